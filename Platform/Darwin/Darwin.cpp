@@ -1,0 +1,51 @@
+#include <Platform/Darwin/Darwin.h>
+
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+extern "C" {
+
+uint64_t mach_absolute_time(void) {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+int mach_timebase_info(mach_timebase_info_data_t* info) {
+  if (!info) return -1;
+  info->numer = 1;
+  info->denom = 1;
+  return 0;
+}
+
+int sysctlbyname(const char* name, void* oldp, size_t* oldlenp, void*, size_t) {
+  if (!name || !oldlenp) return -1;
+  if (std::strcmp(name, "hw.logicalcpu") != 0 && std::strcmp(name, "hw.ncpu") != 0) return -1;
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  int value = n > 0 ? static_cast<int>(n) : 1;
+  if (!oldp) {
+    *oldlenp = sizeof(int);
+    return 0;
+  }
+  if (*oldlenp < sizeof(int)) return -1;
+  std::memcpy(oldp, &value, sizeof(int));
+  *oldlenp = sizeof(int);
+  return 0;
+}
+
+int _NSGetExecutablePath(char* buf, uint32_t* bufsize) {
+  if (!bufsize) return -1;
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (n < 0) return -1;
+  path[n] = 0;
+  if (!buf || *bufsize < static_cast<uint32_t>(n + 1)) {
+    *bufsize = static_cast<uint32_t>(n + 1);
+    return -1;
+  }
+  std::memcpy(buf, path, static_cast<size_t>(n) + 1);
+  return 0;
+}
+}
