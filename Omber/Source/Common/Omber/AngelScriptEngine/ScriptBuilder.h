@@ -1,0 +1,50 @@
+#pragma once
+
+#include <angelscript.h>
+#include <angelscript/scriptbuilder.h>
+
+namespace Omber::AngelScriptEngine {
+
+class CScriptBuilder;
+
+// Receives each section that the builder has pre-processed (conditional code
+// resolved, metadata extracted, #include and #pragma lines blanked): the text,
+// the section name, the section's line offset, the builder and the user
+// pointer. A negative result ends the processing of that section with that
+// result.
+typedef int (*PREPROCALLBACK_t)(const char* code, const char* sectionName, int lineOffset,
+                                CScriptBuilder* builder, void* userParam);
+
+// The AngelScript SDK's script builder with a pre-processing callback. Without
+// a callback it is the SDK's builder unchanged. With one, every pre-processed
+// section, each included file included, goes to the callback in the builder's
+// order instead of into the module, and the engine's copy-script-sections
+// property is left as it was; the module then receives nothing. Used to write
+// a script and its includes out as one pre-processed file.
+// Thread: one thread at a time, the one that uses the builder's engine.
+class CScriptBuilder : public AngelScript::CScriptBuilder {
+ public:
+  CScriptBuilder() = default;
+
+  // Stores the callback and its user pointer; a null callback removes it.
+  // Starting a new module keeps both.
+  void SetPreproCallback(PREPROCALLBACK_t callback, void* userParam);
+  PREPROCALLBACK_t GetPreproCallback() const { return m_preproCallback; }
+
+  // As the SDK's: 1 when the section was added, 0 when a section of that name
+  // was added before, negative on failure (also the callback's negative
+  // result, and -1 when no module was started).
+  int AddSectionFromFile(const char* filename);
+  int AddSectionFromMemory(const char* sectionName, const char* scriptCode, unsigned int scriptLength = 0,
+                           int lineOffset = 0);
+
+ private:
+  class CPreproModule;
+  template <typename Add>
+  int AddThroughCallback(Add add);
+
+  PREPROCALLBACK_t m_preproCallback = nullptr;
+  void* m_preproParam = nullptr;
+};
+
+}  // namespace Omber::AngelScriptEngine

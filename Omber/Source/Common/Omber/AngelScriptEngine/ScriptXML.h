@@ -1,0 +1,49 @@
+#pragma once
+
+#include <Omber/AngelScriptEngine/AngelScriptForward.h>
+
+#include <string>
+
+namespace AngelScript {
+class CScriptArray;
+}
+
+namespace Omber::AngelScriptEngine {
+
+// Values of the script enumeration XmlNodeType.
+enum EXmlNodeType { kXmlElement = 0, kXmlComment = 1, kXmlText = 2 };
+
+// The application object behind the script type XmlNode: one element, comment
+// or text of a tree that scripts build, read from and write to XML through
+// tinyxml2. For an element, `name` is the tag; for a comment or a text it is
+// the content. The node owns one reference to its attribute dictionary and to
+// its child array. Nodes are reference counted but not garbage collected: a
+// node placed in its own subtree keeps itself alive.
+// Thread: the thread of the script that uses it.
+struct ASXMLNode {
+  int type = kXmlElement;
+  std::string name;
+  AngelScript::CScriptDictionary* attributes = nullptr;
+  AngelScript::CScriptArray* childNodes = nullptr;
+  int refCount = 1;
+
+  void AddRef() { ++refCount; }
+  void Release();
+};
+
+// Registers, in the global namespace: the enumeration "XmlNodeType", the
+// reference type "XmlNode" (factory "XmlNode@ f()", properties "XmlNodeType
+// type", "string name", "dictionary& attributes", "array<XmlNode@>& childNodes")
+// and the functions
+//   XmlNode@ XmlParseFile(const string& file)
+//   XmlNode@ XmlParse(const string& str)
+//   bool XmlWriteFile(const XmlNode& in xml,const string& file,bool sortAttributes=false)
+//   bool XmlWrite(const XmlNode& in xml,string& out str,bool sortAttributes=false)
+// The std string, array and dictionary add-ons must be registered first.
+// Writing gives only attributes whose values are strings; a tree whose nodes
+// contain themselves cannot be written (false).
+void RegisterScriptXML(AngelScript::asIScriptEngine* engine);
+void RegisterScriptXML_Native(AngelScript::asIScriptEngine* engine);
+void RegisterScriptXML_Generic(AngelScript::asIScriptEngine* engine);
+
+}  // namespace Omber::AngelScriptEngine
