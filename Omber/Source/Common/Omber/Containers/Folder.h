@@ -1,0 +1,55 @@
+#pragma once
+
+// Named trees of items: preset and skin menus are built from them.
+//
+// IFolder<Item>: a name, a vector of items and a vector of sub-folders.
+// Folder<Item, ItemImpl>: its value implementation: a name, a growable array
+// of sub-folders (Folder values) and one of items (ItemImpl values seen as
+// Item). Assignment copies the whole tree.
+//
+// Thread safety: none.
+
+#include <Omber/Containers/Vector.h>
+#include <Omber/Core/CharString.h>
+#include <Omber/CoreUtilities/Collection.h>
+
+namespace Omber::Containers {
+
+template <class Item>
+class IFolder {
+ public:
+  virtual const char* GetName() const = 0;
+  virtual IVector<Item>& GetItems() = 0;
+  virtual IVector<IFolder<Item>>& GetSubFolders() = 0;
+  virtual ~IFolder() = default;
+};
+
+template <class Item, class ItemImpl = Item>
+class Folder : public IFolder<Item> {
+ public:
+  using Items = CoreUtilities::TDynamicCollection<ItemImpl, Item, IVector<Item>>;
+  using SubFolders = CoreUtilities::TDynamicCollection<Folder, IFolder<Item>, IVector<IFolder<Item>>>;
+
+  // A null name gives "".
+  explicit Folder(const char* name = nullptr) : name(name ? name : "") {}
+  Folder(const Folder&) = default;
+  Folder& operator=(const Folder&) = default;
+
+  const char* GetName() const override { return name.GetChar(); }
+  void SetName(const char* newName) { name = newName ? newName : ""; }
+  IVector<Item>& GetItems() override { return items; }
+  IVector<IFolder<Item>>& GetSubFolders() override { return subFolders; }
+
+  // The concrete collections, for building the tree.
+  Items& GetItemsCollection() { return items; }
+  SubFolders& GetSubFoldersCollection() { return subFolders; }
+  const Items& GetItemsCollection() const { return items; }
+  const SubFolders& GetSubFoldersCollection() const { return subFolders; }
+
+ private:
+  Core::CCharString name;
+  SubFolders subFolders;
+  Items items;
+};
+
+}  // namespace Omber::Containers

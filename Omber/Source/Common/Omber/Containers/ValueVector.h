@@ -1,0 +1,71 @@
+#pragma once
+
+// Value vectors over dynamic vectors.
+//
+// ValueVector<V, S>: an IValueVector<V> over a TDynamicVector of stored
+// values S. GetValue and SetValue go through TValueVectorTraits<V, S>, which
+// by default converts S to V and assigns V to S. That covers strings (a
+// CCharString stores a copy of the text and hands out its text) and any
+// stored type whose assignment takes the value the way it must be kept; a
+// stored type that needs another rule (a reference-counted pointer that must
+// retain the new item before it releases the old one) specialises the traits
+// or provides that assignment. Its destructor destroys the slots, which
+// releases what they hold.
+//
+// TPointersValueVector<T, V>: an IConstValueVector<V> (usually const T&) over
+// a TDynamicVector of T pointers; GetValue(i) is the i-th pointee. The
+// pointees are not owned.
+//
+// Thread safety: none; the owner guards them.
+
+#include <Omber/Containers/Vector.h>
+#include <Omber/Core/DynamicVector.h>
+
+namespace Omber::Containers {
+
+template <class V, class S>
+struct TValueVectorTraits {
+  static V Get(const S& stored) { return stored; }
+  static void Set(S& stored, V value) { stored = value; }
+};
+
+template <class V, class S = V>
+class ValueVector : public IValueVector<V> {
+ public:
+  using Storage = Core::TDynamicVector<S, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>;
+
+  ValueVector() = default;
+  explicit ValueVector(int count) : values(count) {}
+
+  int GetCount() const override { return values.GetCount(); }
+  // No range check.
+  V GetValue(int index) const override { return TValueVectorTraits<V, S>::Get(values[index]); }
+  // No range check.
+  void SetValue(int index, V value) override { TValueVectorTraits<V, S>::Set(values[index], value); }
+  // Resizes with shrinking allowed; kept slots keep their values.
+  void SetCount(int count) override { values.SetCount(count, true); }
+
+  Storage& GetValues() { return values; }
+  const Storage& GetValues() const { return values; }
+
+ private:
+  Storage values;
+};
+
+template <class T, class V = const T&>
+class TPointersValueVector : public IConstValueVector<V> {
+ public:
+  using Storage = Core::TDynamicVector<T*, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
+
+  int GetCount() const override { return pointers.GetCount(); }
+  // No range check; the pointer must not be null.
+  V GetValue(int index) const override { return *pointers[index]; }
+
+  Storage& GetPointers() { return pointers; }
+  const Storage& GetPointers() const { return pointers; }
+
+ private:
+  Storage pointers;
+};
+
+}  // namespace Omber::Containers
