@@ -4,7 +4,7 @@
 //
 // TIteratorMux, TConstIteratorMux, TConstValueIteratorMux: the items of a
 // first iterator, then those of a second. A missing iterator counts as empty.
-// They delete their two iterators when built with `owned` true.
+// They delete their two iterators when built with kOwned.
 //
 // TConstValueIteratorStdMux: the items of a list of iterators, in list order,
 // passing over missing iterators and iterators without items. It owns the
@@ -13,6 +13,7 @@
 // Thread safety: none.
 
 #include <Omber/Containers/Iterator.h>
+#include <Omber/Core/Ownership.h>
 
 #include <cstddef>
 #include <vector>
@@ -24,10 +25,10 @@ namespace IteratorMuxDetail {
 template <class I>
 class TTwoIterators : public I {
  public:
-  TTwoIterators(I* first, I* second, bool owned)
-      : first(first), second(second), current(first), owned(owned) {}
+  TTwoIterators(I* first, I* second, Core::EOwnership ownership)
+      : first(first), second(second), current(first), ownership(ownership) {}
   ~TTwoIterators() override {
-    if (owned) {
+    if (ownership == Core::kOwned) {
       delete first;
       delete second;
     }
@@ -63,15 +64,15 @@ class TTwoIterators : public I {
   I* first;
   I* second;
   I* current;
-  bool owned;
+  Core::EOwnership ownership;
 };
 }  // namespace IteratorMuxDetail
 
 template <class T, class I = IIterator<T>>
 class TIteratorMux : public IteratorMuxDetail::TTwoIterators<I> {
  public:
-  TIteratorMux(I* first, I* second, bool owned = false)
-      : IteratorMuxDetail::TTwoIterators<I>(first, second, owned) {}
+  TIteratorMux(I* first, I* second, Core::EOwnership ownership = Core::kNotOwned)
+      : IteratorMuxDetail::TTwoIterators<I>(first, second, ownership) {}
   const T* Item() const override { return static_cast<const I*>(this->current)->Item(); }
   T* Item() override { return this->current->Item(); }
 };
@@ -79,16 +80,16 @@ class TIteratorMux : public IteratorMuxDetail::TTwoIterators<I> {
 template <class T, class I = IConstIterator<T>>
 class TConstIteratorMux : public IteratorMuxDetail::TTwoIterators<I> {
  public:
-  TConstIteratorMux(I* first, I* second, bool owned = false)
-      : IteratorMuxDetail::TTwoIterators<I>(first, second, owned) {}
+  TConstIteratorMux(I* first, I* second, Core::EOwnership ownership = Core::kNotOwned)
+      : IteratorMuxDetail::TTwoIterators<I>(first, second, ownership) {}
   const T* Item() const override { return this->current->Item(); }
 };
 
 template <class T, class I = IConstValueIterator<T>>
 class TConstValueIteratorMux : public IteratorMuxDetail::TTwoIterators<I> {
  public:
-  TConstValueIteratorMux(I* first, I* second, bool owned = false)
-      : IteratorMuxDetail::TTwoIterators<I>(first, second, owned) {}
+  TConstValueIteratorMux(I* first, I* second, Core::EOwnership ownership = Core::kNotOwned)
+      : IteratorMuxDetail::TTwoIterators<I>(first, second, ownership) {}
   T Item() const override { return this->current->Item(); }
 };
 

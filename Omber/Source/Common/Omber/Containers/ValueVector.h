@@ -20,6 +20,7 @@
 
 #include <Omber/Containers/Vector.h>
 #include <Omber/Core/DynamicVector.h>
+#include <Omber/Core/RefCountItem.h>
 
 namespace Omber::Containers {
 
@@ -27,6 +28,14 @@ template <class V, class S>
 struct TValueVectorTraits {
   static V Get(const S& stored) { return stored; }
   static void Set(S& stored, V value) { stored = value; }
+};
+
+// Slots of shared items: a slot hands out its item (it must hold one), and
+// storing retains the new item before the slot's old one is released.
+template <class T>
+struct TValueVectorTraits<Core::IRefCountItem<T>&, Core::RefCountItemPtr<T>> {
+  static Core::IRefCountItem<T>& Get(const Core::RefCountItemPtr<T>& stored) { return *stored; }
+  static void Set(Core::RefCountItemPtr<T>& stored, Core::IRefCountItem<T>& value) { stored = &value; }
 };
 
 template <class V, class S = V>
@@ -42,8 +51,13 @@ class ValueVector : public IValueVector<V> {
   V GetValue(int index) const override { return TValueVectorTraits<V, S>::Get(values[index]); }
   // No range check.
   void SetValue(int index, V value) override { TValueVectorTraits<V, S>::Set(values[index], value); }
-  // Resizes with shrinking allowed; kept slots keep their values.
-  void SetCount(int count) override { values.SetCount(count, true); }
+  // Resizes with shrinking allowed; kept slots keep their values. Dropped
+  // slots are cleared first, so that they let go of what they hold and a
+  // slot that comes back into use starts empty.
+  void SetCount(int count) override {
+    for (int i = count < 0 ? 0 : count; i < values.GetCount(); ++i) values[i] = S();
+    values.SetCount(count, true);
+  }
 
   Storage& GetValues() { return values; }
   const Storage& GetValues() const { return values; }

@@ -85,13 +85,16 @@ TEST(StdIterators, PointersAndMapKeys) {
 
 TEST(IteratorMux, ChainsTwoIterators) {
   Texts first{"a", "b"}, second{"c"}, empty;
-  TConstValueIteratorMux<const char*> both(new TextIterator(first), new TextIterator(second), true);
+  TConstValueIteratorMux<const char*> both(new TextIterator(first), new TextIterator(second),
+                                           Omber::Core::kOwned);
   EXPECT_EQ(WalkTexts(both), (std::vector<std::string>{"a", "b", "c"}));
-  TConstValueIteratorMux<const char*> firstEmpty(new TextIterator(empty), new TextIterator(second), true);
+  TConstValueIteratorMux<const char*> firstEmpty(new TextIterator(empty), new TextIterator(second),
+                                                 Omber::Core::kOwned);
   EXPECT_EQ(WalkTexts(firstEmpty), (std::vector<std::string>{"c"}));
-  TConstValueIteratorMux<const char*> secondEmpty(new TextIterator(first), new TextIterator(empty), true);
+  TConstValueIteratorMux<const char*> secondEmpty(new TextIterator(first), new TextIterator(empty),
+                                                  Omber::Core::kOwned);
   EXPECT_EQ(WalkTexts(secondEmpty), (std::vector<std::string>{"a", "b"}));
-  TConstValueIteratorMux<const char*> missing(nullptr, new TextIterator(first), true);
+  TConstValueIteratorMux<const char*> missing(nullptr, new TextIterator(first), Omber::Core::kOwned);
   EXPECT_EQ(WalkTexts(missing), (std::vector<std::string>{"a", "b"}));
   both.First();
   both.Null();

@@ -144,3 +144,33 @@ TEST(VectorMapper, PicksItemsFromSeveralVectors) {
   TVectorMapper<IShape> copy(mapper);
   EXPECT_EQ(&copy.Item(0), &second[2]);
 }
+
+TEST(ValueVectors, SharedItemSlotsRetainBeforeRelease) {
+  using Item = Omber::Core::RefCountItem<const char*, CCharString>;
+  ValueVector<Omber::Core::IRefCountItem<const char*>&, Omber::Core::RefCountItemPtr<const char*>> items;
+  items.SetCount(2);
+  auto* a = new Item("a");
+  auto* b = new Item("b");
+  items.SetValue(0, *a);
+  items.SetValue(1, *a);
+  EXPECT_EQ(a->GetRefCount(), 3);
+  items.SetValue(0, *a);  // the same item again: retained first, so it survives
+  EXPECT_EQ(a->GetRefCount(), 3);
+  EXPECT_STREQ(items.GetValue(1).Item(), "a");
+  items.SetValue(1, *b);
+  EXPECT_EQ(a->GetRefCount(), 2);
+  items.SetCount(1);  // the dropped slot releases its item
+  EXPECT_EQ(b->GetRefCount(), 1);
+  a->Release();
+  b->Release();
+}
+
+TEST(ValueVectors, SlotsComingBackIntoUseStartEmpty) {
+  ValueVector<const char*, CCharString> texts;
+  texts.SetCount(3);
+  texts.SetValue(2, "old");
+  texts.SetCount(2);  // capacity kept (2 is not below 3 - 1)
+  ASSERT_EQ(texts.GetValues().GetCapacity(), 3);
+  texts.SetCount(3);
+  EXPECT_STREQ(texts.GetValue(2), "");
+}

@@ -1,4 +1,5 @@
 #include <Omber/CoreUtilities/Collection.h>
+#include <Omber/CoreUtilities/DestroyAdapter.h>
 
 #include <gtest/gtest.h>
 
@@ -69,4 +70,13 @@ TEST(Collection, DeletesEachElementOnceAndSkipsNullSlots) {
 
   TCollection<CFlag, IFlag, IConstVector<IFlag>> empty;
   EXPECT_EQ(empty.GetCount(), 0);
+}
+
+TEST(DestroyAdapter, DeletesTheHeldObjectThroughIDestroy) {
+  CFlag::deleted = 0;
+  Omber::Core::IDestroy* adapter = new TDestroyAdapter<CFlag>(new CFlag(true));
+  delete adapter;
+  EXPECT_EQ(CFlag::deleted, 1);
+  delete static_cast<Omber::Core::IDestroy*>(new TDestroyAdapter<CFlag>(nullptr));
+  EXPECT_EQ(CFlag::deleted, 1);
 }
