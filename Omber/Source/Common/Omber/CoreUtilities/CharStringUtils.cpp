@@ -7,6 +7,13 @@ namespace Omber::CoreUtilities {
 
 using Omber::Core::CCharString;
 
+void CCharStringUtils::ParseList(const CCharString& list, char separator,
+                                 Omber::Core::TIArgCommand<const char*>& command) {
+  CCharStringTokenizer tokenizer(list, separator);
+  for (tokenizer.First(); !tokenizer.IsNull(); tokenizer.Next())
+    if (!tokenizer.Item().IsEmpty()) command.Execute(tokenizer.Item().GetChar());
+}
+
 CCharString CCharStringUtils::WildSeparatorReplace(const char* text, const CCharString& sourcePattern,
                                                    const CCharString& targetPattern, char wildcard,
                                                    bool emptyFieldTakesOneChar) {

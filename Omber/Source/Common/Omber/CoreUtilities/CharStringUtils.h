@@ -6,11 +6,18 @@
 // Thread safety: the functions keep no state; they allocate.
 
 #include <Omber/Core/CharString.h>
+#include <Omber/Core/Command.h>
 
 namespace Omber::CoreUtilities {
 
 class CCharStringUtils {
  public:
+  // Calls `command` once for each non-empty field of `list`, in order, with
+  // the field's text (valid during the call only). Empty fields (two
+  // separators in a row, a leading or trailing separator) are skipped.
+  static void ParseList(const Omber::Core::CCharString& list, char separator,
+                        Omber::Core::TIArgCommand<const char*>& command);
+
   // Rewrites `text`, which matched `sourcePattern`, into the shape of
   // `targetPattern`: each wildcard of the target receives the text that the
   // corresponding wildcard of the source matched ("song.mp3" from "*.mp3" to

@@ -2,10 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using Omber::Core::CCharString;
 using Omber::CoreUtilities::CCharStringUtils;
 
 namespace {
+
+class CCollector {
+ public:
+  void Add(const char* field) { fields.emplace_back(field); }
+  std::vector<std::string> fields;
+};
+
+std::vector<std::string> Parse(const char* list, char separator) {
+  CCollector collector;
+  Omber::Core::TArgCommand<CCollector, const char*> command(collector, &CCollector::Add);
+  CCharStringUtils::ParseList(CCharString(list), separator, command);
+  return collector.fields;
+}
+
+TEST(CCharStringUtils, ParseListSkipsEmptyFields) {
+  using Fields = std::vector<std::string>;
+  EXPECT_EQ(Parse(";a;;b;", ';'), (Fields{"a", "b"}));
+  EXPECT_EQ(Parse("public.utf8-plain-text,public.file-url", ','),
+            (Fields{"public.utf8-plain-text", "public.file-url"}));
+  EXPECT_EQ(Parse("a b", ';'), (Fields{"a b"}));
+  EXPECT_EQ(Parse("", ';'), Fields{});
+  EXPECT_EQ(Parse(";;", ';'), Fields{});
+}
 
 TEST(CCharStringUtils, WildSeparatorReplace) {
   struct Case {
