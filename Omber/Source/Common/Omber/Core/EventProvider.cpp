@@ -1,0 +1,76 @@
+#include <Omber/Core/EventProvider.h>
+
+namespace Omber::Core {
+
+CEventProvider::CEventProvider(const CEventProvider& other)
+    : IEventProvider(), INotify(), enabled_(other.IsEnabled()) {}
+
+CEventProvider& CEventProvider::operator=(const CEventProvider& other) {
+  Enable(other.IsEnabled());
+  return *this;
+}
+
+void CEventProvider::AddListener(ICommand* command) {
+  // A null entry would be executed by the next pass.
+  if (command == nullptr) return;
+  listeners_.Append(command);
+}
+
+void CEventProvider::AddListener(ICommand& command) {
+  AddListener(&command);
+}
+
+void CEventProvider::Remove(Item* item) {
+  if (current_ == item) current_ = nullptr;
+  if (next_ == item) next_ = List::Live(item->next);
+  listeners_.Remove(item);
+}
+
+void CEventProvider::RemoveListener(ICommand*& command, bool deleteIt) {
+  if (command == nullptr) return;
+  if (Item* item = listeners_.FindFirst(command)) Remove(item);
+  if (deleteIt) {
+    delete command;
+    command = nullptr;
+  }
+}
+
+void CEventProvider::RemoveListener(ICommand& command) {
+  while (Item* item = listeners_.FindFirst(&command)) Remove(item);
+}
+
+void CEventProvider::Notify() const {
+  if (!IsEnabled()) return;
+
+  // A nested pass saves the item of the pass it interrupts and restores it
+  // when it ends, so that the interrupted pass clears the right busy mark.
+  struct RestoreCurrent {
+    Item*& current;
+    Item* saved;
+    ~RestoreCurrent() { current = saved; }
+  };
+  Detail::TPassScope<ICommand> pass(listeners_);
+  RestoreCurrent restore{current_, current_};
+
+  next_ = listeners_.First();
+  while (next_ != nullptr) {
+    Item* item = next_;
+    current_ = item;
+    // Decided before the command runs: a listener appended while the last
+    // one runs waits for the next notification.
+    next_ = List::Live(item->next);
+    if (item->busy) continue;
+    item->busy = true;
+    try {
+      item->command->Execute();
+    } catch (...) {
+      if (current_ != nullptr) current_->busy = false;
+      throw;
+    }
+    // Cleared only when the item is still the current one: a listener that
+    // removed itself has no item left to clear.
+    if (current_ != nullptr) current_->busy = false;
+  }
+}
+
+}  // namespace Omber::Core

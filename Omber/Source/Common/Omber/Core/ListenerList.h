@@ -1,0 +1,129 @@
+#pragma once
+// The listener list shared by the event providers: a doubly linked list of
+// {command, busy} items in insertion order.
+//
+// While a notification pass runs, removed items are only marked and stay
+// linked until the outermost pass ends; a pass (or an outer pass of a nested
+// notification) that still designates such an item can therefore read its
+// links and flags safely. Marked items are invisible: they are skipped by
+// First and Live, not found by FindFirst and not counted.
+//
+// Not thread-safe; the providers that use it say how they are called.
+
+namespace Omber::Core::Detail {
+
+template <class C>
+class TListenerList {
+ public:
+  struct Item {
+    C* command = nullptr;
+    bool busy = false;
+    bool removed = false;
+    Item* prev = nullptr;
+    Item* next = nullptr;
+  };
+
+  TListenerList() = default;
+  TListenerList(const TListenerList&) = delete;
+  TListenerList& operator=(const TListenerList&) = delete;
+  ~TListenerList() {
+    for (Item* item = first_; item != nullptr;) {
+      Item* following = item->next;
+      delete item;
+      item = following;
+    }
+  }
+
+  // The item itself when it is listed, else the first listed item after it;
+  // null at the end of the list.
+  static Item* Live(Item* item) {
+    while (item != nullptr && item->removed) item = item->next;
+    return item;
+  }
+
+  Item* First() const { return Live(first_); }
+
+  void Append(C* command) {
+    Item* item = new Item;
+    item->command = command;
+    item->prev = last_;
+    if (last_ != nullptr) {
+      last_->next = item;
+    } else {
+      first_ = item;
+    }
+    last_ = item;
+    ++count_;
+  }
+
+  Item* FindFirst(const C* command) const {
+    for (Item* item = First(); item != nullptr; item = Live(item->next)) {
+      if (item->command == command) return item;
+    }
+    return nullptr;
+  }
+
+  // Takes a listed item out of the list: freed at once when no pass runs,
+  // otherwise marked and freed when the outermost pass ends.
+  void Remove(Item* item) {
+    --count_;
+    if (passes_ > 0) {
+      item->removed = true;
+      item->command = nullptr;
+      hasRemoved_ = true;
+      return;
+    }
+    Unlink(item);
+  }
+
+  int GetCount() const { return count_; }
+
+  void BeginPass() { ++passes_; }
+  void EndPass() {
+    if (--passes_ == 0 && hasRemoved_) {
+      hasRemoved_ = false;
+      for (Item* item = first_; item != nullptr;) {
+        Item* following = item->next;
+        if (item->removed) Unlink(item);
+        item = following;
+      }
+    }
+  }
+
+ private:
+  void Unlink(Item* item) {
+    if (item->prev != nullptr) {
+      item->prev->next = item->next;
+    } else {
+      first_ = item->next;
+    }
+    if (item->next != nullptr) {
+      item->next->prev = item->prev;
+    } else {
+      last_ = item->prev;
+    }
+    delete item;
+  }
+
+  Item* first_ = nullptr;
+  Item* last_ = nullptr;
+  int count_ = 0;  // listed items
+  int passes_ = 0;
+  bool hasRemoved_ = false;
+};
+
+// Counts a notification pass for the lifetime of the scope, also when a
+// listener throws.
+template <class C>
+class TPassScope {
+ public:
+  explicit TPassScope(TListenerList<C>& list) : list_(list) { list_.BeginPass(); }
+  ~TPassScope() { list_.EndPass(); }
+  TPassScope(const TPassScope&) = delete;
+  TPassScope& operator=(const TPassScope&) = delete;
+
+ private:
+  TListenerList<C>& list_;
+};
+
+}  // namespace Omber::Core::Detail
