@@ -11,4 +11,6 @@ class asIScriptModule;
 class asIScriptFunction;
 class asIScriptGeneric;
 class CScriptDictionary;
+class CScriptAny;
+struct asSMessageInfo;
 }  // namespace AngelScript

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <Omber/AngelScriptEngine/ASScript.h>
+#include <Omber/AngelScriptEngine/AngelScriptForward.h>
+#include <Omber/Core/Random.h>
+#include <Omber/Core/RefCountItem.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace Omber::Core {
+class IMessageLog;
+}
+
+namespace Omber::AngelScriptEngine {
+
+class CScriptBuilder;
+
+// Owns one AngelScript engine with one module, one execution context and one
+// script builder (with #include, #if/#endif and #pragma), registers the add-on
+// set and the framework's own script functions (print, rand, exec, compile,
+// eval, compileEval, the type "bytecode", the XML and UTF-8 interfaces and, on
+// request, system, file and filesystem), and compiles, runs and evaluates
+// code, reporting compile messages and run-time exceptions to a message log:
+//   compile messages as "Error: ", "Warning: " or plain lines ending in
+//   " in " + section + "(" + row + ":" + column + ")";
+//   exceptions as "Exception: " + text [+ " in " + section + "(row:col)"], type Error.
+//
+// Thread: no lock, no thread of its own. One thread at a time uses a wrapper
+// and everything it compiled (a filter's script thread, the skin parser's
+// thread, a skin model's thread); Cleanup and destruction happen on that
+// thread. Nothing here is real-time safe: compiling and running scripts
+// allocates. The time budget (SetTimeBudget) is what bounds a run.
+//
+// Life cycle: SetDefaultLog and the options, Initialize, registrations through
+// GetEngine (before the module is compiled), code sections, CompileModule,
+// then compiling and running snippets; Cleanup or destruction at the end.
+// Compiled snippets must be deleted before their wrapper is cleaned up,
+// re-initialised or destroyed. Every operation that takes a log uses it for
+// the call when it is not null, else the default log.
+class CASEngine {
+ public:
+  // Source of monotonic time in nanoseconds for the time budget.
+  using TClock = uint64_t (*)();
+
+  // Registers an optional script interface that a higher layer provides.
+  using TAddOnRegistration = void (*)(AngelScript::asIScriptEngine* engine);
+  enum EAddOn { kOpenGLAddOn, kGraphicsAddOn, kGUIAddOn, kAddOnCount };
+
+  CASEngine();
+  virtual ~CASEngine();
+  CASEngine(const CASEngine&) = delete;
+  CASEngine& operator=(const CASEngine&) = delete;
+
+  // The log used when an operation is given none; null drops the messages.
+  void SetDefaultLog(Core::IMessageLog* log);
+
+  // Whether the next Initialize registers the functions that reach outside
+  // the script: "system" (runs shell commands) and the file and filesystem
+  // add-ons. Off by default; the owner turns it on only for scripts that come
+  // with the plug-in itself (its data folder), never for a script or skin
+  // taken from a preset, a state or another outside file.
+  void SetSystemAccess(bool allowed) { m_systemAccess = allowed; }
+  bool HasSystemAccess() const { return m_systemAccess; }
+
+  // Limits every run started from the application (ExecuteScript,
+  // ExecuteScriptWithResult, IASScript::Execute and ExecuteWithResult) to the
+  // given time, nested runs included: a script still running when the budget
+  // is spent is aborted at its next loop iteration or function call, the run
+  // returns false and an Error is logged. Zero (the default) means no limit.
+  // `clock` replaces the monotonic clock (tests); null selects the default.
+  // May be called at any time between runs.
+  void SetTimeBudget(std::chrono::nanoseconds budget, TClock clock = nullptr);
+
+  // Clean-up, then a new engine with its add-ons, functions, context and
+  // builder. False at the first step that fails; what was built stays until
+  // the next clean-up.
+  bool Initialize(Core::IMessageLog* log);
+  // Releases the context, the engine and the builder, forgets the module,
+  // clears the add-on flags and frees the calling thread's script memory.
+  void Cleanup();
+
+  AngelScript::asIScriptEngine* GetEngine() const { return m_engine; }
+  AngelScript::asIScriptContext* GetContext() const { return m_context; }
+  AngelScript::asIScriptModule* GetModule() const { return m_module; }
+
+  // Registers an application variable as a script global; true when the
+  // engine accepted it.
+  bool RegisterGlobalProperty(const char* declaration, void* address, Core::IMessageLog* log);
+  // Starts a new module of that name through the builder (an existing one is
+  // discarded).
+  bool NewModule(const char* name, Core::IMessageLog* log);
+  // Makes sure a module exists (an unnamed one is started on first need).
+  bool CheckModule();
+  bool AddCodeSectionFromFile(const char* path, Core::IMessageLog* log);
+  // Reported line numbers are the code's own plus `lineOffset`.
+  bool AddCodeSectionFromString(const char* sectionName, const char* code, Core::IMessageLog* log,
+                                int lineOffset = 0);
+  bool CompileModule(Core::IMessageLog* log);
+
+  // Compiles the code as the body of a function returning nothing, in the
+  // scope of the module; messages name `sectionName` (default
+  // "_LocalScript_") and the code's lines plus `lineOffset`. The caller owns
+  // the result; null when it does not compile.
+  IASScript* CompileScript(const char* code, Core::IMessageLog* log, const char* sectionName = nullptr,
+                           int lineOffset = 0);
+  // The same with a function returning the type of `typeId`.
+  IASScript* CompileScriptWithResult(const char* code, int typeId, Core::IMessageLog* log);
+
+  // Compiles and runs the code once; true when the run finished.
+  bool ExecuteScript(const char* code, Core::IMessageLog* log);
+  // The same with a result of type `typeId` stored at `result`.
+  bool ExecuteScriptWithResult(const char* code, void* result, int typeId, Core::IMessageLog* log);
+  // The same with a "string" result: on success `result` receives a new[]
+  // copy (the caller frees it with delete[]); on failure it is null.
+  bool ExecuteScriptWithResult(const char* code, char*& result, Core::IMessageLog* log);
+
+  // "OpenGL", "Om::Graphics" and "Om::GUI": true, registering the interface
+  // the first time for this engine (through the registration installed with
+  // SetAddOnRegistration, when there is one). Any other name, null, or no
+  // engine: false.
+  bool LoadAddOn(const char* name);
+
+  // Installs the registration function of an optional interface for every
+  // wrapper of the process; the layer that provides the interface calls this
+  // once at start-up, before the first LoadAddOn. Any thread.
+  static void SetAddOnRegistration(EAddOn addOn, TAddOnRegistration registration);
+
+  // One incremental step of the garbage collector / a full cycle.
+  virtual void GarbageCollect();
+  virtual void ForceGarbageCollect();
+
+  // Type ids of "any@" and "string" in the current engine (0 before Initialize).
+  int GetAnyHandleTypeId() const { return m_anyHandleTypeId; }
+  int GetStringTypeId() const { return m_stringTypeId; }
+
+ private:
+  class CASScript;
+  class CLogScope;
+  friend class CASScript;
+
+  bool DoInitialize();
+  bool RegisterFunctions();
+  AngelScript::asIScriptFunction* CreateScriptFunction(const char* code, int typeId, const char* sectionName,
+                                                       int lineOffset);
+  int LocalExecuteString(const char* code, void* result, int typeId);
+  int RunPrepared();
+  bool StoreResult(void* result, int typeId);
+  void Log(int type, const char* text);
+
+  static void MessageCallback(const AngelScript::asSMessageInfo* message, void* param);
+  static void ExceptionCallback(AngelScript::asIScriptContext* context, void* param);
+  static void LineCallback(AngelScript::asIScriptContext* context, void* param);
+
+  // Script functions.
+  void Print(const std::string& text);
+  double Rand(double min, double max);
+  int System(const std::string& command);
+  int SystemWithOutput(const std::string& command, std::string& output);
+  bool ExecString(const std::string& code);
+  bool ExecBytecode(Core::IRefCountItem<IASScript&>& bytecode);
+  Core::IRefCountItem<IASScript&>* Compile(const std::string& code);
+  AngelScript::CScriptAny* EvalString(const std::string& code);
+  AngelScript::CScriptAny* EvalBytecode(Core::IRefCountItem<IASScript&>& bytecode);
+  Core::IRefCountItem<IASScript&>* CompileEval(const std::string& code);
+
+  AngelScript::asIScriptEngine* m_engine = nullptr;
+  AngelScript::asIScriptContext* m_context = nullptr;
+  AngelScript::asIScriptModule* m_module = nullptr;
+  CScriptBuilder* m_builder = nullptr;
+  Core::IMessageLog* m_currentLog = nullptr;
+  bool m_addOnLoaded[kAddOnCount] = {};
+  int m_anyHandleTypeId = 0;
+  int m_stringTypeId = 0;
+  Core::CRandom m_random;
+
+  bool m_systemAccess = false;
+  std::chrono::nanoseconds m_timeBudget{0};
+  TClock m_clock = nullptr;
+  uint64_t m_deadline = 0;
+  unsigned m_lineCallbacks = 0;
+  int m_runDepth = 0;
+  bool m_budgetExceeded = false;
+};
+
+}  // namespace Omber::AngelScriptEngine

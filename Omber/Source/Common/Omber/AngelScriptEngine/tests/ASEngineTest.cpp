@@ -1,0 +1,274 @@
+#include <Omber/AngelScriptEngine/ASEngine.h>
+
+#include <gtest/gtest.h>
+
+#include <angelscript.h>
+#include <angelscript/scriptany.h>
+
+#include <memory>
+#include <string>
+
+#include "RecordingLog.h"
+
+namespace Omber::AngelScriptEngine {
+namespace {
+
+using AngelScript::asTYPEID_BOOL;
+using AngelScript::asTYPEID_DOUBLE;
+using AngelScript::asTYPEID_INT32;
+using Testing::CRecordingLog;
+
+class ASEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_engine.SetDefaultLog(&m_log);
+    ASSERT_TRUE(m_engine.Initialize(nullptr));
+  }
+
+  int RunInt(const char* code) {
+    int value = -1;
+    EXPECT_TRUE(m_engine.ExecuteScriptWithResult(code, &value, asTYPEID_INT32, nullptr)) << code << "\n"
+                                                                                         << m_log.All();
+    return value;
+  }
+
+  CRecordingLog m_log;
+  CASEngine m_engine;
+};
+
+TEST(ASEngineEmpty, EveryOperationFailsQuietlyBeforeInitialize) {
+  CRecordingLog log;
+  CASEngine engine;
+  engine.SetDefaultLog(&log);
+  int value = 0;
+  char* text = reinterpret_cast<char*>(1);
+  EXPECT_EQ(engine.GetEngine(), nullptr);
+  EXPECT_FALSE(engine.CheckModule());
+  EXPECT_FALSE(engine.NewModule("m", nullptr));
+  EXPECT_FALSE(engine.RegisterGlobalProperty("int g", &value, nullptr));
+  EXPECT_FALSE(engine.AddCodeSectionFromString("s", "int f() { return 1; }", nullptr));
+  EXPECT_FALSE(engine.AddCodeSectionFromFile("/nonexistent.as", nullptr));
+  EXPECT_FALSE(engine.CompileModule(nullptr));
+  EXPECT_EQ(engine.CompileScript("print(\"x\");", nullptr), nullptr);
+  EXPECT_EQ(engine.CompileScriptWithResult("return 1;", asTYPEID_INT32, nullptr), nullptr);
+  EXPECT_FALSE(engine.ExecuteScript("print(\"x\");", nullptr));
+  EXPECT_FALSE(engine.ExecuteScriptWithResult("return 1;", &value, asTYPEID_INT32, nullptr));
+  EXPECT_FALSE(engine.ExecuteScriptWithResult("return \"x\";", text, nullptr));
+  EXPECT_EQ(text, nullptr);
+  EXPECT_FALSE(engine.LoadAddOn("OpenGL"));
+  engine.GarbageCollect();
+  engine.ForceGarbageCollect();
+  EXPECT_TRUE(log.Lines().empty()) << log.All();
+}
+
+TEST_F(ASEngine, CompileErrorsNameTheSnippetAndItsLine) {
+  EXPECT_FALSE(m_engine.ExecuteScript("int x = undefinedVar;", nullptr));
+  EXPECT_TRUE(m_log.Contains("Error|Error: No matching symbol 'undefinedVar' in _LocalScript_(1:9)"))
+      << m_log.All();
+
+  m_log.Clear();
+  char* text = nullptr;
+  EXPECT_FALSE(m_engine.ExecuteScriptWithResult("int y = 1;\nreturn missing;", text, nullptr));
+  EXPECT_EQ(text, nullptr);
+  EXPECT_TRUE(m_log.Contains("Error|Error: No matching symbol 'missing' in _LocalScript_(2:8)"))
+      << m_log.All();
+
+  // A given section and line offset place the messages in the caller's file.
+  m_log.Clear();
+  CRecordingLog own;
+  EXPECT_EQ(m_engine.CompileScript("int a = 1;\nint b = nothing;", &own, "skin.xml", 40), nullptr);
+  EXPECT_TRUE(own.Contains("Error|Error: No matching symbol 'nothing' in skin.xml(42:9)")) << own.All();
+  EXPECT_TRUE(m_log.Lines().empty()) << "the given log replaces the default one";
+}
+
+TEST_F(ASEngine, TextResultIsANewCopy) {
+  char* text = nullptr;
+  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return \"abc\";", text, nullptr));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "abc");
+  delete[] text;
+}
+
+TEST_F(ASEngine, ExceptionsAreReportedAndFailTheRun) {
+  EXPECT_FALSE(m_engine.ExecuteScript("int zero = 0;\nint x = 1 / zero;", nullptr));
+  ASSERT_EQ(m_log.Lines().size(), 1u) << m_log.All();
+  EXPECT_EQ(m_log.Lines()[0].rfind("Error|Exception: Divide by zero in _LocalScript_(", 0), 0u)
+      << m_log.All();
+
+  m_log.Clear();
+  int value = 7;
+  EXPECT_FALSE(
+      m_engine.ExecuteScriptWithResult("throw(\"custom\"); return 1;", &value, asTYPEID_INT32, nullptr));
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(m_log.Lines()[0].rfind("Error|Exception: custom", 0), 0u) << m_log.All();
+}
+
+TEST_F(ASEngine, CompiledSnippetsSeeTheModuleAndRunRepeatedly) {
+  ASSERT_TRUE(m_engine.AddCodeSectionFromString(
+      "main", "int counter = 0;\nint twice(int v) { return 2 * v; }", nullptr));
+  ASSERT_TRUE(m_engine.CompileModule(nullptr));
+  std::unique_ptr<IASScript> step(m_engine.CompileScript("counter += 1;", nullptr));
+  std::unique_ptr<IASScript> read(
+      m_engine.CompileScriptWithResult("return twice(counter);", asTYPEID_INT32, nullptr));
+  ASSERT_TRUE(step && read) << m_log.All();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(step->Execute(nullptr));
+  int value = 0;
+  EXPECT_TRUE(read->ExecuteWithResult(&value, asTYPEID_INT32, nullptr));
+  EXPECT_EQ(value, 10);
+
+  // Asked for another type, the run is not a success and stores nothing.
+  double other = -1.0;
+  EXPECT_FALSE(read->ExecuteWithResult(&other, asTYPEID_DOUBLE, nullptr));
+  EXPECT_EQ(other, -1.0);
+  EXPECT_TRUE(m_log.Lines().empty()) << m_log.All();
+}
+
+TEST_F(ASEngine, ScriptsCompileAndEvaluateCode) {
+  ASSERT_TRUE(m_engine.AddCodeSectionFromString("main", "int g = 0;", nullptr));
+  ASSERT_TRUE(m_engine.CompileModule(nullptr));
+  EXPECT_EQ(RunInt("exec(\"g = 5;\"); return g;"), 5);
+  EXPECT_EQ(RunInt("bytecode@ b = compile(\"g += 10;\"); exec(b); exec(b); exec(b); return g;"), 35);
+  EXPECT_EQ(RunInt("return compile(\"not code\") is null ? 1 : 0;"), 1);
+  EXPECT_EQ(RunInt("any@ v = eval(\"1+2;\"); int i = 0; v.retrieve(i); return i;"), 3);
+  EXPECT_EQ(RunInt("return eval(\"1+2; \") is null ? 1 : 0;"), 1);
+  EXPECT_EQ(RunInt("any@ v = eval(\"return any(g);\"); int i = 0; v.retrieve(i); return i;"), 35);
+  EXPECT_EQ(RunInt("bytecode@ b = compileEval(\"g * 2\"); int sum = 0;"
+                   "for (int k = 0; k < 3; k++) { g = k; int i; eval(b).retrieve(i); sum += i; }"
+                   "return sum;"),
+            6);
+  EXPECT_EQ(RunInt("return exec(\"int x = 1 / (g - g);\") ? 1 : 0;"), 0);
+}
+
+TEST_F(ASEngine, PrintGoesToTheLogOrStandardOutput) {
+  EXPECT_TRUE(m_engine.ExecuteScript("print(\"hello\");", nullptr));
+  EXPECT_EQ(m_log.All(), "Info|hello\n");
+
+  m_engine.SetDefaultLog(nullptr);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(m_engine.ExecuteScript("print(\"\"); print(\"out\");", nullptr));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "out");
+}
+
+TEST_F(ASEngine, RandLiesInItsRange) {
+  double value = -1.0;
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return rand();", &value, asTYPEID_DOUBLE, nullptr));
+    EXPECT_GE(value, 0.0);
+    EXPECT_LT(value, 1.0);
+  }
+  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return rand(2, 2);", &value, asTYPEID_DOUBLE, nullptr));
+  EXPECT_EQ(value, 2.0);
+}
+
+TEST_F(ASEngine, AddOnsOfTheEngine) {
+  double value = 0.0;
+  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return cos(1);", &value, asTYPEID_DOUBLE, nullptr));
+  EXPECT_EQ(value, 0.54030230586813977);
+  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return exp(1);", &value, asTYPEID_DOUBLE, nullptr));
+  EXPECT_EQ(value, 2.718281828459045);
+  char* text = nullptr;
+  ASSERT_TRUE(m_engine.ExecuteScriptWithResult(
+      "string s; intToString(-42, s, \"+0\", 6); string t; floatToString(3.14159, t, \"\", 0, 2);"
+      "XmlNode n; n.name = \"a\"; string x; XmlWrite(n, x);"
+      "dictionary d; d[\"k\"] = 1; datetime now; ref@ h = d;"
+      "return s + \" \" + t + \" \" + utf8::length(\"\xC3\xA9\") + \" \" + x + \" \" + ('a' == 97);",
+      text, nullptr))
+      << m_log.All();
+  EXPECT_STREQ(text, "-00042 3.14 1 <?xml version=\"1.0\" encoding=\"UTF-8\"?><a/> true");
+  delete[] text;
+}
+
+TEST_F(ASEngine, GlobalPropertiesAreSharedWithTheApplication) {
+  double sampleRate = 48000.0;
+  ASSERT_TRUE(m_engine.RegisterGlobalProperty("const double sampleRate", &sampleRate, nullptr));
+  double value = 0.0;
+  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return sampleRate / 2;", &value, asTYPEID_DOUBLE, nullptr));
+  EXPECT_EQ(value, 24000.0);
+}
+
+TEST_F(ASEngine, ModulesFromFilesAndNames) {
+  ASSERT_TRUE(m_engine.AddCodeSectionFromFile(OMBER_FIXTURES_DIR "/builder/main.as", nullptr)) << m_log.All();
+  ASSERT_TRUE(m_engine.CompileModule(nullptr)) << m_log.All();
+  EXPECT_EQ(RunInt("return fromMain();"), 42);
+
+  EXPECT_TRUE(m_engine.NewModule("second", nullptr));
+  EXPECT_EQ(m_engine.GetModule()->GetFunctionByDecl("int fromMain()"), nullptr);
+
+  m_log.Clear();
+  EXPECT_FALSE(m_engine.AddCodeSectionFromFile(OMBER_FIXTURES_DIR "/missing.as", nullptr));
+  EXPECT_FALSE(m_log.Lines().empty());
+  EXPECT_EQ(m_log.Lines()[0].rfind("Error|Error: ", 0), 0u) << m_log.All();
+}
+
+int g_openGLRegistrations = 0;
+
+TEST_F(ASEngine, AddOnsLoadOncePerEngine) {
+  CASEngine::SetAddOnRegistration(CASEngine::kOpenGLAddOn,
+                                  [](AngelScript::asIScriptEngine*) { ++g_openGLRegistrations; });
+  g_openGLRegistrations = 0;
+  EXPECT_TRUE(m_engine.LoadAddOn("OpenGL"));
+  EXPECT_TRUE(m_engine.LoadAddOn("OpenGL"));
+  EXPECT_EQ(g_openGLRegistrations, 1);
+  EXPECT_TRUE(m_engine.LoadAddOn("Om::GUI"));
+  EXPECT_TRUE(m_engine.LoadAddOn("Om::Graphics"));
+  EXPECT_FALSE(m_engine.LoadAddOn("Om::Sound"));
+  EXPECT_FALSE(m_engine.LoadAddOn(nullptr));
+
+  // A new engine registers it again, and nothing of the old one remains.
+  ASSERT_TRUE(m_engine.AddCodeSectionFromString("main", "int old() { return 1; }", nullptr));
+  ASSERT_TRUE(m_engine.CompileModule(nullptr));
+  ASSERT_TRUE(m_engine.Initialize(nullptr));
+  EXPECT_TRUE(m_engine.LoadAddOn("OpenGL"));
+  EXPECT_EQ(g_openGLRegistrations, 2);
+  EXPECT_FALSE(m_engine.ExecuteScript("old();", nullptr));
+  CASEngine::SetAddOnRegistration(CASEngine::kOpenGLAddOn, nullptr);
+}
+
+TEST_F(ASEngine, SystemAndFilesOnlyWhenTheOwnerAllowsThem) {
+  EXPECT_FALSE(m_engine.ExecuteScript("system(\"true\");", nullptr));
+  EXPECT_TRUE(m_log.Contains("Error|Error: No matching symbol 'system' in _LocalScript_(1:1)"))
+      << m_log.All();
+  EXPECT_FALSE(m_engine.ExecuteScript("file f;", nullptr));
+  EXPECT_FALSE(m_engine.ExecuteScript("filesystem fs;", nullptr));
+
+  m_engine.SetSystemAccess(true);
+  ASSERT_TRUE(m_engine.Initialize(nullptr));
+  EXPECT_NE(RunInt("return system(\"exit 3\");"), 0);
+  char* text = nullptr;
+  ASSERT_TRUE(m_engine.ExecuteScriptWithResult(
+      "string text; int status = system(\"printf hello\", text); return text + status;", text, nullptr))
+      << m_log.All();
+  EXPECT_STREQ(text, "hello0");
+  delete[] text;
+  EXPECT_TRUE(m_engine.ExecuteScript("file f; filesystem fs;", nullptr)) << m_log.All();
+}
+
+// A clock that moves one millisecond each time it is read, so the budget is
+// spent after a fixed number of reads whatever the machine's speed.
+uint64_t g_fakeNow = 0;
+uint64_t FakeClock() {
+  return g_fakeNow += 1000000;
+}
+
+TEST_F(ASEngine, EndlessLoopsAreAbortedWithinTheTimeBudget) {
+  m_engine.SetTimeBudget(std::chrono::milliseconds(50), FakeClock);
+  EXPECT_FALSE(m_engine.ExecuteScript("while (true) {}", nullptr));
+  EXPECT_TRUE(m_log.Contains("Error|Error: Script aborted: it ran longer than its time budget of 50000 us"))
+      << m_log.All();
+
+  // Nested runs share the outer run's budget.
+  EXPECT_FALSE(m_engine.ExecuteScript("exec(\"for (;;) {}\"); while (true) {}", nullptr));
+
+  // Compiled snippets too, and the engine stays usable afterwards.
+  std::unique_ptr<IASScript> loop(
+      m_engine.CompileScript("int i = 0; do { i++; } while (i >= 0 || true);", nullptr));
+  ASSERT_TRUE(loop);
+  EXPECT_FALSE(loop->Execute(nullptr));
+  EXPECT_EQ(RunInt("int s = 0; for (int i = 0; i < 100; i++) s += i; return s;"), 4950);
+
+  m_engine.SetTimeBudget(std::chrono::nanoseconds(0));
+  EXPECT_EQ(RunInt("int s = 0; for (int i = 0; i < 100000; i++) s += 1; return s;"), 100000);
+}
+
+}  // namespace
+}  // namespace Omber::AngelScriptEngine
