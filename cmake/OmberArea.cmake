@@ -9,6 +9,39 @@
 #
 # The framework's headers are included as <Omber/<Namespace>/<File>.h>, the
 # platform layers as <Platform/<Layer>/<File>.h>.
+#
+# Area libraries are always linked whole (WHOLE_ARCHIVE): their source files
+# register type records and object factories from static initialisers that
+# nothing else references, and a plain static link would drop them. Link them
+# with omber_link_libraries() (or as DEPS of an area) and never plainly: CMake
+# refuses a library linked both with and without the feature.
+#
+# omber_link_libraries(<target> <PUBLIC|PRIVATE|INTERFACE> <lib>...)
+#   target_link_libraries() that links our own static libraries whole.
+function(omber_link_libraries TARGET SCOPE)
+  set(libs)
+  foreach(lib IN LISTS ARGN)
+    set(whole FALSE)
+    if(TARGET ${lib})
+      get_target_property(type ${lib} TYPE)
+      get_target_property(imported ${lib} IMPORTED)
+      if(type STREQUAL "STATIC_LIBRARY" AND NOT imported)
+        set(whole TRUE)
+      endif()
+    endif()
+    if(whole)
+      list(APPEND libs "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    else()
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  target_link_libraries(${TARGET} ${SCOPE} ${libs})
+endfunction()
+
+# Framework code is linked into plug-in modules; without GNU unique symbols
+# the function-local statics of templates (factories, records, singletons)
+# stay private to each module instead of being merged across the process.
+set(OMBER_NO_GNU_UNIQUE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 
 set(OMBER_INCLUDE_ROOT ${CMAKE_SOURCE_DIR}/Omber/Source/Common)
 
@@ -24,11 +57,13 @@ function(omber_add_area TARGET)
   if(sources)
     add_library(${TARGET} STATIC ${sources})
     target_include_directories(${TARGET} PUBLIC ${OMBER_INCLUDE_ROOT} ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${TARGET} PUBLIC ${A_DEPS} Threads::Threads PRIVATE ${A_PRIVATE_DEPS})
+    target_compile_options(${TARGET} PRIVATE ${OMBER_NO_GNU_UNIQUE})
+    omber_link_libraries(${TARGET} PUBLIC ${A_DEPS} Threads::Threads)
+    target_link_libraries(${TARGET} PRIVATE ${A_PRIVATE_DEPS})
   else()
     add_library(${TARGET} INTERFACE)
     target_include_directories(${TARGET} INTERFACE ${OMBER_INCLUDE_ROOT} ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${TARGET} INTERFACE ${A_DEPS} Threads::Threads)
+    omber_link_libraries(${TARGET} INTERFACE ${A_DEPS} Threads::Threads)
   endif()
   foreach(dir IN LISTS A_DIRS)
     get_filename_component(dir_path ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ABSOLUTE)
@@ -38,15 +73,41 @@ function(omber_add_area TARGET)
 endfunction()
 
 # omber_add_tests(<name> <folder> <libs>...): one GoogleTest binary from the
-# *.cpp files of <folder>, when it has any.
+# *.cpp files of <folder>, when it has any. A CMakeLists.txt in <folder> is
+# included after the binary is declared (OMBER_TEST_TARGET names it), for tests
+# that need helper targets such as loadable modules.
 function(omber_add_tests NAME FOLDER)
   file(GLOB test_sources CONFIGURE_DEPENDS ${FOLDER}/*.cpp)
   if(NOT test_sources)
     return()
   endif()
   add_executable(${NAME} ${test_sources})
-  target_link_libraries(${NAME} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  omber_link_libraries(${NAME} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${NAME} PRIVATE OMBER_FIXTURES_DIR="${FOLDER}/fixtures")
   gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null")
+  if(EXISTS ${FOLDER}/CMakeLists.txt)
+    set(OMBER_TEST_TARGET ${NAME})
+    add_subdirectory(${FOLDER} ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.d)
+  endif()
+endfunction()
+
+# omber_add_module(<target> SOURCES <file>... [LIBS <lib>...])
+#   A loadable plug-in module (a shared object opened with dlopen). It is built
+#   with hidden visibility, without GNU unique symbols and bound to its own
+#   definitions (-Bsymbolic), and the symbols of the static libraries it links
+#   are not exported, so that two modules built on the framework and loaded
+#   RTLD_LOCAL into one process keep separate registries and singletons. Mark
+#   the module's entry points __attribute__((visibility("default"))).
+function(omber_add_module TARGET)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${TARGET} MODULE ${M_SOURCES})
+  set_target_properties(${TARGET} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${TARGET} PRIVATE ${OMBER_NO_GNU_UNIQUE})
+  target_link_options(${TARGET} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  omber_link_libraries(${TARGET} PRIVATE ${M_LIBS})
 endfunction()
