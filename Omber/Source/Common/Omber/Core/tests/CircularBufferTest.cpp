@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using Omber::Core::TCircularBuffer;
 
 TEST(CircularBuffer, SizesArePowersOfTwo) {
@@ -18,6 +20,9 @@ TEST(CircularBuffer, SizesArePowersOfTwo) {
     EXPECT_EQ(ring.GetCount(), c.size);
     EXPECT_EQ(ring.GetMask(), c.size - 1);
   }
+  // Sizes that no int power of two can hold saturate at the largest one.
+  EXPECT_EQ(TCircularBuffer<float>::RoundUpToPowerOfTwo((1 << 30) + 1), 1 << 30);
+  EXPECT_EQ(TCircularBuffer<float>::RoundUpToPowerOfTwo(INT_MAX), 1 << 30);
 }
 
 TEST(CircularBuffer, SameSizeKeepsBufferAndContents) {
