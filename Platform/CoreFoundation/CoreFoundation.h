@@ -1,0 +1,9 @@
+#pragma once
+// Core Foundation, as far as the system uses it: the base, strings, booleans,
+// URLs and bundles.
+
+#include <Platform/CoreFoundation/CFBase.h>
+#include <Platform/CoreFoundation/CFBundle.h>
+#include <Platform/CoreFoundation/CFNumber.h>
+#include <Platform/CoreFoundation/CFString.h>
+#include <Platform/CoreFoundation/CFURL.h>

@@ -1,0 +1,51 @@
+#include <Platform/Darwin/Darwin.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+TEST(Darwin, MonotonicClockInNanoseconds) {
+  mach_timebase_info_data_t info{};
+  ASSERT_EQ(mach_timebase_info(&info), 0);
+  EXPECT_EQ(info.numer, 1u);
+  EXPECT_EQ(info.denom, 1u);
+  EXPECT_EQ(mach_timebase_info(nullptr), -1);
+  uint64_t a = mach_absolute_time();
+  uint64_t b = mach_absolute_time();
+  EXPECT_LE(a, b);
+}
+
+TEST(Darwin, LogicalProcessorCount) {
+  int count = 0;
+  size_t size = sizeof(count);
+  ASSERT_EQ(sysctlbyname("hw.logicalcpu", &count, &size, nullptr, 0), 0);
+  EXPECT_EQ(count, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+  size_t needed = 0;
+  EXPECT_EQ(sysctlbyname("hw.logicalcpu", nullptr, &needed, nullptr, 0), 0);
+  EXPECT_EQ(needed, sizeof(int));
+  char tiny[2];
+  size_t tinySize = sizeof(tiny);
+  EXPECT_EQ(sysctlbyname("hw.logicalcpu", tiny, &tinySize, nullptr, 0), -1);
+  EXPECT_EQ(sysctlbyname("hw.memsize", &count, &size, nullptr, 0), -1);
+}
+
+TEST(Darwin, ExecutablePathFollowsTheSizeConvention) {
+  char expected[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", expected, sizeof(expected) - 1);
+  ASSERT_GT(n, 0);
+  expected[n] = 0;
+  uint32_t size = 4;
+  char small[4];
+  EXPECT_EQ(_NSGetExecutablePath(small, &size), -1);
+  EXPECT_EQ(size, static_cast<uint32_t>(n + 1));
+  std::string path(size, '\0');
+  ASSERT_EQ(_NSGetExecutablePath(path.data(), &size), 0);
+  EXPECT_STREQ(path.c_str(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include <Platform/Foundation/FoundationClasses.h>
+#include <Platform/Foundation/NSAutoreleasePool.h>
+
+#include <cstdio>
+
+namespace {
+
+ptrdiff_t gTokenOffset = 0;
+
+void*& Token(id self) {
+  return *reinterpret_cast<void**>(reinterpret_cast<char*>(self) + gTokenOffset);
+}
+
+id Init(id self, SEL) {
+  Token(self) = objc_autoreleasePoolPush();
+  return self;
+}
+
+// Releasing a pool pops it (and the pools opened after it) and frees it; a
+// pool has no reference count of its own.
+void Release(id self, SEL) {
+  objc_autoreleasePoolPop(Token(self));
+  object_dispose(self);
+}
+
+id Retain(id self, SEL) {
+  std::fprintf(stderr, "NSAutoreleasePool: a pool cannot be retained; ignored\n");
+  return self;
+}
+
+id Autorelease(id self, SEL) {
+  std::fprintf(stderr, "NSAutoreleasePool: a pool cannot be autoreleased; ignored\n");
+  return self;
+}
+
+}  // namespace
+
+namespace pf::foundation {
+
+Class RegisterNSAutoreleasePool(Class nsObject) {
+  Class cls = objc_allocateClassPair(nsObject, "NSAutoreleasePool", 0);
+  class_addIvar(cls, "pf_token", sizeof(void*), 3, "^v");
+  gTokenOffset = ivar_getOffset(class_getInstanceVariable(cls, "pf_token"));
+  class_addMethod(cls, sel_registerName("init"), reinterpret_cast<IMP>(Init), "@@:");
+  class_addMethod(cls, sel_registerName("release"), reinterpret_cast<IMP>(Release), "v@:");
+  class_addMethod(cls, sel_registerName("drain"), reinterpret_cast<IMP>(Release), "v@:");
+  class_addMethod(cls, sel_registerName("retain"), reinterpret_cast<IMP>(Retain), "@@:");
+  class_addMethod(cls, sel_registerName("autorelease"), reinterpret_cast<IMP>(Autorelease), "@@:");
+  objc_registerClassPair(cls);
+  return cls;
+}
+
+}  // namespace pf::foundation

@@ -1,0 +1,261 @@
+#include <Platform/LinuxSpecifics.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace LinuxSpecifics {
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// An XDG variable counts only when it holds an absolute path.
+std::string XdgVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || value[0] != '/') return {};
+  return WithoutTrailingSlashes(value);
+}
+
+std::string InHome(const char* relative) {
+  std::string home = GetHomeFolder();
+  return home.empty() ? std::string() : WithoutTrailingSlashes(home + "/" + relative);
+}
+
+std::string Created(std::string path) {
+  if (!path.empty()) CreateFolders(path);
+  return path;
+}
+
+// Reads XDG_DOCUMENTS_DIR from user-dirs.dirs: a line XDG_DOCUMENTS_DIR="$HOME/x"
+// or XDG_DOCUMENTS_DIR="/x" (the only two forms the file may hold).
+std::string UserDirsDocuments(const std::string& configHome) {
+  if (configHome.empty()) return {};
+  std::ifstream file(configHome + "/user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_DOCUMENTS_DIR=\"";
+  while (std::getline(file, line)) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    size_t end = line.find('"', key.size());
+    if (end == std::string::npos) return {};
+    std::string value = line.substr(key.size(), end - key.size());
+    if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+      std::string home = GetHomeFolder();
+      return home.empty() ? std::string() : WithoutTrailingSlashes(home + value.substr(5));
+    }
+    return value[0] == '/' ? WithoutTrailingSlashes(value) : std::string();
+  }
+  return {};
+}
+
+std::string FileName(const std::string& path) {
+  std::string clean = WithoutTrailingSlashes(path);
+  size_t slash = clean.rfind('/');
+  return slash == std::string::npos ? clean : clean.substr(slash + 1);
+}
+
+std::string WithoutExtension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The CFBundleExecutable value of an XML Info.plist, or "" when it has none
+// that names a file inside Contents/MacOS.
+std::string PlistExecutableName(const std::string& plistPath) {
+  std::ifstream file(plistPath);
+  if (!file) return {};
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string content = text.str();
+  size_t key = content.find("<key>CFBundleExecutable</key>");
+  if (key == std::string::npos) return {};
+  size_t open = content.find_first_not_of(" \t\r\n", key + 29);
+  if (open == std::string::npos || content.compare(open, 8, "<string>") != 0) return {};
+  size_t close = content.find("</string>", open + 8);
+  if (close == std::string::npos) return {};
+  std::string name = content.substr(open + 8, close - open - 8);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/<&") != std::string::npos)
+    return {};
+  return name;
+}
+
+}  // namespace
+
+std::string GetHomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return WithoutTrailingSlashes(home);
+  struct passwd entry;
+  struct passwd* result = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) == 0 && result && result->pw_dir &&
+      result->pw_dir[0] == '/')
+    return WithoutTrailingSlashes(result->pw_dir);
+  return {};
+}
+
+std::string GetPreferencesFolder() {
+  std::string path = XdgVariable("XDG_CONFIG_HOME");
+  return Created(path.empty() ? InHome(".config") : path);
+}
+
+std::string GetDocumentsFolder() {
+  std::string configHome = XdgVariable("XDG_CONFIG_HOME");
+  std::string path = UserDirsDocuments(configHome.empty() ? InHome(".config") : configHome);
+  return Created(path.empty() ? InHome("Documents") : path);
+}
+
+std::string GetApplicationSupportFolder() {
+  std::string path = XdgVariable("XDG_DATA_HOME");
+  return Created(path.empty() ? InHome(".local/share") : path);
+}
+
+std::string GetLibraryFolder() {
+  return GetApplicationSupportFolder();
+}
+
+std::string GetApplicationsFolder() {
+  return "/opt";
+}
+
+std::string GetTemporaryFolder() {
+  std::string path = XdgVariable("TMPDIR");
+  return IsFolder(path) ? path : "/tmp";
+}
+
+bool FolderAllowsCode(const char* path) {
+  struct statvfs st;
+  if (!path || statvfs(path, &st) != 0) return false;
+  return (st.f_flag & ST_NOEXEC) == 0;
+}
+
+std::string GetCodeTemporaryFolder(bool (*allowsCode)(const char*)) {
+  std::string temp = GetTemporaryFolder();
+  if (!allowsCode || allowsCode(temp.c_str())) return temp;
+  std::string cache = XdgVariable("XDG_CACHE_HOME");
+  if (cache.empty()) cache = InHome(".cache");
+  if (cache.empty()) return temp;
+  return Created(cache + "/pf-temp");
+}
+
+bool CreateFolders(const std::string& path) {
+  if (path.empty()) return false;
+  if (IsFolder(path)) return true;
+  size_t slash = WithoutTrailingSlashes(path).rfind('/');
+  if (slash != std::string::npos && slash > 0) CreateFolders(path.substr(0, slash));
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return IsFolder(path);
+}
+
+bool IsBundleFolder(const char* path) {
+  if (!path || !IsFolder(path)) return false;
+  std::string name = FileName(path);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    static const char* const kBundleExtensions[] = {"app",    "bundle", "component", "framework",
+                                                    "plugin", "vst",    "vst3",      "aaxplugin"};
+    for (const char* known : kBundleExtensions)
+      if (extension == known) return true;
+  }
+  return IsFile(std::string(path) + "/Contents/Info.plist");
+}
+
+std::string GetBundleExecutablePath(const char* bundlePath) {
+  if (!bundlePath || !IsFolder(bundlePath)) return {};
+  std::string contents = WithoutTrailingSlashes(bundlePath) + "/Contents";
+  std::string fromPlist = PlistExecutableName(contents + "/Info.plist");
+  if (!fromPlist.empty() && IsFile(contents + "/MacOS/" + fromPlist)) return contents + "/MacOS/" + fromPlist;
+  std::string name = WithoutExtension(FileName(bundlePath));
+  if (IsFile(contents + "/MacOS/" + name)) return contents + "/MacOS/" + name;
+  struct utsname machine;
+  if (uname(&machine) == 0) {
+    std::string vst3 = contents + "/" + machine.machine + "-linux/" + name + ".so";
+    if (IsFile(vst3)) return vst3;
+  }
+  return {};
+}
+
+std::string GetOpenerProgram() {
+  const char* opener = std::getenv("PF_OPENER");
+  return opener && *opener ? opener : "xdg-open";
+}
+
+int RunProgram(const std::vector<std::string>& argv, bool waitForExit) {
+  if (argv.empty() || argv[0].empty()) return -1;
+  // Everything the child needs is prepared before fork: between fork and exec
+  // only async-signal-safe calls are allowed in a multi-threaded process.
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    if (devNull >= 0) close(devNull);
+    return -1;
+  }
+
+  auto exec = [&]() {
+    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    // The caller's descriptors (audio devices, sockets) stay with the caller;
+    // the report pipe closes on a successful exec.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    execvp(args[0], args.data());
+    int error = errno;
+    ssize_t ignored = write(report[1], &error, sizeof(error));
+    (void)ignored;
+    _exit(127);
+  };
+
+  pid_t child = fork();
+  if (child == 0) {
+    if (waitForExit) exec();
+    // Detached: a new session, and a grandchild that init adopts once this
+    // intermediate process exits, so that no zombie is left behind.
+    setsid();
+    pid_t grandchild = fork();
+    if (grandchild == 0) exec();
+    _exit(grandchild < 0 ? 127 : 0);
+  }
+  close(report[1]);
+  if (devNull >= 0) close(devNull);
+  int status = 0;
+  bool started = child > 0;
+  if (started) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  int error = 0;
+  ssize_t n;
+  while ((n = read(report[0], &error, sizeof(error))) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (!started || n > 0) return -1;  // fork failed, or exec reported its errno
+  if (!waitForExit) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace LinuxSpecifics

@@ -1,0 +1,82 @@
+#pragma once
+// The decisions that only Linux needs, in one place: where the standard
+// folders are (XDG), what a bundle is and where its executable lies, how code
+// modules are opened, and how documents and addresses are opened with other
+// programs. Platform layers and the few framework files that stand in for
+// platform services call these; nothing else knows about Linux.
+//
+// All functions may be called from any thread. Paths are UTF-8, without a
+// trailing "/" (except "/" itself); an empty text means "none".
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+namespace LinuxSpecifics {
+
+// ---- Folders ---------------------------------------------------------------
+// The standard folders of the user, following the XDG base directory rules: a
+// variable that is unset, empty or not an absolute path counts as unset.
+// The folders marked "created" are made (with every missing parent) with
+// owner-only permissions (0700) when missing; they are returned even when that
+// fails.
+
+// $HOME, else the home folder of the user's account.
+std::string GetHomeFolder();
+// Preferences: $XDG_CONFIG_HOME, default ~/.config (created).
+std::string GetPreferencesFolder();
+// Documents: XDG_DOCUMENTS_DIR of $XDG_CONFIG_HOME/user-dirs.dirs, default ~/Documents (created).
+std::string GetDocumentsFolder();
+// Application Support: $XDG_DATA_HOME, default ~/.local/share (created). It also
+// stands for the all-users domain, which no user may write to on Linux.
+std::string GetApplicationSupportFolder();
+// The user's Library folder: the Application Support folder (created).
+std::string GetLibraryFolder();
+// The local Applications folder: /opt (not created).
+std::string GetApplicationsFolder();
+// Temporary files: $TMPDIR when it names an existing folder, else /tmp.
+std::string GetTemporaryFolder();
+// A temporary folder from which code may be loaded: the temporary folder unless
+// `allowsCode` says no for it (it is mounted noexec), else pf-temp in
+// $XDG_CACHE_HOME (default ~/.cache), created.
+bool FolderAllowsCode(const char* path);
+std::string GetCodeTemporaryFolder(bool (*allowsCode)(const char*) = FolderAllowsCode);
+
+// Creates the folder and its missing parents with mode 0700; true when the
+// path is a folder afterwards.
+bool CreateFolders(const std::string& path);
+
+// ---- Bundles ---------------------------------------------------------------
+// Deliverables keep the bundle layout (Contents/MacOS, Contents/Resources,
+// Contents/Info.plist, Contents/PkgInfo); the executable inside is an ELF
+// shared object. VST3 bundles use Contents/<machine>-linux/<name>.so.
+
+// A folder is a bundle when its extension is one of the bundle extensions
+// (app, bundle, component, framework, plugin, vst, vst3, aaxplugin; letter
+// case ignored) or it holds Contents/Info.plist.
+bool IsBundleFolder(const char* path);
+// The bundle's executable: Contents/MacOS/<CFBundleExecutable of Info.plist>,
+// else Contents/MacOS/<bundle name without extension>, else
+// Contents/<machine>-linux/<bundle name without extension>.so; the first that
+// is a file, or "" when none is.
+std::string GetBundleExecutablePath(const char* bundlePath);
+
+// ---- Code modules ----------------------------------------------------------
+// Modules are opened with lazy binding and kept local, so that two modules
+// built on the framework keep separate registries and singletons in one host.
+constexpr int kModuleOpenMode = RTLD_LAZY | RTLD_LOCAL;
+
+// ---- Opening documents and addresses ---------------------------------------
+// The program that opens a document, folder or address with its default
+// application: $PF_OPENER when set (tests name a recorder there), else "xdg-open".
+std::string GetOpenerProgram();
+
+// Starts argv[0] (searched in PATH when it has no "/") with exactly these
+// arguments, never through a shell, with stdin on /dev/null and none of the
+// caller's other descriptors. With `waitForExit` the result is the program's
+// exit status, otherwise 0 once the program has started (it is detached and
+// never becomes a zombie); -1 when it cannot be started.
+int RunProgram(const std::vector<std::string>& argv, bool waitForExit);
+
+}  // namespace LinuxSpecifics

@@ -1,0 +1,159 @@
+#include <Platform/LinuxSpecifics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh home folder with the XDG variables unset, restored afterwards.
+class XdgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+    std::string pattern = fs::temp_directory_path().string() + "/pfhome-XXXXXX";
+    home_ = mkdtemp(pattern.data());
+    setenv("HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    for (auto& [name, value] : saved_) {
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    }
+    fs::remove_all(home_);
+  }
+  static mode_t Mode(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? (st.st_mode & 0777) : 0;
+  }
+
+  static constexpr const char* kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                               "XDG_CACHE_HOME", "TMPDIR",          "PF_OPENER"};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+  std::string home_;
+};
+
+TEST_F(XdgTest, DefaultFoldersAreCreatedOwnerOnly) {
+  struct Case {
+    std::string (*get)();
+    std::string expected;
+  } cases[] = {{LinuxSpecifics::GetPreferencesFolder, home_ + "/.config"},
+               {LinuxSpecifics::GetDocumentsFolder, home_ + "/Documents"},
+               {LinuxSpecifics::GetApplicationSupportFolder, home_ + "/.local/share"},
+               {LinuxSpecifics::GetLibraryFolder, home_ + "/.local/share"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.get(), c.expected);
+    EXPECT_EQ(Mode(c.expected), 0700u) << c.expected;
+  }
+  EXPECT_EQ(Mode(home_ + "/.local"), 0700u) << "missing parents too";
+  EXPECT_EQ(LinuxSpecifics::GetHomeFolder(), home_);
+}
+
+TEST_F(XdgTest, VariablesCountOnlyWithAbsolutePaths) {
+  setenv("XDG_CONFIG_HOME", (home_ + "/conf/").c_str(), 1);
+  setenv("XDG_DATA_HOME", "relative/data", 1);
+  EXPECT_EQ(LinuxSpecifics::GetPreferencesFolder(), home_ + "/conf");
+  EXPECT_EQ(Mode(home_ + "/conf"), 0700u);
+  EXPECT_EQ(LinuxSpecifics::GetApplicationSupportFolder(), home_ + "/.local/share");
+}
+
+TEST_F(XdgTest, DocumentsFollowUserDirs) {
+  fs::create_directories(home_ + "/.config");
+  struct Case {
+    std::string line;
+    std::string expected;
+  } cases[] = {{"XDG_DOCUMENTS_DIR=\"$HOME/Papers\"", home_ + "/Papers"},
+               {"XDG_DOCUMENTS_DIR=\"" + home_ + "/abs\"", home_ + "/abs"},
+               {"XDG_DOCUMENTS_DIR=\"not/absolute\"", home_ + "/Documents"},
+               {"# XDG_DOCUMENTS_DIR=\"$HOME/Commented\"", home_ + "/Documents"}};
+  for (const Case& c : cases) {
+    std::ofstream(home_ + "/.config/user-dirs.dirs") << "XDG_MUSIC_DIR=\"$HOME/Music\"\n" << c.line << "\n";
+    EXPECT_EQ(LinuxSpecifics::GetDocumentsFolder(), c.expected) << c.line;
+  }
+}
+
+TEST_F(XdgTest, TemporaryFolders) {
+  EXPECT_EQ(LinuxSpecifics::GetTemporaryFolder(), "/tmp");
+  setenv("TMPDIR", (home_ + "/missing").c_str(), 1);
+  EXPECT_EQ(LinuxSpecifics::GetTemporaryFolder(), "/tmp");
+  setenv("TMPDIR", (home_ + "/").c_str(), 1);
+  EXPECT_EQ(LinuxSpecifics::GetTemporaryFolder(), home_);
+
+  EXPECT_EQ(LinuxSpecifics::GetCodeTemporaryFolder([](const char*) { return true; }), home_);
+  std::string fallback = LinuxSpecifics::GetCodeTemporaryFolder([](const char*) { return false; });
+  EXPECT_EQ(fallback, home_ + "/.cache/pf-temp");
+  EXPECT_EQ(Mode(fallback), 0700u);
+  EXPECT_TRUE(LinuxSpecifics::FolderAllowsCode(home_.c_str()));
+  EXPECT_FALSE(LinuxSpecifics::FolderAllowsCode((home_ + "/missing").c_str()));
+}
+
+TEST_F(XdgTest, CreateFoldersFailsUnderAFile) {
+  std::ofstream(home_ + "/file") << "x";
+  EXPECT_FALSE(LinuxSpecifics::CreateFolders(home_ + "/file/sub"));
+  EXPECT_TRUE(LinuxSpecifics::CreateFolders(home_ + "/a/b/c"));
+  EXPECT_FALSE(LinuxSpecifics::CreateFolders(""));
+}
+
+TEST_F(XdgTest, OpenerCanBeReplaced) {
+  EXPECT_EQ(LinuxSpecifics::GetOpenerProgram(), "xdg-open");
+  setenv("PF_OPENER", "/bin/true", 1);
+  EXPECT_EQ(LinuxSpecifics::GetOpenerProgram(), "/bin/true");
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST_F(XdgTest, RunProgramPassesArgumentsVerbatimWithoutAShell) {
+  std::string out = home_ + "/args";
+  // printf gets each argument as one word: quotes, blanks and $(...) stay text.
+  int status = LinuxSpecifics::RunProgram(
+      {"/bin/sh", "-c", "printf '[%s]' \"$@\" > \"$0\"", out, "a b", "\"q\"", "$(touch x)", ";ls"}, true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Read(out), "[a b][\"q\"][$(touch x)][;ls]");
+  EXPECT_EQ(LinuxSpecifics::RunProgram({"/bin/sh", "-c", "exit 3"}, true), 3);
+  EXPECT_EQ(LinuxSpecifics::RunProgram({home_ + "/no-such-program"}, true), -1);
+  EXPECT_EQ(LinuxSpecifics::RunProgram({"pf-no-such-program-in-path"}, false), -1);
+  EXPECT_EQ(LinuxSpecifics::RunProgram({}, true), -1);
+}
+
+TEST_F(XdgTest, RunProgramKeepsTheCallersDescriptors) {
+  int fd = open((home_ + "/private").c_str(), O_CREAT | O_WRONLY, 0600);  // not close-on-exec
+  ASSERT_GE(fd, 3);
+  std::string out = home_ + "/fds";
+  EXPECT_EQ(LinuxSpecifics::RunProgram({"/bin/sh", "-c", "ls /proc/self/fd > \"$0\"", out}, true), 0);
+  close(fd);
+  std::istringstream listed(Read(out));
+  std::string entry;
+  while (listed >> entry) EXPECT_NE(entry, std::to_string(fd));
+}
+
+TEST_F(XdgTest, DetachedProgramRunsOnItsOwn) {
+  std::string fifo = home_ + "/done";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(LinuxSpecifics::RunProgram({"/bin/sh", "-c", "echo started > \"$0\"", fifo}, false), 0);
+  EXPECT_EQ(Read(fifo), "started\n");  // blocks until the detached program writes
+}
+
+}  // namespace
