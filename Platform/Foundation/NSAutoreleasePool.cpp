@@ -11,16 +11,17 @@ void*& Token(id self) {
   return *reinterpret_cast<void**>(reinterpret_cast<char*>(self) + gTokenOffset);
 }
 
+// The pool object belongs to its level of the thread's pools: popping the
+// level, by this pool's -release or an outer pool's, frees it.
 id Init(id self, SEL) {
-  Token(self) = objc_autoreleasePoolPush();
+  Token(self) = objc::AutoreleasePoolPush(self);
   return self;
 }
 
-// Releasing a pool pops it (and the pools opened after it) and frees it; a
-// pool has no reference count of its own.
+// Releasing a pool pops it and the pools opened after it; a pool has no
+// reference count of its own.
 void Release(id self, SEL) {
   objc_autoreleasePoolPop(Token(self));
-  object_dispose(self);
 }
 
 id Retain(id self, SEL) {

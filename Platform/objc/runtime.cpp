@@ -490,19 +490,32 @@ struct PoolStack {
   std::vector<id> objects;
   std::vector<size_t> marks;
   std::vector<uintptr_t> tokens;
+  std::vector<id> owners;  // the pool object of each level, freed with it (or null)
+
+  void Push(uintptr_t token, id owner) {
+    marks.push_back(objects.size());
+    tokens.push_back(token);
+    owners.push_back(owner);
+  }
 
   // Releases the objects of every pool from the innermost down to `level`.
+  // The state is read afresh at each step: a release may autorelease more
+  // objects (they go into the innermost open pool and are released too) or
+  // pop pools itself.
   void PopTo(size_t level) {
     SEL release = sel_registerName("release");
     while (marks.size() > level) {
-      // Objects autoreleased while releasing go into this same pool and are released too.
-      while (objects.size() > marks.back()) {
+      if (objects.size() > marks.back()) {
         id obj = objects.back();
         objects.pop_back();
         objc::Send<void>(obj, release);
+        continue;
       }
+      id owner = owners.back();
       marks.pop_back();
       tokens.pop_back();
+      owners.pop_back();
+      object_dispose(owner);
     }
   }
 
@@ -519,11 +532,7 @@ PoolStack& ThreadPools() {
 extern "C" {
 
 void* objc_autoreleasePoolPush(void) {
-  PoolStack& pools = ThreadPools();
-  uintptr_t token = gNextPoolToken.fetch_add(1, std::memory_order_relaxed);
-  pools.marks.push_back(pools.objects.size());
-  pools.tokens.push_back(token);
-  return reinterpret_cast<void*>(token);
+  return objc::AutoreleasePoolPush(nullptr);
 }
 
 void objc_autoreleasePoolPop(void* token) {
@@ -551,3 +560,13 @@ id objc_autorelease(id obj) {
 }
 
 }  // extern "C"
+
+namespace objc {
+
+void* AutoreleasePoolPush(id owner) {
+  uintptr_t token = gNextPoolToken.fetch_add(1, std::memory_order_relaxed);
+  ThreadPools().Push(token, owner);
+  return reinterpret_cast<void*>(token);
+}
+
+}  // namespace objc

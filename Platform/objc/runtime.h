@@ -158,3 +158,11 @@ void objc_autoreleasePoolPop(void* token);
 // leaked with a warning. Returns the object.
 id objc_autorelease(id obj);
 }
+
+namespace objc {
+
+// objc_autoreleasePoolPush for a pool object: `owner` is disposed of
+// (object_dispose) when its pool is popped, by its own Pop or an outer one.
+void* AutoreleasePoolPush(id owner);
+
+}  // namespace objc
