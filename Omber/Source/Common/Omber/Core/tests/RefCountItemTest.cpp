@@ -1,3 +1,4 @@
+#include <Omber/Core/CharString.h>
 #include <Omber/Core/RefCountItem.h>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,21 @@ TEST(RefCountItem, HandsOutThePointerAndTheReferenceForms) {
   EXPECT_EQ(referenceItem->value, 42);
   referenceItem.Release();
   EXPECT_EQ(deaths, 2);
+}
+
+TEST(RefCountItem, TextItemsKeepTheirOwnCopy) {
+  char text[] = "preset";
+  auto* item = new MTRefCountItem<const char*, CCharString>(text);
+  text[0] = 'X';
+  EXPECT_STREQ(item->Item(), "preset");
+  RefCountItemPtr<const char*> shared;
+  shared = item;
+  item->Release();
+  EXPECT_STREQ(shared->Item(), "preset");
+
+  auto* empty = new RefCountItem<const char*, CCharString>(nullptr);
+  EXPECT_STREQ(empty->Item(), "");
+  empty->Release();
 }
 
 TEST(RefCountItemPtr, AssignmentRetainsTheIncomingItemBeforeReleasingTheHeldOne) {

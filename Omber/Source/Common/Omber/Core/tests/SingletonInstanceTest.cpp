@@ -1,4 +1,5 @@
 #include <Omber/Core/SingletonInstance.h>
+#include <Omber/System/CriticalSection.h>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ struct CSharedThing {
   virtual ~CSharedThing() { ++gDeleted; }
 };
 
-template <class Tag>
-class CThingHandle : public TSingletonInstance<CSharedThing, Tag, CCheckedLock> {
+template <class Tag, class L = CCheckedLock>
+class CThingHandle : public TSingletonInstance<CSharedThing, Tag, L> {
  protected:
   CSharedThing* BuildObject() override { return new CSharedThing; }
 };
@@ -114,7 +115,7 @@ TEST_F(SingletonInstance, ConcurrentFirstUseBuildsOnceAndTheLastHandleDeletes) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      CThingHandle<TagThreads> handle;
+      CThingHandle<TagThreads, System::CCriticalSection> handle;
       while (!go) std::this_thread::yield();
       seen[t] = handle.GetObject();
       // Keep every handle alive until all have their object.

@@ -1,0 +1,109 @@
+#pragma once
+// Values handed out as copies: TIConstValueFactory::BuildValue returns a new
+// copy that the caller owns (a new[] text, null for a null text; or a Clone()
+// of the object), so that readers on other threads never share the holder's
+// value. TValueFactory is the Foundation's implementation, for texts and
+// clonable objects.
+//
+// Thread safety: TValueFactory is written and read by one thread at a time;
+// thread-safe holders add their own lock around it. Real-time safety: every
+// operation may allocate.
+
+#include <Omber/Core/Value.h>
+
+namespace Omber::Core {
+
+namespace Detail {
+
+template <class T>
+struct TBuiltValue;
+template <>
+struct TBuiltValue<const char*> {
+  using Type = char*;  // freed with delete[]
+};
+template <class X>
+struct TBuiltValue<const X&> {
+  using Type = std::remove_const_t<X>*;
+};
+
+}  // namespace Detail
+
+template <class T>
+class TIConstValueFactory : public virtual IValueChangedEventProvider {
+ public:
+  using Built = typename Detail::TBuiltValue<T>::Type;
+  // A new copy of the current value, owned by the caller.
+  virtual Built BuildValue() const = 0;
+};
+
+template <class T>
+class TIValueFactory : public virtual TIConstValueFactory<T> {
+ public:
+  virtual void SetValue(T value) = 0;
+};
+
+template <class T, class P = CEventProvider, class E = DefaultEqualFunctor<T>>
+class TValueFactory;
+
+// Text form.
+template <class P, class E>
+class TValueFactory<const char*, P, E> : public virtual TIValueFactory<const char*> {
+ public:
+  TValueFactory() = default;
+  TValueFactory(const TValueFactory&) = delete;
+  TValueFactory& operator=(const TValueFactory&) = delete;
+  ~TValueFactory() override { Free(); }
+
+  IEventProvider& GetValueChangedEvent() override { return event_; }
+  char* BuildValue() const override { return Detail::CopyText(value_); }
+  void SetValue(const char* value) override {
+    if (ValueEquals(value)) return;
+    char* copy = Detail::CopyText(value);
+    Free();
+    value_ = copy;
+    ownership_ = kOwned;
+    event_.Notify();
+  }
+  virtual bool ValueEquals(const char* value) const { return E()(value_, value); }
+
+ private:
+  void Free() {
+    if (ownership_ == kOwned) delete[] value_;
+    value_ = nullptr;
+  }
+
+  char* value_ = nullptr;
+  EOwnership ownership_ = kOwned;
+  P event_;
+};
+
+// Object form.
+template <class X, class P, class E>
+class TValueFactory<const X&, P, E> : public virtual TIValueFactory<const X&> {
+ public:
+  using Built = typename TIConstValueFactory<const X&>::Built;
+
+  TValueFactory() = default;
+  TValueFactory(const TValueFactory&) = delete;
+  TValueFactory& operator=(const TValueFactory&) = delete;
+  ~TValueFactory() override = default;
+
+  IEventProvider& GetValueChangedEvent() override { return event_; }
+  // Null while no value was set.
+  Built BuildValue() const override { return value_.pointer != nullptr ? value_.pointer->Clone() : nullptr; }
+  void SetValue(const X& value) override {
+    if (ValueEquals(value)) return;
+    value_.Reset(value.Clone(), kOwned);
+    event_.Notify();
+  }
+  // Nothing stored is never equal.
+  virtual bool ValueEquals(const X& value) const {
+    return value_.pointer != nullptr && E()(*value_.pointer, value);
+  }
+
+ private:
+  TOwnership<const X> value_;
+  P event_;
+};
+
+}  // namespace Omber::Core
