@@ -6,41 +6,33 @@ set -uo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
 
-# Rank of a framework path (relative to Omber/Source/Common/Omber/).
-rank() {
-  case "$1" in
-    Core/*|Containers/*|CoreUtilities/*|Runtime/*|System/*) echo 0 ;;
-    Serialization/*) echo 1 ;;
-    Math/*|AppEngine/Formula*) echo 2 ;;
-    DataModel/*) echo 3 ;;
-    AngelScriptEngine/*) echo 4 ;;
-    Audio/DSP/*|Audio/MIDI/*) echo 4 ;;
-    Audio/Plugin/*) echo 5 ;;
-    Graphics/*) echo 6 ;;
-    GUI/*|Layout/*) echo 7 ;;
-    AppEngine/*) echo 8 ;;
-    AppEngineAngelScript/*) echo 9 ;;
-    Audio/*) echo 10 ;;
-    *) echo 10 ;;
-  esac
-}
-
 fail=0
 base=Omber/Source/Common/Omber
 if [ -d "$base" ]; then
-  while IFS= read -r file; do
-    rel=${file#"$base"/}
-    # tests may use anything their area may use
-    own=$(rank "$rel")
-    while IFS= read -r inc; do
-      [ -n "$inc" ] || continue
-      theirs=$(rank "$inc")
-      if [ "$theirs" -gt "$own" ]; then
-        echo "upward include: $file includes <Omber/$inc>"
-        fail=1
-      fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]Omber\/\([^>"]*\)[>"].*/\1/p' "$file")
-  done < <(find "$base" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' \))
+  # One pass over every include line; the ranks of both sides are computed in awk.
+  grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]Omber/' "$base" \
+      --include='*.h' --include='*.cpp' --include='*.hpp' |
+    sed -E 's/^([^:]*):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]Omber\/([^>"]*)[>"].*/\1:\2/' |
+    awk -F: -v base="$base/" '
+      # Rank of a path relative to the framework root; lower layers have lower ranks.
+      function rank(p) {
+        if (p ~ /^(Core|Containers|CoreUtilities|Runtime|System)\//) return 0
+        if (p ~ /^Serialization\//) return 1
+        if (p ~ /^(Math\/|AppEngine\/Formula)/) return 2
+        if (p ~ /^DataModel\//) return 3
+        if (p ~ /^(AngelScriptEngine|Audio\/DSP|Audio\/MIDI)\//) return 4
+        if (p ~ /^Audio\/Plugin\//) return 5
+        if (p ~ /^Graphics\//) return 6
+        if (p ~ /^(GUI|Layout)\//) return 7
+        if (p ~ /^AppEngine\//) return 8
+        if (p ~ /^AppEngineAngelScript\//) return 9
+        return 10
+      }
+      {
+        rel = $1; sub("^" base, "", rel)
+        if (rank($2) > rank(rel)) { print "upward include: " $1 " includes <Omber/" $2 ">"; bad = 1 }
+      }
+      END { exit bad }' || fail=1
 fi
 
 if [ -d Platform ]; then
