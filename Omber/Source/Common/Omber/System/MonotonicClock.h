@@ -2,9 +2,10 @@
 // The clock that stopwatches and the message loop's timers measure with.
 //
 // The system clock reads the monotonic tick counter (mach_absolute_time) and
-// waits on real events. Tests hand a message loop or a stopwatch a clock of
-// their own, so that timing rules can be checked on a clock that moves only
-// when the test says so.
+// waits on real events. A message loop paces its waits and wake-ups through
+// its clock. Tests hand a message loop or a stopwatch a clock of their own, so
+// that timing rules can be checked on a clock that moves only when the test
+// says so.
 //
 // Thread safety: the system clock may be used from any thread; other clocks
 // state their own rules.
@@ -24,6 +25,8 @@ class IMonotonicClock {
   // Waits until `wake` is signalled (consuming the signal) or `milliseconds`
   // have passed on this clock; a negative time-out waits for the signal only.
   virtual void WaitForWake(CWaitableEvent& wake, int milliseconds) = 0;
+  // Signals `wake` for a thread that waits (or will wait) in WaitForWake.
+  virtual void Wake(CWaitableEvent& wake) = 0;
 };
 
 // The process's clock over the monotonic tick counter.

@@ -17,6 +17,7 @@ class CSystemMonotonicClock final : public IMonotonicClock {
     denominator = info.denom;
   }
   void WaitForWake(CWaitableEvent& wake, int milliseconds) override { wake.Wait(milliseconds); }
+  void Wake(CWaitableEvent& wake) override { wake.Signal(); }
 };
 
 }  // namespace

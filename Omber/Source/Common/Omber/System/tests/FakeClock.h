@@ -3,8 +3,9 @@
 // Timebase 1/1 (ticks are nanoseconds) unless given otherwise.
 //
 // A thread that waits through WaitForWake (the message loop) is released when
-// its event is signalled or when the test moves the clock past its deadline;
-// WaitUntilIdle lets the test wait until that thread sleeps with nothing due.
+// it is woken or when the test moves the clock past its deadline;
+// WaitUntilIdle lets the test wait until that thread sleeps with nothing due
+// and no wake-up pending. Zero-length waits do not sleep.
 
 #include <Omber/System/Event.h>
 #include <Omber/System/MonotonicClock.h>
@@ -33,12 +34,15 @@ class CFakeClock final : public IMonotonicClock {
   }
 
   void WaitForWake(CWaitableEvent& wake, int milliseconds) override {
-    if (milliseconds == 0) {
-      wake.Wait(0);
-      return;
-    }
     {
       std::lock_guard<std::mutex> guard(mutex_);
+      if (milliseconds == 0 || wakePending_) {
+        // Work is waiting (or the wait is zero-length): consume the signal, if
+        // any, without sleeping.
+        wakePending_ = false;
+        wake.Wait(0);
+        return;
+      }
       sleeper_ = &wake;
       hasDeadline_ = milliseconds > 0;
       deadline_ = now_ + MillisecondsToTicks(milliseconds);
@@ -49,8 +53,18 @@ class CFakeClock final : public IMonotonicClock {
     {
       std::lock_guard<std::mutex> guard(mutex_);
       sleeping_ = false;
+      wakePending_ = false;
       sleeper_ = nullptr;
     }
+  }
+
+  void Wake(CWaitableEvent& wake) override {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      wakePending_ = true;
+      wake.Signal();
+    }
+    changed_.notify_all();
   }
 
   // Moves the clock; wakes the sleeper whose deadline is reached.
@@ -70,11 +84,13 @@ class CFakeClock final : public IMonotonicClock {
   double NowMs() const { return static_cast<double>(GetTicks()) * numerator_ / denominator_ / 1e6; }
 
   // Waits (on the real clock, with a generous limit) until a thread sleeps in
-  // WaitForWake and its deadline, if any, lies in the future.
+  // WaitForWake, no wake-up is pending and its deadline, if any, lies in the
+  // future.
   void WaitUntilIdle() {
     std::unique_lock<std::mutex> guard(mutex_);
-    const bool idle = changed_.wait_for(guard, std::chrono::seconds(20),
-                                        [&] { return sleeping_ && (!hasDeadline_ || deadline_ > now_); });
+    const bool idle = changed_.wait_for(guard, std::chrono::seconds(20), [&] {
+      return sleeping_ && !wakePending_ && (!hasDeadline_ || deadline_ > now_);
+    });
     ASSERT_TRUE(idle) << "the waiting thread never went idle";
   }
   // True when the sleeping thread waits without a deadline.
@@ -101,6 +117,7 @@ class CFakeClock final : public IMonotonicClock {
   uint64_t now_ = 0;
   CWaitableEvent* sleeper_ = nullptr;
   bool sleeping_ = false;
+  bool wakePending_ = false;  // woken for work the sleeper has not started on
   bool hasDeadline_ = false;
   uint64_t deadline_ = 0;
 };
