@@ -1,0 +1,175 @@
+#include <Omber/AppEngine/FormulaSyntax.h>
+
+#include <cstdint>
+#include <cstring>
+
+// The generated headers define every token kind as a bare macro (OR, NOT,
+// STRING, ...), so they come last and stay inside this file.
+#include "FormulaLexer.h"
+#include "FormulaParser.h"
+
+namespace Omber::AppEngine {
+
+namespace {
+
+// Size hint of the common token stream's buffer.
+constexpr ANTLR3_UINT32 kTokenStreamSizeHint = 1025;
+
+}  // namespace
+
+struct CFormulaSyntax::SParse {
+  pANTLR3_INPUT_STREAM input = nullptr;
+  pFormulaLexer lexer = nullptr;
+  pANTLR3_COMMON_TOKEN_STREAM tokens = nullptr;
+  pFormulaParser parser = nullptr;
+  pANTLR3_BASE_TREE tree = nullptr;
+  int lexicalErrors = 0;
+  int syntaxErrors = 0;
+  bool complete = false;
+
+  ~SParse() {
+    // The parser first: its tree adaptor and the token stream's tokens refer to
+    // what the later objects own.
+    if (parser != nullptr) parser->free(parser);
+    if (tokens != nullptr) tokens->free(tokens);
+    if (lexer != nullptr) lexer->free(lexer);
+    if (input != nullptr) input->close(input);
+  }
+
+  void Run(const char* formula) {
+    const std::size_t length = std::strlen(formula);
+    if (length > UINT32_MAX) return;
+    // The runtime takes non-const pointers but only reads the text. The stream
+    // is named after the formula, so that diagnostics quote it.
+    auto* text = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(formula));
+    input = antlr3StringStreamNew(text, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(length), text);
+    if (input == nullptr) return;
+    lexer = FormulaLexerNew(input);
+    if (lexer == nullptr) return;
+    tokens = antlr3CommonTokenStreamSourceNew(kTokenStreamSizeHint, TOKENSOURCE(lexer));
+    if (tokens == nullptr) return;
+    parser = FormulaParserNew(tokens);
+    if (parser == nullptr) return;
+
+    FormulaParser_expression_return result = parser->expression(parser);
+    tree = result.tree;
+    // The token stream has read the whole input by the time the start rule
+    // returns, so the lexer's count is final.
+    lexicalErrors = static_cast<int>(lexer->pLexer->rec->state->errorCount);
+    syntaxErrors = static_cast<int>(parser->pParser->rec->state->errorCount);
+    complete = true;
+  }
+};
+
+CFormulaSyntax::CFormulaSyntax(const char* formula) {
+  if (formula == nullptr) return;
+  parse = new SParse;
+  parse->Run(formula);
+}
+
+CFormulaSyntax::~CFormulaSyntax() {
+  delete parse;
+}
+
+bool CFormulaSyntax::IsValid() const {
+  return parse != nullptr && parse->complete && parse->tree != nullptr && parse->lexicalErrors == 0 &&
+         parse->syntaxErrors == 0;
+}
+
+int CFormulaSyntax::GetLexicalErrorCount() const {
+  return parse != nullptr ? parse->lexicalErrors : 0;
+}
+
+int CFormulaSyntax::GetSyntaxErrorCount() const {
+  return parse != nullptr ? parse->syntaxErrors : 0;
+}
+
+CFormulaNode CFormulaSyntax::GetTree() const {
+  return CFormulaNode(parse != nullptr ? parse->tree : nullptr);
+}
+
+EFormulaToken CFormulaNode::GetToken() const {
+  if (tree == nullptr) return EFormulaToken::kOther;
+  switch (tree->getType(tree)) {
+    case PARAM:
+      return EFormulaToken::kParam;
+    case NEGATE:
+      return EFormulaToken::kNegate;
+    case STRING:
+      return EFormulaToken::kString;
+    case OR:
+      return EFormulaToken::kOr;
+    case AND:
+      return EFormulaToken::kAnd;
+    case EQUALS:
+      return EFormulaToken::kEquals;
+    case NOTEQUALS:
+      return EFormulaToken::kNotEquals;
+    case LTH:
+      return EFormulaToken::kLowerThan;
+    case LTEQ:
+      return EFormulaToken::kLowerThanEqual;
+    case GT:
+      return EFormulaToken::kGreaterThan;
+    case GTEQ:
+      return EFormulaToken::kGreaterThanEqual;
+    case PLUS:
+      return EFormulaToken::kPlus;
+    case MINUS:
+      return EFormulaToken::kMinus;
+    case MULT:
+      return EFormulaToken::kMult;
+    case DIV:
+      return EFormulaToken::kDiv;
+    case MOD:
+      return EFormulaToken::kMod;
+    case POW:
+      return EFormulaToken::kPow;
+    case NOT:
+      return EFormulaToken::kNot;
+    case INTEGER:
+      return EFormulaToken::kInteger;
+    case FLOAT:
+      return EFormulaToken::kFloat;
+    case DATETIME:
+      return EFormulaToken::kDateTime;
+    case BOOLEAN:
+      return EFormulaToken::kBoolean;
+    case IDENT:
+      return EFormulaToken::kIdent;
+    default:
+      return EFormulaToken::kOther;
+  }
+}
+
+const char* CFormulaNode::GetText() const {
+  if (tree == nullptr) return "";
+  pANTLR3_STRING text = tree->getText(tree);
+  if (text == nullptr || text->chars == nullptr) return "";
+  return reinterpret_cast<const char*>(text->chars);
+}
+
+int CFormulaNode::GetChildCount() const {
+  return tree != nullptr ? static_cast<int>(tree->getChildCount(tree)) : 0;
+}
+
+CFormulaNode CFormulaNode::GetChild(int index) const {
+  if (tree == nullptr || index < 0 || index >= GetChildCount()) return CFormulaNode(nullptr);
+  return CFormulaNode(
+      static_cast<pANTLR3_BASE_TREE>(tree->getChild(tree, static_cast<ANTLR3_UINT32>(index))));
+}
+
+std::string CFormulaNode::ToStringTree() const {
+  const int count = GetChildCount();
+  if (count == 0) return GetText();
+  std::string result = "(";
+  result += GetText();
+  for (int i = 0; i < count; ++i) {
+    result += ' ';
+    result += GetChild(i).ToStringTree();
+  }
+  result += ')';
+  return result;
+}
+
+}  // namespace Omber::AppEngine

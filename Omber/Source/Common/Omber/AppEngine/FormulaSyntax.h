@@ -1,0 +1,104 @@
+#pragma once
+
+// The syntax of the formula language: one parse of a formula text into its
+// syntax tree, and read access to the tree's nodes.
+//
+// The lexer and parser are generated from Formula.g and run on the ANTLR 3 C
+// runtime; this header keeps the runtime out of its users. The tree shapes:
+// a binary operator node holds its left and right operands; NEGATE and NOT
+// hold one operand; a parameter is a PARAM node holding the identifier leaf; a
+// call is an identifier node holding its arguments in order; literals are
+// leaves carrying their text exactly as written.
+//
+// The runtime reports every lexical and syntax error on the standard error
+// stream (naming the formula text) and recovers, so that a tree may come back
+// from a text that has errors. A parse counts as valid only without errors of
+// either kind: a character that the lexer cannot read is dropped by the
+// runtime, and building from what remains would give a wrong value as if the
+// text were sound ("1 | 2" would read as 1).
+//
+// Thread safety: each parse has its own input stream, lexer, token stream and
+// parser; parses on different threads do not interact. A parse and its nodes
+// are used by one thread at a time. Not real-time safe (allocates).
+
+#include <string>
+
+struct ANTLR3_BASE_TREE_struct;
+
+namespace Omber::AppEngine {
+
+// Token kinds of tree nodes.
+enum class EFormulaToken {
+  kOther,  // a node of no kind below (the runtime's error nodes)
+  kParam,
+  kNegate,
+  kString,
+  kOr,
+  kAnd,
+  kEquals,
+  kNotEquals,
+  kLowerThan,
+  kLowerThanEqual,
+  kGreaterThan,
+  kGreaterThanEqual,
+  kPlus,
+  kMinus,
+  kMult,
+  kDiv,
+  kMod,
+  kPow,
+  kNot,
+  kInteger,
+  kFloat,
+  kDateTime,
+  kBoolean,
+  kIdent,
+};
+
+// A node of a parsed syntax tree; valid while the parse that made it lives.
+class CFormulaNode {
+ public:
+  explicit CFormulaNode(ANTLR3_BASE_TREE_struct* tree) : tree(tree) {}
+
+  EFormulaToken GetToken() const;
+  // The token text as written ("PARAM" and "NEGATE" for the imaginary nodes);
+  // never null.
+  const char* GetText() const;
+  int GetChildCount() const;
+  // Null node (IsNull) when the index is out of range.
+  CFormulaNode GetChild(int index) const;
+  bool IsNull() const { return tree == nullptr; }
+
+  // The tree as text: a leaf is its text, a node with children
+  // "(text child child ...)".
+  std::string ToStringTree() const;
+
+ private:
+  ANTLR3_BASE_TREE_struct* tree;
+};
+
+// One parse of a formula text. The text is read in place and must stay valid
+// while the parse lives.
+class CFormulaSyntax {
+ public:
+  // Parses the text; a null text gives a parse without tree that is not valid.
+  explicit CFormulaSyntax(const char* formula);
+  ~CFormulaSyntax();
+  CFormulaSyntax(const CFormulaSyntax&) = delete;
+  CFormulaSyntax& operator=(const CFormulaSyntax&) = delete;
+
+  // True when a tree came back and neither the lexer nor the parser counted an error.
+  bool IsValid() const;
+  // Errors counted by the lexer (characters it could not read and dropped).
+  int GetLexicalErrorCount() const;
+  // Errors counted by the parser.
+  int GetSyntaxErrorCount() const;
+  // The tree's root; a null node when the parse gave no tree.
+  CFormulaNode GetTree() const;
+
+ private:
+  struct SParse;
+  SParse* parse = nullptr;
+};
+
+}  // namespace Omber::AppEngine
