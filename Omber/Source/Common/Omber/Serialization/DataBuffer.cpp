@@ -1,0 +1,522 @@
+#include <Omber/Serialization/DataBuffer.h>
+
+#include <Omber/Runtime/ObjectFactory.h>
+#include <Omber/Serialization/DeSerializeProbe.h>
+#include <Omber/Serialization/MemDataObject.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace Omber::Serialization {
+
+namespace {
+
+// The size field of an Object buffer holds this marker instead of a byte count.
+constexpr unsigned int kObjectSizeMarker = 0xFFFFFFFFu;
+
+constexpr char const* kTypeNames[] = {"None",    "Object", "Bool",  "Int32", "Float32",
+                                      "Float64", "String", "Bytes", "Int64"};
+constexpr int kTypeCount = 9;
+
+void PutLE32(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+  p[2] = static_cast<unsigned char>(v >> 16);
+  p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+uint32_t GetLE32(unsigned char const* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+unsigned char* CopyBlock(unsigned char const* data, unsigned long size) {
+  if (!data || size == 0) return nullptr;
+  auto* copy = new unsigned char[size];
+  std::memcpy(copy, data, size);
+  return copy;
+}
+
+}  // namespace
+
+CDataBuffer::CDataBuffer(unsigned int size, Containers::IConstNamedAttributes const* metadata)
+    : m_size(size), m_metadata(metadata) {
+  if (size != 0) m_data = new unsigned char[size];
+}
+
+CDataBuffer::CDataBuffer(CDataBuffer const& other)
+    : m_incremental(other.m_incremental),
+      m_size(other.m_size),
+      m_type(other.m_type),
+      m_metadata(other.m_metadata) {
+  if (m_type == kObject) {
+    if (other.m_object) m_object = new CMemDataObject(*other.m_object);
+  } else {
+    m_data = CopyBlock(other.m_data, other.m_size);
+  }
+}
+
+CDataBuffer::~CDataBuffer() {
+  ReleaseContent();
+}
+
+void CDataBuffer::ReleaseContent() {
+  delete[] m_data;
+  m_data = nullptr;
+  delete m_object;
+  m_object = nullptr;
+  m_size = 0;
+  m_type = kNone;
+}
+
+char const* CDataBuffer::GetTypeName(int type) {
+  return type >= 0 && type < kTypeCount ? kTypeNames[type] : nullptr;
+}
+
+int CDataBuffer::FindTypeName(char const* name) {
+  if (!name) return -1;
+  for (int i = 0; i < kTypeCount; ++i)
+    if (std::strcmp(name, kTypeNames[i]) == 0) return i;
+  return -1;
+}
+
+bool CDataBuffer::IsIncremental() const {
+  return m_incremental;
+}
+
+char const* CDataBuffer::GetType() const {
+  return Runtime::TTypeInfo<CDataBuffer>::id;
+}
+
+bool CDataBuffer::GetFixed(EType type, void* value, unsigned int size) const {
+  if (m_type != type || m_size != size || !m_data) return false;
+  std::memcpy(value, m_data, size);
+  return true;
+}
+
+bool CDataBuffer::GetValue(bool& value) const {
+  unsigned char byte = 0;
+  if (!GetFixed(kBool, &byte, 1)) return false;
+  value = byte != 0;
+  return true;
+}
+
+bool CDataBuffer::GetValue(int& value) const {
+  return GetFixed(kInt32, &value, 4);
+}
+bool CDataBuffer::GetValue(long long& value) const {
+  return GetFixed(kInt64, &value, 8);
+}
+bool CDataBuffer::GetValue(float& value) const {
+  return GetFixed(kFloat32, &value, 4);
+}
+bool CDataBuffer::GetValue(double& value) const {
+  return GetFixed(kFloat64, &value, 8);
+}
+
+bool CDataBuffer::GetValue(char*& value) const {
+  if (m_type != kString) return false;
+  // A String block always ends with its terminating zero (the byte-form reader
+  // refuses one that does not), so the copy is a valid C string.
+  value = reinterpret_cast<char*>(CopyBlock(m_data, m_size));
+  return true;
+}
+
+bool CDataBuffer::GetValue(unsigned char*& data, unsigned long& size) {
+  if (m_type != kBytes) return false;
+  data = CopyBlock(m_data, m_size);
+  size = data ? m_size : 0;
+  return true;
+}
+
+bool CDataBuffer::GetValue(unsigned char*& data, int& size) {
+  unsigned long length = 0;
+  if (!GetValue(data, length)) return false;
+  size = static_cast<int>(length);
+  return true;
+}
+
+bool CDataBuffer::GetValue(IDeSerialize& object) const {
+  if (m_type != kObject || !m_object) return false;
+  return object.DeSerializeFrom(*m_object);
+}
+
+Containers::IConstNamedAttributes const* CDataBuffer::GetReadMetadata() const {
+  return m_metadata;
+}
+
+bool CDataBuffer::GetBinaryValue(unsigned char* buffer, unsigned long& size) const {
+  if (m_type != kBytes) return false;
+  if (!m_data) {
+    size = 0;
+    return true;
+  }
+  if (!buffer) {
+    size = m_size;
+    return true;
+  }
+  if (m_size > size) {
+    size = m_size;
+    return false;
+  }
+  std::memcpy(buffer, m_data, m_size);
+  size = m_size;
+  return true;
+}
+
+bool CDataBuffer::SetFixed(EType type, void const* value, unsigned int size) {
+  if (m_type != type || m_size != size || !m_data) {
+    ReleaseContent();
+    m_data = new unsigned char[size];
+    m_size = size;
+  }
+  std::memcpy(m_data, value, size);
+  m_type = type;
+  return true;
+}
+
+bool CDataBuffer::SetValue(bool const& value) {
+  unsigned char byte = value ? 1 : 0;
+  return SetFixed(kBool, &byte, 1);
+}
+
+bool CDataBuffer::SetValue(int const& value) {
+  return SetFixed(kInt32, &value, 4);
+}
+bool CDataBuffer::SetValue(long long const& value) {
+  return SetFixed(kInt64, &value, 8);
+}
+bool CDataBuffer::SetValue(float const& value) {
+  return SetFixed(kFloat32, &value, 4);
+}
+bool CDataBuffer::SetValue(double const& value) {
+  return SetFixed(kFloat64, &value, 8);
+}
+
+bool CDataBuffer::SetValue(char const* value) {
+  // The new text is copied before the old content goes, so a value that points
+  // into this buffer's own string stays valid.
+  unsigned char* copy =
+      value ? CopyBlock(reinterpret_cast<unsigned char const*>(value), std::strlen(value) + 1) : nullptr;
+  unsigned int size = value ? static_cast<unsigned int>(std::strlen(value) + 1) : 0;
+  ReleaseContent();
+  m_data = copy;
+  m_size = size;
+  m_type = kString;
+  return true;
+}
+
+bool CDataBuffer::SetValue(unsigned char const* data, unsigned long size) {
+  if (!data) size = 0;
+  if (m_type == kBytes && m_size == size && m_data) {
+    std::memmove(m_data, data, size);
+  } else {
+    unsigned char* copy = CopyBlock(data, size);
+    ReleaseContent();
+    m_data = copy;
+    m_size = copy ? static_cast<unsigned int>(size) : 0;
+  }
+  m_type = kBytes;
+  return true;
+}
+
+bool CDataBuffer::SetValue(ISerialize const& object) {
+  // A nested value replaces the previous one entirely: attributes that the new
+  // object does not write must not survive from an earlier value.
+  if (m_type == kObject && m_object) {
+    m_object->Empty();
+  } else {
+    ReleaseContent();
+    m_object = new CMemDataObject(m_metadata);
+  }
+  m_type = kObject;
+  m_size = kObjectSizeMarker;
+  return object.SerializeTo(*m_object);
+}
+
+bool CDataBuffer::EqualsFixed(EType type, void const* value, unsigned int size) const {
+  return m_type == type && m_size == size && m_data && std::memcmp(m_data, value, size) == 0;
+}
+
+bool CDataBuffer::Equals(bool const& value) const {
+  bool stored = false;
+  return GetValue(stored) && stored == value;
+}
+
+bool CDataBuffer::Equals(int const& value) const {
+  return EqualsFixed(kInt32, &value, 4);
+}
+bool CDataBuffer::Equals(long long const& value) const {
+  return EqualsFixed(kInt64, &value, 8);
+}
+
+bool CDataBuffer::Equals(float const& value) const {
+  float stored = 0;
+  return GetValue(stored) && !(stored < value) && !(value < stored);
+}
+
+bool CDataBuffer::Equals(double const& value) const {
+  double stored = 0;
+  return GetValue(stored) && !(stored < value) && !(value < stored);
+}
+
+bool CDataBuffer::Equals(char const* value) const {
+  if (m_type != kString) return false;
+  if (!value || !m_data) return !value && !m_data;
+  return std::strcmp(reinterpret_cast<char const*>(m_data), value) == 0;
+}
+
+bool CDataBuffer::Equals(unsigned char const* data, unsigned long size) const {
+  if (m_type != kBytes) return false;
+  if (!data || !m_data) return !data && !m_data;
+  return m_size == size && std::memcmp(m_data, data, size) == 0;
+}
+
+bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const {
+  char const* typeName = GetTypeName(m_type);
+  if (!typeName) return false;
+  bool typeWritten = stream.WriteAttribute("type", typeName);
+  bool valueWritten = false;
+  switch (m_type) {
+    case kNone:
+      return typeWritten;
+    case kObject:
+      valueWritten = m_object && stream.WriteAttribute("value", static_cast<ISerialize const&>(*m_object));
+      break;
+    case kBool: {
+      bool value = false;
+      valueWritten = GetValue(value) && stream.WriteAttribute("value", value);
+      break;
+    }
+    case kInt32: {
+      int value = 0;
+      valueWritten = GetValue(value) && stream.WriteAttribute("value", value);
+      break;
+    }
+    case kFloat32: {
+      float value = 0;
+      valueWritten = GetValue(value) && stream.WriteAttribute("value", value);
+      break;
+    }
+    case kFloat64: {
+      double value = 0;
+      valueWritten = GetValue(value) && stream.WriteAttribute("value", value);
+      break;
+    }
+    case kInt64: {
+      long long value = 0;
+      valueWritten = GetValue(value) && stream.WriteAttribute("value", value);
+      break;
+    }
+    case kString:
+      valueWritten = stream.WriteAttribute("value", reinterpret_cast<char const*>(m_data));
+      break;
+    case kBytes:
+      valueWritten = stream.WriteAttribute("value", static_cast<unsigned char const*>(m_data),
+                                           static_cast<unsigned long>(m_data ? m_size : 0));
+      break;
+  }
+  return typeWritten && valueWritten;
+}
+
+bool CDataBuffer::DeSerializeFrom(IReadDataStream const& stream) {
+  bool const incremental = stream.IsIncremental();
+  int type = m_type;
+  char* typeName = nullptr;
+  if (stream.ReadAttribute("type", typeName)) {
+    type = FindTypeName(typeName);
+    delete[] typeName;
+    if (type < 0) return false;
+  } else if (!incremental) {
+    return false;
+  }
+  // In an incremental stream an unchanged value may be left out; that is only
+  // acceptable when the buffer already holds a value of this type.
+  bool const keepable = incremental && type == m_type;
+
+  switch (type) {
+    case kNone:
+      ReleaseContent();
+      return true;
+
+    case kObject: {
+      bool const reuse = m_type == kObject && m_object;
+      // The in-memory object's reader leaves it untouched when it fails, so an
+      // existing nested object can read in place.
+      std::unique_ptr<CMemDataObject> fresh;
+      CMemDataObject* target = m_object;
+      if (!reuse) {
+        fresh = std::make_unique<CMemDataObject>(m_metadata);
+        target = fresh.get();
+      }
+      CDeSerializeProbe probe(*target);
+      if (!stream.ReadAttribute("value", probe)) return !probe.HasRun() && keepable && reuse;
+      if (fresh) {
+        ReleaseContent();
+        m_object = fresh.release();
+      }
+      m_type = kObject;
+      m_size = kObjectSizeMarker;
+      return true;
+    }
+
+    case kBool: {
+      bool value = false;
+      if (stream.ReadAttribute("value", value)) return SetValue(value);
+      return keepable && m_data;
+    }
+    case kInt32: {
+      int value = 0;
+      if (stream.ReadAttribute("value", value)) return SetValue(value);
+      return keepable && m_data;
+    }
+    case kFloat32: {
+      float value = 0;
+      if (stream.ReadAttribute("value", value)) return SetValue(value);
+      return keepable && m_data;
+    }
+    case kFloat64: {
+      double value = 0;
+      if (stream.ReadAttribute("value", value)) return SetValue(value);
+      return keepable && m_data;
+    }
+    case kInt64: {
+      long long value = 0;
+      if (stream.ReadAttribute("value", value)) return SetValue(value);
+      return keepable && m_data;
+    }
+
+    case kString: {
+      char* value = nullptr;
+      if (!stream.ReadAttribute("value", value)) return keepable;
+      SetValue(value);
+      delete[] value;
+      return true;
+    }
+
+    case kBytes: {
+      unsigned char* data = nullptr;
+      int size = 0;
+      if (!stream.ReadAttribute("value", data, size)) return keepable;
+      ReleaseContent();
+      if (data && size > 0) {
+        m_data = data;
+        m_size = static_cast<unsigned int>(size);
+      } else {
+        delete[] data;
+      }
+      m_type = kBytes;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CDataBuffer::WriteValueTo(IWriteDataStream& stream, char const* name) const {
+  switch (m_type) {
+    case kObject: {
+      if (!m_object) return false;
+      CMemDataObjectWriter writer(m_object);
+      return stream.WriteAttribute(name, writer);
+    }
+    case kBool: {
+      bool value = false;
+      return GetValue(value) && stream.WriteAttribute(name, value);
+    }
+    case kInt32: {
+      int value = 0;
+      return GetValue(value) && stream.WriteAttribute(name, value);
+    }
+    case kFloat32: {
+      float value = 0;
+      return GetValue(value) && stream.WriteAttribute(name, value);
+    }
+    case kFloat64: {
+      double value = 0;
+      return GetValue(value) && stream.WriteAttribute(name, value);
+    }
+    case kInt64: {
+      long long value = 0;
+      return GetValue(value) && stream.WriteAttribute(name, value);
+    }
+    case kString:
+      return m_data && stream.WriteAttribute(name, reinterpret_cast<char const*>(m_data));
+    case kBytes:
+      return stream.WriteAttribute(name, static_cast<unsigned char const*>(m_data),
+                                   static_cast<unsigned long>(m_data ? m_size : 0));
+    default:
+      return false;
+  }
+}
+
+unsigned long CDataBuffer::ComputeContentSize() const {
+  if (m_type == kObject) return 1 + (m_object ? m_object->ComputeContentSizeInBytes() : 0);
+  return 9ul + (m_data ? m_size : 0);
+}
+
+bool CDataBuffer::WriteContentToBytes(unsigned char* bytes, unsigned long& size) const {
+  bytes[0] = static_cast<unsigned char>(m_type);
+  if (m_type == kObject) {
+    unsigned long nested = 0;
+    bool ok = true;
+    if (m_object) ok = m_object->WriteContentToBytes(bytes + 1, nested);
+    size = 1 + nested;
+    return ok;
+  }
+  unsigned int length = m_data ? m_size : 0;
+  PutLE32(bytes + 1, length);
+  PutLE32(bytes + 5, 0);
+  if (length) std::memcpy(bytes + 9, m_data, length);
+  size = 9ul + length;
+  return true;
+}
+
+bool CDataBuffer::ReadContentFromBytes(unsigned char const* bytes, unsigned long& size) {
+  unsigned long const available = size;
+  size = 0;
+  if (!bytes || available == 0 || bytes[0] >= kTypeCount) return false;
+  EType const type = static_cast<EType>(bytes[0]);
+
+  if (type == kObject) {
+    // An Object buffer without a nested object is written as its type byte alone.
+    if (available == 1) {
+      ReleaseContent();
+      m_type = kObject;
+      size = 1;
+      return true;
+    }
+    auto object = std::make_unique<CMemDataObject>(nullptr);
+    unsigned long consumed = available - 1;
+    if (!object->ReadContentFromBytes(bytes + 1, consumed)) return false;
+    ReleaseContent();
+    m_object = object.release();
+    m_type = kObject;
+    m_size = kObjectSizeMarker;
+    size = 1 + consumed;
+    return true;
+  }
+
+  // Every other type has a 9-byte header; a shorter form is truncated.
+  if (available < 9) return false;
+  unsigned long const length = GetLE32(bytes + 1);
+  if (length > available - 9) return false;
+  // A string's bytes end with its terminating zero; without it the value
+  // would later be read past its end.
+  if (type == kString && length > 0 && bytes[9 + length - 1] != 0) return false;
+  ReleaseContent();
+  m_data = CopyBlock(bytes + 9, length);
+  m_size = static_cast<unsigned int>(length);
+  m_type = type;
+  size = 9 + length;
+  return true;
+}
+
+bool CMemDataObjectWriter::SerializeTo(IWriteDataStream& stream) const {
+  return m_object && m_object->WriteContentTo(stream);
+}
+
+}  // namespace Omber::Serialization
+
+OMBER_DEFINE_TYPE_INFO(Omber::Serialization::CDataBuffer, "Serialization::CDataBuffer",
+                       "{E39EF26D-BED5-40a7-8E3F-F563B4FC5CCE}");
+OMBER_REGISTER_FACTORY(Omber::Serialization::CDataBuffer, Omber::Serialization::CDataBuffer);

@@ -1,0 +1,151 @@
+// CDataBuffer keeps one typed value by itself: a bool, a 32- or 64-bit integer,
+// a 32- or 64-bit float, a string, a byte block or a nested attribute set (an
+// in-memory data object). It is the value of every attribute of CMemDataObject,
+// the framework's read-write value holder, and a typed object registered in the
+// object factory registry under its type id.
+//
+// Three stored forms: the stream form ("type" plus "value"), the bare-value
+// form written under a caller's name (WriteValueTo), and the byte form
+// (ComputeContentSize, WriteContentToBytes, ReadContentFromBytes).
+//
+// Threads: one thread at a time; not real-time safe (values are allocated).
+#pragma once
+
+#include <Omber/Runtime/TypeInfo.h>
+#include <Omber/Serialization/DataHolder.h>
+
+namespace Omber::Serialization {
+
+class CMemDataObject;
+
+class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ITypeSerializable {
+ public:
+  // Value types; the numbers are those of the byte form.
+  enum EType {
+    kNone = 0,
+    kObject = 1,
+    kBool = 2,
+    kInt32 = 3,
+    kFloat32 = 4,
+    kFloat64 = 5,
+    kString = 6,
+    kBytes = 7,
+    kInt64 = 8,
+  };
+
+  // Type None. A non-zero size allocates a block of that many bytes, which the
+  // caller then fills through GetBuffer. The metadata is not owned; nested
+  // objects made by the buffer get it too.
+  explicit CDataBuffer(unsigned int size = 0, Containers::IConstNamedAttributes const* metadata = nullptr);
+  // Source and copy never share a block or a nested object.
+  CDataBuffer(CDataBuffer const& other);
+  CDataBuffer& operator=(CDataBuffer const&) = delete;
+  ~CDataBuffer() override;
+
+  // IReadDataHolder. Fixed-size kinds succeed only when type and size match
+  // exactly and a value exists; strings and blocks come back as new[] copies.
+  bool IsIncremental() const override;
+  bool GetValue(bool& value) const override;
+  bool GetValue(int& value) const override;
+  bool GetValue(long long& value) const override;
+  bool GetValue(float& value) const override;
+  bool GetValue(double& value) const override;
+  bool GetValue(char*& value) const override;
+  bool GetValue(unsigned char*& data, int& size) override;
+  bool GetValue(unsigned char*& data, unsigned long& size) override;
+  // The object reads itself from the nested in-memory object.
+  bool GetValue(IDeSerialize& object) const override;
+  Containers::IConstNamedAttributes const* GetReadMetadata() const override;
+
+  // Copies a Bytes value into the caller's buffer (see
+  // IReadDataStream::ReadBinaryAttribute for the size rules).
+  virtual bool GetBinaryValue(unsigned char* buffer, unsigned long& size) const;
+
+  // IWriteDataHolder. A nested object is written into a freshly emptied
+  // in-memory object, so no attribute of an earlier value survives; the result
+  // is the object's own SerializeTo result.
+  bool SetValue(bool const& value) override;
+  bool SetValue(int const& value) override;
+  bool SetValue(long long const& value) override;
+  bool SetValue(float const& value) override;
+  bool SetValue(double const& value) override;
+  bool SetValue(char const* value) override;
+  bool SetValue(unsigned char const* data, unsigned long size) override;
+  bool SetValue(ISerialize const& object) override;
+
+  // False unless the type (and, for fixed sizes, the size) matches. Floats are
+  // equal when neither is less than the other; a null string or block equals
+  // a buffer without data.
+  virtual bool Equals(bool const& value) const;
+  virtual bool Equals(int const& value) const;
+  virtual bool Equals(long long const& value) const;
+  virtual bool Equals(float const& value) const;
+  virtual bool Equals(double const& value) const;
+  virtual bool Equals(char const* value) const;
+  virtual bool Equals(unsigned char const* data, unsigned long size) const;
+
+  // Stream form: "type" (the type's name) and "value".
+  bool SerializeTo(IWriteDataStream& stream) const override;
+  // Reads the stream form. On failure the buffer keeps its previous value. In
+  // an incremental stream a missing "type" keeps the current type and a
+  // missing "value" keeps the current value.
+  bool DeSerializeFrom(IReadDataStream const& stream) override;
+  char const* GetType() const override;
+
+  // Bare-value form: the value under the caller's name with the stream's own
+  // typed write, without "type". False for None and for a buffer without a
+  // value (a Bytes buffer without data writes an empty block).
+  virtual bool WriteValueTo(IWriteDataStream& stream, char const* name) const;
+
+  // Byte form (little-endian): the type byte; then, for every type but Object,
+  // the length N (4 bytes), 4 zero bytes and the N value bytes; for Object the
+  // nested object's byte form.
+  unsigned long ComputeContentSize() const;
+  // Writes ComputeContentSize() bytes at bytes; size receives the count written.
+  bool WriteContentToBytes(unsigned char* bytes, unsigned long& size) const;
+  // size: in, the bytes available; out, the bytes consumed (0 on failure).
+  // Never reads past the available bytes; a failed read leaves the buffer as
+  // it was.
+  bool ReadContentFromBytes(unsigned char const* bytes, unsigned long& size);
+
+  EType GetValueType() const { return m_type; }
+  unsigned int GetSize() const { return m_size; }
+  unsigned char* GetBuffer() { return m_data; }
+  unsigned char const* GetBuffer() const { return m_data; }
+  CMemDataObject* GetDataObject() const { return m_object; }
+
+  // The stream-form name of a type ("None" ... "Int64"), null when out of range.
+  static char const* GetTypeName(int type);
+  // The type of a stream-form name, or -1.
+  static int FindTypeName(char const* name);
+
+ private:
+  void ReleaseContent();
+  bool SetFixed(EType type, void const* value, unsigned int size);
+  bool GetFixed(EType type, void* value, unsigned int size) const;
+  bool EqualsFixed(EType type, void const* value, unsigned int size) const;
+
+  bool m_incremental = false;
+  unsigned int m_size = 0;
+  EType m_type = kNone;
+  unsigned char* m_data = nullptr;
+  CMemDataObject* m_object = nullptr;
+  Containers::IConstNamedAttributes const* m_metadata = nullptr;
+};
+
+// Writes the content of an in-memory object (not owned) into a stream; false
+// when it holds no object.
+class CMemDataObjectWriter : public virtual ISerialize {
+ public:
+  explicit CMemDataObjectWriter(CMemDataObject const* object) : m_object(object) {}
+  bool SerializeTo(IWriteDataStream& stream) const override;
+
+ private:
+  CMemDataObject const* m_object;
+};
+
+}  // namespace Omber::Serialization
+
+// Name "Serialization::CDataBuffer", id "{E39EF26D-BED5-40a7-8E3F-F563B4FC5CCE}"; the
+// buffer's factory is registered under that id as type and interface id.
+OMBER_DECLARE_TYPE_INFO(Omber::Serialization::CDataBuffer);

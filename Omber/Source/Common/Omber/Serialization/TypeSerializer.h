@@ -1,0 +1,200 @@
+// The stored form of a polymorphic object and its readers.
+//
+// CTypeSerializer writes an object of a registered class as a typed object:
+//   "isNull" (bool), then, for an object, "type" (its type id) and its content
+//   as the nested attribute "content" + the type id in attribute Base64.
+// TRuntimeDeSerializer rebuilds it through the object factory registry from
+// "type" and the interface id of T, or reads it into the object the caller
+// holds when that has the same type. TOwnershipWithCloneTypeDeSerializer does
+// the same for an ownership holder that may point to a shared object, and
+// TSerializableNamedTypedPointer keeps a named typed object in a
+// reference-counted item.
+//
+// T is an interface with a type record (Runtime::TTypeInfo<T>) whose objects
+// are ITypeSerializable. The adapters refer to the caller's objects without
+// owning them unless stated. One thread at a time; not real-time safe.
+#pragma once
+
+#include <Omber/Core/CharString.h>
+#include <Omber/Core/Command.h>
+#include <Omber/Core/Ownership.h>
+#include <Omber/Core/RefCountItem.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/Runtime/ObjectFactory.h>
+#include <Omber/Runtime/TypeInfo.h>
+#include <Omber/Serialization/DataStream.h>
+
+namespace Omber::Serialization {
+
+// The nested key of a typed object's content: "content" followed by the type
+// id in attribute Base64 (an XML name whatever the id holds).
+void BuildTypedContentKey(char const* typeId, Core::CCharString& key);
+
+class CTypeSerializer : public virtual ISerialize {
+ public:
+  // The object may be null; it is not owned.
+  explicit CTypeSerializer(ITypeSerializable const* object) : m_object(object) {}
+
+  // "isNull"; for an object with a type id also "type" and the content. The
+  // result is false as soon as one of the writes fails.
+  bool SerializeTo(IWriteDataStream& stream) const override;
+
+ private:
+  ITypeSerializable const* m_object;
+};
+
+namespace Detail {
+// Reads an object's content under the typed key, falling back to the plain
+// key "content".
+bool ReadTypedContent(IReadDataStream const& stream, IDeSerialize& object, char const* typeId);
+}  // namespace Detail
+
+template <class T>
+class TRuntimeDeSerializer : public virtual IDeSerialize {
+ public:
+  // target: the caller's T pointer. The command, when given, runs on each newly
+  // built object before its content is read; it is not owned.
+  explicit TRuntimeDeSerializer(T** target, Core::TIArgCommand<T&>* newObjectCommand = nullptr)
+      : m_target(target), m_newObjectCommand(newObjectCommand) {}
+
+  // "isNull" = true sets the target to null. A "type" equal to the held
+  // object's type reads into the held object; another type builds a new object
+  // (destroyed again when its content fails to read, leaving the target null).
+  // The previous object is never destroyed here: the caller owns it.
+  bool DeSerializeFrom(IReadDataStream const& stream) override {
+    if (!m_target) return false;
+    bool const incremental = stream.IsIncremental();
+    bool isNull = false;
+    bool const hasIsNull = stream.ReadAttribute("isNull", isNull);
+    if (hasIsNull && isNull) {
+      *m_target = nullptr;
+      return true;
+    }
+    if (!hasIsNull && !incremental) return false;
+
+    char* type = nullptr;
+    if (stream.ReadAttribute("type", type)) {
+      Core::CCharString typeId;
+      typeId.Attach(type);
+      T* const current = *m_target;
+      if (current && CoreUtilities::CharUtils::Equals(current->GetType(), typeId))
+        return Detail::ReadTypedContent(stream, *current, typeId);
+      T* const built =
+          static_cast<T*>(Runtime::Utils::BuildObjectWithType(typeId, Runtime::TTypeInfo<T>::id));
+      if (!built) {
+        *m_target = nullptr;
+        return false;
+      }
+      if (m_newObjectCommand) m_newObjectCommand->Execute(*built);
+      if (!Detail::ReadTypedContent(stream, *built, typeId)) {
+        delete built;
+        *m_target = nullptr;
+        return false;
+      }
+      *m_target = built;
+      return true;
+    }
+    if (!incremental || !*m_target) return false;
+    return Detail::ReadTypedContent(stream, **m_target, (*m_target)->GetType());
+  }
+
+ private:
+  T** m_target;
+  Core::TIArgCommand<T&>* m_newObjectCommand;
+};
+
+// Reads into an ownership holder. An incremental update never changes an
+// object the holder does not own: it works on a clone of it.
+template <class T>
+class TOwnershipWithCloneTypeDeSerializer : public virtual IDeSerialize {
+ public:
+  explicit TOwnershipWithCloneTypeDeSerializer(Core::TOwnershipWithClone<T>& holder) : m_holder(holder) {}
+
+  bool DeSerializeFrom(IReadDataStream const& stream) override {
+    bool const incremental = stream.IsIncremental();
+    bool const owned = m_holder.ownership == Core::kOwned;
+    T* start = nullptr;
+    if (owned) {
+      start = m_holder.pointer;
+    } else if (incremental) {
+      char* type = nullptr;
+      bool const hasType = stream.ReadAttribute("type", type);
+      delete[] type;
+      if (!hasType && m_holder.pointer) start = m_holder.pointer->Clone();
+    }
+
+    T* result = start;
+    TRuntimeDeSerializer<T> reader(&result);
+    if (reader.DeSerializeFrom(stream)) {
+      if (owned && m_holder.pointer && m_holder.pointer != result) delete m_holder.pointer;
+      m_holder.pointer = result;
+      m_holder.ownership = Core::kOwned;
+      return true;
+    }
+    if (start != m_holder.pointer) delete start;
+    return incremental;
+  }
+
+ private:
+  Core::TOwnershipWithClone<T>& m_holder;
+};
+
+// A name and a typed object shared through a reference-counted item (which
+// owns the object and may hold null), stored as "name" and "value" (the
+// typed-object form). Copies share the item.
+template <class T>
+class TSerializableNamedTypedPointer : public virtual ISerializable {
+ public:
+  using Item = Core::RefCountItem<T*, Core::OwnedPtr<T>>;
+  using Command = Core::TIArgCommand<T&>;
+  using CommandItem = Core::RefCountItem<Command*, Core::OwnedPtr<Command>>;
+
+  TSerializableNamedTypedPointer() { SetObject(nullptr); }
+  // Takes the object over (may be null).
+  TSerializableNamedTypedPointer(char const* name, T* object) : m_name(name) { SetObject(object); }
+
+  char const* GetName() const { return m_name; }
+  void SetName(char const* name) { m_name = name; }
+  T* GetObject() const { return m_item ? m_item->Item() : nullptr; }
+  // Replaces the shared item by a new one that owns the object.
+  void SetObject(T* object) {
+    auto* item = new Item(object);
+    m_item = item;
+    item->Release();
+  }
+  // Takes the command over; it runs on each object built by a read.
+  void SetNewObjectCommand(Command* command) {
+    auto* item = new CommandItem(command);
+    m_command = item;
+    item->Release();
+  }
+
+  bool SerializeTo(IWriteDataStream& stream) const override {
+    bool const name = stream.WriteAttribute("name", m_name.GetChar());
+    CTypeSerializer serializer(GetObject());
+    bool const value = stream.WriteAttribute("value", serializer);
+    return name && value;
+  }
+
+  // Reads "name" and the typed object under "value". A value that fails to
+  // read leaves the held object in place. True when both were read, else the
+  // stream's IsIncremental.
+  bool DeSerializeFrom(IReadDataStream const& stream) override {
+    char* name = nullptr;
+    bool const nameRead = stream.ReadAttribute("name", name);
+    if (nameRead) m_name.Attach(name);
+    T* const held = GetObject();
+    T* result = held;
+    TRuntimeDeSerializer<T> reader(&result, m_command ? m_command->Item() : nullptr);
+    bool const valueRead = stream.ReadAttribute("value", reader);
+    if (valueRead && result != held) SetObject(result);
+    return (nameRead && valueRead) || stream.IsIncremental();
+  }
+
+ private:
+  Core::CCharString m_name;
+  Core::RefCountItemPtr<T*> m_item;
+  Core::RefCountItemPtr<Command*> m_command;
+};
+
+}  // namespace Omber::Serialization

@@ -1,0 +1,87 @@
+// Stores the framework's growable arrays (TDynamicVector, Array) as lists with
+// the keys of the standard container serializers: item name + "Count", then
+// item name + index.
+//
+// TVector needs GetCount() and operator[]; TDynamicVectorDeSerializer also
+// SetCount(int) keeping the existing elements. The adapters refer to their
+// array without owning it. One thread at a time; not real-time safe.
+#pragma once
+
+#include <Omber/Core/CharString.h>
+#include <Omber/Serialization/SerializerItems.h>
+
+#include <type_traits>
+
+namespace Omber::Serialization {
+
+template <class TVector>
+class TVectorSerializer : public virtual ISerialize {
+ public:
+  TVectorSerializer(TVector const& vector, char const* itemName) : m_vector(vector), m_itemName(itemName) {}
+
+  bool SerializeTo(IWriteDataStream& stream) const override {
+    int const count = m_vector.GetCount();
+    bool result = stream.WriteAttribute(Detail::CountKey(m_itemName).c_str(), count);
+    for (int i = 0; i < count; ++i)
+      result = Detail::WriteItem(stream, Detail::ItemKey(m_itemName, i).c_str(), m_vector[i]) && result;
+    return result;
+  }
+
+ private:
+  TVector const& m_vector;
+  Core::CCharString m_itemName;
+};
+
+// Reads element i for every index of the array's current size; it neither
+// reads the count nor resizes. True when every element was read, else the
+// stream's IsIncremental.
+template <class TVector>
+class TVectorDeSerializer : public virtual IDeSerialize {
+ public:
+  TVectorDeSerializer(TVector& vector, char const* itemName) : m_vector(vector), m_itemName(itemName) {}
+
+  bool DeSerializeFrom(IReadDataStream const& stream) override {
+    bool result = true;
+    int const count = m_vector.GetCount();
+    for (int i = 0; i < count; ++i)
+      result = Detail::ReadItem(stream, Detail::ItemKey(m_itemName, i).c_str(), m_vector[i]) && result;
+    return result || stream.IsIncremental();
+  }
+
+ protected:
+  TVector& m_vector;
+  Core::CCharString m_itemName;
+};
+
+// Reads the count first and resizes the array to it (an incremental stream
+// without the count keeps the size), then the elements. The result is (count
+// was read) AND (elements read), so an incremental stream without the count
+// gives false even when every element present was read.
+template <class TVector>
+class TDynamicVectorDeSerializer : public TVectorDeSerializer<TVector> {
+ public:
+  using TVectorDeSerializer<TVector>::TVectorDeSerializer;
+
+  bool DeSerializeFrom(IReadDataStream const& stream) override {
+    int count = 0;
+    bool const counted = stream.ReadAttribute(Detail::CountKey(this->m_itemName).c_str(), count);
+    if (counted) {
+      if (count < 0) return false;
+      // A full stream must hold the last element of a grown array: a damaged
+      // count then fails here instead of allocating a huge array.
+      if (!stream.IsIncremental() && count > this->m_vector.GetCount()) {
+        std::remove_cvref_t<decltype(this->m_vector[0])> last{};
+        if (!Detail::ReadItem(stream, Detail::ItemKey(this->m_itemName, count - 1).c_str(), last))
+          return false;
+        Detail::ReleaseItem(last);
+      }
+      this->m_vector.SetCount(count);
+    } else if (!stream.IsIncremental()) {
+      return false;
+    }
+    bool const read = TVectorDeSerializer<TVector>::DeSerializeFrom(stream);
+    return counted && read;
+  }
+};
+
+}  // namespace Omber::Serialization

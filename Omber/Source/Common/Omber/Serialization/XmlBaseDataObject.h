@@ -1,0 +1,124 @@
+// CXmlBaseDataObject: a read-write data stream over one element of an XML
+// document that somebody else owns, in one of three layouts:
+//
+//   kXmlAttributes     a value N is the attribute N of the element; a nested
+//                      object N is a child element N, its values again attributes.
+//   kXmlElements       a value N is a child element N holding the value's text; a
+//                      nested object N is a child element N with child elements.
+//   kXmlTypedElements  a value N is a child element named after its type
+//                      ("BOOL", "INTEGER", "INTEGER64", "FLOAT", "DOUBLE", "STRING",
+//                      "DATA") with the attribute name="N"; a nested object is an
+//                      "OBJECT" element with name="N".
+//
+// Value texts: bools "1"/"0"; integers in decimal; floats with 11 and doubles
+// with 20 significant digits in the shortest of fixed and exponent form
+// ("%.11g"/"%.20g", always in the C locale); texts as they stand; byte blocks
+// as Base64 (an empty block is the empty text). These texts are stored in
+// presets and states and must not change.
+//
+// Reading fails (false, output untouched) when the value is absent or its text
+// is not a value of the kind asked for: a number that does not parse, a bool
+// other than "1"/"0", text that is not Base64.
+//
+// A view lives no longer than the document of its element; nested views exist
+// only during one nested read or write. One thread at a time; not real-time
+// safe.
+#pragma once
+
+#include <Omber/Serialization/DataStream.h>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace Omber::Serialization {
+
+class CXmlBaseDataObject : public virtual IReadWriteDataStream {
+ public:
+  enum EStorageType {
+    kXmlAttributes = 0,
+    kXmlElements = 1,
+    kXmlTypedElements = 2,
+  };
+
+  // A view over an existing element (not owned; null makes every operation
+  // fail). The metadata is not owned.
+  CXmlBaseDataObject(tinyxml2::XMLElement* element, EStorageType layout,
+                     Containers::IConstNamedAttributes const* metadata, bool incremental);
+  CXmlBaseDataObject(CXmlBaseDataObject const&) = delete;
+  CXmlBaseDataObject& operator=(CXmlBaseDataObject const&) = delete;
+  ~CXmlBaseDataObject() override;
+
+  bool IsIncremental() const override;
+  bool ReadAttribute(char const* name, bool& value) const override;
+  bool ReadAttribute(char const* name, int& value) const override;
+  bool ReadAttribute(char const* name, long long& value) const override;
+  bool ReadAttribute(char const* name, float& value) const override;
+  bool ReadAttribute(char const* name, double& value) const override;
+  // A new[] copy of the text (an empty one when the value has no text).
+  bool ReadAttribute(char const* name, char*& value) const override;
+  // The decoded bytes as a new[] block (null and 0 for an empty block).
+  bool ReadAttribute(char const* name, unsigned char*& data, int& size) const override;
+  bool ReadAttribute(char const* name, unsigned char*& data, unsigned long& size) const override;
+  // Opens a nested view (same layout, metadata and flag) over the child found
+  // for the name and returns the object's DeSerializeFrom result.
+  bool ReadAttribute(char const* name, IDeSerialize& object) const override;
+  bool ReadBinaryAttribute(char const* name, unsigned char* buffer, unsigned long& size) const override;
+  Containers::IConstNamedAttributes const* GetReadMetadata() const override;
+
+  // kXmlAttributes: the element has the attribute or a child element of that
+  // name; the other layouts: a child is found for the name.
+  virtual bool HasAttribute(char const* name) const;
+
+  // Every write first deletes the name, so a rewritten value moves to the end
+  // of its element. In kXmlAttributes and kXmlElements the name becomes an
+  // attribute or element name and must be a valid XML name, else the write
+  // fails; kXmlTypedElements stores any text as a name.
+  bool WriteAttribute(char const* name, bool const& value) override;
+  bool WriteAttribute(char const* name, int const& value) override;
+  bool WriteAttribute(char const* name, long long const& value) override;
+  bool WriteAttribute(char const* name, float const& value) override;
+  bool WriteAttribute(char const* name, double const& value) override;
+  // A null text is stored as the empty text.
+  bool WriteAttribute(char const* name, char const* value) override;
+  bool WriteAttribute(char const* name, unsigned char const* data, unsigned long size) override;
+  // Appends the child and lets the object write itself into a nested view;
+  // the child stays even when that fails.
+  bool WriteAttribute(char const* name, ISerialize const& object) override;
+  Containers::IConstNamedAttributes const* GetWriteMetadata() const override;
+
+  // kXmlAttributes removes the attribute; every layout then removes the first
+  // child found for the name. True when there is an element.
+  virtual bool DeleteAttribute(char const* name);
+  // Removes every attribute (kXmlAttributes) and every child node.
+  virtual void Empty();
+
+  void SetMetadata(Containers::IConstNamedAttributes const* metadata) { m_metadata = metadata; }
+  EStorageType GetStorageType() const { return m_layout; }
+  // The raw text of a value (attribute value or child text), or null.
+  char const* GetCharValue(char const* name) const;
+  // The element's name; null without an element.
+  char const* GetName() const;
+
+ protected:
+  void SetElement(tinyxml2::XMLElement* element) { m_element = element; }
+  tinyxml2::XMLElement* GetElement() const { return m_element; }
+
+ private:
+  tinyxml2::XMLElement* FindChild(char const* name) const;
+  // Stores a value's text in the layout; typeName is the kXmlTypedElements
+  // element name.
+  bool WriteText(char const* name, char const* text, char const* typeName);
+  template <class T>
+  bool ReadNumber(char const* name, T& value) const;
+  template <class T>
+  bool WriteNumber(char const* name, T value, char const* typeName);
+  bool ReadBytes(char const* name, unsigned char*& data, unsigned long& size) const;
+
+  tinyxml2::XMLElement* m_element;
+  EStorageType m_layout;
+  Containers::IConstNamedAttributes const* m_metadata;
+  bool m_incremental;
+};
+
+}  // namespace Omber::Serialization

@@ -1,0 +1,70 @@
+// CXmlDataObject: an XML document of its own and a data stream over its root
+// element (CXmlBaseDataObject), with loading and saving of files and texts.
+// Plug-in states and ".preset" files (root "Preset"), settings, models and the
+// object clipboard's payload are kept in it.
+//
+// The document processes entities and preserves white space. Texts are UTF-8.
+// SaveToString prints compactly (the declaration immediately followed by the
+// root element); SaveFile indents by four spaces per level and ends with a line
+// break. A failed load leaves an object without element, on which every read
+// and write fails until the next successful load.
+//
+// One thread at a time; not real-time safe.
+#pragma once
+
+#include <Omber/Serialization/XmlBaseDataObject.h>
+
+namespace tinyxml2 {
+class XMLDocument;
+}
+
+namespace Omber::Serialization {
+
+// Owns one document.
+class CXmlDocHolder {
+ public:
+  // An empty document.
+  CXmlDocHolder();
+  // A document holding the declaration (version "1.0", encoding "UTF-8") and an
+  // empty root element of that name.
+  explicit CXmlDocHolder(char const* rootName);
+  CXmlDocHolder(CXmlDocHolder const&) = delete;
+  CXmlDocHolder& operator=(CXmlDocHolder const&) = delete;
+  virtual ~CXmlDocHolder();
+
+  tinyxml2::XMLDocument& GetDocument() const { return *m_document; }
+
+ private:
+  tinyxml2::XMLDocument* m_document;
+};
+
+class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
+ public:
+  // A new document with the declaration and an empty root of that name; no
+  // metadata; not incremental.
+  CXmlDataObject(char const* rootName, EStorageType layout);
+  // Takes the source's layout, metadata and flag and a copy of its document
+  // (through its text); the root keeps the source's name.
+  CXmlDataObject(CXmlDataObject const& other);
+  CXmlDataObject& operator=(CXmlDataObject const&) = delete;
+  ~CXmlDataObject() override;
+
+  // Clears the document and parses the file; the first element, whatever its
+  // name, becomes the view's element. True when it parsed and has an element.
+  bool LoadFile(char const* path);
+  // The same from a text of the given length; a length of all ones (-1) means
+  // up to the terminating zero.
+  bool LoadFromString(char const* text, unsigned long length = static_cast<unsigned long>(-1));
+  // Writes the document indented; true when the library reports success.
+  bool SaveFile(char const* path) const;
+  // The compact text as a new[] buffer that the caller frees; always true.
+  bool SaveToString(char*& text) const;
+  // Replaces the whole document by the declaration and an empty root of that
+  // name, and points the view at it.
+  void Reset(char const* rootName);
+
+ private:
+  bool AdoptParsedDocument(bool parsed);
+};
+
+}  // namespace Omber::Serialization
