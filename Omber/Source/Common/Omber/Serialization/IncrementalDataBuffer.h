@@ -1,0 +1,97 @@
+// CIncrementalDataBuffer: one typed value of an undo snapshot, like CDataBuffer
+// but without streams; a nested object is itself a snapshot
+// (CIncrementalMemDataObject) that shares its unchanged values with the nested
+// snapshot of the previous state.
+//
+// The reads, plain writes and comparisons follow CDataBuffer exactly. Buffers
+// are shared between snapshots through reference-counted holders; a buffer
+// itself holds no count. One thread at a time; not real-time safe.
+#pragma once
+
+#include <Omber/Serialization/DataStream.h>
+
+namespace Omber::Serialization {
+
+class CIncrementalMemDataObject;
+
+class CIncrementalDataBuffer {
+ public:
+  enum EType {
+    kNone = 0,
+    kObject = 1,
+    kBool = 2,
+    kInt32 = 3,
+    kFloat32 = 4,
+    kFloat64 = 5,
+    kString = 6,
+    kBytes = 7,
+    kInt64 = 8,
+  };
+
+  explicit CIncrementalDataBuffer(unsigned int size = 0,
+                                  Containers::IConstNamedAttributes const* metadata = nullptr);
+  // Copies the value; a copy of an Object buffer holds no nested snapshot (each
+  // nested snapshot has exactly one owning buffer).
+  CIncrementalDataBuffer(CIncrementalDataBuffer const& other);
+  CIncrementalDataBuffer& operator=(CIncrementalDataBuffer const&) = delete;
+  virtual ~CIncrementalDataBuffer();
+
+  virtual bool GetValue(bool& value) const;
+  virtual bool GetValue(int& value) const;
+  virtual bool GetValue(long long& value) const;
+  virtual bool GetValue(float& value) const;
+  virtual bool GetValue(double& value) const;
+  virtual bool GetValue(char*& value) const;
+  virtual bool GetValue(unsigned char*& data, int& size) const;
+  virtual bool GetValue(unsigned char*& data, unsigned long& size) const;
+  virtual bool GetBinaryValue(unsigned char* buffer, unsigned long& size) const;
+  // The object reads itself from the nested snapshot.
+  virtual bool GetValue(IDeSerialize& object) const;
+
+  virtual bool SetValue(bool const& value);
+  virtual bool SetValue(int const& value);
+  virtual bool SetValue(long long const& value);
+  virtual bool SetValue(float const& value);
+  virtual bool SetValue(double const& value);
+  virtual bool SetValue(char const* value);
+  virtual bool SetValue(unsigned char const* data, unsigned long size);
+  // Writes the object into a new nested snapshot whose previous is the nested
+  // snapshot of `previous` (when that is an Object buffer with one); `same`
+  // receives whether the nested snapshot equals its previous. The result is the
+  // object's SerializeTo result.
+  virtual bool SetValue(ISerialize const& object, CIncrementalDataBuffer const* previous, bool& same);
+
+  virtual bool Equals(bool const& value) const;
+  virtual bool Equals(int const& value) const;
+  virtual bool Equals(long long const& value) const;
+  virtual bool Equals(float const& value) const;
+  virtual bool Equals(double const& value) const;
+  virtual bool Equals(char const* value) const;
+  virtual bool Equals(unsigned char const* data, unsigned long size) const;
+  // Equal size, type and bytes (two buffers without data are equal).
+  virtual bool Equals(CIncrementalDataBuffer const& other) const;
+
+  unsigned int GetSize() const { return m_size; }
+  unsigned char const* GetBuffer() const { return m_data; }
+  EType GetType() const { return m_type; }
+  // Adopts a new[] block as it is (not for Object).
+  void SetData(unsigned char* data, unsigned int size, EType type);
+  // Adopts a nested snapshot; the buffer becomes an Object owning it.
+  void SetDataObject(CIncrementalMemDataObject* object);
+  // The nested snapshot of an Object buffer, else null.
+  CIncrementalMemDataObject* GetDataObject() const { return m_type == kObject ? m_object : nullptr; }
+  // Releases the content (type None, size 0).
+  void CleanBuffer();
+
+ private:
+  bool SetFixed(EType type, void const* value, unsigned int size);
+  bool GetFixed(EType type, void* value, unsigned int size) const;
+
+  unsigned int m_size = 0;
+  EType m_type = kNone;
+  unsigned char* m_data = nullptr;
+  CIncrementalMemDataObject* m_object = nullptr;
+  Containers::IConstNamedAttributes const* m_metadata;
+};
+
+}  // namespace Omber::Serialization

@@ -1,0 +1,107 @@
+// CIncrementalMemDataObject: one snapshot of the undo history. A read-write
+// data stream whose values are shared with the previous snapshot wherever they
+// are equal: a write compares the value with the previous snapshot's and, when
+// equal, shares its buffer (a reference-counted holder) instead of storing a
+// copy. Nested objects are snapshots of their own, shared as a whole when
+// nothing in them changed.
+//
+// ComputeIncrementalDiff builds, from two neighbouring snapshots, the
+// incremental stream that turns the state of one into the other.
+//
+// One thread at a time; not real-time safe.
+#pragma once
+
+#include <Omber/Core/ReferenceCounter.h>
+#include <Omber/CoreUtilities/CharHashMap.h>
+#include <Omber/Serialization/IncrementalDataBuffer.h>
+
+namespace Omber::Serialization {
+
+class CIncrementalMemDataObject : public virtual IReadWriteDataStream {
+ public:
+  using Holder = Core::TReferenceCounter<CIncrementalDataBuffer>;
+
+  // A snapshot after `previous` (not owned; may be null). It starts "same as
+  // previous" when there is a previous snapshot.
+  CIncrementalMemDataObject(CIncrementalMemDataObject* previous, bool incremental,
+                            Containers::IConstNamedAttributes const* metadata);
+  explicit CIncrementalMemDataObject(Containers::IConstNamedAttributes const* metadata = nullptr);
+  CIncrementalMemDataObject(CIncrementalMemDataObject const&) = delete;
+  CIncrementalMemDataObject& operator=(CIncrementalMemDataObject const&) = delete;
+  ~CIncrementalMemDataObject() override;
+
+  // Reads as CMemDataObject, on this snapshot's own attributes.
+  bool IsIncremental() const override;
+  bool ReadAttribute(char const* name, bool& value) const override;
+  bool ReadAttribute(char const* name, int& value) const override;
+  bool ReadAttribute(char const* name, long long& value) const override;
+  bool ReadAttribute(char const* name, float& value) const override;
+  bool ReadAttribute(char const* name, double& value) const override;
+  bool ReadAttribute(char const* name, char*& value) const override;
+  bool ReadAttribute(char const* name, unsigned char*& data, int& size) const override;
+  bool ReadAttribute(char const* name, unsigned char*& data, unsigned long& size) const override;
+  bool ReadAttribute(char const* name, IDeSerialize& object) const override;
+  bool ReadBinaryAttribute(char const* name, unsigned char* buffer, unsigned long& size) const override;
+  Containers::IConstNamedAttributes const* GetReadMetadata() const override;
+
+  virtual bool HasAttribute(char const* name) const;
+
+  // A value equal to the previous snapshot's shares its holder; any other
+  // value clears the same-as-previous flag. A null or empty name stores
+  // nothing and gives false.
+  bool WriteAttribute(char const* name, bool const& value) override;
+  bool WriteAttribute(char const* name, int const& value) override;
+  bool WriteAttribute(char const* name, long long const& value) override;
+  bool WriteAttribute(char const* name, float const& value) override;
+  bool WriteAttribute(char const* name, double const& value) override;
+  bool WriteAttribute(char const* name, char const* value) override;
+  bool WriteAttribute(char const* name, unsigned char const* data, unsigned long size) override;
+  bool WriteAttribute(char const* name, ISerialize const& object) override;
+  Containers::IConstNamedAttributes const* GetWriteMetadata() const override;
+
+  // Releases every holder; the same-as-previous flag becomes false.
+  virtual void Empty();
+  // Removes the name and releases its holder; always true.
+  virtual bool DeleteAttribute(char const* name);
+
+  CIncrementalMemDataObject* GetPrevious() const { return m_previous; }
+  // Sets the previous snapshot and clears the same-as-previous flag.
+  void SetPrevious(CIncrementalMemDataObject* previous);
+  // Forgets the previous snapshot here and in every nested snapshot, for the
+  // oldest snapshot of a history whose predecessor is destroyed.
+  void ForgetPrevious();
+  void SetIncremental(bool incremental) { m_incremental = incremental; }
+  // Everything written so far equals the previous snapshot, and the previous
+  // snapshot has no attribute that this one lacks.
+  bool IsSameAsPrevious() const;
+  // The flag becomes true when there is a previous snapshot, false otherwise.
+  void ResetSameAsPrevious() { m_sameAsPrevious = m_previous != nullptr; }
+  int GetCount() const { return static_cast<int>(m_attributes.size()); }
+  // The holder of a name (owned by the snapshot), or null.
+  Holder* FindHolder(char const* name) const;
+
+  template <class T>
+  bool AddTItem(char const* name, T const& value);
+
+  // Fills `out` (empty, made by the caller) with the difference that turns the
+  // state of `a` into that of `b`. They must be neighbours (one is the other's
+  // previous); otherwise nothing is done and the result is false. Values `b`
+  // shares with `a` are left out, which makes `out` incremental; when `a` has an
+  // attribute that `b` lacks, `out` holds all of `b` as a full stream, since an
+  // incremental stream cannot tell a removal.
+  static bool ComputeIncrementalDiff(CIncrementalMemDataObject const& a, CIncrementalMemDataObject const& b,
+                                     CIncrementalMemDataObject& out);
+
+ private:
+  CIncrementalDataBuffer const* FindBuffer(char const* name) const;
+  // Stores a holder under a name, taking over the caller's reference.
+  void Insert(char const* name, Holder* holder);
+
+  CIncrementalMemDataObject* m_previous;
+  CoreUtilities::CharHashMap<Holder*> m_attributes;
+  bool m_sameAsPrevious;
+  bool m_incremental;
+  Containers::IConstNamedAttributes const* m_metadata;
+};
+
+}  // namespace Omber::Serialization
