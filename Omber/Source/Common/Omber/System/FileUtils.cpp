@@ -1,0 +1,247 @@
+#include <Omber/System/DirectoryWalker.h>
+#include <Omber/System/FilePath.h>
+#include <Omber/System/FileUtils.h>
+
+#include <Platform/CoreFoundation/CFURL.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Omber::System::FileUtils {
+namespace {
+
+std::string Join(const char* folder, const char* name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + name;
+}
+
+bool IsDots(const char* name) {
+  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+bool WriteAll(int fd, const char* data, ssize_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, static_cast<size_t>(size));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Whether `inner` is `outer` or lies inside it, after resolving both.
+bool IsSameOrInside(const char* inner, const char* outer) {
+  char a[PATH_MAX];
+  char b[PATH_MAX];
+  if (!realpath(inner, a) || !realpath(outer, b)) return false;
+  size_t n = std::strlen(b);
+  if (n == 1) return true;  // everything lies inside "/"
+  return std::strncmp(a, b, n) == 0 && (a[n] == 0 || a[n] == '/');
+}
+
+// Replaces whatever is at `destination` (but a folder) by a link with the same target as `source`.
+bool CopyLink(const char* source, const char* destination) {
+  char target[PATH_MAX];
+  ssize_t n = readlink(source, target, sizeof(target) - 1);
+  if (n < 0) return false;
+  target[n] = 0;
+  struct stat st;
+  if (lstat(destination, &st) == 0 && !S_ISDIR(st.st_mode)) unlink(destination);
+  return symlink(target, destination) == 0;
+}
+
+}  // namespace
+
+bool FileExists(const char* path) {
+  struct stat st;
+  return path && lstat(path, &st) == 0;
+}
+
+bool IsDirectory(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsBundleDirectory(const char* path) {
+  if (!path) return false;
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path),
+                                                         static_cast<CFIndex>(std::strlen(path)), true);
+  if (!url) return false;
+  CFBooleanRef isPackage = nullptr;
+  bool result = CFURLCopyResourcePropertyForKey(url, kCFURLIsPackageKey, &isPackage, nullptr) &&
+                CFBooleanGetValue(isPackage);
+  if (isPackage) CFRelease(isPackage);
+  CFRelease(url);
+  return result;
+}
+
+bool CreateFolder(const char* path) {
+  if (!path || !*path) return false;
+  return (mkdir(path, 0700) == 0 || errno == EEXIST) && IsDirectory(path);
+}
+
+bool RecurseCreateFolder(const char* path) {
+  if (!path) return false;
+  // An existing entry counts only when it is a folder: a file in the way is a failure.
+  if (FileExists(path)) return IsDirectory(path);
+  CFilePath folder(path);
+  folder.CleanSeparators();
+  folder.EndWithSeparator();
+  if (folder.IsEmpty() || folder == "./" || folder == "../" || folder == "/") return false;
+  if (CreateFolder(folder)) return true;
+  CFilePath parent(folder);
+  parent.Up();
+  if (!RecurseCreateFolder(parent)) return false;
+  return CreateFolder(folder);
+}
+
+bool CopySingleFile(const char* source, const char* destination) {
+  if (!source || !destination) return false;
+  // Non-blocking, so that opening a FIFO does not wait for a writer; it has no
+  // effect on reading a regular file.
+  int in = open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return false;
+  struct stat from;
+  struct stat to;
+  // Only regular files have an end to copy to; copying a file onto itself
+  // would truncate it before it is read.
+  if (fstat(in, &from) != 0 || !S_ISREG(from.st_mode) ||
+      (stat(destination, &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino)) {
+    close(in);
+    return false;
+  }
+  int out = open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, from.st_mode & 0777);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(in, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!WriteAll(out, buffer, n)) {
+      ok = false;
+      break;
+    }
+  }
+  close(in);
+  if (close(out) != 0) ok = false;
+  return ok;
+}
+
+bool RecurseCopyDirectory(const char* source, const char* destination) {
+  if (!IsDirectory(source) || !destination) return false;
+  bool existed = FileExists(destination);
+  if (!CreateFolder(destination)) return false;
+  // A destination inside the source would be copied into itself without end.
+  if (IsSameOrInside(destination, source)) {
+    if (!existed) rmdir(destination);
+    return false;
+  }
+  bool ok = true;
+  CDirectoryWalker walker(source);
+  for (walker.First(); !walker.IsNull(); walker.Next()) {
+    const char* name = walker.Item();
+    if (IsDots(name)) continue;
+    std::string from = Join(source, name);
+    std::string to = Join(destination, name);
+    struct stat st;
+    bool copied;
+    if (lstat(from.c_str(), &st) != 0)
+      copied = false;
+    else if (S_ISDIR(st.st_mode))
+      copied = RecurseCopyDirectory(from.c_str(), to.c_str());
+    else if (S_ISLNK(st.st_mode))
+      copied = CopyLink(from.c_str(), to.c_str());
+    else
+      copied = CopySingleFile(from.c_str(), to.c_str());
+    ok = copied && ok;
+  }
+  return ok;
+}
+
+bool RecurseRemoveDirectory(const char* folder) {
+  struct stat st;
+  if (!folder || lstat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  bool ok = true;
+  CDirectoryWalker walker(folder);
+  for (walker.First(); !walker.IsNull(); walker.Next()) {
+    const char* name = walker.Item();
+    if (IsDots(name)) continue;
+    std::string path = Join(folder, name);
+    struct stat entry;
+    bool removed;
+    if (lstat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode))
+      removed = RecurseRemoveDirectory(path.c_str());
+    else
+      removed = unlink(path.c_str()) == 0;
+    ok = removed && ok;
+  }
+  return rmdir(folder) == 0 && ok;
+}
+
+bool RemoveFile(const char* path) {
+  return path && unlink(path) == 0;
+}
+
+bool RemoveEmptyDirectory(const char* path) {
+  return path && rmdir(path) == 0;
+}
+
+bool RecurseFindFile(const char* folder, const char* name, char*& found, IFindFileCheck* check) {
+  found = nullptr;
+  if (!folder || (!name && !check)) return false;
+  CDirectoryWalker walker(folder);
+  for (walker.First(); !walker.IsNull(); walker.Next()) {
+    const char* entry = walker.Item();
+    if (IsDots(entry)) continue;
+    if (walker.IsDirectoryItem()) {
+      if (RecurseFindFile(Join(folder, entry).c_str(), name, found, check)) return true;
+      continue;
+    }
+    if (check ? check->FileMatches(folder, entry) : std::strcmp(entry, name) == 0) {
+      found = CFilePath(Join(folder, entry).c_str()).Detach();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RecurseFindBundle(const char* folder, const char* name, char*& found, bool searchInsideBundles,
+                       IFindFileCheck* check) {
+  found = nullptr;
+  if (!folder || (!name && !check)) return false;
+  CDirectoryWalker walker(folder);
+  for (walker.First(); !walker.IsNull(); walker.Next()) {
+    const char* entry = walker.Item();
+    if (IsDots(entry) || !walker.IsDirectoryItem()) continue;
+    std::string path = Join(folder, entry);
+    if (IsBundleDirectory(path.c_str())) {
+      if (check ? check->FileMatches(folder, entry) : std::strcmp(entry, name) == 0) {
+        found = CFilePath(path.c_str()).Detach();
+        return true;
+      }
+      if (!searchInsideBundles) continue;
+    }
+    if (RecurseFindBundle(path.c_str(), name, found, searchInsideBundles, check)) return true;
+  }
+  return false;
+}
+
+}  // namespace Omber::System::FileUtils

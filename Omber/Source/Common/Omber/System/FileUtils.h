@@ -1,0 +1,72 @@
+#pragma once
+// FileUtils: testing, creating, copying, removing and finding files and
+// folders. All functions take UTF-8 POSIX paths; a null path fails (false).
+// Results only: nothing is logged.
+//
+// Folders made here get owner-only permissions (0700). The recursive copy and
+// removal never follow a symbolic link inside the tree: a link is copied as a
+// link and removed as a link, its target untouched.
+//
+// Thread safety: the functions are reentrant; concurrent changes to the file
+// system during a walk give whatever the file system reports. Every function
+// does file I/O: never call one from the audio thread.
+
+namespace Omber::System {
+
+// The caller's test for the search functions.
+class IFindFileCheck {
+ public:
+  // Whether the entry `name` of `folder` is what the search looks for.
+  virtual bool FileMatches(const char* folder, const char* name) = 0;
+  virtual ~IFindFileCheck() = default;
+};
+
+namespace FileUtils {
+
+// The path exists (any kind of entry, a dangling symbolic link included).
+bool FileExists(const char* path);
+// The path exists and is a folder (or a symbolic link to one).
+bool IsDirectory(const char* path);
+// The path is a folder that the system treats as a bundle (Core Foundation's
+// package property of its URL).
+bool IsBundleDirectory(const char* path);
+// Creates one folder (0700); true when a folder is there afterwards (created
+// now or before); false when its parent is missing or a file holds the name.
+bool CreateFolder(const char* path);
+// Creates the folder and every missing parent (0700). The empty path, "./",
+// "../" and "/" give false.
+bool RecurseCreateFolder(const char* path);
+// Copies the bytes of one regular file into `destination`, which is created
+// (with the source's permissions) or truncated. True when the source was read
+// and the destination written whole (an empty file counts); false when either
+// cannot be opened, writing fails, or both name the same file.
+bool CopySingleFile(const char* source, const char* destination);
+// Copies the content of `source` into `destination` (created 0700), in the
+// order the file system lists it: folders recursively, symbolic links as
+// links, regular files by CopySingleFile. True only when everything was
+// copied; a failure does not stop the copy. False at once when the source is
+// not a folder or the destination lies inside the source.
+bool RecurseCopyDirectory(const char* source, const char* destination);
+// Removes the folder with everything in it; a symbolic link inside is removed
+// as a link. False when the path is not a folder (a symbolic link to a folder
+// is not); true only when every removal, the folder's own included, succeeded.
+bool RecurseRemoveDirectory(const char* folder);
+// Removes a file (not a folder); true on success.
+bool RemoveFile(const char* path);
+// Removes an empty folder; true on success.
+bool RemoveEmptyDirectory(const char* path);
+
+// Searches `folder` depth first, in the order the file system lists it, for an
+// entry that is not a folder and whose name equals `name` (without a check) or
+// that the check accepts. On success `found` receives the hit's full path as a
+// new[] text (the caller frees it); it is null otherwise. Symbolic links are
+// never descended into.
+bool RecurseFindFile(const char* folder, const char* name, char*& found, IFindFileCheck* check);
+// The same for bundle folders (IsBundleDirectory) whose full name equals
+// `name` or that the check accepts. Folders that are not bundles are always
+// searched; a bundle that is not a hit only when `searchInsideBundles` is set.
+bool RecurseFindBundle(const char* folder, const char* name, char*& found, bool searchInsideBundles,
+                       IFindFileCheck* check);
+
+}  // namespace FileUtils
+}  // namespace Omber::System
