@@ -1,7 +1,10 @@
 #include <Omber/AppEngine/FormulaSyntax.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 // The generated headers define every token kind as a bare macro (OR, NOT,
 // STRING, ...), so they come last and stay inside this file.
@@ -14,6 +17,50 @@ namespace {
 
 // Size hint of the common token stream's buffer.
 constexpr ANTLR3_UINT32 kTokenStreamSizeHint = 1025;
+
+// The parser descends about ten rules per parenthesis, and every user of a
+// tree (the walk that builds function objects, their evaluation and their
+// destruction) recurses once per level. Formulas nested deeper than these
+// limits are refused before they can exhaust a thread's stack; real formulas
+// stay far below them.
+constexpr int kMaxParenthesisDepth = 256;
+constexpr int kMaxTreeDepth = 1024;
+
+// The deepest nesting of parentheses in the text. Parentheses inside string
+// and date-time literals count too: such formulas never build anyway.
+int ParenthesisDepth(const char* formula) {
+  int depth = 0;
+  int deepest = 0;
+  for (const char* c = formula; *c != '\0'; ++c) {
+    if (*c == '(') {
+      if (++depth > deepest) deepest = depth;
+    } else if (*c == ')' && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// The number of levels of the tree, walked without recursion.
+int TreeDepth(pANTLR3_BASE_TREE root) {
+  int deepest = 0;
+  std::vector<std::pair<pANTLR3_BASE_TREE, int>> pending{{root, 1}};
+  while (!pending.empty()) {
+    const auto [tree, depth] = pending.back();
+    pending.pop_back();
+    if (depth > deepest) deepest = depth;
+    if (depth > kMaxTreeDepth) break;
+    const ANTLR3_UINT32 count = tree->getChildCount(tree);
+    for (ANTLR3_UINT32 i = 0; i < count; ++i)
+      if (auto* child = static_cast<pANTLR3_BASE_TREE>(tree->getChild(tree, i)))
+        pending.emplace_back(child, depth + 1);
+  }
+  return deepest;
+}
+
+void ReportTooDeep(const char* formula) {
+  std::fprintf(stderr, "%s : formula nested too deeply\n", formula);
+}
 
 }  // namespace
 
@@ -39,6 +86,11 @@ struct CFormulaSyntax::SParse {
   void Run(const char* formula) {
     const std::size_t length = std::strlen(formula);
     if (length > UINT32_MAX) return;
+    if (ParenthesisDepth(formula) > kMaxParenthesisDepth) {
+      ReportTooDeep(formula);
+      syntaxErrors = 1;
+      return;
+    }
     // The runtime takes non-const pointers but only reads the text. The stream
     // is named after the formula, so that diagnostics quote it.
     auto* text = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(formula));
@@ -57,6 +109,10 @@ struct CFormulaSyntax::SParse {
     // returns, so the lexer's count is final.
     lexicalErrors = static_cast<int>(lexer->pLexer->rec->state->errorCount);
     syntaxErrors = static_cast<int>(parser->pParser->rec->state->errorCount);
+    if (tree != nullptr && syntaxErrors == 0 && TreeDepth(tree) > kMaxTreeDepth) {
+      ReportTooDeep(formula);
+      syntaxErrors = 1;
+    }
     complete = true;
   }
 };

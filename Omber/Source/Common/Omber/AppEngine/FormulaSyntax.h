@@ -17,6 +17,11 @@
 // runtime, and building from what remains would give a wrong value as if the
 // text were sound ("1 | 2" would read as 1).
 //
+// Nesting is bounded so that no formula can exhaust a thread's stack in the
+// parser or in the recursive users of its tree: more than 256 levels of
+// parentheses, or a tree more than 1024 levels deep (a chain of over a
+// thousand binary operators), counts as a syntax error.
+//
 // Thread safety: each parse has its own input stream, lexer, token stream and
 // parser; parses on different threads do not interact. A parse and its nodes
 // are used by one thread at a time. Not real-time safe (allocates).

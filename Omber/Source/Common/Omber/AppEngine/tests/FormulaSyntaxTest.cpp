@@ -188,3 +188,28 @@ TEST(FormulaSyntax, ParsesOnSeveralThreadsIndependently) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Nested(int depth) {
+  return std::string(depth, '(') + "1" + std::string(depth, ')');
+}
+
+std::string Chain(int operators) {
+  std::string formula = "1";
+  for (int i = 0; i < operators; ++i) formula += "+1";
+  return formula;
+}
+
+TEST(FormulaSyntax, RefusesFormulasNestedBeyondTheLimits) {
+  EXPECT_TRUE(CFormulaSyntax(Nested(256).c_str()).IsValid());
+  EXPECT_TRUE(CFormulaSyntax(Chain(1023).c_str()).IsValid());
+
+  for (const std::string& formula : {Nested(257), Nested(100000), Chain(1024), Chain(100000)}) {
+    CFormulaSyntax syntax(formula.c_str());
+    EXPECT_FALSE(syntax.IsValid()) << formula.size();
+    EXPECT_GT(syntax.GetSyntaxErrorCount(), 0) << formula.size();
+  }
+}
+
+}  // namespace
