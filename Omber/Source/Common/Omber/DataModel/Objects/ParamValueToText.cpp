@@ -1,0 +1,272 @@
+#include <Omber/DataModel/Objects/ParamValueToText.h>
+
+#include <Omber/Core/Round.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+
+#include <locale.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace Omber::DataModel::Objects {
+
+namespace CharUtils = CoreUtilities::CharUtils;
+
+namespace {
+
+// Number texts are limited to this many characters.
+constexpr int kMaxNumberLength = 511;
+constexpr const char* kFallbackValueFormat = "%.2f";
+
+// Switches the calling thread to the C locale while it lives, so that a host
+// that sets a comma as decimal separator never changes the texts.
+class CScopedCLocale {
+ public:
+  CScopedCLocale() : previous_(uselocale(CLocale())) {}
+  ~CScopedCLocale() { uselocale(previous_); }
+  CScopedCLocale(const CScopedCLocale&) = delete;
+  CScopedCLocale& operator=(const CScopedCLocale&) = delete;
+
+ private:
+  static locale_t CLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+  }
+  locale_t previous_;
+};
+
+// Prints one double with a format that IsSafeValueFormat accepted, truncated
+// to the buffer.
+void FormatNumber(char (&buffer)[kMaxNumberLength + 1], const char* format, double value) {
+  CScopedCLocale cLocale;
+  if (std::snprintf(buffer, sizeof buffer, format, value) < 0) buffer[0] = 0;
+}
+
+// Reads up to `maxDigits` decimal digits; false when there are more.
+bool SkipDigits(const char*& p, int maxDigits) {
+  int count = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (++count > maxDigits) return false;
+    ++p;
+  }
+  return true;
+}
+
+// Unit prefixes by q = trunc(log10(value)) / 3, from q = -3 to 4.
+constexpr const char* kPrefixes[] = {"n", "u", "m", nullptr, "k", "M", "G", "T"};
+constexpr int kLowestPrefix = -3;
+constexpr int kHighestPrefix = 4;
+
+// The factor of a unit-prefix letter read after a number; 1 for any other.
+double PrefixFactor(char letter) {
+  switch (letter) {
+    case 'T':
+      return 1e12;
+    case 'G':
+      return 1e9;
+    case 'M':
+      return 1e6;
+    case 'k':
+      return 1e3;
+    case 'm':
+      return 1e-3;
+    case 'u':
+      return 1e-6;
+    case 'n':
+      return 1e-9;
+    default:
+      return 1.0;
+  }
+}
+
+}  // namespace
+
+namespace ParamValueTextUtils {
+
+void ParamValueToText(double value, char*& text, EParamType type) {
+  char number[kMaxNumberLength + 1];
+  const bool real = type != kParamTypeBoolean && type != kParamTypeInteger && type != kParamTypeTrigger;
+  FormatNumber(number, real ? "%.2f" : "%.0f", value);
+  text = CharUtils::Duplicate(number);
+}
+
+bool TextToParamValue(const char* text, double& value, EParamType type) {
+  if (text == nullptr) return false;
+  switch (type) {
+    case kParamTypeBoolean:
+    case kParamTypeTrigger: {
+      int number = 0;
+      if (CharUtils::ToInt(text, number, 10) > 0) {
+        value = number;
+        return true;
+      }
+      if (std::strcmp(text, "true") == 0 || std::strcmp(text, "yes") == 0) {
+        value = 1.0;
+        return true;
+      }
+      if (std::strcmp(text, "false") == 0 || std::strcmp(text, "no") == 0) {
+        value = 0.0;
+        return true;
+      }
+      return false;
+    }
+    case kParamTypeInteger: {
+      int number = 0;
+      if (CharUtils::ToInt(text, number, 10) == 0) return false;
+      value = number;
+      return true;
+    }
+    default:
+      return CharUtils::ToDouble(text, value) > 0;
+  }
+}
+
+}  // namespace ParamValueTextUtils
+
+CParamValueToText::CParamValueToText(const char* valueFormat, bool useUnitPrefix, const char* content)
+    : content_(content), valueFormat_(valueFormat), useUnitPrefix_(useUnitPrefix) {}
+
+CParamValueToText::CParamValueToText(const CParamValueToText& other)
+    : IParamValueToText(),
+      content_(other.content_),
+      valueFormat_(other.valueFormat_),
+      useUnitPrefix_(other.useUnitPrefix_),
+      significantDigits_(other.significantDigits_),
+      dropTrailingZeros_(other.dropTrailingZeros_),
+      addSpaceAfterValue_(other.addSpaceAfterValue_) {}
+
+void CParamValueToText::ParamValueToText(double value, char*& text) const {
+  text = _ScanContent(content_.GetChar(), [&](const char* token, int length, Core::CCharString& result) {
+    if (length != 7 || std::strncmp(token, "{value}", 7) != 0) return false;
+    _AppendValueText(value, result);
+    return true;
+  });
+}
+
+bool CParamValueToText::TextToParamValue(const char* text, double& value) const {
+  if (!ParamValueTextUtils::TextToParamValue(text, value, kParamTypeReal)) return false;
+  if (useUnitPrefix_) value *= PrefixFactor(text[std::strspn(text, "0123456789.,+- ")]);
+  return true;
+}
+
+IParamValueToText* CParamValueToText::Clone() const {
+  return new CParamValueToText(*this);
+}
+
+void CParamValueToText::SetContent(const char* content) {
+  if (content_ == content) return;
+  content_ = content;
+  _NotifyModified();
+}
+
+void CParamValueToText::SetValueFormat(const char* valueFormat) {
+  if (valueFormat_ == valueFormat) return;
+  valueFormat_ = valueFormat;
+  const int length = valueFormat_.GetLength();
+  floatValueFormat_.Empty();
+  if (length >= 3) {
+    valueFormat_.SubString(1, length - 2, floatValueFormat_);
+    if (!IsValidFloatValueFormat(floatValueFormat_.GetChar())) floatValueFormat_.Empty();
+  }
+  _NotifyModified();
+}
+
+void CParamValueToText::SetFloatValueFormat(const char* floatValueFormat) {
+  const char* accepted = !CharUtils::IsEmpty(floatValueFormat) && IsValidFloatValueFormat(floatValueFormat)
+                             ? floatValueFormat
+                             : "";
+  if (floatValueFormat_ == accepted) return;
+  floatValueFormat_ = accepted;
+  if (floatValueFormat_.IsEmpty()) {
+    valueFormat_ = "%.1f";
+  } else {
+    valueFormat_ = "%";
+    valueFormat_.Append(floatValueFormat_);
+    valueFormat_.Append("f");
+  }
+  _NotifyModified();
+}
+
+void CParamValueToText::SetUseUnitPrefix(bool use) {
+  if (useUnitPrefix_ == use) return;
+  useUnitPrefix_ = use;
+  _NotifyModified();
+}
+
+void CParamValueToText::SetSignificantDigits(int digits) {
+  if (significantDigits_ == digits) return;
+  significantDigits_ = digits;
+  _NotifyModified();
+}
+
+void CParamValueToText::DropTrailingZeros(bool drop) {
+  if (dropTrailingZeros_ == drop) return;
+  dropTrailingZeros_ = drop;
+  _NotifyModified();
+}
+
+void CParamValueToText::AddSpaceAfterValue(bool add) {
+  if (addSpaceAfterValue_ == add) return;
+  addSpaceAfterValue_ = add;
+  _NotifyModified();
+}
+
+bool CParamValueToText::IsValidFloatValueFormat(const char* text) {
+  if (text == nullptr) return true;
+  return text[std::strspn(text, ".#+- 0123456789")] == 0;
+}
+
+bool CParamValueToText::IsSafeValueFormat(const char* format) {
+  if (format == nullptr) return false;
+  int conversions = 0;
+  for (const char* p = format; *p != 0; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    p += std::strspn(p, "-+ #0");
+    if (!SkipDigits(p, 3)) return false;
+    if (*p == '.') {
+      ++p;
+      if (!SkipDigits(p, 3)) return false;
+    }
+    if (*p == 'l') ++p;
+    if (*p == 0 || std::strchr("fFeEgG", *p) == nullptr) return false;
+    ++conversions;
+  }
+  return conversions == 1;
+}
+
+void CParamValueToText::_AppendValueText(double value, Core::CCharString& result) const {
+  if (significantDigits_ >= 1) value = Core::Round(value, significantDigits_);
+
+  const char* prefix = nullptr;
+  if (useUnitPrefix_) {
+    const double exponent = std::log10(value);  // not finite for 0, negative and NaN values
+    if (std::isfinite(exponent)) {
+      const int q = int(std::trunc(exponent)) / 3;
+      if (q >= kLowestPrefix && q <= kHighestPrefix && q != 0) {
+        prefix = kPrefixes[q - kLowestPrefix];
+        // Dividing by an exact power of ten keeps every printed digit right.
+        value = q > 0 ? value / std::pow(10.0, 3 * q) : value * std::pow(10.0, -3 * q);
+      }
+    }
+  }
+
+  char number[kMaxNumberLength + 1];
+  const char* format = valueFormat_.GetChar();
+  FormatNumber(number, IsSafeValueFormat(format) ? format : kFallbackValueFormat, value);
+
+  if (dropTrailingZeros_ && std::strpbrk(number, ".,") != nullptr) {
+    const int keep = (significantDigits_ >= 0 ? significantDigits_ : 0) + 1;
+    int length = int(std::strlen(number));
+    while (length > keep && number[length - 1] == '0') --length;
+    if (length > 0 && (number[length - 1] == '.' || number[length - 1] == ',')) --length;
+    number[length] = 0;
+  }
+
+  result.Append(number);
+  if (addSpaceAfterValue_) result.Append(" ");
+  if (prefix != nullptr) result.Append(prefix);
+}
+
+}  // namespace Omber::DataModel::Objects
