@@ -10,7 +10,7 @@ namespace {
 
 char* NewText(std::string_view text) {
   char* result = new char[text.size() + 1];
-  std::memcpy(result, text.data(), text.size());
+  if (!text.empty()) std::memcpy(result, text.data(), text.size());
   result[text.size()] = 0;
   return result;
 }

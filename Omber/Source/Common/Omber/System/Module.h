@@ -1,0 +1,41 @@
+#pragma once
+// Module: dynamic libraries and bundles, and their symbols.
+//
+// Libraries are opened with lazy binding and kept local to themselves
+// (LinuxSpecifics::kModuleOpenMode), so that two modules built on the
+// framework keep separate registries. A library stays loaded until the caller
+// unloads it; a bundle's executable stays loaded for the life of the process,
+// while the bundle object is counted by reference.
+//
+// Thread safety: any thread. GetLastModuleError reports the calling thread's
+// last loader error. Loading runs the module's initialisers: never on the
+// audio thread.
+
+#include <Platform/CoreFoundation/CFBundle.h>
+
+namespace Omber::System::Module {
+
+// The library's handle, or null (also for a null or empty path).
+void* LoadModule(const char* path);
+// The address of the symbol exported under exactly `name`, or null (also for a
+// null handle or name).
+void* LoadSymbol(void* module, const char* name);
+// Closes the library; 0 on success (-1 for a null handle).
+int UnLoadModule(void* module);
+// The loader's last error message as a new[] text (the caller frees it), or
+// null when there is none. Reading it clears it.
+void GetLastModuleError(char*& text);
+
+// Opens the bundle at `path` with one more reference and loads its executable
+// when it is not loaded yet. `firstLoad`, when given, tells whether this call
+// loaded it (false also on failure). Null for a null or empty path, a folder
+// that is no bundle, or an executable that does not load.
+CFBundleRef LoadBundle(const char* path, bool* firstLoad);
+// The function the bundle exports under `name`, or null (also for a null bundle or name).
+void* LoadBundleSymbol(CFBundleRef bundle, const char* name);
+// Gives back one reference; the executable stays loaded. Null does nothing.
+void UnLoadBundle(CFBundleRef bundle);
+// The bundle's current reference count (0 for null): whether other users remain.
+int GetBundleLoadCount(CFBundleRef bundle);
+
+}  // namespace Omber::System::Module
