@@ -2,6 +2,7 @@
 #include <Platform/objc/runtime.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,8 +103,11 @@ bool ProtocolIncludesLocked(Protocol* protocol, Protocol* other) {
   return false;
 }
 
-void Warn(const char* format, const char* a, const void* b = nullptr) {
-  std::fprintf(stderr, format, a, b);
+__attribute__((format(printf, 1, 2))) void Warn(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(stderr, format, arguments);
+  va_end(arguments);
   std::fputc('\n', stderr);
 }
 
@@ -544,7 +548,7 @@ void objc_autoreleasePoolPop(void* token) {
       return;
     }
   }
-  Warn("objc: autorelease pool %s%p is not open on this thread; ignored", "", token);
+  Warn("objc: autorelease pool %p is not open on this thread; ignored", token);
 }
 
 id objc_autorelease(id obj) {
@@ -552,7 +556,7 @@ id objc_autorelease(id obj) {
   PoolStack& pools = ThreadPools();
   if (pools.marks.empty()) {
     Warn("objc: object of class %s at %p autoreleased with no pool in place - just leaking",
-         object_getClassName(obj), obj);
+         object_getClassName(obj), static_cast<void*>(obj));
     return obj;
   }
   pools.objects.push_back(obj);
