@@ -69,7 +69,24 @@ function(omber_add_area TARGET)
     get_filename_component(dir_path ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ABSOLUTE)
     get_filename_component(dir_name ${dir_path} NAME)
     omber_add_tests(${dir_name}Tests ${dir_path}/tests ${TARGET} ${A_TEST_DEPS})
+    omber_add_benchmarks(${dir_name}Bench ${dir_path}/bench ${TARGET})
   endforeach()
+endfunction()
+
+# omber_add_benchmarks(<name> <folder> <libs>...): one Google Benchmark binary
+# from the *.cpp files of <folder>, when it has any and OMBER_BENCHMARKS is on.
+# Benchmarks are built with the tree and run by hand, never by CTest.
+function(omber_add_benchmarks NAME FOLDER)
+  if(NOT OMBER_BENCHMARKS)
+    return()
+  endif()
+  file(GLOB bench_sources CONFIGURE_DEPENDS ${FOLDER}/*.cpp)
+  if(NOT bench_sources)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${NAME} ${bench_sources})
+  omber_link_libraries(${NAME} PRIVATE ${ARGN} benchmark::benchmark_main)
 endfunction()
 
 # omber_add_tests(<name> <folder> <libs>...): one GoogleTest binary from the
