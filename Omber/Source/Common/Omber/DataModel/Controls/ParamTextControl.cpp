@@ -1,0 +1,38 @@
+#include <Omber/DataModel/Controls/ParamTextControl.h>
+
+#include <Omber/DataModel/Objects/CaptureParam.h>
+
+namespace Omber::DataModel::Controls {
+
+CParamTextControl::CParamTextControl(ICaptureParam* param) : CBaseParamTextViewer(param), param_(param) {}
+
+void CParamTextControl::ConnectTo(ICaptureParam& param) {
+  param_ = &param;
+  ConnectConstParam(&param);
+}
+
+void CParamTextControl::Disconnect() {
+  CBaseParamTextViewer::Disconnect();
+  param_ = nullptr;
+}
+
+void CParamTextControl::BeginCapture() {
+  if (param_ != nullptr) param_->BeginCapture();
+}
+
+void CParamTextControl::EndCapture() {
+  if (param_ != nullptr) param_->EndCapture();
+}
+
+void CParamTextControl::SetValue(const char* text) {
+  text_ = text;
+  double value = 0.0;
+  if (param_ != nullptr && builder_.TextToParamValue(text_.GetChar(), value)) {
+    const Objects::IConstParamInfo& info = param_->GetInfo();
+    param_->SetValue(Objects::CCaptureParam::ClampToRange(value, info.GetMin(), info.GetMax()));
+  }
+  valueChangedEvent_.Notify();
+  Update();
+}
+
+}  // namespace Omber::DataModel::Controls
