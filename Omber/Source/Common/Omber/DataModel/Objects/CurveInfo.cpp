@@ -1,0 +1,125 @@
+#include <Omber/DataModel/Objects/CurveInfo.h>
+
+#include <Omber/Math/ConstantFunction.h>
+#include <Omber/Math/Function.h>
+
+namespace Omber::DataModel::Objects {
+
+CCurveInfo::CCurveInfo(const char* name, const char* comment)
+    : CObjectInfo(name, comment, nullptr), axisListener_(this, &CCurveInfo::OnXYInfoChanged) {
+  _Register();
+}
+
+CCurveInfo::CCurveInfo(const char* name, const char* comment, const IConstParamInfo& xInfo,
+                       const IConstParamInfo& yInfo, const Math::IFunction* defaultCurve)
+    : CObjectInfo(name, comment, nullptr),
+      xInfo_(xInfo),
+      yInfo_(yInfo),
+      axisListener_(this, &CCurveInfo::OnXYInfoChanged),
+      explicitDefault_(defaultCurve != nullptr ? defaultCurve->Clone() : nullptr) {
+  _Register();
+}
+
+CCurveInfo::CCurveInfo(const CCurveInfo& other)
+    : CObjectInfo(other),
+      xInfo_(other.GetXInfo()),
+      yInfo_(other.GetYInfo()),
+      axisListener_(this, &CCurveInfo::OnXYInfoChanged),
+      explicitDefault_(other.explicitDefault_ != nullptr ? other.explicitDefault_->Clone() : nullptr) {
+  _Register();
+}
+
+CCurveInfo::CCurveInfo(const IConstCurveInfo& other)
+    : CObjectInfo(static_cast<const IConstObjectInfo&>(other)),
+      xInfo_(other.GetXInfo()),
+      yInfo_(other.GetYInfo()),
+      axisListener_(this, &CCurveInfo::OnXYInfoChanged),
+      explicitDefault_(other.GetDefault().Clone()) {
+  _Register();
+}
+
+CCurveInfo::~CCurveInfo() {
+  _DropDefaults();
+  _UnRegister();
+}
+
+CCurveInfo& CCurveInfo::operator=(const CCurveInfo& other) {
+  SetInfo(other);
+  return *this;
+}
+
+CCurveInfo& CCurveInfo::operator=(const IConstCurveInfo& other) {
+  SetInfo(other);
+  return *this;
+}
+
+CObjectInfo& CCurveInfo::operator=(const CObjectInfo& other) {
+  SetObjectInfo(other);
+  return *this;
+}
+
+void CCurveInfo::SetObjectInfo(const IConstObjectInfo& info) {
+  if (const auto* curveInfo = dynamic_cast<const IConstCurveInfo*>(&info)) {
+    SetInfo(*curveInfo);
+  } else {
+    CObjectInfo::SetObjectInfo(info);
+  }
+}
+
+const Math::IFunction& CCurveInfo::GetDefault() const {
+  if (explicitDefault_ != nullptr) return *explicitDefault_;
+  if (implicitDefault_ == nullptr) implicitDefault_ = new Math::CConstantFunction(yInfo_.GetDefault());
+  return *implicitDefault_;
+}
+
+void CCurveInfo::_DropDefaults() {
+  delete implicitDefault_;
+  implicitDefault_ = nullptr;
+  delete explicitDefault_;
+  explicitDefault_ = nullptr;
+}
+
+void CCurveInfo::_SetDefault(const Math::IFunction& function) {
+  // Clone first: the function may be our own default.
+  Math::IFunction* copy = function.Clone();
+  _DropDefaults();
+  explicitDefault_ = copy;
+}
+
+void CCurveInfo::SetDefault(const Math::IFunction& function) {
+  _SetDefault(function);
+  _NotifyInfoChanged();
+}
+
+void CCurveInfo::SetInfo(const IConstCurveInfo& info) {
+  if (&info != this) {
+    // The axes' own events would each notify: listen again only once done.
+    _UnRegister();
+    _SetObjectInfo(info);
+    SetXInfo(info.GetXInfo());
+    SetYInfo(info.GetYInfo());
+    _SetDefault(info.GetDefault());
+    _Register();
+  }
+  _NotifyInfoChanged();
+}
+
+void CCurveInfo::OnXYInfoChanged() {
+  delete implicitDefault_;
+  implicitDefault_ = nullptr;
+  _NotifyInfoChanged();
+}
+
+void CCurveInfo::_Register() {
+  xInfo_.GetInfoChangedEvent().RemoveListener(axisListener_);
+  yInfo_.GetInfoChangedEvent().RemoveListener(axisListener_);
+  xInfo_.GetInfoChangedEvent().AddListener(axisListener_);
+  yInfo_.GetInfoChangedEvent().AddListener(axisListener_);
+}
+
+void CCurveInfo::_UnRegister() {
+  xInfo_.GetInfoChangedEvent().RemoveListener(axisListener_);
+  yInfo_.GetInfoChangedEvent().RemoveListener(axisListener_);
+}
+
+}  // namespace Omber::DataModel::Objects
