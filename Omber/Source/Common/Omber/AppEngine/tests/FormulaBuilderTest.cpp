@@ -1,0 +1,307 @@
+#include <Omber/AppEngine/FormulaBuilder.h>
+
+#include <Omber/AppEngine/FormulaIf.h>
+#include <Omber/Math/FunctionObjectsLibrary.h>
+#include <Omber/Runtime/ObjectFactory.h>
+#include <Omber/Serialization/TypeSerializer.h>
+#include <Omber/Serialization/XmlDataObject.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Omber::AppEngine::CFormulaBuilder;
+using Omber::Math::IBinaryFunction;
+using Omber::Math::IConstant;
+using Omber::Math::IFunction;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct SValue {
+  const char* formula;
+  double value;
+};
+
+// Formulas and their exact values (NaN where NaN is the value).
+const SValue kConstants[] = {
+    // precedence and associativity
+    {"2 + 3 * 4", 14},
+    {"(2 + 3) * 4", 20},
+    {"1 - 2 - 3", -4},
+    {"2^3^2", 64},
+    {"10 / 4", 2.5},
+    {"7 % 3", 1},
+    {"-7 % 3", -1},
+    {"7.5 % 2", 1.5},
+    {"8 / 2 * 4", 16},
+    {"1 + 2 * 3 ^ 2", 19},
+    {"1 / 0", kInf},
+    {"0 % 0", kNaN},
+    // unary minus and power
+    {"-2^2", 4},
+    {"2^-1", 0.5},
+    {"-(2^2)", -4},
+    {"-(-3)", 3},
+    {"2 - -3", 5},
+    {"-0.5 * 4", -2},
+    // literals
+    {"007 + .5", 7.5},
+    {"1.25", 1.25},
+    {"true + true", 2},
+    {"false", 0},
+    {"pi", std::numbers::pi},
+    {"2 * pi", 2 * 3.141592653589793},
+    // comparisons, chained left to right
+    {"1 < 2", 1},
+    {"2 < 1", 0},
+    {"1 <= 1", 1},
+    {"2 >= 3", 0},
+    {"3 > 2", 1},
+    {"1 < 2 < 3", 1},
+    {"3 > 2 > 1", 0},
+    {"3 = 3 = 1", 1},
+    {"2 == 2", 1},
+    {"2 <> 3", 1},
+    {"2 != 2", 0},
+    {"0/0 != 0/0", 1},
+    {"1 < 2 and 3", 1},
+    {"1 + 1 = 2", 1},
+    // logical operators and their keywords
+    {"1 and 0", 0},
+    {"1 && 2", 1},
+    {"0 or 0", 0},
+    {"0 || 3", 1},
+    {"1 && 0/0", 0},
+    {"0 or 0/0", 0},
+    {"not 0", 1},
+    {"not 2", 0},
+    {"!0", 1},
+    {"!(0/0)", 0},
+    {"not 0 = 1", 1},
+    {"not 1 or 1", 1},
+    // if
+    {"if(1 > 0, 10, 20)", 10},
+    {"if(0, 10, 20)", 20},
+    {"if(-1, 10, 20)", 10},
+    {"if(0/0, 10, 20)", 20},
+    {"if(1, if(0, 1, 2), 3)", 2},
+    {"if(1, 5, 1/0) + 1", 6},
+    // max and min, with NaN
+    {"max(1, 2)", 2},
+    {"max(1, 0/0)", 1},
+    {"max(0/0, 1)", kNaN},
+    {"min(3, 1)", 1},
+    {"min(2, 2)", 2},
+    {"min(1, 0/0)", 1},
+    // round: halves away from zero
+    {"round(2.5)", 3},
+    {"round(-2.5)", -3},
+    {"round(0.4999)", 0},
+    {"round(-0.3)", 0},
+    {"round(1.5) + round(-1.5)", 0},
+    // bitvalue: the mask is twice the second argument
+    {"bitvalue(6, 1)", 1},
+    {"bitvalue(6, 2)", 1},
+    {"bitvalue(8, 3)", 0},
+    {"bitvalue(6, 3)", 1},
+    {"bitvalue(5, 0)", 0},
+    {"bitvalue(5, 2)", 1},
+    // the other built-in names
+    {"exp(0)", 1},
+    {"log(1)", 0},
+    {"cosh(0)", 1},
+    {"sinh(0)", 0},
+    {"tanh(0)", 0},
+    {"sqrt(16)", 4},
+    {"cos(0)", 1},
+    {"sin(0)", 0},
+    {"tan(0)", 0},
+    {"floor(-1.5)", -2},
+    {"ceil(1.2)", 2},
+    {"abs(-3)", 3},
+    {"sqrt(abs(-16)) + max(min(1, 2), 0)", 5},
+    // white space anywhere between tokens
+    {" \t1\n+\r2\f", 3},
+};
+
+void ExpectValue(double actual, double expected, const char* formula) {
+  if (std::isnan(expected))
+    EXPECT_TRUE(std::isnan(actual)) << formula << " gave " << actual;
+  else
+    EXPECT_EQ(actual, expected) << formula;
+}
+
+TEST(FormulaBuilder, BuildsConstantsWithTheirExactValues) {
+  for (const SValue& c : kConstants) {
+    std::unique_ptr<IConstant> constant(CFormulaBuilder::BuildConstant(c.formula));
+    ASSERT_NE(constant, nullptr) << c.formula;
+    ExpectValue(constant->f(), c.value, c.formula);
+  }
+}
+
+// Texts that must not build as constants.
+const char* const kFailures[] = {
+    "x + 1",           // unknown name
+    "sin",             // a name without a call
+    "Sin(0)",          // names are case-sensitive
+    "PI",              //
+    "max(1)",          // wrong number of arguments
+    "sqrt(1, 2)",      //
+    "max(1, 2, 3)",    //
+    "if(1, 2)",        //
+    "f()",             // no arguments
+    "f(1, 2, 3, 4)",   // more than three
+    "if(1, 2, 3, 4)",  //
+    "unknown(1)",      // unknown function
+    "'abc'",           // string literal
+    "#2021-05-04#",    // date-time literal
+    "if(1, 'a', 2)",   //
+    "1 + 'a'",         //
+    "1 +",             // syntax errors
+    "1 2",             //
+    "(1 + 2",          //
+    "1 + 2)",          //
+    "--1",             //
+    "1e5",             //
+    "",                //
+    "   ",             //
+    "1 ; + 2",         // characters the lexer cannot read
+    "1 | 2",           //
+    "5.+3",            //
+    "1 & 2",           //
+    "2 @ 3",           //
+    "1.",              //
+    "'unterminated",   //
+};
+
+TEST(FormulaBuilder, TextsThatDoNotBuildGiveNull) {
+  for (const char* formula : kFailures) {
+    EXPECT_EQ(std::unique_ptr<IConstant>(CFormulaBuilder::BuildConstant(formula)), nullptr) << formula;
+    EXPECT_EQ(std::unique_ptr<IFunction>(CFormulaBuilder::BuildFunction(formula, "y")), nullptr) << formula;
+    EXPECT_EQ(std::unique_ptr<IBinaryFunction>(CFormulaBuilder::BuildBinaryFunction(formula, "y", "z")),
+              nullptr)
+        << formula;
+  }
+  const std::string tooDeep = std::string(300, '(') + "1" + std::string(300, ')');
+  EXPECT_EQ(CFormulaBuilder::BuildConstant(tooDeep.c_str()), nullptr);
+  EXPECT_EQ(CFormulaBuilder::BuildConstant(nullptr), nullptr);
+  EXPECT_EQ(CFormulaBuilder::BuildFunction(nullptr, "x"), nullptr);
+  EXPECT_EQ(CFormulaBuilder::BuildBinaryFunction(nullptr, "x", "y"), nullptr);
+}
+
+struct SCurvePoint {
+  const char* formula;
+  const char* variable;
+  double x;
+  double value;
+};
+
+TEST(FormulaBuilder, BuildsCurvesOfTheNamedVariable) {
+  const SCurvePoint points[] = {
+      {"x^2", "x", 3, 9},
+      {"-x^2", "x", 3, 9},
+      {"pi * t", "t", 2, 2 * std::numbers::pi},
+      {"sin(x) + 1", "x", 0, 1},
+      {"if(x > 0, x, -x)", "x", -3, 3},
+      {"if(x > 0, x, -x)", "x", 2, 2},
+      {"band[1].gain * 2", "band[1].gain", 4, 8},
+      {"$1 + 1", "$1", 1, 2},
+      {"not x", "x", 0, 1},
+      {"7", "x", 100, 7},
+      {"round(x) % 3", "x", 4.5, 2},
+  };
+  for (const SCurvePoint& p : points) {
+    std::unique_ptr<IFunction> curve(CFormulaBuilder::BuildFunction(p.formula, p.variable));
+    ASSERT_NE(curve, nullptr) << p.formula;
+    EXPECT_EQ(curve->f(p.x), p.value) << p.formula << " at " << p.x;
+  }
+  EXPECT_EQ(CFormulaBuilder::BuildFunction("y", "x"), nullptr);
+  EXPECT_EQ(CFormulaBuilder::BuildFunction("x", "X"), nullptr);
+  EXPECT_EQ(CFormulaBuilder::BuildFunction("x", nullptr), nullptr);
+  EXPECT_EQ(CFormulaBuilder::BuildFunction("x", ""), nullptr);
+}
+
+TEST(FormulaBuilder, BuildsSurfacesOfTheTwoNamedVariables) {
+  std::unique_ptr<IBinaryFunction> product(CFormulaBuilder::BuildBinaryFunction("x * y", "x", "y"));
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(product->f(2, 3), 6);
+
+  std::unique_ptr<IBinaryFunction> ratio(CFormulaBuilder::BuildBinaryFunction("a / b - 1", "a", "b"));
+  ASSERT_NE(ratio, nullptr);
+  EXPECT_EQ(ratio->f(1, 4), -0.75);
+
+  std::unique_ptr<IBinaryFunction> smaller(CFormulaBuilder::BuildBinaryFunction("if(x < y, x, y)", "x", "y"));
+  ASSERT_NE(smaller, nullptr);
+  EXPECT_EQ(smaller->f(5, 3), 3);
+  EXPECT_EQ(smaller->f(-5, 3), -5);
+
+  std::unique_ptr<IBinaryFunction> composed(CFormulaBuilder::BuildBinaryFunction("-sqrt(x * y)", "x", "y"));
+  ASSERT_NE(composed, nullptr);
+  EXPECT_EQ(composed->f(4, 9), -6);
+
+  std::unique_ptr<IBinaryFunction> constant(CFormulaBuilder::BuildBinaryFunction("pi", "x", "y"));
+  ASSERT_NE(constant, nullptr);
+  EXPECT_EQ(constant->f(4, 9), std::numbers::pi);
+
+  // When both names are the same, the name is the first variable.
+  std::unique_ptr<IBinaryFunction> same(CFormulaBuilder::BuildBinaryFunction("x - 1", "x", "x"));
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->f(2, 30), 1);
+
+  EXPECT_EQ(CFormulaBuilder::BuildBinaryFunction("x + z", "x", "y"), nullptr);
+  EXPECT_EQ(CFormulaBuilder::BuildBinaryFunction("y", "x", nullptr), nullptr);
+}
+
+// The built objects are ordinary function objects: they are stored by type id
+// and rebuilt through the factory registry, conditionals included.
+TEST(FormulaBuilder, BuiltFormulasSurviveStoringAndReading) {
+  std::unique_ptr<IFunction> curve(CFormulaBuilder::BuildFunction("if(x > 0, sqrt(x), -x) * 2 + pi", "x"));
+  ASSERT_NE(curve, nullptr);
+
+  Omber::Serialization::CXmlDataObject written("Root",
+                                               Omber::Serialization::CXmlBaseDataObject::kXmlTypedElements);
+  Omber::Serialization::CTypeSerializer serializer(curve.get());
+  ASSERT_TRUE(written.WriteAttribute("curve", serializer));
+  char* text = nullptr;
+  ASSERT_TRUE(written.SaveToString(text));
+  std::unique_ptr<char[]> owned(text);
+
+  Omber::Serialization::CXmlDataObject read("Root",
+                                            Omber::Serialization::CXmlBaseDataObject::kXmlTypedElements);
+  ASSERT_TRUE(read.LoadFromString(text));
+  IFunction* rebuilt = nullptr;
+  Omber::Serialization::TRuntimeDeSerializer<IFunction> reader(&rebuilt);
+  ASSERT_TRUE(read.ReadAttribute("curve", reader));
+  std::unique_ptr<IFunction> rebuiltOwned(rebuilt);
+  ASSERT_NE(rebuilt, nullptr);
+  for (double x : {-3.0, 0.0, 4.0}) EXPECT_EQ(rebuilt->f(x), curve->f(x)) << x;
+  EXPECT_NE(std::string(text).find(Omber::Runtime::TTypeInfo<Omber::Math::CFunctionsIf>::id),
+            std::string::npos);
+}
+
+TEST(FormulaBuilder, BuildsOnSeveralThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 100; ++i) {
+        const std::string formula = "max(x, " + std::to_string(t) + ") * " + std::to_string(i) + " + sin(0)";
+        std::unique_ptr<IFunction> curve(CFormulaBuilder::BuildFunction(formula.c_str(), "x"));
+        if (!curve || curve->f(-1) != t * i) ++failures[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+}  // namespace
