@@ -1,12 +1,15 @@
 #include <Omber/DataModel/CaptureObject.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/tests/EventRecorder.h>
+#include <Omber/System/CriticalSection.h>
+#include <Omber/System/MTEventProvider.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 
 using Omber::Core::ILock;
 using Omber::DataModel::TCaptureObject;
@@ -143,4 +146,40 @@ TEST(CaptureObject, CopyIsCapturingWithFreshEventsAndNoLock) {
   copy.SetValue(0.5);
   EXPECT_TRUE(events.log.empty());
   EXPECT_EQ(lock.depth, 0);
+}
+
+TEST(CaptureObject, SharedObjectSerialisesWritersAndTheirListeners) {
+  using CSharedParam = TCaptureObject<IConstParamInfo, CParamInfo, Omber::System::CMTEventProvider>;
+  Omber::System::CCriticalSection lock;
+  CSharedParam param(&lock);
+  param.GetWritableInfo().SetMax(1e9);
+  // Plain counters: the object's lock is their only protection.
+  int sets = 0;
+  int gestures = 0;
+  struct CCount : Omber::Core::ICommand {
+    explicit CCount(int& counter) : counter(counter) {}
+    void Execute() override { ++counter; }
+    int& counter;
+  };
+  CCount countSet(sets);
+  CCount countBegin(gestures);
+  param.GetValueSetEvent().AddListener(countSet);
+  param.GetBeginCaptureEvent().AddListener(countBegin);
+  constexpr int kWrites = 2000;
+  auto writer = [&](double base) {
+    for (int i = 0; i < kWrites; ++i) {
+      param.BeginCapture();
+      param.SetValue(base + i);
+      param.EndCapture();
+    }
+  };
+  std::thread first(writer, 0.0);
+  std::thread second(writer, 1e6);
+  first.join();
+  second.join();
+  EXPECT_EQ(sets, 2 * kWrites);
+  EXPECT_GE(gestures, 1);
+  EXPECT_FALSE(param.IsCapturing());
+  param.GetValueSetEvent().RemoveListener(countSet);
+  param.GetBeginCaptureEvent().RemoveListener(countBegin);
 }
