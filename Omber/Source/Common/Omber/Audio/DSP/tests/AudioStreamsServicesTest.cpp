@@ -1,0 +1,137 @@
+#include <Omber/Audio/DSP/AudioStreamsServices.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace Omber::Audio::DSP;
+using namespace Omber::Audio::DSP::AudioStreamsServices;
+
+namespace {
+// Plain streams over owned std::vectors.
+struct CBuffers {
+  CBuffers(int channels, int samples, float value = 0.0f)
+      : data(channels, std::vector<float>(samples, value)) {
+    streams.reserve(channels);
+    for (auto& channel : data) streams.emplace_back(channel.data(), samples);
+    vector = std::make_unique<CAudioStreams>(channels, streams.data(), false);
+  }
+  std::vector<std::vector<float>> data;
+  std::vector<CAudioStream> streams;
+  std::unique_ptr<CAudioStreams> vector;
+};
+}  // namespace
+
+TEST(AudioStreamsServices, CopyFromSilenceMarksOrZeroes) {
+  CBuffers source(1, 4, 1.0f), exact(1, 4, 7.0f), longer(1, 6, 7.0f);
+  source.streams[0].SetSilent(true);
+  CopyStream(source.streams[0], exact.streams[0], 4);
+  EXPECT_TRUE(exact.streams[0].IsSilent());
+  CopyStream(source.streams[0], longer.streams[0], 4);
+  EXPECT_EQ(longer.data[0], (std::vector<float>{0, 0, 0, 0, 7, 7}));
+  EXPECT_FALSE(longer.streams[0].IsSilent());
+}
+
+TEST(AudioStreamsServices, MonoSourcesFillOrEmptyWiderDestinations) {
+  CBuffers mono(1, 3, 2.0f), filled(2, 3, 5.0f), emptied(2, 3, 5.0f), added(2, 3, 1.0f);
+  CopyStreams(*mono.vector, *filled.vector, 3);
+  EXPECT_EQ(filled.data[1], (std::vector<float>{2, 2, 2}));
+  CopyOrEmptyStreams(*mono.vector, *emptied.vector, 3);
+  EXPECT_EQ(emptied.data[0], (std::vector<float>{2, 2, 2}));
+  EXPECT_TRUE(emptied.streams[1].IsSilent());
+  EXPECT_EQ(emptied.data[1], (std::vector<float>{0, 0, 0}));
+  AddToStreams(*mono.vector, *added.vector, 3);
+  EXPECT_EQ(added.data[0], (std::vector<float>{3, 3, 3}));
+  EXPECT_EQ(added.data[1], (std::vector<float>{3, 3, 3}));
+}
+
+TEST(AudioStreamsServices, MultiplyFlushesDenormalsOnlyBelowUnity) {
+  const float denormal = 1e-39f;
+  CBuffers halved(1, 1, denormal * 2), doubled(1, 1, denormal / 4);
+  MultiplyStream(halved.streams[0], 0.5f, 1);
+  EXPECT_EQ(halved.data[0][0], 0.0f);
+  EXPECT_FALSE(std::signbit(halved.data[0][0]));
+  MultiplyStream(doubled.streams[0], 2.0f, 1);
+  EXPECT_EQ(doubled.data[0][0], denormal / 2);
+}
+
+TEST(AudioStreamsServices, CrossFadeRamp) {
+  CBuffers a(1, 5, 0.0f), b(1, 5, 1.0f), out(1, 5);
+  float gain = 0.0f;
+  EXPECT_FALSE(CrossFadeStreams(a.streams[0], b.streams[0], out.streams[0], 5, gain, 0.25f));
+  EXPECT_EQ(out.data[0], (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_EQ(gain, 1.0f);
+  gain = 0.5f;
+  EXPECT_TRUE(CrossFadeStreams(a.streams[0], b.streams[0], out.streams[0], 1, gain, -0.25f));
+  EXPECT_EQ(gain, 0.25f);
+  gain = 0.5f;
+  EXPECT_TRUE(CrossFadeStreams(a.streams[0], b.streams[0], out.streams[0], 0, gain, 0.25f));
+  EXPECT_EQ(gain, 0.5f);
+}
+
+TEST(AudioStreamsServices, CrossFadeVectorsReadMissingChannelsAsSilence) {
+  CBuffers a(1, 2, 4.0f), b(2, 2, 8.0f), out(2, 2);
+  float gain = 0.5f;
+  CrossFadeStreams(*a.vector, *b.vector, *out.vector, 2, gain, 0.0f, -1);
+  EXPECT_EQ(out.data[0], (std::vector<float>{6, 6}));
+  EXPECT_EQ(out.data[1], (std::vector<float>{4, 4}));
+}
+
+TEST(AudioStreamsServices, EmptinessAgainstAThreshold) {
+  CBuffers zeros(1, 4);
+  EXPECT_TRUE(IsStreamEmpty(zeros.streams[0], 0.0f));
+  CEmptyStream constant(4);
+  EXPECT_TRUE(IsStreamEmpty(constant, 0.0f));  // marked silent by its zero value
+  float value = 0.0f;
+  CAudioStream constantUnmarked(&value, 4, 0, 0);
+  EXPECT_FALSE(IsStreamEmpty(constantUnmarked, 0.0f));
+
+  CBuffers one(1, 64);
+  one.data[0][10] = 1.0f;
+  EXPECT_EQ(ComputeNonEmptyStreamStart(one.streams[0], 1e-10f), 10);
+  EXPECT_EQ(ComputeNonEmptyStreamLength(one.streams[0], 1e-10f), 11);
+  EXPECT_EQ(ComputeNonEmptyStreamStart(zeros.streams[0], 1e-10f), 4);
+  EXPECT_EQ(ComputeNonEmptyStreamLength(zeros.streams[0], 1e-10f), 0);
+}
+
+TEST(AudioStreamsServices, TrimMovesSharedLeadingSilence) {
+  CBuffers streams(2, 100, 1.0f);
+  for (int i = 0; i < 30; ++i) streams.data[0][i] = 0.0f;
+  for (int i = 0; i < 20; ++i) streams.data[1][i] = 0.0f;
+  streams.data[0][99] = 3.0f;
+  EXPECT_EQ(TrimStreams(*streams.vector, true), 80);
+  EXPECT_EQ(streams.data[0][9], 0.0f);
+  EXPECT_EQ(streams.data[0][10], 1.0f);
+  EXPECT_EQ(streams.data[0][79], 3.0f);
+  EXPECT_EQ(streams.data[1][0], 1.0f);
+  for (int i = 80; i < 100; ++i) EXPECT_EQ(streams.data[0][i], 0.0f);
+}
+
+TEST(AudioStreamsServices, EqualityCountRules) {
+  CBuffers ten(1, 10, 1.0f), twelve(1, 12, 1.0f);
+  EXPECT_TRUE(AreStreamsEqual(ten.streams[0], twelve.streams[0], -1));
+  EXPECT_FALSE(AreStreamsEqual(ten.streams[0], twelve.streams[0], 10));
+  twelve.data[0][3] = 2.0f;
+  EXPECT_FALSE(AreStreamsEqual(ten.streams[0], twelve.streams[0], -1));
+}
+
+TEST(AudioStreamsServices, InterleavedBuffersAndOverlap) {
+  std::vector<float> interleaved(128);
+  CAudioStream channels[2] = {CAudioStream(interleaved.data(), 64, 0, 2),
+                              CAudioStream(interleaved.data(), 64, 1, 2)};
+  CAudioStreams stereo(2, channels, false);
+  unsigned long count = 0;
+  EXPECT_EQ(GetInterleavedData(static_cast<const ConstStreams&>(stereo), &count), interleaved.data());
+  EXPECT_EQ(count, 128u);
+  EXPECT_EQ(GetInterleavedChannelOffset(stereo, 1), 1);
+  CBuffers separate(2, 64);
+  EXPECT_EQ(GetInterleavedData(static_cast<const ConstStreams&>(*separate.vector), &count), nullptr);
+
+  std::vector<float> both(8);
+  CAudioStream first(both.data(), 4), second(both.data() + 4, 4), straddling(both.data() + 3, 2);
+  EXPECT_FALSE(DoStreamsBuffersOverlap(first, second));
+  EXPECT_TRUE(DoStreamsBuffersOverlap(first, straddling));
+}
