@@ -6,10 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#if __has_include(<Omber/Math/Function.h>)
 #include <Omber/Math/Function.h>
-#define OMBER_DSP_HAS_MATH 1
-#endif
 
 namespace Omber::Audio::DSP::AudioStreamsServices {
 
@@ -33,12 +30,7 @@ inline float AdvanceGain(float g, float step) {
 
 // The fade shape's value at the gain.
 inline double ShapeValue(const Math::IBaseFunction* shape, float g) {
-#ifdef OMBER_DSP_HAS_MATH
   return shape->f(g);
-#else
-  (void)shape;
-  return g;
-#endif
 }
 
 inline bool StillFading(float g) {

@@ -1,0 +1,144 @@
+#pragma once
+// The bypass and latency manager: every audio block reaches the filter
+// through it. It switches the filter in and out of the signal path with a
+// cross-fade (reversed without a jump when the bypass switches again), makes
+// the dry signal from the inputs delayed by the filter's latency, discards or
+// plays the filter's tail while bypassed, and passes MIDI straight through
+// while bypassed. A filter that bypasses itself (CanBypass) gets every block
+// unchanged.
+//
+// Calling order: Initialize (filter, rate, maximum block size), SetFadeTime
+// (10 ms); per block Bypass, then ProcessFilter, or ProcessFilterTail when
+// every input sample is silent; GetFilterLatency when the host asks.
+//
+// Threads: no lock and no thread of its own; calls on one manager never
+// overlap. Initialize, SetFadeTime, ReserveLatency and the constructors run
+// outside the audio thread (under the owner's process lock) and allocate.
+// Bypass, ProcessFilter, ProcessFilterTail, GetFilterLatency, IsOutputDry,
+// PlaysTailOnBypass and ResetState run on the audio thread and are real-time
+// safe: after a successful Initialize they allocate nothing, whatever the
+// block length (a block longer than the maximum block size is processed in
+// slices of at most that size) and whatever latency the filter reports (the
+// delay lines hold the largest latency reserved outside the audio thread;
+// compensation is capped there).
+//
+// Allocation failures: Initialize and ReserveLatency return false and leave
+// the manager in a degraded mode that still never writes past a buffer: the
+// filter gets the block directly while active, and the inputs are copied to
+// the outputs without compensation while bypassed.
+
+#include <Omber/Audio/DSP/AudioStreams.h>
+#include <Omber/Audio/DSP/Filter.h>
+#include <Omber/Containers/VectorMapper.h>
+#include <Omber/Core/Holder.h>
+#include <Omber/CoreUtilities/Collection.h>
+
+namespace Omber::Audio::DSP {
+
+using CDynamicAudioStreams = CoreUtilities::TDynamicCollection<
+    CDynamicAudioStream, IAudioStream, Containers::IVector<IAudioStream>,
+    Core::TDynamicVector<CDynamicAudioStream, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>>;
+
+class CFilterBypassManagerBase {
+ public:
+  explicit CFilterBypassManagerBase(CDynamicAudioStreams& scratch);
+  CFilterBypassManagerBase(const CFilterBypassManagerBase& other);
+  CFilterBypassManagerBase& operator=(const CFilterBypassManagerBase& other);
+  virtual ~CFilterBypassManagerBase();
+
+  // Binds the filter, forwards the bypass state, sizes the scratch and the
+  // delay lines (latency + maxBlockSize) and clears them; `maxLatency` is the
+  // largest latency the filter may report (default: its current latency).
+  // Returns false when memory could not be had. Not real-time safe.
+  bool Initialize(IFilter& filter, double sampleRate, int maxBlockSize, int maxLatency = -1);
+  // Grows the delay lines for a latency up to `maxLatency`. Not real-time safe.
+  bool ReserveLatency(int maxLatency);
+  // Fade time in milliseconds; 0 or less switches fades off.
+  void SetFadeTime(double milliseconds);
+  void ResetState();
+  void SetSilentOnBypass(bool silent) { silentOnBypass = silent; }
+  void ForcePlayTailOnBypass(bool force) { forcePlayTailOnBypass = force; }
+  bool PlaysTailOnBypass() const;
+  // Master bypass state; forwarded to the filter on every call.
+  void Bypass(bool bypass);
+  bool IsOutputDry() const;
+  // Reads the filter's latency; a change recomputes the fade step.
+  void HandleLatencyChanges();
+  // The dry signal for `samplesCount` samples (<= the reserved block size).
+  const Containers::IVector<IAudioStream>& PrepareDelayedInputStreams(
+      const Containers::IVector<IAudioStream>* inputs, int samplesCount);
+  void ProcessFilter(const FilterProcessData& data);
+  // Returns whether the filter's tail still sounds.
+  bool ProcessFilterTail(const FilterProcessData& data);
+  int GetFilterLatency() const { return latency; }
+
+  // State, for owners and tests.
+  bool IsActive() const { return active; }
+  bool IsFading() const { return fadeDone == 0; }
+  float GetGain() const { return gain; }
+  float GetStep() const { return step; }
+
+ protected:
+  // Binds the scratch collection and reserves it. Not real-time safe.
+  void SetScratch(CDynamicAudioStreams& newScratch);
+
+ private:
+  static constexpr int kDefaultBlockSize = 4096;
+  class CSlicer;
+  friend class CSlicer;
+
+  void ComputeStep();
+  bool Reserve(int blockSize, int maxLatency, int channels);
+  void ProcessBlock(const FilterProcessData& data);
+  bool ProcessTailBlock(const FilterProcessData& data);
+  void ProcessDegraded(const FilterProcessData& data);
+  void PrepareLocal(const FilterProcessData& data, FilterProcessData& local, bool& playsTail);
+  void MixFade(const Containers::IVector<IAudioStream>& dry, Containers::IVector<IAudioStream>* outputs,
+               int n, bool playsTail);
+  void MixBypassed(const Containers::IVector<IAudioStream>& dry, Containers::IVector<IAudioStream>* outputs,
+                   int n, bool playsTail);
+  int InputsCount() const;
+  int OutputsCount() const;
+
+  bool processed = false;
+  CDynamicAudioStreams* scratch;
+  double sampleRate = 0.0;
+  int fadeDone = 1;
+  float gain = 0.0f;
+  float step = 0.0f;
+  double fadeTime = 0.0;
+  bool active = true;
+  IFilter* filter = nullptr;
+  CEmptyStreams silence{1, 1};
+  CDynamicAudioStreams delayedInputs;
+  Containers::TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> dryView;
+  int latency = 0;
+  bool forcePlayTailOnBypass = false;
+  bool silentOnBypass = false;
+  bool tailActive = false;
+
+  // What was reserved outside the audio thread.
+  bool ready = false;
+  int reservedBlockSize = 0;
+  int reservedLatency = 0;
+  int reservedChannels = 0;
+  CSlicer* slicer = nullptr;
+};
+
+class CFilterBypassManager : private Core::THolder<CDynamicAudioStreams, 0>, public CFilterBypassManagerBase {
+ public:
+  CFilterBypassManager() : CFilterBypassManagerBase(held) {}
+  // A new empty scratch; the base is copied and refers to this scratch.
+  CFilterBypassManager(const CFilterBypassManager& other)
+      : Core::THolder<CDynamicAudioStreams, 0>(), CFilterBypassManagerBase(other) {
+    SetScratch(held);
+  }
+  CFilterBypassManager& operator=(const CFilterBypassManager& other) {
+    CFilterBypassManagerBase::operator=(other);
+    SetScratch(held);
+    return *this;
+  }
+  ~CFilterBypassManager() override = default;
+};
+
+}  // namespace Omber::Audio::DSP

@@ -1,0 +1,83 @@
+// Counts heap allocations made on the test's thread while a flag is set, so
+// that a test can show that a processed block allocates nothing.
+
+// The replaced operators pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <Omber/Audio/DSP/FilterBypassManager.h>
+
+#include "TestFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+thread_local bool counting = false;
+thread_local long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+using namespace Omber::Audio::DSP;
+using namespace Omber::Audio::DSP::Testing;
+
+TEST(FilterBypassManagerAllocation, ProcessedBlocksAllocateNothing) {
+  CDelayFilter filter(2, 2);
+  filter.latency = 10;
+  CFilterBypassManager manager;
+  ASSERT_TRUE(manager.Initialize(filter, 48000, 256, 500));
+  manager.SetFadeTime(1.0);
+  std::vector<std::vector<float>> in(2, std::vector<float>(1000, 0.5f)), out(2, std::vector<float>(1000));
+  CAudioStream inStreams[2] = {CAudioStream(in[0].data(), 1000), CAudioStream(in[1].data(), 1000)};
+  CAudioStream outStreams[2] = {CAudioStream(out[0].data(), 1000), CAudioStream(out[1].data(), 1000)};
+  CAudioStreams inputs(2, inStreams, false), outputs(2, outStreams, false);
+
+  auto block = [&](int n) {
+    for (int c = 0; c < 2; ++c) {
+      inStreams[c].SetSharedSamples(in[c].data(), n);
+      outStreams[c].SetSharedSamples(out[c].data(), n);
+    }
+    FilterProcessData data;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.samplesCount = n;
+    counting = true;
+    manager.ProcessFilter(data);
+    manager.ProcessFilterTail(data);
+    counting = false;
+  };
+  allocations = 0;
+  block(256);            // steady, active
+  manager.Bypass(true);  // fading out
+  block(128);
+  block(1000);           // longer than the maximum: sliced
+  filter.latency = 480;  // grown within the reserve
+  block(200);
+  block(256);  // steady, bypassed
+  manager.Bypass(false);
+  block(77);
+  EXPECT_EQ(allocations, 0);
+}
