@@ -1,5 +1,7 @@
 // The bypass manager's block, stereo, at 64, 256 and 1024 samples: steady
-// active, steady bypassed with latency compensation, and a running fade.
+// active (state 0), steady bypassed with latency compensation (1), and
+// fading (2). The figures include the test filter's own work (a 64-sample
+// delay line).
 
 #include <Omber/Audio/DSP/FilterBypassManager.h>
 
@@ -24,8 +26,7 @@ void BM_BypassManagerBlock(benchmark::State& state) {
   filter.latency = 64;
   CFilterBypassManager manager;
   manager.Initialize(filter, 48000, n);
-  // A fade time that never ends within the run keeps the fade going.
-  manager.SetFadeTime(mode == kFading ? 1.0e9 : 10.0);
+  manager.SetFadeTime(10.0);
   std::vector<std::vector<float>> in(2, std::vector<float>(n, 0.25f)), out(2, std::vector<float>(n));
   CAudioStream inStreams[2] = {CAudioStream(in[0].data(), n), CAudioStream(in[1].data(), n)};
   CAudioStream outStreams[2] = {CAudioStream(out[0].data(), n), CAudioStream(out[1].data(), n)};
@@ -35,11 +36,13 @@ void BM_BypassManagerBlock(benchmark::State& state) {
   data.outputs = &outputs;
   data.samplesCount = n;
   manager.ProcessFilter(data);
-  if (mode != kActive) manager.Bypass(true);
+  bool bypassed = mode != kActive;
+  if (bypassed) manager.Bypass(true);
   for (auto _ : state) {
+    // A fade that has arrived is started again the other way.
+    if (mode == kFading && !manager.IsFading()) manager.Bypass(bypassed = !bypassed);
     manager.ProcessFilter(data);
     benchmark::DoNotOptimize(out[0].data());
-    if (mode == kFading && !manager.IsFading()) state.SkipWithError("the fade ended");
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
