@@ -1,0 +1,109 @@
+#include <Omber/Audio/DSP/Filter.h>
+#include <Omber/Audio/DSP/FilterPropertiesVariations.h>
+
+#include <cmath>
+#include <utility>
+
+namespace Omber::Audio::DSP {
+
+using namespace FilterProperties;
+
+namespace {
+template <class T>
+void RollItems(CFilterProperties::ItemVector<T>& begin, const CFilterProperties::ItemVector<T>& end,
+               const CFilterProperties::DirtyFlags& flags) {
+  for (int i = 0; i < begin.GetCount() && i < flags.GetCount(); ++i)
+    if (flags[i].IsDirty()) begin.GetValues()[i] = end.GetValues()[i];
+}
+}  // namespace
+
+void CFilterPropertiesVariations::ComputeLinearVariations(
+    int n, const Containers::IConstValueVector<double>* maxima) {
+  const double f = n != 0 ? 1.0 / static_cast<double>(n) : 0.0;
+  {
+    DerivativeOrders& orders = derivatives[kParams];
+    orders.SetCount(1);
+    CDynamicParamsValues& d = orders[0];
+    const CFilterProperties::DirtyFlags& flags = end->dirty[kParams];
+    bool changed = false;
+    for (int i = 0; i < flags.GetCount(); ++i) {
+      if (!flags[i].IsDirty()) {
+        d.SetValue(i, 0.0);
+        continue;
+      }
+      changed = true;
+      const double b = begin->params.GetValue(i);
+      double derivative = (end->params.GetValue(i) - b) * f;
+      if (maxima != nullptr && i < maxima->GetCount()) {
+        const double m = maxima->GetValue(i);
+        if (m != 0.0 && !std::isnan(m) && std::fabs(derivative) > m) {
+          derivative = derivative >= 0.0 ? m : -m;
+          end->params.SetValue(i, b + derivative * static_cast<double>(n));
+        }
+      }
+      d.SetValue(i, derivative);
+    }
+    if (!changed) orders.SetCount(0);
+  }
+  for (int t = kStrings; t < kTypesCount; ++t) {
+    DerivativeOrders& orders = derivatives[t];
+    orders.SetCount(1);
+    CDynamicParamsValues& d = orders[0];
+    const CFilterProperties::DirtyFlags& flags = end->dirty[t];
+    bool changed = false;
+    for (int i = 0; i < flags.GetCount(); ++i) {
+      const bool dirty = flags[i].IsDirty();
+      d.SetValue(i, dirty ? f : 0.0);
+      changed |= dirty;
+    }
+    if (!changed) orders.SetCount(0);
+  }
+}
+
+void CFilterPropertiesVariations::Roll(bool clearBeginFlags) {
+  const CFilterProperties::DirtyFlags& paramFlags = end->dirty[kParams];
+  for (int i = 0; i < begin->params.GetCount() && i < paramFlags.GetCount(); ++i)
+    if (paramFlags[i].IsDirty()) begin->params.SetValue(i, end->params.GetValue(i));
+  RollItems(begin->strings, end->strings, end->dirty[kStrings]);
+  RollItems(begin->curves, end->curves, end->dirty[kCurves]);
+  RollItems(begin->surfaces, end->surfaces, end->dirty[kSurfaces]);
+  RollItems(begin->customs, end->customs, end->dirty[kCustomProperties]);
+  std::swap(begin, end);
+  if (clearBeginFlags) FilterPropertiesUtils::UnDirty(*begin);
+  FilterPropertiesUtils::UnDirty(*end);
+  for (DerivativeOrders& orders : derivatives) orders.SetCount(0);
+}
+
+void CFilterPropertiesVariations::SetMaxDerivatives(int orders) {
+  for (DerivativeOrders& collection : derivatives) collection.SetCount(orders);
+}
+
+namespace FilterPropertiesVariationsUtils {
+
+void Allocate(CFilterPropertiesVariations& variations, const IFilter& filter, int orders) {
+  FilterPropertiesUtils::Allocate(variations.GetBegin(), filter);
+  FilterPropertiesUtils::Allocate(variations.GetEnd(), filter);
+  for (int t = 0; t < kTypesCount; ++t) {
+    CFilterPropertiesVariations::DerivativeOrders& collection = variations.derivatives[t];
+    collection.SetCount(orders);
+    const int values = variations.GetBegin().GetDirtyStates(static_cast<EType>(t)).GetCount();
+    for (int j = 0; j < orders; ++j) collection[j].SetCount(values);
+  }
+}
+
+void InitWithDefaults(CFilterPropertiesVariations& variations, const IFilter& filter, int orders) {
+  FilterPropertiesUtils::InitWithDefaults(variations.GetBegin(), filter);
+  FilterPropertiesUtils::InitWithDefaults(variations.GetEnd(), filter);
+  FilterPropertiesUtils::UnDirty(variations.GetEnd());
+  Allocate(variations, filter, orders);
+  variations.SetMaxDerivatives(0);
+}
+
+void ResetReferences(CFilterPropertiesVariations& variations) {
+  FilterPropertiesUtils::ResetReferences(variations.GetBegin());
+  FilterPropertiesUtils::ResetReferences(variations.GetEnd());
+}
+
+}  // namespace FilterPropertiesVariationsUtils
+
+}  // namespace Omber::Audio::DSP
