@@ -1,6 +1,7 @@
 #include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
 
 #include <Omber/DataModel/Objects/CaptureParam.h>
+#include <Omber/DataModel/Objects/MTCaptureObject.h>
 #include <Omber/DataModel/tests/ManualTimerProvider.h>
 #include <Omber/System/MTEventProvider.h>
 #include <Omber/System/MessageLoop.h>
@@ -208,10 +209,12 @@ TEST_F(CaptureParamTimerProxyTest, WritableProxyWritesThroughAndShowsTheKeptValu
 // A thread-safe parameter written by a real thread; the proxy ticks on a
 // message loop. Every event the proxy raises carries a value the writer
 // wrote, no callback runs after the proxy is gone.
-using CMTParam = TCaptureObject<IConstParamInfo, CParamInfo, System::CMTEventProvider>;
 
 TEST(CaptureParamTimerProxyThreadTest, WriterThreadAndLoopTimer) {
-  CMTParam param;
+  CMTCaptureParam param;
+  CParamInfo info;
+  info.SetMax(1000);
+  param.SetInfo(info);
   System::CMessageLoopThread loop;
   std::atomic<bool> stop{false};
   std::thread writer([&] {
