@@ -39,7 +39,10 @@ void CMTCaptureParam::OnInfoChanged() {
   _SetValueNoNotifyValueSet(CCaptureParam::ClampToRange(GetValue(), info.GetMin(), info.GetMax()));
 }
 
-CMTCaptureString::CMTCaptureString(Core::ILock* lock) : StringBase(lock) {}
+CMTCaptureString::CMTCaptureString(Core::ILock* lock) : StringBase(lock) {
+  // Null until set, whatever the info reports as its default.
+  _GetValueCell().SetValue(nullptr);
+}
 
 CMTCaptureString::CMTCaptureString(const CMTCaptureString& other) : StringBase(other) {}
 
