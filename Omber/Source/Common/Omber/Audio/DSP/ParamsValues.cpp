@@ -1,0 +1,57 @@
+#include <Omber/Audio/DSP/ParamsValues.h>
+
+namespace Omber::Audio::DSP {
+
+CParamsValues::CParamsValues(int count, const double* source) : values(count > 0 ? count : 0, true) {
+  if (source)
+    for (int i = 0; i < values.GetCount(); ++i) values[i] = source[i];
+}
+
+CParamsValues::CParamsValues(const Containers::IConstValueVector<double>& other)
+    : values(other.GetCount() > 0 ? other.GetCount() : 0, true) {
+  for (int i = 0; i < values.GetCount(); ++i) values[i] = other.GetValue(i);
+}
+
+CParamsValues::CParamsValues(const CParamsValues& other) : values(other.values) {}
+
+CParamsValues& CParamsValues::operator=(const CParamsValues& other) {
+  values = other.values;
+  return *this;
+}
+
+double CParamsValues::GetValue(int index) const {
+  if (index < 0 || index >= values.GetCount()) return 0.0;
+  return values[index];
+}
+
+void CParamsValues::SetValue(int index, double value) {
+  if (index < 0 || index >= values.GetCount()) return;
+  values[index] = value;
+}
+
+bool CParamsValues::Equals(const Containers::IConstValueVector<double>& other) const {
+  const int count = values.GetCount();
+  if (other.GetCount() != count) return false;
+  for (int i = 0; i < count; ++i) {
+    const double a = values[i];
+    const double b = other.GetValue(i);
+    if (a < b || a > b) return false;
+  }
+  return true;
+}
+
+void CParamsValues::ComputeDerivative(const Containers::IConstValueVector<double>& previous,
+                                      int samplesCount) {
+  const int count = values.GetCount();
+  if (previous.GetCount() != count) return;
+  const double factor = samplesCount == 0 ? 0.0 : 1.0 / samplesCount;
+  for (int i = 0; i < count; ++i) values[i] = (values[i] - previous.GetValue(i)) * factor;
+}
+
+void CParamsValues::CopyFrom(const Containers::IConstValueVector<double>& other) {
+  const int count = values.GetCount();
+  if (other.GetCount() != count) return;
+  for (int i = 0; i < count; ++i) values[i] = other.GetValue(i);
+}
+
+}  // namespace Omber::Audio::DSP
