@@ -1,0 +1,40 @@
+#pragma once
+// Interfaces that objects offer through their type ids to take part in audio
+// initialisation: holding a sample rate, being prepared for processing, and
+// adjusting the initialisation data a hosted plug-in receives.
+//
+// Threads: called on the thread that initialises the plug-in, never per block.
+
+#include <Omber/Runtime/TypeInfo.h>
+
+namespace Omber::Audio::DSP {
+
+struct AudioInitData;
+
+// An object holding a sample rate.
+class ISampleRate {
+ public:
+  virtual void SetSampleRate(double sampleRate) = 0;
+  virtual double GetSampleRate() const = 0;
+  virtual ~ISampleRate() = default;
+};
+
+// An object prepared for processing by one call.
+class IAudioInit {
+ public:
+  virtual void AudioInit(const AudioInitData& data) = 0;
+  virtual ~IAudioInit() = default;
+};
+
+// The metadata object "AudioInitConfig" of a hosted plug-in slot; its
+// operations belong to the slot that implements it.
+class IAudioInitConfig {
+ public:
+  virtual ~IAudioInitConfig() = default;
+};
+
+}  // namespace Omber::Audio::DSP
+
+OMBER_DECLARE_TYPE_INFO(Omber::Audio::DSP::ISampleRate);
+OMBER_DECLARE_TYPE_INFO(Omber::Audio::DSP::IAudioInit);
+OMBER_DECLARE_TYPE_INFO(Omber::Audio::DSP::IAudioInitConfig);
