@@ -1,0 +1,142 @@
+#include <Omber/Audio/DSP/PeakMeterEngine.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace Omber::Audio::DSP::Filters {
+
+namespace {
+constexpr double kLn10Times1000 = 2302.5850929940457;
+constexpr double kLn10 = 2.302585092994046;
+
+// Truncates toward zero into an int, saturating (NaN gives 0).
+std::int32_t ToInt(double value) {
+  if (!(value == value)) return 0;
+  if (value >= double(INT_MAX)) return INT_MAX;
+  if (value <= double(INT_MIN)) return INT_MIN;
+  return std::int32_t(value);
+}
+
+// One step of a peak follower; returns the new value.
+inline double Follow(double y, double value, std::int32_t& holdCounter, double attack, std::int32_t hold,
+                     double release) {
+  if (y > value) {
+    holdCounter = 0;
+    value = y + (value - y) * attack;
+  } else if (holdCounter < hold) {
+    ++holdCounter;
+  } else {
+    value = y + (value - y) * release;
+  }
+  // Below 2^-1021: zero, denormals and the smallest normal binade.
+  if (std::fabs(value) < 0x1p-1021) value = 0.0;
+  return value;
+}
+}  // namespace
+
+CPeakMeterEngine::CPeakMeterEngine(int channelsCount, double floorDb, double maxDb, double peakMaxMaxDb)
+    : levels(std::max(channelsCount, 0)),
+      holds(std::max(channelsCount, 0)),
+      floorDb(floorDb),
+      maxDb(maxDb),
+      peakMaxMaxDb(peakMaxMaxDb) {}
+
+void CPeakMeterEngine::SetInputParamsValues(const double* values, double sr) {
+  if (sr == 0.0 || std::isnan(sr) || !values) return;
+  const double attack = sr * values[kAttack];
+  attackCoefficient = attack * 0.001 == 0.0 ? 0.0 : std::exp(-kLn10Times1000 / attack);
+  holdSamples = ToInt(values[kHold] * 0.001 * sr + 0.5);
+  const double release = sr * values[kRelease] * 0.001;
+  releaseSamples = ToInt(release);
+  releaseCoefficient = release == 0.0 ? 0.0 : std::exp(-kLn10Times1000 / (sr * values[kRelease]));
+  meterHoldSamples = ToInt(values[kMeterHold] * 0.001 * sr);
+  const double k = values[kHoldResetSpeed] / (sr * 20.0);
+  if (k == 0.0 || std::isnan(k)) {
+    samplesPer20dB = 0;
+    fallFactor = 1.0;
+  } else {
+    samplesPer20dB = ToInt(1.0 / k);
+    fallFactor = std::exp(-kLn10 * k);
+  }
+  holdAttackCoefficient = 0.0;
+
+  const bool clipReset = values[kClipReset] > 0.5;
+  if (clipReset != lastClipReset) {
+    lastClipReset = clipReset;
+    for (LevelRecord& record : levels) record.clipped = false;
+  }
+  const bool maxPeakReset = values[kMaxPeakReset] > 0.5;
+  if (maxPeakReset != lastMaxPeakReset) {
+    lastMaxPeakReset = maxPeakReset;
+    for (LevelRecord& record : levels) record.maximum = 0.0;
+  }
+}
+
+void CPeakMeterEngine::Process(const Containers::IConstVector<IAudioStream>& inputs, int channelsCount,
+                               int samplesCount) {
+  const double floor = std::pow(10.0, floorDb * 0.05);
+  const int channels = std::min({channelsCount, inputs.GetCount(), levels.GetCount()});
+  for (int c = 0; c < channels; ++c) {
+    const IAudioStream& stream = inputs.Item(c);
+    LevelRecord& level = levels[c];
+    HoldRecord& hold = holds[c];
+    if (stream.IsSilent() && level.level <= floor && hold.value <= floor) continue;
+    const float* samples = stream.GetSamples();
+    const int step = stream.GetIncrement();
+    const int count = std::min(samplesCount, stream.GetSamplesCount());
+    for (int i = 0; i < count; ++i) {
+      const double x = std::fabs(double(samples[i * step]));
+      level.level =
+          Follow(x, level.level, level.holdCounter, attackCoefficient, holdSamples, releaseCoefficient);
+      if (x > 1.0) level.clipped = true;
+      if (level.level > level.maximum) level.maximum = level.level;
+      hold.value = Follow(std::fabs(level.level), hold.value, hold.holdCounter, holdAttackCoefficient,
+                          meterHoldSamples, fallFactor);
+    }
+  }
+}
+
+void CPeakMeterEngine::ClearLevels() {
+  for (LevelRecord& record : levels) record.level = 0.0;
+  for (HoldRecord& record : holds) record.value = 0.0;
+}
+
+void CPeakMeterEngine::ResetState() {
+  for (LevelRecord& record : levels) {
+    record.holdCounter = 0;
+    record.level = 0.0;
+  }
+  for (HoldRecord& record : holds) {
+    record.holdCounter = 0;
+    record.value = 0.0;
+  }
+}
+
+double CPeakMeterEngine::Shown(double value, double top) const {
+  double d = value <= 0.0 ? floorDb : std::max(20.0 * std::log10(value), floorDb);
+  d = std::min(d, top);
+  return std::max(floorDb, d);
+}
+
+void CPeakMeterEngine::ComputeOutputData(CParamsValues& values) const {
+  for (int c = 0; c < levels.GetCount(); ++c) {
+    const int base = kOutputsPerChannel * c;
+    values.SetValue(base + kPeak, Shown(levels[c].level, maxDb));
+    values.SetValue(base + kPeakHold, Shown(holds[c].value, maxDb));
+    values.SetValue(base + kPeakMax, Shown(levels[c].maximum, peakMaxMaxDb));
+    values.SetValue(base + kClipped, levels[c].clipped ? 1.0 : 0.0);
+  }
+}
+
+int CPeakMeterEngine::GetTailSize(double sr) const {
+  const double range = maxDb - floorDb;
+  const std::int64_t a = std::int64_t(holdSamples) +
+                         (releaseSamples == 0 ? 0 : ToInt(releaseSamples * 0.05 * std::fabs(10.0 + range)));
+  const std::int64_t b = std::int64_t(meterHoldSamples) +
+                         (samplesPer20dB == 0 ? 0 : ToInt(samplesPer20dB * (std::fabs(range) * 0.05)));
+  const std::int64_t cap = ToInt(sr * 10.0);
+  return int(std::min(std::max(a, b), cap));
+}
+
+}  // namespace Omber::Audio::DSP::Filters
