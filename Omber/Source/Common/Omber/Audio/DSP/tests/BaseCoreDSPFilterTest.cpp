@@ -80,7 +80,9 @@ TEST(BaseCoreDSPFilter, TailCounting) {
       out.streams[0].GetSamples()[0] = 5.0f;  // write access clears the silent mark
       const bool answer = filter.ProcessTail(data);
       EXPECT_EQ(answer, c.processed[i]) << "tail " << c.tail << " block " << i;
-      if (!answer) EXPECT_EQ(out.data[0][0], 0.0f);
+      if (!answer) {
+        EXPECT_EQ(out.data[0][0], 0.0f);
+      }
     }
   }
 }
