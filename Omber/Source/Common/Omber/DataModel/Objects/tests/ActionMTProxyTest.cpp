@@ -193,12 +193,18 @@ TEST(ActionMTProxyTest, StressWithRealThreads) {
     ASSERT_TRUE(targetLoop.InvokeAndWait(onTarget, Core::kNotOwned));
   }
   stop.store(true);
-  CFunctionCommand drain([] {});
-  sourceLoop.InvokeAndWait(drain, Core::kNotOwned);
-  targetLoop.InvokeAndWait(drain, Core::kNotOwned);
+  CFunctionCommand enable([&] { action.Enable(true); });
+  ASSERT_TRUE(sourceLoop.InvokeAndWait(enable, Core::kNotOwned));
+  // Whatever the churn left behind, a proxy built now runs the action.
+  int before = runs.load();
+  CFunctionCommand executeOnce([&] {
+    CConstActionMTProxy proxy(action, &targetLoop, sourceLoop);
+    proxy.Execute();
+  });
+  ASSERT_TRUE(targetLoop.InvokeAndWait(executeOnce, Core::kNotOwned));
+  EXPECT_EQ(runs.load(), before + 1);
   sourceLoop.Stop();
   targetLoop.Stop();
-  EXPECT_GT(runs.load(), 0);
 }
 
 }  // namespace
