@@ -5,6 +5,7 @@
 #include <Omber/Math/FunctionObjectsLibrary.h>
 
 #include <cmath>
+#include <memory>
 
 namespace Omber::DataModel::Objects {
 
@@ -12,6 +13,8 @@ using ParamBase = TCaptureObject<IConstParamInfo, CParamInfo, System::CMTEventPr
 using StringBase = TCaptureObject<IConstStringInfo, CStringInfo, System::CMTEventProvider>;
 using CurveBase = TCaptureObject<IConstCurveInfo, CCurveInfo, System::CMTEventProvider>;
 using SurfaceBase = TCaptureObject<IConstSurfaceInfo, CSurfaceInfo, System::CMTEventProvider>;
+using CustomPropertyBase =
+    TCaptureObject<IConstCustomPropertyInfo, CCustomPropertyInfo, System::CMTEventProvider>;
 
 CMTCaptureParam::CMTCaptureParam(Core::ILock* lock)
     : ParamBase(lock), infoListener_(this, &CMTCaptureParam::OnInfoChanged) {
@@ -35,8 +38,10 @@ void CMTCaptureParam::_DoSetValue(double value) {
 }
 
 void CMTCaptureParam::OnInfoChanged() {
-  const IConstParamInfo& info = GetInfo();
-  _SetValueNoNotifyValueSet(CCaptureParam::ClampToRange(GetValue(), info.GetMin(), info.GetMax()));
+  // The value equals itself, so this stores nothing: an owner that narrows
+  // the range while another thread writes would otherwise race that write
+  // with a second one of its own.
+  _SetValueNoNotifyValueSet(GetValue());
 }
 
 CMTCaptureString::CMTCaptureString(Core::ILock* lock) : StringBase(lock) {
@@ -64,5 +69,61 @@ CMTCaptureCurve::CMTCaptureCurve(const CMTCaptureCurve& other) : CurveBase(other
 CMTCaptureSurface::CMTCaptureSurface(Core::ILock* lock) : SurfaceBase(lock) {}
 
 CMTCaptureSurface::CMTCaptureSurface(const CMTCaptureSurface& other) : SurfaceBase(other) {}
+
+CMTCaptureCustomProperty::CMTCaptureCustomProperty(Core::ILock* lock) : CustomPropertyBase(lock) {
+  // The base stored an owned clone of the default; the value is held by a
+  // shared reference from now on.
+  Store(GetValue().Clone(), false);
+}
+
+CMTCaptureCustomProperty::CMTCaptureCustomProperty(const CMTCaptureCustomProperty& other)
+    : CustomPropertyBase(other), initFactory_(other.initFactory_) {
+  Store(GetValue().Clone(), false);
+}
+
+CMTCaptureCustomProperty::~CMTCaptureCustomProperty() {
+  delete init_;
+}
+
+void CMTCaptureCustomProperty::SetInitFactory(const ICustomPropertyInitFactory* factory) {
+  delete init_;
+  init_ = nullptr;
+  initFactory_ = factory;
+}
+
+std::shared_ptr<const IDynamicPropertyValue> CMTCaptureCustomProperty::AcquireValue() const {
+  Core::CLockGuard guard(GetLock());
+  return stored_;
+}
+
+void CMTCaptureCustomProperty::_DoSetValue(const IDynamicPropertyValue& value) {
+  if (init_ == nullptr && initFactory_ != nullptr) {
+    init_ = initFactory_->BuildPropertyInit();
+    if (init_ != nullptr) init_->ConnectTo(GetInfo());
+  }
+  if (init_ == nullptr) {
+    if (_GetValueCell().ValueEquals(value)) return;
+    Store(value.Clone(), true);
+    return;
+  }
+  std::unique_ptr<IDynamicPropertyValue> copy(value.Clone());
+  init_->Execute(copy.get());
+  // Compared after the initialiser has completed the copy, before the old
+  // value goes.
+  const bool changed = !_GetValueCell().ValueEquals(*copy);
+  Store(copy.release(), changed);
+}
+
+void CMTCaptureCustomProperty::_SetValueNoNotifyValueSet(const IDynamicPropertyValue& value) {
+  Core::CLockGuard guard(GetLock());
+  if (_GetValueCell().ValueEquals(value)) return;
+  Store(value.Clone(), true);
+}
+
+void CMTCaptureCustomProperty::Store(IDynamicPropertyValue* value, bool notify) {
+  std::shared_ptr<const IDynamicPropertyValue> previous = std::move(stored_);
+  stored_.reset(value);
+  _GetValueCell().Adopt(stored_.get(), Core::kNotOwned, notify);
+}
 
 }  // namespace Omber::DataModel::Objects
