@@ -6,6 +6,7 @@
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
+#include <Omber/DataModel/ObjectsGroup.h>
 #include <Omber/Serialization/DataHolder.h>
 #include <Omber/Serialization/DataStreamAttribute.h>
 #include <Omber/Serialization/EmptyDataObject.h>
@@ -278,6 +279,14 @@ bool EmptyObjectValue(Runtime::IDynamicObject& object) {
           static_cast<ICaptureCustomProperty*>(object.CastTo(TTypeInfo<ICaptureCustomProperty>::id))) {
     property->SetValue(Objects::CEmptyDynamicPropertyValue());
     emptied = true;
+  }
+  if (auto* group = static_cast<IObjectsGroup*>(object.CastTo(TTypeInfo<IObjectsGroup>::id))) {
+    std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> members(
+        group->GetObjects().BuildIterator());
+    if (members != nullptr) {
+      for (members->First(); !members->IsNull(); members->Next())
+        if (Runtime::IDynamicObject* member = members->Item()) emptied = EmptyObjectValue(*member) || emptied;
+    }
   }
   return emptied;
 }
