@@ -73,22 +73,6 @@ void ReleaseAll(CFilterProperties::ItemVector<T>& vector) {
   for (int i = 0; i < vector.GetValues().GetCapacity(); ++i) vector.GetValues()[i] = nullptr;
 }
 
-int InfoCount(const IFilter& filter, EType type) {
-  switch (type) {
-    case kParams:
-      return filter.GetInputParamsInfo().GetCount();
-    case kStrings:
-      return filter.GetInputStringsInfo().GetCount();
-    case kCurves:
-      return filter.GetInputCurvesInfo().GetCount();
-    case kSurfaces:
-      return filter.GetInputSurfacesInfo().GetCount();
-    case kCustomProperties:
-      return filter.GetInputCustomPropertiesInfo().GetCount();
-  }
-  return 0;
-}
-
 }  // namespace
 
 CFilterProperties& CFilterProperties::operator=(const IConstFilterProperties& source) {
@@ -111,16 +95,62 @@ CFilterProperties& CFilterProperties::operator=(const IConstFilterProperties& so
   return *this;
 }
 
+void CFilterPropertiesAdapter::Connect(const IConstFilterProperties& source) {
+  params.SetContainer(&source.GetParamsValues());
+  strings.SetContainer(&source.GetStringsValues());
+  curves.SetContainer(&source.GetCurvesValues());
+  surfaces.SetContainer(&source.GetSurfacesValues());
+  customs.SetContainer(&source.GetCustomPropertiesValues());
+  for (int t = 0; t < kTypesCount; ++t) dirty[t].SetContainer(&source.GetDirtyStates(static_cast<EType>(t)));
+}
+
+void CFilterPropertiesAdapter::SetRange(EType type, int first, int count) {
+  switch (type) {
+    case kParams:
+      params.SetContainer(params.GetContainer(), first, count);
+      break;
+    case kStrings:
+      strings.SetContainer(strings.GetContainer(), first, count);
+      break;
+    case kCurves:
+      curves.SetContainer(curves.GetContainer(), first, count);
+      break;
+    case kSurfaces:
+      surfaces.SetContainer(surfaces.GetContainer(), first, count);
+      break;
+    case kCustomProperties:
+      customs.SetContainer(customs.GetContainer(), first, count);
+      break;
+  }
+  dirty[type].SetContainer(dirty[type].GetContainer(), first, count);
+}
+
 namespace FilterPropertiesUtils {
 
+int InputsCount(const IFilter& filter, EType type) {
+  switch (type) {
+    case kParams:
+      return filter.GetInputParamsInfo().GetCount();
+    case kStrings:
+      return filter.GetInputStringsInfo().GetCount();
+    case kCurves:
+      return filter.GetInputCurvesInfo().GetCount();
+    case kSurfaces:
+      return filter.GetInputSurfacesInfo().GetCount();
+    case kCustomProperties:
+      return filter.GetInputCustomPropertiesInfo().GetCount();
+  }
+  return 0;
+}
+
 void Allocate(CFilterProperties& properties, const IFilter& filter) {
-  properties.params.SetCount(InfoCount(filter, kParams));
-  properties.strings.GetValues().SetCount(InfoCount(filter, kStrings), false);
-  properties.curves.GetValues().SetCount(InfoCount(filter, kCurves), false);
-  properties.surfaces.GetValues().SetCount(InfoCount(filter, kSurfaces), false);
-  properties.customs.GetValues().SetCount(InfoCount(filter, kCustomProperties), false);
+  properties.params.SetCount(InputsCount(filter, kParams));
+  properties.strings.GetValues().SetCount(InputsCount(filter, kStrings), false);
+  properties.curves.GetValues().SetCount(InputsCount(filter, kCurves), false);
+  properties.surfaces.GetValues().SetCount(InputsCount(filter, kSurfaces), false);
+  properties.customs.GetValues().SetCount(InputsCount(filter, kCustomProperties), false);
   for (int t = 0; t < kTypesCount; ++t)
-    properties.dirty[t].SetCount(InfoCount(filter, static_cast<EType>(t)), false);
+    properties.dirty[t].SetCount(InputsCount(filter, static_cast<EType>(t)), false);
 }
 
 void InitWithDefaults(CFilterProperties& properties, const IFilter& filter) {
@@ -148,6 +178,13 @@ void ResetReferences(CFilterProperties& properties) {
   ReleaseAll(properties.curves);
   ReleaseAll(properties.surfaces);
   ReleaseAll(properties.customs);
+}
+
+void InitForChain(CFilterPropertiesAdapter& adapter, const IFilter& filter, int index) {
+  for (int t = 0; t < kTypesCount; ++t) {
+    const int n = InputsCount(filter, static_cast<EType>(t));
+    adapter.SetRange(static_cast<EType>(t), n * index, n);
+  }
 }
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include <Omber/Audio/DSP/FilterPropertiesType.h>
 #include <Omber/Containers/ValueVector.h>
+#include <Omber/Containers/VectorAdapter.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Dirty.h>
 #include <Omber/Core/RefCountItem.h>
@@ -155,7 +156,54 @@ class CFilterProperties : public virtual IFilterProperties {
   DirtyFlags dirty[FilterProperties::kTypesCount];
 };
 
+// A read-only view of consecutive slices of another properties object: per
+// kind, the values and flags from a first index on, for a count (-1: the
+// source's whole count). Serves a chain of identical filters that share one
+// properties object, each seeing its own slice. Owns nothing; the source must
+// outlive it. SetRange never allocates.
+class CFilterPropertiesAdapter : public virtual IConstFilterProperties {
+ public:
+  template <class T>
+  using ValueView = Containers::TConstValueVectorAdapter<T, Containers::IConstValueVector<T>,
+                                                         Containers::TValueIdentityConverter<T, T>>;
+  template <class T>
+  using ItemView = ValueView<Core::IRefCountItem<T>&>;
+  using DirtyView =
+      Containers::TConstVectorAdapter<Core::IDirty, Core::IDirty, Containers::IConstVector<Core::IDirty>,
+                                      Containers::TIdentityConverter<Core::IDirty, Core::IDirty>>;
+
+  // Views of nothing (every count 0) until connected.
+  CFilterPropertiesAdapter() = default;
+  explicit CFilterPropertiesAdapter(const IConstFilterProperties& source) { Connect(source); }
+
+  // Views the whole of every kind of the source.
+  void Connect(const IConstFilterProperties& source);
+  // The slice of one kind: `first` must be 0 when `count` is -1.
+  void SetRange(FilterProperties::EType type, int first, int count);
+
+  const Containers::IConstValueVector<double>& GetParamsValues() const override { return params; }
+  const Items<const char*>& GetStringsValues() const override { return strings; }
+  const Items<const Math::IFunction&>& GetCurvesValues() const override { return curves; }
+  const Items<const Math::IBinaryFunction&>& GetSurfacesValues() const override { return surfaces; }
+  const Items<const DataModel::Objects::IDynamicPropertyValue&>& GetCustomPropertiesValues() const override {
+    return customs;
+  }
+  const Containers::IConstVector<Core::IDirty>& GetDirtyStates(FilterProperties::EType type) const override {
+    return dirty[type];
+  }
+
+ private:
+  ValueView<double> params;
+  ItemView<const char*> strings;
+  ItemView<const Math::IFunction&> curves;
+  ItemView<const Math::IBinaryFunction&> surfaces;
+  ItemView<const DataModel::Objects::IDynamicPropertyValue&> customs;
+  DirtyView dirty[FilterProperties::kTypesCount];
+};
+
 namespace FilterPropertiesUtils {
+// The number of the filter's input infos of one kind.
+int InputsCount(const IFilter& filter, FilterProperties::EType type);
 // Sizes every kind to the filter's input infos; storage only grows, new
 // parameter values read 0, new item slots are null, new flags clean.
 void Allocate(CFilterProperties& properties, const IFilter& filter);
@@ -166,6 +214,10 @@ void ResetReferences(CFilterProperties& properties);
 // Copies the values whose source flags are dirty and sets the target's flags
 // for them; true when anything was copied.
 bool Update(CFilterProperties& target, const IConstFilterProperties& source);
+// Points the adapter at the index-th of consecutive slices, each as large as
+// the filter's inputs of each kind: the view of filter `index` of a chain of
+// identical filters that share one properties object.
+void InitForChain(CFilterPropertiesAdapter& adapter, const IFilter& filter, int index);
 void UnDirty(CFilterProperties& properties);
 void SetDirty(CFilterProperties& properties);
 bool HasAnyDirty(const IConstFilterProperties& properties);

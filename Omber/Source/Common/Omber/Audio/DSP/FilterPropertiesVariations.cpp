@@ -74,8 +74,58 @@ void CFilterPropertiesVariations::Roll(bool clearBeginFlags) {
   for (DerivativeOrders& orders : derivatives) orders.SetCount(0);
 }
 
+CFilterPropertiesVariations& CFilterPropertiesVariations::operator=(
+    const IConstFilterPropertiesVariations& source) {
+  if (this == &source) return *this;
+  *begin = source.GetBeginValues();
+  *end = source.GetEndValues();
+  for (int t = 0; t < kTypesCount; ++t) {
+    const Derivatives& orders = source.GetDerivatives(static_cast<EType>(t));
+    derivatives[t].SetCount(orders.GetCount());
+    for (int j = 0; j < orders.GetCount(); ++j) derivatives[t][j] = orders.Item(j);
+  }
+  return *this;
+}
+
 void CFilterPropertiesVariations::SetMaxDerivatives(int orders) {
   for (DerivativeOrders& collection : derivatives) collection.SetCount(orders);
+}
+
+void CFilterPropertiesVariationsAdapter::Connect(const IConstFilterPropertiesVariations& newSource) {
+  begin.Connect(newSource.GetBeginValues());
+  end.Connect(newSource.GetEndValues());
+  source = &newSource;
+  for (int t = 0; t < kTypesCount; ++t) SetRange(static_cast<EType>(t), 0, -1);
+}
+
+void CFilterPropertiesVariationsAdapter::SetRange(EType type, int first, int count) {
+  begin.SetRange(type, first, count);
+  end.SetRange(type, first, count);
+  const Derivatives& orders = source->GetDerivatives(type);
+  const int k = orders.GetCount();
+  DerivativeViews& views = derivatives[type];
+  views.SetCount(k);
+  bool whole = first == 0 && count == -1;
+  int kept = k;
+  for (int j = k - 1; j >= 0; --j) {
+    DerivativeView& view = views[j];
+    view.SetContainer(&orders.Item(j), first, count);
+    if (whole) continue;
+    bool varies = false;
+    for (int i = 0; i < view.GetCount() && !varies; ++i) {
+      const double value = view.GetValue(i);
+      varies = value != 0.0 && !std::isnan(value);
+    }
+    if (varies)
+      whole = true;
+    else
+      --kept;
+  }
+  views.SetCount(kept);
+}
+
+void CFilterPropertiesVariationsAdapter::SetMaxDerivatives(int orders) {
+  for (DerivativeViews& views : derivatives) views.SetCount(orders, true);
 }
 
 namespace FilterPropertiesVariationsUtils {
@@ -102,6 +152,13 @@ void InitWithDefaults(CFilterPropertiesVariations& variations, const IFilter& fi
 void ResetReferences(CFilterPropertiesVariations& variations) {
   FilterPropertiesUtils::ResetReferences(variations.GetBegin());
   FilterPropertiesUtils::ResetReferences(variations.GetEnd());
+}
+
+void InitForChain(CFilterPropertiesVariationsAdapter& adapter, const IFilter& filter, int index) {
+  for (int t = 0; t < kTypesCount; ++t) {
+    const int n = FilterPropertiesUtils::InputsCount(filter, static_cast<EType>(t));
+    adapter.SetRange(static_cast<EType>(t), n * index, n);
+  }
 }
 
 }  // namespace FilterPropertiesVariationsUtils

@@ -32,7 +32,13 @@ class CFilterPropertiesVariations : public virtual IConstFilterPropertiesVariati
 
   CFilterPropertiesVariations() = default;
   CFilterPropertiesVariations(const CFilterPropertiesVariations&) = delete;
-  CFilterPropertiesVariations& operator=(const CFilterPropertiesVariations&) = delete;
+  // Begin and end values of the source (items shared, flags copied) and its
+  // derivatives, order by order. Allocates only where the source holds more
+  // values or orders than this object.
+  CFilterPropertiesVariations& operator=(const IConstFilterPropertiesVariations& source);
+  CFilterPropertiesVariations& operator=(const CFilterPropertiesVariations& source) {
+    return operator=(static_cast<const IConstFilterPropertiesVariations&>(source));
+  }
 
   const IConstFilterProperties& GetBeginValues() const override { return *begin; }
   const IConstFilterProperties& GetEndValues() const override { return *end; }
@@ -57,10 +63,55 @@ class CFilterPropertiesVariations : public virtual IConstFilterPropertiesVariati
   CFilterProperties* end = &second;
 };
 
+// A read-only view of one slice of another variations object: begin and end
+// values through CFilterPropertiesAdapter, and derivative vectors viewed over
+// the same slice. A slice in which the highest orders hold only zeros reports
+// fewer orders, and none when nothing in it varies, as a variations object of
+// its own would. Serves a chain of identical filters that share one set of
+// inputs. Owns nothing; the source must outlive it.
+//
+// SetRange reads the source's current derivatives, so call it (or
+// InitForChain) for every block after the source's ComputeLinearVariations.
+// It allocates only when the source has more derivative orders than the
+// views hold; SetMaxDerivatives with the source's number of orders at set-up
+// reserves them.
+class CFilterPropertiesVariationsAdapter : public virtual IConstFilterPropertiesVariations {
+ public:
+  using DerivativeView = CFilterPropertiesAdapter::ValueView<double>;
+  using DerivativeViews =
+      CoreUtilities::TDynamicCollection<DerivativeView, Containers::IConstValueVector<double>, Derivatives>;
+
+  explicit CFilterPropertiesVariationsAdapter(const IConstFilterPropertiesVariations& source) {
+    Connect(source);
+  }
+  CFilterPropertiesVariationsAdapter(const CFilterPropertiesVariationsAdapter&) = delete;
+  CFilterPropertiesVariationsAdapter& operator=(const CFilterPropertiesVariationsAdapter&) = delete;
+
+  // Views the whole source.
+  void Connect(const IConstFilterPropertiesVariations& source);
+  // The slice of one kind (`first` must be 0 when `count` is -1).
+  void SetRange(FilterProperties::EType type, int first, int count);
+  // Sets the count of every kind's derivative views (storage may shrink).
+  void SetMaxDerivatives(int orders);
+
+  const IConstFilterProperties& GetBeginValues() const override { return begin; }
+  const IConstFilterProperties& GetEndValues() const override { return end; }
+  const Derivatives& GetDerivatives(FilterProperties::EType type) const override { return derivatives[type]; }
+
+ private:
+  CFilterPropertiesAdapter begin;
+  CFilterPropertiesAdapter end;
+  DerivativeViews derivatives[FilterProperties::kTypesCount];
+  const IConstFilterPropertiesVariations* source = nullptr;
+};
+
 namespace FilterPropertiesVariationsUtils {
 void Allocate(CFilterPropertiesVariations& variations, const IFilter& filter, int orders);
 void InitWithDefaults(CFilterPropertiesVariations& variations, const IFilter& filter, int orders);
 void ResetReferences(CFilterPropertiesVariations& variations);
+// Points the adapter at the index-th slice: per kind, the filter's count of
+// inputs from that count times the index on.
+void InitForChain(CFilterPropertiesVariationsAdapter& adapter, const IFilter& filter, int index);
 }  // namespace FilterPropertiesVariationsUtils
 
 }  // namespace Omber::Audio::DSP

@@ -81,3 +81,33 @@ TEST(FilterBypassManagerAllocation, ProcessedBlocksAllocateNothing) {
   block(77);
   EXPECT_EQ(allocations, 0);
 }
+
+TEST(FilterPropertiesVariationsAllocation, ABlockOfInputChangesAllocatesNothing) {
+  using namespace FilterProperties;
+  CFilterPropertiesVariations variations;
+  SizeChain(variations);
+  CChainFilter filter;
+  CFilterPropertiesVariationsAdapter slice(variations);
+  slice.SetMaxDerivatives(2);
+  CTextItem* text = new CTextItem("changed");  // made by the model side, outside the block
+  const double limit = 0.5;
+  CDynamicParamsValues maxima(1, &limit);
+
+  allocations = 0;
+  counting = true;
+  for (int block = 0; block < 4; ++block) {
+    CFilterProperties& end = variations.GetEnd();
+    end.params.SetValue(block, 100.0 + block);
+    end.dirty[kParams][block].SetDirty();
+    end.strings.SetValue(block % 3, *text);
+    end.dirty[kStrings][block % 3].SetDirty();
+    FilterPropertiesUtils::UnDirty(variations.GetBegin());
+    variations.ComputeLinearVariations(64, &maxima);
+    for (int index = 0; index < 3; ++index)
+      FilterPropertiesVariationsUtils::InitForChain(slice, filter, index);
+    variations.Roll(true);
+  }
+  counting = false;
+  text->Release();
+  EXPECT_EQ(allocations, 0);
+}

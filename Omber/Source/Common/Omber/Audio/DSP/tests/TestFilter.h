@@ -5,9 +5,11 @@
 // records what it was given.
 
 #include <Omber/Audio/DSP/Filter.h>
+#include <Omber/Audio/DSP/FilterPropertiesVariations.h>
 #include <Omber/Core/EventProvider.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace Omber::Audio::DSP::Testing {
@@ -203,5 +205,52 @@ class CDelayFilter : public IFilter {
   CEmptyValues<const DataModel::Objects::IDynamicPropertyValue&> values;
   CEmptyDirty dirty;
 };
+
+template <class I>
+class CCountedInfos : public Containers::IConstVector<I> {
+ public:
+  explicit CCountedInfos(int count) : count(count) {}
+  int GetCount() const override { return count; }
+  const I& Item(int) const override { std::abort(); }
+
+ private:
+  int count;
+};
+
+// One filter of a chain: two parameters and one string.
+class CChainFilter : public CDelayFilter {
+ public:
+  CChainFilter() : CDelayFilter(0, 0) {}
+  const Infos<DataModel::Objects::IConstParamInfo>& GetInputParamsInfo() const override { return params; }
+  const Infos<DataModel::Objects::IConstStringInfo>& GetInputStringsInfo() const override { return strings; }
+
+ private:
+  CCountedInfos<DataModel::Objects::IConstParamInfo> params{2};
+  CCountedInfos<DataModel::Objects::IConstStringInfo> strings{1};
+};
+
+using CTextItem = Core::MTRefCountItem<const char*, Core::CCharString>;
+
+// Inputs of a chain of three such filters: parameters 0..5 hold 10 x index,
+// string i reads "s<i>"; two derivative orders reserved.
+inline void SizeChain(CFilterPropertiesVariations& v) {
+  for (CFilterProperties* p : {&v.GetBegin(), &v.GetEnd()}) {
+    p->params.SetCount(6);
+    p->dirty[FilterProperties::kParams].SetCount(6);
+    p->strings.GetValues().SetCount(3);
+    p->dirty[FilterProperties::kStrings].SetCount(3);
+    for (int i = 0; i < 6; ++i) p->params.SetValue(i, 10.0 * i);
+    for (int i = 0; i < 3; ++i) {
+      CTextItem* item = new CTextItem(("s" + std::to_string(i)).c_str());
+      p->strings.SetValue(i, *item);
+      item->Release();
+    }
+  }
+  for (int t = 0; t < FilterProperties::kTypesCount; ++t) {
+    v.derivatives[t].SetCount(2);
+    for (int j = 0; j < 2; ++j) v.derivatives[t][j].SetCount(v.GetBegin().dirty[t].GetCount());
+  }
+  v.SetMaxDerivatives(0);
+}
 
 }  // namespace Omber::Audio::DSP::Testing
