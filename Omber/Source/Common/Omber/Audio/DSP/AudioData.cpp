@@ -71,7 +71,37 @@ void MakeWavHeader(unsigned char header[44], int channels, std::uint32_t rate, s
 }  // namespace
 
 CAudioData::CAudioData(const CAudioData& other)
-    : sampleRate(other.sampleRate), samplesCount(other.samplesCount), channels(other.channels) {}
+    : sampleRate(other.sampleRate), samplesCount(other.samplesCount), channels(other.channels) {
+  // A channel that shares the block another channel of the source owns (the
+  // channels of one interleaved block) would keep pointing into the source,
+  // and dangle once it is gone: it views the owner's copy instead, or gets a
+  // copy of its own when its samples reach beyond what the owner copied.
+  for (int c = 0; c < channels.GetCount(); ++c) {
+    const CAudioStream& source = other.channels[c];
+    if (source.IsOwned() || source.GetBuffer() == nullptr) continue;
+    for (int owner = 0; owner < other.channels.GetCount(); ++owner) {
+      const CAudioStream& held = other.channels[owner];
+      if (!held.IsOwned() || held.GetBuffer() != source.GetBuffer()) continue;
+      const std::int64_t heldSpan =
+          held.GetIncrement() == 0
+              ? std::int64_t(held.GetOffset()) + 1
+              : std::int64_t(held.GetOffset()) + std::int64_t(held.GetSamplesCount()) * held.GetIncrement();
+      const std::int64_t reach =
+          std::int64_t(source.GetOffset()) +
+          std::int64_t(std::max(source.GetSamplesCount() - 1, 0)) * std::max(source.GetIncrement(), 0) + 1;
+      if (source.GetOffset() >= 0 && source.GetIncrement() >= 0 && reach <= heldSpan) {
+        channels[c]._SetSamples(channels[owner].GetBuffer(), source.GetSamplesCount(), source.GetOffset(),
+                                source.GetIncrement(), false);
+      } else {
+        const int n = std::max(source.GetSamplesCount(), 0);
+        channels[c]._SetSamples(new float[std::size_t(std::max(n, 1))](), n, 0, 1, true);
+        DSP::AudioStreamsServices::CopyStream(source, channels[c], n);
+      }
+      if (source.IsSilent()) channels[c].SetSilent(true);
+      break;
+    }
+  }
+}
 
 CAudioData::CAudioData(const DSP::IAudioData& other)
     : sampleRate(other.GetSampleRate()), samplesCount(other.GetSamplesCount()) {

@@ -14,6 +14,11 @@
 #include <Omber/Core/Array.h>
 #include <Omber/Runtime/TypeInfo.h>
 
+namespace Omber::Serialization {
+class IReadDataStream;
+class IWriteDataStream;
+}  // namespace Omber::Serialization
+
 namespace Omber::Audio::DSP {
 
 class IAudioData {
@@ -37,7 +42,9 @@ class CAudioData : public virtual DSP::IAudioData {
  public:
   CAudioData() = default;
   // Rate, length and every channel by the stream's copy rule: an owning
-  // channel gets a private copy of its buffer, a sharing one shares it.
+  // channel gets a private copy of its buffer, a sharing one shares it,
+  // except that a channel sharing a block that another channel of `other`
+  // owns views the copy's block, so that the copy never points into `other`.
   CAudioData(const CAudioData& other);
   // The source's rate, length and channel count; each channel owns a new
   // contiguous buffer holding a copy of the source's samples (no buffer for
@@ -97,5 +104,23 @@ CAudioData* LoadAudioFile(char const* path, double sampleRate, char const* exten
 // + 0.5) frames planned (fewer when the converter produces fewer); null when
 // either rate is 0, the data has no channels or the conversion fails.
 CAudioData* ResampleAudioData(const DSP::IAudioData& data, double sampleRate, EResampleQuality quality);
+
+// Stores `data` as attributes: "channelsCount", "samplesCount", "sampleRate",
+// "interleaved", then either the interleaved block ("silent" with
+// "interleavedDataLength", or "samples") or each channel's samples, and per
+// channel "audioChannel<c>Silent", "...Increment" and "...Samples" or
+// "...Offset". True only when every write succeeded. Refused (false, nothing
+// written): a channel holding fewer samples than the data's length. Only the
+// channels' own samples are read; gaps between them are stored as zeros.
+bool SerializeAudioData(Serialization::IWriteDataStream& stream, const DSP::IAudioData& data);
+
+// Rebuilds audio data stored by SerializeAudioData into a new CAudioData
+// owned by the caller, or null when a required attribute is missing or the
+// stored layout does not hold together (a negative count, an offset or
+// increment that reaches outside its block, samples shorter than the
+// declared frames, a channel count without its channels). With `previous`
+// and an incremental stream, every missing value is taken from `previous`.
+CAudioData* BuildDeSerializedAudioData(const Serialization::IReadDataStream& stream,
+                                       const DSP::IAudioData* previous);
 
 }  // namespace Omber::Audio
