@@ -140,12 +140,15 @@ bool CMIDIRoutingTable::DeSerializeFrom(const Serialization::IReadDataStream& st
   std::list<Connection> loaded = connections;
   Serialization::TStdContainerDeSerializer<Connection, std::list<Connection>> deserializer(loaded, "c");
   const bool read = stream.ReadAttribute("connections", deserializer);
+  // What did not read whole from a full stream, and any connection with a
+  // negative field (a wildcard or a damaged value), leaves the table as it was.
+  if (!read && !stream.IsIncremental()) return false;
   for (const Connection& c : loaded)
     if (HasNegativeField(c)) return false;
   loaded.sort();
   loaded.unique();
   connections.swap(loaded);
-  return read || stream.IsIncremental();
+  return true;
 }
 
 }  // namespace Omber::Audio::MIDI

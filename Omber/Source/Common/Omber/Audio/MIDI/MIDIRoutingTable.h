@@ -63,8 +63,9 @@ class CMIDIRoutingTable : public virtual DataModel::Objects::IDynamicPropertyVal
   const char* GetType() const override;
   // False when any write failed.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
-  // Loads into a copy, refuses connections with a negative field (the table
-  // then stays as it was and the result is false), drops duplicates, sorts.
+  // Loads into a copy, then drops duplicates and sorts. A full stream whose
+  // "connections" do not read whole, or a connection with a negative field,
+  // is refused: the table stays as it was and the result is false.
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
  private:

@@ -92,3 +92,133 @@ TEST(MIDIRoutingTable, EqualityCloneAndFactory) {
   EXPECT_EQ(Omber::Runtime::Utils::BuildObjectWithType("{8AEA2701-2745-4DF5-A676-A38410DC2723}", "{wrong}"),
             nullptr);
 }
+
+#include <Omber/Serialization/TypeSerializer.h>
+#include <Omber/Serialization/XmlDataObject.h>
+
+#include <string>
+
+namespace {
+using Omber::DataModel::Objects::IDynamicPropertyValue;
+using Omber::Serialization::CXmlBaseDataObject;
+using Omber::Serialization::CXmlDataObject;
+
+std::string Text(const CXmlDataObject& object) {
+  char* text = nullptr;
+  object.SaveToString(text);
+  std::unique_ptr<char[]> owned(text);
+  return text != nullptr ? text : "";
+}
+
+// The table stored as the typed value of a custom property, as printed text.
+std::string Stored(const CMIDIRoutingTable& table, CXmlBaseDataObject::EStorageType layout) {
+  CXmlDataObject object("State", layout);
+  EXPECT_TRUE(object.WriteAttribute("value", Omber::Serialization::CTypeSerializer(&table)));
+  return Text(object);
+}
+
+// Reads the typed value back into `target` (rebuilt from its type id when
+// null); false when the text does not parse or the value does not read.
+bool Load(const std::string& text, IDynamicPropertyValue*& target,
+          CXmlBaseDataObject::EStorageType layout = CXmlBaseDataObject::kXmlAttributes) {
+  CXmlDataObject object("State", layout);
+  if (!object.LoadFromString(text.c_str())) return false;
+  Omber::Serialization::TRuntimeDeSerializer<IDynamicPropertyValue> reader(&target);
+  return object.ReadAttribute("value", reader);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+CMIDIRoutingTable Example() {
+  CMIDIRoutingTable table;
+  table.AddConnection(C(0, 1, 1, 0, 0));
+  table.AddConnection(C(1, 0, 0, 1, 5));
+  table.AddConnection(C(1, 0, 0, 1, 16));
+  return table;
+}
+}  // namespace
+
+TEST(MIDIRoutingTable, StoredFormRoundTrips) {
+  const CMIDIRoutingTable empty, example = Example();
+  for (auto layout : {CXmlBaseDataObject::kXmlAttributes, CXmlBaseDataObject::kXmlElements,
+                      CXmlBaseDataObject::kXmlTypedElements}) {
+    for (const CMIDIRoutingTable* table : {&empty, &example}) {
+      IDynamicPropertyValue* rebuilt = nullptr;
+      ASSERT_TRUE(Load(Stored(*table, layout), rebuilt, layout)) << layout;
+      std::unique_ptr<IDynamicPropertyValue> owned(rebuilt);
+      ASSERT_NE(rebuilt, nullptr);
+      EXPECT_STREQ(rebuilt->GetType(), "{8AEA2701-2745-4DF5-A676-A38410DC2723}");
+      EXPECT_TRUE(table->Equals(*rebuilt)) << layout;
+    }
+  }
+  const std::string text = Stored(empty, CXmlBaseDataObject::kXmlAttributes);
+  EXPECT_NE(text.find("<connections cCount=\"0\"/>"), std::string::npos) << text;
+
+  // Into a table that holds more: the first connections are read in place,
+  // the rest erased, and the result sorted.
+  CMIDIRoutingTable bigger;
+  for (int i = 4; i > 0; --i) bigger.AddConnection(C(2, i, 2, 0, 0));
+  bigger.MoveMIDIObject(1, 9, 2);  // out of order now
+  IDynamicPropertyValue* target = &bigger;
+  ASSERT_TRUE(Load(Stored(example, CXmlBaseDataObject::kXmlAttributes), target));
+  EXPECT_EQ(target, &bigger);
+  EXPECT_TRUE(bigger.Equals(example));
+}
+
+TEST(MIDIRoutingTable, DamagedStoredTablesAreRefusedAndChangeNothing) {
+  const std::string good = Stored(Example(), CXmlBaseDataObject::kXmlAttributes);
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"negative channel", Replaced(good, "channel=\"5\"", "channel=\"-5\"")},
+      {"wildcard source", Replaced(good, "sourceIndex=\"1\"", "sourceIndex=\"-1\"")},
+      {"missing field", Replaced(good, "destinationType=\"0\" ", "")},
+      {"field not a number", Replaced(good, "channel=\"16\"", "channel=\"sixteen\"")},
+      {"count beyond the elements", Replaced(good, "cCount=\"3\"", "cCount=\"2000000000\"")},
+      {"negative count", Replaced(good, "cCount=\"3\"", "cCount=\"-1\"")},
+      {"no count", Replaced(good, "cCount=\"3\"", "")},
+      {"no connections", Replaced(Replaced(good, "<connections ", "<other "), "</connections>", "</other>")},
+  };
+  for (const auto& c : cases) {
+    CMIDIRoutingTable table;
+    table.AddConnection(C(3, 3, 3, 3, 3));
+    table.AddConnection(C(4, 4, 4, 4, 0));
+    table.AddConnection(C(5, 5, 5, 5, 0));
+    table.AddConnection(C(6, 6, 6, 6, 0));
+    const CMIDIRoutingTable before(table);
+    IDynamicPropertyValue* target = &table;
+    EXPECT_FALSE(Load(c.text, target)) << c.what;
+    EXPECT_EQ(target, &table) << c.what;
+    EXPECT_TRUE(table.Equals(before)) << c.what;
+
+    // Rebuilt from its type id, a damaged table is not handed out.
+    IDynamicPropertyValue* rebuilt = nullptr;
+    EXPECT_FALSE(Load(c.text, rebuilt)) << c.what;
+    EXPECT_EQ(rebuilt, nullptr) << c.what;
+  }
+}
+
+TEST(MIDIRoutingTable, DuplicatesAndDisorderInStoredTablesAreMended) {
+  // c1 becomes a copy of c2, and c0 moves last in the order.
+  std::string text = Stored(Example(), CXmlBaseDataObject::kXmlAttributes);
+  text = Replaced(text, "channel=\"5\"", "channel=\"16\"");
+  text = Replaced(text, "sourceType=\"0\" sourceIndex=\"1\"", "sourceType=\"7\" sourceIndex=\"1\"");
+  CMIDIRoutingTable table;
+  IDynamicPropertyValue* target = &table;
+  ASSERT_TRUE(Load(text, target));
+  EXPECT_EQ(List(table), (std::vector<C>{C(1, 0, 0, 1, 16), C(7, 1, 1, 0, 0)}));
+}
+
+TEST(MIDIRoutingTable, FailedSavesAreReported) {
+  CXmlDataObject broken("State", CXmlBaseDataObject::kXmlAttributes);
+  ASSERT_FALSE(broken.LoadFromString("<State"));  // leaves no element: every write fails
+  const CMIDIRoutingTable table = Example();
+  EXPECT_FALSE(table.SerializeTo(broken));
+  EXPECT_FALSE(CMIDIRoutingTable().SerializeTo(broken));
+  EXPECT_FALSE(table.GetConnections().front().SerializeTo(broken));
+}
