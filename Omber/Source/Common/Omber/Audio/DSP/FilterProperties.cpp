@@ -56,6 +56,13 @@ template <class T>
 void ShareItems(CFilterProperties::ItemVector<T>& target, const IConstFilterProperties::Items<T>& source) {
   const int count = source.GetCount();
   target.GetValues().SetCount(count, false);
+  // Another properties object may hold empty slots (grown by Allocate, or
+  // after ResetReferences), which its interface cannot hand out: its slots
+  // are copied as they are.
+  if (const auto* slots = dynamic_cast<const CFilterProperties::ItemVector<T>*>(&source)) {
+    for (int i = 0; i < count; ++i) target.GetValues()[i] = slots->GetValues()[i];
+    return;
+  }
   for (int i = 0; i < count; ++i) target.GetValues()[i] = &source.GetValue(i);
 }
 

@@ -1,7 +1,9 @@
 #include <Omber/Audio/DSP/AudioStreamsServices.h>
+#include <Omber/Math/Function.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -134,4 +136,105 @@ TEST(AudioStreamsServices, InterleavedBuffersAndOverlap) {
   CAudioStream first(both.data(), 4), second(both.data() + 4, 4), straddling(both.data() + 3, 2);
   EXPECT_FALSE(DoStreamsBuffersOverlap(first, second));
   EXPECT_TRUE(DoStreamsBuffersOverlap(first, straddling));
+}
+
+namespace {
+// Streams over one part of each channel of `buffers`: samples first .. first + count - 1.
+struct CWindow {
+  CWindow(CBuffers& buffers, int first, int count) {
+    for (auto& channel : buffers.data) streams.emplace_back(channel.data(), count, first);
+    vector = std::make_unique<CAudioStreams>(static_cast<int>(streams.size()), streams.data(), false);
+  }
+  std::vector<CAudioStream> streams;
+  std::unique_ptr<CAudioStreams> vector;
+};
+
+class CSquare : public Omber::Math::IBaseFunction {
+ public:
+  double f(double x) const override { return x * x; }
+};
+}  // namespace
+
+TEST(AudioStreamsServices, FadesSplitIntoBlocksContinueExactlyWhereTheyStopped) {
+  struct Case {
+    float gain, step;
+    int samples;
+    bool reverse;
+    const Omber::Math::IBaseFunction* shape;
+  };
+  const CSquare square;
+  const Case cases[] = {
+      {0.0f, 1.0f / 441.0f, 500, false, nullptr},
+      {1.0f, -1.0f / 64.0f, 100, false, nullptr},
+      {0.0f, 1.0f / 441.0f, 500, true, nullptr},
+      {0.25f, 1.0f / 100.0f, 120, false, &square},
+  };
+  const int blocks[] = {10, 1, 30, 23, 36, 100, 0, 200, 100};
+  for (const Case& c : cases) {
+    CBuffers source(2, c.samples), whole(2, c.samples, 9.0f), split(2, c.samples, 9.0f);
+    for (int i = 0; i < c.samples; ++i) {
+      source.data[0][i] = 0.5f + 0.001f * i;
+      source.data[1][i] = -1.0f;
+    }
+    auto fade = [&](const CAudioStreams& from, CAudioStreams& to, int count, float& gain) {
+      return c.reverse ? ReverseFadeStreams(from, to, count, gain, c.step, c.shape)
+                       : FadeStreams(from, to, count, gain, c.step, c.shape);
+    };
+    float wholeGain = c.gain;
+    EXPECT_FALSE(fade(*source.vector, *whole.vector, c.samples, wholeGain));
+    EXPECT_EQ(wholeGain, c.step > 0 ? 1.0f : 0.0f);
+
+    float gain = c.gain;
+    int done = 0;
+    for (int n : blocks) {
+      n = std::min(n, c.samples - done);
+      // A reverse fade walks from the end, so its blocks come from the end too.
+      const int first = c.reverse ? c.samples - done - n : done;
+      CWindow from(source, first, n), to(split, first, n);
+      const float before = gain;
+      const bool fading = fade(*from.vector, *to.vector, n, gain);
+      EXPECT_EQ(fading, gain > 0.0f && gain < 1.0f);
+      if (n == 0) {
+        EXPECT_EQ(gain, before);
+      }
+      done += n;
+    }
+    ASSERT_EQ(done, c.samples);
+    EXPECT_EQ(gain, wholeGain);
+    EXPECT_EQ(split.data, whole.data);
+
+    // Every channel follows the same ramp, and the fade lasts 1 / |step|
+    // samples give or take the rounding of the float steps.
+    int full = -1;
+    for (int k = 0; k < c.samples; ++k) {
+      const int i = c.reverse ? c.samples - 1 - k : k;
+      const float g = whole.data[1][i] / -1.0f;
+      EXPECT_NEAR(whole.data[0][i], g * source.data[0][i], 1e-6f) << k;
+      if (full < 0 && (c.step > 0 ? g == 1.0f : g == 0.0f)) full = k;
+    }
+    const float expected = c.shape != nullptr ? 75.0f : (c.step > 0 ? 441.0f : 64.0f);
+    EXPECT_NEAR(full, expected, 1.0f);
+  }
+}
+
+TEST(AudioStreamsServices, FadeRampShapesAndMissingChannels) {
+  CBuffers source(1, 5, 2.0f), out(2, 5, 7.0f), shaped(1, 5);
+  float gain = 0.0f;
+  EXPECT_FALSE(FadeStreams(*source.vector, *out.vector, 5, gain, 0.25f, nullptr));
+  EXPECT_EQ(out.data[0], (std::vector<float>{0, 0.5f, 1, 1.5f, 2}));
+  EXPECT_EQ(out.data[1], (std::vector<float>{0, 0, 0, 0, 0}));  // no source channel: silence
+
+  const CSquare square;
+  gain = 0.0f;
+  EXPECT_TRUE(FadeStreams(*source.vector, *shaped.vector, 3, gain, 0.25f, &square));
+  EXPECT_EQ(gain, 0.75f);
+  EXPECT_EQ(shaped.data[0], (std::vector<float>{0, 0.125f, 0.5f, 0, 0}));
+
+  // Reversed into a longer destination: each stream from its own last sample.
+  CBuffers ramp(1, 4), longer(1, 6, 7.0f);
+  ramp.data[0] = {1, 2, 3, 4};
+  gain = 1.0f;
+  EXPECT_TRUE(ReverseFadeStreams(*ramp.vector, *longer.vector, 3, gain, -0.25f, nullptr));
+  EXPECT_EQ(longer.data[0], (std::vector<float>{7, 7, 7, 1, 2.25f, 4}));
+  EXPECT_EQ(gain, 0.25f);
 }

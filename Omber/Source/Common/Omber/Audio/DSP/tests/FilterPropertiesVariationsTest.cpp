@@ -100,6 +100,25 @@ TEST(FilterProperties, UpdateCopiesDirtyValuesUpToTheTargetCount) {
 
 namespace {}  // namespace
 
+TEST(FilterProperties, AssignmentSharesItemsAndKeepsEmptySlotsEmpty) {
+  CFilterPropertiesVariations v;
+  SizeChain(v);
+  CFilterProperties& source = v.GetBegin();
+  const auto& item = source.GetStringsValues().GetValue(1);
+  EXPECT_EQ(item.GetRefCount(), 1);
+  source.strings.GetValues()[2] = nullptr;  // as after growing or ResetReferences
+  CFilterProperties copy;
+  copy = source;
+  EXPECT_EQ(&copy.GetStringsValues().GetValue(1), &item);
+  EXPECT_EQ(item.GetRefCount(), 2);
+  EXPECT_TRUE(copy.strings.GetValues()[2].IsNull());
+  copy = source;  // the same items again: counts unchanged
+  EXPECT_EQ(item.GetRefCount(), 2);
+  FilterPropertiesUtils::ResetReferences(copy);
+  EXPECT_EQ(item.GetRefCount(), 1);
+  EXPECT_EQ(copy.GetStringsValues().GetCount(), 3);
+}
+
 TEST(FilterPropertiesAdapter, ChainSlicesShowTheirOwnValuesAndFlags) {
   CFilterPropertiesVariations v;
   SizeChain(v);
