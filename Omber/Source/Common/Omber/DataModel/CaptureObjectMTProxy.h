@@ -55,6 +55,7 @@
 #include <Omber/DataModel/Objects/StringInfo.h>
 #include <Omber/DataModel/Objects/SurfaceInfo.h>
 #include <Omber/DataModel/ProxyPostbox.h>
+#include <Omber/Math/Function.h>
 #include <Omber/System/ThreadInvoker.h>
 
 #include <atomic>
