@@ -1,0 +1,293 @@
+#pragma once
+// A multiple link joins any number of source capture objects to any number
+// of destination capture objects of one kind: when a source changes, the
+// kind computes one value from all sources (OnValueChanged) and writes it
+// into the destinations. A source may also be a destination of the same link
+// (a group of objects that follow each other); the link never writes an
+// object while it computes for that object's own change, and a write into a
+// destination that is also a source does not start another update.
+//
+// Sources and destinations are added one at a time, in order, and removed
+// only all together (ClearFrom, Disconnect, destruction). The link owns
+// neither; they must outlive it, or the link is disconnected first.
+//
+// Gestures: a begin of capture on a source opens a capture on every other
+// destination that is not capturing; the link remembers which destinations it
+// opened and closes exactly those, when a source ends its gesture, when the
+// link is disabled or paused, when the sources are cleared and when the link
+// is disconnected or destroyed. A capture that somebody else opened on a
+// destination is never ended by the link.
+//
+// A new link is disabled. While disabled or paused, the sources' events are
+// ignored and nothing is written. Modify-only links write only when a source
+// changes: adding objects, enabling, resuming and the kinds' setters then
+// write nothing.
+//
+// Thread safety: no lock. Every call, and every event of the sources, comes
+// on one thread (the thread of the objects). Real-time safety: adding
+// objects allocates; the kinds state what an update costs.
+
+#include <Omber/Core/Command.h>
+#include <Omber/Core/Enable.h>
+#include <Omber/Core/EventProvider.h>
+#include <Omber/DataModel/CaptureObject.h>
+#include <Omber/DataModel/DisconnectAndPause.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace Omber::DataModel {
+
+template <class TSource, class TDestination>
+class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual IDisconnectAndPause {
+ public:
+  TMultipleCaptureObjectLink() = default;
+  TMultipleCaptureObjectLink(const TMultipleCaptureObjectLink&) = delete;
+  TMultipleCaptureObjectLink& operator=(const TMultipleCaptureObjectLink&) = delete;
+  // Disables the link (closing the captures it opened) and removes its
+  // listeners from the sources.
+  ~TMultipleCaptureObjectLink() override {
+    Enable(false);
+    ClearFrom();
+  }
+
+  bool IsEnabled() const override { return enabled_; }
+  Core::IEventProvider& GetEnableChangedEvent() override { return enableChangedEvent_; }
+
+  // Enabling a disabled link opens a capture on every destination that is
+  // not capturing when a source is capturing (with capture forwarding on),
+  // then recomputes every destination unless the link is modify-only or
+  // paused. Disabling closes the captures the link opened. The enable-changed
+  // event is notified on every change of the flag.
+  void Enable(bool enable) override {
+    if (enable == enabled_) return;
+    enabled_ = enable;
+    if (!enable) {
+      EndOpenedCaptures();
+    } else if (!paused_) {
+      if (captureForwarding_ && IsAnySourceCapturing()) BeginCaptures(nullptr);
+      if (!modifyOnly_) Update(nullptr);
+    }
+    enableChangedEvent_.Notify();
+  }
+
+  // Pausing closes the captures the link opened; while paused the sources
+  // are ignored. Resuming an enabled link disables and enables it again (two
+  // enable-changed notifications): open gestures of the sources are carried
+  // again and, unless modify-only, the destinations are recomputed.
+  void Pause(bool pause) override {
+    if (pause == paused_) return;
+    paused_ = pause;
+    if (pause) {
+      EndOpenedCaptures();
+    } else if (enabled_) {
+      Enable(false);
+      Enable(true);
+    }
+  }
+  bool IsPaused() const { return paused_; }
+
+  // Closes the captures the link opened, forgets every destination, then
+  // ClearFrom().
+  void Disconnect() override {
+    EndOpenedCaptures();
+    destinations_.clear();
+    ClearFrom();
+  }
+
+  // Listens to the source (null is ignored) and, when the link is active and
+  // not modify-only, updates the destinations for it. A capture already open
+  // on the new source is not carried.
+  void AddFrom(TSource* source) {
+    if (source == nullptr) return;
+    auto item = std::make_unique<SSourceItem>(this, source);
+    source->GetBeginCaptureEvent().AddListener(item->beginCapture);
+    source->GetEndCaptureEvent().AddListener(item->endCapture);
+    source->GetValueChangedEvent().AddListener(item->valueChanged);
+    sources_.push_back(std::move(item));
+    OnAddFromItem();
+    if (IsActive() && !modifyOnly_) Update(source);
+  }
+
+  // Adds a destination (null is ignored) and, when the link is active and
+  // not modify-only, recomputes every destination. A capture open on a
+  // source is not carried to it.
+  void AddTo(TDestination* destination) {
+    if (destination == nullptr) return;
+    destinations_.push_back(SDestination{destination, false});
+    if (IsActive() && !modifyOnly_) Update(nullptr);
+  }
+
+  // Removes the link's listeners from every source and forgets the sources.
+  // The captures the link opened are closed first: the ends of the sources'
+  // gestures can no longer reach it.
+  void ClearFrom() {
+    EndOpenedCaptures();
+    for (const auto& item : sources_) {
+      item->source->GetBeginCaptureEvent().RemoveListener(item->beginCapture);
+      item->source->GetEndCaptureEvent().RemoveListener(item->endCapture);
+      item->source->GetValueChangedEvent().RemoveListener(item->valueChanged);
+    }
+    sources_.clear();
+    OnClearItems();
+  }
+
+  // The modify-only flag (off by default): set, only changes of the sources
+  // write into the destinations.
+  void SetModifyOnly(bool modifyOnly) { modifyOnly_ = modifyOnly; }
+  bool IsModifyOnly() const { return modifyOnly_; }
+  // Whether gestures of the sources are carried to the destinations (on by
+  // default). Switched off during a gesture, the captures already opened are
+  // still closed at its end.
+  void SetCaptureForwarding(bool forward) { captureForwarding_ = forward; }
+  bool IsCaptureForwarding() const { return captureForwarding_; }
+
+  // The handlers of the sources' events, called with the source that raised
+  // the event. A change updates the destinations when the link is active and
+  // not already updating.
+  void OnValueChangedEvent(TSource* source) {
+    if (IsActive()) Update(source);
+  }
+  // Opens a capture on every destination other than the source that is not
+  // capturing (when active and carrying captures).
+  void OnBeginCaptureEvent(TSource* source) {
+    if (!IsActive() || !captureForwarding_) return;
+    BeginCaptures(source);
+  }
+  // Closes the captures the link opened on destinations other than the
+  // source (when active). The destinations' captures end when any source
+  // ends its gesture.
+  void OnEndCaptureEvent(TSource* source) {
+    if (!IsActive() || forwardingEnd_) return;
+    forwardingEnd_ = true;
+    for (std::size_t i = 0; i < destinations_.size(); ++i) {
+      if (IsSame(destinations_[i].object, source)) {
+        // Its capture has just ended, whoever ended it: nothing of it is the
+        // link's to close any more.
+        destinations_[i].captureOpened = false;
+        continue;
+      }
+      EndCaptureAt(i);
+    }
+    forwardingEnd_ = false;
+  }
+
+ protected:
+  // Writes the destinations. `source` is the source that changed (the kind
+  // does not write it back), or null for a full recomputation. Called with
+  // the updating flag set.
+  virtual void OnValueChanged(TSource* source) = 0;
+  // Run after a source is added, and after the sources are cleared.
+  virtual void OnAddFromItem() {}
+  virtual void OnClearItems() {}
+
+  bool IsActive() const { return enabled_ && !paused_; }
+
+  // For the kinds' setters: recomputes every destination when the link is
+  // active, not modify-only and not already updating. A disabled or paused
+  // link writes nothing.
+  void Reapply() {
+    if (IsActive() && !modifyOnly_) Update(nullptr);
+  }
+
+  std::size_t GetSourceCount() const { return sources_.size(); }
+  TSource* GetSourceAt(std::size_t index) const { return sources_[index]->source; }
+  std::size_t GetDestinationCount() const { return destinations_.size(); }
+  TDestination* GetDestinationAt(std::size_t index) const { return destinations_[index].object; }
+  // Whether the destination is the very object given as a source.
+  static bool IsSame(TDestination* destination, const TSource* source) {
+    return source != nullptr && static_cast<const TSource*>(destination) == source;
+  }
+
+ private:
+  // Calls the link's handler with the source it was made for.
+  class CSourceCommand : public virtual Core::ICommand {
+   public:
+    using Handler = void (TMultipleCaptureObjectLink::*)(TSource*);
+    CSourceCommand(TMultipleCaptureObjectLink* link, Handler handler, TSource* source)
+        : link_(link), handler_(handler), source_(source) {}
+    void Execute() override { (link_->*handler_)(source_); }
+
+   private:
+    TMultipleCaptureObjectLink* link_;
+    Handler handler_;
+    TSource* source_;
+  };
+
+  struct SSourceItem {
+    SSourceItem(TMultipleCaptureObjectLink* link, TSource* object)
+        : source(object),
+          beginCapture(link, &TMultipleCaptureObjectLink::OnBeginCaptureEvent, object),
+          endCapture(link, &TMultipleCaptureObjectLink::OnEndCaptureEvent, object),
+          valueChanged(link, &TMultipleCaptureObjectLink::OnValueChangedEvent, object) {}
+    TSource* source;
+    CSourceCommand beginCapture;
+    CSourceCommand endCapture;
+    CSourceCommand valueChanged;
+  };
+
+  struct SDestination {
+    TDestination* object;
+    bool captureOpened;  // the link opened the capture the destination is in
+  };
+
+  void Update(TSource* source) {
+    if (updating_) return;
+    updating_ = true;
+    OnValueChanged(source);
+    updating_ = false;
+  }
+
+  bool IsAnySourceCapturing() const {
+    for (const auto& item : sources_)
+      if (item->source->IsCapturing()) return true;
+    return false;
+  }
+
+  // Opens a capture on every destination that is not `source` and not
+  // capturing. Destinations that are also sources raise their own begin
+  // event meanwhile, which is not carried again.
+  void BeginCaptures(TSource* source) {
+    if (forwardingBegin_) return;
+    forwardingBegin_ = true;
+    // By index: a listener may add destinations.
+    for (std::size_t i = 0; i < destinations_.size(); ++i) {
+      TDestination* destination = destinations_[i].object;
+      if (IsSame(destination, source) || destination->IsCapturing()) continue;
+      // Recorded before the call: a listener of the destination may clear or
+      // disable the link, which must then find this capture to close it.
+      destinations_[i].captureOpened = true;
+      destination->BeginCapture();
+      if (i < destinations_.size() && destinations_[i].object == destination && !destination->IsCapturing())
+        destinations_[i].captureOpened = false;
+    }
+    forwardingBegin_ = false;
+  }
+
+  void EndCaptureAt(std::size_t index) {
+    if (!destinations_[index].captureOpened) return;
+    destinations_[index].captureOpened = false;
+    destinations_[index].object->EndCapture();
+  }
+
+  void EndOpenedCaptures() {
+    if (forwardingEnd_) return;
+    forwardingEnd_ = true;
+    for (std::size_t i = 0; i < destinations_.size(); ++i) EndCaptureAt(i);
+    forwardingEnd_ = false;
+  }
+
+  std::vector<std::unique_ptr<SSourceItem>> sources_;
+  std::vector<SDestination> destinations_;
+  bool enabled_ = false;
+  bool paused_ = false;
+  bool modifyOnly_ = false;
+  bool updating_ = false;
+  bool forwardingBegin_ = false;
+  bool forwardingEnd_ = false;
+  Core::CEventProvider enableChangedEvent_;
+  bool captureForwarding_ = true;
+};
+
+}  // namespace Omber::DataModel
