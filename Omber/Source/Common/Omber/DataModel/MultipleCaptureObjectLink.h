@@ -12,11 +12,18 @@
 // neither; they must outlive it, or the link is disconnected first.
 //
 // Gestures: a begin of capture on a source opens a capture on every other
-// destination that is not capturing; the link remembers which destinations it
-// opened and closes exactly those, when a source ends its gesture, when the
-// link is disabled or paused, when the sources are cleared and when the link
-// is disconnected or destroyed. A capture that somebody else opened on a
-// destination is never ended by the link.
+// destination that is not capturing. The link counts the gestures of its
+// sources and closes the destinations' captures when the last of them ends:
+// while another source is still in a gesture, the destinations stay in
+// theirs. It remembers which destinations it opened (CLinkTargetCapture)
+// and closes exactly those, when the sources' gestures end, when the link is
+// disabled or paused, when the sources are cleared and when the link is
+// disconnected or destroyed. A capture that somebody else opened on a
+// destination is never ended by the link, also when that somebody first
+// ended the link's own capture there. The begin of capture that the link's
+// own opening raises on a destination that is also a source is not counted
+// as a gesture of that source, and a gesture that runs on a source before
+// the link follows it (added during it) is not counted either.
 //
 // A new link is disabled. While disabled or paused, the sources' events are
 // ignored and nothing is written. Modify-only links write only when a source
@@ -24,7 +31,9 @@
 // write nothing.
 //
 // Thread safety: no lock. Every call, and every event of the sources, comes
-// on one thread (the thread of the objects). Real-time safety: adding
+// on one thread at a time (the thread of the objects, or under one lock that
+// the objects share). The link also listens to the destinations' end of
+// capture, which may come from any thread. Real-time safety: adding
 // objects allocates; the kinds state what an update costs.
 
 #include <Omber/Core/Command.h>
@@ -32,6 +41,7 @@
 #include <Omber/Core/EventProvider.h>
 #include <Omber/DataModel/CaptureObject.h>
 #include <Omber/DataModel/DisconnectAndPause.h>
+#include <Omber/DataModel/LinkTargetCapture.h>
 
 #include <cstddef>
 #include <memory>
@@ -46,7 +56,7 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
   TMultipleCaptureObjectLink(const TMultipleCaptureObjectLink&) = delete;
   TMultipleCaptureObjectLink& operator=(const TMultipleCaptureObjectLink&) = delete;
   // Disables the link (closing the captures it opened) and removes its
-  // listeners from the sources.
+  // listeners from the sources and the destinations.
   ~TMultipleCaptureObjectLink() override {
     Enable(false);
     ClearFrom();
@@ -55,18 +65,19 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
   bool IsEnabled() const override { return enabled_; }
   Core::IEventProvider& GetEnableChangedEvent() override { return enableChangedEvent_; }
 
-  // Enabling a disabled link opens a capture on every destination that is
-  // not capturing when a source is capturing (with capture forwarding on),
-  // then recomputes every destination unless the link is modify-only or
-  // paused. Disabling closes the captures the link opened. The enable-changed
+  // Enabling a disabled link counts the gestures running on the sources and
+  // opens a capture on every destination that is not capturing when there is
+  // one (with capture forwarding on), then recomputes every destination
+  // unless the link is modify-only or paused. Disabling closes the captures
+  // the link opened and forgets the sources' gestures. The enable-changed
   // event is notified on every change of the flag.
   void Enable(bool enable) override {
     if (enable == enabled_) return;
     enabled_ = enable;
     if (!enable) {
-      EndOpenedCaptures();
+      ForgetGestures();
     } else if (!paused_) {
-      if (captureForwarding_ && IsAnySourceCapturing()) BeginCaptures(nullptr);
+      if (CountRunningGestures() && captureForwarding_) BeginCaptures(nullptr);
       if (!modifyOnly_) Update(nullptr);
     }
     enableChangedEvent_.Notify();
@@ -80,7 +91,7 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
     if (pause == paused_) return;
     paused_ = pause;
     if (pause) {
-      EndOpenedCaptures();
+      ForgetGestures();
     } else if (enabled_) {
       Enable(false);
       Enable(true);
@@ -115,7 +126,7 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
   // source is not carried to it.
   void AddTo(TDestination* destination) {
     if (destination == nullptr) return;
-    destinations_.push_back(SDestination{destination, false});
+    destinations_.push_back(SDestination{destination, std::make_unique<CLinkTargetCapture>(*destination)});
     if (IsActive() && !modifyOnly_) Update(nullptr);
   }
 
@@ -149,28 +160,30 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
   void OnValueChangedEvent(TSource* source) {
     if (IsActive()) Update(source);
   }
-  // Opens a capture on every destination other than the source that is not
-  // capturing (when active and carrying captures).
+  // Counts the source's gesture and opens a capture on every destination
+  // other than the source that is not capturing (when active; the opening
+  // only when carrying captures). The echo of the link's own opening on a
+  // destination that is also a source is not a gesture of that source.
   void OnBeginCaptureEvent(TSource* source) {
-    if (!IsActive() || !captureForwarding_) return;
+    if (!IsActive() || IsOpenedDestination(source)) return;
+    MarkGesture(source, true);
+    if (!captureForwarding_) return;
     BeginCaptures(source);
   }
-  // Closes the captures the link opened on destinations other than the
-  // source (when active). The destinations' captures end when any source
-  // ends its gesture.
+  // The source's gesture ended (when active): once no counted gesture of any
+  // source runs, the captures the link opened are closed. The end of a
+  // gesture the link did not count changes nothing.
   void OnEndCaptureEvent(TSource* source) {
-    if (!IsActive() || forwardingEnd_) return;
-    forwardingEnd_ = true;
-    for (std::size_t i = 0; i < destinations_.size(); ++i) {
-      if (IsSame(destinations_[i].object, source)) {
-        // Its capture has just ended, whoever ended it: nothing of it is the
-        // link's to close any more.
-        destinations_[i].captureOpened = false;
-        continue;
-      }
-      EndCaptureAt(i);
-    }
-    forwardingEnd_ = false;
+    if (!IsActive()) return;
+    if (!MarkGesture(source, false) || IsSourceCapturing()) return;
+    EndOpenedCaptures();
+  }
+
+  // Whether a gesture of a source that the link counted is running.
+  bool IsSourceCapturing() const {
+    for (const auto& item : sources_)
+      if (item->capturing) return true;
+    return false;
   }
 
  protected:
@@ -225,11 +238,12 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
     CSourceCommand beginCapture;
     CSourceCommand endCapture;
     CSourceCommand valueChanged;
+    bool capturing = false;  // a gesture of the source that the link counts
   };
 
   struct SDestination {
     TDestination* object;
-    bool captureOpened;  // the link opened the capture the destination is in
+    std::unique_ptr<CLinkTargetCapture> capture;  // the capture the link opened on it
   };
 
   void Update(TSource* source) {
@@ -239,9 +253,39 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
     updating_ = false;
   }
 
-  bool IsAnySourceCapturing() const {
-    for (const auto& item : sources_)
-      if (item->source->IsCapturing()) return true;
+  // Counts the gestures running on the sources (except the link's own
+  // captures on destinations that are also sources); answers whether one
+  // runs.
+  bool CountRunningGestures() {
+    bool any = false;
+    for (const auto& item : sources_) {
+      item->capturing = item->source->IsCapturing() && !IsOpenedDestination(item->source);
+      any = any || item->capturing;
+    }
+    return any;
+  }
+
+  // Sets or clears the gesture mark of every item of the source (added
+  // twice, it has two); answers whether one was set.
+  bool MarkGesture(TSource* source, bool capturing) {
+    bool was = false;
+    for (const auto& item : sources_) {
+      if (item->source != source) continue;
+      was = was || item->capturing;
+      item->capturing = capturing;
+    }
+    return was;
+  }
+
+  void ForgetGestures() {
+    for (const auto& item : sources_) item->capturing = false;
+    EndOpenedCaptures();
+  }
+
+  // Whether the source is a destination in a capture that the link opened.
+  bool IsOpenedDestination(const TSource* source) const {
+    for (const auto& destination : destinations_)
+      if (IsSame(destination.object, source) && destination.capture->IsOpen()) return true;
     return false;
   }
 
@@ -253,23 +297,16 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
     forwardingBegin_ = true;
     // By index: a listener may add destinations.
     for (std::size_t i = 0; i < destinations_.size(); ++i) {
-      TDestination* destination = destinations_[i].object;
-      if (IsSame(destination, source) || destination->IsCapturing()) continue;
-      // Recorded before the call: a listener of the destination may clear or
-      // disable the link, which must then find this capture to close it.
-      destinations_[i].captureOpened = true;
-      destination->BeginCapture();
-      if (i < destinations_.size() && destinations_[i].object == destination && !destination->IsCapturing())
-        destinations_[i].captureOpened = false;
+      if (IsSame(destinations_[i].object, source)) continue;
+      // Owned before the begin notification: a listener of the destination
+      // may clear or disable the link, which must then find this capture to
+      // close it.
+      destinations_[i].capture->Open();
     }
     forwardingBegin_ = false;
   }
 
-  void EndCaptureAt(std::size_t index) {
-    if (!destinations_[index].captureOpened) return;
-    destinations_[index].captureOpened = false;
-    destinations_[index].object->EndCapture();
-  }
+  void EndCaptureAt(std::size_t index) { destinations_[index].capture->Close(); }
 
   void EndOpenedCaptures() {
     if (forwardingEnd_) return;

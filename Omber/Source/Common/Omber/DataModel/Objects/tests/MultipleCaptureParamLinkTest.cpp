@@ -327,8 +327,12 @@ TEST(MultipleCaptureParamLink, ClosesExactlyTheGesturesItOpened) {
   // from the start (so the link opens only destination 0).
   const std::pair<const char*, std::function<void(CTwoByTwo&)>> paths[] = {
       {"end of the gesture", [](CTwoByTwo& f) { f.sources[0]->EndCapture(); }},
-      {"end on another source",
-       [](CTwoByTwo& f) { f.sources[1]->BeginCapture(), f.sources[1]->EndCapture(); }},
+      {"another source's gesture inside it, then its end",
+       [](CTwoByTwo& f) {
+         f.sources[1]->BeginCapture(), f.sources[1]->EndCapture();
+         EXPECT_TRUE(f.destinations[0]->IsCapturing());  // ends with the last gesture
+         f.sources[0]->EndCapture();
+       }},
       {"disable", [](CTwoByTwo& f) { f.link.Enable(false); }},
       {"pause", [](CTwoByTwo& f) { f.link.Pause(true); }},
       {"pause, end, resume",
