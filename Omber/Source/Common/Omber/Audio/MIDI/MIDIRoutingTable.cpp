@@ -89,7 +89,9 @@ bool CMIDIRoutingTable::RemoveConnection(const Connection& pattern) {
 }
 
 bool CMIDIRoutingTable::MoveMIDIObject(int oldIndex, int newIndex, int type) {
-  if (oldIndex == newIndex) return false;
+  // -1 names no object; as a pattern it would renumber or remove the
+  // connections of every object.
+  if (oldIndex == newIndex || oldIndex == -1) return false;
   bool changed = false;
   const Connection sources(type, oldIndex, -1, -1, 0);
   if (newIndex == -1) {

@@ -52,7 +52,8 @@ class CMIDIRoutingTable : public virtual DataModel::Objects::IDynamicPropertyVal
   // Removes every connection the pattern matches.
   bool RemoveConnection(const MIDIConnection& pattern);
   // Renumbers the object's ends (type -1: in every type); a new index of -1
-  // removes its connections.
+  // removes its connections. An old index of -1 names no object: false, and
+  // nothing changes.
   bool MoveMIDIObject(int oldIndex, int newIndex, int type);
   const std::list<MIDIConnection>& GetConnections() const { return connections; }
 

@@ -65,6 +65,10 @@ TEST(MIDIRoutingTable, MoveObjects) {
   EXPECT_TRUE(removed.MoveMIDIObject(1, -1, 0));
   EXPECT_EQ(List(removed), (std::vector<C>{C(0, 2, 1, 1, 0)}));
   EXPECT_FALSE(removed.MoveMIDIObject(7, 8, 0));
+  CMIDIRoutingTable wildcard(table);
+  EXPECT_FALSE(wildcard.MoveMIDIObject(-1, 4, 0));
+  EXPECT_FALSE(wildcard.MoveMIDIObject(-1, -2, -1));
+  EXPECT_TRUE(wildcard.Equals(table));
 
   CMIDIRoutingTable self;
   self.AddConnection(C(0, 1, 0, 1, 0));
