@@ -5,6 +5,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <Omber/Audio/DSP/FilterBypassManager.h>
+#include <Omber/Audio/DSP/PeakMeter.h>
 
 #include "TestFilter.h"
 
@@ -124,5 +125,39 @@ TEST(FilterPropertiesVariationsAllocation, ABlockOfInputChangesAllocatesNothing)
   }
   counting = false;
   text->Release();
+  EXPECT_EQ(allocations, 0);
+}
+
+TEST(PeakMeterAllocation, MeasuringAndComputingOutputsAllocateNothing) {
+  Filters::CPeakMeter::Create create;
+  create.channelsCount = 2;
+  create.onlyWhenConnected = true;
+  Filters::CPeakMeter meter(create);
+  FilterInitData init;
+  init.resetToDefaults = true;
+  meter.Initialize(44100.0, init);
+  std::vector<std::vector<float>> in(2, std::vector<float>(256, 0.5f));
+  float* buffers[2] = {in[0].data(), in[1].data()};
+  CAudioStreams inputs(buffers, 2, 256);
+  CAudioStreams outputs(0);
+  CFilterPropertiesVariations variations;
+  FilterPropertiesUtils::InitWithDefaults(variations.GetBegin(), meter);
+  FilterPropertiesUtils::InitWithDefaults(variations.GetEnd(), meter);
+  variations.GetEnd().params.SetValue(Filters::CPeakMeterEngine::kClipReset, 1.0);
+  FilterProcessData data;
+  data.inputs = &inputs;
+  data.outputs = &outputs;
+  data.samplesCount = 256;
+  data.propertiesVariations = &variations;
+
+  allocations = 0;
+  counting = true;
+  for (int editor : {1, 0, -1}) {
+    data.editorConnected = editor;
+    meter.Process(data);
+    meter.ComputeOutputData();
+  }
+  meter.ResetState();
+  counting = false;
   EXPECT_EQ(allocations, 0);
 }
