@@ -103,7 +103,7 @@ bool CMultipleCaptureParamLink::IsTriggerOk(const TSource* source) const {
 
 double CMultipleCaptureParamLink::ComputeValue() const {
   CSourceValues values(*this);
-  double y = curve_->f(compute_(values));
+  double y = curve_->f(compute_ != nullptr ? compute_(values) : 0.0);
   if (normalized_) {
     if (y < 0.0) y = 0.0;
     if (y > 1.0) y = 1.0;

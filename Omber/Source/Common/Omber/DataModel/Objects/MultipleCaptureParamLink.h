@@ -68,8 +68,8 @@ class CMultipleCaptureParamLink
   bool IsTriggerOk(const TSource* source) const;
 
   // The value the destinations receive (before a normalized link maps it
-  // into each destination's range). Requires at least one source and a
-  // combination function.
+  // into each destination's range). Without a combination function the
+  // combination counts as 0; updates write nothing then.
   double ComputeValue() const;
 
  protected:

@@ -300,6 +300,13 @@ TEST(MultipleCaptureParamLink, NullObjectsAndDisconnection) {
   fixture.link.ClearFrom();
   fixture.sources[0]->SetValue(0.3);
   EXPECT_EQ(fixture.destinations[0]->GetValue(), 0.1);
+
+  // Without a combination function nothing is written.
+  fixture.link.AddFrom(fixture.sources[0].get());
+  fixture.link.SetComputeFunction(nullptr);
+  fixture.sources[0]->SetValue(0.6);
+  EXPECT_EQ(fixture.destinations[0]->GetValue(), 0.3);
+  EXPECT_EQ(fixture.link.ComputeValue(), 0.0);
 }
 
 TEST(MultipleCaptureParamLink, CarriesGesturesToTheOtherDestinations) {
