@@ -23,8 +23,10 @@
 // is disabled or paused, when the destination is replaced or released, and
 // when it is disconnected or destroyed. It never ends a gesture that it did
 // not open (a destination that was already capturing when the source's
-// gesture began keeps its own gesture). Derived links open and close gestures
-// only through _BeginDestinationCapture and _EndDestinationCapture.
+// gesture began keeps its own gesture, and so does one whose capture
+// somebody else ended and began again while the link held it). Derived
+// links open and close gestures only through _BeginDestinationCapture and
+// _EndDestinationCapture.
 //
 // Hooks: OnEnabled, OnDisabled, OnDisconnectFrom, OnSetFrom, OnDisconnectTo
 // and OnSetTo do nothing here. During construction and destruction only this
@@ -44,6 +46,9 @@
 #include <Omber/Core/EventProvider.h>
 #include <Omber/DataModel/CaptureObject.h>
 #include <Omber/DataModel/DisconnectAndPause.h>
+#include <Omber/DataModel/LinkTargetCapture.h>
+
+#include <memory>
 
 namespace Omber::DataModel {
 
@@ -102,6 +107,10 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
     _EndDestinationCapture();
     OnDisconnectTo();
     destination_ = destination;
+    // Follows the new destination's captures, so that one that somebody else
+    // ends and begins again there is not taken for the link's.
+    destinationCapture_.reset();
+    if (destination_ != nullptr) destinationCapture_ = std::make_unique<CLinkTargetCapture>(*destination_);
     OnSetTo();
     if (destination_ != nullptr && source_ != nullptr && source_->IsCapturing()) OnBeginCaptureEvent();
     if (!modifyOnly_ && destination_ != nullptr) OnValueChangedEvent();
@@ -167,7 +176,9 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
   bool IsCaptureForwarding() const { return captureForwarding_; }
 
   // True while the link holds a gesture it opened on the destination.
-  bool HoldsDestinationCapture() const { return captureDestination_ != nullptr; }
+  bool HoldsDestinationCapture() const {
+    return destinationCapture_ != nullptr && destinationCapture_->IsOpen();
+  }
 
  protected:
   // Writes the destination from the source. Called while the link is active
@@ -207,22 +218,17 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
 
   // Opens a gesture on the destination unless the link already holds one or
   // the destination is capturing on its own account (that gesture is not the
-  // link's to close). Remembers the destination only when the gesture began.
+  // link's to close). The gesture is the link's from before the begin
+  // notification: a listener of the destination may re-target the link, and
+  // SetTo must then find this gesture to close it.
   void _BeginDestinationCapture() {
-    TDestination* destination = destination_;
-    if (destination == nullptr || captureDestination_ != nullptr || destination->IsCapturing()) return;
-    // Recorded before the call: a listener of the destination may re-target
-    // the link, and SetTo must then find this gesture to close it.
-    captureDestination_ = destination;
-    destination->BeginCapture();
-    if (captureDestination_ == destination && !destination->IsCapturing()) captureDestination_ = nullptr;
+    if (destinationCapture_ == nullptr || destinationCapture_->IsOpen()) return;
+    destinationCapture_->Open();
   }
-  // Closes the gesture the link opened, on the destination it was opened on;
-  // nothing when the link holds none.
+  // Closes the gesture the link opened, when it still runs; nothing when the
+  // link holds none, or when somebody else ended it meanwhile.
   void _EndDestinationCapture() {
-    TDestination* destination = captureDestination_;
-    captureDestination_ = nullptr;
-    if (destination != nullptr) destination->EndCapture();
+    if (destinationCapture_ != nullptr) destinationCapture_->Close();
   }
 
  private:
@@ -250,8 +256,8 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
   bool paused_ = false;
   bool captureForwarding_ = true;
   Core::CEventProvider enableChangedEvent_;
-  // The destination on which the link opened the gesture it holds, or null.
-  TDestination* captureDestination_ = nullptr;
+  // The gesture the link opened on the destination (none without one).
+  std::unique_ptr<CLinkTargetCapture> destinationCapture_;
 };
 
 // Copies the source's value into the destination; both hold the same kind of

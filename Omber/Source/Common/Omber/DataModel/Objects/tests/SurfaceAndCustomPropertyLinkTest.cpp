@@ -130,6 +130,16 @@ TYPED_TEST(SurfaceAndCustomPropertyLink, GesturesStayPairedPerTarget) {
   this->source.EndCapture();
   this->ExpectBalanced();
 
+  // Somebody ends the link's capture on the target and begins their own:
+  // the end of the source's gesture leaves it alone.
+  this->source.BeginCapture();
+  this->other.EndCapture();
+  this->other.BeginCapture();
+  this->source.EndCapture();
+  EXPECT_TRUE(this->other.IsCapturing());
+  this->other.EndCapture();
+  this->ExpectBalanced();
+
   // Without forwarding the source's gestures reach no target, and disabling
   // does not end a gesture the target holds on its own account.
   link.SetCaptureForwarding(false);
