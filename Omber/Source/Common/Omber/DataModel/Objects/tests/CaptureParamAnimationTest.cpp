@@ -1,0 +1,298 @@
+#include <Omber/DataModel/Objects/CaptureParam.h>
+#include <Omber/DataModel/Objects/CaptureParamAnimation.h>
+#include <Omber/DataModel/tests/EventRecorder.h>
+#include <Omber/DataModel/tests/ManualTimerProvider.h>
+#include <Omber/System/tests/FakeClock.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using Omber::DataModel::Objects::CCaptureParam;
+using Omber::DataModel::Objects::CCaptureParamAnimation;
+using Omber::DataModel::Objects::kParamTypeInteger;
+using Omber::DataModel::Objects::kParamTypeReal;
+using Omber::DataModel::Testing::CEventRecorder;
+using Omber::DataModel::Testing::CManualTimerProvider;
+using Omber::System::Testing::CFakeClock;
+using Log = std::vector<std::string>;
+
+namespace {
+
+// A parameter over 0..10 at 0.
+struct SParam : CCaptureParam {
+  SParam() { GetWritableInfo().SetMax(10.0); }
+};
+
+// Counts the gestures that begin and end on a capture object.
+struct SGestures {
+  template <class T>
+  explicit SGestures(T& object) {
+    events.Listen(object.GetBeginCaptureEvent(), "begin");
+    events.Listen(object.GetEndCaptureEvent(), "end");
+  }
+  int Begins() const { return events.Count("begin"); }
+  int Ends() const { return events.Count("end"); }
+  CEventRecorder events;
+};
+
+class CaptureParamAnimation : public ::testing::Test {
+ protected:
+  // Moves the clock by `ms` and runs the timer once.
+  void TickAfter(double ms) {
+    clock.AdvanceMs(ms);
+    timers.Tick();
+  }
+
+  CFakeClock clock;
+  CManualTimerProvider timers;
+  SParam destination;
+};
+
+}  // namespace
+
+TEST_F(CaptureParamAnimation, NewAnimationWithoutDestination) {
+  CCaptureParamAnimation animation(timers, nullptr, clock);
+  EXPECT_EQ(animation.GetValue(), 0.0);
+  EXPECT_EQ(animation.GetInfo().GetType(), kParamTypeReal);
+  EXPECT_EQ(animation.GetInfo().GetMin(), 0.0);
+  EXPECT_EQ(animation.GetInfo().GetMax(), 0.0);
+  EXPECT_TRUE(animation.IsEnabled());
+  EXPECT_FALSE(animation.IsCapturing());
+  EXPECT_EQ(animation.GetRefreshTime(), 50);
+  EXPECT_EQ(timers.GetPeriod(), 50);
+  CEventRecorder events;
+  events.Listen(animation.GetValueChangedEvent(), "changed");
+  animation.SetValue(3.0);  // no clamping to the info's range
+  animation.SetValue(3.0);
+  animation.SetValue(std::nan(""));
+  EXPECT_EQ(animation.GetValue(), 3.0);
+  EXPECT_EQ(events.log, Log{"changed"});
+}
+
+TEST_F(CaptureParamAnimation, GlidesTheDestinationOverTheDuration) {
+  destination.GetWritableInfo().SetName("gain");
+  destination.GetWritableInfo().SetMin(-1.0);
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  EXPECT_STREQ(animation.GetInfo().GetName(), "gain");
+  EXPECT_EQ(animation.GetInfo().GetMin(), -1.0);
+  CEventRecorder events;
+  events.Listen(destination.GetValueChangedEvent(), "destination");
+  events.Listen(animation.GetValueChangedEvent(), "animation");
+  animation.SetValue(1.0);
+  EXPECT_EQ(destination.GetValue(), 0.0);
+  const double expected[] = {0.2, 0.4, 0.6, 0.8};
+  for (double value : expected) {
+    TickAfter(50);
+    EXPECT_DOUBLE_EQ(destination.GetValue(), value);
+  }
+  TickAfter(60);  // the first tick at or after 250 ms lands exactly
+  EXPECT_EQ(destination.GetValue(), 1.0);
+  TickAfter(50);
+  EXPECT_EQ(events.Count("destination"), 5);
+  EXPECT_EQ(events.Count("animation"), 1);  // the link's own steps are not echoed
+  EXPECT_EQ(animation.GetValue(), 1.0);
+}
+
+TEST_F(CaptureParamAnimation, ChangeOfTheDestinationElsewhereIsTakenOverAtOnce) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  animation.SetValue(5.0);
+  TickAfter(50);
+  CEventRecorder events;
+  events.Listen(animation.GetValueChangedEvent(), "animation");
+  destination.SetValue(2.0);  // host automation, say
+  EXPECT_EQ(animation.GetValue(), 2.0);
+  EXPECT_EQ(events.log, Log{"animation"});
+  TickAfter(50);
+  TickAfter(300);
+  EXPECT_EQ(destination.GetValue(), 2.0);  // the old transition does not come back
+}
+
+TEST_F(CaptureParamAnimation, FollowsTheDestinationInfoWithoutItsMetadata) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  destination.GetWritableInfo().SetType(kParamTypeInteger);
+  destination.GetWritableInfo().SetUnit("dB");
+  EXPECT_EQ(animation.GetInfo().GetType(), kParamTypeInteger);
+  EXPECT_STREQ(animation.GetInfo().GetUnit(), "dB");
+  animation.Disconnect();
+  destination.GetWritableInfo().SetUnit("Hz");
+  EXPECT_STREQ(animation.GetInfo().GetUnit(), "dB");
+}
+
+TEST_F(CaptureParamAnimation, DurationZeroEndsARunningTransitionAtOnce) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  animation.SetValue(4.0);
+  TickAfter(50);
+  animation.SetDurationMs(0);
+  EXPECT_EQ(destination.GetValue(), 4.0);
+  animation.SetValue(6.0);  // and later writes move it within the write
+  EXPECT_EQ(destination.GetValue(), 6.0);
+}
+
+TEST_F(CaptureParamAnimation, RefreshTimeRestartsTheTimer) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  animation.SetRefreshTime(20);
+  EXPECT_EQ(animation.GetRefreshTime(), 20);
+  EXPECT_EQ(timers.GetPeriod(), 20);
+  EXPECT_EQ(timers.GetTimerCount(), 1u);
+  animation.SetRefreshTime(0);  // refused: the timer would spin
+  EXPECT_EQ(animation.GetRefreshTime(), 20);
+  EXPECT_EQ(timers.GetPeriod(), 20);
+}
+
+TEST_F(CaptureParamAnimation, DisabledAnimationWritesNothingWhicheverSetterIsCalled) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  animation.SetValue(5.0);
+  TickAfter(100);
+  EXPECT_DOUBLE_EQ(destination.GetValue(), 2.0);
+  CEventRecorder events;
+  events.Listen(animation.GetEnableChangedEvent(), "enable");
+  events.Listen(destination.GetValueChangedEvent(), "destination");
+  animation.Enable(false);
+  animation.Enable(false);
+  EXPECT_FALSE(animation.IsEnabled());
+  animation.SetValue(8.0);
+  animation.SetDurationMs(0);
+  animation.SetRefreshTime(25);
+  animation.BeginCapture();
+  animation.EndCapture();
+  TickAfter(500);
+  EXPECT_DOUBLE_EQ(destination.GetValue(), 2.0);  // the transition stopped where it was
+  EXPECT_EQ(events.log, Log{"enable"});
+
+  animation.Enable(true);  // with the duration of 0 stored meanwhile
+  EXPECT_EQ(destination.GetValue(), 8.0);
+  EXPECT_EQ(events.log, (Log{"enable", "destination", "enable"}));
+}
+
+TEST_F(CaptureParamAnimation, EnablingGlidesFromWhereTheDestinationStands) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  animation.Enable(false);
+  animation.SetValue(10.0);
+  TickAfter(50);
+  EXPECT_EQ(destination.GetValue(), 0.0);
+  animation.Enable(true);
+  TickAfter(125);
+  EXPECT_DOUBLE_EQ(destination.GetValue(), 5.0);
+  TickAfter(125);
+  EXPECT_EQ(destination.GetValue(), 10.0);
+}
+
+TEST_F(CaptureParamAnimation, PausedAnimationWritesNothingAndResumingGlidesToItsValue) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  animation.SetValue(5.0);
+  TickAfter(50);
+  EXPECT_DOUBLE_EQ(destination.GetValue(), 1.0);
+  animation.Pause(true);
+  EXPECT_TRUE(animation.IsPaused());
+  animation.SetValue(10.0);
+  animation.SetDurationMs(0);
+  TickAfter(500);
+  EXPECT_DOUBLE_EQ(destination.GetValue(), 1.0);
+  EXPECT_TRUE(animation.IsEnabled());
+  animation.SetDurationMs(100);
+  animation.Pause(false);
+  TickAfter(50);
+  EXPECT_DOUBLE_EQ(destination.GetValue(), 5.5);
+  TickAfter(50);
+  EXPECT_EQ(destination.GetValue(), 10.0);
+}
+
+TEST_F(CaptureParamAnimation, GestureEndWaitsForTheTransition) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  SGestures gestures(destination);
+  animation.BeginCapture();
+  EXPECT_TRUE(destination.IsCapturing());
+  animation.SetValue(5.0);
+  animation.EndCapture();
+  EXPECT_FALSE(animation.IsCapturing());
+  EXPECT_TRUE(destination.IsCapturing());
+  TickAfter(200);
+  EXPECT_TRUE(destination.IsCapturing());
+  TickAfter(50);
+  EXPECT_EQ(destination.GetValue(), 5.0);
+  EXPECT_FALSE(destination.IsCapturing());
+  EXPECT_EQ(gestures.Begins(), 1);
+  EXPECT_EQ(gestures.Ends(), 1);
+}
+
+// Each way of leaving a destination during a gesture closes the gesture the
+// animation opened there, and only that one.
+TEST_F(CaptureParamAnimation, LeavingADestinationClosesTheGestureItOpened) {
+  struct SCase {
+    const char* name;
+    void (*leave)(CCaptureParamAnimation&, SParam& other);
+  };
+  const SCase cases[] = {
+      {"disconnect", [](CCaptureParamAnimation& a, SParam&) { a.Disconnect(); }},
+      {"re-target", [](CCaptureParamAnimation& a, SParam& other) { a.ConnectTo(other); }},
+      {"disable", [](CCaptureParamAnimation& a, SParam&) { a.Enable(false); }},
+      {"pause", [](CCaptureParamAnimation& a, SParam&) { a.Pause(true); }},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SParam first;
+    SParam other;
+    SGestures firstGestures(first);
+    SGestures otherGestures(other);
+    {
+      CCaptureParamAnimation animation(timers, &first, clock);
+      animation.BeginCapture();
+      animation.SetValue(5.0);  // a transition runs, so the end would be held back
+      TickAfter(50);
+      c.leave(animation, other);
+      EXPECT_FALSE(first.IsCapturing());
+      EXPECT_EQ(firstGestures.Begins(), 1);
+      EXPECT_EQ(firstGestures.Ends(), 1);
+      animation.EndCapture();
+      TickAfter(500);
+    }
+    EXPECT_EQ(firstGestures.Ends(), 1);
+    EXPECT_EQ(otherGestures.Begins(), otherGestures.Ends());
+    EXPECT_FALSE(other.IsCapturing());
+  }
+}
+
+TEST_F(CaptureParamAnimation, NeverEndsAGestureItDidNotOpen) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  destination.BeginCapture();  // a widget holds the destination
+  SGestures gestures(destination);
+  animation.BeginCapture();
+  animation.SetValue(3.0);
+  animation.EndCapture();
+  TickAfter(300);
+  animation.Enable(false);
+  animation.Enable(true);
+  animation.Disconnect();
+  EXPECT_TRUE(destination.IsCapturing());
+  EXPECT_EQ(gestures.Ends(), 0);
+}
+
+TEST_F(CaptureParamAnimation, ResumingReopensAGestureStillRunningOnTheAnimation) {
+  CCaptureParamAnimation animation(timers, &destination, clock);
+  SGestures gestures(destination);
+  animation.BeginCapture();
+  animation.Pause(true);
+  animation.Pause(false);
+  EXPECT_TRUE(destination.IsCapturing());
+  animation.Enable(false);
+  animation.Enable(true);
+  EXPECT_TRUE(destination.IsCapturing());
+  animation.EndCapture();
+  EXPECT_FALSE(destination.IsCapturing());
+  EXPECT_EQ(gestures.Begins(), 3);
+  EXPECT_EQ(gestures.Ends(), 3);
+}
+
+TEST_F(CaptureParamAnimation, DestructionStopsTheTimerAndLeavesTheDestination) {
+  auto animation = std::make_unique<CCaptureParamAnimation>(timers, &destination, clock);
+  animation->BeginCapture();
+  animation.reset();
+  EXPECT_EQ(timers.GetTimerCount(), 0u);
+  EXPECT_FALSE(destination.IsCapturing());
+  destination.SetValue(1.0);  // no listener left behind
+}
