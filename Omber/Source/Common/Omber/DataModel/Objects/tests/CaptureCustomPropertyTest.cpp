@@ -2,6 +2,7 @@
 #include <Omber/DataModel/Objects/CustomPropertyInfo.h>
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>
 #include <Omber/DataModel/tests/EventRecorder.h>
+#include <Omber/DataModel/tests/NumberPropertyValue.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/EmptyDataObject.h>
 
@@ -21,42 +22,7 @@ using Omber::DataModel::Testing::CEventRecorder;
 
 namespace {
 
-// A value with a number; equal values have equal numbers. It counts its
-// live instances and records how it was prepared.
-class CNumberValue : public IDynamicPropertyValue {
- public:
-  explicit CNumberValue(int number = 0) : number(number) { ++alive; }
-  CNumberValue(const CNumberValue& other)
-      : IDynamicObject(),
-        ISerialize(),
-        IDeSerialize(),
-        ISerializable(),
-        ITypeSerializable(),
-        IDynamicPropertyValue(),
-        number(other.number),
-        prepared(other.prepared) {
-    ++alive;
-  }
-  ~CNumberValue() override { --alive; }
-  void* CastTo(const char* id) override { return std::string(id ? id : "") == kId ? this : nullptr; }
-  const void* CastTo(const char* id) const override {
-    return std::string(id ? id : "") == kId ? this : nullptr;
-  }
-  IDynamicPropertyValue* Clone() const override { return new CNumberValue(*this); }
-  bool Equals(const IDynamicPropertyValue& other) const override {
-    const auto* value = static_cast<const CNumberValue*>(other.CastTo(kId));
-    return value != nullptr && value->number == number;
-  }
-  const char* GetType() const override { return kId; }
-  bool SerializeTo(Omber::Serialization::IWriteDataStream&) const override { return true; }
-  bool DeSerializeFrom(const Omber::Serialization::IReadDataStream&) override { return true; }
-
-  static constexpr const char* kId = "{00000000-0000-0000-0000-00000000000A}";
-  static int alive;
-  int number;
-  int prepared = 0;
-};
-int CNumberValue::alive = 0;
+using CNumberValue = Omber::DataModel::Testing::CNumberPropertyValue;
 
 struct CInitLog {
   std::vector<std::string> entries;
