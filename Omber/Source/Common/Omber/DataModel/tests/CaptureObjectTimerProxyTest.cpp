@@ -2,6 +2,7 @@
 
 #include <Omber/Core/ValueFactory.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
+#include <Omber/DataModel/tests/CaptureEventLog.h>
 #include <Omber/DataModel/tests/ManualTimerProvider.h>
 #include <Omber/System/CriticalSection.h>
 #include <Omber/System/MTEventProvider.h>
@@ -66,32 +67,14 @@ class CStringHolder : public virtual TICaptureObjectFactory<const char*, IConstS
 
 using CStringProxy = TCaptureObjectTimerProxy<const char*, IConstStringInfo>;
 
-class CProxyLog {
+// Records the proxy's events as words, with the text for value changes.
+class CProxyLog : public Testing::TCaptureEventLog<CStringProxy> {
  public:
-  explicit CProxyLog(CStringProxy& proxy) : proxy_(proxy) {
-    proxy_.GetBeginCaptureEvent().AddListener(onBegin_);
-    proxy_.GetValueChangedEvent().AddListener(onValue_);
-    proxy_.GetEndCaptureEvent().AddListener(onEnd_);
-  }
-  ~CProxyLog() {
-    proxy_.GetBeginCaptureEvent().RemoveListener(onBegin_);
-    proxy_.GetValueChangedEvent().RemoveListener(onValue_);
-    proxy_.GetEndCaptureEvent().RemoveListener(onEnd_);
-  }
-  void OnBegin() { log.push_back("begin"); }
-  void OnValue() {
-    const char* value = proxy_.GetValue();
-    log.push_back(value != nullptr ? value : "null");
-  }
-  void OnEnd() { log.push_back("end"); }
-  Log Take() { return std::exchange(log, {}); }
-  Log log;
-
- private:
-  CStringProxy& proxy_;
-  Core::TCommand<CProxyLog> onBegin_{this, &CProxyLog::OnBegin};
-  Core::TCommand<CProxyLog> onValue_{this, &CProxyLog::OnValue};
-  Core::TCommand<CProxyLog> onEnd_{this, &CProxyLog::OnEnd};
+  explicit CProxyLog(CStringProxy& proxy)
+      : TCaptureEventLog(proxy, [](CStringProxy& p) {
+          const char* value = p.GetValue();
+          return std::string(value != nullptr ? value : "null");
+        }) {}
 };
 
 TEST(CaptureObjectTimerProxyTest, FetchesLazilyOncePerPassedOnChange) {

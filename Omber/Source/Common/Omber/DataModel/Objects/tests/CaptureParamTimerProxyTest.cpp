@@ -2,6 +2,7 @@
 
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
+#include <Omber/DataModel/tests/CaptureEventLog.h>
 #include <Omber/DataModel/tests/ManualTimerProvider.h>
 #include <Omber/System/MTEventProvider.h>
 #include <Omber/System/MessageLoop.h>
@@ -23,29 +24,12 @@ using Testing::CManualTimerProvider;
 using Log = std::vector<std::string>;
 
 // Records the proxy's events as words, with the value for value changes.
-class CProxyLog {
+class CProxyLog : public Testing::TCaptureEventLog<CConstCaptureParamTimerProxy> {
  public:
-  explicit CProxyLog(CConstCaptureParamTimerProxy& proxy) : proxy_(proxy) {
-    proxy_.GetBeginCaptureEvent().AddListener(onBegin_);
-    proxy_.GetValueChangedEvent().AddListener(onValue_);
-    proxy_.GetEndCaptureEvent().AddListener(onEnd_);
-  }
-  ~CProxyLog() {
-    proxy_.GetBeginCaptureEvent().RemoveListener(onBegin_);
-    proxy_.GetValueChangedEvent().RemoveListener(onValue_);
-    proxy_.GetEndCaptureEvent().RemoveListener(onEnd_);
-  }
-  void OnBegin() { log.push_back("begin"); }
-  void OnValue() { log.push_back(std::to_string(static_cast<int>(proxy_.GetValue()))); }
-  void OnEnd() { log.push_back("end"); }
-  Log Take() { return std::exchange(log, {}); }
-  Log log;
-
- private:
-  CConstCaptureParamTimerProxy& proxy_;
-  Core::TCommand<CProxyLog> onBegin_{this, &CProxyLog::OnBegin};
-  Core::TCommand<CProxyLog> onValue_{this, &CProxyLog::OnValue};
-  Core::TCommand<CProxyLog> onEnd_{this, &CProxyLog::OnEnd};
+  explicit CProxyLog(CConstCaptureParamTimerProxy& proxy)
+      : TCaptureEventLog(proxy, [](CConstCaptureParamTimerProxy& p) {
+          return std::to_string(static_cast<int>(p.GetValue()));
+        }) {}
 };
 
 class CaptureParamTimerProxyTest : public ::testing::Test {
