@@ -57,7 +57,7 @@ Holder* CIncrementalMemDataObject::FindHolder(char const* name) const {
   return found == m_attributes.end() ? nullptr : found->second;
 }
 
-CIncrementalDataBuffer const* CIncrementalMemDataObject::FindBuffer(char const* name) const {
+CIncrementalDataBuffer const* CIncrementalMemDataObject::FindValueBuffer(char const* name) const {
   return BufferOf(FindHolder(name));
 }
 
@@ -76,49 +76,6 @@ Containers::IConstNamedAttributes const* CIncrementalMemDataObject::GetWriteMeta
 }
 bool CIncrementalMemDataObject::HasAttribute(char const* name) const {
   return FindHolder(name) != nullptr;
-}
-
-bool CIncrementalMemDataObject::ReadAttribute(char const* name, bool& value) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CIncrementalMemDataObject::ReadAttribute(char const* name, int& value) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CIncrementalMemDataObject::ReadAttribute(char const* name, long long& value) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CIncrementalMemDataObject::ReadAttribute(char const* name, float& value) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CIncrementalMemDataObject::ReadAttribute(char const* name, double& value) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CIncrementalMemDataObject::ReadAttribute(char const* name, char*& value) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CIncrementalMemDataObject::ReadAttribute(char const* name, unsigned char*& data, int& size) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetValue(data, size);
-}
-bool CIncrementalMemDataObject::ReadAttribute(char const* name, unsigned char*& data,
-                                              unsigned long& size) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetValue(data, size);
-}
-bool CIncrementalMemDataObject::ReadAttribute(char const* name, IDeSerialize& object) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetValue(object);
-}
-bool CIncrementalMemDataObject::ReadBinaryAttribute(char const* name, unsigned char* data,
-                                                    unsigned long& size) const {
-  auto const* buffer = FindBuffer(name);
-  return buffer && buffer->GetBinaryValue(data, size);
 }
 
 template <class T>

@@ -13,11 +13,13 @@
 
 #include <Omber/Core/ReferenceCounter.h>
 #include <Omber/CoreUtilities/CharHashMap.h>
+#include <Omber/Serialization/BufferReadDataStream.h>
 #include <Omber/Serialization/IncrementalDataBuffer.h>
 
 namespace Omber::Serialization {
 
-class CIncrementalMemDataObject : public virtual IReadWriteDataStream {
+class CIncrementalMemDataObject : public virtual IReadWriteDataStream,
+                                  public TBufferReadDataStream<CIncrementalMemDataObject> {
  public:
   using Holder = Core::TReferenceCounter<CIncrementalDataBuffer>;
 
@@ -30,18 +32,9 @@ class CIncrementalMemDataObject : public virtual IReadWriteDataStream {
   CIncrementalMemDataObject& operator=(CIncrementalMemDataObject const&) = delete;
   ~CIncrementalMemDataObject() override;
 
-  // Reads as CMemDataObject, on this snapshot's own attributes.
+  // Reads as CMemDataObject (TBufferReadDataStream), on this snapshot's own
+  // attributes.
   bool IsIncremental() const override;
-  bool ReadAttribute(char const* name, bool& value) const override;
-  bool ReadAttribute(char const* name, int& value) const override;
-  bool ReadAttribute(char const* name, long long& value) const override;
-  bool ReadAttribute(char const* name, float& value) const override;
-  bool ReadAttribute(char const* name, double& value) const override;
-  bool ReadAttribute(char const* name, char*& value) const override;
-  bool ReadAttribute(char const* name, unsigned char*& data, int& size) const override;
-  bool ReadAttribute(char const* name, unsigned char*& data, unsigned long& size) const override;
-  bool ReadAttribute(char const* name, IDeSerialize& object) const override;
-  bool ReadBinaryAttribute(char const* name, unsigned char* buffer, unsigned long& size) const override;
   Containers::IConstNamedAttributes const* GetReadMetadata() const override;
 
   virtual bool HasAttribute(char const* name) const;
@@ -93,7 +86,10 @@ class CIncrementalMemDataObject : public virtual IReadWriteDataStream {
                                      CIncrementalMemDataObject& out);
 
  private:
-  CIncrementalDataBuffer const* FindBuffer(char const* name) const;
+  friend class TBufferReadDataStream<CIncrementalMemDataObject>;
+
+  // The buffer of a name, or null; what every read reads.
+  CIncrementalDataBuffer const* FindValueBuffer(char const* name) const;
   // Stores a holder under a name, taking over the caller's reference.
   void Insert(char const* name, Holder* holder);
 

@@ -144,47 +144,6 @@ bool CMemDataObject::IsIncremental() const {
   return m_incremental;
 }
 
-bool CMemDataObject::ReadAttribute(char const* name, bool& value) const {
-  CDataBuffer const* buffer = Find(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CMemDataObject::ReadAttribute(char const* name, int& value) const {
-  CDataBuffer const* buffer = Find(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CMemDataObject::ReadAttribute(char const* name, long long& value) const {
-  CDataBuffer const* buffer = Find(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CMemDataObject::ReadAttribute(char const* name, float& value) const {
-  CDataBuffer const* buffer = Find(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CMemDataObject::ReadAttribute(char const* name, double& value) const {
-  CDataBuffer const* buffer = Find(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CMemDataObject::ReadAttribute(char const* name, char*& value) const {
-  CDataBuffer const* buffer = Find(name);
-  return buffer && buffer->GetValue(value);
-}
-bool CMemDataObject::ReadAttribute(char const* name, unsigned char*& data, int& size) const {
-  CDataBuffer* buffer = Find(name);
-  return buffer && buffer->GetValue(data, size);
-}
-bool CMemDataObject::ReadAttribute(char const* name, unsigned char*& data, unsigned long& size) const {
-  CDataBuffer* buffer = Find(name);
-  return buffer && buffer->GetValue(data, size);
-}
-bool CMemDataObject::ReadAttribute(char const* name, IDeSerialize& object) const {
-  CDataBuffer const* buffer = Find(name);
-  return buffer && buffer->GetValue(object);
-}
-bool CMemDataObject::ReadBinaryAttribute(char const* name, unsigned char* data, unsigned long& size) const {
-  CDataBuffer const* buffer = Find(name);
-  return buffer && buffer->GetBinaryValue(data, size);
-}
-
 Containers::IConstNamedAttributes const* CMemDataObject::GetReadMetadata() const {
   return m_metadata;
 }

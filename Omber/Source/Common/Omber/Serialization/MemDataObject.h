@@ -14,13 +14,16 @@
 #pragma once
 
 #include <Omber/CoreUtilities/CharHashMap.h>
+#include <Omber/Serialization/BufferReadDataStream.h>
 #include <Omber/Serialization/DataBuffer.h>
 
 #include <vector>
 
 namespace Omber::Serialization {
 
-class CMemDataObject : public virtual IReadWriteDataStream, public virtual ISerializable {
+class CMemDataObject : public virtual IReadWriteDataStream,
+                       public TBufferReadDataStream<CMemDataObject>,
+                       public virtual ISerializable {
  public:
   // Empty. The metadata is not owned; the buffers made by writes get it.
   explicit CMemDataObject(Containers::IConstNamedAttributes const* metadata = nullptr);
@@ -32,19 +35,9 @@ class CMemDataObject : public virtual IReadWriteDataStream, public virtual ISeri
   ~CMemDataObject() override;
 
   // IReadDataStream: each read finds the attribute's buffer and returns its
-  // GetValue of the same kind; a missing attribute or another type gives false
-  // and leaves the output untouched.
+  // GetValue of the same kind (TBufferReadDataStream); a missing attribute or
+  // another type gives false and leaves the output untouched.
   bool IsIncremental() const override;
-  bool ReadAttribute(char const* name, bool& value) const override;
-  bool ReadAttribute(char const* name, int& value) const override;
-  bool ReadAttribute(char const* name, long long& value) const override;
-  bool ReadAttribute(char const* name, float& value) const override;
-  bool ReadAttribute(char const* name, double& value) const override;
-  bool ReadAttribute(char const* name, char*& value) const override;
-  bool ReadAttribute(char const* name, unsigned char*& data, int& size) const override;
-  bool ReadAttribute(char const* name, unsigned char*& data, unsigned long& size) const override;
-  bool ReadAttribute(char const* name, IDeSerialize& object) const override;
-  bool ReadBinaryAttribute(char const* name, unsigned char* buffer, unsigned long& size) const override;
   Containers::IConstNamedAttributes const* GetReadMetadata() const override;
 
   virtual bool HasAttribute(char const* name) const;
@@ -108,9 +101,11 @@ class CMemDataObject : public virtual IReadWriteDataStream, public virtual ISeri
   class CMemDataDeSerializer;
 
  private:
+  friend class TBufferReadDataStream<CMemDataObject>;
   using Map = CoreUtilities::CharHashMap<CDataBuffer*>;
 
   CDataBuffer* Find(char const* name) const;
+  CDataBuffer* FindValueBuffer(char const* name) const { return Find(name); }
   // Stores a new buffer under name (replacing any), or destroys it when the
   // name is null or empty; false in that case.
   bool Store(char const* name, CDataBuffer* buffer);
