@@ -30,25 +30,15 @@ uint32_t GetLE32(unsigned char const* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-unsigned char* CopyBlock(unsigned char const* data, unsigned long size) {
-  if (!data || size == 0) return nullptr;
-  auto* copy = new unsigned char[size];
-  std::memcpy(copy, data, size);
-  return copy;
-}
-
 }  // namespace
 
 CDataBuffer::CDataBuffer(unsigned int size, Containers::IConstNamedAttributes const* metadata)
-    : m_size(size), m_metadata(metadata) {
-  if (size != 0) m_data = new unsigned char[size];
-}
+    : TTypedValueBuffer(size), m_metadata(metadata) {}
 
 CDataBuffer::CDataBuffer(CDataBuffer const& other)
-    : m_incremental(other.m_incremental),
-      m_size(other.m_size),
-      m_type(other.m_type),
-      m_metadata(other.m_metadata) {
+    : TTypedValueBuffer(), m_incremental(other.m_incremental), m_metadata(other.m_metadata) {
+  m_size = other.m_size;
+  m_type = other.m_type;
   if (m_type == kObject) {
     if (other.m_object) m_object = new CMemDataObject(*other.m_object);
   } else {
@@ -88,19 +78,9 @@ char const* CDataBuffer::GetType() const {
   return Runtime::TTypeInfo<CDataBuffer>::id;
 }
 
-bool CDataBuffer::GetFixed(EType type, void* value, unsigned int size) const {
-  if (m_type != type || m_size != size || !m_data) return false;
-  std::memcpy(value, m_data, size);
-  return true;
-}
-
 bool CDataBuffer::GetValue(bool& value) const {
-  unsigned char byte = 0;
-  if (!GetFixed(kBool, &byte, 1)) return false;
-  value = byte != 0;
-  return true;
+  return GetBool(value);
 }
-
 bool CDataBuffer::GetValue(int& value) const {
   return GetFixed(kInt32, &value, 4);
 }
@@ -113,27 +93,14 @@ bool CDataBuffer::GetValue(float& value) const {
 bool CDataBuffer::GetValue(double& value) const {
   return GetFixed(kFloat64, &value, 8);
 }
-
 bool CDataBuffer::GetValue(char*& value) const {
-  if (m_type != kString) return false;
-  // A String block always ends with its terminating zero (the byte-form reader
-  // refuses one that does not), so the copy is a valid C string.
-  value = reinterpret_cast<char*>(CopyBlock(m_data, m_size));
-  return true;
+  return GetText(value);
 }
-
 bool CDataBuffer::GetValue(unsigned char*& data, unsigned long& size) {
-  if (m_type != kBytes) return false;
-  data = CopyBlock(m_data, m_size);
-  size = data ? m_size : 0;
-  return true;
+  return GetBytes(data, size);
 }
-
 bool CDataBuffer::GetValue(unsigned char*& data, int& size) {
-  unsigned long length = 0;
-  if (!GetValue(data, length)) return false;
-  size = static_cast<int>(length);
-  return true;
+  return GetBytes(data, size);
 }
 
 bool CDataBuffer::GetValue(IDeSerialize& object) const {
@@ -146,40 +113,12 @@ Containers::IConstNamedAttributes const* CDataBuffer::GetReadMetadata() const {
 }
 
 bool CDataBuffer::GetBinaryValue(unsigned char* buffer, unsigned long& size) const {
-  if (m_type != kBytes) return false;
-  if (!m_data) {
-    size = 0;
-    return true;
-  }
-  if (!buffer) {
-    size = m_size;
-    return true;
-  }
-  if (m_size > size) {
-    size = m_size;
-    return false;
-  }
-  std::memcpy(buffer, m_data, m_size);
-  size = m_size;
-  return true;
-}
-
-bool CDataBuffer::SetFixed(EType type, void const* value, unsigned int size) {
-  if (m_type != type || m_size != size || !m_data) {
-    ReleaseContent();
-    m_data = new unsigned char[size];
-    m_size = size;
-  }
-  std::memcpy(m_data, value, size);
-  m_type = type;
-  return true;
+  return GetBinary(buffer, size);
 }
 
 bool CDataBuffer::SetValue(bool const& value) {
-  unsigned char byte = value ? 1 : 0;
-  return SetFixed(kBool, &byte, 1);
+  return SetBool(value);
 }
-
 bool CDataBuffer::SetValue(int const& value) {
   return SetFixed(kInt32, &value, 4);
 }
@@ -192,32 +131,11 @@ bool CDataBuffer::SetValue(float const& value) {
 bool CDataBuffer::SetValue(double const& value) {
   return SetFixed(kFloat64, &value, 8);
 }
-
 bool CDataBuffer::SetValue(char const* value) {
-  // The new text is copied before the old content goes, so a value that points
-  // into this buffer's own string stays valid.
-  unsigned char* copy =
-      value ? CopyBlock(reinterpret_cast<unsigned char const*>(value), std::strlen(value) + 1) : nullptr;
-  unsigned int size = value ? static_cast<unsigned int>(std::strlen(value) + 1) : 0;
-  ReleaseContent();
-  m_data = copy;
-  m_size = size;
-  m_type = kString;
-  return true;
+  return SetText(value);
 }
-
 bool CDataBuffer::SetValue(unsigned char const* data, unsigned long size) {
-  if (!data) size = 0;
-  if (m_type == kBytes && m_size == size && m_data) {
-    std::memmove(m_data, data, size);
-  } else {
-    unsigned char* copy = CopyBlock(data, size);
-    ReleaseContent();
-    m_data = copy;
-    m_size = copy ? static_cast<unsigned int>(size) : 0;
-  }
-  m_type = kBytes;
-  return true;
+  return SetBytes(data, size);
 }
 
 bool CDataBuffer::SetValue(ISerialize const& object) {
@@ -234,42 +152,26 @@ bool CDataBuffer::SetValue(ISerialize const& object) {
   return object.SerializeTo(*m_object);
 }
 
-bool CDataBuffer::EqualsFixed(EType type, void const* value, unsigned int size) const {
-  return m_type == type && m_size == size && m_data && std::memcmp(m_data, value, size) == 0;
-}
-
 bool CDataBuffer::Equals(bool const& value) const {
-  bool stored = false;
-  return GetValue(stored) && stored == value;
+  return EqualsBool(value);
 }
-
 bool CDataBuffer::Equals(int const& value) const {
   return EqualsFixed(kInt32, &value, 4);
 }
 bool CDataBuffer::Equals(long long const& value) const {
   return EqualsFixed(kInt64, &value, 8);
 }
-
 bool CDataBuffer::Equals(float const& value) const {
-  float stored = 0;
-  return GetValue(stored) && !(stored < value) && !(value < stored);
+  return EqualsReal(kFloat32, value);
 }
-
 bool CDataBuffer::Equals(double const& value) const {
-  double stored = 0;
-  return GetValue(stored) && !(stored < value) && !(value < stored);
+  return EqualsReal(kFloat64, value);
 }
-
 bool CDataBuffer::Equals(char const* value) const {
-  if (m_type != kString) return false;
-  if (!value || !m_data) return !value && !m_data;
-  return std::strcmp(reinterpret_cast<char const*>(m_data), value) == 0;
+  return EqualsText(value);
 }
-
 bool CDataBuffer::Equals(unsigned char const* data, unsigned long size) const {
-  if (m_type != kBytes) return false;
-  if (!data || !m_data) return !data && !m_data;
-  return m_size == size && std::memcmp(m_data, data, size) == 0;
+  return EqualsBytes(data, size);
 }
 
 bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const {

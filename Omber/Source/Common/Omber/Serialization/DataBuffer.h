@@ -13,25 +13,18 @@
 
 #include <Omber/Runtime/TypeInfo.h>
 #include <Omber/Serialization/DataHolder.h>
+#include <Omber/Serialization/TypedValueBuffer.h>
 
 namespace Omber::Serialization {
 
 class CMemDataObject;
 
-class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ITypeSerializable {
+class CDataBuffer : public virtual IReadWriteDataHolder,
+                    public virtual ITypeSerializable,
+                    public TTypedValueBuffer<CDataBuffer> {
  public:
-  // Value types; the numbers are those of the byte form.
-  enum EType {
-    kNone = 0,
-    kObject = 1,
-    kBool = 2,
-    kInt32 = 3,
-    kFloat32 = 4,
-    kFloat64 = 5,
-    kString = 6,
-    kBytes = 7,
-    kInt64 = 8,
-  };
+  // The value types (EType, kNone ... kInt64) are TTypedValueBuffer's; their
+  // numbers are those of the byte form.
 
   // Type None. A non-zero size allocates a block of that many bytes, which the
   // caller then fills through GetBuffer. The metadata is not owned; nested
@@ -120,15 +113,11 @@ class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ITypeSer
   static int FindTypeName(char const* name);
 
  private:
+  friend class TTypedValueBuffer<CDataBuffer>;
+
   void ReleaseContent();
-  bool SetFixed(EType type, void const* value, unsigned int size);
-  bool GetFixed(EType type, void* value, unsigned int size) const;
-  bool EqualsFixed(EType type, void const* value, unsigned int size) const;
 
   bool m_incremental = false;
-  unsigned int m_size = 0;
-  EType m_type = kNone;
-  unsigned char* m_data = nullptr;
   CMemDataObject* m_object = nullptr;
   Containers::IConstNamedAttributes const* m_metadata = nullptr;
 };

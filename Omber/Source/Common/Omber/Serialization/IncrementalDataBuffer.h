@@ -9,24 +9,15 @@
 #pragma once
 
 #include <Omber/Serialization/DataStream.h>
+#include <Omber/Serialization/TypedValueBuffer.h>
 
 namespace Omber::Serialization {
 
 class CIncrementalMemDataObject;
 
-class CIncrementalDataBuffer {
+class CIncrementalDataBuffer : public TTypedValueBuffer<CIncrementalDataBuffer> {
  public:
-  enum EType {
-    kNone = 0,
-    kObject = 1,
-    kBool = 2,
-    kInt32 = 3,
-    kFloat32 = 4,
-    kFloat64 = 5,
-    kString = 6,
-    kBytes = 7,
-    kInt64 = 8,
-  };
+  // The value types (EType, kNone ... kInt64) are TTypedValueBuffer's.
 
   explicit CIncrementalDataBuffer(unsigned int size = 0,
                                   Containers::IConstNamedAttributes const* metadata = nullptr);
@@ -84,12 +75,10 @@ class CIncrementalDataBuffer {
   void CleanBuffer();
 
  private:
-  bool SetFixed(EType type, void const* value, unsigned int size);
-  bool GetFixed(EType type, void* value, unsigned int size) const;
+  friend class TTypedValueBuffer<CIncrementalDataBuffer>;
 
-  unsigned int m_size = 0;
-  EType m_type = kNone;
-  unsigned char* m_data = nullptr;
+  void ReleaseContent() { CleanBuffer(); }
+
   CIncrementalMemDataObject* m_object = nullptr;
   Containers::IConstNamedAttributes const* m_metadata;
 };
