@@ -16,7 +16,7 @@ CCurveInfo::CCurveInfo(const char* name, const char* comment, const IConstParamI
       xInfo_(xInfo),
       yInfo_(yInfo),
       axisListener_(this, &CCurveInfo::OnXYInfoChanged),
-      explicitDefault_(defaultCurve != nullptr ? defaultCurve->Clone() : nullptr) {
+      default_(defaultCurve) {
   _Register();
 }
 
@@ -25,7 +25,7 @@ CCurveInfo::CCurveInfo(const CCurveInfo& other)
       xInfo_(other.GetXInfo()),
       yInfo_(other.GetYInfo()),
       axisListener_(this, &CCurveInfo::OnXYInfoChanged),
-      explicitDefault_(other.explicitDefault_ != nullptr ? other.explicitDefault_->Clone() : nullptr) {
+      default_(other.default_) {
   _Register();
 }
 
@@ -34,12 +34,11 @@ CCurveInfo::CCurveInfo(const IConstCurveInfo& other)
       xInfo_(other.GetXInfo()),
       yInfo_(other.GetYInfo()),
       axisListener_(this, &CCurveInfo::OnXYInfoChanged),
-      explicitDefault_(other.GetDefault().Clone()) {
+      default_(&other.GetDefault()) {
   _Register();
 }
 
 CCurveInfo::~CCurveInfo() {
-  _DropDefaults();
   _UnRegister();
 }
 
@@ -67,23 +66,11 @@ void CCurveInfo::SetObjectInfo(const IConstObjectInfo& info) {
 }
 
 const Math::IFunction& CCurveInfo::GetDefault() const {
-  if (explicitDefault_ != nullptr) return *explicitDefault_;
-  if (implicitDefault_ == nullptr) implicitDefault_ = new Math::CConstantFunction(yInfo_.GetDefault());
-  return *implicitDefault_;
-}
-
-void CCurveInfo::_DropDefaults() {
-  delete implicitDefault_;
-  implicitDefault_ = nullptr;
-  delete explicitDefault_;
-  explicitDefault_ = nullptr;
+  return default_.Get(yInfo_);
 }
 
 void CCurveInfo::_SetDefault(const Math::IFunction& function) {
-  // Clone first: the function may be our own default.
-  Math::IFunction* copy = function.Clone();
-  _DropDefaults();
-  explicitDefault_ = copy;
+  default_.Set(function);
 }
 
 void CCurveInfo::SetDefault(const Math::IFunction& function) {
@@ -105,8 +92,7 @@ void CCurveInfo::SetInfo(const IConstCurveInfo& info) {
 }
 
 void CCurveInfo::OnXYInfoChanged() {
-  delete implicitDefault_;
-  implicitDefault_ = nullptr;
+  default_.ForgetImplicit();
   _NotifyInfoChanged();
 }
 

@@ -11,11 +11,13 @@
 
 #include <Omber/Core/Command.h>
 #include <Omber/DataModel/ObjectInfo.h>
+#include <Omber/DataModel/Objects/FunctionInfoDefault.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 
 namespace Omber::Math {
 class IFunction;
-}
+class CConstantFunction;
+}  // namespace Omber::Math
 
 namespace Omber::DataModel::Objects {
 
@@ -79,13 +81,11 @@ class CCurveInfo : public CObjectInfo, public virtual ICurveInfo {
   void OnXYInfoChanged();
   void _Register();
   void _UnRegister();
-  void _DropDefaults();
 
   CParamInfo xInfo_;
   CParamInfo yInfo_;
   Core::TCommand<CCurveInfo> axisListener_;
-  Math::IFunction* explicitDefault_ = nullptr;
-  mutable Math::IFunction* implicitDefault_ = nullptr;
+  TFunctionInfoDefault<Math::IFunction, Math::CConstantFunction> default_;
 };
 
 }  // namespace Omber::DataModel::Objects

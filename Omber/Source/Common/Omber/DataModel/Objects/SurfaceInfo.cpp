@@ -26,7 +26,7 @@ CSurfaceInfo::CSurfaceInfo(const CSurfaceInfo& other)
       yInfo_(other.GetYInfo()),
       zInfo_(other.GetZInfo()),
       axisListener_(this, &CSurfaceInfo::OnXYZInfoChanged),
-      explicitDefault_(other.explicitDefault_ != nullptr ? other.explicitDefault_->Clone() : nullptr) {
+      default_(other.default_) {
   _Register();
 }
 
@@ -36,12 +36,11 @@ CSurfaceInfo::CSurfaceInfo(const IConstSurfaceInfo& other)
       yInfo_(other.GetYInfo()),
       zInfo_(other.GetZInfo()),
       axisListener_(this, &CSurfaceInfo::OnXYZInfoChanged),
-      explicitDefault_(other.GetDefault().Clone()) {
+      default_(&other.GetDefault()) {
   _Register();
 }
 
 CSurfaceInfo::~CSurfaceInfo() {
-  _DropDefaults();
   _UnRegister();
 }
 
@@ -69,23 +68,11 @@ void CSurfaceInfo::SetObjectInfo(const IConstObjectInfo& info) {
 }
 
 const Math::IBinaryFunction& CSurfaceInfo::GetDefault() const {
-  if (explicitDefault_ != nullptr) return *explicitDefault_;
-  if (implicitDefault_ == nullptr) implicitDefault_ = new Math::CConstantBinaryFunction(zInfo_.GetDefault());
-  return *implicitDefault_;
-}
-
-void CSurfaceInfo::_DropDefaults() {
-  delete implicitDefault_;
-  implicitDefault_ = nullptr;
-  delete explicitDefault_;
-  explicitDefault_ = nullptr;
+  return default_.Get(zInfo_);
 }
 
 void CSurfaceInfo::_SetDefault(const Math::IBinaryFunction& function) {
-  // Clone first: the function may be our own default.
-  Math::IBinaryFunction* copy = function.Clone();
-  _DropDefaults();
-  explicitDefault_ = copy;
+  default_.Set(function);
 }
 
 void CSurfaceInfo::SetDefault(const Math::IBinaryFunction& function) {
@@ -108,8 +95,7 @@ void CSurfaceInfo::SetInfo(const IConstSurfaceInfo& info) {
 }
 
 void CSurfaceInfo::OnXYZInfoChanged() {
-  delete implicitDefault_;
-  implicitDefault_ = nullptr;
+  default_.ForgetImplicit();
   _NotifyInfoChanged();
 }
 

@@ -10,11 +10,13 @@
 
 #include <Omber/Core/Command.h>
 #include <Omber/DataModel/ObjectInfo.h>
+#include <Omber/DataModel/Objects/FunctionInfoDefault.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 
 namespace Omber::Math {
 class IBinaryFunction;
-}
+class CConstantBinaryFunction;
+}  // namespace Omber::Math
 
 namespace Omber::DataModel::Objects {
 
@@ -85,14 +87,12 @@ class CSurfaceInfo : public CObjectInfo, public virtual ISurfaceInfo {
   void OnXYZInfoChanged();
   void _Register();
   void _UnRegister();
-  void _DropDefaults();
 
   CParamInfo xInfo_;
   CParamInfo yInfo_;
   CParamInfo zInfo_;
   Core::TCommand<CSurfaceInfo> axisListener_;
-  Math::IBinaryFunction* explicitDefault_ = nullptr;
-  mutable Math::IBinaryFunction* implicitDefault_ = nullptr;
+  TFunctionInfoDefault<Math::IBinaryFunction, Math::CConstantBinaryFunction> default_;
 };
 
 }  // namespace Omber::DataModel::Objects
