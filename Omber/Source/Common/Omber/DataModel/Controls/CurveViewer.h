@@ -20,6 +20,7 @@
 #include <Omber/Core/Disconnect.h>
 #include <Omber/Core/Update.h>
 #include <Omber/DataModel/CaptureObject.h>
+#include <Omber/DataModel/Controls/FunctionViewer.h>
 #include <Omber/DataModel/Controls/ParamViewerConfig.h>
 #include <Omber/DataModel/Objects/CurveInfo.h>
 
@@ -46,14 +47,9 @@ class ICurveViewer : public virtual Core::IConstCapture {
   virtual Core::IEventProvider& GetZoomChangedEvent() = 0;
 };
 
-class CCurveViewer : public virtual ICurveViewer,
-                     public virtual Core::IUpdate,
-                     public virtual Core::TIConnect<IConstCaptureCurve>,
-                     public virtual Core::IDisconnect {
+class CCurveViewer : public TFunctionViewer<ICurveViewer, IConstCaptureCurve, 2> {
  public:
   explicit CCurveViewer(IConstCaptureCurve* curve = nullptr);
-  CCurveViewer(const CCurveViewer&) = delete;
-  CCurveViewer& operator=(const CCurveViewer&) = delete;
   ~CCurveViewer() override;
 
   // Follows another curve (or none); connecting notifies view changed once.
@@ -62,46 +58,15 @@ class CCurveViewer : public virtual ICurveViewer,
   // No event.
   void Disconnect() override { ConnectConstCaptureCurve(nullptr); }
 
-  Core::IEventProvider& GetBeginCaptureEvent() override { return beginCaptureEvent_; }
-  Core::IEventProvider& GetEndCaptureEvent() override { return endCaptureEvent_; }
-  // The curve's state; false while disconnected.
-  bool IsCapturing() const override { return curve_ != nullptr && curve_->IsCapturing(); }
   void SetVertical(bool vertical) override;
   bool IsVertical() const override { return vertical_; }
-  CParamViewerConfig& GetXParamConfig() override { return xConfig_; }
-  const CParamViewerConfig& GetXParamConfig() const override { return xConfig_; }
-  CParamViewerConfig& GetYParamConfig() override { return yConfig_; }
-  const CParamViewerConfig& GetYParamConfig() const override { return yConfig_; }
-  IConstCaptureCurve* GetConstCaptureCurve() const override { return curve_; }
+  IConstCaptureCurve* GetConstCaptureCurve() const override { return object_; }
   double GetPosition(double position, bool clip) const override;
-  void AutoSetPositionsCount() override;
   Core::IEventProvider& GetCurveViewChangedEvent() override { return viewChangedEvent_; }
   Core::IEventProvider& GetCurveViewSpecChangedEvent() override { return viewSpecChangedEvent_; }
-  Core::IEventProvider& GetZoomChangedEvent() override { return zoomChangedEvent_; }
-  // Notifies view changed.
-  void Update() override { viewChangedEvent_.Notify(); }
 
  private:
-  void OnBeginCapture() { beginCaptureEvent_.Notify(); }
-  void OnEndCapture() { endCaptureEvent_.Notify(); }
-  void OnConfigChanged();
-  void OnZoomChanged() { zoomChangedEvent_.Notify(); }
-
-  IConstCaptureCurve* curve_ = nullptr;
-  CParamViewerConfig xConfig_;
-  CParamViewerConfig yConfig_;
-  Core::CEventProvider viewChangedEvent_;
-  Core::CEventProvider beginCaptureEvent_;
-  Core::CEventProvider endCaptureEvent_;
-  Core::CEventProvider viewSpecChangedEvent_;
-  Core::CEventProvider zoomChangedEvent_;
-  Core::TCommand<CCurveViewer> valueListener_;
-  Core::TCommand<CCurveViewer> beginListener_;
-  Core::TCommand<CCurveViewer> endListener_;
-  Core::TCommand<CCurveViewer> configListener_;
-  Core::TCommand<CCurveViewer> zoomListener_;
   bool vertical_ = false;
-  bool connecting_ = false;
 };
 
 }  // namespace Omber::DataModel::Controls

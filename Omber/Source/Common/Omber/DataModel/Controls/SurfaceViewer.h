@@ -14,6 +14,7 @@
 #include <Omber/Core/Disconnect.h>
 #include <Omber/Core/Update.h>
 #include <Omber/DataModel/CaptureObject.h>
+#include <Omber/DataModel/Controls/FunctionViewer.h>
 #include <Omber/DataModel/Controls/ParamViewerConfig.h>
 #include <Omber/DataModel/Objects/SurfaceInfo.h>
 
@@ -38,14 +39,9 @@ class ISurfaceViewer : public virtual Core::IConstCapture {
   virtual IConstCaptureSurface* GetConstCaptureSurface() const = 0;
 };
 
-class CSurfaceViewer : public virtual ISurfaceViewer,
-                       public virtual Core::IUpdate,
-                       public virtual Core::TIConnect<IConstCaptureSurface>,
-                       public virtual Core::IDisconnect {
+class CSurfaceViewer : public TFunctionViewer<ISurfaceViewer, IConstCaptureSurface, 3> {
  public:
   explicit CSurfaceViewer(IConstCaptureSurface* surface = nullptr);
-  CSurfaceViewer(const CSurfaceViewer&) = delete;
-  CSurfaceViewer& operator=(const CSurfaceViewer&) = delete;
   ~CSurfaceViewer() override;
 
   // Follows another surface (or none); no event.
@@ -53,45 +49,12 @@ class CSurfaceViewer : public virtual ISurfaceViewer,
   void ConnectTo(IConstCaptureSurface& surface) override { ConnectConstCaptureSurface(&surface); }
   void Disconnect() override { ConnectConstCaptureSurface(nullptr); }
 
-  Core::IEventProvider& GetBeginCaptureEvent() override { return beginCaptureEvent_; }
-  Core::IEventProvider& GetEndCaptureEvent() override { return endCaptureEvent_; }
-  bool IsCapturing() const override { return surface_ != nullptr && surface_->IsCapturing(); }
-  CParamViewerConfig& GetXParamConfig() override { return xConfig_; }
-  const CParamViewerConfig& GetXParamConfig() const override { return xConfig_; }
-  CParamViewerConfig& GetYParamConfig() override { return yConfig_; }
-  const CParamViewerConfig& GetYParamConfig() const override { return yConfig_; }
-  CParamViewerConfig& GetZParamConfig() override { return zConfig_; }
-  const CParamViewerConfig& GetZParamConfig() const override { return zConfig_; }
+  CParamViewerConfig& GetZParamConfig() override { return configs_[2]; }
+  const CParamViewerConfig& GetZParamConfig() const override { return configs_[2]; }
   double GetPosition(double xPosition, double yPosition, bool clip) const override;
-  void AutoSetPositionsCount() override;
   Core::IEventProvider& GetSurfaceViewChangedEvent() override { return viewChangedEvent_; }
   Core::IEventProvider& GetSurfaceViewSpecChangedEvent() override { return viewSpecChangedEvent_; }
-  Core::IEventProvider& GetZoomChangedEvent() override { return zoomChangedEvent_; }
-  IConstCaptureSurface* GetConstCaptureSurface() const override { return surface_; }
-  // Notifies view changed.
-  void Update() override { viewChangedEvent_.Notify(); }
-
- private:
-  void OnBeginCapture() { beginCaptureEvent_.Notify(); }
-  void OnEndCapture() { endCaptureEvent_.Notify(); }
-  void OnConfigChanged();
-  void OnZoomChanged() { zoomChangedEvent_.Notify(); }
-
-  IConstCaptureSurface* surface_ = nullptr;
-  CParamViewerConfig xConfig_;
-  CParamViewerConfig yConfig_;
-  CParamViewerConfig zConfig_;
-  Core::CEventProvider viewChangedEvent_;
-  Core::CEventProvider beginCaptureEvent_;
-  Core::CEventProvider endCaptureEvent_;
-  Core::CEventProvider viewSpecChangedEvent_;
-  Core::CEventProvider zoomChangedEvent_;
-  Core::TCommand<CSurfaceViewer> valueListener_;
-  Core::TCommand<CSurfaceViewer> beginListener_;
-  Core::TCommand<CSurfaceViewer> endListener_;
-  Core::TCommand<CSurfaceViewer> configListener_;
-  Core::TCommand<CSurfaceViewer> zoomListener_;
-  bool connecting_ = false;
+  IConstCaptureSurface* GetConstCaptureSurface() const override { return object_; }
 };
 
 }  // namespace Omber::DataModel::Controls
