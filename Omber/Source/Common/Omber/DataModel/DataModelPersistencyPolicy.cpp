@@ -44,6 +44,18 @@ bool IsNotPersistent(const Runtime::IClonableNamedObjectsFactory& metadata) {
   return persistent.has_value() && *persistent == 0.0;
 }
 
+// What saving and loading a value both ask: the value is not marked not
+// persistent, and its "persistence_context" list, when it has one, includes
+// the stream's applicative context (a stream without one passes).
+bool IsPersistentInContext(const Containers::IConstNamedAttributes* streamContext,
+                           const Runtime::IClonableNamedObjectsFactory& metadata) {
+  if (IsNotPersistent(metadata)) return false;
+  const char* context = ApplicativeContext(streamContext);
+  if (context == nullptr) return true;
+  std::optional<std::string> list = ReadStringItem(metadata, "persistence_context");
+  return !list.has_value() || CDataModelPersistencyPolicy::IsItemIncluded(context, list->c_str());
+}
+
 }  // namespace
 
 const CDataModelPersistencyPolicy& CDataModelPersistencyPolicy::GetDefault() {
@@ -83,26 +95,14 @@ bool CDataModelPersistencyPolicy::ShouldLoadMetadataItem(
 bool CDataModelPersistencyPolicy::ShouldSaveObjectValue(
     const Containers::IConstNamedAttributes* streamContext, const IConstObjectInfo* info) const {
   if (info == nullptr || info->GetMetadata() == nullptr) return true;
-  const Runtime::IClonableNamedObjectsFactory& metadata = *info->GetMetadata();
-  if (IsNotPersistent(metadata)) return false;
-  const char* context = ApplicativeContext(streamContext);
-  if (context != nullptr) {
-    std::optional<std::string> list = ReadStringItem(metadata, "persistence_context");
-    if (list.has_value()) return IsItemIncluded(context, list->c_str());
-  }
-  return true;
+  return IsPersistentInContext(streamContext, *info->GetMetadata());
 }
 
 bool CDataModelPersistencyPolicy::ShouldLoadObjectValue(
     const Containers::IConstNamedAttributes* streamContext, const IConstObjectInfo* info) const {
   if (info == nullptr || info->GetMetadata() == nullptr) return true;
   const Runtime::IClonableNamedObjectsFactory& metadata = *info->GetMetadata();
-  if (IsNotPersistent(metadata)) return false;
-  const char* context = ApplicativeContext(streamContext);
-  if (context != nullptr) {
-    std::optional<std::string> list = ReadStringItem(metadata, "persistence_context");
-    if (list.has_value() && !IsItemIncluded(context, list->c_str())) return false;
-  }
+  if (!IsPersistentInContext(streamContext, metadata)) return false;
   std::optional<double> locked = ReadParamItem(metadata, "locked");
   if (locked.has_value() && *locked == 1.0) return !IsLockContext(streamContext, metadata);
   return true;
