@@ -22,61 +22,36 @@
 namespace Omber::DataModel {
 
 template <class TOwner, class IConstInfo, class CInfo, class TStruct, class TGet>
-class TConstCaptureValueSubStructWrapper : public virtual TIConstCaptureObject<double, IConstInfo> {
+class TConstCaptureValueSubStructWrapper : public TCaptureValueWrapperBase<double, IConstInfo, CInfo> {
  public:
   using PropertyGetter = TStruct (TOwner::*)() const;
   using MemberGetter = TGet (TStruct::*)() const;
+  using WrapperBase = TCaptureValueWrapperBase<double, IConstInfo, CInfo>;
 
   TConstCaptureValueSubStructWrapper(TOwner* owner, PropertyGetter propertyGetter, MemberGetter memberGetter,
                                      Core::IEventProvider* changedEvent, Core::IConstCapture* capture)
-      : owner_(owner),
+      : WrapperBase(changedEvent, capture),
+        owner_(owner),
         memberGetter_(memberGetter),
-        propertyGetter_(propertyGetter),
-        changedEvent_(changedEvent),
-        capture_(capture) {
-    if (changedEvent_ == nullptr) changedEvent_ = ownChangedEvent_ = new Core::CEventProvider;
-    if (capture_ == nullptr) capture_ = ownCapture_ = new Core::CCapture;
-  }
+        propertyGetter_(propertyGetter) {}
   TConstCaptureValueSubStructWrapper(TOwner& owner, PropertyGetter propertyGetter, MemberGetter memberGetter,
                                      Core::IEventProvider* changedEvent, Core::IConstCapture* capture)
       : TConstCaptureValueSubStructWrapper(&owner, propertyGetter, memberGetter, changedEvent, capture) {}
-  ~TConstCaptureValueSubStructWrapper() override {
-    delete ownChangedEvent_;
-    delete ownCapture_;
-  }
-  TConstCaptureValueSubStructWrapper(const TConstCaptureValueSubStructWrapper&) = delete;
-  TConstCaptureValueSubStructWrapper& operator=(const TConstCaptureValueSubStructWrapper&) = delete;
-
-  Core::IEventProvider& GetValueChangedEvent() override { return *changedEvent_; }
   double GetValue() const override {
     if (owner_ == nullptr || propertyGetter_ == nullptr || memberGetter_ == nullptr)
-      return info_.GetDefault();
+      return this->_GetInfo().GetDefault();
     TStruct copy = (owner_->*propertyGetter_)();
     return static_cast<double>((copy.*memberGetter_)());
   }
-  const IConstInfo& GetInfo() const override { return info_; }
-  IConstInfo& GetInfo() override { return info_; }
-  Core::IEventProvider& GetBeginCaptureEvent() override { return capture_->GetBeginCaptureEvent(); }
-  Core::IEventProvider& GetEndCaptureEvent() override { return capture_->GetEndCaptureEvent(); }
-  bool IsCapturing() const override { return capture_->IsCapturing(); }
-
-  CInfo& GetWritableInfo() { return info_; }
 
  protected:
   TOwner* _GetOwner() const { return owner_; }
   PropertyGetter _GetPropertyGetter() const { return propertyGetter_; }
-  Core::CEventProvider* _GetOwnChangedEvent() const { return ownChangedEvent_; }
-  Core::CCapture* _GetOwnCapture() const { return ownCapture_; }
 
  private:
-  CInfo info_;
   TOwner* owner_;
   MemberGetter memberGetter_;
   PropertyGetter propertyGetter_;
-  Core::IEventProvider* changedEvent_;
-  Core::IConstCapture* capture_;
-  Core::CEventProvider* ownChangedEvent_ = nullptr;
-  Core::CCapture* ownCapture_ = nullptr;
 };
 
 template <class TOwner, class IConstInfo, class CInfo, class TStruct, class TGet, class TSet>

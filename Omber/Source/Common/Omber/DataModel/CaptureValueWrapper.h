@@ -101,44 +101,16 @@ TSet FromExposedValue(V value) {
 
 }  // namespace Detail
 
-template <class TOwner, class IConstInfo, class CInfo, class TGet>
-class TConstCaptureValueWrapper
-    : public virtual TIConstCaptureObject<Detail::TWrappedValue<IConstInfo>, IConstInfo> {
+// What every value wrapper shares: the embedded info, the changed event and
+// the capture, each given by the owner or, when null, made and owned by the
+// wrapper.
+template <class TValue, class IConstInfo, class CInfo>
+class TCaptureValueWrapperBase : public virtual TIConstCaptureObject<TValue, IConstInfo> {
  public:
-  using Value = Detail::TWrappedValue<IConstInfo>;
-  using Getter = TGet (TOwner::*)() const;
-
-  // The changed event and the capture may be null (the wrapper then has its
-  // own); neither is owned.
-  TConstCaptureValueWrapper(TOwner& owner, Getter getter, Core::IEventProvider* changedEvent,
-                            Core::IConstCapture* capture)
-      : TConstCaptureValueWrapper(&owner, getter, changedEvent, capture) {}
-  // A null owner reads the info's default and ignores writes.
-  TConstCaptureValueWrapper(TOwner* owner, Getter getter, Core::IEventProvider* changedEvent,
-                            Core::IConstCapture* capture)
-      : owner_(owner), getter_(getter), changedEvent_(changedEvent), capture_(capture) {
-    if (changedEvent_ == nullptr) changedEvent_ = ownChangedEvent_ = new Core::CEventProvider;
-    if (capture_ == nullptr) capture_ = ownCapture_ = new Core::CCapture;
-  }
-  ~TConstCaptureValueWrapper() override {
-    delete ownChangedEvent_;
-    delete ownCapture_;
-  }
-  TConstCaptureValueWrapper(const TConstCaptureValueWrapper&) = delete;
-  TConstCaptureValueWrapper& operator=(const TConstCaptureValueWrapper&) = delete;
+  TCaptureValueWrapperBase(const TCaptureValueWrapperBase&) = delete;
+  TCaptureValueWrapperBase& operator=(const TCaptureValueWrapperBase&) = delete;
 
   Core::IEventProvider& GetValueChangedEvent() override { return *changedEvent_; }
-  Value GetValue() const override {
-    if (owner_ == nullptr) {
-      if constexpr (std::is_same_v<Value, const char*>) {
-        const char* text = info_.GetDefault();
-        return text != nullptr ? text : "";
-      } else {
-        return info_.GetDefault();
-      }
-    }
-    return Detail::ToExposedValue<TGet>((owner_->*getter_)());
-  }
   const IConstInfo& GetInfo() const override { return info_; }
   IConstInfo& GetInfo() override { return info_; }
   Core::IEventProvider& GetBeginCaptureEvent() override { return capture_->GetBeginCaptureEvent(); }
@@ -149,18 +121,66 @@ class TConstCaptureValueWrapper
   CInfo& GetWritableInfo() { return info_; }
 
  protected:
-  TOwner* _GetOwner() const { return owner_; }
+  // The changed event and the capture may be null (the wrapper then has its
+  // own); neither is owned.
+  TCaptureValueWrapperBase(Core::IEventProvider* changedEvent, Core::IConstCapture* capture)
+      : changedEvent_(changedEvent), capture_(capture) {
+    if (changedEvent_ == nullptr) changedEvent_ = ownChangedEvent_ = new Core::CEventProvider;
+    if (capture_ == nullptr) capture_ = ownCapture_ = new Core::CCapture;
+  }
+  ~TCaptureValueWrapperBase() override {
+    delete ownChangedEvent_;
+    delete ownCapture_;
+  }
+
+  const CInfo& _GetInfo() const { return info_; }
   Core::CEventProvider* _GetOwnChangedEvent() const { return ownChangedEvent_; }
   Core::CCapture* _GetOwnCapture() const { return ownCapture_; }
 
  private:
   CInfo info_;
-  TOwner* owner_;
-  Getter getter_;
   Core::IEventProvider* changedEvent_;
   Core::IConstCapture* capture_;
   Core::CEventProvider* ownChangedEvent_ = nullptr;
   Core::CCapture* ownCapture_ = nullptr;
+};
+
+template <class TOwner, class IConstInfo, class CInfo, class TGet>
+class TConstCaptureValueWrapper
+    : public TCaptureValueWrapperBase<Detail::TWrappedValue<IConstInfo>, IConstInfo, CInfo> {
+ public:
+  using Value = Detail::TWrappedValue<IConstInfo>;
+  using Getter = TGet (TOwner::*)() const;
+  using WrapperBase = TCaptureValueWrapperBase<Value, IConstInfo, CInfo>;
+
+  // The changed event and the capture may be null (the wrapper then has its
+  // own); neither is owned.
+  TConstCaptureValueWrapper(TOwner& owner, Getter getter, Core::IEventProvider* changedEvent,
+                            Core::IConstCapture* capture)
+      : TConstCaptureValueWrapper(&owner, getter, changedEvent, capture) {}
+  // A null owner reads the info's default and ignores writes.
+  TConstCaptureValueWrapper(TOwner* owner, Getter getter, Core::IEventProvider* changedEvent,
+                            Core::IConstCapture* capture)
+      : WrapperBase(changedEvent, capture), owner_(owner), getter_(getter) {}
+
+  Value GetValue() const override {
+    if (owner_ == nullptr) {
+      if constexpr (std::is_same_v<Value, const char*>) {
+        const char* text = this->_GetInfo().GetDefault();
+        return text != nullptr ? text : "";
+      } else {
+        return this->_GetInfo().GetDefault();
+      }
+    }
+    return Detail::ToExposedValue<TGet>((owner_->*getter_)());
+  }
+
+ protected:
+  TOwner* _GetOwner() const { return owner_; }
+
+ private:
+  TOwner* owner_;
+  Getter getter_;
 };
 
 template <class TOwner, class IConstInfo, class CInfo, class TGet, class TSet, class TSetResult = void>
