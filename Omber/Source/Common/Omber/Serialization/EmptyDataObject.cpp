@@ -42,24 +42,6 @@ Containers::IConstNamedAttributes const* CEmptyDataObject::GetReadMetadata() con
   return m_metadata;
 }
 
-bool CEmptyDataObject::WriteAttribute(char const*, bool const&) {
-  return false;
-}
-bool CEmptyDataObject::WriteAttribute(char const*, int const&) {
-  return false;
-}
-bool CEmptyDataObject::WriteAttribute(char const*, long long const&) {
-  return false;
-}
-bool CEmptyDataObject::WriteAttribute(char const*, float const&) {
-  return false;
-}
-bool CEmptyDataObject::WriteAttribute(char const*, double const&) {
-  return false;
-}
-bool CEmptyDataObject::WriteAttribute(char const*, char const*) {
-  return false;
-}
 bool CEmptyDataObject::WriteAttribute(char const*, unsigned char const*, unsigned long) {
   return false;
 }

@@ -8,10 +8,11 @@
 #pragma once
 
 #include <Omber/Serialization/DataStream.h>
+#include <Omber/Serialization/ValueWriteDataStream.h>
 
 namespace Omber::Serialization {
 
-class CEmptyDataObject : public virtual IReadWriteDataStream {
+class CEmptyDataObject : public virtual IReadWriteDataStream, public TValueWriteDataStream<CEmptyDataObject> {
  public:
   // The metadata is not owned and must outlive the object.
   CEmptyDataObject(bool incremental, Containers::IConstNamedAttributes const* metadata);
@@ -29,17 +30,20 @@ class CEmptyDataObject : public virtual IReadWriteDataStream {
   bool ReadBinaryAttribute(char const* name, unsigned char* buffer, unsigned long& size) const override;
   Containers::IConstNamedAttributes const* GetReadMetadata() const override;
 
-  bool WriteAttribute(char const* name, bool const& value) override;
-  bool WriteAttribute(char const* name, int const& value) override;
-  bool WriteAttribute(char const* name, long long const& value) override;
-  bool WriteAttribute(char const* name, float const& value) override;
-  bool WriteAttribute(char const* name, double const& value) override;
-  bool WriteAttribute(char const* name, char const* value) override;
+  using TValueWriteDataStream::WriteAttribute;
   bool WriteAttribute(char const* name, unsigned char const* data, unsigned long size) override;
   bool WriteAttribute(char const* name, ISerialize const& object) override;
   Containers::IConstNamedAttributes const* GetWriteMetadata() const override;
 
  private:
+  friend class TValueWriteDataStream<CEmptyDataObject>;
+
+  // Every plain value write does nothing and fails.
+  template <class T>
+  bool WriteValue(char const*, T const&) {
+    return false;
+  }
+
   bool m_incremental;
   Containers::IConstNamedAttributes const* m_metadata;
 };

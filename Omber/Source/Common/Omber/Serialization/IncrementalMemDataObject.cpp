@@ -103,25 +103,6 @@ template bool CIncrementalMemDataObject::AddTItem<float>(char const*, float cons
 template bool CIncrementalMemDataObject::AddTItem<double>(char const*, double const&);
 template bool CIncrementalMemDataObject::AddTItem<char const*>(char const*, char const* const&);
 
-bool CIncrementalMemDataObject::WriteAttribute(char const* name, bool const& value) {
-  return AddTItem(name, value);
-}
-bool CIncrementalMemDataObject::WriteAttribute(char const* name, int const& value) {
-  return AddTItem(name, value);
-}
-bool CIncrementalMemDataObject::WriteAttribute(char const* name, long long const& value) {
-  return AddTItem(name, value);
-}
-bool CIncrementalMemDataObject::WriteAttribute(char const* name, float const& value) {
-  return AddTItem(name, value);
-}
-bool CIncrementalMemDataObject::WriteAttribute(char const* name, double const& value) {
-  return AddTItem(name, value);
-}
-bool CIncrementalMemDataObject::WriteAttribute(char const* name, char const* value) {
-  return AddTItem<char const*>(name, value);
-}
-
 bool CIncrementalMemDataObject::WriteAttribute(char const* name, unsigned char const* data,
                                                unsigned long size) {
   if (IsEmptyName(name)) return false;

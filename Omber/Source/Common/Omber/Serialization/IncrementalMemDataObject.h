@@ -15,11 +15,13 @@
 #include <Omber/CoreUtilities/CharHashMap.h>
 #include <Omber/Serialization/BufferReadDataStream.h>
 #include <Omber/Serialization/IncrementalDataBuffer.h>
+#include <Omber/Serialization/ValueWriteDataStream.h>
 
 namespace Omber::Serialization {
 
 class CIncrementalMemDataObject : public virtual IReadWriteDataStream,
-                                  public TBufferReadDataStream<CIncrementalMemDataObject> {
+                                  public TBufferReadDataStream<CIncrementalMemDataObject>,
+                                  public TValueWriteDataStream<CIncrementalMemDataObject> {
  public:
   using Holder = Core::TReferenceCounter<CIncrementalDataBuffer>;
 
@@ -42,12 +44,7 @@ class CIncrementalMemDataObject : public virtual IReadWriteDataStream,
   // A value equal to the previous snapshot's shares its holder; any other
   // value clears the same-as-previous flag. A null or empty name stores
   // nothing and gives false.
-  bool WriteAttribute(char const* name, bool const& value) override;
-  bool WriteAttribute(char const* name, int const& value) override;
-  bool WriteAttribute(char const* name, long long const& value) override;
-  bool WriteAttribute(char const* name, float const& value) override;
-  bool WriteAttribute(char const* name, double const& value) override;
-  bool WriteAttribute(char const* name, char const* value) override;
+  using TValueWriteDataStream::WriteAttribute;
   bool WriteAttribute(char const* name, unsigned char const* data, unsigned long size) override;
   bool WriteAttribute(char const* name, ISerialize const& object) override;
   Containers::IConstNamedAttributes const* GetWriteMetadata() const override;
@@ -87,9 +84,15 @@ class CIncrementalMemDataObject : public virtual IReadWriteDataStream,
 
  private:
   friend class TBufferReadDataStream<CIncrementalMemDataObject>;
+  friend class TValueWriteDataStream<CIncrementalMemDataObject>;
 
   // The buffer of a name, or null; what every read reads.
   CIncrementalDataBuffer const* FindValueBuffer(char const* name) const;
+  // Every plain value is written by AddTItem.
+  template <class T>
+  bool WriteValue(char const* name, T const& value) {
+    return AddTItem(name, value);
+  }
   // Stores a holder under a name, taking over the caller's reference.
   void Insert(char const* name, Holder* holder);
 

@@ -165,36 +165,20 @@ bool CMemDataObject::Store(char const* name, CDataBuffer* buffer) {
   return true;
 }
 
-bool CMemDataObject::WriteAttribute(char const* name, bool const& value) {
+template <class T>
+bool CMemDataObject::WriteValue(char const* name, T const& value) {
   auto* buffer = new CDataBuffer(0, m_metadata);
   buffer->SetValue(value);
   return Store(name, buffer);
 }
-bool CMemDataObject::WriteAttribute(char const* name, int const& value) {
-  auto* buffer = new CDataBuffer(0, m_metadata);
-  buffer->SetValue(value);
-  return Store(name, buffer);
-}
-bool CMemDataObject::WriteAttribute(char const* name, long long const& value) {
-  auto* buffer = new CDataBuffer(0, m_metadata);
-  buffer->SetValue(value);
-  return Store(name, buffer);
-}
-bool CMemDataObject::WriteAttribute(char const* name, float const& value) {
-  auto* buffer = new CDataBuffer(0, m_metadata);
-  buffer->SetValue(value);
-  return Store(name, buffer);
-}
-bool CMemDataObject::WriteAttribute(char const* name, double const& value) {
-  auto* buffer = new CDataBuffer(0, m_metadata);
-  buffer->SetValue(value);
-  return Store(name, buffer);
-}
-bool CMemDataObject::WriteAttribute(char const* name, char const* value) {
-  auto* buffer = new CDataBuffer(0, m_metadata);
-  buffer->SetValue(value);
-  return Store(name, buffer);
-}
+
+template bool CMemDataObject::WriteValue<bool>(char const*, bool const&);
+template bool CMemDataObject::WriteValue<int>(char const*, int const&);
+template bool CMemDataObject::WriteValue<long long>(char const*, long long const&);
+template bool CMemDataObject::WriteValue<float>(char const*, float const&);
+template bool CMemDataObject::WriteValue<double>(char const*, double const&);
+template bool CMemDataObject::WriteValue<char const*>(char const*, char const* const&);
+
 bool CMemDataObject::WriteAttribute(char const* name, unsigned char const* data, unsigned long size) {
   auto* buffer = new CDataBuffer(0, m_metadata);
   buffer->SetValue(data, size);

@@ -16,6 +16,7 @@
 #include <Omber/CoreUtilities/CharHashMap.h>
 #include <Omber/Serialization/BufferReadDataStream.h>
 #include <Omber/Serialization/DataBuffer.h>
+#include <Omber/Serialization/ValueWriteDataStream.h>
 
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace Omber::Serialization {
 
 class CMemDataObject : public virtual IReadWriteDataStream,
                        public TBufferReadDataStream<CMemDataObject>,
+                       public TValueWriteDataStream<CMemDataObject>,
                        public virtual ISerializable {
  public:
   // Empty. The metadata is not owned; the buffers made by writes get it.
@@ -46,12 +48,7 @@ class CMemDataObject : public virtual IReadWriteDataStream,
   // holding the value. A null or empty name stores nothing and gives false. A
   // nested object writes itself into the new buffer's own in-memory object;
   // the result is its SerializeTo result.
-  bool WriteAttribute(char const* name, bool const& value) override;
-  bool WriteAttribute(char const* name, int const& value) override;
-  bool WriteAttribute(char const* name, long long const& value) override;
-  bool WriteAttribute(char const* name, float const& value) override;
-  bool WriteAttribute(char const* name, double const& value) override;
-  bool WriteAttribute(char const* name, char const* value) override;
+  using TValueWriteDataStream::WriteAttribute;
   bool WriteAttribute(char const* name, unsigned char const* data, unsigned long size) override;
   bool WriteAttribute(char const* name, ISerialize const& object) override;
   Containers::IConstNamedAttributes const* GetWriteMetadata() const override;
@@ -102,6 +99,7 @@ class CMemDataObject : public virtual IReadWriteDataStream,
 
  private:
   friend class TBufferReadDataStream<CMemDataObject>;
+  friend class TValueWriteDataStream<CMemDataObject>;
   using Map = CoreUtilities::CharHashMap<CDataBuffer*>;
 
   CDataBuffer* Find(char const* name) const;
@@ -109,6 +107,9 @@ class CMemDataObject : public virtual IReadWriteDataStream,
   // Stores a new buffer under name (replacing any), or destroys it when the
   // name is null or empty; false in that case.
   bool Store(char const* name, CDataBuffer* buffer);
+  // Stores a plain value in a new buffer under name.
+  template <class T>
+  bool WriteValue(char const* name, T const& value);
   void CopyFrom(CMemDataObject const& other);
   // Replaces the whole content by the given entries (the buffers are taken over).
   void Adopt(std::vector<std::pair<char const*, CDataBuffer*>> const& entries);
