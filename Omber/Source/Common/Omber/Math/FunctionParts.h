@@ -19,6 +19,8 @@
 #include <Omber/Serialization/TypeDeSerializerTester.h>
 #include <Omber/Serialization/TypeSerializer.h>
 
+#include <cstdio>
+
 namespace Omber::Math::FunctionParts {
 
 // Reads the double "value" of the constant classes: true when read; otherwise the value becomes 0.0
@@ -27,6 +29,43 @@ inline bool ReadValue(Serialization::IReadDataStream const& stream, double& valu
   if (stream.ReadAttribute("value", value)) return true;
   if (!stream.IsIncremental()) value = 0.0;
   return stream.IsIncremental();
+}
+
+// Records whether a nested attribute exists, forwarding to a reader when given one.
+class CPresence : public virtual Serialization::IDeSerialize {
+ public:
+  explicit CPresence(Serialization::IDeSerialize* reader = nullptr) : m_reader(reader) {}
+  bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
+    present = true;
+    return m_reader == nullptr || m_reader->DeSerializeFrom(stream);
+  }
+  bool present = false;
+
+ private:
+  Serialization::IDeSerialize* m_reader;
+};
+
+// Reads the count of a stored list of parts (`countName`, items named `itemPrefix` and their
+// index) that holds `current` items now. False for a negative count, for a full stream without a
+// count, and for a grown list without its last item: a new item is always written, also in an
+// incremental snapshot, so a damaged count fails here instead of allocating a huge list. An
+// incremental stream without a count keeps `current`.
+inline bool ReadListCount(Serialization::IReadDataStream const& stream, char const* countName,
+                          char const* itemPrefix, int current, int& count) {
+  if (!stream.ReadAttribute(countName, count)) {
+    if (!stream.IsIncremental()) return false;
+    count = current;
+    return true;
+  }
+  if (count < 0) return false;
+  if (count > current) {
+    char key[40];
+    std::snprintf(key, sizeof key, "%s%d", itemPrefix, count - 1);
+    CPresence presence;
+    stream.ReadAttribute(key, presence);
+    if (!presence.present) return false;
+  }
+  return true;
 }
 
 // Writes `part` (may be null) under `name` as a typed object; the write's result.

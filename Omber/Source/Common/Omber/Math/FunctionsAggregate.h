@@ -163,21 +163,9 @@ class TNFunctionsAggregate<IFunction>::CListReader : public virtual Serializatio
     bool const incremental = stream.IsIncremental();
     int count = 0;
     char key[24];
-    if (stream.ReadAttribute("itemCount", count)) {
-      if (count < 0) return false;
-      // A grown list must hold its last item (a new item is always written, also in an incremental
-      // snapshot): a damaged count then fails here instead of allocating a huge list.
-      if (count > static_cast<int>(m_candidates.size())) {
-        ItemKey(key, count - 1);
-        CPresence presence;
-        stream.ReadAttribute(key, presence);
-        if (!presence.present) return false;
-      }
-    } else if (!incremental) {
+    if (!FunctionParts::ReadListCount(stream, "itemCount", "item", static_cast<int>(m_candidates.size()),
+                                      count))
       return false;
-    } else {
-      count = static_cast<int>(m_candidates.size());
-    }
     m_candidates.resize(static_cast<std::size_t>(count));
 
     for (int i = 0; i < count; ++i) {
@@ -185,7 +173,7 @@ class TNFunctionsAggregate<IFunction>::CListReader : public virtual Serializatio
       SCandidate& candidate = m_candidates[static_cast<std::size_t>(i)];
       IFunction* function = candidate.function;
       Serialization::TRuntimeDeSerializer<IFunction> reader(&function);
-      CPresence presence(&reader);
+      FunctionParts::CPresence presence(&reader);
       bool const read = stream.ReadAttribute(key, presence);
       // A new object whose content failed is deleted by the reader; what is left is the candidate,
       // a new function, or null for a stored null (or a failed build).
@@ -197,20 +185,6 @@ class TNFunctionsAggregate<IFunction>::CListReader : public virtual Serializatio
   }
 
  private:
-  // Records whether the nested attribute exists, and forwards to a reader when given one.
-  class CPresence : public virtual Serialization::IDeSerialize {
-   public:
-    explicit CPresence(Serialization::IDeSerialize* reader = nullptr) : m_reader(reader) {}
-    bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
-      present = true;
-      return m_reader == nullptr || m_reader->DeSerializeFrom(stream);
-    }
-    bool present = false;
-
-   private:
-    Serialization::IDeSerialize* m_reader;
-  };
-
   std::vector<SCandidate>& m_candidates;
 };
 

@@ -42,20 +42,6 @@ class CCurvesWriter : public virtual Serialization::ISerialize {
   Core::TDynamicVector<IFunction*> const& m_curves;
 };
 
-// Records whether a nested attribute exists, forwarding to a reader when given one.
-class CPresence : public virtual Serialization::IDeSerialize {
- public:
-  explicit CPresence(Serialization::IDeSerialize* reader = nullptr) : m_reader(reader) {}
-  bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
-    present = true;
-    return m_reader == nullptr || m_reader->DeSerializeFrom(stream);
-  }
-  bool present = false;
-
- private:
-  Serialization::IDeSerialize* m_reader;
-};
-
 // Reads the curve list into candidates: candidate i starts as the curve of slot i and becomes the
 // curve read in place, a newly built curve, or null for a stored null.
 class CCurvesReader : public virtual Serialization::IDeSerialize {
@@ -65,23 +51,14 @@ class CCurvesReader : public virtual Serialization::IDeSerialize {
     bool const incremental = stream.IsIncremental();
     int count = 0;
     char key[24];
-    if (stream.ReadAttribute("valueCount", count)) {
-      if (count < 0) return false;
-      // A grown list must hold its last item: a damaged count fails instead of allocating.
-      if (count > static_cast<int>(m_candidates.size())) {
-        ItemKey(key, count - 1);
-        CPresence presence;
-        stream.ReadAttribute(key, presence);
-        if (!presence.present) return false;
-      }
-      m_candidates.resize(static_cast<std::size_t>(count), nullptr);
-    } else if (!incremental) {
+    if (!FunctionParts::ReadListCount(stream, "valueCount", "value", static_cast<int>(m_candidates.size()),
+                                      count))
       return false;
-    }
+    m_candidates.resize(static_cast<std::size_t>(count), nullptr);
     for (std::size_t i = 0; i < m_candidates.size(); ++i) {
       ItemKey(key, static_cast<int>(i));
       Serialization::TRuntimeDeSerializer<IFunction> reader(&m_candidates[i]);
-      CPresence presence(&reader);
+      FunctionParts::CPresence presence(&reader);
       if (!stream.ReadAttribute(key, presence) && (presence.present || !incremental)) return false;
     }
     return true;
