@@ -95,18 +95,31 @@ endfunction()
 # that need helper targets such as loadable modules.
 function(omber_add_tests NAME FOLDER)
   file(GLOB test_sources CONFIGURE_DEPENDS ${FOLDER}/*.cpp)
-  if(NOT test_sources)
-    return()
-  endif()
-  add_executable(${NAME} ${test_sources})
-  omber_link_libraries(${NAME} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${NAME} PRIVATE OMBER_FIXTURES_DIR="${FOLDER}/fixtures")
-  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null")
-  if(EXISTS ${FOLDER}/CMakeLists.txt)
+  omber_add_test_binary(${NAME} ${FOLDER} SOURCES ${test_sources} LIBS ${ARGN})
+  if(test_sources AND EXISTS ${FOLDER}/CMakeLists.txt)
     set(OMBER_TEST_TARGET ${NAME})
     add_subdirectory(${FOLDER} ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.d)
   endif()
+endfunction()
+
+# omber_add_test_binary(<name> <folder> SOURCES <file>... LIBS <lib>...): one
+# GoogleTest binary from the given sources (none: no binary), registered with
+# CTest; <folder>/fixtures is its OMBER_FIXTURES_DIR. Within the framework the
+# test support library named by OMBER_TEST_SUPPORT is linked in too.
+function(omber_add_test_binary NAME FOLDER)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SOURCES)
+    return()
+  endif()
+  add_executable(${NAME} ${T_SOURCES})
+  omber_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(OMBER_TEST_SUPPORT)
+    # Linked whole: it replaces the allocation operators (the allocation counter).
+    target_link_libraries(${NAME} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${OMBER_TEST_SUPPORT}>")
+  endif()
+  target_compile_definitions(${NAME} PRIVATE OMBER_FIXTURES_DIR="${FOLDER}/fixtures")
+  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null")
 endfunction()
 
 # omber_add_module(<target> SOURCES <file>... [LIBS <lib>...])

@@ -1,6 +1,6 @@
-#include <Omber/Serialization/XMLNamedAttributes.h>
+#include <Omber/AppEngine/XMLNamedAttributes.h>
 
-#include <Omber/Serialization/XMLTranscode.h>
+#include <Omber/AppEngine/XMLTranscode.h>
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include <Omber/Serialization/XMLNamedAttributes.h>
-#include <Omber/Serialization/XMLTranscode.h>
+#include <Omber/AppEngine/XMLNamedAttributes.h>
+#include <Omber/AppEngine/XMLTranscode.h>
 
 #include <gtest/gtest.h>
 
