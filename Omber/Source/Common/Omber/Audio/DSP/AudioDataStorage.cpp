@@ -7,7 +7,16 @@
 //
 // The reader trusts no stored number: counts must be non-negative and fit a
 // stream, each channel must be described before its count is believed, and
-// every offset and increment must stay inside the block it views.
+// every offset and increment must stay inside the block it views. Declared
+// lengths are checked against the floats actually stored before anything is
+// allocated, and the zeros that no stored float backs (silent channels and
+// blocks, the padding of a block's owner) are limited for the whole data, so
+// that a small stored form cannot make the reader take gigabytes. The writer
+// refuses data whose zeros the reader would refuse.
+//
+// A separate channel with increment 0 (one sample seen N times) is stored as
+// N samples with increment 1: the stored form has no way to say "one sample
+// for every frame", and the values read back the same.
 
 #include <Omber/Audio/DSP/AudioData.h>
 #include <Omber/Audio/DSP/AudioStreamsServices.h>
@@ -30,6 +39,24 @@ namespace {
 
 // Streams count their samples with int; no stored block may be longer.
 constexpr std::int64_t kMaxFloats = INT_MAX;
+// Zeros that no stored float backs, for one audio data: 64 Mi floats
+// (256 MB), over six minutes of silent 8-channel audio at 48 kHz.
+constexpr std::int64_t kMaxUnstoredFloats = std::int64_t(1) << 26;
+
+// What is left of kMaxUnstoredFloats while one audio data is read or written.
+class CZeroBudget {
+ public:
+  // False, taking nothing, when fewer floats are left.
+  bool Take(std::int64_t floats) {
+    if (floats <= 0) return true;
+    if (floats > left_) return false;
+    left_ -= floats;
+    return true;
+  }
+
+ private:
+  std::int64_t left_ = kMaxUnstoredFloats;
+};
 
 std::string Key(int channel, const char* what) {
   return "audioChannel" + std::to_string(channel) + what;
@@ -56,18 +83,21 @@ bool WriteFloats(Serialization::IWriteDataStream& stream, const char* name, cons
   return stream.WriteAttribute(name, bytes, static_cast<unsigned long>(count) * sizeof(float));
 }
 
-// Reads a byte block into a new zeroed buffer of `capacity` floats; `count`
-// receives the whole floats stored. Null when the attribute is missing or the
-// buffer cannot be had.
+// Reads a byte block into a new zeroed buffer of max(stored floats,
+// `capacity`) floats; `count` receives the whole floats stored, or -1 when the
+// attribute is missing. Null when it is missing, holds fewer than `required`
+// floats, its padding up to `capacity` exceeds the budget, or the buffer
+// cannot be had. The stored length is checked before the buffer is made.
 float* ReadFloats(const Serialization::IReadDataStream& stream, const char* name, std::int64_t& count,
-                  std::int64_t minimumCapacity) {
+                  std::int64_t required, std::int64_t capacity, CZeroBudget& zeros) {
+  count = -1;
   unsigned char* bytes = nullptr;
   unsigned long size = 0;
   if (!stream.ReadAttribute(name, bytes, size)) return nullptr;
   std::unique_ptr<unsigned char[]> owned(bytes);
   count = std::int64_t(size / sizeof(float));
-  if (count > kMaxFloats) return nullptr;
-  float* buffer = NewZeroed(std::max(count, minimumCapacity));
+  if (count > kMaxFloats || count < required || !zeros.Take(capacity - count)) return nullptr;
+  float* buffer = NewZeroed(std::max(count, capacity));
   if (buffer != nullptr && count > 0) std::memcpy(buffer, bytes, std::size_t(count) * sizeof(float));
   return buffer;
 }
@@ -77,6 +107,26 @@ struct CChannelSpec {
   bool silent = false;
   int offset = 0;
 };
+
+// The floats an interleaved block of `frames` frames must hold for every
+// channel to reach its last sample.
+std::int64_t BlockNeed(const std::vector<CChannelSpec>& specs, int frames) {
+  std::int64_t need = 0;
+  for (const CChannelSpec& spec : specs)
+    need = std::max(need, spec.offset + std::int64_t(frames - 1) * spec.increment + 1);
+  return need;
+}
+
+// The floats channel 0, the owner of an interleaved block, spans: what a copy
+// of the owner duplicates.
+std::int64_t OwnerSpan(const CChannelSpec& first, int frames) {
+  return first.increment == 0 ? first.offset + 1 : first.offset + std::int64_t(frames) * first.increment;
+}
+
+// The increment a separate channel is stored with (see the file comment).
+int StoredIncrement(int increment) {
+  return increment == 0 ? 1 : increment;
+}
 
 }  // namespace
 
@@ -95,6 +145,29 @@ bool SerializeAudioData(Serialization::IWriteDataStream& stream, const DSP::IAud
   const bool interleaved =
       channelsCount > 0 && Services::GetInterleavedData(channels, &blockLength) != nullptr;
   if (interleaved && blockLength > static_cast<unsigned long>(kMaxFloats)) return false;
+
+  // The zeros the reader will make beyond what is stored must be within its
+  // limit, or the stored form would not read back.
+  CZeroBudget zeros;
+  if (n > 0 && interleaved) {
+    std::vector<CChannelSpec> specs;
+    bool silent = true;
+    for (int c = 0; c < channelsCount; ++c) {
+      const IAudioStream& channel = channels.Item(c);
+      specs.push_back(
+          {channel.GetIncrement(), channel.IsSilent(), Services::GetInterleavedChannelOffset(channels, c)});
+      silent = silent && channel.IsSilent();
+    }
+    const std::int64_t span = OwnerSpan(specs[0], n);
+    if (!zeros.Take(silent ? std::max(BlockNeed(specs, n), span) : span - std::int64_t(blockLength)))
+      return false;
+  } else if (n > 0) {
+    for (int c = 0; c < channelsCount; ++c) {
+      const IAudioStream& channel = channels.Item(c);
+      if (channel.IsSilent() && !zeros.Take(std::int64_t(n) * StoredIncrement(channel.GetIncrement())))
+        return false;
+    }
+  }
 
   bool ok = stream.WriteAttribute("channelsCount", channelsCount);
   ok = stream.WriteAttribute("samplesCount", static_cast<long long>(frames)) && ok;
@@ -127,7 +200,7 @@ bool SerializeAudioData(Serialization::IWriteDataStream& stream, const DSP::IAud
   }
   for (int c = 0; c < channelsCount; ++c) {
     const IAudioStream& channel = channels.Item(c);
-    const int increment = channel.GetIncrement();
+    const int increment = interleaved ? channel.GetIncrement() : StoredIncrement(channel.GetIncrement());
     ok = stream.WriteAttribute(Key(c, "Silent").c_str(), channel.IsSilent()) && ok;
     ok = stream.WriteAttribute(Key(c, "Increment").c_str(), increment) && ok;
     if (interleaved) {
@@ -139,7 +212,7 @@ bool SerializeAudioData(Serialization::IWriteDataStream& stream, const DSP::IAud
       if (count > kMaxFloats) return false;
       std::unique_ptr<float[]> samples(NewZeroed(count));
       if (!samples) return false;
-      Gather(channel, samples.get(), 0, increment, increment > 0 ? n : std::min(n, 1));
+      Gather(channel, samples.get(), 0, increment, n);
       ok = WriteFloats(stream, Key(c, "Samples").c_str(), samples.get(), count) && ok;
     }
   }
@@ -152,6 +225,7 @@ CAudioData* BuildDeSerializedAudioData(const Serialization::IReadDataStream& str
   const DSP::IAudioData* prev = previous != nullptr && stream.IsIncremental() ? previous : nullptr;
   const int prevCount = prev ? prev->GetChannels().GetCount() : 0;
   auto result = std::make_unique<CAudioData>();
+  CZeroBudget zeros;
 
   int channelsCount = 0;
   long long frames = 0;
@@ -207,7 +281,6 @@ CAudioData* BuildDeSerializedAudioData(const Serialization::IReadDataStream& str
   if (interleaved) {
     // The block must reach every channel's last sample, and channel 0, which
     // owns it, must find the span its copies duplicate.
-    std::int64_t need = 0;
     for (int c = 0; c < channelsCount; ++c) {
       CChannelSpec& spec = specs[std::size_t(c)];
       if (!stream.ReadAttribute(Key(c, "Offset").c_str(), spec.offset)) {
@@ -215,12 +288,10 @@ CAudioData* BuildDeSerializedAudioData(const Serialization::IReadDataStream& str
         spec.offset = Services::GetInterleavedChannelOffset(prev->GetChannels(), c);
       }
       if (spec.offset < 0) return nullptr;
-      need = std::max(need, spec.offset + std::int64_t(n - 1) * spec.increment + 1);
     }
+    const std::int64_t need = BlockNeed(specs, n);
     if (need > kMaxFloats) return nullptr;
-    const CChannelSpec& first = specs[0];
-    const std::int64_t ownSpan =
-        first.increment == 0 ? first.offset + 1 : first.offset + std::int64_t(n) * first.increment;
+    const std::int64_t ownSpan = OwnerSpan(specs[0], n);
 
     bool silentBlock = false;
     if (!stream.ReadAttribute("silent", silentBlock) && prev) {
@@ -237,15 +308,17 @@ CAudioData* BuildDeSerializedAudioData(const Serialization::IReadDataStream& str
         length = prevBlock ? std::int64_t(prevBlockLength) : need;
       if (length < need) return nullptr;
       // Nothing views the zeros past what the channels reach.
+      if (!zeros.Take(std::max(need, ownSpan))) return nullptr;
       block.reset(NewZeroed(std::max(need, ownSpan)));
     } else {
-      block.reset(ReadFloats(stream, "samples", length, ownSpan));
-      if (!block && prevBlock && !(std::int64_t(prevBlockLength) > kMaxFloats)) {
+      block.reset(ReadFloats(stream, "samples", length, need, ownSpan, zeros));
+      if (length < 0 && prevBlock && std::int64_t(prevBlockLength) >= need &&
+          std::int64_t(prevBlockLength) <= kMaxFloats) {
         length = std::int64_t(prevBlockLength);
+        if (!zeros.Take(ownSpan - length)) return nullptr;
         block.reset(NewZeroed(std::max(length, ownSpan)));
         if (block && length > 0) std::memcpy(block.get(), prevBlock, std::size_t(length) * sizeof(float));
       }
-      if (!block || length < need) return nullptr;
     }
     if (!block) return nullptr;
     channels.SetCount(channelsCount);
@@ -266,16 +339,19 @@ CAudioData* BuildDeSerializedAudioData(const Serialization::IReadDataStream& str
     if (count > kMaxFloats) return nullptr;
     std::unique_ptr<float[]> samples;
     if (spec.silent) {
+      if (!zeros.Take(count)) return nullptr;
       samples.reset(NewZeroed(count));
     } else {
       std::int64_t stored = 0;
-      samples.reset(ReadFloats(stream, Key(c, "Samples").c_str(), stored, count));
-      if (samples && stored < count) return nullptr;
-      if (!samples && prev && c < prevCount) {
-        samples.reset(NewZeroed(count));
+      samples.reset(ReadFloats(stream, Key(c, "Samples").c_str(), stored, count, count, zeros));
+      if (stored < 0 && prev && c < prevCount) {
+        // The frames the previous channel holds are copied; the rest are zeros.
         const IAudioStream& before = prev->GetChannels().Item(c);
+        const int copied = std::min(n, before.GetSamplesCount());
+        if (!zeros.Take(count - std::int64_t(copied) * spec.increment)) return nullptr;
+        samples.reset(NewZeroed(count));
         DSP::CAudioStream view(samples.get(), n, 0, spec.increment, false);
-        if (samples) Services::CopyStream(before, view, std::min(n, before.GetSamplesCount()));
+        if (samples) Services::CopyStream(before, view, copied);
       }
     }
     if (!samples) return nullptr;

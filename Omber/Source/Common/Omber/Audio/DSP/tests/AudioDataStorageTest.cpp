@@ -3,6 +3,9 @@
 #include <Omber/Serialization/MemDataObject.h>
 #include <gtest/gtest.h>
 
+#include "AllocationProbe.h"
+
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -223,6 +226,122 @@ TEST(AudioDataStorageTest, StoredFormsThatDoNotHoldTogetherAreRefused) {
     test.damage(stream);
     std::unique_ptr<CAudioData> rebuilt(BuildDeSerializedAudioData(stream, nullptr));
     EXPECT_EQ(rebuilt, nullptr);
+  }
+}
+
+// Small stored forms that declare huge lengths: the reader must refuse them
+// without first sizing a buffer by the declared length.
+TEST(AudioDataStorageTest, DeclaredLengthsAreCheckedBeforeAnythingIsAllocated) {
+  const float one[1] = {1};
+  const auto bytes = reinterpret_cast<const unsigned char*>(one);
+  struct Case {
+    const char* name;
+    std::function<void(Serialization::IWriteDataStream&)> write;
+    const CAudioData* previous;
+  };
+  auto header = [](Serialization::IWriteDataStream& s, bool interleaved, long long frames) {
+    s.WriteAttribute("channelsCount", 1);
+    s.WriteAttribute("samplesCount", frames);
+    s.WriteAttribute("sampleRate", 48000.0);
+    s.WriteAttribute("interleaved", interleaved);
+    s.WriteAttribute("audioChannel0Increment", 1);
+  };
+  const CAudioData previous = Separate(1, 3);
+  const Case cases[] = {
+      {"separate channel with one stored float",
+       [&](auto& s) {
+         header(s, false, INT_MAX);
+         s.WriteAttribute("audioChannel0Samples", bytes, sizeof one);
+       },
+       nullptr},
+      {"silent separate channel",
+       [&](auto& s) {
+         header(s, false, INT_MAX);
+         s.WriteAttribute("audioChannel0Silent", true);
+       },
+       nullptr},
+      {"interleaved block with one stored float",
+       [&](auto& s) {
+         header(s, true, INT_MAX);
+         s.WriteAttribute("audioChannel0Offset", 0);
+         s.WriteAttribute("samples", bytes, sizeof one);
+       },
+       nullptr},
+      {"silent interleaved block",
+       [&](auto& s) {
+         header(s, true, INT_MAX);
+         s.WriteAttribute("audioChannel0Offset", 0);
+         s.WriteAttribute("silent", true);
+         s.WriteAttribute("interleavedDataLength", static_cast<long long>(INT_MAX));
+       },
+       nullptr},
+      {"block owner striding far past its one frame",
+       [&](auto& s) {
+         header(s, true, 1);
+         s.WriteAttribute("audioChannel0Increment", 1 << 30);
+         s.WriteAttribute("audioChannel0Offset", 0);
+         s.WriteAttribute("samples", bytes, sizeof one);
+       },
+       nullptr},
+      {"incremental length far beyond the previous samples",
+       [&](auto& s) { s.WriteAttribute("samplesCount", static_cast<long long>(INT_MAX)); }, &previous},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Serialization::CIncrementalMemDataObject stream(nullptr, test.previous != nullptr, nullptr);
+    test.write(stream);
+    CAllocationProbe probe(std::size_t(1) << 30);
+    std::unique_ptr<CAudioData> rebuilt(BuildDeSerializedAudioData(stream, test.previous));
+    EXPECT_EQ(rebuilt, nullptr);
+    EXPECT_LE(probe.GetLargestRequest(), std::size_t(1) << 20);
+  }
+}
+
+TEST(AudioDataStorageTest, SilenceBeyondWhatTheReaderTakesIsNotWritten) {
+  // One silent channel seen for 64 Mi + 1 frames through a single float.
+  float sample = 0;
+  CAudioData data;
+  data.sampleRate = 48000.0;
+  data.samplesCount = (1 << 26) + 1;
+  data.channels.SetCount(1);
+  data.channels[0]._SetSamples(&sample, int(data.samplesCount), 0, 0, false);
+  data.channels[0].SetSilent(true);
+  CMemDataObject stream;
+  EXPECT_FALSE(SerializeAudioData(stream, data));
+}
+
+// A channel that repeats one sample (increment 0), whether read from an
+// interleaved form or made in memory, is written in a form that reads back.
+TEST(AudioDataStorageTest, ChannelsRepeatingOneSampleReadBackAfterWriting) {
+  const float constant[1] = {0.25f};
+  CMemDataObject stored;
+  stored.WriteAttribute("channelsCount", 1);
+  stored.WriteAttribute("samplesCount", 4LL);
+  stored.WriteAttribute("sampleRate", 48000.0);
+  stored.WriteAttribute("interleaved", true);
+  stored.WriteAttribute("samples", reinterpret_cast<const unsigned char*>(constant), sizeof constant);
+  stored.WriteAttribute("audioChannel0Increment", 0);
+  stored.WriteAttribute("audioChannel0Offset", 0);
+  std::unique_ptr<CAudioData> fromStored(BuildDeSerializedAudioData(stored, nullptr));
+  ASSERT_NE(fromStored, nullptr);
+
+  float sample = 0.5f;
+  CAudioData inMemory;
+  inMemory.sampleRate = 48000.0;
+  inMemory.samplesCount = 3;
+  inMemory.channels.SetCount(1);
+  inMemory.channels[0]._SetSamples(&sample, 3, 0, 0, false);
+
+  for (const CAudioData* data : {fromStored.get(), &inMemory}) {
+    CMemDataObject stream;
+    ASSERT_TRUE(SerializeAudioData(stream, *data));
+    std::unique_ptr<CAudioData> rebuilt(BuildDeSerializedAudioData(stream, nullptr));
+    ASSERT_NE(rebuilt, nullptr);
+    ASSERT_EQ(rebuilt->GetSamplesCount(), data->GetSamplesCount());
+    const DSP::IAudioStream& channel = rebuilt->GetChannels().Item(0);
+    for (int k = 0; k < data->GetSamplesCount(); ++k)
+      EXPECT_EQ(channel.GetSamples()[k * channel.GetIncrement()],
+                data->GetChannels().Item(0).GetSamples()[0]);
   }
 }
 

@@ -1,5 +1,6 @@
 // Counts heap allocations made on the test's thread while a flag is set, so
-// that a test can show that a processed block allocates nothing.
+// that a test can show that a processed block allocates nothing; also holds
+// the allocation probe of AllocationProbe.h.
 
 // The replaced operators pair malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -7,6 +8,7 @@
 #include <Omber/Audio/DSP/FilterBypassManager.h>
 #include <Omber/Audio/DSP/PeakMeter.h>
 
+#include "AllocationProbe.h"
 #include "TestFilter.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +21,33 @@
 namespace {
 thread_local bool counting = false;
 thread_local long allocations = 0;
+thread_local bool probing = false;
+thread_local std::size_t refuseAbove = 0;
+thread_local std::size_t largestRequest = 0;
+
+// Records the request while a probe lives; false when the probe refuses it.
+bool Admit(std::size_t size) {
+  if (!probing) return true;
+  if (size > largestRequest) largestRequest = size;
+  return size <= refuseAbove;
+}
 }  // namespace
+
+CAllocationProbe::CAllocationProbe(std::size_t limit) {
+  probing = true;
+  refuseAbove = limit;
+  largestRequest = 0;
+}
+CAllocationProbe::~CAllocationProbe() {
+  probing = false;
+}
+std::size_t CAllocationProbe::GetLargestRequest() const {
+  return largestRequest;
+}
 
 void* operator new(std::size_t size) {
   if (counting) ++allocations;
+  if (!Admit(size)) throw std::bad_alloc();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -33,6 +58,7 @@ void* operator new[](std::size_t size) {
 // must allocate with malloc (a sanitizer's own forms do not pair with free).
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (counting) ++allocations;
+  if (!Admit(size)) return nullptr;
   return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
