@@ -125,11 +125,14 @@ bool CIncrementalDataBuffer::Equals(int const& value) const {
 bool CIncrementalDataBuffer::Equals(long long const& value) const {
   return EqualsFixed(kInt64, &value, 8);
 }
+// Snapshots share a value only when it is the same value: reals compare by
+// their bits, so that a change to or from NaN, or between 0.0 and -0.0, is a
+// change.
 bool CIncrementalDataBuffer::Equals(float const& value) const {
-  return EqualsReal(kFloat32, value);
+  return EqualsFixed(kFloat32, &value, 4);
 }
 bool CIncrementalDataBuffer::Equals(double const& value) const {
-  return EqualsReal(kFloat64, value);
+  return EqualsFixed(kFloat64, &value, 8);
 }
 bool CIncrementalDataBuffer::Equals(char const* value) const {
   return EqualsText(value);

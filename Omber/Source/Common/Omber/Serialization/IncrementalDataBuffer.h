@@ -55,6 +55,8 @@ class CIncrementalDataBuffer : public TTypedValueBuffer<CIncrementalDataBuffer> 
   virtual bool Equals(bool const& value) const;
   virtual bool Equals(int const& value) const;
   virtual bool Equals(long long const& value) const;
+  // Reals compare by their bits (NaN equals only the same NaN, -0.0 differs
+  // from 0.0): equality here decides whether a snapshot records a change.
   virtual bool Equals(float const& value) const;
   virtual bool Equals(double const& value) const;
   virtual bool Equals(char const* value) const;

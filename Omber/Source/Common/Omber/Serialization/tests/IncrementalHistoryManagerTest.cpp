@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -127,6 +129,34 @@ TEST_F(IncrementalHistoryManagerTest, UndoAndRedoRestoreTheRecordedStates) {
   EXPECT_EQ(state.params["p2"], 2);
   EXPECT_FALSE(history.HasNext());
   EXPECT_EQ(nextChanged.calls, 2);
+}
+
+// A change is told by the stored bits: NaN differs from every value, itself
+// included only when its bits differ, and -0.0 differs from 0.0.
+TEST_F(IncrementalHistoryManagerTest, RealsThatCompareEqualButDifferAreSteps) {
+  double const nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    char const* name;
+    double before;
+    double after;
+  };
+  for (Case const& test : {Case{"value to NaN", 0.5, nan}, Case{"NaN to value", nan, 1.0},
+                           Case{"zero to negative zero", 0.0, -0.0}}) {
+    SCOPED_TRACE(test.name);
+    history.Empty();
+    state.params["p1"] = test.before;
+    history.AddItem();
+    Record("p1", test.after);
+    ASSERT_EQ(history.GetItemCount(), 2);
+    history.Previous();
+    EXPECT_EQ(std::memcmp(&state.params["p1"], &test.before, sizeof(double)), 0);
+    history.Next();
+    EXPECT_EQ(std::memcmp(&state.params["p1"], &test.after, sizeof(double)), 0);
+  }
+  // The same NaN again changes nothing.
+  Record("p1", nan);
+  Record("p1", nan);
+  EXPECT_EQ(history.GetItemCount(), 3);
 }
 
 TEST_F(IncrementalHistoryManagerTest, ANewStepAfterUndoDropsTheRedoBranch) {
