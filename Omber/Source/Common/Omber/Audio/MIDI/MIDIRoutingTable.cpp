@@ -30,6 +30,26 @@ bool HasNegativeField(const Connection& c) {
   return c.sourceType < 0 || c.sourceIndex < 0 || c.destinationType < 0 || c.destinationIndex < 0 ||
          c.channel < 0;
 }
+
+// Restores what AddConnection keeps after connections were renumbered in
+// place: the list sorted, without duplicates, and an all-channels connection
+// never beside single-channel ones of the same endpoints (it carries their
+// channels already).
+void RestoreOrder(std::list<Connection>& connections) {
+  connections.sort();
+  connections.unique();
+  // Sorted, an all-channels connection comes first among its endpoints'.
+  const Connection* allChannels = nullptr;
+  for (auto it = connections.begin(); it != connections.end();) {
+    if (it->channel == 0) {
+      allChannels = &*it;
+    } else if (allChannels != nullptr && SameEndpoints(*allChannels, *it)) {
+      it = connections.erase(it);
+      continue;
+    }
+    ++it;
+  }
+}
 }  // namespace
 
 bool Connection::operator==(const Connection& other) const {
@@ -91,7 +111,8 @@ bool CMIDIRoutingTable::RemoveConnection(const Connection& pattern) {
 bool CMIDIRoutingTable::MoveMIDIObject(int oldIndex, int newIndex, int type) {
   // -1 names no object; as a pattern it would renumber or remove the
   // connections of every object.
-  if (oldIndex == newIndex || oldIndex == -1) return false;
+  // A new index below -1 would store a field that no load accepts.
+  if (oldIndex == newIndex || oldIndex == -1 || newIndex < -1) return false;
   bool changed = false;
   const Connection sources(type, oldIndex, -1, -1, 0);
   if (newIndex == -1) {
@@ -113,6 +134,7 @@ bool CMIDIRoutingTable::MoveMIDIObject(int oldIndex, int newIndex, int type) {
         changed = true;
       }
   }
+  if (changed && newIndex != -1) RestoreOrder(connections);
   return changed;
 }
 

@@ -52,8 +52,10 @@ class CMIDIRoutingTable : public virtual DataModel::Objects::IDynamicPropertyVal
   // Removes every connection the pattern matches.
   bool RemoveConnection(const MIDIConnection& pattern);
   // Renumbers the object's ends (type -1: in every type); a new index of -1
-  // removes its connections. An old index of -1 names no object: false, and
-  // nothing changes.
+  // removes its connections. Afterwards the table is sorted again, holds no
+  // duplicates, and an all-channels connection absorbs the single-channel ones
+  // that now share its endpoints. An old index of -1 (it names no object) or a
+  // new index below -1: false, and nothing changes.
   bool MoveMIDIObject(int oldIndex, int newIndex, int type);
   const std::list<MIDIConnection>& GetConnections() const { return connections; }
 

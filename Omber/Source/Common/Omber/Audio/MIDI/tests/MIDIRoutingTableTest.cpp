@@ -59,9 +59,9 @@ TEST(MIDIRoutingTable, MoveObjects) {
   CMIDIRoutingTable byType(table), anyType(table), removed(table);
   EXPECT_FALSE(byType.MoveMIDIObject(1, 1, 0));
   EXPECT_TRUE(byType.MoveMIDIObject(1, 4, 0));
-  EXPECT_EQ(List(byType), (std::vector<C>{C(0, 4, 1, 0, 0), C(0, 2, 1, 1, 0), C(1, 0, 0, 4, 5)}));
+  EXPECT_EQ(List(byType), (std::vector<C>{C(0, 2, 1, 1, 0), C(0, 4, 1, 0, 0), C(1, 0, 0, 4, 5)}));
   EXPECT_TRUE(anyType.MoveMIDIObject(1, 4, -1));
-  EXPECT_EQ(List(anyType)[1], C(0, 2, 1, 4, 0));
+  EXPECT_EQ(List(anyType)[0], C(0, 2, 1, 4, 0));
   EXPECT_TRUE(removed.MoveMIDIObject(1, -1, 0));
   EXPECT_EQ(List(removed), (std::vector<C>{C(0, 2, 1, 1, 0)}));
   EXPECT_FALSE(removed.MoveMIDIObject(7, 8, 0));
@@ -166,11 +166,47 @@ TEST(MIDIRoutingTable, StoredFormRoundTrips) {
   // the rest erased, and the result sorted.
   CMIDIRoutingTable bigger;
   for (int i = 4; i > 0; --i) bigger.AddConnection(C(2, i, 2, 0, 0));
-  bigger.MoveMIDIObject(1, 9, 2);  // out of order now
+  bigger.MoveMIDIObject(1, 9, 2);
   IDynamicPropertyValue* target = &bigger;
   ASSERT_TRUE(Load(Stored(example, CXmlBaseDataObject::kXmlAttributes), target));
   EXPECT_EQ(target, &bigger);
   EXPECT_TRUE(bigger.Equals(example));
+}
+
+// After a move the table keeps the invariants of AddConnection, and so equals
+// its own saved and reloaded copy.
+TEST(MIDIRoutingTable, MovesKeepTheTableSortedAndFreeOfOverlaps) {
+  const struct {
+    const char* what;
+    std::vector<C> before;
+    int oldIndex, newIndex;
+    std::vector<C> after;
+  } cases[] = {
+      {"renumbered past another",
+       {C(0, 1, 1, 0, 0), C(0, 5, 1, 0, 0)},
+       1,
+       9,
+       {C(0, 5, 1, 0, 0), C(0, 9, 1, 0, 0)}},
+      {"two become one", {C(0, 1, 1, 0, 0), C(0, 2, 1, 0, 0)}, 1, 2, {C(0, 2, 1, 0, 0)}},
+      {"all channels absorb one channel", {C(0, 1, 1, 0, 0), C(0, 2, 1, 0, 3)}, 1, 2, {C(0, 2, 1, 0, 0)}},
+      {"one channel meets all channels", {C(0, 1, 1, 0, 3), C(0, 2, 1, 0, 0)}, 1, 2, {C(0, 2, 1, 0, 0)}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    CMIDIRoutingTable table;
+    for (const C& c : test.before) ASSERT_TRUE(table.AddConnection(c));
+    EXPECT_TRUE(table.MoveMIDIObject(test.oldIndex, test.newIndex, 0));
+    EXPECT_EQ(List(table), test.after);
+    IDynamicPropertyValue* reloaded = nullptr;
+    ASSERT_TRUE(Load(Stored(table, CXmlBaseDataObject::kXmlAttributes), reloaded));
+    std::unique_ptr<IDynamicPropertyValue> owned(reloaded);
+    EXPECT_TRUE(table.Equals(*reloaded));
+  }
+
+  // A new index below -1 would store a negative field: refused.
+  CMIDIRoutingTable table = Example();
+  EXPECT_FALSE(table.MoveMIDIObject(1, -2, 0));
+  EXPECT_TRUE(table.Equals(Example()));
 }
 
 TEST(MIDIRoutingTable, DamagedStoredTablesAreRefusedAndChangeNothing) {
