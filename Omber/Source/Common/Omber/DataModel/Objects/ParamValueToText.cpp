@@ -5,8 +5,10 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace Omber::DataModel::Objects {
 
@@ -42,14 +44,26 @@ void FormatNumber(char (&buffer)[kMaxNumberLength + 1], const char* format, doub
   if (std::snprintf(buffer, sizeof buffer, format, value) < 0) buffer[0] = 0;
 }
 
-// Reads up to `maxDigits` decimal digits; false when there are more.
-bool SkipDigits(const char*& p, int maxDigits) {
+// Reads up to `maxDigits` decimal digits into `number` (0 when there are
+// none); false when there are more.
+bool ReadDigits(const char*& p, int maxDigits, int& number) {
   int count = 0;
+  number = 0;
   while (*p >= '0' && *p <= '9') {
     if (++count > maxDigits) return false;
+    number = number * 10 + (*p - '0');
     ++p;
   }
   return true;
+}
+
+// The longest text one floating conversion prints with that precision: %f
+// prints up to 309 digits before the point (DBL_MAX), %e and %g a sign, one
+// digit, a point, the precision's digits and an exponent ("e+308"), or for %g
+// in fixed form at most "0.0000" before them.
+int LongestConversion(char conversion, int precision) {
+  if (conversion == 'f' || conversion == 'F') return 1 + 309 + 1 + precision;
+  return 1 + 6 + precision + 5;
 }
 
 // Unit prefixes by q = trunc(log10(value)) / 3, from q = -3 to 4.
@@ -145,7 +159,13 @@ void CParamValueToText::ParamValueToText(double value, char*& text) const {
 
 bool CParamValueToText::TextToParamValue(const char* text, double& value) const {
   if (!ParamValueTextUtils::TextToParamValue(text, value, kParamTypeReal)) return false;
-  if (useUnitPrefix_) value *= PrefixFactor(text[std::strspn(text, "0123456789.,+- ")]);
+  if (useUnitPrefix_) {
+    // The prefix letter is sought after the number, so that an exponent's
+    // "e" ("1.5e+00k") is not taken for it.
+    double number = 0;
+    const char* after = text + CharUtils::ToDouble(text, number);
+    value *= PrefixFactor(after[std::strspn(after, "0123456789.,+- ")]);
+  }
   return true;
 }
 
@@ -219,21 +239,31 @@ bool CParamValueToText::IsValidFloatValueFormat(const char* text) {
 bool CParamValueToText::IsSafeValueFormat(const char* format) {
   if (format == nullptr) return false;
   int conversions = 0;
+  int longest = 0;  // the longest text the format can print
   for (const char* p = format; *p != 0; ++p) {
-    if (*p != '%') continue;
+    if (*p != '%') {
+      ++longest;
+      continue;
+    }
     ++p;
-    if (*p == '%') continue;
+    if (*p == '%') {
+      ++longest;
+      continue;
+    }
     p += std::strspn(p, "-+ #0");
-    if (!SkipDigits(p, 3)) return false;
+    int width = 0;
+    int precision = 6;
+    if (!ReadDigits(p, 3, width)) return false;
     if (*p == '.') {
       ++p;
-      if (!SkipDigits(p, 3)) return false;
+      if (!ReadDigits(p, 3, precision)) return false;
     }
     if (*p == 'l') ++p;
     if (*p == 0 || std::strchr("fFeEgG", *p) == nullptr) return false;
+    longest += std::max(width, LongestConversion(*p, precision));
     ++conversions;
   }
-  return conversions == 1;
+  return conversions == 1 && longest <= kMaxNumberLength;
 }
 
 void CParamValueToText::_AppendValueText(double value, Core::CCharString& result) const {
@@ -257,11 +287,15 @@ void CParamValueToText::_AppendValueText(double value, Core::CCharString& result
   FormatNumber(number, IsSafeValueFormat(format) ? format : kFallbackValueFormat, value);
 
   if (dropTrailingZeros_ && std::strpbrk(number, ".,") != nullptr) {
-    const int keep = (significantDigits_ >= 0 ? significantDigits_ : 0) + 1;
-    int length = int(std::strlen(number));
+    // Only the digits before an exponent are trimmed: "1.00e+10" keeps its
+    // "e+10".
+    const int keep = std::min(significantDigits_ >= 0 ? significantDigits_ : 0, kMaxNumberLength) + 1;
+    char* exponent = std::strpbrk(number, "eE");
+    const int end = exponent != nullptr ? int(exponent - number) : int(std::strlen(number));
+    int length = end;
     while (length > keep && number[length - 1] == '0') --length;
     if (length > 0 && (number[length - 1] == '.' || number[length - 1] == ',')) --length;
-    number[length] = 0;
+    std::memmove(number + length, number + end, std::strlen(number + end) + 1);
   }
 
   result.Append(number);

@@ -11,9 +11,10 @@
 // Value formats come from skins and scripts, so they are checked before use:
 // only a format made of literal text, "%%" and exactly one floating
 // conversion (f, e or g, with flags, a width and a precision of at most three
-// digits each, and an optional "l") is printed; any other format prints as
-// "%.2f". The number text is at most 511 characters. Numbers are written and
-// read in the C locale whatever the process locale is.
+// digits each, and an optional "l"), whose longest possible text fits the 511
+// characters of a number text, is printed; any other format prints as
+// "%.2f". Numbers are written and read in the C locale whatever the process
+// locale is.
 //
 // Thread safety: no lock; a builder is used on the thread of the info that
 // owns it. The formatting operations are const and keep no state.
@@ -66,7 +67,8 @@ class CParamValueToText : public virtual IParamValueToText {
   // other tokens are kept as they are).
   void ParamValueToText(double value, char*& text) const override;
   // The leading number; with unit prefixes, the first character after the
-  // number (digits, ".", ",", "+", "-" and blanks skipped) may scale it.
+  // number as read (an exponent included; then digits, ".", ",", "+", "-" and
+  // blanks skipped) may scale it.
   bool TextToParamValue(const char* text, double& value) const override;
   IParamValueToText* Clone() const override;
 

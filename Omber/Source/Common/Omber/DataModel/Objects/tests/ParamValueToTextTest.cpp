@@ -107,16 +107,45 @@ TEST(ParamValueToText, UnsafeFormatsPrintAsTwoDecimals) {
     CParamValueToText builder(format, false, "{value}");
     EXPECT_EQ(Text(builder, 1.5), "1.50") << format;
   }
-  EXPECT_TRUE(CParamValueToText::IsSafeValueFormat("%-+ #0999.999e"));
+  EXPECT_TRUE(CParamValueToText::IsSafeValueFormat("%-+ #0499.99e"));
   EXPECT_FALSE(CParamValueToText::IsSafeValueFormat(nullptr));
 }
 
-TEST(ParamValueToText, NumberTextIsBoundedTo511Characters) {
-  CParamValueToText builder("%999.999f", false, "[{value}]");
-  const std::string text = Text(builder, 1e300);
-  EXPECT_EQ(text.size(), 511u + 2u);
-  EXPECT_EQ(text.front(), '[');
-  EXPECT_EQ(text.back(), ']');
+// A format whose text could pass the 511 characters of a number text is
+// refused rather than cut; the longest accepted ones print whole.
+TEST(ParamValueToText, FormatsAreBoundedToWhatANumberTextHolds) {
+  for (const char* format : {"%622f", "%999.999f", "%.201f", "%999e", "%.500e"}) {
+    EXPECT_FALSE(CParamValueToText::IsSafeValueFormat(format)) << format;
+    EXPECT_EQ(Text(CParamValueToText(format, false, "[{value}]"), 1.5), "[1.50]") << format;
+  }
+  for (const char* format : {"%511f", "%.200g", "%.200f", "%.499e"}) {
+    EXPECT_TRUE(CParamValueToText::IsSafeValueFormat(format)) << format;
+    CParamValueToText builder(format, false, "{value}");
+    for (double value : {-1.7976931348623157e308, 1.5}) {
+      double read = 0;
+      ASSERT_TRUE(builder.TextToParamValue(Text(builder, value).c_str(), read)) << format;
+      EXPECT_NEAR(read, value, std::fabs(value) * 1e-6) << format;
+    }
+  }
+}
+
+// Exponent forms with unit prefixes and dropped zeros, and significant
+// digits at the limit of an int, give texts that read back as their value.
+TEST(ParamValueToText, ValueTextsReadBackAsTheirValue) {
+  const TextCase cases[] = {
+      {"{value}", "%e", true, -1, false, false, 1500, "1.500000e+00k"},
+      {"{value}", "%.2e", false, -1, true, false, 1e10, "1e+10"},
+      {"{value}", "%.3E", true, -1, true, true, 2.5e7, "2.5E+01 M"},
+      {"{value}", "%.3f", false, std::numeric_limits<int>::max(), true, false, 2.5, "2.500"},
+  };
+  for (const TextCase& c : cases) {
+    const CParamValueToText builder = Build(c);
+    const std::string text = Text(builder, c.value);
+    EXPECT_EQ(text, c.expected) << c.format;
+    double read = 0;
+    ASSERT_TRUE(builder.TextToParamValue(text.c_str(), read)) << text;
+    EXPECT_DOUBLE_EQ(read, c.value) << text;
+  }
 }
 
 TEST(ParamValueToText, ReadsTheLeadingNumberAndItsPrefix) {
@@ -133,7 +162,7 @@ TEST(ParamValueToText, ReadsTheLeadingNumberAndItsPrefix) {
       {"1T", true, true, 1e12},        {"7u", true, true, 7e-6},
       {"4n", true, true, 4e-9},        {"4p", true, true, 4},
       {"-2 k", true, true, -2000},     {"5 dB", true, true, 5},
-      {"1e3k", true, true, 1000},      {"  8", true, true, 8},
+      {"1e3k", true, true, 1e6},       {"  8", true, true, 8},
       {"abc", true, false, 0},         {"", true, false, 0},
       {"kHz", true, false, 0},
   };
