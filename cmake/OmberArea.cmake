@@ -112,11 +112,13 @@ function(omber_add_test_binary NAME FOLDER)
     return()
   endif()
   add_executable(${NAME} ${T_SOURCES})
-  omber_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(OMBER_TEST_SUPPORT)
-    # Linked whole: it replaces the allocation operators (the allocation counter).
+    # Linked whole (it replaces the allocation operators for the allocation
+    # counter) and first, so that the libraries it shares with the tested
+    # area are linked once.
     target_link_libraries(${NAME} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${OMBER_TEST_SUPPORT}>")
   endif()
+  omber_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${NAME} PRIVATE OMBER_FIXTURES_DIR="${FOLDER}/fixtures")
   gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null")

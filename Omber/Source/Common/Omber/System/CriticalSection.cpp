@@ -1,6 +1,22 @@
 #include <Omber/System/CriticalSection.h>
 
+#include <atomic>
+
 namespace Omber::System {
+
+namespace {
+
+std::atomic<LockAcquiredHook> lockAcquiredHook{nullptr};
+
+void NotifyLockAcquired() {
+  if (LockAcquiredHook hook = lockAcquiredHook.load(std::memory_order_relaxed)) hook();
+}
+
+}  // namespace
+
+void SetLockAcquiredHook(LockAcquiredHook hook) {
+  lockAcquiredHook.store(hook, std::memory_order_relaxed);
+}
 
 CCriticalSection::CCriticalSection() {
   pthread_mutexattr_t attributes;
@@ -17,6 +33,7 @@ CCriticalSection::~CCriticalSection() {
 
 void CCriticalSection::Lock() {
   pthread_mutex_lock(&mutex_);
+  NotifyLockAcquired();
 }
 
 void CCriticalSection::UnLock() {
@@ -24,7 +41,9 @@ void CCriticalSection::UnLock() {
 }
 
 bool CCriticalSection::TryLock() {
-  return pthread_mutex_trylock(&mutex_) == 0;
+  if (pthread_mutex_trylock(&mutex_) != 0) return false;
+  NotifyLockAcquired();
+  return true;
 }
 
 }  // namespace Omber::System

@@ -14,6 +14,13 @@
 
 namespace Omber::System {
 
+// Called on the acquiring thread after every acquisition of any critical
+// section (Lock, and TryLock when it succeeds) while set; null (the default)
+// calls nothing. Tests set it to count the locks a real-time path takes.
+// Set it while no other thread takes critical sections.
+using LockAcquiredHook = void (*)();
+void SetLockAcquiredHook(LockAcquiredHook hook);
+
 class CCriticalSection : public virtual Core::ILock {
  public:
   CCriticalSection();

@@ -1,8 +1,8 @@
 #include <Omber/AngelScriptEngine/ScriptStringFormat.h>
+#include <Omber/Core/tests/support/CommaLocale.h>
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 #include "ScriptTestEngine.h"
@@ -58,13 +58,12 @@ TEST(ScriptStringFormatLarge, LongFixedNotationIsComplete) {
 }
 
 TEST(ScriptStringFormatLocale, DecimalPointIsAlwaysAFullStop) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
   std::string s;
-  floatToString(0.5, s, "", 0, 1);
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  {
+    Omber::Core::Testing::CCommaLocale comma;
+    if (!comma.IsActive()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    floatToString(0.5, s, "", 0, 1);
+  }
   EXPECT_EQ(s, "0.5");
 }
 

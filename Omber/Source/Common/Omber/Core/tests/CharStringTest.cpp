@@ -1,4 +1,5 @@
 #include <Omber/Core/CharString.h>
+#include <Omber/Core/tests/support/CommaLocale.h>
 
 #include <gtest/gtest.h>
 
@@ -26,27 +27,7 @@ char* NewText(const char* text) {
   return copy;
 }
 
-// Switches LC_NUMERIC to a locale whose decimal separator is a comma for the
-// duration of a test; skips when the machine has none installed.
-class CCommaLocale {
- public:
-  CCommaLocale() {
-    previous = std::setlocale(LC_NUMERIC, nullptr);
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
-      if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
-        active = true;
-        return;
-      }
-    }
-    std::setlocale(LC_NUMERIC, previous.c_str());
-  }
-  ~CCommaLocale() { std::setlocale(LC_NUMERIC, previous.c_str()); }
-  bool IsActive() const { return active; }
-
- private:
-  std::string previous;
-  bool active = false;
-};
+using Omber::Core::Testing::CCommaLocale;
 
 }  // namespace
 

@@ -1,9 +1,9 @@
+#include <Omber/Core/tests/support/CommaLocale.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,25 +12,7 @@ namespace CharUtils = Omber::CoreUtilities::CharUtils;
 
 namespace {
 
-// Sets LC_ALL to a locale whose decimal separator is a comma while it lives;
-// inactive when the machine has none installed.
-class CCommaLocale {
- public:
-  CCommaLocale() : previous(std::setlocale(LC_ALL, nullptr)) {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
-      if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
-        active = true;
-        return;
-      }
-    }
-  }
-  ~CCommaLocale() { std::setlocale(LC_ALL, previous.c_str()); }
-  bool IsActive() const { return active; }
-
- private:
-  std::string previous;
-  bool active = false;
-};
+using Omber::Core::Testing::CCommaLocale;
 
 TEST(CharUtils, NullTextsReadAsEmpty) {
   EXPECT_TRUE(CharUtils::IsEmpty(nullptr));

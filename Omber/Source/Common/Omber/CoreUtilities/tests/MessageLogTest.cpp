@@ -1,5 +1,6 @@
 #include <Omber/CoreUtilities/FileMessageLog.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -100,14 +101,7 @@ TEST(MessageLog, TypeNames) {
 
 class CFileMessageLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/omber-filelog-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  std::string PathOf(const char* name) const { return (folder / name).string(); }
+  std::string PathOf(const char* name) const { return folder / name; }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -115,7 +109,7 @@ class CFileMessageLogTest : public ::testing::Test {
     return text.str();
   }
 
-  std::filesystem::path folder;
+  Omber::System::Testing::CTempFolder folder;
 };
 
 TEST_F(CFileMessageLogTest, WritesOneLinePerMessage) {

@@ -1,9 +1,9 @@
+#include <Omber/Core/tests/support/CommaLocale.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <locale>
@@ -14,30 +14,7 @@ namespace Utils = Omber::CoreUtilities::StdCharStringUtils;
 
 namespace {
 
-// Sets the C and C++ global locales to one whose decimal separator is a comma
-// while it lives; inactive when the machine has none installed.
-class CCommaLocale {
- public:
-  CCommaLocale() : previous(std::setlocale(LC_ALL, nullptr)) {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
-      if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
-        previousGlobal = std::locale::global(std::locale(name));
-        active = true;
-        return;
-      }
-    }
-  }
-  ~CCommaLocale() {
-    if (active) std::locale::global(previousGlobal);
-    std::setlocale(LC_ALL, previous.c_str());
-  }
-  bool IsActive() const { return active; }
-
- private:
-  std::string previous;
-  std::locale previousGlobal;
-  bool active = false;
-};
+using Omber::Core::Testing::CCommaLocale;
 
 template <typename T>
 std::string Format(T value, int flags = 0) {

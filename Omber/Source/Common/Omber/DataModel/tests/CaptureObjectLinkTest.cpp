@@ -1,10 +1,10 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/CaptureObjectLink.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/CaptureCurveLink.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/DataModel/Objects/CaptureStringLink.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::TCaptureObjectLink;
 using Omber::DataModel::TICaptureObject;
 using Omber::DataModel::TIConstCaptureObject;
@@ -22,7 +23,6 @@ using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CCaptureString;
 using Omber::DataModel::Objects::CCaptureStringLink;
 using Omber::DataModel::Objects::IConstParamInfo;
-using Omber::DataModel::Testing::CEventRecorder;
 
 namespace {
 

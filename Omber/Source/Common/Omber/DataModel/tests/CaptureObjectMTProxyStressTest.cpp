@@ -13,6 +13,8 @@
 #include <Omber/System/MessageLoop.h>
 #include <Omber/System/MutexThreadInvoker.h>
 
+#include <Omber/Core/tests/support/FunctionCommand.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,14 +31,7 @@ using Objects::CMTCaptureParam;
 using Objects::CParamInfo;
 using Testing::CNumberPropertyValue;
 
-class CFunctionCommand : public Core::ICommand {
- public:
-  explicit CFunctionCommand(std::function<void()> function) : function_(std::move(function)) {}
-  void Execute() override { function_(); }
-
- private:
-  std::function<void()> function_;
-};
+using Core::Testing::CFunctionCommand;
 
 void Later(System::IThreadInvoker& invoker, std::function<void()> function) {
   invoker.InvokeLater(*new CFunctionCommand(std::move(function)), Core::kOwned);

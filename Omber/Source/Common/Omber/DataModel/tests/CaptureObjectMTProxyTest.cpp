@@ -1,10 +1,11 @@
 #include <Omber/DataModel/CaptureObjectMTProxy.h>
 
+#include <Omber/Core/tests/support/EventRecorder.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
-#include <Omber/DataModel/tests/ManualInvoker.h>
 #include <Omber/DataModel/tests/NumberPropertyValue.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
+#include <Omber/System/tests/support/ManualInvoker.h>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ using Objects::CMTCaptureCustomProperty;
 using Objects::CMTCaptureParam;
 using Objects::CMTCaptureString;
 using Objects::CParamInfo;
-using Testing::CEventRecorder;
-using Testing::CManualInvoker;
+using Omber::Core::Testing::CEventRecorder;
+using Omber::System::Testing::CManualInvoker;
 using Testing::CNumberPropertyValue;
 using Log = std::vector<std::string>;
 
@@ -54,9 +55,9 @@ struct ParamFixture {
   ~ParamFixture() {
     events.StopAll();
     proxy.reset();
-    proxyThread.RunPending();
+    proxyThread.RunAll();
   }
-  void Pump() { proxyThread.RunPending(); }
+  void Pump() { proxyThread.RunAll(); }
 
   CManualInvoker objectThread, proxyThread;
   CMTCaptureParam param;
@@ -241,7 +242,7 @@ TEST(CaptureObjectMTProxyTest, StartsWithTheObjectsStateAndSharesItsMetadata) {
   EXPECT_STREQ(proxy.GetInfo().GetName(), "Level");
   EXPECT_EQ(proxy.GetInfo().GetMetadata(), param.GetInfo().GetMetadata());
   EXPECT_EQ(proxyThread.GetPendingCount(), 0u);
-  EXPECT_EQ(objectThread.waited, 1);  // one registration, nothing else
+  EXPECT_EQ(objectThread.GetWaitCount(), 1);  // one registration, nothing else
 }
 
 TEST(CaptureObjectMTProxyTest, StringNullsAreValues) {
@@ -258,7 +259,7 @@ TEST(CaptureObjectMTProxyTest, StringNullsAreValues) {
   proxy.SetValue(nullptr);
   EXPECT_EQ(text.GetValue(), nullptr);
   text.SetValue("b");
-  proxyThread.RunPending();
+  proxyThread.RunAll();
   EXPECT_STREQ(proxy.GetValue(), "b");
   EXPECT_EQ(events.log, (Log{"changed", "changed", "changed"}));
 }
@@ -278,7 +279,7 @@ TEST(CaptureObjectMTProxyTest, CurveWritesCompareByObject) {
   EXPECT_EQ(events.Count("changed"), 1);
   EXPECT_NE(&proxy.GetValue(), same.get());
   EXPECT_NE(&curve.GetValue(), &proxy.GetValue());
-  proxyThread.RunPending();
+  proxyThread.RunAll();
   EXPECT_EQ(events.Count("changed"), 1);
 }
 
@@ -296,7 +297,7 @@ TEST(CaptureObjectMTProxyTest, CustomPropertyWritesCompareByContent) {
   EXPECT_EQ(objectEvents.Count("set"), 2);
   EXPECT_EQ(CNumberPropertyValue::NumberOf(property.GetValue()), 3);
   property.SetValue(CNumberPropertyValue(4));
-  proxyThread.RunPending();
+  proxyThread.RunAll();
   EXPECT_EQ(CNumberPropertyValue::NumberOf(proxy.GetValue()), 4);
   EXPECT_EQ(events.log, (Log{"changed", "changed"}));
 }
@@ -312,8 +313,8 @@ TEST(CaptureObjectMTProxyTest, DestroyedWithRequestsQueued) {
   int announced = 0;
   {
     CConstCaptureParamMTProxy proxy(param, &proxyThread, objectThread);
-    Testing::CCounter counter;
-    Core::TCommand<Testing::CCounter> count(counter, &Testing::CCounter::Count);
+    Omber::Core::Testing::CCounter counter;
+    Core::TCommand<Omber::Core::Testing::CCounter> count(counter, &Omber::Core::Testing::CCounter::Count);
     proxy.GetValueChangedEvent().AddListener(count);
     param.SetValue(1);
     param.BeginCapture();
@@ -322,7 +323,7 @@ TEST(CaptureObjectMTProxyTest, DestroyedWithRequestsQueued) {
     proxy.GetValueChangedEvent().RemoveListener(count);
     announced = counter.count;
   }
-  proxyThread.RunPending();  // the three requests find the proxy gone
+  proxyThread.RunAll();  // the three requests find the proxy gone
   EXPECT_EQ(announced, 0);
   // The object no longer knows the proxy.
   param.SetValue(2);

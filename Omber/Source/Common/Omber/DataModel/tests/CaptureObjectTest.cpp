@@ -1,6 +1,6 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/CaptureObject.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/System/CriticalSection.h>
 #include <Omber/System/MTEventProvider.h>
 
@@ -12,12 +12,12 @@
 #include <thread>
 
 using Omber::Core::ILock;
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::TCaptureObject;
 using Omber::DataModel::Objects::CParamInfo;
 using Omber::DataModel::Objects::IConstParamInfo;
 using Omber::DataModel::Objects::ParamFloatEquals;
 using Omber::DataModel::Objects::StringEquals;
-using Omber::DataModel::Testing::CEventRecorder;
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <Omber/Core/ValueFactory.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
 #include <Omber/DataModel/tests/CaptureEventLog.h>
-#include <Omber/DataModel/tests/ManualTimerProvider.h>
 #include <Omber/System/CriticalSection.h>
 #include <Omber/System/MTEventProvider.h>
 #include <Omber/System/MessageLoop.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace {
 
 using Objects::CStringInfo;
 using Objects::IConstStringInfo;
-using Testing::CManualTimerProvider;
+using Omber::System::Testing::CManualTimerProvider;
 using Log = std::vector<std::string>;
 
 // A thread-safe string holder: copies under its lock, notifies through
@@ -87,16 +87,16 @@ TEST(CaptureObjectTimerProxyTest, FetchesLazilyOncePerPassedOnChange) {
   holder.SetValue("a");
   holder.SetValue("b");
   CProxyLog log(proxy);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{"b"});
   int builds = holder.builds.load();
   const char* first = proxy.GetValue();
   EXPECT_EQ(proxy.GetValue(), first);  // the same copy
   EXPECT_EQ(holder.builds.load(), builds);
   holder.Announce();  // an announced change with the same value
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{"b"});
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 
@@ -107,25 +107,25 @@ TEST(CaptureObjectTimerProxyTest, CaptureOrderSuspensionAndPause) {
   CProxyLog log(proxy);
   holder.BeginCapture();
   holder.SetValue("x");
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), (Log{"begin", "x"}));
   holder.SetValue("y");
   holder.EndCapture();
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), (Log{"y", "end"}));
   holder.BeginCapture();
   holder.EndCapture();
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 
   // Suspended: capture changes still pass, value changes wait.
   proxy.EnableProxyUpdate(false);
   holder.BeginCapture();
   holder.SetValue("z");
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{"begin"});
   proxy.EnableProxyUpdate(true);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{"z"});
 
   // Paused: nothing; then the accumulated changes once.
@@ -133,10 +133,10 @@ TEST(CaptureObjectTimerProxyTest, CaptureOrderSuspensionAndPause) {
   holder.SetValue("p");
   holder.SetValue("q");
   holder.EndCapture();
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
   proxy.Pause(false);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), (Log{"q", "end"}));
 }
 
@@ -149,13 +149,13 @@ TEST(CaptureObjectTimerProxyTest, WritableProxyNotifiesAtOnceWithTheKeptValue) {
   EXPECT_EQ(log.Take(), Log{"w"});
   proxy.SetValue("w");  // equal: still one event
   EXPECT_EQ(log.Take(), Log{"w"});
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
   proxy.BeginCapture();
   proxy.BeginCapture();
   proxy.EndCapture();
   proxy.EndCapture();
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), (Log{"begin", "end"}));
   proxy.SetRefreshTime(-1);
   EXPECT_EQ(timer.GetPeriod(), 1);

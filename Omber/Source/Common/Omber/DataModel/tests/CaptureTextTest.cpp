@@ -1,10 +1,10 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/CaptureText.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::CCaptureText;
-using Omber::DataModel::Testing::CEventRecorder;
 
 TEST(CaptureText, SetValueAlwaysNotifiesAndAssignmentNever) {
   CCaptureText text(nullptr);

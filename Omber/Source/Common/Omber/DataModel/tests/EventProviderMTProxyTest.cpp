@@ -1,9 +1,10 @@
 #include <Omber/DataModel/EventProviderMTProxy.h>
 
 #include <Omber/Core/EventProvider.h>
-#include <Omber/DataModel/tests/ManualInvoker.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/System/MTEventProvider.h>
 #include <Omber/System/MessageLoop.h>
+#include <Omber/System/tests/support/ManualInvoker.h>
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,18 @@
 namespace Omber::DataModel {
 namespace {
 
-using Testing::CCounter;
-using Testing::CManualInvoker;
+using Omber::Core::Testing::CCounter;
+using Omber::System::Testing::CManualInvoker;
 
 TEST(EventProviderMTProxyTest, RegistersOnSourceThreadAndRemovesOnDestruction) {
   Core::CEventProvider source;
   CManualInvoker sourceInvoker;
   {
     CEventProviderMTProxy proxy(source, nullptr, sourceInvoker);
-    EXPECT_EQ(sourceInvoker.waited, 1);
+    EXPECT_EQ(sourceInvoker.GetWaitCount(), 1);
     EXPECT_EQ(source.GetListenerCount(), 1);
   }
-  EXPECT_EQ(sourceInvoker.waited, 2);
+  EXPECT_EQ(sourceInvoker.GetWaitCount(), 2);
   EXPECT_EQ(source.GetListenerCount(), 0);
 }
 
@@ -35,7 +36,7 @@ TEST(EventProviderMTProxyTest, NotifiesAtOnceWithoutTargetOrOnTargetThread) {
   CCounter counter;
   Core::TCommand<CCounter> listener(counter, &CCounter::Count);
   for (bool withTarget : {false, true}) {
-    targetInvoker.current = true;
+    targetInvoker.SetIsCurrentThread(true);
     CEventProviderMTProxy proxy(source, withTarget ? &targetInvoker : nullptr, sourceInvoker);
     proxy.AddListener(listener);
     counter.count = 0;
@@ -59,7 +60,7 @@ TEST(EventProviderMTProxyTest, PostsOneNotificationPerSourceNotificationOffTarge
   source.Notify();
   EXPECT_EQ(counter.count, 0);
   EXPECT_EQ(targetInvoker.GetPendingCount(), 3u);
-  targetInvoker.RunPending();
+  targetInvoker.RunAll();
   EXPECT_EQ(counter.count, 3);
   proxy.RemoveListener(listener);
 }
@@ -75,7 +76,7 @@ TEST(EventProviderMTProxyTest, PostedNotificationNeverRunsAfterDestruction) {
     source.Notify();
   }
   EXPECT_EQ(targetInvoker.GetPendingCount(), 1u);
-  targetInvoker.RunPending();  // must not touch the destroyed proxy
+  targetInvoker.RunAll();  // must not touch the destroyed proxy
   EXPECT_EQ(counter.count, 0);
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "EventRecorder.h"
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include "FakeMetadata.h"
 
 namespace Omber::DataModel {
@@ -40,7 +40,7 @@ struct ObjectsGroup : ::testing::Test {
   // Members are declared first so that they outlive the group.
   Param a, b, urgent;
   CObjectsGroup group;
-  Testing::CEventRecorder events;
+  Omber::Core::Testing::CEventRecorder events;
 };
 
 TEST_F(ObjectsGroup, EveryMemberChangeIsNotifiedOnce) {
@@ -130,7 +130,7 @@ TEST_F(ObjectsGroup, ContentIsStoredMemberByMemberAndReadPriorityFirst) {
 
   // The priority member is read first: when it is read, the other still has its old value.
   std::vector<double> seenByUrgent;
-  Testing::CEventRecorder order;
+  Omber::Core::Testing::CEventRecorder order;
   order.Listen(urgent.param.GetValueChangedEvent(), "urgent",
                [&] { seenByUrgent.push_back(a.param.GetValue()); });
   order.Listen(a.param.GetValueChangedEvent(), "a");

@@ -1,7 +1,7 @@
 #include <Omber/System/CommandThread.h>
 #include <Omber/System/Event.h>
 
-#include "TestDoubles.h"
+#include <Omber/Core/tests/support/FunctionCommand.h>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 using Omber::Core::kNotOwned;
 using Omber::Core::kOwned;
 using Omber::Core::TOwnership;
+using Omber::Core::Testing::CFunctionCommand;
 using Omber::System::CCommandThread;
 using Omber::System::CEvent;
 using Omber::System::CommandThreadMain;
-using Omber::System::Testing::CFunctionCommand;
 
 TEST(CommandThread, RunsItsCommandOncePerSpawn) {
   std::atomic<int> runs{0};

@@ -2,8 +2,8 @@
 #include <Omber/System/Event.h>
 #include <Omber/System/MessageLoop.h>
 
-#include "FakeClock.h"
-#include "TestDoubles.h"
+#include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/System/tests/support/FakeClock.h>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@
 
 using Omber::Core::kNotOwned;
 using Omber::Core::kOwned;
+using Omber::Core::Testing::CFunctionCommand;
 using Omber::System::CEvent;
 using Omber::System::CMessageLoop;
 using Omber::System::CMessageLoopThread;
 using Omber::System::TAsyncCommand;
 using Omber::System::Testing::CFakeClock;
-using Omber::System::Testing::CFunctionCommand;
 
 namespace {
 

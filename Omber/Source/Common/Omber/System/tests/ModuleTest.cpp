@@ -1,5 +1,5 @@
+#include <Omber/System/tests/support/TempFolder.h>
 #include "ProbeModule.h"
-#include "TempFolder.h"
 
 #include <Omber/System/CodeModule.h>
 #include <Omber/System/Module.h>

@@ -1,6 +1,6 @@
 #include <Omber/System/PreciseCPUWatch.h>
 
-#include "FakeClock.h"
+#include <Omber/System/tests/support/FakeClock.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include <Omber/System/tests/support/TempFolder.h>
 
 #include <Omber/System/RootFilePathList.h>
 

@@ -2,7 +2,7 @@
 #include <Omber/System/MutexThreadInvoker.h>
 #include <Omber/System/SingleThreadInvoker.h>
 
-#include "TestDoubles.h"
+#include <Omber/Core/tests/support/FunctionCommand.h>
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@
 
 using Omber::Core::kNotOwned;
 using Omber::Core::kOwned;
+using Omber::Core::Testing::CFunctionCommand;
 using Omber::System::CEvent;
 using Omber::System::CMutexThreadInvoker;
 using Omber::System::CSingleThreadInvoker;
-using Omber::System::Testing::CFunctionCommand;
 
 TEST(SingleThreadInvoker, InvokeAndWaitRunsOnTheInvokersThread) {
   CSingleThreadInvoker invoker(-1.0f);

@@ -1,7 +1,9 @@
 #include <Omber/System/MessageLoop.h>
 #include <Omber/System/ThreadInvokerSerializer.h>
 
-#include "TestDoubles.h"
+#include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/System/tests/support/ManualInvoker.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,10 @@
 
 using Omber::Core::kNotOwned;
 using Omber::Core::kOwned;
+using Omber::Core::Testing::CFunctionCommand;
 using Omber::System::CEvent;
 using Omber::System::CMessageLoopThread;
 using Omber::System::CThreadInvokerSerializer;
-using Omber::System::Testing::CFunctionCommand;
 using Omber::System::Testing::CManualInvoker;
 using Omber::System::Testing::CManualTimerProvider;
 
@@ -39,11 +41,11 @@ TEST(ThreadInvokerSerializer, BurstIsPostedOnceAndRunsInOneBatchInOrder) {
   serializer.Start();
   Recorder r;
   for (char name : std::string("abc")) EXPECT_TRUE(serializer.InvokeLater(r.Make(name), kNotOwned));
-  EXPECT_EQ(invoker.Posts(), 1);
+  EXPECT_EQ(invoker.GetPostCount(), 1);
   invoker.RunAll();
   EXPECT_EQ(r.log, "abc");
   serializer.InvokeLater(r.Make('d'), kNotOwned);
-  EXPECT_EQ(invoker.Posts(), 2);  // the queue was empty again
+  EXPECT_EQ(invoker.GetPostCount(), 2);  // the queue was empty again
   invoker.RunAll();
   EXPECT_EQ(r.log, "abcd");
 }
@@ -93,13 +95,13 @@ TEST(ThreadInvokerSerializer, TimerDrivenBatchesRunOnTicks) {
   EXPECT_EQ(timers.PeriodOf(timers.Only()), 30);
   serializer.InvokeLater(r.Make('a'), kNotOwned);
   serializer.InvokeLater(r.Make('b'), kNotOwned);
-  EXPECT_EQ(invoker.Posts(), 0);  // nothing posted: the timer drives the batches
+  EXPECT_EQ(invoker.GetPostCount(), 0);  // nothing posted: the timer drives the batches
   timers.TickAll();
   EXPECT_EQ(r.log, "ab");
   serializer.SetRefreshTime(60);
   EXPECT_EQ(timers.PeriodOf(timers.Only()), 60);
   serializer.Stop();
-  EXPECT_EQ(timers.Count(), 0u);
+  EXPECT_EQ(timers.GetTimerCount(), 0u);
 }
 
 TEST(ThreadInvokerSerializer, EmptyAndDestructionDeleteOwnedCommandsAndStaleBatchesRunNothing) {

@@ -3,8 +3,10 @@
 #include <Omber/System/ThreadedTimer.h>
 #include <Omber/System/TimerWithThreadSynchronization.h>
 
-#include "FakeClock.h"
-#include "TestDoubles.h"
+#include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/System/tests/support/FakeClock.h>
+#include <Omber/System/tests/support/ManualInvoker.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +14,12 @@
 #include <thread>
 
 using Omber::Core::kNotOwned;
+using Omber::Core::Testing::CFunctionCommand;
 using Omber::System::CEvent;
 using Omber::System::CMessageLoopThread;
 using Omber::System::CThreadedTimer;
 using Omber::System::CTimerWithThreadSynchronization;
 using Omber::System::Testing::CFakeClock;
-using Omber::System::Testing::CFunctionCommand;
 using Omber::System::Testing::CManualInvoker;
 using Omber::System::Testing::CManualTimerProvider;
 
@@ -34,13 +36,13 @@ TEST(TimerWithThreadSynchronization, BlockedTargetGetsOnePostThenOneEverySevente
   Omber::Core::ICommand* tick = ticks.Only();
 
   ticks.Tick(tick);  // posts
-  EXPECT_EQ(target.Posts(), 1);
+  EXPECT_EQ(target.GetPostCount(), 1);
   for (int i = 0; i < 16; ++i) ticks.Tick(tick);  // skipped: the post has not run
-  EXPECT_EQ(target.Posts(), 1);
+  EXPECT_EQ(target.GetPostCount(), 1);
   ticks.Tick(tick);  // the 17th tick after the post posts again
-  EXPECT_EQ(target.Posts(), 2);
+  EXPECT_EQ(target.GetPostCount(), 2);
   for (int i = 0; i < 16; ++i) ticks.Tick(tick);
-  EXPECT_EQ(target.Posts(), 2);
+  EXPECT_EQ(target.GetPostCount(), 2);
 
   target.RunAll();  // the target wakes: each posted callback runs once
   EXPECT_EQ(runs, 2);
@@ -49,7 +51,7 @@ TEST(TimerWithThreadSynchronization, BlockedTargetGetsOnePostThenOneEverySevente
   ticks.Tick(tick);
   target.RunAll();
   EXPECT_EQ(runs, 4);
-  EXPECT_EQ(target.Posts(), 4);
+  EXPECT_EQ(target.GetPostCount(), 4);
   timer.KillTimer(&callback, false);
 }
 
@@ -62,7 +64,7 @@ TEST(TimerWithThreadSynchronization, CallbackPostedBeforeTheKillRunsNothing) {
   timer.SetTimer(10, &callback);
   ticks.TickAll();
   timer.KillTimer(&callback, false);
-  EXPECT_EQ(ticks.Count(), 0u);  // the adapter was removed (and deleted) at the provider
+  EXPECT_EQ(ticks.GetTimerCount(), 0u);  // the adapter was removed (and deleted) at the provider
   target.RunAll();
   EXPECT_EQ(runs, 0);
 
@@ -87,7 +89,7 @@ TEST(TimerWithThreadSynchronization, SetTimerTwiceKeepsOneTimerWithTheNewPeriod)
   EXPECT_EQ(ticks.Only(), adapter);
   EXPECT_EQ(ticks.PeriodOf(adapter), 40);
   timer.SetTimer(10, nullptr);  // ignored
-  EXPECT_EQ(ticks.Count(), 1u);
+  EXPECT_EQ(ticks.GetTimerCount(), 1u);
   timer.KillTimer(&callback, false);
 }
 
@@ -104,7 +106,7 @@ TEST(TimerWithThreadSynchronization, DestructionKillsTimersAndNeutralisesPostedC
     timer.KillTimer(new CFunctionCommand([] {}, &deletions), true);  // never set: still deleted
   }
   EXPECT_EQ(deletions.load(), 1);
-  EXPECT_EQ(ticks.Count(), 0u);
+  EXPECT_EQ(ticks.GetTimerCount(), 0u);
   target.RunAll();
   EXPECT_EQ(runs, 0);
 }
@@ -123,7 +125,7 @@ TEST(ThreadedTimer, DisabledTimerRunsNothingAndResumesWhenEnabled) {
   CFunctionCommand callback([&] { ++runs; });
   timer.SetTimer(10, &callback);
   clock.SetMs(100);
-  EXPECT_EQ(target.Posts(), 0);  // no timer thread while disabled
+  EXPECT_EQ(target.GetPostCount(), 0);  // no timer thread while disabled
 
   timer.Enable(true);
   EXPECT_TRUE(timer.IsEnabled());
@@ -134,7 +136,7 @@ TEST(ThreadedTimer, DisabledTimerRunsNothingAndResumesWhenEnabled) {
   timer.Enable(false);
   clock.SetMs(1000);
   target.RunAll();
-  EXPECT_EQ(target.Posts(), 1);
+  EXPECT_EQ(target.GetPostCount(), 1);
 
   timer.Enable(true);  // the timers were kept
   clock.WaitUntilIdle();

@@ -1,6 +1,7 @@
 #include <Omber/System/TimerCommandAdapter.h>
 
-#include "TestDoubles.h"
+#include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 
 using Omber::Core::kNotOwned;
 using Omber::Core::kOwned;
+using Omber::Core::Testing::CFunctionCommand;
 using Omber::System::CTimerCommandAdapter;
-using Omber::System::Testing::CFunctionCommand;
 using Omber::System::Testing::CManualTimerProvider;
 
 TEST(TimerCommandAdapter, ManyExecutionsBetweenTicksRunTheCommandOnce) {
@@ -59,6 +60,6 @@ TEST(TimerCommandAdapter, RefreshTimeReplacesTheTimerAndTheDestructorCleansUp) {
     EXPECT_EQ(provider.PeriodOf(provider.Only()), 20);
     EXPECT_EQ(provider.GetKillCount(), 1);
   }
-  EXPECT_EQ(provider.Count(), 0u);
+  EXPECT_EQ(provider.GetTimerCount(), 0u);
   EXPECT_EQ(deletions.load(), 1);
 }

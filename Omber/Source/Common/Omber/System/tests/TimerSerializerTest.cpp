@@ -1,14 +1,15 @@
 #include <Omber/System/TimerSerializer.h>
 
-#include "TestDoubles.h"
+#include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CFunctionCommand;
 using Omber::System::CTimerSerializer;
-using Omber::System::Testing::CFunctionCommand;
 using Omber::System::Testing::CManualTimerProvider;
 
 namespace {
@@ -45,7 +46,7 @@ TEST(TimerSerializer, PeriodsAreRoundedUpToTensOfMilliseconds) {
 TEST(TimerSerializer, BaseTimerRunsAtTheCommonDivisorOfAllPeriods) {
   SerializerFixture f;
   auto a = f.Callback('a'), b = f.Callback('b'), c = f.Callback('c');
-  EXPECT_EQ(f.provider.Count(), 0u);  // nothing set before the first timer
+  EXPECT_EQ(f.provider.GetTimerCount(), 0u);  // nothing set before the first timer
 
   f.serializer.SetTimer(30, &a);
   EXPECT_EQ(f.provider.PeriodOf(f.provider.Only()), 30);
@@ -64,7 +65,7 @@ TEST(TimerSerializer, BaseTimerRunsAtTheCommonDivisorOfAllPeriods) {
   EXPECT_EQ(f.provider.GetSetCount(), setsBefore + 1);  // the base timer was set again
 
   f.serializer.KillTimer(&c, false);
-  EXPECT_EQ(f.provider.Count(), 0u);
+  EXPECT_EQ(f.provider.GetTimerCount(), 0u);
   EXPECT_EQ(f.serializer.GetBasePeriod(), -1);
 }
 
@@ -122,7 +123,7 @@ TEST(TimerSerializer, CallbackMayKillItsOwnEntryAndTheLastKillStopsTheBaseTimer)
   f.Ticks(2);
   EXPECT_EQ(f.log, "ol.l.");
   f.serializer.KillTimer(&later, false);
-  EXPECT_EQ(f.provider.Count(), 0u);
+  EXPECT_EQ(f.provider.GetTimerCount(), 0u);
 }
 
 TEST(TimerSerializer, KillTimerRemovesOneEntryAndDeletesWhenAsked) {
@@ -148,7 +149,7 @@ TEST(TimerSerializer, EnableSetsAndKillsTheBaseTimerAndNotifies) {
   serializer.GetEnableChangedEvent().AddListener(&listener);
   CFunctionCommand a([] {});
   serializer.SetTimer(40, &a);
-  EXPECT_EQ(provider.Count(), 0u);  // disabled: nothing at the provider
+  EXPECT_EQ(provider.GetTimerCount(), 0u);  // disabled: nothing at the provider
   serializer.Enable(true);
   EXPECT_EQ(provider.PeriodOf(provider.Only()), 40);
   EXPECT_EQ(notifications, 1);
@@ -156,12 +157,12 @@ TEST(TimerSerializer, EnableSetsAndKillsTheBaseTimerAndNotifies) {
   EXPECT_EQ(notifications, 1);
 
   serializer.SetTimerProvider(other);
-  EXPECT_EQ(provider.Count(), 0u);
+  EXPECT_EQ(provider.GetTimerCount(), 0u);
   EXPECT_EQ(other.PeriodOf(other.Only()), 40);
   EXPECT_TRUE(serializer.IsEnabled());
 
   serializer.Enable(false);
-  EXPECT_EQ(other.Count(), 0u);
+  EXPECT_EQ(other.GetTimerCount(), 0u);
   EXPECT_FALSE(serializer.IsEnabled());
   serializer.GetEnableChangedEvent().RemoveListener(listener);
 }

@@ -2,7 +2,7 @@
 // A fixture with a fresh home folder and the XDG, TMPDIR and opener variables
 // unset, all restored afterwards.
 
-#include "TempFolder.h"
+#include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 #include <Omber/Audio/DSP/AudioData.h>
 #include <Omber/Serialization/IncrementalMemDataObject.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/tests/support/AllocationCounter.h>
 #include <gtest/gtest.h>
-
-#include "AllocationProbe.h"
 
 #include <climits>
 #include <functional>
@@ -15,6 +14,7 @@ namespace Omber::Audio {
 namespace {
 
 using Serialization::CMemDataObject;
+using System::Testing::CAllocationProbe;
 
 // `channels` channels of `frames` samples, sample k of channel c = c + k / 8.
 float Value(int c, int k) {

@@ -1,4 +1,6 @@
 #include <Omber/Audio/DSP/AudioData.h>
+#include <Omber/System/tests/support/TempFolder.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,19 +17,7 @@ namespace {
 
 class AudioDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/omber-audiodata-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& file : files) std::remove(file.c_str());
-    rmdir(folder.c_str());
-  }
-  std::string Path(const char* name) {
-    files.push_back(folder + "/" + name);
-    return files.back();
-  }
+  std::string Path(const char* name) const { return temp / name; }
   static std::vector<unsigned char> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -48,8 +38,8 @@ class AudioDataTest : public ::testing::Test {
     return data;
   }
 
-  std::string folder;
-  std::vector<std::string> files;
+  System::Testing::CTempFolder temp;
+  const std::string folder = temp.Path();
 };
 
 TEST_F(AudioDataTest, WavFileBytesForTwoChannelsOfThreeFrames) {

@@ -1,87 +1,18 @@
-// Counts heap allocations made on the test's thread while a flag is set, so
-// that a test can show that a processed block allocates nothing; also holds
-// the allocation probe of AllocationProbe.h.
-
-// The replaced operators pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Shows that a processed block allocates nothing.
 
 #include <Omber/Audio/DSP/FilterBypassManager.h>
 #include <Omber/Audio/DSP/PeakMeter.h>
 
-#include "AllocationProbe.h"
+#include <Omber/System/tests/support/AllocationCounter.h>
+
 #include "TestFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-thread_local bool probing = false;
-thread_local std::size_t refuseAbove = 0;
-thread_local std::size_t largestRequest = 0;
-
-// Records the request while a probe lives; false when the probe refuses it.
-bool Admit(std::size_t size) {
-  if (!probing) return true;
-  if (size > largestRequest) largestRequest = size;
-  return size <= refuseAbove;
-}
-}  // namespace
-
-CAllocationProbe::CAllocationProbe(std::size_t limit) {
-  probing = true;
-  refuseAbove = limit;
-  largestRequest = 0;
-}
-CAllocationProbe::~CAllocationProbe() {
-  probing = false;
-}
-std::size_t CAllocationProbe::GetLargestRequest() const {
-  return largestRequest;
-}
-
-void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (!Admit(size)) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-// The nothrow forms too: every form that frees with the replaced deletes
-// must allocate with malloc (a sanitizer's own forms do not pair with free).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting) ++allocations;
-  if (!Admit(size)) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+using Omber::System::Testing::CAllocationCounter;
 
 using namespace Omber::Audio::DSP;
 using namespace Omber::Audio::DSP::Testing;
@@ -97,6 +28,7 @@ TEST(FilterBypassManagerAllocation, ProcessedBlocksAllocateNothing) {
   CAudioStream outStreams[2] = {CAudioStream(out[0].data(), 1000), CAudioStream(out[1].data(), 1000)};
   CAudioStreams inputs(2, inStreams, false), outputs(2, outStreams, false);
 
+  CAllocationCounter counter;
   auto block = [&](int n) {
     for (int c = 0; c < 2; ++c) {
       inStreams[c].SetSharedSamples(in[c].data(), n);
@@ -106,12 +38,11 @@ TEST(FilterBypassManagerAllocation, ProcessedBlocksAllocateNothing) {
     data.inputs = &inputs;
     data.outputs = &outputs;
     data.samplesCount = n;
-    counting = true;
+    counter.Start();
     manager.ProcessFilter(data);
     manager.ProcessFilterTail(data);
-    counting = false;
+    counter.Stop();
   };
-  allocations = 0;
   block(256);            // steady, active
   manager.Bypass(true);  // fading out
   block(128);
@@ -121,7 +52,7 @@ TEST(FilterBypassManagerAllocation, ProcessedBlocksAllocateNothing) {
   block(256);  // steady, bypassed
   manager.Bypass(false);
   block(77);
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(counter.GetAllocations(), 0);
 }
 
 TEST(FilterPropertiesVariationsAllocation, ABlockOfInputChangesAllocatesNothing) {
@@ -135,8 +66,8 @@ TEST(FilterPropertiesVariationsAllocation, ABlockOfInputChangesAllocatesNothing)
   const double limit = 0.5;
   CDynamicParamsValues maxima(1, &limit);
 
-  allocations = 0;
-  counting = true;
+  CAllocationCounter counter;
+  counter.Start();
   for (int block = 0; block < 4; ++block) {
     CFilterProperties& end = variations.GetEnd();
     end.params.SetValue(block, 100.0 + block);
@@ -149,9 +80,9 @@ TEST(FilterPropertiesVariationsAllocation, ABlockOfInputChangesAllocatesNothing)
       FilterPropertiesVariationsUtils::InitForChain(slice, filter, index);
     variations.Roll(true);
   }
-  counting = false;
+  counter.Stop();
   text->Release();
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(counter.GetAllocations(), 0);
 }
 
 TEST(PeakMeterAllocation, MeasuringAndComputingOutputsAllocateNothing) {
@@ -176,14 +107,14 @@ TEST(PeakMeterAllocation, MeasuringAndComputingOutputsAllocateNothing) {
   data.samplesCount = 256;
   data.propertiesVariations = &variations;
 
-  allocations = 0;
-  counting = true;
+  CAllocationCounter counter;
+  counter.Start();
   for (int editor : {1, 0, -1}) {
     data.editorConnected = editor;
     meter.Process(data);
     meter.ComputeOutputData();
   }
   meter.ResetState();
-  counting = false;
-  EXPECT_EQ(allocations, 0);
+  counter.Stop();
+  EXPECT_EQ(counter.GetAllocations(), 0);
 }

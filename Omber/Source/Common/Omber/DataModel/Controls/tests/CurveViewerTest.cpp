@@ -1,7 +1,7 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Controls/CurveViewer.h>
 #include <Omber/DataModel/Controls/SurfaceViewer.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/Math/ConstantBinaryFunction.h>
 #include <Omber/Math/ConstantFunction.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Controls::CCurveViewer;
 using Omber::DataModel::Controls::CSurfaceViewer;
 using Omber::DataModel::Objects::CCaptureCurve;
 using Omber::DataModel::Objects::CCaptureSurface;
 using Omber::DataModel::Objects::CParamInfo;
-using Omber::DataModel::Testing::CEventRecorder;
 namespace Objects = Omber::DataModel::Objects;
 
 namespace {

@@ -1,19 +1,19 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Controls/ParamControl.h>
 #include <Omber/DataModel/Controls/ParamViewer.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Controls::CBaseParamViewer;
 using Omber::DataModel::Controls::CParamControl;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CParamInfo;
 using Omber::DataModel::Objects::EParamType;
-using Omber::DataModel::Testing::CEventRecorder;
 namespace Objects = Omber::DataModel::Objects;
 
 namespace {

@@ -1,21 +1,21 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Controls/ParamTextControl.h>
 #include <Omber/DataModel/Controls/ParamTextViewer.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/ParamValueToText.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Controls::CBaseParamTextViewer;
 using Omber::DataModel::Controls::CParamTextControl;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CParamInfo;
 using Omber::DataModel::Objects::CParamValueToText;
 using Omber::DataModel::Objects::EParamType;
-using Omber::DataModel::Testing::CEventRecorder;
 
 namespace {
 

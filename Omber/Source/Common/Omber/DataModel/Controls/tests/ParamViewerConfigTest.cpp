@@ -1,7 +1,7 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Controls/ParamViewerConfig.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/ParamValueCurve.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Controls::CParamViewerConfig;
 using Omber::DataModel::Objects::CParamInfo;
 using Omber::DataModel::Objects::EParamType;
-using Omber::DataModel::Testing::CEventRecorder;
 namespace Objects = Omber::DataModel::Objects;
 
 namespace {

@@ -1,16 +1,16 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Controls/StringViewer.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Controls::CBaseStringViewer;
 using Omber::DataModel::Controls::CStringControl;
 using Omber::DataModel::Objects::CCaptureString;
-using Omber::DataModel::Testing::CEventRecorder;
 
 TEST(StringViewer, ConnectingNotifiesOnlyADifferentText) {
   CCaptureString empty;

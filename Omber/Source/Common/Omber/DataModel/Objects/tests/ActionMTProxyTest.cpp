@@ -1,7 +1,9 @@
 #include <Omber/DataModel/Objects/ActionMTProxy.h>
 
-#include <Omber/DataModel/tests/ManualInvoker.h>
 #include <Omber/System/MessageLoop.h>
+#include <Omber/System/tests/support/ManualInvoker.h>
+
+#include <Omber/Core/tests/support/FunctionCommand.h>
 
 #include <gtest/gtest.h>
 
@@ -14,16 +16,9 @@
 namespace Omber::DataModel::Objects {
 namespace {
 
-using Testing::CManualInvoker;
+using Omber::System::Testing::CManualInvoker;
 
-class CFunctionCommand : public Core::ICommand {
- public:
-  explicit CFunctionCommand(std::function<void()> function) : function_(std::move(function)) {}
-  void Execute() override { function_(); }
-
- private:
-  std::function<void()> function_;
-};
+using Core::Testing::CFunctionCommand;
 
 // Records the proxy's events as words.
 class CProxyLog {
@@ -105,13 +100,13 @@ TEST(ActionMTProxyTest, FollowsEnableInfoAndRunningChangesThroughTheTargetInvoke
   action.Enable(false);
   action.GetActionInfo().SetName("Load");
   EXPECT_EQ(log.log, Log{});
-  targetInvoker.RunPending();
+  targetInvoker.RunAll();
   // Both posted updates ran; the second found nothing left to take over.
   EXPECT_EQ(log.log, (Log{"disabled", "info Load"}));
   log.log.clear();
   action.Enable(true);
   action.Execute();  // the source runs on its own: on, then off, posted
-  targetInvoker.RunPending();
+  targetInvoker.RunAll();
   EXPECT_EQ(log.log, (Log{"enabled", "running", "idle"}));
 }
 
@@ -158,7 +153,7 @@ TEST(ActionMTProxyTest, PostedCommandsNeverRunAfterDestruction) {
     action.Execute();
   }
   EXPECT_GT(targetInvoker.GetPendingCount(), 0u);
-  targetInvoker.RunPending();  // must not touch the destroyed proxy
+  targetInvoker.RunAll();  // must not touch the destroyed proxy
   EXPECT_FALSE(dynamic_cast<Core::CEventProvider&>(action.GetEnableChangedEvent()).HasListeners());
   EXPECT_FALSE(dynamic_cast<Core::CEventProvider&>(action.GetRunningChangedEvent()).HasListeners());
 }

@@ -1,5 +1,5 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/Math/ConstantBinaryFunction.h>
 #include <Omber/Math/ConstantFunction.h>
 
@@ -10,9 +10,9 @@
 
 using Omber::Core::kNotOwned;
 using Omber::Core::kOwned;
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureCurve;
 using Omber::DataModel::Objects::CCaptureSurface;
-using Omber::DataModel::Testing::CEventRecorder;
 using Omber::Math::CConstantBinaryFunction;
 using Omber::Math::CConstantFunction;
 

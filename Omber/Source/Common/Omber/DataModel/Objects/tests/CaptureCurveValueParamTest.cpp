@@ -1,8 +1,8 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/CaptureCurveValueParam.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/tests/TestFunctions.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <vector>
 
 using Omber::Core::kNotOwned;
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureCurve;
 using Omber::DataModel::Objects::CCaptureCurveValueParam;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CCaptureSurface;
 using Omber::DataModel::Objects::CCaptureSurfaceValueParam;
-using Omber::DataModel::Testing::CEventRecorder;
 using Omber::DataModel::Testing::CPlaneSurface;
 using Omber::DataModel::Testing::CSlopeCurve;
 using Log = std::vector<std::string>;

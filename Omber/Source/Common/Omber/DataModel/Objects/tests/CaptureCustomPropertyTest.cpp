@@ -1,7 +1,7 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureCustomProperty.h>
 #include <Omber/DataModel/Objects/CustomPropertyInfo.h>
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/DataModel/tests/NumberPropertyValue.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/EmptyDataObject.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureCustomProperty;
 using Omber::DataModel::Objects::CCustomPropertyInfo;
 using Omber::DataModel::Objects::CEmptyDynamicPropertyValue;
@@ -18,7 +19,6 @@ using Omber::DataModel::Objects::IConstCustomPropertyInfo;
 using Omber::DataModel::Objects::ICustomPropertyInit;
 using Omber::DataModel::Objects::ICustomPropertyInitFactory;
 using Omber::DataModel::Objects::IDynamicPropertyValue;
-using Omber::DataModel::Testing::CEventRecorder;
 
 namespace {
 

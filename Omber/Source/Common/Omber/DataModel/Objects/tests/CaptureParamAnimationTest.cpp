@@ -1,8 +1,8 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamAnimation.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
-#include <Omber/DataModel/tests/ManualTimerProvider.h>
-#include <Omber/System/tests/FakeClock.h>
+#include <Omber/System/tests/support/FakeClock.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CCaptureParamAnimation;
 using Omber::DataModel::Objects::kParamTypeInteger;
 using Omber::DataModel::Objects::kParamTypeReal;
-using Omber::DataModel::Testing::CEventRecorder;
-using Omber::DataModel::Testing::CManualTimerProvider;
 using Omber::System::Testing::CFakeClock;
+using Omber::System::Testing::CManualTimerProvider;
 using Log = std::vector<std::string>;
 
 namespace {
@@ -45,7 +45,7 @@ class CaptureParamAnimation : public ::testing::Test {
   // Moves the clock by `ms` and runs the timer once.
   void TickAfter(double ms) {
     clock.AdvanceMs(ms);
-    timers.Tick();
+    timers.TickAll();
   }
 
   CFakeClock clock;

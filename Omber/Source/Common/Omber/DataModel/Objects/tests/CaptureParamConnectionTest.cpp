@@ -1,17 +1,17 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamConnection.h>
 #include <Omber/DataModel/Objects/tests/LinkTestObjects.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CCaptureParamConnection;
 using Omber::DataModel::Objects::EParamValueCurve;
-using Omber::DataModel::Testing::CEventRecorder;
 using Omber::DataModel::Testing::SetRange;
 
 namespace {

@@ -1,15 +1,15 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamLink.h>
 #include <Omber/DataModel/Objects/tests/LinkTestObjects.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
 
 #include <gtest/gtest.h>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CCaptureParamLink;
 using Omber::DataModel::Objects::EParamValueCurve;
-using Omber::DataModel::Testing::CEventRecorder;
 using Omber::DataModel::Testing::CFakeSourceParam;
 using Omber::DataModel::Testing::SetRange;
 

@@ -1,5 +1,5 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CParamInfo;
 using Omber::DataModel::Objects::EParamType;
-using Omber::DataModel::Testing::CEventRecorder;
 
 namespace {
 

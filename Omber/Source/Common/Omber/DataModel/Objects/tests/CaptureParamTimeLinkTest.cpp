@@ -1,9 +1,9 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamTimeLink.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/DataModel/tests/GestureCounter.h>
-#include <Omber/DataModel/tests/ManualClock.h>
-#include <Omber/DataModel/tests/ManualTimerProvider.h>
+#include <Omber/System/tests/support/FakeClock.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CCaptureParamTimeLink;
-using Omber::DataModel::Testing::CEventRecorder;
 using Omber::DataModel::Testing::CGestureCounter;
-using Omber::DataModel::Testing::CManualClock;
-using Omber::DataModel::Testing::CManualTimerProvider;
+using Omber::System::Testing::CFakeClock;
+using Omber::System::Testing::CManualTimerProvider;
 
 namespace {
 
@@ -30,7 +30,8 @@ void SetRange(CCaptureParam& param, double minimum, double maximum) {
 // them with the default timing, a timer driven by hand and a clock that
 // moves only with the ticks.
 struct CGlide {
-  explicit CGlide(uint64_t clockStart = 0) : clock(clockStart) {
+  explicit CGlide(uint64_t clockStart = 0) {
+    clock.SetTicks(clockStart);
     SetRange(source, 0, 1);
     SetRange(destination, 0, 1);
     SetRange(other, 0, 1);
@@ -42,10 +43,10 @@ struct CGlide {
   // Moves the clock, then runs the timers once.
   void Tick(double milliseconds = 50) {
     clock.AdvanceMs(milliseconds);
-    timers.Tick();
+    timers.TickAll();
   }
   CManualTimerProvider timers;
-  CManualClock clock;
+  CFakeClock clock;
   CCaptureParam source, destination, other;
   std::unique_ptr<CCaptureParamTimeLink> link;
 };

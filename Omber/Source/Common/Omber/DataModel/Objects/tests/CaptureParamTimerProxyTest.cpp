@@ -3,9 +3,9 @@
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
 #include <Omber/DataModel/tests/CaptureEventLog.h>
-#include <Omber/DataModel/tests/ManualTimerProvider.h>
 #include <Omber/System/MTEventProvider.h>
 #include <Omber/System/MessageLoop.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace Omber::DataModel::Objects {
 namespace {
 
-using Testing::CManualTimerProvider;
+using Omber::System::Testing::CManualTimerProvider;
 using Log = std::vector<std::string>;
 
 // Records the proxy's events as words, with the value for value changes.
@@ -52,7 +52,7 @@ TEST_F(CaptureParamTimerProxyTest, StartsWithTheSourceStateAndRaisesNothing) {
   EXPECT_EQ(&proxy.GetInfo(), &param.GetInfo());
   EXPECT_EQ(timer.GetPeriod(), 50);
   EXPECT_EQ(proxy.GetRefreshTime(), 50);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 
@@ -63,9 +63,9 @@ TEST_F(CaptureParamTimerProxyTest, OneEventPerTickWithTheLatestValue) {
   param.SetValue(30);
   param.SetValue(40);
   EXPECT_EQ(proxy.GetValue(), 10);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{"40"});
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 
@@ -74,16 +74,16 @@ TEST_F(CaptureParamTimerProxyTest, GestureOrderWithinOneTick) {
   CProxyLog log(proxy);
   param.BeginCapture();
   param.SetValue(20);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), (Log{"begin", "20"}));
   param.SetValue(30);
   param.EndCapture();
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), (Log{"30", "end"}));
   // A whole gesture between two ticks raises no capture event.
   param.BeginCapture();
   param.EndCapture();
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 
@@ -96,7 +96,7 @@ TEST_F(CaptureParamTimerProxyTest, ChangeFlagAndPollingModes) {
     CProxyLog log(proxy);
     param.SetValue(70);
     param.SetValue(10);
-    timer.Tick();
+    timer.TickAll();
     EXPECT_EQ(log.Take(), polling ? Log{} : Log{"10"}) << polling;
   }
   // Polling picks up a change that was never announced.
@@ -107,9 +107,9 @@ TEST_F(CaptureParamTimerProxyTest, ChangeFlagAndPollingModes) {
   event.Enable(false);
   param.SetValue(55);
   event.Enable(true);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{"55"});
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 
@@ -121,21 +121,21 @@ TEST_F(CaptureParamTimerProxyTest, PauseAndSuspension) {
   param.BeginCapture();
   param.SetValue(20);
   param.SetValue(30);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
   proxy.Pause(false);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), (Log{"begin", "30"}));
 
   proxy.EnableProxyUpdate(false);
   param.SetValue(40);
   param.EndCapture();
-  timer.Tick();
+  timer.TickAll();
   proxy.UpdateProxyValue();
   EXPECT_EQ(log.Take(), Log{});
   EXPECT_EQ(proxy.GetValue(), 30);
   proxy.EnableProxyUpdate(true);
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), (Log{"40", "end"}));
 }
 
@@ -157,7 +157,7 @@ TEST_F(CaptureParamTimerProxyTest, DestructionLeavesNoListenerOrTimer) {
   EXPECT_EQ(changed.GetListenerCount(), listeners - 1);
   EXPECT_EQ(timer.GetTimerCount(), 0u);
   param.SetValue(50);
-  timer.Tick();
+  timer.TickAll();
 }
 
 TEST_F(CaptureParamTimerProxyTest, WritableProxyWritesThroughAndShowsTheKeptValue) {
@@ -168,7 +168,7 @@ TEST_F(CaptureParamTimerProxyTest, WritableProxyWritesThroughAndShowsTheKeptValu
   proxy.SetValue(20);
   EXPECT_EQ(param.GetValue(), 20);
   EXPECT_EQ(log.Take(), Log{"20"});
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
   // The source clamps: the proxy shows what the source kept.
   proxy.SetValue(150);
@@ -186,7 +186,7 @@ TEST_F(CaptureParamTimerProxyTest, WritableProxyWritesThroughAndShowsTheKeptValu
   proxy.EndCapture();
   EXPECT_FALSE(param.IsCapturing());
   EXPECT_EQ(log.Take(), (Log{"begin", "end"}));
-  timer.Tick();
+  timer.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 

@@ -1,15 +1,15 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureString;
 using Omber::DataModel::Objects::CStringInfo;
-using Omber::DataModel::Testing::CEventRecorder;
 
 TEST(StringInfo, AbsentDefaultReadsEmptyAndCopiesOwnTheirBuffers) {
   auto* info = new CStringInfo("Title", nullptr, nullptr);

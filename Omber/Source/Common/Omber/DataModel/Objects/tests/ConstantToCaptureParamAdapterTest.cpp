@@ -1,6 +1,6 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/ConstantToCaptureParamAdapter.h>
 #include <Omber/DataModel/Objects/tests/TestFunctions.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 using Omber::Core::kNotOwned;
 using Omber::Core::kOwned;
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CConstantToCaptureParamAdapter;
 using Omber::DataModel::Objects::kParamTypeReal;
 using Omber::DataModel::Testing::CCountedConstant;
-using Omber::DataModel::Testing::CEventRecorder;
 
 TEST(ConstantToCaptureParamAdapter, WithoutConstantReadsZeroOverARealInfoFromZeroToZero) {
   CConstantToCaptureParamAdapter adapter(nullptr, kNotOwned);

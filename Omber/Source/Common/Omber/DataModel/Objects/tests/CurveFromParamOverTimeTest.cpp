@@ -1,28 +1,28 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CurveFromParamOverTime.h>
 #include <Omber/DataModel/Objects/tests/TestFunctions.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
-#include <Omber/DataModel/tests/ManualTimerProvider.h>
 #include <Omber/Math/SweptCurvesFunction.h>
 #include <Omber/Math/SweptValuesFunction.h>
-#include <Omber/System/tests/FakeClock.h>
+#include <Omber/System/tests/support/FakeClock.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureCurve;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CCaptureSurfaceFromCurveOverTime;
 using Omber::DataModel::Objects::CCurveFromParamOverTime;
 using Omber::DataModel::Objects::kParamTypeReal;
-using Omber::DataModel::Testing::CEventRecorder;
-using Omber::DataModel::Testing::CManualTimerProvider;
 using Omber::DataModel::Testing::CSlopeCurve;
 using Omber::Math::CSweptCurvesFunction;
 using Omber::Math::CSweptValues;
 using Omber::System::Testing::CFakeClock;
+using Omber::System::Testing::CManualTimerProvider;
 
 namespace {
 
@@ -41,7 +41,7 @@ class CurveFromParamOverTime : public ::testing::Test {
   // Moves the clock by `ms` and runs the timer once.
   void TickAfter(double ms) {
     clock.AdvanceMs(ms);
-    timers.Tick();
+    timers.TickAll();
   }
   const CSweptValues& History(const CCurveFromParamOverTime& curve) {
     return dynamic_cast<const CSweptValues&>(curve.GetValue());
@@ -192,10 +192,10 @@ TEST(CaptureSurfaceFromCurveOverTime, RecordsCopiesOfTheCurve) {
   EXPECT_EQ(surface.GetInfo().GetZInfo().GetMax(), 8.0);
   EXPECT_EQ(surface.GetValue().f(-1.0, 0.7), 0.5);
   clock.AdvanceMs(100);
-  timers.Tick();
+  timers.TickAll();
   source.SetValue(CSlopeCurve(3.0));
   clock.AdvanceMs(100);
-  timers.Tick();
+  timers.TickAll();
   EXPECT_EQ(events.Count("changed"), 3);
   EXPECT_EQ(surface.GetValue().f(0.0, 2.0), 6.0);
   EXPECT_EQ(surface.GetValue().f(-0.1, 2.0), 2.0);

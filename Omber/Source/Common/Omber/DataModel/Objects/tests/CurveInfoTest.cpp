@@ -1,16 +1,16 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CurveInfo.h>
 #include <Omber/DataModel/Objects/SurfaceInfo.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/Math/ConstantBinaryFunction.h>
 #include <Omber/Math/ConstantFunction.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
 
 #include <gtest/gtest.h>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCurveInfo;
 using Omber::DataModel::Objects::CParamInfo;
 using Omber::DataModel::Objects::CSurfaceInfo;
-using Omber::DataModel::Testing::CEventRecorder;
 using Omber::Math::CConstantBinaryFunction;
 using Omber::Math::CConstantFunction;
 

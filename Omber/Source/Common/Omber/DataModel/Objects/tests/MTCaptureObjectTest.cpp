@@ -1,6 +1,6 @@
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
 
-#include <Omber/DataModel/tests/EventRecorder.h>
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/tests/NumberPropertyValue.h>
 
 #include <Omber/Math/Function.h>
@@ -126,8 +126,8 @@ TEST(MTCaptureObjectTest, ListenersChangeWhileAnotherThreadWrites) {
   writer.join();
 }
 
+using Omber::Core::Testing::CEventRecorder;
 using Testing::CCountingInitFactory;
-using Testing::CEventRecorder;
 using Testing::CNumberPropertyValue;
 
 // Opens the unconstrained store to the tests.

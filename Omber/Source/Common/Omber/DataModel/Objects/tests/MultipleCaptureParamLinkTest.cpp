@@ -1,6 +1,6 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/MultipleCaptureParamLink.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/DataModel/tests/GestureCounter.h>
 #include <Omber/Math/ConstantFunction.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureParam;
 using Omber::DataModel::Objects::CMultipleCaptureParamLink;
-using Omber::DataModel::Testing::CEventRecorder;
 using Omber::DataModel::Testing::CGestureCounter;
 namespace Functions = Omber::DataModel::Objects::MultiLinkFunctions;
 

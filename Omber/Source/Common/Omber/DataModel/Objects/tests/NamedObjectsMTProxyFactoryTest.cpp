@@ -1,18 +1,18 @@
 #include <Omber/DataModel/Objects/NamedObjectsMTProxyFactory.h>
 
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/CaptureObjectMTProxy.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/ObjectInfo.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
-#include <Omber/DataModel/tests/ManualInvoker.h>
 #include <Omber/DataModel/tests/NumberPropertyValue.h>
 #include <Omber/Runtime/DynamicObject.h>
 #include <Omber/Serialization/DataHolder.h>
 #include <Omber/Serialization/SerializationTypeInfo.h>
 #include <Omber/System/MessageLoop.h>
 #include <Omber/System/MutexThreadInvoker.h>
+#include <Omber/System/tests/support/ManualInvoker.h>
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@
 namespace Omber::DataModel::Objects {
 namespace {
 
+using Omber::Core::Testing::CEventRecorder;
+using Omber::System::Testing::CManualInvoker;
 using Runtime::TTypeInfo;
-using Testing::CEventRecorder;
-using Testing::CManualInvoker;
 using Testing::CNumberPropertyValue;
 
 // Holders that the serialisation proxies pass through untouched.
@@ -282,7 +282,7 @@ TEST(NamedObjectsMTProxyFactoryTest, EveryRowBuildsAndDestroys) {
     ASSERT_NE(event, nullptr);
     EXPECT_TRUE(factory.DestroyObjectWithType(event, id));
   }
-  proxyThread.RunPending();
+  proxyThread.RunAll();
 }
 
 TEST(NamedObjectsMTProxyFactoryTest, LookupFailuresAndDestroyAnswers) {
@@ -347,11 +347,11 @@ TEST(NamedObjectsMTProxyFactoryTest, ObjectInfoProxy) {
 
   model.info.SetName("Read early");
   EXPECT_STREQ(info->GetName(), "Read early");  // refreshed by the read
-  proxyThread.RunPending();                     // nothing left to announce
+  proxyThread.RunAll();                         // nothing left to announce
   EXPECT_EQ(events.Count("info"), 0);
 
   model.info.SetComment("Announced");
-  proxyThread.RunPending();
+  proxyThread.RunAll();
   EXPECT_EQ(events.Count("info"), 1);
   EXPECT_STREQ(info->GetComment(), "Announced");
 
@@ -359,7 +359,7 @@ TEST(NamedObjectsMTProxyFactoryTest, ObjectInfoProxy) {
   model.info.SetName("Late");
   events.StopAll();
   EXPECT_TRUE(factory.DestroyObjectWithType(info, id));
-  proxyThread.RunPending();
+  proxyThread.RunAll();
   model.info.SetName("After");
   EXPECT_EQ(proxyThread.GetPendingCount(), 0u);
 }
@@ -376,7 +376,7 @@ TEST(NamedObjectsMTProxyFactoryTest, ValueChangedEventArrivesOnTheProxyThread) {
   events.Listen(event->GetValueChangedEvent(), "changed");
   model.param.SetValue(9);
   EXPECT_EQ(events.Count("changed"), 0);
-  proxyThread.RunPending();
+  proxyThread.RunAll();
   EXPECT_EQ(events.Count("changed"), 1);
   events.StopAll();
   EXPECT_TRUE(factory.DestroyObjectWithType(event, id));

@@ -2,6 +2,7 @@
 
 #include <Omber/Core/Command.h>
 
+#include <Omber/Core/tests/support/CommaLocale.h>
 #include "TextTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -190,8 +191,8 @@ TEST(ParamValueToText, WrittenTextsReadBack) {
 }
 
 TEST(ParamValueToText, NumbersStayInTheCLocale) {
-  TextTestUtils::CCommaLocale locale;
-  if (!locale.active) GTEST_SKIP() << "no locale with a decimal comma installed";
+  Omber::Core::Testing::CCommaLocale locale;
+  if (!locale.IsActive()) GTEST_SKIP() << "no locale with a decimal comma installed";
   CParamValueToText builder("%.2f", true, "{value}");
   EXPECT_EQ(Text(builder, 1.5), "1.50");
   EXPECT_EQ(Text(builder, 1500), "1.50k");

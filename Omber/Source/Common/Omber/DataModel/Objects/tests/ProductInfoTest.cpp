@@ -1,12 +1,12 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/ProductInfo.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
 namespace Omber::DataModel::Objects {
 namespace {
 
-using Testing::CEventRecorder;
+using Omber::Core::Testing::CEventRecorder;
 
 TEST(ProductInfo, ShortNameFallsBackToTheName) {
   CProductInfo product("Maker", "Product", "1.0", "(c) Maker", "comment");

@@ -1,9 +1,9 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/CaptureCustomProperty.h>
 #include <Omber/DataModel/Objects/CaptureCustomPropertyLink.h>
 #include <Omber/DataModel/Objects/CaptureSurfaceLink.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
-#include <Omber/DataModel/tests/EventRecorder.h>
 #include <Omber/DataModel/tests/NumberPropertyValue.h>
 #include <Omber/Math/Function.h>
 #include <Omber/System/CriticalSection.h>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+using Omber::Core::Testing::CEventRecorder;
 using Omber::DataModel::Objects::CCaptureCustomProperty;
 using Omber::DataModel::Objects::CCaptureCustomPropertyLink;
 using Omber::DataModel::Objects::CCaptureSurface;
@@ -21,7 +22,6 @@ using Omber::DataModel::Objects::CCaptureSurfaceLink;
 using Omber::DataModel::Objects::CMTCaptureCustomProperty;
 using Omber::DataModel::Objects::CMTCaptureSurface;
 using Omber::DataModel::Objects::IDynamicPropertyValue;
-using Omber::DataModel::Testing::CEventRecorder;
 using Omber::DataModel::Testing::CNumberPropertyValue;
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Omber::DataModel::Testing {
+namespace Omber::Core::Testing {
 
 class CEventRecorder {
  public:
@@ -21,7 +21,7 @@ class CEventRecorder {
 
   // Records `name` on every notification of the event; `action` (optional)
   // runs after the record, inside the notification.
-  void Listen(Core::IEventProvider& event, std::string name, std::function<void()> action = {}) {
+  void Listen(IEventProvider& event, std::string name, std::function<void()> action = {}) {
     listeners_.push_back(std::make_unique<CListener>(this, &event, std::move(name), std::move(action)));
     event.AddListener(*listeners_.back());
   }
@@ -39,20 +39,19 @@ class CEventRecorder {
   std::vector<std::string> log;
 
  private:
-  struct CListener : Core::ICommand {
-    CListener(CEventRecorder* owner, Core::IEventProvider* event, std::string name,
-              std::function<void()> action)
+  struct CListener : ICommand {
+    CListener(CEventRecorder* owner, IEventProvider* event, std::string name, std::function<void()> action)
         : owner(owner), event(event), name(std::move(name)), action(std::move(action)) {}
     void Execute() override {
       owner->log.push_back(name);
       if (action) action();
     }
     CEventRecorder* owner;
-    Core::IEventProvider* event;
+    IEventProvider* event;
     std::string name;
     std::function<void()> action;
   };
   std::vector<std::unique_ptr<CListener>> listeners_;
 };
 
-}  // namespace Omber::DataModel::Testing
+}  // namespace Omber::Core::Testing
