@@ -23,6 +23,12 @@ namespace Omber::Serialization {
 class IDeSerialize;
 class ISerialize;
 
+// The deepest nesting of objects below a stored form's top level that the
+// XML data objects and the in-memory object's byte form write and read. A
+// deeper write fails instead of producing a form its reader refuses, and a
+// deeper stored form fails to read instead of exhausting the stack.
+constexpr int kMaxNestedObjectsDepth = 64;
+
 // A stream that attributes are read from.
 //
 // Every ReadAttribute returns true when the attribute exists and was read into

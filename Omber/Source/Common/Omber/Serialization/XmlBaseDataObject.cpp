@@ -268,9 +268,11 @@ bool CXmlBaseDataObject::ReadBinaryAttribute(char const* name, unsigned char* bu
 }
 
 bool CXmlBaseDataObject::ReadAttribute(char const* name, IDeSerialize& object) const {
+  if (depth_ >= kMaxNestedObjectsDepth) return false;
   XMLElement* child = FindChild(name);
   if (!child) return false;
   CXmlBaseDataObject nested(child, m_layout, m_metadata, m_incremental);
+  nested.depth_ = depth_ + 1;
   return object.DeSerializeFrom(nested);
 }
 
@@ -326,7 +328,7 @@ bool CXmlBaseDataObject::WriteAttribute(char const* name, unsigned char const* d
 }
 
 bool CXmlBaseDataObject::WriteAttribute(char const* name, ISerialize const& object) {
-  if (!m_element || !name) return false;
+  if (!m_element || !name || depth_ >= kMaxNestedObjectsDepth) return false;
   if (m_layout != kXmlTypedElements && !IsXmlName(name)) return false;
   DeleteAttribute(name);
   XMLElement* child =
@@ -334,6 +336,7 @@ bool CXmlBaseDataObject::WriteAttribute(char const* name, ISerialize const& obje
   if (m_layout == kXmlTypedElements) child->SetAttribute(kNameAttribute, name);
   m_element->InsertEndChild(child);
   CXmlBaseDataObject nested(child, m_layout, m_metadata, m_incremental);
+  nested.depth_ = depth_ + 1;
   return object.SerializeTo(nested);
 }
 

@@ -12,9 +12,9 @@
 //
 // Value texts: bools "1"/"0"; integers in decimal; floats with 11 and doubles
 // with 20 significant digits in the shortest of fixed and exponent form
-// ("%.11g"/"%.20g", always in the C locale); texts as they stand; byte blocks
-// as Base64 (an empty block is the empty text). These texts are stored in
-// presets and states and must not change.
+// ("%.11g"/"%.20g", always in the C locale); texts as they stand, white space
+// included; byte blocks as Base64 (an empty block is the empty text). These
+// texts are stored in presets and states and must not change.
 //
 // Reading fails (false, output untouched) when the value is absent or its text
 // is not a value of the kind asked for: a number that does not parse, a bool
@@ -61,7 +61,8 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   bool ReadAttribute(char const* name, unsigned char*& data, int& size) const override;
   bool ReadAttribute(char const* name, unsigned char*& data, unsigned long& size) const override;
   // Opens a nested view (same layout, metadata and flag) over the child found
-  // for the name and returns the object's DeSerializeFrom result.
+  // for the name and returns the object's DeSerializeFrom result. False below
+  // kMaxNestedObjectsDepth nested views.
   bool ReadAttribute(char const* name, IDeSerialize& object) const override;
   bool ReadBinaryAttribute(char const* name, unsigned char* buffer, unsigned long& size) const override;
   Containers::IConstNamedAttributes const* GetReadMetadata() const override;
@@ -83,7 +84,8 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   bool WriteAttribute(char const* name, char const* value) override;
   bool WriteAttribute(char const* name, unsigned char const* data, unsigned long size) override;
   // Appends the child and lets the object write itself into a nested view;
-  // the child stays even when that fails.
+  // the child stays even when that fails. Below kMaxNestedObjectsDepth nested
+  // views (which the reader would refuse) nothing is appended: false.
   bool WriteAttribute(char const* name, ISerialize const& object) override;
   Containers::IConstNamedAttributes const* GetWriteMetadata() const override;
 
@@ -119,6 +121,8 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   EStorageType m_layout;
   Containers::IConstNamedAttributes const* m_metadata;
   bool m_incremental;
+  // Nested views between this one and the top-level view.
+  int depth_ = 0;
 };
 
 }  // namespace Omber::Serialization

@@ -4,6 +4,8 @@
 // object clipboard's payload are kept in it.
 //
 // The document processes entities and preserves white space. Texts are UTF-8.
+// Printing writes carriage returns, and the white space of a text made only of
+// white space, as character references, which the parser gives back exactly.
 // SaveToString prints compactly (the declaration immediately followed by the
 // root element); SaveFile indents by four spaces per level and ends with a line
 // break. A failed load leaves an object without element, on which every read
@@ -13,6 +15,9 @@
 #pragma once
 
 #include <Omber/Serialization/XmlBaseDataObject.h>
+
+#include <cstddef>
+#include <string>
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -49,13 +54,18 @@ class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
   CXmlDataObject& operator=(CXmlDataObject const&) = delete;
   ~CXmlDataObject() override;
 
-  // Clears the document and parses the file; the first element, whatever its
-  // name, becomes the view's element. True when it parsed and has an element.
+  // Clears the document and parses the file; its one root element, whatever
+  // its name, becomes the view's element. True when the text is one
+  // well-formed element (with a declaration, comments and a document type
+  // around it at most); anything after the root but comments (a second root,
+  // text, an end tag that closes nothing) fails. GetLoadError tells why.
   bool LoadFile(char const* path);
   // The same from a text of the given length; a length of all ones (-1) means
   // up to the terminating zero.
   bool LoadFromString(char const* text, unsigned long length = static_cast<unsigned long>(-1));
-  // Writes the document indented; true when the library reports success.
+  // Why the last load failed; the empty text after a successful one.
+  char const* GetLoadError() const { return loadError_.c_str(); }
+  // Writes the document indented; true when the file was written whole.
   bool SaveFile(char const* path) const;
   // The compact text as a new[] buffer that the caller frees; always true.
   bool SaveToString(char*& text) const;
@@ -64,7 +74,11 @@ class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
   void Reset(char const* rootName);
 
  private:
-  bool AdoptParsedDocument(bool parsed);
+  // Parses the text into the cleared document and points the view at its
+  // root when it is whole.
+  bool Load(char const* text, size_t length);
+
+  std::string loadError_;
 };
 
 }  // namespace Omber::Serialization

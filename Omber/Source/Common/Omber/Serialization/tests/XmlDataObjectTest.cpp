@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -269,6 +270,33 @@ TEST(XmlDataObject, TextsAreEscapedAndReadBackByteForByte) {
   EXPECT_EQ(Text(object), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R t=\"&lt;&amp;&gt;&quot;&apos;\"/>");
 }
 
+// White space survives in every layout, through the compact text and the
+// indented file: carriage returns and texts made only of white space too.
+TEST(XmlDataObject, WhiteSpaceReadsBackExactly) {
+  std::string const texts[] = {" ", "\t", "\n", "\r", "\r\n", " \t\r\n ", "a\r\nb\rc", " a ", "\n<&>\n"};
+  std::string const path = testing::TempDir() + "xml-data-object-space.xml";
+  for (auto layout : {CXmlBaseDataObject::kXmlAttributes, CXmlBaseDataObject::kXmlElements,
+                      CXmlBaseDataObject::kXmlTypedElements}) {
+    CXmlDataObject object("R", layout);
+    for (size_t i = 0; i < std::size(texts); ++i)
+      object.WriteAttribute(("t" + std::to_string(i)).c_str(), texts[i].c_str());
+    CXmlDataObject fromText("X", layout);
+    ASSERT_TRUE(fromText.LoadFromString(Text(object).c_str()));
+    ASSERT_TRUE(object.SaveFile(path.c_str()));
+    CXmlDataObject fromFile("X", layout);
+    ASSERT_TRUE(fromFile.LoadFile(path.c_str()));
+    for (CXmlDataObject const* loaded : {&fromText, &fromFile}) {
+      for (size_t i = 0; i < std::size(texts); ++i) {
+        char* text = nullptr;
+        ASSERT_TRUE(loaded->ReadAttribute(("t" + std::to_string(i)).c_str(), text));
+        EXPECT_EQ(std::string(text), texts[i]) << "layout " << layout << ", text " << i;
+        delete[] text;
+      }
+    }
+  }
+  std::remove(path.c_str());
+}
+
 TEST(XmlDataObject, DamagedBase64FailsAndLeavesTheOutputAlone) {
   CXmlDataObject object("R", CXmlBaseDataObject::kXmlAttributes);
   for (char const* text : {"AQI", "AQ=D", "A===", "AQ!D", "====", "AQID="}) {
@@ -351,6 +379,72 @@ TEST(XmlDataObject, MalformedTextFailsAndLeavesNoElement) {
     ASSERT_TRUE(object.LoadFromString("<ok/>"));
     EXPECT_STREQ(object.GetName(), "ok");
   }
+}
+
+TEST(XmlDataObject, OnlyOneWellFormedElementLoadsAndAFailureTellsWhy) {
+  for (char const* text : {"<a x=\"1\"/></b><c/>", "<a/></a>", "<a/>garbage", "<a/><b/>", "<o/>></P>",
+                           "<a/><!DOCTYPE a>", "<!-- only a comment -->"}) {
+    CXmlDataObject object("Root", CXmlBaseDataObject::kXmlAttributes);
+    EXPECT_FALSE(object.LoadFromString(text)) << text;
+    EXPECT_EQ(object.GetName(), nullptr) << text;
+    EXPECT_STRNE(object.GetLoadError(), "") << text;
+  }
+  for (char const* text :
+       {"<?xml version=\"1.0\"?><!-- before --><!DOCTYPE a><a><b/></a><!-- after -->", "\n<a/>\n\n"}) {
+    CXmlDataObject object("Root", CXmlBaseDataObject::kXmlAttributes);
+    EXPECT_TRUE(object.LoadFromString(text)) << text << ": " << object.GetLoadError();
+    EXPECT_STREQ(object.GetName(), "a");
+    EXPECT_STREQ(object.GetLoadError(), "");
+  }
+}
+
+// An object nested as deep as the reader goes is written and read back in
+// every layout; one level deeper is refused by the writer and the reader.
+TEST(XmlDataObject, WritingAndReadingStopAtTheSameNesting) {
+  struct CChain : public virtual ISerializable {
+    int levels = 0;
+    bool SerializeTo(IWriteDataStream& stream) const override {
+      if (levels == 0) return stream.WriteAttribute("end", true);
+      CChain next;
+      next.levels = levels - 1;
+      return stream.WriteAttribute("next", next);
+    }
+    bool DeSerializeFrom(IReadDataStream const& stream) override {
+      bool end = false;
+      if (stream.ReadAttribute("end", end)) return true;
+      CChain next;
+      if (!stream.ReadAttribute("next", next)) return false;
+      levels = next.levels + 1;
+      return true;
+    }
+  };
+  for (auto layout : {CXmlBaseDataObject::kXmlAttributes, CXmlBaseDataObject::kXmlElements,
+                      CXmlBaseDataObject::kXmlTypedElements}) {
+    CChain deepest;
+    deepest.levels = kMaxNestedObjectsDepth;
+    CXmlDataObject object("R", layout);
+    ASSERT_TRUE(deepest.SerializeTo(object)) << layout;
+    CXmlDataObject loaded("X", layout);
+    ASSERT_TRUE(loaded.LoadFromString(Text(object).c_str())) << loaded.GetLoadError();
+    CChain read;
+    ASSERT_TRUE(read.DeSerializeFrom(loaded)) << layout;
+    EXPECT_EQ(read.levels, kMaxNestedObjectsDepth);
+
+    CChain tooDeep;
+    tooDeep.levels = kMaxNestedObjectsDepth + 1;
+    CXmlDataObject refused("R", layout);
+    EXPECT_FALSE(tooDeep.SerializeTo(refused)) << layout;
+  }
+  // A stored form one level deeper than the writer writes does not read.
+  std::string deeper = "<R>";
+  for (int i = 0; i <= kMaxNestedObjectsDepth; ++i) deeper += "<next>";
+  deeper += "<end>1</end>";
+  for (int i = 0; i <= kMaxNestedObjectsDepth; ++i) deeper += "</next>";
+  deeper += "</R>";
+  CXmlDataObject loaded("X", CXmlBaseDataObject::kXmlElements);
+  ASSERT_TRUE(loaded.LoadFromString(deeper.c_str()));
+  CChain read;
+  EXPECT_FALSE(read.DeSerializeFrom(loaded));
 }
 
 TEST(XmlDataObject, DocumentsNestedTooDeeplyFailToParse) {
