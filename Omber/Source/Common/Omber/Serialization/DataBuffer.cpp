@@ -15,6 +15,9 @@ namespace {
 // The size field of an Object buffer holds this marker instead of a byte count.
 constexpr unsigned int kObjectSizeMarker = 0xFFFFFFFFu;
 
+// What an Object buffer without nested object writes as its byte form.
+CMemDataObject const kEmptyObject;
+
 constexpr char const* kTypeNames[] = {"None",    "Object", "Bool",  "Int32", "Float32",
                                       "Float64", "String", "Bytes", "Int64"};
 constexpr int kTypeCount = 9;
@@ -352,16 +355,19 @@ bool CDataBuffer::WriteValueTo(IWriteDataStream& stream, char const* name) const
 }
 
 unsigned long CDataBuffer::ComputeContentSize() const {
-  if (m_type == kObject) return 1 + (m_object ? m_object->ComputeContentSizeInBytes() : 0);
+  if (m_type == kObject) return 1 + (m_object ? m_object : &kEmptyObject)->ComputeContentSizeInBytes();
   return 9ul + (m_data ? m_size : 0);
 }
 
-bool CDataBuffer::WriteContentToBytes(unsigned char* bytes, unsigned long& size) const {
+bool CDataBuffer::WriteContentToBytes(unsigned char* bytes, unsigned long& size, int depth) const {
   bytes[0] = static_cast<unsigned char>(m_type);
   if (m_type == kObject) {
+    if (depth >= kMaxNestedObjectsDepth) {
+      size = 1;
+      return false;
+    }
     unsigned long nested = 0;
-    bool ok = true;
-    if (m_object) ok = m_object->WriteContentToBytes(bytes + 1, nested);
+    bool const ok = (m_object ? m_object : &kEmptyObject)->WriteContentToBytes(bytes + 1, nested, depth + 1);
     size = 1 + nested;
     return ok;
   }
@@ -373,7 +379,7 @@ bool CDataBuffer::WriteContentToBytes(unsigned char* bytes, unsigned long& size)
   return true;
 }
 
-bool CDataBuffer::ReadContentFromBytes(unsigned char const* bytes, unsigned long& size) {
+bool CDataBuffer::ReadContentFromBytes(unsigned char const* bytes, unsigned long& size, int depth) {
   unsigned long const available = size;
   size = 0;
   if (!bytes || available == 0 || bytes[0] >= kTypeCount) return false;
@@ -387,9 +393,10 @@ bool CDataBuffer::ReadContentFromBytes(unsigned char const* bytes, unsigned long
       size = 1;
       return true;
     }
+    if (depth >= kMaxNestedObjectsDepth) return false;
     auto object = std::make_unique<CMemDataObject>(nullptr);
     unsigned long consumed = available - 1;
-    if (!object->ReadContentFromBytes(bytes + 1, consumed)) return false;
+    if (!object->ReadContentFromBytes(bytes + 1, consumed, depth + 1)) return false;
     ReleaseContent();
     m_object = object.release();
     m_type = kObject;

@@ -92,14 +92,19 @@ class CDataBuffer : public virtual IReadWriteDataHolder,
 
   // Byte form (little-endian): the type byte; then, for every type but Object,
   // the length N (4 bytes), 4 zero bytes and the N value bytes; for Object the
-  // nested object's byte form.
+  // nested object's byte form (an empty object's when there is none, so that
+  // the form reads back wherever it stands).
   unsigned long ComputeContentSize() const;
   // Writes ComputeContentSize() bytes at bytes; size receives the count written.
-  bool WriteContentToBytes(unsigned char* bytes, unsigned long& size) const;
+  // `depth` counts the objects that hold this buffer's object; nested objects
+  // below kMaxNestedObjectsDepth fail, as the reader would refuse them.
+  bool WriteContentToBytes(unsigned char* bytes, unsigned long& size, int depth = 0) const;
   // size: in, the bytes available; out, the bytes consumed (0 on failure).
   // Never reads past the available bytes; a failed read leaves the buffer as
-  // it was.
-  bool ReadContentFromBytes(unsigned char const* bytes, unsigned long& size);
+  // it was. Nesting below kMaxNestedObjectsDepth fails (depth as above). A
+  // lone Object type byte at the very end reads as an Object without nested
+  // object.
+  bool ReadContentFromBytes(unsigned char const* bytes, unsigned long& size, int depth = 0);
 
   EType GetValueType() const { return m_type; }
   unsigned int GetSize() const { return m_size; }

@@ -284,7 +284,7 @@ unsigned long CMemDataObject::ComputeContentSizeInBytes() const {
   return size;
 }
 
-bool CMemDataObject::WriteContentToBytes(unsigned char* bytes, unsigned long& size) const {
+bool CMemDataObject::WriteContentToBytes(unsigned char* bytes, unsigned long& size, int depth) const {
   std::memcpy(bytes, kMagic, 4);
   PutLE64(bytes + 4, m_attributes.size());
   unsigned long position = kHeaderSize;
@@ -293,7 +293,7 @@ bool CMemDataObject::WriteContentToBytes(unsigned char* bytes, unsigned long& si
     std::memcpy(bytes + position, name, length);
     position += length;
     unsigned long written = 0;
-    if (!buffer->WriteContentToBytes(bytes + position, written)) {
+    if (!buffer->WriteContentToBytes(bytes + position, written, depth)) {
       size = position;
       return false;
     }
@@ -303,7 +303,7 @@ bool CMemDataObject::WriteContentToBytes(unsigned char* bytes, unsigned long& si
   return true;
 }
 
-bool CMemDataObject::ReadContentFromBytes(unsigned char const* bytes, unsigned long& size) {
+bool CMemDataObject::ReadContentFromBytes(unsigned char const* bytes, unsigned long& size, int depth) {
   unsigned long const available = size;
   size = 0;
   if (!bytes || available < kHeaderSize || std::memcmp(bytes, kMagic, 4) != 0) return false;
@@ -324,7 +324,7 @@ bool CMemDataObject::ReadContentFromBytes(unsigned char const* bytes, unsigned l
     if (position >= available) return false;
     auto buffer = std::make_unique<CDataBuffer>(0, nullptr);
     unsigned long consumed = available - position;
-    if (!buffer->ReadContentFromBytes(bytes + position, consumed)) return false;
+    if (!buffer->ReadContentFromBytes(bytes + position, consumed, depth)) return false;
     position += consumed;
     // A repeated name keeps its first value.
     if (seen.insert(key).second) entries.emplace_back(std::move(key), std::move(buffer));

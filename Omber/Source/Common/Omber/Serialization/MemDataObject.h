@@ -76,13 +76,16 @@ class CMemDataObject : public virtual IReadWriteDataStream,
   // attribute its name with a terminating zero and the buffer's byte form.
   unsigned long ComputeContentSizeInBytes() const;
   // Writes ComputeContentSizeInBytes() bytes; size receives the count written.
-  // Stops at the first value that fails to write and returns false.
-  bool WriteContentToBytes(unsigned char* bytes, unsigned long& size) const;
+  // Stops at the first value that fails to write and returns false. `depth`
+  // counts the objects that hold this one; an object nested below
+  // kMaxNestedObjectsDepth fails to write, as it would fail to read.
+  bool WriteContentToBytes(unsigned char* bytes, unsigned long& size, int depth = 0) const;
   // size: in, the bytes available; out, the bytes consumed (0 on failure).
   // Never reads past the available bytes. A wrong magic, an empty or
-  // unterminated name, a value that does not read or fewer entries than the
-  // header counts give false and leave the object as it was.
-  bool ReadContentFromBytes(unsigned char const* bytes, unsigned long& size);
+  // unterminated name, a value that does not read, fewer entries than the
+  // header counts or objects nested below kMaxNestedObjectsDepth (depth as
+  // above) give false and leave the object as it was.
+  bool ReadContentFromBytes(unsigned char const* bytes, unsigned long& size, int depth = 0);
 
   int GetCount() const { return static_cast<int>(m_attributes.size()); }
   // The buffer of an attribute, or null; owned by the object.

@@ -176,15 +176,23 @@ TEST(DataBuffer, DamagedByteFormsFailWithNothingConsumedAndKeepTheBuffer) {
   EXPECT_FALSE(buffer.ReadContentFromBytes(valid.data(), size));
 }
 
-TEST(DataBuffer, AnObjectWithoutNestedObjectIsItsTypeByteAlone) {
-  Bytes const bytes = {0x01};
+// A lone Object type byte reads only at the very end of a form; such a
+// buffer writes an empty object, which reads back wherever it stands.
+TEST(DataBuffer, AnObjectWithoutNestedObjectWritesAFormThatReadsBack) {
+  Bytes const lone = {0x01};
   CDataBuffer buffer;
   unsigned long size = 1;
-  ASSERT_TRUE(buffer.ReadContentFromBytes(bytes.data(), size));
+  ASSERT_TRUE(buffer.ReadContentFromBytes(lone.data(), size));
   EXPECT_EQ(size, 1u);
   EXPECT_EQ(buffer.GetValueType(), CDataBuffer::kObject);
-  EXPECT_EQ(buffer.ComputeContentSize(), 1u);
-  EXPECT_EQ(ByteForm(buffer), bytes);
+  Bytes bytes = ByteForm(buffer);
+  EXPECT_EQ(bytes, (Bytes{0x01, 'O', 'm', 'M', 'm', 0, 0, 0, 0, 0, 0, 0, 0}));
+  bytes.push_back(0x07);  // what follows it in a larger form
+  CDataBuffer read;
+  size = bytes.size();
+  ASSERT_TRUE(read.ReadContentFromBytes(bytes.data(), size));
+  EXPECT_EQ(size, bytes.size() - 1);
+  EXPECT_EQ(read.GetValueType(), CDataBuffer::kObject);
 }
 
 TEST(DataBuffer, GetBinaryValueReportsTheLengthNeeded) {

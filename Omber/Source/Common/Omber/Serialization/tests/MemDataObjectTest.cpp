@@ -137,6 +137,54 @@ TEST(MemDataObject, AByteFormMayBeFollowedByOtherBytes) {
   EXPECT_EQ(size, length);
 }
 
+// The byte form of `levels` objects nested through attributes named "n".
+Bytes NestedByteForm(int levels) {
+  Bytes const header = {'O', 'm', 'M', 'm', 1, 0, 0, 0, 0, 0, 0, 0, 'n', 0, 0x01};
+  Bytes const empty = {'O', 'm', 'M', 'm', 0, 0, 0, 0, 0, 0, 0, 0};
+  Bytes bytes;
+  bytes.reserve(size_t(levels) * header.size() + empty.size());
+  for (int i = 0; i < levels; ++i) bytes.insert(bytes.end(), header.begin(), header.end());
+  bytes.insert(bytes.end(), empty.begin(), empty.end());
+  return bytes;
+}
+
+// Writing and reading the byte form stop at the same nesting, and a deeply
+// nested form fails cleanly instead of exhausting the stack.
+TEST(MemDataObject, ByteFormsNestOnlyAsDeepAsTheReaderGoes) {
+  struct CChain : public virtual ISerialize {
+    int levels = 0;
+    bool SerializeTo(IWriteDataStream& stream) const override {
+      if (levels == 0) return true;
+      CChain next;
+      next.levels = levels - 1;
+      return stream.WriteAttribute("n", next);
+    }
+  };
+  CChain deepest;
+  deepest.levels = kMaxNestedObjectsDepth;
+  CMemDataObject written;
+  ASSERT_TRUE(deepest.SerializeTo(written));
+  Bytes const bytes = ByteForm(written);
+  EXPECT_EQ(bytes, NestedByteForm(kMaxNestedObjectsDepth));
+  CMemDataObject read;
+  unsigned long size = bytes.size();
+  EXPECT_TRUE(read.ReadContentFromBytes(bytes.data(), size));
+
+  CChain tooDeep;
+  tooDeep.levels = kMaxNestedObjectsDepth + 1;
+  CMemDataObject deeper;
+  ASSERT_TRUE(tooDeep.SerializeTo(deeper));
+  Bytes refused(deeper.ComputeContentSizeInBytes());
+  EXPECT_FALSE(deeper.WriteContentToBytes(refused.data(), size));
+
+  for (int levels : {kMaxNestedObjectsDepth + 1, 50000}) {
+    Bytes const form = NestedByteForm(levels);
+    size = form.size();
+    EXPECT_FALSE(read.ReadContentFromBytes(form.data(), size)) << levels;
+    EXPECT_EQ(read.GetCount(), 1);  // still what it read before
+  }
+}
+
 TEST(MemDataObject, TheStreamFormListsSortedNamesAndReadsBack) {
   CMemDataObject object;
   object.WriteAttribute("b", 5);
