@@ -4,6 +4,7 @@
 #pragma once
 
 #include <Omber/Serialization/DataStream.h>
+#include <Omber/Serialization/DeSerializeProbe.h>
 
 #include <cstdio>
 #include <string>
@@ -64,6 +65,22 @@ template <class T>
 requires std::is_base_of_v<IDeSerialize, T>
 bool ReadItem(IReadDataStream const& stream, char const* key, T& value) {
   return stream.ReadAttribute(key, static_cast<IDeSerialize&>(value));
+}
+
+// Reads an element that is new to its container and sets `held` to whether
+// the stream holds it at all (a nested object that is there but does not
+// read whole counts as held). Returns the read's result.
+template <class T>
+bool ReadNewItem(IReadDataStream const& stream, char const* key, T& value, bool& held) {
+  if constexpr (std::is_base_of_v<IDeSerialize, T>) {
+    CDeSerializeProbe probe(value);
+    bool const read = stream.ReadAttribute(key, probe);
+    held = probe.HasRun();
+    return read;
+  } else {
+    held = ReadItem(stream, key, value);
+    return held;
+  }
 }
 
 // Releases what an element owns before it is dropped from its container.

@@ -52,8 +52,11 @@ class TStdContainerDeSerializer : public virtual IDeSerialize {
 
   // Reads the count (an incremental stream without it keeps the current
   // size), reads the existing elements in place, erases the elements beyond
-  // the count and appends new ones. True when everything was read, else the
-  // stream's IsIncremental.
+  // the count and appends new ones. A new element must be in the stream, in
+  // an incremental one too (a difference always holds what is new):
+  // appending stops at the first one missing, so a damaged count never makes
+  // it append for a huge range of keys. True when everything was read, else
+  // the stream's IsIncremental.
   bool DeSerializeFrom(IReadDataStream const& stream) override {
     m_ran = true;
     bool const incremental = stream.IsIncremental();
@@ -78,13 +81,18 @@ class TStdContainerDeSerializer : public virtual IDeSerialize {
     for (index = static_cast<int>(m_container.size()); index < count; ++index) {
       TItem item{};
       if (m_newItemCommand) m_newItemCommand->Execute(item);
-      result = Detail::ReadItem(stream, Detail::ItemKey(m_itemName, index).c_str(), item) && result;
+      bool held = false;
+      result = Detail::ReadNewItem(stream, Detail::ItemKey(m_itemName, index).c_str(), item, held) && result;
+      if (!held) {
+        Detail::ReleaseItem(item);
+        result = false;
+        break;
+      }
       if (result || incremental) {
         m_container.push_back(std::move(item));
       } else {
         Detail::ReleaseItem(item);
-        // Nothing more can be appended on a full stream once a read failed; a
-        // damaged count must not make it walk a huge range of missing keys.
+        // Nothing more can be appended on a full stream once a read failed.
         break;
       }
     }

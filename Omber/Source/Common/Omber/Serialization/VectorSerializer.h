@@ -56,7 +56,9 @@ class TVectorDeSerializer : public virtual IDeSerialize {
 // Reads the count first and resizes the array to it (an incremental stream
 // without the count keeps the size), then the elements. The result is (count
 // was read) AND (elements read), so an incremental stream without the count
-// gives false even when every element present was read.
+// gives false even when every element present was read. An array grows only
+// when the stream, full or incremental, holds every new element: a damaged
+// count fails before anything is allocated for it.
 template <class TVector>
 class TDynamicVectorDeSerializer : public TVectorDeSerializer<TVector> {
  public:
@@ -67,13 +69,12 @@ class TDynamicVectorDeSerializer : public TVectorDeSerializer<TVector> {
     bool const counted = stream.ReadAttribute(Detail::CountKey(this->m_itemName).c_str(), count);
     if (counted) {
       if (count < 0) return false;
-      // A full stream must hold the last element of a grown array: a damaged
-      // count then fails here instead of allocating a huge array.
-      if (!stream.IsIncremental() && count > this->m_vector.GetCount()) {
-        std::remove_cvref_t<decltype(this->m_vector[0])> last{};
-        if (!Detail::ReadItem(stream, Detail::ItemKey(this->m_itemName, count - 1).c_str(), last))
-          return false;
-        Detail::ReleaseItem(last);
+      for (int i = this->m_vector.GetCount(); i < count; ++i) {
+        std::remove_cvref_t<decltype(this->m_vector[0])> item{};
+        bool held = false;
+        Detail::ReadNewItem(stream, Detail::ItemKey(this->m_itemName, i).c_str(), item, held);
+        Detail::ReleaseItem(item);
+        if (!held) return false;
       }
       this->m_vector.SetCount(count);
     } else if (!stream.IsIncremental()) {

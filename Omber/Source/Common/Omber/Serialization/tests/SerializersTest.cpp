@@ -203,6 +203,45 @@ TEST(StdContainerDeSerializer, MissingKeysFailAFullStreamOnly) {
   EXPECT_TRUE(none.empty());
 }
 
+// A damaged count (a million standing for two billion) in an incremental
+// stream grows a list only by the new elements the stream holds.
+TEST(StdContainerDeSerializer, AnIncrementalCountGrowsOnlyByHeldElements) {
+  CMemDataObject damaged;
+  damaged.WriteAttribute("vCount", 1000000);
+  damaged.WriteAttribute("v1", 7);
+  damaged.WriteAttribute("v2", 8);
+  std::vector<int> list = {1};
+  EXPECT_TRUE((TStdContainerDeSerializer<int, std::vector<int>>(list, "v").DeSerializeFrom(
+      CIncrementalView(damaged))));
+  EXPECT_EQ(list, (std::vector<int>{1, 7, 8}));
+
+  struct CItem : public virtual ISerializable {
+    int value = 0;
+    bool SerializeTo(IWriteDataStream& stream) const override { return stream.WriteAttribute("x", value); }
+    bool DeSerializeFrom(IReadDataStream const& stream) override { return stream.ReadAttribute("x", value); }
+  };
+  CMemDataObject objects;
+  objects.WriteAttribute("oCount", 1000000);
+  CItem first;
+  first.value = 3;
+  objects.WriteAttribute("o0", first);
+  std::vector<CItem> items;
+  TStdContainerDeSerializer<CItem, std::vector<CItem>>(items, "o").DeSerializeFrom(CIncrementalView(objects));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].value, 3);
+
+  // An array grows only when every new element is there, full or incremental.
+  CMemDataObject doubles;
+  doubles.WriteAttribute("dCount", 1000000);
+  doubles.WriteAttribute("d999999", 1.0);
+  Core::TDynamicVector<double> values(1);
+  EXPECT_FALSE(
+      TDynamicVectorDeSerializer<Core::TDynamicVector<double>>(values, "d").DeSerializeFrom(doubles));
+  EXPECT_FALSE(TDynamicVectorDeSerializer<Core::TDynamicVector<double>>(values, "d")
+                   .DeSerializeFrom(CIncrementalView(doubles)));
+  EXPECT_EQ(values.GetCount(), 1);
+}
+
 TEST(StdContainerDeSerializer, StringsAreOwnedCopies) {
   std::vector<char const*> names = {"x", "y"};
   CMemDataObject stream;
