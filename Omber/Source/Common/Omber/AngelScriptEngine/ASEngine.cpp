@@ -56,12 +56,6 @@ class CScriptEngineFactory {
 
 std::atomic<CASEngine::TAddOnRegistration> g_addOnRegistrations[CASEngine::kAddOnCount];
 
-uint64_t SteadyNanoseconds() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-
 std::string Location(const char* section, int row, int column) {
   if (!section || !*section) return std::string();
   return std::string(" in ") + section + "(" + std::to_string(row) + ":" + std::to_string(column) + ")";
@@ -142,7 +136,8 @@ void CASEngine::SetDefaultLog(Core::IMessageLog* log) {
 
 void CASEngine::SetTimeBudget(std::chrono::nanoseconds budget, TClock clock) {
   m_timeBudget = budget.count() > 0 ? budget : std::chrono::nanoseconds(0);
-  m_clock = clock ? clock : SteadyNanoseconds;
+  m_clock = clock;
+  m_watch.Arm(m_context, m_timeBudget, m_clock);
 }
 
 void CASEngine::SetAddOnRegistration(EAddOn addOn, TAddOnRegistration registration) {
@@ -192,12 +187,15 @@ bool CASEngine::DoInitialize() {
   m_context = m_engine->CreateContext();
   if (!m_context) return false;
   m_context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+  m_watch.Arm(m_context, m_timeBudget, m_clock);
+  m_collectedObjectsSeen = 0;
 
   m_builder = new CScriptBuilder;
   return true;
 }
 
 void CASEngine::Cleanup() {
+  m_watch.Disarm();
   if (m_context) {
     m_context->Release();
     m_context = nullptr;
@@ -328,28 +326,36 @@ int CASEngine::LocalExecuteString(const char* code, void* result, int typeId) {
 }
 
 int CASEngine::RunPrepared() {
-  bool outermost = m_runDepth == 0;
-  if (outermost) {
-    m_budgetExceeded = false;
-    if (m_timeBudget.count() > 0) {
-      if (!m_clock) m_clock = SteadyNanoseconds;
-      m_deadline = m_clock() + static_cast<uint64_t>(m_timeBudget.count());
-      m_lineCallbacks = 0;
-      m_context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
-    } else {
-      m_context->ClearLineCallback();
-    }
-  }
+  const bool outermost = m_runDepth == 0;
+  if (outermost) m_watch.BeginRun();
   ++m_runDepth;
   int r = m_context->Execute();
   --m_runDepth;
-  if (outermost && m_budgetExceeded) {
+  if (outermost && m_watch.EndRun()) {
+    // The abort may have arrived just after the run finished; the context
+    // is reset so that the request cannot reach the next run.
+    m_context->Unprepare();
+    r = asEXECUTION_ABORTED;
     char text[160];
     std::snprintf(text, sizeof(text), "Error: Script aborted: it ran longer than its time budget of %lld us",
                   static_cast<long long>(m_timeBudget.count() / 1000));
     Log(Core::IMessageLog::kError, text);
   }
   return r;
+}
+
+asIScriptContext* CASEngine::BeginCall(asIScriptFunction* function) {
+  if (!m_context || !function || m_context->GetState() == asEXECUTION_ACTIVE) return nullptr;
+  if (m_context->Prepare(function) < 0) return nullptr;
+  m_callFunction = function;
+  return m_context;
+}
+
+bool CASEngine::EndCall(void* result, int typeId) {
+  if (RunPrepared() != asEXECUTION_FINISHED) return false;
+  if (typeId == asTYPEID_VOID) return true;
+  if (!m_callFunction || m_callFunction->GetReturnTypeId() != typeId) return false;
+  return !result || StoreResult(result, typeId);
 }
 
 bool CASEngine::StoreResult(void* result, int typeId) {
@@ -409,17 +415,6 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
   self->Log(Core::IMessageLog::kError, text.c_str());
 }
 
-void CASEngine::LineCallback(asIScriptContext* context, void* param) {
-  CASEngine* self = static_cast<CASEngine*>(param);
-  // The callback runs at every loop iteration and function entry; reading
-  // the clock on every 16th keeps its cost small.
-  if ((++self->m_lineCallbacks & 15u) != 0) return;
-  if (self->m_clock() >= self->m_deadline) {
-    self->m_budgetExceeded = true;
-    context->Abort();
-  }
-}
-
 bool CASEngine::LoadAddOn(const char* name) {
   if (!name || !m_engine) return false;
   EAddOn addOn;
@@ -444,6 +439,24 @@ void CASEngine::GarbageCollect() {
 
 void CASEngine::ForceGarbageCollect() {
   if (m_engine) m_engine->GarbageCollect(asGC_FULL_CYCLE, 1);
+}
+
+void CASEngine::CollectGarbageIncrementally() {
+  if (!m_engine) return;
+  asUINT held = 0;
+  asUINT destroyed = 0;
+  m_engine->GetGCStatistics(&held, &destroyed);
+  if (held == 0) {
+    m_collectedObjectsSeen = destroyed;
+    return;
+  }
+  // Every object the collector ever held is either still held or destroyed,
+  // so the sum grows by the objects created since the last call.
+  const unsigned created = held + destroyed - m_collectedObjectsSeen;
+  const unsigned steps = created > (kMaxCollectSteps - 2) / 8 ? kMaxCollectSteps : 8 * created + 2;
+  m_engine->GarbageCollect(asGC_ONE_STEP, steps);
+  m_engine->GetGCStatistics(&held, &destroyed);
+  m_collectedObjectsSeen = held + destroyed;
 }
 
 // Script functions ---------------------------------------------------------

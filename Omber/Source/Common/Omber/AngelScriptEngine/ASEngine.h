@@ -2,6 +2,7 @@
 
 #include <Omber/AngelScriptEngine/ASScript.h>
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
+#include <Omber/AngelScriptEngine/ScriptWatchdog.h>
 #include <Omber/Core/Random.h>
 #include <Omber/Core/RefCountItem.h>
 
@@ -65,12 +66,15 @@ class CASEngine {
   bool HasSystemAccess() const { return m_systemAccess; }
 
   // Limits every run started from the application (ExecuteScript,
-  // ExecuteScriptWithResult, IASScript::Execute and ExecuteWithResult) to the
-  // given time, nested runs included: a script still running when the budget
-  // is spent is aborted at its next loop iteration or function call, the run
-  // returns false and an Error is logged. Zero (the default) means no limit.
-  // `clock` replaces the monotonic clock (tests); null selects the default.
-  // May be called at any time between runs.
+  // ExecuteScriptWithResult, IASScript::Execute and ExecuteWithResult,
+  // BeginCall/EndCall) to the given time, nested runs included: a script
+  // still running when the budget is spent is aborted at its next loop
+  // iteration or function call, the run returns false and an Error is
+  // logged. A watchdog thread (CScriptWatchdog) measures the time, so a run
+  // reads no clock; it aborts within an eighth of the budget (1 to 20 ms)
+  // after the budget is spent. Zero (the default) means no limit. `clock`
+  // replaces the monotonic clock that the watchdog reads (tests); null
+  // selects the default. May be called at any time between runs.
   void SetTimeBudget(std::chrono::nanoseconds budget, TClock clock = nullptr);
 
   // Clean-up, then a new engine with its add-ons, functions, context and
@@ -127,9 +131,29 @@ class CASEngine {
   // once at start-up, before the first LoadAddOn. Any thread.
   static void SetAddOnRegistration(EAddOn addOn, TAddOnRegistration registration);
 
+  // Runs one function of the module (a callback the application looked up)
+  // without a wrapping snippet: BeginCall prepares the context for it and
+  // returns the context, on which the caller sets the arguments (SetArg...);
+  // EndCall runs it under the time budget and, for a result type other than
+  // void, stores the result at `result` as ExecuteWithResult does. True when
+  // the run finished (and the result had the type). BeginCall returns null
+  // without an engine or while the context is running; a successful
+  // BeginCall must be followed by EndCall. Exceptions and an abort are
+  // reported to the default log. Allocates nothing beyond what the script does.
+  AngelScript::asIScriptContext* BeginCall(AngelScript::asIScriptFunction* function);
+  bool EndCall(void* result, int typeId);
+
   // One incremental step of the garbage collector / a full cycle.
   virtual void GarbageCollect();
   virtual void ForceGarbageCollect();
+  // Incremental collection at a bounded cost, meant to run once per block:
+  // as many collector steps as the garbage-collected objects created since
+  // the previous call ask for (eight per object plus two), at most
+  // kMaxCollectSteps. Nothing when the collector holds no object. Memory then
+  // stays flat for scripts that create fewer collected objects per call than
+  // the bound allows.
+  static constexpr unsigned kMaxCollectSteps = 4096;
+  void CollectGarbageIncrementally();
 
   // Type ids of "any@" and "string" in the current engine (0 before Initialize).
   int GetAnyHandleTypeId() const { return m_anyHandleTypeId; }
@@ -151,7 +175,6 @@ class CASEngine {
 
   static void MessageCallback(const AngelScript::asSMessageInfo* message, void* param);
   static void ExceptionCallback(AngelScript::asIScriptContext* context, void* param);
-  static void LineCallback(AngelScript::asIScriptContext* context, void* param);
 
   // Script functions.
   void Print(const std::string& text);
@@ -178,10 +201,12 @@ class CASEngine {
   bool m_systemAccess = false;
   std::chrono::nanoseconds m_timeBudget{0};
   TClock m_clock = nullptr;
-  uint64_t m_deadline = 0;
-  unsigned m_lineCallbacks = 0;
+  CScriptWatchdog::CWatch m_watch;
+  AngelScript::asIScriptFunction* m_callFunction = nullptr;
   int m_runDepth = 0;
-  bool m_budgetExceeded = false;
+  // Collected objects created so far (held + destroyed) at the last
+  // incremental collection.
+  unsigned m_collectedObjectsSeen = 0;
 };
 
 }  // namespace Omber::AngelScriptEngine

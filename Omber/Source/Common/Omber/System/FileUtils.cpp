@@ -106,26 +106,25 @@ bool RecurseCreateFolder(const char* path) {
   return CreateFolder(folder);
 }
 
-bool CopySingleFile(const char* source, const char* destination) {
-  if (!source || !destination) return false;
+namespace {
+
+// Opens `source` as a regular file for reading; -1 when it is none.
+int OpenRegularFile(const char* source, struct stat& from) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; it has no
   // effect on reading a regular file.
   int in = open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return false;
-  struct stat from;
-  struct stat to;
-  // Only regular files have an end to copy to; copying a file onto itself
-  // would truncate it before it is read.
-  if (fstat(in, &from) != 0 || !S_ISREG(from.st_mode) ||
-      (stat(destination, &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino)) {
+  if (in < 0) return -1;
+  // Only regular files have an end to copy to.
+  if (fstat(in, &from) != 0 || !S_ISREG(from.st_mode)) {
     close(in);
-    return false;
+    return -1;
   }
-  int out = open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, from.st_mode & 0777);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
+  return in;
+}
+
+// Copies what remains of `in` into `out` and closes both; true when every
+// byte was read and written.
+bool CopyAndClose(int in, int out) {
   bool ok = true;
   char buffer[65536];
   for (;;) {
@@ -143,6 +142,43 @@ bool CopySingleFile(const char* source, const char* destination) {
   close(in);
   if (close(out) != 0) ok = false;
   return ok;
+}
+
+}  // namespace
+
+bool CopySingleFile(const char* source, const char* destination) {
+  if (!source || !destination) return false;
+  struct stat from;
+  struct stat to;
+  int in = OpenRegularFile(source, from);
+  if (in < 0) return false;
+  // Copying a file onto itself would truncate it before it is read.
+  if (stat(destination, &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino) {
+    close(in);
+    return false;
+  }
+  int out = open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, from.st_mode & 0777);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  return CopyAndClose(in, out);
+}
+
+bool CopyToNewFile(const char* source, const char* destination) {
+  if (!source || !destination) return false;
+  struct stat from;
+  int in = OpenRegularFile(source, from);
+  if (in < 0) return false;
+  int out = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  // The file is ours from here on: a failed copy removes it.
+  if (CopyAndClose(in, out)) return true;
+  unlink(destination);
+  return false;
 }
 
 bool RecurseCopyDirectory(const char* source, const char* destination) {

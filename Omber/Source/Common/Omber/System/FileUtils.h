@@ -41,6 +41,11 @@ bool RecurseCreateFolder(const char* path);
 // and the destination written whole (an empty file counts); false when either
 // cannot be opened, writing fails, or both name the same file.
 bool CopySingleFile(const char* source, const char* destination);
+// Copies the bytes of one regular file into a new file (0700) that this call
+// creates: it fails, touching nothing, when any entry (a symbolic link
+// included) already exists under `destination`, and removes the file it
+// created when the copy fails part way.
+bool CopyToNewFile(const char* source, const char* destination);
 // Copies the content of `source` into `destination` (created 0700), in the
 // order the file system lists it: folders recursively, symbolic links as
 // links, regular files by CopySingleFile. True only when everything was

@@ -105,6 +105,31 @@ TEST(FileUtils, CopySingleFile) {
   EXPECT_FALSE(FileUtils::CopySingleFile((temp / "fifo").c_str(), target.c_str())) << "must not block";
 }
 
+TEST(FileUtils, CopyToNewFileNeverTouchesAnExistingEntry) {
+  CTempFolder temp;
+  std::string source = temp.File("source", "library bytes");
+  std::string target = temp / "copy";
+  EXPECT_TRUE(FileUtils::CopyToNewFile(source.c_str(), target.c_str()));
+  EXPECT_EQ(Read(target), "library bytes");
+  EXPECT_EQ(Mode(target), 0700u);
+
+  std::string other = temp.File("other", "keep me");
+  EXPECT_FALSE(FileUtils::CopyToNewFile(source.c_str(), other.c_str())) << "an existing file";
+  EXPECT_EQ(Read(other), "keep me");
+  fs::create_symlink(other, temp / "link");
+  EXPECT_FALSE(FileUtils::CopyToNewFile(source.c_str(), (temp / "link").c_str())) << "a link, even to a file";
+  EXPECT_EQ(Read(other), "keep me");
+  fs::create_symlink(temp / "dangling-target", temp / "dangling");
+  EXPECT_FALSE(FileUtils::CopyToNewFile(source.c_str(), (temp / "dangling").c_str()))
+      << "a dangling link is not followed";
+  EXPECT_FALSE(FileUtils::FileExists((temp / "dangling-target").c_str()));
+
+  EXPECT_FALSE(FileUtils::CopyToNewFile((temp / "missing").c_str(), (temp / "new").c_str()));
+  EXPECT_FALSE(FileUtils::FileExists((temp / "new").c_str())) << "nothing is created for a missing source";
+  EXPECT_FALSE(FileUtils::CopyToNewFile(temp.Path().c_str(), (temp / "new").c_str())) << "a folder is no file";
+  EXPECT_FALSE(FileUtils::FileExists((temp / "new").c_str()));
+}
+
 TEST(FileUtils, RecurseCopyDirectoryKeepsLinksAsLinks) {
   CTempFolder temp;
   temp.File("src/a.txt", "A");

@@ -1,0 +1,136 @@
+#include <Omber/AngelScriptEngine/ScriptWatchdog.h>
+
+#include <angelscript.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Omber::AngelScriptEngine {
+namespace {
+
+using CWatch = CScriptWatchdog::CWatch;
+
+// The one watchdog thread of the process. It is started with the first armed
+// watch, sleeps without waking while no watch is armed, and is stopped when
+// the process (or the module holding this code) unloads.
+class CWatchdogThread {
+ public:
+  static CWatchdogThread& Instance() {
+    static CWatchdogThread instance;
+    return instance;
+  }
+
+  void Add(CWatch* watch) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::find(watches_.begin(), watches_.end(), watch) == watches_.end()) watches_.push_back(watch);
+    UpdatePeriod();
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    wake_.notify_one();
+  }
+
+  void Remove(CWatch* watch) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    watches_.erase(std::remove(watches_.begin(), watches_.end(), watch), watches_.end());
+    UpdatePeriod();
+  }
+
+  // Under the lock: a watch's settings may change only while it is out of the list.
+  template <class F>
+  void Locked(F&& f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    f();
+  }
+
+ private:
+  CWatchdogThread() = default;
+  ~CWatchdogThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void UpdatePeriod();
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<CWatch*> watches_;
+  std::chrono::nanoseconds period_{std::chrono::milliseconds(20)};
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+void CWatchdogThread::UpdatePeriod() {
+  std::uint64_t smallest = 0;
+  for (const CWatch* watch : watches_) {
+    const std::uint64_t budget = watch->GetBudget();
+    if (smallest == 0 || budget < smallest) smallest = budget;
+  }
+  const std::uint64_t eighth = smallest / 8;
+  period_ = std::chrono::nanoseconds(std::clamp<std::uint64_t>(eighth, 1000000, 20000000));
+}
+
+void CWatchdogThread::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stop_) {
+    if (watches_.empty()) {
+      wake_.wait(lock);
+      continue;
+    }
+    wake_.wait_for(lock, period_);
+    if (stop_) break;
+    for (CWatch* watch : watches_) watch->Check();
+  }
+}
+
+}  // namespace
+
+void CWatch::Arm(AngelScript::asIScriptContext* context, std::chrono::nanoseconds budget, TClock clock) {
+  Disarm();
+  if (!context || budget.count() <= 0) return;
+  CWatchdogThread::Instance().Locked([&] {
+    context_ = context;
+    budget_ = static_cast<std::uint64_t>(budget.count());
+    clock_ = clock ? clock : SteadyNanoseconds;
+    seenSequence_ = 0;
+    state_.store(kIdle, std::memory_order_relaxed);
+  });
+  armed_ = true;
+  CWatchdogThread::Instance().Add(this);
+}
+
+void CWatch::Disarm() {
+  if (!armed_) return;
+  armed_ = false;
+  CWatchdogThread::Instance().Remove(this);
+}
+
+void CWatch::Check() {
+  std::uint64_t state = state_.load(std::memory_order_acquire);
+  if ((state & 3) == kIdle) return;
+  const std::uint64_t sequence = state >> 2;
+  const std::uint64_t now = clock_();
+  if (sequence != seenSequence_) {
+    seenSequence_ = sequence;
+    start_ = now;
+    return;
+  }
+  if (now - start_ < budget_) return;
+  if (!state_.compare_exchange_strong(state, (sequence << 2) | kAborting, std::memory_order_acq_rel)) return;
+  context_->Abort();
+  state_.store((sequence << 2) | kAborted, std::memory_order_release);
+}
+
+std::uint64_t CScriptWatchdog::SteadyNanoseconds() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+}  // namespace Omber::AngelScriptEngine

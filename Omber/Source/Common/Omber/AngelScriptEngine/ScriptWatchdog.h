@@ -1,0 +1,93 @@
+#pragma once
+// CScriptWatchdog: aborts script runs that outlast their time budget, from a
+// thread of its own, so that the thread running the script never reads a
+// clock and the script pays nothing but the engine's own suspend check at
+// each loop iteration and function call.
+//
+// Each engine wrapper with a budget owns one CWatch on its context. Around
+// each outermost run the running thread marks the watch running (BeginRun)
+// and idle again (EndRun): two atomic operations. The watchdog thread wakes
+// every few milliseconds while any watch is armed, notes when it first sees
+// a run, and asks the context to abort once the run has lasted the budget by
+// the watch's clock; it asks again at each later wake-up until the run ends,
+// so that a run nested inside the aborted one cannot keep its caller going.
+// A run is therefore aborted after at least its budget and at most the
+// budget plus one wake-up period (an eighth of the smallest budget, between
+// 1 and 20 ms).
+//
+// Threads: Arm and Disarm on the thread that owns the watch's context, never
+// during a run; BeginRun and EndRun on the thread that runs the context. The
+// watchdog thread calls only asIScriptContext::Abort, which the script
+// library allows from another thread, and holds its lock meanwhile, so a
+// watch that Disarm has removed is never touched again. Real-time safety:
+// BeginRun and EndRun are lock-free; Arm and Disarm take the watchdog's lock
+// and may start its thread.
+
+#include <Omber/AngelScriptEngine/AngelScriptForward.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace Omber::AngelScriptEngine {
+
+class CScriptWatchdog {
+ public:
+  // Monotonic time in nanoseconds.
+  using TClock = std::uint64_t (*)();
+
+  class CWatch {
+   public:
+    CWatch() = default;
+    ~CWatch() { Disarm(); }
+    CWatch(const CWatch&) = delete;
+    CWatch& operator=(const CWatch&) = delete;
+
+    // Watches the context's runs with that budget (0 or less disarms) and
+    // clock (null: the steady clock).
+    void Arm(AngelScript::asIScriptContext* context, std::chrono::nanoseconds budget, TClock clock);
+    void Disarm();
+    bool IsArmed() const { return armed_; }
+
+    void BeginRun() {
+      if (armed_) state_.store(((++sequence_) << 2) | kRunning, std::memory_order_release);
+    }
+    // True when the watchdog asked the context to abort during this run.
+    bool EndRun() {
+      if (!armed_) return false;
+      std::uint64_t state = state_.load(std::memory_order_acquire);
+      for (;;) {
+        if ((state & 3) == kAborting) {
+          // The watchdog is inside Abort: wait the few instructions it takes.
+          state = state_.load(std::memory_order_acquire);
+          continue;
+        }
+        if (state_.compare_exchange_weak(state, kIdle, std::memory_order_acq_rel)) break;
+      }
+      return (state & 3) == kAborted;
+    }
+
+    // Watchdog thread only, under its lock: aborts the current run when it
+    // has lasted the budget.
+    void Check();
+    std::uint64_t GetBudget() const { return budget_; }
+
+   private:
+    enum : std::uint64_t { kIdle = 0, kRunning = 1, kAborting = 2, kAborted = 3 };
+
+    std::atomic<std::uint64_t> state_{kIdle};
+    std::uint64_t sequence_ = 0;
+    bool armed_ = false;
+    // Read by the watchdog thread under its lock.
+    AngelScript::asIScriptContext* context_ = nullptr;
+    std::uint64_t budget_ = 0;
+    TClock clock_ = nullptr;
+    std::uint64_t seenSequence_ = 0;
+    std::uint64_t start_ = 0;
+  };
+
+  // The steady clock in nanoseconds.
+  static std::uint64_t SteadyNanoseconds();
+};
+
+}  // namespace Omber::AngelScriptEngine

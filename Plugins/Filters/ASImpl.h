@@ -1,0 +1,137 @@
+#pragma once
+// CASImpl: the script back-end for DSP scripts in AngelScript source.
+//
+// Initialize compiles the script file in an engine of its own (the engine
+// wrapper with its add-ons and standard functions), with nine read-only host
+// globals bound to FilterData fields ("audioInputsCount", ..., "sampleRate",
+// "scriptFilePath", "scriptDataPath", "userDocumentsPath") and the audio
+// types of ASScriptTypes.h, runs the script's `initialize`, looks up its
+// callbacks by their exact declarations and reads its metadata arrays into
+// FilterData. The operations then call the callbacks directly (no wrapping
+// snippet): `processSample(array<double>&)` with one element per channel,
+// `processBlock(BlockData&)` with the block record, and so on.
+//
+// Time budget: every call runs under the engine wrapper's watchdog. Calls
+// after the load are limited to GetTimeBudget() (250 ms unless set); the
+// load's `initialize` and the final `shutdown` to 10 s. A script that runs
+// past its budget is aborted: the call returns false, the engine logs one
+// error line, and the filter disables the script until the next load.
+//
+// Garbage: after each block (DoProcessBlock, DoPrepareProcessSample) the
+// engine runs a bounded number of incremental collector steps, so memory
+// stays flat for a script that makes garbage.
+//
+// Threads: RequiresSingleThread answers true; see IDSPScriptImpl.
+// Compile errors, warnings and script exceptions go to the log given to
+// Initialize, which must outlive the back-end.
+
+#include <Omber/AngelScriptEngine/ASEngine.h>
+#include <Plugins/Filters/ASScriptTypes.h>
+#include <Plugins/Filters/DSPScriptImpl.h>
+
+#include <chrono>
+
+namespace PluginsFilters::QuillonFilter {
+
+class CASImpl : public virtual IDSPScriptImpl {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultTimeBudget{250};
+  static constexpr std::chrono::seconds kLoadTimeBudget{10};
+
+  explicit CASImpl(FilterData& data);
+  ~CASImpl() override;
+  CASImpl(const CASImpl&) = delete;
+  CASImpl& operator=(const CASImpl&) = delete;
+
+  // The limit of each call after the load; zero disables it. Script thread.
+  void SetTimeBudget(std::chrono::nanoseconds budget);
+  std::chrono::nanoseconds GetTimeBudget() const { return timeBudget_; }
+  // The engine (tests, statistics).
+  Omber::AngelScriptEngine::CASEngine& GetEngine() { return engine_; }
+
+  bool Initialize(const char* path, Omber::Core::IMessageLog* log) override;
+  bool RequiresSingleThread() const override { return true; }
+
+  bool HasProcessBlockScript() const override { return processBlock_ != nullptr; }
+  bool HasProcessSampleScript() const override { return processSample_ != nullptr; }
+  bool HasComputeOutputDataScript() const override { return computeOutputData_ != nullptr; }
+  bool HasUpdateInputParamsScript() const override { return updateInputParametersForBlock_ != nullptr; }
+  bool HasUpdateInputParamsBlockScript() const override { return updateInputParametersForBlock_ != nullptr; }
+  bool HasResetScript() const override { return reset_ != nullptr; }
+  bool HasGetTailSizeScript() const override { return getTailSize_ != nullptr; }
+  bool HasGetLatencyScript() const override { return getLatency_ != nullptr; }
+  bool HasWantMIDIScript() const override { return wantSilence_ != nullptr; }
+
+  int GetInputParamsCount() const override;
+  int GetInputStringsCount() const override;
+  int GetOutputParamsCount() const override;
+  int GetOutputStringsCount() const override;
+  bool HasOutputParams() const override { return outputParameters_ != nullptr; }
+  bool GetOutputParamValue(int index, double& value) const override;
+  bool HasOutputStrings() const override { return outputStrings_ != nullptr; }
+  bool GetOutputStringValue(int index, const char*& text) const override;
+  bool GetOutputStringMaxLength(int index, int& length) const override;
+
+  bool DoResetState() override;
+  bool DoPushInputPropertiesToScript() override;
+  bool DoComputeParams() override;
+  bool DoCacheInputParamsCount() override;
+  bool DoGetTailSize(int& samples) const override;
+  bool DoGetLatency(int& samples) const override;
+  bool DoWantMIDI(bool& answer) const override;
+  bool DoComputeOutputData() override;
+  bool DoUpdateInputParamsForBlock() override;
+  bool DoProcessBlock(const Omber::Audio::DSP::FilterProcessData& data) override;
+  bool DoPrepareProcessSample() override;
+  bool DoProcessSample(ProcessSampleData& data) override;
+
+ private:
+  bool Load(const char* path);
+  bool RegisterHostGlobals();
+  bool BindAudioCallback();
+  bool RunInitialize();
+  void BindCallbacks();
+  void ReadTexts();
+  void ReadDeclarations();
+  void ForgetCallbacks();
+  AngelScript::asIScriptFunction* Function(const char* declaration) const;
+  void* Global(const char* declaration) const;
+
+  // Runs a void callback with an optional reference or handle argument.
+  bool Call(AngelScript::asIScriptFunction* function, const void* argument) const;
+  // Runs a callback without argument returning a value of that type id.
+  bool CallWithResult(AngelScript::asIScriptFunction* function, void* result, int typeId) const;
+  void FillBeginEndValues(const Omber::Audio::DSP::FilterProcessData& data);
+
+  FilterData& data_;
+  mutable Omber::AngelScriptEngine::CASEngine engine_;
+  std::chrono::nanoseconds timeBudget_{kDefaultTimeBudget};
+  bool loaded_ = false;
+
+  AngelScript::asIScriptFunction* processSample_ = nullptr;
+  AngelScript::asIScriptFunction* processBlock_ = nullptr;
+  AngelScript::asIScriptFunction* reset_ = nullptr;
+  AngelScript::asIScriptFunction* updateInputParameters_ = nullptr;
+  AngelScript::asIScriptFunction* updateInputParametersForBlock_ = nullptr;
+  AngelScript::asIScriptFunction* computeOutputData_ = nullptr;
+  AngelScript::asIScriptFunction* getTailSize_ = nullptr;
+  AngelScript::asIScriptFunction* getLatency_ = nullptr;
+  AngelScript::asIScriptFunction* wantSilence_ = nullptr;
+  AngelScript::asIScriptFunction* shutdown_ = nullptr;
+
+  // The script's globals; they live as long as the module.
+  AngelScript::CScriptArray* inputParameters_ = nullptr;
+  AngelScript::CScriptArray* inputStrings_ = nullptr;
+  AngelScript::CScriptArray* outputParameters_ = nullptr;
+  AngelScript::CScriptArray* outputStrings_ = nullptr;
+  AngelScript::CScriptArray* outputStringsMaxLengths_ = nullptr;
+
+  // One element per channel, for processSample.
+  AngelScript::CScriptArray* sampleArray_ = nullptr;
+  // For processBlock.
+  ASBlockData* block_ = nullptr;
+  CTransportProxy blockTransport_;
+  CTransportProxy updateTransport_;
+};
+
+}  // namespace PluginsFilters::QuillonFilter
