@@ -32,9 +32,10 @@ const T& Element(const CScriptArray* array, int index) {
   return *static_cast<const T*>(array->At(static_cast<asUINT>(index)));
 }
 
-// The channel arrays of the block record; a slot the script emptied is null.
+// Channel array `index` of the block record (an array of arrays holds its
+// elements as objects, never null).
 CScriptArray* Channel(CScriptArray* samples, int index) {
-  return *static_cast<CScriptArray**>(samples->At(static_cast<asUINT>(index)));
+  return static_cast<CScriptArray*>(samples->At(static_cast<asUINT>(index)));
 }
 
 int ChannelCount(const FilterData& data) {
@@ -154,7 +155,8 @@ bool CASImpl::RegisterHostGlobals() {
       {"const string userDocumentsPath", &data_.userDocumentsPath},
   };
   bool ok = true;
-  for (const Global& global : globals) ok = engine_.RegisterGlobalProperty(global.declaration, global.address, nullptr) && ok;
+  for (const Global& global : globals)
+    ok = engine_.RegisterGlobalProperty(global.declaration, global.address, nullptr) && ok;
   return ok;
 }
 
@@ -162,7 +164,8 @@ bool CASImpl::BindAudioCallback() {
   asIScriptEngine* engine = engine_.GetEngine();
   const int channels = ChannelCount(data_);
   if (asIScriptFunction* function = Function("void processSample(array<double>&)")) {
-    sampleArray_ = CScriptArray::Create(engine->GetTypeInfoByDecl("array<double>"), static_cast<asUINT>(channels));
+    sampleArray_ =
+        CScriptArray::Create(engine->GetTypeInfoByDecl("array<double>"), static_cast<asUINT>(channels));
     if (!sampleArray_) return false;
     processSample_ = function;
     return true;
@@ -344,7 +347,8 @@ void CASImpl::FillBeginEndValues(const FilterProcessData& data) {
     double* values = Buffer<double>(target);
     for (int i = 0; i < count; ++i) {
       const int index = data_.firstScriptParamIndex + i;
-      if (index >= 0 && index < published.GetCount()) values[i] = MapInputValue(data_, i, published.GetValue(index));
+      if (index >= 0 && index < published.GetCount())
+        values[i] = MapInputValue(data_, i, published.GetValue(index));
     }
   };
   fill(begin, data.propertiesVariations->GetBeginValues());
@@ -363,7 +367,6 @@ bool CASImpl::DoProcessBlock(const FilterProcessData& data) {
   const int inputs = data.inputs ? data.inputs->GetCount() : 0;
   for (int c = 0; c < channels; ++c) {
     CScriptArray* channel = Channel(samples, c);
-    if (!channel) continue;
     channel->Resize(static_cast<asUINT>(samplesCount));
     if (c >= inputs) continue;
     const Omber::Audio::DSP::IAudioStream& stream = data.inputs->Item(c);
@@ -396,7 +399,7 @@ bool CASImpl::DoProcessBlock(const FilterProcessData& data) {
     for (int c = 0; c < std::min(outputs, channels); ++c) {
       CScriptArray* channel = Channel(samples, c);
       const int available = std::min(Size(channel), samplesCount);
-      const double* in = channel ? Buffer<double>(channel) : nullptr;
+      const double* in = Buffer<double>(channel);
       Omber::Audio::DSP::IAudioStream& stream = data.outputs->Item(c);
       float* out = stream.GetSamples();
       const int increment = stream.GetIncrement();

@@ -31,7 +31,8 @@ ASMIDIEvent* CopyEvent(const ASMIDIEvent& other) {
 // The registration calls of one type with the calling convention chosen once.
 class CRegistrar {
  public:
-  CRegistrar(asIScriptEngine* engine, const char* type) : engine_(engine), type_(type), generic_(IsGeneric()) {}
+  CRegistrar(asIScriptEngine* engine, const char* type)
+      : engine_(engine), type_(type), generic_(IsGeneric()) {}
 
   void Method(const char* declaration, const asSFuncPtr& native, const asSFuncPtr& generic) const {
     engine_->RegisterObjectMethod(type_, declaration, generic_ ? generic : native,
@@ -79,8 +80,8 @@ void ASMIDIEvent::RegisterType(asIScriptEngine* engine) {
   engine->RegisterObjectType("MidiEvent", 0, asOBJ_REF);
   CRegistrar r(engine, "MidiEvent");
   r.Behaviour(asBEHAVE_FACTORY, "MidiEvent@ f()", asFUNCTION(NewEvent), WRAP_FN(NewEvent), asCALL_CDECL);
-  r.Behaviour(asBEHAVE_FACTORY, "MidiEvent@ f(const MidiEvent &in)", asFUNCTION(CopyEvent), WRAP_FN(CopyEvent),
-              asCALL_CDECL);
+  r.Behaviour(asBEHAVE_FACTORY, "MidiEvent@ f(const MidiEvent &in)", asFUNCTION(CopyEvent),
+              WRAP_FN(CopyEvent), asCALL_CDECL);
   r.Behaviour(asBEHAVE_ADDREF, "void f()", asMETHOD(ASMIDIEvent, AddRef), WRAP_MFN(ASMIDIEvent, AddRef),
               asCALL_THISCALL);
   r.Behaviour(asBEHAVE_RELEASE, "void f()", asMETHOD(ASMIDIEvent, Release), WRAP_MFN(ASMIDIEvent, Release),
@@ -212,8 +213,8 @@ ASBlockData::ASBlockData(asIScriptEngine* engine, int channels, int capacity) {
   asITypeInfo* valuesType = engine->GetTypeInfoByDecl("array<double>");
   ownSamples = CScriptArray::Create(channelsType, static_cast<asUINT>(channels < 0 ? 0 : channels));
   for (int c = 0; c < channels; ++c) {
-    CScriptArray* channel = *static_cast<CScriptArray**>(ownSamples->At(static_cast<asUINT>(c)));
-    if (channel) channel->Reserve(static_cast<asUINT>(capacity < 0 ? 0 : capacity));
+    CScriptArray* channel = static_cast<CScriptArray*>(ownSamples->At(static_cast<asUINT>(c)));
+    channel->Reserve(static_cast<asUINT>(capacity < 0 ? 0 : capacity));
   }
   ownInputMidiEvents = new ASMIDIQueue;
   ownOutputMidiEvents = new ASMIDIQueue;
@@ -225,7 +226,8 @@ ASBlockData::ASBlockData(asIScriptEngine* engine, int channels, int capacity) {
 }
 
 ASBlockData::~ASBlockData() {
-  for (const CScriptArray* array : {static_cast<const CScriptArray*>(samples), beginParamValues, endParamValues})
+  for (const CScriptArray* array :
+       {static_cast<const CScriptArray*>(samples), beginParamValues, endParamValues})
     if (array) array->Release();
   for (CScriptArray* array : {ownSamples, ownBeginParamValues, ownEndParamValues})
     if (array) array->Release();

@@ -179,8 +179,11 @@ struct Create {
 double MapInputValue(const FilterData& data, int index, double value);
 
 // A sample leaving a script, in single precision: zeros, subnormals,
-// infinities and NaN become +0. Real-time safe.
+// infinities, NaN and values beyond the single-precision range become +0.
+// Real-time safe.
 inline float SanitizeSample(double value) {
+  // Converting a value beyond the float range is undefined; so is NaN here.
+  if (!(value <= 3.4028234663852886e38 && value >= -3.4028234663852886e38)) return 0.0f;
   const float converted = static_cast<float>(value);
   const std::uint32_t exponent = std::bit_cast<std::uint32_t>(converted) & 0x7f800000u;
   return exponent == 0 || exponent == 0x7f800000u ? 0.0f : converted;

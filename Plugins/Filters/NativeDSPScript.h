@@ -213,9 +213,11 @@ QLN_LAYOUT_CHECK(sizeof(DoubleArray) == 8 && offsetof(DoubleArray, length) == 4,
 QLN_LAYOUT_CHECK(sizeof(IntArray) == 8 && offsetof(IntArray, length) == 4, "IntArray layout");
 QLN_LAYOUT_CHECK(sizeof(StringArray) == 8 && offsetof(StringArray, length) == 4, "StringArray layout");
 QLN_LAYOUT_CHECK(sizeof(MidiEvent) == 12 && offsetof(MidiEvent, timeStamp) == 4, "MidiEvent layout");
-QLN_LAYOUT_CHECK(offsetof(MidiQueue, length) == 4 && offsetof(MidiQueue, pushEvent) == 8 && sizeof(MidiQueue) == 12,
+QLN_LAYOUT_CHECK(offsetof(MidiQueue, length) == 4 && offsetof(MidiQueue, pushEvent) == 8 &&
+                     sizeof(MidiQueue) == 12,
                  "MidiQueue layout");
-QLN_LAYOUT_CHECK(offsetof(TransportInfo, isPlaying) == 16 && offsetof(TransportInfo, positionInSamples) == 20 &&
+QLN_LAYOUT_CHECK(offsetof(TransportInfo, isPlaying) == 16 &&
+                     offsetof(TransportInfo, positionInSamples) == 20 &&
                      offsetof(TransportInfo, positionInQuarterNotes) == 28 &&
                      offsetof(TransportInfo, loopEnd) == 60 && sizeof(TransportInfo) == 68,
                  "TransportInfo layout");
@@ -230,7 +232,8 @@ QLN_LAYOUT_CHECK(sizeof(MidiEvent) == 16 && offsetof(MidiEvent, timeStamp) == 8,
 QLN_LAYOUT_CHECK(offsetof(MidiQueue, length) == 8 && offsetof(MidiQueue, pushEvent) == 16 &&
                      sizeof(MidiQueue) == 24,
                  "MidiQueue layout");
-QLN_LAYOUT_CHECK(offsetof(TransportInfo, isPlaying) == 16 && offsetof(TransportInfo, positionInSamples) == 24 &&
+QLN_LAYOUT_CHECK(offsetof(TransportInfo, isPlaying) == 16 &&
+                     offsetof(TransportInfo, positionInSamples) == 24 &&
                      offsetof(TransportInfo, positionInQuarterNotes) == 32 &&
                      offsetof(TransportInfo, loopEnd) == 64 && sizeof(TransportInfo) == 72,
                  "TransportInfo layout");

@@ -31,8 +31,9 @@ class CNativeDeclarations : public IDeclarationSource {
  public:
   explicit CNativeDeclarations(void* module) {
     for (int i = 0; i < static_cast<int>(EDeclaration::kCount); ++i)
-      views_[i] = module ? Omber::System::Module::LoadSymbol(module, GetDeclarationName(static_cast<EDeclaration>(i)))
-                         : nullptr;
+      views_[i] =
+          module ? Omber::System::Module::LoadSymbol(module, GetDeclarationName(static_cast<EDeclaration>(i)))
+                 : nullptr;
   }
   // Every view has `ptr` then `length`, whatever its element type.
   int GetLength(EDeclaration array) const override {
@@ -286,7 +287,8 @@ bool CNativeImpl::DoResetState() {
 
 bool CNativeImpl::DoPushInputPropertiesToScript() {
   if (inputStrings_) {
-    const int count = std::min({Length(inputStrings_), data_.inputStrings.GetCount(), inputStringBuffers_.GetCount()});
+    const int count =
+        std::min({Length(inputStrings_), data_.inputStrings.GetCount(), inputStringBuffers_.GetCount()});
     for (int i = 0; i < count; ++i) {
       const auto& item = data_.inputStrings[i];
       inputStringBuffers_[i].Copy(item ? item->Item() : "");
@@ -349,12 +351,14 @@ void CNativeImpl::FillBeginEndValues(const FilterProcessData& data) {
               endValues_.GetData());
     return;
   }
-  auto fill = [&](Omber::Core::Array<double>& target, const Omber::Audio::DSP::IConstFilterProperties& properties) {
+  auto fill = [&](Omber::Core::Array<double>& target,
+                  const Omber::Audio::DSP::IConstFilterProperties& properties) {
     const auto& published = properties.GetParamsValues();
     const int count = std::min(data_.inputParams.GetCount(), target.GetCount());
     for (int i = 0; i < count; ++i) {
       const int index = data_.firstScriptParamIndex + i;
-      if (index >= 0 && index < published.GetCount()) target[i] = MapInputValue(data_, i, published.GetValue(index));
+      if (index >= 0 && index < published.GetCount())
+        target[i] = MapInputValue(data_, i, published.GetValue(index));
     }
   };
   fill(beginValues_, data.propertiesVariations->GetBeginValues());
@@ -445,7 +449,8 @@ bool CNativeImpl::DoProcessSample(ProcessSampleData& data) {
   if (!processSample_) return true;
   const int size = sampleFrame_.GetCount();
   double* frame = sampleFrame_.GetData();
-  for (int c = 0; c < std::min(data.inputsCount, size); ++c) frame[c] = data.inputs[c][data.inputPositions[c]];
+  for (int c = 0; c < std::min(data.inputsCount, size); ++c)
+    frame[c] = data.inputs[c][data.inputPositions[c]];
   processSample_(frame);
   for (int c = 0; c < std::min(data.outputsCount, size); ++c)
     data.outputs[c][data.outputPositions[c]] = SanitizeSample(frame[c]);

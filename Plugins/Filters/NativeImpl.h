@@ -83,7 +83,8 @@ class CNativeImpl : public virtual IDSPScriptImpl {
   static void HostPrint(void* host, const char* text);
   // `pushEvent` of both queues: appends a copy and updates the queue's view.
   static void PushEventToMidiQueue(MidiQueue* queue, const MidiEvent* event);
-  static void FillTransportInfoStruct(TransportInfo& record, const Omber::Audio::DSP::ITransportInfo& transport);
+  static void FillTransportInfoStruct(TransportInfo& record,
+                                      const Omber::Audio::DSP::ITransportInfo& transport);
 
  private:
   // A queue as the library sees it, followed by the plug-in's storage.

@@ -11,10 +11,10 @@ using Omber::Core::CCharString;
 using ParamData = FilterData::ParamData;
 
 const char* const kNames[] = {
-    "inputStringsNames",       "inputParametersNames",     "outputStringsNames",    "outputParametersNames",
-    "inputParametersUnits",    "outputParametersUnits",    "inputParametersEnums",  "outputParametersEnums",
-    "inputParametersFormats",  "outputParametersFormats",  "inputParametersMin",    "inputParametersMax",
-    "inputParametersDefault",  "inputParametersSteps",     "outputParametersMin",   "outputParametersMax",
+    "inputStringsNames",       "inputParametersNames",    "outputStringsNames",   "outputParametersNames",
+    "inputParametersUnits",    "outputParametersUnits",   "inputParametersEnums", "outputParametersEnums",
+    "inputParametersFormats",  "outputParametersFormats", "inputParametersMin",   "inputParametersMax",
+    "inputParametersDefault",  "inputParametersSteps",    "outputParametersMin",  "outputParametersMax",
     "outputParametersDefault",
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<int>(EDeclaration::kCount));
@@ -62,7 +62,8 @@ struct RangeArrays {
   EDeclaration defaultValue;
 };
 
-void ApplyRanges(const IDeclarationSource& source, RangeArrays arrays, Omber::Core::Array<ParamData>& records) {
+void ApplyRanges(const IDeclarationSource& source, RangeArrays arrays,
+                 Omber::Core::Array<ParamData>& records) {
   const int mins = source.GetLength(arrays.min);
   const int maxs = source.GetLength(arrays.max);
   const int defaults = source.GetLength(arrays.defaultValue);
@@ -90,13 +91,15 @@ void ApplyRanges(const IDeclarationSource& source, RangeArrays arrays, Omber::Co
   }
 }
 
-void ApplyUnits(const IDeclarationSource& source, EDeclaration array, Omber::Core::Array<ParamData>& records) {
+void ApplyUnits(const IDeclarationSource& source, EDeclaration array,
+                Omber::Core::Array<ParamData>& records) {
   const int covered = source.GetLength(array);
   for (int i = 0; i < records.GetCount(); ++i)
     records[i].unit = i < covered ? Text(source, array, i) : (records[i].hasRange ? "" : "%");
 }
 
-void ApplyEnums(const IDeclarationSource& source, EDeclaration array, Omber::Core::Array<ParamData>& records) {
+void ApplyEnums(const IDeclarationSource& source, EDeclaration array,
+                Omber::Core::Array<ParamData>& records) {
   ApplyTexts(
       source, array, records, [](ParamData& p) -> CCharString& { return p.enumValues; },
       [](int) { return CCharString(""); });

@@ -37,7 +37,9 @@ const char* GetDeclarationName(EDeclaration array);
 // True for the arrays of texts, false for the numeric ones.
 bool IsTextDeclaration(EDeclaration array);
 // True for "inputParametersSteps", the one array of integers.
-inline bool IsIntegerDeclaration(EDeclaration array) { return array == EDeclaration::kInputParametersSteps; }
+inline bool IsIntegerDeclaration(EDeclaration array) {
+  return array == EDeclaration::kInputParametersSteps;
+}
 
 // Where a back-end's script declares its metadata.
 class IDeclarationSource {

@@ -126,7 +126,8 @@ TEST(FileUtils, CopyToNewFileNeverTouchesAnExistingEntry) {
 
   EXPECT_FALSE(FileUtils::CopyToNewFile((temp / "missing").c_str(), (temp / "new").c_str()));
   EXPECT_FALSE(FileUtils::FileExists((temp / "new").c_str())) << "nothing is created for a missing source";
-  EXPECT_FALSE(FileUtils::CopyToNewFile(temp.Path().c_str(), (temp / "new").c_str())) << "a folder is no file";
+  EXPECT_FALSE(FileUtils::CopyToNewFile(temp.Path().c_str(), (temp / "new").c_str()))
+      << "a folder is no file";
   EXPECT_FALSE(FileUtils::FileExists((temp / "new").c_str()));
 }
 
