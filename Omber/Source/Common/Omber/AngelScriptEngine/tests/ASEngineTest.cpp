@@ -270,5 +270,50 @@ TEST_F(ASEngine, EndlessLoopsAreAbortedWithinTheTimeBudget) {
   EXPECT_EQ(RunInt("int s = 0; for (int i = 0; i < 100000; i++) s += 1; return s;"), 100000);
 }
 
+TEST_F(ASEngine, ModuleFunctionsRunDirectlyWithArgumentsAndResults) {
+  ASSERT_TRUE(m_engine.AddCodeSectionFromString("m",
+                                                "int twice(int v) { return 2 * v; }\n"
+                                                "void spin() { while (true) {} }",
+                                                nullptr));
+  ASSERT_TRUE(m_engine.CompileModule(nullptr)) << m_log.All();
+  AngelScript::asIScriptFunction* twice = m_engine.GetModule()->GetFunctionByDecl("int twice(int)");
+  ASSERT_NE(twice, nullptr);
+  AngelScript::asIScriptContext* context = m_engine.BeginCall(twice);
+  ASSERT_NE(context, nullptr);
+  context->SetArgDWord(0, 21);
+  int result = 0;
+  EXPECT_TRUE(m_engine.EndCall(&result, asTYPEID_INT32));
+  EXPECT_EQ(result, 42);
+  ASSERT_NE(m_engine.BeginCall(twice), nullptr);
+  EXPECT_FALSE(m_engine.EndCall(&result, asTYPEID_DOUBLE)) << "another result type";
+  EXPECT_EQ(m_engine.BeginCall(nullptr), nullptr);
+
+  // Direct calls run under the time budget too.
+  m_engine.SetTimeBudget(std::chrono::milliseconds(5));
+  ASSERT_NE(m_engine.BeginCall(m_engine.GetModule()->GetFunctionByDecl("void spin()")), nullptr);
+  EXPECT_FALSE(m_engine.EndCall(nullptr, AngelScript::asTYPEID_VOID));
+  EXPECT_TRUE(m_log.Contains("Error|Error: Script aborted: it ran longer than its time budget of 5000 us"));
+  ASSERT_NE(m_engine.BeginCall(twice), nullptr);
+  EXPECT_TRUE(m_engine.EndCall(&result, asTYPEID_INT32)) << "no abort left over for the next run";
+}
+
+TEST_F(ASEngine, IncrementalCollectionKeepsPaceWithTheGarbageMade) {
+  ASSERT_TRUE(m_engine.AddCodeSectionFromString(
+      "m",
+      "class Node { Node@ next; } void make() { for (int i = 0; i < 50; i++) { Node a; Node b; "
+      "@a.next = b; @b.next = a; } }",
+      nullptr));
+  ASSERT_TRUE(m_engine.CompileModule(nullptr)) << m_log.All();
+  AngelScript::asIScriptFunction* make = m_engine.GetModule()->GetFunctionByDecl("void make()");
+  AngelScript::asUINT held = 0;
+  for (int round = 0; round < 400; ++round) {
+    ASSERT_NE(m_engine.BeginCall(make), nullptr);
+    ASSERT_TRUE(m_engine.EndCall(nullptr, AngelScript::asTYPEID_VOID));
+    m_engine.CollectGarbageIncrementally();
+  }
+  m_engine.GetEngine()->GetGCStatistics(&held);
+  EXPECT_LT(held, 1000u) << "40000 objects were made";
+}
+
 }  // namespace
 }  // namespace Omber::AngelScriptEngine

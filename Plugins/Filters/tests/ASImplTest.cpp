@@ -1,0 +1,243 @@
+#include <Plugins/Filters/ASImpl.h>
+
+#include <gtest/gtest.h>
+
+#include <angelscript.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ScriptTestSupport.h"
+
+namespace PluginsFilters::QuillonFilter {
+namespace {
+
+using Testing::CLinesLog;
+using Testing::CTestBlock;
+
+// Loads a script given as text (written to a file of its own).
+class ASImpl : public ::testing::Test {
+ protected:
+  ASImpl() { Testing::SetUpFilterData(data_); }
+  ~ASImpl() override {
+    impl_.reset();
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+
+  bool Load(const std::string& script) {
+    char pattern[] = "/tmp/as-impl-test-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0) return false;
+    close(fd);
+    path_ = pattern;
+    std::ofstream(path_) << script;
+    impl_ = std::make_unique<CASImpl>(data_);
+    return impl_->Initialize(path_.c_str(), &log_);
+  }
+  double Output(int index) const {
+    double value = -12345;
+    EXPECT_TRUE(impl_->GetOutputParamValue(index, value)) << index;
+    return value;
+  }
+
+  FilterData data_;
+  CLinesLog log_;
+  std::unique_ptr<CASImpl> impl_;
+  std::string path_;
+};
+
+TEST_F(ASImpl, CallbacksAreBoundByTheirExactDeclarations) {
+  struct Case {
+    const char* script;
+    bool sample, block, tail;
+  };
+  const Case cases[] = {
+      {"void processSample(array<double>& f) {} void processBlock(BlockData& d) {}", true, false, false},
+      {"void processSample(array<double>@ f) {} void processBlock(BlockData& d) {}", false, true, false},
+      {"double getTailSize() { return 1; } int getLatency() { return 2; }", false, false, false},
+      {"int getTailSize() { return 1; }", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ASSERT_TRUE(Load(c.script)) << log_.All();
+    EXPECT_EQ(impl_->HasProcessSampleScript(), c.sample);
+    EXPECT_EQ(impl_->HasProcessBlockScript(), c.block);
+    EXPECT_EQ(impl_->HasGetTailSizeScript(), c.tail);
+  }
+}
+
+TEST_F(ASImpl, ACompileErrorFailsTheLoadAndLeavesDefaultDeclarations) {
+  data_.inputParams[0].name = "old";
+  EXPECT_FALSE(Load("array<double> inputParameters(1);\nvoid processBlock(BlockData& d) { undefined(); }"));
+  bool reported = false;
+  for (const std::string& line : log_.lines) reported = reported || line.rfind("Error|Error: ", 0) == 0;
+  EXPECT_TRUE(reported) << log_.All();
+  EXPECT_STREQ(data_.inputParams[0].name.GetChar(), "C 0");
+  EXPECT_FALSE(impl_->HasProcessBlockScript());
+  EXPECT_EQ(impl_->GetInputParamsCount(), 0);
+}
+
+TEST_F(ASImpl, AScriptStuckInALoopIsAbortedAndTheEngineStaysUsable) {
+  ASSERT_TRUE(Load(R"(
+    array<double> inputParameters(1);
+    void processBlock(BlockData& data) {
+      if (inputParameters[0] > 0.5)
+        while (true) {}
+      array<double>@ channel = data.samples[0];
+      for (uint k = 0; k < data.samplesToProcess; k++)
+        channel[k] *= 2;
+    })"))
+      << log_.All();
+  EXPECT_EQ(impl_->GetTimeBudget(), CASImpl::kDefaultTimeBudget);
+  impl_->SetTimeBudget(std::chrono::milliseconds(20));
+  double value[1] = {1};
+  data_.inputParamsValues = value;
+  ASSERT_TRUE(impl_->DoPushInputPropertiesToScript());
+
+  CTestBlock stuck({{1, 2, 3, 4}}, 1);
+  EXPECT_FALSE(impl_->DoProcessBlock(stuck.data));
+  ASSERT_EQ(log_.lines.size(), 1u) << log_.All();
+  EXPECT_EQ(log_.lines[0], "Error|Error: Script aborted: it ran longer than its time budget of 20000 us");
+  EXPECT_EQ(stuck.Output(0)[0], -7.0f) << "the outputs stay the filter's to pass through";
+
+  value[0] = 0;
+  ASSERT_TRUE(impl_->DoPushInputPropertiesToScript());
+  CTestBlock next({{1, 2, 3, 4}}, 1);
+  EXPECT_TRUE(impl_->DoProcessBlock(next.data)) << log_.All();
+  EXPECT_EQ(next.Output(0)[3], 8.0f);
+}
+
+TEST_F(ASImpl, MemoryStaysFlatForAScriptThatMakesCyclicGarbage) {
+  ASSERT_TRUE(Load(R"(
+    class Node { Node@ next; }
+    void processBlock(BlockData& data) {
+      for (int i = 0; i < 8; i++) {
+        Node a;
+        Node b;
+        @a.next = b;
+        @b.next = a;
+      }
+    })"))
+      << log_.All();
+  CTestBlock block({{0, 0, 0, 0}}, 1);
+  AngelScript::asIScriptEngine* engine = impl_->GetEngine().GetEngine();
+  auto held = [&] {
+    AngelScript::asUINT size = 0;
+    engine->GetGCStatistics(&size);
+    return size;
+  };
+  for (int i = 0; i < 2000; ++i) ASSERT_TRUE(impl_->DoProcessBlock(block.data));
+  const AngelScript::asUINT early = held();
+  for (int i = 0; i < 8000; ++i) ASSERT_TRUE(impl_->DoProcessBlock(block.data));
+  // 16 objects a block: 160000 over the run without collection.
+  EXPECT_LT(held(), 2000u);
+  EXPECT_LE(held(), early + 200) << "no growth with the run's length";
+}
+
+TEST_F(ASImpl, HandlesAScriptKeepsAcrossBlocksStaySafe) {
+  ASSERT_TRUE(Load(R"(
+    array<double> outputParameters(3);
+    const MidiEvent@ kept;
+    const TransportInfo@ keptTransport;
+    void processBlock(BlockData& data) {
+      if (kept !is null)
+        outputParameters[0] = kept.byte1;
+      if (data.inputMidiEvents.length > 0)
+        @kept = data.inputMidiEvents[0];
+      @keptTransport = data.transport;
+      @data.samples = null;
+      @data.outputMidiEvents = null;
+    }
+    void computeOutputData() {
+      outputParameters[1] = keptTransport is null ? -1.0 : keptTransport.bpm;
+    })"))
+      << log_.All();
+  Testing::CTestTransport transport;
+  CTestBlock first({{1, 1, 1, 1}}, 1);
+  first.AddMidi(0x90, 60, 100, 0);
+  first.data.transportInfo = &transport;
+  ASSERT_TRUE(impl_->DoProcessBlock(first.data)) << log_.All();
+  ASSERT_TRUE(impl_->DoComputeOutputData());
+  EXPECT_EQ(Output(1), 0) << "a transport kept past its block reads as zeros";
+
+  CTestBlock second({{2, 2, 2, 2}}, 1);
+  second.AddMidi(0x90, 64, 100, 0);
+  ASSERT_TRUE(impl_->DoProcessBlock(second.data)) << log_.All();
+  EXPECT_EQ(Output(0), 60) << "the kept event is not rewritten by the next block";
+  EXPECT_EQ(second.Output(0)[0], 2.0f) << "the block record's handles are put back";
+}
+
+TEST_F(ASImpl, QueuesAndEventsBehaveAsScriptsExpect) {
+  ASSERT_TRUE(Load(R"(
+    array<double> outputParameters(6);
+    array<string> outputStrings(1);
+    void processBlock(BlockData& data) {
+      MidiEvent fresh;
+      outputParameters[0] = fresh.byte0 + fresh.byte1 + fresh.byte2 + fresh.byte3 + fresh.timeStamp;
+      fresh.byte0 = 0xB0;
+      fresh.timeStamp = 5;
+      MidiEvent copy(fresh);
+      outputParameters[1] = copy.byte0 + copy.timeStamp;
+      data.outputMidiEvents = data.inputMidiEvents;
+      outputParameters[2] = data.outputMidiEvents.length;
+      data.outputMidiEvents.length = 1;
+      data.outputMidiEvents.length = 3;
+      outputParameters[3] = data.outputMidiEvents[2].byte1 + data.outputMidiEvents[1].byte1;
+      try {
+        outputParameters[4] = data.outputMidiEvents[3].byte0;
+      } catch {
+        outputStrings[0] = getExceptionInfo();
+      }
+      data.outputMidiEvents.push(copy);
+      outputParameters[5] = data.inputMidiEvents.length;
+    })"))
+      << log_.All();
+  CTestBlock block({{0, 0, 0, 0}}, 1);
+  block.AddMidi(0x90, 60, 100, 1);
+  block.AddMidi(0x90, 62, 100, 2);
+  ASSERT_TRUE(impl_->DoProcessBlock(block.data)) << log_.All();
+  EXPECT_EQ(Output(0), 0);
+  EXPECT_EQ(Output(1), 0xB0 + 5);
+  EXPECT_EQ(Output(2), 2) << "assigning a queue copies its events";
+  EXPECT_EQ(Output(3), 0) << "slots coming back into use are new events";
+  const char* text = nullptr;
+  ASSERT_TRUE(impl_->GetOutputStringValue(0, text));
+  EXPECT_STREQ(text, "Index out of bounds");
+  EXPECT_EQ(Output(5), 2) << "the input queue is unchanged";
+
+  const auto& sent = block.midiOut.GetMIDIEvents();
+  ASSERT_EQ(sent.GetCount(), 4);
+  EXPECT_EQ(sent.Item(0).GetData()[1], 60);
+  EXPECT_EQ(sent.Item(1).GetData()[0], 0);
+  EXPECT_EQ(sent.Item(3).GetData()[0], 0xB0);
+  EXPECT_EQ(sent.Item(3).GetTimeStamp(), 5);
+}
+
+TEST_F(ASImpl, HostGlobalsAndTextsReachTheScript) {
+  data_.name = "file name";
+  ASSERT_TRUE(Load(R"(
+    array<double> outputParameters(3);
+    array<string> outputStrings(1);
+    string author = "me";
+    void initialize() {
+      outputParameters[0] = audioInputsCount + auxAudioInputsCount;
+      outputParameters[1] = sampleRate;
+      outputParameters[2] = maxBlockSize;
+      outputStrings[0] = scriptFilePath + "|" + scriptDataPath + "|" + userDocumentsPath;
+    })"))
+      << log_.All();
+  EXPECT_EQ(Output(0), 2);
+  EXPECT_EQ(Output(1), 48000);
+  EXPECT_EQ(Output(2), 64);
+  const char* text = nullptr;
+  ASSERT_TRUE(impl_->GetOutputStringValue(0, text));
+  EXPECT_STREQ(text, "/scripts/test.cxx|/scripts/test-data|/home/user/Documents/");
+  EXPECT_STREQ(data_.name.GetChar(), "file name") << "kept without a declared name";
+  EXPECT_STREQ(data_.author.GetChar(), "me");
+  EXPECT_STREQ(data_.description.GetChar(), "");
+}
+
+}  // namespace
+}  // namespace PluginsFilters::QuillonFilter
