@@ -12,7 +12,7 @@ PACKAGES=(
   libboost-dev libeigen3-dev
   libsndfile1-dev libsamplerate0-dev
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev libjpeg-dev
-  libfontconfig-dev libfreetype-dev
+  libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libglib2.0-dev libgtk-3-dev libgl-dev libglu1-mesa-dev
   xvfb xauth
 )

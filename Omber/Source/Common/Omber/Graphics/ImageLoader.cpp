@@ -1,0 +1,28 @@
+#include <Omber/Graphics/GraphicsOSUtils.h>
+#include <Omber/Graphics/ImageLoader.h>
+#include <Omber/System/FilePath.h>
+
+#include <cstring>
+#include <memory>
+
+namespace Omber::Graphics::ImageLoader {
+
+CGContext* LoadImageFile(char const* path, bool* hasTransparency) {
+  if (path == nullptr || *path == '\0') return nullptr;
+  std::unique_ptr<char[]> extension(System::CFilePath(path).BuildExtension());
+  Core::CCharString lower(extension.get());
+  lower.ToLower();
+  if (std::strcmp(lower.GetChar(), ".png") == 0) return PNGLoader::LoadImageFile(path, hasTransparency);
+  if (std::strcmp(lower.GetChar(), ".svg") == 0) {
+    // SVG pictures are transparent wherever they draw nothing, readable or not.
+    if (hasTransparency != nullptr) *hasTransparency = true;
+    return LoadSVGImageFile(path);
+  }
+  return GraphicsOSUtils::LoadImageFile(path, hasTransparency);
+}
+
+CGContext* LoadSVGImageFile(char const*) {
+  return nullptr;
+}
+
+}  // namespace Omber::Graphics::ImageLoader

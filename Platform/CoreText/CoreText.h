@@ -1,0 +1,4 @@
+#pragma once
+// Core Text, as far as the system uses it.
+
+#include <Platform/CoreText/CTFont.h>

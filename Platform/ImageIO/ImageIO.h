@@ -1,0 +1,4 @@
+#pragma once
+// ImageIO, as far as the system uses it.
+
+#include <Platform/ImageIO/CGImageSource.h>
