@@ -1,3 +1,4 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/Graphics/2DGraphics.h>
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@ class CPlainDrawable : public C2DGraphicsBase {
   bool ContainsPoint(Core::C2DPoint const&) const override { return false; }
   bool IsTransparent() const override { return true; }
   void Invalidate() const { NotifyGraphicsChanged(); }
-};
-
-class CCounter : public Core::ICommand {
- public:
-  void Execute() override { ++count; }
-  int count = 0;
 };
 
 class CRectangles : public Core::TIArgCommand<Core::C2DRectangle const&> {
@@ -45,12 +40,11 @@ TEST(C2DGraphicsBase, SetSizeClampsNegativeSidesAndNotifiesWhenTheArgumentDiffer
   for (Case const& c : cases) {
     CPlainDrawable drawable;
     drawable.SetSize(c.before);
-    CCounter counter;
-    drawable.GetSizeChangedEvent().AddListener(counter);
+    Core::Testing::CEventRecorder recorder;
+    recorder.Listen(drawable.GetSizeChangedEvent(), "size");
     drawable.SetSize(c.argument);
     EXPECT_EQ(drawable.GetSize(), c.stored);
-    EXPECT_EQ(counter.count, c.notifications);
-    drawable.GetSizeChangedEvent().RemoveListener(counter);
+    EXPECT_EQ(recorder.Count("size"), c.notifications);
   }
 }
 

@@ -1,15 +1,10 @@
+#include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/Graphics/FontDescription.h>
 
 #include <gtest/gtest.h>
 
 namespace Omber::Graphics {
 namespace {
-
-class CCounter : public Core::ICommand {
- public:
-  void Execute() override { ++count; }
-  int count = 0;
-};
 
 CFontDescription Make(char const* face, int height, IFontDescription::EHeightType type, int weight = 400,
                       bool italic = false) {
@@ -53,31 +48,30 @@ TEST(CFontDescription, EqualityComparesCharacterHeightsFaceWeightAndStyle) {
 
 TEST(CFontDescription, NotifiesOnlyRealChanges) {
   CFontDescription d;
-  CCounter counter;
-  d.GetChangedEvent().AddListener(counter);
+  Core::Testing::CEventRecorder recorder;
+  recorder.Listen(d.GetChangedEvent(), "changed");
   d.SetWeight(400);
   d.SetFaceName("");
   d.SetHeight(0, IFontDescription::kCharacterHeight);
-  EXPECT_EQ(counter.count, 0);
+  EXPECT_EQ(recorder.Count("changed"), 0);
   d.SetWeight(700);
   d.SetHeight(0, IFontDescription::kCellHeight);
-  EXPECT_EQ(counter.count, 2);
+  EXPECT_EQ(recorder.Count("changed"), 2);
 
   // Assigning an equal description copies nothing, not even the underline.
   CFontDescription underlined = d;
   underlined.SetUnderlined(true);
   d = underlined;
-  EXPECT_EQ(counter.count, 2);
+  EXPECT_EQ(recorder.Count("changed"), 2);
   EXPECT_FALSE(d.IsUnderlined());
   // A different one is copied whole with one notification.
   d = Make("DejaVu Sans", 9, IFontDescription::kCharacterHeight);
-  EXPECT_EQ(counter.count, 3);
+  EXPECT_EQ(recorder.Count("changed"), 3);
   EXPECT_STREQ(d.GetFaceName(), "DejaVu Sans");
   EXPECT_EQ(d.GetWeight(), 400);
   d.Reset();
-  EXPECT_EQ(counter.count, 4);
+  EXPECT_EQ(recorder.Count("changed"), 4);
   EXPECT_STREQ(d.GetFaceName(), "");
-  d.GetChangedEvent().RemoveListener(counter);
 }
 
 }  // namespace
