@@ -1,0 +1,1221 @@
+#include <Omber/AppEngine/SkinParser.h>
+
+#include <Omber/AngelScriptEngine/ASEngine.h>
+#include <Omber/AppEngine/FormulaBuilder.h>
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/XMLNamedAttributes.h>
+#include <Omber/AppEngine/XMLTranscode.h>
+#include <Omber/CoreUtilities/CharStringTokenizer.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/CoreUtilities/StdCharStringUtils.h>
+#include <Omber/Serialization/NamedAttributesSerializer.h>
+#include <Omber/System/FilePath.h>
+#include <Omber/System/Shell.h>
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace Omber::AppEngine {
+
+using Containers::CNamedAttributes;
+using Containers::IConstNamedAttributes;
+using Containers::INamedAttributes;
+using Core::IMessageLog;
+namespace CharUtils = CoreUtilities::CharUtils;
+
+namespace {
+
+// The XML library, initialised once per process and terminated when the
+// module unloads.
+void EnsureXmlLibrary() {
+  struct CLibrary {
+    CLibrary() { xercesc::XMLPlatformUtils::Initialize(); }
+    ~CLibrary() { xercesc::XMLPlatformUtils::Terminate(); }
+  };
+  static CLibrary const library;
+}
+
+// Switches the calling thread to the "C" locale for its lifetime.
+class CCLocaleScope {
+ public:
+  CCLocaleScope() {
+    static locale_t const cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    previous_ = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
+  }
+  CCLocaleScope(CCLocaleScope const&) = delete;
+  CCLocaleScope& operator=(CCLocaleScope const&) = delete;
+  ~CCLocaleScope() {
+    if (previous_) uselocale(previous_);
+  }
+
+ private:
+  locale_t previous_;
+};
+
+std::string RealPath(char const* path) {
+  if (CharUtils::IsEmpty(path)) return {};
+  char* resolved = realpath(path, nullptr);
+  if (!resolved) return {};
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+bool IsBelow(std::string const& path, std::string const& folder) {
+  if (folder.empty()) return false;
+  if (folder == "/") return true;
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+
+// A formula value as variable text: a decimal integer when it is one that
+// fits 32 bits, else up to 20 significant digits.
+std::string FormatNumber(double value) {
+  if (value >= INT_MIN && value <= INT_MAX && value == std::trunc(value)) {
+    return std::to_string(static_cast<int>(value));
+  }
+  Core::CCharString text;
+  CoreUtilities::StdCharStringUtils::ConvertToString(value, text, false, 0);
+  return text.GetChar();
+}
+
+int SaturateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  double const truncated = std::trunc(value);
+  if (truncated <= INT_MIN) return INT_MIN;
+  if (truncated >= INT_MAX) return INT_MAX;
+  return static_cast<int>(truncated);
+}
+
+std::string Text(char const* text) {
+  return CharUtils::NonNullString(text);
+}
+
+struct CBuiltInFolders {
+  std::string programFiles, programFiles32, programFiles64, documents;
+};
+
+CBuiltInFolders const& GetBuiltInFolders() {
+  static CBuiltInFolders const folders = [] {
+    CBuiltInFolders result;
+    auto take = [](void (*get)(char*&), std::string& target) {
+      char* path = nullptr;
+      get(path);
+      target = Text(path);
+      delete[] path;
+    };
+    take(System::Shell::GetProgramFilesPath, result.programFiles);
+    take(System::Shell::GetProgramFiles32Path, result.programFiles32);
+    take(System::Shell::GetProgramFiles64Path, result.programFiles64);
+    take(System::Shell::GetUserDocumentsFolderPath, result.documents);
+    return result;
+  }();
+  return folders;
+}
+
+}  // namespace
+
+// --- the reader of one file or text ------------------------------------------
+
+// Receives the XML reader's callbacks for one document and hands them to the
+// parser; owns the reader and the entity-expansion limit.
+class CSkinParser::CReader : public xercesc::DefaultHandler {
+ public:
+  CReader(CSkinParser& parser, bool isText) : parser_(parser), isText_(isText) {
+    securityManager_.setEntityExpansionLimit(kMaxEntityExpansions);
+  }
+
+  bool Parse(char const* bytes, std::size_t length) {
+    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+    reader->setContentHandler(this);
+    reader->setErrorHandler(this);
+    // Skins come from outside: nothing beyond the document itself is read.
+    reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+    reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+    reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &securityManager_);
+    static XMLCh const kNoSystemId[] = {0};
+    xercesc::MemBufInputSource source(reinterpret_cast<XMLByte const*>(bytes), length, kNoSystemId, false);
+    reader->parse(source);
+    return true;
+  }
+
+  bool IsText() const { return isText_; }
+  int GetLine() const { return locator_ ? static_cast<int>(locator_->getLineNumber()) : 0; }
+  int GetColumn() const { return locator_ ? static_cast<int>(locator_->getColumnNumber()) : 0; }
+  bool HasLocator() const { return locator_ != nullptr; }
+
+  void startElement(XMLCh const* const, XMLCh const* const, XMLCh const* const qname,
+                    xercesc::Attributes const& attributes) override {
+    std::unique_ptr<char[]> tag(TranscodeXMLCh(qname));
+    if (!tag) return;
+    parser_.currentTag_ = tag.get();
+    CXMLNamedAttributes values;
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+      values.SetAttribute(attributes.getQName(i), attributes.getValue(i));
+    parser_.StartElement(tag.get(), values);
+  }
+
+  void endElement(XMLCh const* const, XMLCh const* const, XMLCh const* const qname) override {
+    std::unique_ptr<char[]> tag(TranscodeXMLCh(qname));
+    if (!tag) return;
+    parser_.currentTag_ = tag.get();
+    parser_.EndElement(tag.get());
+  }
+
+  void setDocumentLocator(xercesc::Locator const* const locator) override { locator_ = locator; }
+
+  void error(xercesc::SAXParseException const& exception) override {
+    parser_.success_ = false;
+    Report(IMessageLog::kError, "line ", exception);
+  }
+  void fatalError(xercesc::SAXParseException const& exception) override {
+    parser_.success_ = false;
+    Report(IMessageLog::kError, "Fatal error line ", exception);
+  }
+  void warning(xercesc::SAXParseException const& exception) override {
+    Report(IMessageLog::kWarning, "", exception);
+  }
+
+ private:
+  void Report(IMessageLog::EMessageType type, char const* prefix,
+              xercesc::SAXParseException const& exception) {
+    std::unique_ptr<char[]> message(TranscodeXMLCh(exception.getMessage()));
+    System::CFilePath file(parser_.currentFile_);
+    if (!parser_.rootDir_.IsEmpty()) file.Relativize(parser_.rootDir_);
+    std::string const text = prefix + std::to_string(exception.getLineNumber()) + ": " + Text(message.get()) +
+                             " (" + file.GetChar() + ")";
+    parser_.log_.LogMessage(type, text.c_str(), 0);
+  }
+
+  CSkinParser& parser_;
+  bool isText_;
+  xercesc::Locator const* locator_ = nullptr;
+  xercesc::SecurityManager securityManager_;
+};
+
+// Appends the place being read to the Errors and Warnings it forwards.
+class CSkinParser::CPlaceLog : public IMessageLog {
+ public:
+  explicit CPlaceLog(CSkinParser const& parser) : parser_(parser) {}
+  void LogMessage(EMessageType type, char const* text, int level) override {
+    if (type != kError && type != kWarning) {
+      parser_.log_.LogMessage(type, text, level);
+      return;
+    }
+    std::string const placed = Text(text) + parser_.BuildPlace();
+    parser_.log_.LogMessage(type, placed.c_str(), level);
+  }
+
+ private:
+  CSkinParser const& parser_;
+};
+
+// --- construction and handlers -------------------------------------------------
+
+void CSkinParser::CRepeatData::Clear() {
+  count = 0;
+  start = 0;
+  indexList.Empty();
+  indexName.Empty();
+  recording = false;
+}
+
+CSkinParser::CSkinParser(IMessageLog& log)
+    : log_(log),
+      placeLog_(std::make_unique<CPlaceLog>(*this)),
+      definitions_(std::make_unique<CDefineParser>(placeLog_.get())),
+      templates_(std::make_unique<CTemplateParser>("TEMPLATE", "TEMPLATE_INNER_CONTENT", placeLog_.get())),
+      repeatRecorder_(std::make_unique<CTemplateParser>("REPEAT", nullptr, placeLog_.get())),
+      scriptEngine_(std::make_unique<AngelScriptEngine::CASEngine>()) {
+  EnsureXmlLibrary();
+  RegisterTags();
+}
+
+CSkinParser::~CSkinParser() {
+  instanceStack_.clear();
+  activeInstances_.clear();
+  fileCache_.Clear();
+  DeleteHandlers();
+  tagRecorder_.reset();
+  if (scriptEngineReady_) scriptEngine_->Cleanup();
+}
+
+void CSkinParser::SetRootTag(char const* tag) {
+  rootTag_ = tag;
+}
+
+void CSkinParser::SetVariable(char const* name, char const* value) {
+  if (name) variables_.SetAttribute(name, value);
+}
+
+bool CSkinParser::RegisterStartTag(char const* tag, TStartHandler& handler) {
+  return startHandlers_.Replace(tag, &handler);
+}
+
+void CSkinParser::UnregisterStartTag(char const* tag) {
+  startHandlers_.Remove(tag);
+}
+
+bool CSkinParser::RegisterEndTag(char const* tag, TEndHandler& handler) {
+  return endHandlers_.Replace(tag, &handler);
+}
+
+void CSkinParser::UnregisterEndTag(char const* tag) {
+  endHandlers_.Remove(tag);
+}
+
+void CSkinParser::DeleteHandlers() {
+  startHandlers_.DeleteAll();
+  endHandlers_.DeleteAll();
+}
+
+void CSkinParser::ResetTags() {
+  DeleteHandlers();
+  RegisterTags();
+}
+
+void CSkinParser::RegisterTags() {
+  using TStart = Core::TArgReturnCommand<CSkinParser, bool, IConstNamedAttributes const&>;
+  using TEnd = Core::TReturnCommand<CSkinParser, bool>;
+  struct CDirective {
+    char const* tag;
+    TStart::Method start;
+    TEnd::Method end;
+  };
+  static CDirective const kDirectives[] = {
+      {"INCLUDE", &CSkinParser::StartInclude, &CSkinParser::DummyEnd},
+      {"INCLUDE_ONCE", &CSkinParser::StartIncludeOnce, &CSkinParser::DummyEnd},
+      {"DEFINE", &CSkinParser::StartDefine, &CSkinParser::EndDefine},
+      {"UNDEFINE", &CSkinParser::StartUndefine, &CSkinParser::EndUndefine},
+      {"TEMPLATE", &CSkinParser::StartTemplate, &CSkinParser::EndTemplate},
+      {"VARIABLE", &CSkinParser::StartVariable, &CSkinParser::DummyEnd},
+      {"LOCAL_VARIABLE", &CSkinParser::StartLocalVariable, &CSkinParser::DummyEnd},
+      {"REPEAT", &CSkinParser::StartRepeat, &CSkinParser::EndRepeat},
+  };
+  for (CDirective const& directive : kDirectives) {
+    RegisterStartTag(directive.tag, *new TStart(this, directive.start));
+    RegisterEndTag(directive.tag, *new TEnd(this, directive.end));
+  }
+}
+
+bool CSkinParser::DoHandleStartTag(char const* tag, IConstNamedAttributes const& attributes, bool& handled) {
+  handled = false;
+  if (TStartHandler* handler = startHandlers_.Find(tag)) {
+    handled = true;
+    return handler->Execute(attributes);
+  }
+  std::string const text = "Skipping '" + Text(tag) + "': unknown tag";
+  log_.LogMessage(IMessageLog::kInfo, text.c_str(), 0);
+  return true;
+}
+
+bool CSkinParser::DoHandleEndTag(char const* tag, bool& handled) {
+  handled = false;
+  TEndHandler* handler = endHandlers_.Find(tag);
+  if (!handler) return true;
+  handled = true;
+  return handler->Execute();
+}
+
+// --- messages ----------------------------------------------------------------
+
+void CSkinParser::Log(IMessageLog::EMessageType type, std::string const& text) const {
+  placeLog_->LogMessage(type, text.c_str(), 0);
+}
+
+std::string CSkinParser::BuildPlace() const {
+  if (!reader_ || !reader_->HasLocator()) return {};
+  std::string const line = std::to_string(GetCurrentLineNumber());
+  if (reader_->IsText() || currentFile_.IsEmpty()) return " (line " + line + ")";
+  System::CFilePath file(currentFile_);
+  if (!rootDir_.IsEmpty()) file.Relativize(rootDir_);
+  return " (" + Text(file.GetChar()) + ":" + line + ")";
+}
+
+int CSkinParser::GetCurrentLineNumber() const {
+  return reader_ ? reader_->GetLine() : 0;
+}
+
+int CSkinParser::GetCurrentColumnNumber() const {
+  return reader_ ? reader_->GetColumn() : 0;
+}
+
+void CSkinParser::Abort(char const* text) {
+  Log(IMessageLog::kError, text);
+  success_ = false;
+  throw CParseAbort{};
+}
+
+// --- files -------------------------------------------------------------------
+
+bool CSkinParser::FileExists(char const* path) const {
+  if (CharUtils::IsEmpty(path)) return false;
+  auto const found = fileCache_.find(path);
+  if (found != fileCache_.end()) return found->second;
+  struct stat status {};
+  bool const exists = ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+  fileCache_.Insert(path, exists);
+  return exists;
+}
+
+void CSkinParser::AddAllowedFolder(char const* folder) {
+  if (!CharUtils::IsEmpty(folder)) allowedFolders_.emplace_back(folder);
+}
+
+void CSkinParser::ClearAllowedFolders() {
+  allowedFolders_.clear();
+}
+
+bool CSkinParser::IsBelowAllowedFolder(std::string const& realPath) const {
+  if (IsBelow(realPath, parseBaseFolder_)) return true;
+  return std::any_of(allowedFolders_.begin(), allowedFolders_.end(),
+                     [&](std::string const& folder) { return IsBelow(realPath, RealPath(folder.c_str())); });
+}
+
+bool CSkinParser::CheckReadable(char const* path, std::string& realPath, std::string& content, bool include) {
+  std::string const name = Text(path);
+  if (readDepth_ > kMaxIncludeDepth) {
+    Log(IMessageLog::kError,
+        name + ": includes are nested more than " + std::to_string(kMaxIncludeDepth) + " deep");
+    return false;
+  }
+  realPath = RealPath(path);
+  if (realPath.empty()) {
+    Log(IMessageLog::kError, name + ": file does not exist");
+    return false;
+  }
+  if (include && !IsBelowAllowedFolder(realPath)) {
+    Log(IMessageLog::kError, name + ": file lies outside the skin's folders");
+    return false;
+  }
+  if (std::find(readingFiles_.begin(), readingFiles_.end(), realPath) != readingFiles_.end()) {
+    Log(IMessageLog::kError, name + ": file includes itself");
+    return false;
+  }
+  // Non-blocking, so that a FIFO put in place after the test cannot hang the
+  // open; the descriptor is then checked to be a regular file.
+  int const fd = ::open(realPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    Log(IMessageLog::kError, name + ": file cannot be read");
+    return false;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    Log(IMessageLog::kError, name + ": not a regular file");
+    return false;
+  }
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t const got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      content.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ::close(fd);
+      Log(IMessageLog::kError, name + ": file cannot be read");
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+bool CSkinParser::ReadFile(char const* path) {
+  System::CFilePath cleaned(path);
+  cleaned.CleanSeparators();
+  if (!FileExists(cleaned)) {
+    struct stat status {};
+    bool const special =
+        ::stat(cleaned, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+    Log(IMessageLog::kError, Text(cleaned) + (special ? ": not a regular file" : ": file does not exist"));
+    return false;
+  }
+  std::string realPath;
+  std::string content;
+  if (!CheckReadable(cleaned, realPath, content, readDepth_ > 0)) return false;
+
+  // The current file and the files being read are restored however the read ends.
+  struct CRestore {
+    CSkinParser& parser;
+    Core::CCharString file;
+    ~CRestore() {
+      parser.readingFiles_.pop_back();
+      parser.currentFile_ = file;
+      parser.DefineFileVariables();
+    }
+  } restore{*this, currentFile_};
+  readingFiles_.push_back(realPath);
+  currentFile_ = cleaned;
+  DefineFileVariables();
+  return ReadBuffer(content.data(), content.size(), false);
+}
+
+bool CSkinParser::ReadString(char const* text) {
+  if (!text) return false;
+  if (readDepth_ > kMaxIncludeDepth) {
+    Log(IMessageLog::kError, "includes are nested more than " + std::to_string(kMaxIncludeDepth) + " deep");
+    return false;
+  }
+  return ReadBuffer(text, std::strlen(text), true);
+}
+
+bool CSkinParser::ReadBuffer(char const* bytes, std::size_t length, bool isText) {
+  CReader reader(*this, isText);
+  struct CRestore {
+    CSkinParser& parser;
+    CReader* reader;
+    ~CRestore() {
+      parser.reader_ = reader;
+      --parser.readDepth_;
+    }
+  } restore{*this, reader_};
+  reader_ = &reader;
+  ++readDepth_;
+  try {
+    reader.Parse(bytes, length);
+  } catch (CParseAbort const&) {
+    throw;
+  } catch (xercesc::OutOfMemoryException const&) {
+    Log(IMessageLog::kError, "Out of memory");
+    return false;
+  } catch (...) {
+    Log(IMessageLog::kError, "Internal error");
+    return false;
+  }
+  return success_;
+}
+
+// --- the parse -----------------------------------------------------------------
+
+bool CSkinParser::ParseFile(char const* path) {
+  System::CFilePath file(path);
+  file.CleanSeparators();
+  if (!file.IsAbsolute()) {
+    System::CFilePath absolute(rootDir_);
+    if (absolute.IsEmpty()) {
+      char* cwd = getcwd(nullptr, 0);
+      absolute = cwd;
+      std::free(cwd);
+    }
+    absolute.Down(file);
+    absolute.CleanSeparators();
+    file = absolute;
+  }
+  std::unique_ptr<char[]> folder(file.BuildPath());
+  rootDir_ = folder.get();
+  return RunParse(&CSkinParser::ReadFile, file);
+}
+
+bool CSkinParser::ParseString(char const* text) {
+  return RunParse(&CSkinParser::ReadString, text);
+}
+
+bool CSkinParser::RunParse(bool (CSkinParser::*read)(char const*), char const* what) {
+  if (parseDepth_ > 0) {
+    Log(IMessageLog::kError, "a parse is already under way with this parser");
+    return false;
+  }
+  CCLocaleScope const locale;
+  ++parseDepth_;
+  PrepareParse();
+  bool result = false;
+  try {
+    result = (this->*read)(what);
+  } catch (CParseAbort const&) {
+    result = false;
+  }
+  FinishParse();
+  --parseDepth_;
+  return result;
+}
+
+void CSkinParser::PrepareParse() {
+  repeatRecorder_->Reset();
+  repeat_.Clear();
+  includedOnce_.clear();
+  rootSeen_ = false;
+  inDefine_ = inUndefine_ = inTemplate_ = false;
+  depth_ = 0;
+  success_ = true;
+  fileCache_.Clear();
+  elementCount_ = 0;
+  nesting_ = 0;
+  refusedLevels_.clear();
+  readingFiles_.clear();
+  localVariables_.clear();
+  parseBaseFolder_ = RealPath(rootDir_);
+  DefineBuiltInVariables();
+}
+
+void CSkinParser::FinishParse() {
+  // Suspended instances go before the templates they replay.
+  instanceStack_.clear();
+  activeInstances_.clear();
+  definitions_->Reset();
+  templates_->Reset();
+  repeatRecorder_->Reset();
+  repeat_.Clear();
+  variables_.Empty();
+  includedOnce_.clear();
+  localVariables_.clear();
+  refusedLevels_.clear();
+  readingFiles_.clear();
+  fileCache_.Clear();
+  rootSeen_ = false;
+  inDefine_ = inUndefine_ = inTemplate_ = false;
+  rootDir_.Empty();
+  parseBaseFolder_.clear();
+  depth_ = 0;
+  nesting_ = 0;
+  elementCount_ = 0;
+  if (scriptEngineReady_) {
+    scriptEngine_->Cleanup();
+    scriptEngineReady_ = false;
+  }
+}
+
+AngelScriptEngine::CASEngine& CSkinParser::GetScriptEngine() {
+  if (!scriptEngineReady_) {
+    scriptEngine_->SetSystemAccess(trustedSkin_);
+    scriptEngine_->SetTimeBudget(scriptBudget_);
+    scriptEngine_->SetDefaultLog(placeLog_.get());
+    scriptEngine_->Initialize(placeLog_.get());
+    scriptEngineReady_ = true;
+  }
+  return *scriptEngine_;
+}
+
+void CSkinParser::RunBuildTimeScript(IConstNamedAttributes const& attributes) {
+  std::unique_ptr<char[]> path(
+      NamedAttributesUtils::BuildFilePathAttribute(attributes, "build_time_script_include", rootDir_));
+  if (!FileExists(path.get())) {
+    Log(IMessageLog::kError, Text(path.get()) + ": file does not exist");
+    success_ = false;
+    return;
+  }
+  std::string realPath;
+  std::string code;
+  if (!CheckReadable(path.get(), realPath, code, true)) {
+    success_ = false;
+    return;
+  }
+  AngelScriptEngine::CASEngine& engine = GetScriptEngine();
+  if (engine.AddCodeSectionFromString(path.get(), code.c_str(), placeLog_.get()))
+    engine.CompileModule(placeLog_.get());
+}
+
+// --- dispatch ------------------------------------------------------------------
+
+bool CSkinParser::StartElement(char const* tag, INamedAttributes& attributes) {
+  if (parseDepth_ > 0 && ++elementCount_ > kMaxElements)
+    Abort("Too many elements: the skin expands to more than 1000000 elements; loading stopped");
+  if (++nesting_ > kMaxNesting && parseDepth_ > 0)
+    Abort("Elements nested more than 512 levels deep; loading stopped");
+  bool const result = DispatchStart(tag, attributes);
+  success_ = success_ && result;
+  return result;
+}
+
+bool CSkinParser::EndElement(char const* tag) {
+  int const level = nesting_;
+  if (nesting_ > 0) --nesting_;
+  if (!refusedLevels_.empty() && refusedLevels_.back() == level) {
+    refusedLevels_.pop_back();
+    return true;
+  }
+  bool const result = DispatchEnd(tag);
+  success_ = success_ && result;
+  return result;
+}
+
+void CSkinParser::RefuseElement() {
+  refusedLevels_.push_back(nesting_);
+}
+
+void CSkinParser::ExpandVariables(INamedAttributes& attributes) const {
+  NamedAttributesUtils::ReplaceVariables(variables_, attributes, '$');
+}
+
+bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
+  if (repeat_.recording) {
+    repeatRecorder_->startElement(tag, attributes);
+    return true;
+  }
+  if (inDefine_) {
+    if (startHandlers_.count(tag) != 0) {
+      Log(IMessageLog::kError,
+          Text(tag) +
+              ": you cannot redefine reserved elements. Please choose another name for your definition");
+      RefuseElement();
+      return false;
+    }
+    ++depth_;
+    ExpandVariables(attributes);
+    definitions_->startElement(tag, attributes);
+    return true;
+  }
+  if (inTemplate_) {
+    templates_->startElement(tag, attributes);
+    return true;
+  }
+  if (inUndefine_) {
+    ++depth_;
+    definitions_->RemoveDefinition(tag);
+    return true;
+  }
+  if (!rootTag_.IsEmpty()) {
+    if (!rootSeen_) {
+      rootSeen_ = true;
+      if (rootTag_ != tag) {
+        Log(IMessageLog::kError, "Invalid file: root element must be '" + Text(rootTag_) + "'");
+        RefuseElement();
+        return false;
+      }
+      if (attributes.GetAttribute("build_time_script_include")) RunBuildTimeScript(attributes);
+    } else if (rootTag_ == tag) {
+      Log(IMessageLog::kError, "Invalid file: '" + Text(rootTag_) + "' is reserved for root element");
+      RefuseElement();
+      return false;
+    }
+  }
+
+  // A defined name is processed as its base type, through every link of the chain.
+  std::string resolved(Text(tag));
+  int links = 0;
+  while (char const* base = definitions_->FindAndMergeElement(resolved.c_str(), attributes)) {
+    if (++links > kMaxDefinitionLinks) {
+      Log(IMessageLog::kError, Text(tag) + ": definition chain is circular or longer than " +
+                                   std::to_string(kMaxDefinitionLinks) + " links");
+      RefuseElement();
+      return false;
+    }
+    resolved = base;
+  }
+  if (links > 0 && !rootTag_.IsEmpty() && rootTag_ == resolved.c_str()) {
+    Log(IMessageLog::kError, "Invalid file: '" + Text(rootTag_) + "' is reserved for root element");
+    RefuseElement();
+    return false;
+  }
+  char const* const name = resolved.c_str();
+
+  ExpandVariables(attributes);
+  if (IParsedTemplate* found = templates_->GetTemplates().FindTemplate(name))
+    return InstantiateTemplate(name, *found, attributes);
+  if (tagRecorder_ && recordDepth_ >= 0) {
+    ++recordDepth_;
+    tagRecorder_->startElement(name, attributes);
+    return true;
+  }
+  ++depth_;
+  bool handled = false;
+  return DoHandleStartTag(name, attributes, handled);
+}
+
+bool CSkinParser::InstantiateTemplate(char const* tag, IParsedTemplate& parsedTemplate,
+                                      IConstNamedAttributes const& attributes) {
+  if (parsedTemplate.GetRecursionDepth() >= kMaxTemplateRecursion) {
+    Log(IMessageLog::kWarning,
+        "Recursion detected: '" + Text(tag) + " has been recursively instantiated more than 128 times.");
+    instanceStack_.emplace_back();
+    return false;
+  }
+  ++depth_;
+  std::unique_ptr<IParsedTemplateInstance> instance(parsedTemplate.CreateInstance(attributes, *this));
+  activeInstances_.push_back(nullptr);
+  activeInstances_.push_back(instance.get());
+  if (instance->Resume()) {
+    activeInstances_.resize(activeInstances_.size() - 2);
+    instance.reset();
+  }
+  DecreaseDepth();
+  instanceStack_.push_back(std::move(instance));
+  return true;
+}
+
+bool CSkinParser::DispatchEnd(char const* tag) {
+  if (repeat_.recording) {
+    if (!repeatRecorder_->IsDefinitionEnd(tag)) {
+      repeatRecorder_->endElement(tag);
+      return true;
+    }
+  } else if (inTemplate_) {
+    if (!templates_->IsDefinitionEnd(tag)) {
+      templates_->endElement(tag);
+      return true;
+    }
+  }
+  // Inside DEFINE and UNDEFINE nothing was instantiated or recorded: only the
+  // directive's own end runs its handler.
+  if ((inDefine_ && std::strcmp(tag, "DEFINE") != 0) || (inUndefine_ && std::strcmp(tag, "UNDEFINE") != 0)) {
+    DecreaseDepth();
+    return true;
+  }
+  std::string resolved(Text(tag));
+  if (!inDefine_ && !inUndefine_) {
+    for (int links = 0; links < kMaxDefinitionLinks; ++links) {
+      char const* base = definitions_->FindElement(resolved.c_str());
+      if (!base) break;
+      resolved = base;
+    }
+  }
+  char const* const name = resolved.c_str();
+  if (templates_->GetTemplates().FindTemplate(name)) {
+    if (instanceStack_.empty()) return true;
+    std::unique_ptr<IParsedTemplateInstance> instance = std::move(instanceStack_.back());
+    instanceStack_.pop_back();
+    if (!instance) return true;
+    instance->Resume();
+    auto const position = std::find(activeInstances_.rbegin(), activeInstances_.rend(), instance.get());
+    if (position != activeInstances_.rend()) {
+      auto const index = static_cast<std::size_t>(activeInstances_.rend() - position) - 1;
+      std::size_t const first = index > 0 && activeInstances_[index - 1] == nullptr ? index - 1 : index;
+      activeInstances_.erase(activeInstances_.begin() + static_cast<std::ptrdiff_t>(first),
+                             activeInstances_.begin() + static_cast<std::ptrdiff_t>(index + 1));
+    }
+    return true;
+  }
+  if (tagRecorder_ && recordDepth_ > 0) {
+    --recordDepth_;
+    tagRecorder_->endElement(name);
+    return true;
+  }
+  bool handled = false;
+  bool const result = DoHandleEndTag(name, handled);
+  DecreaseDepth();
+  return result;
+}
+
+void CSkinParser::DecreaseDepth() {
+  --depth_;
+  PopLocalVariables();
+}
+
+void CSkinParser::PopLocalVariables() {
+  while (!localVariables_.empty() && localVariables_.back().first > depth_) {
+    variables_.RemoveAttribute(localVariables_.back().second.c_str());
+    localVariables_.pop_back();
+  }
+}
+
+// --- variables -------------------------------------------------------------------
+
+bool CSkinParser::IsVariableDefined(char const* name) const {
+  return variables_.GetAttribute(name) != nullptr;
+}
+
+void CSkinParser::DefineBuiltInVariables() {
+  CBuiltInFolders const& folders = GetBuiltInFolders();
+  variables_.SetAttribute("_SYSTEM_TYPE_", "Mac");
+  variables_.SetAttribute("_PROGRAM_FILES_PATH_", folders.programFiles.c_str());
+  variables_.SetAttribute("_PROGRAM_FILES_PATH_X86_", folders.programFiles32.c_str());
+  variables_.SetAttribute("_PROGRAM_FILES_PATH_X64_", folders.programFiles64.c_str());
+  variables_.SetAttribute("_USER_DOCUMENTS_PATH_", folders.documents.c_str());
+  variables_.SetAttribute("_PROCESSOR_ARCHITECTURE_", sizeof(void*) == 8 ? "x64" : "x86");
+  if (!currentFile_.IsEmpty()) DefineFileVariables();
+}
+
+void CSkinParser::DefineFileVariables() {
+  System::CFilePath file(currentFile_);
+  file.ConvertToUnixStyle();
+  std::unique_ptr<char[]> folder(file.BuildPath());
+  variables_.SetAttribute("_FILE_", file);
+  variables_.SetAttribute("_DIR_", folder.get());
+}
+
+void CSkinParser::ReplaceVariables(char const* text, char*& result) const {
+  Core::CCharString expanded(text);
+  std::size_t first = activeInstances_.size();
+  while (first > 0 && activeInstances_[first - 1] != nullptr) --first;
+  for (std::size_t i = first; i < activeInstances_.size(); ++i) {
+    char* replaced = nullptr;
+    activeInstances_[i]->ReplaceVariables(expanded, replaced);
+    expanded.Attach(replaced);
+  }
+  NamedAttributesUtils::ReplaceVariables(variables_, expanded, '$');
+  result = expanded.Copy();
+}
+
+// --- attribute readers -------------------------------------------------------------
+
+bool CSkinParser::ReadIntegerFormulaAttribute(IConstNamedAttributes const& attributes, char const* name,
+                                              int& value) {
+  char const* text = attributes.GetAttribute(name);
+  if (!text) text = "";
+  value = 0;
+  int const consumed = CharUtils::ToInt(text, value, 10);
+  if (text[consumed] == '\0') return true;
+  std::unique_ptr<Math::IConstant> constant(CFormulaBuilder::BuildConstant(text));
+  if (constant) {
+    value = SaturateToInt(constant->f());
+    return true;
+  }
+  std::string const message =
+      "Line " + std::to_string(GetCurrentLineNumber()) + ":'" + text + "' is an invalid formula.";
+  log_.LogMessage(IMessageLog::kError, message.c_str(), 0);
+  return false;
+}
+
+bool CSkinParser::ReadDoubleFormulaAttribute(IConstNamedAttributes const& attributes, char const* name,
+                                             double& value) {
+  char const* text = attributes.GetAttribute(name);
+  if (CharUtils::IsEmpty(text)) return true;
+  double number = 0;
+  if (text[CharUtils::ToDouble(text, number)] == '\0') {
+    value = number;
+    return true;
+  }
+  std::unique_ptr<Math::IConstant> constant(CFormulaBuilder::BuildConstant(text));
+  if (constant) {
+    value = constant->f();
+    return true;
+  }
+  std::string const message =
+      "Line " + std::to_string(GetCurrentLineNumber()) + ":'" + text + "' is an invalid formula.";
+  log_.LogMessage(IMessageLog::kError, message.c_str(), 0);
+  return false;
+}
+
+char* CSkinParser::GetFilePathAttribute(IConstNamedAttributes const& attributes, char const* name,
+                                        char const* nameSuffix, char const* fileSuffix) {
+  std::string const full = Text(name) + Text(nameSuffix);
+  if (attributes.GetAttribute(full.c_str()))
+    return NamedAttributesUtils::BuildFilePathAttribute(attributes, full.c_str(), rootDir_);
+  if (fileSuffix && attributes.GetAttribute(name)) {
+    std::unique_ptr<char[]> path(NamedAttributesUtils::BuildFilePathAttribute(attributes, name, rootDir_));
+    System::CFilePath withSuffix(path.get());
+    withSuffix.AddSuffix(fileSuffix);
+    return withSuffix.Copy();
+  }
+  return nullptr;
+}
+
+namespace {
+
+std::string JoinParts(std::vector<char const*> const& parts, std::size_t from, std::size_t to) {
+  std::string joined;
+  for (std::size_t i = from; i < to && i < parts.size(); ++i)
+    if (parts[i]) joined += parts[i];
+  return joined;
+}
+
+std::vector<char const*> ToVector(CSkinParser::TNameParts const& parts) {
+  std::vector<char const*> result;
+  for (int i = 0; i < parts.GetCount(); ++i) result.push_back(parts[i]);
+  return result;
+}
+
+}  // namespace
+
+// The first existing file among: the attribute named by parts [0, k) with the
+// parts [k, n) inserted before its extension, for k from n down to 1.
+static char* FindTestedPath(CSkinParser const& parser, IConstNamedAttributes const& attributes,
+                            std::vector<char const*> const& parts) {
+  for (std::size_t k = parts.size(); k >= 1; --k) {
+    std::string const name = JoinParts(parts, 0, k);
+    if (!attributes.GetAttribute(name.c_str())) continue;
+    std::unique_ptr<char[]> path(
+        NamedAttributesUtils::BuildFilePathAttribute(attributes, name.c_str(), parser.GetRootDir()));
+    System::CFilePath candidate(path.get());
+    std::string const suffix = JoinParts(parts, k, parts.size());
+    if (!suffix.empty()) candidate.AddSuffix(suffix.c_str());
+    if (parser.FileExists(candidate)) return candidate.Copy();
+  }
+  return nullptr;
+}
+
+char* CSkinParser::GetFilePathAttributeVector(IConstNamedAttributes const& attributes,
+                                              TNameParts const& parts) {
+  std::vector<char const*> const all = ToVector(parts);
+  std::string const name = JoinParts(all, 0, all.size());
+  if (attributes.GetAttribute(name.c_str()))
+    return NamedAttributesUtils::BuildFilePathAttribute(attributes, name.c_str(), rootDir_);
+  for (std::size_t m = all.size(); m >= 1; --m) {
+    std::vector<char const*> const first(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(m));
+    if (char* found = FindTestedPath(*this, attributes, first)) return found;
+  }
+  return nullptr;
+}
+
+char* CSkinParser::GetFilePathAttributeMulti(IConstNamedAttributes const& attributes, TNameParts const& parts,
+                                             TNameParts const& suffixes) {
+  std::vector<char const*> const names = ToVector(parts);
+  std::vector<char const*> const suffixParts = ToVector(suffixes);
+  std::string const name = JoinParts(names, 0, names.size()) + JoinParts(suffixParts, 0, suffixParts.size());
+  if (attributes.GetAttribute(name.c_str()))
+    return NamedAttributesUtils::BuildFilePathAttribute(attributes, name.c_str(), rootDir_);
+  if (names.empty() || suffixParts.empty()) return nullptr;
+  for (std::size_t k = names.size(); k >= 1; --k) {
+    for (std::size_t j = 0; j < suffixParts.size(); ++j) {
+      std::vector<char const*> candidate(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(k));
+      candidate.insert(candidate.end(), suffixParts.begin() + static_cast<std::ptrdiff_t>(j),
+                       suffixParts.end());
+      if (char* found = FindTestedPath(*this, attributes, candidate)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// --- directives ----------------------------------------------------------------------
+
+bool CSkinParser::DummyEnd() {
+  return true;
+}
+
+bool CSkinParser::StartInclude(IConstNamedAttributes const& attributes) {
+  if (char const* content = attributes.GetAttribute("content")) return ReadString(content);
+  std::unique_ptr<char[]> path(NamedAttributesUtils::BuildFilePathAttribute(attributes, "file", rootDir_));
+  if (NamedAttributesUtils::GetAttributeEquals(attributes, "ignore_missing", "true") &&
+      !FileExists(path.get()))
+    return true;
+  return ReadFile(path.get());
+}
+
+bool CSkinParser::StartIncludeOnce(IConstNamedAttributes const& attributes) {
+  std::unique_ptr<char[]> path(NamedAttributesUtils::BuildFilePathAttribute(attributes, "file", rootDir_));
+  std::string const key = Text(path.get());
+  if (!includedOnce_.insert(key).second) return true;
+  if (NamedAttributesUtils::GetAttributeEquals(attributes, "ignore_missing", "true") &&
+      !FileExists(path.get()))
+    return true;
+  return ReadFile(path.get());
+}
+
+bool CSkinParser::StartDefine(IConstNamedAttributes const&) {
+  inDefine_ = true;
+  return true;
+}
+
+bool CSkinParser::EndDefine() {
+  inDefine_ = false;
+  return true;
+}
+
+bool CSkinParser::StartUndefine(IConstNamedAttributes const&) {
+  inUndefine_ = true;
+  return true;
+}
+
+bool CSkinParser::EndUndefine() {
+  inUndefine_ = false;
+  return true;
+}
+
+bool CSkinParser::StartTemplate(IConstNamedAttributes const& attributes) {
+  inTemplate_ = true;
+  return templates_->StartTemplate(attributes);
+}
+
+bool CSkinParser::EndTemplate() {
+  bool const result = templates_->EndTemplate();
+  inTemplate_ = false;
+  return result;
+}
+
+bool CSkinParser::StartVariable(IConstNamedAttributes const& attributes) {
+  char const* id = attributes.GetAttribute("id");
+  if (CharUtils::IsEmpty(id)) {
+    Log(IMessageLog::kError, "mandatory id for VARIABLE attribute empty or missing");
+    return false;
+  }
+  if (IsVariableDefined(id) && !NamedAttributesUtils::IsAttributeTrue(attributes, "override"))
+    Log(IMessageLog::kWarning,
+        Text(id) + " variable already in use. New definition will overwrite previous one.");
+  if (char const* script = attributes.GetAttribute("script")) {
+    char* result = nullptr;
+    bool const ran = GetScriptEngine().ExecuteScriptWithResult(script, result, placeLog_.get());
+    if (ran) variables_.SetAttribute(id, result);
+    delete[] result;
+    return ran;
+  }
+  if (char const* formula = attributes.GetAttribute("formula")) {
+    std::unique_ptr<Math::IConstant> constant(CFormulaBuilder::BuildConstant(formula));
+    if (!constant) {
+      Log(IMessageLog::kError, Text(id) + ":'" + formula + "' is an invalid formula.");
+      return false;
+    }
+    variables_.SetAttribute(id, FormatNumber(constant->f()).c_str());
+    return true;
+  }
+  variables_.SetAttribute(id, attributes.GetAttribute("value"));
+  return true;
+}
+
+bool CSkinParser::StartLocalVariable(IConstNamedAttributes const& attributes) {
+  char const* id = attributes.GetAttribute("id");
+  bool const wasDefined = !CharUtils::IsEmpty(id) && IsVariableDefined(id);
+  bool const result = StartVariable(attributes);
+  if (!CharUtils::IsEmpty(id) && !wasDefined) localVariables_.emplace_back(depth_ - 1, id);
+  return result;
+}
+
+bool CSkinParser::StartRepeat(IConstNamedAttributes const& attributes) {
+  bool result = true;
+  int count = 0;
+  int start = 0;
+  if (!ReadIntegerFormulaAttribute(attributes, "count", count)) {
+    count = 0;
+    result = false;
+  }
+  if (!ReadIntegerFormulaAttribute(attributes, "start", start)) {
+    start = 0;
+    result = false;
+  }
+  char const* list = attributes.GetAttribute("index_list");
+  if (list && attributes.GetAttribute("count"))
+    Log(IMessageLog::kWarning, "REPEAT: index_list attribute overrides count attribute");
+  if (CharUtils::IsEmpty(list) && count > kMaxRepeatCount) {
+    Log(IMessageLog::kError, "REPEAT: count " + std::to_string(count) + " is over the limit of " +
+                                 std::to_string(kMaxRepeatCount) + "; nothing is repeated");
+    count = 0;
+    result = false;
+  }
+  repeat_.count = count;
+  repeat_.start = start;
+  repeat_.indexList = list;
+  char const* indexName = attributes.GetAttribute("index_name");
+  repeat_.indexName = indexName ? indexName : "index";
+  repeat_.recording = true;
+  CNamedAttributes id;
+  id.SetAttribute("id", "RepeatTemplate");
+  repeatRecorder_->StartTemplate(id);
+  return result;
+}
+
+bool CSkinParser::EndRepeat() {
+  repeatRecorder_->EndTemplate();
+  repeat_.recording = false;
+  std::unique_ptr<IParsedTemplate> body(
+      repeatRecorder_->GetTemplates().FindAndDetachTemplate("RepeatTemplate"));
+  int const count = repeat_.count;
+  long long const start = repeat_.start;
+  Core::CCharString const list = repeat_.indexList;
+  Core::CCharString const indexName = repeat_.indexName;
+  repeat_.Clear();
+  repeatRecorder_->Reset();
+  if (!body) return true;
+
+  auto iterate = [&](char const* index) {
+    ++depth_;
+    CNamedAttributes parameters;
+    parameters.SetAttribute(indexName, index);
+    std::unique_ptr<IParsedTemplateInstance> instance(body->CreateInstance(parameters, *this));
+    activeInstances_.push_back(instance.get());
+    instance->Resume();
+    auto const position = std::find(activeInstances_.rbegin(), activeInstances_.rend(), instance.get());
+    if (position != activeInstances_.rend()) activeInstances_.erase(std::next(position).base());
+    instance.reset();
+    DecreaseDepth();
+  };
+  if (list.IsEmpty()) {
+    for (int i = 0; i < count; ++i) iterate(std::to_string(start + i).c_str());
+  } else {
+    CoreUtilities::CCharStringTokenizer items(list, ';');
+    for (items.First(); !items.IsNull(); items.Next()) iterate(items.Item());
+  }
+  return true;
+}
+
+// --- tag recording and public state ----------------------------------------------
+
+void CSkinParser::StartRecordTags(void* userData) {
+  if (tagRecorder_) return;
+  tagRecorder_ = std::make_unique<CTemplateParser>(nullptr, nullptr, nullptr);
+  CNamedAttributes id;
+  id.SetAttribute("id", "RecordedContent");
+  tagRecorder_->StartTemplate(id);
+  recordUserData_ = userData;
+  recordDepth_ = 0;
+}
+
+IParsedTemplate* CSkinParser::StopRecordTags(void** where) {
+  if (where) *where = nullptr;
+  if (!tagRecorder_) return nullptr;
+  tagRecorder_->EndTemplate();
+  IParsedTemplate* recorded = tagRecorder_->GetTemplates().FindAndDetachTemplate("RecordedContent");
+  tagRecorder_.reset();
+  if (where) *where = recordUserData_;
+  recordUserData_ = nullptr;
+  recordDepth_ = 0;
+  return recorded;
+}
+
+CSkinParser::CPublicState* CSkinParser::BuildPublicState(int parts) {
+  return new CPublicState(*this, parts);
+}
+
+CSkinParser::CPublicState* CSkinParser::BuildPublicState(int parts) const {
+  return new CPublicState(const_cast<CSkinParser&>(*this), parts);
+}
+
+bool CSkinParser::CPublicState::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  bool result = true;
+  if (parts_ & 1) {
+    result = stream.WriteAttribute("rootFilePath", parser_.rootDir_.GetChar()) && result;
+    result = stream.WriteAttribute("currentFile", parser_.currentFile_.GetChar()) && result;
+  }
+  if (parts_ & 8) result = stream.WriteAttribute("defines", *parser_.definitions_) && result;
+  if (parts_ & 4) result = stream.WriteAttribute("templates", parser_.templates_->GetTemplates()) && result;
+  if (parts_ & 2)
+    result =
+        stream.WriteAttribute("variables", Serialization::CNamedAttributesSerializer(parser_.variables_)) &&
+        result;
+  return result;
+}
+
+bool CSkinParser::CPublicState::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
+  bool result = true;
+  if (parts_ & 1) {
+    char* text = nullptr;
+    if (stream.ReadAttribute("rootFilePath", text)) {
+      parser_.rootDir_.Attach(text);
+    } else {
+      result = false;
+    }
+    text = nullptr;
+    if (stream.ReadAttribute("currentFile", text)) {
+      parser_.currentFile_.Attach(text);
+    } else {
+      result = false;
+    }
+  }
+  if (parts_ & 8) result = stream.ReadAttribute("defines", *parser_.definitions_) && result;
+  if (parts_ & 4) result = stream.ReadAttribute("templates", parser_.templates_->GetTemplates()) && result;
+  if (parts_ & 2) {
+    CNamedAttributes read;
+    Serialization::CNamedAttributesDeSerializer reader(read);
+    if (stream.ReadAttribute("variables", reader)) {
+      NamedAttributesUtils::ForEachAttribute(
+          read, [&](char const* name, char const* value) { parser_.variables_.SetAttribute(name, value); });
+    } else {
+      result = false;
+    }
+  }
+  return result || stream.IsIncremental();
+}
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,301 @@
+#pragma once
+// CSkinParser: reads skin and model files (XML in the skin language) with the
+// xerces-c SAX2 reader and turns them into a stream of element events for the
+// handlers registered by tag name. Between the reader and the handlers it
+// applies the language's pre-processing: the directives INCLUDE,
+// INCLUDE_ONCE, DEFINE, UNDEFINE, TEMPLATE, VARIABLE, LOCAL_VARIABLE and
+// REPEAT, element definitions, template instantiation, the expansion of
+// "$name$" variables in attribute values, the root-element check and tag
+// recording.
+//
+// Skins come from outside, so every parse is bounded: files are read only when
+// they are regular files whose real path lies below the top-level file's
+// folder (or the root directory for texts) or a folder the owner added
+// (AddAllowedFolder), includes nest 32 deep at most and never include a file
+// that is being read, no external DTD or entity is loaded and entity expansion
+// is limited, a REPEAT counts 100,000 at most, definition chains have 32
+// links at most, and a parse that grows past 1,000,000 elements or 512
+// nesting levels ends with an Error. Scripts (VARIABLE "script", the root's
+// "build_time_script_include") run within a time budget and, unless the owner
+// trusts the skin (SetTrustedSkin), without system or file access.
+//
+// Messages go to the message log given at construction. Errors and Warnings
+// that do not give a line themselves end with the place they refer to:
+// " (file:line)", the file relative to the root directory, or " (line N)"
+// while a text is read.
+//
+// Numbers are read in the C locale: every parse switches the parsing thread
+// (not the process) to the "C" locale and restores the previous one.
+//
+// Thread safety: none; a parser is used by one thread at a time, the thread
+// that loads the skin or model, and holds no lock. Not real-time safe.
+// Life cycle: register handlers (ResetTags, SetRootTag, RegisterStartTag,
+// RegisterEndTag, SetVariable) before each parse, then ParseFile or
+// ParseString. Definitions, templates, variables and the root directory live
+// for one parse; registered handlers, the root tag and the current file stay.
+
+#include <Omber/AppEngine/DefineParser.h>
+#include <Omber/AppEngine/OwningCharHashMap.h>
+#include <Omber/AppEngine/ParserElementHandler.h>
+#include <Omber/AppEngine/TemplateParser.h>
+#include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/CharString.h>
+#include <Omber/Core/Command.h>
+#include <Omber/Core/DynamicVector.h>
+#include <Omber/Core/MessageLog.h>
+#include <Omber/CoreUtilities/CharHashMap.h>
+#include <Omber/Serialization/DataStream.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Omber::AngelScriptEngine {
+class CASEngine;
+}
+
+namespace Omber::AppEngine {
+
+class CSkinParser : public virtual IParserElementHandler {
+ public:
+  using TStartHandler = Core::TIArgReturnCommand<bool, Containers::IConstNamedAttributes const&>;
+  using TEndHandler = Core::TIReturnCommand<bool>;
+  using TNameParts = Core::TDynamicVector<char const*, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>;
+
+  // The REPEAT element being read: filled at its start, cleared at its end.
+  class CRepeatData {
+   public:
+    void Clear();
+    int count = 0;
+    int start = 0;
+    Core::CCharString indexList;
+    Core::CCharString indexName;
+    bool recording = false;
+  };
+
+  // A serializable view of a parser's paths (bit 1), variables (2),
+  // templates (4) and definitions (8), to start another parser with the
+  // context of this one. The parser must outlive the state.
+  class CPublicState : public virtual Serialization::ISerializable {
+   public:
+    CPublicState(CSkinParser& parser, int parts) : parser_(parser), parts_(parts) {}
+    // "rootFilePath", "currentFile", "defines", "templates", "variables", each
+    // when its bit is set; true when every write succeeded.
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+    // Reads the selected entries into the parser; true when all read, else
+    // the stream's IsIncremental.
+    bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
+
+   private:
+    CSkinParser& parser_;
+    int parts_;
+  };
+
+  // Limits of one parse.
+  static constexpr int kMaxIncludeDepth = 32;
+  static constexpr int kMaxDefinitionLinks = 32;
+  static constexpr int kMaxTemplateRecursion = 128;
+  static constexpr int kMaxRepeatCount = 100000;
+  static constexpr int kMaxElements = 1000000;
+  static constexpr int kMaxNesting = 512;
+  static constexpr int kMaxEntityExpansions = 10000;
+
+  explicit CSkinParser(Core::IMessageLog& log);
+  CSkinParser(CSkinParser const&) = delete;
+  CSkinParser& operator=(CSkinParser const&) = delete;
+  ~CSkinParser() override;
+
+  // "SKIN" for skins, "MODEL" for models; empty or null switches the check off.
+  void SetRootTag(char const* tag);
+  // Defines (or replaces) a variable for the next parse; a null name is ignored.
+  void SetVariable(char const* name, char const* value);
+
+  // The parser takes ownership of `handler`. With a null name the handler is
+  // deleted at once and the result is false; a handler already registered for
+  // the name is replaced and deleted.
+  bool RegisterStartTag(char const* tag, TStartHandler& handler);
+  void UnregisterStartTag(char const* tag);
+  bool RegisterEndTag(char const* tag, TEndHandler& handler);
+  void UnregisterEndTag(char const* tag);
+  // Deletes every handler and registers the built-in directives again.
+  void ResetTags();
+
+  // Parse a whole document from a file (a relative path is taken below the
+  // root directory, which then becomes the file's folder) or from a text (the
+  // current file and root directory stay). True when nothing failed.
+  bool ParseFile(char const* path);
+  bool ParseString(char const* text);
+
+  char const* GetRootDir() const { return rootDir_; }
+  void SetRootDir(char const* folder) { rootDir_ = folder; }
+  char const* GetCurrentTag() const { return currentTag_; }
+  char const* GetCurrentFile() const { return currentFile_; }
+  // The position of the innermost running reader; 0 when none runs. Elements
+  // replayed from a template or REPEAT report the tag that started the replay.
+  int GetCurrentLineNumber() const;
+  int GetCurrentColumnNumber() const;
+  Core::IMessageLog& GetMessageLog() const { return log_; }
+
+  // Whether the path names an existing regular file; answers are cached for
+  // the parse under way.
+  bool FileExists(char const* path) const;
+
+  // Folders, besides the top-level file's folder, that includes and script
+  // files may be read from (the plug-in's data, the user's skins).
+  void AddAllowedFolder(char const* folder);
+  void ClearAllowedFolders();
+  // Whether skin scripts get system and file access; false by default. Only
+  // skins that come with the plug-in itself are trusted.
+  void SetTrustedSkin(bool trusted) { trustedSkin_ = trusted; }
+  // The time one skin script may run; 2 seconds by default.
+  void SetScriptTimeBudget(std::chrono::nanoseconds budget) { scriptBudget_ = budget; }
+
+  // The dispatch of one element (from the reader, or replayed).
+  bool StartElement(char const* tag, Containers::INamedAttributes& attributes) override;
+  bool EndElement(char const* tag) override;
+
+  // A new[] copy of `text` (the caller frees it) expanded with the parameters
+  // of the innermost template instance and its REPEAT iterations, then with
+  // the parser's variables.
+  void ReplaceVariables(char const* text, char*& result) const;
+
+  // An integer attribute: a plain decimal integer, else a formula truncated
+  // toward zero (saturated to the int range). A missing attribute reads as 0.
+  // False, with an Error naming the line, when the text is neither.
+  bool ReadIntegerFormulaAttribute(Containers::IConstNamedAttributes const& attributes, char const* name,
+                                   int& value);
+  // A number or formula; a missing or empty attribute leaves `value` and
+  // gives true.
+  bool ReadDoubleFormulaAttribute(Containers::IConstNamedAttributes const& attributes, char const* name,
+                                  double& value);
+  // Paths against the root directory (new[] texts, or null); see
+  // NamedAttributesUtils::BuildFilePathAttribute.
+  char* GetFilePathAttribute(Containers::IConstNamedAttributes const& attributes, char const* name,
+                             char const* nameSuffix, char const* fileSuffix);
+  char* GetFilePathAttributeVector(Containers::IConstNamedAttributes const& attributes,
+                                   TNameParts const& parts);
+  char* GetFilePathAttributeMulti(Containers::IConstNamedAttributes const& attributes,
+                                  TNameParts const& parts, TNameParts const& suffixes);
+
+  // A new state object over this parser, owned by the caller.
+  CPublicState* BuildPublicState(int parts);
+  CPublicState* BuildPublicState(int parts) const;
+
+  // Records the children of the element whose handler calls it, after
+  // pre-processing, until StopRecordTags, which hands out the recorded tree
+  // (owned by the caller, or null when nothing was being recorded) and gives
+  // the user data back through `where`.
+  void StartRecordTags(void* userData);
+  IParsedTemplate* StopRecordTags(void** where);
+
+ protected:
+  // Runs the handler registered for the tag; `handled` tells whether there was
+  // one. Without one, an Info is logged and the result is true.
+  virtual bool DoHandleStartTag(char const* tag, Containers::IConstNamedAttributes const& attributes,
+                                bool& handled);
+  virtual bool DoHandleEndTag(char const* tag, bool& handled);
+
+ private:
+  class CReader;
+  class CPlaceLog;
+  friend class CReader;
+  friend class CPublicState;
+  struct CParseAbort {};
+
+  // Directives.
+  bool StartInclude(Containers::IConstNamedAttributes const& attributes);
+  bool StartIncludeOnce(Containers::IConstNamedAttributes const& attributes);
+  bool StartDefine(Containers::IConstNamedAttributes const& attributes);
+  bool EndDefine();
+  bool StartUndefine(Containers::IConstNamedAttributes const& attributes);
+  bool EndUndefine();
+  bool StartTemplate(Containers::IConstNamedAttributes const& attributes);
+  bool EndTemplate();
+  bool StartVariable(Containers::IConstNamedAttributes const& attributes);
+  bool StartLocalVariable(Containers::IConstNamedAttributes const& attributes);
+  bool StartRepeat(Containers::IConstNamedAttributes const& attributes);
+  bool EndRepeat();
+  bool DummyEnd();
+  void RegisterTags();
+  void DeleteHandlers();
+
+  // The parse.
+  void PrepareParse();
+  void FinishParse();
+  bool RunParse(bool (CSkinParser::*read)(char const*), char const* what);
+  bool ReadFile(char const* path);
+  bool ReadString(char const* text);
+  bool ReadBuffer(char const* bytes, std::size_t length, bool isText);
+  bool CheckReadable(char const* path, std::string& realPath, std::string& content, bool include);
+  bool IsBelowAllowedFolder(std::string const& realPath) const;
+  void RunBuildTimeScript(Containers::IConstNamedAttributes const& attributes);
+  AngelScriptEngine::CASEngine& GetScriptEngine();
+
+  // Dispatch helpers.
+  bool DispatchStart(char const* tag, Containers::INamedAttributes& attributes);
+  bool DispatchEnd(char const* tag);
+  bool InstantiateTemplate(char const* tag, IParsedTemplate& parsedTemplate,
+                           Containers::IConstNamedAttributes const& attributes);
+  void ExpandVariables(Containers::INamedAttributes& attributes) const;
+  void DecreaseDepth();
+  void PopLocalVariables();
+  void RefuseElement();
+  [[noreturn]] void Abort(char const* text);
+
+  // Variables.
+  bool IsVariableDefined(char const* name) const;
+  void DefineBuiltInVariables();
+  void DefineFileVariables();
+
+  // Messages.
+  void Log(Core::IMessageLog::EMessageType type, std::string const& text) const;
+  std::string BuildPlace() const;
+
+  Core::IMessageLog& log_;
+  std::unique_ptr<CPlaceLog> placeLog_;
+  mutable CoreUtilities::CharHashMap<bool> fileCache_;
+  TOwningCharHashMap<TStartHandler> startHandlers_;
+  TOwningCharHashMap<TEndHandler> endHandlers_;
+  bool success_ = true;
+  Core::CCharString currentTag_;
+  bool rootSeen_ = false;
+  std::unique_ptr<CDefineParser> definitions_;
+  std::unique_ptr<CTemplateParser> templates_;
+  std::unique_ptr<CTemplateParser> repeatRecorder_;
+  CRepeatData repeat_;
+  std::unique_ptr<CTemplateParser> tagRecorder_;
+  void* recordUserData_ = nullptr;
+  int recordDepth_ = 0;
+  bool inDefine_ = false;
+  bool inUndefine_ = false;
+  bool inTemplate_ = false;
+  CReader* reader_ = nullptr;
+  Containers::CNamedAttributes variables_;
+  Core::CCharString rootTag_;
+  Core::CCharString currentFile_;
+  Core::CCharString rootDir_;
+  std::set<std::string> includedOnce_;
+  std::vector<std::unique_ptr<IParsedTemplateInstance>> instanceStack_;
+  std::vector<IParsedTemplateInstance*> activeInstances_;
+  std::vector<std::pair<int, std::string>> localVariables_;
+  int depth_ = 0;
+  std::unique_ptr<AngelScriptEngine::CASEngine> scriptEngine_;
+  bool scriptEngineReady_ = false;
+
+  // Bounds of the parse under way.
+  std::vector<std::string> allowedFolders_;
+  std::string parseBaseFolder_;
+  std::vector<std::string> readingFiles_;
+  int readDepth_ = 0;
+  int parseDepth_ = 0;
+  long long elementCount_ = 0;
+  int nesting_ = 0;
+  std::vector<int> refusedLevels_;
+  bool trustedSkin_ = false;
+  std::chrono::nanoseconds scriptBudget_{std::chrono::seconds(2)};
+};
+
+}  // namespace Omber::AppEngine

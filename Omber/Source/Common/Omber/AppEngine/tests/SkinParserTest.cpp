@@ -1,0 +1,585 @@
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinParserToXmlString.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/Serialization/MemDataObject.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../System/tests/TempFolder.h"
+
+namespace Omber::AppEngine {
+namespace {
+
+using Core::IMessageLog;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+std::vector<std::string> Messages(CoreUtilities::CMemMessageLog const& log, IMessageLog::EMessageType type) {
+  std::vector<std::string> texts;
+  for (auto const& message : log.GetMessages())
+    if (message.type == type) texts.emplace_back(message.text.GetChar());
+  return texts;
+}
+
+// A re-emitting parser with its log; the result of the last parse.
+struct CRun {
+  CoreUtilities::CMemMessageLog log;
+  CSkinParserToXmlString parser{log};
+  bool result = false;
+
+  CRun& Text(char const* text) {
+    result = parser.ParseString(text);
+    return *this;
+  }
+  CRun& File(std::string const& path) {
+    result = parser.ParseFile(path.c_str());
+    return *this;
+  }
+  std::string Output() const { return parser.GetOutput().GetChar(); }
+  std::vector<std::string> Errors() const { return Messages(log, IMessageLog::kError); }
+  std::vector<std::string> Warnings() const { return Messages(log, IMessageLog::kWarning); }
+};
+
+// The values of attribute `name` in the re-emitted text, in order.
+std::vector<std::string> AttributeValues(std::string const& output, std::string const& name) {
+  std::vector<std::string> values;
+  std::string const key = " " + name + "=\"";
+  for (std::size_t at = output.find(key); at != std::string::npos; at = output.find(key, at + 1)) {
+    std::size_t const start = at + key.size();
+    values.push_back(output.substr(start, output.find('"', start) - start));
+  }
+  return values;
+}
+
+TEST(SkinParserTest, TemplatesReplayTheirBodyWithParametersDefaultsAndInnerContent) {
+  CRun run;
+  run.Text(
+      "<SKIN><TEMPLATE id=\"BOX\" w=\"10\"><ROW "
+      "width=\"$w$\"><TEMPLATE_INNER_CONTENT/></ROW><END/></TEMPLATE>"
+      "<BOX w=\"20\"><CELL/></BOX><BOX/></SKIN>");
+  EXPECT_TRUE(run.result);
+  EXPECT_EQ(run.Output(),
+            "<SKIN>\n<ROW width=\"20\">\n<CELL>\n</CELL>\n</ROW>\n<END>\n</END>\n<ROW width=\"10\">\n</ROW>\n"
+            "<END>\n</END>\n</SKIN>\n");
+}
+
+TEST(SkinParserTest, TemplateParametersWinOverVariablesButNotInTheInstanceChildren) {
+  CRun run;
+  run.Text(
+      "<SKIN><VARIABLE id=\"p\" value=\"global\"/>"
+      "<TEMPLATE id=\"T\" p=\"default\"><A v=\"$p$\"/><TEMPLATE_INNER_CONTENT "
+      "x=\"1\"><LOST/></TEMPLATE_INNER_CONTENT>"
+      "</TEMPLATE><T><B v=\"$p$\"/></T><T p=\"given\" extra=\"$p$\"/></SKIN>");
+  EXPECT_TRUE(run.result);
+  EXPECT_EQ(run.Output(),
+            "<SKIN>\n<A v=\"default\">\n</A>\n<B v=\"global\">\n</B>\n<A v=\"given\">\n</A>\n</SKIN>\n");
+}
+
+TEST(SkinParserTest, RepeatReplaysItsBodyPerIndexOrListItem) {
+  CRun run;
+  run.Text(
+      "<SKIN><VARIABLE id=\"N\" formula=\"2*3\"/><REPEAT count=\"$N$\" start=\"4\" index_name=\"i\"><K "
+      "n=\"x$i$\"/>"
+      "</REPEAT><REPEAT index_list=\"a;;b\"><K n=\"[$index$]\"/></REPEAT></SKIN>");
+  EXPECT_TRUE(run.result);
+  EXPECT_THAT(AttributeValues(run.Output(), "n"),
+              ElementsAre("x4", "x5", "x6", "x7", "x8", "x9", "[a]", "[]", "[b]"));
+  EXPECT_THAT(run.Warnings(), IsEmpty());
+}
+
+TEST(SkinParserTest, RepeatWarnsWhenTheListOverridesTheCountAndFailsOnAnInvalidCount) {
+  CRun list;
+  list.Text("<SKIN><REPEAT index_list=\"a;b\" count=\"2\"><K n=\"$index$\"/></REPEAT></SKIN>");
+  EXPECT_TRUE(list.result);
+  EXPECT_THAT(AttributeValues(list.Output(), "n"), ElementsAre("a", "b"));
+  ASSERT_EQ(list.Warnings().size(), 1u);
+  EXPECT_THAT(list.Warnings()[0], StartsWith("REPEAT: index_list attribute overrides count attribute"));
+
+  CRun invalid;
+  invalid.Text("<SKIN><REPEAT count=\"12abc\" index_name=\"i\"><K n=\"x$i$\"/></REPEAT><AFTER/></SKIN>");
+  EXPECT_FALSE(invalid.result);
+  EXPECT_THAT(invalid.Errors(), ElementsAre("Line 1:'12abc' is an invalid formula."));
+  EXPECT_EQ(invalid.Output(), "<SKIN>\n<AFTER>\n</AFTER>\n</SKIN>\n");
+}
+
+TEST(SkinParserTest, NestedRepeatsWithDistinctIndexNames) {
+  CRun run;
+  run.Text(
+      "<SKIN><REPEAT count=\"2\" index_name=\"i\"><REPEAT count=\"2\" start=\"$i$\" index_name=\"j\">"
+      "<K n=\"$i$.$j$\"/></REPEAT></REPEAT><REPEAT count=\"-3\"><K n=\"never\"/></REPEAT></SKIN>");
+  EXPECT_TRUE(run.result);
+  EXPECT_THAT(AttributeValues(run.Output(), "n"), ElementsAre("0.0", "0.1", "1.1", "1.2"));
+}
+
+TEST(SkinParserTest, VariablesFromValuesFormulasAndScripts) {
+  struct CCase {
+    char const* element;
+    char const* expected;
+  };
+  CCase const cases[] = {
+      {"<VARIABLE id=\"v\" value=\"plain\"/>", "plain"},
+      {"<VARIABLE id=\"v\" formula=\"2*3\"/>", "6"},
+      {"<VARIABLE id=\"v\" formula=\"1/3\"/>", "0.33333333333333331483"},
+      {"<VARIABLE id=\"v\" formula=\"-7/2\"/>", "-3.5"},
+      {"<VARIABLE id=\"v\" script=\"return &quot;from&quot; + &quot;script&quot;;\" formula=\"1\" "
+       "value=\"x\"/>",
+       "fromscript"},
+      {"<VARIABLE id=\"v\" formula=\"4\" value=\"x\"/>", "4"},
+      {"<VARIABLE id=\"a\" value=\"1\"/><VARIABLE id=\"b\" value=\"2\"/><VARIABLE id=\"v\" "
+       "value=\"$a$$b$\"/>",
+       "12"},
+      {"<VARIABLE id=\"v\" value=\"$undefined$\"/>", "$undefined$"},
+  };
+  for (CCase const& c : cases) {
+    CRun run;
+    std::string const text = std::string("<SKIN>") + c.element + "<K n=\"$v$\"/></SKIN>";
+    run.Text(text.c_str());
+    EXPECT_TRUE(run.result) << c.element;
+    EXPECT_THAT(AttributeValues(run.Output(), "n"), ElementsAre(c.expected)) << c.element;
+  }
+}
+
+TEST(SkinParserTest, VariableErrorsAndRedefinitionNameTheirPlace) {
+  CRun run;
+  run.Text(
+      "<SKIN>\n<VARIABLE value=\"x\"/>\n<VARIABLE id=\"X\" value=\"a\"/>\n<VARIABLE id=\"X\" "
+      "value=\"$X$_more\"/>\n"
+      "<VARIABLE id=\"X\" value=\"b\" override=\"true\"/>\n<VARIABLE id=\"F\" formula=\"2*\"/>\n"
+      "<K n=\"$X$\"/></SKIN>");
+  EXPECT_FALSE(run.result);
+  EXPECT_THAT(run.Errors(), ElementsAre("mandatory id for VARIABLE attribute empty or missing (line 2)",
+                                        "F:'2*' is an invalid formula. (line 6)"));
+  EXPECT_THAT(run.Warnings(),
+              ElementsAre("X variable already in use. New definition will overwrite previous one. (line 4)"));
+  EXPECT_THAT(AttributeValues(run.Output(), "n"), ElementsAre("b"));
+}
+
+TEST(SkinParserTest, LocalVariablesEndWithTheirEnclosingElement) {
+  CRun run;
+  run.Text(
+      "<SKIN><VARIABLE id=\"G\" value=\"global\"/>"
+      "<BOX><LOCAL_VARIABLE id=\"L\" value=\"local\"/><LOCAL_VARIABLE id=\"G\" value=\"shadow\"/>"
+      "<K n=\"$L$\"/></BOX><K n=\"$L$\"/><K n=\"$G$\"/></SKIN>");
+  EXPECT_TRUE(run.result);
+  EXPECT_THAT(AttributeValues(run.Output(), "n"), ElementsAre("local", "$L$", "shadow"));
+}
+
+TEST(SkinParserTest, DefinitionsMergeTheirAttributesThroughChains) {
+  CRun run;
+  run.Text(
+      "<SKIN><DEFINE><N base_type=\"TEXT\" width=\"60\" color=\"red\"/><M base_type=\"N\" width=\"70\" "
+      "h=\"5\"/>"
+      "</DEFINE><N width=\"80\"/><M/><UNDEFINE><N/></UNDEFINE><N/></SKIN>");
+  EXPECT_TRUE(run.result);
+  // Attribute order is that of the attribute set, so only the values are compared.
+  EXPECT_THAT(AttributeValues(run.Output(), "width"), ElementsAre("80", "70"));
+  EXPECT_THAT(AttributeValues(run.Output(), "color"), ElementsAre("red", "red"));
+  EXPECT_THAT(AttributeValues(run.Output(), "h"), ElementsAre("5"));
+  EXPECT_THAT(run.Output(), HasSubstr("<N>\n</N>\n</SKIN>"));
+  std::string const output = run.Output();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 8);
+}
+
+TEST(SkinParserTest, DefinitionMistakesAreReported) {
+  struct CCase {
+    char const* body;
+    bool result;
+    char const* message;
+  };
+  CCase const cases[] = {
+      {"<DEFINE><N width=\"1\"/></DEFINE>", true,
+       "N: invalid definition, the mandatory 'base_type' attribute is not defined"},
+      {"<DEFINE><N base_type=\"N\"/></DEFINE>", true,
+       "N: base_type cannot be the same as the defined element name."},
+      {"<DEFINE><VARIABLE base_type=\"X\"/></DEFINE>", false,
+       "VARIABLE: you cannot redefine reserved elements. Please choose another name for your definition"},
+      {"<DEFINE><A base_type=\"B\"/><B base_type=\"A\"/></DEFINE><A/>", false,
+       "A: definition chain is circular or longer than 32 links"},
+  };
+  for (CCase const& c : cases) {
+    CRun run;
+    std::string const text = std::string("<SKIN>") + c.body + "<AFTER/></SKIN>";
+    run.Text(text.c_str());
+    EXPECT_EQ(run.result, c.result) << c.body;
+    ASSERT_EQ(run.Errors().size(), 1u) << c.body;
+    EXPECT_THAT(run.Errors()[0], StartsWith(c.message));
+    EXPECT_EQ(run.Output(), "<SKIN>\n<AFTER>\n</AFTER>\n</SKIN>\n") << c.body;
+  }
+}
+
+TEST(SkinParserTest, RootCheckRefusesTheElementAndItsEndTag) {
+  struct CCase {
+    char const* text;
+    char const* error;
+    char const* output;
+  };
+  CCase const cases[] = {
+      {"<SKIN><A/></SKIN>", "Invalid file: root element must be 'MODEL'", "<A>\n</A>\n"},
+      {"<MODEL><MODEL><A/></MODEL><B/></MODEL>", "Invalid file: 'MODEL' is reserved for root element",
+       "<MODEL>\n<A>\n</A>\n<B>\n</B>\n</MODEL>\n"},
+  };
+  for (CCase const& c : cases) {
+    CRun run;
+    run.parser.SetRootTag("MODEL");
+    run.Text(c.text);
+    EXPECT_FALSE(run.result) << c.text;
+    EXPECT_THAT(run.Errors(), ElementsAre(StartsWith(c.error))) << c.text;
+    EXPECT_EQ(run.Output(), c.output) << c.text;
+  }
+}
+
+TEST(SkinParserTest, ReaderErrorsFailTheParse) {
+  CRun run;
+  run.Text("<SKIN><A></SKIN>");
+  EXPECT_FALSE(run.result);
+  ASSERT_EQ(run.Errors().size(), 1u);
+  EXPECT_THAT(run.Errors()[0], StartsWith("Fatal error line 1: "));
+}
+
+TEST(SkinParserTest, RegisteredHandlersRunAndUnknownTagsAreSkipped) {
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser(log);
+  struct CHandler {
+    std::vector<std::string> calls;
+    bool Start(Containers::IConstNamedAttributes const& attributes) {
+      calls.push_back(std::string("start ") + attributes.GetAttribute("v"));
+      return std::string(attributes.GetAttribute("v")) != "fail";
+    }
+    bool End() {
+      calls.emplace_back("end");
+      return true;
+    }
+  } handler;
+  parser.RegisterStartTag(
+      "H", *new Core::TArgReturnCommand<CHandler, bool, Containers::IConstNamedAttributes const&>(
+               handler, &CHandler::Start));
+  parser.RegisterEndTag("H", *new Core::TReturnCommand<CHandler, bool>(handler, &CHandler::End));
+  EXPECT_FALSE(parser.RegisterStartTag(
+      nullptr, *new Core::TArgReturnCommand<CHandler, bool, Containers::IConstNamedAttributes const&>(
+                   handler, &CHandler::Start)));
+  parser.SetVariable("V", "ok");
+  EXPECT_FALSE(parser.ParseString("<SKIN><H v=\"$V$\"/><U><H v=\"fail\"/></U><H v=\"$V$\"/></SKIN>"));
+  EXPECT_THAT(handler.calls, ElementsAre("start ok", "end", "start fail", "end", "start ok", "end"));
+  // Variables set for a parse are gone after it.
+  handler.calls.clear();
+  EXPECT_TRUE(parser.ParseString("<H v=\"$V$\"/>"));
+  EXPECT_THAT(handler.calls, ElementsAre("start $V$", "end"));
+  EXPECT_THAT(Messages(log, IMessageLog::kInfo),
+              ElementsAre("Skipping 'SKIN': unknown tag", "Skipping 'U': unknown tag"));
+  EXPECT_STREQ(parser.GetRootDir(), "");
+}
+
+TEST(SkinParserTest, RecordedTagsReplayIntoAnotherHandler) {
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser(log);
+  struct CContainer {
+    CSkinParser& parser;
+    std::unique_ptr<IParsedTemplate> recorded;
+    void* userData = nullptr;
+    bool Start(Containers::IConstNamedAttributes const&) {
+      parser.StartRecordTags(this);
+      parser.StartRecordTags(nullptr);
+      return true;
+    }
+    bool End() {
+      recorded.reset(parser.StopRecordTags(&userData));
+      return true;
+    }
+  } container{parser, nullptr};
+  parser.RegisterStartTag(
+      "LIST", *new Core::TArgReturnCommand<CContainer, bool, Containers::IConstNamedAttributes const&>(
+                  container, &CContainer::Start));
+  parser.RegisterEndTag("LIST", *new Core::TReturnCommand<CContainer, bool>(container, &CContainer::End));
+  EXPECT_TRUE(
+      parser.ParseString("<SKIN><VARIABLE id=\"c\" value=\"red\"/><LIST><ITEM color=\"$c$\" text=\"a&lt;b\"/>"
+                         "<VARIABLE id=\"later\" value=\"1\"/></LIST></SKIN>"));
+  ASSERT_TRUE(container.recorded);
+  EXPECT_EQ(container.userData, &container);
+
+  CoreUtilities::CMemMessageLog replayLog;
+  CSkinParserToXmlString xml(replayLog);
+  Containers::CNamedAttributes none;
+  std::unique_ptr<IParsedTemplateInstance> instance(container.recorded->CreateInstance(none, xml));
+  EXPECT_TRUE(instance->Resume());
+  EXPECT_THAT(xml.GetOutput().GetChar(), HasSubstr("color=\"red\""));
+  EXPECT_THAT(xml.GetOutput().GetChar(), HasSubstr("text=\"a&lt;b\""));
+  EXPECT_THAT(Messages(replayLog, IMessageLog::kInfo), ElementsAre("Skipping 'ITEM': unknown tag"));
+
+  void* where = &container;
+  EXPECT_EQ(parser.StopRecordTags(&where), nullptr);
+  EXPECT_EQ(where, nullptr);
+}
+
+TEST(SkinParserTest, PublicStateCarriesPathsVariablesTemplatesAndDefinitions) {
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parent(log);
+  Serialization::CMemDataObject stored;
+  struct CCapture {
+    CSkinParser& parser;
+    Serialization::CMemDataObject& stored;
+    bool Start(Containers::IConstNamedAttributes const&) {
+      std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(15));
+      return state->SerializeTo(stored);
+    }
+  } capture{parent, stored};
+  parent.RegisterStartTag(
+      "CAPTURE", *new Core::TArgReturnCommand<CCapture, bool, Containers::IConstNamedAttributes const&>(
+                     capture, &CCapture::Start));
+  parent.SetRootDir("/skins/");
+  ASSERT_TRUE(parent.ParseString(
+      "<SKIN><VARIABLE id=\"v\" value=\"carried\"/><DEFINE><D base_type=\"TEXT\" size=\"9\"/></DEFINE>"
+      "<TEMPLATE id=\"T\" p=\"1\"><X p=\"$p$\"/></TEMPLATE><CAPTURE/></SKIN>"));
+
+  CRun child;
+  std::unique_ptr<CSkinParser::CPublicState> state(child.parser.BuildPublicState(15));
+  ASSERT_TRUE(state->DeSerializeFrom(stored));
+  EXPECT_STREQ(child.parser.GetRootDir(), "/skins/");
+  child.Text("<SKIN><K n=\"$v$\"/><D/><T p=\"2\"/></SKIN>");
+  EXPECT_TRUE(child.result);
+  EXPECT_THAT(AttributeValues(child.Output(), "n"), ElementsAre("carried"));
+  EXPECT_THAT(child.Output(), HasSubstr("<TEXT "));
+  EXPECT_THAT(AttributeValues(child.Output(), "size"), ElementsAre("9"));
+  EXPECT_THAT(child.Output(), HasSubstr("<X p=\"2\">\n</X>\n</SKIN>\n"));
+
+  CRun pathsOnly;
+  std::unique_ptr<CSkinParser::CPublicState> paths(pathsOnly.parser.BuildPublicState(1));
+  ASSERT_TRUE(paths->DeSerializeFrom(stored));
+  pathsOnly.Text("<SKIN><K n=\"$v$\"/><D/></SKIN>");
+  EXPECT_EQ(pathsOnly.Output(), "<SKIN>\n<K n=\"$v$\">\n</K>\n<D>\n</D>\n</SKIN>\n");
+}
+
+TEST(SkinParserTest, FormulaAttributeReaders) {
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser(log);
+  Containers::CNamedAttributes attributes;
+  struct CCase {
+    char const* text;
+    bool ok;
+    int integer;
+  };
+  CCase const cases[] = {{"3", true, 3}, {"2*4", true, 8},     {"7/2", true, 3},         {"-7/2", true, -3},
+                         {"", true, 0},  {"12abc", false, 12}, {"10^12", true, INT_MAX}, {"1e12", false, 1}};
+  for (CCase const& c : cases) {
+    attributes.SetAttribute("n", c.text);
+    int value = -99;
+    EXPECT_EQ(parser.ReadIntegerFormulaAttribute(attributes, "n", value), c.ok) << c.text;
+    EXPECT_EQ(value, c.integer) << c.text;
+  }
+  double value = 1.5;
+  EXPECT_TRUE(parser.ReadDoubleFormulaAttribute(attributes, "missing", value));
+  EXPECT_EQ(value, 1.5);
+  attributes.SetAttribute("d", "1/4");
+  EXPECT_TRUE(parser.ReadDoubleFormulaAttribute(attributes, "d", value));
+  EXPECT_EQ(value, 0.25);
+  attributes.SetAttribute("d", "x+");
+  EXPECT_FALSE(parser.ReadDoubleFormulaAttribute(attributes, "d", value));
+  EXPECT_EQ(value, 0.25);
+}
+
+// --- files -------------------------------------------------------------------
+
+class SkinParserFilesTest : public ::testing::Test {
+ protected:
+  System::Testing::CTempFolder folder_;
+};
+
+TEST_F(SkinParserFilesTest, IncludesResolveBelowTheTopLevelFolder) {
+  folder_.File("skin/top.xml",
+               "<SKIN><INCLUDE file=\"parts/a.xml\"/><INCLUDE_ONCE file=\"parts/b.xml\"/>"
+               "<INCLUDE_ONCE file=\"parts/../parts/b.xml\"/><INCLUDE_ONCE file=\"./parts/b.xml\"/>"
+               "<INCLUDE file=\"none.xml\" ignore_missing=\"true\"/><K n=\"$_FILE_$\"/></SKIN>");
+  folder_.File("skin/parts/a.xml", "<A f=\"$_FILE_$\"><INCLUDE file=\"parts/c.xml\"/></A>");
+  folder_.File("skin/parts/b.xml", "<B/>");
+  folder_.File("skin/parts/c.xml", "<C/>");
+  CRun run;
+  run.File(folder_ / "skin/top.xml");
+  EXPECT_TRUE(run.result);
+  std::string const top = folder_ / "skin/top.xml";
+  std::string const a = folder_ / "skin/parts/a.xml";
+  EXPECT_EQ(run.Output(), "<SKIN>\n<A f=\"" + a + "\">\n<C>\n</C>\n</A>\n<B>\n</B>\n<K n=\"" + top +
+                              "\">\n</K>\n</SKIN>\n");
+
+  // INCLUDE_ONCE forgets its files between parses; only "true" ignores a missing file.
+  folder_.File(
+      "skin/once.xml",
+      "<SKIN><INCLUDE_ONCE file=\"parts/b.xml\"/><INCLUDE file=\"none.xml\" ignore_missing=\"1\"/></SKIN>");
+  CRun twice;
+  twice.File(folder_ / "skin/once.xml");
+  twice.File(folder_ / "skin/once.xml");
+  EXPECT_FALSE(twice.result);
+  EXPECT_EQ(twice.Output(), "<SKIN>\n<B>\n</B>\n</SKIN>\n<SKIN>\n<B>\n</B>\n</SKIN>\n");
+  ASSERT_EQ(twice.Errors().size(), 2u);
+  EXPECT_EQ(twice.Errors()[0], folder_ / "skin/none.xml: file does not exist (once.xml:1)");
+}
+
+TEST_F(SkinParserFilesTest, HostileFilesEndFastWithAnError) {
+  folder_.File("outside.xml", "<OUT/>");
+  folder_.File("skin/self.xml", "<SKIN><INCLUDE file=\"loop.xml\"/></SKIN>");
+  folder_.File("skin/loop.xml", "<L><INCLUDE file=\"loop2.xml\"/></L>");
+  folder_.File("skin/loop2.xml", "<L2><INCLUDE file=\"loop.xml\"/></L2>");
+  ASSERT_EQ(mkfifo((folder_ / "skin/fifo.xml").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (folder_ / "skin/zero.xml").c_str()), 0);
+  ASSERT_EQ(symlink((folder_ / "outside.xml").c_str(), (folder_ / "skin/link.xml").c_str()), 0);
+  struct CCase {
+    char const* skin;
+    char const* error;
+  };
+  CCase const cases[] = {
+      {"<SKIN><INCLUDE file=\"fifo.xml\"/></SKIN>", "fifo.xml: not a regular file"},
+      {"<SKIN><INCLUDE file=\"fifo.xml\" ignore_missing=\"true\"/><INCLUDE file=\"zero.xml\"/></SKIN>",
+       "zero.xml: not a regular file"},
+      {"<SKIN><INCLUDE file=\"../outside.xml\"/></SKIN>",
+       "outside.xml: file lies outside the skin's folders"},
+      {"<SKIN><INCLUDE file=\"link.xml\"/></SKIN>", "link.xml: file lies outside the skin's folders"},
+      {"<SKIN><INCLUDE file=\"loop.xml\"/></SKIN>", "loop.xml: file includes itself"},
+      {"<SKIN><INCLUDE/></SKIN>", ": file does not exist"},
+      {"<!DOCTYPE SKIN [<!ENTITY e SYSTEM \"outside.xml\">]><SKIN>&e;</SKIN>", "Fatal error line 1"},
+      {"<!DOCTYPE SKIN SYSTEM \"fifo.xml\"><SKIN><INCLUDE file=\"fifo.xml\"/></SKIN>", "not a regular file"},
+  };
+  for (CCase const& c : cases) {
+    folder_.File("skin/case.xml", c.skin);
+    CRun run;
+    run.File(folder_ / "skin/case.xml");
+    EXPECT_FALSE(run.result) << c.skin;
+    ASSERT_FALSE(run.Errors().empty()) << c.skin;
+    EXPECT_THAT(run.Errors()[0], HasSubstr(c.error)) << c.skin;
+    EXPECT_THAT(run.Output(), ::testing::Not(HasSubstr("<OUT>"))) << c.skin;
+  }
+
+  // A folder the owner adds is readable too.
+  folder_.File("skin/case.xml", "<SKIN><INCLUDE file=\"../outside.xml\"/></SKIN>");
+  CRun allowed;
+  allowed.parser.AddAllowedFolder(folder_.Path().c_str());
+  allowed.File(folder_ / "skin/case.xml");
+  EXPECT_TRUE(allowed.result);
+  EXPECT_THAT(allowed.Output(), HasSubstr("<OUT>"));
+}
+
+TEST_F(SkinParserFilesTest, ATopLevelFifoOrMissingFileFails) {
+  ASSERT_EQ(mkfifo((folder_ / "fifo.xml").c_str(), 0600), 0);
+  CRun fifo;
+  fifo.File(folder_ / "fifo.xml");
+  EXPECT_FALSE(fifo.result);
+  EXPECT_THAT(fifo.Errors(), ElementsAre(folder_ / "fifo.xml: not a regular file"));
+  CRun missing;
+  missing.File(folder_ / "none.xml");
+  EXPECT_THAT(missing.Errors(), ElementsAre(folder_ / "none.xml: file does not exist"));
+}
+
+// --- unbounded expansions ---------------------------------------------------------
+
+TEST(SkinParserTest, ExplosiveSkinsEndFastWithAnError) {
+  std::string deep;
+  for (int i = 0; i < 600; ++i) deep += "<D>";
+  for (int i = 0; i < 600; ++i) deep += "</D>";
+  std::string const bomb =
+      "<!DOCTYPE SKIN [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+      "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+      "<SKIN a=\"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"/>";
+  struct CCase {
+    std::string skin;
+    char const* error;
+  };
+  CCase const cases[] = {
+      {"<SKIN><TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/></SKIN>", "Too many elements"},
+      {"<SKIN><TEMPLATE id=\"T\"><T/></TEMPLATE><T/></SKIN>", "Recursion detected: 'T has been recursively"},
+      {"<SKIN><REPEAT count=\"1e12\"><K/></REPEAT></SKIN>", "Line 1:'1e12' is an invalid formula."},
+      {"<SKIN><REPEAT count=\"1000000000000\"><K/></REPEAT></SKIN>",
+       "REPEAT: count 2147483647 is over the limit"},
+      {"<SKIN><REPEAT count=\"100001\"><K/></REPEAT></SKIN>", "REPEAT: count 100001 is over the limit"},
+      {"<SKIN><REPEAT count=\"1000\"><REPEAT count=\"1001\"><K/></REPEAT></REPEAT></SKIN>",
+       "Too many elements"},
+      {"<SKIN>" + deep + "</SKIN>", "Elements nested more than 512 levels deep"},
+      {bomb, "Fatal error line 1"},
+  };
+  for (CCase const& c : cases) {
+    CRun run;
+    auto const began = std::chrono::steady_clock::now();
+    run.Text(c.skin.c_str());
+    auto const took = std::chrono::steady_clock::now() - began;
+    EXPECT_FALSE(run.result) << c.skin.substr(0, 80);
+    std::vector<std::string> problems = run.Errors();
+    for (auto const& warning : run.Warnings()) problems.push_back(warning);
+    ASSERT_FALSE(problems.empty()) << c.skin.substr(0, 80);
+    EXPECT_THAT(problems[0], HasSubstr(c.error));
+    // Generous: the point is that none of them runs away.
+    EXPECT_LT(took, std::chrono::seconds(20)) << c.skin.substr(0, 80);
+  }
+}
+
+TEST(SkinParserTest, ASuspendedTemplateInstanceIsDeletedWhenTheParseEnds) {
+  CRun run;
+  run.Text("<SKIN><TEMPLATE id=\"T\"><A><TEMPLATE_INNER_CONTENT/></A></TEMPLATE><T><B/>");
+  EXPECT_FALSE(run.result);
+  // The parser stays usable and the template is gone.
+  run.Text("<SKIN><T/></SKIN>");
+  EXPECT_TRUE(run.result);
+  EXPECT_THAT(run.Output(), HasSubstr("<T>\n</T>\n</SKIN>"));
+}
+
+// --- scripts ------------------------------------------------------------------------
+
+TEST(SkinParserTest, SkinScriptsRunWithinABudgetAndWithoutSystemAccess) {
+  CRun endless;
+  endless.parser.SetScriptTimeBudget(std::chrono::milliseconds(50));
+  endless.Text(
+      "<SKIN><VARIABLE id=\"v\" script=\"int i = 0; while (true) { i++; } return &quot;x&quot;;\"/></SKIN>");
+  EXPECT_FALSE(endless.result);
+  EXPECT_FALSE(endless.Errors().empty());
+
+  char const* const system =
+      "<SKIN><VARIABLE id=\"v\" script=\"return system(&quot;true&quot;) == 0 ? &quot;ran&quot; : "
+      "&quot;failed&quot;;\"/>"
+      "<K n=\"$v$\"/></SKIN>";
+  CRun untrusted;
+  untrusted.Text(system);
+  EXPECT_FALSE(untrusted.result);
+  EXPECT_THAT(AttributeValues(untrusted.Output(), "n"), ElementsAre("$v$"));
+
+  CRun trusted;
+  trusted.parser.SetTrustedSkin(true);
+  trusted.Text(system);
+  EXPECT_TRUE(trusted.result);
+  EXPECT_THAT(AttributeValues(trusted.Output(), "n"), ElementsAre("ran"));
+}
+
+TEST_F(SkinParserFilesTest, BuildTimeScriptsAreReadFromTheSkinFolders) {
+  folder_.File("skin/lib.as", "string Greeting() { return \"hello\"; }");
+  folder_.File("outside.as", "string Greeting() { return \"outside\"; }");
+  folder_.File("skin/top.xml",
+               "<SKIN build_time_script_include=\"lib.as\"><VARIABLE id=\"g\" script=\"return Greeting();\"/>"
+               "<K n=\"$g$\"/></SKIN>");
+  folder_.File("skin/bad.xml", "<SKIN build_time_script_include=\"../outside.as\"/>");
+  CRun run;
+  run.parser.SetRootTag("SKIN");
+  run.File(folder_ / "skin/top.xml");
+  EXPECT_TRUE(run.result);
+  EXPECT_THAT(AttributeValues(run.Output(), "n"), ElementsAre("hello"));
+  run.File(folder_ / "skin/bad.xml");
+  EXPECT_FALSE(run.result);
+  EXPECT_THAT(run.Errors(), ElementsAre(HasSubstr("outside.as: file lies outside the skin's folders")));
+}
+
+TEST(SkinParserTest, TheThreadLocaleIsRestoredAfterAParse) {
+  locale_t const before = uselocale(static_cast<locale_t>(nullptr));
+  CRun run;
+  run.Text("<SKIN><VARIABLE id=\"v\" formula=\"0.5+0.25\"/><K n=\"$v$\"/></SKIN>");
+  EXPECT_THAT(AttributeValues(run.Output(), "n"), ElementsAre("0.75"));
+  EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), before);
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
