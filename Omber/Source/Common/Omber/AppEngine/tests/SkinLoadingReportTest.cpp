@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../../System/tests/TempFolder.h"
+#include <Omber/System/tests/support/TempFolder.h>
 
 namespace Omber::AppEngine {
 namespace {

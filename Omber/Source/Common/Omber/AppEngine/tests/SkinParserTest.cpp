@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/SkinParser.h>
 #include <Omber/AppEngine/SkinParserToXmlString.h>
+#include <Omber/Core/tests/support/CommaLocale.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/Serialization/MemDataObject.h>
 
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../../System/tests/TempFolder.h"
+#include <Omber/System/tests/support/TempFolder.h>
 
 namespace Omber::AppEngine {
 namespace {
@@ -573,11 +574,22 @@ TEST_F(SkinParserFilesTest, BuildTimeScriptsAreReadFromTheSkinFolders) {
   EXPECT_THAT(run.Errors(), ElementsAre(HasSubstr("outside.as: file lies outside the skin's folders")));
 }
 
-TEST(SkinParserTest, TheThreadLocaleIsRestoredAfterAParse) {
+TEST(SkinParserTest, NumbersReadWithAPointWhateverTheProcessLocale) {
+  Core::Testing::CCommaLocale comma;
+  if (!comma.IsActive()) GTEST_SKIP() << "no locale with a decimal comma installed";
   locale_t const before = uselocale(static_cast<locale_t>(nullptr));
   CRun run;
-  run.Text("<SKIN><VARIABLE id=\"v\" formula=\"0.5+0.25\"/><K n=\"$v$\"/></SKIN>");
-  EXPECT_THAT(AttributeValues(run.Output(), "n"), ElementsAre("0.75"));
+  run.Text(
+      "<SKIN><VARIABLE id=\"v\" formula=\"0.5+0.25\"/><VARIABLE id=\"w\" formula=\"1/3\"/>"
+      "<REPEAT count=\"2.5*2\"><K n=\"$v$ $w$\"/></REPEAT></SKIN>");
+  EXPECT_TRUE(run.result);
+  EXPECT_THAT(AttributeValues(run.Output(), "n"), ::testing::Each("0.75 0.33333333333333331483"));
+  EXPECT_EQ(AttributeValues(run.Output(), "n").size(), 5u);
+  Containers::CNamedAttributes attributes;
+  attributes.SetAttribute("d", "0.5");
+  double value = 0;
+  EXPECT_TRUE(run.parser.ReadDoubleFormulaAttribute(attributes, "d", value));
+  EXPECT_EQ(value, 0.5);
   EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), before);
 }
 
