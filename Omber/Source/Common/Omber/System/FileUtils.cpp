@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -234,6 +235,61 @@ bool RecurseRemoveDirectory(const char* folder) {
 
 bool RemoveFile(const char* path) {
   return path && unlink(path) == 0;
+}
+
+namespace {
+
+// Flushes a written file to disk.
+bool SyncFile(const char* path) {
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
+}
+
+class CBytesWriter : public Core::TIArgReturnCommand<bool, const char*> {
+ public:
+  CBytesWriter(const void* data, unsigned long size) : data_(static_cast<const char*>(data)), size_(size) {}
+  bool Execute(const char* path) override {
+    const int fd = open(path, O_WRONLY | O_TRUNC);
+    if (fd < 0) return false;
+    unsigned long written = 0;
+    bool ok = true;
+    while (ok && written < size_) {
+      const ssize_t n = write(fd, data_ + written, size_ - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        ok = false;
+      else
+        written += static_cast<unsigned long>(n);
+    }
+    return close(fd) == 0 && ok;
+  }
+
+ private:
+  const char* data_;
+  unsigned long size_;
+};
+
+}  // namespace
+
+bool ReplaceFileAtomically(const char* path, Core::TIArgReturnCommand<bool, const char*>& write) {
+  if (path == nullptr || *path == 0) return false;
+  std::string temporary = std::string(path) + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = close(fd) == 0;
+  ok = ok && write.Execute(temporary.c_str());
+  ok = ok && SyncFile(temporary.c_str());
+  ok = ok && rename(temporary.c_str(), path) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+bool WriteFileAtomically(const char* path, const void* data, unsigned long size) {
+  if (data == nullptr && size > 0) return false;
+  CBytesWriter writer(data, size);
+  return ReplaceFileAtomically(path, writer);
 }
 
 bool RemoveEmptyDirectory(const char* path) {

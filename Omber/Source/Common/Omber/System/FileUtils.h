@@ -11,6 +11,8 @@
 // system during a walk give whatever the file system reports. Every function
 // does file I/O: never call one from the audio thread.
 
+#include <Omber/Core/Command.h>
+
 namespace Omber::System {
 
 // The caller's test for the search functions.
@@ -58,6 +60,17 @@ bool RecurseCopyDirectory(const char* source, const char* destination);
 bool RecurseRemoveDirectory(const char* folder);
 // Removes a file (not a folder); true on success.
 bool RemoveFile(const char* path);
+// Replaces the file at `path` by `size` bytes of `data` so that a reader
+// sees either the old file whole or the new one whole: the bytes go to a new
+// temporary file beside it (created exclusively, owner read and write),
+// which is flushed to disk and then renamed over `path`. On any failure the
+// temporary file is removed, the old file stays as it was and the result is
+// false.
+bool WriteFileAtomically(const char* path, const void* data, unsigned long size);
+// The same with a writer that fills the file itself: `write` is called with
+// the temporary file's path (an empty file, created exclusively) and returns
+// whether it wrote it whole.
+bool ReplaceFileAtomically(const char* path, Core::TIArgReturnCommand<bool, const char*>& write);
 // Removes an empty folder; true on success.
 bool RemoveEmptyDirectory(const char* path);
 

@@ -7,9 +7,20 @@
 
 #include <Omber/Runtime/TypeInfo.h>
 
+#include <cstdint>
+
 namespace Omber::Audio::DSP {
 
-struct AudioInitData;
+// The audio set-up handed to audio-aware values, filled by the plug-in
+// internals from their current sample rate, block size and channel counts.
+struct AudioInitData {
+  double sampleRate = 0.0;
+  std::int32_t maxBlockSize = 0;
+  std::int32_t connectedInputs = 0;
+  std::int32_t connectedOutputs = 0;
+  std::int32_t inputBusses = 0;
+  std::int32_t outputBusses = 0;
+};
 
 // An object holding a sample rate.
 class ISampleRate {

@@ -1,0 +1,70 @@
+#pragma once
+// Free functions around the DSP framework's I/O configurations that the
+// format glues, the editor and the hosting share: channel and bus counts
+// unified for hosts that need both sides non-empty, side-chain tests, the
+// choice of configurations offered to the AAX host, and the initialisation of
+// a custom property value with metadata, preferences and the audio set-up.
+//
+// Threads: stateless; the value and info belong to the caller. Not
+// real-time safe (the value initialisation may allocate).
+
+#include <Omber/Core/Array.h>
+
+namespace Omber::Audio::DSP {
+class IIOConfiguration;
+class IProcessInfo;
+struct AudioInitData;
+}  // namespace Omber::Audio::DSP
+namespace Omber::DataModel::Objects {
+class IDynamicPropertyValue;
+class IConstCustomPropertyInfo;
+}  // namespace Omber::DataModel::Objects
+namespace Omber::Runtime {
+class INamedObjectsFactory;
+}
+
+namespace Omber::Audio::Plugin {
+
+// What the framework core needs of the global skin model: the thread-safe
+// view of its objects that custom property values take as their global
+// preferences. The view lives as long as the model, so that a value may keep
+// it after its initialisation.
+class IGlobalModel {
+ public:
+  virtual const Runtime::INamedObjectsFactory& GetPreferences() const = 0;
+  virtual ~IGlobalModel() = default;
+};
+
+namespace AudioPluginUtils {
+
+// The configuration's input and output channel counts, unified.
+void GetUnifiedIOCount(const DSP::IIOConfiguration& configuration, int& inputs, int& outputs);
+// Unifies two counts in place: an empty side takes the other's count; two
+// empty sides become stereo (2, 2).
+void GetUnifiedIOCount(int& inputs, int& outputs);
+// The largest numbers of input and output busses over the configurations,
+// each at least 1.
+void GetUnifiedIOBusCount(const DSP::IProcessInfo& info, int& inputBusses, int& outputBusses);
+// More than one input bus.
+bool HasConfigSideChain(const DSP::IIOConfiguration& configuration);
+// Any configuration with more than one input bus; without configurations,
+// the process information itself with two or more input busses.
+bool HasSideChainInput(const DSP::IProcessInfo& info);
+// Indexes of the configurations to offer to the AAX host, in the order of
+// their main input then main output channel counts; [0] without list.
+Core::Array<int> FilterConfigurationsForProTools(const DSP::IProcessInfo& info);
+// Connects the value to the info's metadata and to the preferences when it
+// offers the matching interfaces, then, with `init`, brings its sample rate
+// up to date and initialises it for audio. Each interface the value does not
+// offer is skipped. Host's main thread (or the thread that builds the value).
+void InitAudioPropertyValueMinimal(DataModel::Objects::IDynamicPropertyValue& value,
+                                   const DataModel::Objects::IConstCustomPropertyInfo* info,
+                                   const Runtime::INamedObjectsFactory* preferences,
+                                   const DSP::AudioInitData* init);
+// The same with the global model's preferences (none without a model).
+void InitAudioPropertyValue(DataModel::Objects::IDynamicPropertyValue& value,
+                            const DataModel::Objects::IConstCustomPropertyInfo* info,
+                            const IGlobalModel* model, const DSP::AudioInitData* init);
+
+}  // namespace AudioPluginUtils
+}  // namespace Omber::Audio::Plugin
