@@ -1,6 +1,7 @@
 #include <Platform/CoreFoundation/CFObject.h>
 #include <Platform/CoreGraphics/CGObjects.h>
 #include <Platform/CoreText/CTFont.h>
+#include <Platform/CoreText/CTLock.h>
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
@@ -41,6 +42,8 @@ CTFontSymbolicTraits TraitsOf(FcPattern* pattern) {
 // The font fontconfig finds for a family with the given traits. Outlines
 // are unhinted, so that measures scale exactly with the size.
 __CTFont* Match(char const* family, CGFloat size, CTFontSymbolicTraits traits) {
+  // Registrations change fontconfig's configuration under the same lock.
+  std::lock_guard<std::recursive_mutex> const hold(pf::ct::FontConfigLock());
   FcPattern* request = FcPatternCreate();
   if (!request) return nullptr;
   FcPatternAddString(request, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family));

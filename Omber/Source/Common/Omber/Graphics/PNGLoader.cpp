@@ -19,10 +19,15 @@ constexpr std::uint64_t kMaxPixelBytes = std::uint64_t(512) << 20;
 
 void QuietWarning(png_structp, png_const_charp) {}
 
+// libpng's errors end in the decoder's jump buffer without a message.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
 // Decodes into a new context; errors of libpng come back here through its
 // jump buffer, so this function keeps no objects with destructors.
 CGContext* Decode(std::FILE* file, bool& transparent) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, QuietWarning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   if (png == nullptr) return nullptr;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {

@@ -1,0 +1,146 @@
+#include <Omber/Core/Value.h>
+#include <Omber/Core/tests/support/EventRecorder.h>
+#include <Omber/Graphics/DrawTextUtils.h>
+#include <Omber/Graphics/Font.h>
+#include <Omber/Graphics/TextDrawer.h>
+#include <Omber/Graphics/tests/support/RecordingSurface.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Omber::Graphics {
+namespace {
+
+using Core::C2DSize;
+
+// A drawer on a text value, drawn on a recording surface.
+struct Label {
+  explicit Label(char const* initial, bool autoSize = true) : text(initial), drawer(text, autoSize) {}
+  // The texts written by one Draw.
+  std::vector<std::string> Draw() {
+    CDIBBitmap bitmap(C2DSize(300, 60), IBitmap::k32Bits);
+    Testing::CRecordingSurface surface(bitmap);
+    drawer.Draw(surface);
+    std::vector<std::string> texts;
+    for (auto const& w : surface.written) texts.push_back(w.text);
+    return texts;
+  }
+  // The width of `text` as the drawer's font measures it.
+  double Width(char const* candidate) const {
+    return DrawTextUtils::GetTextExtent(candidate, &drawer.GetFont(), nullptr).size.x;
+  }
+  Core::TValue<char const*> text;
+  CTextDrawer drawer;
+};
+
+TEST(CTextDrawer, SizesItselfToItsText) {
+  Label label("OK");
+  EXPECT_EQ(label.drawer.GetSize(), DrawTextUtils::GetTextSize("OK", &label.drawer.GetFont(), nullptr));
+  Core::Testing::CEventRecorder recorder;
+  recorder.Listen(label.drawer.GetSizeChangedEvent(), "size");
+  label.text.SetValue("Cancel");
+  EXPECT_EQ(label.drawer.GetSize(), DrawTextUtils::GetTextSize("Cancel", &label.drawer.GetFont(), nullptr));
+  EXPECT_GT(label.drawer.GetSize().width,
+            DrawTextUtils::GetTextSize("OK", &label.drawer.GetFont(), nullptr).width);
+  EXPECT_EQ(recorder.Count("size"), 1);
+
+  // Only the height follows the text once the width is the owner's.
+  label.drawer.SetAutoSize(false, true);
+  label.drawer.SetSize(C2DSize(40, 5));
+  CFontDescription big(label.drawer.GetFont().description());
+  big.SetHeight(30, IFontDescription::kCharacterHeight);
+  label.drawer.SetFont(CFont(big));
+  EXPECT_EQ(label.drawer.GetSize().width, 40);
+  EXPECT_EQ(label.drawer.GetSize().height,
+            DrawTextUtils::GetTextSize("Cancel", &label.drawer.GetFont(), nullptr).height);
+  EXPECT_GT(label.drawer.GetSize().height, 30);
+}
+
+TEST(CTextDrawer, ShortensTextThatDoesNotFit) {
+  Label label("Frequency", false);
+  double const full = label.Width("Frequency");
+  struct Case {
+    CTextDrawer::EFitTextMethod method;
+    int width;
+    bool fits;  // the text is drawn whole
+  };
+  Case const cases[] = {{CTextDrawer::kFitEllipsis, static_cast<int>(full) + 2, true},
+                        {CTextDrawer::kFitEllipsis, static_cast<int>(full) - 10, false},
+                        {CTextDrawer::kFitTruncate, static_cast<int>(full) - 10, false},
+                        {CTextDrawer::kFitAbbreviate, static_cast<int>(full) - 10, false}};
+  for (Case const& c : cases) {
+    label.drawer.SetFitTextMethod(c.method);
+    label.drawer.SetSize(C2DSize(c.width, 20));
+    std::vector<std::string> const written = label.Draw();
+    ASSERT_EQ(written.size(), 1u);
+    std::string const& shown = written[0];
+    if (c.fits) {
+      EXPECT_EQ(shown, "Frequency");
+      continue;
+    }
+    EXPECT_NE(shown, "Frequency") << c.method;
+    EXPECT_LE(std::floor(label.Width(shown.c_str()) + 0.5), c.width) << shown;
+    if (c.method == CTextDrawer::kFitEllipsis) {
+      EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    }
+    if (c.method == CTextDrawer::kFitTruncate) {
+      EXPECT_EQ(std::string("Frequency").rfind(shown, 0), 0u);
+    }
+  }
+}
+
+TEST(CTextDrawer, ShorteningEndsAndKeepsWholeCharacters) {
+  struct Case {
+    char const* text;
+    CTextDrawer::EFitTextMethod method;
+    int width;
+    char const* shown;
+  };
+  Case const cases[] = {
+      // Nothing fits: truncation and abbreviation end with an empty text.
+      {"Wide", CTextDrawer::kFitTruncate, 0, ""},
+      {"Wide words here", CTextDrawer::kFitAbbreviate, 0, ""},
+      // The dots are kept even when they do not fit.
+      {"Wide", CTextDrawer::kFitEllipsis, 0, "..."},
+  };
+  for (Case const& c : cases) {
+    Label label(c.text, false);
+    label.drawer.SetFitTextMethod(c.method);
+    label.drawer.SetSize(C2DSize(c.width, 20));
+    std::vector<std::string> const written = label.Draw();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0], c.shown) << c.text;
+  }
+  // A two-byte last character goes in one step.
+  Label accented("caf\xC3\xA9", false);
+  accented.drawer.SetFitTextMethod(CTextDrawer::kFitTruncate);
+  accented.drawer.SetSize(C2DSize(static_cast<int>(std::ceil(accented.Width("caf"))), 20));
+  EXPECT_EQ(accented.Draw(), std::vector<std::string>{"caf"});
+}
+
+TEST(CTextDrawer, InvalidatesOnRealChangesAndFadesOnlyWhenTransparent) {
+  Label label("Gain");
+  struct Recorder : Core::TIArgCommand<Core::C2DRectangle const&> {
+    void Execute(Core::C2DRectangle const& r) override { rectangles.push_back(r); }
+    std::vector<Core::C2DRectangle> rectangles;
+  } recorder;
+  label.drawer.GetGraphicsChangedEvent().AddListener(recorder);
+  label.drawer.SetColor(Core::CColor());  // black already
+  EXPECT_TRUE(recorder.rectangles.empty());
+  label.drawer.SetColor(Core::CColor(255, 0, 0));
+  ASSERT_EQ(recorder.rectangles.size(), 1u);
+  EXPECT_EQ(recorder.rectangles[0], Core::C2DRectangle(Core::C2DPoint(0, 0), label.drawer.GetSize()));
+  label.drawer.GetGraphicsChangedEvent().RemoveListener(recorder);
+
+  EXPECT_FALSE(label.drawer.HandleOpacity(0.5));
+  label.drawer.SetTransparent(true);
+  EXPECT_TRUE(label.drawer.HandleOpacity(0.5));
+  EXPECT_TRUE(label.drawer.IsTransparent());
+  EXPECT_TRUE(label.drawer.ContainsPoint(Core::C2DPoint(-4, 1000)));
+}
+
+}  // namespace
+}  // namespace Omber::Graphics
