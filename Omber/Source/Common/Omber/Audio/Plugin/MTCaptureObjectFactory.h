@@ -207,7 +207,7 @@ class TMTCaptureObjectFactory
   // without owning it (a previously owned value is freed) and set the
   // changed flag. Copies nothing.
   void ReferToOutput(T value) {
-    if (!(Address(value) == Address(value_) && !owned_)) {
+    if (!(Address(value) == value_ && !owned_)) {
       Drop();
       value_ = Address(value);
       owned_ = false;
@@ -323,6 +323,9 @@ class TMTRefCountCaptureObjectFactory : public virtual DataModel::TICaptureObjec
     if (current_ != nullptr) current_->Retain();
     return current_;
   }
+  // Under the external lock: the current item without a reference of the
+  // caller's own (valid while the lock is held).
+  ItemInterface* PeekCurrent() const { return current_; }
   int GetGarbageCount() const {
     garbageLock_.Lock();
     const int count = static_cast<int>(garbage_.size());

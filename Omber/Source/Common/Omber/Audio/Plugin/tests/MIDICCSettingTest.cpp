@@ -1,9 +1,9 @@
 #include <Omber/Audio/Plugin/MIDICCMessage.h>
 #include <Omber/Audio/Plugin/MIDIController.h>
 #include <Omber/Audio/Plugin/MIDILearner.h>
-#include <Omber/System/tests/support/ManualTimerProvider.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/Serialization/XmlDataObject.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <gtest/gtest.h>
 

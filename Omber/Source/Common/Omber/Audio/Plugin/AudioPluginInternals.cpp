@@ -1,0 +1,1112 @@
+#include <Omber/Audio/DSP/ProcessInfoUtils.h>
+#include <Omber/Audio/Plugin/AudioPluginInternals.h>
+#include <Omber/Audio/Plugin/AudioPluginUtils.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/MTSharedMetadata.h>
+#include <Omber/Runtime/NamedObjectsFactory.h>
+#include <Omber/Serialization/NamedAttributesSerializer.h>
+#include <Omber/System/Threading.h>
+
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+namespace Omber::Audio::Plugin {
+
+using DataModel::Objects::IDynamicPropertyValue;
+using DSP::FilterProperties::EType;
+
+namespace {
+
+template <class I>
+class CNoInfos : public Containers::IConstVector<I> {
+ public:
+  int GetCount() const override { return 0; }
+  const I& Item(int) const override { std::abort(); }
+};
+
+template <class V>
+class CNoValues : public Containers::IConstValueVector<V> {
+ public:
+  int GetCount() const override { return 0; }
+  V GetValue(int) const override { std::abort(); }
+};
+
+// What an instance asks of its filter, with empty answers without a filter.
+template <class I>
+const Containers::IConstVector<I>& Infos(const Containers::IConstVector<I>* infos) {
+  static const CNoInfos<I> none;
+  return infos != nullptr ? *infos : none;
+}
+template <class V>
+const Containers::IConstValueVector<V>& Values(const Containers::IConstValueVector<V>* values) {
+  static const CNoValues<V> none;
+  return values != nullptr ? *values : none;
+}
+
+DataModel::Objects::CParamInfo BuildBypassInfo() {
+  DataModel::Objects::CMTSharedMetadata metadata;
+  DataModel::Objects::Meta::AddConstLockAttr(metadata);
+  return DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0, "Bypass", "",
+                                        "", new DataModel::Objects::CEnumToText("Off;On"), nullptr,
+                                        &metadata);
+}
+
+// The value of a parameter item named `name` in the info's metadata, when it has one.
+bool ReadMetadataParam(const DataModel::Objects::IConstParamInfo& info, const char* name, double& value) {
+  const Runtime::IClonableNamedObjectsFactory* metadata = info.GetMetadata();
+  if (metadata == nullptr) return false;
+  const char* id = Runtime::TTypeInfo<DataModel::IConstCaptureParam>::id;
+  void* object = metadata->BuildObjectWithType(name, id, nullptr);
+  if (object == nullptr) return false;
+  value = static_cast<DataModel::IConstCaptureParam*>(object)->GetValue();
+  metadata->DestroyObjectWithType(object, id);
+  return true;
+}
+
+template <class I>
+I* Find(IDynamicPropertyValue& value) {
+  return static_cast<I*>(value.CastTo(Runtime::TTypeInfo<I>::id));
+}
+
+bool Differ(double a, double b) {
+  return a < b || a > b || (std::isnan(a) != std::isnan(b));
+}
+
+// A message loop deleted from a thread of its own when its last holder lets
+// it go on the loop's thread, so that the loop never joins itself.
+void DeleteLoop(System::CMessageLoopThread* loop) {
+  if (!loop->IsCurrentThread()) {
+    delete loop;
+    return;
+  }
+  loop->ASyncStop();
+  std::thread([loop] { delete loop; }).detach();
+}
+
+}  // namespace
+
+// The shared loop, with a destructor that never joins from the loop's own thread.
+class CSharedMessageLoop {
+ public:
+  CSharedMessageLoop() : loop_(new System::CMessageLoopThread()) {}
+  ~CSharedMessageLoop() { DeleteLoop(loop_); }
+  CSharedMessageLoop(const CSharedMessageLoop&) = delete;
+  CSharedMessageLoop& operator=(const CSharedMessageLoop&) = delete;
+  System::CMessageLoopThread& Loop() { return *loop_; }
+
+ private:
+  System::CMessageLoopThread* loop_;
+};
+
+CSharedMessageLoop* CAudioPluginInternalsBase::CLoopHandle::BuildObject() {
+  return new CSharedMessageLoop();
+}
+
+void CAudioPluginCustomPropertyInit::Execute(IDynamicPropertyValue* value) {
+  if (value == nullptr) return;
+  DSP::AudioInitData init;
+  internals_.FillAudioInitData(init);
+  AudioPluginUtils::InitAudioPropertyValue(*value, info_, internals_.GetGlobalModel(), &init);
+}
+
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& data, IStaticSettings& settings,
+                                                     const char* format)
+    : filter_(data.filter),
+      editor_(data.editor),
+      bypassInfo_(1),
+      inputParamsInfo_(&bypassInfo_, filter_ != nullptr ? &filter_->GetInputParamsInfo() : nullptr),
+      outputParamsInfo_(&Infos<DataModel::Objects::IConstParamInfo>(
+          filter_ != nullptr ? &filter_->GetOutputParamsInfo() : nullptr)),
+      model_(data.modelFactoryCallback),
+      midiController_(inputParamsInfo_.GetCount(), outputParamsInfo_->GetCount()),
+      gestureCounters_(new std::atomic<int>[static_cast<size_t>(inputParamsInfo_.GetCount())]),
+      lastSentMIDIValues_(new int[static_cast<size_t>(outputParamsInfo_->GetCount())]),
+      history_(this),
+      settings_(settings),
+      maxSlopes_(filter_ != nullptr ? filter_->GetInputParamsInfo().GetCount() : 0, nullptr),
+      currentProgramName_("Default Settings"),
+      inputCurves_(Infos(filter_ ? &filter_->GetInputCurvesInfo() : nullptr), &inputLock_),
+      inputStrings_(Infos(filter_ ? &filter_->GetInputStringsInfo() : nullptr), &inputLock_),
+      inputSurfaces_(Infos(filter_ ? &filter_->GetInputSurfacesInfo() : nullptr), &inputLock_),
+      inputCustomProperties_(Infos(filter_ ? &filter_->GetInputCustomPropertiesInfo() : nullptr),
+                             &inputLock_),
+      outputCurves_(Infos(filter_ ? &filter_->GetOutputCurvesInfo() : nullptr),
+                    Values(filter_ ? &filter_->GetOutputCurvesValues() : nullptr), &outputDataLock_),
+      outputStrings_(Infos(filter_ ? &filter_->GetOutputStringsInfo() : nullptr),
+                     Values(filter_ ? &filter_->GetOutputStringsValues() : nullptr), &outputDataLock_),
+      outputSurfaces_(Infos(filter_ ? &filter_->GetOutputSurfacesInfo() : nullptr),
+                      Values(filter_ ? &filter_->GetOutputSurfacesValues() : nullptr), &outputDataLock_),
+      outputCustomProperties_(Infos(filter_ ? &filter_->GetOutputCustomPropertiesInfo() : nullptr),
+                              Values(filter_ ? &filter_->GetOutputCustomPropertiesValues() : nullptr),
+                              &outputDataLock_),
+      features_(data.features),
+      deferredParams_(new CDeferredParam[static_cast<size_t>(inputParamsInfo_.GetCount())]) {
+  bypassInfo_[0] = BuildBypassInfo();
+  for (int i = 0; i < inputParamsInfo_.GetCount(); ++i) gestureCounters_[i].store(0);
+  for (int i = 0; i < outputParamsInfo_->GetCount(); ++i) lastSentMIDIValues_[i] = -1;
+  history_.SetLimit(features_.undoHistoryLimit);
+  history_.SetDiffMode(true);
+
+  if (data.packageInfo != nullptr) {
+    packageInfo_.SetInfo(*data.packageInfo);
+    connections_.packageInfo = &packageInfo_;
+  }
+  connections_.SetPluginFormat(format);
+
+  const auto& privateInfos = Infos(filter_ ? &filter_->GetPrivateOutputParamsInfo() : nullptr);
+  privateOutputValues_.reset(new std::atomic<double>[static_cast<size_t>(privateInfos.GetCount())]);
+  for (int i = 0; i < privateInfos.GetCount(); ++i) {
+    auto* param = new DataModel::Objects::CMTCaptureParam(nullptr);
+    param->SetInfo(privateInfos.Item(i));
+    param->SetValue(privateInfos.Item(i).GetDefault());
+    privateOutputParams_.Add(param);
+    privateOutputValues_[i].store(privateInfos.Item(i).GetDefault());
+  }
+
+  for (int i = 0; i < inputCustomProperties_.GetCount(); ++i) {
+    auto& factory = inputCustomProperties_.Factory(i);
+    auto* init = new CAudioPluginCustomPropertyInit(*this);
+    init->ConnectTo(factory.GetInfo());
+    factory.SetPostCreateCallback(init);
+    IDynamicPropertyValue* value = factory.BuildValue();
+    AudioPluginUtils::InitAudioPropertyValue(*value, &factory.GetInfo(), GetGlobalModel(), nullptr);
+    factory.SetValueNoCopy(value);
+  }
+
+  CAudioPluginDefaultSettings& defaults = settings_.GetDefaultSettings();
+  defaultInputListener_ = new Core::TCommand<CAudioPluginInternalsBase>(
+      this, &CAudioPluginInternalsBase::OnDefaultMIDIInputChanged);
+  defaultOutputListener_ = new Core::TCommand<CAudioPluginInternalsBase>(
+      this, &CAudioPluginInternalsBase::OnDefaultMIDIOutputChanged);
+  defaultRateListener_ = new Core::TCommand<CAudioPluginInternalsBase>(
+      this, &CAudioPluginInternalsBase::OnDefaultOutputRefreshRateChanged);
+  defaults.GetInputCCSettingsChangedEvent().AddListener(defaultInputListener_);
+  defaults.GetOutputCCSettingsChangedEvent().AddListener(defaultOutputListener_);
+  defaults.GetOutputRefreshRateChangedEvent().AddListener(defaultRateListener_);
+
+  if (data.productInfo != nullptr)
+    productInfo_ = std::make_unique<DSP::CFilterProductInfo>(*data.productInfo);
+
+  if (filter_ != nullptr) {
+    // Every slot of the variations holds a factory's item from the start, so
+    // that no block ever releases the last reference to an item.
+    DSP::FilterPropertiesVariationsUtils::Allocate(variations_, *filter_, 2);
+    for (DSP::CFilterProperties* properties : {&variations_.GetBegin(), &variations_.GetEnd()}) {
+      for (int i = 0; i < properties->params.GetCount(); ++i)
+        properties->params.SetValue(i, filter_->GetInputParamsInfo().Item(i).GetDefault());
+      Core::CLockGuard guard(inputLock_);
+      CopyCurrentItems(*properties);
+    }
+  }
+
+  defaults.SetFactoryOutputRefreshRate(data.outputDataRate);
+  settings_.LoadDefaultSettings(inputParamsInfo_, *outputParamsInfo_);
+  defaults.GetInputCCSettings(midiController_.GetInputCCSettings());
+  defaults.GetOutputCCSettings(midiController_.GetOutputCCSettings());
+  ownOutputSync_.SetRefreshRate(defaults.GetOutputRefreshRate());
+  if (filter_ != nullptr && filter_->GetOutputDataSync() != nullptr)
+    filter_->GetOutputDataSync()->SetRefreshRate(defaults.GetOutputRefreshRate());
+
+  hasFilterState_ = filter_ != nullptr && filter_->GetPersistentState() != nullptr;
+
+  if (_HasInputData()) {
+    if (features_.customPropertiesOnEditorThread) {
+      for (int i = 0; i < inputCustomProperties_.GetCount(); ++i)
+        inputCustomProperties_.Factory(i).SetRestricted(true, System::Threading::GetCurrentThreadId());
+    }
+    garbageTimer_ =
+        new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::OnGarbageCollect);
+    GetIdleTimerProvider().SetTimer(100, garbageTimer_);
+  }
+
+  if (filter_ != nullptr) {
+    connectedInputs_.SetValue(filter_->GetProcessInfo().GetInputsInfo().GetCount());
+    connectedOutputs_.SetValue(filter_->GetProcessInfo().GetOutputsInfo().GetCount());
+  }
+
+  ForEachInputFactoryEvent(
+      [](Core::IEventProvider& event, Core::ICommand& command) { event.AddListener(command); },
+      internalStateCommand_);
+  if (editor_ != nullptr) editor_->GetModifiedEvent().AddListener(internalStateCommand_);
+  model_.GetDirtyEvent().AddListener(internalStateCommand_);
+
+  runningCheckTimer_ =
+      new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::OnCheckRunningTimer);
+  GetIdleTimerProvider().SetTimer(50, runningCheckTimer_);
+  if (!features_.midiWorkOnEditorIdle) {
+    midiTimer_ = new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::OnMIDIIdle);
+    GetIdleTimerProvider().SetTimer(50, midiTimer_);
+  }
+  notifyTimer_ = new Core::TCommand<CAudioPluginInternalsBase>(
+      this, &CAudioPluginInternalsBase::OnDeferredNotifications);
+  GetIdleTimerProvider().SetTimer(20, notifyTimer_);
+
+  if (std::string_view(format != nullptr ? format : "") != "SelfBuiltin")
+    programChangeChannel_.SetValue(defaults.GetDefaultMIDIProgramChangeChannel());
+}
+
+CAudioPluginInternalsBase::~CAudioPluginInternalsBase() {
+  Disconnect();
+  delete editor_;
+  editor_ = nullptr;
+  delete filter_;
+  filter_ = nullptr;
+  CAudioPluginDefaultSettings& defaults = settings_.GetDefaultSettings();
+  defaults.GetInputCCSettingsChangedEvent().RemoveListener(defaultInputListener_, true);
+  defaults.GetOutputCCSettingsChangedEvent().RemoveListener(defaultOutputListener_, true);
+  defaults.GetOutputRefreshRateChangedEvent().RemoveListener(defaultRateListener_, true);
+}
+
+IGlobalModel* CAudioPluginInternalsBase::GetGlobalModel() const {
+  return model_.GetGlobalModel();
+}
+
+void CAudioPluginInternalsBase::ForEachInputFactoryEvent(void (*action)(Core::IEventProvider&,
+                                                                        Core::ICommand&),
+                                                         Core::ICommand& command) {
+  for (int i = 0; i < inputStrings_.GetCount(); ++i)
+    action(inputStrings_.Factory(i).GetValueChangedEvent(), command);
+  for (int i = 0; i < inputCurves_.GetCount(); ++i)
+    action(inputCurves_.Factory(i).GetValueChangedEvent(), command);
+  for (int i = 0; i < inputSurfaces_.GetCount(); ++i)
+    action(inputSurfaces_.Factory(i).GetValueChangedEvent(), command);
+  for (int i = 0; i < inputCustomProperties_.GetCount(); ++i)
+    action(inputCustomProperties_.Factory(i).GetValueChangedEvent(), command);
+}
+
+void CAudioPluginInternalsBase::MakeConnections(HostParams& inputs, HostParams& outputs,
+                                                Core::ICommand* nonParameterChange,
+                                                Core::ICommand* outputDataUpdate) {
+  connections_.fxInfo = &GetFXInfo();
+  connections_.processInfo = filter_ != nullptr ? &filter_->GetProcessInfo() : nullptr;
+  connections_.connectedInputs = &connectedInputs_;
+  connections_.connectedOutputs = &connectedOutputs_;
+  connections_.inputBusses = &inputBusses_;
+  connections_.outputBusses = &outputBusses_;
+  hostInputs_ = &inputs;
+  hostOutputs_ = &outputs;
+  connections_.inputParams = &inputs;
+  connections_.inputStrings = &inputStrings_;
+  connections_.inputCurves = &inputCurves_;
+  connections_.inputSurfaces = &inputSurfaces_;
+  connections_.inputCustomProperties = &inputCustomProperties_;
+  connections_.outputParams = &outputs;
+  connections_.privateOutputParams = &privateOutputParams_;
+  connections_.outputStrings = &outputStrings_;
+  connections_.outputCurves = &outputCurves_;
+  connections_.outputSurfaces = &outputSurfaces_;
+  connections_.outputCustomProperties = &outputCustomProperties_;
+  connections_.midiController = &midiController_;
+  connections_.defaultSettings = &settings_.GetDefaultSettings();
+  connections_.useDefaultMIDIInput = &useDefaultMIDIInput_;
+  connections_.useDefaultMIDIOutput = &useDefaultMIDIOutput_;
+  connections_.midiProgramChangeChannel = &programChangeChannel_;
+  connections_.model = &model_;
+  connections_.dataPath = &settings_.GetPaths();
+  connections_.serializer = this;
+  connections_.history = &history_;
+  connections_.presets = this;
+  connections_.sampleRate = &sampleRate_;
+  connections_.maxBlockSize = &maxBlockSize_;
+  connections_.features = features_;
+  connections_.customPropertiesInitFactory = &customPropertyInitFactory_;
+  connections_.dspStatePropertyFactory =
+      filter_ != nullptr && filter_->GetPersistentState() != nullptr ? this : nullptr;
+  connections_.guiIdleCommand =
+      features_.customPropertiesOnEditorThread || features_.midiWorkOnEditorIdle ? &guiIdleCommand_ : nullptr;
+  connections_.connectionNotifier = this;
+  connections_.cpuMeter = features_.cpuLoadMeasuring ? this : nullptr;
+  model_.Connect(&connections_);
+  if (editor_ != nullptr) editor_->Connect(&connections_);
+  nonParameterChange_ = nonParameterChange;
+  if (nonParameterChange_ != nullptr)
+    ForEachInputFactoryEvent(
+        [](Core::IEventProvider& event, Core::ICommand& command) { event.AddListener(command); },
+        *nonParameterChange_);
+  outputDataUpdate_.store(outputDataUpdate, std::memory_order_release);
+}
+
+void CAudioPluginInternalsBase::Disconnect() {
+  if (disconnected_.load()) return;
+  System::ITimerProvider& timers = GetIdleTimerProvider();
+  for (Core::ICommand** timer : {&garbageTimer_, &runningCheckTimer_, &midiTimer_, &notifyTimer_}) {
+    if (*timer == nullptr) continue;
+    timers.KillTimer(*timer, true);
+    *timer = nullptr;
+  }
+  auto remove = [](Core::IEventProvider& event, Core::ICommand& command) { event.RemoveListener(command); };
+  if (nonParameterChange_ != nullptr) ForEachInputFactoryEvent(remove, *nonParameterChange_);
+  ForEachInputFactoryEvent(remove, internalStateCommand_);
+  for (int i = 0; i < inputCustomProperties_.GetCount(); ++i) {
+    std::unique_ptr<IDynamicPropertyValue> value(inputCustomProperties_.Factory(i).BuildValue());
+    (void)value;
+  }
+  {
+    Core::CLockGuard guard(inputLock_);
+    for (int i = 0; i < inputCustomProperties_.GetCount(); ++i) {
+      auto* item = inputCustomProperties_.Factory(i).PeekCurrent();
+      if (item == nullptr) continue;
+      auto& value = const_cast<IDynamicPropertyValue&>(item->Item());
+      if (auto* preferences = Find<IPreferencesConnect>(value)) preferences->DisconnectPreferences();
+      if (auto* metadata = Find<IMetadataConnect>(value)) metadata->DisconnectMetadata();
+    }
+  }
+  {
+    Core::CLockGuard guard(outputDataLock_);
+    for (int i = 0; i < outputCustomProperties_.GetCount(); ++i) {
+      std::unique_ptr<IDynamicPropertyValue> value(outputCustomProperties_.Factory(i).BuildValue());
+      (void)value;
+    }
+  }
+  outputDataUpdate_.store(nullptr, std::memory_order_release);
+  if (editor_ != nullptr) {
+    editor_->GetModifiedEvent().RemoveListener(internalStateCommand_);
+    editor_->Connect(nullptr);
+  }
+  delete filter_;
+  filter_ = nullptr;
+  DSP::FilterPropertiesUtils::ResetReferences(variations_.GetBegin());
+  DSP::FilterPropertiesUtils::ResetReferences(variations_.GetEnd());
+  const bool keepOnEditor = features_.customPropertiesOnEditorThread;
+  features_.customPropertiesOnEditorThread = false;
+  for (int i = 0; i < inputCustomProperties_.GetCount(); ++i)
+    inputCustomProperties_.Factory(i).SetRestricted(false);
+  OnGarbageCollect();
+  features_.customPropertiesOnEditorThread = keepOnEditor;
+  model_.GetDirtyEvent().RemoveListener(internalStateCommand_);
+  model_.Connect(nullptr);
+  disconnected_.store(true);
+}
+
+const DSP::IConstFilterProductInfo& CAudioPluginInternalsBase::GetFXInfo() const {
+  if (productInfo_ != nullptr) return *productInfo_;
+  if (filter_ != nullptr) return filter_->GetFXInfo();
+  static const DSP::CFilterProductInfo empty;
+  return empty;
+}
+
+void CAudioPluginInternalsBase::FillAudioInitData(DSP::AudioInitData& data) const {
+  data.sampleRate = sampleRate_.GetValue();
+  data.maxBlockSize = static_cast<std::int32_t>(maxBlockSize_.GetValue() + 0.5);
+  data.connectedInputs = connectedInputs_.GetValue();
+  data.connectedOutputs = connectedOutputs_.GetValue();
+  data.inputBusses = inputBusses_.GetValue();
+  data.outputBusses = outputBusses_.GetValue();
+}
+
+void CAudioPluginInternalsBase::ResetAllInputDataToDefault() {
+  if (hostInputs_ != nullptr) {
+    for (int i = 0; i < hostInputs_->GetCount(); ++i) {
+      HostParam& param = hostInputs_->Item(i);
+      param.SetValue(param.GetInfo().GetDefault());
+    }
+  }
+  ResetNonParamInputPropertiesToDefault();
+}
+
+namespace {
+
+template <class Factories>
+void SetDefaults(Factories& factories) {
+  for (int i = 0; i < factories.GetCount(); ++i) {
+    auto& factory = factories.Factory(i);
+    factory.SetValue(factory.GetInfo().GetDefault());
+  }
+}
+
+}  // namespace
+
+void CAudioPluginInternalsBase::ResetNonParamInputPropertiesToDefault() {
+  SetDefaults(inputStrings_);
+  SetDefaults(inputCurves_);
+  SetDefaults(inputSurfaces_);
+  ResetInputCustomPropertiesToDefault();
+}
+
+void CAudioPluginInternalsBase::ResetInputCustomPropertiesToDefault() {
+  DSP::AudioInitData init;
+  FillAudioInitData(init);
+  for (int i = 0; i < inputCustomProperties_.GetCount(); ++i) {
+    auto& factory = inputCustomProperties_.Factory(i);
+    IDynamicPropertyValue* value = factory.GetInfo().GetDefault().Clone();
+    AudioPluginUtils::InitAudioPropertyValue(*value, &factory.GetInfo(), GetGlobalModel(), &init);
+    factory.SetValueNoCopy(value);
+  }
+}
+
+// Processing ----------------------------------------------------------------
+
+void CAudioPluginInternalsBase::EnterProcessCall() {
+  processed_.store(true, std::memory_order_release);
+  // Uncontended, the lock is taken without a blocking call; it waits only
+  // for the message-loop thread's output update while the host was stopped.
+  if (!processLock_.TryLock()) processLock_.Lock();
+  running_.store(true, std::memory_order_release);
+  if (features_.cpuLoadMeasuring && IsEditorConnected()) cpuWatch_.Start();
+}
+
+void CAudioPluginInternalsBase::ExitProcessCall(int samplesCount) {
+  if (features_.cpuLoadMeasuring) {
+    if (cpuWatch_.IsRunning()) {
+      cpuWatch_.Stop();
+      if (samplesCount > 0 && IsEditorConnected() && sampleRate_.GetValue() != 0.0) ComputeLoad(samplesCount);
+    }
+  }
+  processLock_.UnLock();
+  processed_.store(true, std::memory_order_release);
+}
+
+void CAudioPluginInternalsBase::ComputeLoad(int samplesCount) {
+  const double elapsed = cpuWatch_.TicksToMilliseconds(cpuWatch_.GetElapsedTicks()) * 0.001;
+  const double duration = static_cast<double>(samplesCount) / sampleRate_.GetValue();
+  const double rate = 1.0 / duration;
+  const double load = elapsed * rate;
+  const double previous = averageLoad_.load(std::memory_order_relaxed);
+  averageLoad_.store(load + (previous - load) * std::exp(-1.5350567286626973 * duration),
+                     std::memory_order_relaxed);
+  const double m = std::fabs(load);
+  double maximum = maxLoad_.load(std::memory_order_relaxed);
+  if (m > maximum) {
+    maximum = m;
+    holdCounter_ = 0;
+  } else if (holdCounter_ < static_cast<int>(2.0 * rate)) {
+    ++holdCounter_;
+  } else {
+    const int n = static_cast<int>(6.0 * rate);
+    const double d = n == 0 ? 1.0 : std::exp(-2.302585092994046 * n);
+    maximum = m + (maximum - m) * d;
+  }
+  if (m > 1.0) overload_.store(true, std::memory_order_relaxed);
+  if (maximum < std::ldexp(1.0, -1021)) maximum = 0.0;
+  maxLoad_.store(maximum, std::memory_order_relaxed);
+}
+
+void CAudioPluginInternalsBase::LockFilterState() {
+  if (hasFilterState_) filterStateLock_.Lock();
+}
+
+void CAudioPluginInternalsBase::UnLockFilterState() {
+  if (hasFilterState_) filterStateLock_.UnLock();
+}
+
+void CAudioPluginInternalsBase::LockOutputData() {
+  outputDataLock_.Lock();
+}
+
+void CAudioPluginInternalsBase::UnLockOutputData() {
+  outputDataLock_.UnLock();
+}
+
+void CAudioPluginInternalsBase::Initialize(double sampleRate, const DSP::FilterInitData& init) {
+  processed_.store(true, std::memory_order_release);
+  processLock_.Lock();
+  running_.store(true, std::memory_order_release);
+  if (features_.cpuLoadMeasuring && IsEditorConnected()) cpuWatch_.Start();
+
+  sampleRate_.SetValue(sampleRate);
+  maxBlockSize_.SetValue(init.maxBlockSize < 0 ? 0.0 : static_cast<double>(init.maxBlockSize));
+  gestureHoldTime_ = static_cast<int>(0.5 * sampleRate + init.maxBlockSize);
+  if (filter_ != nullptr)
+    DSP::FilterPropertiesVariationsUtils::Allocate(variations_, *filter_, init.maxDerivatives);
+  ownOutputSync_.Initialize(sampleRate);
+
+  if (init.resetToDefaults) LoadDefaultPreset();
+
+  if (filter_ != nullptr) {
+    DSP::FilterInitData copy = init;
+    copy.resetToDefaults = false;
+    LockFilterState();
+    outputDataLock_.Lock();
+    filter_->Initialize(sampleRate, copy);
+    outputDataLock_.UnLock();
+    UnLockFilterState();
+    const DSP::IIOConfiguration& configuration = filter_->GetCurrentIOConfiguration();
+    connectedInputs_.SetValue(init.inputsCount == -1 ? configuration.GetInputsInfo().GetCount()
+                                                     : init.inputsCount);
+    connectedOutputs_.SetValue(init.outputsCount == -1 ? configuration.GetOutputsInfo().GetCount()
+                                                       : init.outputsCount);
+    inputBusses_.SetValue(DSP::ProcessInfoUtils::GetActualInputBussesCount(configuration));
+    outputBusses_.SetValue(DSP::ProcessInfoUtils::GetActualOutputBussesCount(configuration));
+
+    const auto& params = filter_->GetInputParamsInfo();
+    if (sampleRate > 0.0 && params.GetCount() > 0) {
+      for (int i = 0; i < params.GetCount(); ++i) {
+        double slope = 0.0;
+        maxSlopes_.SetValue(i,
+                            ReadMetadataParam(params.Item(i), "max_slope", slope) ? slope / sampleRate : 0.0);
+      }
+    }
+    bypassManager_.Initialize(*filter_, sampleRate, init.maxBlockSize);
+    bypassManager_.SetFadeTime(10.0);
+  }
+  inputsApplied_.store(false);
+  blockSeen_.store(false);
+
+  {
+    Core::CLockGuard guard(inputLock_);
+    DSP::AudioInitData audio;
+    FillAudioInitData(audio);
+    for (int i = 0; i < inputCustomProperties_.GetCount(); ++i) {
+      auto& factory = inputCustomProperties_.Factory(i);
+      std::unique_ptr<IDynamicPropertyValue> clone(factory.PeekCurrent()->Item().Clone());
+      bool changed = false;
+      if (auto* rate = Find<DSP::ISampleRate>(*clone)) {
+        if (rate->GetSampleRate() != sampleRate) rate->SetSampleRate(sampleRate);
+        changed = true;
+      }
+      if (auto* audioInit = Find<DSP::IAudioInit>(*clone)) {
+        audioInit->AudioInit(audio);
+        changed = true;
+      }
+      if (changed) factory.SetValueNoCopy(clone.release());
+    }
+  }
+
+  if (filter_ != nullptr) {
+    SendInputsToFilter();
+    variations_.Roll(true);
+    LockFilterState();
+    filter_->ComputeOutputData();
+    UnLockFilterState();
+    CopyOutputData(true);
+  }
+  for (int i = 0; i < outputParamsInfo_->GetCount(); ++i) lastSentMIDIValues_[i] = -1;
+  initialized_.store(true, std::memory_order_release);
+
+  if (cpuWatch_.IsRunning()) cpuWatch_.Stop();
+  processLock_.UnLock();
+  processed_.store(true, std::memory_order_release);
+}
+
+void CAudioPluginInternalsBase::UnInitialize() {
+  processed_.store(true, std::memory_order_release);
+  processLock_.Lock();
+  running_.store(true, std::memory_order_release);
+  if (filter_ != nullptr) {
+    LockFilterState();
+    outputDataLock_.Lock();
+    filter_->UnInitialize();
+    outputDataLock_.UnLock();
+    UnLockFilterState();
+  }
+  if (cpuWatch_.IsRunning()) cpuWatch_.Stop();
+  processLock_.UnLock();
+  processed_.store(true, std::memory_order_release);
+}
+
+void CAudioPluginInternalsBase::CopyCurrentItems(DSP::CFilterProperties& target) {
+  for (int i = 0; i < inputStrings_.GetCount() && i < target.strings.GetCount(); ++i)
+    target.strings.SetValue(i, *inputStrings_.Factory(i).PeekCurrent());
+  for (int i = 0; i < inputCurves_.GetCount() && i < target.curves.GetCount(); ++i)
+    target.curves.SetValue(i, *inputCurves_.Factory(i).PeekCurrent());
+  for (int i = 0; i < inputSurfaces_.GetCount() && i < target.surfaces.GetCount(); ++i)
+    target.surfaces.SetValue(i, *inputSurfaces_.Factory(i).PeekCurrent());
+  for (int i = 0; i < inputCustomProperties_.GetCount() && i < target.customs.GetCount(); ++i)
+    target.customs.SetValue(i, *inputCustomProperties_.Factory(i).PeekCurrent());
+}
+
+namespace {
+
+// Under the input lock: the current item of every changed factory goes into
+// the slots (one retain, one release: the factory's item lists keep every
+// item alive, so no count reaches 0 here).
+template <class Factories, class Items>
+bool Transfer(Factories& factories, Items& items, DSP::CFilterProperties::DirtyFlags& dirty) {
+  bool changed = false;
+  for (int i = 0; i < factories.GetCount() && i < items.GetCount(); ++i) {
+    auto& factory = factories.Factory(i);
+    if (!factory.TakeChanged()) continue;
+    items.SetValue(i, *factory.PeekCurrent());
+    dirty[i].SetDirty();
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool CAudioPluginInternalsBase::TransferInputItems(DSP::CFilterProperties& target) {
+  bool changed = Transfer(inputStrings_, target.strings, target.dirty[DSP::FilterProperties::kStrings]);
+  changed = Transfer(inputCurves_, target.curves, target.dirty[DSP::FilterProperties::kCurves]) || changed;
+  changed =
+      Transfer(inputSurfaces_, target.surfaces, target.dirty[DSP::FilterProperties::kSurfaces]) || changed;
+  changed = Transfer(inputCustomProperties_, target.customs,
+                     target.dirty[DSP::FilterProperties::kCustomProperties]) ||
+            changed;
+  return changed;
+}
+
+const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertiesLocked(double** values,
+                                                                                        bool inputLockHeld) {
+  if (filter_ == nullptr) return nullptr;
+  DSP::CFilterProperties& target = variations_.GetEnd();
+  bool changed = false;
+  const int count = filter_->GetInputParamsInfo().GetCount();
+  if (hostInputs_ != nullptr && count > 0) {
+    for (int i = 0; i < count && i < target.params.GetCount(); ++i) {
+      const double value = values != nullptr && values[i + 1] != nullptr
+                               ? *values[i + 1]
+                               : hostInputs_->Item(i + 1).GetValue();
+      if (Differ(value, target.params.GetValue(i))) {
+        target.params.SetValue(i, value);
+        target.dirty[DSP::FilterProperties::kParams][i].SetDirty();
+        changed = true;
+      }
+    }
+  }
+  if (_HasInputData()) {
+    if (!inputLockHeld) inputLock_.Lock();
+    changed = TransferInputItems(target) || changed;
+    if (!inputLockHeld) inputLock_.UnLock();
+  }
+  if (!inputsApplied_.load(std::memory_order_acquire)) {
+    DSP::FilterPropertiesUtils::SetDirty(target);
+    return &target;
+  }
+  return changed ? &target : nullptr;
+}
+
+const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputProperties(double** values) {
+  return FillInputPropertiesLocked(values, false);
+}
+
+const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::FillInputPropertiesVariations(
+    int samplesCount, double** values) {
+  const DSP::IConstFilterPropertiesVariations* result = nullptr;
+  if (inputLock_.TryLock()) {
+    if (FillInputPropertiesLocked(values, true) != nullptr) {
+      if (blockSeen_.load(std::memory_order_acquire)) {
+        DSP::FilterPropertiesUtils::UnDirty(variations_.GetBegin());
+        variations_.ComputeLinearVariations(samplesCount, &maxSlopes_);
+      } else {
+        variations_.Roll(false);
+      }
+      result = &variations_;
+    }
+    inputLock_.UnLock();
+  }
+  if (samplesCount > 0) blockSeen_.store(true, std::memory_order_release);
+  return result;
+}
+
+void CAudioPluginInternalsBase::SendInputsToFilter() {
+  const DSP::IConstFilterProperties* properties = FillInputProperties(nullptr);
+  if (properties == nullptr) return;
+  inputsApplied_.store(true, std::memory_order_release);
+  LockFilterState();
+  filter_->SetInputProperties(*properties);
+  UnLockFilterState();
+}
+
+void CAudioPluginInternalsBase::SetInputProperties() {
+  if (filter_ == nullptr) return;
+  Core::CLockGuard guard(processLock_);
+  SendInputsToFilter();
+  variations_.Roll(true);
+}
+
+bool CAudioPluginInternalsBase::_HasInputData() const {
+  return inputStrings_.GetCount() + inputCurves_.GetCount() + inputSurfaces_.GetCount() +
+             inputCustomProperties_.GetCount() >
+         0;
+}
+
+namespace {
+
+template <class Factories, class Values>
+void ReferToDirtyOutputs(Factories& factories, const Values& values,
+                         Containers::IVector<Core::IDirty>& dirty) {
+  for (int i = 0; i < factories.GetCount() && i < dirty.GetCount() && i < values.GetCount(); ++i) {
+    if (!dirty.Item(i).IsDirty()) continue;
+    dirty.Item(i).UnDirty();
+    factories.Factory(i).ReferToOutput(values.GetValue(i));
+  }
+}
+
+}  // namespace
+
+bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
+  if (filter_ == nullptr) return true;
+  const auto& privateValues = filter_->GetPrivateOutputParamsValues();
+  if (privateOutputParams_.GetCount() > 0) {
+    for (int i = 0; i < privateOutputParams_.GetCount() && i < privateValues.GetCount(); ++i)
+      privateOutputValues_[i].store(privateValues.GetValue(i), std::memory_order_relaxed);
+    privateOutputsPending_.store(true, std::memory_order_release);
+  }
+  const bool hasOutputs = outputStrings_.GetCount() + outputCurves_.GetCount() + outputSurfaces_.GetCount() +
+                              outputCustomProperties_.GetCount() >
+                          0;
+  if (hasOutputs) {
+    if (blocking)
+      outputDataLock_.Lock();
+    else if (!outputDataLock_.TryLock())
+      return false;
+    // The output-data lock is held: the filter-state lock, of a lower rank,
+    // is only tried here.
+    if (hasFilterState_ && !filterStateLock_.TryLock()) {
+      outputDataLock_.UnLock();
+      return false;
+    }
+    filter_->CopyOutputData();
+    ReferToDirtyOutputs(outputStrings_, filter_->GetOutputStringsValues(),
+                        filter_->GetOutputStringsDirtyStates());
+    ReferToDirtyOutputs(outputCurves_, filter_->GetOutputCurvesValues(),
+                        filter_->GetOutputCurvesDirtyStates());
+    ReferToDirtyOutputs(outputSurfaces_, filter_->GetOutputSurfacesValues(),
+                        filter_->GetOutputSurfacesDirtyStates());
+    ReferToDirtyOutputs(outputCustomProperties_, filter_->GetOutputCustomPropertiesValues(),
+                        filter_->GetOutputCustomPropertiesDirtyStates());
+    if (hasFilterState_) filterStateLock_.UnLock();
+    outputDataLock_.UnLock();
+    outputsPending_.store(true, std::memory_order_release);
+  }
+  // Off the audio thread the notifications go out at once.
+  if (blocking) {
+    DeliverPrivateOutputs();
+    NotifyOutputChanges();
+  }
+  return true;
+}
+
+void CAudioPluginInternalsBase::ElapseSamples(int samplesCount) {
+  if (filter_ == nullptr || filter_->GetOutputDataSync() == nullptr) ownOutputSync_.AddSamples(samplesCount);
+  CountDownGestures(samplesCount);
+}
+
+void CAudioPluginInternalsBase::CountDownGestures(int samplesCount) {
+  for (int i = 0; i < inputParamsInfo_.GetCount(); ++i) {
+    const int counter = gestureCounters_[i].load(std::memory_order_relaxed);
+    if (counter <= 0) continue;
+    const int left = counter - samplesCount;
+    gestureCounters_[i].store(left > 0 ? left : 0, std::memory_order_relaxed);
+    if (left > 0) continue;
+    deferredParams_[i].end.store(true, std::memory_order_release);
+    parametersPending_.store(true, std::memory_order_release);
+  }
+}
+
+DSP::IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync() {
+  if (filter_ != nullptr && filter_->GetOutputDataSync() != nullptr) return *filter_->GetOutputDataSync();
+  return ownOutputSync_;
+}
+
+void CAudioPluginInternalsBase::UpdateOutputDataFromTimer() {
+  if (filter_ == nullptr) return;
+  DSP::IOutputDataSync& sync = GetOutputDataSync();
+  if (sync.ShouldComputeOutputData()) {
+    sync.Reset();
+    SendInputsToFilter();
+    variations_.Roll(true);
+    LockFilterState();
+    filter_->ComputeOutputData();
+    UnLockFilterState();
+    if (Core::ICommand* update = outputDataUpdate_.load(std::memory_order_acquire)) update->Execute();
+    bool pending = !CopyOutputData(false);
+    if (pending) pending = !CopyOutputData(false);
+    SetOutputCopyPending(pending);
+  } else if (IsOutputCopyPending()) {
+    SetOutputCopyPending(!CopyOutputData(false));
+  }
+}
+
+void CAudioPluginInternalsBase::GetUnifiedIOCount(int& inputs, int& outputs) const {
+  if (filter_ == nullptr) {
+    inputs = outputs = 0;
+    AudioPluginUtils::GetUnifiedIOCount(inputs, outputs);
+    return;
+  }
+  AudioPluginUtils::GetUnifiedIOCount(filter_->GetProcessInfo(), inputs, outputs);
+}
+
+// MIDI ----------------------------------------------------------------------
+
+bool CAudioPluginInternalsBase::HandleInputMIDIEvent(const MIDI::IConstMIDIEvent& event,
+                                                     CMIDICCMessageData& message) {
+  if (event.GetSize() < 3) return false;
+  const unsigned char* data = event.GetData();
+  if ((data[0] & 0xF0) != 0xB0) return false;
+  message.channel = (data[0] & 0x0F) + 1;
+  message.controlNumber = data[1] & 0x7F;
+  message.value = data[2] & 0x7F;
+  return true;
+}
+
+void CAudioPluginInternalsBase::HandleInputMIDIEndCapture(int) {}
+
+bool CAudioPluginInternalsBase::FillMIDIEventForOutputParam(int, MIDI::CMIDIEvent&) {
+  return false;
+}
+
+void CAudioPluginInternalsBase::RecordLastCCMessage(const CMIDICCMessageData& message) {
+  lastMessage_.Write(message);
+  lastMessagePending_.store(true, std::memory_order_release);
+}
+
+void CAudioPluginInternalsBase::DeferParameterChange(int index, double value) {
+  if (index < 0 || index >= inputParamsInfo_.GetCount()) return;
+  CDeferredParam& deferred = deferredParams_[index];
+  if (gestureCounters_[index].load(std::memory_order_relaxed) <= 0)
+    deferred.begin.store(true, std::memory_order_release);
+  gestureCounters_[index].store(gestureHoldTime_, std::memory_order_relaxed);
+  deferred.value.store(value, std::memory_order_relaxed);
+  deferred.set.store(true, std::memory_order_release);
+  parametersPending_.store(true, std::memory_order_release);
+}
+
+void CAudioPluginInternalsBase::RecordProgramChange(int bank, int program) {
+  currentMIDIBank_.store(bank, std::memory_order_relaxed);
+  program_.store(program, std::memory_order_relaxed);
+  programPending_.store(1, std::memory_order_release);
+}
+
+// Timers --------------------------------------------------------------------
+
+System::ITimerProvider& CAudioPluginInternalsBase::GetIdleTimerProvider() {
+  return loop_.GetObject()->Loop();
+}
+
+void CAudioPluginInternalsBase::SweepInputFactories(bool customProperties) {
+  for (int i = 0; i < inputStrings_.GetCount(); ++i) inputStrings_.Factory(i).ReleaseGarbage();
+  for (int i = 0; i < inputCurves_.GetCount(); ++i) inputCurves_.Factory(i).ReleaseGarbage();
+  for (int i = 0; i < inputSurfaces_.GetCount(); ++i) inputSurfaces_.Factory(i).ReleaseGarbage();
+  if (!customProperties) return;
+  for (int i = 0; i < inputCustomProperties_.GetCount(); ++i)
+    inputCustomProperties_.Factory(i).ReleaseGarbage();
+}
+
+void CAudioPluginInternalsBase::OnGarbageCollect() {
+  SweepInputFactories(!features_.customPropertiesOnEditorThread);
+}
+
+void CAudioPluginInternalsBase::OnCheckRunningTimer() {
+  if (outputDataUpdate_.load(std::memory_order_acquire) == nullptr || !initialized_.load() ||
+      deserializing_.load())
+    return;
+  if (processed_.exchange(false, std::memory_order_acq_rel)) {
+    idleTicks_ = 0;
+    if (running_.load(std::memory_order_acquire)) return;
+  } else if (!running_.load(std::memory_order_acquire)) {
+    idleTicks_ = 0;
+  } else {
+    ++idleTicks_;
+    if (idleTicks_ * 50 < 1500) return;
+    if (processLock_.TryLock()) {
+      idleTicks_ = 0;
+      running_.store(false, std::memory_order_release);
+      processLock_.UnLock();
+    }
+    if (running_.load(std::memory_order_acquire)) return;
+  }
+  if (!processLock_.TryLock()) return;
+  if (running_.load(std::memory_order_acquire)) {
+    processLock_.UnLock();
+    return;
+  }
+  const int n = static_cast<int>(0.05 * sampleRate_.GetValue());
+  if (filter_ == nullptr || filter_->GetOutputDataSync() == nullptr) ownOutputSync_.AddSamples(n);
+  CountDownGestures(n);
+  UpdateOutputDataFromTimer();
+  processLock_.UnLock();
+  DeliverParameterWork();
+}
+
+void CAudioPluginInternalsBase::RunPendingMIDIWork() {
+  int expected = 1;
+  if (programPending_.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
+    LoadMIDIProgram(currentMIDIBank_.load(std::memory_order_relaxed),
+                    program_.load(std::memory_order_relaxed));
+  const int steps = presetSteps_.exchange(0, std::memory_order_acq_rel);
+  if (steps != 0) _LoadPresetNumber(lastLoadedPresetIndex_ + steps);
+}
+
+void CAudioPluginInternalsBase::OnMIDIIdle() {
+  if (features_.midiWorkOnEditorIdle) return;
+  RunPendingMIDIWork();
+}
+
+void CAudioPluginInternalsBase::OnGUIIdle() {
+  if (features_.customPropertiesOnEditorThread) {
+    for (int i = 0; i < inputCustomProperties_.GetCount(); ++i) {
+      auto& factory = inputCustomProperties_.Factory(i);
+      factory.SetRestricted(true, System::Threading::GetCurrentThreadId());
+      factory.ReleaseGarbage();
+    }
+  }
+  if (features_.midiWorkOnEditorIdle) RunPendingMIDIWork();
+}
+
+void CAudioPluginInternalsBase::DeliverParameterWork() {
+  if (!parametersPending_.exchange(false, std::memory_order_acq_rel) || hostInputs_ == nullptr) return;
+  for (int i = 0; i < hostInputs_->GetCount() && i < inputParamsInfo_.GetCount(); ++i) {
+    CDeferredParam& deferred = deferredParams_[i];
+    HostParam& param = hostInputs_->Item(i);
+    if (deferred.begin.exchange(false, std::memory_order_acq_rel)) param.BeginCapture();
+    if (deferred.set.exchange(false, std::memory_order_acq_rel))
+      param.SetValue(deferred.value.load(std::memory_order_relaxed));
+    if (deferred.end.exchange(false, std::memory_order_acq_rel)) param.EndCapture();
+  }
+}
+
+void CAudioPluginInternalsBase::DeliverPrivateOutputs() {
+  if (!privateOutputsPending_.exchange(false, std::memory_order_acq_rel)) return;
+  for (int i = 0; i < privateOutputParams_.GetCount(); ++i)
+    privateOutputParams_.Item(i).SetValue(privateOutputValues_[i].load(std::memory_order_relaxed));
+}
+
+template <class Factories>
+void CAudioPluginInternalsBase::NotifyChanged(Factories& factories) {
+  for (int i = 0; i < factories.GetCount(); ++i) {
+    auto& factory = factories.Factory(i);
+    if (factory.TakeChanged()) factory.NotifyValueChanged();
+  }
+}
+
+void CAudioPluginInternalsBase::NotifyOutputChanges() {
+  if (!outputsPending_.exchange(false, std::memory_order_acq_rel)) return;
+  NotifyChanged(outputStrings_);
+  NotifyChanged(outputCurves_);
+  NotifyChanged(outputSurfaces_);
+  NotifyChanged(outputCustomProperties_);
+}
+
+void CAudioPluginInternalsBase::OnDeferredNotifications() {
+  DeliverParameterWork();
+  if (lastMessagePending_.exchange(false, std::memory_order_acq_rel)) {
+    midiController_.GetLastCCMessage().SetMessage(lastMessage_.Read(), true);
+    midiController_.GetMessageReceivedEvent();
+  }
+  DeliverPrivateOutputs();
+  NotifyOutputChanges();
+}
+
+void CAudioPluginInternalsBase::OnDefaultMIDIInputChanged() {
+  if (useDefaultMIDIInput_.GetValue())
+    settings_.GetDefaultSettings().GetInputCCSettings(midiController_.GetInputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnDefaultMIDIOutputChanged() {
+  if (useDefaultMIDIOutput_.GetValue())
+    settings_.GetDefaultSettings().GetOutputCCSettings(midiController_.GetOutputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnDefaultOutputRefreshRateChanged() {
+  GetOutputDataSync().SetRefreshRate(settings_.GetDefaultSettings().GetOutputRefreshRate());
+}
+
+// Presets -------------------------------------------------------------------
+
+char* CAudioPluginInternalsBase::BuildLastLoadedPresetName() const {
+  Core::CLockGuard guard(const_cast<CRankedLock&>(presetLock_));
+  return currentProgramName_.Copy();
+}
+
+char* CAudioPluginInternalsBase::BuildLastLoadedPresetFilePath() const {
+  Core::CLockGuard guard(const_cast<CRankedLock&>(presetLock_));
+  return currentPresetPath_.Copy();
+}
+
+void CAudioPluginInternalsBase::SetLastLoadedPresetFilePath(const char* path) {
+  Core::CLockGuard guard(presetLock_);
+  currentPresetPath_ = path;
+}
+
+bool CAudioPluginInternalsBase::LoadDefaultPreset() {
+  ResetAllInputDataToDefault();
+  return true;
+}
+
+void CAudioPluginInternalsBase::LoadMIDIProgram(int, int) {}
+
+void CAudioPluginInternalsBase::_LoadPresetNumber(int) {}
+
+// State -------------------------------------------------------------------------
+
+namespace {
+
+// The host-side input parameters as a list of values.
+class CParamValues : public Serialization::ISerializable {
+ public:
+  explicit CParamValues(CAudioPluginInternalsBase::HostParams& params) : params_(params) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
+    bool result = stream.WriteAttribute("Count", params_.GetCount());
+    for (int i = 0; i < params_.GetCount(); ++i)
+      result = stream.WriteAttribute(Key(i).c_str(), params_.Item(i).GetValue()) && result;
+    return result;
+  }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+    bool result = true;
+    for (int i = 0; i < params_.GetCount(); ++i) {
+      double value = 0.0;
+      if (stream.ReadAttribute(Key(i).c_str(), value))
+        params_.Item(i).SetValue(value);
+      else
+        result = false;
+    }
+    return result;
+  }
+
+ private:
+  static std::string Key(int index) { return "p" + std::to_string(index); }
+  CAudioPluginInternalsBase::HostParams& params_;
+};
+
+class CStringValues : public Serialization::ISerializable {
+ public:
+  explicit CStringValues(CInputStringFactories& strings) : strings_(strings) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
+    bool result = stream.WriteAttribute("Count", strings_.GetCount());
+    for (int i = 0; i < strings_.GetCount(); ++i) {
+      std::unique_ptr<char[]> text(strings_.Factory(i).BuildValue());
+      result = stream.WriteAttribute(Key(i).c_str(), text.get()) && result;
+    }
+    return result;
+  }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+    bool result = true;
+    for (int i = 0; i < strings_.GetCount(); ++i) {
+      char* text = nullptr;
+      if (stream.ReadAttribute(Key(i).c_str(), text))
+        strings_.Factory(i).SetValueNoCopy(text != nullptr ? text : new char[1]{0});
+      else
+        result = false;
+    }
+    return result;
+  }
+
+ private:
+  static std::string Key(int index) { return "s" + std::to_string(index); }
+  CInputStringFactories& strings_;
+};
+
+}  // namespace
+
+bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  auto& self = const_cast<CAudioPluginInternalsBase&>(*this);
+  Core::CLockGuard guard(self.presetLock_);
+  bool result = true;
+  if (hostInputs_ != nullptr)
+    result = stream.WriteAttribute("params", CParamValues(*self.hostInputs_)) && result;
+  result = stream.WriteAttribute("strings", CStringValues(self.inputStrings_)) && result;
+  return result;
+}
+
+bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  Core::CLockGuard guard(presetLock_);
+  deserializing_.store(true);
+  bool result = true;
+  if (hostInputs_ != nullptr) {
+    CParamValues params(*hostInputs_);
+    result = stream.ReadAttribute("params", params) && result;
+  }
+  CStringValues strings(inputStrings_);
+  result = stream.ReadAttribute("strings", strings) && result;
+  deserializing_.store(false);
+  return result;
+}
+
+CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginData& data, const char* format)
+    : CAudioPluginInternalsBase(data, GetAudioPluginInternalsSettings(data.packageInfo), format) {}
+
+}  // namespace Omber::Audio::Plugin

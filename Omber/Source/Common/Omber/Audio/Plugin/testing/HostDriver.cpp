@@ -1,0 +1,149 @@
+#include <Omber/Audio/DSP/AudioStreamsServices.h>
+#include <Omber/Audio/Plugin/testing/HostDriver.h>
+#include <Omber/Serialization/XmlDataObject.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Omber::Audio::Plugin::Testing {
+
+CHostParameter::CHostParameter(const DataModel::Objects::IConstParamInfo& info)
+    : info_(info), value_(info.GetDefault()) {}
+
+void CHostParameter::SetValue(double value) {
+  if (std::isnan(value)) return;
+  value = std::min(std::max(value, info_.GetMin()), info_.GetMax());
+  if (value_.exchange(value, std::memory_order_acq_rel) != value) valueChangedEvent_.Notify();
+}
+
+void CHostParameter::BeginCapture() {
+  if (capturing_.exchange(true)) return;
+  gestures_.fetch_add(1);
+  beginEvent_.Notify();
+}
+
+void CHostParameter::EndCapture() {
+  if (!capturing_.exchange(false)) return;
+  endEvent_.Notify();
+}
+
+CHostParameters::CHostParameters(const CAudioPluginInternalsBase::ParamInfos& infos) {
+  for (int i = 0; i < infos.GetCount(); ++i)
+    parameters_.push_back(std::make_unique<CHostParameter>(infos.Item(i)));
+}
+
+CHostDriver::CHostDriver(const CAudioPluginData& data, const char* format,
+                         IAudioPluginStaticSettings* settings) {
+  if (settings != nullptr)
+    internals_ = std::make_unique<CAudioPluginInternalsBase>(data, *settings, format);
+  else
+    internals_ = std::make_unique<CAudioPluginInternals>(data, format);
+  inputs_ = std::make_unique<CHostParameters>(internals_->GetInputParamsInfo());
+  outputs_ = std::make_unique<CHostParameters>(internals_->GetOutputParamsInfo());
+  internals_->MakeConnections(*inputs_, *outputs_, nullptr, &outputUpdate_);
+}
+
+CHostDriver::~CHostDriver() {
+  internals_.reset();
+}
+
+void CHostDriver::Initialize(double sampleRate, int maxBlockSize, int inputs, int outputs,
+                             bool resetToDefaults, int configuration) {
+  DSP::FilterInitData init;
+  init.resetToDefaults = resetToDefaults;
+  init.maxBlockSize = maxBlockSize;
+  init.maxDerivatives = 1;
+  init.ioConfigIndex = configuration;
+  init.inputsCount = inputs;
+  init.outputsCount = outputs;
+  internals_->Initialize(sampleRate, init);
+  const DSP::IFilter* filter = internals_->GetFilter();
+  const int configuredInputs = filter ? filter->GetCurrentIOConfiguration().GetInputsInfo().GetCount() : 0;
+  const int configuredOutputs = filter ? filter->GetCurrentIOConfiguration().GetOutputsInfo().GetCount() : 0;
+  inputsCount_ = inputs < 0 ? configuredInputs : std::min(inputs, configuredInputs);
+  outputsCount_ = outputs < 0 ? configuredOutputs : std::min(outputs, configuredOutputs);
+  inputStreams_ = std::make_unique<DSP::CAudioStreams>(inputsCount_);
+  outputStreams_ = std::make_unique<DSP::CAudioStreams>(outputsCount_);
+  maxBlockSize_ = maxBlockSize;
+}
+
+void CHostDriver::Process(const float* const* inputs, float* const* outputs, int samplesCount,
+                          const std::vector<MIDI::CMIDIEvent>* midi, const DSP::ITransportInfo* transport) {
+  CAudioPluginInternalsBase& internals = *internals_;
+  internals.EnterProcessCall();
+  midiInput_.events = midi;
+  if (midi != nullptr) {
+    CMIDICCMessageData message;
+    bool received = false;
+    for (const MIDI::CMIDIEvent& event : *midi)
+      received = internals.HandleInputMIDIEvent(event, message) || received;
+    if (received) internals.RecordLastCCMessage(message);
+  }
+  internals.HandleInputMIDIEndCapture(samplesCount);
+  internals.GetBypassManager().Bypass(inputs_->Parameter(0).GetValue() > 0.5);
+  inputStreams_->SetSamples(const_cast<float**>(inputs), samplesCount);
+  outputStreams_->SetSamples(const_cast<float**>(outputs), samplesCount);
+  const bool silent = inputsCount_ > 0 && DSP::AudioStreamsServices::AreStreamsEmpty(*inputStreams_, 1e-10f);
+  const DSP::IConstFilterPropertiesVariations* variations =
+      internals.FillInputPropertiesVariations(samplesCount, nullptr);
+  DSP::FilterProcessData data;
+  data.inputs = inputStreams_.get();
+  data.outputs = outputStreams_.get();
+  data.samplesCount = samplesCount;
+  data.propertiesVariations = variations;
+  data.midiInput = midi != nullptr ? &midiInput_ : nullptr;
+  data.transportInfo = transport;
+  data.editorConnected = internals.IsEditorConnected() ? 1 : 0;
+  internals.LockFilterState();
+  if (silent)
+    internals.GetBypassManager().ProcessFilterTail(data);
+  else
+    internals.GetBypassManager().ProcessFilter(data);
+  internals.UnLockFilterState();
+  internals.ElapseSamples(samplesCount);
+  if (variations != nullptr) internals.RollVariations();
+  DSP::IOutputDataSync& sync = internals.GetOutputDataSync();
+  if (sync.ShouldComputeOutputData()) {
+    sync.Reset();
+    internals.LockFilterState();
+    internals.GetFilter()->ComputeOutputData();
+    internals.UnLockFilterState();
+    PushOutputParameters();
+    internals.SetOutputCopyPending(!internals.CopyOutputData(false));
+  }
+  if (internals.IsOutputCopyPending()) internals.SetOutputCopyPending(!internals.CopyOutputData(false));
+  latency_ = internals.GetBypassManager().GetFilterLatency();
+  internals.ExitProcessCall(samplesCount);
+}
+
+void CHostDriver::PushOutputParameters() {
+  const DSP::IFilter* filter = internals_->GetFilter();
+  if (filter == nullptr) return;
+  const auto& values = filter->GetOutputParamsValues();
+  for (int i = 0; i < outputs_->GetCount() && i < values.GetCount(); ++i)
+    outputs_->Parameter(i).StoreFromAudio(values.GetValue(i));
+  outputUpdates_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CHostDriver::SetParameterInGesture(int index, double value) {
+  BeginGesture(index);
+  SetParameter(index, value);
+  EndGesture(index);
+}
+
+bool CHostDriver::SaveState(std::string& text) const {
+  Serialization::CXmlDataObject state("State", Serialization::CXmlBaseDataObject::kXmlAttributes);
+  if (!internals_->SerializeTo(state)) return false;
+  char* saved = nullptr;
+  state.SaveToString(saved);
+  text = saved != nullptr ? saved : "";
+  delete[] saved;
+  return true;
+}
+
+bool CHostDriver::RestoreState(const std::string& text) {
+  Serialization::CXmlDataObject state("State", Serialization::CXmlBaseDataObject::kXmlAttributes);
+  return state.LoadFromString(text.c_str()) && internals_->DeSerializeFrom(state);
+}
+
+}  // namespace Omber::Audio::Plugin::Testing

@@ -1,0 +1,297 @@
+#include <Omber/Audio/Plugin/AudioPluginInternals.h>
+#include <Omber/Audio/Plugin/testing/HostDriver.h>
+#include <Omber/Audio/Plugin/testing/TestFilters.h>
+#include <Omber/Audio/Plugin/testing/TestSettings.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Omber;
+using namespace Omber::Audio;
+using namespace Omber::Audio::Plugin;
+using Plugin::Testing::CGainFilter;
+using Plugin::Testing::CHostDriver;
+using Plugin::Testing::CTestSettings;
+
+namespace {
+
+// An editor object that records what is done to it.
+class CRecordingGUI : public IPluginGUI {
+ public:
+  explicit CRecordingGUI(std::vector<std::string>& log) : log_(log) {}
+  ~CRecordingGUI() override { log_.push_back("deleted"); }
+  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+  void Connect(const IPluginGUIConnections* connections) override {
+    log_.push_back(connections != nullptr ? "connect" : "disconnect");
+  }
+  bool Open(const void*) override { return true; }
+  void Close() override {}
+  void SetContentScaleFactor(double) override {}
+  void Show(bool) override {}
+  void Move(const CRect&) override {}
+  void Refresh() override {}
+  Core::C2DSize GetSize() override { return Core::C2DSize(10, 20); }
+  const char* GetName() override { return ""; }
+  void* GetSystemWidget() override { return nullptr; }
+  Core::IEventProvider& GetResizeEvent() override { return resize_; }
+  Core::IEventProvider& GetModifiedEvent() override { return modified_; }
+  double GetParentOpacity() const override { return 1.0; }
+  Core::IEventProvider& GetParentOpacityChangedEvent() override { return opacity_; }
+  void BeginDeSerialization() override {}
+  void EndDeSerialization() override {}
+
+ private:
+  std::vector<std::string>& log_;
+  Core::CEventProvider resize_, modified_, opacity_;
+};
+
+CAudioPluginData Data(DSP::IFilter* filter) {
+  CAudioPluginData data;
+  data.filter = filter;
+  return data;
+}
+
+// Waits up to five seconds for the condition, checking every 10 ms.
+bool Eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 500; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+int ThreadsOfProcess() {
+  int count = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(tasks))
+      if (entry->d_name[0] != '.') ++count;
+    closedir(tasks);
+  }
+  return count;
+}
+
+// One block of constant input through the driver; returns channel 0.
+std::vector<float> Block(CHostDriver& host, int samples, float value = 1.0f) {
+  std::vector<float> in0(static_cast<size_t>(samples), value), in1(in0), out0(in0.size()), out1(in0.size());
+  const float* inputs[] = {in0.data(), in1.data()};
+  float* outputs[] = {out0.data(), out1.data()};
+  host.Process(inputs, outputs, samples);
+  return out0;
+}
+
+}  // namespace
+
+TEST(AudioPluginInternals, PublishesTheBypassFirstAndSizesEverythingByIt) {
+  CTestSettings settings;
+  CHostDriver host(Data(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  CAudioPluginInternalsBase& internals = host.Internals();
+  const auto& infos = internals.GetInputParamsInfo();
+  ASSERT_EQ(infos.GetCount(), 2);
+  const auto& bypass = infos.Item(0);
+  EXPECT_STREQ(bypass.GetName(), "Bypass");
+  EXPECT_EQ(bypass.GetType(), DataModel::Objects::kParamTypeBoolean);
+  EXPECT_EQ(bypass.GetMin(), 0.0);
+  EXPECT_EQ(bypass.GetMax(), 1.0);
+  EXPECT_EQ(bypass.GetDefault(), 0.0);
+  EXPECT_STREQ(infos.Item(1).GetName(), "Gain");
+  ASSERT_NE(bypass.GetMetadata(), nullptr);
+  const char* id = Runtime::TTypeInfo<DataModel::IConstCaptureParam>::id;
+  void* locked = bypass.GetMetadata()->BuildObjectWithType("locked", id, nullptr);
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(static_cast<DataModel::IConstCaptureParam*>(locked)->GetValue(), 1.0);
+  bypass.GetMetadata()->DestroyObjectWithType(locked, id);
+  EXPECT_EQ(internals.GetMIDIController().GetInputCCSettings().GetCount(), 2);
+  EXPECT_EQ(internals.GetMIDIController().GetOutputCCSettings().GetCount(), 1);
+
+  const IPluginGUIConnections& connections = internals.GetConnections();
+  EXPECT_STREQ(connections.GetPluginFormat(), "Test");
+  EXPECT_EQ(connections.GetCpuLoad(), nullptr);
+  EXPECT_EQ(connections.GetDSPStatePropertyFactory(), nullptr);
+  EXPECT_EQ(connections.GetGUIIdleCommand(), nullptr);
+  EXPECT_EQ(connections.GetInputParams(), &host.Inputs());
+  EXPECT_FALSE(internals.HasGarbageTimer());  // no input string, curve, surface or property
+  EXPECT_TRUE(internals.HasMIDITimer());
+}
+
+TEST(AudioPluginInternals, TheFormatDecidesTheProgramChangeChannelAndInputObjectsTheGarbageTimer) {
+  CTestSettings settings;
+  settings.GetDefaultSettings().SetDefaultMIDIProgramChangeChannel(5);
+  CAudioPluginInternalsBase builtin(Data(new CGainFilter()), settings, "SelfBuiltin");
+  CAudioPluginInternalsBase other(Data(new CGainFilter()), settings, "AU");
+  EXPECT_EQ(builtin.GetMIDIProgramChangeChannel().GetValue(), -1);
+  EXPECT_EQ(other.GetMIDIProgramChangeChannel().GetValue(), 5);
+  EXPECT_TRUE(other.HasGarbageTimer());  // the gain filter has an input string
+
+  CAudioPluginData data;
+  data.features.cpuLoadMeasuring = true;
+  data.features.midiWorkOnEditorIdle = true;
+  CAudioPluginInternalsBase empty(data, settings, nullptr);
+  EXPECT_STREQ(empty.GetFXInfo().GetName(), "");
+  EXPECT_EQ(empty.GetFXInfo().GetCategory(), DSP::FilterCategory::kUndefined);
+  EXPECT_FALSE(empty.HasMIDITimer());
+}
+
+TEST(AudioPluginInternals, DisconnectDeletesTheFilterAndTheDestructorTheEditor) {
+  CTestSettings settings;
+  std::vector<std::string> log;
+  CAudioPluginData data = Data(new CGainFilter());
+  data.editor = new CRecordingGUI(log);
+  {
+    CHostDriver host(data, "Test", &settings);
+    EXPECT_EQ(log, std::vector<std::string>{"connect"});
+    host.Internals().Disconnect();
+    EXPECT_EQ(host.Internals().GetFilter(), nullptr);
+    host.Internals().Disconnect();
+    EXPECT_EQ(log, (std::vector<std::string>{"connect", "disconnect"}));
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"connect", "disconnect", "deleted"}));
+}
+
+TEST(AudioPluginProcessing, RampsFollowTheMaximumSlope) {
+  CTestSettings settings;
+  // 48 gain units per second at 48 kHz: at most 0.001 per sample.
+  CHostDriver host(Data(new CGainFilter(2, 48.0, false)), "Test", &settings);
+  host.Initialize(48000.0, 64, 2, 2);
+  EXPECT_DOUBLE_EQ(host.Internals().GetMaxSlopes().GetValue(0), 0.001);
+  for (float sample : Block(host, 64)) ASSERT_EQ(sample, 1.0f);
+  host.SetParameterInGesture(1, 0.0);
+  std::vector<float> ramp = Block(host, 64);
+  for (int n = 0; n < 64; ++n) ASSERT_NEAR(ramp[static_cast<size_t>(n)], 1.0 - 0.001 * n, 1e-6) << n;
+  std::vector<float> next = Block(host, 64);
+  for (int n = 0; n < 64; ++n) ASSERT_NEAR(next[static_cast<size_t>(n)], 0.936 - 0.001 * n, 1e-6) << n;
+
+  // Without a slope the ramp reaches the new value within the block.
+  CHostDriver free(Data(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  free.Initialize(48000.0, 64, 2, 2);
+  Block(free, 64);
+  free.SetParameterInGesture(1, 0.0);
+  std::vector<float> fast = Block(free, 64);
+  EXPECT_NEAR(fast[63], 1.0 / 64.0, 1e-6);
+  EXPECT_EQ(Block(free, 64)[0], 0.0f);
+}
+
+TEST(AudioPluginProcessing, OutputDataIsDueEveryFiftiethOfASecond) {
+  CTestSettings settings;
+  CHostDriver host(Data(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  host.Initialize(44100.0, 98, 2, 2);
+  EXPECT_EQ(host.Internals().GetOwnOutputDataSync().GetInterval(), 882);
+  std::vector<int> updatedAt;
+  for (int block = 0; block < 30; ++block) {
+    const int before = host.GetOutputUpdates();
+    Block(host, 98);
+    if (host.GetOutputUpdates() != before) updatedAt.push_back(block);
+  }
+  // Due at once after initialisation, then every 882 = 9 x 98 samples.
+  EXPECT_EQ(updatedAt, (std::vector<int>{0, 9, 18, 27}));
+}
+
+TEST(AudioPluginProcessing, ABusyInputLockDelaysInputsWithoutLosingThem) {
+  CTestSettings settings;
+  CHostDriver host(Data(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  host.Initialize(48000.0, 32, 2, 2);
+  Block(host, 32);
+  host.SetParameterInGesture(1, 0.5);
+  std::thread holder;
+  std::atomic<bool> held{false}, release{false};
+  holder = std::thread([&] {
+    host.Internals().GetInputLock().Lock();
+    held = true;
+    while (!release) std::this_thread::yield();
+    host.Internals().GetInputLock().UnLock();
+  });
+  while (!held) std::this_thread::yield();
+  EXPECT_EQ(Block(host, 32)[31], 1.0f);  // the block runs with the previous value
+  release = true;
+  holder.join();
+  EXPECT_NEAR(Block(host, 32)[31], 0.5 + 0.5 / 32.0, 1e-6);  // ramps now
+  EXPECT_EQ(Block(host, 32)[0], 0.5f);
+}
+
+TEST(AudioPluginProcessing, AnOutputCopyWhileTheEditorReadsIsRetriedLater) {
+  CTestSettings settings;
+  CHostDriver host(Data(new CGainFilter()), "Test", &settings);
+  host.Internals().GetInputStrings().Factory(0).SetValue("hello");
+  host.Initialize(48000.0, 960, 2, 2);
+  std::atomic<bool> held{false}, release{false};
+  std::thread editor([&] {
+    host.Internals().LockOutputData();
+    held = true;
+    while (!release) std::this_thread::yield();
+    host.Internals().UnLockOutputData();
+  });
+  while (!held) std::this_thread::yield();
+  host.Internals().GetInputStrings().Factory(0).SetValue("again");
+  host.Internals().SetInputProperties();
+  Block(host, 960);  // output data due: the copy cannot take the lock
+  EXPECT_TRUE(host.Internals().IsOutputCopyPending());
+  release = true;
+  editor.join();
+  Block(host, 1);
+  EXPECT_FALSE(host.Internals().IsOutputCopyPending());
+  std::unique_ptr<char[]> echo(host.Internals().GetOutputStrings().Factory(0).BuildValue());
+  EXPECT_STREQ(echo.get(), "again");
+}
+
+TEST(AudioPluginTimers, OutputDataKeepsFlowingFromTheTimerOnceBlocksStop) {
+  CTestSettings settings;
+  auto* filter = new CGainFilter(2, 0.0, false);
+  CHostDriver host(Data(filter), "Test", &settings);
+  host.Initialize(48000.0, 480, 2, 2);
+  Block(host, 480);
+  EXPECT_TRUE(host.Internals().IsRunning());
+  // 1.5 s without a block: the instance counts as stopped, and the timer
+  // computes output data every 50 ms worth of samples.
+  ASSERT_TRUE(Eventually([&] { return !host.Internals().IsRunning(); }));
+  const int computed = filter->computeOutputCalls.load();
+  const int updates = host.GetOutputUpdates();
+  ASSERT_TRUE(Eventually([&] { return filter->computeOutputCalls.load() >= computed + 3; }));
+  EXPECT_GT(host.GetOutputUpdates(), updates);
+  Block(host, 480);
+  EXPECT_TRUE(host.Internals().IsRunning());
+}
+
+TEST(AudioPluginTimers, InstancesShareOneMessageLoopThreadJoinedAfterTheLast) {
+  CTestSettings settings;
+  const int before = ThreadsOfProcess();
+  auto first = std::make_unique<CAudioPluginInternalsBase>(Data(new CGainFilter()), settings, "Test");
+  auto second = std::make_unique<CAudioPluginInternalsBase>(Data(new CGainFilter()), settings, "Test");
+  EXPECT_EQ(&first->GetIdleTimerProvider(), &second->GetIdleTimerProvider());
+  EXPECT_EQ(ThreadsOfProcess(), before + 1);
+  first.reset();
+  EXPECT_EQ(ThreadsOfProcess(), before + 1);
+  second.reset();
+  EXPECT_EQ(ThreadsOfProcess(), before);
+  CAudioPluginInternalsBase third(Data(new CGainFilter()), settings, "Test");
+  EXPECT_EQ(ThreadsOfProcess(), before + 1);
+}
+
+TEST(RankedLock, ABlockingLockAgainstTheOrderFailsTheBuildsThatCheck) {
+  static int failures;
+  failures = 0;
+  auto previous = CRankedLock::SetFailureHandler([](const CRankedLock&, const CRankedLock&) { ++failures; });
+  CRankedLock low(1, "low"), high(2, "high");
+  low.Lock();
+  high.Lock();  // in order
+  high.UnLock();
+  low.UnLock();
+  high.Lock();
+  EXPECT_TRUE(low.TryLock());  // a try may come in any order
+  low.UnLock();
+  high.Lock();  // taking a held lock again
+  high.UnLock();
+  EXPECT_EQ(failures, 0);
+  low.Lock();
+  low.UnLock();
+  high.UnLock();
+  CRankedLock::SetFailureHandler(previous);
+  EXPECT_EQ(failures, CRankedLock::IsOrderChecked() ? 1 : 0);
+}
