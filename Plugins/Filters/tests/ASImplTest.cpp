@@ -1,11 +1,10 @@
+#include <Omber/System/tests/support/TempFolder.h>
 #include <Plugins/Filters/ASImpl.h>
 
 #include <gtest/gtest.h>
 
 #include <angelscript.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -21,20 +20,11 @@ using Testing::CTestBlock;
 class ASImpl : public ::testing::Test {
  protected:
   ASImpl() { Testing::SetUpFilterData(data_); }
-  ~ASImpl() override {
-    impl_.reset();
-    if (!path_.empty()) std::remove(path_.c_str());
-  }
 
   bool Load(const std::string& script) {
-    char pattern[] = "/tmp/as-impl-test-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) return false;
-    close(fd);
-    path_ = pattern;
-    std::ofstream(path_) << script;
+    const std::string path = temp_.File("script" + std::to_string(++loads_) + ".cxx", script);
     impl_ = std::make_unique<CASImpl>(data_);
-    return impl_->Initialize(path_.c_str(), &log_);
+    return impl_->Initialize(path.c_str(), &log_);
   }
   double Output(int index) const {
     double value = -12345;
@@ -42,10 +32,11 @@ class ASImpl : public ::testing::Test {
     return value;
   }
 
+  Omber::System::Testing::CTempFolder temp_;
+  int loads_ = 0;
   FilterData data_;
   CLinesLog log_;
   std::unique_ptr<CASImpl> impl_;
-  std::string path_;
 };
 
 TEST_F(ASImpl, CallbacksAreBoundByTheirExactDeclarations) {

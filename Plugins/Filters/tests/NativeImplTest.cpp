@@ -1,3 +1,4 @@
+#include <Omber/System/tests/support/TempFolder.h>
 #include <Plugins/Filters/NativeImpl.h>
 
 #include <gtest/gtest.h>
@@ -21,9 +22,6 @@ using Testing::CLinesLog;
 class NativeImpl : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/native-impl-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    temp_ = pattern;
     previous_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     setenv("TMPDIR", temp_.c_str(), 1);
     Testing::SetUpFilterData(data_);
@@ -33,7 +31,6 @@ class NativeImpl : public ::testing::Test {
       unsetenv("TMPDIR");
     else
       setenv("TMPDIR", previous_.c_str(), 1);
-    fs::remove_all(temp_);
   }
 
   int EntriesInTemp() const {
@@ -46,7 +43,8 @@ class NativeImpl : public ::testing::Test {
     return std::string(NATIVE_SCRIPTS_DIR) + "/" + name + ".bin";
   }
 
-  fs::path temp_;
+  Omber::System::Testing::CTempFolder folder_;
+  fs::path temp_ = folder_.Path();
   std::string previous_;
   FilterData data_;
   CLinesLog log_;

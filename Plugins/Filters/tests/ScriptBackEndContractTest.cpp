@@ -2,6 +2,7 @@
 // scripts: the AngelScript fixture "<Name>.cxx" and the native library
 // "<Name>.bin" built from fixtures/native/<Name>.c.
 
+#include <Omber/System/tests/support/AllocationCounter.h>
 #include <Plugins/Filters/ASImpl.h>
 #include <Plugins/Filters/NativeImpl.h>
 
@@ -30,10 +31,10 @@ class ScriptBackEnd : public ::testing::TestWithParam<EBackEnd> {
  protected:
   ScriptBackEnd() { Testing::SetUpFilterData(data_); }
 
-  bool Load(const char* script) {
+  bool Load(const char* script, const char* folder = OMBER_FIXTURES_DIR) {
     const bool native = GetParam() == EBackEnd::kNative;
     const std::string path = native ? std::string(NATIVE_SCRIPTS_DIR) + "/" + script + ".bin"
-                                    : std::string(OMBER_FIXTURES_DIR) + "/" + script + ".cxx";
+                                    : std::string(folder) + "/" + script + ".cxx";
     data_.scriptFilePath = path;
     data_.name = script;
     data_.scriptSourceType = native ? 1 : 0;
@@ -314,6 +315,26 @@ TEST_P(ScriptBackEnd, AFailedLoadRunsNothingOfTheScriptAgain) {
     EXPECT_EQ(line.find("reset"), std::string::npos) << log_.All();
     EXPECT_EQ(line.find("shutdown"), std::string::npos) << log_.All();
   }
+}
+
+TEST_P(ScriptBackEnd, TheExampleGainProcessesBlocksWithoutAllocating) {
+  ASSERT_TRUE(Load("Gain", EXAMPLE_SCRIPTS_DIR)) << log_.All();
+  std::vector<float> ramp(64);
+  for (int k = 0; k < 64; ++k) ramp[k] = static_cast<float>(k) / 64;
+  CTestBlock block({ramp, ramp}, 2);
+  data_.useCustomParameters = true;
+  block.SetVariations(data_.firstScriptParamIndex, -6, -6);
+  block.AddMidi(0x90, 60, 100, 0);
+  CTestTransport transport;
+  block.data.transportInfo = &transport;
+  ASSERT_TRUE(impl_->DoProcessBlock(block.data));
+  block.midiOut.Empty();
+  Omber::System::Testing::CAllocationCounter counter;
+  counter.Start();
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(impl_->DoProcessBlock(block.data));
+  counter.Stop();
+  EXPECT_EQ(counter.GetAllocations(), 0);
+  EXPECT_FLOAT_EQ(block.Output(1)[32], 0.5f * std::pow(10.0f, -6.0f / 20));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, ScriptBackEnd,
