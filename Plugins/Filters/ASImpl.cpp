@@ -168,6 +168,8 @@ bool CASImpl::BindAudioCallback() {
         CScriptArray::Create(engine->GetTypeInfoByDecl("array<double>"), static_cast<asUINT>(channels));
     if (!sampleArray_) return false;
     processSample_ = function;
+    frameSize_ = Size(sampleArray_);
+    frame_ = Buffer<double>(sampleArray_);
     return true;
   }
   if (asIScriptFunction* function = Function("void processBlock(BlockData&)")) {
@@ -370,10 +372,7 @@ bool CASImpl::DoProcessBlock(const FilterProcessData& data) {
     channel->Resize(static_cast<asUINT>(samplesCount));
     if (c >= inputs) continue;
     const Omber::Audio::DSP::IAudioStream& stream = data.inputs->Item(c);
-    const float* in = stream.GetSamples();
-    const int increment = stream.GetIncrement();
-    double* out = Buffer<double>(channel);
-    for (int k = 0; k < samplesCount; ++k) out[k] = in[k * increment];
+    WidenSamples(stream.GetSamples(), stream.GetIncrement(), Buffer<double>(channel), samplesCount);
   }
 
   ASMIDIQueue& input = *block_->ownInputMidiEvents;
@@ -403,9 +402,8 @@ bool CASImpl::DoProcessBlock(const FilterProcessData& data) {
       Omber::Audio::DSP::IAudioStream& stream = data.outputs->Item(c);
       float* out = stream.GetSamples();
       const int increment = stream.GetIncrement();
-      int k = 0;
-      for (; k < available; ++k) out[k * increment] = SanitizeSample(in[k]);
-      for (; k < samplesCount; ++k) out[k * increment] = 0.0f;
+      WriteSanitizedSamples(in, out, increment, available);
+      for (int k = available; k < samplesCount; ++k) out[k * increment] = 0.0f;
     }
   }
   // Events the script queued are sent even when it then failed.
@@ -427,21 +425,28 @@ bool CASImpl::DoProcessBlock(const FilterProcessData& data) {
 }
 
 bool CASImpl::DoPrepareProcessSample() {
-  if (sampleArray_) std::fill_n(Buffer<double>(sampleArray_), Size(sampleArray_), 0.0);
+  if (sampleArray_) {
+    frameSize_ = Size(sampleArray_);
+    frame_ = Buffer<double>(sampleArray_);
+    std::fill_n(frame_, frameSize_, 0.0);
+  }
   engine_.CollectGarbageIncrementally();
   return true;
 }
 
 bool CASImpl::DoProcessSample(ProcessSampleData& data) {
   if (!processSample_) return true;
-  // The script may resize its frame: size and buffer are read around the call.
-  const int before = std::min(data.inputsCount, Size(sampleArray_));
-  double* frame = Buffer<double>(sampleArray_);
-  for (int c = 0; c < before; ++c) frame[c] = data.inputs[c][data.inputPositions[c]];
+  // The frame's buffer and size are read again after each call only: the
+  // script may resize its frame, nothing else does between calls.
+  double* frame = frame_;
+  for (int c = 0, n = std::min(data.inputsCount, frameSize_); c < n; ++c)
+    frame[c] = data.inputs[c][data.inputPositions[c]];
   const bool ok = Call(processSample_, sampleArray_);
-  const int after = std::min(data.outputsCount, Size(sampleArray_));
-  frame = Buffer<double>(sampleArray_);
-  for (int c = 0; c < after; ++c) data.outputs[c][data.outputPositions[c]] = SanitizeSample(frame[c]);
+  frameSize_ = Size(sampleArray_);
+  frame_ = Buffer<double>(sampleArray_);
+  frame = frame_;
+  for (int c = 0, n = std::min(data.outputsCount, frameSize_); c < n; ++c)
+    data.outputs[c][data.outputPositions[c]] = SanitizeSample(frame[c]);
   return ok;
 }
 

@@ -128,6 +128,8 @@ class CASImpl : public virtual IDSPScriptImpl {
 
   // One element per channel, for processSample.
   AngelScript::CScriptArray* sampleArray_ = nullptr;
+  double* frame_ = nullptr;
+  int frameSize_ = 0;
   // For processBlock.
   ASBlockData* block_ = nullptr;
   CTransportProxy blockTransport_;

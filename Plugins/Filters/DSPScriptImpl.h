@@ -97,8 +97,28 @@ class IDSPScriptImpl {
   virtual bool DoPrepareProcessSample() = 0;
   // One frame through `processSample`; the filter moves the positions.
   virtual bool DoProcessSample(ProcessSampleData& data) = 0;
+  // `count` frames, as many DoProcessSample calls each followed by moving
+  // every input and output position by its step, for the blocks in which no
+  // parameter changes between samples. Every frame is processed whatever
+  // fails; true when all succeeded. A back-end may run the loop without a
+  // call through this interface per frame.
+  virtual bool DoProcessSamples(ProcessSampleData& data, int count) {
+    bool ok = true;
+    for (int k = 0; k < count; ++k) {
+      ok = DoProcessSample(data) && ok;
+      AdvanceFrame(data);
+    }
+    return ok;
+  }
 
   virtual ~IDSPScriptImpl() = default;
+
+ protected:
+  // Moves every position of the frame by its step.
+  static void AdvanceFrame(ProcessSampleData& data) {
+    for (int c = 0; c < data.inputsCount; ++c) data.inputPositions[c] += data.inputSteps[c];
+    for (int c = 0; c < data.outputsCount; ++c) data.outputPositions[c] += data.outputSteps[c];
+  }
 };
 
 }  // namespace PluginsFilters::QuillonFilter

@@ -23,6 +23,7 @@
 #include <Omber/Core/RefCountItem.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -149,11 +150,11 @@ struct ProcessSampleData {
   const float* const* inputs = nullptr;
   int inputsCount = 0;
   const int* inputSteps = nullptr;
-  const int* inputPositions = nullptr;
+  int* inputPositions = nullptr;
   float* const* outputs = nullptr;
   int outputsCount = 0;
   const int* outputSteps = nullptr;
-  const int* outputPositions = nullptr;
+  int* outputPositions = nullptr;
 };
 
 // What a scripted filter is built with.
@@ -180,13 +181,32 @@ double MapInputValue(const FilterData& data, int index, double value);
 
 // A sample leaving a script, in single precision: zeros, subnormals,
 // infinities, NaN and values beyond the single-precision range become +0.
-// Real-time safe.
+// Written without branches, so that loops over it vectorise. Real-time safe.
 inline float SanitizeSample(double value) {
-  // Converting a value beyond the float range is undefined; so is NaN here.
-  if (!(value <= 3.4028234663852886e38 && value >= -3.4028234663852886e38)) return 0.0f;
-  const float converted = static_cast<float>(value);
-  const std::uint32_t exponent = std::bit_cast<std::uint32_t>(converted) & 0x7f800000u;
-  return exponent == 0 || exponent == 0x7f800000u ? 0.0f : converted;
+  // Converting a value beyond the float range is undefined; NaN fails the
+  // test too.
+  const double inRange = std::fabs(value) <= 3.4028234663852886e38 ? value : 0.0;
+  const float converted = static_cast<float>(inRange);
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(converted);
+  return (bits & 0x7f800000u) != 0 ? converted : 0.0f;
+}
+
+// Widens `count` samples read `increment` floats apart into `out`.
+inline void WidenSamples(const float* in, int increment, double* out, int count) {
+  if (increment == 1) {
+    for (int k = 0; k < count; ++k) out[k] = in[k];
+  } else {
+    for (int k = 0; k < count; ++k) out[k] = in[k * increment];
+  }
+}
+
+// Writes `count` sanitised samples `increment` floats apart.
+inline void WriteSanitizedSamples(const double* in, float* out, int increment, int count) {
+  if (increment == 1) {
+    for (int k = 0; k < count; ++k) out[k] = SanitizeSample(in[k]);
+  } else {
+    for (int k = 0; k < count; ++k) out[k * increment] = SanitizeSample(in[k]);
+  }
 }
 
 }  // namespace PluginsFilters::QuillonFilter

@@ -378,10 +378,7 @@ bool CNativeImpl::DoProcessBlock(const FilterProcessData& data) {
     channelTable_[c] = buffer.GetData();
     if (c >= inputs) continue;
     const Omber::Audio::DSP::IAudioStream& stream = data.inputs->Item(c);
-    const float* in = stream.GetSamples();
-    const int increment = stream.GetIncrement();
-    double* out = buffer.GetData();
-    for (int k = 0; k < samplesCount; ++k) out[k] = in[k * increment];
+    WidenSamples(stream.GetSamples(), stream.GetIncrement(), buffer.GetData(), samplesCount);
   }
 
   if (data.midiInput) {
@@ -416,11 +413,9 @@ bool CNativeImpl::DoProcessBlock(const FilterProcessData& data) {
 
   const int outputs = data.outputs ? data.outputs->GetCount() : 0;
   for (int c = 0; c < std::min(outputs, channels); ++c) {
-    const double* in = channelBuffers_[c].GetData();
     Omber::Audio::DSP::IAudioStream& stream = data.outputs->Item(c);
-    float* out = stream.GetSamples();
-    const int increment = stream.GetIncrement();
-    for (int k = 0; k < samplesCount; ++k) out[k * increment] = SanitizeSample(in[k]);
+    WriteSanitizedSamples(channelBuffers_[c].GetData(), stream.GetSamples(), stream.GetIncrement(),
+                          samplesCount);
   }
   if (data.midiOutput) {
     for (const MidiEvent& event : outputQueue_.storage) {
@@ -454,6 +449,65 @@ bool CNativeImpl::DoProcessSample(ProcessSampleData& data) {
   processSample_(frame);
   for (int c = 0; c < std::min(data.outputsCount, size); ++c)
     data.outputs[c][data.outputPositions[c]] = SanitizeSample(frame[c]);
+  return true;
+}
+
+namespace {
+
+constexpr int kLocalChannels = 8;
+
+// The frames of DoProcessSamples with the sample pointers in locals that the
+// library cannot reach, so that they stay in registers across its calls.
+// With the channel counts known at compile time (mono, stereo) the frame is
+// written in one piece, so that a library reading it as a vector gets the
+// values straight from the store.
+template <int kInputs, int kOutputs>
+void RunFrames(void (*process)(double*), double* frame, ProcessSampleData& data, int inputs, int outputs,
+               int count) {
+  if constexpr (kInputs > 0) inputs = kInputs;
+  if constexpr (kOutputs > 0) outputs = kOutputs;
+  const float* in[kLocalChannels];
+  float* out[kLocalChannels];
+  int inStep[kLocalChannels];
+  int outStep[kLocalChannels];
+  for (int c = 0; c < inputs; ++c) {
+    in[c] = data.inputs[c] + data.inputPositions[c];
+    inStep[c] = data.inputSteps[c];
+  }
+  for (int c = 0; c < outputs; ++c) {
+    out[c] = data.outputs[c] + data.outputPositions[c];
+    outStep[c] = data.outputSteps[c];
+  }
+  for (int k = 0; k < count; ++k) {
+    for (int c = 0; c < inputs; ++c) {
+      frame[c] = *in[c];
+      in[c] += inStep[c];
+    }
+    process(frame);
+    for (int c = 0; c < outputs; ++c) {
+      *out[c] = SanitizeSample(frame[c]);
+      out[c] += outStep[c];
+    }
+  }
+}
+
+}  // namespace
+
+bool CNativeImpl::DoProcessSamples(ProcessSampleData& data, int count) {
+  const int size = sampleFrame_.GetCount();
+  const int inputs = std::min(data.inputsCount, size);
+  const int outputs = std::min(data.outputsCount, size);
+  if (!processSample_ || inputs > kLocalChannels || outputs > kLocalChannels)
+    return IDSPScriptImpl::DoProcessSamples(data, count);
+  double* frame = sampleFrame_.GetData();
+  if (inputs == 2 && outputs == 2)
+    RunFrames<2, 2>(processSample_, frame, data, inputs, outputs, count);
+  else if (inputs == 1 && outputs == 1)
+    RunFrames<1, 1>(processSample_, frame, data, inputs, outputs, count);
+  else
+    RunFrames<0, 0>(processSample_, frame, data, inputs, outputs, count);
+  for (int c = 0; c < data.inputsCount; ++c) data.inputPositions[c] += count * data.inputSteps[c];
+  for (int c = 0; c < data.outputsCount; ++c) data.outputPositions[c] += count * data.outputSteps[c];
   return true;
 }
 

@@ -77,6 +77,8 @@ class CNativeImpl : public virtual IDSPScriptImpl {
   bool DoProcessBlock(const Omber::Audio::DSP::FilterProcessData& data) override;
   bool DoPrepareProcessSample() override;
   bool DoProcessSample(ProcessSampleData& data) override;
+  // The frames without a call through the interface per frame.
+  bool DoProcessSamples(ProcessSampleData& data, int count) override;
 
   // The library's print channel (`hostPrint`): logs the text as an Info
   // message of the back-end `host` when it has a log.

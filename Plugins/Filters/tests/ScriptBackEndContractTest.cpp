@@ -252,6 +252,35 @@ TEST_P(ScriptBackEnd, SamplesRunFrameByFrameWithParametersAndTransport) {
   EXPECT_EQ(outLeft[1], 4.0f);
 }
 
+TEST_P(ScriptBackEnd, ARunOfFramesAdvancesEveryPositionByItsStep) {
+  ASSERT_TRUE(Load("Sample")) << log_.All();
+  double values[1] = {2};
+  data_.inputParamsValues = values;
+  ASSERT_TRUE(impl_->DoPushInputPropertiesToScript());
+  // Interleaved stereo in (step 2), two separate channels out (step 1).
+  float interleaved[8] = {1, -1, 2, -2, 3, -3, 4, -4};
+  float left[4] = {};
+  float right[4] = {};
+  const float* inputs[2] = {interleaved, interleaved + 1};
+  float* outputs[2] = {left, right};
+  int inSteps[2] = {2, 2};
+  int outSteps[2] = {1, 1};
+  int inPositions[2] = {0, 0};
+  int outPositions[2] = {0, 0};
+  ProcessSampleData frame{inputs, 2, inSteps, inPositions, outputs, 2, outSteps, outPositions};
+  ASSERT_TRUE(impl_->DoPrepareProcessSample());
+  ASSERT_TRUE(impl_->DoProcessSamples(frame, 3));
+  EXPECT_EQ(inPositions[0], 6);
+  EXPECT_EQ(outPositions[1], 3);
+  ASSERT_TRUE(impl_->DoProcessSamples(frame, 1));
+  const float expectedLeft[4] = {2, 4, 6, 8};
+  const float expectedRight[4] = {-2, -4, -6, -8};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(left[k], expectedLeft[k]) << k;
+    EXPECT_EQ(right[k], expectedRight[k]) << k;
+  }
+}
+
 TEST_P(ScriptBackEnd, QueriesAndCallbacksAnswerThroughTheContract) {
   ASSERT_TRUE(Load("Block")) << log_.All();
   EXPECT_EQ(impl_->RequiresSingleThread(), GetParam() == EBackEnd::kAngelScript);

@@ -345,7 +345,9 @@ int CASEngine::RunPrepared() {
 }
 
 asIScriptContext* CASEngine::BeginCall(asIScriptFunction* function) {
-  if (!m_context || !function || m_context->GetState() == asEXECUTION_ACTIVE) return nullptr;
+  // Runs of this wrapper are the only ones on its context: a depth above 0
+  // means it is executing.
+  if (!m_context || !function || m_runDepth > 0) return nullptr;
   if (m_context->Prepare(function) < 0) return nullptr;
   m_callFunction = function;
   return m_context;
