@@ -1,5 +1,6 @@
 #include <Omber/Graphics/GraphicsOSUtils.h>
 #include <Omber/Graphics/ImageLoader.h>
+#include <Omber/Graphics/SVGLoader.h>
 #include <Omber/System/FilePath.h>
 
 #include <cstring>
@@ -21,8 +22,8 @@ CGContext* LoadImageFile(char const* path, bool* hasTransparency) {
   return GraphicsOSUtils::LoadImageFile(path, hasTransparency);
 }
 
-CGContext* LoadSVGImageFile(char const*) {
-  return nullptr;
+CGContext* LoadSVGImageFile(char const* path) {
+  return SVGLoader::LoadImageFile(path, 1.0, nullptr);
 }
 
 }  // namespace Omber::Graphics::ImageLoader

@@ -13,12 +13,19 @@
 
 #include <Platform/CoreGraphics/CGContext.h>
 
+#include <cstdint>
+
 namespace Omber::Graphics {
 
 namespace ImageLoader {
+// The largest image any decoder makes: cairo draws at most 32767 pixels a
+// side, and no image may take more than 512 MiB of pixels.
+constexpr int kMaxImageSide = 32767;
+constexpr std::uint64_t kMaxImagePixelBytes = std::uint64_t(512) << 20;
+
 // Null or empty path: null, the flag untouched.
 CGContext* LoadImageFile(char const* path, bool* hasTransparency);
-// Always null.
+// The SVG loader's rendering at scale 1.0.
 CGContext* LoadSVGImageFile(char const* path);
 }  // namespace ImageLoader
 

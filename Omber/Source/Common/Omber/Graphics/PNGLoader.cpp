@@ -12,10 +12,8 @@ namespace Omber::Graphics::PNGLoader {
 
 namespace {
 
-// cairo draws at most 32767 pixels a side; no image may take more than
-// 512 MiB of pixels.
-constexpr png_uint_32 kMaxSide = 32767;
-constexpr std::uint64_t kMaxPixelBytes = std::uint64_t(512) << 20;
+constexpr png_uint_32 kMaxSide = ImageLoader::kMaxImageSide;
+constexpr std::uint64_t kMaxPixelBytes = ImageLoader::kMaxImagePixelBytes;
 
 void QuietWarning(png_structp, png_const_charp) {}
 

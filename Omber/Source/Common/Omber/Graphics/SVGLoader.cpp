@@ -1,9 +1,14 @@
+#include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/CharString.h>
+#include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/DrawSurface.h>
+#include <Omber/Graphics/GraphicsOSUtils.h>
+#include <Omber/Graphics/ImageLoader.h>
 #include <Omber/Graphics/SVGLoader.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -346,6 +351,30 @@ IConstSVGImage* LoadSVGImageFromString(char const* text) {
   // The parser reads the text without writing into it; no copy is needed.
   std::unique_ptr<NSVGImage> image = SVGParser::Parse(text);
   return image ? new CNanoSVGImage(std::move(image)) : nullptr;
+}
+
+CGContext* LoadImageFile(char const* path, double scale, bool* transparent) {
+  if (transparent) *transparent = true;
+  std::unique_ptr<NSVGImage> image = ParseFile(path);
+  if (!image) return nullptr;
+  double width = image->width * scale;
+  double height = image->height * scale;
+  // Checked before rounding, so that no size past the limits (or not a
+  // number) reaches the integer conversion.
+  double const maxSide = ImageLoader::kMaxImageSide;
+  if (!(width < maxSide + 0.5) || !(height < maxSide + 0.5)) return nullptr;
+  int w = Core::RoundDoubleToInt(width);
+  int h = Core::RoundDoubleToInt(height);
+  if (w <= 0 || h <= 0) return nullptr;
+  if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 4 > ImageLoader::kMaxImagePixelBytes)
+    return nullptr;
+  CBitmapAdapter bitmap(GraphicsOSUtils::BuildDIBBitmap(Core::C2DSize(w, h), 32));
+  std::unique_ptr<IDrawSurface> surface(bitmap.BuildSurface(nullptr));
+  if (!surface) return nullptr;
+  surface->transform().Scale(w / static_cast<double>(image->width), h / static_cast<double>(image->height));
+  RenderNSVG(image.get(), *surface);
+  surface.reset();
+  return bitmap.Detach();
 }
 
 void RenderNSVG(NSVGImage const* image, IDrawSurface& surface) {

@@ -59,6 +59,14 @@ IConstSVGImage* LoadSVGImageFromFile(char const* path);
 // The same for a document in memory; the caller's text is left untouched.
 IConstSVGImage* LoadSVGImageFromString(char const* text);
 
+// Renders the file into a new 32-bit bitmap context of the picture's size
+// times `scale`, each side rounded half away from zero, and returns it (the
+// caller owns it). Null for a null path, a file that fails to load, a side
+// that rounds to 0 or less, or a size past the image limits of the image
+// loader (refused before rounding). The flag, when given, is always set to
+// true: an SVG bitmap counts as having transparent pixels.
+CGContext* LoadImageFile(char const* path, double scale, bool* transparent);
+
 // Draws every visible shape with a fill or a stroke, in document order:
 // fill rule, path (sub-paths of cubics), fill, then stroke with the shape's
 // stroke width; the path is left empty. Line caps, joins and dashes of the

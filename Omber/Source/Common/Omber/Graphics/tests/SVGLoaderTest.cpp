@@ -1,6 +1,8 @@
 #include <Omber/Core/tests/support/CommaLocale.h>
+#include <Omber/Graphics/GraphicsOSUtils.h>
+#include <Omber/Graphics/ImageLoader.h>
 #include <Omber/Graphics/SVGLoader.h>
-#include <Omber/Graphics/tests/RecordingSurface.h>
+#include <Omber/Graphics/tests/support/CallLogSurface.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@
 namespace Omber::Graphics {
 namespace {
 
-using Testing::CRecordingSurface;
+using Testing::CCallLogSurface;
 
 std::string Convert(std::string const& document) {
   System::Testing::CTempFolder folder;
@@ -24,7 +26,7 @@ std::string Convert(std::string const& document) {
 std::vector<std::string> Render(std::string const& document, bool failPatterns = false) {
   std::unique_ptr<IConstSVGImage> image(SVGLoader::LoadSVGImageFromString(document.c_str()));
   EXPECT_TRUE(image) << document;
-  CRecordingSurface surface;
+  CCallLogSurface surface;
   surface.failPatterns = failPatterns;
   if (image) image->Render(surface);
   return surface.calls;
@@ -108,7 +110,7 @@ TEST(SVGLoader, FailedLoadsAreNull) {
   EXPECT_EQ(image->GetHeight(), 5.0);
   CNanoSVGImage none(nullptr);
   EXPECT_EQ(none.GetWidth(), 0.0);
-  CRecordingSurface surface;
+  CCallLogSurface surface;
   none.Render(surface);
   EXPECT_TRUE(surface.calls.empty());
 }
@@ -178,7 +180,7 @@ TEST(SVGLoader, RenderDrawsOnlyWholeSegmentsOfHandBuiltPaths) {
   shape.fill.type = 99;  // unknown: no source is set
   shape.paths.push_back({{5, 6}, true});
   shape.paths.push_back({{1, 2, 3, 4}, false});
-  CRecordingSurface surface;
+  CCallLogSurface surface;
   SVGLoader::RenderNSVG(&image, surface);
   std::vector<std::string> const expected = {
       "settings.SetFillRule(0)", "path.Clear",       "path.NewSubPath", "path.Close",
@@ -187,6 +189,68 @@ TEST(SVGLoader, RenderDrawsOnlyWholeSegmentsOfHandBuiltPaths) {
   EXPECT_EQ(surface.calls, expected);
   SVGLoader::RenderNSVG(nullptr, surface);
   EXPECT_EQ(surface.calls.size(), expected.size());
+}
+
+// The pixels of a rendered file as words, row by row; empty for null.
+std::vector<std::uint32_t> Pixels(CGContext* context, Core::C2DSize& size) {
+  size = GraphicsOSUtils::GetBitmapSize(context);
+  auto const* bits = static_cast<std::uint32_t const*>(GraphicsOSUtils::GetBitmapBits(context));
+  std::vector<std::uint32_t> pixels;
+  if (bits) pixels.assign(bits, bits + size.width * size.height);
+  GraphicsOSUtils::DeleteContext(context);
+  return pixels;
+}
+
+TEST(SVGLoader, ImageFilesRenderAtTheirScaleAndOpaqueRectanglesFillWholePixels) {
+  System::Testing::CTempFolder folder;
+  std::string path = folder.File(
+      "rect.svg",
+      R"~(<svg width="6" height="5"><rect x="1" y="2" width="3" height="2" fill="#ff0000"/></svg>)~");
+  for (double scale : {1.0, 2.0}) {
+    bool transparent = false;
+    Core::C2DSize size;
+    std::vector<std::uint32_t> pixels =
+        Pixels(SVGLoader::LoadImageFile(path.c_str(), scale, &transparent), size);
+    int s = static_cast<int>(scale);
+    ASSERT_EQ(size, Core::C2DSize(6 * s, 5 * s));
+    EXPECT_TRUE(transparent);
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        bool inside = x >= 1 * s && x < 4 * s && y >= 2 * s && y < 4 * s;
+        EXPECT_EQ(pixels[y * size.width + x], inside ? 0xFFFF0000u : 0u) << scale << ": " << x << ", " << y;
+      }
+    }
+  }
+  // The image loader renders ".svg" files at scale 1.0 and reports transparency.
+  bool transparent = false;
+  Core::C2DSize size;
+  EXPECT_EQ(Pixels(ImageLoader::LoadImageFile(path.c_str(), &transparent), size).size(), 30u);
+  EXPECT_TRUE(transparent);
+}
+
+TEST(SVGLoader, ImageFilesOfEmptyOrOversizedRenderingsAreRefused) {
+  System::Testing::CTempFolder folder;
+  std::string small = folder.File("small.svg", R"~(<svg width="24" height="24"/>)~");
+  std::string huge = folder.File("huge.svg", R"~(<svg width="30000" height="30000"/>)~");
+  std::string broken = folder.File("broken.svg", "<svg");
+  struct Case {
+    std::string path;
+    double scale;
+    int width;  // 0: refused
+  };
+  // Scale 1365 keeps each side below 32767 but passes 512 MiB of pixels.
+  Case const cases[] = {
+      {small, 1.5, 36},   {small, 0.01, 0}, {small, -1.0, 0}, {small, 1e300, 0},
+      {small, 1365.0, 0}, {huge, 1.0, 0},   {broken, 1.0, 0}, {folder / "missing.svg", 1.0, 0},
+  };
+  for (Case const& c : cases) {
+    bool transparent = false;
+    Core::C2DSize size;
+    Pixels(SVGLoader::LoadImageFile(c.path.c_str(), c.scale, &transparent), size);
+    EXPECT_EQ(size.width, c.width) << c.path << " " << c.scale;
+    EXPECT_TRUE(transparent) << c.path << " " << c.scale;
+  }
+  EXPECT_EQ(SVGLoader::LoadImageFile(nullptr, 1.0, nullptr), nullptr);
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 
 namespace Omber::Graphics::Testing {
 
-class CRecordingSurface : public IDrawSurface,
-                          IDrawSettings,
-                          IDrawPath,
-                          IDrawPatternSelect,
-                          IDrawTransform,
-                          IDrawPatternFactory {
+class CCallLogSurface : public IDrawSurface,
+                        IDrawSettings,
+                        IDrawPath,
+                        IDrawPatternSelect,
+                        IDrawTransform,
+                        IDrawPatternFactory {
  public:
   std::vector<std::string> calls;
   bool failPatterns = false;
@@ -125,7 +125,7 @@ class CRecordingSurface : public IDrawSurface,
  private:
   class CPattern : public IGradientDrawPattern {
    public:
-    explicit CPattern(CRecordingSurface& owner) : owner_(owner) {}
+    explicit CPattern(CCallLogSurface& owner) : owner_(owner) {}
     ~CPattern() override { owner_.Log("pattern.delete"); }
     void SelectAsSource() override { owner_.Log("pattern.SelectAsSource"); }
     void SelectAsMask() override {}
@@ -139,7 +139,7 @@ class CRecordingSurface : public IDrawSurface,
     }
 
    private:
-    CRecordingSurface& owner_;
+    CCallLogSurface& owner_;
   };
 };
 
