@@ -22,6 +22,7 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include <fcntl.h>
@@ -150,6 +151,7 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
     std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
     reader->setContentHandler(this);
     reader->setErrorHandler(this);
+    reader->setDeclarationHandler(this);
     // Skins come from outside: nothing beyond the document itself is read.
     reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
     reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
@@ -185,6 +187,15 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
   }
 
   void setDocumentLocator(xercesc::Locator const* const locator) override { locator_ = locator; }
+
+  // With the expansion limit, this bounds what entities can expand to.
+  void internalEntityDecl(XMLCh const* const name, XMLCh const* const value) override {
+    if (xercesc::XMLString::stringLen(value) <= kMaxEntityLength) return;
+    std::unique_ptr<char[]> entity(TranscodeXMLCh(name));
+    parser_.Abort(("Entity '" + Text(entity.get()) + "' is longer than " + std::to_string(kMaxEntityLength) +
+                   " characters; loading stopped")
+                      .c_str());
+  }
 
   void error(xercesc::SAXParseException const& exception) override {
     parser_.success_ = false;

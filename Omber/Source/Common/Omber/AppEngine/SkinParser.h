@@ -12,12 +12,11 @@
 // they are regular files whose real path lies below the top-level file's
 // folder (or the root directory for texts) or a folder the owner added
 // (AddAllowedFolder), includes nest 32 deep at most and never include a file
-// that is being read, no external DTD or entity is loaded and entity expansion
-// is limited, a REPEAT counts 100,000 at most, definition chains have 32
-// links at most, and a parse that grows past 1,000,000 elements or 512
-// nesting levels ends with an Error. Scripts (VARIABLE "script", the root's
-// "build_time_script_include") run within a time budget and, unless the owner
-// trusts the skin (SetTrustedSkin), without system or file access.
+// that is being read, no external DTD or entity is loaded, entities expand
+// 1,000 times at most and hold 16,384 characters at most, a REPEAT counts 100,000 at most, definition chains
+// have 32 links at most, and a parse that grows past 1,000,000 elements or 512 nesting levels ends with an
+// Error. Scripts (VARIABLE "script", the root's "build_time_script_include") run within a time budget and,
+// unless the owner trusts the skin (SetTrustedSkin), without system or file access.
 //
 // Messages go to the message log given at construction. Errors and Warnings
 // that do not give a line themselves end with the place they refer to:
@@ -101,7 +100,8 @@ class CSkinParser : public virtual IParserElementHandler {
   static constexpr int kMaxRepeatCount = 100000;
   static constexpr int kMaxElements = 1000000;
   static constexpr int kMaxNesting = 512;
-  static constexpr int kMaxEntityExpansions = 10000;
+  static constexpr int kMaxEntityExpansions = 1000;
+  static constexpr int kMaxEntityLength = 16384;
 
   explicit CSkinParser(Core::IMessageLog& log);
   CSkinParser(CSkinParser const&) = delete;

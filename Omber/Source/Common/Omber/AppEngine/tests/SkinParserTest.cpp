@@ -468,6 +468,19 @@ TEST_F(SkinParserFilesTest, HostileFilesEndFastWithAnError) {
   EXPECT_THAT(allowed.Output(), HasSubstr("<OUT>"));
 }
 
+TEST_F(SkinParserFilesTest, IncludesNestThirtyTwoDeep) {
+  for (int i = 0; i < 40; ++i)
+    folder_.File("f" + std::to_string(i) + ".xml", "<L n=\"" + std::to_string(i) + "\"><INCLUDE file=\"f" +
+                                                       std::to_string(i + 1) + ".xml\"/></L>");
+  folder_.File("top.xml", "<SKIN><INCLUDE file=\"f0.xml\"/></SKIN>");
+  CRun run;
+  run.File(folder_ / "top.xml");
+  EXPECT_FALSE(run.result);
+  EXPECT_THAT(run.Errors(),
+              ElementsAre(folder_ / "f32.xml: includes are nested more than 32 deep (f31.xml:1)"));
+  EXPECT_EQ(AttributeValues(run.Output(), "n").size(), 32u);
+}
+
 TEST_F(SkinParserFilesTest, ATopLevelFifoOrMissingFileFails) {
   ASSERT_EQ(mkfifo((folder_ / "fifo.xml").c_str(), 0600), 0);
   CRun fifo;
@@ -545,6 +558,8 @@ TEST(SkinParserTest, ExplosiveSkinsEndFastWithAnError) {
        "Too many elements"},
       {"<SKIN>" + deep + "</SKIN>", "Elements nested more than 512 levels deep"},
       {bomb, "Fatal error line 1"},
+      {"<!DOCTYPE SKIN [<!ENTITY big \"" + std::string(20000, 'x') + "\">]><SKIN a=\"&big;\"/>",
+       "Entity 'big' is longer than 16384 characters"},
   };
   for (CCase const& c : cases) {
     CRun run;
