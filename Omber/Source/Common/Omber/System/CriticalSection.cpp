@@ -8,8 +8,8 @@ namespace {
 
 std::atomic<LockAcquiredHook> lockAcquiredHook{nullptr};
 
-void NotifyLockAcquired() {
-  if (LockAcquiredHook hook = lockAcquiredHook.load(std::memory_order_relaxed)) hook();
+void NotifyLockAcquired(bool blocking) {
+  if (LockAcquiredHook hook = lockAcquiredHook.load(std::memory_order_relaxed)) hook(blocking);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ CCriticalSection::~CCriticalSection() {
 
 void CCriticalSection::Lock() {
   pthread_mutex_lock(&mutex_);
-  NotifyLockAcquired();
+  NotifyLockAcquired(true);
 }
 
 void CCriticalSection::UnLock() {
@@ -42,7 +42,7 @@ void CCriticalSection::UnLock() {
 
 bool CCriticalSection::TryLock() {
   if (pthread_mutex_trylock(&mutex_) != 0) return false;
-  NotifyLockAcquired();
+  NotifyLockAcquired(false);
   return true;
 }
 

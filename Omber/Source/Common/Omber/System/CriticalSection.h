@@ -15,10 +15,11 @@
 namespace Omber::System {
 
 // Called on the acquiring thread after every acquisition of any critical
-// section (Lock, and TryLock when it succeeds) while set; null (the default)
-// calls nothing. Tests set it to count the locks a real-time path takes.
-// Set it while no other thread takes critical sections.
-using LockAcquiredHook = void (*)();
+// section while set, with `blocking` true for Lock and false for a TryLock
+// that succeeded; null (the default) calls nothing. Tests set it to count the
+// locks a real-time path takes. Set it while no other thread takes critical
+// sections.
+using LockAcquiredHook = void (*)(bool blocking);
 void SetLockAcquiredHook(LockAcquiredHook hook);
 
 class CCriticalSection : public virtual Core::ILock {

@@ -41,4 +41,5 @@ TEST(AllocationCounter, CountsAllocationsAndLocksOfItsThreadWhileStarted) {
   EXPECT_LE(allocationsWhileStarted, 3);
   EXPECT_EQ(counter.GetAllocations(), allocationsWhileStarted);
   EXPECT_EQ(counter.GetLockAcquisitions(), 2);
+  EXPECT_EQ(counter.GetBlockingLockAcquisitions(), 1);
 }

@@ -102,6 +102,13 @@ struct CTransport : public DSP::ITransportInfo {
   double GetSMTPEOffset() const override { return 0.0; }
 };
 
+// A plug-in data record with only the filter set (the internals take it).
+inline CAudioPluginData DataWithFilter(DSP::IFilter* filter) {
+  CAudioPluginData data;
+  data.filter = filter;
+  return data;
+}
+
 class CHostDriver {
  public:
   // Builds the internals over the data (the internals take its filter and

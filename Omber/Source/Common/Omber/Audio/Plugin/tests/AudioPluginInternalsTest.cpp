@@ -54,12 +54,6 @@ class CRecordingGUI : public IPluginGUI {
   Core::CEventProvider resize_, modified_, opacity_;
 };
 
-CAudioPluginData Data(DSP::IFilter* filter) {
-  CAudioPluginData data;
-  data.filter = filter;
-  return data;
-}
-
 // Waits up to five seconds for the condition, checking every 10 ms.
 bool Eventually(const std::function<bool()>& condition) {
   for (int i = 0; i < 500; ++i) {
@@ -92,7 +86,7 @@ std::vector<float> Block(CHostDriver& host, int samples, float value = 1.0f) {
 
 TEST(AudioPluginInternals, PublishesTheBypassFirstAndSizesEverythingByIt) {
   CTestSettings settings;
-  CHostDriver host(Data(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter(2, 0.0, false)), "Test", &settings);
   CAudioPluginInternalsBase& internals = host.Internals();
   const auto& infos = internals.GetInputParamsInfo();
   ASSERT_EQ(infos.GetCount(), 2);
@@ -125,8 +119,9 @@ TEST(AudioPluginInternals, PublishesTheBypassFirstAndSizesEverythingByIt) {
 TEST(AudioPluginInternals, TheFormatDecidesTheProgramChangeChannelAndInputObjectsTheGarbageTimer) {
   CTestSettings settings;
   settings.GetDefaultSettings().SetDefaultMIDIProgramChangeChannel(5);
-  CAudioPluginInternalsBase builtin(Data(new CGainFilter()), settings, "SelfBuiltin");
-  CAudioPluginInternalsBase other(Data(new CGainFilter()), settings, "AU");
+  CAudioPluginInternalsBase builtin(Plugin::Testing::DataWithFilter(new CGainFilter()), settings,
+                                    "SelfBuiltin");
+  CAudioPluginInternalsBase other(Plugin::Testing::DataWithFilter(new CGainFilter()), settings, "AU");
   EXPECT_EQ(builtin.GetMIDIProgramChangeChannel().GetValue(), -1);
   EXPECT_EQ(other.GetMIDIProgramChangeChannel().GetValue(), 5);
   EXPECT_TRUE(other.HasGarbageTimer());  // the gain filter has an input string
@@ -143,7 +138,7 @@ TEST(AudioPluginInternals, TheFormatDecidesTheProgramChangeChannelAndInputObject
 TEST(AudioPluginInternals, DisconnectDeletesTheFilterAndTheDestructorTheEditor) {
   CTestSettings settings;
   std::vector<std::string> log;
-  CAudioPluginData data = Data(new CGainFilter());
+  CAudioPluginData data = Plugin::Testing::DataWithFilter(new CGainFilter());
   data.editor = new CRecordingGUI(log);
   {
     CHostDriver host(data, "Test", &settings);
@@ -159,7 +154,7 @@ TEST(AudioPluginInternals, DisconnectDeletesTheFilterAndTheDestructorTheEditor) 
 TEST(AudioPluginProcessing, RampsFollowTheMaximumSlope) {
   CTestSettings settings;
   // 48 gain units per second at 48 kHz: at most 0.001 per sample.
-  CHostDriver host(Data(new CGainFilter(2, 48.0, false)), "Test", &settings);
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter(2, 48.0, false)), "Test", &settings);
   host.Initialize(48000.0, 64, 2, 2);
   EXPECT_DOUBLE_EQ(host.Internals().GetMaxSlopes().GetValue(0), 0.001);
   for (float sample : Block(host, 64)) ASSERT_EQ(sample, 1.0f);
@@ -170,7 +165,7 @@ TEST(AudioPluginProcessing, RampsFollowTheMaximumSlope) {
   for (int n = 0; n < 64; ++n) ASSERT_NEAR(next[static_cast<size_t>(n)], 0.936 - 0.001 * n, 1e-6) << n;
 
   // Without a slope the ramp reaches the new value within the block.
-  CHostDriver free(Data(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  CHostDriver free(Plugin::Testing::DataWithFilter(new CGainFilter(2, 0.0, false)), "Test", &settings);
   free.Initialize(48000.0, 64, 2, 2);
   Block(free, 64);
   free.SetParameterInGesture(1, 0.0);
@@ -181,7 +176,7 @@ TEST(AudioPluginProcessing, RampsFollowTheMaximumSlope) {
 
 TEST(AudioPluginProcessing, OutputDataIsDueEveryFiftiethOfASecond) {
   CTestSettings settings;
-  CHostDriver host(Data(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter(2, 0.0, false)), "Test", &settings);
   host.Initialize(44100.0, 98, 2, 2);
   EXPECT_EQ(host.Internals().GetOwnOutputDataSync().GetInterval(), 882);
   std::vector<int> updatedAt;
@@ -196,7 +191,7 @@ TEST(AudioPluginProcessing, OutputDataIsDueEveryFiftiethOfASecond) {
 
 TEST(AudioPluginProcessing, ABusyInputLockDelaysInputsWithoutLosingThem) {
   CTestSettings settings;
-  CHostDriver host(Data(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter(2, 0.0, false)), "Test", &settings);
   host.Initialize(48000.0, 32, 2, 2);
   Block(host, 32);
   host.SetParameterInGesture(1, 0.5);
@@ -218,7 +213,7 @@ TEST(AudioPluginProcessing, ABusyInputLockDelaysInputsWithoutLosingThem) {
 
 TEST(AudioPluginProcessing, AnOutputCopyWhileTheEditorReadsIsRetriedLater) {
   CTestSettings settings;
-  CHostDriver host(Data(new CGainFilter()), "Test", &settings);
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
   host.Internals().GetInputStrings().Factory(0).SetValue("hello");
   host.Initialize(48000.0, 960, 2, 2);
   std::atomic<bool> held{false}, release{false};
@@ -244,7 +239,7 @@ TEST(AudioPluginProcessing, AnOutputCopyWhileTheEditorReadsIsRetriedLater) {
 TEST(AudioPluginTimers, OutputDataKeepsFlowingFromTheTimerOnceBlocksStop) {
   CTestSettings settings;
   auto* filter = new CGainFilter(2, 0.0, false);
-  CHostDriver host(Data(filter), "Test", &settings);
+  CHostDriver host(Plugin::Testing::DataWithFilter(filter), "Test", &settings);
   host.Initialize(48000.0, 480, 2, 2);
   Block(host, 480);
   EXPECT_TRUE(host.Internals().IsRunning());
@@ -262,15 +257,17 @@ TEST(AudioPluginTimers, OutputDataKeepsFlowingFromTheTimerOnceBlocksStop) {
 TEST(AudioPluginTimers, InstancesShareOneMessageLoopThreadJoinedAfterTheLast) {
   CTestSettings settings;
   const int before = ThreadsOfProcess();
-  auto first = std::make_unique<CAudioPluginInternalsBase>(Data(new CGainFilter()), settings, "Test");
-  auto second = std::make_unique<CAudioPluginInternalsBase>(Data(new CGainFilter()), settings, "Test");
+  auto first = std::make_unique<CAudioPluginInternalsBase>(Plugin::Testing::DataWithFilter(new CGainFilter()),
+                                                           settings, "Test");
+  auto second = std::make_unique<CAudioPluginInternalsBase>(
+      Plugin::Testing::DataWithFilter(new CGainFilter()), settings, "Test");
   EXPECT_EQ(&first->GetIdleTimerProvider(), &second->GetIdleTimerProvider());
   EXPECT_EQ(ThreadsOfProcess(), before + 1);
   first.reset();
   EXPECT_EQ(ThreadsOfProcess(), before + 1);
   second.reset();
   EXPECT_EQ(ThreadsOfProcess(), before);
-  CAudioPluginInternalsBase third(Data(new CGainFilter()), settings, "Test");
+  CAudioPluginInternalsBase third(Plugin::Testing::DataWithFilter(new CGainFilter()), settings, "Test");
   EXPECT_EQ(ThreadsOfProcess(), before + 1);
 }
 
@@ -278,16 +275,21 @@ TEST(RankedLock, ABlockingLockAgainstTheOrderFailsTheBuildsThatCheck) {
   static int failures;
   failures = 0;
   auto previous = CRankedLock::SetFailureHandler([](const CRankedLock&, const CRankedLock&) { ++failures; });
+  {
+    CRankedLock low(1, "low"), high(2, "high");
+    low.Lock();
+    high.Lock();  // in order
+    high.Lock();  // taking a held lock again
+    high.UnLock();
+    high.UnLock();
+    low.UnLock();
+  }
+  EXPECT_EQ(failures, 0);
+  // Separate locks, so that a sanitizer watching lock orders sees each order once.
   CRankedLock low(1, "low"), high(2, "high");
-  low.Lock();
-  high.Lock();  // in order
-  high.UnLock();
-  low.UnLock();
   high.Lock();
   EXPECT_TRUE(low.TryLock());  // a try may come in any order
   low.UnLock();
-  high.Lock();  // taking a held lock again
-  high.UnLock();
   EXPECT_EQ(failures, 0);
   low.Lock();
   low.UnLock();

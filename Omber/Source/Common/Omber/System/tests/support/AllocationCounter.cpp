@@ -34,8 +34,10 @@ void CountAllocation() {
   if (active != nullptr) ++active->allocations_;
 }
 
-void CountLockAcquisition() {
-  if (active != nullptr) ++active->locks_;
+void CountLockAcquisition(bool blocking) {
+  if (active == nullptr) return;
+  ++active->locks_;
+  if (blocking) ++active->blockingLocks_;
 }
 
 void CAllocationCounter::Start() {

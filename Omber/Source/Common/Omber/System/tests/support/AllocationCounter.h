@@ -22,16 +22,19 @@ class CAllocationCounter {
 
   void Start();
   void Stop();
-  void Reset() { allocations_ = locks_ = 0; }
+  void Reset() { allocations_ = locks_ = blockingLocks_ = 0; }
 
   long GetAllocations() const { return allocations_; }
   long GetLockAcquisitions() const { return locks_; }
+  // Only the acquisitions through Lock, which may wait (a TryLock never does).
+  long GetBlockingLockAcquisitions() const { return blockingLocks_; }
 
  private:
   friend void CountAllocation();
-  friend void CountLockAcquisition();
+  friend void CountLockAcquisition(bool blocking);
   long allocations_ = 0;
   long locks_ = 0;
+  long blockingLocks_ = 0;
 };
 
 // Watches the heap requests of the calling thread while it lives: it records
