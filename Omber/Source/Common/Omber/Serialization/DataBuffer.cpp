@@ -186,7 +186,10 @@ bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const {
     case kNone:
       return typeWritten;
     case kObject:
-      valueWritten = m_object && stream.WriteAttribute("value", static_cast<ISerialize const&>(*m_object));
+      // Without a nested object an empty one is written: the reader needs a
+      // "value" to rebuild an Object.
+      valueWritten =
+          stream.WriteAttribute("value", static_cast<ISerialize const&>(m_object ? *m_object : kEmptyObject));
       break;
     case kBool: {
       bool value = false;

@@ -77,7 +77,8 @@ class CDataBuffer : public virtual IReadWriteDataHolder,
   virtual bool Equals(char const* value) const;
   virtual bool Equals(unsigned char const* data, unsigned long size) const;
 
-  // Stream form: "type" (the type's name) and "value".
+  // Stream form: "type" (the type's name) and "value" (an Object without
+  // nested object writes an empty one, so that it reads back).
   bool SerializeTo(IWriteDataStream& stream) const override;
   // Reads the stream form. On failure the buffer keeps its previous value. In
   // an incremental stream a missing "type" keeps the current type and a

@@ -21,8 +21,10 @@ tinyxml2::XMLDocument* NewDocument() {
   return new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
 }
 
-bool IsXmlSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+// White space as the parser skips it (isspace in the C locale), so that a
+// text it would drop is known.
+bool IsParserSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // Appends a character reference for c ("&#13;").
@@ -40,7 +42,7 @@ std::string EscapeExactly(char const* text, bool attribute) {
   std::string out;
   if (!text) return out;
   bool onlySpace = !attribute && *text != 0;
-  for (char const* p = text; *p && onlySpace; ++p) onlySpace = IsXmlSpace(*p);
+  for (char const* p = text; *p && onlySpace; ++p) onlySpace = IsParserSpace(*p);
   for (char const* p = text; *p; ++p) {
     char const c = *p;
     if (onlySpace || c == '\r')
@@ -82,6 +84,9 @@ class CExactTextPrinter : public tinyxml2::XMLPrinter {
 
   bool Visit(XMLText const& text) override {
     if (text.CData()) return XMLPrinter::Visit(text);
+    // A text that reads as nothing (a reference to character 0 cuts it)
+    // prints as nothing, as an element without content does.
+    if (!*text.Value()) return true;
     // An empty text lets the library close the start tag and keep the text on
     // the element's line; the escaped text follows.
     PushText("", false);

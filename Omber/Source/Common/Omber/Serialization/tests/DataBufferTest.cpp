@@ -193,6 +193,13 @@ TEST(DataBuffer, AnObjectWithoutNestedObjectWritesAFormThatReadsBack) {
   ASSERT_TRUE(read.ReadContentFromBytes(bytes.data(), size));
   EXPECT_EQ(size, bytes.size() - 1);
   EXPECT_EQ(read.GetValueType(), CDataBuffer::kObject);
+
+  // Its stream form reads back too.
+  CMemDataObject stream;
+  ASSERT_TRUE(buffer.SerializeTo(stream));
+  CDataBuffer fromStream;
+  ASSERT_TRUE(fromStream.DeSerializeFrom(stream));
+  EXPECT_EQ(fromStream.GetValueType(), CDataBuffer::kObject);
 }
 
 TEST(DataBuffer, GetBinaryValueReportsTheLengthNeeded) {

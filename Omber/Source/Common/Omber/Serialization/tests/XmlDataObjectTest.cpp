@@ -252,6 +252,18 @@ TEST(XmlDataObject, EmptyTextsAndBlocksSurviveATripThroughText) {
   }
 }
 
+// A reference to character 0 cuts a text to nothing; such a text prints as
+// an element without content, and printing again gives the same text.
+TEST(XmlDataObject, ATextCutToNothingPrintsTheSameEveryTime) {
+  CXmlDataObject loaded("R", CXmlBaseDataObject::kXmlElements);
+  ASSERT_TRUE(loaded.LoadFromString("<R><v>&#0;2;</v></R>"));
+  std::string const printed = Text(loaded);
+  EXPECT_EQ(printed, "<R><v/></R>");
+  CXmlDataObject reloaded("R", CXmlBaseDataObject::kXmlElements);
+  ASSERT_TRUE(reloaded.LoadFromString(printed.c_str()));
+  EXPECT_EQ(Text(reloaded), printed);
+}
+
 TEST(XmlDataObject, TextsAreEscapedAndReadBackByteForByte) {
   std::string const tricky = "a<b & \"c\" 'd' > \xC3\xA9";
   for (auto layout : {CXmlBaseDataObject::kXmlAttributes, CXmlBaseDataObject::kXmlElements,
@@ -273,7 +285,8 @@ TEST(XmlDataObject, TextsAreEscapedAndReadBackByteForByte) {
 // White space survives in every layout, through the compact text and the
 // indented file: carriage returns and texts made only of white space too.
 TEST(XmlDataObject, WhiteSpaceReadsBackExactly) {
-  std::string const texts[] = {" ", "\t", "\n", "\r", "\r\n", " \t\r\n ", "a\r\nb\rc", " a ", "\n<&>\n"};
+  std::string const texts[] = {" ",        "\t",   "\n",        "\r",  "\r\n",
+                               " \t\r\n ", "\v\f", "a\r\nb\rc", " a ", "\n<&>\n"};
   std::string const path = testing::TempDir() + "xml-data-object-space.xml";
   for (auto layout : {CXmlBaseDataObject::kXmlAttributes, CXmlBaseDataObject::kXmlElements,
                       CXmlBaseDataObject::kXmlTypedElements}) {
