@@ -130,6 +130,12 @@ bool SameBuffer(CDataBuffer const& a, CDataBuffer const& b) {
     case CDataBuffer::kNone:
       // Bytes a None value may carry in a byte form are no value.
       return true;
+    case CDataBuffer::kBool: {
+      // Any byte other than 0 is true.
+      bool x = false, y = false;
+      bool const readA = a.GetValue(x);
+      return readA == b.GetValue(y) && (readA ? x == y : a.GetSize() == b.GetSize());
+    }
     case CDataBuffer::kString: {
       // A text ends at its first zero byte, whatever the block holds after it.
       char* x = nullptr;

@@ -56,8 +56,9 @@ bool ReadByteForm(uint8_t const* data, size_t size, Omber::Serialization::CMemDa
 // The same names with values of the same types and bytes, nested objects
 // compared alike (an Object without nested object counts as an empty one).
 // Reals compare by their bits, except that any NaN equals any NaN: a text
-// form keeps no NaN payload. Texts compare up to their first zero byte and
-// None values always match: what a block holds beyond is no value.
+// form keeps no NaN payload. Texts compare up to their first zero byte,
+// bools by truth, and None values always match: what a block holds beyond
+// is no value.
 bool SameContent(Omber::Serialization::CMemDataObject const& a,
                  Omber::Serialization::CMemDataObject const& b);
 

@@ -1,6 +1,6 @@
 // Value texts: any settings and value print a bounded text; a text printed
-// from a plain "{value}" template with a format that starts with its
-// conversion reads back near its value, and, without unit prefixes, prints
+// from a plain "{value}" template with a format that is one conversion alone
+// reads back near its value, and, without unit prefixes, prints
 // the same text again; any text reads or fails cleanly.
 //
 // Input: flags (bit 0 unit prefixes, bit 1 drop trailing zeros, bit 2 space
@@ -56,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     ++tokens;
   Check(text.size() <= content.size() + tokens * (511 + 2), "a value text is bounded");
 
-  bool const plain = content == "{value}" && format.size() >= 2 && format[0] == '%' && format[1] != '%' &&
+  // The prefix letter follows the whole printed format, so only a format
+  // that is its conversion alone has the letter right after the number.
+  bool const plain = content == "{value}" && format.size() >= 2 && format[0] == '%' &&
+                     format.find('%', 1) == std::string::npos &&
+                     format.find_first_of("fFeEgG", 1) == format.size() - 1 &&
                      CParamValueToText::IsSafeValueFormat(format.c_str()) && std::isfinite(value);
   double read = 0;
   if (plain) {

@@ -39,9 +39,9 @@ namespace {
 
 // Streams count their samples with int; no stored block may be longer.
 constexpr std::int64_t kMaxFloats = INT_MAX;
-// Zeros that no stored float backs, for one audio data: 64 Mi floats
-// (256 MB), over six minutes of silent 8-channel audio at 48 kHz.
-constexpr std::int64_t kMaxUnstoredFloats = std::int64_t(1) << 26;
+// Zeros that no stored float backs, for one audio data: 16 Mi floats
+// (64 MB), over five minutes of silent stereo audio at 48 kHz.
+constexpr std::int64_t kMaxUnstoredFloats = std::int64_t(1) << 24;
 
 // What is left of kMaxUnstoredFloats while one audio data is read or written.
 class CZeroBudget {
@@ -345,10 +345,11 @@ CAudioData* BuildDeSerializedAudioData(const Serialization::IReadDataStream& str
       std::int64_t stored = 0;
       samples.reset(ReadFloats(stream, Key(c, "Samples").c_str(), stored, count, count, zeros));
       if (stored < 0 && prev && c < prevCount) {
-        // The frames the previous channel holds are copied; the rest are zeros.
+        // The frames the previous channel holds are copied; every other float
+        // (the rest of each stride included) is a zero.
         const IAudioStream& before = prev->GetChannels().Item(c);
         const int copied = std::min(n, before.GetSamplesCount());
-        if (!zeros.Take(count - std::int64_t(copied) * spec.increment)) return nullptr;
+        if (!zeros.Take(count - copied)) return nullptr;
         samples.reset(NewZeroed(count));
         DSP::CAudioStream view(samples.get(), n, 0, spec.increment, false);
         if (samples) Services::CopyStream(before, view, copied);

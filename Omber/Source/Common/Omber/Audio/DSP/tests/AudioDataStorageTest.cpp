@@ -247,6 +247,7 @@ TEST(AudioDataStorageTest, DeclaredLengthsAreCheckedBeforeAnythingIsAllocated) {
     s.WriteAttribute("audioChannel0Increment", 1);
   };
   const CAudioData previous = Separate(1, 3);
+  const CAudioData previousPair = Separate(2, 3);  // two buffers: not one interleaved block
   const Case cases[] = {
       {"separate channel with one stored float",
        [&](auto& s) {
@@ -285,6 +286,8 @@ TEST(AudioDataStorageTest, DeclaredLengthsAreCheckedBeforeAnythingIsAllocated) {
        nullptr},
       {"incremental length far beyond the previous samples",
        [&](auto& s) { s.WriteAttribute("samplesCount", static_cast<long long>(INT_MAX)); }, &previous},
+      {"incremental stride far beyond the previous samples",
+       [&](auto& s) { s.WriteAttribute("audioChannel0Increment", 1 << 28); }, &previousPair},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -298,11 +301,11 @@ TEST(AudioDataStorageTest, DeclaredLengthsAreCheckedBeforeAnythingIsAllocated) {
 }
 
 TEST(AudioDataStorageTest, SilenceBeyondWhatTheReaderTakesIsNotWritten) {
-  // One silent channel seen for 64 Mi + 1 frames through a single float.
+  // One silent channel seen for 16 Mi + 1 frames through a single float.
   float sample = 0;
   CAudioData data;
   data.sampleRate = 48000.0;
-  data.samplesCount = (1 << 26) + 1;
+  data.samplesCount = (1 << 24) + 1;
   data.channels.SetCount(1);
   data.channels[0]._SetSamples(&sample, int(data.samplesCount), 0, 0, false);
   data.channels[0].SetSilent(true);
