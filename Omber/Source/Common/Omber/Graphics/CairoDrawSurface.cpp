@@ -67,7 +67,17 @@ Wrapper* Wrap(CairoDrawSurface& surface, cairo_pattern_t* pattern) {
 }  // namespace
 
 CairoDrawSurface::CairoDrawSurface(cairo_t* cr)
-    : cr_(cairo_reference(cr)), path_(cr), maskSelector_(*this), sourceSelector_(cr) {}
+    : cr_(cairo_reference(cr)), path_(cr), maskSelector_(*this), sourceSelector_(cr) {
+  // Text metrics are neither hinted nor rounded to device pixels, so that a
+  // text measured at one device scale has the same size at every other:
+  // skins are laid out by these measures.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_get_font_options(cr_, options);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr_, options);
+  cairo_font_options_destroy(options);
+}
 
 CairoDrawSurface::~CairoDrawSurface() {
   if (cr_ != nullptr) cairo_destroy(cr_);

@@ -9,6 +9,9 @@
 // Patterns made by the surface refer back to it and must be deleted before
 // it; their own cairo patterns survive it.
 //
+// Text is measured and drawn without hinted or rounded metrics, so that its
+// size does not depend on the device scale.
+//
 // Thread safety: one thread at a time; nothing locks.
 
 #include <Omber/Graphics/CairoPath.h>

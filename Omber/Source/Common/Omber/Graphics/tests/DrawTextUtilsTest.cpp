@@ -1,7 +1,9 @@
+#include <Omber/Graphics/AdaptedDrawSurface.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/DrawSurface.h>
 #include <Omber/Graphics/DrawTextUtils.h>
 #include <Omber/Graphics/Font.h>
+#include <Omber/Graphics/GraphicsOSUtils.h>
 #include <Omber/Graphics/TextFormat.h>
 
 #include <cairo.h>
@@ -47,6 +49,11 @@ TEST(DrawTextUtils, MeasuresTypographicLinesWithTheGivenFont) {
     cairo_t* cr = cairo_create(image);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 20);
+    cairo_font_options_t* unhinted = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(unhinted, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(unhinted, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, unhinted);
+    cairo_font_options_destroy(unhinted);
     cairo_font_extents(cr, &line);
     cairo_destroy(cr);
     cairo_surface_destroy(image);
@@ -70,6 +77,27 @@ TEST(DrawTextUtils, MeasuresTypographicLinesWithTheGivenFont) {
   C2DSize const plain = DrawTextUtils::GetTextSize("Wide text", &font, nullptr);
   EXPECT_EQ(DrawTextUtils::GetFormattedTextSize("Wide text", turned, 0, &font, nullptr),
             C2DSize(plain.height, plain.width));
+}
+
+TEST(DrawTextUtils, TextMeasuresTheSameAtEveryDeviceScale) {
+  CFontDescription description;
+  description.SetFaceName("DejaVu Sans");
+  description.SetHeight(13, IFontDescription::kCharacterHeight);
+  CFont font(description);
+  CGContext* context = GraphicsOSUtils::BuildDIBBitmap(C2DSize(400, 100), 32);
+  CGContextScaleCTM(context, 2, 2);
+  std::unique_ptr<IAdaptedDrawSurface> doubled(IAdaptedDrawSurface::BuildSurface(context, 200, 50));
+  ASSERT_NE(doubled, nullptr);
+  for (char const* text : {"Wide text", "iiiiiiiiii", "Measured 1234567890"}) {
+    Geometry::Rectangle<double> const atOne = DrawTextUtils::GetTextExtent(text, &font, nullptr);
+    Geometry::Rectangle<double> const atTwo = DrawTextUtils::GetTextExtent(text, &font, doubled.get());
+    EXPECT_NEAR(atTwo.size.x, atOne.size.x, 0.02) << text;
+    EXPECT_NEAR(atTwo.size.y, atOne.size.y, 0.02) << text;
+    EXPECT_EQ(DrawTextUtils::TextExtentToSize(atTwo.size), DrawTextUtils::TextExtentToSize(atOne.size))
+        << text;
+  }
+  doubled.reset();
+  CFRelease(context);
 }
 
 TEST(DrawTextUtils, MeasuringFromSeveralThreadsIsSerialised) {
