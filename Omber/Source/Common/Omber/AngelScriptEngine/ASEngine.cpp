@@ -176,7 +176,7 @@ bool CASEngine::DoInitialize() {
   RegisterScriptAny(m_engine);
   RegisterScriptDictionary(m_engine);
   RegisterExceptionRoutines(m_engine);
-  RegisterScriptXML(m_engine);
+  RegisterScriptXML(m_engine, m_systemAccess);
   RegisterScriptUTF8(m_engine);
 
   m_anyHandleTypeId = m_engine->GetTypeIdByDecl("any@");

@@ -58,10 +58,11 @@ class CASEngine {
   void SetDefaultLog(Core::IMessageLog* log);
 
   // Whether the next Initialize registers the functions that reach outside
-  // the script: "system" (runs shell commands) and the file and filesystem
-  // add-ons. Off by default; the owner turns it on only for scripts that come
-  // with the plug-in itself (its data folder), never for a script or skin
-  // taken from a preset, a state or another outside file.
+  // the script: "system" (runs shell commands), the file and filesystem
+  // add-ons and the XML file functions (XmlParseFile, XmlWriteFile). Off by
+  // default; the owner turns it on only for scripts that come with the
+  // plug-in itself (its data folder), never for a script or skin taken from a
+  // preset, a state or another outside file.
   void SetSystemAccess(bool allowed) { m_systemAccess = allowed; }
   bool HasSystemAccess() const { return m_systemAccess; }
 

@@ -217,37 +217,41 @@ void ASXMLNode::Release() {
   delete this;
 }
 
-void RegisterScriptXML_Native(asIScriptEngine* engine) {
+void RegisterScriptXML_Native(asIScriptEngine* engine, bool fileAccess) {
   RegisterTypes(engine);
   engine->RegisterObjectBehaviour("XmlNode", asBEHAVE_ADDREF, "void f()", asMETHOD(ASXMLNode, AddRef),
                                   asCALL_THISCALL);
   engine->RegisterObjectBehaviour("XmlNode", asBEHAVE_RELEASE, "void f()", asMETHOD(ASXMLNode, Release),
                                   asCALL_THISCALL);
   RegisterProperties(engine);
-  engine->RegisterGlobalFunction(kParseFileDecl, asFUNCTION(ASXMLParseFile), asCALL_CDECL);
+  if (fileAccess) {
+    engine->RegisterGlobalFunction(kParseFileDecl, asFUNCTION(ASXMLParseFile), asCALL_CDECL);
+    engine->RegisterGlobalFunction(kWriteFileDecl, asFUNCTION(ASXMLWriteFile), asCALL_CDECL);
+  }
   engine->RegisterGlobalFunction(kParseDecl, asFUNCTION(ASXMLParse), asCALL_CDECL);
-  engine->RegisterGlobalFunction(kWriteFileDecl, asFUNCTION(ASXMLWriteFile), asCALL_CDECL);
   engine->RegisterGlobalFunction(kWriteDecl, asFUNCTION(ASXMLWrite), asCALL_CDECL);
 }
 
-void RegisterScriptXML_Generic(asIScriptEngine* engine) {
+void RegisterScriptXML_Generic(asIScriptEngine* engine, bool fileAccess) {
   RegisterTypes(engine);
   engine->RegisterObjectBehaviour("XmlNode", asBEHAVE_ADDREF, "void f()", WRAP_MFN(ASXMLNode, AddRef),
                                   asCALL_GENERIC);
   engine->RegisterObjectBehaviour("XmlNode", asBEHAVE_RELEASE, "void f()", WRAP_MFN(ASXMLNode, Release),
                                   asCALL_GENERIC);
   RegisterProperties(engine);
-  engine->RegisterGlobalFunction(kParseFileDecl, WRAP_FN(ASXMLParseFile), asCALL_GENERIC);
+  if (fileAccess) {
+    engine->RegisterGlobalFunction(kParseFileDecl, WRAP_FN(ASXMLParseFile), asCALL_GENERIC);
+    engine->RegisterGlobalFunction(kWriteFileDecl, WRAP_FN(ASXMLWriteFile), asCALL_GENERIC);
+  }
   engine->RegisterGlobalFunction(kParseDecl, WRAP_FN(ASXMLParse), asCALL_GENERIC);
-  engine->RegisterGlobalFunction(kWriteFileDecl, WRAP_FN(ASXMLWriteFile), asCALL_GENERIC);
   engine->RegisterGlobalFunction(kWriteDecl, WRAP_FN(ASXMLWrite), asCALL_GENERIC);
 }
 
-void RegisterScriptXML(asIScriptEngine* engine) {
+void RegisterScriptXML(asIScriptEngine* engine, bool fileAccess) {
   if (std::strstr(asGetLibraryOptions(), "AS_MAX_PORTABILITY"))
-    RegisterScriptXML_Generic(engine);
+    RegisterScriptXML_Generic(engine, fileAccess);
   else
-    RegisterScriptXML_Native(engine);
+    RegisterScriptXML_Native(engine, fileAccess);
 }
 
 }  // namespace Omber::AngelScriptEngine

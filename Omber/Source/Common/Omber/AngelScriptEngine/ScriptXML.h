@@ -41,9 +41,11 @@ struct ASXMLNode {
 //   bool XmlWrite(const XmlNode& in xml,string& out str,bool sortAttributes=false)
 // The std string, array and dictionary add-ons must be registered first.
 // Writing gives only attributes whose values are strings; a tree whose nodes
-// contain themselves cannot be written (false).
-void RegisterScriptXML(AngelScript::asIScriptEngine* engine);
-void RegisterScriptXML_Native(AngelScript::asIScriptEngine* engine);
-void RegisterScriptXML_Generic(AngelScript::asIScriptEngine* engine);
+// contain themselves cannot be written (false). Without `fileAccess` the two
+// file functions are left out, so that a script without file access cannot
+// read or write files through them.
+void RegisterScriptXML(AngelScript::asIScriptEngine* engine, bool fileAccess = true);
+void RegisterScriptXML_Native(AngelScript::asIScriptEngine* engine, bool fileAccess = true);
+void RegisterScriptXML_Generic(AngelScript::asIScriptEngine* engine, bool fileAccess = true);
 
 }  // namespace Omber::AngelScriptEngine

@@ -113,6 +113,17 @@ std::string Text(char const* text) {
   return CharUtils::NonNullString(text);
 }
 
+// Whether a line of the script is an "#include" directive ('#', optional
+// blanks, "include").
+bool HasIncludeDirective(std::string const& code) {
+  for (std::size_t at = code.find('#'); at != std::string::npos; at = code.find('#', at + 1)) {
+    std::size_t next = at + 1;
+    while (next < code.size() && (code[next] == ' ' || code[next] == '\t')) ++next;
+    if (code.compare(next, 7, "include") == 0) return true;
+  }
+  return false;
+}
+
 struct CBuiltInFolders {
   std::string programFiles, programFiles32, programFiles64, documents;
 };
@@ -632,6 +643,13 @@ void CSkinParser::RunBuildTimeScript(IConstNamedAttributes const& attributes) {
   std::string realPath;
   std::string code;
   if (!CheckReadable(path.get(), realPath, code, true)) {
+    success_ = false;
+    return;
+  }
+  // The script builder reads the files that "#include" names on its own,
+  // outside the skin's folders: only trusted skins may use it.
+  if (!trustedSkin_ && HasIncludeDirective(code)) {
+    Log(IMessageLog::kError, Text(path.get()) + ": #include is not allowed in skin scripts");
     success_ = false;
     return;
   }

@@ -230,6 +230,9 @@ TEST_F(ASEngine, SystemAndFilesOnlyWhenTheOwnerAllowsThem) {
       << m_log.All();
   EXPECT_FALSE(m_engine.ExecuteScript("file f;", nullptr));
   EXPECT_FALSE(m_engine.ExecuteScript("filesystem fs;", nullptr));
+  EXPECT_FALSE(m_engine.ExecuteScript("XmlParseFile(\"/etc/hostname\");", nullptr));
+  EXPECT_FALSE(m_engine.ExecuteScript("XmlWriteFile(XmlNode(), \"/tmp/x.xml\");", nullptr));
+  EXPECT_TRUE(m_engine.ExecuteScript("XmlParse(\"<a/>\");", nullptr)) << m_log.All();
 
   m_engine.SetSystemAccess(true);
   ASSERT_TRUE(m_engine.Initialize(nullptr));
@@ -241,6 +244,7 @@ TEST_F(ASEngine, SystemAndFilesOnlyWhenTheOwnerAllowsThem) {
   EXPECT_STREQ(text, "hello0");
   delete[] text;
   EXPECT_TRUE(m_engine.ExecuteScript("file f; filesystem fs;", nullptr)) << m_log.All();
+  EXPECT_TRUE(m_engine.ExecuteScript("XmlParseFile(\"/nonexistent/file.xml\");", nullptr)) << m_log.All();
 }
 
 // A clock that moves one millisecond each time it is read, so the budget is

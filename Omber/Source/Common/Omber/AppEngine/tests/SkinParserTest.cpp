@@ -615,6 +615,8 @@ TEST_F(SkinParserFilesTest, BuildTimeScriptsAreReadFromTheSkinFolders) {
                "<SKIN build_time_script_include=\"lib.as\"><VARIABLE id=\"g\" script=\"return Greeting();\"/>"
                "<K n=\"$g$\"/></SKIN>");
   folder_.File("skin/bad.xml", "<SKIN build_time_script_include=\"../outside.as\"/>");
+  folder_.File("skin/includes.as", "#include \"../outside.as\"\n");
+  folder_.File("skin/includes.xml", "<SKIN build_time_script_include=\"includes.as\"/>");
   CRun run;
   run.parser.SetRootTag("SKIN");
   run.File(folder_ / "skin/top.xml");
@@ -623,6 +625,13 @@ TEST_F(SkinParserFilesTest, BuildTimeScriptsAreReadFromTheSkinFolders) {
   run.File(folder_ / "skin/bad.xml");
   EXPECT_FALSE(run.result);
   EXPECT_THAT(run.Errors(), ElementsAre(HasSubstr("outside.as: file lies outside the skin's folders")));
+
+  CRun untrusted;
+  untrusted.parser.SetRootTag("SKIN");
+  untrusted.File(folder_ / "skin/includes.xml");
+  EXPECT_FALSE(untrusted.result);
+  EXPECT_THAT(untrusted.Errors(),
+              ElementsAre(HasSubstr("includes.as: #include is not allowed in skin scripts")));
 }
 
 TEST(SkinParserTest, NumbersReadWithAPointWhateverTheProcessLocale) {
