@@ -1,0 +1,21 @@
+#pragma once
+// Free functions over light widgets: their place in their native widget and
+// on the screen, and the part of them that their ancestors leave visible.
+//
+// Thread safety: the thread that runs the native widgets only.
+
+#include <Omber/GUI/LightWidget.h>
+
+namespace Omber::GUI::LightWidgetUtils {
+
+// The widget's top-left corner on the screen; (0, 0) outside a native widget.
+Core::C2DPoint GetScreenPosition(ILightWidget const& widget);
+// A point of the widget's coordinates converted in place to the screen;
+// unchanged outside a native widget.
+void ClientToScreen(ILightWidget const& widget, Core::C2DPoint& point);
+// The part of the widget that its ancestors leave visible, in the
+// coordinates of the native widget that hosts the tree; empty when the
+// widget or an ancestor is hidden.
+Core::C2DRectangle GetVisibleRectangleInParentWidget(ILightWidget& widget);
+
+}  // namespace Omber::GUI::LightWidgetUtils
