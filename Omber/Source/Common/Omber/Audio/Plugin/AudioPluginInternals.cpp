@@ -339,10 +339,6 @@ void CAudioPluginInternalsBase::Disconnect() {
   auto remove = [](Core::IEventProvider& event, Core::ICommand& command) { event.RemoveListener(command); };
   if (nonParameterChange_ != nullptr) ForEachInputFactoryEvent(remove, *nonParameterChange_);
   ForEachInputFactoryEvent(remove, internalStateCommand_);
-  for (int i = 0; i < inputCustomProperties_.GetCount(); ++i) {
-    std::unique_ptr<IDynamicPropertyValue> value(inputCustomProperties_.Factory(i).BuildValue());
-    (void)value;
-  }
   {
     Core::CLockGuard guard(inputLock_);
     for (int i = 0; i < inputCustomProperties_.GetCount(); ++i) {
@@ -356,8 +352,10 @@ void CAudioPluginInternalsBase::Disconnect() {
   {
     Core::CLockGuard guard(outputDataLock_);
     for (int i = 0; i < outputCustomProperties_.GetCount(); ++i) {
-      std::unique_ptr<IDynamicPropertyValue> value(outputCustomProperties_.Factory(i).BuildValue());
-      (void)value;
+      const IDynamicPropertyValue* value = outputCustomProperties_.Factory(i).PeekValue();
+      if (value == nullptr) continue;
+      if (auto* preferences = Find<IPreferencesConnect>(const_cast<IDynamicPropertyValue&>(*value)))
+        preferences->DisconnectPreferences();
     }
   }
   outputDataUpdate_.store(nullptr, std::memory_order_release);
@@ -992,6 +990,8 @@ void CAudioPluginInternalsBase::OnDefaultMIDIOutputChanged() {
 }
 
 void CAudioPluginInternalsBase::OnDefaultOutputRefreshRateChanged() {
+  // Blocks read the pacing: it changes under the process lock, never beside one.
+  Core::CLockGuard guard(processLock_);
   GetOutputDataSync().SetRefreshRate(settings_.GetDefaultSettings().GetOutputRefreshRate());
 }
 

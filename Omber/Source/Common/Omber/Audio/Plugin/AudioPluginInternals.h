@@ -202,6 +202,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   double GetCpuLoad() const override { return averageLoad_.load(std::memory_order_relaxed); }
   double GetMaxCpuLoad() const override { return maxLoad_.load(std::memory_order_relaxed); }
   bool IsOverloaded() const { return overload_.load(std::memory_order_relaxed); }
+  // The clock the CPU meter reads (the system's by default); before processing.
+  void SetCpuClock(System::IMonotonicClock& clock) { cpuWatch_ = System::CPreciseCPUWatch(clock); }
   void GetUnifiedIOCount(int& inputs, int& outputs) const;
   bool IsOutputCopyPending() const { return outputCopyPending_.load(std::memory_order_acquire); }
   void SetOutputCopyPending(bool pending) { outputCopyPending_.store(pending, std::memory_order_release); }

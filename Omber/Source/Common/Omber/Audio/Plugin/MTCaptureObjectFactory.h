@@ -170,6 +170,9 @@ class TMTCaptureObjectFactory
  public:
   using T = typename Kind::T;
   using Built = typename Kind::Built;
+  // The stored value's address (a text for strings).
+  using Pointer =
+      std::conditional_t<Kind::kIsObject, const typename std::remove_reference_t<T>*, const char*>;
 
   TMTCaptureObjectFactory() = default;
   TMTCaptureObjectFactory(const TMTCaptureObjectFactory&) = delete;
@@ -203,6 +206,8 @@ class TMTCaptureObjectFactory
     this->NotifyValueChanged();
   }
 
+  // Owner, under the external lock: the current value itself (null when none).
+  Pointer PeekValue() const { return value_; }
   // Owner, under the external lock: refer to the filter's output object
   // without owning it (a previously owned value is freed) and set the
   // changed flag. Copies nothing.
@@ -216,8 +221,6 @@ class TMTCaptureObjectFactory
   }
 
  private:
-  using Pointer =
-      std::conditional_t<Kind::kIsObject, const typename std::remove_reference_t<T>*, const char*>;
 
   static Pointer Address(T value) {
     if constexpr (Kind::kIsObject)

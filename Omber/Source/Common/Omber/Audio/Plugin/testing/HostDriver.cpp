@@ -3,7 +3,9 @@
 #include <Omber/Serialization/XmlDataObject.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace Omber::Audio::Plugin::Testing {
 
@@ -68,7 +70,8 @@ void CHostDriver::Initialize(double sampleRate, int maxBlockSize, int inputs, in
 }
 
 void CHostDriver::Process(const float* const* inputs, float* const* outputs, int samplesCount,
-                          const std::vector<MIDI::CMIDIEvent>* midi, const DSP::ITransportInfo* transport) {
+                          const std::vector<MIDI::CMIDIEvent>* midi, const DSP::ITransportInfo* transport,
+                          MIDI::IMIDITarget* midiOutput) {
   CAudioPluginInternalsBase& internals = *internals_;
   internals.EnterProcessCall();
   midiInput_.events = midi;
@@ -93,6 +96,7 @@ void CHostDriver::Process(const float* const* inputs, float* const* outputs, int
   data.propertiesVariations = variations;
   data.midiInput = midi != nullptr ? &midiInput_ : nullptr;
   data.transportInfo = transport;
+  data.midiOutput = midiOutput;
   data.editorConnected = internals.IsEditorConnected() ? 1 : 0;
   internals.LockFilterState();
   if (silent)
@@ -109,6 +113,12 @@ void CHostDriver::Process(const float* const* inputs, float* const* outputs, int
     internals.GetFilter()->ComputeOutputData();
     internals.UnLockFilterState();
     PushOutputParameters();
+    if (midiOutput != nullptr) {
+      for (int i = 0; i < outputs_->GetCount(); ++i) {
+        MIDI::CMIDIEvent event;
+        if (internals.FillMIDIEventForOutputParam(i, event)) midiOutput->WriteEvent(event);
+      }
+    }
     internals.SetOutputCopyPending(!internals.CopyOutputData(false));
   }
   if (internals.IsOutputCopyPending()) internals.SetOutputCopyPending(!internals.CopyOutputData(false));
@@ -123,6 +133,14 @@ void CHostDriver::PushOutputParameters() {
   for (int i = 0; i < outputs_->GetCount() && i < values.GetCount(); ++i)
     outputs_->Parameter(i).StoreFromAudio(values.GetValue(i));
   outputUpdates_.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool CHostDriver::WaitForTimerTakeOver(int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 10) {
+    if (!internals_->IsRunning()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !internals_->IsRunning();
 }
 
 void CHostDriver::SetParameterInGesture(int index, double value) {

@@ -134,9 +134,15 @@ class CHostDriver {
   // `inputs` and `outputs` hold one buffer per channel as initialised
   // (the same buffers for in-place processing); the MIDI events' time stamps
   // are samples into the block.
+  // `midiOutput` (optional) receives the events the filter writes and those
+  // of output parameters sent as MIDI.
   void Process(const float* const* inputs, float* const* outputs, int samplesCount,
                const std::vector<MIDI::CMIDIEvent>* midi = nullptr,
-               const DSP::ITransportInfo* transport = nullptr);
+               const DSP::ITransportInfo* transport = nullptr, MIDI::IMIDITarget* midiOutput = nullptr);
+  // After the last block: waits (up to `milliseconds` of real time) until the
+  // instance counts as stopped and its timer keeps output data flowing;
+  // false when that did not happen in time.
+  bool WaitForTimerTakeOver(int milliseconds = 5000);
 
   // Parameter changes as a host makes them (main thread); index 0 is the bypass.
   void BeginGesture(int index) { inputs_->Parameter(index).BeginCapture(); }

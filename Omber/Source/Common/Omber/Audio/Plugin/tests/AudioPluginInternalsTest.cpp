@@ -3,11 +3,13 @@
 #include <Omber/Audio/Plugin/testing/TestFilters.h>
 #include <Omber/Audio/Plugin/testing/TestSettings.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/System/tests/support/FakeClock.h>
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -236,6 +238,48 @@ TEST(AudioPluginProcessing, AnOutputCopyWhileTheEditorReadsIsRetriedLater) {
   EXPECT_STREQ(echo.get(), "again");
 }
 
+TEST(AudioPluginProcessing, TheCpuLoadIsTheBlocksShareOfItsDuration) {
+  // A filter whose block takes 5.333 ms on the test's clock: half of a
+  // 512-sample block at 48 kHz.
+  class CSlowFilter : public CGainFilter {
+   public:
+    explicit CSlowFilter(System::Testing::CFakeClock& clock) : CGainFilter(2, 0.0, false), clock_(clock) {}
+    void ProcessImpl(const DSP::FilterProcessData& data) override {
+      CGainFilter::ProcessImpl(data);
+      clock_.AdvanceMs(512.0 / 48.0 / 2.0);
+    }
+
+   private:
+    System::Testing::CFakeClock& clock_;
+  };
+  System::Testing::CFakeClock clock;
+  CTestSettings settings;
+  CAudioPluginData data = Plugin::Testing::DataWithFilter(new CSlowFilter(clock));
+  data.features.cpuLoadMeasuring = true;
+  CHostDriver host(data, "Test", &settings);
+  host.Internals().SetCpuClock(clock);
+  host.Initialize(48000.0, 512, 2, 2);
+  Block(host, 512);
+  EXPECT_EQ(host.Internals().GetCpuLoad(), 0.0);  // no editor connected: nothing measured
+  host.Internals().NotifyConnected(true);
+  Block(host, 512);
+  const double average = 0.5 * (1.0 - std::pow(0.1, (512.0 / 48000.0) / 1.5));
+  EXPECT_NEAR(host.Internals().GetCpuLoad(), average, 1e-6);
+  EXPECT_NEAR(host.Internals().GetMaxCpuLoad(), 0.5, 1e-6);
+  EXPECT_FALSE(host.Internals().IsOverloaded());
+  EXPECT_NE(host.Internals().GetConnections().GetCpuLoad(), nullptr);
+}
+
+TEST(AudioPluginTimers, ANewDefaultRefreshRateReachesThePacing) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  host.Initialize(48000.0, 64, 2, 2);
+  EXPECT_EQ(host.Internals().GetOwnOutputDataSync().GetInterval(), 960);
+  settings.GetDefaultSettings().SetOutputRefreshRate(100.0);
+  EXPECT_EQ(host.Internals().GetOwnOutputDataSync().GetInterval(), 480);
+  settings.GetDefaultSettings().SetOutputRefreshRate(50.0);
+}
+
 TEST(AudioPluginTimers, OutputDataKeepsFlowingFromTheTimerOnceBlocksStop) {
   CTestSettings settings;
   auto* filter = new CGainFilter(2, 0.0, false);
@@ -245,7 +289,7 @@ TEST(AudioPluginTimers, OutputDataKeepsFlowingFromTheTimerOnceBlocksStop) {
   EXPECT_TRUE(host.Internals().IsRunning());
   // 1.5 s without a block: the instance counts as stopped, and the timer
   // computes output data every 50 ms worth of samples.
-  ASSERT_TRUE(Eventually([&] { return !host.Internals().IsRunning(); }));
+  ASSERT_TRUE(host.WaitForTimerTakeOver());
   const int computed = filter->computeOutputCalls.load();
   const int updates = host.GetOutputUpdates();
   ASSERT_TRUE(Eventually([&] { return filter->computeOutputCalls.load() >= computed + 3; }));
@@ -266,9 +310,27 @@ TEST(AudioPluginTimers, InstancesShareOneMessageLoopThreadJoinedAfterTheLast) {
   first.reset();
   EXPECT_EQ(ThreadsOfProcess(), before + 1);
   second.reset();
-  EXPECT_EQ(ThreadsOfProcess(), before);
+  // The thread is joined; the system drops its entry a moment later.
+  EXPECT_TRUE(Eventually([&] { return ThreadsOfProcess() == before; }));
   CAudioPluginInternalsBase third(Plugin::Testing::DataWithFilter(new CGainFilter()), settings, "Test");
   EXPECT_EQ(ThreadsOfProcess(), before + 1);
+}
+
+TEST(AudioPluginTimers, TheLastReleaseOnTheLoopsOwnThreadStopsItFromAnotherThread) {
+  CTestSettings settings;
+  const int before = ThreadsOfProcess();
+  auto* internals =
+      new CAudioPluginInternalsBase(Plugin::Testing::DataWithFilter(new CGainFilter()), settings, "Test");
+  auto& loop = dynamic_cast<System::CMessageLoop&>(internals->GetIdleTimerProvider());
+  struct CDelete : Core::ICommand {
+    explicit CDelete(CAudioPluginInternalsBase* doomed) : doomed(doomed) {}
+    void Execute() override { delete doomed; }
+    CAudioPluginInternalsBase* doomed;
+  } release(internals);
+  // The instance is destroyed on the loop's own thread: the loop must not
+  // join itself there.
+  EXPECT_TRUE(loop.InvokeAndWait(release, Core::kNotOwned));
+  EXPECT_TRUE(Eventually([&] { return ThreadsOfProcess() == before; }));
 }
 
 TEST(RankedLock, ABlockingLockAgainstTheOrderFailsTheBuildsThatCheck) {
