@@ -1141,7 +1141,7 @@ class CParser {
     shape.stroke = MakePaint(style.stroke, style.color, style.strokeOpacity, style.xform, bounds);
     shape.paths = std::move(paths);
     shapes_.push_back(std::move(shape));
-    return true;
+    return !stopsOverflow_;
   }
 
   CWorkPaint MakePaint(CPaintSpec const& spec, unsigned int currentColor, double opacity,
@@ -1253,10 +1253,17 @@ class CParser {
 
   // Offsets are clamped to 0..1 and never go back; stop-opacity and the
   // paint's own opacity go into each stop's alpha.
+  // Every shape gets its own copy of its gradients' stops, so stops count
+  // against the point budget: many shapes sharing a gradient of many stops
+  // cannot multiply into unbounded memory.
   void ReadStops(XMLElement const& gradient, double opacity, std::vector<NSVGGradientStop>& stops) {
     float last = 0.0f;
     for (XMLElement const* stop = gradient.FirstChildElement("stop"); stop;
          stop = stop->NextSiblingElement("stop")) {
+      if (--budget_ < 0) {
+        stopsOverflow_ = true;
+        return;
+      }
       double offset = 0.0;
       ParseFraction(stop->Attribute("offset"), offset);
       unsigned int rgb = 0;
@@ -1412,6 +1419,7 @@ class CParser {
 
   double dpi_;
   long budget_ = kMaxPointCount;
+  bool stopsOverflow_ = false;
   std::unordered_map<std::string, XMLElement const*> gradients_;
   std::vector<CWorkShape> shapes_;
   CViewport viewport_;

@@ -26,7 +26,8 @@
 // drawn.
 //
 // Limits: element nesting deeper than kMaxNestingDepth, more than
-// kMaxPointCount points in the whole image, or a number that does not fit a
+// kMaxPointCount points and gradient stops (counted for every shape that
+// uses them) in the whole image, or a number that does not fit a
 // float make the document fail. Text that is not a well-formed XML document
 // whose root element is "svg" fails; a well-formed document without shapes
 // is an empty picture.

@@ -276,6 +276,11 @@ TEST(SVGParser, MalformedAndHostileDocumentsFailAndEmptyOnesAreEmptyPictures) {
   std::string many = "<path d=\"M0 0";
   for (int i = 0; i < SVGParser::kMaxPointCount / 3 + 10; ++i) many += " L1 1";
   many += "\"/>";
+  // Few stops and few shapes, but each shape copies every stop.
+  std::string stops = "<linearGradient id=\"g\">";
+  for (int i = 0; i < 2000; ++i) stops += "<stop/>";
+  stops += "</linearGradient>";
+  for (int i = 0; i < 600; ++i) stops += "<path d=\"M0 0 L1 1\" fill=\"url(#g)\"/>";
   std::string const failing[] = {
       "",
       "not xml at all",
@@ -286,6 +291,7 @@ TEST(SVGParser, MalformedAndHostileDocumentsFailAndEmptyOnesAreEmptyPictures) {
       "<svg/>trailing text",
       "<svg>" + deep + "</svg>",
       "<svg>" + many + "</svg>",
+      "<svg>" + stops + "</svg>",
       "<svg><rect width=\"1e39\" height=\"1\"/></svg>",
       "<svg><path d=\"M0 0 L3e38 0 L-3e38 0\" stroke=\"red\" stroke-width=\"1e38\"/></svg>",
   };
