@@ -12,6 +12,8 @@ array<double> inputParametersMax = {20000, 10};
 array<double> inputParametersDefault = {1000, 0.707};
 array<string> inputParametersFormats = {".0", ".2"};
 
+const double PI = 3.14159265358979323846;
+
 // Filter state per channel, sized once the channel count is known.
 array<double> z1;
 array<double> z2;
@@ -20,7 +22,9 @@ double cachedCutoff = -1;
 double cachedQ = -1;
 
 void initialize() {
-  const uint channels = max(audioInputsCount + auxAudioInputsCount, audioOutputsCount + auxAudioOutputsCount);
+  const uint inputs = audioInputsCount + auxAudioInputsCount;
+  const uint outputs = audioOutputsCount + auxAudioOutputsCount;
+  const uint channels = inputs > outputs ? inputs : outputs;
   z1.resize(channels);
   z2.resize(channels);
 }
@@ -35,9 +39,10 @@ void reset() {
 void computeCoefficients(double cutoff, double q) {
   cachedCutoff = cutoff;
   cachedQ = q;
-  const double frequency = min(cutoff, 0.49 * sampleRate);
+  // Below the Nyquist frequency, and a quality factor that keeps the filter stable.
+  const double frequency = cutoff < 0.49 * sampleRate ? cutoff : 0.49 * sampleRate;
   const double w = 2 * PI * frequency / sampleRate;
-  const double alpha = sin(w) / (2 * max(q, 0.01));
+  const double alpha = sin(w) / (2 * (q > 0.01 ? q : 0.01));
   const double cosW = cos(w);
   const double a0 = 1 + alpha;
   b0 = (1 - cosW) / 2 / a0;

@@ -24,13 +24,16 @@ void processBlock(BlockData& data) {
   const uint count = data.samplesToProcess;
   for (uint c = 0; c < data.samples.length(); c++) {
     array<double>@ channel = data.samples[c];
-    for (uint k = 0; k < count; k++)
-      peak = max(peak, abs(channel[k]));
+    for (uint k = 0; k < count; k++) {
+      const double level = abs(channel[k]);
+      if (level > peak)
+        peak = level;
+    }
   }
 }
 
 void computeOutputData() {
-  const double level = peak > 1e-6 ? 20 * log10(peak) : -120;
+  const double level = peak > 1e-6 ? 20 * log10(peak) : -120.0;
   outputParameters[0] = level;
   outputStrings[0] = inputStrings[0] + (level > 0 ? ": clipping" : ": ok");
   peak = 0;

@@ -15,7 +15,7 @@ array<int> inputParametersSteps = {49};
 array<string> inputParametersFormats = {".0"};
 
 void processBlock(BlockData& data) {
-  const int semitones = int(round(data.beginParamValues[0]));
+  const int semitones = int(floor(data.beginParamValues[0] + 0.5));
   MidiEvent event;
   for (uint i = 0; i < data.inputMidiEvents.length; i++) {
     event = data.inputMidiEvents[i];
