@@ -450,4 +450,34 @@ bool CASImpl::DoProcessSample(ProcessSampleData& data) {
   return ok;
 }
 
+bool CASImpl::DoProcessSamples(ProcessSampleData& data, int count) {
+  constexpr int kLocalChannels = 8;
+  if (!processSample_ || data.inputsCount > kLocalChannels || data.outputsCount > kLocalChannels)
+    return IDSPScriptImpl::DoProcessSamples(data, count);
+  const float* in[kLocalChannels];
+  float* out[kLocalChannels];
+  for (int c = 0; c < data.inputsCount; ++c) in[c] = data.inputs[c] + data.inputPositions[c];
+  for (int c = 0; c < data.outputsCount; ++c) out[c] = data.outputs[c] + data.outputPositions[c];
+  bool ok = true;
+  for (int k = 0; k < count; ++k) {
+    for (int c = 0, n = std::min(data.inputsCount, frameSize_); c < n; ++c)
+      frame_[c] = in[c][k * data.inputSteps[c]];
+    asIScriptContext* context = engine_.BeginCall(processSample_);
+    if (context) {
+      context->SetArgAddress(0, sampleArray_);
+      ok = engine_.EndCall(nullptr, asTYPEID_VOID) && ok;
+    } else {
+      ok = false;
+    }
+    // The script may resize its frame.
+    frameSize_ = Size(sampleArray_);
+    frame_ = Buffer<double>(sampleArray_);
+    for (int c = 0, n = std::min(data.outputsCount, frameSize_); c < n; ++c)
+      out[c][k * data.outputSteps[c]] = SanitizeSample(frame_[c]);
+  }
+  for (int c = 0; c < data.inputsCount; ++c) data.inputPositions[c] += count * data.inputSteps[c];
+  for (int c = 0; c < data.outputsCount; ++c) data.outputPositions[c] += count * data.outputSteps[c];
+  return ok;
+}
+
 }  // namespace PluginsFilters::QuillonFilter

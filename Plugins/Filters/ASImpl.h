@@ -84,6 +84,8 @@ class CASImpl : public virtual IDSPScriptImpl {
   bool DoProcessBlock(const Omber::Audio::DSP::FilterProcessData& data) override;
   bool DoPrepareProcessSample() override;
   bool DoProcessSample(ProcessSampleData& data) override;
+  // The frames in one loop here, without a call through the interface per frame.
+  bool DoProcessSamples(ProcessSampleData& data, int count) override;
 
  private:
   bool Load(const char* path);
