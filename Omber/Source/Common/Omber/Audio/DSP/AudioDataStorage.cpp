@@ -9,10 +9,12 @@
 // stream, each channel must be described before its count is believed, and
 // every offset and increment must stay inside the block it views. Declared
 // lengths are checked against the floats actually stored before anything is
-// allocated, and the zeros that no stored float backs (silent channels and
-// blocks, the padding of a block's owner) are limited for the whole data, so
-// that a small stored form cannot make the reader take gigabytes. The writer
-// refuses data whose zeros the reader would refuse.
+// allocated, and the floats that no stored float backs (zeros of silent
+// channels and blocks, the padding of a block's owner, the repeats of a
+// channel that repeats one sample) are limited for the whole data, so that a
+// small stored form can make neither the reader nor a writer of what it read
+// take gigabytes. The writer refuses data whose zeros the reader would
+// refuse.
 //
 // A separate channel with increment 0 (one sample seen N times) is stored as
 // N samples with increment 1: the stored form has no way to say "one sample
@@ -291,6 +293,10 @@ CAudioData* BuildDeSerializedAudioData(const Serialization::IReadDataStream& str
     }
     const std::int64_t need = BlockNeed(specs, n);
     if (need > kMaxFloats) return nullptr;
+    // A channel repeating one sample is written back as all its frames: its
+    // repeats count against the limit like zeros.
+    for (const CChannelSpec& spec : specs)
+      if (spec.increment == 0 && !zeros.Take(n - 1)) return nullptr;
     const std::int64_t ownSpan = OwnerSpan(specs[0], n);
 
     bool silentBlock = false;

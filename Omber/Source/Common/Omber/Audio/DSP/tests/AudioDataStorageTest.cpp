@@ -276,6 +276,14 @@ TEST(AudioDataStorageTest, DeclaredLengthsAreCheckedBeforeAnythingIsAllocated) {
          s.WriteAttribute("interleavedDataLength", static_cast<long long>(INT_MAX));
        },
        nullptr},
+      {"interleaved channel repeating its one stored float",
+       [&](auto& s) {
+         header(s, true, INT_MAX);
+         s.WriteAttribute("audioChannel0Increment", 0);
+         s.WriteAttribute("audioChannel0Offset", 0);
+         s.WriteAttribute("samples", bytes, sizeof one);
+       },
+       nullptr},
       {"block owner striding far past its one frame",
        [&](auto& s) {
          header(s, true, 1);
