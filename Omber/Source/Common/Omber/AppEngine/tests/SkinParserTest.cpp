@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <Omber/System/tests/support/TempFolder.h>
@@ -651,6 +652,30 @@ TEST(SkinParserTest, NumbersReadWithAPointWhateverTheProcessLocale) {
   EXPECT_TRUE(run.parser.ReadDoubleFormulaAttribute(attributes, "d", value));
   EXPECT_EQ(value, 0.5);
   EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), before);
+}
+
+TEST(SkinParserTest, ParsersOnSeveralThreadsDoNotMeet) {
+  // Each thread owns its parser; the library set-up, the built-in folders and
+  // the thread locale are the only things they share.
+  char const* const skin =
+      "<SKIN><TEMPLATE id=\"BOX\" w=\"10\"><ROW width=\"$w$\"><TEMPLATE_INNER_CONTENT/></ROW></TEMPLATE>"
+      "<VARIABLE id=\"v\" formula=\"1/4\"/><REPEAT count=\"20\"><BOX w=\"$v$\"><CELL/></BOX></REPEAT></SKIN>";
+  std::vector<std::string> outputs(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < outputs.size(); ++t) {
+    threads.emplace_back([&outputs, skin, t] {
+      for (int i = 0; i < 20; ++i) {
+        CRun run;
+        run.Text(skin);
+        outputs[t] = run.result ? run.Output() : "failed";
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::string const& output : outputs) {
+    EXPECT_EQ(output, outputs[0]);
+    EXPECT_EQ(AttributeValues(output, "width").size(), 20u);
+  }
 }
 
 }  // namespace
