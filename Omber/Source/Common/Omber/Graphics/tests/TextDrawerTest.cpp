@@ -121,6 +121,35 @@ TEST(CTextDrawer, ShorteningEndsAndKeepsWholeCharacters) {
   EXPECT_EQ(accented.Draw(), std::vector<std::string>{"caf"});
 }
 
+// Whether `text` is a sequence of whole UTF-8 characters.
+bool IsWholeUTF8(std::string const& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char const lead = static_cast<unsigned char>(text[i]);
+    std::size_t const length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+TEST(CTextDrawer, ShortenedTextsAreWholeCharactersAtEveryWidth) {
+  char const* const text =
+      "\xC3\xA9t\xC3\xA9 \xC3\xA0 l'\xC3\xA9gal\xC3\xA9 \xE2\x82\xAC";  // "été à l'égalé €"
+  Label label(text, false);
+  int const full = static_cast<int>(std::ceil(label.Width(text)));
+  for (auto method : {CTextDrawer::kFitTruncate, CTextDrawer::kFitEllipsis, CTextDrawer::kFitAbbreviate}) {
+    label.drawer.SetFitTextMethod(method);
+    for (int width = 0; width <= full; width += 3) {
+      label.drawer.SetSize(C2DSize(width, 20));
+      std::vector<std::string> const written = label.Draw();
+      ASSERT_EQ(written.size(), 1u);
+      EXPECT_TRUE(IsWholeUTF8(written[0])) << method << " at " << width << ": " << written[0];
+    }
+  }
+}
+
 TEST(CTextDrawer, InvalidatesOnRealChangesAndFadesOnlyWhenTransparent) {
   Label label("Gain");
   struct Recorder : Core::TIArgCommand<Core::C2DRectangle const&> {
