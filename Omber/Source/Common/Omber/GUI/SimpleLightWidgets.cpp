@@ -1,0 +1,26 @@
+#include <Omber/GUI/OSUtils.h>
+#include <Omber/GUI/SimpleLightWidgets.h>
+
+namespace Omber::GUI::LightWidgets {
+
+CGraphicsLightWidget::CGraphicsLightWidget(Graphics::I2DGraphics& graphics, Core::EOwnership ownership)
+    : graphics_(&graphics, ownership) {
+  RegisterGraphicsInvalidatedEvents();
+}
+
+CGraphicsLightWidget::~CGraphicsLightWidget() {
+  UnRegisterGraphicsInvalidatedEvents();
+}
+
+CTextLightWidget::CTextLightWidget(bool transparent, bool autoSize) : text(""), textDrawer(text, autoSize) {
+  textDrawer.SetTransparent(transparent);
+  textDrawer.SetBgColor(OSUtils::GetSystemColor(OSUtils::kControlBackgroundColor));
+  textDrawer.SetColor(OSUtils::GetSystemColor(OSUtils::kTextColor));
+  RegisterGraphicsInvalidatedEvents();
+}
+
+CTextLightWidget::~CTextLightWidget() {
+  UnRegisterGraphicsInvalidatedEvents();
+}
+
+}  // namespace Omber::GUI::LightWidgets
