@@ -359,3 +359,103 @@ TEST(RankedLock, ABlockingLockAgainstTheOrderFailsTheBuildsThatCheck) {
   CRankedLock::SetFailureHandler(previous);
   EXPECT_EQ(failures, CRankedLock::IsOrderChecked() ? 1 : 0);
 }
+
+namespace {
+
+// A custom property value that takes part in audio initialisation; values
+// with another set-up count as different.
+class CAudioAwareValue : public virtual DataModel::Objects::IDynamicPropertyValue,
+                         public DSP::ISampleRate,
+                         public DSP::IAudioInit {
+ public:
+  void* CastTo(const char* id) override {
+    if (id == nullptr) return nullptr;
+    if (std::string(id) == Runtime::TTypeInfo<DSP::ISampleRate>::id)
+      return static_cast<DSP::ISampleRate*>(this);
+    if (std::string(id) == Runtime::TTypeInfo<DSP::IAudioInit>::id)
+      return static_cast<DSP::IAudioInit*>(this);
+    return std::string(id) == kId ? this : nullptr;
+  }
+  const void* CastTo(const char* id) const override {
+    return const_cast<CAudioAwareValue*>(this)->CastTo(id);
+  }
+  IDynamicPropertyValue* Clone() const override { return new CAudioAwareValue(*this); }
+  bool Equals(const IDynamicPropertyValue& other) const override {
+    const auto* value = static_cast<const CAudioAwareValue*>(other.CastTo(kId));
+    return value != nullptr && value->number == number && value->sampleRate == sampleRate &&
+           value->blockSize == blockSize;
+  }
+  const char* GetType() const override { return kId; }
+  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+  void SetSampleRate(double rate) override { sampleRate = rate; }
+  double GetSampleRate() const override { return sampleRate; }
+  void AudioInit(const DSP::AudioInitData& data) override { blockSize = data.maxBlockSize; }
+
+  static const CAudioAwareValue& Of(const IDynamicPropertyValue& value) {
+    return *static_cast<const CAudioAwareValue*>(value.CastTo(kId));
+  }
+  static constexpr const char* kId = "{6B0C1E55-27A4-4C9E-8B33-0F8D2A4E7C11}";
+  int number = 0;
+  double sampleRate = 0.0;
+  int blockSize = 0;
+};
+
+// The gain filter with one input custom property of that kind.
+class CPropertyFilter : public CGainFilter {
+ public:
+  CPropertyFilter() : CGainFilter(2, 0.0, false) {
+    inputCustomProperties.SetCount(1);
+    inputCustomProperties[0].SetDefault(CAudioAwareValue());
+  }
+};
+
+}  // namespace
+
+TEST(AudioPluginInternals, CustomPropertyValuesFollowTheAudioSetUp) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CPropertyFilter()), "Test", &settings);
+  host.Initialize(44100.0, 256, 2, 2);
+  auto& factory = host.Internals().GetInputCustomProperties().Factory(0);
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(factory.BuildValue());
+  EXPECT_EQ(CAudioAwareValue::Of(*value).sampleRate, 44100.0);
+  EXPECT_EQ(CAudioAwareValue::Of(*value).blockSize, 256);
+
+  // A value set later is finished with the current set-up before it counts.
+  CAudioAwareValue fresh;
+  fresh.number = 3;
+  factory.SetValue(fresh);
+  value.reset(factory.BuildValue());
+  EXPECT_EQ(CAudioAwareValue::Of(*value).number, 3);
+  EXPECT_EQ(CAudioAwareValue::Of(*value).blockSize, 256);
+
+  host.Internals().ResetInputCustomPropertiesToDefault();
+  value.reset(factory.BuildValue());
+  EXPECT_EQ(CAudioAwareValue::Of(*value).number, 0);
+  EXPECT_EQ(CAudioAwareValue::Of(*value).sampleRate, 44100.0);
+}
+
+TEST(AudioPluginTimers, CustomPropertyValuesKeptOnTheEditorThreadAreSweptByItsIdleCommand) {
+  CTestSettings settings;
+  CAudioPluginData data = Plugin::Testing::DataWithFilter(new CPropertyFilter());
+  data.features.customPropertiesOnEditorThread = true;
+  CHostDriver host(data, "Test", &settings);
+  Core::ICommand* idle = host.Internals().GetConnections().GetGUIIdleCommand();
+  ASSERT_NE(idle, nullptr);
+  auto& factory = host.Internals().GetInputCustomProperties().Factory(0);
+  std::thread other([&] {
+    for (int number = 1; number <= 3; ++number) {
+      CAudioAwareValue value;
+      value.number = number;
+      factory.SetValue(value);
+    }
+    host.Internals().OnGarbageCollect();  // leaves the editor thread's values alone
+  });
+  other.join();
+  EXPECT_EQ(factory.GetGarbageCount(), 3);
+  idle->Execute();                          // on this (the editor's) thread
+  EXPECT_EQ(factory.GetGarbageCount(), 1);  // the first value: the filter's inputs still hold it
+  host.Initialize(48000.0, 64, 2, 2);       // the filter takes the current value
+  idle->Execute();
+  EXPECT_EQ(factory.GetGarbageCount(), 0);
+}
