@@ -89,6 +89,24 @@ TEST(CairoQuartzSurface, FollowsTheContextsTranslationClipAndScale) {
   CGContextRelease(doubled);
 }
 
+TEST(CairoQuartzSurface, AContextClippedToNothingGivesAnEmptySurface) {
+  for (int depth : {8, 16, 32}) {
+    CGContextRef context = MakeContext(depth, 4, 3);
+    CGContextClipToRect(context, CGRectMake(10, 10, 2, 2));  // outside the bitmap
+    cairo_surface_t* surface = cairo_quartz_surface_create_for_cg_context(context, 4, 3);
+    ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << depth;
+    EXPECT_EQ(cairo_image_surface_get_width(surface) * cairo_image_surface_get_height(surface), 0);
+    FillRed(surface, 0, 0, 4, 3);
+    cairo_surface_destroy(surface);
+    for (size_t y = 0; y < 3; ++y)
+      for (size_t x = 0; x < CGBitmapContextGetBytesPerRow(context); ++x)
+        EXPECT_EQ(Row(context, y)[x], 0) << depth;
+    CGContextRelease(context);
+  }
+  EXPECT_NE(cairo_surface_status(cairo_quartz_surface_create_for_cg_context(nullptr, 4, 3)),
+            CAIRO_STATUS_SUCCESS);
+}
+
 TEST(CairoQuartzImageSurface, WrapsTheImageSurfacesPixelsWithoutCopying) {
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
   unsigned char* pixels = cairo_image_surface_get_data(image);
