@@ -3,6 +3,14 @@
 
 namespace Omber::GUI::LightWidgets {
 
+CBitmapLightWidget::CBitmapLightWidget() {
+  RegisterGraphicsInvalidatedEvents();
+}
+
+CBitmapLightWidget::~CBitmapLightWidget() {
+  UnRegisterGraphicsInvalidatedEvents();
+}
+
 CGraphicsLightWidget::CGraphicsLightWidget(Graphics::I2DGraphics& graphics, Core::EOwnership ownership)
     : graphics_(&graphics, ownership) {
   RegisterGraphicsInvalidatedEvents();

@@ -1,6 +1,6 @@
 #pragma once
 // Ready-made light widgets whose only job is to show one drawable, fixed at
-// construction: any drawable (owned or not) or a line of text. The widget's
+// construction: an image, any drawable (owned or not) or a line of text. The widget's
 // size is its drawable's, and a change of the drawable redraws the widget.
 //
 // Thread safety: the thread that runs the native widgets only.
@@ -8,9 +8,22 @@
 #include <Omber/Core/Ownership.h>
 #include <Omber/DataModel/CaptureText.h>
 #include <Omber/GUI/LightWidget.h>
+#include <Omber/Graphics/ImageGraphics.h>
 #include <Omber/Graphics/TextDrawer.h>
 
 namespace Omber::GUI::LightWidgets {
+
+// Shows an image; its users set the image and the drawing options on
+// `imageGraphics`. Without an image it draws nothing.
+class CBitmapLightWidget : public CLightWidget {
+ public:
+  CBitmapLightWidget();
+  ~CBitmapLightWidget() override;
+  Graphics::I2DGraphics& GetGraphics() override { return imageGraphics; }
+  using CLightWidget::GetGraphics;
+
+  Graphics::CImageGraphics imageGraphics;
+};
 
 class CGraphicsLightWidget : public CLightWidget {
  public:

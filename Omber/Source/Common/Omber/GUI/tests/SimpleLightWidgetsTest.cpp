@@ -60,5 +60,32 @@ TEST(SimpleLightWidgets, TextWidgetPaintsTheControlBackgroundUnlessTransparent) 
   opaque.GetInvalidateEvent().RemoveListener(count);
 }
 
+TEST(SimpleLightWidgets, BitmapWidgetShowsItsImage) {
+  LightWidgets::CBitmapLightWidget widget;
+  widget.SetSize(C2DSize(10, 10));
+  EXPECT_EQ(DrawAndRead(widget, 1, 1), 0u);  // no image: nothing
+
+  Graphics::CDIBBitmap image(C2DSize(4, 4), Graphics::IBitmap::k32Bits);
+  {
+    std::unique_ptr<Graphics::IDrawSurface> surface(image.BuildSurface(nullptr));
+    surface->source().SetRGBA(0, 0, 1, 1);
+    surface->Paint();
+    surface->Flush();
+  }
+  int invalidations = 0;
+  struct CCount : Core::ICommand {
+    explicit CCount(int& count) : count(count) {}
+    void Execute() override { ++count; }
+    int& count;
+  } count(invalidations);
+  widget.GetInvalidateEvent().AddListener(count);
+  widget.imageGraphics.SetImage(image, nullptr);
+  widget.imageGraphics.AutoSize();
+  EXPECT_GT(invalidations, 0);
+  EXPECT_EQ(widget.GetSize(), C2DSize(4, 4));
+  EXPECT_EQ(DrawAndRead(widget, 1, 1), 0xFF0000FFu);
+  widget.GetInvalidateEvent().RemoveListener(count);
+}
+
 }  // namespace
 }  // namespace Omber::GUI
