@@ -166,6 +166,17 @@ bool CopySingleFile(const char* source, const char* destination) {
   return CopyAndClose(in, out);
 }
 
+bool CreateNewFile(const char* path) {
+  if (!path) {
+    errno = EINVAL;
+    return false;
+  }
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 bool CopyToNewFile(const char* source, const char* destination) {
   if (!source || !destination) return false;
   struct stat from;

@@ -43,6 +43,10 @@ bool RecurseCreateFolder(const char* path);
 // and the destination written whole (an empty file counts); false when either
 // cannot be opened, writing fails, or both name the same file.
 bool CopySingleFile(const char* source, const char* destination);
+// Creates an empty file (0600) under a name nothing holds yet, never
+// following a symbolic link; false, with errno telling why, when any entry
+// exists under the name or the file cannot be created.
+bool CreateNewFile(const char* path);
 // Copies the bytes of one regular file into a new file (0700) that this call
 // creates: it fails, touching nothing, when any entry (a symbolic link
 // included) already exists under `destination`, and removes the file it

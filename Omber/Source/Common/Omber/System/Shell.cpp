@@ -136,12 +136,8 @@ bool OpenUrl(const char* target, const char* application) {
 }
 
 bool CreateTempFilePath(const char* prefix, char*& path) {
-  return CreateTemp(prefix, path, [](const char* candidate) {
-    int fd = open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    close(fd);
-    return 0;
-  });
+  return CreateTemp(prefix, path,
+                    [](const char* candidate) { return FileUtils::CreateNewFile(candidate) ? 0 : errno; });
 }
 
 bool CreateTempDirectoryPath(const char* prefix, char*& path) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -103,6 +105,17 @@ TEST(FileUtils, CopySingleFile) {
   EXPECT_FALSE(FileUtils::CopySingleFile(temp.Path().c_str(), target.c_str())) << "a folder is no file";
   ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
   EXPECT_FALSE(FileUtils::CopySingleFile((temp / "fifo").c_str(), target.c_str())) << "must not block";
+}
+
+TEST(FileUtils, CreateNewFileTakesOnlyAFreeName) {
+  CTempFolder temp;
+  EXPECT_TRUE(FileUtils::CreateNewFile((temp / "new").c_str()));
+  EXPECT_EQ(Mode(temp / "new"), 0600u);
+  EXPECT_FALSE(FileUtils::CreateNewFile((temp / "new").c_str()));
+  EXPECT_EQ(errno, EEXIST);
+  fs::create_symlink(temp / "target", temp / "link");
+  EXPECT_FALSE(FileUtils::CreateNewFile((temp / "link").c_str()));
+  EXPECT_FALSE(FileUtils::FileExists((temp / "target").c_str())) << "the link is not followed";
 }
 
 TEST(FileUtils, CopyToNewFileNeverTouchesAnExistingEntry) {
