@@ -7,9 +7,9 @@
 
 #include <Omber/Audio/DSP/AudioStreams.h>
 #include <Omber/Audio/DSP/FilterBypassManager.h>
-#include <Omber/Audio/Plugin/testing/HostDriver.h>
-#include <Omber/Audio/Plugin/testing/TestFilters.h>
-#include <Omber/Audio/Plugin/testing/TestSettings.h>
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 
 #include <benchmark/benchmark.h>
 

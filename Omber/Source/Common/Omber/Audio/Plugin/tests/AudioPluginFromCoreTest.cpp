@@ -1,8 +1,8 @@
 #include <Omber/Audio/DSP/AudioStreams.h>
 #include <Omber/Audio/Plugin/AudioPluginFromCore.h>
-#include <Omber/Audio/Plugin/testing/HostDriver.h>
-#include <Omber/Audio/Plugin/testing/TestFilters.h>
-#include <Omber/Audio/Plugin/testing/TestSettings.h>
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <Omber/Audio/Plugin/AudioPluginInternals.h>
-#include <Omber/Audio/Plugin/testing/HostDriver.h>
-#include <Omber/Audio/Plugin/testing/TestFilters.h>
-#include <Omber/Audio/Plugin/testing/TestSettings.h>
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/tests/support/FakeClock.h>
 

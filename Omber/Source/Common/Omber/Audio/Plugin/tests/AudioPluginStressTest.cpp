@@ -3,9 +3,9 @@
 // the instance's timers running: run under ThreadSanitizer (and with the
 // lock order checked) to show the instance is free of races and deadlocks.
 
-#include <Omber/Audio/Plugin/testing/HostDriver.h>
-#include <Omber/Audio/Plugin/testing/TestFilters.h>
-#include <Omber/Audio/Plugin/testing/TestSettings.h>
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 
 #include <gtest/gtest.h>
 

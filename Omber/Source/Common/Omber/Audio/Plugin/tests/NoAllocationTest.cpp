@@ -2,9 +2,9 @@
 // internals, allocate nothing.
 
 #include <Omber/Audio/Plugin/ProcessorIOMap.h>
-#include <Omber/Audio/Plugin/testing/HostDriver.h>
-#include <Omber/Audio/Plugin/testing/TestFilters.h>
-#include <Omber/Audio/Plugin/testing/TestSettings.h>
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 #include <Omber/System/tests/support/AllocationCounter.h>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include <Omber/Audio/DSP/FilterPropertiesVariations.h>
-#include <Omber/Audio/Plugin/testing/TestFilters.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>
 
 #include <cmath>

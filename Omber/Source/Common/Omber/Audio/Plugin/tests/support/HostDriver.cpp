@@ -1,5 +1,5 @@
 #include <Omber/Audio/DSP/AudioStreamsServices.h>
-#include <Omber/Audio/Plugin/testing/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Serialization/XmlDataObject.h>
 
 #include <algorithm>

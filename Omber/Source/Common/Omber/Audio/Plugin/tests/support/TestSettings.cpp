@@ -1,4 +1,4 @@
-#include <Omber/Audio/Plugin/testing/TestSettings.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 
 #include <cstdlib>
 #include <filesystem>
