@@ -43,4 +43,19 @@ char* TranscodeXMLCh(char16_t const* text) {
   }
 }
 
+char16_t* TranscodeToXMLCh(char const* text) {
+  if (!text) return nullptr;
+  EnsureXercesInitialized();
+  try {
+    xercesc::TranscodeFromStr utf16(reinterpret_cast<XMLByte const*>(text), std::strlen(text), "UTF-8");
+    return utf16.adopt();  // allocated by the library's memory manager, as XMLString::release expects
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void DeleteTranscoded(char16_t* text) {
+  if (text) xercesc::XMLString::release(&text);
+}
+
 }  // namespace Omber::AppEngine
