@@ -45,6 +45,74 @@ set(OMBER_NO_GNU_UNIQUE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 
 set(OMBER_INCLUDE_ROOT ${CMAKE_SOURCE_DIR}/Omber/Source/Common)
 
+# omber_declare_layer(<target> <library|test|support> <path prefix>...)
+#   Declares which files a target owns for the layer check: every file whose
+#   path starts with one of the prefixes (absolute, or relative to the source
+#   root; a folder ends with "/"), the longest prefix deciding. The target's
+#   dependencies are read from its link libraries when the layer data is
+#   written (omber_write_layer_data), so the CMake targets stay the one place
+#   where the layers are declared. A header-only target that its users link
+#   with what it needs names those dependencies in its OMBER_LAYER_DEPS
+#   property instead.
+function(omber_declare_layer TARGET KIND)
+  set(owns)
+  foreach(prefix IN LISTS ARGN)
+    string(REPLACE "${CMAKE_SOURCE_DIR}/" "" prefix "${prefix}")
+    list(APPEND owns ${prefix})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY OMBER_LAYER_TARGETS ${TARGET})
+  set_property(TARGET ${TARGET} PROPERTY OMBER_LAYER_KIND ${KIND})
+  set_property(TARGET ${TARGET} PROPERTY OMBER_LAYER_OWNS ${owns})
+endfunction()
+
+# omber_write_layer_data(<file>): writes the layer data that LayerCheck reads
+# (see tools/LayerCheck/LayerCheck.h): each declared target, the files it owns
+# and its direct dependencies among the declared targets.
+function(omber_write_layer_data FILE)
+  get_property(targets GLOBAL PROPERTY OMBER_LAYER_TARGETS)
+  set(text "")
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} OMBER_LAYER_KIND)
+    get_target_property(owns ${target} OMBER_LAYER_OWNS)
+    string(APPEND text "target ${target} ${kind}\n")
+    foreach(prefix IN LISTS owns)
+      string(APPEND text "owns ${target} ${prefix}\n")
+    endforeach()
+    get_target_property(type ${target} TYPE)
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${target} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    get_target_property(declared ${target} OMBER_LAYER_DEPS)
+    if(declared)
+      list(APPEND links ${declared})
+    endif()
+    set(deps)
+    foreach(link IN LISTS links)
+      # $<LINK_LIBRARY:WHOLE_ARCHIVE,X> and $<LINK_ONLY:X> name X.
+      while(link MATCHES "^\\$<[A-Z_]+:(.*)>$")
+        set(link "${CMAKE_MATCH_1}")
+        string(REGEX REPLACE "^.*," "" link "${link}")
+      endwhile()
+      if(link IN_LIST targets AND NOT link STREQUAL target)
+        list(APPEND deps ${link})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES deps)
+    foreach(dep IN LISTS deps)
+      string(APPEND text "dep ${target} ${dep}\n")
+    endforeach()
+  endforeach()
+  file(CONFIGURE OUTPUT ${FILE} CONTENT "${text}" @ONLY)
+endfunction()
+
 function(omber_add_area TARGET)
   cmake_parse_arguments(A "" "" "DIRS;DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   set(sources)
@@ -60,6 +128,12 @@ function(omber_add_area TARGET)
     target_compile_options(${TARGET} PRIVATE ${OMBER_NO_GNU_UNIQUE})
     omber_link_libraries(${TARGET} PUBLIC ${A_DEPS} Threads::Threads)
     target_link_libraries(${TARGET} PRIVATE ${A_PRIVATE_DEPS})
+    set(owns)
+    foreach(dir IN LISTS A_DIRS)
+      get_filename_component(dir_path ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ABSOLUTE)
+      list(APPEND owns ${dir_path}/)
+    endforeach()
+    omber_declare_layer(${TARGET} library ${owns})
   else()
     add_library(${TARGET} INTERFACE)
     target_include_directories(${TARGET} INTERFACE ${OMBER_INCLUDE_ROOT} ${CMAKE_SOURCE_DIR})
@@ -87,6 +161,7 @@ function(omber_add_benchmarks NAME FOLDER)
   find_package(benchmark REQUIRED)
   add_executable(${NAME} ${bench_sources})
   omber_link_libraries(${NAME} PRIVATE ${ARGN} benchmark::benchmark_main)
+  omber_declare_layer(${NAME} test ${FOLDER}/)
 endfunction()
 
 # omber_add_tests(<name> <folder> <libs>...): one GoogleTest binary from the
@@ -102,12 +177,14 @@ function(omber_add_tests NAME FOLDER)
   endif()
 endfunction()
 
-# omber_add_test_binary(<name> <folder> SOURCES <file>... LIBS <lib>...): one
-# GoogleTest binary from the given sources (none: no binary), registered with
-# CTest; <folder>/fixtures is its OMBER_FIXTURES_DIR. Within the framework the
+# omber_add_test_binary(<name> <folder> SOURCES <file>... LIBS <lib>...
+#                       [OWNS <path prefix>...]): one GoogleTest binary from the
+# given sources (none: no binary), registered with CTest; <folder>/fixtures is
+# its OMBER_FIXTURES_DIR. For the layer check it owns <folder>/ unless OWNS
+# names the prefixes of its files. Within the framework the
 # test support library named by OMBER_TEST_SUPPORT is linked in too.
 function(omber_add_test_binary NAME FOLDER)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;OWNS" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
@@ -120,8 +197,15 @@ function(omber_add_test_binary NAME FOLDER)
   endif()
   omber_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${NAME} PRIVATE OMBER_FIXTURES_DIR="${FOLDER}/fixtures")
+  if(T_OWNS)
+    omber_declare_layer(${NAME} test ${T_OWNS})
+  else()
+    omber_declare_layer(${NAME} test ${FOLDER}/)
+  endif()
+  add_dependencies(${NAME} omber_test_locales)
   gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null")
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null"
+    ENVIRONMENT_MODIFICATION "LOCPATH=set:${OMBER_TEST_LOCALES}")
 endfunction()
 
 # omber_add_module(<target> SOURCES <file>... [LIBS <lib>...])

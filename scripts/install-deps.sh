@@ -15,13 +15,15 @@ PACKAGES=(
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libglib2.0-dev libgtk-3-dev libgl-dev libglu1-mesa-dev
   xvfb xauth
+  locales clang-format clang-tidy
 )
 
+# One question to dpkg for every package; an unknown one prints nothing.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -29,6 +31,8 @@ done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# debconf asks nothing and warns of nothing (sudo does not pass the
+# environment on, so it is given on the command line).
+quiet=(env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes)
+$SUDO "${quiet[@]}" apt-get update -qq
+$SUDO "${quiet[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

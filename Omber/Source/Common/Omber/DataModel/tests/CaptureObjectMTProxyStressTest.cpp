@@ -9,7 +9,7 @@
 #include <Omber/DataModel/CaptureObjectMTProxy.h>
 
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
-#include <Omber/DataModel/tests/NumberPropertyValue.h>
+#include <Omber/DataModel/tests/support/NumberPropertyValue.h>
 #include <Omber/System/MessageLoop.h>
 #include <Omber/System/MutexThreadInvoker.h>
 

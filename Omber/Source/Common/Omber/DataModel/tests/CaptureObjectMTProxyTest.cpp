@@ -3,7 +3,7 @@
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
-#include <Omber/DataModel/tests/NumberPropertyValue.h>
+#include <Omber/DataModel/tests/support/NumberPropertyValue.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
 #include <Omber/System/tests/support/ManualInvoker.h>
 

@@ -2,7 +2,7 @@
 
 #include <Omber/Core/ValueFactory.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
-#include <Omber/DataModel/tests/CaptureEventLog.h>
+#include <Omber/DataModel/tests/support/CaptureEventLog.h>
 #include <Omber/System/CriticalSection.h>
 #include <Omber/System/MTEventProvider.h>
 #include <Omber/System/MessageLoop.h>

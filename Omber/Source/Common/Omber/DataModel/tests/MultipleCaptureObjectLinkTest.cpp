@@ -1,7 +1,7 @@
 #include <Omber/DataModel/MultipleCaptureObjectLink.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
-#include <Omber/DataModel/tests/GestureCounter.h>
+#include <Omber/DataModel/tests/support/GestureCounter.h>
 #include <Omber/System/CriticalSection.h>
 
 #include <gtest/gtest.h>

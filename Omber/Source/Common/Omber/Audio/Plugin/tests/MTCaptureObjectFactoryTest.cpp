@@ -1,5 +1,5 @@
 #include <Omber/Audio/Plugin/MTCaptureObjectFactory.h>
-#include <Omber/DataModel/tests/NumberPropertyValue.h>
+#include <Omber/DataModel/tests/support/NumberPropertyValue.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <Omber/DataModel/Objects/CaptureCustomProperty.h>
 #include <Omber/DataModel/Objects/CustomPropertyInfo.h>
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>
-#include <Omber/DataModel/tests/NumberPropertyValue.h>
+#include <Omber/DataModel/tests/support/NumberPropertyValue.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/EmptyDataObject.h>
 

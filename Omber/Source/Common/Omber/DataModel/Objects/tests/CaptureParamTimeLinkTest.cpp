@@ -1,7 +1,7 @@
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamTimeLink.h>
-#include <Omber/DataModel/tests/GestureCounter.h>
+#include <Omber/DataModel/tests/support/GestureCounter.h>
 #include <Omber/System/tests/support/FakeClock.h>
 #include <Omber/System/tests/support/ManualTimerProvider.h>
 

@@ -2,7 +2,7 @@
 
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
-#include <Omber/DataModel/tests/CaptureEventLog.h>
+#include <Omber/DataModel/tests/support/CaptureEventLog.h>
 #include <Omber/System/MTEventProvider.h>
 #include <Omber/System/MessageLoop.h>
 #include <Omber/System/tests/support/ManualTimerProvider.h>

@@ -1,7 +1,7 @@
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
 
 #include <Omber/Core/tests/support/EventRecorder.h>
-#include <Omber/DataModel/tests/NumberPropertyValue.h>
+#include <Omber/DataModel/tests/support/NumberPropertyValue.h>
 
 #include <Omber/Math/Function.h>
 #include <Omber/System/CriticalSection.h>

@@ -1,6 +1,6 @@
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/MultipleCaptureCurveLink.h>
-#include <Omber/DataModel/tests/GestureCounter.h>
+#include <Omber/DataModel/tests/support/GestureCounter.h>
 #include <Omber/Math/ConstantFunction.h>
 #include <Omber/Math/FunctionsOperation.h>
 

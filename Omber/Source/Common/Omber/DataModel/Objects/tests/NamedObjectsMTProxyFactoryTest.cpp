@@ -6,7 +6,7 @@
 #include <Omber/DataModel/ObjectInfo.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
-#include <Omber/DataModel/tests/NumberPropertyValue.h>
+#include <Omber/DataModel/tests/support/NumberPropertyValue.h>
 #include <Omber/Runtime/DynamicObject.h>
 #include <Omber/Serialization/DataHolder.h>
 #include <Omber/Serialization/SerializationTypeInfo.h>

@@ -4,7 +4,7 @@
 #include <Omber/DataModel/Objects/CaptureCustomPropertyLink.h>
 #include <Omber/DataModel/Objects/CaptureSurfaceLink.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
-#include <Omber/DataModel/tests/NumberPropertyValue.h>
+#include <Omber/DataModel/tests/support/NumberPropertyValue.h>
 #include <Omber/Math/Function.h>
 #include <Omber/System/CriticalSection.h>
 
