@@ -1,7 +1,7 @@
 #include <Platform/Foundation/FoundationClasses.h>
 #include <Platform/Foundation/NSAutoreleasePool.h>
 
-#include <cstdio>
+#include <Platform/objc/runtime.h>
 
 namespace {
 
@@ -25,12 +25,12 @@ void Release(id self, SEL) {
 }
 
 id Retain(id self, SEL) {
-  std::fprintf(stderr, "NSAutoreleasePool: a pool cannot be retained; ignored\n");
+  objc::Warn("NSAutoreleasePool: a pool cannot be retained; ignored");
   return self;
 }
 
 id Autorelease(id self, SEL) {
-  std::fprintf(stderr, "NSAutoreleasePool: a pool cannot be autoreleased; ignored\n");
+  objc::Warn("NSAutoreleasePool: a pool cannot be autoreleased; ignored");
   return self;
 }
 

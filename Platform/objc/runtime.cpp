@@ -103,14 +103,6 @@ bool ProtocolIncludesLocked(Protocol* protocol, Protocol* other) {
   return false;
 }
 
-__attribute__((format(printf, 1, 2))) void Warn(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(stderr, format, arguments);
-  va_end(arguments);
-  std::fputc('\n', stderr);
-}
-
 }  // namespace
 
 extern "C" {
@@ -167,7 +159,7 @@ void objc_registerClassPair(Class cls) {
   std::unique_lock guard(rt.lock);
   if (cls->registered) return;
   if (!rt.classes.emplace(cls->name, cls).second) {
-    Warn("objc: class '%s' is already registered; the new class stays unregistered", cls->name.c_str());
+    objc::Warn("objc: class '%s' is already registered; the new class stays unregistered", cls->name.c_str());
     return;
   }
   cls->registered = cls->isa->registered = true;
@@ -548,15 +540,15 @@ void objc_autoreleasePoolPop(void* token) {
       return;
     }
   }
-  Warn("objc: autorelease pool %p is not open on this thread; ignored", token);
+  objc::Warn("objc: autorelease pool %p is not open on this thread; ignored", token);
 }
 
 id objc_autorelease(id obj) {
   if (!obj) return nullptr;
   PoolStack& pools = ThreadPools();
   if (pools.marks.empty()) {
-    Warn("objc: object of class %s at %p autoreleased with no pool in place - just leaking",
-         object_getClassName(obj), static_cast<void*>(obj));
+    objc::Warn("objc: object of class %s at %p autoreleased with no pool in place - just leaking",
+               object_getClassName(obj), static_cast<void*>(obj));
     return obj;
   }
   pools.objects.push_back(obj);
@@ -566,6 +558,26 @@ id objc_autorelease(id obj) {
 }  // extern "C"
 
 namespace objc {
+
+namespace {
+std::atomic<DiagnosticSink> diagnosticSink{nullptr};
+}  // namespace
+
+DiagnosticSink SetDiagnosticSink(DiagnosticSink sink) {
+  return diagnosticSink.exchange(sink);
+}
+
+void Warn(const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof(text), format, arguments);
+  va_end(arguments);
+  if (DiagnosticSink sink = diagnosticSink.load())
+    sink(text);
+  else
+    std::fprintf(stderr, "%s\n", text);
+}
 
 void* AutoreleasePoolPush(id owner) {
   uintptr_t token = gNextPoolToken.fetch_add(1, std::memory_order_relaxed);

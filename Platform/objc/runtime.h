@@ -161,6 +161,16 @@ id objc_autorelease(id obj);
 
 namespace objc {
 
+// The platform's diagnostics (misuse that the platform ignores, such as an
+// unrecognized selector or a retained pool), one line each: on the standard
+// error stream unless a sink is set. The framework's diagnostic log sets a
+// sink while a log is installed. SetDiagnosticSink returns the previous sink
+// (null: the standard error stream). Any thread; the sink is called on the
+// reporting thread and must stay loaded while it is set.
+using DiagnosticSink = void (*)(const char* text);
+DiagnosticSink SetDiagnosticSink(DiagnosticSink sink);
+__attribute__((format(printf, 1, 2))) void Warn(const char* format, ...);
+
 // objc_autoreleasePoolPush for a pool object: `owner` is disposed of
 // (object_dispose) when its pool is popped, by its own Pop or an outer one.
 void* AutoreleasePoolPush(id owner);

@@ -78,10 +78,10 @@ int main(int argc, char** argv) {
         std::ofstream(contributing, std::ios::binary) << LayerCheck::ReplaceLayerList(text, expected);
         std::cout << "LayerCheck: rewrote the layer list of " << contributing << "\n";
       } else {
-        faults.push_back(
-            contributing +
-            ": the layer list differs from the targets (LayerCheck --update rewrites it); expected:\n" +
-            expected);
+        faults.push_back(contributing + ": the layer list differs from the targets; rewrite it with\n  " +
+                         std::string(argv[0]) + " --root " + root + " --layers " + layers +
+                         " --contributing " + contributing + " --update\nThe list the targets give:\n" +
+                         expected);
       }
     }
   }

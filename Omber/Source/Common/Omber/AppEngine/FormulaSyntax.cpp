@@ -1,7 +1,7 @@
 #include <Omber/AppEngine/FormulaSyntax.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -59,7 +59,24 @@ int TreeDepth(pANTLR3_BASE_TREE root) {
 }
 
 void ReportTooDeep(const char* formula) {
-  std::fprintf(stderr, "%s : formula nested too deeply\n", formula);
+  CoreUtilities::LogDiagnostic(Core::IMessageLog::kError, "%s : formula nested too deeply", formula);
+}
+
+// The formula being parsed on this thread, for the error reports.
+thread_local const char* parsedFormula = nullptr;
+
+// Replaces the runtime's report of a lexical or syntax error (the runtime
+// counts the error before it reports it): the formula, the place and the
+// runtime's description go to the diagnostic log.
+void ReportRecognitionError(ANTLR3_BASE_RECOGNIZER_struct* recognizer, pANTLR3_UINT8* /*tokenNames*/) {
+  const pANTLR3_EXCEPTION exception = recognizer->state->exception;
+  if (exception == nullptr) return;
+  const char* message = static_cast<const char*>(exception->message);
+  if (message == nullptr || message[0] == '\0') message = static_cast<const char*>(exception->name);
+  CoreUtilities::LogDiagnostic(Core::IMessageLog::kError, "%s : formula error at offset %d: %s",
+                               parsedFormula != nullptr ? parsedFormula : "",
+                               static_cast<int>(exception->charPositionInLine),
+                               message != nullptr ? message : "");
 }
 
 }  // namespace
@@ -98,12 +115,16 @@ struct CFormulaSyntax::SParse {
     if (input == nullptr) return;
     lexer = FormulaLexerNew(input);
     if (lexer == nullptr) return;
+    lexer->pLexer->rec->displayRecognitionError = ReportRecognitionError;
     tokens = antlr3CommonTokenStreamSourceNew(kTokenStreamSizeHint, TOKENSOURCE(lexer));
     if (tokens == nullptr) return;
     parser = FormulaParserNew(tokens);
     if (parser == nullptr) return;
+    parser->pParser->rec->displayRecognitionError = ReportRecognitionError;
 
+    parsedFormula = formula;
     FormulaParser_expression_return result = parser->expression(parser);
+    parsedFormula = nullptr;
     tree = result.tree;
     // The token stream has read the whole input by the time the start rule
     // returns, so the lexer's count is final.

@@ -10,8 +10,9 @@
 // call is an identifier node holding its arguments in order; literals are
 // leaves carrying their text exactly as written.
 //
-// The runtime reports every lexical and syntax error on the standard error
-// stream (naming the formula text) and recovers, so that a tree may come back
+// Every lexical and syntax error is reported to the diagnostic log
+// (CoreUtilities/DiagnosticLog.h), naming the formula text; the runtime
+// recovers, so that a tree may come back
 // from a text that has errors. A parse counts as valid only without errors of
 // either kind: a character that the lexer cannot read is dropped by the
 // runtime, and building from what remains would give a wrong value as if the

@@ -1,10 +1,10 @@
 #include <Omber/System/Threading.h>
 
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Platform/Darwin/Darwin.h>
 
 #include <sched.h>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 
 namespace Omber::System::Threading {
@@ -14,10 +14,10 @@ namespace {
 void ReportRealTimeRefusedOnce(int error) {
   static std::atomic<bool> reported{false};
   if (reported.exchange(true)) return;
-  std::fprintf(stderr,
-               "Omber: real-time scheduling (SCHED_FIFO) was refused (%s); threads asking for the highest "
-               "priority keep the default policy\n",
-               std::strerror(error));
+  CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                               "real-time scheduling (SCHED_FIFO) was refused (%s); threads asking for the "
+                               "highest priority keep the default policy",
+                               std::strerror(error));
 }
 
 bool ApplyMappedPriority(ThreadId thread, float priority) {

@@ -1,4 +1,6 @@
 #include <Omber/AppEngine/FormulaSyntax.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,23 @@ TEST(FormulaSyntax, RefusesFormulasNestedBeyondTheLimits) {
     EXPECT_FALSE(syntax.IsValid()) << formula.size();
     EXPECT_GT(syntax.GetSyntaxErrorCount(), 0) << formula.size();
   }
+}
+
+// Lexical, syntax and depth errors reach the diagnostic log, naming the formula.
+TEST(FormulaSyntax, ErrorsGoToTheDiagnosticLog) {
+  Omber::CoreUtilities::CMemMessageLog log;
+  Omber::CoreUtilities::SetDiagnosticLog(&log);
+  const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+  for (const std::string& formula : {std::string("1 | 2"), std::string("1 +"), deep}) {
+    SCOPED_TRACE(formula);
+    log.Empty();
+    EXPECT_FALSE(CFormulaSyntax(formula.c_str()).IsValid());
+    ASSERT_GE(log.GetMessagesCount(), 1);
+    EXPECT_EQ(log.GetMessages()[0].type, Omber::Core::IMessageLog::kError);
+    EXPECT_EQ(std::string(log.GetMessages()[0].text.GetChar()).rfind(formula + " : ", 0), 0u)
+        << log.GetMessages()[0].text.GetChar();
+  }
+  Omber::CoreUtilities::SetDiagnosticLog(nullptr);
 }
 
 }  // namespace
