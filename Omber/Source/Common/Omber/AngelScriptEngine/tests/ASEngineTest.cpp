@@ -274,6 +274,16 @@ TEST_F(ASEngine, EndlessLoopsAreAbortedWithinTheTimeBudget) {
   EXPECT_EQ(RunInt("int s = 0; for (int i = 0; i < 100000; i++) s += 1; return s;"), 100000);
 }
 
+// The abort of one run is not carried into the next: a short run after an
+// aborted one succeeds and reports nothing.
+TEST_F(ASEngine, ARunAfterAnAbortedOneLogsNothing) {
+  m_engine.SetTimeBudget(std::chrono::milliseconds(50), FakeClock);
+  EXPECT_FALSE(m_engine.ExecuteScript("while (true) {}", nullptr));
+  const size_t linesAfterAbort = m_log.Lines().size();
+  EXPECT_TRUE(m_engine.ExecuteScript("int s = 0; for (int i = 0; i < 10; i++) s += i;", nullptr));
+  EXPECT_EQ(m_log.Lines().size(), linesAfterAbort) << m_log.All();
+}
+
 TEST_F(ASEngine, ModuleFunctionsRunDirectlyWithArgumentsAndResults) {
   ASSERT_TRUE(m_engine.AddCodeSectionFromString("m",
                                                 "int twice(int v) { return 2 * v; }\n"

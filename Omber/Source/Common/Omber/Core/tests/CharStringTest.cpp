@@ -286,6 +286,8 @@ TEST(CharString, CopyNAndSubString) {
 TEST(CharString, Searching) {
   const CCharString abc("abc");
   EXPECT_EQ(abc.Find('\0', 0), 3);
+  EXPECT_EQ(abc.Find('\0', 3), 3);  // from the length: the terminator is found
+  EXPECT_EQ(abc.Find('c', 3), -1);
   EXPECT_EQ(abc.Find('b', 0), 1);
   EXPECT_EQ(abc.Find('b', 2), -1);
   EXPECT_EQ(abc.Find('a', 4), -1);

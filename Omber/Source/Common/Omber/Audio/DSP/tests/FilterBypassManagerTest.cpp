@@ -107,6 +107,35 @@ TEST(FilterBypassManager, SwitchesWithoutAFadeBeforeAnyBlockOrWithFadesOff) {
   EXPECT_TRUE(manager.IsActive());
 }
 
+// A fade out sample by sample: a latency of 4 makes the step exactly 0.25, so
+// the gain runs 1, 0.75, 0.5, 0.25, 0; the filter outputs silence, so the
+// outputs carry the dry part alone: 1 - g x g while the tail does not play,
+// 1 - g while it plays.
+TEST(FilterBypassManager, FadeOutMixesTheDrySignalByItsLaw) {
+  struct Case {
+    bool playTail;
+    std::vector<float> expected;
+  };
+  for (const Case& c : {Case{false, {0.0f, 0.4375f, 0.75f, 0.9375f, 1.0f, 1.0f, 1.0f, 1.0f}},
+                        Case{true, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f, 1.0f}}}) {
+    SCOPED_TRACE(c.playTail ? "tail played" : "tail not played");
+    CDelayFilter filter(1, 1);
+    filter.latency = 4;
+    filter.gain = 0.0f;
+    CFilterBypassManager manager;
+    manager.Initialize(filter, 1000, 8);
+    manager.SetFadeTime(0.001);
+    manager.ForcePlayTailOnBypass(c.playTail);
+    ASSERT_EQ(manager.GetStep(), 0.25f);
+    CBlock in(1, 8), out(1, 8);
+    for (float& s : in.data[0]) s = 1.0f;
+    manager.ProcessFilter(MakeData(in, out, 8));  // fills the delay line with ones
+    manager.Bypass(true);
+    manager.ProcessFilter(MakeData(in, out, 8));
+    EXPECT_EQ(out.data[0], c.expected);
+  }
+}
+
 TEST(FilterBypassManager, ReversedFadeContinuesFromTheReachedGain) {
   CDelayFilter filter(1, 1);
   filter.gain = 0.0f;  // the output is the dry part alone: 1 - g x g
@@ -263,6 +292,27 @@ TEST(FilterBypassManager, MidiPassesThroughWhileBypassed) {
   manager.Bypass(false);
   manager.ProcessFilter(data);  // fading in: the filter hears MIDI again
   EXPECT_EQ(filter.midiEventsSeen, 2);
+}
+
+// A block longer than the reserved size goes in slices; an event exactly on a
+// slice's first sample belongs to that slice and reaches the filter once.
+TEST(FilterBypassManager, EventsOnSliceBoundariesReachTheFilterOnce) {
+  CDelayFilter filter(1, 1);
+  CFilterBypassManager manager;
+  manager.Initialize(filter, 44100, 64);
+  CEvents events;
+  for (double time : {0.0, 63.0, 64.0, 127.0, 128.0, 149.0}) {
+    events.events.emplace_back();
+    events.events.back().SetTimeStamp(time);
+  }
+  CTarget target;
+  CBlock in(1, 150), out(1, 150);
+  FilterProcessData data = MakeData(in, out, 150);
+  data.midiInput = &events;
+  data.midiOutput = &target;
+  manager.ProcessFilter(data);
+  EXPECT_EQ(filter.maxSamplesSeen, 64);
+  EXPECT_EQ(filter.midiEventsSeen, 6);
 }
 
 TEST(FilterBypassManager, SelfBypassingFilterGetsEveryBlock) {
