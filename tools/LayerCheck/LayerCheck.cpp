@@ -226,6 +226,37 @@ std::string LayerList(const LayerData& data) {
   return list;
 }
 
+std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list,
+                                        std::vector<std::string>& unlisted) {
+  std::vector<std::string> faults;
+  std::map<std::string, int> lineOf;
+  std::istringstream lines(list);
+  std::string line;
+  int number = 0;
+  static const std::regex name("`([^`]+)`");
+  while (std::getline(lines, line)) {
+    ++number;
+    for (std::sregex_iterator it(line.begin(), line.end(), name), end; it != end; ++it) {
+      const std::string target = (*it)[1];
+      auto found = data.targets.find(target);
+      if (found == data.targets.end() || found->second.kind != "library")
+        faults.push_back("layer list line " + std::to_string(number) + ": `" + target + "` is no library");
+      else
+        lineOf[target] = number;
+    }
+  }
+  for (const auto& [target, at] : lineOf)
+    for (const std::string& dep : Closure(data, target)) {
+      auto depLine = lineOf.find(dep);
+      if (depLine != lineOf.end() && depLine->second >= at)
+        faults.push_back("layer list: `" + target + "` (line " + std::to_string(at) + ") depends on `" + dep +
+                         "` (line " + std::to_string(depLine->second) + "), which must be listed below it");
+    }
+  for (const auto& [target, description] : data.targets)
+    if (description.kind == "library" && lineOf.count(target) == 0) unlisted.push_back(target);
+  return faults;
+}
+
 bool ExtractLayerList(const std::string& text, std::string& list) {
   const size_t begin = text.find(kBeginMarker);
   const size_t end = text.find(kEndMarker);

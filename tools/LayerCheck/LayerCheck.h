@@ -53,6 +53,14 @@ std::vector<std::string> CheckTree(const std::string& root, const LayerData& dat
 // (the lines between the markers).
 std::string LayerList(const LayerData& data);
 
+// Checks a layer list (as LayerList writes it) against the targets: every
+// target it names is a library, and a library is listed on a later line than
+// every library it depends on, directly or not. Libraries it does not name
+// are allowed (a list written before they existed stays true); they are
+// returned in `unlisted`. One message per fault.
+std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list,
+                                        std::vector<std::string>& unlisted);
+
 // The text between the layer-list markers of a CONTRIBUTING text, or false
 // when the markers are missing; ReplaceLayerList puts a new list there.
 bool ExtractLayerList(const std::string& text, std::string& list);

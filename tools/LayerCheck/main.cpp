@@ -16,8 +16,8 @@ namespace {
 void Usage(std::ostream& out) {
   out << "usage: LayerCheck --root <source folder> --layers <layer data> [--contributing <file>] [--update]\n"
          "  Checks the includes of Omber/, Platform/ and Plugins/ against the targets' declared\n"
-         "  dependencies (the layer data written by the configure step) and compares the layer\n"
-         "  list of <file> with them; --update rewrites that list instead.\n";
+         "  dependencies (the layer data written by the configure step) and checks the layer\n"
+         "  list of <file> against them; --update rewrites that list instead.\n";
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -71,17 +71,27 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::string expected = LayerCheck::LayerList(data);
+    const std::string command = std::string(argv[0]) + " --root " + root + " --layers " + layers +
+                                " --contributing " + contributing + " --update";
     if (!LayerCheck::ExtractLayerList(text, list)) {
       faults.push_back(contributing + ": the layer list markers are missing");
-    } else if (list != expected) {
-      if (update) {
+    } else if (update) {
+      if (list != expected) {
         std::ofstream(contributing, std::ios::binary) << LayerCheck::ReplaceLayerList(text, expected);
         std::cout << "LayerCheck: rewrote the layer list of " << contributing << "\n";
-      } else {
-        faults.push_back(contributing + ": the layer list differs from the targets; rewrite it with\n  " +
-                         std::string(argv[0]) + " --root " + root + " --layers " + layers +
-                         " --contributing " + contributing + " --update\nThe list the targets give:\n" +
-                         expected);
+      }
+    } else {
+      std::vector<std::string> unlisted;
+      const std::vector<std::string> listFaults = LayerCheck::CheckLayerList(data, list, unlisted);
+      for (const std::string& fault : listFaults) faults.push_back(contributing + ": " + fault);
+      if (!listFaults.empty())
+        faults.push_back(contributing + ": rewrite the layer list with\n  " + command +
+                         "\nThe list the targets give:\n" + expected);
+      else if (!unlisted.empty()) {
+        std::cout << "LayerCheck: note: libraries not yet in the layer list of " << contributing << " ("
+                  << command << " adds them):";
+        for (const std::string& name : unlisted) std::cout << " " << name;
+        std::cout << "\n";
       }
     }
   }

@@ -87,6 +87,23 @@ TEST(LayerCheck, EachPlantedFaultIsCaught) {
   }
 }
 
+// A list written before a library existed stays valid; a list that names a
+// target that is no library, or lists a library beside or below one it
+// depends on, does not.
+TEST(LayerCheck, TheLayerListIsCheckedAgainstTheDependencies) {
+  const LayerCheck::LayerData data = Parse(kLayers);
+  std::vector<std::string> unlisted;
+  EXPECT_EQ(LayerCheck::CheckLayerList(data, "- 0: `Base`\n- 1: `Mid`\n- 5: `Top`\n", unlisted),
+            std::vector<std::string>{});
+  EXPECT_EQ(unlisted, std::vector<std::string>{"Side"});
+  unlisted.clear();
+  EXPECT_EQ(LayerCheck::CheckLayerList(data, "- 0: `Base`; `Top`\n- 1: `Mid` (Mid); `TopTests`\n", unlisted),
+            (std::vector<std::string>{
+                "layer list line 2: `TopTests` is no library",
+                "layer list: `Top` (line 1) depends on `Base` (line 1), which must be listed below it",
+                "layer list: `Top` (line 1) depends on `Mid` (line 2), which must be listed below it"}));
+}
+
 TEST(LayerCheck, UnknownDependenciesAndRecordsAreErrors) {
   std::istringstream in("target A library\ndep A Nowhere\nlayer A 1\nowns A\n");
   std::vector<std::string> errors;
