@@ -146,9 +146,10 @@ void CGroupLayoutCell::ShareFreeSpace(double totalFlex) {
   });
   if (count - 1 > 0 && spacingFlex_ != 0.0) {
     // The spacing's share (with what the children left over) widens every
-    // gap. It is added to the spacing setting, so that laying out again
-    // without a new size computation gives the same gaps.
-    effectiveSpacing_ = (spacingFlex_ * extra + carry) / (count - 1) + spacing_;
+    // gap. A row adds it to the gaps it has (free space measured after an
+    // earlier share is what remains); a column to the spacing setting.
+    const double base = vertical ? spacing_ : effectiveSpacing_;
+    effectiveSpacing_ = (spacingFlex_ * extra + carry) / (count - 1) + base;
     ComputeInternalSize(false);
   } else if (changed) {
     ComputeInternalSize(false);
