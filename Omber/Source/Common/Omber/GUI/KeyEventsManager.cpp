@@ -1,5 +1,6 @@
 #include <Omber/GUI/KeyEventsManager.h>
 
+#include <iterator>
 #include <vector>
 
 namespace Omber::GUI {
@@ -17,19 +18,21 @@ void CKeyEventsManager::Notify(IKeyEvent const& event) const {
   std::vector<Provider*> receivers;
   for (auto it = providers_.begin(); it != providers_.end();) {
     if (!it->second->HasListeners()) {
-      it = providers_.erase(it);
+      it = MayDrop() ? providers_.erase(it) : std::next(it);
       continue;
     }
     if (it->first == nullptr || it->first->IsHandledKey(event)) receivers.push_back(it->second.get());
     ++it;
   }
+  ++delivering_;
   for (Provider* provider : receivers) provider->Notify(event);
+  --delivering_;
 }
 
 bool CKeyEventsManager::IsHandledKey(IKeyEvent const& event) const {
   for (auto it = providers_.begin(); it != providers_.end();) {
     if (!it->second->HasListeners()) {
-      it = providers_.erase(it);
+      it = MayDrop() ? providers_.erase(it) : std::next(it);
       continue;
     }
     if (it->first == nullptr || it->first->IsHandledKey(event)) return true;

@@ -36,7 +36,12 @@ class CKeyEventsManager : public virtual IKeyEventFilter, public virtual Core::T
   bool IsHandledKey(IKeyEvent const& event) const override;
 
  private:
+  // Whether a provider without listeners may go now: not while a delivery
+  // runs, since a listener may ask the manager again.
+  bool MayDrop() const { return delivering_ == 0; }
+
   mutable std::unordered_map<IKeyEventFilter const*, std::unique_ptr<Provider>> providers_;
+  mutable int delivering_ = 0;
 };
 
 }  // namespace Omber::GUI

@@ -69,5 +69,37 @@ TEST(KeyEventsManager, ProvidersReceiveTheKeysTheirFilterAccepts) {
   EXPECT_FALSE(manager.IsHandledKey(CTestKeyEvent(Keys::kArrowDown)));
 }
 
+TEST(KeyEventsManager, AListenerMayEmptyTheProvidersWhileKeysAreDelivered) {
+  CKeyEventsManager manager;
+  CArrowFilter arrows;
+  struct CQuitter : Core::TIArgCommand<IKeyEvent const&> {
+    void Execute(IKeyEvent const& event) override {
+      ++runs;
+      (*manager).GetKeyEvent(nullptr).RemoveListener(*first);
+      (*manager).GetKeyEvent(filter).RemoveListener(*second);
+      handledAfter = manager->IsHandledKey(event);
+    }
+    CKeyEventsManager* manager;
+    IKeyEventFilter const* filter;
+    CQuitter* first;
+    CQuitter* second;
+    int runs = 0;
+    bool handledAfter = true;
+  };
+  CQuitter a, b;
+  for (CQuitter* q : {&a, &b}) {
+    q->manager = &manager;
+    q->filter = &arrows;
+    q->first = &a;
+    q->second = &b;
+  }
+  manager.GetKeyEvent(nullptr).AddListener(a);
+  manager.GetKeyEvent(&arrows).AddListener(b);
+  manager.Notify(CTestKeyEvent(Keys::kArrowUp));
+  EXPECT_EQ(a.runs + b.runs, 1);
+  EXPECT_FALSE(a.handledAfter && b.handledAfter);
+  EXPECT_FALSE(manager.IsHandledKey(CTestKeyEvent(Keys::kArrowUp)));
+}
+
 }  // namespace
 }  // namespace Omber::GUI
