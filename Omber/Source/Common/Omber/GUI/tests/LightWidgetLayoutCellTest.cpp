@@ -93,6 +93,26 @@ TEST(LightWidgetLayoutCell, TheWidgetsOwnSizeChangesReachTheLayout) {
   EXPECT_EQ(w.widgets[1]->GetPosition(), C2DPoint(5, 10));
 }
 
+TEST(LightWidgetLayoutCell, TheSizeTheCellAppliesItselfForcesNothing) {
+  CWidgets w({{10, 10}});
+  Layout::CGroupLayoutCell row(100, 10, 0, 0, 0, Layout::kHorizontal);
+  row.SetAutoSize(false);
+  CLightWidgetLayoutCell* cell = w.Cell(0);
+  cell->resizeEnabled = true;
+  Layout::CLayoutOptions flex;
+  flex.SetFlexValue(1.0f);
+  row.AddCell(cell, flex, Core::kOwned);
+  row.SetAutoRecompute(true, true);
+  EXPECT_EQ(w.widgets[0]->GetSize(), C2DSize(100, 10));
+  row.SetFixedSize(C2DSize(200, 10));  // not held at 100 by a forced size
+  EXPECT_EQ(w.widgets[0]->GetSize(), C2DSize(200, 10));
+
+  // Without automatic recompute the cell stops listening to its widget.
+  row.SetAutoRecompute(false, false);
+  w.widgets[0]->SetSize(C2DSize(50, 10));
+  EXPECT_EQ(cell->GetSize(), C2DSize(200, 10));
+}
+
 TEST(LightWidgetLayoutCell, AHiddenCellHidesItsWidget) {
   CWidgets w({{10, 10}});
   Layout::CGroupLayoutCell column(0, 0, 0, 0, 0, Layout::kVertical);
