@@ -245,6 +245,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
 
   if (std::string_view(format != nullptr ? format : "") != "SelfBuiltin")
     programChangeChannel_.SetValue(defaults.GetDefaultMIDIProgramChangeChannel());
+  InitPresetLists();
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase() {
@@ -916,7 +917,7 @@ void CAudioPluginInternalsBase::RunPendingMIDIWork() {
     LoadMIDIProgram(currentMIDIBank_.load(std::memory_order_relaxed),
                     program_.load(std::memory_order_relaxed));
   const int steps = presetSteps_.exchange(0, std::memory_order_acq_rel);
-  if (steps != 0) _LoadPresetNumber(lastLoadedPresetIndex_ + steps);
+  if (steps != 0) _LoadPresetNumber(lastLoadedPresetIndex_.load() + steps);
 }
 
 void CAudioPluginInternalsBase::OnMIDIIdle() {
@@ -993,117 +994,6 @@ void CAudioPluginInternalsBase::OnDefaultOutputRefreshRateChanged() {
   // Blocks read the pacing: it changes under the process lock, never beside one.
   Core::CLockGuard guard(processLock_);
   GetOutputDataSync().SetRefreshRate(settings_.GetDefaultSettings().GetOutputRefreshRate());
-}
-
-// Presets -------------------------------------------------------------------
-
-char* CAudioPluginInternalsBase::BuildLastLoadedPresetName() const {
-  Core::CLockGuard guard(const_cast<CRankedLock&>(presetLock_));
-  return currentProgramName_.Copy();
-}
-
-char* CAudioPluginInternalsBase::BuildLastLoadedPresetFilePath() const {
-  Core::CLockGuard guard(const_cast<CRankedLock&>(presetLock_));
-  return currentPresetPath_.Copy();
-}
-
-void CAudioPluginInternalsBase::SetLastLoadedPresetFilePath(const char* path) {
-  Core::CLockGuard guard(presetLock_);
-  currentPresetPath_ = path;
-}
-
-bool CAudioPluginInternalsBase::LoadDefaultPreset() {
-  ResetAllInputDataToDefault();
-  return true;
-}
-
-void CAudioPluginInternalsBase::LoadMIDIProgram(int, int) {}
-
-void CAudioPluginInternalsBase::_LoadPresetNumber(int) {}
-
-// State -------------------------------------------------------------------------
-
-namespace {
-
-// The host-side input parameters as a list of values.
-class CParamValues : public Serialization::ISerializable {
- public:
-  explicit CParamValues(CAudioPluginInternalsBase::HostParams& params) : params_(params) {}
-  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    bool result = stream.WriteAttribute("Count", params_.GetCount());
-    for (int i = 0; i < params_.GetCount(); ++i)
-      result = stream.WriteAttribute(Key(i).c_str(), params_.Item(i).GetValue()) && result;
-    return result;
-  }
-  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
-    bool result = true;
-    for (int i = 0; i < params_.GetCount(); ++i) {
-      double value = 0.0;
-      if (stream.ReadAttribute(Key(i).c_str(), value))
-        params_.Item(i).SetValue(value);
-      else
-        result = false;
-    }
-    return result;
-  }
-
- private:
-  static std::string Key(int index) { return "p" + std::to_string(index); }
-  CAudioPluginInternalsBase::HostParams& params_;
-};
-
-class CStringValues : public Serialization::ISerializable {
- public:
-  explicit CStringValues(CInputStringFactories& strings) : strings_(strings) {}
-  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    bool result = stream.WriteAttribute("Count", strings_.GetCount());
-    for (int i = 0; i < strings_.GetCount(); ++i) {
-      std::unique_ptr<char[]> text(strings_.Factory(i).BuildValue());
-      result = stream.WriteAttribute(Key(i).c_str(), text.get()) && result;
-    }
-    return result;
-  }
-  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
-    bool result = true;
-    for (int i = 0; i < strings_.GetCount(); ++i) {
-      char* text = nullptr;
-      if (stream.ReadAttribute(Key(i).c_str(), text))
-        strings_.Factory(i).SetValueNoCopy(text != nullptr ? text : new char[1]{0});
-      else
-        result = false;
-    }
-    return result;
-  }
-
- private:
-  static std::string Key(int index) { return "s" + std::to_string(index); }
-  CInputStringFactories& strings_;
-};
-
-}  // namespace
-
-bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  auto& self = const_cast<CAudioPluginInternalsBase&>(*this);
-  Core::CLockGuard guard(self.presetLock_);
-  bool result = true;
-  if (hostInputs_ != nullptr)
-    result = stream.WriteAttribute("params", CParamValues(*self.hostInputs_)) && result;
-  result = stream.WriteAttribute("strings", CStringValues(self.inputStrings_)) && result;
-  return result;
-}
-
-bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
-  Core::CLockGuard guard(presetLock_);
-  deserializing_.store(true);
-  bool result = true;
-  if (hostInputs_ != nullptr) {
-    CParamValues params(*hostInputs_);
-    result = stream.ReadAttribute("params", params) && result;
-  }
-  CStringValues strings(inputStrings_);
-  result = stream.ReadAttribute("strings", strings) && result;
-  deserializing_.store(false);
-  return result;
 }
 
 CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginData& data, const char* format)

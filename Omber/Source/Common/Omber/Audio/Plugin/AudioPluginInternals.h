@@ -65,14 +65,37 @@
 #include <Omber/Serialization/IncrementalHistoryManager.h>
 #include <Omber/System/MessageLoop.h>
 #include <Omber/System/PreciseCPUWatch.h>
+#include <Omber/System/RootFilePathList.h>
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Omber::Audio::Plugin {
 
 class CAudioPluginInternalsBase;
 class CSharedMessageLoop;
+
+// One ".preset" file of a preset list: its absolute path, its name (the file
+// name without extension) and its global index; loading goes through the
+// instance it is connected to.
+class CXMLPresetFile : public virtual IPreset {
+ public:
+  const char* GetPresetName() const override { return name_.GetChar(); }
+  void UsePreset() override { UsePreset(nullptr); }
+  void UsePreset(const char* context);
+  void Connect(CAudioPluginInternalsBase* internals) { internals_ = internals; }
+  void SetFile(int index, const char* path);
+  const char* GetFilePath() const { return path_.GetChar(); }
+  int GetIndex() const { return index_; }
+
+ private:
+  System::CFilePath path_;
+  Core::CCharString name_;
+  int index_ = -1;
+  CAudioPluginInternalsBase* internals_ = nullptr;
+};
 class IGlobalModel;
 
 // Lock ranks of one instance (see the top of this file).
@@ -237,32 +260,64 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void OnDefaultOutputRefreshRateChanged();
   Core::IEventProvider& GetInternalStateChangedEvent() { return internalStateChangedEvent_; }
 
-  // Presets --------------------------------------------------------------------
+  // Presets (AudioPluginPresets.cpp) -------------------------------------------
+  // The lists and trees: factory presets are scanned once at construction,
+  // user presets by RefreshUserPresets. Lists and trees change only on the
+  // thread that calls RefreshUserPresets, SavePreset and ResetDefaultPreset
+  // (the host's main thread); references to their presets stay valid until
+  // the next of these calls. Program changes from the MIDI timer never
+  // change them: they scan the user folder into a private list.
   Containers::IVector<IPreset>& GetFactoryPresets() override { return factoryPresets_; }
   Containers::IFolder<int>& GetFactoryPresetsTree() override { return factoryPresetsTree_; }
   Containers::IVector<IPreset>& GetUserPresets() override { return userPresets_; }
   Containers::IFolder<int>& GetUserPresetsTree() override { return userPresetsTree_; }
-  void RefreshUserPresets() override {}
+  void RefreshUserPresets() override;
   char* BuildLastLoadedPresetName() const override;
   char* BuildLastLoadedPresetFilePath() const override;
-  int GetLastLoadedPresetIndex() const override { return lastLoadedPresetIndex_; }
-  bool PreviousPreset() override { return false; }
-  bool NextPreset() override { return false; }
+  int GetLastLoadedPresetIndex() const override { return lastLoadedPresetIndex_.load(); }
+  bool PreviousPreset() override;
+  bool NextPreset() override;
+  // Notified with no preset lock held.
   Core::IEventProvider& GetPresetChangedEvent() override { return presetChangedEvent_; }
   void SetLastLoadedPresetFilePath(const char* path) override;
-  bool SavePreset(const char*, const char*) override { return false; }
-  bool LoadPreset(const char*, const char*) override { return false; }
-  bool SaveAsDefaultPreset() override { return false; }
-  // Without a default preset file: every input back to its default.
+  // Writes the file through a temporary file renamed over it; on failure
+  // nothing changes (name, path and the file as they were) and false.
+  bool SavePreset(const char* path, const char* context) override;
+  // False, with nothing changed, when the file cannot be read, does not
+  // parse or is not a preset (root element other than "Preset").
+  bool LoadPreset(const char* path, const char* context) override;
+  bool SaveAsDefaultPreset() override;
+  // Without a default preset: every input back to its default.
   bool LoadDefaultPreset() override;
-  void ResetDefaultPreset() override {}
+  void ResetDefaultPreset() override;
+  bool DoLoadPreset(const char* path, const char* context, int index);
+  void StoreCurrentPresetIndex(int index);
+  void RefreshCurrentPresetIndexFromPath();
   // A program change (bank, program) and a preset number.
   virtual void LoadMIDIProgram(int bank, int program);
-  virtual void _LoadPresetNumber(int index);
+  virtual bool _LoadPresetNumber(int index);
+  int GetCurrentMIDIBank() const { return currentMIDIBank_.load(); }
+  // Why the last preset or state load or save failed.
+  const char* GetLastError() const { return lastError_.GetChar(); }
 
-  // State: the input parameters, strings and the editor's part.
+  // State (AudioPluginState.cpp) ----------------------------------------------
+  // The whole state as the data object "Preset". The stream's metadata
+  // "ApplicativeContext" ("Preset", "Init", "Undo") selects what is written
+  // and read. DeSerializeFrom reads whatever the stream holds (the undo
+  // history's steps included).
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+  // The format glues' entries. LoadFrom refuses, with nothing changed and
+  // GetLastError telling why, an XML state whose root is not "Preset" or
+  // whose values do not read as their types.
+  bool SaveTo(Serialization::IWriteDataStream& stream) const { return SerializeTo(stream); }
+  bool LoadFrom(const Serialization::IReadDataStream& stream);
+  // The state as XML text, and back (LoadFrom's checks, plus a text that
+  // does not parse).
+  bool SaveStateText(std::string& text) const;
+  bool LoadStateText(const std::string& text);
+  bool IsDeSerializing() const { return deserializing_.load(); }
+  Serialization::CIncrementalHistoryManager& GetHistory() { return history_; }
 
   // For tests and the timers.
   bool IsRunning() const { return running_.load(std::memory_order_acquire); }
@@ -326,6 +381,19 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void OnInternalStateChanged() { internalStateChangedEvent_.Notify(); }
   void ForEachInputFactoryEvent(void (*action)(Core::IEventProvider&, Core::ICommand&),
                                 Core::ICommand& command);
+  // State and presets.
+  void BuildPresetRoots(System::CRootFilePathList& roots) const;
+  void ReadPresetName(const Serialization::IReadDataStream& stream);
+  void ReadMIDISettings(const Serialization::IReadDataStream& stream, const char* context);
+  void ReadInputs(const Serialization::IReadDataStream& stream, int version);
+  bool ReadFilterState(const Serialization::IReadDataStream& stream, int version);
+  void ForEachInputGesture(bool begin);
+  bool CheckStateStream(const Serialization::IReadDataStream& stream);
+  void ScanUserPresets(CoreUtilities::TCollection<CXMLPresetFile, IPreset>& list,
+                       Containers::Folder<int>& tree, std::vector<int>& bankStarts, bool connect);
+  void ChooseDefaultPreset();
+  void InitPresetLists();
+  void SetLastError(const char* a, const char* b = nullptr, const char* c = nullptr);
 
   std::atomic<bool> blockSeen_{false};
   DSP::IFilter* filter_;
@@ -368,7 +436,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   CPackageInfo packageInfo_;
   Core::CCharString currentProgramName_;
   Core::CCharString currentPresetPath_;
-  int lastLoadedPresetIndex_ = -1;
+  std::atomic<int> lastLoadedPresetIndex_{-1};
+  Core::CCharString lastError_;
   CRankedLock inputLock_{kInputLockRank, "input"};
   CRankedLock filterStateLock_{kFilterStateLockRank, "filter-state"};
   bool hasFilterState_ = false;
@@ -390,8 +459,10 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   Core::ICommand* defaultRateListener_ = nullptr;
   Core::ICommand* nonParameterChange_ = nullptr;
   DSP::COutputDataSync ownOutputSync_;
-  CoreUtilities::TCollection<IPreset, IPreset> factoryPresets_;
-  CoreUtilities::TCollection<IPreset, IPreset> userPresets_;
+  CoreUtilities::TCollection<CXMLPresetFile, IPreset> factoryPresets_;
+  CoreUtilities::TCollection<CXMLPresetFile, IPreset> userPresets_;
+  std::vector<int> bankStarts_;
+  CXMLPresetFile* defaultPreset_ = nullptr;
   Containers::Folder<int> factoryPresetsTree_{"Factory Presets"};
   Containers::Folder<int> userPresetsTree_{"User Presets"};
   std::atomic<bool> inputsApplied_{false};

@@ -150,18 +150,11 @@ void CHostDriver::SetParameterInGesture(int index, double value) {
 }
 
 bool CHostDriver::SaveState(std::string& text) const {
-  Serialization::CXmlDataObject state("State", Serialization::CXmlBaseDataObject::kXmlAttributes);
-  if (!internals_->SerializeTo(state)) return false;
-  char* saved = nullptr;
-  state.SaveToString(saved);
-  text = saved != nullptr ? saved : "";
-  delete[] saved;
-  return true;
+  return internals_->SaveStateText(text);
 }
 
 bool CHostDriver::RestoreState(const std::string& text) {
-  Serialization::CXmlDataObject state("State", Serialization::CXmlBaseDataObject::kXmlAttributes);
-  return state.LoadFromString(text.c_str()) && internals_->DeSerializeFrom(state);
+  return internals_->LoadStateText(text);
 }
 
 }  // namespace Omber::Audio::Plugin::Testing

@@ -1,0 +1,247 @@
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Serialization/XmlDataObject.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Omber;
+using namespace Omber::Audio;
+using namespace Omber::Audio::Plugin;
+using Plugin::Testing::CGainFilter;
+using Plugin::Testing::CHostDriver;
+using Plugin::Testing::CTestSettings;
+
+namespace {
+
+// A filter with the parameters "A", "B", ... (defaults 0.1, 0.2, ...).
+class CParamsFilter : public Plugin::Testing::CPassThroughFilter {
+ public:
+  explicit CParamsFilter(int count) {
+    inputParams.SetCount(count);
+    for (int i = 0; i < count; ++i) {
+      const std::string name(1, static_cast<char>('A' + i));
+      inputParams[i] = DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, 0.0, 1.0,
+                                                      0.1 * (i + 1), name.c_str());
+    }
+  }
+};
+
+std::vector<float> RunBlocks(CHostDriver& host, int blocks) {
+  std::vector<float> in0(256), in1(256), out0(256), out1(256), all;
+  for (int b = 0; b < blocks; ++b) {
+    for (int n = 0; n < 256; ++n) {
+      in0[n] = static_cast<float>((n * 7 + b * 13) % 101) / 50.0f - 1.0f;
+      in1[n] = -in0[n];
+    }
+    const float* inputs[] = {in0.data(), in1.data()};
+    float* outputs[] = {out0.data(), out1.data()};
+    host.Process(inputs, outputs, 256);
+    all.insert(all.end(), out0.begin(), out0.end());
+    all.insert(all.end(), out1.begin(), out1.end());
+  }
+  return all;
+}
+
+std::string Save(CAudioPluginInternalsBase& internals, const char* context) {
+  Containers::CNamedAttributes metadata;
+  if (context != nullptr) metadata.SetAttribute("ApplicativeContext", context);
+  Serialization::CXmlDataObject data("Preset", Serialization::CXmlBaseDataObject::kXmlAttributes);
+  data.SetMetadata(&metadata);
+  EXPECT_TRUE(internals.SerializeTo(data));
+  char* text = nullptr;
+  data.SaveToString(text);
+  std::string result(text);
+  delete[] text;
+  return result;
+}
+
+}  // namespace
+
+TEST(AudioPluginState, SmallInstanceWritesItsKeysInOrder) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
+  host.Initialize(48000.0, 256, 2, 2);
+  host.SetParameterInGesture(1, 0.5);
+  host.Internals().GetInputStrings().Factory(0).SetValue("loud");
+  std::string text;
+  ASSERT_TRUE(host.SaveState(text));
+  EXPECT_EQ(text,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<Preset version=\"4\" progName=\"Default Settings\" currentPresetFilePath=\"\" "
+            "currentPresetFileRoot=\"-1\" MIDIInputDefault=\"1\" MIDIOutputDefault=\"1\" "
+            "MIDIProgramChangeChannel=\"-1\">"
+            "<MIDINextPresetSetting channel=\"0\" number=\"0\" midiEnabled=\"0\" type=\"CC\"/>"
+            "<MIDIPrevPresetSetting channel=\"0\" number=\"0\" midiEnabled=\"0\" type=\"CC\"/>"
+            "<inputParams count=\"2\" p0=\"0\" p1=\"0.5\"/>"
+            "<inputStrings count=\"1\" s0=\"loud\"/>"
+            "<model/></Preset>");
+
+  // The preset context leaves out the current preset and the program-change keys.
+  EXPECT_EQ(Save(host.Internals(), "Preset"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<Preset version=\"4\" MIDIInputDefault=\"1\" MIDIOutputDefault=\"1\">"
+            "<inputParams count=\"2\" p0=\"0\" p1=\"0.5\"/>"
+            "<inputStrings count=\"1\" s0=\"loud\"/>"
+            "<model/></Preset>");
+}
+
+// A restored state gives a fresh instance the same output, sample for sample.
+TEST(AudioPluginState, FreshInstanceRestoredFromAStateProcessesIdentically) {
+  CTestSettings settings;
+  CHostDriver first(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
+  first.Initialize(48000.0, 256, 2, 2);
+  first.SetParameterInGesture(1, 0.37);
+  first.Internals().GetInputStrings().Factory(0).SetValue("restored");
+  RunBlocks(first, 2);
+  std::string state;
+  ASSERT_TRUE(first.SaveState(state));
+
+  CHostDriver second(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
+  second.Initialize(48000.0, 256, 2, 2);
+  ASSERT_TRUE(second.RestoreState(state)) << second.Internals().GetLastError();
+  EXPECT_DOUBLE_EQ(second.Inputs().Parameter(1).GetValue(), 0.37);
+  std::unique_ptr<char[]> name(second.Internals().GetInputStrings().Factory(0).BuildValue());
+  EXPECT_STREQ(name.get(), "restored");
+  // Both start from the restored values: the outputs agree from the first block.
+  CHostDriver reference(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
+  reference.Initialize(48000.0, 256, 2, 2);
+  reference.SetParameterInGesture(1, 0.37);
+  EXPECT_EQ(RunBlocks(second, 3), RunBlocks(reference, 3));
+  std::string again;
+  ASSERT_TRUE(second.SaveState(again));
+  EXPECT_EQ(again, state);
+}
+
+// Foreign, damaged and truncated states are refused with a reason, and the
+// instance keeps every value it had.
+TEST(AudioPluginState, ForeignOrDamagedStatesAreRefusedWithNothingChanged) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
+  host.Initialize(48000.0, 256, 2, 2);
+  std::string good;
+  host.SetParameterInGesture(1, 0.75);
+  ASSERT_TRUE(host.SaveState(good));
+  host.SetParameterInGesture(1, 0.25);
+  host.Internals().GetInputStrings().Factory(0).SetValue("kept");
+  std::string before;
+  ASSERT_TRUE(host.SaveState(before));
+
+  struct Case {
+    std::string text;
+    const char* reason;
+  };
+  std::string foreign = good;
+  foreign.replace(foreign.find("<Preset"), 7, "<Patch");
+  foreign.replace(foreign.rfind("</Preset>"), 9, "</Patch>");
+  std::string badValue = good;
+  badValue.replace(badValue.find("p1=\"0.75\""), 9, "p1=\"x75\"");
+  std::string badVersion = good;
+  badVersion.replace(badVersion.find("version=\"4\""), 11, "version=\"?\"");
+  const Case cases[] = {
+      {good.substr(0, good.size() / 2), "does not parse"},
+      {"", "does not parse"},
+      {"not xml at all", "does not parse"},
+      {foreign, "\"Patch\""},
+      {badValue, "\"p1\""},
+      {badVersion, "\"version\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(host.RestoreState(c.text)) << c.text;
+    EXPECT_NE(std::string(host.Internals().GetLastError()).find(c.reason), std::string::npos)
+        << host.Internals().GetLastError();
+    std::string after;
+    ASSERT_TRUE(host.SaveState(after));
+    EXPECT_EQ(after, before) << c.text;
+  }
+  EXPECT_TRUE(host.RestoreState(good));
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.75);
+}
+
+// A state saved before the script gained a parameter at the end of its list
+// restores every other value; the new parameter takes its default.
+TEST(AudioPluginState, ParameterAddedAtTheEndKeepsTheOthers) {
+  CTestSettings settings;
+  CHostDriver before(Plugin::Testing::DataWithFilter(new CParamsFilter(2)), "Test", &settings);
+  before.SetParameter(0, 1.0);
+  before.SetParameter(1, 0.75);
+  before.SetParameter(2, 0.5);
+  std::string state;
+  ASSERT_TRUE(before.SaveState(state));
+
+  CHostDriver after(Plugin::Testing::DataWithFilter(new CParamsFilter(3)), "Test", &settings);
+  after.SetParameter(3, 0.9);
+  ASSERT_TRUE(after.RestoreState(state));
+  EXPECT_DOUBLE_EQ(after.Inputs().Parameter(0).GetValue(), 1.0);
+  EXPECT_DOUBLE_EQ(after.Inputs().Parameter(1).GetValue(), 0.75);
+  EXPECT_DOUBLE_EQ(after.Inputs().Parameter(2).GetValue(), 0.5);
+  EXPECT_DOUBLE_EQ(after.Inputs().Parameter(3).GetValue(), 0.3);
+}
+
+// Bypass is locked against presets: a preset load keeps it, a host state
+// restores it. The preset context keeps the program name; old states without
+// strings reset them.
+TEST(AudioPluginState, ContextsDecideWhatIsRead) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
+  host.SetParameter(0, 1.0);
+  host.SetParameter(1, 0.5);
+  const std::string preset = Save(host.Internals(), "Preset");
+  std::string state;
+  ASSERT_TRUE(host.SaveState(state));
+
+  host.SetParameter(0, 0.0);
+  host.SetParameter(1, 1.5);
+  Containers::CNamedAttributes metadata;
+  metadata.SetAttribute("ApplicativeContext", "Preset");
+  Serialization::CXmlDataObject data("Preset", Serialization::CXmlBaseDataObject::kXmlAttributes);
+  ASSERT_TRUE(data.LoadFromString(preset.c_str()));
+  data.SetMetadata(&metadata);
+  ASSERT_TRUE(host.Internals().LoadFrom(data));
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(0).GetValue(), 0.0);
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.5);
+
+  ASSERT_TRUE(host.RestoreState(state));
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(0).GetValue(), 1.0);
+
+  host.Internals().GetInputStrings().Factory(0).SetValue("changed");
+  ASSERT_TRUE(host.RestoreState("<Preset version=\"2\"><inputParams count=\"2\" p1=\"0.25\"/></Preset>"));
+  std::unique_ptr<char[]> name(host.Internals().GetInputStrings().Factory(0).BuildValue());
+  EXPECT_STREQ(name.get(), "gain");
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(0).GetValue(), 0.0);
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.25);
+}
+
+// Every input is inside one gesture around a load, and undo steps restore values.
+TEST(AudioPluginState, LoadIsOneGesturePerInputAndUndoRestoresValues) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
+  std::string state;
+  ASSERT_TRUE(host.SaveState(state));
+  const int gestures = host.Inputs().Parameter(1).GetGestureCount();
+  ASSERT_TRUE(host.RestoreState(state));
+  EXPECT_EQ(host.Inputs().Parameter(1).GetGestureCount(), gestures + 1);
+  EXPECT_FALSE(host.Inputs().Parameter(1).IsCapturing());
+
+  auto& history = host.Internals().GetHistory();
+  history.AddItem();
+  host.SetParameter(1, 0.2);
+  history.AddItem();
+  host.SetParameter(1, 1.8);
+  host.Internals().GetInputStrings().Factory(0).SetValue("late");
+  history.AddItem();
+  history.Previous();
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.2);
+  std::unique_ptr<char[]> name(host.Internals().GetInputStrings().Factory(0).BuildValue());
+  EXPECT_STREQ(name.get(), "gain");
+  history.Previous();
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 1.0);
+  history.Next();
+  history.Next();
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 1.8);
+}
