@@ -1,9 +1,9 @@
 #include <Platform/Darwin/Darwin.h>
 
+#include <unistd.h>
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 extern "C" {
 

@@ -221,7 +221,6 @@ class TMTCaptureObjectFactory
   }
 
  private:
-
   static Pointer Address(T value) {
     if constexpr (Kind::kIsObject)
       return &value;
