@@ -204,7 +204,7 @@ function(omber_add_test_binary NAME FOLDER)
   endif()
   add_dependencies(${NAME} omber_test_locales)
   gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null"
+    PROPERTIES TIMEOUT 300 LABELS ${NAME} ENVIRONMENT "PF_BACKEND=null"
     ENVIRONMENT_MODIFICATION "LOCPATH=set:${OMBER_TEST_LOCALES}")
 endfunction()
 

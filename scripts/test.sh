@@ -2,15 +2,33 @@
 # Installs what is missing, configures, builds and runs every test.
 #   BUILD_DIR        build folder (default: build)
 #   OMBER_CMAKE_ARGS extra configure arguments, e.g. -DOMBER_ASAN=ON
-#   CI               when set (non-empty), a test that skips fails the run
+#   CI               when set (non-empty), the run is the CI run: sources must
+#                    be formatted (clang-format), warnings are errors, a test
+#                    that skips fails the run, and the concurrency, parser and
+#                    DSP tests run again in an AddressSanitizer and
+#                    UndefinedBehaviorSanitizer build (<BUILD_DIR>-asan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=$(nproc)
+CMAKE_ARGS=${OMBER_CMAKE_ARGS:-}
+
+step() { echo "== test.sh: $* ($(date +%H:%M:%S))"; }
+
+if [ -n "${CI:-}" ]; then
+  step "formatting check"
+  # Fixtures are inputs of the tests and keep the shape they were given.
+  git ls-files -z '*.h' '*.hpp' '*.c' '*.cpp' ':!:*/fixtures/*' |
+    xargs -0 clang-format --dry-run --Werror ||
+    { echo "test.sh: sources are not formatted; run clang-format -i on the files above" >&2; exit 1; }
+  CMAKE_ARGS="$CMAKE_ARGS -DOMBER_WERROR=ON"
+fi
+
+step "build in $BUILD_DIR"
 # shellcheck disable=SC2086
-cmake -S . -B "$BUILD_DIR" -G Ninja ${OMBER_CMAKE_ARGS:-} >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja $CMAKE_ARGS >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # Tests that need a display get a private X server.
@@ -18,12 +36,35 @@ display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
-log="$BUILD_DIR/ctest.log"
-status=0
-"${display[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" 2>&1 | tee "$log" || status=$?
-[ "$status" -eq 0 ] || exit "$status"
-if [ -n "${CI:-}" ] && grep -qE '\*\*\*(Skipped|Not Run)' "$log"; then
-  echo "test.sh: tests were skipped; under CI every test must run:" >&2
-  grep -E '\*\*\*(Skipped|Not Run)' "$log" >&2
-  exit 1
+
+# Runs ctest with the given arguments; under CI a skipped test fails.
+run_tests() {
+  local dir=$1
+  shift
+  local log="$dir/ctest.log" status=0
+  "${display[@]}" ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@" 2>&1 | tee "$log" || status=$?
+  [ "$status" -eq 0 ] || exit "$status"
+  if [ -n "${CI:-}" ] && grep -qE '\*\*\*(Skipped|Not Run)' "$log"; then
+    echo "test.sh: tests were skipped; under CI every test must run:" >&2
+    grep -E '\*\*\*(Skipped|Not Run)' "$log" >&2
+    exit 1
+  fi
+}
+
+step "tests (the layer check among them)"
+run_tests "$BUILD_DIR"
+
+if [ -n "${CI:-}" ]; then
+  # The test binaries of the threaded code, of the readers of outside input and
+  # of the DSP framework, each test labelled with its binary's name.
+  sanitized=(SystemTests DataModelTests ObjectsTests PluginTests
+    SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
+    DSPTests MIDITests)
+  ASAN_DIR="${BUILD_DIR}-asan"
+  step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
+  cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null
+  cmake --build "$ASAN_DIR" -j "$JOBS" --target "${sanitized[@]}"
+  step "sanitized tests"
+  run_tests "$ASAN_DIR" -L "^($(IFS='|'; echo "${sanitized[*]}"))\$"
 fi
+step "done"
