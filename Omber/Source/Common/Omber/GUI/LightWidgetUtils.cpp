@@ -18,6 +18,13 @@ void ClientToScreen(ILightWidget const& widget, C2DPoint& point) {
   native->ClientToScreen(point);
 }
 
+bool OpenWindow(ICreatableWidget& nativeWidget, ILightWidget& lightWidget) {
+  IWidget* parent = lightWidget.GetParentWidget();
+  if (parent == nullptr) return false;
+  nativeWidget.Move(Core::C2DVector(lightWidget.GetPositionInParentWidget()));
+  return nativeWidget.Create(*parent);
+}
+
 C2DRectangle GetVisibleRectangleInParentWidget(ILightWidget& widget) {
   if (!widget.GetShow()) return C2DRectangle(0, 0, 0, 0);
   C2DRectangle visible(widget.GetPosition(), widget.GetSize());

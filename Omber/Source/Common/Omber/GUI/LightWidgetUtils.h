@@ -13,6 +13,10 @@ Core::C2DPoint GetScreenPosition(ILightWidget const& widget);
 // A point of the widget's coordinates converted in place to the screen;
 // unchanged outside a native widget.
 void ClientToScreen(ILightWidget const& widget, Core::C2DPoint& point);
+// Creates `nativeWidget` in the native widget that hosts `lightWidget`,
+// moved by the light widget's position there; false, with nothing moved,
+// when the light widget is in no native widget.
+bool OpenWindow(ICreatableWidget& nativeWidget, ILightWidget& lightWidget);
 // The part of the widget that its ancestors leave visible, in the
 // coordinates of the native widget that hosts the tree; empty when the
 // widget or an ancestor is hidden.

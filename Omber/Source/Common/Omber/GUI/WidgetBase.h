@@ -105,4 +105,11 @@ class IWidget : public virtual IWidgetBase {
   virtual bool IsInActiveWindow() const = 0;
 };
 
+// A native widget that is created on demand inside a parent.
+class ICreatableWidget : public virtual IWidget {
+ public:
+  // Creates the native object as a child of `parent`; false on failure.
+  virtual bool Create(IWidget& parent) = 0;
+};
+
 }  // namespace Omber::GUI

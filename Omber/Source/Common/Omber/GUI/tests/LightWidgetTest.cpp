@@ -180,6 +180,26 @@ TEST(LightWidget, OpaqueWidgetsTakeTheirAreaOutOfARegion) {
   transparent.DetachChildren();
 }
 
+TEST(LightWidget, ANativeWidgetOpensAtTheLightWidgetsPlace) {
+  struct CCreatable : CNativeWidgetStandIn, ICreatableWidget {
+    void Move(Core::C2DVector const& vector) override { moved = vector; }
+    bool Create(IWidget& parent) override {
+      createdIn = &parent;
+      return true;
+    }
+    Core::C2DVector moved;
+    IWidget* createdIn = nullptr;
+  } created;
+  CTestWidget free(C2DSize(5, 5));
+  EXPECT_FALSE(LightWidgetUtils::OpenWindow(created, free));
+  EXPECT_EQ(created.createdIn, nullptr);
+
+  CTree tree;
+  EXPECT_TRUE(LightWidgetUtils::OpenWindow(created, *tree.grandchild));
+  EXPECT_EQ(created.moved, Core::C2DVector(18, 28));
+  EXPECT_EQ(created.createdIn, &tree.native);
+}
+
 TEST(LightWidget, VisibleRectangleIsClippedByTheAncestors) {
   CTestWidget outer(C2DSize(100, 100));
   outer.MoveTo(C2DPoint(5, 5));
