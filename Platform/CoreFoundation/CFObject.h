@@ -7,7 +7,15 @@
 
 namespace pf::cf {
 
-enum : CFTypeID { kBooleanTypeID = 21, kStringTypeID = 7, kURLTypeID = 29, kBundleTypeID = 31 };
+enum : CFTypeID {
+  kBooleanTypeID = 21,
+  kStringTypeID = 7,
+  kArrayTypeID = 19,
+  kURLTypeID = 29,
+  kBundleTypeID = 31,
+  kRunLoopTypeID = 43,
+  kRunLoopTimerTypeID = 46,
+};
 
 class Object {
  public:

@@ -1,9 +1,11 @@
 #pragma once
 // Core Foundation, as far as the system uses it: the base, strings, booleans,
-// URLs and bundles.
+// arrays, URLs, bundles and run loops.
 
+#include <Platform/CoreFoundation/CFArray.h>
 #include <Platform/CoreFoundation/CFBase.h>
 #include <Platform/CoreFoundation/CFBundle.h>
 #include <Platform/CoreFoundation/CFNumber.h>
+#include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/CoreFoundation/CFString.h>
 #include <Platform/CoreFoundation/CFURL.h>

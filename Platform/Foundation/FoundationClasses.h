@@ -7,5 +7,7 @@
 namespace pf::foundation {
 
 Class RegisterNSAutoreleasePool(Class nsObject);
+// NSThread, and the perform queue's methods on NSObject.
+Class RegisterNSThread(Class nsObject);
 
 }  // namespace pf::foundation

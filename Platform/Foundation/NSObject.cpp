@@ -146,6 +146,7 @@ Class RegisterNSObject() {
 const bool gFoundationRegistered = [] {
   Class nsObject = RegisterNSObject();
   pf::foundation::RegisterNSAutoreleasePool(nsObject);
+  pf::foundation::RegisterNSThread(nsObject);
   return true;
 }();
 

@@ -1,0 +1,38 @@
+#include <Platform/CoreFoundation/CFArray.h>
+#include <Platform/CoreFoundation/CFObject.h>
+
+#include <vector>
+
+struct __CFArray : pf::cf::Object {
+  __CFArray() : Object(pf::cf::kArrayTypeID) {}
+  ~__CFArray() override {
+    for (const void* value : values) CFRelease(value);
+  }
+  std::vector<const void*> values;
+};
+
+extern "C" {
+
+const CFArrayCallBacks kCFTypeArrayCallBacks = {0};
+
+CFTypeID CFArrayGetTypeID(void) {
+  return pf::cf::kArrayTypeID;
+}
+
+CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues, const CFArrayCallBacks*) {
+  if (numValues < 0 || (numValues > 0 && !values)) return nullptr;
+  auto* array = new __CFArray;
+  array->values.reserve(static_cast<size_t>(numValues));
+  for (CFIndex i = 0; i < numValues; ++i) array->values.push_back(CFRetain(values[i]));
+  return array;
+}
+
+CFIndex CFArrayGetCount(CFArrayRef array) {
+  return array ? static_cast<CFIndex>(array->values.size()) : 0;
+}
+
+const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
+  if (!array || index < 0 || index >= CFArrayGetCount(array)) return nullptr;
+  return array->values[static_cast<size_t>(index)];
+}
+}
