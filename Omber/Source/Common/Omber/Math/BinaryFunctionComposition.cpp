@@ -21,29 +21,29 @@ IBinaryFunction* SharedAverage() {
 }  // namespace
 
 CBinaryFunctionComposition::CBinaryFunctionComposition()
-    : m_function(SharedIdentity(), Core::kNotOwned), m_binaryFunction(SharedAverage(), Core::kNotOwned) {}
+    : function_(SharedIdentity(), Core::kNotOwned), binaryFunction_(SharedAverage(), Core::kNotOwned) {}
 
 CBinaryFunctionComposition::CBinaryFunctionComposition(IFunction const& function,
                                                        IBinaryFunction const& binaryFunction,
                                                        Core::EOwnership ownership)
-    : m_function(const_cast<IFunction*>(&function), ownership),
-      m_binaryFunction(const_cast<IBinaryFunction*>(&binaryFunction), ownership) {}
+    : function_(const_cast<IFunction*>(&function), ownership),
+      binaryFunction_(const_cast<IBinaryFunction*>(&binaryFunction), ownership) {}
 
 char const* CBinaryFunctionComposition::GetType() const {
   return Runtime::TTypeInfo<CBinaryFunctionComposition>::id;
 }
 
 bool CBinaryFunctionComposition::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  bool const function = FunctionParts::WritePart(stream, "function", m_function.pointer);
-  bool const binaryFunction = FunctionParts::WritePart(stream, "binaryFunction", m_binaryFunction.pointer);
+  bool const function = FunctionParts::WritePart(stream, "function", function_.pointer);
+  bool const binaryFunction = FunctionParts::WritePart(stream, "binaryFunction", binaryFunction_.pointer);
   return function && binaryFunction;
 }
 
 bool CBinaryFunctionComposition::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
   bool const function = FunctionParts::ReadHolder(
-      stream, "function", m_function, [](auto& holder) { holder.Reset(SharedIdentity(), Core::kNotOwned); });
+      stream, "function", function_, [](auto& holder) { holder.Reset(SharedIdentity(), Core::kNotOwned); });
   bool const binaryFunction =
-      FunctionParts::ReadHolder(stream, "binaryFunction", m_binaryFunction,
+      FunctionParts::ReadHolder(stream, "binaryFunction", binaryFunction_,
                                 [](auto& holder) { holder.Reset(SharedAverage(), Core::kNotOwned); });
   return (function && binaryFunction) || stream.IsIncremental();
 }

@@ -27,11 +27,11 @@ class CBinaryFunctionComposition : public virtual IBinaryFunction {
   CBinaryFunctionComposition& operator=(CBinaryFunctionComposition const&) = delete;
   ~CBinaryFunctionComposition() override = default;
 
-  IFunction const& GetFunction() const { return *m_function.pointer; }
-  IBinaryFunction const& GetBinaryFunction() const { return *m_binaryFunction.pointer; }
+  IFunction const& GetFunction() const { return *function_.pointer; }
+  IBinaryFunction const& GetBinaryFunction() const { return *binaryFunction_.pointer; }
 
   double f(double x, double y) const override {
-    return m_function.pointer->f(m_binaryFunction.pointer->f(x, y));
+    return function_.pointer->f(binaryFunction_.pointer->f(x, y));
   }
   IBinaryFunction* Clone() const override { return new CBinaryFunctionComposition(*this); }
   char const* GetType() const override;
@@ -39,8 +39,8 @@ class CBinaryFunctionComposition : public virtual IBinaryFunction {
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
  private:
-  Core::TOwnershipWithClone<IFunction> m_function;
-  Core::TOwnershipWithClone<IBinaryFunction> m_binaryFunction;
+  Core::TOwnershipWithClone<IFunction> function_;
+  Core::TOwnershipWithClone<IBinaryFunction> binaryFunction_;
 };
 
 }  // namespace Omber::Math

@@ -21,11 +21,11 @@ CBinaryFunctionProxy::CBinaryFunctionProxy(IBinaryFunction const* target, Core::
 
 void CBinaryFunctionProxy::SetTarget(IBinaryFunction const* target, Core::EOwnership ownership) {
   if (target == nullptr) {
-    SetDefaultTarget(m_target);
+    SetDefaultTarget(target_);
     return;
   }
-  m_target.Reset(const_cast<IBinaryFunction*>(target),
-                 ownership == Core::kOwned ? Core::kOwned : Core::kNotOwned);
+  target_.Reset(const_cast<IBinaryFunction*>(target),
+                ownership == Core::kOwned ? Core::kOwned : Core::kNotOwned);
 }
 
 char const* CBinaryFunctionProxy::GetType() const {
@@ -33,11 +33,11 @@ char const* CBinaryFunctionProxy::GetType() const {
 }
 
 bool CBinaryFunctionProxy::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  return FunctionParts::WritePart(stream, "value", m_target.pointer);
+  return FunctionParts::WritePart(stream, "value", target_.pointer);
 }
 
 bool CBinaryFunctionProxy::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
-  if (FunctionParts::ReadHolder(stream, "value", m_target, SetDefaultTarget)) return true;
+  if (FunctionParts::ReadHolder(stream, "value", target_, SetDefaultTarget)) return true;
   return stream.IsIncremental();
 }
 

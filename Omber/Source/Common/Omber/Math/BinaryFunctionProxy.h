@@ -31,17 +31,17 @@ class CBinaryFunctionProxy : public virtual IBinaryFunction {
   // Replaces the target; the previous one is deleted when it was owned and differs from the new
   // one. A null target becomes the shared average, not owned.
   void SetTarget(IBinaryFunction const* target, Core::EOwnership ownership);
-  IBinaryFunction const& GetTarget() const { return *m_target.pointer; }
-  bool IsTargetOwned() const { return m_target.IsOwned(); }
+  IBinaryFunction const& GetTarget() const { return *target_.pointer; }
+  bool IsTargetOwned() const { return target_.IsOwned(); }
 
-  double f(double x, double y) const override { return m_target.pointer->f(x, y); }
+  double f(double x, double y) const override { return target_.pointer->f(x, y); }
   IBinaryFunction* Clone() const override { return new CBinaryFunctionProxy(*this); }
   char const* GetType() const override;
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
  private:
-  Core::TOwnershipWithClone<IBinaryFunction> m_target;
+  Core::TOwnershipWithClone<IBinaryFunction> target_;
 };
 
 }  // namespace Omber::Math

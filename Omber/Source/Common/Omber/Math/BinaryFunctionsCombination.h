@@ -18,8 +18,8 @@ class CBinaryFunctionsCombination : public TNFunctionsCombination<IBinaryFunctio
   CBinaryFunctionsCombination(CBinaryFunctionsCombination const& other) = default;
 
   double f(double x, double y) const override {
-    double const value1 = m_func1->f(x, y);
-    return Combine(value1, m_func2->f(x, y));
+    double const value1 = func1_->f(x, y);
+    return Combine(value1, func2_->f(x, y));
   }
   IBinaryFunction* Clone() const override { return new CBinaryFunctionsCombination(*this); }
   char const* GetType() const override;

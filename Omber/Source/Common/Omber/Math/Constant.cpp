@@ -13,11 +13,11 @@ char const* CConstant::GetType() const {
 }
 
 bool CConstant::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  return stream.WriteAttribute("value", m_value);
+  return stream.WriteAttribute("value", value_);
 }
 
 bool CConstant::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
-  return FunctionParts::ReadValue(stream, m_value);
+  return FunctionParts::ReadValue(stream, value_);
 }
 
 }  // namespace Omber::Math

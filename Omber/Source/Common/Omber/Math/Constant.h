@@ -13,21 +13,21 @@ namespace Omber::Math {
 
 class CConstant : public virtual IConstant {
  public:
-  explicit CConstant(double value = 0.0) : m_value(value) {}
+  explicit CConstant(double value = 0.0) : value_(value) {}
   CConstant(CConstant const&) = default;
   CConstant& operator=(CConstant const&) = default;
 
-  void SetValue(double value) { m_value = value; }
-  double GetValue() const { return m_value; }
+  void SetValue(double value) { value_ = value; }
+  double GetValue() const { return value_; }
 
-  double f() const override { return m_value; }
+  double f() const override { return value_; }
   IConstant* Clone() const override { return new CConstant(*this); }
   char const* GetType() const override;
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
  private:
-  double m_value;
+  double value_;
 };
 
 }  // namespace Omber::Math

@@ -13,11 +13,11 @@ char const* CConstantBinaryFunction::GetType() const {
 }
 
 bool CConstantBinaryFunction::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  return stream.WriteAttribute("value", m_value);
+  return stream.WriteAttribute("value", value_);
 }
 
 bool CConstantBinaryFunction::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
-  return FunctionParts::ReadValue(stream, m_value);
+  return FunctionParts::ReadValue(stream, value_);
 }
 
 }  // namespace Omber::Math

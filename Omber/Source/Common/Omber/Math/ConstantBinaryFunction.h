@@ -10,21 +10,21 @@ namespace Omber::Math {
 
 class CConstantBinaryFunction : public virtual IBinaryFunction {
  public:
-  explicit CConstantBinaryFunction(double value = 0.0) : m_value(value) {}
+  explicit CConstantBinaryFunction(double value = 0.0) : value_(value) {}
   CConstantBinaryFunction(CConstantBinaryFunction const&) = default;
   CConstantBinaryFunction& operator=(CConstantBinaryFunction const&) = default;
 
-  void SetValue(double value) { m_value = value; }
-  double GetValue() const { return m_value; }
+  void SetValue(double value) { value_ = value; }
+  double GetValue() const { return value_; }
 
-  double f(double, double) const override { return m_value; }
+  double f(double, double) const override { return value_; }
   IBinaryFunction* Clone() const override { return new CConstantBinaryFunction(*this); }
   char const* GetType() const override;
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
  private:
-  double m_value;
+  double value_;
 };
 
 }  // namespace Omber::Math

@@ -11,31 +11,31 @@ OMBER_REGISTER_FUNCTION_CLASS(Omber::Math::CConstantComposition, Omber::Math::IC
 namespace Omber::Math {
 
 CConstantComposition::CConstantComposition()
-    : m_function(FunctionObjectsLibrary::Identity().Clone(), Core::kOwned),
-      m_constFunction(new CConstant(0.0), Core::kOwned) {}
+    : function_(FunctionObjectsLibrary::Identity().Clone(), Core::kOwned),
+      constFunction_(new CConstant(0.0), Core::kOwned) {}
 
 CConstantComposition::CConstantComposition(IFunction const& function, IConstant const& constFunction,
                                            Core::EOwnership ownership)
-    : m_function(const_cast<IFunction*>(&function), ownership),
-      m_constFunction(const_cast<IConstant*>(&constFunction), ownership) {}
+    : function_(const_cast<IFunction*>(&function), ownership),
+      constFunction_(const_cast<IConstant*>(&constFunction), ownership) {}
 
 char const* CConstantComposition::GetType() const {
   return Runtime::TTypeInfo<CConstantComposition>::id;
 }
 
 bool CConstantComposition::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  bool const function = FunctionParts::WritePart(stream, "function", m_function.pointer);
-  bool const constFunction = FunctionParts::WritePart(stream, "constFunction", m_constFunction.pointer);
+  bool const function = FunctionParts::WritePart(stream, "function", function_.pointer);
+  bool const constFunction = FunctionParts::WritePart(stream, "constFunction", constFunction_.pointer);
   return function && constFunction;
 }
 
 bool CConstantComposition::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
   // The shared identity is referred to, never owned: nothing here deletes it.
-  bool const function = FunctionParts::ReadHolder(stream, "function", m_function, [](auto& holder) {
+  bool const function = FunctionParts::ReadHolder(stream, "function", function_, [](auto& holder) {
     holder.Reset(const_cast<IFunction*>(&FunctionObjectsLibrary::Identity()), Core::kNotOwned);
   });
   bool const constFunction =
-      FunctionParts::ReadHolder(stream, "constFunction", m_constFunction,
+      FunctionParts::ReadHolder(stream, "constFunction", constFunction_,
                                 [](auto& holder) { holder.Reset(new CConstant(0.0), Core::kOwned); });
   return function && constFunction;
 }

@@ -29,18 +29,18 @@ class CConstantComposition : public virtual IConstant {
   CConstantComposition& operator=(CConstantComposition const&) = delete;
   ~CConstantComposition() override = default;
 
-  IFunction const& GetFunction() const { return *m_function.pointer; }
-  IConstant const& GetConstFunction() const { return *m_constFunction.pointer; }
+  IFunction const& GetFunction() const { return *function_.pointer; }
+  IConstant const& GetConstFunction() const { return *constFunction_.pointer; }
 
-  double f() const override { return m_function.pointer->f(m_constFunction.pointer->f()); }
+  double f() const override { return function_.pointer->f(constFunction_.pointer->f()); }
   IConstant* Clone() const override { return new CConstantComposition(*this); }
   char const* GetType() const override;
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
  private:
-  Core::TOwnershipWithClone<IFunction> m_function;
-  Core::TOwnershipWithClone<IConstant> m_constFunction;
+  Core::TOwnershipWithClone<IFunction> function_;
+  Core::TOwnershipWithClone<IConstant> constFunction_;
 };
 
 }  // namespace Omber::Math

@@ -13,11 +13,11 @@ char const* CConstantFunction::GetType() const {
 }
 
 bool CConstantFunction::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  return stream.WriteAttribute("value", m_value);
+  return stream.WriteAttribute("value", value_);
 }
 
 bool CConstantFunction::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
-  return FunctionParts::ReadValue(stream, m_value);
+  return FunctionParts::ReadValue(stream, value_);
 }
 
 }  // namespace Omber::Math

@@ -11,28 +11,28 @@ namespace Omber::Math {
 
 class CConstantFunction : public virtual IFunction {
  public:
-  explicit CConstantFunction(double value = 0.0) : m_value(value) {}
+  explicit CConstantFunction(double value = 0.0) : value_(value) {}
   CConstantFunction(CConstantFunction const&) = default;
   CConstantFunction& operator=(CConstantFunction const&) = default;
 
-  void SetValue(double value) { m_value = value; }
-  double GetValue() const { return m_value; }
+  void SetValue(double value) { value_ = value; }
+  double GetValue() const { return value_; }
 
   // Equal when neither value is less than nor greater than the other, so a NaN compares equal to
   // every value.
   bool operator==(CConstantFunction const& other) const {
-    return !(m_value < other.m_value) && !(m_value > other.m_value);
+    return !(value_ < other.value_) && !(value_ > other.value_);
   }
   bool operator!=(CConstantFunction const& other) const { return !(*this == other); }
 
-  double f(double) const override { return m_value; }
+  double f(double) const override { return value_; }
   IFunction* Clone() const override { return new CConstantFunction(*this); }
   char const* GetType() const override;
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
  private:
-  double m_value;
+  double value_;
 };
 
 }  // namespace Omber::Math

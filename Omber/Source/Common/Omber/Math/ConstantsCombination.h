@@ -17,8 +17,8 @@ class CConstantsCombination : public TNFunctionsCombination<IConstant> {
   CConstantsCombination(CConstantsCombination const& other) = default;
 
   double f() const override {
-    double const value1 = m_func1->f();
-    return Combine(value1, m_func2->f());
+    double const value1 = func1_->f();
+    return Combine(value1, func2_->f());
   }
   IConstant* Clone() const override { return new CConstantsCombination(*this); }
   char const* GetType() const override;

@@ -89,22 +89,22 @@ int ExactInCircle(std::array<double, 8> const& p) {
 // edge is held once in each direction).
 class CMesh {
  public:
-  explicit CMesh(std::size_t pointsCount) : m_pointsCount(pointsCount) {}
+  explicit CMesh(std::size_t pointsCount) : pointsCount_(pointsCount) {}
 
   void Add(std::size_t a, std::size_t b, std::size_t c) {
-    m_triangles.push_back({a, b, c});
-    Link(m_triangles.size() - 1);
+    triangles_.push_back({a, b, c});
+    Link(triangles_.size() - 1);
   }
 
   // The triangle that holds the directed edge a -> b, or npos.
   std::size_t Find(std::size_t a, std::size_t b) const {
-    auto const found = m_edges.find(Key(a, b));
-    return found == m_edges.end() ? npos : found->second;
+    auto const found = edges_.find(Key(a, b));
+    return found == edges_.end() ? npos : found->second;
   }
 
   // The vertex of triangle t that is neither a nor b.
   std::size_t Third(std::size_t t, std::size_t a, std::size_t b) const {
-    for (std::size_t v : m_triangles[t])
+    for (std::size_t v : triangles_[t])
       if (v != a && v != b) return v;
     return npos;
   }
@@ -115,13 +115,13 @@ class CMesh {
                std::array<std::size_t, 3> const& first1) {
     Unlink(t0);
     Unlink(t1);
-    m_triangles[t0] = first0;
-    m_triangles[t1] = first1;
+    triangles_[t0] = first0;
+    triangles_[t1] = first1;
     Link(t0);
     Link(t1);
   }
 
-  std::vector<std::array<std::size_t, 3>> const& Triangles() const { return m_triangles; }
+  std::vector<std::array<std::size_t, 3>> const& Triangles() const { return triangles_; }
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
@@ -129,22 +129,22 @@ class CMesh {
   // Indices are below the point count, so the key is unique for any count
   // that fits in memory.
   std::uint64_t Key(std::size_t a, std::size_t b) const {
-    return static_cast<std::uint64_t>(a) * m_pointsCount + b;
+    return static_cast<std::uint64_t>(a) * pointsCount_ + b;
   }
 
   void Link(std::size_t t) {
-    auto const& tri = m_triangles[t];
-    for (int i = 0; i < 3; ++i) m_edges[Key(tri[i], tri[(i + 1) % 3])] = t;
+    auto const& tri = triangles_[t];
+    for (int i = 0; i < 3; ++i) edges_[Key(tri[i], tri[(i + 1) % 3])] = t;
   }
 
   void Unlink(std::size_t t) {
-    auto const& tri = m_triangles[t];
-    for (int i = 0; i < 3; ++i) m_edges.erase(Key(tri[i], tri[(i + 1) % 3]));
+    auto const& tri = triangles_[t];
+    for (int i = 0; i < 3; ++i) edges_.erase(Key(tri[i], tri[(i + 1) % 3]));
   }
 
-  std::size_t m_pointsCount;
-  std::vector<std::array<std::size_t, 3>> m_triangles;
-  std::unordered_map<std::uint64_t, std::size_t> m_edges;
+  std::size_t pointsCount_;
+  std::vector<std::array<std::size_t, 3>> triangles_;
+  std::unordered_map<std::uint64_t, std::size_t> edges_;
 };
 
 }  // namespace

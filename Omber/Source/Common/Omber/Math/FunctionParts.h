@@ -34,15 +34,15 @@ inline bool ReadValue(Serialization::IReadDataStream const& stream, double& valu
 // Records whether a nested attribute exists, forwarding to a reader when given one.
 class CPresence : public virtual Serialization::IDeSerialize {
  public:
-  explicit CPresence(Serialization::IDeSerialize* reader = nullptr) : m_reader(reader) {}
+  explicit CPresence(Serialization::IDeSerialize* reader = nullptr) : reader_(reader) {}
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
     present = true;
-    return m_reader == nullptr || m_reader->DeSerializeFrom(stream);
+    return reader_ == nullptr || reader_->DeSerializeFrom(stream);
   }
   bool present = false;
 
  private:
-  Serialization::IDeSerialize* m_reader;
+  Serialization::IDeSerialize* reader_;
 };
 
 // Reads the count of a stored list of parts (`countName`, items named `itemPrefix` and their

@@ -21,10 +21,10 @@ CFunctionProxy::CFunctionProxy(IFunction const* target, Core::EOwnership ownersh
 
 void CFunctionProxy::SetTarget(IFunction const* target, Core::EOwnership ownership) {
   if (target == nullptr) {
-    SetDefaultTarget(m_target);
+    SetDefaultTarget(target_);
     return;
   }
-  m_target.Reset(const_cast<IFunction*>(target), ownership == Core::kOwned ? Core::kOwned : Core::kNotOwned);
+  target_.Reset(const_cast<IFunction*>(target), ownership == Core::kOwned ? Core::kOwned : Core::kNotOwned);
 }
 
 char const* CFunctionProxy::GetType() const {
@@ -32,11 +32,11 @@ char const* CFunctionProxy::GetType() const {
 }
 
 bool CFunctionProxy::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  return FunctionParts::WritePart(stream, "value", m_target.pointer);
+  return FunctionParts::WritePart(stream, "value", target_.pointer);
 }
 
 bool CFunctionProxy::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
-  if (FunctionParts::ReadHolder(stream, "value", m_target, SetDefaultTarget)) return true;
+  if (FunctionParts::ReadHolder(stream, "value", target_, SetDefaultTarget)) return true;
   return stream.IsIncremental();
 }
 

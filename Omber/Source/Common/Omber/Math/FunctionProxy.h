@@ -30,17 +30,17 @@ class CFunctionProxy : public virtual IFunction {
   // Replaces the target; the previous one is deleted when it was owned and differs from the new
   // one. A null target becomes the shared identity, not owned.
   void SetTarget(IFunction const* target, Core::EOwnership ownership);
-  IFunction const& GetTarget() const { return *m_target.pointer; }
-  bool IsTargetOwned() const { return m_target.IsOwned(); }
+  IFunction const& GetTarget() const { return *target_.pointer; }
+  bool IsTargetOwned() const { return target_.IsOwned(); }
 
-  double f(double x) const override { return m_target.pointer->f(x); }
+  double f(double x) const override { return target_.pointer->f(x); }
   IFunction* Clone() const override { return new CFunctionProxy(*this); }
   char const* GetType() const override;
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
  private:
-  Core::TOwnershipWithClone<IFunction> m_target;
+  Core::TOwnershipWithClone<IFunction> target_;
 };
 
 }  // namespace Omber::Math

@@ -48,20 +48,20 @@ class TNFunctionsAggregate<IFunction> : public virtual IFunction, public virtual
  public:
   // `count` empty entries (a negative count gives none), capacity equal to the count.
   explicit TNFunctionsAggregate(int count = 0, Core::EOwnership ownership = Core::kNotOwned)
-      : m_functions(count > 0 ? count : 0), m_ownership(Normalize(ownership)) {}
+      : functions_(count > 0 ? count : 0), ownership_(Normalize(ownership)) {}
 
   TNFunctionsAggregate(TNFunctionsAggregate const& other)
-      : m_functions(other.GetCount()), m_ownership(Core::kOwned) {
+      : functions_(other.GetCount()), ownership_(Core::kOwned) {
     for (int i = 0; i < other.GetCount(); ++i) {
-      IFunction const* entry = other.m_functions[i];
-      m_functions[i] = entry != nullptr ? entry->Clone() : nullptr;
+      IFunction const* entry = other.functions_[i];
+      functions_[i] = entry != nullptr ? entry->Clone() : nullptr;
     }
   }
   TNFunctionsAggregate& operator=(TNFunctionsAggregate const&) = delete;
 
   ~TNFunctionsAggregate() override { Clean(); }
 
-  int GetCount() const override { return m_functions.GetCount(); }
+  int GetCount() const override { return functions_.GetCount(); }
 
   // Entries from `count` upwards are deleted (when owned) and dropped; entries added at the end are
   // empty. A negative count counts as 0.
@@ -70,12 +70,12 @@ class TNFunctionsAggregate<IFunction> : public virtual IFunction, public virtual
     int const current = GetCount();
     if (count == current) return;
     for (int i = count; i < current; ++i) {
-      DeleteIfOwned(m_functions[i]);
-      m_functions[i] = nullptr;
+      DeleteIfOwned(functions_[i]);
+      functions_[i] = nullptr;
     }
-    m_functions.SetCount(count, true);
+    functions_.SetCount(count, true);
     // Slots beyond the old count may hold stale pointers when the buffer was kept.
-    for (int i = current; i < count; ++i) m_functions[i] = nullptr;
+    for (int i = current; i < count; ++i) functions_[i] = nullptr;
   }
 
   // A copy of the aggregate, of the object's own class, owning clones of the entries.
@@ -83,26 +83,26 @@ class TNFunctionsAggregate<IFunction> : public virtual IFunction, public virtual
   IFunction* Clone() const override { return CloneFunctionsAggregate(); }
 
   // The entry at `index` (below GetCount()), or null when it is empty.
-  IFunction const* GetFunctionAt(int index) const { return m_functions[index]; }
+  IFunction const* GetFunctionAt(int index) const { return functions_[index]; }
 
   // Replaces the entry at `index` (nothing happens beyond the count); the previous function is
   // deleted when the entries are owned and it is not the new one.
   void SetFunctionAt(int index, IFunction const* function) {
     if (index < 0 || index >= GetCount()) return;
-    if (m_functions[index] != function) DeleteIfOwned(m_functions[index]);
-    m_functions[index] = function;
+    if (functions_[index] != function) DeleteIfOwned(functions_[index]);
+    functions_[index] = function;
   }
 
-  Core::EOwnership GetOwnership() const { return m_ownership; }
-  void SetOwnership(Core::EOwnership ownership) { m_ownership = Normalize(ownership); }
+  Core::EOwnership GetOwnership() const { return ownership_; }
+  void SetOwnership(Core::EOwnership ownership) { ownership_ = Normalize(ownership); }
 
   // Deletes every entry when owned and leaves no entry; the ownership flag is kept.
   void Clean() {
     for (int i = 0; i < GetCount(); ++i) {
-      DeleteIfOwned(m_functions[i]);
-      m_functions[i] = nullptr;
+      DeleteIfOwned(functions_[i]);
+      functions_[i] = nullptr;
     }
-    m_functions.SetCount(0, true);
+    functions_.SetCount(0, true);
   }
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
@@ -113,35 +113,35 @@ class TNFunctionsAggregate<IFunction> : public virtual IFunction, public virtual
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
  protected:
-  Core::TDynamicVector<IFunction const*> m_functions;
-  Core::EOwnership m_ownership;
+  Core::TDynamicVector<IFunction const*> functions_;
+  Core::EOwnership ownership_;
 
  private:
   static Core::EOwnership Normalize(Core::EOwnership ownership) {
     return ownership == Core::kOwned ? Core::kOwned : Core::kNotOwned;
   }
   void DeleteIfOwned(IFunction const* function) const {
-    if (m_ownership == Core::kOwned) delete function;
+    if (ownership_ == Core::kOwned) delete function;
   }
 
   static void ItemKey(char (&key)[24], int index) { std::snprintf(key, sizeof key, "item%d", index); }
 
   class CListWriter : public virtual Serialization::ISerialize {
    public:
-    explicit CListWriter(TNFunctionsAggregate const& aggregate) : m_aggregate(aggregate) {}
+    explicit CListWriter(TNFunctionsAggregate const& aggregate) : aggregate_(aggregate) {}
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-      int const count = m_aggregate.GetCount();
+      int const count = aggregate_.GetCount();
       bool result = stream.WriteAttribute("itemCount", count);
       for (int i = 0; i < count; ++i) {
         char key[24];
         ItemKey(key, i);
-        result = FunctionParts::WritePart(stream, key, m_aggregate.GetFunctionAt(i)) && result;
+        result = FunctionParts::WritePart(stream, key, aggregate_.GetFunctionAt(i)) && result;
       }
       return result;
     }
 
    private:
-    TNFunctionsAggregate const& m_aggregate;
+    TNFunctionsAggregate const& aggregate_;
   };
 
   // The working list of a reading: one candidate per item (the entry itself when owned, or a
@@ -157,20 +157,20 @@ class TNFunctionsAggregate<IFunction> : public virtual IFunction, public virtual
 // Reads the nested list into the candidates.
 class TNFunctionsAggregate<IFunction>::CListReader : public virtual Serialization::IDeSerialize {
  public:
-  explicit CListReader(std::vector<SCandidate>& candidates) : m_candidates(candidates) {}
+  explicit CListReader(std::vector<SCandidate>& candidates) : candidates_(candidates) {}
 
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
     bool const incremental = stream.IsIncremental();
     int count = 0;
     char key[24];
-    if (!FunctionParts::ReadListCount(stream, "itemCount", "item", static_cast<int>(m_candidates.size()),
+    if (!FunctionParts::ReadListCount(stream, "itemCount", "item", static_cast<int>(candidates_.size()),
                                       count))
       return false;
-    m_candidates.resize(static_cast<std::size_t>(count));
+    candidates_.resize(static_cast<std::size_t>(count));
 
     for (int i = 0; i < count; ++i) {
       ItemKey(key, i);
-      SCandidate& candidate = m_candidates[static_cast<std::size_t>(i)];
+      SCandidate& candidate = candidates_[static_cast<std::size_t>(i)];
       IFunction* function = candidate.function;
       Serialization::TRuntimeDeSerializer<IFunction> reader(&function);
       FunctionParts::CPresence presence(&reader);
@@ -185,32 +185,31 @@ class TNFunctionsAggregate<IFunction>::CListReader : public virtual Serializatio
   }
 
  private:
-  std::vector<SCandidate>& m_candidates;
+  std::vector<SCandidate>& candidates_;
 };
 
 inline bool TNFunctionsAggregate<IFunction>::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
   bool const incremental = stream.IsIncremental();
-  if (m_ownership != Core::kOwned && incremental) {
+  if (ownership_ != Core::kOwned && incremental) {
     // An incremental update never changes an entry the aggregate does not own: it works on clones,
     // which the aggregate then owns.
     for (int i = 0; i < GetCount(); ++i)
-      if (m_functions[i] != nullptr) m_functions[i] = m_functions[i]->Clone();
-    m_ownership = Core::kOwned;
+      if (functions_[i] != nullptr) functions_[i] = functions_[i]->Clone();
+    ownership_ = Core::kOwned;
   }
-  bool const owned = m_ownership == Core::kOwned;
+  bool const owned = ownership_ == Core::kOwned;
   int const previousCount = GetCount();
 
   std::vector<SCandidate> candidates(static_cast<std::size_t>(previousCount));
   if (owned)
     for (int i = 0; i < previousCount; ++i)
-      candidates[static_cast<std::size_t>(i)].function = const_cast<IFunction*>(m_functions[i]);
+      candidates[static_cast<std::size_t>(i)].function = const_cast<IFunction*>(functions_[i]);
 
   CListReader reader(candidates);
   if (!stream.ReadAttribute("functions", reader)) {
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       IFunction* function = candidates[i].function;
-      bool const isEntry =
-          static_cast<int>(i) < previousCount && function == m_functions[static_cast<int>(i)];
+      bool const isEntry = static_cast<int>(i) < previousCount && function == functions_[static_cast<int>(i)];
       if (function != nullptr && !isEntry) delete function;
     }
     if (!incremental) Clean();
@@ -221,19 +220,19 @@ inline bool TNFunctionsAggregate<IFunction>::DeSerializeFrom(Serialization::IRea
   SetCount(count);  // deletes the owned entries from the new length upwards
   for (int i = 0; i < count; ++i) {
     SCandidate const& candidate = candidates[static_cast<std::size_t>(i)];
-    IFunction const* entry = m_functions[i];
+    IFunction const* entry = functions_[i];
     if (candidate.function != nullptr) {
       if (owned && entry != nullptr && entry != candidate.function) delete entry;
-      m_functions[i] = candidate.function;
+      functions_[i] = candidate.function;
     } else if (candidate.storedNull) {
       if (owned) delete entry;
-      m_functions[i] = nullptr;
+      functions_[i] = nullptr;
     } else if (!owned && entry != nullptr) {
       // Kept, but owned from now on: keep a copy of the caller's function instead.
-      m_functions[i] = entry->Clone();
+      functions_[i] = entry->Clone();
     }
   }
-  m_ownership = Core::kOwned;
+  ownership_ = Core::kOwned;
   return true;
 }
 

@@ -34,56 +34,56 @@ class TNFunctionsCombination : public virtual T {
  public:
   TNFunctionsCombination(T const& func1, T const& func2, IBinaryFunction const& combineFunction,
                          Core::EOwnership ownership)
-      : m_func1(const_cast<T*>(&func1)),
-        m_func2(const_cast<T*>(&func2)),
-        m_combineFunction(const_cast<IBinaryFunction*>(&combineFunction)),
-        m_ownership(ownership == Core::kOwned ? Core::kOwned : Core::kNotOwned) {}
+      : func1_(const_cast<T*>(&func1)),
+        func2_(const_cast<T*>(&func2)),
+        combineFunction_(const_cast<IBinaryFunction*>(&combineFunction)),
+        ownership_(ownership == Core::kOwned ? Core::kOwned : Core::kNotOwned) {}
 
   TNFunctionsCombination(TNFunctionsCombination const& other)
-      : m_func1(other.m_func1->Clone()),
-        m_func2(other.m_func2->Clone()),
-        m_combineFunction(other.m_combineFunction->Clone()),
-        m_ownership(Core::kOwned) {}
+      : func1_(other.func1_->Clone()),
+        func2_(other.func2_->Clone()),
+        combineFunction_(other.combineFunction_->Clone()),
+        ownership_(Core::kOwned) {}
   TNFunctionsCombination& operator=(TNFunctionsCombination const&) = delete;
 
   ~TNFunctionsCombination() override {
-    if (m_ownership == Core::kOwned) {
-      delete m_func1;
-      delete m_func2;
-      delete m_combineFunction;
+    if (ownership_ == Core::kOwned) {
+      delete func1_;
+      delete func2_;
+      delete combineFunction_;
     }
   }
 
-  T const& GetFunc1() const { return *m_func1; }
-  T const& GetFunc2() const { return *m_func2; }
-  IBinaryFunction const& GetCombineFunction() const { return *m_combineFunction; }
-  Core::EOwnership GetOwnership() const { return m_ownership; }
+  T const& GetFunc1() const { return *func1_; }
+  T const& GetFunc2() const { return *func2_; }
+  IBinaryFunction const& GetCombineFunction() const { return *combineFunction_; }
+  Core::EOwnership GetOwnership() const { return ownership_; }
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    bool const func1 = FunctionParts::WritePart(stream, "func1", m_func1);
-    bool const func2 = FunctionParts::WritePart(stream, "func2", m_func2);
-    bool const combine = FunctionParts::WritePart(stream, "combineFunction", m_combineFunction);
+    bool const func1 = FunctionParts::WritePart(stream, "func1", func1_);
+    bool const func2 = FunctionParts::WritePart(stream, "func2", func2_);
+    bool const combine = FunctionParts::WritePart(stream, "combineFunction", combineFunction_);
     return func1 && func2 && combine;
   }
 
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
     bool const incremental = stream.IsIncremental();
-    if (m_ownership != Core::kOwned && incremental) {
+    if (ownership_ != Core::kOwned && incremental) {
       // An incremental update never changes a part the combination does not own: it works on
       // clones, which the combination then owns.
-      m_func1 = m_func1->Clone();
-      m_func2 = m_func2->Clone();
-      m_combineFunction = m_combineFunction->Clone();
-      m_ownership = Core::kOwned;
+      func1_ = func1_->Clone();
+      func2_ = func2_->Clone();
+      combineFunction_ = combineFunction_->Clone();
+      ownership_ = Core::kOwned;
     }
-    bool const owned = m_ownership == Core::kOwned;
+    bool const owned = ownership_ == Core::kOwned;
     auto const buildDefault = [this] { return _BuildDefault(); };
-    bool const func1 = FunctionParts::ReadOwnedPart(stream, "func1", m_func1, owned, buildDefault);
-    bool const func2 = FunctionParts::ReadOwnedPart(stream, "func2", m_func2, owned, buildDefault);
-    bool const combine =
-        FunctionParts::ReadOwnedPart(stream, "combineFunction", m_combineFunction, owned,
-                                     [] { return BinaryFunctionObjectsLibrary::Average().Clone(); });
-    m_ownership = Core::kOwned;
+    bool const func1 = FunctionParts::ReadOwnedPart(stream, "func1", func1_, owned, buildDefault);
+    bool const func2 = FunctionParts::ReadOwnedPart(stream, "func2", func2_, owned, buildDefault);
+    bool const combine = FunctionParts::ReadOwnedPart(stream, "combineFunction", combineFunction_, owned, [] {
+      return BinaryFunctionObjectsLibrary::Average().Clone();
+    });
+    ownership_ = Core::kOwned;
     return (func1 && func2 && combine) || incremental;
   }
 
@@ -91,12 +91,12 @@ class TNFunctionsCombination : public virtual T {
   // A new default operand, owned by the caller.
   virtual T* _BuildDefault() const = 0;
 
-  double Combine(double value1, double value2) const { return m_combineFunction->f(value1, value2); }
+  double Combine(double value1, double value2) const { return combineFunction_->f(value1, value2); }
 
-  T* m_func1;
-  T* m_func2;
-  IBinaryFunction* m_combineFunction;
-  Core::EOwnership m_ownership;
+  T* func1_;
+  T* func2_;
+  IBinaryFunction* combineFunction_;
+  Core::EOwnership ownership_;
 };
 
 class CFunctionsCombination : public TNFunctionsCombination<IFunction> {
@@ -109,8 +109,8 @@ class CFunctionsCombination : public TNFunctionsCombination<IFunction> {
   CFunctionsCombination(CFunctionsCombination const& other) = default;
 
   double f(double x) const override {
-    double const value1 = m_func1->f(x);
-    return Combine(value1, m_func2->f(x));
+    double const value1 = func1_->f(x);
+    return Combine(value1, func2_->f(x));
   }
   IFunction* Clone() const override { return new CFunctionsCombination(*this); }
   char const* GetType() const override;

@@ -18,7 +18,7 @@ class CFunctionsComposition : public TNFunctionsAggregate<IFunction> {
   double f(double x) const override {
     double y = x;
     for (int i = 0; i < GetCount(); ++i)
-      if (IFunction const* entry = m_functions[i]) y = entry->f(y);
+      if (IFunction const* entry = functions_[i]) y = entry->f(y);
     return y;
   }
   TNFunctionsAggregate* CloneFunctionsAggregate() const override { return new CFunctionsComposition(*this); }

@@ -26,9 +26,9 @@ class TFunctionsOperation : public TNFunctionsAggregate<IFunction> {
   double f(double x) const override {
     int const count = GetCount();
     if (count == 0) return 0.0;
-    double acc = m_functions[0] != nullptr ? m_functions[0]->f(x) : 0.0;
+    double acc = functions_[0] != nullptr ? functions_[0]->f(x) : 0.0;
     for (int i = 1; i < count; ++i)
-      if (IFunction const* entry = m_functions[i]) acc = Op(acc, entry->f(x));
+      if (IFunction const* entry = functions_[i]) acc = Op(acc, entry->f(x));
     return acc;
   }
   TNFunctionsAggregate* CloneFunctionsAggregate() const override { return new TFunctionsOperation(*this); }

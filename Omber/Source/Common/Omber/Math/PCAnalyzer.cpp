@@ -9,67 +9,67 @@
 
 namespace Omber::Math {
 
-PCAnalyzer::PCAnalyzer(int variablesCount) : variablesCount(std::max(variablesCount, 0)) {}
+PCAnalyzer::PCAnalyzer(int variablesCount) : variablesCount_(std::max(variablesCount, 0)) {}
 
 void PCAnalyzer::SetVariablesCount(int count) {
   count = std::max(count, 0);
-  if (count == variablesCount) return;
-  variablesCount = count;
+  if (count == variablesCount_) return;
+  variablesCount_ = count;
   ResetData();
 }
 
 void PCAnalyzer::ResetData() {
-  values.resize(0, 0);
-  eigenValues.resize(0, 0);
-  eigenVectors.resize(0, 0);
-  inverseEigenVectors.resize(0, 0);
-  dirty = true;
+  values_.resize(0, 0);
+  eigenValues_.resize(0, 0);
+  eigenVectors_.resize(0, 0);
+  inverseEigenVectors_.resize(0, 0);
+  dirty_ = true;
 }
 
 void PCAnalyzer::AddValues(double const* row) {
   if (row == nullptr) return;
-  Eigen::Index const rows = values.rows();
+  Eigen::Index const rows = values_.rows();
   // After a reset the matrix has no column; the new row sets them.
-  values.conservativeResize(rows + 1, variablesCount);
-  for (int c = 0; c < variablesCount; ++c) values(rows, c) = row[c];
-  dirty = true;
+  values_.conservativeResize(rows + 1, variablesCount_);
+  for (int c = 0; c < variablesCount_; ++c) values_(rows, c) = row[c];
+  dirty_ = true;
 }
 
 void PCAnalyzer::SetValues(Eigen::MatrixXd const& newValues) {
-  values = newValues;
-  variablesCount =
+  values_ = newValues;
+  variablesCount_ =
       static_cast<int>(std::min<Eigen::Index>(newValues.cols(), std::numeric_limits<int>::max()));
-  if (values.cols() != variablesCount) values.conservativeResize(values.rows(), variablesCount);
-  dirty = true;
+  if (values_.cols() != variablesCount_) values_.conservativeResize(values_.rows(), variablesCount_);
+  dirty_ = true;
 }
 
 bool PCAnalyzer::HasAnalysis() const {
-  Eigen::Index const n = variablesCount;
-  return n > 0 && eigenVectors.rows() == n && eigenVectors.cols() == n && inverseEigenVectors.rows() == n &&
-         inverseEigenVectors.cols() == n;
+  Eigen::Index const n = variablesCount_;
+  return n > 0 && eigenVectors_.rows() == n && eigenVectors_.cols() == n &&
+         inverseEigenVectors_.rows() == n && inverseEigenVectors_.cols() == n;
 }
 
 void PCAnalyzer::ComputeAnalysis() {
-  if (!dirty || values.size() == 0) return;
-  Eigen::MatrixXd const centred = values.rowwise() - values.colwise().mean();
+  if (!dirty_ || values_.size() == 0) return;
+  Eigen::MatrixXd const centred = values_.rowwise() - values_.colwise().mean();
   Eigen::MatrixXd const scatter = centred.transpose() * centred;
   Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> const solver(scatter, Eigen::ComputeEigenvectors);
-  eigenValues = solver.eigenvalues();
-  eigenVectors = solver.eigenvectors();
-  inverseEigenVectors = eigenVectors.transpose();
-  dirty = false;
+  eigenValues_ = solver.eigenvalues();
+  eigenVectors_ = solver.eigenvectors();
+  inverseEigenVectors_ = eigenVectors_.transpose();
+  dirty_ = false;
 }
 
 double PCAnalyzer::ComputeAccuracy(int count) const {
-  Eigen::Index const size = eigenValues.size();
+  Eigen::Index const size = eigenValues_.size();
   // Both sums run in index order, so that asking for every component gives
   // exactly 1 whatever the eigenvalues are.
   double total = 0.0;
-  for (Eigen::Index i = 0; i < size; ++i) total += eigenValues(i);
+  for (Eigen::Index i = 0; i < size; ++i) total += eigenValues_(i);
   Eigen::Index const k = std::min<Eigen::Index>(count, size);
   if (k < 1) return 0.0;
   double part = 0.0;
-  for (Eigen::Index i = size - k; i < size; ++i) part += eigenValues(i);
+  for (Eigen::Index i = size - k; i < size; ++i) part += eigenValues_(i);
   return total != 0.0 ? part / total : part;
 }
 
@@ -85,14 +85,14 @@ void PCAnalyzer::MultiplyRow(double const* in, Eigen::MatrixXd const& matrix, do
 }
 
 Eigen::MatrixXd PCAnalyzer::GetNormalizedProjectedData() const {
-  if (!HasAnalysis() || values.cols() != variablesCount) return Eigen::MatrixXd();
-  Eigen::Index const rows = values.rows();
-  Eigen::Index const n = variablesCount;
+  if (!HasAnalysis() || values_.cols() != variablesCount_) return Eigen::MatrixXd();
+  Eigen::Index const rows = values_.rows();
+  Eigen::Index const n = variablesCount_;
   Eigen::MatrixXd projected(rows, n);
   Eigen::RowVectorXd row(n);
   for (Eigen::Index r = 0; r < rows; ++r) {
-    row = values.row(r);
-    MultiplyRow(row.data(), eigenVectors, row.data());
+    row = values_.row(r);
+    MultiplyRow(row.data(), eigenVectors_, row.data());
     projected.row(r) = row;
   }
   if (rows == 0) return projected;
@@ -122,12 +122,12 @@ Eigen::MatrixXd PCAnalyzer::GetNormalizedProjectedData() const {
 
 void PCAnalyzer::ProjectValues(double* row) const {
   if (row == nullptr || !HasAnalysis()) return;
-  MultiplyRow(row, eigenVectors, row);
+  MultiplyRow(row, eigenVectors_, row);
 }
 
 void PCAnalyzer::UnProjectValues(double* row) const {
   if (row == nullptr || !HasAnalysis()) return;
-  MultiplyRow(row, inverseEigenVectors, row);
+  MultiplyRow(row, inverseEigenVectors_, row);
 }
 
 }  // namespace Omber::Math

@@ -62,19 +62,19 @@ class PCAnalyzer {
   // undoing ProjectValues. A null row is ignored.
   void UnProjectValues(double* row) const;
 
-  int GetVariablesCount() const { return variablesCount; }
+  int GetVariablesCount() const { return variablesCount_; }
   // True when observations were added or dropped since the last analysis.
-  bool IsDirty() const { return dirty; }
+  bool IsDirty() const { return dirty_; }
   // True when eigenvectors of the current variable count are there (n > 0).
   bool HasAnalysis() const;
   // The observations, one row each, n columns (no row at all after a reset).
-  Eigen::MatrixXd const& GetValues() const { return values; }
+  Eigen::MatrixXd const& GetValues() const { return values_; }
   // n x 1, increasing; empty before the first analysis.
-  Eigen::MatrixXd const& GetEigenValues() const { return eigenValues; }
+  Eigen::MatrixXd const& GetEigenValues() const { return eigenValues_; }
   // n x n, unit columns in the order of the eigenvalues.
-  Eigen::MatrixXd const& GetEigenVectors() const { return eigenVectors; }
+  Eigen::MatrixXd const& GetEigenVectors() const { return eigenVectors_; }
   // n x n, the transpose of the eigenvectors.
-  Eigen::MatrixXd const& GetInverseEigenVectors() const { return inverseEigenVectors; }
+  Eigen::MatrixXd const& GetInverseEigenVectors() const { return inverseEigenVectors_; }
 
   // Multiplies the n values at `in` (a row) by the n x n `matrix` into `out`,
   // summing each entry in index order. Every projection of the analysis and
@@ -84,12 +84,12 @@ class PCAnalyzer {
   static void MultiplyRow(double const* in, Eigen::MatrixXd const& matrix, double* out);
 
  private:
-  Eigen::MatrixXd values;
-  int variablesCount;
-  bool dirty = true;
-  Eigen::MatrixXd eigenValues;
-  Eigen::MatrixXd eigenVectors;
-  Eigen::MatrixXd inverseEigenVectors;
+  Eigen::MatrixXd values_;
+  int variablesCount_;
+  bool dirty_ = true;
+  Eigen::MatrixXd eigenValues_;
+  Eigen::MatrixXd eigenVectors_;
+  Eigen::MatrixXd inverseEigenVectors_;
 };
 
 }  // namespace Omber::Math

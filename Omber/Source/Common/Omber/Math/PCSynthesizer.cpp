@@ -54,12 +54,12 @@ int ToIndex(std::size_t index) {
 
 }  // namespace
 
-PCSynthesizer::PCSynthesizer(PCAnalyzer const& analyzer) : analyzer(analyzer) {}
+PCSynthesizer::PCSynthesizer(PCAnalyzer const& analyzer) : analyzer_(analyzer) {}
 
 void PCSynthesizer::Initialize() {
-  Eigen::Index const n = analyzer.GetVariablesCount();
-  Eigen::MatrixXd const& values = analyzer.GetValues();
-  if (values.size() == 0 || n < 2 || values.cols() != n || !analyzer.HasAnalysis()) return;
+  Eigen::Index const n = analyzer_.GetVariablesCount();
+  Eigen::MatrixXd const& values = analyzer_.GetValues();
+  if (values.size() == 0 || n < 2 || values.cols() != n || !analyzer_.HasAnalysis()) return;
 
   Eigen::Index const snapshots = values.rows();
   Eigen::Index const xColumn = n - 1;
@@ -68,7 +68,7 @@ void PCSynthesizer::Initialize() {
   Eigen::RowVectorXd row(n);
   for (Eigen::Index r = 0; r < snapshots; ++r) {
     row = values.row(r);
-    PCAnalyzer::MultiplyRow(row.data(), analyzer.GetEigenVectors(), row.data());
+    PCAnalyzer::MultiplyRow(row.data(), analyzer_.GetEigenVectors(), row.data());
     projected.row(r) = row;
   }
 
@@ -118,22 +118,22 @@ void PCSynthesizer::Initialize() {
     coords.push_back(projected(r, xColumn));
     coords.push_back(projected(r, yColumn));
   }
-  triangles = Delaunay::Triangulate(coords);
-  points = std::move(projected);
-  xMin = newXMin;
-  xMax = newXMax;
-  yMin = newYMin;
-  yMax = newYMax;
+  triangles_ = Delaunay::Triangulate(coords);
+  points_ = std::move(projected);
+  xMin_ = newXMin;
+  xMax_ = newXMax;
+  yMin_ = newYMin;
+  yMax_ = newYMax;
 }
 
 int PCSynthesizer::Synthesize2D(double x, double y, double* out) const {
-  Eigen::Index const n = analyzer.GetVariablesCount();
-  if (n < 2 || out == nullptr || !analyzer.HasAnalysis()) return -1;
+  Eigen::Index const n = analyzer_.GetVariablesCount();
+  if (n < 2 || out == nullptr || !analyzer_.HasAnalysis()) return -1;
   Eigen::Index const xColumn = n - 1;
   Eigen::Index const yColumn = n - 2;
 
-  double const X = x * (xMax - xMin) + xMin;
-  double const Y = y * (yMax - yMin) + yMin;
+  double const X = x * (xMax_ - xMin_) + xMin_;
+  double const Y = y * (yMax_ - yMin_) + yMin_;
   out[xColumn] = X;
   out[yColumn] = Y;
 
@@ -141,14 +141,14 @@ int PCSynthesizer::Synthesize2D(double x, double y, double* out) const {
   // triangles index its points, whose columns must match the output row.
   std::size_t const* found = nullptr;
   SWeights weights{};
-  if (points.cols() == n) {
+  if (points_.cols() == n) {
     // The exact test first, so that a point inside a triangle always takes
     // the first such triangle; the slack only fills the gaps that rounding
     // leaves along edges and on the border.
     for (double slack : {0.0, kWeightSlack}) {
-      for (std::size_t t = 0; t + 2 < triangles.size() && found == nullptr; t += 3)
-        if (ComputeWeights(points, xColumn, yColumn, &triangles[t], X, Y, slack, weights))
-          found = &triangles[t];
+      for (std::size_t t = 0; t + 2 < triangles_.size() && found == nullptr; t += 3)
+        if (ComputeWeights(points_, xColumn, yColumn, &triangles_[t], X, Y, slack, weights))
+          found = &triangles_[t];
       if (found != nullptr) break;
     }
   }
@@ -159,7 +159,7 @@ int PCSynthesizer::Synthesize2D(double x, double y, double* out) const {
     auto const i1 = static_cast<Eigen::Index>(found[1]);
     auto const i2 = static_cast<Eigen::Index>(found[2]);
     for (Eigen::Index c = 0; c < n - 2; ++c)
-      out[c] = weights.w0 * points(i0, c) + weights.w1 * points(i1, c) + weights.w2 * points(i2, c);
+      out[c] = weights.w0 * points_(i0, c) + weights.w1 * points_(i1, c) + weights.w2 * points_(i2, c);
     if (weights.w1 > weights.w0 && weights.w1 > weights.w2)
       result = ToIndex(found[1]);
     else if (weights.w2 > weights.w0)
@@ -168,19 +168,19 @@ int PCSynthesizer::Synthesize2D(double x, double y, double* out) const {
       result = ToIndex(found[0]);
   }
 
-  PCAnalyzer::MultiplyRow(out, analyzer.GetInverseEigenVectors(), out);
+  PCAnalyzer::MultiplyRow(out, analyzer_.GetInverseEigenVectors(), out);
   return result;
 }
 
 void PCSynthesizer::Project2D(double* row, double& x, double& y) const {
-  Eigen::Index const n = analyzer.GetVariablesCount();
-  if (n < 2 || row == nullptr || !analyzer.HasAnalysis()) return;
-  PCAnalyzer::MultiplyRow(row, analyzer.GetEigenVectors(), row);
+  Eigen::Index const n = analyzer_.GetVariablesCount();
+  if (n < 2 || row == nullptr || !analyzer_.HasAnalysis()) return;
+  PCAnalyzer::MultiplyRow(row, analyzer_.GetEigenVectors(), row);
   x = 0.0;
   y = 0.0;
-  if (xMax != xMin && yMax != yMin) {
-    x = (row[n - 1] - xMin) / (xMax - xMin);
-    y = (row[n - 2] - yMin) / (yMax - yMin);
+  if (xMax_ != xMin_ && yMax_ != yMin_) {
+    x = (row[n - 1] - xMin_) / (xMax_ - xMin_);
+    y = (row[n - 2] - yMin_) / (yMax_ - yMin_);
   }
 }
 

@@ -57,22 +57,22 @@ class PCSynthesizer {
 
   // The projected observations, then the four corners (xMin, yMin), (xMax,
   // yMin), (xMin, yMax), (xMax, yMax); n columns.
-  Eigen::MatrixXd const& GetPoints() const { return points; }
+  Eigen::MatrixXd const& GetPoints() const { return points_; }
   // Point indices, three per triangle.
-  std::vector<std::size_t> const& GetTriangles() const { return triangles; }
-  double GetXMin() const { return xMin; }
-  double GetXMax() const { return xMax; }
-  double GetYMin() const { return yMin; }
-  double GetYMax() const { return yMax; }
+  std::vector<std::size_t> const& GetTriangles() const { return triangles_; }
+  double GetXMin() const { return xMin_; }
+  double GetXMax() const { return xMax_; }
+  double GetYMin() const { return yMin_; }
+  double GetYMax() const { return yMax_; }
 
  private:
-  PCAnalyzer const& analyzer;
-  Eigen::MatrixXd points;
-  double xMin = 0.0;
-  double xMax = 0.0;
-  double yMin = 0.0;
-  double yMax = 0.0;
-  std::vector<std::size_t> triangles;
+  PCAnalyzer const& analyzer_;
+  Eigen::MatrixXd points_;
+  double xMin_ = 0.0;
+  double xMax_ = 0.0;
+  double yMin_ = 0.0;
+  double yMax_ = 0.0;
+  std::vector<std::size_t> triangles_;
 };
 
 }  // namespace Omber::Math

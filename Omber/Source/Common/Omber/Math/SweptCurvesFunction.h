@@ -39,11 +39,11 @@ class CSweptCurvesFunction : public virtual IBinaryFunction {
   // Deletes the stored curves and releases the history's storage; Init must come before the next
   // push.
   void Clear();
-  void SetDuration(double seconds) { m_duration = seconds; }
-  double GetDuration() const { return m_duration; }
+  void SetDuration(double seconds) { duration_ = seconds; }
+  double GetDuration() const { return duration_; }
   // Keeps a clone of `curve` as the default curve and deletes the previous one.
   void SetDefaultValue(IFunction const& curve);
-  IFunction const& GetDefaultValue() const { return *m_defaultValue; }
+  IFunction const& GetDefaultValue() const { return *defaultValue_; }
 
   // Appends a point holding a clone of `curve`, deleting the curve of the slot it overwrites.
   // Refused (false, nothing changes) before Init or after Clear, for a time that is not finite, and
@@ -53,9 +53,9 @@ class CSweptCurvesFunction : public virtual IBinaryFunction {
   // nothing.
   void ResetCurrentTime(double time);
 
-  int GetCapacity() const { return m_values.GetCount(); }
-  int GetPointsCount() const { return m_pointsCount; }
-  double GetPointsPerSecond() const { return m_pointsPerSecond; }
+  int GetCapacity() const { return values_.GetCount(); }
+  int GetPointsCount() const { return pointsCount_; }
+  double GetPointsPerSecond() const { return pointsPerSecond_; }
 
   double f(double x, double y) const override;
   IBinaryFunction* Clone() const override { return new CSweptCurvesFunction(*this); }
@@ -68,14 +68,14 @@ class CSweptCurvesFunction : public virtual IBinaryFunction {
   bool ReadCurves(Serialization::IReadDataStream const& stream);
   bool ReadDefaultCurve(Serialization::IReadDataStream const& stream);
 
-  IFunction* m_defaultValue;
-  Core::TDynamicVector<IFunction*> m_values;
-  Core::TDynamicVector<double> m_times;
-  int m_currentIndex;
-  int m_mask;
-  int m_pointsCount;
-  double m_duration;
-  double m_pointsPerSecond;
+  IFunction* defaultValue_;
+  Core::TDynamicVector<IFunction*> values_;
+  Core::TDynamicVector<double> times_;
+  int currentIndex_;
+  int mask_;
+  int pointsCount_;
+  double duration_;
+  double pointsPerSecond_;
 };
 
 }  // namespace Omber::Math

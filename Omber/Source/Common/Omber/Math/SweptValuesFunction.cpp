@@ -91,68 +91,67 @@ bool IsConsistent(double const* times, int valuesCount, int timesCount, int curr
 }  // namespace SweptDetail
 
 CSweptValues::CSweptValues()
-    : m_defaultValue(0.0),
-      m_currentIndex(-1),
-      m_mask(0),
-      m_pointsCount(0),
-      m_duration(0.0),
-      m_pointsPerSecond(0.0) {}
+    : defaultValue_(0.0),
+      currentIndex_(-1),
+      mask_(0),
+      pointsCount_(0),
+      duration_(0.0),
+      pointsPerSecond_(0.0) {}
 
 void CSweptValues::Init(int count) {
   int const capacity = SweptDetail::CapacityFor(count);
-  m_values.SetCount(capacity, true);
-  m_times.SetCount(capacity, true);
-  for (int i = 0; i < capacity; ++i) m_values[i] = 0.0;
-  m_currentIndex = -1;
-  m_mask = capacity - 1;
-  m_pointsCount = 0;
+  values_.SetCount(capacity, true);
+  times_.SetCount(capacity, true);
+  for (int i = 0; i < capacity; ++i) values_[i] = 0.0;
+  currentIndex_ = -1;
+  mask_ = capacity - 1;
+  pointsCount_ = 0;
 }
 
 void CSweptValues::Clear() {
-  SweptDetail::ReleaseStorage(m_values);
-  SweptDetail::ReleaseStorage(m_times);
-  m_currentIndex = -1;
-  m_mask = 0;
-  m_pointsCount = 0;
+  SweptDetail::ReleaseStorage(values_);
+  SweptDetail::ReleaseStorage(times_);
+  currentIndex_ = -1;
+  mask_ = 0;
+  pointsCount_ = 0;
 }
 
 bool CSweptValues::PushValue(double time, double value) {
-  int const capacity = m_values.GetCount();
+  int const capacity = values_.GetCount();
   if (capacity == 0 || !std::isfinite(time)) return false;
-  if (m_currentIndex != -1 && !(time > m_times[SweptDetail::NewestSlot(m_currentIndex, m_mask)]))
-    return false;
-  m_currentIndex = (m_currentIndex + 1) & m_mask;
-  m_pointsCount = std::min(m_pointsCount + 1, capacity);
-  m_values[m_currentIndex] = value;
-  m_times[m_currentIndex] = time;
-  if (m_pointsCount >= 2) {
-    double const oldestTime = m_times[SweptDetail::OldestSlot(m_currentIndex, m_mask, m_pointsCount)];
-    m_pointsPerSecond = (m_pointsCount - 1) / (time - oldestTime);
+  if (currentIndex_ != -1 && !(time > times_[SweptDetail::NewestSlot(currentIndex_, mask_)])) return false;
+  currentIndex_ = (currentIndex_ + 1) & mask_;
+  pointsCount_ = std::min(pointsCount_ + 1, capacity);
+  values_[currentIndex_] = value;
+  times_[currentIndex_] = time;
+  if (pointsCount_ >= 2) {
+    double const oldestTime = times_[SweptDetail::OldestSlot(currentIndex_, mask_, pointsCount_)];
+    pointsPerSecond_ = (pointsCount_ - 1) / (time - oldestTime);
   }
   return true;
 }
 
 void CSweptValues::ResetCurrentTime(double time) {
-  if (m_pointsCount == 0) return;
-  double const shift = time - m_times[SweptDetail::NewestSlot(m_currentIndex, m_mask)];
-  for (int i = 0; i < m_times.GetCount(); ++i) m_times[i] += shift;
+  if (pointsCount_ == 0) return;
+  double const shift = time - times_[SweptDetail::NewestSlot(currentIndex_, mask_)];
+  for (int i = 0; i < times_.GetCount(); ++i) times_[i] += shift;
 }
 
 double CSweptValues::f(double x) const {
   SweptDetail::SLocation const location =
-      SweptDetail::Locate(m_times.GetData(), m_currentIndex, m_mask, m_pointsCount, m_pointsPerSecond, x);
+      SweptDetail::Locate(times_.GetData(), currentIndex_, mask_, pointsCount_, pointsPerSecond_, x);
   switch (location.kind) {
     case SweptDetail::SLocation::kNewest:
-      return m_values[location.slot];
+      return values_[location.slot];
     case SweptDetail::SLocation::kInterpolate: {
-      double const a = m_values[location.slot];
-      double const b = m_values[location.nextSlot];
+      double const a = values_[location.slot];
+      double const b = values_[location.nextSlot];
       return a + (b - a) * location.frac;
     }
     case SweptDetail::SLocation::kDefault:
       break;
   }
-  return m_defaultValue;
+  return defaultValue_;
 }
 
 char const* CSweptValues::GetType() const {
@@ -163,15 +162,14 @@ bool CSweptValues::SerializeTo(Serialization::IWriteDataStream& stream) const {
   using Vector = Core::TDynamicVector<double>;
   bool result = stream.WriteAttribute("version", 1);
   result =
-      stream.WriteAttribute("values", Serialization::TVectorSerializer<Vector>(m_values, "value")) && result;
-  result =
-      stream.WriteAttribute("times", Serialization::TVectorSerializer<Vector>(m_times, "time")) && result;
-  result = stream.WriteAttribute("currentIndex", m_currentIndex) && result;
-  result = stream.WriteAttribute("mask", m_mask) && result;
-  result = stream.WriteAttribute("pointsCount", m_pointsCount) && result;
-  result = stream.WriteAttribute("duration", m_duration) && result;
-  result = stream.WriteAttribute("pointsPerSecond", m_pointsPerSecond) && result;
-  result = stream.WriteAttribute("defaultValue", m_defaultValue) && result;
+      stream.WriteAttribute("values", Serialization::TVectorSerializer<Vector>(values_, "value")) && result;
+  result = stream.WriteAttribute("times", Serialization::TVectorSerializer<Vector>(times_, "time")) && result;
+  result = stream.WriteAttribute("currentIndex", currentIndex_) && result;
+  result = stream.WriteAttribute("mask", mask_) && result;
+  result = stream.WriteAttribute("pointsCount", pointsCount_) && result;
+  result = stream.WriteAttribute("duration", duration_) && result;
+  result = stream.WriteAttribute("pointsPerSecond", pointsPerSecond_) && result;
+  result = stream.WriteAttribute("defaultValue", defaultValue_) && result;
   return result;
 }
 
@@ -191,30 +189,30 @@ bool CSweptValues::DeSerializeFrom(Serialization::IReadDataStream const& stream)
   int version = 0;
   bool all = stream.ReadAttribute("version", version);
 
-  Serialization::TDynamicVectorDeSerializer<Vector> valuesReader(m_values, "value");
-  Serialization::TDynamicVectorDeSerializer<Vector> timesReader(m_times, "time");
+  Serialization::TDynamicVectorDeSerializer<Vector> valuesReader(values_, "value");
+  Serialization::TDynamicVectorDeSerializer<Vector> timesReader(times_, "time");
   bool const values = stream.ReadAttribute("values", valuesReader);
   bool const times = stream.ReadAttribute("times", timesReader);
   // On a full stream a list that cannot be read leaves no usable history: the old slots must not
   // be mixed with the new fields.
-  if (!values && !incremental) SweptDetail::ReleaseStorage(m_values);
-  if (!times && !incremental) SweptDetail::ReleaseStorage(m_times);
+  if (!values && !incremental) SweptDetail::ReleaseStorage(values_);
+  if (!times && !incremental) SweptDetail::ReleaseStorage(times_);
   all = values && times && all;
 
-  all = ReadField(stream, "currentIndex", m_currentIndex) && all;
-  all = ReadField(stream, "mask", m_mask) && all;
-  all = ReadField(stream, "pointsCount", m_pointsCount) && all;
-  all = ReadField(stream, "duration", m_duration) && all;
-  all = ReadField(stream, "pointsPerSecond", m_pointsPerSecond) && all;
-  all = ReadField(stream, "defaultValue", m_defaultValue) && all;
+  all = ReadField(stream, "currentIndex", currentIndex_) && all;
+  all = ReadField(stream, "mask", mask_) && all;
+  all = ReadField(stream, "pointsCount", pointsCount_) && all;
+  all = ReadField(stream, "duration", duration_) && all;
+  all = ReadField(stream, "pointsPerSecond", pointsPerSecond_) && all;
+  all = ReadField(stream, "defaultValue", defaultValue_) && all;
 
-  if (SweptDetail::IsConsistent(m_times.GetData(), m_values.GetCount(), m_times.GetCount(), m_currentIndex,
-                                m_mask, m_pointsCount))
+  if (SweptDetail::IsConsistent(times_.GetData(), values_.GetCount(), times_.GetCount(), currentIndex_, mask_,
+                                pointsCount_))
     return all || incremental;
 
   Clear();
-  m_currentIndex = 0;
-  m_defaultValue = 0.0;
+  currentIndex_ = 0;
+  defaultValue_ = 0.0;
   return incremental;
 }
 

@@ -84,10 +84,10 @@ class CSweptValues : public virtual IFunction {
   // Releases the history's storage: no point and no capacity; Init must come before the next push.
   void Clear();
   // The window length in seconds, kept and stored for the users; evaluation does not read it.
-  void SetDuration(double seconds) { m_duration = seconds; }
-  double GetDuration() const { return m_duration; }
-  void SetDefaultValue(double value) { m_defaultValue = value; }
-  double GetDefaultValue() const { return m_defaultValue; }
+  void SetDuration(double seconds) { duration_ = seconds; }
+  double GetDuration() const { return duration_; }
+  void SetDefaultValue(double value) { defaultValue_ = value; }
+  double GetDefaultValue() const { return defaultValue_; }
 
   // Appends a point, overwriting the oldest when the ring is full. Refused (false, nothing changes)
   // before Init or after Clear, for a time that is not finite, and for a time not strictly later
@@ -97,10 +97,10 @@ class CSweptValues : public virtual IFunction {
   // with no point it does nothing.
   void ResetCurrentTime(double time);
 
-  int GetCapacity() const { return m_values.GetCount(); }
-  int GetPointsCount() const { return m_pointsCount; }
-  int GetCurrentIndex() const { return m_currentIndex; }
-  double GetPointsPerSecond() const { return m_pointsPerSecond; }
+  int GetCapacity() const { return values_.GetCount(); }
+  int GetPointsCount() const { return pointsCount_; }
+  int GetCurrentIndex() const { return currentIndex_; }
+  double GetPointsPerSecond() const { return pointsPerSecond_; }
 
   double f(double x) const override;
   IFunction* Clone() const override { return new CSweptValues(*this); }
@@ -109,14 +109,14 @@ class CSweptValues : public virtual IFunction {
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
  private:
-  double m_defaultValue;
-  Core::TDynamicVector<double> m_values;
-  Core::TDynamicVector<double> m_times;
-  int m_currentIndex;
-  int m_mask;
-  int m_pointsCount;
-  double m_duration;
-  double m_pointsPerSecond;
+  double defaultValue_;
+  Core::TDynamicVector<double> values_;
+  Core::TDynamicVector<double> times_;
+  int currentIndex_;
+  int mask_;
+  int pointsCount_;
+  double duration_;
+  double pointsPerSecond_;
 };
 
 }  // namespace Omber::Math

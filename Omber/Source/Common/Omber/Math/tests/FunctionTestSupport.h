@@ -18,69 +18,69 @@ namespace Omber::Math::Testing {
 // stream it wraps: the form in which an undo snapshot holds only what changed.
 class CIncrementalView : public virtual Serialization::IReadDataStream {
  public:
-  explicit CIncrementalView(Serialization::IReadDataStream const& inner) : m_inner(inner) {}
+  explicit CIncrementalView(Serialization::IReadDataStream const& inner) : inner_(inner) {}
 
   bool IsIncremental() const override { return true; }
   bool ReadAttribute(char const* name, bool& value) const override {
-    return m_inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(char const* name, int& value) const override {
-    return m_inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(char const* name, long long& value) const override {
-    return m_inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(char const* name, float& value) const override {
-    return m_inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(char const* name, double& value) const override {
-    return m_inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(char const* name, char*& value) const override {
-    return m_inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(char const* name, unsigned char*& data, int& size) const override {
-    return m_inner.ReadAttribute(name, data, size);
+    return inner_.ReadAttribute(name, data, size);
   }
   bool ReadAttribute(char const* name, unsigned char*& data, unsigned long& size) const override {
-    return m_inner.ReadAttribute(name, data, size);
+    return inner_.ReadAttribute(name, data, size);
   }
   bool ReadAttribute(char const* name, Serialization::IDeSerialize& object) const override {
     CNested nested(object);
-    return m_inner.ReadAttribute(name, nested);
+    return inner_.ReadAttribute(name, nested);
   }
   bool ReadBinaryAttribute(char const* name, unsigned char* buffer, unsigned long& size) const override {
-    return m_inner.ReadBinaryAttribute(name, buffer, size);
+    return inner_.ReadBinaryAttribute(name, buffer, size);
   }
   Containers::IConstNamedAttributes const* GetReadMetadata() const override {
-    return m_inner.GetReadMetadata();
+    return inner_.GetReadMetadata();
   }
 
  private:
   class CNested : public virtual Serialization::IDeSerialize {
    public:
-    explicit CNested(Serialization::IDeSerialize& object) : m_object(object) {}
+    explicit CNested(Serialization::IDeSerialize& object) : object_(object) {}
     bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
       CIncrementalView view(stream);
-      return m_object.DeSerializeFrom(view);
+      return object_.DeSerializeFrom(view);
     }
 
    private:
-    Serialization::IDeSerialize& m_object;
+    Serialization::IDeSerialize& object_;
   };
 
-  Serialization::IReadDataStream const& m_inner;
+  Serialization::IReadDataStream const& inner_;
 };
 
 // A nested object whose content is written by a function: builds hand-made stored forms.
 class CNestedWriter : public virtual Serialization::ISerialize {
  public:
   explicit CNestedWriter(std::function<bool(Serialization::IWriteDataStream&)> write)
-      : m_write(std::move(write)) {}
-  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return m_write(stream); }
+      : write_(std::move(write)) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return write_(stream); }
 
  private:
-  std::function<bool(Serialization::IWriteDataStream&)> m_write;
+  std::function<bool(Serialization::IWriteDataStream&)> write_;
 };
 
 // Writes `object` as a typed object under "function" into an XML data object, prints it, loads the
@@ -111,25 +111,25 @@ std::unique_ptr<I> RoundTripXml(I const& object, std::string* text = nullptr) {
 // it can be stored and rebuilt. Stored form: "slope" (double).
 class CCountedFunction : public virtual IFunction {
  public:
-  explicit CCountedFunction(double slope = 1.0) : m_slope(slope) { ++s_live; }
-  CCountedFunction(CCountedFunction const& other) : m_slope(other.m_slope) { ++s_live; }
+  explicit CCountedFunction(double slope = 1.0) : slope_(slope) { ++s_live; }
+  CCountedFunction(CCountedFunction const& other) : slope_(other.slope_) { ++s_live; }
   ~CCountedFunction() override { --s_live; }
 
-  double f(double x) const override { return m_slope * x; }
+  double f(double x) const override { return slope_ * x; }
   IFunction* Clone() const override { return new CCountedFunction(*this); }
   char const* GetType() const override;
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    return stream.WriteAttribute("slope", m_slope);
+    return stream.WriteAttribute("slope", slope_);
   }
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
-    return stream.ReadAttribute("slope", m_slope) || stream.IsIncremental();
+    return stream.ReadAttribute("slope", slope_) || stream.IsIncremental();
   }
-  double GetSlope() const { return m_slope; }
+  double GetSlope() const { return slope_; }
 
   static int Live() { return s_live; }
 
  private:
-  double m_slope;
+  double slope_;
   static inline int s_live = 0;
 };
 

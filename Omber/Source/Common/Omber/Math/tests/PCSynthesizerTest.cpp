@@ -27,25 +27,25 @@ Rows const kDiamond = {{1, 0, 4}, {1, 0, -4}, {-1, 2, 0}, {-1, -2, 0}};
 class PCSynthesizerDiamond : public ::testing::Test {
  protected:
   void SetUp() override {
-    Analyze(analyzer, kDiamond);
-    synthesizer.Initialize();
+    Analyze(analyzer_, kDiamond);
+    synthesizer_.Initialize();
     // Signs of the axes, so that expectations hold whichever the solver picks.
-    sx = analyzer.GetEigenVectors()(2, 2) > 0 ? 1.0 : -1.0;
-    sy = analyzer.GetEigenVectors()(1, 1) > 0 ? 1.0 : -1.0;
+    sx_ = analyzer_.GetEigenVectors()(2, 2) > 0 ? 1.0 : -1.0;
+    sy_ = analyzer_.GetEigenVectors()(1, 1) > 0 ? 1.0 : -1.0;
   }
 
-  PCAnalyzer analyzer{3};
-  PCSynthesizer synthesizer{analyzer};
-  double sx = 1.0;
-  double sy = 1.0;
+  PCAnalyzer analyzer_{3};
+  PCSynthesizer synthesizer_{analyzer_};
+  double sx_ = 1.0;
+  double sy_ = 1.0;
 };
 
 TEST_F(PCSynthesizerDiamond, MapRangesAndCorners) {
-  EXPECT_EQ(synthesizer.GetXMin(), -4.0);
-  EXPECT_EQ(synthesizer.GetXMax(), 4.0);
-  EXPECT_EQ(synthesizer.GetYMin(), -2.0);
-  EXPECT_EQ(synthesizer.GetYMax(), 2.0);
-  Eigen::MatrixXd const& points = synthesizer.GetPoints();
+  EXPECT_EQ(synthesizer_.GetXMin(), -4.0);
+  EXPECT_EQ(synthesizer_.GetXMax(), 4.0);
+  EXPECT_EQ(synthesizer_.GetYMin(), -2.0);
+  EXPECT_EQ(synthesizer_.GetYMax(), 2.0);
+  Eigen::MatrixXd const& points = synthesizer_.GetPoints();
   ASSERT_EQ(points.rows(), 8);
   ASSERT_EQ(points.cols(), 3);
   double const corners[4][2] = {{-4, -2}, {4, -2}, {-4, 2}, {4, 2}};
@@ -54,12 +54,12 @@ TEST_F(PCSynthesizerDiamond, MapRangesAndCorners) {
     EXPECT_EQ(points(4 + k, 1), corners[k][1]) << k;
     // Each corner is 2 away from the snapshot that gives its x and 4 from the
     // one that gives its y: the nearer weighs 16/20, the other 4/20.
-    double const s0 = analyzer.GetEigenVectors()(0, 0) > 0 ? 1.0 : -1.0;
+    double const s0 = analyzer_.GetEigenVectors()(0, 0) > 0 ? 1.0 : -1.0;
     EXPECT_NEAR(points(4 + k, 0), s0 * (0.8 - 0.2), 1e-15) << k;
   }
   // Every snapshot lies on the border of the map: the diamond is cut along
   // its short diagonal, and each corner closes one triangle.
-  EXPECT_EQ(synthesizer.GetTriangles().size(), 3u * 6u);
+  EXPECT_EQ(synthesizer_.GetTriangles().size(), 3u * 6u);
 }
 
 TEST_F(PCSynthesizerDiamond, CornersOfTheMapGiveTheCornerPoints) {
@@ -69,11 +69,11 @@ TEST_F(PCSynthesizerDiamond, CornersOfTheMapGiveTheCornerPoints) {
   };
   for (Case c : {Case{0, 0, 4}, Case{1, 0, 5}, Case{0, 1, 6}, Case{1, 1, 7}}) {
     std::vector<double> out(3, 0.0);
-    EXPECT_EQ(synthesizer.Synthesize2D(c.x, c.y, out.data()), c.index) << c.x << "," << c.y;
+    EXPECT_EQ(synthesizer_.Synthesize2D(c.x, c.y, out.data()), c.index) << c.x << "," << c.y;
     // Back in the variables' space.
     EXPECT_NEAR(out[0], 0.6, 1e-15);
-    EXPECT_NEAR(out[1], sy * (c.y == 0 ? -2.0 : 2.0), 1e-15);
-    EXPECT_NEAR(out[2], sx * (c.x == 0 ? -4.0 : 4.0), 1e-15);
+    EXPECT_NEAR(out[1], sy_ * (c.y == 0 ? -2.0 : 2.0), 1e-15);
+    EXPECT_NEAR(out[2], sx_ * (c.x == 0 ? -4.0 : 4.0), 1e-15);
   }
 }
 
@@ -82,9 +82,9 @@ TEST_F(PCSynthesizerDiamond, SnapshotsReproduceThemselves) {
     SCOPED_TRACE(i);
     std::vector<double> row = kDiamond[i];
     double x = -1, y = -1;
-    synthesizer.Project2D(row.data(), x, y);
+    synthesizer_.Project2D(row.data(), x, y);
     std::vector<double> out(3, 0.0);
-    EXPECT_EQ(synthesizer.Synthesize2D(x, y, out.data()), i);
+    EXPECT_EQ(synthesizer_.Synthesize2D(x, y, out.data()), i);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[c], kDiamond[i][c], 1e-14);
   }
 }
@@ -93,7 +93,7 @@ TEST_F(PCSynthesizerDiamond, InterpolatesInsideTriangles) {
   // The centre lies on the diamond's short diagonal, between the two
   // snapshots of the y extremes, each with weight 1/2.
   std::vector<double> out(3, 0.0);
-  int const index = synthesizer.Synthesize2D(0.5, 0.5, out.data());
+  int const index = synthesizer_.Synthesize2D(0.5, 0.5, out.data());
   EXPECT_TRUE(index == 2 || index == 3) << index;
   EXPECT_NEAR(out[0], -1.0, 1e-15);
   EXPECT_NEAR(out[1], 0.0, 1e-15);
@@ -101,9 +101,9 @@ TEST_F(PCSynthesizerDiamond, InterpolatesInsideTriangles) {
 
   // A quarter of the way from the snapshot at the x minimum to the centre:
   // weight 3/4 for that snapshot, 1/8 for each of the y extremes.
-  int const near = synthesizer.Synthesize2D(0.125, 0.5, out.data());
-  EXPECT_EQ(near, sx > 0 ? 1 : 0);
-  EXPECT_NEAR(out[2], -3.0 * sx, 1e-14);
+  int const near = synthesizer_.Synthesize2D(0.125, 0.5, out.data());
+  EXPECT_EQ(near, sx_ > 0 ? 1 : 0);
+  EXPECT_NEAR(out[2], -3.0 * sx_, 1e-14);
   EXPECT_NEAR(out[1], 0.0, 1e-14);
   EXPECT_NEAR(out[0], 0.5, 1e-14);
 }
@@ -113,8 +113,8 @@ TEST_F(PCSynthesizerDiamond, PointsOutsideTheMap) {
     // out[0] comes in as 0 in component space and stays there; the map
     // coordinates still reach the last two components.
     std::vector<double> out(3, 0.0);
-    EXPECT_EQ(synthesizer.Synthesize2D(x, y, out.data()), -1) << x << "," << y;
-    analyzer.ProjectValues(out.data());
+    EXPECT_EQ(synthesizer_.Synthesize2D(x, y, out.data()), -1) << x << "," << y;
+    analyzer_.ProjectValues(out.data());
     EXPECT_NEAR(out[0], 0.0, 1e-14);
     EXPECT_NEAR(out[1], y * 4 - 2, 1e-14);
     EXPECT_NEAR(out[2], x * 8 - 4, 1e-14);
