@@ -821,22 +821,7 @@ void CAudioPluginInternalsBase::GetUnifiedIOCount(int& inputs, int& outputs) con
 
 // MIDI ----------------------------------------------------------------------
 
-bool CAudioPluginInternalsBase::HandleInputMIDIEvent(const MIDI::IConstMIDIEvent& event,
-                                                     CMIDICCMessageData& message) {
-  if (event.GetSize() < 3) return false;
-  const unsigned char* data = event.GetData();
-  if ((data[0] & 0xF0) != 0xB0) return false;
-  message.channel = (data[0] & 0x0F) + 1;
-  message.controlNumber = data[1] & 0x7F;
-  message.value = data[2] & 0x7F;
-  return true;
-}
-
 void CAudioPluginInternalsBase::HandleInputMIDIEndCapture(int) {}
-
-bool CAudioPluginInternalsBase::FillMIDIEventForOutputParam(int, MIDI::CMIDIEvent&) {
-  return false;
-}
 
 void CAudioPluginInternalsBase::RecordLastCCMessage(const CMIDICCMessageData& message) {
   lastMessage_.Write(message);
@@ -941,10 +926,18 @@ void CAudioPluginInternalsBase::DeliverParameterWork() {
   for (int i = 0; i < hostInputs_->GetCount() && i < inputParamsInfo_.GetCount(); ++i) {
     CDeferredParam& deferred = deferredParams_[i];
     HostParam& param = hostInputs_->Item(i);
-    if (deferred.begin.exchange(false, std::memory_order_acq_rel)) param.BeginCapture();
+    // MIDI opens a gesture only on a parameter that is not in one (a
+    // user's drag), and its hold time ends only the gesture it opened.
+    if (deferred.begin.exchange(false, std::memory_order_acq_rel) && !param.IsCapturing()) {
+      param.BeginCapture();
+      deferred.ownsGesture = true;
+    }
     if (deferred.set.exchange(false, std::memory_order_acq_rel))
       param.SetValue(deferred.value.load(std::memory_order_relaxed));
-    if (deferred.end.exchange(false, std::memory_order_acq_rel)) param.EndCapture();
+    if (deferred.end.exchange(false, std::memory_order_acq_rel) && deferred.ownsGesture) {
+      deferred.ownsGesture = false;
+      param.EndCapture();
+    }
   }
 }
 

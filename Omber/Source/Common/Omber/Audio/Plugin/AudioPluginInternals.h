@@ -238,6 +238,11 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void HandleInputMIDIEndCapture(int samplesCount);
   // Fills a MIDI event for output parameter `index`; false when none is due.
   bool FillMIDIEventForOutputParam(int index, MIDI::CMIDIEvent& event);
+  // The value of input parameter `index` for a controller value (0 to 127)
+  // and the controller value of output parameter `index` for a value, through
+  // their CC settings.
+  double ComputeInputParamValueFromMIDI(int index, int value);
+  int ComputeOutputMIDIValueFromParam(int index, double value);
   // Records the last received control change; the message-loop thread stores
   // it (forced) into the MIDI controller's last message.
   void RecordLastCCMessage(const CMIDICCMessageData& message);
@@ -362,6 +367,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
     std::atomic<bool> set{false};
     std::atomic<bool> end{false};
     std::atomic<double> value{0.0};
+    // Message-loop thread only: the open gesture is MIDI's own.
+    bool ownsGesture = false;
   };
 
  private:

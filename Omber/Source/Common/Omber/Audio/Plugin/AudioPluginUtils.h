@@ -18,12 +18,15 @@ struct AudioInitData;
 namespace Omber::DataModel::Objects {
 class IDynamicPropertyValue;
 class IConstCustomPropertyInfo;
+class IConstParamInfo;
 }  // namespace Omber::DataModel::Objects
 namespace Omber::Runtime {
 class INamedObjectsFactory;
 }
 
 namespace Omber::Audio::Plugin {
+
+class IMIDICCSetting;
 
 // What the framework core needs of the global skin model: the thread-safe
 // view of its objects that custom property values take as their global
@@ -65,6 +68,17 @@ void InitAudioPropertyValueMinimal(DataModel::Objects::IDynamicPropertyValue& va
 void InitAudioPropertyValue(DataModel::Objects::IDynamicPropertyValue& value,
                             const DataModel::Objects::IConstCustomPropertyInfo* info,
                             const IGlobalModel* model, const DSP::AudioInitData* init);
+
+// The parameter value for a controller position (0 to 1, not clamped)
+// through the setting's curve and its range (minimum at 0, maximum at 1; a
+// minimum above the maximum reverses the controller), in the parameter's
+// position space. Real-time safe.
+double ComputeParamValueFromPosition(const DataModel::Objects::IConstParamInfo& info,
+                                     const IMIDICCSetting& setting, double position);
+// The controller position (0 to 1) of a parameter value: its place in the
+// setting's range, clamped, through the curve's inverse. Real-time safe.
+double ComputePositionFromParamValue(const DataModel::Objects::IConstParamInfo& info,
+                                     const IMIDICCSetting& setting, double value);
 
 }  // namespace AudioPluginUtils
 }  // namespace Omber::Audio::Plugin
