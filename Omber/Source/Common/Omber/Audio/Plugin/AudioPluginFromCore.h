@@ -137,10 +137,10 @@ class CAudioPluginFromCore : public virtual IAudioPlugin {
   System::IFileSaver* GetPresetFileSaver() override { return nullptr; }
   IPresetsManager* GetPresetsManager() override { return internals_.pointer; }
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    return internals_.pointer->SerializeTo(stream);
+    return internals_.pointer->SaveTo(stream);
   }
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
-    return internals_.pointer->DeSerializeFrom(stream);
+    return internals_.pointer->LoadFrom(stream);
   }
   CAudioPluginInternalsBase& GetInternals() { return *internals_.pointer; }
 

@@ -1,6 +1,7 @@
 #include <Omber/Audio/DSP/ProcessInfoUtils.h>
 #include <Omber/Audio/Plugin/AudioPluginInternals.h>
 #include <Omber/Audio/Plugin/AudioPluginUtils.h>
+#include <Omber/Audio/Plugin/DSPStateProperty.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>
@@ -377,6 +378,11 @@ void CAudioPluginInternalsBase::Disconnect() {
   model_.GetDirtyEvent().RemoveListener(internalStateCommand_);
   model_.Connect(nullptr);
   disconnected_.store(true);
+}
+
+DataModel::Objects::CCaptureCustomProperty* CAudioPluginInternalsBase::BuildProperty() const {
+  if (filter_ == nullptr) return nullptr;
+  return new CDSPStateProperty(*filter_, const_cast<CRankedLock*>(&filterStateLock_));
 }
 
 const DSP::IConstFilterProductInfo& CAudioPluginInternalsBase::GetFXInfo() const {

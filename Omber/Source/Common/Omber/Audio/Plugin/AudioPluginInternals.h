@@ -182,8 +182,10 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   IGlobalModel* GetGlobalModel() const;
   // The sample rate, block size and channel counts as audio-aware values see them.
   void FillAudioInitData(DSP::AudioInitData& data) const;
-  // The DSP state property arrives with the plug-in state; none yet.
-  DataModel::Objects::IDynamicPropertyValue* BuildProperty() const override { return nullptr; }
+  // A new property over the filter's persistent state, locked by the
+  // filter-state lock; null without a filter. The caller owns it; it must
+  // not outlive the instance.
+  DataModel::Objects::CCaptureCustomProperty* BuildProperty() const override;
   void ResetAllInputDataToDefault();
   void ResetNonParamInputPropertiesToDefault();
   void ResetInputCustomPropertiesToDefault();
@@ -302,8 +304,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   virtual void LoadMIDIProgram(int bank, int program);
   virtual bool _LoadPresetNumber(int index);
   int GetCurrentMIDIBank() const { return currentMIDIBank_.load(); }
-  // Why the last preset or state load or save failed.
-  const char* GetLastError() const { return lastError_.GetChar(); }
+  // Why the last preset or state load or save on the calling thread failed
+  // (every instance shares the text of one thread).
+  const char* GetLastError() const;
 
   // State (AudioPluginState.cpp) ----------------------------------------------
   // The whole state as the data object "Preset". The stream's metadata
@@ -400,7 +403,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
                        Containers::Folder<int>& tree, std::vector<int>& bankStarts, bool connect);
   void ChooseDefaultPreset();
   void InitPresetLists();
-  void SetLastError(const char* a, const char* b = nullptr, const char* c = nullptr);
+  static void SetLastError(const char* a, const char* b = nullptr, const char* c = nullptr);
 
   std::atomic<bool> blockSeen_{false};
   DSP::IFilter* filter_;
@@ -444,7 +447,6 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   Core::CCharString currentProgramName_;
   Core::CCharString currentPresetPath_;
   std::atomic<int> lastLoadedPresetIndex_{-1};
-  Core::CCharString lastError_;
   CRankedLock inputLock_{kInputLockRank, "input"};
   CRankedLock filterStateLock_{kFilterStateLockRank, "filter-state"};
   bool hasFilterState_ = false;

@@ -221,11 +221,11 @@ bool CAudioPluginInternalsBase::DoLoadPreset(const char* path, const char* conte
   }
   data.SetMetadata(&metadata);
   if (!CheckStateStream(data)) {
-    const std::string reason = lastError_.GetChar();
+    const std::string reason = GetLastError();
     SetLastError("the preset \"", path, ("\" is refused: " + reason).c_str());
     return false;
   }
-  lastError_ = "";
+  SetLastError("");
   {
     Core::CLockGuard guard(presetLock_);
     currentPresetPath_ = path;
@@ -277,7 +277,7 @@ bool CAudioPluginInternalsBase::SavePreset(const char* path, const char* context
     currentPresetPath_ = oldPath;
     return false;
   }
-  lastError_ = "";
+  SetLastError("");
   RefreshUserPresets();
   presetChangedEvent_.Notify();
   return true;

@@ -288,11 +288,20 @@ class CDoublesCheck : public virtual Serialization::IDeSerialize {
 
 }  // namespace
 
+namespace {
+// Loads and saves run on the host's main thread and on the message-loop
+// thread: each thread keeps the reason of its own last failure.
+thread_local std::string lastError;
+}  // namespace
+
 void CAudioPluginInternalsBase::SetLastError(const char* a, const char* b, const char* c) {
-  std::string text(a);
-  if (b != nullptr) text += b;
-  if (c != nullptr) text += c;
-  lastError_ = text.c_str();
+  lastError = a;
+  if (b != nullptr) lastError += b;
+  if (c != nullptr) lastError += c;
+}
+
+const char* CAudioPluginInternalsBase::GetLastError() const {
+  return lastError.c_str();
 }
 
 void CAudioPluginInternalsBase::BuildPresetRoots(System::CRootFilePathList& roots) const {
@@ -616,7 +625,7 @@ bool CAudioPluginInternalsBase::CheckStateStream(const Serialization::IReadDataS
 
 bool CAudioPluginInternalsBase::LoadFrom(const Serialization::IReadDataStream& stream) {
   if (!CheckStateStream(stream)) return false;
-  lastError_ = "";
+  SetLastError("");
   return DeSerializeFrom(stream);
 }
 

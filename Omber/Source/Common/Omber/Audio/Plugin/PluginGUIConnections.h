@@ -14,6 +14,7 @@
 #include <Omber/Core/Value.h>
 #include <Omber/DataModel/CaptureObject.h>
 #include <Omber/DataModel/CaptureObjectFactory.h>
+#include <Omber/DataModel/Objects/CaptureCustomProperty.h>
 #include <Omber/DataModel/Objects/CurveInfo.h>
 #include <Omber/DataModel/Objects/CustomPropertyInfo.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
@@ -51,7 +52,8 @@ class IAudioEngineControl;
 // state; the caller owns it.
 class ICustomPropertyFactory {
  public:
-  virtual DataModel::Objects::IDynamicPropertyValue* BuildProperty() const = 0;
+  // A new property (the caller owns it) over the instance's DSP state.
+  virtual DataModel::Objects::CCaptureCustomProperty* BuildProperty() const = 0;
   virtual ~ICustomPropertyFactory() = default;
 };
 
