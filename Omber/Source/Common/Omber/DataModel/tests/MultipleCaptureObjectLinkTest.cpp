@@ -54,109 +54,116 @@ std::unique_ptr<CCaptureParam> MakeParam(double value = 0.0) {
 class MultipleCaptureObjectLinkGestures : public ::testing::Test {
  protected:
   MultipleCaptureObjectLinkGestures()
-      : a(MakeParam()), b(MakeParam()), t1(MakeParam()), t2(MakeParam()), ga(*a), gb(*b), g1(*t1), g2(*t2) {
+      : a_(MakeParam()),
+        b_(MakeParam()),
+        t1_(MakeParam()),
+        t2_(MakeParam()),
+        ga_(*a_),
+        gb_(*b_),
+        g1_(*t1_),
+        g2_(*t2_) {
     Connect();
-    link.Enable(true);
+    link_.Enable(true);
   }
 
   void Connect() {
-    link.AddFrom(a.get());
-    link.AddFrom(b.get());
-    link.AddTo(b.get());
-    link.AddTo(t1.get());
-    link.AddTo(t2.get());
+    link_.AddFrom(a_.get());
+    link_.AddFrom(b_.get());
+    link_.AddTo(b_.get());
+    link_.AddTo(t1_.get());
+    link_.AddTo(t2_.get());
   }
 
   // Every object's gestures began and ended in pairs, none runs.
   void ExpectBalanced() {
-    for (auto* g : {&ga, &gb, &g1, &g2}) EXPECT_TRUE(g->IsBalanced());
+    for (auto* g : {&ga_, &gb_, &g1_, &g2_}) EXPECT_TRUE(g->IsBalanced());
   }
 
-  std::unique_ptr<CCaptureParam> a, b, t1, t2;
-  CGestureCounter ga, gb, g1, g2;
-  CSumLink link;
+  std::unique_ptr<CCaptureParam> a_, b_, t1_, t2_;
+  CGestureCounter ga_, gb_, g1_, g2_;
+  CSumLink link_;
 };
 
 TEST_F(MultipleCaptureObjectLinkGestures, DestinationsEndWithTheLastSourceGesture) {
   auto c = MakeParam();
-  link.AddFrom(c.get());
-  a->BeginCapture();
+  link_.AddFrom(c.get());
+  a_->BeginCapture();
   c->BeginCapture();
-  a->EndCapture();
-  EXPECT_TRUE(link.IsSourceCapturing());
-  EXPECT_TRUE(t1->IsCapturing());
-  EXPECT_TRUE(t2->IsCapturing());
+  a_->EndCapture();
+  EXPECT_TRUE(link_.IsSourceCapturing());
+  EXPECT_TRUE(t1_->IsCapturing());
+  EXPECT_TRUE(t2_->IsCapturing());
   c->EndCapture();
-  EXPECT_FALSE(link.IsSourceCapturing());
+  EXPECT_FALSE(link_.IsSourceCapturing());
   ExpectBalanced();
-  EXPECT_EQ(g1.begins, 1);
+  EXPECT_EQ(g1_.begins, 1);
 
   // The link's own capture on b (a destination that is also a source) is not
   // a gesture of b: a's end is the last one.
-  a->BeginCapture();
-  EXPECT_TRUE(b->IsCapturing());
-  a->EndCapture();
+  a_->BeginCapture();
+  EXPECT_TRUE(b_->IsCapturing());
+  a_->EndCapture();
   ExpectBalanced();
 
   // A gesture begun on b itself is one, and is not opened on b.
-  b->BeginCapture();
-  EXPECT_EQ(gb.begins, 3);
-  a->BeginCapture();
-  b->EndCapture();
-  EXPECT_TRUE(t1->IsCapturing());
-  a->EndCapture();
+  b_->BeginCapture();
+  EXPECT_EQ(gb_.begins, 3);
+  a_->BeginCapture();
+  b_->EndCapture();
+  EXPECT_TRUE(t1_->IsCapturing());
+  a_->EndCapture();
   ExpectBalanced();
-  link.ClearFrom();  // c goes before the link
+  link_.ClearFrom();  // c goes before the link
 }
 
 TEST_F(MultipleCaptureObjectLinkGestures, CapturesOfOthersAreLeftAlone) {
   // Somebody ends the link's capture on t2 and begins one of their own.
-  a->BeginCapture();
-  t2->EndCapture();
-  t2->BeginCapture();
-  a->EndCapture();
-  EXPECT_FALSE(t1->IsCapturing());
-  EXPECT_TRUE(t2->IsCapturing());
-  t2->EndCapture();
+  a_->BeginCapture();
+  t2_->EndCapture();
+  t2_->BeginCapture();
+  a_->EndCapture();
+  EXPECT_FALSE(t1_->IsCapturing());
+  EXPECT_TRUE(t2_->IsCapturing());
+  t2_->EndCapture();
 
   // A source gesture running before the link followed the source is not
   // counted: its end closes nothing the other source's gesture holds open.
   auto late = MakeParam();
   late->BeginCapture();
-  link.AddFrom(late.get());
-  a->BeginCapture();
+  link_.AddFrom(late.get());
+  a_->BeginCapture();
   late->EndCapture();
-  EXPECT_TRUE(t1->IsCapturing());
-  a->EndCapture();
+  EXPECT_TRUE(t1_->IsCapturing());
+  a_->EndCapture();
   ExpectBalanced();
-  link.ClearFrom();
+  link_.ClearFrom();
 }
 
 TEST_F(MultipleCaptureObjectLinkGestures, IgnoredWhilePausedOrDisabled) {
-  link.Pause(true);
-  a->BeginCapture();
-  EXPECT_FALSE(link.IsSourceCapturing());
-  EXPECT_FALSE(t1->IsCapturing());
-  a->EndCapture();
-  link.Pause(false);
+  link_.Pause(true);
+  a_->BeginCapture();
+  EXPECT_FALSE(link_.IsSourceCapturing());
+  EXPECT_FALSE(t1_->IsCapturing());
+  a_->EndCapture();
+  link_.Pause(false);
 
-  link.Enable(false);
-  a->BeginCapture();
-  EXPECT_FALSE(link.IsSourceCapturing());
+  link_.Enable(false);
+  a_->BeginCapture();
+  EXPECT_FALSE(link_.IsSourceCapturing());
   // Enabling during the gesture counts it and opens it on the destinations.
-  link.Enable(true);
-  EXPECT_TRUE(link.IsSourceCapturing());
-  EXPECT_TRUE(t1->IsCapturing());
-  a->EndCapture();
+  link_.Enable(true);
+  EXPECT_TRUE(link_.IsSourceCapturing());
+  EXPECT_TRUE(t1_->IsCapturing());
+  a_->EndCapture();
   ExpectBalanced();
 
   // Without capture forwarding the gestures are only counted.
-  link.SetCaptureForwarding(false);
-  a->BeginCapture();
-  EXPECT_TRUE(link.IsSourceCapturing());
-  EXPECT_FALSE(t1->IsCapturing());
-  a->EndCapture();
-  EXPECT_FALSE(link.IsSourceCapturing());
+  link_.SetCaptureForwarding(false);
+  a_->BeginCapture();
+  EXPECT_TRUE(link_.IsSourceCapturing());
+  EXPECT_FALSE(t1_->IsCapturing());
+  a_->EndCapture();
+  EXPECT_FALSE(link_.IsSourceCapturing());
   ExpectBalanced();
 }
 

@@ -46,11 +46,11 @@ struct CCounter {
 
 class ObjectInfo : public ::testing::Test {
  protected:
-  void Listen(CObjectInfo& info) { info.GetInfoChangedEvent().AddListener(command); }
+  void Listen(CObjectInfo& info) { info.GetInfoChangedEvent().AddListener(command_); }
   void TearDown() override { EXPECT_EQ(CFakeMetadata::alive, 0); }
 
-  CCounter counter;
-  Omber::Core::TCommand<CCounter> command{&counter, &CCounter::Count};
+  CCounter counter_;
+  Omber::Core::TCommand<CCounter> command_{&counter_, &CCounter::Count};
 };
 
 }  // namespace
@@ -72,7 +72,7 @@ TEST_F(ObjectInfo, SettersNotifyOnceEvenWithoutChange) {
   EXPECT_STREQ(info.GetName(), "Gain");
   info.SetComment("Level");
   info.SetMetadata(nullptr);
-  EXPECT_EQ(counter.count, 3);
+  EXPECT_EQ(counter_.count, 3);
 }
 
 TEST_F(ObjectInfo, KeepsItsOwnCloneOfTheMetadata) {
@@ -143,7 +143,7 @@ TEST_F(ObjectInfo, AssignmentCopiesEverythingAndNotifiesTheTargetOnce) {
   CObjectInfo target("Other");
   Listen(target);
   target = source;
-  EXPECT_EQ(counter.count, 1);
+  EXPECT_EQ(counter_.count, 1);
   EXPECT_STREQ(target.GetName(), "Gain");
   EXPECT_STREQ(target.GetComment(), "Level");
   EXPECT_EQ(TagOf(target), "m");
@@ -153,5 +153,5 @@ TEST_F(ObjectInfo, AssignmentCopiesEverythingAndNotifiesTheTargetOnce) {
   EXPECT_EQ(target.GetMetadata(), nullptr);
   target = target;  // self-assignment keeps the texts
   EXPECT_STREQ(target.GetName(), "Gain");
-  EXPECT_EQ(counter.count, 4);
+  EXPECT_EQ(counter_.count, 4);
 }

@@ -35,55 +35,55 @@ class CProxyLog : public Testing::TCaptureEventLog<CConstCaptureParamTimerProxy>
 class CaptureParamTimerProxyTest : public ::testing::Test {
  protected:
   CaptureParamTimerProxyTest() {
-    param.GetWritableInfo().SetMax(100);
-    param.GetWritableInfo().SetMin(0);
-    param.SetValue(10);
+    param_.GetWritableInfo().SetMax(100);
+    param_.GetWritableInfo().SetMin(0);
+    param_.SetValue(10);
   }
-  CCaptureParam param;
-  CManualTimerProvider timer;
+  CCaptureParam param_;
+  CManualTimerProvider timer_;
 };
 
 TEST_F(CaptureParamTimerProxyTest, StartsWithTheSourceStateAndRaisesNothing) {
-  param.BeginCapture();
-  CConstCaptureParamTimerProxy proxy(param, timer);
+  param_.BeginCapture();
+  CConstCaptureParamTimerProxy proxy(param_, timer_);
   CProxyLog log(proxy);
   EXPECT_EQ(proxy.GetValue(), 10);
   EXPECT_TRUE(proxy.IsCapturing());
-  EXPECT_EQ(&proxy.GetInfo(), &param.GetInfo());
-  EXPECT_EQ(timer.GetPeriod(), 50);
+  EXPECT_EQ(&proxy.GetInfo(), &param_.GetInfo());
+  EXPECT_EQ(timer_.GetPeriod(), 50);
   EXPECT_EQ(proxy.GetRefreshTime(), 50);
-  timer.TickAll();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 
 TEST_F(CaptureParamTimerProxyTest, OneEventPerTickWithTheLatestValue) {
-  CConstCaptureParamTimerProxy proxy(param, timer);
+  CConstCaptureParamTimerProxy proxy(param_, timer_);
   CProxyLog log(proxy);
-  param.SetValue(20);
-  param.SetValue(30);
-  param.SetValue(40);
+  param_.SetValue(20);
+  param_.SetValue(30);
+  param_.SetValue(40);
   EXPECT_EQ(proxy.GetValue(), 10);
-  timer.TickAll();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), Log{"40"});
-  timer.TickAll();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 
 TEST_F(CaptureParamTimerProxyTest, GestureOrderWithinOneTick) {
-  CConstCaptureParamTimerProxy proxy(param, timer);
+  CConstCaptureParamTimerProxy proxy(param_, timer_);
   CProxyLog log(proxy);
-  param.BeginCapture();
-  param.SetValue(20);
-  timer.TickAll();
+  param_.BeginCapture();
+  param_.SetValue(20);
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), (Log{"begin", "20"}));
-  param.SetValue(30);
-  param.EndCapture();
-  timer.TickAll();
+  param_.SetValue(30);
+  param_.EndCapture();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), (Log{"30", "end"}));
   // A whole gesture between two ticks raises no capture event.
-  param.BeginCapture();
-  param.EndCapture();
-  timer.TickAll();
+  param_.BeginCapture();
+  param_.EndCapture();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 
@@ -91,102 +91,102 @@ TEST_F(CaptureParamTimerProxyTest, ChangeFlagAndPollingModes) {
   // An announced change that leaves the value equal: one event in
   // change-flag mode, none in polling mode.
   for (bool polling : {false, true}) {
-    CConstCaptureParamTimerProxy proxy(param, timer);
+    CConstCaptureParamTimerProxy proxy(param_, timer_);
     proxy.SetPollingMode(polling);
     CProxyLog log(proxy);
-    param.SetValue(70);
-    param.SetValue(10);
-    timer.TickAll();
+    param_.SetValue(70);
+    param_.SetValue(10);
+    timer_.TickAll();
     EXPECT_EQ(log.Take(), polling ? Log{} : Log{"10"}) << polling;
   }
   // Polling picks up a change that was never announced.
-  CConstCaptureParamTimerProxy proxy(param, timer);
+  CConstCaptureParamTimerProxy proxy(param_, timer_);
   proxy.SetPollingMode(true);
   CProxyLog log(proxy);
-  Core::CEventProvider& event = dynamic_cast<Core::CEventProvider&>(param.GetValueChangedEvent());
+  Core::CEventProvider& event = dynamic_cast<Core::CEventProvider&>(param_.GetValueChangedEvent());
   event.Enable(false);
-  param.SetValue(55);
+  param_.SetValue(55);
   event.Enable(true);
-  timer.TickAll();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), Log{"55"});
-  timer.TickAll();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 
 TEST_F(CaptureParamTimerProxyTest, PauseAndSuspension) {
-  CConstCaptureParamTimerProxy proxy(param, timer);
+  CConstCaptureParamTimerProxy proxy(param_, timer_);
   CProxyLog log(proxy);
   proxy.Pause(true);
   EXPECT_TRUE(proxy.IsPaused());
-  param.BeginCapture();
-  param.SetValue(20);
-  param.SetValue(30);
-  timer.TickAll();
+  param_.BeginCapture();
+  param_.SetValue(20);
+  param_.SetValue(30);
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), Log{});
   proxy.Pause(false);
-  timer.TickAll();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), (Log{"begin", "30"}));
 
   proxy.EnableProxyUpdate(false);
-  param.SetValue(40);
-  param.EndCapture();
-  timer.TickAll();
+  param_.SetValue(40);
+  param_.EndCapture();
+  timer_.TickAll();
   proxy.UpdateProxyValue();
   EXPECT_EQ(log.Take(), Log{});
   EXPECT_EQ(proxy.GetValue(), 30);
   proxy.EnableProxyUpdate(true);
-  timer.TickAll();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), (Log{"40", "end"}));
 }
 
 TEST_F(CaptureParamTimerProxyTest, RefreshTimeReplacesTheTimerAndKeepsPeriodsPositive) {
-  CConstCaptureParamTimerProxy proxy(param, timer);
+  CConstCaptureParamTimerProxy proxy(param_, timer_);
   for (int period : {20, 0, -5}) {
     proxy.SetRefreshTime(period);
-    EXPECT_EQ(timer.GetTimerCount(), 1u);
-    EXPECT_EQ(timer.GetPeriod(), std::max(period, 1));
+    EXPECT_EQ(timer_.GetTimerCount(), 1u);
+    EXPECT_EQ(timer_.GetPeriod(), std::max(period, 1));
     EXPECT_EQ(proxy.GetRefreshTime(), period);
   }
 }
 
 TEST_F(CaptureParamTimerProxyTest, DestructionLeavesNoListenerOrTimer) {
-  auto proxy = std::make_unique<CCaptureParamTimerProxy>(param, timer);
-  auto& changed = dynamic_cast<Core::CEventProvider&>(param.GetValueChangedEvent());
+  auto proxy = std::make_unique<CCaptureParamTimerProxy>(param_, timer_);
+  auto& changed = dynamic_cast<Core::CEventProvider&>(param_.GetValueChangedEvent());
   int listeners = changed.GetListenerCount();
   proxy.reset();
   EXPECT_EQ(changed.GetListenerCount(), listeners - 1);
-  EXPECT_EQ(timer.GetTimerCount(), 0u);
-  param.SetValue(50);
-  timer.TickAll();
+  EXPECT_EQ(timer_.GetTimerCount(), 0u);
+  param_.SetValue(50);
+  timer_.TickAll();
 }
 
 TEST_F(CaptureParamTimerProxyTest, WritableProxyWritesThroughAndShowsTheKeptValue) {
-  CCaptureParamTimerProxy proxy(param, timer);
+  CCaptureParamTimerProxy proxy(param_, timer_);
   CProxyLog log(proxy);
   proxy.SetValue(10);  // the value held, nothing pending
   EXPECT_EQ(log.Take(), Log{});
   proxy.SetValue(20);
-  EXPECT_EQ(param.GetValue(), 20);
+  EXPECT_EQ(param_.GetValue(), 20);
   EXPECT_EQ(log.Take(), Log{"20"});
-  timer.TickAll();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), Log{});
   // The source clamps: the proxy shows what the source kept.
   proxy.SetValue(150);
   EXPECT_EQ(proxy.GetValue(), 100);
   EXPECT_EQ(log.Take(), Log{"100"});
   // A pending change is reported with the write even when the value is equal.
-  param.SetValue(60);
+  param_.SetValue(60);
   proxy.SetValue(100);
   EXPECT_EQ(log.Take(), Log{"100"});
 
   proxy.BeginCapture();
   proxy.BeginCapture();
-  EXPECT_TRUE(param.IsCapturing());
+  EXPECT_TRUE(param_.IsCapturing());
   proxy.EndCapture();
   proxy.EndCapture();
-  EXPECT_FALSE(param.IsCapturing());
+  EXPECT_FALSE(param_.IsCapturing());
   EXPECT_EQ(log.Take(), (Log{"begin", "end"}));
-  timer.TickAll();
+  timer_.TickAll();
   EXPECT_EQ(log.Take(), Log{});
 }
 

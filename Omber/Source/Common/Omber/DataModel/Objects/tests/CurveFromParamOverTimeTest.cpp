@@ -40,24 +40,24 @@ class CurveFromParamOverTime : public ::testing::Test {
  protected:
   // Moves the clock by `ms` and runs the timer once.
   void TickAfter(double ms) {
-    clock.AdvanceMs(ms);
-    timers.TickAll();
+    clock_.AdvanceMs(ms);
+    timers_.TickAll();
   }
   const CSweptValues& History(const CCurveFromParamOverTime& curve) {
     return dynamic_cast<const CSweptValues&>(curve.GetValue());
   }
 
-  CFakeClock clock;
-  CManualTimerProvider timers;
-  SParam param;
+  CFakeClock clock_;
+  CManualTimerProvider timers_;
+  SParam param_;
 };
 
 }  // namespace
 
 TEST_F(CurveFromParamOverTime, WithoutSourceReadsZeroOverTheDefaultAxes) {
-  CCurveFromParamOverTime curve(nullptr, timers, clock);
+  CCurveFromParamOverTime curve(nullptr, timers_, clock_);
   EXPECT_EQ(curve.GetRefreshTime(), 50);
-  EXPECT_EQ(timers.GetPeriod(), 50);
+  EXPECT_EQ(timers_.GetPeriod(), 50);
   EXPECT_EQ(curve.GetDuration(), 10000);
   EXPECT_EQ(History(curve).GetCapacity(), 256);  // 10000 / 50 = 200 samples asked
   EXPECT_FALSE(curve.IsPaused());
@@ -75,17 +75,17 @@ TEST_F(CurveFromParamOverTime, WithoutSourceReadsZeroOverTheDefaultAxes) {
 }
 
 TEST_F(CurveFromParamOverTime, SamplesTheParameterOnEveryTick) {
-  CCurveFromParamOverTime curve(&param, timers, clock);
+  CCurveFromParamOverTime curve(&param_, timers_, clock_);
   EXPECT_EQ(curve.GetInfo().GetYInfo().GetMin(), -10.0);
   EXPECT_EQ(curve.GetValue().f(0.0), -1.0);  // no sample yet: the parameter's default
   CEventRecorder events;
   events.Listen(curve.GetValueChangedEvent(), "changed");
-  param.SetValue(2.0);
+  param_.SetValue(2.0);
   EXPECT_TRUE(events.log.empty());  // the parameter is read on ticks only
   TickAfter(50);
   EXPECT_EQ(curve.GetValue().f(0.0), 2.0);
   EXPECT_EQ(curve.GetValue().f(-0.01), -1.0);  // one sample: the default before it
-  param.SetValue(4.0);
+  param_.SetValue(4.0);
   TickAfter(50);
   EXPECT_EQ(events.Count("changed"), 2);
   EXPECT_EQ(curve.GetValue().f(0.0), 4.0);
@@ -95,8 +95,8 @@ TEST_F(CurveFromParamOverTime, SamplesTheParameterOnEveryTick) {
 }
 
 TEST_F(CurveFromParamOverTime, PauseLeavesAGapBridgedByInterpolation) {
-  CCurveFromParamOverTime curve(&param, timers, clock);
-  param.SetValue(0.0);
+  CCurveFromParamOverTime curve(&param_, timers_, clock_);
+  param_.SetValue(0.0);
   TickAfter(50);
   curve.Pause(true);
   EXPECT_TRUE(curve.IsPaused());
@@ -106,7 +106,7 @@ TEST_F(CurveFromParamOverTime, PauseLeavesAGapBridgedByInterpolation) {
   EXPECT_TRUE(events.log.empty());
   EXPECT_EQ(History(curve).GetPointsCount(), 1);
   curve.Pause(false);
-  param.SetValue(5.0);
+  param_.SetValue(5.0);
   TickAfter(50);  // 250 ms after the first sample
   EXPECT_EQ(History(curve).GetPointsCount(), 2);
   EXPECT_DOUBLE_EQ(curve.GetValue().f(-0.05), 4.0);
@@ -114,7 +114,7 @@ TEST_F(CurveFromParamOverTime, PauseLeavesAGapBridgedByInterpolation) {
 }
 
 TEST_F(CurveFromParamOverTime, DurationAndRefreshTimeResizeAndEmptyTheHistory) {
-  CCurveFromParamOverTime curve(&param, timers, clock);
+  CCurveFromParamOverTime curve(&param_, timers_, clock_);
   TickAfter(50);
   TickAfter(50);
   curve.SetDuration(3000);
@@ -122,7 +122,7 @@ TEST_F(CurveFromParamOverTime, DurationAndRefreshTimeResizeAndEmptyTheHistory) {
   EXPECT_EQ(History(curve).GetCapacity(), 64);  // 60 asked
   EXPECT_EQ(History(curve).GetPointsCount(), 0);
   EXPECT_EQ(curve.GetInfo().GetXInfo().GetMin(), -3.0);
-  param.SetValue(3.0);
+  param_.SetValue(3.0);
   TickAfter(50);
   EXPECT_EQ(curve.GetValue().f(-0.01), -1.0);
   TickAfter(50);
@@ -130,19 +130,19 @@ TEST_F(CurveFromParamOverTime, DurationAndRefreshTimeResizeAndEmptyTheHistory) {
 
   curve.SetRefreshTime(0);
   EXPECT_EQ(curve.GetRefreshTime(), 1);
-  EXPECT_EQ(timers.GetPeriod(), 0);  // the provider decides what a period of 0 means
+  EXPECT_EQ(timers_.GetPeriod(), 0);  // the provider decides what a period of 0 means
   EXPECT_EQ(History(curve).GetPointsCount(), 0);
   EXPECT_EQ(History(curve).GetCapacity(), 4096);  // 3000 samples at 1 ms
   curve.SetRefreshTime(25);
-  EXPECT_EQ(timers.GetTimerCount(), 1u);
+  EXPECT_EQ(timers_.GetTimerCount(), 1u);
   EXPECT_EQ(History(curve).GetCapacity(), 128);  // 120 asked
 }
 
 TEST_F(CurveFromParamOverTime, KeepsSamplingAfterWeeksOfRunning) {
-  CCurveFromParamOverTime curve(&param, timers, clock);
-  clock.AdvanceMs(40.0 * 24 * 3600 * 1000);
+  CCurveFromParamOverTime curve(&param_, timers_, clock_);
+  clock_.AdvanceMs(40.0 * 24 * 3600 * 1000);
   for (int i = 0; i < 5; ++i) {
-    param.SetValue(i);
+    param_.SetValue(i);
     TickAfter(50);
   }
   EXPECT_EQ(History(curve).GetPointsCount(), 5);
@@ -151,26 +151,26 @@ TEST_F(CurveFromParamOverTime, KeepsSamplingAfterWeeksOfRunning) {
 }
 
 TEST_F(CurveFromParamOverTime, FollowsTheSourceInfoUntilDisconnected) {
-  CCurveFromParamOverTime curve(&param, timers, clock);
-  param.GetWritableInfo().SetDefault(2.5);
+  CCurveFromParamOverTime curve(&param_, timers_, clock_);
+  param_.GetWritableInfo().SetDefault(2.5);
   EXPECT_EQ(curve.GetInfo().GetYInfo().GetDefault(), 2.5);
   EXPECT_EQ(curve.GetValue().f(-1.0), 2.5);
-  param.SetValue(6.0);
+  param_.SetValue(6.0);
   TickAfter(50);
   curve.Disconnect();
   EXPECT_EQ(curve.GetValue().f(0.0), 6.0);  // the samples stay
   EXPECT_EQ(curve.GetValue().f(-1.0), 0.0);
-  param.GetWritableInfo().SetDefault(1.0);
+  param_.GetWritableInfo().SetDefault(1.0);
   EXPECT_EQ(curve.GetInfo().GetYInfo().GetDefault(), 2.5);
   TickAfter(50);
   EXPECT_EQ(History(curve).GetPointsCount(), 1);
 }
 
 TEST_F(CurveFromParamOverTime, DestructionStopsTheTimer) {
-  auto curve = std::make_unique<CCurveFromParamOverTime>(&param, timers, clock);
-  EXPECT_EQ(timers.GetTimerCount(), 1u);
+  auto curve = std::make_unique<CCurveFromParamOverTime>(&param_, timers_, clock_);
+  EXPECT_EQ(timers_.GetTimerCount(), 1u);
   curve.reset();
-  EXPECT_EQ(timers.GetTimerCount(), 0u);
+  EXPECT_EQ(timers_.GetTimerCount(), 0u);
 }
 
 TEST(CaptureSurfaceFromCurveOverTime, RecordsCopiesOfTheCurve) {

@@ -57,13 +57,13 @@ struct CCounter {
 
 class ParamInfo : public ::testing::Test {
  protected:
-  void Listen(CParamInfo& info) { info.GetInfoChangedEvent().AddListener(command); }
+  void Listen(CParamInfo& info) { info.GetInfoChangedEvent().AddListener(command_); }
   void TearDown() override {
     EXPECT_EQ(CSquareMapper::alive, 0);
     EXPECT_EQ(CCountedText::alive, 0);
   }
-  CCounter counter;
-  Omber::Core::TCommand<CCounter> command{&counter, &CCounter::Count};
+  CCounter counter_;
+  Omber::Core::TCommand<CCounter> command_{&counter_, &CCounter::Count};
 };
 
 }  // namespace
@@ -123,17 +123,17 @@ TEST_F(ParamInfo, NumericSettersNotifyOnlyOnRealChange) {
   info.SetMax(1);
   info.SetDefault(0.5);
   info.SetType(kParamTypeReal);
-  EXPECT_EQ(counter.count, 0);
+  EXPECT_EQ(counter_.count, 0);
   EXPECT_EQ(info.GetMin(), 0);
   info.SetUnit("dB");
   info.SetUnit("dB");
-  EXPECT_EQ(counter.count, 2);
+  EXPECT_EQ(counter_.count, 2);
   info.SetMin(-1);
   info.SetMax(2);
   info.SetDefault(0);
   info.SetType(kParamTypeInteger);
   info.SetUnit(nullptr);
-  EXPECT_EQ(counter.count, 7);
+  EXPECT_EQ(counter_.count, 7);
   EXPECT_STREQ(info.GetUnit(), "");
 }
 
@@ -154,7 +154,7 @@ TEST_F(ParamInfo, SettingBuildersAndMappersHonoursOwnership) {
   info.ResetPositionMapper();
   EXPECT_EQ(CSquareMapper::alive, 0);
   EXPECT_TRUE(info.UsesBuiltInPositionMapper());
-  EXPECT_EQ(counter.count, 5);
+  EXPECT_EQ(counter_.count, 5);
   CParamInfo info2;  // an unowned builder must outlive its info: reset before `second` dies
   info.SetTextValueBuilder(*info2.GetTextValueBuilder().Clone(), kOwned);
 }
@@ -202,7 +202,7 @@ TEST_F(ParamInfo, SetInfoCopiesEverythingAndNotifiesOnce) {
   CParamInfo target(kParamTypeReal, 0, 1, 0, "Other");
   Listen(target);
   target.SetInfo(source);
-  EXPECT_EQ(counter.count, 1);
+  EXPECT_EQ(counter_.count, 1);
   EXPECT_EQ(target.GetType(), kParamTypeInteger);
   EXPECT_EQ(target.GetMin(), -5);
   EXPECT_EQ(target.GetMax(), 5);
@@ -216,7 +216,7 @@ TEST_F(ParamInfo, SetInfoCopiesEverythingAndNotifiesOnce) {
   target = target;  // self-assignment keeps every field
   EXPECT_STREQ(target.GetUnit(), "st");
   EXPECT_EQ(Text(target.GetTextValueBuilder(), 1), "<1.000>");
-  EXPECT_EQ(counter.count, 2);
+  EXPECT_EQ(counter_.count, 2);
 
   // Assignment through the object-info base copies the parameter fields too.
   CParamInfo third;

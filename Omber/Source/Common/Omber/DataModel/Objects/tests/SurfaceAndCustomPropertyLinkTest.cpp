@@ -64,117 +64,117 @@ class SurfaceAndCustomPropertyLink : public ::testing::Test {
   using Link = typename Kind::Link;
 
   SurfaceAndCustomPropertyLink() {
-    source.SetValue(typename Kind::Value(1));
-    target.SetValue(typename Kind::Value(0));
-    other.SetValue(typename Kind::Value(0));
-    for (auto* object : {&target, &other}) {
-      const char* name = object == &target ? "target" : "other";
-      recorder.Listen(object->GetBeginCaptureEvent(), std::string(name) + " begin");
-      recorder.Listen(object->GetEndCaptureEvent(), std::string(name) + " end");
+    source_.SetValue(typename Kind::Value(1));
+    target_.SetValue(typename Kind::Value(0));
+    other_.SetValue(typename Kind::Value(0));
+    for (auto* object : {&target_, &other_}) {
+      const char* name = object == &target_ ? "target" : "other";
+      recorder_.Listen(object->GetBeginCaptureEvent(), std::string(name) + " begin");
+      recorder_.Listen(object->GetEndCaptureEvent(), std::string(name) + " end");
     }
   }
 
   void ExpectBalanced() {
-    EXPECT_EQ(recorder.Count("target begin"), recorder.Count("target end"));
-    EXPECT_EQ(recorder.Count("other begin"), recorder.Count("other end"));
-    EXPECT_FALSE(target.IsCapturing());
-    EXPECT_FALSE(other.IsCapturing());
+    EXPECT_EQ(recorder_.Count("target begin"), recorder_.Count("target end"));
+    EXPECT_EQ(recorder_.Count("other begin"), recorder_.Count("other end"));
+    EXPECT_FALSE(target_.IsCapturing());
+    EXPECT_FALSE(other_.IsCapturing());
   }
 
   static int NumberOf(const typename Kind::Object& object) { return Kind::NumberOf(object.GetValue()); }
 
-  typename Kind::Object source;
-  typename Kind::Object target;
-  typename Kind::Object other;
-  CEventRecorder recorder;
+  typename Kind::Object source_;
+  typename Kind::Object target_;
+  typename Kind::Object other_;
+  CEventRecorder recorder_;
 };
 
 using Kinds = ::testing::Types<SurfaceKind, CustomPropertyKind>;
 TYPED_TEST_SUITE(SurfaceAndCustomPropertyLink, Kinds);
 
 TYPED_TEST(SurfaceAndCustomPropertyLink, EnablingCopiesAClone) {
-  typename TestFixture::Link link(&this->source, &this->target);
-  EXPECT_EQ(this->NumberOf(this->target), 0);
+  typename TestFixture::Link link(&this->source_, &this->target_);
+  EXPECT_EQ(this->NumberOf(this->target_), 0);
   link.Enable(true);
-  EXPECT_EQ(this->NumberOf(this->target), 1);
+  EXPECT_EQ(this->NumberOf(this->target_), 1);
   // The target holds its own copy, which outlives the source's next value.
-  EXPECT_NE(&this->target.GetValue(), &this->source.GetValue());
-  this->source.SetValue(typename TypeParam::Value(2));
-  EXPECT_EQ(this->NumberOf(this->target), 2);
+  EXPECT_NE(&this->target_.GetValue(), &this->source_.GetValue());
+  this->source_.SetValue(typename TypeParam::Value(2));
+  EXPECT_EQ(this->NumberOf(this->target_), 2);
 }
 
 TYPED_TEST(SurfaceAndCustomPropertyLink, ModifyOnlyCopiesOnlyChanges) {
   typename TestFixture::Link link(nullptr, nullptr);
   link.SetModifyOnly(true);
-  link.SetFrom(&this->source);
-  link.SetTo(&this->target);
+  link.SetFrom(&this->source_);
+  link.SetTo(&this->target_);
   link.Enable(true);
   link.Pause(true);
   link.Pause(false);
-  link.SetTo(&this->other);
-  EXPECT_EQ(this->NumberOf(this->target), 0);
-  EXPECT_EQ(this->NumberOf(this->other), 0);
-  this->source.SetValue(typename TypeParam::Value(3));
-  EXPECT_EQ(this->NumberOf(this->other), 3);
-  EXPECT_EQ(this->NumberOf(this->target), 0);
+  link.SetTo(&this->other_);
+  EXPECT_EQ(this->NumberOf(this->target_), 0);
+  EXPECT_EQ(this->NumberOf(this->other_), 0);
+  this->source_.SetValue(typename TypeParam::Value(3));
+  EXPECT_EQ(this->NumberOf(this->other_), 3);
+  EXPECT_EQ(this->NumberOf(this->target_), 0);
 }
 
 TYPED_TEST(SurfaceAndCustomPropertyLink, GesturesStayPairedPerTarget) {
-  typename TestFixture::Link link(&this->source, &this->target);
+  typename TestFixture::Link link(&this->source_, &this->target_);
   link.Enable(true);
-  this->source.BeginCapture();
-  EXPECT_TRUE(this->target.IsCapturing());
+  this->source_.BeginCapture();
+  EXPECT_TRUE(this->target_.IsCapturing());
   // Re-targeting during the gesture closes it on the old target.
-  link.SetTo(&this->other);
-  EXPECT_FALSE(this->target.IsCapturing());
-  this->source.EndCapture();
+  link.SetTo(&this->other_);
+  EXPECT_FALSE(this->target_.IsCapturing());
+  this->source_.EndCapture();
   this->ExpectBalanced();
 
   // Somebody ends the link's capture on the target and begins their own:
   // the end of the source's gesture leaves it alone.
-  this->source.BeginCapture();
-  this->other.EndCapture();
-  this->other.BeginCapture();
-  this->source.EndCapture();
-  EXPECT_TRUE(this->other.IsCapturing());
-  this->other.EndCapture();
+  this->source_.BeginCapture();
+  this->other_.EndCapture();
+  this->other_.BeginCapture();
+  this->source_.EndCapture();
+  EXPECT_TRUE(this->other_.IsCapturing());
+  this->other_.EndCapture();
   this->ExpectBalanced();
 
   // Without forwarding the source's gestures reach no target, and disabling
   // does not end a gesture the target holds on its own account.
   link.SetCaptureForwarding(false);
-  this->source.BeginCapture();
-  EXPECT_FALSE(this->other.IsCapturing());
-  this->other.BeginCapture();
+  this->source_.BeginCapture();
+  EXPECT_FALSE(this->other_.IsCapturing());
+  this->other_.BeginCapture();
   link.Enable(false);
-  EXPECT_TRUE(this->other.IsCapturing());
-  this->other.EndCapture();
-  this->source.EndCapture();
+  EXPECT_TRUE(this->other_.IsCapturing());
+  this->other_.EndCapture();
+  this->source_.EndCapture();
   this->ExpectBalanced();
 }
 
 TYPED_TEST(SurfaceAndCustomPropertyLink, DisconnectOrDestructionLeavesTheObjects) {
-  auto link = std::make_unique<typename TestFixture::Link>(&this->source, &this->target);
+  auto link = std::make_unique<typename TestFixture::Link>(&this->source_, &this->target_);
   link->Enable(true);
-  this->source.BeginCapture();
+  this->source_.BeginCapture();
   link->Disconnect();
   EXPECT_TRUE(link->IsEnabled());
   EXPECT_EQ(link->GetFrom(), nullptr);
   EXPECT_EQ(link->GetTo(), nullptr);
-  this->source.SetValue(typename TypeParam::Value(4));
-  this->source.EndCapture();
-  EXPECT_EQ(this->NumberOf(this->target), 1);
+  this->source_.SetValue(typename TypeParam::Value(4));
+  this->source_.EndCapture();
+  EXPECT_EQ(this->NumberOf(this->target_), 1);
   this->ExpectBalanced();
 
   // Destroyed while connected and in a gesture: the gesture is closed and
   // the source's events no longer reach the link.
-  link->SetFrom(&this->source);
-  link->SetTo(&this->target);
-  this->source.BeginCapture();
+  link->SetFrom(&this->source_);
+  link->SetTo(&this->target_);
+  this->source_.BeginCapture();
   link.reset();
-  this->source.SetValue(typename TypeParam::Value(5));
-  this->source.EndCapture();
-  EXPECT_EQ(this->NumberOf(this->target), 4);
+  this->source_.SetValue(typename TypeParam::Value(5));
+  this->source_.EndCapture();
+  EXPECT_EQ(this->NumberOf(this->target_), 4);
   this->ExpectBalanced();
 }
 
