@@ -21,13 +21,15 @@ CDSPStatePropertyValue::CDSPStatePropertyValue(const CDSPStatePropertyValue& oth
     : IDynamicPropertyValue(), document_(other.document_) {}
 
 void* CDSPStatePropertyValue::CastTo(const char* id) {
-  if (id != nullptr && CoreUtilities::CharUtils::Equals(id, Runtime::TTypeInfo<Serialization::IWriteDataStream>::id))
+  if (id != nullptr &&
+      CoreUtilities::CharUtils::Equals(id, Runtime::TTypeInfo<Serialization::IWriteDataStream>::id))
     return static_cast<Serialization::IWriteDataStream*>(&document_);
   return nullptr;
 }
 
 const void* CDSPStatePropertyValue::CastTo(const char* id) const {
-  if (id != nullptr && CoreUtilities::CharUtils::Equals(id, Runtime::TTypeInfo<Serialization::IReadDataStream>::id))
+  if (id != nullptr &&
+      CoreUtilities::CharUtils::Equals(id, Runtime::TTypeInfo<Serialization::IReadDataStream>::id))
     return static_cast<const Serialization::IReadDataStream*>(&document_);
   return nullptr;
 }

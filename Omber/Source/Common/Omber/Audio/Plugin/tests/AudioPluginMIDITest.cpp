@@ -140,8 +140,9 @@ TEST(AudioPluginMIDI, ProgramChangesAndTriggersLoadPresets) {
 
   const std::vector<MIDI::CMIDIEvent> pads = {Event(0xB0, 32, 1), Event(0xC0, 1)};
   Block(host, 256, &pads);
-  ASSERT_TRUE(WaitFor([&] { return Name(internals) == "Two"; }));
-  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.5);
+  // The name changes before the values: wait for both.
+  EXPECT_TRUE(
+      WaitFor([&] { return Name(internals) == "Two" && host.Inputs().Parameter(1).GetValue() == 0.5; }));
   EXPECT_EQ(internals.GetCurrentMIDIBank(), 1);
 
   // A controller on the channel before the timer took the change drops it.
@@ -162,8 +163,8 @@ TEST(AudioPluginMIDI, ProgramChangesAndTriggersLoadPresets) {
   internals.LoadPreset((settings.GetFolder() + "/data/Presets/A.preset").c_str(), nullptr);
   const std::vector<MIDI::CMIDIEvent> press = {Event(0xB9, 20, 127), Event(0xB9, 20, 0)};
   Block(host, 256, &press);
-  ASSERT_TRUE(WaitFor([&] { return Name(internals) == "C"; }));
-  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.3);
+  EXPECT_TRUE(
+      WaitFor([&] { return Name(internals) == "C" && host.Inputs().Parameter(1).GetValue() == 0.3; }));
 }
 
 // Outputs go out when their controller value changes.
