@@ -12,37 +12,37 @@ namespace {
 class CSharedBytesBuffer : public virtual Core::IConstBuffer {
  public:
   explicit CSharedBytesBuffer(std::shared_ptr<std::vector<unsigned char> const> bytes)
-      : m_bytes(std::move(bytes)) {}
-  void const* GetData() const override { return m_bytes->empty() ? nullptr : m_bytes->data(); }
-  unsigned long GetSize() const override { return m_bytes->size(); }
+      : bytes_(std::move(bytes)) {}
+  void const* GetData() const override { return bytes_->empty() ? nullptr : bytes_->data(); }
+  unsigned long GetSize() const override { return bytes_->size(); }
 
  private:
-  std::shared_ptr<std::vector<unsigned char> const> m_bytes;
+  std::shared_ptr<std::vector<unsigned char> const> bytes_;
 };
 
 // Walks a copy of the type names taken when it was built.
 class CTypeNamesIterator : public virtual Containers::IConstValueIterator<char const*> {
  public:
-  explicit CTypeNamesIterator(std::vector<std::string> names) : m_names(std::move(names)) {}
-  bool IsNull() const override { return m_index < 0 || m_index >= static_cast<int>(m_names.size()); }
-  void Null() override { m_index = -1; }
-  void First() override { m_index = 0; }
+  explicit CTypeNamesIterator(std::vector<std::string> names) : names_(std::move(names)) {}
+  bool IsNull() const override { return index_ < 0 || index_ >= static_cast<int>(names_.size()); }
+  void Null() override { index_ = -1; }
+  void First() override { index_ = 0; }
   void Next() override {
-    if (m_index >= 0) ++m_index;
+    if (index_ >= 0) ++index_;
   }
-  char const* Item() const override { return IsNull() ? "" : m_names[m_index].c_str(); }
+  char const* Item() const override { return IsNull() ? "" : names_[index_].c_str(); }
 
  private:
-  std::vector<std::string> m_names;
-  int m_index = -1;
+  std::vector<std::string> names_;
+  int index_ = -1;
 };
 
 }  // namespace
 
 bool CMemClipboard::Empty() {
-  Core::CLockGuard guard(m_lock);
-  m_entries.clear();
-  ++m_sequenceNumber;
+  Core::CLockGuard guard(lock_);
+  entries_.clear();
+  ++sequenceNumber_;
   return true;
 }
 
@@ -50,35 +50,35 @@ bool CMemClipboard::SetDataForType(void const* data, int size, char const* type)
   if (!type || size < 0 || (!data && size > 0)) return false;
   auto const* begin = static_cast<unsigned char const*>(data);
   auto bytes = std::make_shared<std::vector<unsigned char> const>(begin, begin + size);
-  Core::CLockGuard guard(m_lock);
-  ++m_sequenceNumber;
-  for (auto& entry : m_entries) {
+  Core::CLockGuard guard(lock_);
+  ++sequenceNumber_;
+  for (auto& entry : entries_) {
     if (entry.first == type) {
       entry.second = std::move(bytes);
       return true;
     }
   }
-  m_entries.emplace_back(type, std::move(bytes));
+  entries_.emplace_back(type, std::move(bytes));
   return true;
 }
 
 bool CMemClipboard::IsTypeAvailable(char const* type) const {
   if (!type) return false;
-  Core::CLockGuard guard(m_lock);
-  for (auto const& entry : m_entries)
+  Core::CLockGuard guard(lock_);
+  for (auto const& entry : entries_)
     if (entry.first == type) return true;
   return false;
 }
 
 int CMemClipboard::GetSequenceNumber() const {
-  Core::CLockGuard guard(m_lock);
-  return m_sequenceNumber;
+  Core::CLockGuard guard(lock_);
+  return sequenceNumber_;
 }
 
 Core::IConstBuffer* CMemClipboard::BuildDataAccessForType(char const* type) const {
   if (!type) return nullptr;
-  Core::CLockGuard guard(m_lock);
-  for (auto const& entry : m_entries)
+  Core::CLockGuard guard(lock_);
+  for (auto const& entry : entries_)
     if (entry.first == type) return new CSharedBytesBuffer(entry.second);
   return nullptr;
 }
@@ -86,9 +86,9 @@ Core::IConstBuffer* CMemClipboard::BuildDataAccessForType(char const* type) cons
 Containers::IConstValueIterator<char const*>* CMemClipboard::BuildTypesIterator() const {
   std::vector<std::string> names;
   {
-    Core::CLockGuard guard(m_lock);
-    names.reserve(m_entries.size());
-    for (auto const& entry : m_entries) names.push_back(entry.first);
+    Core::CLockGuard guard(lock_);
+    names.reserve(entries_.size());
+    for (auto const& entry : entries_) names.push_back(entry.first);
   }
   return new CTypeNamesIterator(std::move(names));
 }

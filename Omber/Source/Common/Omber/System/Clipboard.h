@@ -58,9 +58,9 @@ class CMemClipboard : public virtual IClipboard {
  private:
   using Bytes = std::shared_ptr<std::vector<unsigned char> const>;
 
-  mutable CCriticalSection m_lock;
-  std::vector<std::pair<std::string, Bytes>> m_entries;
-  int m_sequenceNumber = 0;
+  mutable CCriticalSection lock_;
+  std::vector<std::pair<std::string, Bytes>> entries_;
+  int sequenceNumber_ = 0;
 };
 
 // The process-wide clipboard, created on first use (thread-safe) and destroyed

@@ -10,13 +10,13 @@ LocalSimpleUTF8Convert::~LocalSimpleUTF8Convert() {
 
 const char* LocalSimpleUTF8Convert::ConvertAndCleanupToUTF8(const char* text) {
   CleanBuffers();
-  OSXUtils::UTF8ToUTF8NFC(text, buffer);
-  return buffer;
+  OSXUtils::UTF8ToUTF8NFC(text, buffer_);
+  return buffer_;
 }
 
 void LocalSimpleUTF8Convert::CleanBuffers() {
-  delete[] buffer;
-  buffer = nullptr;
+  delete[] buffer_;
+  buffer_ = nullptr;
 }
 
 }  // namespace Omber::System

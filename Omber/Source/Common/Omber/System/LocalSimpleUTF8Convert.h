@@ -30,7 +30,7 @@ class LocalSimpleUTF8Convert {
   void CleanBuffers();
 
  private:
-  char* buffer = nullptr;
+  char* buffer_ = nullptr;
 };
 
 inline const char* ConvertToUTF8(const char* text) {
