@@ -2,6 +2,7 @@
 // Inside pfsystem only: the Foundation classes are built once, in order, while
 // the library loads (NSObject first, the other classes derive from it).
 
+#include <Platform/objc/message.h>
 #include <Platform/objc/runtime.h>
 
 namespace pf::foundation {
@@ -9,5 +10,17 @@ namespace pf::foundation {
 Class RegisterNSAutoreleasePool(Class nsObject);
 // NSThread, and the perform queue's methods on NSObject.
 Class RegisterNSThread(Class nsObject);
+
+// Adds a method implemented by a plain function to a class being built.
+template <typename F>
+void Add(Class cls, const char* name, F function, const char* types) {
+  class_addMethod(cls, sel_registerName(name), reinterpret_cast<IMP>(function), types);
+}
+
+// Ends a -dealloc of class `cls`: runs the superclass's -dealloc on self.
+inline void DeallocSuper(id self, Class cls) {
+  objc_super super = {self, class_getSuperclass(cls)};
+  objc::SendSuper<void>(&super, sel_registerName("dealloc"));
+}
 
 }  // namespace pf::foundation

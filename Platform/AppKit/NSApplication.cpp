@@ -1,0 +1,241 @@
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+#include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSView.h>
+#include <Platform/AppKit/NSWindow.h>
+#include <Platform/Foundation/FoundationClasses.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace {
+
+using pf::foundation::Add;
+
+SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+std::string Text(CFStringRef string) {
+  const char* text = string ? CFStringGetCStringPtr(string, kCFStringEncodingUTF8) : nullptr;
+  return text ? text : "";
+}
+
+// ---- NSApplication ----------------------------------------------------------
+
+struct ModalRun {
+  id window;
+  bool ended = false;
+  NSModalResponse code = 0;
+};
+std::vector<ModalRun*> gModalRuns;  // innermost last
+
+void EndInnermost(NSModalResponse code) {
+  if (gModalRuns.empty()) return;
+  gModalRuns.back()->ended = true;
+  gModalRuns.back()->code = code;
+  CFRunLoopWakeUp(CFRunLoopGetMain());
+}
+
+NSModalResponse RunModalForWindow(id, SEL, id window) {
+  ModalRun run{window};
+  gModalRuns.push_back(&run);
+  while (!run.ended) CFRunLoopRunInMode(NSModalPanelRunLoopMode, 0.05, true);
+  gModalRuns.pop_back();
+  return run.code;
+}
+void StopModalWithCode(id, SEL, NSModalResponse code) {
+  EndInnermost(code);
+}
+void AbortModal(id, SEL) {
+  EndInnermost(NSModalResponseAbort);
+}
+void EndSheet(id, SEL, id window, NSModalResponse code) {
+  if (!gModalRuns.empty() && gModalRuns.back()->window == window) EndInnermost(code);
+}
+id ModalWindow(id, SEL) {
+  return gModalRuns.empty() ? nullptr : gModalRuns.back()->window;
+}
+id KeepSelf(id self, SEL) {
+  return self;
+}
+void Ignore(id, SEL) {}
+
+Class ApplicationClass() {
+  static Class cls = [] {
+    Class c = objc_allocateClassPair(objc_getClass("NSObject"), "NSApplication", 0);
+    Add(c, "runModalForWindow:", RunModalForWindow, "q@:@");
+    Add(c, "stopModalWithCode:", StopModalWithCode, "v@:q");
+    Add(c, "abortModal", AbortModal, "v@:");
+    Add(c, "endSheet:returnCode:", EndSheet, "v@:@q");
+    Add(c, "modalWindow", ModalWindow, "@@:");
+    Add(
+        c, "keyWindow", +[](id, SEL) -> id { return pf::appkit::KeyWindow(); }, "@@:");
+    Add(c, "retain", KeepSelf, "@@:");
+    Add(c, "release", Ignore, "v@:");
+    Add(
+        object_getClass(reinterpret_cast<id>(c)), "sharedApplication",
+        +[](id self, SEL) -> id {
+          static id app = objc::Send<id>(self, sel_registerName("new"));
+          return app;
+        },
+        "@@:");
+    objc_registerClassPair(c);
+    return c;
+  }();
+  return cls;
+}
+
+id App() {
+  return objc::Send<id>(ApplicationClass(), Sel("sharedApplication"));
+}
+
+// ---- NSAlert
+// ------------------------------------------------------------------
+
+struct AlertData {
+  pf::appkit::AlertInfo info;
+  id window = nullptr;  // the alert's panel: a plain object standing for its window
+};
+ptrdiff_t gAlertOffset = 0;
+Class AlertClass();
+
+AlertData& Alert(id self) {
+  auto*& data = *reinterpret_cast<AlertData**>(reinterpret_cast<char*>(self) + gAlertOffset);
+  if (!data) {
+    data = new AlertData;
+    data->info.alert = self;
+    data->window = objc::Send<id>(objc_getClass("NSObject"), Sel("new"));
+  }
+  return *data;
+}
+
+void SetMessageText(id self, SEL, CFStringRef text) {
+  Alert(self).info.messageText = Text(text);
+}
+void SetInformativeText(id self, SEL, CFStringRef text) {
+  Alert(self).info.informativeText = Text(text);
+}
+id AddButtonWithTitle(id self, SEL, CFStringRef title) {
+  Alert(self).info.buttons.push_back(Text(title));
+  return nullptr;
+}
+void SetAlertStyle(id self, SEL, NSAlertStyle style) {
+  Alert(self).info.style = style;
+}
+NSAlertStyle GetAlertStyle(id self, SEL) {
+  return Alert(self).info.style;
+}
+id AlertWindow(id self, SEL) {
+  return Alert(self).window;
+}
+NSModalResponse AlertRunModal(id self, SEL) {
+  AlertData& data = Alert(self);
+  pf::appkit::Backend().PresentAlert(data.info);
+  return objc::Send<NSModalResponse, id>(App(), Sel("runModalForWindow:"), data.window);
+}
+void AlertDealloc(id self, SEL) {
+  AlertData* data = &Alert(self);
+  objc::Send<void>(data->window, Sel("release"));
+  delete data;
+  pf::foundation::DeallocSuper(self, AlertClass());
+}
+
+Class AlertClass() {
+  static Class cls = [] {
+    Class c = objc_allocateClassPair(objc_getClass("NSObject"), "NSAlert", 0);
+    class_addIvar(c, "pf_alertData", sizeof(void*), 3, "^v");
+    Add(c, "setMessageText:", SetMessageText, "v@:@");
+    Add(c, "setInformativeText:", SetInformativeText, "v@:@");
+    Add(c, "addButtonWithTitle:", AddButtonWithTitle, "@@:@");
+    Add(c, "setAlertStyle:", SetAlertStyle, "v@:Q");
+    Add(c, "alertStyle", GetAlertStyle, "Q@:");
+    Add(c, "window", AlertWindow, "@@:");
+    Add(c, "runModal", AlertRunModal, "q@:");
+    Add(c, "dealloc", AlertDealloc, "v@:");
+    objc_registerClassPair(c);
+    gAlertOffset = ivar_getOffset(class_getInstanceVariable(c, "pf_alertData"));
+    return c;
+  }();
+  return cls;
+}
+
+// ---- NSCursor
+// -------------------------------------------------------------------
+
+const char* const kCursorNames[] = {
+    "arrowCursor",           "pointingHandCursor", "crosshairCursor",           "resizeUpCursor",
+    "resizeLeftRightCursor", "resizeUpDownCursor", "operationNotAllowedCursor", "IBeamCursor",
+    "openHandCursor"};
+ptrdiff_t gCursorOffset = 0;
+id gCurrentCursor = nullptr;
+
+Class CursorClass();
+
+id CursorNamed(const char* name) {
+  static std::map<std::string, id> cursors;  // never released
+  id& cursor = cursors[name];
+  if (!cursor) {
+    cursor = class_createInstance(CursorClass(), 0);
+    *reinterpret_cast<const char**>(reinterpret_cast<char*>(cursor) + gCursorOffset) = name;
+  }
+  return cursor;
+}
+id ClassCursor(id, SEL cmd) {
+  return CursorNamed(sel_getName(cmd));
+}
+id CurrentCursor(id, SEL) {
+  return gCurrentCursor ? gCurrentCursor : CursorNamed("arrowCursor");
+}
+void SetCursor(id self, SEL) {
+  gCurrentCursor = self;
+}
+const char* CursorName(id self, SEL) {
+  return *reinterpret_cast<const char**>(reinterpret_cast<char*>(self) + gCursorOffset);
+}
+
+Class CursorClass() {
+  static Class cls = [] {
+    Class c = objc_allocateClassPair(objc_getClass("NSObject"), "NSCursor", 0);
+    class_addIvar(c, "pf_cursorName", sizeof(void*), 3, "*");
+    Add(c, "set", SetCursor, "v@:");
+    Add(c, "pfName", CursorName, "*@:");
+    Add(c, "retain", KeepSelf, "@@:");
+    Add(c, "release", Ignore, "v@:");
+    Class meta = object_getClass(reinterpret_cast<id>(c));
+    for (const char* name : kCursorNames) Add(meta, name, ClassCursor, "@@:");
+    Add(meta, "currentCursor", CurrentCursor, "@@:");
+    objc_registerClassPair(c);
+    gCursorOffset = ivar_getOffset(class_getInstanceVariable(c, "pf_cursorName"));
+    return c;
+  }();
+  return cls;
+}
+
+}  // namespace
+
+namespace pf::appkit {
+
+void RegisterAppKitClasses() {
+  ApplicationClass();
+  AlertClass();
+  CursorClass();
+  ViewClass();
+  WindowClass();
+}
+
+IBackend& Backend() {
+  // Only the null backend exists so far; PF_BACKEND=gtk falls back to it.
+  static null::CNullBackend backend;
+  return backend;
+}
+
+}  // namespace pf::appkit
+
+namespace {
+
+// AppKit's classes are found by name, so they exist from load time. pfsystem
+// links Foundation's objects first, so NSObject is registered by then.
+const bool gRegistered = (objc_getClass("NSObject") ? pf::appkit::RegisterAppKitClasses() : void(), true);
+
+}  // namespace

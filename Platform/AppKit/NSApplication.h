@@ -1,0 +1,80 @@
+#pragma once
+// NSApplication (one shared instance, NSApp) with modal runs, NSAlert and
+// NSCursor, as far as the toolkit's message boxes and cursors use them.
+//
+// NSApplication:
+//   +sharedApplication
+//   -runModalForWindow:   runs the main run loop in NSModalPanelRunLoopMode
+//                         until -stopModalWithCode:, -abortModal or
+//                         -endSheet:returnCode: ends this run; returns the code
+//   -stopModalWithCode: -abortModal (code -1001) -endSheet:returnCode:
+//   -modalWindow          the window of the innermost modal run, or nil
+//   -keyWindow            the key window, or nil
+// Modal runs nest; each call ends the innermost one.
+//
+// NSAlert:
+//   -setMessageText: -setInformativeText: (CF strings; the alert copies them)
+//   -addButtonWithTitle: (the first button is the default one)
+//   -setAlertStyle: -alertStyle -window -runModal
+// -runModal shows the alert through the backend and runs it modally; a button
+// ends the run with 1000 + its index (NSAlertFirstButtonReturn and up).
+//
+// NSCursor: +arrowCursor +pointingHandCursor +crosshairCursor +resizeUpCursor
+//   +resizeLeftRightCursor +resizeUpDownCursor +operationNotAllowedCursor
+//   +IBeamCursor +openHandCursor +currentCursor; -set; -pfName (the class
+//   method's name). Cursors live as long as the process.
+//
+// Thread safety: main thread only.
+
+#include <Platform/Foundation/NSObject.h>
+#include <Platform/Foundation/NSRunLoop.h>
+
+#include <string>
+#include <vector>
+
+typedef struct objc_object NSApplication;
+typedef struct objc_object NSAlert;
+typedef struct objc_object NSCursor;
+typedef NSInteger NSModalResponse;
+
+enum : NSModalResponse {
+  NSModalResponseAbort = -1001,
+  NSAlertFirstButtonReturn = 1000,
+  NSAlertSecondButtonReturn = 1001,
+  NSAlertThirdButtonReturn = 1002,
+};
+
+typedef NSUInteger NSAlertStyle;
+enum : NSAlertStyle {
+  NSAlertStyleWarning = 0,
+  NSAlertStyleInformational = 1,
+  NSAlertStyleCritical = 2,
+};
+
+namespace pf::appkit {
+
+// What the backend is shown when an alert starts its modal run.
+struct AlertInfo {
+  id alert = nullptr;
+  std::string messageText;
+  std::string informativeText;
+  std::vector<std::string> buttons;
+  NSAlertStyle style = NSAlertStyleWarning;
+};
+
+// The windowing backend behind AppKit, chosen on first use from PF_BACKEND
+// ("null" here; the null backend also serves when nothing else is available).
+class IBackend {
+ public:
+  virtual ~IBackend() = default;
+  // Called on the main thread as the alert's modal run starts; the backend
+  // ends it later with -stopModalWithCode: (or leaves that to a timer).
+  virtual void PresentAlert(const AlertInfo& alert) = 0;
+};
+
+IBackend& Backend();
+// Registers NSApplication, NSAlert, NSCursor, NSView and NSWindow (done while
+// pfsystem loads).
+void RegisterAppKitClasses();
+
+}  // namespace pf::appkit
