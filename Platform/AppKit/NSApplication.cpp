@@ -173,8 +173,8 @@ id gCurrentCursor = nullptr;
 Class CursorClass();
 
 id CursorNamed(const char* name) {
-  static std::map<std::string, id> cursors;  // never released
-  id& cursor = cursors[name];
+  static auto* cursors = new std::map<std::string, id>;  // never released
+  id& cursor = (*cursors)[name];
   if (!cursor) {
     cursor = class_createInstance(CursorClass(), 0);
     *reinterpret_cast<const char**>(reinterpret_cast<char*>(cursor) + gCursorOffset) = name;

@@ -92,6 +92,15 @@ CFRunLoopRef MainRunLoop() {
   return gMainRunLoop;
 }
 
+// A run loop of a thread other than the main one; the registry keeps it reachable.
+CFRunLoopRef NewThreadRunLoop() {
+  static auto* all = new std::vector<CFRunLoopRef>;
+  CFRunLoopRef rl = new __CFRunLoop;
+  std::lock_guard<std::mutex> lock(gMainMutex);
+  all->push_back(rl);
+  return rl;
+}
+
 void ReleaseTimer(CFRunLoopTimerRef timer, int count) {
   for (int i = 0; i < count; ++i) CFRelease(timer);
 }
@@ -142,7 +151,7 @@ CFRunLoopRef CFRunLoopGetMain(void) {
 CFRunLoopRef CFRunLoopGetCurrent(void) {
   // Run loops of other threads live as long as the process, like the
   // thread objects that refer to them.
-  thread_local CFRunLoopRef current = pf::cf::IsMainThread() ? MainRunLoop() : new __CFRunLoop;
+  thread_local CFRunLoopRef current = pf::cf::IsMainThread() ? MainRunLoop() : NewThreadRunLoop();
   return current;
 }
 

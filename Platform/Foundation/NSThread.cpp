@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 
@@ -22,9 +23,14 @@ SEL Sel(const char* name) {
   return sel_registerName(name);
 }
 
+// Thread objects live as long as the process; the registry keeps them reachable.
 id NewThreadObject(CFRunLoopRef rl) {
+  static std::mutex mutex;
+  static auto* all = new std::vector<id>;
   id thread = class_createInstance(gThreadClass, 0);
   *reinterpret_cast<CFRunLoopRef*>(reinterpret_cast<char*>(thread) + gRunLoopOffset) = rl;
+  std::lock_guard<std::mutex> lock(mutex);
+  all->push_back(thread);
   return thread;
 }
 
