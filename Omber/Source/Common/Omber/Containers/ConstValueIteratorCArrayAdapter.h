@@ -14,20 +14,20 @@ namespace Omber::Containers {
 template <class V, class E = V, class Converter = TValueIdentityConverter<V, E>>
 class TConstValueIteratorCArrayAdapter : public IConstValueIterator<V> {
  public:
-  TConstValueIteratorCArrayAdapter(const E* array, int count) : array(array), count(count) {}
+  TConstValueIteratorCArrayAdapter(const E* array, int count) : array_(array), count_(count) {}
 
-  bool IsNull() const override { return !array || index < 0 || index >= count; }
-  void Null() override { index = -1; }
-  void First() override { index = 0; }
+  bool IsNull() const override { return !array_ || index_ < 0 || index_ >= count_; }
+  void Null() override { index_ = -1; }
+  void First() override { index_ = 0; }
   void Next() override {
-    if (index >= 0 && index < count) ++index;
+    if (index_ >= 0 && index_ < count_) ++index_;
   }
-  V Item() const override { return Converter::Convert(array[index]); }
+  V Item() const override { return Converter::Convert(array_[index_]); }
 
  private:
-  const E* array;
-  int index = -1;
-  int count;
+  const E* array_;
+  int index_ = -1;
+  int count_;
 };
 
 }  // namespace Omber::Containers

@@ -31,25 +31,25 @@ class Folder : public IFolder<Item> {
   using SubFolders = CoreUtilities::TDynamicCollection<Folder, IFolder<Item>, IVector<IFolder<Item>>>;
 
   // A null name gives "".
-  explicit Folder(const char* name = nullptr) : name(name ? name : "") {}
+  explicit Folder(const char* name = nullptr) : name_(name ? name : "") {}
   Folder(const Folder&) = default;
   Folder& operator=(const Folder&) = default;
 
-  const char* GetName() const override { return name.GetChar(); }
-  void SetName(const char* newName) { name = newName ? newName : ""; }
-  IVector<Item>& GetItems() override { return items; }
-  IVector<IFolder<Item>>& GetSubFolders() override { return subFolders; }
+  const char* GetName() const override { return name_.GetChar(); }
+  void SetName(const char* newName) { name_ = newName ? newName : ""; }
+  IVector<Item>& GetItems() override { return items_; }
+  IVector<IFolder<Item>>& GetSubFolders() override { return subFolders_; }
 
   // The concrete collections, for building the tree.
-  Items& GetItemsCollection() { return items; }
-  SubFolders& GetSubFoldersCollection() { return subFolders; }
-  const Items& GetItemsCollection() const { return items; }
-  const SubFolders& GetSubFoldersCollection() const { return subFolders; }
+  Items& GetItemsCollection() { return items_; }
+  SubFolders& GetSubFoldersCollection() { return subFolders_; }
+  const Items& GetItemsCollection() const { return items_; }
+  const SubFolders& GetSubFoldersCollection() const { return subFolders_; }
 
  private:
-  Core::CCharString name;
-  SubFolders subFolders;
-  Items items;
+  Core::CCharString name_;
+  SubFolders subFolders_;
+  Items items_;
 };
 
 }  // namespace Omber::Containers

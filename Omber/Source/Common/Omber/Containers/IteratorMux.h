@@ -26,45 +26,45 @@ template <class I>
 class TTwoIterators : public I {
  public:
   TTwoIterators(I* first, I* second, Core::EOwnership ownership)
-      : first(first), second(second), current(first), ownership(ownership) {}
+      : first_(first), second_(second), current_(first), ownership_(ownership) {}
   ~TTwoIterators() override {
-    if (ownership == Core::kOwned) {
-      delete first;
-      delete second;
+    if (ownership_ == Core::kOwned) {
+      delete first_;
+      delete second_;
     }
   }
   TTwoIterators(const TTwoIterators&) = delete;
   TTwoIterators& operator=(const TTwoIterators&) = delete;
 
-  bool IsNull() const override { return !current || current->IsNull(); }
+  bool IsNull() const override { return !current_ || current_->IsNull(); }
   void Null() override {
-    if (first) first->Null();
-    if (second) second->Null();
+    if (first_) first_->Null();
+    if (second_) second_->Null();
   }
   void First() override {
-    current = first;
-    if (first) first->First();
-    if (!first || first->IsNull()) StartSecond();
+    current_ = first_;
+    if (first_) first_->First();
+    if (!first_ || first_->IsNull()) StartSecond();
   }
   void Next() override {
-    if (!current) return;
-    current->Next();
-    if (current == first && first->IsNull()) StartSecond();
+    if (!current_) return;
+    current_->Next();
+    if (current_ == first_ && first_->IsNull()) StartSecond();
   }
 
-  I* GetFirst() const { return first; }
-  I* GetSecond() const { return second; }
+  I* GetFirst() const { return first_; }
+  I* GetSecond() const { return second_; }
 
  protected:
   void StartSecond() {
-    current = second;
-    if (second) second->First();
+    current_ = second_;
+    if (second_) second_->First();
   }
 
-  I* first;
-  I* second;
-  I* current;
-  Core::EOwnership ownership;
+  I* first_;
+  I* second_;
+  I* current_;
+  Core::EOwnership ownership_;
 };
 }  // namespace IteratorMuxDetail
 
@@ -73,8 +73,8 @@ class TIteratorMux : public IteratorMuxDetail::TTwoIterators<I> {
  public:
   TIteratorMux(I* first, I* second, Core::EOwnership ownership = Core::kNotOwned)
       : IteratorMuxDetail::TTwoIterators<I>(first, second, ownership) {}
-  const T* Item() const override { return static_cast<const I*>(this->current)->Item(); }
-  T* Item() override { return this->current->Item(); }
+  const T* Item() const override { return static_cast<const I*>(this->current_)->Item(); }
+  T* Item() override { return this->current_->Item(); }
 };
 
 template <class T, class I = IConstIterator<T>>
@@ -90,7 +90,7 @@ class TConstValueIteratorMux : public IteratorMuxDetail::TTwoIterators<I> {
  public:
   TConstValueIteratorMux(I* first, I* second, Core::EOwnership ownership = Core::kNotOwned)
       : IteratorMuxDetail::TTwoIterators<I>(first, second, ownership) {}
-  T Item() const override { return this->current->Item(); }
+  T Item() const override { return this->current_->Item(); }
 };
 
 template <class T, class I = IConstValueIterator<T>>
@@ -98,51 +98,51 @@ class TConstValueIteratorStdMux : public I {
  public:
   TConstValueIteratorStdMux() = default;
   ~TConstValueIteratorStdMux() override {
-    for (I* iterator : iterators) delete iterator;
+    for (I* iterator : iterators_) delete iterator;
   }
   TConstValueIteratorStdMux(const TConstValueIteratorStdMux&) = delete;
   TConstValueIteratorStdMux& operator=(const TConstValueIteratorStdMux&) = delete;
 
   // Appends an entry (null allowed) and takes ownership of the iterator.
   void Add(I* iterator) {
-    iterators.push_back(iterator);
-    current = iterators.size();
+    iterators_.push_back(iterator);
+    current_ = iterators_.size();
   }
-  std::size_t GetEntriesCount() const { return iterators.size(); }
+  std::size_t GetEntriesCount() const { return iterators_.size(); }
 
   bool IsNull() const override {
-    return current >= iterators.size() || !iterators[current] || iterators[current]->IsNull();
+    return current_ >= iterators_.size() || !iterators_[current_] || iterators_[current_]->IsNull();
   }
   void Null() override {
-    for (I* iterator : iterators)
+    for (I* iterator : iterators_)
       if (iterator) iterator->Null();
-    current = iterators.size();
+    current_ = iterators_.size();
   }
   // The first item of the first entry that has one.
   void First() override { StartFrom(0); }
   void Next() override {
-    if (current >= iterators.size()) return;
-    I* iterator = iterators[current];
+    if (current_ >= iterators_.size()) return;
+    I* iterator = iterators_[current_];
     if (iterator) {
       iterator->Next();
       if (!iterator->IsNull()) return;
     }
-    StartFrom(current + 1);
+    StartFrom(current_ + 1);
   }
-  T Item() const override { return iterators[current]->Item(); }
+  T Item() const override { return iterators_[current_]->Item(); }
 
  private:
   void StartFrom(std::size_t entry) {
-    for (current = entry; current < iterators.size(); ++current) {
-      I* iterator = iterators[current];
+    for (current_ = entry; current_ < iterators_.size(); ++current_) {
+      I* iterator = iterators_[current_];
       if (!iterator) continue;
       iterator->First();
       if (!iterator->IsNull()) return;
     }
   }
 
-  std::vector<I*> iterators;
-  std::size_t current = 0;
+  std::vector<I*> iterators_;
+  std::size_t current_ = 0;
 };
 
 }  // namespace Omber::Containers

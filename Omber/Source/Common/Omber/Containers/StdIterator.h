@@ -18,39 +18,40 @@ namespace Omber::Containers {
 template <class T, class Container, class Converter = TIdentityConverter<T, typename Container::value_type>>
 class TStdIterator : public IIterator<T> {
  public:
-  explicit TStdIterator(Container& container) : container(&container), position(container.end()) {}
+  explicit TStdIterator(Container& container) : container_(&container), position_(container.end()) {}
 
-  bool IsNull() const override { return position == container->end(); }
-  void Null() override { position = container->end(); }
-  void First() override { position = container->begin(); }
+  bool IsNull() const override { return position_ == container_->end(); }
+  void Null() override { position_ = container_->end(); }
+  void First() override { position_ = container_->begin(); }
   void Next() override {
-    if (position != container->end()) ++position;
+    if (position_ != container_->end()) ++position_;
   }
-  const T* Item() const override { return &Converter::Convert(*position); }
-  T* Item() override { return &Converter::Convert(*position); }
+  const T* Item() const override { return &Converter::Convert(*position_); }
+  T* Item() override { return &Converter::Convert(*position_); }
 
  private:
-  Container* container;
-  typename Container::iterator position;
+  Container* container_;
+  typename Container::iterator position_;
 };
 
 // Forward, read-only.
 template <class T, class Container, class Converter = TIdentityConverter<T, typename Container::value_type>>
 class TStdConstIterator : public IConstIterator<T> {
  public:
-  explicit TStdConstIterator(const Container& container) : container(&container), position(container.end()) {}
+  explicit TStdConstIterator(const Container& container)
+      : container_(&container), position_(container.end()) {}
 
-  bool IsNull() const override { return position == container->end(); }
-  void Null() override { position = container->end(); }
-  void First() override { position = container->begin(); }
+  bool IsNull() const override { return position_ == container_->end(); }
+  void Null() override { position_ = container_->end(); }
+  void First() override { position_ = container_->begin(); }
   void Next() override {
-    if (position != container->end()) ++position;
+    if (position_ != container_->end()) ++position_;
   }
-  const T* Item() const override { return &Converter::Convert(*position); }
+  const T* Item() const override { return &Converter::Convert(*position_); }
 
  private:
-  const Container* container;
-  typename Container::const_iterator position;
+  const Container* container_;
+  typename Container::const_iterator position_;
 };
 
 // Forward over values computed from the elements (a map's keys as texts, say).
@@ -59,19 +60,19 @@ template <class V, class Container,
 class TStdConstValueIterator : public IConstValueIterator<V> {
  public:
   explicit TStdConstValueIterator(const Container& container)
-      : container(&container), position(container.end()) {}
+      : container_(&container), position_(container.end()) {}
 
-  bool IsNull() const override { return position == container->end(); }
-  void Null() override { position = container->end(); }
-  void First() override { position = container->begin(); }
+  bool IsNull() const override { return position_ == container_->end(); }
+  void Null() override { position_ = container_->end(); }
+  void First() override { position_ = container_->begin(); }
   void Next() override {
-    if (position != container->end()) ++position;
+    if (position_ != container_->end()) ++position_;
   }
-  V Item() const override { return Converter::Convert(*position); }
+  V Item() const override { return Converter::Convert(*position_); }
 
  private:
-  const Container* container;
-  typename Container::const_iterator position;
+  const Container* container_;
+  typename Container::const_iterator position_;
 };
 
 // Both ways, read-write. Null is the container's end: Previous from null
@@ -79,52 +80,52 @@ class TStdConstValueIterator : public IConstValueIterator<V> {
 template <class T, class Container, class Converter = TIdentityConverter<T, typename Container::value_type>>
 class TStd2WaysIterator : public I2WaysIterator<T> {
  public:
-  explicit TStd2WaysIterator(Container& container) : container(&container), position(container.end()) {}
+  explicit TStd2WaysIterator(Container& container) : container_(&container), position_(container.end()) {}
 
-  bool IsNull() const override { return position == container->end(); }
-  void Null() override { position = container->end(); }
-  void First() override { position = container->begin(); }
+  bool IsNull() const override { return position_ == container_->end(); }
+  void Null() override { position_ = container_->end(); }
+  void First() override { position_ = container_->begin(); }
   void Next() override {
-    if (position != container->end()) ++position;
+    if (position_ != container_->end()) ++position_;
   }
-  const T* Item() const override { return &Converter::Convert(*position); }
-  T* Item() override { return &Converter::Convert(*position); }
+  const T* Item() const override { return &Converter::Convert(*position_); }
+  T* Item() override { return &Converter::Convert(*position_); }
   void Last() override {
-    position = container->end();
-    if (position != container->begin()) --position;
+    position_ = container_->end();
+    if (position_ != container_->begin()) --position_;
   }
   void Previous() override {
-    if (position == container->end())
+    if (position_ == container_->end())
       Last();
-    else if (position == container->begin())
-      position = container->end();
+    else if (position_ == container_->begin())
+      position_ = container_->end();
     else
-      --position;
+      --position_;
   }
 
  private:
-  Container* container;
-  typename Container::iterator position;
+  Container* container_;
+  typename Container::iterator position_;
 };
 
 // Forward from the container's last element to its first, read-write.
 template <class T, class Container, class Converter = TIdentityConverter<T, typename Container::value_type>>
 class TStdReverseIterator : public IIterator<T> {
  public:
-  explicit TStdReverseIterator(Container& container) : container(&container), position(container.rend()) {}
+  explicit TStdReverseIterator(Container& container) : container_(&container), position_(container.rend()) {}
 
-  bool IsNull() const override { return position == container->rend(); }
-  void Null() override { position = container->rend(); }
-  void First() override { position = container->rbegin(); }
+  bool IsNull() const override { return position_ == container_->rend(); }
+  void Null() override { position_ = container_->rend(); }
+  void First() override { position_ = container_->rbegin(); }
   void Next() override {
-    if (position != container->rend()) ++position;
+    if (position_ != container_->rend()) ++position_;
   }
-  const T* Item() const override { return &Converter::Convert(*position); }
-  T* Item() override { return &Converter::Convert(*position); }
+  const T* Item() const override { return &Converter::Convert(*position_); }
+  T* Item() override { return &Converter::Convert(*position_); }
 
  private:
-  Container* container;
-  typename Container::reverse_iterator position;
+  Container* container_;
+  typename Container::reverse_iterator position_;
 };
 
 }  // namespace Omber::Containers

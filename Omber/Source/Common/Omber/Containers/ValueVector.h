@@ -44,26 +44,26 @@ class ValueVector : public IValueVector<V> {
   using Storage = Core::TDynamicVector<S, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>;
 
   ValueVector() = default;
-  explicit ValueVector(int count) : values(count) {}
+  explicit ValueVector(int count) : values_(count) {}
 
-  int GetCount() const override { return values.GetCount(); }
+  int GetCount() const override { return values_.GetCount(); }
   // No range check.
-  V GetValue(int index) const override { return TValueVectorTraits<V, S>::Get(values[index]); }
+  V GetValue(int index) const override { return TValueVectorTraits<V, S>::Get(values_[index]); }
   // No range check.
-  void SetValue(int index, V value) override { TValueVectorTraits<V, S>::Set(values[index], value); }
+  void SetValue(int index, V value) override { TValueVectorTraits<V, S>::Set(values_[index], value); }
   // Resizes with shrinking allowed; kept slots keep their values. Dropped
   // slots are cleared first, so that they let go of what they hold and a
   // slot that comes back into use starts empty.
   void SetCount(int count) override {
-    for (int i = count < 0 ? 0 : count; i < values.GetCount(); ++i) values[i] = S();
-    values.SetCount(count, true);
+    for (int i = count < 0 ? 0 : count; i < values_.GetCount(); ++i) values_[i] = S();
+    values_.SetCount(count, true);
   }
 
-  Storage& GetValues() { return values; }
-  const Storage& GetValues() const { return values; }
+  Storage& GetValues() { return values_; }
+  const Storage& GetValues() const { return values_; }
 
  private:
-  Storage values;
+  Storage values_;
 };
 
 template <class T, class V = const T&>
@@ -71,15 +71,15 @@ class TPointersValueVector : public IConstValueVector<V> {
  public:
   using Storage = Core::TDynamicVector<T*, Core::CStepGrowthStrategy, Core::TMemoryCopier>;
 
-  int GetCount() const override { return pointers.GetCount(); }
+  int GetCount() const override { return pointers_.GetCount(); }
   // No range check; the pointer must not be null.
-  V GetValue(int index) const override { return *pointers[index]; }
+  V GetValue(int index) const override { return *pointers_[index]; }
 
-  Storage& GetPointers() { return pointers; }
-  const Storage& GetPointers() const { return pointers; }
+  Storage& GetPointers() { return pointers_; }
+  const Storage& GetPointers() const { return pointers_; }
 
  private:
-  Storage pointers;
+  Storage pointers_;
 };
 
 }  // namespace Omber::Containers

@@ -21,30 +21,30 @@ class CRange {
  public:
   CRange() = default;
   explicit CRange(Container* container, int first = 0, int count = -1)
-      : first(first), count(count), container(container) {}
+      : first_(first), count_(count), container_(container) {}
 
   void SetContainer(Container* newContainer, int newFirst = 0, int newCount = -1) {
-    container = newContainer;
-    first = newFirst;
-    count = newCount;
+    container_ = newContainer;
+    first_ = newFirst;
+    count_ = newCount;
   }
-  Container* GetContainer() const { return container; }
-  int GetFirst() const { return first; }
+  Container* GetContainer() const { return container_; }
+  int GetFirst() const { return first_; }
   // The count as given: -1 follows the container.
-  int GetRangeCount() const { return count; }
+  int GetRangeCount() const { return count_; }
 
  protected:
   // -1 covers the container from the first index on.
   int RangeCount() const {
-    if (count >= 0) return count;
-    if (!container) return 0;
-    const int rest = ContainerAccess::Count(*container) - first;
+    if (count_ >= 0) return count_;
+    if (!container_) return 0;
+    const int rest = ContainerAccess::Count(*container_) - first_;
     return rest > 0 ? rest : 0;
   }
 
-  int first = 0;
-  int count = -1;
-  Container* container = nullptr;
+  int first_ = 0;
+  int count_ = -1;
+  Container* container_ = nullptr;
 };
 }  // namespace VectorAdapterDetail
 
@@ -62,10 +62,10 @@ class TVectorAdapter : public IVector<I>, public VectorAdapterDetail::CRange<Con
 
   int GetCount() const override { return this->RangeCount(); }
   const I& Item(int index) const override {
-    return Converter::Convert(ContainerAccess::At(*this->container, this->first + index));
+    return Converter::Convert(ContainerAccess::At(*this->container_, this->first_ + index));
   }
   I& Item(int index) override {
-    return Converter::Convert(ContainerAccess::At(*this->container, this->first + index));
+    return Converter::Convert(ContainerAccess::At(*this->container_, this->first_ + index));
   }
 };
 
@@ -83,7 +83,7 @@ class TConstVectorAdapter : public IConstVector<I>, public VectorAdapterDetail::
 
   int GetCount() const override { return this->RangeCount(); }
   const I& Item(int index) const override {
-    return Converter::Convert(ContainerAccess::At(*this->container, this->first + index));
+    return Converter::Convert(ContainerAccess::At(*this->container_, this->first_ + index));
   }
 };
 
@@ -103,7 +103,7 @@ class TConstValueVectorAdapter : public IConstValueVector<V>,
 
   int GetCount() const override { return this->RangeCount(); }
   V GetValue(int index) const override {
-    return Converter::Convert(this->container->GetValue(this->first + index));
+    return Converter::Convert(this->container_->GetValue(this->first_ + index));
   }
 };
 

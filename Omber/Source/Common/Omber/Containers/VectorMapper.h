@@ -23,26 +23,26 @@ class TVectorMapper : public IVector<I> {
   TVectorMapper(const TVectorMapper&) = default;
   TVectorMapper& operator=(const TVectorMapper&) = default;
 
-  int GetCount() const override { return entries.GetCount(); }
+  int GetCount() const override { return entries_.GetCount(); }
   // No range check; the entry's source must be set.
   const I& Item(int index) const override {
-    const CDataMapItem& entry = entries[index];
+    const CDataMapItem& entry = entries_[index];
     return static_cast<const V&>(*entry.source).Item(entry.index);
   }
   I& Item(int index) override {
-    const CDataMapItem& entry = entries[index];
+    const CDataMapItem& entry = entries_[index];
     return entry.source->Item(entry.index);
   }
 
-  Entries& GetEntries() { return entries; }
-  const Entries& GetEntries() const { return entries; }
+  Entries& GetEntries() { return entries_; }
+  const Entries& GetEntries() const { return entries_; }
   // Sets entry `index` (which must be below the count).
   void SetEntry(int index, V& source, int sourceIndex) {
-    entries[index] = CDataMapItem{&source, sourceIndex};
+    entries_[index] = CDataMapItem{&source, sourceIndex};
   }
 
  private:
-  Entries entries;
+  Entries entries_;
 };
 
 }  // namespace Omber::Containers

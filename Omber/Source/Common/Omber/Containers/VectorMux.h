@@ -14,29 +14,29 @@ template <class T, class V = IConstVector<T>>
 class TConstVectorMux : public IConstVector<T> {
  public:
   TConstVectorMux() = default;
-  TConstVectorMux(const V* first, const V* second) : first(first), second(second) {}
-  TConstVectorMux(const V& first, const V& second) : first(&first), second(&second) {}
+  TConstVectorMux(const V* first, const V* second) : first_(first), second_(second) {}
+  TConstVectorMux(const V& first, const V& second) : first_(&first), second_(&second) {}
 
-  int GetCount() const override { return CountOf(first) + CountOf(second); }
+  int GetCount() const override { return CountOf(first_) + CountOf(second_); }
   // No range check.
   const T& Item(int index) const override {
-    const int firstCount = CountOf(first);
-    return index < firstCount ? first->Item(index) : second->Item(index - firstCount);
+    const int firstCount = CountOf(first_);
+    return index < firstCount ? first_->Item(index) : second_->Item(index - firstCount);
   }
 
-  void Swap() { std::swap(first, second); }
+  void Swap() { std::swap(first_, second_); }
   void SetSources(const V* newFirst, const V* newSecond) {
-    first = newFirst;
-    second = newSecond;
+    first_ = newFirst;
+    second_ = newSecond;
   }
-  const V* GetFirst() const { return first; }
-  const V* GetSecond() const { return second; }
+  const V* GetFirst() const { return first_; }
+  const V* GetSecond() const { return second_; }
 
  private:
   static int CountOf(const V* source) { return source ? source->GetCount() : 0; }
 
-  const V* first = nullptr;
-  const V* second = nullptr;
+  const V* first_ = nullptr;
+  const V* second_ = nullptr;
 };
 
 }  // namespace Omber::Containers

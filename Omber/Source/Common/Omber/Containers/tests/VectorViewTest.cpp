@@ -27,12 +27,12 @@ class IShape {
 class CShape : public IShape {
  public:
   CShape() = default;
-  explicit CShape(int size) : size(size) {}
-  int GetSize() const override { return size; }
-  void SetSize(int newSize) override { size = newSize; }
+  explicit CShape(int size) : size_(size) {}
+  int GetSize() const override { return size_; }
+  void SetSize(int newSize) override { size_ = newSize; }
 
  private:
-  int size = 0;
+  int size_ = 0;
 };
 
 using Shapes = TDynamicVector<CShape>;
