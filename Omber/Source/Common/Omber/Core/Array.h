@@ -46,22 +46,22 @@ class Array {
   // `count` live elements, value-initialised; with `constructElements` clear
   // the array behaves as described at the top. The array owns `allocator`.
   explicit Array(int count, bool constructElements = true, IMemAllocator* allocator = nullptr)
-      : constructElements(constructElements), allocator(allocator) {
+      : constructElements_(constructElements), allocator_(allocator) {
     if (count > 0) {
-      data = Allocate(count);
-      ConstructDefault(data, 0, count);
-      capacity = this->count = count;
+      data_ = Allocate(count);
+      ConstructDefault(data_, 0, count);
+      capacity_ = this->count_ = count;
     }
   }
   // capacity = count = the source's count, its flag, copies of its used
   // elements, and the allocator object that `allocator` supplies.
   Array(const Array& other, IMemAllocator* allocator = nullptr)
-      : constructElements(other.constructElements),
-        allocator(allocator ? allocator->GetArrayAllocator() : nullptr) {
-    if (other.count > 0) {
-      data = Allocate(other.count);
-      CopyConstruct(data, other.data, other.count);
-      capacity = count = other.count;
+      : constructElements_(other.constructElements_),
+        allocator_(allocator ? allocator->GetArrayAllocator() : nullptr) {
+    if (other.count_ > 0) {
+      data_ = Allocate(other.count_);
+      CopyConstruct(data_, other.data_, other.count_);
+      capacity_ = count_ = other.count_;
     }
   }
   Array& operator=(const Array& other) {
@@ -70,26 +70,26 @@ class Array {
   }
   ~Array() {
     DestroyAll();
-    Release(data, capacity);
-    delete allocator;
+    Release(data_, capacity_);
+    delete allocator_;
   }
 
-  int GetCount() const { return count; }
-  int GetCapacity() const { return capacity; }
-  bool IsConstructingElements() const { return constructElements; }
-  T* GetData() { return data; }
-  const T* GetData() const { return data; }
+  int GetCount() const { return count_; }
+  int GetCapacity() const { return capacity_; }
+  bool IsConstructingElements() const { return constructElements_; }
+  T* GetData() { return data_; }
+  const T* GetData() const { return data_; }
   // No range check: callers stay below GetCount().
-  T& operator[](int index) { return data[index]; }
-  const T& operator[](int index) const { return data[index]; }
-  T* begin() { return data; }
-  T* end() { return data + count; }
-  const T* begin() const { return data; }
-  const T* end() const { return data + count; }
+  T& operator[](int index) { return data_[index]; }
+  const T& operator[](int index) const { return data_[index]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + count_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + count_; }
 
   // Addresses of the array's own count and data fields; fixed for its lifetime.
-  const std::int32_t* GetCountAddress() const { return countAddress; }
-  T* const* GetDataAddress() const { return dataAddress; }
+  const std::int32_t* GetCountAddress() const { return countAddress_; }
+  T* const* GetDataAddress() const { return dataAddress_; }
 
   // Resizes to n elements (a negative n counts as 0); new elements are
   // value-initialised. Reallocates to exactly n when n passes the capacity.
@@ -101,31 +101,31 @@ class Array {
 
   // Makes the capacity at least n (exactly n when it grows); the count stays.
   void Reserve(int n) {
-    if (capacity >= n) return;
+    if (capacity_ >= n) return;
     T* fresh = Allocate(n);
     const int kept = LiveCount();
     MoveOver(fresh, kept);
-    if (!constructElements) ConstructDefault(fresh, kept, n);
-    data = fresh;
-    capacity = n;
+    if (!constructElements_) ConstructDefault(fresh, kept, n);
+    data_ = fresh;
+    capacity_ = n;
   }
 
   // Appends one element (a copy of `item`, which may be an element of this array).
-  void Add(const T& item) { SetCount(count + 1, item); }
+  void Add(const T& item) { SetCount(count_ + 1, item); }
 
  private:
   // Slots holding live elements.
-  int LiveCount() const { return constructElements ? count : capacity; }
+  int LiveCount() const { return constructElements_ ? count_ : capacity_; }
 
   T* Allocate(int n) {
     const std::size_t size = sizeof(T) * std::size_t(n);
-    if (allocator) return static_cast<T*>(allocator->Allocate(size));
+    if (allocator_) return static_cast<T*>(allocator_->Allocate(size));
     return static_cast<T*>(::operator new[](size, std::align_val_t(alignof(T))));
   }
   void Release(T* block, int n) {
     if (!block) return;
-    if (allocator)
-      allocator->Free(block, sizeof(T) * std::size_t(n));
+    if (allocator_)
+      allocator_->Free(block, sizeof(T) * std::size_t(n));
     else
       ::operator delete[](block, std::align_val_t(alignof(T)));
   }
@@ -143,100 +143,100 @@ class Array {
     for (int i = from; i < to; ++i) at[i].~T();
   }
   void DestroyAll() {
-    if (data) Destroy(data, 0, LiveCount());
+    if (data_) Destroy(data_, 0, LiveCount());
   }
 
   // Copy-constructs the first `kept` live elements into `fresh`, then destroys
   // every old live element and frees the old buffer.
   void MoveOver(T* fresh, int kept) {
-    CopyConstruct(fresh, data, kept);
+    CopyConstruct(fresh, data_, kept);
     DestroyAll();
-    Release(data, capacity);
+    Release(data_, capacity_);
   }
 
   void Resize(int n, const T* fill) {
     if (n < 0) n = 0;
-    if (n == count) return;
-    if (n <= capacity) {
-      if (constructElements) {
-        if (n < count) {
-          Destroy(data, n, count);
+    if (n == count_) return;
+    if (n <= capacity_) {
+      if (constructElements_) {
+        if (n < count_) {
+          Destroy(data_, n, count_);
         } else if (fill) {
-          ConstructFill(data, count, n, *fill);
+          ConstructFill(data_, count_, n, *fill);
         } else {
-          ConstructDefault(data, count, n);
+          ConstructDefault(data_, count_, n);
         }
       } else if (fill) {
-        for (int i = count; i < n; ++i) data[i] = *fill;
+        for (int i = count_; i < n; ++i) data_[i] = *fill;
       }
-      count = n;
+      count_ = n;
       return;
     }
     // n passes the capacity: a buffer of exactly n elements. Everything is
     // built in it before the old buffer goes, since `fill` may live there.
     T* fresh = Allocate(n);
     const int kept = LiveCount();
-    CopyConstruct(fresh, data, kept);
-    if (!constructElements && fill)
-      for (int i = count; i < kept; ++i) fresh[i] = *fill;
+    CopyConstruct(fresh, data_, kept);
+    if (!constructElements_ && fill)
+      for (int i = count_; i < kept; ++i) fresh[i] = *fill;
     if (fill)
       ConstructFill(fresh, kept, n, *fill);
     else
       ConstructDefault(fresh, kept, n);
     DestroyAll();
-    Release(data, capacity);
-    data = fresh;
-    capacity = count = n;
+    Release(data_, capacity_);
+    data_ = fresh;
+    capacity_ = count_ = n;
   }
 
   void Assign(const Array& other) {
     // Read the source into a temporary first: it may be this array.
-    const int n = other.count;
+    const int n = other.count_;
     T* copy =
         n > 0 ? static_cast<T*>(::operator new[](sizeof(T) * std::size_t(n), std::align_val_t(alignof(T))))
               : nullptr;
-    CopyConstruct(copy, other.data, n);
-    const bool newFlag = other.constructElements;
+    CopyConstruct(copy, other.data_, n);
+    const bool newFlag = other.constructElements_;
 
-    if (n > capacity) {
+    if (n > capacity_) {
       T* fresh = Allocate(n);
       CopyConstruct(fresh, copy, n);
       DestroyAll();
-      Release(data, capacity);
-      data = fresh;
-      capacity = count = n;
+      Release(data_, capacity_);
+      data_ = fresh;
+      capacity_ = count_ = n;
     } else {
       const int live = LiveCount();
       for (int i = 0; i < n; ++i) {
         if (i < live)
-          data[i] = copy[i];
+          data_[i] = copy[i];
         else
-          new (data + i) T(copy[i]);
+          new (data_ + i) T(copy[i]);
       }
-      if (constructElements && count > n) Destroy(data, n, count);
-      count = n;
+      if (constructElements_ && count_ > n) Destroy(data_, n, count_);
+      count_ = n;
     }
 
-    if (constructElements && !newFlag) {
+    if (constructElements_ && !newFlag) {
       // Every slot becomes live.
-      ConstructDefault(data, count, capacity);
-    } else if (!constructElements && newFlag) {
+      ConstructDefault(data_, count_, capacity_);
+    } else if (!constructElements_ && newFlag) {
       // Only the counted slots stay live.
-      Destroy(data, count, capacity);
+      Destroy(data_, count_, capacity_);
     }
-    constructElements = newFlag;
+    constructElements_ = newFlag;
 
     Destroy(copy, 0, n);
     if (copy) ::operator delete[](copy, std::align_val_t(alignof(T)));
   }
 
-  std::int32_t capacity = 0;
-  std::int32_t count = 0;
-  bool constructElements = true;
-  T* data = nullptr;
-  IMemAllocator* allocator = nullptr;
-  std::int32_t* const countAddress = &count;
-  T* const* const dataAddress = &data;
+  std::int32_t capacity_ = 0;
+  std::int32_t count_ = 0;
+  bool constructElements_ = true;
+  T* data_ = nullptr;
+  IMemAllocator* allocator_ = nullptr;
+  std::int32_t* const countAddress_ = &count_;
+  T* const* const dataAddress_ = &data_;
 };
 
 }  // namespace Omber::Core

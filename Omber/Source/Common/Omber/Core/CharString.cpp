@@ -28,13 +28,13 @@ locale_t CLocale() {
 // Switches the calling thread to the C locale for the lifetime of the object.
 class CScopedCLocale {
  public:
-  CScopedCLocale() : previous(uselocale(CLocale())) {}
-  ~CScopedCLocale() { uselocale(previous); }
+  CScopedCLocale() : previous_(uselocale(CLocale())) {}
+  ~CScopedCLocale() { uselocale(previous_); }
   CScopedCLocale(const CScopedCLocale&) = delete;
   CScopedCLocale& operator=(const CScopedCLocale&) = delete;
 
  private:
-  locale_t previous;
+  locale_t previous_;
 };
 
 // Counts are signed 32-bit; a text that would not fit is refused rather than
@@ -73,11 +73,11 @@ CCharString::CCharString(const CCharString& other) : Vector() {
 }
 
 CCharString::CCharString(CCharString&& other) noexcept : Vector() {
-  data = other.data;
-  count = other.count;
-  capacity = other.capacity;
-  other.data = nullptr;
-  other.count = other.capacity = 0;
+  data_ = other.data_;
+  count_ = other.count_;
+  capacity_ = other.capacity_;
+  other.data_ = nullptr;
+  other.count_ = other.capacity_ = 0;
 }
 
 CCharString& CCharString::operator=(const CCharString& other) {
@@ -100,8 +100,8 @@ void CCharString::AssignBytes(const char* bytes, int n, bool shrink) {
     bytes = copy.get();
   }
   ResizeDiscarding(CheckedCount(std::int64_t(n) + 1), shrink);
-  if (n > 0) std::memmove(data, bytes, std::size_t(n));
-  data[n] = 0;
+  if (n > 0) std::memmove(data_, bytes, std::size_t(n));
+  data_[n] = 0;
 }
 
 void CCharString::Copy(const char* text, bool shrink) {
@@ -125,18 +125,18 @@ char* CCharString::Copy() const {
 }
 
 void CCharString::Attach(char* text) {
-  if (text != data) delete[] data;
-  data = text;
-  count = capacity = text ? TextLength(text) + 1 : 0;
+  if (text != data_) delete[] data_;
+  data_ = text;
+  count_ = capacity_ = text ? TextLength(text) + 1 : 0;
 }
 
 char* CCharString::Detach() {
-  char* result = data;
+  char* result = data_;
   // A string emptied without releasing its buffer still holds its old bytes;
   // the caller gets the text the string reads as, not those bytes.
-  if (result && count < 2) result[0] = 0;
-  data = nullptr;
-  count = capacity = 0;
+  if (result && count_ < 2) result[0] = 0;
+  data_ = nullptr;
+  count_ = capacity_ = 0;
   return result;
 }
 
@@ -147,7 +147,7 @@ void CCharString::SetLength(int length, bool shrink) {
   if (shrink && length < oldLength) length = oldLength;
   Resize(CheckedCount(std::int64_t(length) + 1), shrink);
   Resize(oldLength + 1, false);
-  if (oldLength == 0) data[0] = 0;
+  if (oldLength == 0) data_[0] = 0;
 }
 
 void CCharString::Empty(bool shrink) {
@@ -157,7 +157,7 @@ void CCharString::Empty(bool shrink) {
 void CCharString::Truncate(int length, bool shrink) {
   if (length < 0) length = 0;
   if (length < GetLength()) {
-    data[length] = 0;
+    data_[length] = 0;
     Resize(length + 1, shrink);
   }
 }
@@ -181,8 +181,8 @@ void CCharString::AppendN(const char* text, int n, bool shrink) {
   }
   const int oldLength = GetLength();
   Resize(CheckedCount(std::int64_t(oldLength) + n + 1), shrink);
-  if (n > 0) std::memcpy(data + oldLength, text, std::size_t(n));
-  data[oldLength + n] = 0;
+  if (n > 0) std::memcpy(data_ + oldLength, text, std::size_t(n));
+  data_[oldLength + n] = 0;
 }
 
 void CCharString::Insert(const char* text, int position) {
@@ -196,9 +196,9 @@ void CCharString::Insert(const char* text, int position) {
     text = copy.get();
   }
   Resize(CheckedCount(std::int64_t(oldLength) + n + 1), false);
-  std::memmove(data + position + n, data + position, std::size_t(oldLength - position));
-  if (n > 0) std::memcpy(data + position, text, std::size_t(n));
-  data[oldLength + n] = 0;
+  std::memmove(data_ + position + n, data_ + position, std::size_t(oldLength - position));
+  if (n > 0) std::memcpy(data_ + position, text, std::size_t(n));
+  data_[oldLength + n] = 0;
 }
 
 void CCharString::CopyN(const CCharString& source, int n, bool shrink) {
@@ -258,8 +258,8 @@ void CCharString::PrintF(const char* format, ...) {
   // A format error leaves the string empty rather than holding stale text.
   if (length < 0) length = 0;
   ResizeDiscarding(CheckedCount(std::int64_t(length) + 1), false);
-  std::memcpy(data, text, std::size_t(length));
-  data[length] = 0;
+  std::memcpy(data_, text, std::size_t(length));
+  data_[length] = 0;
 }
 
 int CCharString::Replace(const char* what, const char* with) {
@@ -294,18 +294,18 @@ int CCharString::Replace(const char* what, const char* with) {
   }
   std::memcpy(out, text.data() + from, text.size() - from);
   out[text.size() - from] = 0;
-  delete[] data;
-  data = result;
-  count = capacity = int(newLength) + 1;
+  delete[] data_;
+  data_ = result;
+  count_ = capacity_ = int(newLength) + 1;
   return replaced;
 }
 
 void CCharString::ToLower() {
-  for (int i = 0; i < GetLength(); ++i) data[i] = AsciiLower(data[i]);
+  for (int i = 0; i < GetLength(); ++i) data_[i] = AsciiLower(data_[i]);
 }
 
 void CCharString::ToUpper() {
-  for (int i = 0; i < GetLength(); ++i) data[i] = AsciiUpper(data[i]);
+  for (int i = 0; i < GetLength(); ++i) data_[i] = AsciiUpper(data_[i]);
 }
 
 int CCharString::Find(char c, int from) const {
@@ -324,7 +324,7 @@ int CCharString::Find(const char* text, int from) const {
 }
 
 int CCharString::FindAnyChar(const char* set, int from) const {
-  if (from < 0 || from >= count) return -1;
+  if (from < 0 || from >= count_) return -1;
   return int(std::strcspn(GetChar() + from, set ? set : ""));
 }
 

@@ -66,16 +66,16 @@ class CCharString : public TDynamicVector<char, CExpGrowthStrategy, TMemoryCopie
   char* Detach();
 
   // The raw buffer (may be null), for writing into room made with SetLength.
-  char* GetPointer() { return data; }
+  char* GetPointer() { return data_; }
   // The text, never null.
-  const char* GetChar() const { return count < 2 ? kEmptyText : data; }
+  const char* GetChar() const { return count_ < 2 ? kEmptyText : data_; }
   operator const char*() const { return GetChar(); }  // NOLINT(google-explicit-constructor)
   // No range check; index GetLength() reads the terminator.
   char operator[](int index) const { return GetChar()[index]; }
 
-  int GetLength() const { return count > 0 ? count - 1 : 0; }
-  int GetCapacity() const { return capacity > 1 ? capacity - 1 : 0; }
-  bool IsEmpty() const { return count < 2; }
+  int GetLength() const { return count_ > 0 ? count_ - 1 : 0; }
+  int GetCapacity() const { return capacity_ > 1 ? capacity_ - 1 : 0; }
+  bool IsEmpty() const { return count_ < 2; }
 
   // Makes room for `length` characters without changing the text.
   void SetLength(int length, bool shrink = false);
@@ -160,7 +160,7 @@ class CCharString : public TDynamicVector<char, CExpGrowthStrategy, TMemoryCopie
   void Resize(int newCount, bool shrink) { Vector::SetCount(newCount, shrink); }
   // Sets the count to `newCount` without keeping the old bytes.
   void ResizeDiscarding(int newCount, bool shrink) { NCVector::SetCount(newCount, shrink); }
-  bool Owns(const char* p) const { return p && data && p >= data && p < data + capacity; }
+  bool Owns(const char* p) const { return p && data_ && p >= data_ && p < data_ + capacity_; }
 };
 
 }  // namespace Omber::Core

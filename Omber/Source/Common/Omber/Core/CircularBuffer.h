@@ -21,31 +21,31 @@ namespace Omber::Core {
 template <class T>
 class TCircularBuffer : public virtual Containers::ICount {
  public:
-  TCircularBuffer() : buffer(new T[1]()) {}
+  TCircularBuffer() : buffer_(new T[1]()) {}
   TCircularBuffer(const TCircularBuffer&) = delete;
   TCircularBuffer& operator=(const TCircularBuffer&) = delete;
-  ~TCircularBuffer() override { delete[] buffer; }
+  ~TCircularBuffer() override { delete[] buffer_; }
 
   // The size.
-  int GetCount() const override { return size; }
+  int GetCount() const override { return size_; }
   virtual void SetCount(int n) {
     const int newSize = RoundUpToPowerOfTwo(n);
-    if (newSize == size) return;
+    if (newSize == size_) return;
     T* fresh = new T[newSize]();
-    delete[] buffer;
-    buffer = fresh;
-    size = newSize;
-    mask = newSize - 1;
+    delete[] buffer_;
+    buffer_ = fresh;
+    size_ = newSize;
+    mask_ = newSize - 1;
   }
 
-  T* GetBuffer() { return buffer; }
-  const T* GetBuffer() const { return buffer; }
-  int GetMask() const { return mask; }
-  int GetPosition() const { return position; }
-  void SetPosition(int newPosition) { position = newPosition; }
+  T* GetBuffer() { return buffer_; }
+  const T* GetBuffer() const { return buffer_; }
+  int GetMask() const { return mask_; }
+  int GetPosition() const { return position_; }
+  void SetPosition(int newPosition) { position_ = newPosition; }
   // The element at (index & mask).
-  T& operator[](int index) { return buffer[index & mask]; }
-  const T& operator[](int index) const { return buffer[index & mask]; }
+  T& operator[](int index) { return buffer_[index & mask_]; }
+  const T& operator[](int index) const { return buffer_[index & mask_]; }
 
   // The size SetCount gives for n: 1 for n <= 0, 2 for 1, else the smallest
   // power of two not below n (saturating at 2^30).
@@ -59,10 +59,10 @@ class TCircularBuffer : public virtual Containers::ICount {
   }
 
  private:
-  T* buffer;
-  std::int32_t mask = 0;
-  std::int32_t position = 0;
-  std::int32_t size = 1;
+  T* buffer_;
+  std::int32_t mask_ = 0;
+  std::int32_t position_ = 0;
+  std::int32_t size_ = 1;
 };
 
 }  // namespace Omber::Core

@@ -62,21 +62,21 @@ class CExpGrowthStrategy {
 // capacity minus the step.
 class CStepGrowthStrategy {
  public:
-  explicit CStepGrowthStrategy(int step = 1) : step(step < 0 ? 0 : step) {}
+  explicit CStepGrowthStrategy(int step = 1) : step_(step < 0 ? 0 : step) {}
 
-  int GetGrowthStep() const { return step; }
+  int GetGrowthStep() const { return step_; }
   // A negative step counts as 0 (capacity follows the count exactly).
-  void SetGrowthStep(int newStep) { step = newStep < 0 ? 0 : newStep; }
+  void SetGrowthStep(int newStep) { step_ = newStep < 0 ? 0 : newStep; }
 
   int ComputeCapacity(int count, int capacity) const {
     if (count > capacity)
-      return std::max(DynamicVectorDetail::SaturateToInt(std::int64_t(capacity) + step), count);
-    if (std::int64_t(count) < std::int64_t(capacity) - step) return count;
+      return std::max(DynamicVectorDetail::SaturateToInt(std::int64_t(capacity) + step_), count);
+    if (std::int64_t(count) < std::int64_t(capacity) - step_) return count;
     return capacity;
   }
 
  private:
-  std::int32_t step;
+  std::int32_t step_;
 };
 
 // Copies elements as raw bytes; only for types whose bytes can be copied.
@@ -106,17 +106,17 @@ class TNCDynamicVector {
   // A buffer of n fresh elements (none for 0); count = capacity = n.
   explicit TNCDynamicVector(int n) {
     if (n > 0) {
-      data = new T[n]();
-      count = capacity = n;
+      data_ = new T[n]();
+      count_ = capacity_ = n;
     }
   }
   TNCDynamicVector(const TNCDynamicVector&) = delete;
   TNCDynamicVector& operator=(const TNCDynamicVector&) = delete;
 
   virtual ~TNCDynamicVector() {
-    delete[] data;
-    data = nullptr;
-    count = capacity = 0;
+    delete[] data_;
+    data_ = nullptr;
+    count_ = capacity_ = 0;
   }
 
   // Sets the count to n (a negative n counts as 0), then reallocates when the
@@ -125,40 +125,40 @@ class TNCDynamicVector {
   virtual void SetCount(int n, bool shrink = false) {
     int wanted;
     if (PrepareCount(n, shrink, wanted)) {
-      T* old = data;
-      data = wanted > 0 ? new T[wanted]() : nullptr;
-      capacity = wanted;
+      T* old = data_;
+      data_ = wanted > 0 ? new T[wanted]() : nullptr;
+      capacity_ = wanted;
       delete[] old;
     }
   }
 
-  int GetCount() const { return count; }
-  int GetCapacity() const { return capacity; }
-  T* GetData() { return data; }
-  const T* GetData() const { return data; }
+  int GetCount() const { return count_; }
+  int GetCapacity() const { return capacity_; }
+  T* GetData() { return data_; }
+  const T* GetData() const { return data_; }
   // No range check: callers stay below GetCount() (or GetCapacity()).
-  T& operator[](int index) { return data[index]; }
-  const T& operator[](int index) const { return data[index]; }
+  T& operator[](int index) { return data_[index]; }
+  const T& operator[](int index) const { return data_[index]; }
 
-  G& GetGrowthStrategy() { return growth; }
-  const G& GetGrowthStrategy() const { return growth; }
+  G& GetGrowthStrategy() { return growth_; }
+  const G& GetGrowthStrategy() const { return growth_; }
   // Only for step strategies.
-  void SetGrowthStep(int step) { growth.SetGrowthStep(step); }
+  void SetGrowthStep(int step) { growth_.SetGrowthStep(step); }
 
  protected:
   // Sets the count and tells whether the buffer must be replaced by one of
   // `wanted` elements.
   bool PrepareCount(int n, bool shrink, int& wanted) {
     if (n < 0) n = 0;
-    count = n;
-    wanted = growth.ComputeCapacity(n, capacity);
-    return wanted > capacity || (wanted < capacity && shrink);
+    count_ = n;
+    wanted = growth_.ComputeCapacity(n, capacity_);
+    return wanted > capacity_ || (wanted < capacity_ && shrink);
   }
 
-  T* data = nullptr;
-  std::int32_t count = 0;
-  std::int32_t capacity = 0;
-  G growth;
+  T* data_ = nullptr;
+  std::int32_t count_ = 0;
+  std::int32_t capacity_ = 0;
+  G growth_;
 };
 
 // Growable array that keeps its first elements across reallocations, copying
@@ -171,30 +171,30 @@ class TDynamicVector : public TNCDynamicVector<T, G> {
   TDynamicVector() = default;
   // n fresh elements; when `items` is given, its n elements are copied in.
   explicit TDynamicVector(int n, const T* items = nullptr) : Base(n) {
-    if (items && n > 0) C::Copy(this->data, items, n);
+    if (items && n > 0) C::Copy(this->data_, items, n);
   }
   // count = capacity = the source's count; the growth state is not taken.
-  TDynamicVector(const TDynamicVector& other) : Base(other.count) {
-    if (other.count > 0) C::Copy(this->data, other.data, other.count);
+  TDynamicVector(const TDynamicVector& other) : Base(other.count_) {
+    if (other.count_ > 0) C::Copy(this->data_, other.data_, other.count_);
   }
   // Takes the source's count (with shrinking) and copies its used elements.
   TDynamicVector& operator=(const TDynamicVector& other) {
     if (this != &other) {
-      Base::SetCount(other.count, true);
-      C::Copy(this->data, other.data, other.count);
+      Base::SetCount(other.count_, true);
+      C::Copy(this->data_, other.data_, other.count_);
     }
     return *this;
   }
 
   void SetCount(int n, bool shrink = false) override {
-    const int oldCount = this->count;
+    const int oldCount = this->count_;
     int wanted;
     if (this->PrepareCount(n, shrink, wanted)) {
-      T* old = this->data;
+      T* old = this->data_;
       T* fresh = wanted > 0 ? new T[wanted]() : nullptr;
       C::Copy(fresh, old, std::min(oldCount, wanted));
-      this->data = fresh;
-      this->capacity = wanted;
+      this->data_ = fresh;
+      this->capacity_ = wanted;
       delete[] old;
     }
   }

@@ -12,29 +12,29 @@ constexpr std::uint32_t kLowerMask = 0x7FFFFFFFu;
 }  // namespace
 
 void CRandom::init_genrand(unsigned long seed) {
-  state[0] = std::uint32_t(seed);
+  state_[0] = std::uint32_t(seed);
   for (int i = 1; i < kStateSize; ++i)
-    state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + std::uint32_t(i);
-  index = kStateSize;
+    state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + std::uint32_t(i);
+  index_ = kStateSize;
 }
 
 std::uint32_t CRandom::genrand_int32() {
-  if (index >= kStateSize) {
-    if (index == kStateSize + 1) init_genrand(kDefaultSeed);
+  if (index_ >= kStateSize) {
+    if (index_ == kStateSize + 1) init_genrand(kDefaultSeed);
     int k = 0;
     for (; k < kStateSize - kShift; ++k) {
-      const std::uint32_t y = (state[k] & kUpperMask) | (state[k + 1] & kLowerMask);
-      state[k] = state[k + kShift] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+      const std::uint32_t y = (state_[k] & kUpperMask) | (state_[k + 1] & kLowerMask);
+      state_[k] = state_[k + kShift] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
     }
     for (; k < kStateSize - 1; ++k) {
-      const std::uint32_t y = (state[k] & kUpperMask) | (state[k + 1] & kLowerMask);
-      state[k] = state[k + (kShift - kStateSize)] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+      const std::uint32_t y = (state_[k] & kUpperMask) | (state_[k + 1] & kLowerMask);
+      state_[k] = state_[k + (kShift - kStateSize)] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
     }
-    const std::uint32_t y = (state[kStateSize - 1] & kUpperMask) | (state[0] & kLowerMask);
-    state[kStateSize - 1] = state[kShift - 1] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
-    index = 0;
+    const std::uint32_t y = (state_[kStateSize - 1] & kUpperMask) | (state_[0] & kLowerMask);
+    state_[kStateSize - 1] = state_[kShift - 1] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+    index_ = 0;
   }
-  std::uint32_t y = state[index++];
+  std::uint32_t y = state_[index_++];
   y ^= y >> 11;
   y ^= (y << 7) & 0x9D2C5680u;
   y ^= (y << 15) & 0xEFC60000u;

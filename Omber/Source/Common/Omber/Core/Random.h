@@ -42,10 +42,10 @@ class CRandom {
   float Generate(float min, float max);
 
  private:
-  std::uint32_t state[kStateSize];
+  std::uint32_t state_[kStateSize];
   // The next word to temper; kStateSize means "regenerate", kStateSize + 1
   // "never seeded".
-  std::int32_t index = kStateSize + 1;
+  std::int32_t index_ = kStateSize + 1;
 };
 
 }  // namespace Omber::Core

@@ -33,20 +33,20 @@ class CRecordingAllocator : public IMemAllocator {
     std::vector<std::size_t> allocated, freed;
     int deleted = 0;
   };
-  explicit CRecordingAllocator(Log& log) : log(log) {}
-  ~CRecordingAllocator() override { ++log.deleted; }
+  explicit CRecordingAllocator(Log& log) : log_(log) {}
+  ~CRecordingAllocator() override { ++log_.deleted; }
   void* Allocate(std::size_t size) override {
-    log.allocated.push_back(size);
+    log_.allocated.push_back(size);
     return std::malloc(size);
   }
   void Free(void* block, std::size_t size) override {
-    log.freed.push_back(size);
+    log_.freed.push_back(size);
     std::free(block);
   }
-  IMemAllocator* GetArrayAllocator() override { return new CRecordingAllocator(log); }
+  IMemAllocator* GetArrayAllocator() override { return new CRecordingAllocator(log_); }
 
  private:
-  Log& log;
+  Log& log_;
 };
 
 class ArrayTest : public ::testing::Test {
