@@ -189,7 +189,8 @@ bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const {
       // Without a nested object an empty one is written: the reader needs a
       // "value" to rebuild an Object.
       valueWritten =
-          stream.WriteAttribute("value", static_cast<ISerialize const&>(m_object ? *m_object : kEmptyObject));
+          stream.WriteAttribute("value", m_object != nullptr ? static_cast<ISerialize const&>(*m_object)
+                                                             : static_cast<ISerialize const&>(kEmptyObject));
       break;
     case kBool: {
       bool value = false;
