@@ -36,16 +36,16 @@ uint32_t GetLE32(unsigned char const* p) {
 }  // namespace
 
 CDataBuffer::CDataBuffer(unsigned int size, Containers::IConstNamedAttributes const* metadata)
-    : TTypedValueBuffer(size), m_metadata(metadata) {}
+    : TTypedValueBuffer(size), metadata_(metadata) {}
 
 CDataBuffer::CDataBuffer(CDataBuffer const& other)
-    : TTypedValueBuffer(), m_incremental(other.m_incremental), m_metadata(other.m_metadata) {
-  m_size = other.m_size;
-  m_type = other.m_type;
-  if (m_type == kObject) {
-    if (other.m_object) m_object = new CMemDataObject(*other.m_object);
+    : TTypedValueBuffer(), incremental_(other.incremental_), metadata_(other.metadata_) {
+  size_ = other.size_;
+  type_ = other.type_;
+  if (type_ == kObject) {
+    if (other.object_) object_ = new CMemDataObject(*other.object_);
   } else {
-    m_data = CopyBlock(other.m_data, other.m_size);
+    data_ = CopyBlock(other.data_, other.size_);
   }
 }
 
@@ -54,12 +54,12 @@ CDataBuffer::~CDataBuffer() {
 }
 
 void CDataBuffer::ReleaseContent() {
-  delete[] m_data;
-  m_data = nullptr;
-  delete m_object;
-  m_object = nullptr;
-  m_size = 0;
-  m_type = kNone;
+  delete[] data_;
+  data_ = nullptr;
+  delete object_;
+  object_ = nullptr;
+  size_ = 0;
+  type_ = kNone;
 }
 
 char const* CDataBuffer::GetTypeName(int type) {
@@ -74,7 +74,7 @@ int CDataBuffer::FindTypeName(char const* name) {
 }
 
 bool CDataBuffer::IsIncremental() const {
-  return m_incremental;
+  return incremental_;
 }
 
 char const* CDataBuffer::GetType() const {
@@ -107,12 +107,12 @@ bool CDataBuffer::GetValue(unsigned char*& data, int& size) {
 }
 
 bool CDataBuffer::GetValue(IDeSerialize& object) const {
-  if (m_type != kObject || !m_object) return false;
-  return object.DeSerializeFrom(*m_object);
+  if (type_ != kObject || !object_) return false;
+  return object.DeSerializeFrom(*object_);
 }
 
 Containers::IConstNamedAttributes const* CDataBuffer::GetReadMetadata() const {
-  return m_metadata;
+  return metadata_;
 }
 
 bool CDataBuffer::GetBinaryValue(unsigned char* buffer, unsigned long& size) const {
@@ -144,15 +144,15 @@ bool CDataBuffer::SetValue(unsigned char const* data, unsigned long size) {
 bool CDataBuffer::SetValue(ISerialize const& object) {
   // A nested value replaces the previous one entirely: attributes that the new
   // object does not write must not survive from an earlier value.
-  if (m_type == kObject && m_object) {
-    m_object->Empty();
+  if (type_ == kObject && object_) {
+    object_->Empty();
   } else {
     ReleaseContent();
-    m_object = new CMemDataObject(m_metadata);
+    object_ = new CMemDataObject(metadata_);
   }
-  m_type = kObject;
-  m_size = kObjectSizeMarker;
-  return object.SerializeTo(*m_object);
+  type_ = kObject;
+  size_ = kObjectSizeMarker;
+  return object.SerializeTo(*object_);
 }
 
 bool CDataBuffer::Equals(bool const& value) const {
@@ -178,19 +178,19 @@ bool CDataBuffer::Equals(unsigned char const* data, unsigned long size) const {
 }
 
 bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const {
-  char const* typeName = GetTypeName(m_type);
+  char const* typeName = GetTypeName(type_);
   if (!typeName) return false;
   bool typeWritten = stream.WriteAttribute("type", typeName);
   bool valueWritten = false;
-  switch (m_type) {
+  switch (type_) {
     case kNone:
       return typeWritten;
     case kObject:
       // Without a nested object an empty one is written: the reader needs a
       // "value" to rebuild an Object.
       valueWritten =
-          stream.WriteAttribute("value", m_object != nullptr ? static_cast<ISerialize const&>(*m_object)
-                                                             : static_cast<ISerialize const&>(kEmptyObject));
+          stream.WriteAttribute("value", object_ != nullptr ? static_cast<ISerialize const&>(*object_)
+                                                            : static_cast<ISerialize const&>(kEmptyObject));
       break;
     case kBool: {
       bool value = false;
@@ -218,11 +218,11 @@ bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const {
       break;
     }
     case kString:
-      valueWritten = stream.WriteAttribute("value", reinterpret_cast<char const*>(m_data));
+      valueWritten = stream.WriteAttribute("value", reinterpret_cast<char const*>(data_));
       break;
     case kBytes:
-      valueWritten = stream.WriteAttribute("value", static_cast<unsigned char const*>(m_data),
-                                           static_cast<unsigned long>(m_data ? m_size : 0));
+      valueWritten = stream.WriteAttribute("value", static_cast<unsigned char const*>(data_),
+                                           static_cast<unsigned long>(data_ ? size_ : 0));
       break;
   }
   return typeWritten && valueWritten;
@@ -230,7 +230,7 @@ bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const {
 
 bool CDataBuffer::DeSerializeFrom(IReadDataStream const& stream) {
   bool const incremental = stream.IsIncremental();
-  int type = m_type;
+  int type = type_;
   char* typeName = nullptr;
   if (stream.ReadAttribute("type", typeName)) {
     type = FindTypeName(typeName);
@@ -241,7 +241,7 @@ bool CDataBuffer::DeSerializeFrom(IReadDataStream const& stream) {
   }
   // In an incremental stream an unchanged value may be left out; that is only
   // acceptable when the buffer already holds a value of this type.
-  bool const keepable = incremental && type == m_type;
+  bool const keepable = incremental && type == type_;
 
   switch (type) {
     case kNone:
@@ -249,50 +249,50 @@ bool CDataBuffer::DeSerializeFrom(IReadDataStream const& stream) {
       return true;
 
     case kObject: {
-      bool const reuse = m_type == kObject && m_object;
+      bool const reuse = type_ == kObject && object_;
       // The in-memory object's reader leaves it untouched when it fails, so an
       // existing nested object can read in place.
       std::unique_ptr<CMemDataObject> fresh;
-      CMemDataObject* target = m_object;
+      CMemDataObject* target = object_;
       if (!reuse) {
-        fresh = std::make_unique<CMemDataObject>(m_metadata);
+        fresh = std::make_unique<CMemDataObject>(metadata_);
         target = fresh.get();
       }
       CDeSerializeProbe probe(*target);
       if (!stream.ReadAttribute("value", probe)) return !probe.HasRun() && keepable && reuse;
       if (fresh) {
         ReleaseContent();
-        m_object = fresh.release();
+        object_ = fresh.release();
       }
-      m_type = kObject;
-      m_size = kObjectSizeMarker;
+      type_ = kObject;
+      size_ = kObjectSizeMarker;
       return true;
     }
 
     case kBool: {
       bool value = false;
       if (stream.ReadAttribute("value", value)) return SetValue(value);
-      return keepable && m_data;
+      return keepable && data_;
     }
     case kInt32: {
       int value = 0;
       if (stream.ReadAttribute("value", value)) return SetValue(value);
-      return keepable && m_data;
+      return keepable && data_;
     }
     case kFloat32: {
       float value = 0;
       if (stream.ReadAttribute("value", value)) return SetValue(value);
-      return keepable && m_data;
+      return keepable && data_;
     }
     case kFloat64: {
       double value = 0;
       if (stream.ReadAttribute("value", value)) return SetValue(value);
-      return keepable && m_data;
+      return keepable && data_;
     }
     case kInt64: {
       long long value = 0;
       if (stream.ReadAttribute("value", value)) return SetValue(value);
-      return keepable && m_data;
+      return keepable && data_;
     }
 
     case kString: {
@@ -309,12 +309,12 @@ bool CDataBuffer::DeSerializeFrom(IReadDataStream const& stream) {
       if (!stream.ReadAttribute("value", data, size)) return keepable;
       ReleaseContent();
       if (data && size > 0) {
-        m_data = data;
-        m_size = static_cast<unsigned int>(size);
+        data_ = data;
+        size_ = static_cast<unsigned int>(size);
       } else {
         delete[] data;
       }
-      m_type = kBytes;
+      type_ = kBytes;
       return true;
     }
   }
@@ -322,10 +322,10 @@ bool CDataBuffer::DeSerializeFrom(IReadDataStream const& stream) {
 }
 
 bool CDataBuffer::WriteValueTo(IWriteDataStream& stream, char const* name) const {
-  switch (m_type) {
+  switch (type_) {
     case kObject: {
-      if (!m_object) return false;
-      CMemDataObjectWriter writer(m_object);
+      if (!object_) return false;
+      CMemDataObjectWriter writer(object_);
       return stream.WriteAttribute(name, writer);
     }
     case kBool: {
@@ -349,36 +349,36 @@ bool CDataBuffer::WriteValueTo(IWriteDataStream& stream, char const* name) const
       return GetValue(value) && stream.WriteAttribute(name, value);
     }
     case kString:
-      return m_data && stream.WriteAttribute(name, reinterpret_cast<char const*>(m_data));
+      return data_ && stream.WriteAttribute(name, reinterpret_cast<char const*>(data_));
     case kBytes:
-      return stream.WriteAttribute(name, static_cast<unsigned char const*>(m_data),
-                                   static_cast<unsigned long>(m_data ? m_size : 0));
+      return stream.WriteAttribute(name, static_cast<unsigned char const*>(data_),
+                                   static_cast<unsigned long>(data_ ? size_ : 0));
     default:
       return false;
   }
 }
 
 unsigned long CDataBuffer::ComputeContentSize() const {
-  if (m_type == kObject) return 1 + (m_object ? m_object : &kEmptyObject)->ComputeContentSizeInBytes();
-  return 9ul + (m_data ? m_size : 0);
+  if (type_ == kObject) return 1 + (object_ ? object_ : &kEmptyObject)->ComputeContentSizeInBytes();
+  return 9ul + (data_ ? size_ : 0);
 }
 
 bool CDataBuffer::WriteContentToBytes(unsigned char* bytes, unsigned long& size, int depth) const {
-  bytes[0] = static_cast<unsigned char>(m_type);
-  if (m_type == kObject) {
+  bytes[0] = static_cast<unsigned char>(type_);
+  if (type_ == kObject) {
     if (depth >= kMaxNestedObjectsDepth) {
       size = 1;
       return false;
     }
     unsigned long nested = 0;
-    bool const ok = (m_object ? m_object : &kEmptyObject)->WriteContentToBytes(bytes + 1, nested, depth + 1);
+    bool const ok = (object_ ? object_ : &kEmptyObject)->WriteContentToBytes(bytes + 1, nested, depth + 1);
     size = 1 + nested;
     return ok;
   }
-  unsigned int length = m_data ? m_size : 0;
+  unsigned int length = data_ ? size_ : 0;
   PutLE32(bytes + 1, length);
   PutLE32(bytes + 5, 0);
-  if (length) std::memcpy(bytes + 9, m_data, length);
+  if (length) std::memcpy(bytes + 9, data_, length);
   size = 9ul + length;
   return true;
 }
@@ -393,7 +393,7 @@ bool CDataBuffer::ReadContentFromBytes(unsigned char const* bytes, unsigned long
     // An Object buffer without a nested object is written as its type byte alone.
     if (available == 1) {
       ReleaseContent();
-      m_type = kObject;
+      type_ = kObject;
       size = 1;
       return true;
     }
@@ -402,9 +402,9 @@ bool CDataBuffer::ReadContentFromBytes(unsigned char const* bytes, unsigned long
     unsigned long consumed = available - 1;
     if (!object->ReadContentFromBytes(bytes + 1, consumed, depth + 1)) return false;
     ReleaseContent();
-    m_object = object.release();
-    m_type = kObject;
-    m_size = kObjectSizeMarker;
+    object_ = object.release();
+    type_ = kObject;
+    size_ = kObjectSizeMarker;
     size = 1 + consumed;
     return true;
   }
@@ -417,15 +417,15 @@ bool CDataBuffer::ReadContentFromBytes(unsigned char const* bytes, unsigned long
   // would later be read past its end.
   if (type == kString && length > 0 && bytes[9 + length - 1] != 0) return false;
   ReleaseContent();
-  m_data = CopyBlock(bytes + 9, length);
-  m_size = static_cast<unsigned int>(length);
-  m_type = type;
+  data_ = CopyBlock(bytes + 9, length);
+  size_ = static_cast<unsigned int>(length);
+  type_ = type;
   size = 9 + length;
   return true;
 }
 
 bool CMemDataObjectWriter::SerializeTo(IWriteDataStream& stream) const {
-  return m_object && m_object->WriteContentTo(stream);
+  return object_ && object_->WriteContentTo(stream);
 }
 
 }  // namespace Omber::Serialization

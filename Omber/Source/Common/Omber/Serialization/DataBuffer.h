@@ -107,11 +107,11 @@ class CDataBuffer : public virtual IReadWriteDataHolder,
   // object.
   bool ReadContentFromBytes(unsigned char const* bytes, unsigned long& size, int depth = 0);
 
-  EType GetValueType() const { return m_type; }
-  unsigned int GetSize() const { return m_size; }
-  unsigned char* GetBuffer() { return m_data; }
-  unsigned char const* GetBuffer() const { return m_data; }
-  CMemDataObject* GetDataObject() const { return m_object; }
+  EType GetValueType() const { return type_; }
+  unsigned int GetSize() const { return size_; }
+  unsigned char* GetBuffer() { return data_; }
+  unsigned char const* GetBuffer() const { return data_; }
+  CMemDataObject* GetDataObject() const { return object_; }
 
   // The stream-form name of a type ("None" ... "Int64"), null when out of range.
   static char const* GetTypeName(int type);
@@ -123,20 +123,20 @@ class CDataBuffer : public virtual IReadWriteDataHolder,
 
   void ReleaseContent();
 
-  bool m_incremental = false;
-  CMemDataObject* m_object = nullptr;
-  Containers::IConstNamedAttributes const* m_metadata = nullptr;
+  bool incremental_ = false;
+  CMemDataObject* object_ = nullptr;
+  Containers::IConstNamedAttributes const* metadata_ = nullptr;
 };
 
 // Writes the content of an in-memory object (not owned) into a stream; false
 // when it holds no object.
 class CMemDataObjectWriter : public virtual ISerialize {
  public:
-  explicit CMemDataObjectWriter(CMemDataObject const* object) : m_object(object) {}
+  explicit CMemDataObjectWriter(CMemDataObject const* object) : object_(object) {}
   bool SerializeTo(IWriteDataStream& stream) const override;
 
  private:
-  CMemDataObject const* m_object;
+  CMemDataObject const* object_;
 };
 
 }  // namespace Omber::Serialization

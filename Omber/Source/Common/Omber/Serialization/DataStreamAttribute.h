@@ -31,8 +31,8 @@ class CReadDataStreamAttribute : public virtual IReadDataHolder {
   Containers::IConstNamedAttributes const* GetReadMetadata() const override;
 
  private:
-  Core::CCharString m_name;
-  IReadDataStream const& m_stream;
+  Core::CCharString name_;
+  IReadDataStream const& stream_;
 };
 
 // Each SetValue calls the stream's WriteAttribute of the same kind with the
@@ -52,8 +52,8 @@ class CWriteDataStreamAttribute : public virtual IWriteDataHolder {
   bool SetValue(ISerialize const& object) override;
 
  private:
-  Core::CCharString m_name;
-  IWriteDataStream& m_stream;
+  Core::CCharString name_;
+  IWriteDataStream& stream_;
 };
 
 }  // namespace Omber::Serialization

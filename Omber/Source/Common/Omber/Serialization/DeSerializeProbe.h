@@ -12,17 +12,17 @@ namespace Omber::Serialization {
 
 class CDeSerializeProbe : public virtual IDeSerialize {
  public:
-  explicit CDeSerializeProbe(IDeSerialize& target) : m_target(target) {}
+  explicit CDeSerializeProbe(IDeSerialize& target) : target_(target) {}
 
   bool DeSerializeFrom(IReadDataStream const& stream) override {
-    m_ran = true;
-    return m_target.DeSerializeFrom(stream);
+    ran_ = true;
+    return target_.DeSerializeFrom(stream);
   }
-  bool HasRun() const { return m_ran; }
+  bool HasRun() const { return ran_; }
 
  private:
-  IDeSerialize& m_target;
-  bool m_ran = false;
+  IDeSerialize& target_;
+  bool ran_ = false;
 };
 
 }  // namespace Omber::Serialization

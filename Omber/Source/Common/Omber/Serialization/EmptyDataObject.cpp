@@ -3,10 +3,10 @@
 namespace Omber::Serialization {
 
 CEmptyDataObject::CEmptyDataObject(bool incremental, Containers::IConstNamedAttributes const* metadata)
-    : m_incremental(incremental), m_metadata(metadata) {}
+    : incremental_(incremental), metadata_(metadata) {}
 
 bool CEmptyDataObject::IsIncremental() const {
-  return m_incremental;
+  return incremental_;
 }
 bool CEmptyDataObject::ReadAttribute(char const*, bool&) const {
   return false;
@@ -39,7 +39,7 @@ bool CEmptyDataObject::ReadBinaryAttribute(char const*, unsigned char*, unsigned
   return false;
 }
 Containers::IConstNamedAttributes const* CEmptyDataObject::GetReadMetadata() const {
-  return m_metadata;
+  return metadata_;
 }
 
 bool CEmptyDataObject::WriteAttribute(char const*, unsigned char const*, unsigned long) {
@@ -49,7 +49,7 @@ bool CEmptyDataObject::WriteAttribute(char const*, ISerialize const&) {
   return false;
 }
 Containers::IConstNamedAttributes const* CEmptyDataObject::GetWriteMetadata() const {
-  return m_metadata;
+  return metadata_;
 }
 
 }  // namespace Omber::Serialization

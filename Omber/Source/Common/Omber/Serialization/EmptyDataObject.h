@@ -44,8 +44,8 @@ class CEmptyDataObject : public virtual IReadWriteDataStream, public TValueWrite
     return false;
   }
 
-  bool m_incremental;
-  Containers::IConstNamedAttributes const* m_metadata;
+  bool incremental_;
+  Containers::IConstNamedAttributes const* metadata_;
 };
 
 }  // namespace Omber::Serialization

@@ -15,13 +15,13 @@ constexpr unsigned int kObjectSizeMarker = 0xFFFFFFFFu;
 
 CIncrementalDataBuffer::CIncrementalDataBuffer(unsigned int size,
                                                Containers::IConstNamedAttributes const* metadata)
-    : TTypedValueBuffer(size), m_metadata(metadata) {}
+    : TTypedValueBuffer(size), metadata_(metadata) {}
 
 CIncrementalDataBuffer::CIncrementalDataBuffer(CIncrementalDataBuffer const& other)
-    : TTypedValueBuffer(), m_metadata(other.m_metadata) {
-  m_size = other.m_type == kObject ? 0 : other.m_size;
-  m_type = other.m_type;
-  if (m_type != kObject) m_data = CopyBlock(other.m_data, other.m_size);
+    : TTypedValueBuffer(), metadata_(other.metadata_) {
+  size_ = other.type_ == kObject ? 0 : other.size_;
+  type_ = other.type_;
+  if (type_ != kObject) data_ = CopyBlock(other.data_, other.size_);
 }
 
 CIncrementalDataBuffer::~CIncrementalDataBuffer() {
@@ -29,26 +29,26 @@ CIncrementalDataBuffer::~CIncrementalDataBuffer() {
 }
 
 void CIncrementalDataBuffer::CleanBuffer() {
-  delete[] m_data;
-  m_data = nullptr;
-  delete m_object;
-  m_object = nullptr;
-  m_size = 0;
-  m_type = kNone;
+  delete[] data_;
+  data_ = nullptr;
+  delete object_;
+  object_ = nullptr;
+  size_ = 0;
+  type_ = kNone;
 }
 
 void CIncrementalDataBuffer::SetData(unsigned char* data, unsigned int size, EType type) {
   CleanBuffer();
-  m_data = data;
-  m_size = data ? size : 0;
-  m_type = type == kObject ? kNone : type;
+  data_ = data;
+  size_ = data ? size : 0;
+  type_ = type == kObject ? kNone : type;
 }
 
 void CIncrementalDataBuffer::SetDataObject(CIncrementalMemDataObject* object) {
   CleanBuffer();
-  m_object = object;
-  m_size = kObjectSizeMarker;
-  m_type = kObject;
+  object_ = object;
+  size_ = kObjectSizeMarker;
+  type_ = kObject;
 }
 
 bool CIncrementalDataBuffer::GetValue(bool& value) const {
@@ -80,8 +80,8 @@ bool CIncrementalDataBuffer::GetBinaryValue(unsigned char* buffer, unsigned long
 }
 
 bool CIncrementalDataBuffer::GetValue(IDeSerialize& object) const {
-  if (m_type != kObject || !m_object) return false;
-  return object.DeSerializeFrom(*m_object);
+  if (type_ != kObject || !object_) return false;
+  return object.DeSerializeFrom(*object_);
 }
 
 bool CIncrementalDataBuffer::SetValue(bool const& value) {
@@ -109,7 +109,7 @@ bool CIncrementalDataBuffer::SetValue(unsigned char const* data, unsigned long s
 bool CIncrementalDataBuffer::SetValue(ISerialize const& object, CIncrementalDataBuffer const* previous,
                                       bool& same) {
   CIncrementalMemDataObject* previousObject = previous ? previous->GetDataObject() : nullptr;
-  auto* nested = new CIncrementalMemDataObject(previousObject, false, m_metadata);
+  auto* nested = new CIncrementalMemDataObject(previousObject, false, metadata_);
   SetDataObject(nested);
   bool const written = object.SerializeTo(*nested);
   same = nested->IsSameAsPrevious();
@@ -142,10 +142,10 @@ bool CIncrementalDataBuffer::Equals(unsigned char const* data, unsigned long siz
 }
 
 bool CIncrementalDataBuffer::Equals(CIncrementalDataBuffer const& other) const {
-  if (m_size != other.m_size || m_type != other.m_type) return false;
-  if (m_type == kObject) return m_object == other.m_object;
-  if (!m_data || !other.m_data) return !m_data && !other.m_data;
-  return std::memcmp(m_data, other.m_data, m_size) == 0;
+  if (size_ != other.size_ || type_ != other.type_) return false;
+  if (type_ == kObject) return object_ == other.object_;
+  if (!data_ || !other.data_) return !data_ && !other.data_;
+  return std::memcmp(data_, other.data_, size_) == 0;
 }
 
 }  // namespace Omber::Serialization

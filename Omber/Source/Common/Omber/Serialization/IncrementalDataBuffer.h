@@ -64,15 +64,15 @@ class CIncrementalDataBuffer : public TTypedValueBuffer<CIncrementalDataBuffer> 
   // Equal size, type and bytes (two buffers without data are equal).
   virtual bool Equals(CIncrementalDataBuffer const& other) const;
 
-  unsigned int GetSize() const { return m_size; }
-  unsigned char const* GetBuffer() const { return m_data; }
-  EType GetType() const { return m_type; }
+  unsigned int GetSize() const { return size_; }
+  unsigned char const* GetBuffer() const { return data_; }
+  EType GetType() const { return type_; }
   // Adopts a new[] block as it is (not for Object).
   void SetData(unsigned char* data, unsigned int size, EType type);
   // Adopts a nested snapshot; the buffer becomes an Object owning it.
   void SetDataObject(CIncrementalMemDataObject* object);
   // The nested snapshot of an Object buffer, else null.
-  CIncrementalMemDataObject* GetDataObject() const { return m_type == kObject ? m_object : nullptr; }
+  CIncrementalMemDataObject* GetDataObject() const { return type_ == kObject ? object_ : nullptr; }
   // Releases the content (type None, size 0).
   void CleanBuffer();
 
@@ -81,8 +81,8 @@ class CIncrementalDataBuffer : public TTypedValueBuffer<CIncrementalDataBuffer> 
 
   void ReleaseContent() { CleanBuffer(); }
 
-  CIncrementalMemDataObject* m_object = nullptr;
-  Containers::IConstNamedAttributes const* m_metadata;
+  CIncrementalMemDataObject* object_ = nullptr;
+  Containers::IConstNamedAttributes const* metadata_;
 };
 
 }  // namespace Omber::Serialization

@@ -2,8 +2,8 @@
 
 namespace Omber::Serialization {
 
-CIncrementalHistoryManager::CIncrementalHistoryManager(ISerializable* object) : m_object(object) {
-  m_metadata.SetAttribute("ApplicativeContext", "Undo");
+CIncrementalHistoryManager::CIncrementalHistoryManager(ISerializable* object) : object_(object) {
+  metadata_.SetAttribute("ApplicativeContext", "Undo");
 }
 
 CIncrementalHistoryManager::~CIncrementalHistoryManager() {
@@ -11,67 +11,67 @@ CIncrementalHistoryManager::~CIncrementalHistoryManager() {
 }
 
 bool CIncrementalHistoryManager::HasNext() const {
-  return m_current >= 0 && m_current + 1 < static_cast<int>(m_snapshots.size());
+  return current_ >= 0 && current_ + 1 < static_cast<int>(snapshots_.size());
 }
 
 bool CIncrementalHistoryManager::HasPrevious() const {
-  return m_current > 0;
+  return current_ > 0;
 }
 
 bool CIncrementalHistoryManager::IsLoading() const {
-  return m_loading;
+  return loading_;
 }
 
 Core::IEventProvider& CIncrementalHistoryManager::GetHasNextChangedEvent() {
-  return m_hasNextChangedEvent;
+  return hasNextChangedEvent_;
 }
 Core::IEventProvider& CIncrementalHistoryManager::GetHasPreviousChangedEvent() {
-  return m_hasPreviousChangedEvent;
+  return hasPreviousChangedEvent_;
 }
 Core::IEventProvider& CIncrementalHistoryManager::GetItemAddedEvent() {
-  return m_itemAddedEvent;
+  return itemAddedEvent_;
 }
 
 void CIncrementalHistoryManager::SetObject(ISerializable* object) {
   Empty();
-  m_object = object;
+  object_ = object;
 }
 
 void CIncrementalHistoryManager::AddItem() {
   bool const hadNext = HasNext();
   bool const hadPrevious = HasPrevious();
-  if (!m_object || m_limit == 0) return;
+  if (!object_ || limit_ == 0) return;
 
-  CIncrementalMemDataObject* const previous = m_current >= 0 ? m_snapshots[m_current].get() : nullptr;
-  auto snapshot = std::make_unique<CIncrementalMemDataObject>(previous, false, &m_metadata);
-  m_object->SerializeTo(*snapshot);
+  CIncrementalMemDataObject* const previous = current_ >= 0 ? snapshots_[current_].get() : nullptr;
+  auto snapshot = std::make_unique<CIncrementalMemDataObject>(previous, false, &metadata_);
+  object_->SerializeTo(*snapshot);
   if (snapshot->IsSameAsPrevious()) return;
 
-  m_snapshots.resize(m_current + 1);  // drops the redo branch
-  int const countBefore = static_cast<int>(m_snapshots.size());
-  m_snapshots.push_back(std::move(snapshot));
-  m_current = countBefore;
-  if (m_limit > 0 && countBefore >= m_limit) {
-    m_snapshots.erase(m_snapshots.begin());
-    --m_current;
-    m_snapshots.front()->ForgetPrevious();
+  snapshots_.resize(current_ + 1);  // drops the redo branch
+  int const countBefore = static_cast<int>(snapshots_.size());
+  snapshots_.push_back(std::move(snapshot));
+  current_ = countBefore;
+  if (limit_ > 0 && countBefore >= limit_) {
+    snapshots_.erase(snapshots_.begin());
+    --current_;
+    snapshots_.front()->ForgetPrevious();
   }
 
-  m_itemAddedEvent.Notify();
-  if (!hadPrevious && HasPrevious()) m_hasPreviousChangedEvent.Notify();
-  if (hadNext) m_hasNextChangedEvent.Notify();
+  itemAddedEvent_.Notify();
+  if (!hadPrevious && HasPrevious()) hasPreviousChangedEvent_.Notify();
+  if (hadNext) hasNextChangedEvent_.Notify();
 }
 
 void CIncrementalHistoryManager::UpdateCurrentItem() {
-  if (!m_object) return;
-  if (m_current < 0) {
+  if (!object_) return;
+  if (current_ < 0) {
     AddItem();
     return;
   }
-  CIncrementalMemDataObject& snapshot = *m_snapshots[m_current];
+  CIncrementalMemDataObject& snapshot = *snapshots_[current_];
   snapshot.Empty();
   snapshot.ResetSameAsPrevious();
-  m_object->SerializeTo(snapshot);
+  object_->SerializeTo(snapshot);
 }
 
 void CIncrementalHistoryManager::Apply(int from, int to) {
@@ -79,44 +79,44 @@ void CIncrementalHistoryManager::Apply(int from, int to) {
     bool& flag;
     explicit LoadingScope(bool& f) : flag(f) { flag = true; }
     ~LoadingScope() { flag = false; }
-  } loading(m_loading);
+  } loading(loading_);
 
-  if (m_diffMode) {
-    CIncrementalMemDataObject difference(&m_metadata);
-    if (CIncrementalMemDataObject::ComputeIncrementalDiff(*m_snapshots[from], *m_snapshots[to], difference)) {
-      m_object->DeSerializeFrom(difference);
+  if (diffMode_) {
+    CIncrementalMemDataObject difference(&metadata_);
+    if (CIncrementalMemDataObject::ComputeIncrementalDiff(*snapshots_[from], *snapshots_[to], difference)) {
+      object_->DeSerializeFrom(difference);
       return;
     }
   }
-  m_object->DeSerializeFrom(*m_snapshots[to]);
+  object_->DeSerializeFrom(*snapshots_[to]);
 }
 
 void CIncrementalHistoryManager::Previous() {
-  if (!HasPrevious() || !m_object) return;
+  if (!HasPrevious() || !object_) return;
   bool const hadNext = HasNext();
-  int const from = m_current--;
-  Apply(from, m_current);
-  if (!HasPrevious()) m_hasPreviousChangedEvent.Notify();
-  if (!hadNext) m_hasNextChangedEvent.Notify();
+  int const from = current_--;
+  Apply(from, current_);
+  if (!HasPrevious()) hasPreviousChangedEvent_.Notify();
+  if (!hadNext) hasNextChangedEvent_.Notify();
 }
 
 void CIncrementalHistoryManager::Next() {
-  if (!HasNext() || !m_object) return;
+  if (!HasNext() || !object_) return;
   bool const hadPrevious = HasPrevious();
-  int const from = m_current++;
-  Apply(from, m_current);
-  if (!HasNext()) m_hasNextChangedEvent.Notify();
-  if (!hadPrevious) m_hasPreviousChangedEvent.Notify();
+  int const from = current_++;
+  Apply(from, current_);
+  if (!HasNext()) hasNextChangedEvent_.Notify();
+  if (!hadPrevious) hasPreviousChangedEvent_.Notify();
 }
 
 void CIncrementalHistoryManager::Empty() {
   bool const hadNext = HasNext();
   bool const hadPrevious = HasPrevious();
   // Newest first: a snapshot never outlives the one its values were compared with.
-  while (!m_snapshots.empty()) m_snapshots.pop_back();
-  m_current = -1;
-  if (hadNext) m_hasNextChangedEvent.Notify();
-  if (hadPrevious) m_hasPreviousChangedEvent.Notify();
+  while (!snapshots_.empty()) snapshots_.pop_back();
+  current_ = -1;
+  if (hadNext) hasNextChangedEvent_.Notify();
+  if (hadPrevious) hasPreviousChangedEvent_.Notify();
 }
 
 }  // namespace Omber::Serialization

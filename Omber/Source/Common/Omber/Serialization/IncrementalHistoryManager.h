@@ -47,29 +47,29 @@ class CIncrementalHistoryManager : public virtual IHistoryManager {
 
   // At most n states (n - 1 undo steps); a negative limit means no limit and 0
   // records nothing.
-  void SetLimit(int limit) { m_limit = limit; }
-  void SetDiffMode(bool on) { m_diffMode = on; }
+  void SetLimit(int limit) { limit_ = limit; }
+  void SetDiffMode(bool on) { diffMode_ = on; }
   // Empties the history, then takes the object.
   void SetObject(ISerializable* object);
 
-  int GetItemCount() const { return static_cast<int>(m_snapshots.size()); }
+  int GetItemCount() const { return static_cast<int>(snapshots_.size()); }
   // The current state's position (0 is the oldest), or -1 when empty.
-  int GetCurrentIndex() const { return m_current; }
+  int GetCurrentIndex() const { return current_; }
 
  private:
   // Applies snapshot `to` to the object after a move from `from`.
   void Apply(int from, int to);
 
-  std::vector<std::unique_ptr<CIncrementalMemDataObject>> m_snapshots;
-  int m_current = -1;
-  ISerializable* m_object;
-  Core::CEventProvider m_hasPreviousChangedEvent;
-  Core::CEventProvider m_hasNextChangedEvent;
-  Core::CEventProvider m_itemAddedEvent;
-  Containers::CNamedAttributes m_metadata;
-  int m_limit = -1;
-  bool m_diffMode = false;
-  bool m_loading = false;
+  std::vector<std::unique_ptr<CIncrementalMemDataObject>> snapshots_;
+  int current_ = -1;
+  ISerializable* object_;
+  Core::CEventProvider hasPreviousChangedEvent_;
+  Core::CEventProvider hasNextChangedEvent_;
+  Core::CEventProvider itemAddedEvent_;
+  Containers::CNamedAttributes metadata_;
+  int limit_ = -1;
+  bool diffMode_ = false;
+  bool loading_ = false;
 };
 
 }  // namespace Omber::Serialization

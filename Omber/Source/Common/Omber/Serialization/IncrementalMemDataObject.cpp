@@ -21,10 +21,10 @@ bool IsEmptyName(char const* name) {
 
 CIncrementalMemDataObject::CIncrementalMemDataObject(CIncrementalMemDataObject* previous, bool incremental,
                                                      Containers::IConstNamedAttributes const* metadata)
-    : m_previous(previous),
-      m_sameAsPrevious(previous != nullptr),
-      m_incremental(incremental),
-      m_metadata(metadata) {}
+    : previous_(previous),
+      sameAsPrevious_(previous != nullptr),
+      incremental_(incremental),
+      metadata_(metadata) {}
 
 CIncrementalMemDataObject::CIncrementalMemDataObject(Containers::IConstNamedAttributes const* metadata)
     : CIncrementalMemDataObject(nullptr, false, metadata) {}
@@ -34,13 +34,13 @@ CIncrementalMemDataObject::~CIncrementalMemDataObject() {
 }
 
 void CIncrementalMemDataObject::SetPrevious(CIncrementalMemDataObject* previous) {
-  m_previous = previous;
-  m_sameAsPrevious = false;
+  previous_ = previous;
+  sameAsPrevious_ = false;
 }
 
 void CIncrementalMemDataObject::ForgetPrevious() {
   SetPrevious(nullptr);
-  for (auto const& entry : m_attributes)
+  for (auto const& entry : attributes_)
     if (CIncrementalMemDataObject* nested = BufferOf(entry.second)->GetDataObject()) nested->ForgetPrevious();
 }
 
@@ -48,13 +48,13 @@ bool CIncrementalMemDataObject::IsSameAsPrevious() const {
   // Every value written was shared from the previous snapshot, so this
   // snapshot's names are among the previous one's; equal counts then mean
   // that no attribute was removed either.
-  return m_sameAsPrevious && m_previous && m_previous->GetCount() == GetCount();
+  return sameAsPrevious_ && previous_ && previous_->GetCount() == GetCount();
 }
 
 Holder* CIncrementalMemDataObject::FindHolder(char const* name) const {
   if (!name) return nullptr;
-  auto found = m_attributes.find(name);
-  return found == m_attributes.end() ? nullptr : found->second;
+  auto found = attributes_.find(name);
+  return found == attributes_.end() ? nullptr : found->second;
 }
 
 CIncrementalDataBuffer const* CIncrementalMemDataObject::FindValueBuffer(char const* name) const {
@@ -62,17 +62,17 @@ CIncrementalDataBuffer const* CIncrementalMemDataObject::FindValueBuffer(char co
 }
 
 void CIncrementalMemDataObject::Insert(char const* name, Holder* holder) {
-  if (!m_attributes.Insert(name, holder).second) holder->Release();
+  if (!attributes_.Insert(name, holder).second) holder->Release();
 }
 
 bool CIncrementalMemDataObject::IsIncremental() const {
-  return m_incremental;
+  return incremental_;
 }
 Containers::IConstNamedAttributes const* CIncrementalMemDataObject::GetReadMetadata() const {
-  return m_metadata;
+  return metadata_;
 }
 Containers::IConstNamedAttributes const* CIncrementalMemDataObject::GetWriteMetadata() const {
-  return m_metadata;
+  return metadata_;
 }
 bool CIncrementalMemDataObject::HasAttribute(char const* name) const {
   return FindHolder(name) != nullptr;
@@ -82,15 +82,15 @@ template <class T>
 bool CIncrementalMemDataObject::AddTItem(char const* name, T const& value) {
   if (IsEmptyName(name)) return false;
   DeleteAttribute(name);
-  if (m_previous) {
-    if (Holder* shared = m_previous->FindHolder(name); shared && BufferOf(shared)->Equals(value)) {
+  if (previous_) {
+    if (Holder* shared = previous_->FindHolder(name); shared && BufferOf(shared)->Equals(value)) {
       shared->AddRef();
       Insert(name, shared);
       return true;
     }
   }
-  m_sameAsPrevious = false;
-  auto* buffer = new CIncrementalDataBuffer(0, m_metadata);
+  sameAsPrevious_ = false;
+  auto* buffer = new CIncrementalDataBuffer(0, metadata_);
   buffer->SetValue(value);
   Insert(name, new Holder(buffer));
   return true;
@@ -107,15 +107,15 @@ bool CIncrementalMemDataObject::WriteAttribute(char const* name, unsigned char c
                                                unsigned long size) {
   if (IsEmptyName(name)) return false;
   DeleteAttribute(name);
-  if (m_previous) {
-    if (Holder* shared = m_previous->FindHolder(name); shared && BufferOf(shared)->Equals(data, size)) {
+  if (previous_) {
+    if (Holder* shared = previous_->FindHolder(name); shared && BufferOf(shared)->Equals(data, size)) {
       shared->AddRef();
       Insert(name, shared);
       return true;
     }
   }
-  m_sameAsPrevious = false;
-  auto* buffer = new CIncrementalDataBuffer(0, m_metadata);
+  sameAsPrevious_ = false;
+  auto* buffer = new CIncrementalDataBuffer(0, metadata_);
   buffer->SetValue(data, size);
   Insert(name, new Holder(buffer));
   return true;
@@ -124,12 +124,12 @@ bool CIncrementalMemDataObject::WriteAttribute(char const* name, unsigned char c
 bool CIncrementalMemDataObject::WriteAttribute(char const* name, ISerialize const& object) {
   if (IsEmptyName(name)) return false;
   DeleteAttribute(name);
-  Holder* const previous = m_previous ? m_previous->FindHolder(name) : nullptr;
-  auto* buffer = new CIncrementalDataBuffer(0, m_metadata);
+  Holder* const previous = previous_ ? previous_->FindHolder(name) : nullptr;
+  auto* buffer = new CIncrementalDataBuffer(0, metadata_);
   auto* holder = new Holder(buffer);
   bool same = false;
   bool const written = buffer->SetValue(object, BufferOf(previous), same);
-  m_sameAsPrevious = m_sameAsPrevious && same;
+  sameAsPrevious_ = sameAsPrevious_ && same;
   if (!written) {
     holder->Release();
     return false;
@@ -147,35 +147,35 @@ bool CIncrementalMemDataObject::WriteAttribute(char const* name, ISerialize cons
 
 bool CIncrementalMemDataObject::DeleteAttribute(char const* name) {
   if (!name) return true;
-  auto found = m_attributes.find(name);
-  if (found == m_attributes.end()) return true;
+  auto found = attributes_.find(name);
+  if (found == attributes_.end()) return true;
   Holder* holder = found->second;
-  m_attributes.Erase(found);
+  attributes_.Erase(found);
   holder->Release();
   return true;
 }
 
 void CIncrementalMemDataObject::Empty() {
   std::vector<Holder*> holders;
-  holders.reserve(m_attributes.size());
-  for (auto const& entry : m_attributes) holders.push_back(entry.second);
-  m_attributes.Clear();
+  holders.reserve(attributes_.size());
+  for (auto const& entry : attributes_) holders.push_back(entry.second);
+  attributes_.Clear();
   for (Holder* holder : holders) holder->Release();
-  m_sameAsPrevious = false;
+  sameAsPrevious_ = false;
 }
 
 bool CIncrementalMemDataObject::ComputeIncrementalDiff(CIncrementalMemDataObject const& a,
                                                        CIncrementalMemDataObject const& b,
                                                        CIncrementalMemDataObject& out) {
-  if (b.m_previous != &a && a.m_previous != &b) return false;
+  if (b.previous_ != &a && a.previous_ != &b) return false;
 
   bool removed = false;
-  for (auto const& entry : a.m_attributes)
+  for (auto const& entry : a.attributes_)
     if (!b.FindHolder(entry.first)) removed = true;
 
   bool leftOut = false;
   bool nestedIncremental = false;
-  for (auto const& [name, holderB] : b.m_attributes) {
+  for (auto const& [name, holderB] : b.attributes_) {
     Holder* const holderA = a.FindHolder(name);
     CIncrementalDataBuffer const* bufferA = BufferOf(holderA);
     CIncrementalDataBuffer const* bufferB = BufferOf(holderB);
@@ -184,10 +184,10 @@ bool CIncrementalMemDataObject::ComputeIncrementalDiff(CIncrementalMemDataObject
       continue;
     }
     if (!removed && bufferA && bufferA->GetDataObject() && bufferB->GetDataObject()) {
-      auto* nested = new CIncrementalMemDataObject(out.m_metadata);
+      auto* nested = new CIncrementalMemDataObject(out.metadata_);
       if (ComputeIncrementalDiff(*bufferA->GetDataObject(), *bufferB->GetDataObject(), *nested)) {
         nestedIncremental = nestedIncremental || nested->IsIncremental();
-        auto* buffer = new CIncrementalDataBuffer(0, out.m_metadata);
+        auto* buffer = new CIncrementalDataBuffer(0, out.metadata_);
         buffer->SetDataObject(nested);
         out.Insert(name, new Holder(buffer));
         continue;

@@ -54,19 +54,19 @@ class CIncrementalMemDataObject : public virtual IReadWriteDataStream,
   // Removes the name and releases its holder; always true.
   virtual bool DeleteAttribute(char const* name);
 
-  CIncrementalMemDataObject* GetPrevious() const { return m_previous; }
+  CIncrementalMemDataObject* GetPrevious() const { return previous_; }
   // Sets the previous snapshot and clears the same-as-previous flag.
   void SetPrevious(CIncrementalMemDataObject* previous);
   // Forgets the previous snapshot here and in every nested snapshot, for the
   // oldest snapshot of a history whose predecessor is destroyed.
   void ForgetPrevious();
-  void SetIncremental(bool incremental) { m_incremental = incremental; }
+  void SetIncremental(bool incremental) { incremental_ = incremental; }
   // Everything written so far equals the previous snapshot, and the previous
   // snapshot has no attribute that this one lacks.
   bool IsSameAsPrevious() const;
   // The flag becomes true when there is a previous snapshot, false otherwise.
-  void ResetSameAsPrevious() { m_sameAsPrevious = m_previous != nullptr; }
-  int GetCount() const { return static_cast<int>(m_attributes.size()); }
+  void ResetSameAsPrevious() { sameAsPrevious_ = previous_ != nullptr; }
+  int GetCount() const { return static_cast<int>(attributes_.size()); }
   // The holder of a name (owned by the snapshot), or null.
   Holder* FindHolder(char const* name) const;
 
@@ -96,11 +96,11 @@ class CIncrementalMemDataObject : public virtual IReadWriteDataStream,
   // Stores a holder under a name, taking over the caller's reference.
   void Insert(char const* name, Holder* holder);
 
-  CIncrementalMemDataObject* m_previous;
-  CoreUtilities::CharHashMap<Holder*> m_attributes;
-  bool m_sameAsPrevious;
-  bool m_incremental;
-  Containers::IConstNamedAttributes const* m_metadata;
+  CIncrementalMemDataObject* previous_;
+  CoreUtilities::CharHashMap<Holder*> attributes_;
+  bool sameAsPrevious_;
+  bool incremental_;
+  Containers::IConstNamedAttributes const* metadata_;
 };
 
 }  // namespace Omber::Serialization

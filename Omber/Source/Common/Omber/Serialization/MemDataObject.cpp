@@ -40,17 +40,17 @@ void DestroyEntries(Entries& entries) {
 // Writes each buffer's stream form as a nested attribute named after it.
 class CMemDataObject::CMemDataSerializer : public virtual ISerialize {
  public:
-  explicit CMemDataSerializer(CMemDataObject const& object) : m_object(object) {}
+  explicit CMemDataSerializer(CMemDataObject const& object) : object_(object) {}
 
   bool SerializeTo(IWriteDataStream& stream) const override {
     bool result = true;
-    for (auto const& [name, buffer] : m_object.m_attributes)
+    for (auto const& [name, buffer] : object_.attributes_)
       result = stream.WriteAttribute(name, static_cast<ISerialize const&>(*buffer)) && result;
     return result;
   }
 
  private:
-  CMemDataObject const& m_object;
+  CMemDataObject const& object_;
 };
 
 // Reads the buffers of a list of names into new buffers, leaving the object
@@ -58,21 +58,21 @@ class CMemDataObject::CMemDataSerializer : public virtual ISerialize {
 class CMemDataObject::CMemDataDeSerializer : public virtual IDeSerialize {
  public:
   CMemDataDeSerializer(CMemDataObject const& object, std::vector<char const*> const& names)
-      : m_object(object), m_names(names) {}
-  ~CMemDataDeSerializer() override { DestroyEntries(m_entries); }
+      : object_(object), names_(names) {}
+  ~CMemDataDeSerializer() override { DestroyEntries(entries_); }
 
   bool DeSerializeFrom(IReadDataStream const& stream) override {
-    m_ran = true;
+    ran_ = true;
     return ReadAll(&stream);
   }
 
   // With no stream (an incremental "data" left out), every name must already
   // be present and keeps its value.
   bool ReadAll(IReadDataStream const* stream) {
-    DestroyEntries(m_entries);
+    DestroyEntries(entries_);
     bool const incremental = !stream || stream->IsIncremental();
-    for (char const* name : m_names) {
-      CDataBuffer const* existing = m_object.Find(name);
+    for (char const* name : names_) {
+      CDataBuffer const* existing = object_.Find(name);
       auto buffer =
           existing ? std::make_unique<CDataBuffer>(*existing) : std::make_unique<CDataBuffer>(0, nullptr);
       CDeSerializeProbe probe(*buffer);
@@ -80,31 +80,31 @@ class CMemDataObject::CMemDataDeSerializer : public virtual IDeSerialize {
       // An incremental stream leaves out what did not change; a name that was
       // not there before must come with its value.
       if (!read && !(incremental && existing && !probe.HasRun())) return false;
-      m_entries.emplace_back(name, buffer.release());
+      entries_.emplace_back(name, buffer.release());
     }
     return true;
   }
 
-  bool HasRun() const { return m_ran; }
-  Entries& GetEntries() { return m_entries; }
+  bool HasRun() const { return ran_; }
+  Entries& GetEntries() { return entries_; }
 
  private:
-  CMemDataObject const& m_object;
-  std::vector<char const*> const& m_names;
-  Entries m_entries;
-  bool m_ran = false;
+  CMemDataObject const& object_;
+  std::vector<char const*> const& names_;
+  Entries entries_;
+  bool ran_ = false;
 };
 
-CMemDataObject::CMemDataObject(Containers::IConstNamedAttributes const* metadata) : m_metadata(metadata) {}
+CMemDataObject::CMemDataObject(Containers::IConstNamedAttributes const* metadata) : metadata_(metadata) {}
 
-CMemDataObject::CMemDataObject(CMemDataObject const& other) : m_metadata(other.m_metadata) {
+CMemDataObject::CMemDataObject(CMemDataObject const& other) : metadata_(other.metadata_) {
   CopyFrom(other);
 }
 
 CMemDataObject& CMemDataObject::operator=(CMemDataObject const& other) {
   if (this == &other) return *this;
   Empty();
-  m_metadata = other.m_metadata;
+  metadata_ = other.metadata_;
   CopyFrom(other);
   return *this;
 }
@@ -114,13 +114,13 @@ CMemDataObject::~CMemDataObject() {
 }
 
 void CMemDataObject::CopyFrom(CMemDataObject const& other) {
-  for (auto const& [name, buffer] : other.m_attributes) buffer->WriteValueTo(*this, name);
+  for (auto const& [name, buffer] : other.attributes_) buffer->WriteValueTo(*this, name);
 }
 
 CDataBuffer* CMemDataObject::Find(char const* name) const {
   if (!name) return nullptr;
-  auto found = m_attributes.find(name);
-  return found == m_attributes.end() ? nullptr : found->second;
+  auto found = attributes_.find(name);
+  return found == attributes_.end() ? nullptr : found->second;
 }
 
 CDataBuffer const* CMemDataObject::GetDataBuffer(char const* name) const {
@@ -134,21 +134,21 @@ bool CMemDataObject::CompareStrings(char const* a, char const* b) {
 
 std::vector<char const*> CMemDataObject::GetSortedNames() const {
   std::vector<char const*> names;
-  names.reserve(m_attributes.size());
-  for (auto const& entry : m_attributes) names.push_back(entry.first);
+  names.reserve(attributes_.size());
+  for (auto const& entry : attributes_) names.push_back(entry.first);
   std::sort(names.begin(), names.end(), CompareStrings);
   return names;
 }
 
 bool CMemDataObject::IsIncremental() const {
-  return m_incremental;
+  return incremental_;
 }
 
 Containers::IConstNamedAttributes const* CMemDataObject::GetReadMetadata() const {
-  return m_metadata;
+  return metadata_;
 }
 Containers::IConstNamedAttributes const* CMemDataObject::GetWriteMetadata() const {
-  return m_metadata;
+  return metadata_;
 }
 
 bool CMemDataObject::HasAttribute(char const* name) const {
@@ -161,13 +161,13 @@ bool CMemDataObject::Store(char const* name, CDataBuffer* buffer) {
     return false;
   }
   DeleteAttribute(name);
-  m_attributes.Insert(name, buffer);
+  attributes_.Insert(name, buffer);
   return true;
 }
 
 template <class T>
 bool CMemDataObject::WriteValue(char const* name, T const& value) {
-  auto* buffer = new CDataBuffer(0, m_metadata);
+  auto* buffer = new CDataBuffer(0, metadata_);
   buffer->SetValue(value);
   return Store(name, buffer);
 }
@@ -180,30 +180,30 @@ template bool CMemDataObject::WriteValue<double>(char const*, double const&);
 template bool CMemDataObject::WriteValue<char const*>(char const*, char const* const&);
 
 bool CMemDataObject::WriteAttribute(char const* name, unsigned char const* data, unsigned long size) {
-  auto* buffer = new CDataBuffer(0, m_metadata);
+  auto* buffer = new CDataBuffer(0, metadata_);
   buffer->SetValue(data, size);
   return Store(name, buffer);
 }
 bool CMemDataObject::WriteAttribute(char const* name, ISerialize const& object) {
   if (!name || !*name) return false;
-  auto* buffer = new CDataBuffer(0, m_metadata);
+  auto* buffer = new CDataBuffer(0, metadata_);
   bool const written = buffer->SetValue(object);
   return Store(name, buffer) && written;
 }
 
 bool CMemDataObject::DeleteAttribute(char const* name) {
   if (!name) return true;
-  auto found = m_attributes.find(name);
-  if (found == m_attributes.end()) return true;
+  auto found = attributes_.find(name);
+  if (found == attributes_.end()) return true;
   CDataBuffer* buffer = found->second;
-  m_attributes.Erase(found);
+  attributes_.Erase(found);
   delete buffer;
   return true;
 }
 
 void CMemDataObject::Empty() {
-  for (auto& entry : m_attributes) delete entry.second;
-  m_attributes.Clear();
+  for (auto& entry : attributes_) delete entry.second;
+  attributes_.Clear();
 }
 
 void CMemDataObject::Adopt(Entries const& entries) {
@@ -213,7 +213,7 @@ void CMemDataObject::Adopt(Entries const& entries) {
   for (auto const& entry : entries) names.emplace_back(entry.first);
   Empty();
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (!m_attributes.Insert(names[i].c_str(), entries[i].second).second) delete entries[i].second;
+    if (!attributes_.Insert(names[i].c_str(), entries[i].second).second) delete entries[i].second;
   }
 }
 
@@ -273,22 +273,21 @@ bool CMemDataObject::DeSerializeFrom(IReadDataStream const& stream) {
 
 bool CMemDataObject::WriteContentTo(IWriteDataStream& stream) const {
   bool result = true;
-  for (auto const& [name, buffer] : m_attributes) result = buffer->WriteValueTo(stream, name) && result;
+  for (auto const& [name, buffer] : attributes_) result = buffer->WriteValueTo(stream, name) && result;
   return result;
 }
 
 unsigned long CMemDataObject::ComputeContentSizeInBytes() const {
   unsigned long size = kHeaderSize;
-  for (auto const& [name, buffer] : m_attributes)
-    size += std::strlen(name) + 1 + buffer->ComputeContentSize();
+  for (auto const& [name, buffer] : attributes_) size += std::strlen(name) + 1 + buffer->ComputeContentSize();
   return size;
 }
 
 bool CMemDataObject::WriteContentToBytes(unsigned char* bytes, unsigned long& size, int depth) const {
   std::memcpy(bytes, kMagic, 4);
-  PutLE64(bytes + 4, m_attributes.size());
+  PutLE64(bytes + 4, attributes_.size());
   unsigned long position = kHeaderSize;
-  for (auto const& [name, buffer] : m_attributes) {
+  for (auto const& [name, buffer] : attributes_) {
     size_t const length = std::strlen(name) + 1;
     std::memcpy(bytes + position, name, length);
     position += length;
@@ -331,7 +330,7 @@ bool CMemDataObject::ReadContentFromBytes(unsigned char const* bytes, unsigned l
   }
 
   Empty();
-  for (auto& [name, buffer] : entries) m_attributes.Insert(name.c_str(), buffer.release());
+  for (auto& [name, buffer] : entries) attributes_.Insert(name.c_str(), buffer.release());
   size = position;
   return true;
 }

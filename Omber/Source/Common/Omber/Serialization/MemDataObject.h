@@ -87,7 +87,7 @@ class CMemDataObject : public virtual IReadWriteDataStream,
   // above) give false and leave the object as it was.
   bool ReadContentFromBytes(unsigned char const* bytes, unsigned long& size, int depth = 0);
 
-  int GetCount() const { return static_cast<int>(m_attributes.size()); }
+  int GetCount() const { return static_cast<int>(attributes_.size()); }
   // The buffer of an attribute, or null; owned by the object.
   CDataBuffer const* GetDataBuffer(char const* name) const;
   // Every name, sorted with CompareStrings; the pointers stay valid until the
@@ -117,9 +117,9 @@ class CMemDataObject : public virtual IReadWriteDataStream,
   // Replaces the whole content by the given entries (the buffers are taken over).
   void Adopt(std::vector<std::pair<char const*, CDataBuffer*>> const& entries);
 
-  bool m_incremental = false;
-  Map m_attributes;
-  Containers::IConstNamedAttributes const* m_metadata;
+  bool incremental_ = false;
+  Map attributes_;
+  Containers::IConstNamedAttributes const* metadata_;
 };
 
 }  // namespace Omber::Serialization

@@ -34,7 +34,7 @@ NamedValues SortedPairs(Containers::IConstNamedAttributes const& attributes) {
 }  // namespace
 
 bool CNamedAttributesSerializer::SerializeTo(IWriteDataStream& stream) const {
-  NamedValues const pairs = SortedPairs(m_attributes);
+  NamedValues const pairs = SortedPairs(attributes_);
   TStdContainerSerializer<NamedValues> serializer(&pairs, "item");
   return stream.WriteAttribute("namedValues", serializer);
 }
@@ -42,12 +42,12 @@ bool CNamedAttributesSerializer::SerializeTo(IWriteDataStream& stream) const {
 bool CNamedAttributesDeSerializer::DeSerializeFrom(IReadDataStream const& stream) {
   bool const incremental = stream.IsIncremental();
   NamedValues pairs;
-  if (incremental) pairs = SortedPairs(m_attributes);
+  if (incremental) pairs = SortedPairs(attributes_);
   TStdContainerDeSerializer<NamedValue, NamedValues> reader(pairs, "item");
   bool const read = stream.ReadAttribute("namedValues", reader);
-  m_attributes.Empty();
+  attributes_.Empty();
   if (!read && !incremental) return false;
-  for (NamedValue const& pair : pairs) m_attributes.SetAttribute(pair.GetName(), pair.GetValue());
+  for (NamedValue const& pair : pairs) attributes_.SetAttribute(pair.GetName(), pair.GetValue());
   return read || incremental;
 }
 

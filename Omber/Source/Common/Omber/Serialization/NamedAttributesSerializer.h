@@ -15,11 +15,11 @@ namespace Omber::Serialization {
 class CNamedAttributesSerializer : public virtual ISerialize {
  public:
   explicit CNamedAttributesSerializer(Containers::IConstNamedAttributes const& attributes)
-      : m_attributes(attributes) {}
+      : attributes_(attributes) {}
   bool SerializeTo(IWriteDataStream& stream) const override;
 
  private:
-  Containers::IConstNamedAttributes const& m_attributes;
+  Containers::IConstNamedAttributes const& attributes_;
 };
 
 // Replaces the set's content by what the stream holds. An incremental stream
@@ -27,12 +27,11 @@ class CNamedAttributesSerializer : public virtual ISerialize {
 // set empty and gives false.
 class CNamedAttributesDeSerializer : public virtual IDeSerialize {
  public:
-  explicit CNamedAttributesDeSerializer(Containers::INamedAttributes& attributes)
-      : m_attributes(attributes) {}
+  explicit CNamedAttributesDeSerializer(Containers::INamedAttributes& attributes) : attributes_(attributes) {}
   bool DeSerializeFrom(IReadDataStream const& stream) override;
 
  private:
-  Containers::INamedAttributes& m_attributes;
+  Containers::INamedAttributes& attributes_;
 };
 
 // An attribute set that serialises itself in that form.

@@ -23,7 +23,7 @@ using TypesIterator = Containers::IConstValueIterator<char const*>;
 
 }  // namespace
 
-CObjectClipboard::CObjectClipboard(System::IClipboard& clipboard) : m_clipboard(clipboard) {}
+CObjectClipboard::CObjectClipboard(System::IClipboard& clipboard) : clipboard_(clipboard) {}
 
 void CObjectClipboard::CreateClipboardObjectFormat(char const* type, char const* application,
                                                    Core::CCharString& format) {
@@ -54,7 +54,7 @@ bool CObjectClipboard::CheckFullType(char const* fullName, char const* type, cha
 }
 
 bool CObjectClipboard::Empty() {
-  return m_clipboard.Empty();
+  return clipboard_.Empty();
 }
 
 bool CObjectClipboard::Copy(ISerialize const& object, char const* dataType, char const* type,
@@ -62,14 +62,14 @@ bool CObjectClipboard::Copy(ISerialize const& object, char const* dataType, char
   Core::CCharString format;
   CreateClipboardObjectFormat(type, application, format);
   CXmlDataObject data(kRootName, CXmlBaseDataObject::kXmlAttributes);
-  data.SetMetadata(m_metadata);
+  data.SetMetadata(metadata_);
   if (dataType && !data.WriteAttribute(kDataTypeKey, dataType)) return false;
   if (!data.WriteAttribute(kDataKey, object)) return false;
   char* text = nullptr;
   data.SaveToString(text);
   std::unique_ptr<char[]> const owned(text);
   if (!text || !*text) return false;
-  return m_clipboard.SetDataForType(text, static_cast<int>(std::strlen(text) + 1), format);
+  return clipboard_.SetDataForType(text, static_cast<int>(std::strlen(text) + 1), format);
 }
 
 bool CObjectClipboard::CopyAs(ITypeSerializable const& object, char const* type, char const* application) {
@@ -82,7 +82,7 @@ bool CObjectClipboard::CopyAs(ISerialize const& object, char const* type, char c
 }
 
 bool CObjectClipboard::IsTypeAvailable(char const* type, char const* application) const {
-  std::unique_ptr<TypesIterator> const names(m_clipboard.BuildTypesIterator());
+  std::unique_ptr<TypesIterator> const names(clipboard_.BuildTypesIterator());
   if (!names) return false;
   for (names->First(); !names->IsNull(); names->Next())
     if (CheckFullType(names->Item(), type, application)) return true;
@@ -91,20 +91,20 @@ bool CObjectClipboard::IsTypeAvailable(char const* type, char const* application
 
 template <class F>
 bool CObjectClipboard::WithEntry(char const* name, F&& read) const {
-  std::unique_ptr<Core::IConstBuffer> const data(m_clipboard.BuildDataAccessForType(name));
+  std::unique_ptr<Core::IConstBuffer> const data(clipboard_.BuildDataAccessForType(name));
   if (!data || !data->GetData()) return false;
   // The text ends at its first zero byte, and never past the data's size.
   auto const* bytes = static_cast<char const*>(data->GetData());
   unsigned long length = 0;
   while (length < data->GetSize() && bytes[length] != '\0') ++length;
   CXmlDataObject object(kRootName, CXmlBaseDataObject::kXmlAttributes);
-  object.SetMetadata(m_metadata);
+  object.SetMetadata(metadata_);
   if (!object.LoadFromString(bytes, length)) return false;
   return read(object);
 }
 
 bool CObjectClipboard::PasteAs(IDeSerialize& object, char const* type, char const* application) const {
-  std::unique_ptr<TypesIterator> const names(m_clipboard.BuildTypesIterator());
+  std::unique_ptr<TypesIterator> const names(clipboard_.BuildTypesIterator());
   if (!names) return false;
   for (names->First(); !names->IsNull(); names->Next()) {
     if (!CheckFullType(names->Item(), type, application)) continue;
@@ -116,7 +116,7 @@ bool CObjectClipboard::PasteAs(IDeSerialize& object, char const* type, char cons
 
 bool CObjectClipboard::CanBuildCompatibleObject(char const* type, char const* application) const {
   if (!type) return false;
-  std::unique_ptr<TypesIterator> const names(m_clipboard.BuildTypesIterator());
+  std::unique_ptr<TypesIterator> const names(clipboard_.BuildTypesIterator());
   if (!names) return false;
   for (names->First(); !names->IsNull(); names->Next()) {
     char const* publicType = GetPublicType(names->Item(), application);
@@ -137,7 +137,7 @@ bool CObjectClipboard::CanBuildCompatibleObject(char const* type, char const* ap
 
 void* CObjectClipboard::BuildCompatibleObject(char const* type, char const* application) const {
   if (!type) return nullptr;
-  std::unique_ptr<TypesIterator> const names(m_clipboard.BuildTypesIterator());
+  std::unique_ptr<TypesIterator> const names(clipboard_.BuildTypesIterator());
   if (!names) return nullptr;
   for (names->First(); !names->IsNull(); names->Next()) {
     char const* publicType = GetPublicType(names->Item(), application);

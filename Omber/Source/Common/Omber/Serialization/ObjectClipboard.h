@@ -38,7 +38,7 @@ class CObjectClipboard : public virtual IObjectClipboard {
 
   // The metadata (not owned) handed to every XML data object made here, so
   // that the objects' serializers see it.
-  void SetMetadata(Containers::IConstNamedAttributes const* metadata) { m_metadata = metadata; }
+  void SetMetadata(Containers::IConstNamedAttributes const* metadata) { metadata_ = metadata; }
 
   // Empties the clipboard. Copying does not empty it first.
   bool Empty() override;
@@ -75,8 +75,8 @@ class CObjectClipboard : public virtual IObjectClipboard {
   template <class F>
   bool WithEntry(char const* name, F&& read) const;
 
-  System::IClipboard& m_clipboard;
-  Containers::IConstNamedAttributes const* m_metadata = nullptr;
+  System::IClipboard& clipboard_;
+  Containers::IConstNamedAttributes const* metadata_ = nullptr;
 };
 
 }  // namespace Omber::Serialization

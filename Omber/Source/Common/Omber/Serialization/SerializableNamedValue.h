@@ -16,18 +16,18 @@ namespace Omber::Serialization {
 template <class T>
 class TSerializableNamedValue : public virtual ISerializable {
  public:
-  TSerializableNamedValue() : m_value() {}
-  TSerializableNamedValue(char const* name, T const& value) : m_name(name), m_value(value) {}
+  TSerializableNamedValue() : value_() {}
+  TSerializableNamedValue(char const* name, T const& value) : name_(name), value_(value) {}
 
-  char const* GetName() const { return m_name; }
-  void SetName(char const* name) { m_name = name; }
-  T& GetValue() { return m_value; }
-  T const& GetValue() const { return m_value; }
-  void SetValue(T const& value) { m_value = value; }
+  char const* GetName() const { return name_; }
+  void SetName(char const* name) { name_ = name; }
+  T& GetValue() { return value_; }
+  T const& GetValue() const { return value_; }
+  void SetValue(T const& value) { value_ = value; }
 
   bool SerializeTo(IWriteDataStream& stream) const override {
-    bool const name = stream.WriteAttribute("name", m_name.GetChar());
-    bool const value = Detail::WriteItem(stream, "value", m_value);
+    bool const name = stream.WriteAttribute("name", name_.GetChar());
+    bool const value = Detail::WriteItem(stream, "value", value_);
     return name && value;
   }
 
@@ -35,14 +35,14 @@ class TSerializableNamedValue : public virtual ISerializable {
   bool DeSerializeFrom(IReadDataStream const& stream) override {
     char* name = nullptr;
     bool const nameRead = stream.ReadAttribute("name", name);
-    if (nameRead) m_name.Attach(name);
-    bool const valueRead = Detail::ReadItem(stream, "value", m_value);
+    if (nameRead) name_.Attach(name);
+    bool const valueRead = Detail::ReadItem(stream, "value", value_);
     return nameRead && valueRead;
   }
 
  private:
-  Core::CCharString m_name;
-  T m_value;
+  Core::CCharString name_;
+  T value_;
 };
 
 // The string form: the value is an owned new[] text or null.
@@ -50,30 +50,30 @@ template <>
 class TSerializableNamedValue<char*> : public virtual ISerializable {
  public:
   TSerializableNamedValue() = default;
-  TSerializableNamedValue(char const* name, char const* value) : m_name(name), m_value(Duplicate(value)) {}
+  TSerializableNamedValue(char const* name, char const* value) : name_(name), value_(Duplicate(value)) {}
   TSerializableNamedValue(TSerializableNamedValue const& other)
-      : m_name(other.m_name), m_value(Duplicate(other.m_value)) {}
+      : name_(other.name_), value_(Duplicate(other.value_)) {}
   TSerializableNamedValue(TSerializableNamedValue&& other) noexcept
-      : m_name(std::move(other.m_name)), m_value(std::exchange(other.m_value, nullptr)) {}
+      : name_(std::move(other.name_)), value_(std::exchange(other.value_, nullptr)) {}
   TSerializableNamedValue& operator=(TSerializableNamedValue other) noexcept {
-    std::swap(m_name, other.m_name);
-    std::swap(m_value, other.m_value);
+    std::swap(name_, other.name_);
+    std::swap(value_, other.value_);
     return *this;
   }
-  ~TSerializableNamedValue() override { delete[] m_value; }
+  ~TSerializableNamedValue() override { delete[] value_; }
 
-  char const* GetName() const { return m_name; }
-  void SetName(char const* name) { m_name = name; }
-  char const* GetValue() const { return m_value; }
+  char const* GetName() const { return name_; }
+  void SetName(char const* name) { name_ = name; }
+  char const* GetValue() const { return value_; }
   void SetValue(char const* value) {
     char* copy = Duplicate(value);
-    delete[] m_value;
-    m_value = copy;
+    delete[] value_;
+    value_ = copy;
   }
 
   bool SerializeTo(IWriteDataStream& stream) const override {
-    bool const name = stream.WriteAttribute("name", m_name.GetChar());
-    bool const value = stream.WriteAttribute("value", static_cast<char const*>(m_value));
+    bool const name = stream.WriteAttribute("name", name_.GetChar());
+    bool const value = stream.WriteAttribute("value", static_cast<char const*>(value_));
     return name && value;
   }
 
@@ -81,8 +81,8 @@ class TSerializableNamedValue<char*> : public virtual ISerializable {
   bool DeSerializeFrom(IReadDataStream const& stream) override {
     char* name = nullptr;
     bool const nameRead = stream.ReadAttribute("name", name);
-    if (nameRead) m_name.Attach(name);
-    bool const valueRead = Detail::ReadItem(stream, "value", m_value);
+    if (nameRead) name_.Attach(name);
+    bool const valueRead = Detail::ReadItem(stream, "value", value_);
     return (nameRead && valueRead) || stream.IsIncremental();
   }
 
@@ -93,21 +93,21 @@ class TSerializableNamedValue<char*> : public virtual ISerializable {
     return copy.Copy();
   }
 
-  Core::CCharString m_name;
-  char* m_value = nullptr;
+  Core::CCharString name_;
+  char* value_ = nullptr;
 };
 
 template <class T>
 class TSerializableNamedPointer : public virtual ISerializable {
  public:
-  TSerializableNamedPointer(char const* name, T* value) : m_name(name), m_value(value) {}
+  TSerializableNamedPointer(char const* name, T* value) : name_(name), value_(value) {}
 
-  char const* GetName() const { return m_name; }
-  T* GetValue() const { return m_value; }
+  char const* GetName() const { return name_; }
+  T* GetValue() const { return value_; }
 
   bool SerializeTo(IWriteDataStream& stream) const override {
-    bool const name = stream.WriteAttribute("name", m_name.GetChar());
-    bool const value = m_value && stream.WriteAttribute("value", static_cast<ISerialize const&>(*m_value));
+    bool const name = stream.WriteAttribute("name", name_.GetChar());
+    bool const value = value_ && stream.WriteAttribute("value", static_cast<ISerialize const&>(*value_));
     return name && value;
   }
 
@@ -115,14 +115,14 @@ class TSerializableNamedPointer : public virtual ISerializable {
   bool DeSerializeFrom(IReadDataStream const& stream) override {
     char* name = nullptr;
     bool const nameRead = stream.ReadAttribute("name", name);
-    if (nameRead) m_name.Attach(name);
-    bool const valueRead = m_value && stream.ReadAttribute("value", static_cast<IDeSerialize&>(*m_value));
+    if (nameRead) name_.Attach(name);
+    bool const valueRead = value_ && stream.ReadAttribute("value", static_cast<IDeSerialize&>(*value_));
     return (nameRead && valueRead) || stream.IsIncremental();
   }
 
  private:
-  Core::CCharString m_name;
-  T* m_value;
+  Core::CCharString name_;
+  T* value_;
 };
 
 }  // namespace Omber::Serialization

@@ -20,25 +20,25 @@ template <class TContainer>
 class TStdContainerSerializer : public virtual ISerialize {
  public:
   TStdContainerSerializer(TContainer const* container, char const* itemName)
-      : m_container(container), m_itemName(itemName) {}
+      : container_(container), itemName_(itemName) {}
 
   // Writes the count, then every element in container order; the AND of all
   // writes.
   bool SerializeTo(IWriteDataStream& stream) const override {
-    if (!m_container) return false;
+    if (!container_) return false;
     bool result =
-        stream.WriteAttribute(Detail::CountKey(m_itemName).c_str(), static_cast<int>(m_container->size()));
+        stream.WriteAttribute(Detail::CountKey(itemName_).c_str(), static_cast<int>(container_->size()));
     int index = 0;
-    for (auto const& item : *m_container) {
-      result = Detail::WriteItem(stream, Detail::ItemKey(m_itemName, index).c_str(), item) && result;
+    for (auto const& item : *container_) {
+      result = Detail::WriteItem(stream, Detail::ItemKey(itemName_, index).c_str(), item) && result;
       ++index;
     }
     return result;
   }
 
  private:
-  TContainer const* m_container;
-  Core::CCharString m_itemName;
+  TContainer const* container_;
+  Core::CCharString itemName_;
 };
 
 template <class TItem, class TContainer>
@@ -48,7 +48,7 @@ class TStdContainerDeSerializer : public virtual IDeSerialize {
   // is not owned.
   TStdContainerDeSerializer(TContainer& container, char const* itemName,
                             Core::TIArgCommand<TItem&>* newItemCommand = nullptr)
-      : m_container(container), m_itemName(itemName), m_newItemCommand(newItemCommand) {}
+      : container_(container), itemName_(itemName), newItemCommand_(newItemCommand) {}
 
   // Reads the count (an incremental stream without it keeps the current
   // size), reads the existing elements in place, erases the elements beyond
@@ -58,38 +58,38 @@ class TStdContainerDeSerializer : public virtual IDeSerialize {
   // it append for a huge range of keys. True when everything was read, else
   // the stream's IsIncremental.
   bool DeSerializeFrom(IReadDataStream const& stream) override {
-    m_ran = true;
+    ran_ = true;
     bool const incremental = stream.IsIncremental();
     int count = 0;
-    bool result = stream.ReadAttribute(Detail::CountKey(m_itemName).c_str(), count);
+    bool result = stream.ReadAttribute(Detail::CountKey(itemName_).c_str(), count);
     if (!result) {
       if (!incremental) return false;
-      count = static_cast<int>(m_container.size());
+      count = static_cast<int>(container_.size());
     } else if (count < 0) {
       return false;
     }
 
     int index = 0;
-    auto it = m_container.begin();
-    for (; it != m_container.end() && index < count; ++it, ++index)
-      result = Detail::ReadItem(stream, Detail::ItemKey(m_itemName, index).c_str(), *it) && result;
-    if (it != m_container.end()) {
-      for (auto extra = it; extra != m_container.end(); ++extra) Detail::ReleaseItem(*extra);
-      m_container.erase(it, m_container.end());
+    auto it = container_.begin();
+    for (; it != container_.end() && index < count; ++it, ++index)
+      result = Detail::ReadItem(stream, Detail::ItemKey(itemName_, index).c_str(), *it) && result;
+    if (it != container_.end()) {
+      for (auto extra = it; extra != container_.end(); ++extra) Detail::ReleaseItem(*extra);
+      container_.erase(it, container_.end());
     }
 
-    for (index = static_cast<int>(m_container.size()); index < count; ++index) {
+    for (index = static_cast<int>(container_.size()); index < count; ++index) {
       TItem item{};
-      if (m_newItemCommand) m_newItemCommand->Execute(item);
+      if (newItemCommand_) newItemCommand_->Execute(item);
       bool held = false;
-      result = Detail::ReadNewItem(stream, Detail::ItemKey(m_itemName, index).c_str(), item, held) && result;
+      result = Detail::ReadNewItem(stream, Detail::ItemKey(itemName_, index).c_str(), item, held) && result;
       if (!held) {
         Detail::ReleaseItem(item);
         result = false;
         break;
       }
       if (result || incremental) {
-        m_container.push_back(std::move(item));
+        container_.push_back(std::move(item));
       } else {
         Detail::ReleaseItem(item);
         // Nothing more can be appended on a full stream once a read failed.
@@ -99,13 +99,13 @@ class TStdContainerDeSerializer : public virtual IDeSerialize {
     return result || incremental;
   }
 
-  bool HasRun() const { return m_ran; }
+  bool HasRun() const { return ran_; }
 
  private:
-  bool m_ran = false;
-  TContainer& m_container;
-  Core::CCharString m_itemName;
-  Core::TIArgCommand<TItem&>* m_newItemCommand;
+  bool ran_ = false;
+  TContainer& container_;
+  Core::CCharString itemName_;
+  Core::TIArgCommand<TItem&>* newItemCommand_;
 };
 
 }  // namespace Omber::Serialization

@@ -3,14 +3,14 @@
 namespace Omber::Serialization {
 
 bool CTypeDeSerializerTester::DeSerializeFrom(IReadDataStream const& stream) {
-  m_incremental = stream.IsIncremental();
-  m_ran = true;
-  if (!m_incremental) return true;
+  incremental_ = stream.IsIncremental();
+  ran_ = true;
+  if (!incremental_) return true;
   bool isNull = false;
-  m_hasIsNull = stream.ReadAttribute("isNull", isNull);
-  if (m_hasIsNull) m_isNull = isNull;
+  hasIsNull_ = stream.ReadAttribute("isNull", isNull);
+  if (hasIsNull_) isNull_ = isNull;
   char* type = nullptr;
-  m_hasType = stream.ReadAttribute("type", type);
+  hasType_ = stream.ReadAttribute("type", type);
   delete[] type;
   return true;
 }

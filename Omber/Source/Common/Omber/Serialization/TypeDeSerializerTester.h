@@ -19,22 +19,22 @@ class CTypeDeSerializerTester : public virtual IDeSerialize {
   // incremental stream also "isNull" and whether "type" is present. Always true.
   bool DeSerializeFrom(IReadDataStream const& stream) override;
 
-  bool WasIncremental() const { return m_incremental; }
-  bool HasRun() const { return m_ran; }
-  bool GetIsNull() const { return m_isNull; }
-  bool HasIsNull() const { return m_hasIsNull; }
-  bool HasType() const { return m_hasType; }
+  bool WasIncremental() const { return incremental_; }
+  bool HasRun() const { return ran_; }
+  bool GetIsNull() const { return isNull_; }
+  bool HasIsNull() const { return hasIsNull_; }
+  bool HasType() const { return hasType_; }
 
   // The attribute was absent, the stream is full, "isNull" is present and true,
   // or "type" is present.
-  bool ShouldRebuild() const { return !m_ran || !m_incremental || (m_hasIsNull && m_isNull) || m_hasType; }
+  bool ShouldRebuild() const { return !ran_ || !incremental_ || (hasIsNull_ && isNull_) || hasType_; }
 
  private:
-  bool m_incremental = false;
-  bool m_ran = false;
-  bool m_isNull = false;
-  bool m_hasIsNull = false;
-  bool m_hasType = false;
+  bool incremental_ = false;
+  bool ran_ = false;
+  bool isNull_ = false;
+  bool hasIsNull_ = false;
+  bool hasType_ = false;
 };
 
 }  // namespace Omber::Serialization

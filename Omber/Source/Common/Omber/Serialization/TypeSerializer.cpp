@@ -15,14 +15,14 @@ void BuildTypedContentKey(char const* typeId, Core::CCharString& key) {
 }
 
 bool CTypeSerializer::SerializeTo(IWriteDataStream& stream) const {
-  if (!stream.WriteAttribute("isNull", m_object == nullptr)) return false;
-  if (!m_object) return true;
-  char const* type = m_object->GetType();
+  if (!stream.WriteAttribute("isNull", object_ == nullptr)) return false;
+  if (!object_) return true;
+  char const* type = object_->GetType();
   if (!type) return true;
   if (!stream.WriteAttribute("type", type)) return false;
   Core::CCharString key;
   BuildTypedContentKey(type, key);
-  return stream.WriteAttribute(key, static_cast<ISerialize const&>(*m_object));
+  return stream.WriteAttribute(key, static_cast<ISerialize const&>(*object_));
 }
 
 namespace Detail {

@@ -33,14 +33,14 @@ void BuildTypedContentKey(char const* typeId, Core::CCharString& key);
 class CTypeSerializer : public virtual ISerialize {
  public:
   // The object may be null; it is not owned.
-  explicit CTypeSerializer(ITypeSerializable const* object) : m_object(object) {}
+  explicit CTypeSerializer(ITypeSerializable const* object) : object_(object) {}
 
   // "isNull"; for an object with a type id also "type" and the content. The
   // result is false as soon as one of the writes fails.
   bool SerializeTo(IWriteDataStream& stream) const override;
 
  private:
-  ITypeSerializable const* m_object;
+  ITypeSerializable const* object_;
 };
 
 namespace Detail {
@@ -55,19 +55,19 @@ class TRuntimeDeSerializer : public virtual IDeSerialize {
   // target: the caller's T pointer. The command, when given, runs on each newly
   // built object before its content is read; it is not owned.
   explicit TRuntimeDeSerializer(T** target, Core::TIArgCommand<T&>* newObjectCommand = nullptr)
-      : m_target(target), m_newObjectCommand(newObjectCommand) {}
+      : target_(target), newObjectCommand_(newObjectCommand) {}
 
   // "isNull" = true sets the target to null. A "type" equal to the held
   // object's type reads into the held object; another type builds a new object
   // (destroyed again when its content fails to read, leaving the target null).
   // The previous object is never destroyed here: the caller owns it.
   bool DeSerializeFrom(IReadDataStream const& stream) override {
-    if (!m_target) return false;
+    if (!target_) return false;
     bool const incremental = stream.IsIncremental();
     bool isNull = false;
     bool const hasIsNull = stream.ReadAttribute("isNull", isNull);
     if (hasIsNull && isNull) {
-      *m_target = nullptr;
+      *target_ = nullptr;
       return true;
     }
     if (!hasIsNull && !incremental) return false;
@@ -76,31 +76,31 @@ class TRuntimeDeSerializer : public virtual IDeSerialize {
     if (stream.ReadAttribute("type", type)) {
       Core::CCharString typeId;
       typeId.Attach(type);
-      T* const current = *m_target;
+      T* const current = *target_;
       if (current && CoreUtilities::CharUtils::Equals(current->GetType(), typeId))
         return Detail::ReadTypedContent(stream, *current, typeId);
       T* const built =
           static_cast<T*>(Runtime::Utils::BuildObjectWithType(typeId, Runtime::TTypeInfo<T>::id));
       if (!built) {
-        *m_target = nullptr;
+        *target_ = nullptr;
         return false;
       }
-      if (m_newObjectCommand) m_newObjectCommand->Execute(*built);
+      if (newObjectCommand_) newObjectCommand_->Execute(*built);
       if (!Detail::ReadTypedContent(stream, *built, typeId)) {
         delete built;
-        *m_target = nullptr;
+        *target_ = nullptr;
         return false;
       }
-      *m_target = built;
+      *target_ = built;
       return true;
     }
-    if (!incremental || !*m_target) return false;
-    return Detail::ReadTypedContent(stream, **m_target, (*m_target)->GetType());
+    if (!incremental || !*target_) return false;
+    return Detail::ReadTypedContent(stream, **target_, (*target_)->GetType());
   }
 
  private:
-  T** m_target;
-  Core::TIArgCommand<T&>* m_newObjectCommand;
+  T** target_;
+  Core::TIArgCommand<T&>* newObjectCommand_;
 };
 
 // Reads into an ownership holder. An incremental update never changes an
@@ -108,35 +108,35 @@ class TRuntimeDeSerializer : public virtual IDeSerialize {
 template <class T>
 class TOwnershipWithCloneTypeDeSerializer : public virtual IDeSerialize {
  public:
-  explicit TOwnershipWithCloneTypeDeSerializer(Core::TOwnershipWithClone<T>& holder) : m_holder(holder) {}
+  explicit TOwnershipWithCloneTypeDeSerializer(Core::TOwnershipWithClone<T>& holder) : holder_(holder) {}
 
   bool DeSerializeFrom(IReadDataStream const& stream) override {
     bool const incremental = stream.IsIncremental();
-    bool const owned = m_holder.ownership == Core::kOwned;
+    bool const owned = holder_.ownership == Core::kOwned;
     T* start = nullptr;
     if (owned) {
-      start = m_holder.pointer;
+      start = holder_.pointer;
     } else if (incremental) {
       char* type = nullptr;
       bool const hasType = stream.ReadAttribute("type", type);
       delete[] type;
-      if (!hasType && m_holder.pointer) start = m_holder.pointer->Clone();
+      if (!hasType && holder_.pointer) start = holder_.pointer->Clone();
     }
 
     T* result = start;
     TRuntimeDeSerializer<T> reader(&result);
     if (reader.DeSerializeFrom(stream)) {
-      if (owned && m_holder.pointer && m_holder.pointer != result) delete m_holder.pointer;
-      m_holder.pointer = result;
-      m_holder.ownership = Core::kOwned;
+      if (owned && holder_.pointer && holder_.pointer != result) delete holder_.pointer;
+      holder_.pointer = result;
+      holder_.ownership = Core::kOwned;
       return true;
     }
-    if (start != m_holder.pointer) delete start;
+    if (start != holder_.pointer) delete start;
     return incremental;
   }
 
  private:
-  Core::TOwnershipWithClone<T>& m_holder;
+  Core::TOwnershipWithClone<T>& holder_;
 };
 
 // A name and a typed object shared through a reference-counted item (which
@@ -151,26 +151,26 @@ class TSerializableNamedTypedPointer : public virtual ISerializable {
 
   TSerializableNamedTypedPointer() { SetObject(nullptr); }
   // Takes the object over (may be null).
-  TSerializableNamedTypedPointer(char const* name, T* object) : m_name(name) { SetObject(object); }
+  TSerializableNamedTypedPointer(char const* name, T* object) : name_(name) { SetObject(object); }
 
-  char const* GetName() const { return m_name; }
-  void SetName(char const* name) { m_name = name; }
-  T* GetObject() const { return m_item ? m_item->Item() : nullptr; }
+  char const* GetName() const { return name_; }
+  void SetName(char const* name) { name_ = name; }
+  T* GetObject() const { return item_ ? item_->Item() : nullptr; }
   // Replaces the shared item by a new one that owns the object.
   void SetObject(T* object) {
     auto* item = new Item(object);
-    m_item = item;
+    item_ = item;
     item->Release();
   }
   // Takes the command over; it runs on each object built by a read.
   void SetNewObjectCommand(Command* command) {
     auto* item = new CommandItem(command);
-    m_command = item;
+    command_ = item;
     item->Release();
   }
 
   bool SerializeTo(IWriteDataStream& stream) const override {
-    bool const name = stream.WriteAttribute("name", m_name.GetChar());
+    bool const name = stream.WriteAttribute("name", name_.GetChar());
     CTypeSerializer serializer(GetObject());
     bool const value = stream.WriteAttribute("value", serializer);
     return name && value;
@@ -182,19 +182,19 @@ class TSerializableNamedTypedPointer : public virtual ISerializable {
   bool DeSerializeFrom(IReadDataStream const& stream) override {
     char* name = nullptr;
     bool const nameRead = stream.ReadAttribute("name", name);
-    if (nameRead) m_name.Attach(name);
+    if (nameRead) name_.Attach(name);
     T* const held = GetObject();
     T* result = held;
-    TRuntimeDeSerializer<T> reader(&result, m_command ? m_command->Item() : nullptr);
+    TRuntimeDeSerializer<T> reader(&result, command_ ? command_->Item() : nullptr);
     bool const valueRead = stream.ReadAttribute("value", reader);
     if (valueRead && result != held) SetObject(result);
     return (nameRead && valueRead) || stream.IsIncremental();
   }
 
  private:
-  Core::CCharString m_name;
-  Core::RefCountItemPtr<T*> m_item;
-  Core::RefCountItemPtr<Command*> m_command;
+  Core::CCharString name_;
+  Core::RefCountItemPtr<T*> item_;
+  Core::RefCountItemPtr<Command*> command_;
 };
 
 }  // namespace Omber::Serialization

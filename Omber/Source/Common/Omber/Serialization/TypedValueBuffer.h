@@ -35,8 +35,8 @@ class TTypedValueBuffer {
 
  protected:
   // Type None; a non-zero size allocates a block of that many bytes.
-  explicit TTypedValueBuffer(unsigned int size = 0) : m_size(size) {
-    if (size != 0) m_data = new unsigned char[size];
+  explicit TTypedValueBuffer(unsigned int size = 0) : size_(size) {
+    if (size != 0) data_ = new unsigned char[size];
   }
   TTypedValueBuffer(TTypedValueBuffer const&) = delete;
   TTypedValueBuffer& operator=(TTypedValueBuffer const&) = delete;
@@ -51,24 +51,24 @@ class TTypedValueBuffer {
   }
 
   bool GetFixed(EType type, void* value, unsigned int size) const {
-    if (m_type != type || m_size != size || !m_data) return false;
-    std::memcpy(value, m_data, size);
+    if (type_ != type || size_ != size || !data_) return false;
+    std::memcpy(value, data_, size);
     return true;
   }
 
   bool SetFixed(EType type, void const* value, unsigned int size) {
-    if (m_type != type || m_size != size || !m_data) {
+    if (type_ != type || size_ != size || !data_) {
       Self().ReleaseContent();
-      m_data = new unsigned char[size];
-      m_size = size;
+      data_ = new unsigned char[size];
+      size_ = size;
     }
-    std::memcpy(m_data, value, size);
-    m_type = type;
+    std::memcpy(data_, value, size);
+    type_ = type;
     return true;
   }
 
   bool EqualsFixed(EType type, void const* value, unsigned int size) const {
-    return m_type == type && m_size == size && m_data && std::memcmp(m_data, value, size) == 0;
+    return type_ == type && size_ == size && data_ && std::memcmp(data_, value, size) == 0;
   }
 
   // A bool is stored as one byte, 1 or 0.
@@ -95,10 +95,10 @@ class TTypedValueBuffer {
   }
 
   bool GetText(char*& value) const {
-    if (m_type != kString) return false;
+    if (type_ != kString) return false;
     // A String block always ends with its terminating zero (the byte-form
     // reader refuses one that does not), so the copy is a valid C string.
-    value = reinterpret_cast<char*>(CopyBlock(m_data, m_size));
+    value = reinterpret_cast<char*>(CopyBlock(data_, size_));
     return true;
   }
   bool SetText(char const* value) {
@@ -107,22 +107,22 @@ class TTypedValueBuffer {
     unsigned long const size = value ? std::strlen(value) + 1 : 0;
     unsigned char* copy = CopyBlock(reinterpret_cast<unsigned char const*>(value), size);
     Self().ReleaseContent();
-    m_data = copy;
-    m_size = static_cast<unsigned int>(size);
-    m_type = kString;
+    data_ = copy;
+    size_ = static_cast<unsigned int>(size);
+    type_ = kString;
     return true;
   }
   // A null text equals a String buffer without data.
   bool EqualsText(char const* value) const {
-    if (m_type != kString) return false;
-    if (!value || !m_data) return !value && !m_data;
-    return std::strcmp(reinterpret_cast<char const*>(m_data), value) == 0;
+    if (type_ != kString) return false;
+    if (!value || !data_) return !value && !data_;
+    return std::strcmp(reinterpret_cast<char const*>(data_), value) == 0;
   }
 
   bool GetBytes(unsigned char*& data, unsigned long& size) const {
-    if (m_type != kBytes) return false;
-    data = CopyBlock(m_data, m_size);
-    size = data ? m_size : 0;
+    if (type_ != kBytes) return false;
+    data = CopyBlock(data_, size_);
+    size = data ? size_ : 0;
     return true;
   }
   bool GetBytes(unsigned char*& data, int& size) const {
@@ -134,46 +134,46 @@ class TTypedValueBuffer {
   // Copies a Bytes value into the caller's buffer (see
   // IReadDataStream::ReadBinaryAttribute for the size rules).
   bool GetBinary(unsigned char* buffer, unsigned long& size) const {
-    if (m_type != kBytes) return false;
-    if (!m_data) {
+    if (type_ != kBytes) return false;
+    if (!data_) {
       size = 0;
       return true;
     }
     if (!buffer) {
-      size = m_size;
+      size = size_;
       return true;
     }
-    if (m_size > size) {
-      size = m_size;
+    if (size_ > size) {
+      size = size_;
       return false;
     }
-    std::memcpy(buffer, m_data, m_size);
-    size = m_size;
+    std::memcpy(buffer, data_, size_);
+    size = size_;
     return true;
   }
   bool SetBytes(unsigned char const* data, unsigned long size) {
     if (!data) size = 0;
-    if (m_type == kBytes && m_size == size && m_data) {
-      std::memmove(m_data, data, size);
+    if (type_ == kBytes && size_ == size && data_) {
+      std::memmove(data_, data, size);
     } else {
       unsigned char* copy = CopyBlock(data, size);
       Self().ReleaseContent();
-      m_data = copy;
-      m_size = copy ? static_cast<unsigned int>(size) : 0;
+      data_ = copy;
+      size_ = copy ? static_cast<unsigned int>(size) : 0;
     }
-    m_type = kBytes;
+    type_ = kBytes;
     return true;
   }
   // A null block equals a Bytes buffer without data.
   bool EqualsBytes(unsigned char const* data, unsigned long size) const {
-    if (m_type != kBytes) return false;
-    if (!data || !m_data) return !data && !m_data;
-    return m_size == size && std::memcmp(m_data, data, size) == 0;
+    if (type_ != kBytes) return false;
+    if (!data || !data_) return !data && !data_;
+    return size_ == size && std::memcmp(data_, data, size) == 0;
   }
 
-  unsigned int m_size = 0;
-  EType m_type = kNone;
-  unsigned char* m_data = nullptr;
+  unsigned int size_ = 0;
+  EType type_ = kNone;
+  unsigned char* data_ = nullptr;
 
  private:
   TDerived& Self() { return static_cast<TDerived&>(*this); }

@@ -17,19 +17,19 @@ namespace Omber::Serialization {
 template <class TVector>
 class TVectorSerializer : public virtual ISerialize {
  public:
-  TVectorSerializer(TVector const& vector, char const* itemName) : m_vector(vector), m_itemName(itemName) {}
+  TVectorSerializer(TVector const& vector, char const* itemName) : vector_(vector), itemName_(itemName) {}
 
   bool SerializeTo(IWriteDataStream& stream) const override {
-    int const count = m_vector.GetCount();
-    bool result = stream.WriteAttribute(Detail::CountKey(m_itemName).c_str(), count);
+    int const count = vector_.GetCount();
+    bool result = stream.WriteAttribute(Detail::CountKey(itemName_).c_str(), count);
     for (int i = 0; i < count; ++i)
-      result = Detail::WriteItem(stream, Detail::ItemKey(m_itemName, i).c_str(), m_vector[i]) && result;
+      result = Detail::WriteItem(stream, Detail::ItemKey(itemName_, i).c_str(), vector_[i]) && result;
     return result;
   }
 
  private:
-  TVector const& m_vector;
-  Core::CCharString m_itemName;
+  TVector const& vector_;
+  Core::CCharString itemName_;
 };
 
 // Reads element i for every index of the array's current size; it neither
@@ -38,19 +38,19 @@ class TVectorSerializer : public virtual ISerialize {
 template <class TVector>
 class TVectorDeSerializer : public virtual IDeSerialize {
  public:
-  TVectorDeSerializer(TVector& vector, char const* itemName) : m_vector(vector), m_itemName(itemName) {}
+  TVectorDeSerializer(TVector& vector, char const* itemName) : vector_(vector), itemName_(itemName) {}
 
   bool DeSerializeFrom(IReadDataStream const& stream) override {
     bool result = true;
-    int const count = m_vector.GetCount();
+    int const count = vector_.GetCount();
     for (int i = 0; i < count; ++i)
-      result = Detail::ReadItem(stream, Detail::ItemKey(m_itemName, i).c_str(), m_vector[i]) && result;
+      result = Detail::ReadItem(stream, Detail::ItemKey(itemName_, i).c_str(), vector_[i]) && result;
     return result || stream.IsIncremental();
   }
 
  protected:
-  TVector& m_vector;
-  Core::CCharString m_itemName;
+  TVector& vector_;
+  Core::CCharString itemName_;
 };
 
 // Reads the count first and resizes the array to it (an incremental stream
@@ -66,17 +66,17 @@ class TDynamicVectorDeSerializer : public TVectorDeSerializer<TVector> {
 
   bool DeSerializeFrom(IReadDataStream const& stream) override {
     int count = 0;
-    bool const counted = stream.ReadAttribute(Detail::CountKey(this->m_itemName).c_str(), count);
+    bool const counted = stream.ReadAttribute(Detail::CountKey(this->itemName_).c_str(), count);
     if (counted) {
       if (count < 0) return false;
-      for (int i = this->m_vector.GetCount(); i < count; ++i) {
-        std::remove_cvref_t<decltype(this->m_vector[0])> item{};
+      for (int i = this->vector_.GetCount(); i < count; ++i) {
+        std::remove_cvref_t<decltype(this->vector_[0])> item{};
         bool held = false;
-        Detail::ReadNewItem(stream, Detail::ItemKey(this->m_itemName, i).c_str(), item, held);
+        Detail::ReadNewItem(stream, Detail::ItemKey(this->itemName_, i).c_str(), item, held);
         Detail::ReleaseItem(item);
         if (!held) return false;
       }
-      this->m_vector.SetCount(count);
+      this->vector_.SetCount(count);
     } else if (!stream.IsIncremental()) {
       return false;
     }

@@ -137,42 +137,42 @@ char* CopyText(char const* text) {
 
 CXmlBaseDataObject::CXmlBaseDataObject(XMLElement* element, EStorageType layout,
                                        Containers::IConstNamedAttributes const* metadata, bool incremental)
-    : m_element(element), m_layout(layout), m_metadata(metadata), m_incremental(incremental) {}
+    : element_(element), layout_(layout), metadata_(metadata), incremental_(incremental) {}
 
 CXmlBaseDataObject::~CXmlBaseDataObject() = default;
 
 bool CXmlBaseDataObject::IsIncremental() const {
-  return m_incremental;
+  return incremental_;
 }
 Containers::IConstNamedAttributes const* CXmlBaseDataObject::GetReadMetadata() const {
-  return m_metadata;
+  return metadata_;
 }
 Containers::IConstNamedAttributes const* CXmlBaseDataObject::GetWriteMetadata() const {
-  return m_metadata;
+  return metadata_;
 }
 
 char const* CXmlBaseDataObject::GetName() const {
-  return m_element ? m_element->Name() : nullptr;
+  return element_ ? element_->Name() : nullptr;
 }
 
 XMLElement* CXmlBaseDataObject::FindChild(char const* name) const {
-  if (!m_element || !name) return nullptr;
-  for (XMLElement* child = m_element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    char const* childName = m_layout == kXmlTypedElements ? child->Attribute(kNameAttribute) : child->Name();
+  if (!element_ || !name) return nullptr;
+  for (XMLElement* child = element_->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    char const* childName = layout_ == kXmlTypedElements ? child->Attribute(kNameAttribute) : child->Name();
     if (childName && std::strcmp(childName, name) == 0) return child;
   }
   return nullptr;
 }
 
 bool CXmlBaseDataObject::HasAttribute(char const* name) const {
-  if (!m_element || !name) return false;
-  if (m_layout == kXmlAttributes && m_element->Attribute(name)) return true;
+  if (!element_ || !name) return false;
+  if (layout_ == kXmlAttributes && element_->Attribute(name)) return true;
   return FindChild(name) != nullptr;
 }
 
 char const* CXmlBaseDataObject::GetCharValue(char const* name) const {
-  if (!m_element || !name) return nullptr;
-  if (m_layout == kXmlAttributes) return m_element->Attribute(name);
+  if (!element_ || !name) return nullptr;
+  if (layout_ == kXmlAttributes) return element_->Attribute(name);
   XMLElement const* child = FindChild(name);
   return child ? child->GetText() : nullptr;
 }
@@ -271,25 +271,25 @@ bool CXmlBaseDataObject::ReadAttribute(char const* name, IDeSerialize& object) c
   if (depth_ >= kMaxNestedObjectsDepth) return false;
   XMLElement* child = FindChild(name);
   if (!child) return false;
-  CXmlBaseDataObject nested(child, m_layout, m_metadata, m_incremental);
+  CXmlBaseDataObject nested(child, layout_, metadata_, incremental_);
   nested.depth_ = depth_ + 1;
   return object.DeSerializeFrom(nested);
 }
 
 bool CXmlBaseDataObject::WriteText(char const* name, char const* text, char const* typeName) {
-  if (!m_element || !name) return false;
-  if (m_layout != kXmlTypedElements && !IsXmlName(name)) return false;
+  if (!element_ || !name) return false;
+  if (layout_ != kXmlTypedElements && !IsXmlName(name)) return false;
   DeleteAttribute(name);
   if (!text) text = "";
-  if (m_layout == kXmlAttributes) {
-    m_element->SetAttribute(name, text);
+  if (layout_ == kXmlAttributes) {
+    element_->SetAttribute(name, text);
     return true;
   }
-  XMLElement* child = m_element->GetDocument()->NewElement(m_layout == kXmlElements ? name : typeName);
-  if (m_layout == kXmlTypedElements) child->SetAttribute(kNameAttribute, name);
+  XMLElement* child = element_->GetDocument()->NewElement(layout_ == kXmlElements ? name : typeName);
+  if (layout_ == kXmlTypedElements) child->SetAttribute(kNameAttribute, name);
   // An empty value is an element without content.
   if (*text) child->SetText(text);
-  m_element->InsertEndChild(child);
+  element_->InsertEndChild(child);
   return true;
 }
 
@@ -328,33 +328,33 @@ bool CXmlBaseDataObject::WriteAttribute(char const* name, unsigned char const* d
 }
 
 bool CXmlBaseDataObject::WriteAttribute(char const* name, ISerialize const& object) {
-  if (!m_element || !name || depth_ >= kMaxNestedObjectsDepth) return false;
-  if (m_layout != kXmlTypedElements && !IsXmlName(name)) return false;
+  if (!element_ || !name || depth_ >= kMaxNestedObjectsDepth) return false;
+  if (layout_ != kXmlTypedElements && !IsXmlName(name)) return false;
   DeleteAttribute(name);
   XMLElement* child =
-      m_element->GetDocument()->NewElement(m_layout == kXmlTypedElements ? kObjectElement : name);
-  if (m_layout == kXmlTypedElements) child->SetAttribute(kNameAttribute, name);
-  m_element->InsertEndChild(child);
-  CXmlBaseDataObject nested(child, m_layout, m_metadata, m_incremental);
+      element_->GetDocument()->NewElement(layout_ == kXmlTypedElements ? kObjectElement : name);
+  if (layout_ == kXmlTypedElements) child->SetAttribute(kNameAttribute, name);
+  element_->InsertEndChild(child);
+  CXmlBaseDataObject nested(child, layout_, metadata_, incremental_);
   nested.depth_ = depth_ + 1;
   return object.SerializeTo(nested);
 }
 
 bool CXmlBaseDataObject::DeleteAttribute(char const* name) {
-  if (!m_element) return false;
+  if (!element_) return false;
   if (!name) return true;
-  if (m_layout == kXmlAttributes) m_element->DeleteAttribute(name);
-  if (XMLElement* child = FindChild(name)) m_element->DeleteChild(child);
+  if (layout_ == kXmlAttributes) element_->DeleteAttribute(name);
+  if (XMLElement* child = FindChild(name)) element_->DeleteChild(child);
   return true;
 }
 
 void CXmlBaseDataObject::Empty() {
-  if (!m_element) return;
-  if (m_layout == kXmlAttributes) {
-    while (tinyxml2::XMLAttribute const* attribute = m_element->FirstAttribute())
-      m_element->DeleteAttribute(attribute->Name());
+  if (!element_) return;
+  if (layout_ == kXmlAttributes) {
+    while (tinyxml2::XMLAttribute const* attribute = element_->FirstAttribute())
+      element_->DeleteAttribute(attribute->Name());
   }
-  m_element->DeleteChildren();
+  element_->DeleteChildren();
 }
 
 }  // namespace Omber::Serialization

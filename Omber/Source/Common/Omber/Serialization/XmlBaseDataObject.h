@@ -95,16 +95,16 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   // Removes every attribute (kXmlAttributes) and every child node.
   virtual void Empty();
 
-  void SetMetadata(Containers::IConstNamedAttributes const* metadata) { m_metadata = metadata; }
-  EStorageType GetStorageType() const { return m_layout; }
+  void SetMetadata(Containers::IConstNamedAttributes const* metadata) { metadata_ = metadata; }
+  EStorageType GetStorageType() const { return layout_; }
   // The raw text of a value (attribute value or child text), or null.
   char const* GetCharValue(char const* name) const;
   // The element's name; null without an element.
   char const* GetName() const;
 
  protected:
-  void SetElement(tinyxml2::XMLElement* element) { m_element = element; }
-  tinyxml2::XMLElement* GetElement() const { return m_element; }
+  void SetElement(tinyxml2::XMLElement* element) { element_ = element; }
+  tinyxml2::XMLElement* GetElement() const { return element_; }
 
  private:
   tinyxml2::XMLElement* FindChild(char const* name) const;
@@ -117,10 +117,10 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   bool WriteNumber(char const* name, T value, char const* typeName);
   bool ReadBytes(char const* name, unsigned char*& data, unsigned long& size) const;
 
-  tinyxml2::XMLElement* m_element;
-  EStorageType m_layout;
-  Containers::IConstNamedAttributes const* m_metadata;
-  bool m_incremental;
+  tinyxml2::XMLElement* element_;
+  EStorageType layout_;
+  Containers::IConstNamedAttributes const* metadata_;
+  bool incremental_;
   // Nested views between this one and the top-level view.
   int depth_ = 0;
 };

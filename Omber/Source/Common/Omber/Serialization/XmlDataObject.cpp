@@ -135,14 +135,14 @@ void AddDeclarationAndRoot(tinyxml2::XMLDocument& document, char const* rootName
 
 }  // namespace
 
-CXmlDocHolder::CXmlDocHolder() : m_document(NewDocument()) {}
+CXmlDocHolder::CXmlDocHolder() : document_(NewDocument()) {}
 
-CXmlDocHolder::CXmlDocHolder(char const* rootName) : m_document(NewDocument()) {
-  AddDeclarationAndRoot(*m_document, rootName);
+CXmlDocHolder::CXmlDocHolder(char const* rootName) : document_(NewDocument()) {
+  AddDeclarationAndRoot(*document_, rootName);
 }
 
 CXmlDocHolder::~CXmlDocHolder() {
-  delete m_document;
+  delete document_;
 }
 
 CXmlDataObject::CXmlDataObject(char const* rootName, EStorageType layout)

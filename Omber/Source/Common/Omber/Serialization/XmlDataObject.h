@@ -37,10 +37,10 @@ class CXmlDocHolder {
   CXmlDocHolder& operator=(CXmlDocHolder const&) = delete;
   virtual ~CXmlDocHolder();
 
-  tinyxml2::XMLDocument& GetDocument() const { return *m_document; }
+  tinyxml2::XMLDocument& GetDocument() const { return *document_; }
 
  private:
-  tinyxml2::XMLDocument* m_document;
+  tinyxml2::XMLDocument* document_;
 };
 
 class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {

@@ -75,60 +75,60 @@ struct CCounter : public Core::ICommand {
 
 class IncrementalHistoryManagerTest : public testing::Test {
  protected:
-  IncrementalHistoryManagerTest() : history(&state) {
-    state.history = &history;
-    history.GetItemAddedEvent().AddListener(added);
-    history.GetHasNextChangedEvent().AddListener(nextChanged);
-    history.GetHasPreviousChangedEvent().AddListener(previousChanged);
+  IncrementalHistoryManagerTest() : history_(&state_) {
+    state_.history = &history_;
+    history_.GetItemAddedEvent().AddListener(added_);
+    history_.GetHasNextChangedEvent().AddListener(nextChanged_);
+    history_.GetHasPreviousChangedEvent().AddListener(previousChanged_);
   }
   ~IncrementalHistoryManagerTest() override {
-    history.GetItemAddedEvent().RemoveListener(added);
-    history.GetHasNextChangedEvent().RemoveListener(nextChanged);
-    history.GetHasPreviousChangedEvent().RemoveListener(previousChanged);
+    history_.GetItemAddedEvent().RemoveListener(added_);
+    history_.GetHasNextChangedEvent().RemoveListener(nextChanged_);
+    history_.GetHasPreviousChangedEvent().RemoveListener(previousChanged_);
   }
 
   void Record(std::string const& name, double value) {
-    state.params[name] = value;
-    history.AddItem();
+    state_.params[name] = value;
+    history_.AddItem();
   }
 
-  CState state;
-  CIncrementalHistoryManager history;
-  CCounter added;
-  CCounter nextChanged;
-  CCounter previousChanged;
+  CState state_;
+  CIncrementalHistoryManager history_;
+  CCounter added_;
+  CCounter nextChanged_;
+  CCounter previousChanged_;
 };
 
 TEST_F(IncrementalHistoryManagerTest, AnUnchangedStateRecordsNoStep) {
-  history.AddItem();
-  history.AddItem();
-  EXPECT_EQ(history.GetItemCount(), 1);
-  EXPECT_EQ(added.calls, 1);
-  EXPECT_FALSE(history.HasPrevious());
-  EXPECT_FALSE(history.HasNext());
+  history_.AddItem();
+  history_.AddItem();
+  EXPECT_EQ(history_.GetItemCount(), 1);
+  EXPECT_EQ(added_.calls, 1);
+  EXPECT_FALSE(history_.HasPrevious());
+  EXPECT_FALSE(history_.HasNext());
 }
 
 TEST_F(IncrementalHistoryManagerTest, UndoAndRedoRestoreTheRecordedStates) {
-  history.AddItem();
+  history_.AddItem();
   Record("p1", 1);
   Record("p2", 2);
-  EXPECT_EQ(previousChanged.calls, 1);
-  history.Previous();
-  EXPECT_EQ(state.params["p2"], 0);
-  EXPECT_EQ(state.params["p1"], 1);
-  EXPECT_TRUE(history.HasNext());
-  EXPECT_EQ(nextChanged.calls, 1);
-  history.Previous();
-  EXPECT_EQ(state.params["p1"], 0);
-  EXPECT_FALSE(history.HasPrevious());
-  EXPECT_EQ(previousChanged.calls, 2);
-  history.Previous();  // nothing before the first state
-  history.Next();
-  history.Next();
-  EXPECT_EQ(state.params["p1"], 1);
-  EXPECT_EQ(state.params["p2"], 2);
-  EXPECT_FALSE(history.HasNext());
-  EXPECT_EQ(nextChanged.calls, 2);
+  EXPECT_EQ(previousChanged_.calls, 1);
+  history_.Previous();
+  EXPECT_EQ(state_.params["p2"], 0);
+  EXPECT_EQ(state_.params["p1"], 1);
+  EXPECT_TRUE(history_.HasNext());
+  EXPECT_EQ(nextChanged_.calls, 1);
+  history_.Previous();
+  EXPECT_EQ(state_.params["p1"], 0);
+  EXPECT_FALSE(history_.HasPrevious());
+  EXPECT_EQ(previousChanged_.calls, 2);
+  history_.Previous();  // nothing before the first state
+  history_.Next();
+  history_.Next();
+  EXPECT_EQ(state_.params["p1"], 1);
+  EXPECT_EQ(state_.params["p2"], 2);
+  EXPECT_FALSE(history_.HasNext());
+  EXPECT_EQ(nextChanged_.calls, 2);
 }
 
 // A change is told by the stored bits: NaN differs from every value, itself
@@ -143,157 +143,157 @@ TEST_F(IncrementalHistoryManagerTest, RealsThatCompareEqualButDifferAreSteps) {
   for (Case const& test : {Case{"value to NaN", 0.5, nan}, Case{"NaN to value", nan, 1.0},
                            Case{"zero to negative zero", 0.0, -0.0}}) {
     SCOPED_TRACE(test.name);
-    history.Empty();
-    state.params["p1"] = test.before;
-    history.AddItem();
+    history_.Empty();
+    state_.params["p1"] = test.before;
+    history_.AddItem();
     Record("p1", test.after);
-    ASSERT_EQ(history.GetItemCount(), 2);
-    history.Previous();
-    EXPECT_EQ(std::memcmp(&state.params["p1"], &test.before, sizeof(double)), 0);
-    history.Next();
-    EXPECT_EQ(std::memcmp(&state.params["p1"], &test.after, sizeof(double)), 0);
+    ASSERT_EQ(history_.GetItemCount(), 2);
+    history_.Previous();
+    EXPECT_EQ(std::memcmp(&state_.params["p1"], &test.before, sizeof(double)), 0);
+    history_.Next();
+    EXPECT_EQ(std::memcmp(&state_.params["p1"], &test.after, sizeof(double)), 0);
   }
   // The same NaN again changes nothing.
   Record("p1", nan);
   Record("p1", nan);
-  EXPECT_EQ(history.GetItemCount(), 3);
+  EXPECT_EQ(history_.GetItemCount(), 3);
 }
 
 TEST_F(IncrementalHistoryManagerTest, ANewStepAfterUndoDropsTheRedoBranch) {
-  history.AddItem();
+  history_.AddItem();
   Record("p1", 1);
   Record("p1", 2);
-  history.Previous();
-  ASSERT_TRUE(history.HasNext());
-  int const before = nextChanged.calls;
+  history_.Previous();
+  ASSERT_TRUE(history_.HasNext());
+  int const before = nextChanged_.calls;
   Record("p3", 3);
-  EXPECT_FALSE(history.HasNext());
-  EXPECT_EQ(nextChanged.calls, before + 1);
-  EXPECT_EQ(history.GetItemCount(), 3);
-  history.Previous();
-  EXPECT_EQ(state.params["p1"], 1);
-  EXPECT_EQ(state.params["p3"], 0);
+  EXPECT_FALSE(history_.HasNext());
+  EXPECT_EQ(nextChanged_.calls, before + 1);
+  EXPECT_EQ(history_.GetItemCount(), 3);
+  history_.Previous();
+  EXPECT_EQ(state_.params["p1"], 1);
+  EXPECT_EQ(state_.params["p3"], 0);
 }
 
 TEST_F(IncrementalHistoryManagerTest, TheLimitKeepsTheNewestStates) {
-  history.SetLimit(3);
-  history.SetDiffMode(true);
+  history_.SetLimit(3);
+  history_.SetDiffMode(true);
   for (int i = 1; i <= 5; ++i) Record("p1", i);
-  EXPECT_EQ(history.GetItemCount(), 3);
-  history.Previous();
-  history.Previous();
-  EXPECT_FALSE(history.HasPrevious());
-  EXPECT_EQ(state.params["p1"], 3);
-  history.Next();
-  history.Next();
-  EXPECT_EQ(state.params["p1"], 5);
+  EXPECT_EQ(history_.GetItemCount(), 3);
+  history_.Previous();
+  history_.Previous();
+  EXPECT_FALSE(history_.HasPrevious());
+  EXPECT_EQ(state_.params["p1"], 3);
+  history_.Next();
+  history_.Next();
+  EXPECT_EQ(state_.params["p1"], 5);
 
-  CIncrementalHistoryManager none(&state);
+  CIncrementalHistoryManager none(&state_);
   none.SetLimit(0);
   none.AddItem();
   EXPECT_EQ(none.GetItemCount(), 0);
-  CIncrementalHistoryManager one(&state);
+  CIncrementalHistoryManager one(&state_);
   one.SetLimit(1);
   one.AddItem();
-  state.params["p1"] = 42;
+  state_.params["p1"] = 42;
   one.AddItem();
   EXPECT_EQ(one.GetItemCount(), 1);
   EXPECT_FALSE(one.HasPrevious());
 }
 
 TEST_F(IncrementalHistoryManagerTest, DifferenceModeHandsOnlyTheChange) {
-  history.SetDiffMode(true);
-  history.AddItem();
+  history_.SetDiffMode(true);
+  history_.AddItem();
   Record("p2", 5);
-  history.Previous();
-  EXPECT_TRUE(state.lastIncremental);
-  EXPECT_EQ(state.lastRead, (std::vector<std::string>{"p2"}));
-  EXPECT_EQ(state.params["p2"], 0);
-  history.Next();
-  EXPECT_EQ(state.lastRead, (std::vector<std::string>{"p2"}));
-  EXPECT_EQ(state.params["p2"], 5);
+  history_.Previous();
+  EXPECT_TRUE(state_.lastIncremental);
+  EXPECT_EQ(state_.lastRead, (std::vector<std::string>{"p2"}));
+  EXPECT_EQ(state_.params["p2"], 0);
+  history_.Next();
+  EXPECT_EQ(state_.lastRead, (std::vector<std::string>{"p2"}));
+  EXPECT_EQ(state_.params["p2"], 5);
 
-  state.part.count = 9;
-  history.AddItem();
-  history.Previous();
-  EXPECT_EQ(state.lastRead, (std::vector<std::string>{"part"}));
-  EXPECT_EQ(state.part.count, 0);
+  state_.part.count = 9;
+  history_.AddItem();
+  history_.Previous();
+  EXPECT_EQ(state_.lastRead, (std::vector<std::string>{"part"}));
+  EXPECT_EQ(state_.part.count, 0);
 }
 
 TEST_F(IncrementalHistoryManagerTest, WithoutDifferenceModeTheWholeStateIsRead) {
-  history.AddItem();
+  history_.AddItem();
   Record("p2", 5);
-  history.Previous();
-  EXPECT_FALSE(state.lastIncremental);
-  EXPECT_EQ(state.lastRead.size(), 4u);
-  EXPECT_EQ(state.params["p2"], 0);
+  history_.Previous();
+  EXPECT_FALSE(state_.lastIncremental);
+  EXPECT_EQ(state_.lastRead.size(), 4u);
+  EXPECT_EQ(state_.params["p2"], 0);
 }
 
 TEST_F(IncrementalHistoryManagerTest, RemovingAnAttributeIsAStep) {
-  history.SetDiffMode(true);
-  state.hasExtra = true;
-  state.extra = "x";
-  history.AddItem();
-  state.hasExtra = false;
-  history.AddItem();
-  ASSERT_EQ(history.GetItemCount(), 2);
-  history.Previous();
-  EXPECT_TRUE(state.hasExtra);
-  EXPECT_EQ(state.extra, "x");
-  history.Next();
-  EXPECT_FALSE(state.lastIncremental);  // a removal needs the whole state
-  EXPECT_FALSE(state.hasExtra);
+  history_.SetDiffMode(true);
+  state_.hasExtra = true;
+  state_.extra = "x";
+  history_.AddItem();
+  state_.hasExtra = false;
+  history_.AddItem();
+  ASSERT_EQ(history_.GetItemCount(), 2);
+  history_.Previous();
+  EXPECT_TRUE(state_.hasExtra);
+  EXPECT_EQ(state_.extra, "x");
+  history_.Next();
+  EXPECT_FALSE(state_.lastIncremental);  // a removal needs the whole state
+  EXPECT_FALSE(state_.hasExtra);
 }
 
 TEST_F(IncrementalHistoryManagerTest, UpdateCurrentItemChangesNoPosition) {
-  history.UpdateCurrentItem();
-  EXPECT_EQ(history.GetItemCount(), 1);
+  history_.UpdateCurrentItem();
+  EXPECT_EQ(history_.GetItemCount(), 1);
   Record("p1", 1);
-  state.params["p1"] = 7;
-  history.UpdateCurrentItem();
-  EXPECT_EQ(history.GetItemCount(), 2);
-  EXPECT_EQ(history.GetCurrentIndex(), 1);
-  history.Previous();
-  history.Next();
-  EXPECT_EQ(state.params["p1"], 7);
+  state_.params["p1"] = 7;
+  history_.UpdateCurrentItem();
+  EXPECT_EQ(history_.GetItemCount(), 2);
+  EXPECT_EQ(history_.GetCurrentIndex(), 1);
+  history_.Previous();
+  history_.Next();
+  EXPECT_EQ(state_.params["p1"], 7);
 }
 
 TEST_F(IncrementalHistoryManagerTest, IsLoadingOnlyWhileAStateIsApplied) {
-  history.AddItem();
+  history_.AddItem();
   Record("p1", 1);
-  EXPECT_FALSE(history.IsLoading());
-  history.Previous();
-  EXPECT_TRUE(state.loadingSeen);
-  EXPECT_FALSE(history.IsLoading());
-  state.loadingSeen = false;
-  history.Next();
-  EXPECT_TRUE(state.loadingSeen);
-  EXPECT_FALSE(history.IsLoading());
+  EXPECT_FALSE(history_.IsLoading());
+  history_.Previous();
+  EXPECT_TRUE(state_.loadingSeen);
+  EXPECT_FALSE(history_.IsLoading());
+  state_.loadingSeen = false;
+  history_.Next();
+  EXPECT_TRUE(state_.loadingSeen);
+  EXPECT_FALSE(history_.IsLoading());
 }
 
 TEST_F(IncrementalHistoryManagerTest, SnapshotsAndDifferencesCarryTheUndoContext) {
-  history.SetDiffMode(true);
-  history.AddItem();
-  EXPECT_EQ(state.writeContext, "Undo");
+  history_.SetDiffMode(true);
+  history_.AddItem();
+  EXPECT_EQ(state_.writeContext, "Undo");
   Record("p1", 1);
-  history.Previous();
-  EXPECT_EQ(state.readContext, "Undo");
+  history_.Previous();
+  EXPECT_EQ(state_.readContext, "Undo");
 }
 
 TEST_F(IncrementalHistoryManagerTest, EmptyAndSetObjectForgetEverything) {
-  history.AddItem();
+  history_.AddItem();
   Record("p1", 1);
-  history.Previous();
-  int const next = nextChanged.calls;
-  history.Empty();
-  EXPECT_EQ(history.GetItemCount(), 0);
-  EXPECT_EQ(history.GetCurrentIndex(), -1);
-  EXPECT_EQ(nextChanged.calls, next + 1);
+  history_.Previous();
+  int const next = nextChanged_.calls;
+  history_.Empty();
+  EXPECT_EQ(history_.GetItemCount(), 0);
+  EXPECT_EQ(history_.GetCurrentIndex(), -1);
+  EXPECT_EQ(nextChanged_.calls, next + 1);
   Record("p1", 2);
-  history.SetObject(nullptr);
-  EXPECT_EQ(history.GetItemCount(), 0);
-  history.AddItem();
-  EXPECT_EQ(history.GetItemCount(), 0);
+  history_.SetObject(nullptr);
+  EXPECT_EQ(history_.GetItemCount(), 0);
+  history_.AddItem();
+  EXPECT_EQ(history_.GetItemCount(), 0);
 }
 
 TEST(IncrementalMemDataObject, SharesUnchangedValuesWithThePreviousSnapshot) {

@@ -80,20 +80,20 @@ class CSettings : public virtual ISerializable {
 // incremental, so that tests can read any stored form as an update.
 class CIncrementalView : public virtual IReadDataStream {
  public:
-  explicit CIncrementalView(IReadDataStream const& inner) : m_inner(inner) {}
+  explicit CIncrementalView(IReadDataStream const& inner) : inner_(inner) {}
 
   bool IsIncremental() const override { return true; }
-  bool ReadAttribute(char const* n, bool& v) const override { return m_inner.ReadAttribute(n, v); }
-  bool ReadAttribute(char const* n, int& v) const override { return m_inner.ReadAttribute(n, v); }
-  bool ReadAttribute(char const* n, long long& v) const override { return m_inner.ReadAttribute(n, v); }
-  bool ReadAttribute(char const* n, float& v) const override { return m_inner.ReadAttribute(n, v); }
-  bool ReadAttribute(char const* n, double& v) const override { return m_inner.ReadAttribute(n, v); }
-  bool ReadAttribute(char const* n, char*& v) const override { return m_inner.ReadAttribute(n, v); }
+  bool ReadAttribute(char const* n, bool& v) const override { return inner_.ReadAttribute(n, v); }
+  bool ReadAttribute(char const* n, int& v) const override { return inner_.ReadAttribute(n, v); }
+  bool ReadAttribute(char const* n, long long& v) const override { return inner_.ReadAttribute(n, v); }
+  bool ReadAttribute(char const* n, float& v) const override { return inner_.ReadAttribute(n, v); }
+  bool ReadAttribute(char const* n, double& v) const override { return inner_.ReadAttribute(n, v); }
+  bool ReadAttribute(char const* n, char*& v) const override { return inner_.ReadAttribute(n, v); }
   bool ReadAttribute(char const* n, unsigned char*& d, int& s) const override {
-    return m_inner.ReadAttribute(n, d, s);
+    return inner_.ReadAttribute(n, d, s);
   }
   bool ReadAttribute(char const* n, unsigned char*& d, unsigned long& s) const override {
-    return m_inner.ReadAttribute(n, d, s);
+    return inner_.ReadAttribute(n, d, s);
   }
   bool ReadAttribute(char const* n, IDeSerialize& object) const override {
     struct CWrap : public virtual IDeSerialize {
@@ -103,17 +103,17 @@ class CIncrementalView : public virtual IReadDataStream {
         return target.DeSerializeFrom(CIncrementalView(stream));
       }
     } wrap(object);
-    return m_inner.ReadAttribute(n, wrap);
+    return inner_.ReadAttribute(n, wrap);
   }
   bool ReadBinaryAttribute(char const* n, unsigned char* b, unsigned long& s) const override {
-    return m_inner.ReadBinaryAttribute(n, b, s);
+    return inner_.ReadBinaryAttribute(n, b, s);
   }
   Containers::IConstNamedAttributes const* GetReadMetadata() const override {
-    return m_inner.GetReadMetadata();
+    return inner_.GetReadMetadata();
   }
 
  private:
-  IReadDataStream const& m_inner;
+  IReadDataStream const& inner_;
 };
 
 }  // namespace Omber::Serialization::Testing
