@@ -3,14 +3,14 @@
 namespace Omber::AngelScriptEngine {
 
 CASCommand::CASCommand(IASScript* script, Core::EOwnership ownership, Core::IMessageLog* log)
-    : m_script(script, ownership), m_log(log) {}
+    : script_(script, ownership), log_(log) {}
 
 void CASCommand::Execute() {
-  if (const IASScript* script = m_script.Get()) script->Execute(m_log);
+  if (const IASScript* script = script_.Get()) script->Execute(log_);
 }
 
 void CASCommand::SetScript(IASScript* script, Core::EOwnership ownership) {
-  m_script.Reset(script, ownership);
+  script_.Reset(script, ownership);
 }
 
 }  // namespace Omber::AngelScriptEngine

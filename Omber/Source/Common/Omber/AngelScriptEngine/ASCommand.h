@@ -27,11 +27,11 @@ class CASCommand : public virtual Core::ICommand {
   // Deletes the current snippet when it is owned and differs from the new
   // one, then keeps the new snippet (may be null) and its ownership.
   void SetScript(IASScript* script, Core::EOwnership ownership);
-  bool HasScript() const { return m_script.Get() != nullptr; }
+  bool HasScript() const { return script_.Get() != nullptr; }
 
  private:
-  Core::TOwnership<IASScript> m_script;
-  Core::IMessageLog* m_log;
+  Core::TOwnership<IASScript> script_;
+  Core::IMessageLog* log_;
 };
 
 }  // namespace Omber::AngelScriptEngine

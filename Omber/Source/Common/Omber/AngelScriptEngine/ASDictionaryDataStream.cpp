@@ -57,32 +57,31 @@ Containers::IConstNamedAttributes* BuildMetadata(const CScriptDictionary& dictio
 CASDictionaryReadDataStream::CASDictionaryReadDataStream(asIScriptEngine& engine,
                                                          const CScriptDictionary& dictionary,
                                                          const Serialization::IReadDataStream* root)
-    : m_engine(engine),
-      m_dictionary(dictionary),
-      m_root(root ? root : this),
-      m_stringTypeId(engine.GetTypeIdByDecl("string")),
-      m_dictionaryTypeId(engine.GetTypeIdByDecl("dictionary@")) {}
+    : engine_(engine),
+      dictionary_(dictionary),
+      root_(root ? root : this),
+      stringTypeId_(engine.GetTypeIdByDecl("string")),
+      dictionaryTypeId_(engine.GetTypeIdByDecl("dictionary@")) {}
 
 CASDictionaryReadDataStream::~CASDictionaryReadDataStream() {
-  delete m_metadata;
+  delete metadata_;
 }
 
 bool CASDictionaryReadDataStream::ReadString(char const* name, std::string& text) const {
-  return name && m_dictionary.GetTypeId(name) == m_stringTypeId &&
-         m_dictionary.Get(name, &text, m_stringTypeId);
+  return name && dictionary_.GetTypeId(name) == stringTypeId_ && dictionary_.Get(name, &text, stringTypeId_);
 }
 
 bool CASDictionaryReadDataStream::ReadAttribute(char const* name, bool& value) const {
-  if (!name || !m_dictionary.Exists(name)) return false;
-  if (m_dictionary.Get(name, &value, asTYPEID_BOOL)) return true;
+  if (!name || !dictionary_.Exists(name)) return false;
+  if (dictionary_.Get(name, &value, asTYPEID_BOOL)) return true;
   std::string text;
   return ReadString(name, text) && ParseNumber(text, value);
 }
 
 bool CASDictionaryReadDataStream::ReadAttribute(char const* name, long long& value) const {
-  if (!name || !m_dictionary.Exists(name)) return false;
+  if (!name || !dictionary_.Exists(name)) return false;
   asINT64 stored = 0;
-  if (m_dictionary.Get(name, stored)) {
+  if (dictionary_.Get(name, stored)) {
     value = stored;
     return true;
   }
@@ -91,9 +90,9 @@ bool CASDictionaryReadDataStream::ReadAttribute(char const* name, long long& val
 }
 
 bool CASDictionaryReadDataStream::ReadAttribute(char const* name, int& value) const {
-  if (!name || !m_dictionary.Exists(name)) return false;
+  if (!name || !dictionary_.Exists(name)) return false;
   asINT64 stored = 0;
-  if (m_dictionary.Get(name, stored)) {
+  if (dictionary_.Get(name, stored)) {
     value = static_cast<int>(stored);
     return true;
   }
@@ -102,16 +101,16 @@ bool CASDictionaryReadDataStream::ReadAttribute(char const* name, int& value) co
 }
 
 bool CASDictionaryReadDataStream::ReadAttribute(char const* name, double& value) const {
-  if (!name || !m_dictionary.Exists(name)) return false;
-  if (m_dictionary.Get(name, value)) return true;
+  if (!name || !dictionary_.Exists(name)) return false;
+  if (dictionary_.Get(name, value)) return true;
   std::string text;
   return ReadString(name, text) && ParseNumber(text, value);
 }
 
 bool CASDictionaryReadDataStream::ReadAttribute(char const* name, float& value) const {
-  if (!name || !m_dictionary.Exists(name)) return false;
+  if (!name || !dictionary_.Exists(name)) return false;
   double stored = 0.0;
-  if (m_dictionary.Get(name, stored)) {
+  if (dictionary_.Get(name, stored)) {
     value = static_cast<float>(stored);
     return true;
   }
@@ -179,10 +178,10 @@ bool CASDictionaryReadDataStream::ReadBinaryAttribute(char const* name, unsigned
 bool CASDictionaryReadDataStream::ReadAttribute(char const* name, Serialization::IDeSerialize& object) const {
   if (!name) return false;
   CScriptDictionary* nested = nullptr;
-  if (!m_dictionary.Get(name, &nested, m_dictionaryTypeId) || !nested) return false;
+  if (!dictionary_.Get(name, &nested, dictionaryTypeId_) || !nested) return false;
   bool result;
   {
-    CASDictionaryReadDataStream stream(m_engine, *nested, m_root);
+    CASDictionaryReadDataStream stream(engine_, *nested, root_);
     result = object.DeSerializeFrom(stream);
   }
   nested->Release();
@@ -190,12 +189,12 @@ bool CASDictionaryReadDataStream::ReadAttribute(char const* name, Serialization:
 }
 
 Containers::IConstNamedAttributes const* CASDictionaryReadDataStream::GetReadMetadata() const {
-  if (m_root != this) return m_root->GetReadMetadata();
-  if (!m_metadataBuilt) {
-    m_metadataBuilt = true;
-    m_metadata = BuildMetadata(m_dictionary, m_stringTypeId, m_dictionaryTypeId);
+  if (root_ != this) return root_->GetReadMetadata();
+  if (!metadataBuilt_) {
+    metadataBuilt_ = true;
+    metadata_ = BuildMetadata(dictionary_, stringTypeId_, dictionaryTypeId_);
   }
-  return m_metadata;
+  return metadata_;
 }
 
 // Write stream --------------------------------------------------------------
@@ -203,51 +202,51 @@ Containers::IConstNamedAttributes const* CASDictionaryReadDataStream::GetReadMet
 CASDictionaryWriteDataStream::CASDictionaryWriteDataStream(asIScriptEngine& engine,
                                                            CScriptDictionary& dictionary,
                                                            const Serialization::IWriteDataStream* root)
-    : m_engine(engine),
-      m_dictionary(dictionary),
-      m_root(root ? root : this),
-      m_stringTypeId(engine.GetTypeIdByDecl("string")),
-      m_dictionaryTypeId(engine.GetTypeIdByDecl("dictionary@")) {}
+    : engine_(engine),
+      dictionary_(dictionary),
+      root_(root ? root : this),
+      stringTypeId_(engine.GetTypeIdByDecl("string")),
+      dictionaryTypeId_(engine.GetTypeIdByDecl("dictionary@")) {}
 
 CASDictionaryWriteDataStream::~CASDictionaryWriteDataStream() {
-  delete m_metadata;
+  delete metadata_;
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, bool const& value) {
   if (!name) return false;
   bool stored = value;
-  m_dictionary.Set(name, &stored, asTYPEID_BOOL);
+  dictionary_.Set(name, &stored, asTYPEID_BOOL);
   return true;
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, int const& value) {
   if (!name) return false;
-  m_dictionary.Set(name, static_cast<asINT64>(value));
+  dictionary_.Set(name, static_cast<asINT64>(value));
   return true;
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, long long const& value) {
   if (!name) return false;
-  m_dictionary.Set(name, static_cast<asINT64>(value));
+  dictionary_.Set(name, static_cast<asINT64>(value));
   return true;
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, float const& value) {
   if (!name) return false;
-  m_dictionary.Set(name, static_cast<double>(value));
+  dictionary_.Set(name, static_cast<double>(value));
   return true;
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, double const& value) {
   if (!name) return false;
-  m_dictionary.Set(name, value);
+  dictionary_.Set(name, value);
   return true;
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, char const* value) {
   if (!name) return false;
   std::string text = value ? value : "";
-  m_dictionary.Set(name, &text, m_stringTypeId);
+  dictionary_.Set(name, &text, stringTypeId_);
   return true;
 }
 
@@ -257,31 +256,31 @@ bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, unsigned cha
   char* encoded = CoreUtilities::TextEncode::Base64Encode(data, data ? size : 0);
   std::string text = encoded ? encoded : "";
   delete[] encoded;
-  m_dictionary.Set(name, &text, m_stringTypeId);
+  dictionary_.Set(name, &text, stringTypeId_);
   return true;
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, Serialization::ISerialize const& object) {
   if (!name) return false;
-  CScriptDictionary* nested = CScriptDictionary::Create(&m_engine);
+  CScriptDictionary* nested = CScriptDictionary::Create(&engine_);
   if (!nested) return false;
   bool result;
   {
-    CASDictionaryWriteDataStream stream(m_engine, *nested);
+    CASDictionaryWriteDataStream stream(engine_, *nested);
     result = object.SerializeTo(stream);
   }
-  if (result) m_dictionary.Set(name, &nested, m_dictionaryTypeId);
+  if (result) dictionary_.Set(name, &nested, dictionaryTypeId_);
   nested->Release();
   return result;
 }
 
 Containers::IConstNamedAttributes const* CASDictionaryWriteDataStream::GetWriteMetadata() const {
-  if (m_root != this) return m_root->GetWriteMetadata();
-  if (!m_metadataBuilt) {
-    m_metadataBuilt = true;
-    m_metadata = BuildMetadata(m_dictionary, m_stringTypeId, m_dictionaryTypeId);
+  if (root_ != this) return root_->GetWriteMetadata();
+  if (!metadataBuilt_) {
+    metadataBuilt_ = true;
+    metadata_ = BuildMetadata(dictionary_, stringTypeId_, dictionaryTypeId_);
   }
-  return m_metadata;
+  return metadata_;
 }
 
 }  // namespace Omber::AngelScriptEngine

@@ -56,13 +56,13 @@ class CASDictionaryReadDataStream : public virtual Serialization::IReadDataStrea
  private:
   bool ReadString(char const* name, std::string& text) const;
 
-  AngelScript::asIScriptEngine& m_engine;
-  const AngelScript::CScriptDictionary& m_dictionary;
-  mutable Containers::IConstNamedAttributes* m_metadata = nullptr;
-  mutable bool m_metadataBuilt = false;
-  const Serialization::IReadDataStream* m_root;
-  int m_stringTypeId;
-  int m_dictionaryTypeId;
+  AngelScript::asIScriptEngine& engine_;
+  const AngelScript::CScriptDictionary& dictionary_;
+  mutable Containers::IConstNamedAttributes* metadata_ = nullptr;
+  mutable bool metadataBuilt_ = false;
+  const Serialization::IReadDataStream* root_;
+  int stringTypeId_;
+  int dictionaryTypeId_;
 };
 
 // Writes: every attribute sets the entry of its name (replacing any previous
@@ -91,13 +91,13 @@ class CASDictionaryWriteDataStream : public virtual Serialization::IWriteDataStr
   Containers::IConstNamedAttributes const* GetWriteMetadata() const override;
 
  private:
-  AngelScript::asIScriptEngine& m_engine;
-  AngelScript::CScriptDictionary& m_dictionary;
-  mutable Containers::IConstNamedAttributes* m_metadata = nullptr;
-  mutable bool m_metadataBuilt = false;
-  const Serialization::IWriteDataStream* m_root;
-  int m_stringTypeId;
-  int m_dictionaryTypeId;
+  AngelScript::asIScriptEngine& engine_;
+  AngelScript::CScriptDictionary& dictionary_;
+  mutable Containers::IConstNamedAttributes* metadata_ = nullptr;
+  mutable bool metadataBuilt_ = false;
+  const Serialization::IWriteDataStream* root_;
+  int stringTypeId_;
+  int dictionaryTypeId_;
 };
 
 }  // namespace Omber::AngelScriptEngine

@@ -75,23 +75,23 @@ std::string EvaluationBody(const std::string& text) {
 // Makes a log current for the duration of one operation, when one is given.
 class CASEngine::CLogScope {
  public:
-  CLogScope(CASEngine& owner, Core::IMessageLog* log) : m_owner(owner), m_previous(owner.m_currentLog) {
-    if (log) m_owner.m_currentLog = log;
+  CLogScope(CASEngine& owner, Core::IMessageLog* log) : owner_(owner), previous_(owner.currentLog_) {
+    if (log) owner_.currentLog_ = log;
   }
-  ~CLogScope() { m_owner.m_currentLog = m_previous; }
+  ~CLogScope() { owner_.currentLog_ = previous_; }
   CLogScope(const CLogScope&) = delete;
   CLogScope& operator=(const CLogScope&) = delete;
 
  private:
-  CASEngine& m_owner;
-  Core::IMessageLog* m_previous;
+  CASEngine& owner_;
+  Core::IMessageLog* previous_;
 };
 
 class CASEngine::CASScript final : public virtual IASScript {
  public:
-  CASScript(asIScriptFunction* function, CASEngine& owner) : m_function(function), m_owner(owner) {}
+  CASScript(asIScriptFunction* function, CASEngine& owner) : function_(function), owner_(owner) {}
   ~CASScript() override {
-    if (m_function) m_function->Release();
+    if (function_) function_->Release();
   }
   CASScript(const CASScript&) = delete;
   CASScript& operator=(const CASScript&) = delete;
@@ -103,25 +103,25 @@ class CASEngine::CASScript final : public virtual IASScript {
 
  private:
   bool Run(void* result, int typeId, bool withResult, Core::IMessageLog* log) const {
-    CLogScope scope(m_owner, log);
-    asIScriptContext* context = m_owner.m_context;
-    if (!m_function || !context) return false;
+    CLogScope scope(owner_, log);
+    asIScriptContext* context = owner_.context_;
+    if (!function_ || !context) return false;
     bool nested = context->GetState() == asEXECUTION_ACTIVE;
     if (nested && context->PushState() < 0) return false;
     bool ok = false;
-    if (context->Prepare(m_function) >= 0 && m_owner.RunPrepared() == asEXECUTION_FINISHED) {
+    if (context->Prepare(function_) >= 0 && owner_.RunPrepared() == asEXECUTION_FINISHED) {
       if (!withResult) {
         ok = true;
-      } else if (m_function->GetReturnTypeId() == typeId) {
-        ok = !result || typeId == asTYPEID_VOID || m_owner.StoreResult(result, typeId);
+      } else if (function_->GetReturnTypeId() == typeId) {
+        ok = !result || typeId == asTYPEID_VOID || owner_.StoreResult(result, typeId);
       }
     }
     if (nested) context->PopState();
     return ok;
   }
 
-  asIScriptFunction* m_function;
-  CASEngine& m_owner;
+  asIScriptFunction* function_;
+  CASEngine& owner_;
 };
 
 CASEngine::CASEngine() = default;
@@ -131,13 +131,13 @@ CASEngine::~CASEngine() {
 }
 
 void CASEngine::SetDefaultLog(Core::IMessageLog* log) {
-  m_currentLog = log;
+  currentLog_ = log;
 }
 
 void CASEngine::SetTimeBudget(std::chrono::nanoseconds budget, TClock clock) {
-  m_timeBudget = budget.count() > 0 ? budget : std::chrono::nanoseconds(0);
-  m_clock = clock;
-  m_watch.Arm(m_context, m_timeBudget, m_clock);
+  timeBudget_ = budget.count() > 0 ? budget : std::chrono::nanoseconds(0);
+  clock_ = clock;
+  watch_.Arm(context_, timeBudget_, clock_);
 }
 
 void CASEngine::SetAddOnRegistration(EAddOn addOn, TAddOnRegistration registration) {
@@ -151,117 +151,117 @@ bool CASEngine::Initialize(Core::IMessageLog* log) {
 
 bool CASEngine::DoInitialize() {
   Cleanup();
-  m_engine = CScriptEngineFactory::Instance().BuildScriptEngine();
-  if (!m_engine) return false;
-  if (m_engine->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0) return false;
+  engine_ = CScriptEngineFactory::Instance().BuildScriptEngine();
+  if (!engine_) return false;
+  if (engine_->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0) return false;
 
-  m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
-  m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
-  m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
-  m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, true);
-  m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, true);
-  if (m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) < 0) return false;
+  engine_->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
+  engine_->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
+  engine_->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
+  engine_->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, true);
+  engine_->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, true);
+  if (engine_->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) < 0) return false;
 
-  RegisterStdString(m_engine);
-  RegisterStdStringFormat(m_engine);
-  RegisterScriptArray(m_engine, true);
-  RegisterStdStringUtils(m_engine);
-  RegisterScriptMath(m_engine);
-  RegisterScriptDateTime(m_engine);
-  if (m_systemAccess) {
-    RegisterScriptFile(m_engine);
-    RegisterScriptFileSystem(m_engine);
+  RegisterStdString(engine_);
+  RegisterStdStringFormat(engine_);
+  RegisterScriptArray(engine_, true);
+  RegisterStdStringUtils(engine_);
+  RegisterScriptMath(engine_);
+  RegisterScriptDateTime(engine_);
+  if (systemAccess_) {
+    RegisterScriptFile(engine_);
+    RegisterScriptFileSystem(engine_);
   }
-  RegisterScriptHandle(m_engine);
-  RegisterScriptAny(m_engine);
-  RegisterScriptDictionary(m_engine);
-  RegisterExceptionRoutines(m_engine);
-  RegisterScriptXML(m_engine, m_systemAccess);
-  RegisterScriptUTF8(m_engine);
+  RegisterScriptHandle(engine_);
+  RegisterScriptAny(engine_);
+  RegisterScriptDictionary(engine_);
+  RegisterExceptionRoutines(engine_);
+  RegisterScriptXML(engine_, systemAccess_);
+  RegisterScriptUTF8(engine_);
 
-  m_anyHandleTypeId = m_engine->GetTypeIdByDecl("any@");
-  m_stringTypeId = m_engine->GetTypeIdByDecl("string");
+  anyHandleTypeId_ = engine_->GetTypeIdByDecl("any@");
+  stringTypeId_ = engine_->GetTypeIdByDecl("string");
 
   if (!RegisterFunctions()) return false;
 
-  m_context = m_engine->CreateContext();
-  if (!m_context) return false;
-  m_context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
-  m_watch.Arm(m_context, m_timeBudget, m_clock);
-  m_collectedObjectsSeen = 0;
+  context_ = engine_->CreateContext();
+  if (!context_) return false;
+  context_->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+  watch_.Arm(context_, timeBudget_, clock_);
+  collectedObjectsSeen_ = 0;
 
-  m_builder = new CScriptBuilder;
+  builder_ = new CScriptBuilder;
   return true;
 }
 
 void CASEngine::Cleanup() {
-  m_watch.Disarm();
-  if (m_context) {
-    m_context->Release();
-    m_context = nullptr;
+  watch_.Disarm();
+  if (context_) {
+    context_->Release();
+    context_ = nullptr;
   }
-  if (m_engine) {
-    m_engine->ShutDownAndRelease();
-    m_engine = nullptr;
+  if (engine_) {
+    engine_->ShutDownAndRelease();
+    engine_ = nullptr;
   }
-  delete m_builder;
-  m_builder = nullptr;
-  m_module = nullptr;
-  for (bool& loaded : m_addOnLoaded) loaded = false;
-  m_anyHandleTypeId = 0;
-  m_stringTypeId = 0;
+  delete builder_;
+  builder_ = nullptr;
+  module_ = nullptr;
+  for (bool& loaded : addOnLoaded_) loaded = false;
+  anyHandleTypeId_ = 0;
+  stringTypeId_ = 0;
   asThreadCleanup();
 }
 
 bool CASEngine::RegisterGlobalProperty(const char* declaration, void* address, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
-  return m_engine && m_engine->RegisterGlobalProperty(declaration, address) >= 0;
+  return engine_ && engine_->RegisterGlobalProperty(declaration, address) >= 0;
 }
 
 bool CASEngine::NewModule(const char* name, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
-  m_module = nullptr;
-  if (!m_engine || !m_builder) return false;
-  if (m_builder->StartNewModule(m_engine, name ? name : "") < 0) return false;
-  m_module = m_builder->GetModule();
-  return m_module != nullptr;
+  module_ = nullptr;
+  if (!engine_ || !builder_) return false;
+  if (builder_->StartNewModule(engine_, name ? name : "") < 0) return false;
+  module_ = builder_->GetModule();
+  return module_ != nullptr;
 }
 
 bool CASEngine::CheckModule() {
-  if (!m_module && m_engine && m_builder && m_builder->StartNewModule(m_engine, "") >= 0)
-    m_module = m_builder->GetModule();
-  return m_module != nullptr;
+  if (!module_ && engine_ && builder_ && builder_->StartNewModule(engine_, "") >= 0)
+    module_ = builder_->GetModule();
+  return module_ != nullptr;
 }
 
 bool CASEngine::AddCodeSectionFromFile(const char* path, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
-  return CheckModule() && m_builder->AddSectionFromFile(path) >= 0;
+  return CheckModule() && builder_->AddSectionFromFile(path) >= 0;
 }
 
 bool CASEngine::AddCodeSectionFromString(const char* sectionName, const char* code, Core::IMessageLog* log,
                                          int lineOffset) {
   CLogScope scope(*this, log);
-  return CheckModule() && m_builder->AddSectionFromMemory(sectionName, code, 0, lineOffset) >= 0;
+  return CheckModule() && builder_->AddSectionFromMemory(sectionName, code, 0, lineOffset) >= 0;
 }
 
 bool CASEngine::CompileModule(Core::IMessageLog* log) {
   CLogScope scope(*this, log);
-  return CheckModule() && m_builder->BuildModule() >= 0;
+  return CheckModule() && builder_->BuildModule() >= 0;
 }
 
 asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId, const char* sectionName,
                                                    int lineOffset) {
   if (!code || !CheckModule()) return nullptr;
-  std::string text = typeId == asTYPEID_VOID ? "void" : m_engine->GetTypeDeclaration(typeId, true);
+  std::string text = typeId == asTYPEID_VOID ? "void" : engine_->GetTypeDeclaration(typeId, true);
   text += " _LocalScript_() {\n";
   text += code;
   text += "\n;}";
   // An object result's type must stay alive while the function compiles.
-  asITypeInfo* resultType = typeId == asTYPEID_VOID ? nullptr : m_engine->GetTypeInfoById(typeId);
+  asITypeInfo* resultType = typeId == asTYPEID_VOID ? nullptr : engine_->GetTypeInfoById(typeId);
   if (resultType) resultType->AddRef();
   asIScriptFunction* function = nullptr;
-  int r = m_module->CompileFunction(sectionName && *sectionName ? sectionName : kLocalScript, text.c_str(),
-                                    lineOffset - 1, 0, &function);
+  int r = module_->CompileFunction(sectionName && *sectionName ? sectionName : kLocalScript, text.c_str(),
+                                   lineOffset - 1, 0, &function);
   if (resultType) resultType->Release();
   if (r < 0) {
     if (function) function->Release();
@@ -273,14 +273,14 @@ asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId,
 IASScript* CASEngine::CompileScript(const char* code, Core::IMessageLog* log, const char* sectionName,
                                     int lineOffset) {
   CLogScope scope(*this, log);
-  if (!m_engine || !m_context) return nullptr;
+  if (!engine_ || !context_) return nullptr;
   asIScriptFunction* function = CreateScriptFunction(code, asTYPEID_VOID, sectionName, lineOffset);
   return function ? new CASScript(function, *this) : nullptr;
 }
 
 IASScript* CASEngine::CompileScriptWithResult(const char* code, int typeId, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
-  if (!m_engine || !m_context) return nullptr;
+  if (!engine_ || !context_) return nullptr;
   asIScriptFunction* function = CreateScriptFunction(code, typeId, nullptr, 0);
   return function ? new CASScript(function, *this) : nullptr;
 }
@@ -297,48 +297,48 @@ bool CASEngine::ExecuteScriptWithResult(const char* code, void* result, int type
 
 bool CASEngine::ExecuteScriptWithResult(const char* code, char*& result, Core::IMessageLog* log) {
   result = nullptr;
-  if (!m_engine) return false;
+  if (!engine_) return false;
   std::string value;
-  if (!ExecuteScriptWithResult(code, &value, m_stringTypeId, log)) return false;
+  if (!ExecuteScriptWithResult(code, &value, stringTypeId_, log)) return false;
   result = new char[value.size() + 1];
   std::memcpy(result, value.c_str(), value.size() + 1);
   return true;
 }
 
 int CASEngine::LocalExecuteString(const char* code, void* result, int typeId) {
-  if (!m_engine || !m_context) return -1;
+  if (!engine_ || !context_) return -1;
   asIScriptFunction* function = CreateScriptFunction(code, typeId, kLocalScript, 0);
   if (!function) return -1;
-  bool nested = m_context->GetState() == asEXECUTION_ACTIVE;
-  if (nested && m_context->PushState() < 0) {
+  bool nested = context_->GetState() == asEXECUTION_ACTIVE;
+  if (nested && context_->PushState() < 0) {
     function->Release();
     return -1;
   }
-  int r = m_context->Prepare(function);
+  int r = context_->Prepare(function);
   if (r >= 0) {
     r = RunPrepared();
     if (r == asEXECUTION_FINISHED && result && typeId != asTYPEID_VOID && !StoreResult(result, typeId))
       r = -1;
   }
-  if (nested) m_context->PopState();
+  if (nested) context_->PopState();
   function->Release();
   return r;
 }
 
 int CASEngine::RunPrepared() {
-  const bool outermost = m_runDepth == 0;
-  if (outermost) m_watch.BeginRun();
-  ++m_runDepth;
-  int r = m_context->Execute();
-  --m_runDepth;
-  if (outermost && m_watch.EndRun()) {
+  const bool outermost = runDepth_ == 0;
+  if (outermost) watch_.BeginRun();
+  ++runDepth_;
+  int r = context_->Execute();
+  --runDepth_;
+  if (outermost && watch_.EndRun()) {
     // The abort may have arrived just after the run finished; the context
     // is reset so that the request cannot reach the next run.
-    m_context->Unprepare();
+    context_->Unprepare();
     r = asEXECUTION_ABORTED;
     char text[160];
     std::snprintf(text, sizeof(text), "Error: Script aborted: it ran longer than its time budget of %lld us",
-                  static_cast<long long>(m_timeBudget.count() / 1000));
+                  static_cast<long long>(timeBudget_.count() / 1000));
     Log(Core::IMessageLog::kError, text);
   }
   return r;
@@ -347,45 +347,45 @@ int CASEngine::RunPrepared() {
 asIScriptContext* CASEngine::BeginCall(asIScriptFunction* function) {
   // Runs of this wrapper are the only ones on its context: a depth above 0
   // means it is executing.
-  if (!m_context || !function || m_runDepth > 0) return nullptr;
-  if (m_context->Prepare(function) < 0) return nullptr;
-  m_callFunction = function;
-  return m_context;
+  if (!context_ || !function || runDepth_ > 0) return nullptr;
+  if (context_->Prepare(function) < 0) return nullptr;
+  callFunction_ = function;
+  return context_;
 }
 
 bool CASEngine::EndCall(void* result, int typeId) {
   if (RunPrepared() != asEXECUTION_FINISHED) return false;
   if (typeId == asTYPEID_VOID) return true;
-  if (!m_callFunction || m_callFunction->GetReturnTypeId() != typeId) return false;
+  if (!callFunction_ || callFunction_->GetReturnTypeId() != typeId) return false;
   return !result || StoreResult(result, typeId);
 }
 
 bool CASEngine::StoreResult(void* result, int typeId) {
   if (typeId & asTYPEID_OBJHANDLE) {
-    void* handle = *static_cast<void**>(m_context->GetAddressOfReturnValue());
+    void* handle = *static_cast<void**>(context_->GetAddressOfReturnValue());
     *static_cast<void**>(result) = handle;
-    if (handle) m_engine->AddRefScriptObject(handle, m_engine->GetTypeInfoById(typeId));
+    if (handle) engine_->AddRefScriptObject(handle, engine_->GetTypeInfoById(typeId));
     return true;
   }
   if (typeId & asTYPEID_MASK_OBJECT) {
-    void* object = m_context->GetAddressOfReturnValue();
+    void* object = context_->GetAddressOfReturnValue();
     if (!object) return false;
-    m_engine->AssignScriptObject(result, object, m_engine->GetTypeInfoById(typeId));
+    engine_->AssignScriptObject(result, object, engine_->GetTypeInfoById(typeId));
     return true;
   }
-  void* value = m_context->GetAddressOfReturnValue();
+  void* value = context_->GetAddressOfReturnValue();
   if (!value) return false;
-  std::memcpy(result, value, static_cast<size_t>(m_engine->GetSizeOfPrimitiveType(typeId)));
+  std::memcpy(result, value, static_cast<size_t>(engine_->GetSizeOfPrimitiveType(typeId)));
   return true;
 }
 
 void CASEngine::Log(int type, const char* text) {
-  if (m_currentLog) m_currentLog->LogMessage(static_cast<Core::IMessageLog::EMessageType>(type), text, 0);
+  if (currentLog_) currentLog_->LogMessage(static_cast<Core::IMessageLog::EMessageType>(type), text, 0);
 }
 
 void CASEngine::MessageCallback(const asSMessageInfo* message, void* param) {
   CASEngine* self = static_cast<CASEngine*>(param);
-  if (!self->m_currentLog) return;
+  if (!self->currentLog_) return;
   if (!message) {
     self->Log(Core::IMessageLog::kInfo, "Unknown Error");
     return;
@@ -406,7 +406,7 @@ void CASEngine::MessageCallback(const asSMessageInfo* message, void* param) {
 
 void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
   CASEngine* self = static_cast<CASEngine*>(param);
-  if (!context || !self->m_currentLog) return;
+  if (!context || !self->currentLog_) return;
   std::string text = "Exception: ";
   const char* exception = context->GetExceptionString();
   text += exception ? exception : "";
@@ -418,7 +418,7 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
 }
 
 bool CASEngine::LoadAddOn(const char* name) {
-  if (!name || !m_engine) return false;
+  if (!name || !engine_) return false;
   EAddOn addOn;
   if (std::strcmp(name, "OpenGL") == 0)
     addOn = kOpenGLAddOn;
@@ -428,50 +428,50 @@ bool CASEngine::LoadAddOn(const char* name) {
     addOn = kGUIAddOn;
   else
     return false;
-  if (!m_addOnLoaded[addOn]) {
-    m_addOnLoaded[addOn] = true;
-    if (TAddOnRegistration registration = g_addOnRegistrations[addOn].load()) registration(m_engine);
+  if (!addOnLoaded_[addOn]) {
+    addOnLoaded_[addOn] = true;
+    if (TAddOnRegistration registration = g_addOnRegistrations[addOn].load()) registration(engine_);
   }
   return true;
 }
 
 void CASEngine::GarbageCollect() {
-  if (m_engine) m_engine->GarbageCollect(asGC_ONE_STEP, 1);
+  if (engine_) engine_->GarbageCollect(asGC_ONE_STEP, 1);
 }
 
 void CASEngine::ForceGarbageCollect() {
-  if (m_engine) m_engine->GarbageCollect(asGC_FULL_CYCLE, 1);
+  if (engine_) engine_->GarbageCollect(asGC_FULL_CYCLE, 1);
 }
 
 void CASEngine::CollectGarbageIncrementally() {
-  if (!m_engine) return;
+  if (!engine_) return;
   asUINT held = 0;
   asUINT destroyed = 0;
-  m_engine->GetGCStatistics(&held, &destroyed);
+  engine_->GetGCStatistics(&held, &destroyed);
   if (held == 0) {
-    m_collectedObjectsSeen = destroyed;
+    collectedObjectsSeen_ = destroyed;
     return;
   }
   // Every object the collector ever held is either still held or destroyed,
   // so the sum grows by the objects created since the last call.
-  const unsigned created = held + destroyed - m_collectedObjectsSeen;
+  const unsigned created = held + destroyed - collectedObjectsSeen_;
   const unsigned steps = created > (kMaxCollectSteps - 2) / 8 ? kMaxCollectSteps : 8 * created + 2;
-  m_engine->GarbageCollect(asGC_ONE_STEP, steps);
-  m_engine->GetGCStatistics(&held, &destroyed);
-  m_collectedObjectsSeen = held + destroyed;
+  engine_->GarbageCollect(asGC_ONE_STEP, steps);
+  engine_->GetGCStatistics(&held, &destroyed);
+  collectedObjectsSeen_ = held + destroyed;
 }
 
 // Script functions ---------------------------------------------------------
 
 void CASEngine::Print(const std::string& text) {
-  if (m_currentLog)
+  if (currentLog_)
     Log(Core::IMessageLog::kInfo, text.c_str());
   else if (!text.empty())
     std::printf("%s", text.c_str());
 }
 
 double CASEngine::Rand(double min, double max) {
-  return m_random.Generate(min, max);
+  return random_.Generate(min, max);
 }
 
 int CASEngine::System(const std::string& command) {
@@ -504,19 +504,19 @@ TBytecode* CASEngine::Compile(const std::string& code) {
 
 CScriptAny* CASEngine::EvalString(const std::string& code) {
   CScriptAny* value = nullptr;
-  if (LocalExecuteString(EvaluationBody(code).c_str(), &value, m_anyHandleTypeId) != asEXECUTION_FINISHED)
+  if (LocalExecuteString(EvaluationBody(code).c_str(), &value, anyHandleTypeId_) != asEXECUTION_FINISHED)
     return nullptr;
   return value;
 }
 
 CScriptAny* CASEngine::EvalBytecode(TBytecode& bytecode) {
   CScriptAny* value = nullptr;
-  if (!bytecode.Item().ExecuteWithResult(&value, m_anyHandleTypeId, nullptr)) return nullptr;
+  if (!bytecode.Item().ExecuteWithResult(&value, anyHandleTypeId_, nullptr)) return nullptr;
   return value;
 }
 
 TBytecode* CASEngine::CompileEval(const std::string& code) {
-  IASScript* script = CompileScriptWithResult(EvaluationBody(code).c_str(), m_anyHandleTypeId, nullptr);
+  IASScript* script = CompileScriptWithResult(EvaluationBody(code).c_str(), anyHandleTypeId_, nullptr);
   return script ? new TBytecodeItem(script) : nullptr;
 }
 
@@ -536,13 +536,13 @@ const std::string& StringArg(asIScriptGeneric* gen, asUINT index) {
 bool CASEngine::RegisterFunctions() {
   bool generic = std::strstr(asGetLibraryOptions(), "AS_MAX_PORTABILITY") != nullptr;
   auto global = [&](const char* declaration, const asSFuncPtr& native, const asSFuncPtr& genericForm) {
-    return generic ? m_engine->RegisterGlobalFunction(declaration, genericForm, asCALL_GENERIC, this)
-                   : m_engine->RegisterGlobalFunction(declaration, native, asCALL_THISCALL_ASGLOBAL, this);
+    return generic ? engine_->RegisterGlobalFunction(declaration, genericForm, asCALL_GENERIC, this)
+                   : engine_->RegisterGlobalFunction(declaration, native, asCALL_THISCALL_ASGLOBAL, this);
   };
   auto behaviour = [&](asEBehaviours kind, const asSFuncPtr& native, const asSFuncPtr& genericForm) {
     return generic
-               ? m_engine->RegisterObjectBehaviour("bytecode", kind, "void f()", genericForm, asCALL_GENERIC)
-               : m_engine->RegisterObjectBehaviour("bytecode", kind, "void f()", native, asCALL_THISCALL);
+               ? engine_->RegisterObjectBehaviour("bytecode", kind, "void f()", genericForm, asCALL_GENERIC)
+               : engine_->RegisterObjectBehaviour("bytecode", kind, "void f()", native, asCALL_THISCALL);
   };
 
   global("void print(const string &in)", asMETHOD(CASEngine, Print),
@@ -551,7 +551,7 @@ bool CASEngine::RegisterFunctions() {
          asFUNCTION(+[](asIScriptGeneric* gen) {
            gen->SetReturnDouble(Self(gen).Rand(gen->GetArgDouble(0), gen->GetArgDouble(1)));
          }));
-  if (m_systemAccess) {
+  if (systemAccess_) {
     global("int system(const string &in)", asMETHOD(CASEngine, System),
            asFUNCTION(+[](asIScriptGeneric* gen) {
              gen->SetReturnDWord(static_cast<asDWORD>(Self(gen).System(StringArg(gen, 0))));
@@ -562,7 +562,7 @@ bool CASEngine::RegisterFunctions() {
              gen->SetReturnDWord(static_cast<asDWORD>(Self(gen).SystemWithOutput(StringArg(gen, 0), output)));
            }));
   }
-  m_engine->RegisterObjectType("bytecode", 0, asOBJ_REF);
+  engine_->RegisterObjectType("bytecode", 0, asOBJ_REF);
   behaviour(asBEHAVE_ADDREF, asMETHOD(TBytecode, Retain),
             asFUNCTION(+[](asIScriptGeneric* gen) { static_cast<TBytecode*>(gen->GetObject())->Retain(); }));
   behaviour(asBEHAVE_RELEASE, asMETHOD(TBytecode, Release),

@@ -63,8 +63,8 @@ class CASEngine {
   // default; the owner turns it on only for scripts that come with the
   // plug-in itself (its data folder), never for a script or skin taken from a
   // preset, a state or another outside file.
-  void SetSystemAccess(bool allowed) { m_systemAccess = allowed; }
-  bool HasSystemAccess() const { return m_systemAccess; }
+  void SetSystemAccess(bool allowed) { systemAccess_ = allowed; }
+  bool HasSystemAccess() const { return systemAccess_; }
 
   // Limits every run started from the application (ExecuteScript,
   // ExecuteScriptWithResult, IASScript::Execute and ExecuteWithResult,
@@ -86,9 +86,9 @@ class CASEngine {
   // clears the add-on flags and frees the calling thread's script memory.
   void Cleanup();
 
-  AngelScript::asIScriptEngine* GetEngine() const { return m_engine; }
-  AngelScript::asIScriptContext* GetContext() const { return m_context; }
-  AngelScript::asIScriptModule* GetModule() const { return m_module; }
+  AngelScript::asIScriptEngine* GetEngine() const { return engine_; }
+  AngelScript::asIScriptContext* GetContext() const { return context_; }
+  AngelScript::asIScriptModule* GetModule() const { return module_; }
 
   // Registers an application variable as a script global; true when the
   // engine accepted it.
@@ -157,8 +157,8 @@ class CASEngine {
   void CollectGarbageIncrementally();
 
   // Type ids of "any@" and "string" in the current engine (0 before Initialize).
-  int GetAnyHandleTypeId() const { return m_anyHandleTypeId; }
-  int GetStringTypeId() const { return m_stringTypeId; }
+  int GetAnyHandleTypeId() const { return anyHandleTypeId_; }
+  int GetStringTypeId() const { return stringTypeId_; }
 
  private:
   class CASScript;
@@ -189,25 +189,25 @@ class CASEngine {
   AngelScript::CScriptAny* EvalBytecode(Core::IRefCountItem<IASScript&>& bytecode);
   Core::IRefCountItem<IASScript&>* CompileEval(const std::string& code);
 
-  AngelScript::asIScriptEngine* m_engine = nullptr;
-  AngelScript::asIScriptContext* m_context = nullptr;
-  AngelScript::asIScriptModule* m_module = nullptr;
-  CScriptBuilder* m_builder = nullptr;
-  Core::IMessageLog* m_currentLog = nullptr;
-  bool m_addOnLoaded[kAddOnCount] = {};
-  int m_anyHandleTypeId = 0;
-  int m_stringTypeId = 0;
-  Core::CRandom m_random;
+  AngelScript::asIScriptEngine* engine_ = nullptr;
+  AngelScript::asIScriptContext* context_ = nullptr;
+  AngelScript::asIScriptModule* module_ = nullptr;
+  CScriptBuilder* builder_ = nullptr;
+  Core::IMessageLog* currentLog_ = nullptr;
+  bool addOnLoaded_[kAddOnCount] = {};
+  int anyHandleTypeId_ = 0;
+  int stringTypeId_ = 0;
+  Core::CRandom random_;
 
-  bool m_systemAccess = false;
-  std::chrono::nanoseconds m_timeBudget{0};
-  TClock m_clock = nullptr;
-  CScriptWatchdog::CWatch m_watch;
-  AngelScript::asIScriptFunction* m_callFunction = nullptr;
-  int m_runDepth = 0;
+  bool systemAccess_ = false;
+  std::chrono::nanoseconds timeBudget_{0};
+  TClock clock_ = nullptr;
+  CScriptWatchdog::CWatch watch_;
+  AngelScript::asIScriptFunction* callFunction_ = nullptr;
+  int runDepth_ = 0;
   // Collected objects created so far (held + destroyed) at the last
   // incremental collection.
-  unsigned m_collectedObjectsSeen = 0;
+  unsigned collectedObjectsSeen_ = 0;
 };
 
 }  // namespace Omber::AngelScriptEngine

@@ -10,110 +10,110 @@ namespace Omber::AngelScriptEngine {
 // and everything else to the real module.
 class CScriptBuilder::CPreproModule final : public asIScriptModule {
  public:
-  CPreproModule(asIScriptModule* real, CScriptBuilder& builder) : m_real(real), m_builder(builder) {}
+  CPreproModule(asIScriptModule* real, CScriptBuilder& builder) : real_(real), builder_(builder) {}
 
-  int GetResult() const { return m_result; }
+  int GetResult() const { return result_; }
 
   int AddScriptSection(const char* name, const char* code, size_t codeLength, int lineOffset) override {
     // After a refusal the rest of the section's includes still pass through
     // the SDK's code; they are not handed on.
-    if (m_result < 0) return m_result;
+    if (result_ < 0) return result_;
     std::string text = codeLength ? std::string(code, codeLength) : std::string(code ? code : "");
-    int r = m_builder.m_preproCallback(text.c_str(), name, lineOffset, &m_builder, m_builder.m_preproParam);
-    if (r < 0) m_result = r;
+    int r = builder_.preproCallback_(text.c_str(), name, lineOffset, &builder_, builder_.preproParam_);
+    if (r < 0) result_ = r;
     return r < 0 ? r : 0;
   }
 
-  asIScriptEngine* GetEngine() const override { return m_real->GetEngine(); }
-  void SetName(const char* name) override { m_real->SetName(name); }
-  const char* GetName() const override { return m_real->GetName(); }
-  void Discard() override { m_real->Discard(); }
-  int Build() override { return m_real->Build(); }
+  asIScriptEngine* GetEngine() const override { return real_->GetEngine(); }
+  void SetName(const char* name) override { real_->SetName(name); }
+  const char* GetName() const override { return real_->GetName(); }
+  void Discard() override { real_->Discard(); }
+  int Build() override { return real_->Build(); }
   int CompileFunction(const char* sectionName, const char* code, int lineOffset, asDWORD compileFlags,
                       asIScriptFunction** outFunc) override {
-    return m_real->CompileFunction(sectionName, code, lineOffset, compileFlags, outFunc);
+    return real_->CompileFunction(sectionName, code, lineOffset, compileFlags, outFunc);
   }
   int CompileGlobalVar(const char* sectionName, const char* code, int lineOffset) override {
-    return m_real->CompileGlobalVar(sectionName, code, lineOffset);
+    return real_->CompileGlobalVar(sectionName, code, lineOffset);
   }
-  asDWORD SetAccessMask(asDWORD accessMask) override { return m_real->SetAccessMask(accessMask); }
-  int SetDefaultNamespace(const char* nameSpace) override { return m_real->SetDefaultNamespace(nameSpace); }
-  const char* GetDefaultNamespace() const override { return m_real->GetDefaultNamespace(); }
-  asUINT GetFunctionCount() const override { return m_real->GetFunctionCount(); }
+  asDWORD SetAccessMask(asDWORD accessMask) override { return real_->SetAccessMask(accessMask); }
+  int SetDefaultNamespace(const char* nameSpace) override { return real_->SetDefaultNamespace(nameSpace); }
+  const char* GetDefaultNamespace() const override { return real_->GetDefaultNamespace(); }
+  asUINT GetFunctionCount() const override { return real_->GetFunctionCount(); }
   asIScriptFunction* GetFunctionByIndex(asUINT index) const override {
-    return m_real->GetFunctionByIndex(index);
+    return real_->GetFunctionByIndex(index);
   }
   asIScriptFunction* GetFunctionByDecl(const char* decl) const override {
-    return m_real->GetFunctionByDecl(decl);
+    return real_->GetFunctionByDecl(decl);
   }
   asIScriptFunction* GetFunctionByName(const char* name) const override {
-    return m_real->GetFunctionByName(name);
+    return real_->GetFunctionByName(name);
   }
-  int RemoveFunction(asIScriptFunction* func) override { return m_real->RemoveFunction(func); }
-  int ResetGlobalVars(asIScriptContext* ctx) override { return m_real->ResetGlobalVars(ctx); }
-  asUINT GetGlobalVarCount() const override { return m_real->GetGlobalVarCount(); }
+  int RemoveFunction(asIScriptFunction* func) override { return real_->RemoveFunction(func); }
+  int ResetGlobalVars(asIScriptContext* ctx) override { return real_->ResetGlobalVars(ctx); }
+  asUINT GetGlobalVarCount() const override { return real_->GetGlobalVarCount(); }
   int GetGlobalVarIndexByName(const char* name) const override {
-    return m_real->GetGlobalVarIndexByName(name);
+    return real_->GetGlobalVarIndexByName(name);
   }
   int GetGlobalVarIndexByDecl(const char* decl) const override {
-    return m_real->GetGlobalVarIndexByDecl(decl);
+    return real_->GetGlobalVarIndexByDecl(decl);
   }
   const char* GetGlobalVarDeclaration(asUINT index, bool includeNamespace) const override {
-    return m_real->GetGlobalVarDeclaration(index, includeNamespace);
+    return real_->GetGlobalVarDeclaration(index, includeNamespace);
   }
   int GetGlobalVar(asUINT index, const char** name, const char** nameSpace, int* typeId,
                    bool* isConst) const override {
-    return m_real->GetGlobalVar(index, name, nameSpace, typeId, isConst);
+    return real_->GetGlobalVar(index, name, nameSpace, typeId, isConst);
   }
-  void* GetAddressOfGlobalVar(asUINT index) override { return m_real->GetAddressOfGlobalVar(index); }
-  int RemoveGlobalVar(asUINT index) override { return m_real->RemoveGlobalVar(index); }
-  asUINT GetObjectTypeCount() const override { return m_real->GetObjectTypeCount(); }
+  void* GetAddressOfGlobalVar(asUINT index) override { return real_->GetAddressOfGlobalVar(index); }
+  int RemoveGlobalVar(asUINT index) override { return real_->RemoveGlobalVar(index); }
+  asUINT GetObjectTypeCount() const override { return real_->GetObjectTypeCount(); }
   asITypeInfo* GetObjectTypeByIndex(asUINT index) const override {
-    return m_real->GetObjectTypeByIndex(index);
+    return real_->GetObjectTypeByIndex(index);
   }
-  int GetTypeIdByDecl(const char* decl) const override { return m_real->GetTypeIdByDecl(decl); }
-  asITypeInfo* GetTypeInfoByName(const char* name) const override { return m_real->GetTypeInfoByName(name); }
-  asITypeInfo* GetTypeInfoByDecl(const char* decl) const override { return m_real->GetTypeInfoByDecl(decl); }
-  asUINT GetEnumCount() const override { return m_real->GetEnumCount(); }
-  asITypeInfo* GetEnumByIndex(asUINT index) const override { return m_real->GetEnumByIndex(index); }
-  asUINT GetTypedefCount() const override { return m_real->GetTypedefCount(); }
-  asITypeInfo* GetTypedefByIndex(asUINT index) const override { return m_real->GetTypedefByIndex(index); }
-  asUINT GetImportedFunctionCount() const override { return m_real->GetImportedFunctionCount(); }
+  int GetTypeIdByDecl(const char* decl) const override { return real_->GetTypeIdByDecl(decl); }
+  asITypeInfo* GetTypeInfoByName(const char* name) const override { return real_->GetTypeInfoByName(name); }
+  asITypeInfo* GetTypeInfoByDecl(const char* decl) const override { return real_->GetTypeInfoByDecl(decl); }
+  asUINT GetEnumCount() const override { return real_->GetEnumCount(); }
+  asITypeInfo* GetEnumByIndex(asUINT index) const override { return real_->GetEnumByIndex(index); }
+  asUINT GetTypedefCount() const override { return real_->GetTypedefCount(); }
+  asITypeInfo* GetTypedefByIndex(asUINT index) const override { return real_->GetTypedefByIndex(index); }
+  asUINT GetImportedFunctionCount() const override { return real_->GetImportedFunctionCount(); }
   int GetImportedFunctionIndexByDecl(const char* decl) const override {
-    return m_real->GetImportedFunctionIndexByDecl(decl);
+    return real_->GetImportedFunctionIndexByDecl(decl);
   }
   const char* GetImportedFunctionDeclaration(asUINT importIndex) const override {
-    return m_real->GetImportedFunctionDeclaration(importIndex);
+    return real_->GetImportedFunctionDeclaration(importIndex);
   }
   const char* GetImportedFunctionSourceModule(asUINT importIndex) const override {
-    return m_real->GetImportedFunctionSourceModule(importIndex);
+    return real_->GetImportedFunctionSourceModule(importIndex);
   }
   int BindImportedFunction(asUINT importIndex, asIScriptFunction* func) override {
-    return m_real->BindImportedFunction(importIndex, func);
+    return real_->BindImportedFunction(importIndex, func);
   }
   int UnbindImportedFunction(asUINT importIndex) override {
-    return m_real->UnbindImportedFunction(importIndex);
+    return real_->UnbindImportedFunction(importIndex);
   }
-  int BindAllImportedFunctions() override { return m_real->BindAllImportedFunctions(); }
-  int UnbindAllImportedFunctions() override { return m_real->UnbindAllImportedFunctions(); }
+  int BindAllImportedFunctions() override { return real_->BindAllImportedFunctions(); }
+  int UnbindAllImportedFunctions() override { return real_->UnbindAllImportedFunctions(); }
   int SaveByteCode(asIBinaryStream* out, bool stripDebugInfo) const override {
-    return m_real->SaveByteCode(out, stripDebugInfo);
+    return real_->SaveByteCode(out, stripDebugInfo);
   }
   int LoadByteCode(asIBinaryStream* in, bool* wasDebugInfoStripped) override {
-    return m_real->LoadByteCode(in, wasDebugInfoStripped);
+    return real_->LoadByteCode(in, wasDebugInfoStripped);
   }
-  void* SetUserData(void* data, asPWORD type) override { return m_real->SetUserData(data, type); }
-  void* GetUserData(asPWORD type) const override { return m_real->GetUserData(type); }
+  void* SetUserData(void* data, asPWORD type) override { return real_->SetUserData(data, type); }
+  void* GetUserData(asPWORD type) const override { return real_->GetUserData(type); }
 
  private:
-  asIScriptModule* m_real;
-  CScriptBuilder& m_builder;
-  int m_result = 0;
+  asIScriptModule* real_;
+  CScriptBuilder& builder_;
+  int result_ = 0;
 };
 
 void CScriptBuilder::SetPreproCallback(PREPROCALLBACK_t callback, void* userParam) {
-  m_preproCallback = callback;
-  m_preproParam = callback ? userParam : nullptr;
+  preproCallback_ = callback;
+  preproParam_ = callback ? userParam : nullptr;
 }
 
 template <typename Add>
@@ -131,14 +131,14 @@ int CScriptBuilder::AddThroughCallback(Add add) {
 int CScriptBuilder::AddSectionFromFile(const char* filename) {
   // The SDK's builder dereferences its engine and module without checking.
   if (!engine || !module || !filename) return -1;
-  if (!m_preproCallback) return AngelScript::CScriptBuilder::AddSectionFromFile(filename);
+  if (!preproCallback_) return AngelScript::CScriptBuilder::AddSectionFromFile(filename);
   return AddThroughCallback([&] { return AngelScript::CScriptBuilder::AddSectionFromFile(filename); });
 }
 
 int CScriptBuilder::AddSectionFromMemory(const char* sectionName, const char* scriptCode,
                                          unsigned int scriptLength, int lineOffset) {
   if (!engine || !module || !sectionName || !scriptCode) return -1;
-  if (!m_preproCallback)
+  if (!preproCallback_)
     return AngelScript::CScriptBuilder::AddSectionFromMemory(sectionName, scriptCode, scriptLength,
                                                              lineOffset);
   return AddThroughCallback([&] {

@@ -29,7 +29,7 @@ class CScriptBuilder : public AngelScript::CScriptBuilder {
   // Stores the callback and its user pointer; a null callback removes it.
   // Starting a new module keeps both.
   void SetPreproCallback(PREPROCALLBACK_t callback, void* userParam);
-  PREPROCALLBACK_t GetPreproCallback() const { return m_preproCallback; }
+  PREPROCALLBACK_t GetPreproCallback() const { return preproCallback_; }
 
   // As the SDK's: 1 when the section was added, 0 when a section of that name
   // was added before, negative on failure (also the callback's negative
@@ -43,8 +43,8 @@ class CScriptBuilder : public AngelScript::CScriptBuilder {
   template <typename Add>
   int AddThroughCallback(Add add);
 
-  PREPROCALLBACK_t m_preproCallback = nullptr;
-  void* m_preproParam = nullptr;
+  PREPROCALLBACK_t preproCallback_ = nullptr;
+  void* preproParam_ = nullptr;
 };
 
 }  // namespace Omber::AngelScriptEngine

@@ -18,16 +18,16 @@ class CCLocaleScope {
  public:
   CCLocaleScope() {
     static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    m_previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
+    previous_ = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
   }
   ~CCLocaleScope() {
-    if (m_previous) uselocale(m_previous);
+    if (previous_) uselocale(previous_);
   }
   CCLocaleScope(const CCLocaleScope&) = delete;
   CCLocaleScope& operator=(const CCLocaleScope&) = delete;
 
  private:
-  locale_t m_previous;
+  locale_t previous_;
 };
 
 std::string FlagsFormat(const std::string& options) {

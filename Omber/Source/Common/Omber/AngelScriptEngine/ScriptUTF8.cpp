@@ -30,48 +30,48 @@ size_t CharacterLength(const std::string& text, size_t pos) {
 }  // namespace
 
 ASUTF8Iterator::ASUTF8Iterator(const ASUTF8Iterator& other)
-    : m_text(other.m_text),
-      m_position(other.m_beforeFirst ? 0 : other.m_position),
-      m_beforeFirst(other.m_beforeFirst) {}
+    : text_(other.text_),
+      position_(other.beforeFirst_ ? 0 : other.position_),
+      beforeFirst_(other.beforeFirst_) {}
 
 ASUTF8Iterator& ASUTF8Iterator::operator=(const ASUTF8Iterator& other) {
   if (this != &other) {
-    m_text = other.m_text;
-    m_beforeFirst = other.m_beforeFirst;
-    m_position = other.m_beforeFirst ? 0 : other.m_position;
+    text_ = other.text_;
+    beforeFirst_ = other.beforeFirst_;
+    position_ = other.beforeFirst_ ? 0 : other.position_;
   }
   return *this;
 }
 
 std::string ASUTF8Iterator::Current() const {
-  size_t length = CharacterLength(m_text, m_position);
-  return length ? m_text.substr(m_position, length) : std::string();
+  size_t length = CharacterLength(text_, position_);
+  return length ? text_.substr(position_, length) : std::string();
 }
 
 bool ASUTF8Iterator::StepForward() {
-  size_t length = CharacterLength(m_text, m_position);
+  size_t length = CharacterLength(text_, position_);
   if (!length) return false;
-  m_position += length;
+  position_ += length;
   return true;
 }
 
 std::string ASUTF8Iterator::first() {
-  m_position = 0;
-  m_beforeFirst = false;
+  position_ = 0;
+  beforeFirst_ = false;
   return next(0);
 }
 
 std::string ASUTF8Iterator::last() {
-  m_position = m_text.size();
+  position_ = text_.size();
   return previous(1);
 }
 
 std::string ASUTF8Iterator::next(unsigned inc) {
   if (inc == 0) {
-    if (m_beforeFirst) return std::string();
+    if (beforeFirst_) return std::string();
   } else {
-    unsigned steps = m_beforeFirst ? inc - 1 : inc;
-    m_beforeFirst = false;
+    unsigned steps = beforeFirst_ ? inc - 1 : inc;
+    beforeFirst_ = false;
     for (unsigned i = 0; i < steps; ++i) {
       if (!StepForward()) return std::string();
     }
@@ -81,23 +81,23 @@ std::string ASUTF8Iterator::next(unsigned inc) {
 
 std::string ASUTF8Iterator::previous(unsigned inc) {
   for (unsigned i = 0; i < inc; ++i) {
-    if (m_position == 0) {
-      m_beforeFirst = true;
+    if (position_ == 0) {
+      beforeFirst_ = true;
       return std::string();
     }
-    size_t p = m_position - 1;
-    while (p > 0 && IsTrailByte(m_text[p])) --p;
-    m_position = p;
-    if (IsTrailByte(m_text[p])) return std::string();
+    size_t p = position_ - 1;
+    while (p > 0 && IsTrailByte(text_[p])) --p;
+    position_ = p;
+    if (IsTrailByte(text_[p])) return std::string();
   }
   std::string character = Current();
-  if (!character.empty()) m_beforeFirst = false;
+  if (!character.empty()) beforeFirst_ = false;
   return character;
 }
 
 int ASUTF8Iterator::index() const {
-  if (m_beforeFirst || m_position >= m_text.size()) return -1;
-  return static_cast<int>(m_position);
+  if (beforeFirst_ || position_ >= text_.size()) return -1;
+  return static_cast<int>(position_);
 }
 
 bool ASUTF8IsValid(const std::string& text) {
@@ -164,14 +164,14 @@ const char* const kLengthDecl = "uint length(const string& in)";
 class CNamespaceScope {
  public:
   explicit CNamespaceScope(asIScriptEngine* engine)
-      : m_engine(engine), m_previous(engine->GetDefaultNamespace()) {
-    m_engine->SetDefaultNamespace("utf8");
+      : engine_(engine), previous_(engine->GetDefaultNamespace()) {
+    engine_->SetDefaultNamespace("utf8");
   }
-  ~CNamespaceScope() { m_engine->SetDefaultNamespace(m_previous.c_str()); }
+  ~CNamespaceScope() { engine_->SetDefaultNamespace(previous_.c_str()); }
 
  private:
-  asIScriptEngine* m_engine;
-  std::string m_previous;
+  asIScriptEngine* engine_;
+  std::string previous_;
 };
 
 void RegisterType(asIScriptEngine* engine) {

@@ -16,7 +16,7 @@ namespace Omber::AngelScriptEngine {
 class ASUTF8Iterator {
  public:
   ASUTF8Iterator() = default;
-  explicit ASUTF8Iterator(const std::string& text) : m_text(text) {}
+  explicit ASUTF8Iterator(const std::string& text) : text_(text) {}
   ASUTF8Iterator(const ASUTF8Iterator& other);
   ASUTF8Iterator& operator=(const ASUTF8Iterator& other);
 
@@ -38,9 +38,9 @@ class ASUTF8Iterator {
   std::string Current() const;
   bool StepForward();
 
-  std::string m_text;
-  size_t m_position = 0;
-  bool m_beforeFirst = true;
+  std::string text_;
+  size_t position_ = 0;
+  bool beforeFirst_ = true;
 };
 
 // Whole-text helpers of the namespace utf8.

@@ -90,19 +90,19 @@ ASXMLNode* ASXMLParse(const std::string& str) {
 class CTreeWriter {
  public:
   CTreeWriter(tinyxml2::XMLDocument& doc, int stringTypeId, bool sortAttributes)
-      : m_doc(doc), m_stringTypeId(stringTypeId), m_sortAttributes(sortAttributes) {}
+      : doc_(doc), stringTypeId_(stringTypeId), sortAttributes_(sortAttributes) {}
 
-  bool Failed() const { return m_failed; }
+  bool Failed() const { return failed_; }
 
   // Null when the node gives nothing; sets the failure flag for a tree that
   // contains itself or is too deep.
   tinyxml2::XMLNode* Convert(const ASXMLNode* node) {
-    if (!node || m_failed) return nullptr;
+    if (!node || failed_) return nullptr;
     switch (node->type) {
       case kXmlText:
-        return m_doc.NewText(node->name.c_str());
+        return doc_.NewText(node->name.c_str());
       case kXmlComment:
-        return m_doc.NewComment(node->name.c_str());
+        return doc_.NewComment(node->name.c_str());
       case kXmlElement:
         break;
       default:
@@ -111,25 +111,25 @@ class CTreeWriter {
     // tinyxml2 would print an element without a name as "< />", which no
     // parser reads back.
     if (node->name.empty()) return nullptr;
-    for (const ASXMLNode* open : m_path) {
+    for (const ASXMLNode* open : path_) {
       if (open == node) {
-        m_failed = true;
+        failed_ = true;
         return nullptr;
       }
     }
-    if (m_path.size() >= kMaxWriteDepth) {
-      m_failed = true;
+    if (path_.size() >= kMaxWriteDepth) {
+      failed_ = true;
       return nullptr;
     }
-    tinyxml2::XMLElement* element = m_doc.NewElement(node->name.c_str());
+    tinyxml2::XMLElement* element = doc_.NewElement(node->name.c_str());
     WriteAttributes(*node, *element);
-    m_path.push_back(node);
+    path_.push_back(node);
     CScriptArray* children = node->childNodes;
-    for (asUINT i = 0, n = children ? children->GetSize() : 0; i < n && !m_failed; ++i) {
+    for (asUINT i = 0, n = children ? children->GetSize() : 0; i < n && !failed_; ++i) {
       const ASXMLNode* child = *static_cast<ASXMLNode* const*>(children->At(i));
       if (tinyxml2::XMLNode* converted = Convert(child)) element->InsertEndChild(converted);
     }
-    m_path.pop_back();
+    path_.pop_back();
     return element;
   }
 
@@ -138,21 +138,21 @@ class CTreeWriter {
     if (!node.attributes) return;
     CScriptArray* keys = node.attributes->GetKeys();
     if (!keys) return;
-    if (m_sortAttributes) keys->SortAsc();
+    if (sortAttributes_) keys->SortAsc();
     for (asUINT i = 0; i < keys->GetSize(); ++i) {
       const std::string& key = *static_cast<const std::string*>(keys->At(i));
       std::string value;
-      if (key.empty() || !node.attributes->Get(key, &value, m_stringTypeId)) continue;
+      if (key.empty() || !node.attributes->Get(key, &value, stringTypeId_)) continue;
       element.SetAttribute(key.c_str(), value.c_str());
     }
     keys->Release();
   }
 
-  tinyxml2::XMLDocument& m_doc;
-  int m_stringTypeId;
-  bool m_sortAttributes;
-  bool m_failed = false;
-  std::vector<const ASXMLNode*> m_path;
+  tinyxml2::XMLDocument& doc_;
+  int stringTypeId_;
+  bool sortAttributes_;
+  bool failed_ = false;
+  std::vector<const ASXMLNode*> path_;
 };
 
 bool BuildDocument(const ASXMLNode& xml, bool sortAttributes, tinyxml2::XMLDocument& doc) {

@@ -8,10 +8,10 @@ namespace {
 // Counts its runs and its destruction.
 class CCountingScript : public IASScript {
  public:
-  CCountingScript(int& runs, bool& deleted) : m_runs(runs), m_deleted(deleted) {}
-  ~CCountingScript() override { m_deleted = true; }
+  CCountingScript(int& runs, bool& deleted) : runs_(runs), deleted_(deleted) {}
+  ~CCountingScript() override { deleted_ = true; }
   bool Execute(Core::IMessageLog* log) const override {
-    ++m_runs;
+    ++runs_;
     m_lastLog = log;
     return false;
   }
@@ -19,8 +19,8 @@ class CCountingScript : public IASScript {
   mutable Core::IMessageLog* m_lastLog = nullptr;
 
  private:
-  int& m_runs;
-  bool& m_deleted;
+  int& runs_;
+  bool& deleted_;
 };
 
 TEST(CASCommand, RunsItsScriptWithItsLog) {

@@ -56,16 +56,16 @@ struct CRecord : public Serialization::ISerializable {
 
 class ASDictionaryDataStream : public ::testing::Test {
  protected:
-  ASDictionaryDataStream() : m_dictionary(CScriptDictionary::Create(m_engine.Get())) {}
-  ~ASDictionaryDataStream() override { m_dictionary->Release(); }
+  ASDictionaryDataStream() : dictionary_(CScriptDictionary::Create(engine_.Get())) {}
+  ~ASDictionaryDataStream() override { dictionary_->Release(); }
 
   void SetString(CScriptDictionary& d, const char* key, const std::string& text) {
     std::string copy = text;
-    d.Set(key, &copy, m_engine->GetTypeIdByDecl("string"));
+    d.Set(key, &copy, engine_->GetTypeIdByDecl("string"));
   }
 
-  Testing::CScriptTestEngine m_engine;
-  CScriptDictionary* m_dictionary;
+  Testing::CScriptTestEngine engine_;
+  CScriptDictionary* dictionary_;
 };
 
 TEST_F(ASDictionaryDataStream, ObjectsRoundTripWithNestedDictionaries) {
@@ -82,22 +82,22 @@ TEST_F(ASDictionaryDataStream, ObjectsRoundTripWithNestedDictionaries) {
   outer.bytes = {0, 1, 2, 255};
   outer.child = &inner;
   {
-    CASDictionaryWriteDataStream stream(*m_engine.Get(), *m_dictionary);
+    CASDictionaryWriteDataStream stream(*engine_.Get(), *dictionary_);
     ASSERT_TRUE(outer.SerializeTo(stream));
     EXPECT_EQ(stream.GetWriteMetadata(), nullptr);
   }
-  EXPECT_EQ(m_dictionary->GetTypeId("count"), asTYPEID_INT64);
-  EXPECT_EQ(m_dictionary->GetTypeId("ratio"), asTYPEID_DOUBLE);
-  EXPECT_EQ(m_dictionary->GetTypeId("flag"), asTYPEID_BOOL);
-  EXPECT_EQ(m_dictionary->GetTypeId("child"), m_engine->GetTypeIdByDecl("dictionary@"));
+  EXPECT_EQ(dictionary_->GetTypeId("count"), asTYPEID_INT64);
+  EXPECT_EQ(dictionary_->GetTypeId("ratio"), asTYPEID_DOUBLE);
+  EXPECT_EQ(dictionary_->GetTypeId("flag"), asTYPEID_BOOL);
+  EXPECT_EQ(dictionary_->GetTypeId("child"), engine_->GetTypeIdByDecl("dictionary@"));
   std::string encoded;
-  ASSERT_TRUE(m_dictionary->Get("bytes", &encoded, m_engine->GetTypeIdByDecl("string")));
+  ASSERT_TRUE(dictionary_->Get("bytes", &encoded, engine_->GetTypeIdByDecl("string")));
   EXPECT_EQ(encoded, "AAEC/w==");
 
   CRecord readInner;
   CRecord read;
   read.child = &readInner;
-  CASDictionaryReadDataStream stream(*m_engine.Get(), *m_dictionary);
+  CASDictionaryReadDataStream stream(*engine_.Get(), *dictionary_);
   EXPECT_FALSE(stream.IsIncremental());
   ASSERT_TRUE(read.DeSerializeFrom(stream));
   EXPECT_EQ(read.flag, true);
@@ -113,20 +113,20 @@ TEST_F(ASDictionaryDataStream, ObjectsRoundTripWithNestedDictionaries) {
 
 TEST_F(ASDictionaryDataStream, NumbersConvertAndTextsParse) {
   {
-    CASDictionaryWriteDataStream w(*m_engine.Get(), *m_dictionary);
+    CASDictionaryWriteDataStream w(*engine_.Get(), *dictionary_);
     w.WriteAttribute("seven", 7);
     w.WriteAttribute("half", 2.5);
     w.WriteAttribute("null", static_cast<const char*>(nullptr));
     w.WriteAttribute("zero", 0);
     w.WriteAttribute("no", false);
   }
-  SetString(*m_dictionary, "mixed", "  12abc");
-  SetString(*m_dictionary, "word", "abc");
-  SetString(*m_dictionary, "textZero", "0");
+  SetString(*dictionary_, "mixed", "  12abc");
+  SetString(*dictionary_, "word", "abc");
+  SetString(*dictionary_, "textZero", "0");
   CScriptDictionary* nothing = nullptr;
-  m_dictionary->Set("handle", &nothing, m_engine->GetTypeIdByDecl("dictionary@"));
+  dictionary_->Set("handle", &nothing, engine_->GetTypeIdByDecl("dictionary@"));
 
-  CASDictionaryReadDataStream r(*m_engine.Get(), *m_dictionary);
+  CASDictionaryReadDataStream r(*engine_.Get(), *dictionary_);
   double d = 0;
   int i = 0;
   float f = 0;
@@ -171,11 +171,11 @@ TEST_F(ASDictionaryDataStream, NumbersConvertAndTextsParse) {
 TEST_F(ASDictionaryDataStream, BinaryReadsCheckTheBuffer) {
   const unsigned char bytes[] = {10, 20, 30, 40, 50};
   {
-    CASDictionaryWriteDataStream w(*m_engine.Get(), *m_dictionary);
+    CASDictionaryWriteDataStream w(*engine_.Get(), *dictionary_);
     w.WriteAttribute("bytes", bytes, sizeof(bytes));
   }
-  SetString(*m_dictionary, "notBase64", "abc!");
-  CASDictionaryReadDataStream r(*m_engine.Get(), *m_dictionary);
+  SetString(*dictionary_, "notBase64", "abc!");
+  CASDictionaryReadDataStream r(*engine_.Get(), *dictionary_);
   unsigned long size = 0;
   EXPECT_TRUE(r.ReadBinaryAttribute("bytes", nullptr, size));
   EXPECT_EQ(size, 5u);
@@ -206,33 +206,33 @@ TEST_F(ASDictionaryDataStream, FailedNestedObjectLeavesNoEntry) {
   CRecord failing;
   failing.failWrite = true;
   CRecord fine;
-  CASDictionaryWriteDataStream w(*m_engine.Get(), *m_dictionary);
+  CASDictionaryWriteDataStream w(*engine_.Get(), *dictionary_);
   EXPECT_FALSE(w.WriteAttribute("failing", failing));
-  EXPECT_FALSE(m_dictionary->Exists("failing"));
+  EXPECT_FALSE(dictionary_->Exists("failing"));
   EXPECT_TRUE(w.WriteAttribute("fine", fine));
-  EXPECT_EQ(m_dictionary->GetTypeId("fine"), m_engine->GetTypeIdByDecl("dictionary@"));
+  EXPECT_EQ(dictionary_->GetTypeId("fine"), engine_->GetTypeIdByDecl("dictionary@"));
 
-  CASDictionaryReadDataStream r(*m_engine.Get(), *m_dictionary);
+  CASDictionaryReadDataStream r(*engine_.Get(), *dictionary_);
   CRecord target;
   EXPECT_FALSE(r.ReadAttribute("failing", target));
   EXPECT_FALSE(r.ReadAttribute("flag", target)) << "not a dictionary";
 }
 
 TEST_F(ASDictionaryDataStream, MetadataComesFromTheRootDictionary) {
-  int dictionaryTypeId = m_engine->GetTypeIdByDecl("dictionary@");
-  CScriptDictionary* metadata = CScriptDictionary::Create(m_engine.Get());
+  int dictionaryTypeId = engine_->GetTypeIdByDecl("dictionary@");
+  CScriptDictionary* metadata = CScriptDictionary::Create(engine_.Get());
   SetString(*metadata, "ApplicativeContext", "Preset");
   metadata->Set("number", static_cast<asINT64>(3));
-  m_dictionary->Set("[@METADATA]", &metadata, dictionaryTypeId);
+  dictionary_->Set("[@METADATA]", &metadata, dictionaryTypeId);
   metadata->Release();
 
   // The nested dictionary has metadata of its own, which nested readers ignore.
-  CScriptDictionary* child = CScriptDictionary::Create(m_engine.Get());
-  CScriptDictionary* childMetadata = CScriptDictionary::Create(m_engine.Get());
+  CScriptDictionary* child = CScriptDictionary::Create(engine_.Get());
+  CScriptDictionary* childMetadata = CScriptDictionary::Create(engine_.Get());
   SetString(*childMetadata, "ApplicativeContext", "Undo");
   child->Set("[@METADATA]", &childMetadata, dictionaryTypeId);
   childMetadata->Release();
-  m_dictionary->Set("child", &child, dictionaryTypeId);
+  dictionary_->Set("child", &child, dictionaryTypeId);
   child->Release();
 
   struct CProbe : public Serialization::IDeSerialize {
@@ -242,7 +242,7 @@ TEST_F(ASDictionaryDataStream, MetadataComesFromTheRootDictionary) {
       return true;
     }
   } probe;
-  CASDictionaryReadDataStream r(*m_engine.Get(), *m_dictionary);
+  CASDictionaryReadDataStream r(*engine_.Get(), *dictionary_);
   ASSERT_TRUE(r.ReadAttribute("child", probe));
   ASSERT_NE(probe.seen, nullptr);
   EXPECT_EQ(probe.seen, r.GetReadMetadata());
@@ -257,7 +257,7 @@ TEST_F(ASDictionaryDataStream, MetadataComesFromTheRootDictionary) {
       return true;
     }
   } writeProbe;
-  CASDictionaryWriteDataStream w(*m_engine.Get(), *m_dictionary);
+  CASDictionaryWriteDataStream w(*engine_.Get(), *dictionary_);
   ASSERT_NE(w.GetWriteMetadata(), nullptr);
   EXPECT_STREQ(w.GetWriteMetadata()->GetAttribute("ApplicativeContext"), "Preset");
   EXPECT_TRUE(w.WriteAttribute("written", writeProbe));

@@ -21,19 +21,19 @@ using Testing::CRecordingLog;
 class ASEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_engine.SetDefaultLog(&m_log);
-    ASSERT_TRUE(m_engine.Initialize(nullptr));
+    engine_.SetDefaultLog(&log_);
+    ASSERT_TRUE(engine_.Initialize(nullptr));
   }
 
   int RunInt(const char* code) {
     int value = -1;
-    EXPECT_TRUE(m_engine.ExecuteScriptWithResult(code, &value, asTYPEID_INT32, nullptr)) << code << "\n"
-                                                                                         << m_log.All();
+    EXPECT_TRUE(engine_.ExecuteScriptWithResult(code, &value, asTYPEID_INT32, nullptr)) << code << "\n"
+                                                                                        << log_.All();
     return value;
   }
 
-  CRecordingLog m_log;
-  CASEngine m_engine;
+  CRecordingLog log_;
+  CASEngine engine_;
 };
 
 TEST(ASEngineEmpty, EveryOperationFailsQuietlyBeforeInitialize) {
@@ -62,55 +62,53 @@ TEST(ASEngineEmpty, EveryOperationFailsQuietlyBeforeInitialize) {
 }
 
 TEST_F(ASEngine, CompileErrorsNameTheSnippetAndItsLine) {
-  EXPECT_FALSE(m_engine.ExecuteScript("int x = undefinedVar;", nullptr));
-  EXPECT_TRUE(m_log.Contains("Error|Error: No matching symbol 'undefinedVar' in _LocalScript_(1:9)"))
-      << m_log.All();
+  EXPECT_FALSE(engine_.ExecuteScript("int x = undefinedVar;", nullptr));
+  EXPECT_TRUE(log_.Contains("Error|Error: No matching symbol 'undefinedVar' in _LocalScript_(1:9)"))
+      << log_.All();
 
-  m_log.Clear();
+  log_.Clear();
   char* text = nullptr;
-  EXPECT_FALSE(m_engine.ExecuteScriptWithResult("int y = 1;\nreturn missing;", text, nullptr));
+  EXPECT_FALSE(engine_.ExecuteScriptWithResult("int y = 1;\nreturn missing;", text, nullptr));
   EXPECT_EQ(text, nullptr);
-  EXPECT_TRUE(m_log.Contains("Error|Error: No matching symbol 'missing' in _LocalScript_(2:8)"))
-      << m_log.All();
+  EXPECT_TRUE(log_.Contains("Error|Error: No matching symbol 'missing' in _LocalScript_(2:8)")) << log_.All();
 
   // A given section and line offset place the messages in the caller's file.
-  m_log.Clear();
+  log_.Clear();
   CRecordingLog own;
-  EXPECT_EQ(m_engine.CompileScript("int a = 1;\nint b = nothing;", &own, "skin.xml", 40), nullptr);
+  EXPECT_EQ(engine_.CompileScript("int a = 1;\nint b = nothing;", &own, "skin.xml", 40), nullptr);
   EXPECT_TRUE(own.Contains("Error|Error: No matching symbol 'nothing' in skin.xml(42:9)")) << own.All();
-  EXPECT_TRUE(m_log.Lines().empty()) << "the given log replaces the default one";
+  EXPECT_TRUE(log_.Lines().empty()) << "the given log replaces the default one";
 }
 
 TEST_F(ASEngine, TextResultIsANewCopy) {
   char* text = nullptr;
-  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return \"abc\";", text, nullptr));
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult("return \"abc\";", text, nullptr));
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, "abc");
   delete[] text;
 }
 
 TEST_F(ASEngine, ExceptionsAreReportedAndFailTheRun) {
-  EXPECT_FALSE(m_engine.ExecuteScript("int zero = 0;\nint x = 1 / zero;", nullptr));
-  ASSERT_EQ(m_log.Lines().size(), 1u) << m_log.All();
-  EXPECT_EQ(m_log.Lines()[0].rfind("Error|Exception: Divide by zero in _LocalScript_(", 0), 0u)
-      << m_log.All();
+  EXPECT_FALSE(engine_.ExecuteScript("int zero = 0;\nint x = 1 / zero;", nullptr));
+  ASSERT_EQ(log_.Lines().size(), 1u) << log_.All();
+  EXPECT_EQ(log_.Lines()[0].rfind("Error|Exception: Divide by zero in _LocalScript_(", 0), 0u) << log_.All();
 
-  m_log.Clear();
+  log_.Clear();
   int value = 7;
   EXPECT_FALSE(
-      m_engine.ExecuteScriptWithResult("throw(\"custom\"); return 1;", &value, asTYPEID_INT32, nullptr));
+      engine_.ExecuteScriptWithResult("throw(\"custom\"); return 1;", &value, asTYPEID_INT32, nullptr));
   EXPECT_EQ(value, 7);
-  EXPECT_EQ(m_log.Lines()[0].rfind("Error|Exception: custom", 0), 0u) << m_log.All();
+  EXPECT_EQ(log_.Lines()[0].rfind("Error|Exception: custom", 0), 0u) << log_.All();
 }
 
 TEST_F(ASEngine, CompiledSnippetsSeeTheModuleAndRunRepeatedly) {
-  ASSERT_TRUE(m_engine.AddCodeSectionFromString(
-      "main", "int counter = 0;\nint twice(int v) { return 2 * v; }", nullptr));
-  ASSERT_TRUE(m_engine.CompileModule(nullptr));
-  std::unique_ptr<IASScript> step(m_engine.CompileScript("counter += 1;", nullptr));
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("main", "int counter = 0;\nint twice(int v) { return 2 * v; }",
+                                               nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr));
+  std::unique_ptr<IASScript> step(engine_.CompileScript("counter += 1;", nullptr));
   std::unique_ptr<IASScript> read(
-      m_engine.CompileScriptWithResult("return twice(counter);", asTYPEID_INT32, nullptr));
-  ASSERT_TRUE(step && read) << m_log.All();
+      engine_.CompileScriptWithResult("return twice(counter);", asTYPEID_INT32, nullptr));
+  ASSERT_TRUE(step && read) << log_.All();
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(step->Execute(nullptr));
   int value = 0;
   EXPECT_TRUE(read->ExecuteWithResult(&value, asTYPEID_INT32, nullptr));
@@ -120,12 +118,12 @@ TEST_F(ASEngine, CompiledSnippetsSeeTheModuleAndRunRepeatedly) {
   double other = -1.0;
   EXPECT_FALSE(read->ExecuteWithResult(&other, asTYPEID_DOUBLE, nullptr));
   EXPECT_EQ(other, -1.0);
-  EXPECT_TRUE(m_log.Lines().empty()) << m_log.All();
+  EXPECT_TRUE(log_.Lines().empty()) << log_.All();
 }
 
 TEST_F(ASEngine, ScriptsCompileAndEvaluateCode) {
-  ASSERT_TRUE(m_engine.AddCodeSectionFromString("main", "int g = 0;", nullptr));
-  ASSERT_TRUE(m_engine.CompileModule(nullptr));
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("main", "int g = 0;", nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr));
   EXPECT_EQ(RunInt("exec(\"g = 5;\"); return g;"), 5);
   EXPECT_EQ(RunInt("bytecode@ b = compile(\"g += 10;\"); exec(b); exec(b); exec(b); return g;"), 35);
   EXPECT_EQ(RunInt("return compile(\"not code\") is null ? 1 : 0;"), 1);
@@ -140,64 +138,64 @@ TEST_F(ASEngine, ScriptsCompileAndEvaluateCode) {
 }
 
 TEST_F(ASEngine, PrintGoesToTheLogOrStandardOutput) {
-  EXPECT_TRUE(m_engine.ExecuteScript("print(\"hello\");", nullptr));
-  EXPECT_EQ(m_log.All(), "Info|hello\n");
+  EXPECT_TRUE(engine_.ExecuteScript("print(\"hello\");", nullptr));
+  EXPECT_EQ(log_.All(), "Info|hello\n");
 
-  m_engine.SetDefaultLog(nullptr);
+  engine_.SetDefaultLog(nullptr);
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(m_engine.ExecuteScript("print(\"\"); print(\"out\");", nullptr));
+  EXPECT_TRUE(engine_.ExecuteScript("print(\"\"); print(\"out\");", nullptr));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "out");
 }
 
 TEST_F(ASEngine, RandLiesInItsRange) {
   double value = -1.0;
   for (int i = 0; i < 100; ++i) {
-    ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return rand();", &value, asTYPEID_DOUBLE, nullptr));
+    ASSERT_TRUE(engine_.ExecuteScriptWithResult("return rand();", &value, asTYPEID_DOUBLE, nullptr));
     EXPECT_GE(value, 0.0);
     EXPECT_LT(value, 1.0);
   }
-  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return rand(2, 2);", &value, asTYPEID_DOUBLE, nullptr));
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult("return rand(2, 2);", &value, asTYPEID_DOUBLE, nullptr));
   EXPECT_EQ(value, 2.0);
 }
 
 TEST_F(ASEngine, AddOnsOfTheEngine) {
   double value = 0.0;
-  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return cos(1);", &value, asTYPEID_DOUBLE, nullptr));
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult("return cos(1);", &value, asTYPEID_DOUBLE, nullptr));
   EXPECT_EQ(value, 0.54030230586813977);
-  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return exp(1);", &value, asTYPEID_DOUBLE, nullptr));
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult("return exp(1);", &value, asTYPEID_DOUBLE, nullptr));
   EXPECT_EQ(value, 2.718281828459045);
   char* text = nullptr;
-  ASSERT_TRUE(m_engine.ExecuteScriptWithResult(
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult(
       "string s; intToString(-42, s, \"+0\", 6); string t; floatToString(3.14159, t, \"\", 0, 2);"
       "XmlNode n; n.name = \"a\"; string x; XmlWrite(n, x);"
       "dictionary d; d[\"k\"] = 1; datetime now; ref@ h = d;"
       "return s + \" \" + t + \" \" + utf8::length(\"\xC3\xA9\") + \" \" + x + \" \" + ('a' == 97);",
       text, nullptr))
-      << m_log.All();
+      << log_.All();
   EXPECT_STREQ(text, "-00042 3.14 1 <?xml version=\"1.0\" encoding=\"UTF-8\"?><a/> true");
   delete[] text;
 }
 
 TEST_F(ASEngine, GlobalPropertiesAreSharedWithTheApplication) {
   double sampleRate = 48000.0;
-  ASSERT_TRUE(m_engine.RegisterGlobalProperty("const double sampleRate", &sampleRate, nullptr));
+  ASSERT_TRUE(engine_.RegisterGlobalProperty("const double sampleRate", &sampleRate, nullptr));
   double value = 0.0;
-  ASSERT_TRUE(m_engine.ExecuteScriptWithResult("return sampleRate / 2;", &value, asTYPEID_DOUBLE, nullptr));
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult("return sampleRate / 2;", &value, asTYPEID_DOUBLE, nullptr));
   EXPECT_EQ(value, 24000.0);
 }
 
 TEST_F(ASEngine, ModulesFromFilesAndNames) {
-  ASSERT_TRUE(m_engine.AddCodeSectionFromFile(OMBER_FIXTURES_DIR "/builder/main.as", nullptr)) << m_log.All();
-  ASSERT_TRUE(m_engine.CompileModule(nullptr)) << m_log.All();
+  ASSERT_TRUE(engine_.AddCodeSectionFromFile(OMBER_FIXTURES_DIR "/builder/main.as", nullptr)) << log_.All();
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
   EXPECT_EQ(RunInt("return fromMain();"), 42);
 
-  EXPECT_TRUE(m_engine.NewModule("second", nullptr));
-  EXPECT_EQ(m_engine.GetModule()->GetFunctionByDecl("int fromMain()"), nullptr);
+  EXPECT_TRUE(engine_.NewModule("second", nullptr));
+  EXPECT_EQ(engine_.GetModule()->GetFunctionByDecl("int fromMain()"), nullptr);
 
-  m_log.Clear();
-  EXPECT_FALSE(m_engine.AddCodeSectionFromFile(OMBER_FIXTURES_DIR "/missing.as", nullptr));
-  EXPECT_FALSE(m_log.Lines().empty());
-  EXPECT_EQ(m_log.Lines()[0].rfind("Error|Error: ", 0), 0u) << m_log.All();
+  log_.Clear();
+  EXPECT_FALSE(engine_.AddCodeSectionFromFile(OMBER_FIXTURES_DIR "/missing.as", nullptr));
+  EXPECT_FALSE(log_.Lines().empty());
+  EXPECT_EQ(log_.Lines()[0].rfind("Error|Error: ", 0), 0u) << log_.All();
 }
 
 int g_openGLRegistrations = 0;
@@ -206,45 +204,44 @@ TEST_F(ASEngine, AddOnsLoadOncePerEngine) {
   CASEngine::SetAddOnRegistration(CASEngine::kOpenGLAddOn,
                                   [](AngelScript::asIScriptEngine*) { ++g_openGLRegistrations; });
   g_openGLRegistrations = 0;
-  EXPECT_TRUE(m_engine.LoadAddOn("OpenGL"));
-  EXPECT_TRUE(m_engine.LoadAddOn("OpenGL"));
+  EXPECT_TRUE(engine_.LoadAddOn("OpenGL"));
+  EXPECT_TRUE(engine_.LoadAddOn("OpenGL"));
   EXPECT_EQ(g_openGLRegistrations, 1);
-  EXPECT_TRUE(m_engine.LoadAddOn("Om::GUI"));
-  EXPECT_TRUE(m_engine.LoadAddOn("Om::Graphics"));
-  EXPECT_FALSE(m_engine.LoadAddOn("Om::Sound"));
-  EXPECT_FALSE(m_engine.LoadAddOn(nullptr));
+  EXPECT_TRUE(engine_.LoadAddOn("Om::GUI"));
+  EXPECT_TRUE(engine_.LoadAddOn("Om::Graphics"));
+  EXPECT_FALSE(engine_.LoadAddOn("Om::Sound"));
+  EXPECT_FALSE(engine_.LoadAddOn(nullptr));
 
   // A new engine registers it again, and nothing of the old one remains.
-  ASSERT_TRUE(m_engine.AddCodeSectionFromString("main", "int old() { return 1; }", nullptr));
-  ASSERT_TRUE(m_engine.CompileModule(nullptr));
-  ASSERT_TRUE(m_engine.Initialize(nullptr));
-  EXPECT_TRUE(m_engine.LoadAddOn("OpenGL"));
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("main", "int old() { return 1; }", nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr));
+  ASSERT_TRUE(engine_.Initialize(nullptr));
+  EXPECT_TRUE(engine_.LoadAddOn("OpenGL"));
   EXPECT_EQ(g_openGLRegistrations, 2);
-  EXPECT_FALSE(m_engine.ExecuteScript("old();", nullptr));
+  EXPECT_FALSE(engine_.ExecuteScript("old();", nullptr));
   CASEngine::SetAddOnRegistration(CASEngine::kOpenGLAddOn, nullptr);
 }
 
 TEST_F(ASEngine, SystemAndFilesOnlyWhenTheOwnerAllowsThem) {
-  EXPECT_FALSE(m_engine.ExecuteScript("system(\"true\");", nullptr));
-  EXPECT_TRUE(m_log.Contains("Error|Error: No matching symbol 'system' in _LocalScript_(1:1)"))
-      << m_log.All();
-  EXPECT_FALSE(m_engine.ExecuteScript("file f;", nullptr));
-  EXPECT_FALSE(m_engine.ExecuteScript("filesystem fs;", nullptr));
-  EXPECT_FALSE(m_engine.ExecuteScript("XmlParseFile(\"/etc/hostname\");", nullptr));
-  EXPECT_FALSE(m_engine.ExecuteScript("XmlWriteFile(XmlNode(), \"/tmp/x.xml\");", nullptr));
-  EXPECT_TRUE(m_engine.ExecuteScript("XmlParse(\"<a/>\");", nullptr)) << m_log.All();
+  EXPECT_FALSE(engine_.ExecuteScript("system(\"true\");", nullptr));
+  EXPECT_TRUE(log_.Contains("Error|Error: No matching symbol 'system' in _LocalScript_(1:1)")) << log_.All();
+  EXPECT_FALSE(engine_.ExecuteScript("file f;", nullptr));
+  EXPECT_FALSE(engine_.ExecuteScript("filesystem fs;", nullptr));
+  EXPECT_FALSE(engine_.ExecuteScript("XmlParseFile(\"/etc/hostname\");", nullptr));
+  EXPECT_FALSE(engine_.ExecuteScript("XmlWriteFile(XmlNode(), \"/tmp/x.xml\");", nullptr));
+  EXPECT_TRUE(engine_.ExecuteScript("XmlParse(\"<a/>\");", nullptr)) << log_.All();
 
-  m_engine.SetSystemAccess(true);
-  ASSERT_TRUE(m_engine.Initialize(nullptr));
+  engine_.SetSystemAccess(true);
+  ASSERT_TRUE(engine_.Initialize(nullptr));
   EXPECT_NE(RunInt("return system(\"exit 3\");"), 0);
   char* text = nullptr;
-  ASSERT_TRUE(m_engine.ExecuteScriptWithResult(
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult(
       "string text; int status = system(\"printf hello\", text); return text + status;", text, nullptr))
-      << m_log.All();
+      << log_.All();
   EXPECT_STREQ(text, "hello0");
   delete[] text;
-  EXPECT_TRUE(m_engine.ExecuteScript("file f; filesystem fs;", nullptr)) << m_log.All();
-  EXPECT_TRUE(m_engine.ExecuteScript("XmlParseFile(\"/nonexistent/file.xml\");", nullptr)) << m_log.All();
+  EXPECT_TRUE(engine_.ExecuteScript("file f; filesystem fs;", nullptr)) << log_.All();
+  EXPECT_TRUE(engine_.ExecuteScript("XmlParseFile(\"/nonexistent/file.xml\");", nullptr)) << log_.All();
 }
 
 // A clock that moves one millisecond each time it is read, so the budget is
@@ -255,77 +252,77 @@ uint64_t FakeClock() {
 }
 
 TEST_F(ASEngine, EndlessLoopsAreAbortedWithinTheTimeBudget) {
-  m_engine.SetTimeBudget(std::chrono::milliseconds(50), FakeClock);
-  EXPECT_FALSE(m_engine.ExecuteScript("while (true) {}", nullptr));
-  EXPECT_TRUE(m_log.Contains("Error|Error: Script aborted: it ran longer than its time budget of 50000 us"))
-      << m_log.All();
+  engine_.SetTimeBudget(std::chrono::milliseconds(50), FakeClock);
+  EXPECT_FALSE(engine_.ExecuteScript("while (true) {}", nullptr));
+  EXPECT_TRUE(log_.Contains("Error|Error: Script aborted: it ran longer than its time budget of 50000 us"))
+      << log_.All();
 
   // Nested runs share the outer run's budget.
-  EXPECT_FALSE(m_engine.ExecuteScript("exec(\"for (;;) {}\"); while (true) {}", nullptr));
+  EXPECT_FALSE(engine_.ExecuteScript("exec(\"for (;;) {}\"); while (true) {}", nullptr));
 
   // Compiled snippets too, and the engine stays usable afterwards.
   std::unique_ptr<IASScript> loop(
-      m_engine.CompileScript("int i = 0; do { i++; } while (i >= 0 || true);", nullptr));
+      engine_.CompileScript("int i = 0; do { i++; } while (i >= 0 || true);", nullptr));
   ASSERT_TRUE(loop);
   EXPECT_FALSE(loop->Execute(nullptr));
   EXPECT_EQ(RunInt("int s = 0; for (int i = 0; i < 100; i++) s += i; return s;"), 4950);
 
-  m_engine.SetTimeBudget(std::chrono::nanoseconds(0));
+  engine_.SetTimeBudget(std::chrono::nanoseconds(0));
   EXPECT_EQ(RunInt("int s = 0; for (int i = 0; i < 100000; i++) s += 1; return s;"), 100000);
 }
 
 // The abort of one run is not carried into the next: a short run after an
 // aborted one succeeds and reports nothing.
 TEST_F(ASEngine, ARunAfterAnAbortedOneLogsNothing) {
-  m_engine.SetTimeBudget(std::chrono::milliseconds(50), FakeClock);
-  EXPECT_FALSE(m_engine.ExecuteScript("while (true) {}", nullptr));
-  const size_t linesAfterAbort = m_log.Lines().size();
-  EXPECT_TRUE(m_engine.ExecuteScript("int s = 0; for (int i = 0; i < 10; i++) s += i;", nullptr));
-  EXPECT_EQ(m_log.Lines().size(), linesAfterAbort) << m_log.All();
+  engine_.SetTimeBudget(std::chrono::milliseconds(50), FakeClock);
+  EXPECT_FALSE(engine_.ExecuteScript("while (true) {}", nullptr));
+  const size_t linesAfterAbort = log_.Lines().size();
+  EXPECT_TRUE(engine_.ExecuteScript("int s = 0; for (int i = 0; i < 10; i++) s += i;", nullptr));
+  EXPECT_EQ(log_.Lines().size(), linesAfterAbort) << log_.All();
 }
 
 TEST_F(ASEngine, ModuleFunctionsRunDirectlyWithArgumentsAndResults) {
-  ASSERT_TRUE(m_engine.AddCodeSectionFromString("m",
-                                                "int twice(int v) { return 2 * v; }\n"
-                                                "void spin() { while (true) {} }",
-                                                nullptr));
-  ASSERT_TRUE(m_engine.CompileModule(nullptr)) << m_log.All();
-  AngelScript::asIScriptFunction* twice = m_engine.GetModule()->GetFunctionByDecl("int twice(int)");
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("m",
+                                               "int twice(int v) { return 2 * v; }\n"
+                                               "void spin() { while (true) {} }",
+                                               nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  AngelScript::asIScriptFunction* twice = engine_.GetModule()->GetFunctionByDecl("int twice(int)");
   ASSERT_NE(twice, nullptr);
-  AngelScript::asIScriptContext* context = m_engine.BeginCall(twice);
+  AngelScript::asIScriptContext* context = engine_.BeginCall(twice);
   ASSERT_NE(context, nullptr);
   context->SetArgDWord(0, 21);
   int result = 0;
-  EXPECT_TRUE(m_engine.EndCall(&result, asTYPEID_INT32));
+  EXPECT_TRUE(engine_.EndCall(&result, asTYPEID_INT32));
   EXPECT_EQ(result, 42);
-  ASSERT_NE(m_engine.BeginCall(twice), nullptr);
-  EXPECT_FALSE(m_engine.EndCall(&result, asTYPEID_DOUBLE)) << "another result type";
-  EXPECT_EQ(m_engine.BeginCall(nullptr), nullptr);
+  ASSERT_NE(engine_.BeginCall(twice), nullptr);
+  EXPECT_FALSE(engine_.EndCall(&result, asTYPEID_DOUBLE)) << "another result type";
+  EXPECT_EQ(engine_.BeginCall(nullptr), nullptr);
 
   // Direct calls run under the time budget too.
-  m_engine.SetTimeBudget(std::chrono::milliseconds(5));
-  ASSERT_NE(m_engine.BeginCall(m_engine.GetModule()->GetFunctionByDecl("void spin()")), nullptr);
-  EXPECT_FALSE(m_engine.EndCall(nullptr, AngelScript::asTYPEID_VOID));
-  EXPECT_TRUE(m_log.Contains("Error|Error: Script aborted: it ran longer than its time budget of 5000 us"));
-  ASSERT_NE(m_engine.BeginCall(twice), nullptr);
-  EXPECT_TRUE(m_engine.EndCall(&result, asTYPEID_INT32)) << "no abort left over for the next run";
+  engine_.SetTimeBudget(std::chrono::milliseconds(5));
+  ASSERT_NE(engine_.BeginCall(engine_.GetModule()->GetFunctionByDecl("void spin()")), nullptr);
+  EXPECT_FALSE(engine_.EndCall(nullptr, AngelScript::asTYPEID_VOID));
+  EXPECT_TRUE(log_.Contains("Error|Error: Script aborted: it ran longer than its time budget of 5000 us"));
+  ASSERT_NE(engine_.BeginCall(twice), nullptr);
+  EXPECT_TRUE(engine_.EndCall(&result, asTYPEID_INT32)) << "no abort left over for the next run";
 }
 
 TEST_F(ASEngine, IncrementalCollectionKeepsPaceWithTheGarbageMade) {
-  ASSERT_TRUE(m_engine.AddCodeSectionFromString(
+  ASSERT_TRUE(engine_.AddCodeSectionFromString(
       "m",
       "class Node { Node@ next; } void make() { for (int i = 0; i < 50; i++) { Node a; Node b; "
       "@a.next = b; @b.next = a; } }",
       nullptr));
-  ASSERT_TRUE(m_engine.CompileModule(nullptr)) << m_log.All();
-  AngelScript::asIScriptFunction* make = m_engine.GetModule()->GetFunctionByDecl("void make()");
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  AngelScript::asIScriptFunction* make = engine_.GetModule()->GetFunctionByDecl("void make()");
   AngelScript::asUINT held = 0;
   for (int round = 0; round < 400; ++round) {
-    ASSERT_NE(m_engine.BeginCall(make), nullptr);
-    ASSERT_TRUE(m_engine.EndCall(nullptr, AngelScript::asTYPEID_VOID));
-    m_engine.CollectGarbageIncrementally();
+    ASSERT_NE(engine_.BeginCall(make), nullptr);
+    ASSERT_TRUE(engine_.EndCall(nullptr, AngelScript::asTYPEID_VOID));
+    engine_.CollectGarbageIncrementally();
   }
-  m_engine.GetEngine()->GetGCStatistics(&held);
+  engine_.GetEngine()->GetGCStatistics(&held);
   EXPECT_LT(held, 1000u) << "40000 objects were made";
 }
 

@@ -16,24 +16,24 @@ class CRecordingLog : public Core::IMessageLog {
                        : type == kWarning ? "Warning"
                        : type == kInfo    ? "Info"
                                           : "Message";
-    m_lines.push_back(std::string(name) + "|" + (text ? text : "") + (level ? "|level" : ""));
+    lines_.push_back(std::string(name) + "|" + (text ? text : "") + (level ? "|level" : ""));
   }
 
-  const std::vector<std::string>& Lines() const { return m_lines; }
+  const std::vector<std::string>& Lines() const { return lines_; }
   bool Contains(const std::string& line) const {
-    for (const std::string& l : m_lines)
+    for (const std::string& l : lines_)
       if (l == line) return true;
     return false;
   }
   std::string All() const {
     std::string all;
-    for (const std::string& l : m_lines) all += l + "\n";
+    for (const std::string& l : lines_) all += l + "\n";
     return all;
   }
-  void Clear() { m_lines.clear(); }
+  void Clear() { lines_.clear(); }
 
  private:
-  std::vector<std::string> m_lines;
+  std::vector<std::string> lines_;
 };
 
 }  // namespace Omber::AngelScriptEngine::Testing

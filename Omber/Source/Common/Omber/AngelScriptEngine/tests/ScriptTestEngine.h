@@ -19,31 +19,30 @@ namespace Omber::AngelScriptEngine::Testing {
 class CScriptTestEngine {
  public:
   explicit CScriptTestEngine(bool unsafeReferences = true) {
-    m_engine = AngelScript::asCreateScriptEngine(ANGELSCRIPT_VERSION);
-    m_engine->SetMessageCallback(asFUNCTION(MessageCallback), this, AngelScript::asCALL_CDECL);
-    m_engine->SetEngineProperty(AngelScript::asEP_ALLOW_UNSAFE_REFERENCES, unsafeReferences);
-    AngelScript::RegisterStdString(m_engine);
-    AngelScript::RegisterScriptArray(m_engine, true);
-    AngelScript::RegisterStdStringUtils(m_engine);
-    AngelScript::RegisterScriptDictionary(m_engine);
-    AngelScript::RegisterScriptAny(m_engine);
+    engine_ = AngelScript::asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    engine_->SetMessageCallback(asFUNCTION(MessageCallback), this, AngelScript::asCALL_CDECL);
+    engine_->SetEngineProperty(AngelScript::asEP_ALLOW_UNSAFE_REFERENCES, unsafeReferences);
+    AngelScript::RegisterStdString(engine_);
+    AngelScript::RegisterScriptArray(engine_, true);
+    AngelScript::RegisterStdStringUtils(engine_);
+    AngelScript::RegisterScriptDictionary(engine_);
+    AngelScript::RegisterScriptAny(engine_);
   }
-  ~CScriptTestEngine() { m_engine->ShutDownAndRelease(); }
+  ~CScriptTestEngine() { engine_->ShutDownAndRelease(); }
   CScriptTestEngine(const CScriptTestEngine&) = delete;
   CScriptTestEngine& operator=(const CScriptTestEngine&) = delete;
 
-  AngelScript::asIScriptEngine* operator->() const { return m_engine; }
-  AngelScript::asIScriptEngine* Get() const { return m_engine; }
+  AngelScript::asIScriptEngine* operator->() const { return engine_; }
+  AngelScript::asIScriptEngine* Get() const { return engine_; }
 
   // Runs the statements; the result of the context (0 when they finished).
   // An exception's text is kept in LastException().
   int Run(const std::string& code) {
-    AngelScript::asIScriptContext* ctx = m_engine->CreateContext();
+    AngelScript::asIScriptContext* ctx = engine_->CreateContext();
     ctx->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, AngelScript::asCALL_CDECL);
-    m_lastException.clear();
-    AngelScript::asIScriptModule* module =
-        m_engine->GetModule("test", AngelScript::asGM_CREATE_IF_NOT_EXISTS);
-    int r = AngelScript::ExecuteString(m_engine, code.c_str(), module, ctx);
+    lastException_.clear();
+    AngelScript::asIScriptModule* module = engine_->GetModule("test", AngelScript::asGM_CREATE_IF_NOT_EXISTS);
+    int r = AngelScript::ExecuteString(engine_, code.c_str(), module, ctx);
     ctx->Release();
     return r;
   }
@@ -51,29 +50,28 @@ class CScriptTestEngine {
   // Evaluates an expression of type string.
   std::string EvalString(const std::string& expression) {
     std::string result;
-    AngelScript::asIScriptModule* module =
-        m_engine->GetModule("test", AngelScript::asGM_CREATE_IF_NOT_EXISTS);
-    AngelScript::ExecuteString(m_engine, ("return " + expression + ";").c_str(), &result,
-                               m_engine->GetTypeIdByDecl("string"), module);
+    AngelScript::asIScriptModule* module = engine_->GetModule("test", AngelScript::asGM_CREATE_IF_NOT_EXISTS);
+    AngelScript::ExecuteString(engine_, ("return " + expression + ";").c_str(), &result,
+                               engine_->GetTypeIdByDecl("string"), module);
     return result;
   }
 
-  const std::vector<std::string>& Messages() const { return m_messages; }
-  const std::string& LastException() const { return m_lastException; }
+  const std::vector<std::string>& Messages() const { return messages_; }
+  const std::string& LastException() const { return lastException_; }
 
  private:
   static void MessageCallback(const AngelScript::asSMessageInfo* msg, void* param) {
-    static_cast<CScriptTestEngine*>(param)->m_messages.push_back(
+    static_cast<CScriptTestEngine*>(param)->messages_.push_back(
         std::string(msg->section) + "(" + std::to_string(msg->row) + ":" + std::to_string(msg->col) + ") " +
         msg->message);
   }
   static void ExceptionCallback(AngelScript::asIScriptContext* ctx, void* param) {
-    static_cast<CScriptTestEngine*>(param)->m_lastException = ctx->GetExceptionString();
+    static_cast<CScriptTestEngine*>(param)->lastException_ = ctx->GetExceptionString();
   }
 
-  AngelScript::asIScriptEngine* m_engine;
-  std::vector<std::string> m_messages;
-  std::string m_lastException;
+  AngelScript::asIScriptEngine* engine_;
+  std::vector<std::string> messages_;
+  std::string lastException_;
 };
 
 }  // namespace Omber::AngelScriptEngine::Testing

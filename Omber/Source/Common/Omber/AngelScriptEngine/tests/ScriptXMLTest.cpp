@@ -15,23 +15,23 @@ class ScriptXML : public ::testing::TestWithParam<bool> {
  protected:
   ScriptXML() {
     if (GetParam())
-      RegisterScriptXML_Generic(m_engine.Get());
+      RegisterScriptXML_Generic(engine_.Get());
     else
-      RegisterScriptXML(m_engine.Get());
+      RegisterScriptXML(engine_.Get());
   }
 
   // Runs a script body that returns a string.
   std::string Run(const std::string& body) {
     std::string result = "<not run>";
     int r =
-        AngelScript::ExecuteString(m_engine.Get(), body.c_str(), &result, m_engine->GetTypeIdByDecl("string"),
-                                   m_engine->GetModule("test", AngelScript::asGM_CREATE_IF_NOT_EXISTS));
+        AngelScript::ExecuteString(engine_.Get(), body.c_str(), &result, engine_->GetTypeIdByDecl("string"),
+                                   engine_->GetModule("test", AngelScript::asGM_CREATE_IF_NOT_EXISTS));
     EXPECT_EQ(r, AngelScript::asEXECUTION_FINISHED)
-        << (m_engine.Messages().empty() ? m_engine.LastException() : m_engine.Messages().back());
+        << (engine_.Messages().empty() ? engine_.LastException() : engine_.Messages().back());
     return result;
   }
 
-  Testing::CScriptTestEngine m_engine;
+  Testing::CScriptTestEngine engine_;
 };
 
 // Describes a tree as type:name[attributes](children).
@@ -50,7 +50,7 @@ string describe(XmlNode@ n) {
 )AS";
 
 TEST_P(ScriptXML, ParsesRootElementWithAttributesAndMixedContent) {
-  AngelScript::asIScriptModule* module = m_engine->GetModule("test", AngelScript::asGM_ALWAYS_CREATE);
+  AngelScript::asIScriptModule* module = engine_->GetModule("test", AngelScript::asGM_ALWAYS_CREATE);
   module->AddScriptSection("describe", kDescribe);
   ASSERT_GE(module->Build(), 0);
   EXPECT_EQ(
