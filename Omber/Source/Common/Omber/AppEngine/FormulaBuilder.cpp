@@ -285,39 +285,39 @@ using CConstantFormulaBuilder = TLocalFormulaBuilder<IConstant>;
 
 class CFunctionFormulaBuilder : public TLocalFormulaBuilder<IFunction> {
  public:
-  explicit CFunctionFormulaBuilder(char const* variable) : m_variable(variable != nullptr ? variable : "") {}
+  explicit CFunctionFormulaBuilder(char const* variable) : variable_(variable != nullptr ? variable : "") {}
 
  protected:
   Result TreeToParam(CFormulaNode node) override {
-    if (node.GetChildCount() == 1 && std::strcmp(node.GetChild(0).GetText(), m_variable.GetChar()) == 0)
+    if (node.GetChildCount() == 1 && std::strcmp(node.GetChild(0).GetText(), variable_.GetChar()) == 0)
       return Result(Math::FunctionObjectsLibrary::Identity().Clone());
     return TLocalFormulaBuilder::TreeToParam(node);
   }
 
  private:
-  Core::CCharString m_variable;
+  Core::CCharString variable_;
 };
 
 class CBinaryFunctionFormulaBuilder : public TLocalFormulaBuilder<IBinaryFunction> {
  public:
   CBinaryFunctionFormulaBuilder(char const* x, char const* y)
-      : m_x(x != nullptr ? x : ""), m_y(y != nullptr ? y : "") {}
+      : x_(x != nullptr ? x : ""), y_(y != nullptr ? y : "") {}
 
  protected:
   Result TreeToParam(CFormulaNode node) override {
     if (node.GetChildCount() == 1) {
       char const* const name = node.GetChild(0).GetText();
-      if (std::strcmp(name, m_x.GetChar()) == 0)
+      if (std::strcmp(name, x_.GetChar()) == 0)
         return Result(Math::BinaryFunctionObjectsLibrary::X().Clone());
-      if (std::strcmp(name, m_y.GetChar()) == 0)
+      if (std::strcmp(name, y_.GetChar()) == 0)
         return Result(Math::BinaryFunctionObjectsLibrary::Y().Clone());
     }
     return TLocalFormulaBuilder::TreeToParam(node);
   }
 
  private:
-  Core::CCharString m_x;
-  Core::CCharString m_y;
+  Core::CCharString x_;
+  Core::CCharString y_;
 };
 
 // The walker of kind Base that turns free names into parameters and calls of
@@ -331,7 +331,7 @@ class TParametrizedFunctionFormulaBuilder : public Base {
 
   template <class... Names>
   explicit TParametrizedFunctionFormulaBuilder(Owner& owner, Names... names)
-      : Base(names...), m_owner(owner) {}
+      : Base(names...), owner_(owner) {}
 
  protected:
   Result TreeToParam(CFormulaNode node) override {
@@ -340,7 +340,7 @@ class TParametrizedFunctionFormulaBuilder : public Base {
     char const* const name = node.GetChild(0).GetText();
     if (*name == '\0') return nullptr;
     auto parameter = std::make_unique<typename Owner::Parameter>(0.0);
-    m_owner.AddParam(name, *parameter);
+    owner_.AddParam(name, *parameter);
     return Result(parameter.release());
   }
 
@@ -349,7 +349,7 @@ class TParametrizedFunctionFormulaBuilder : public Base {
     char const* const name = node.GetText();
     if (*name == '\0') return nullptr;
     auto slot = std::make_unique<CFunctionProxy>();
-    m_owner.AddFunction(name, *slot);
+    owner_.AddFunction(name, *slot);
     return this->UnaryTreeToComposedFunction(node, std::move(slot));
   }
 
@@ -358,12 +358,12 @@ class TParametrizedFunctionFormulaBuilder : public Base {
     char const* const name = node.GetText();
     if (*name == '\0') return nullptr;
     auto slot = std::make_unique<CBinaryFunctionProxy>();
-    m_owner.AddBinaryFunction(name, *slot);
+    owner_.AddBinaryFunction(name, *slot);
     return this->BinaryTreeToCombinedFunction(node, std::move(slot));
   }
 
  private:
-  Owner& m_owner;
+  Owner& owner_;
 };
 
 // Builds the formula into a new parametrised function with the walker W;

@@ -39,72 +39,72 @@ class TIfFunction : public virtual T {
  public:
   // Keeps the three parts, all owned or none as `ownership` says.
   TIfFunction(T const& func1, T const& func2, T const& func3, Core::EOwnership ownership)
-      : m_func1(const_cast<T*>(&func1)),
-        m_func2(const_cast<T*>(&func2)),
-        m_func3(const_cast<T*>(&func3)),
-        m_ownership(ownership == Core::kOwned ? Core::kOwned : Core::kNotOwned) {}
+      : func1_(const_cast<T*>(&func1)),
+        func2_(const_cast<T*>(&func2)),
+        func3_(const_cast<T*>(&func3)),
+        ownership_(ownership == Core::kOwned ? Core::kOwned : Core::kNotOwned) {}
 
-  TIfFunction(TIfFunction const& other) : m_ownership(Core::kOwned) {
-    T* func1 = other.m_func1->Clone();
+  TIfFunction(TIfFunction const& other) : ownership_(Core::kOwned) {
+    T* func1 = other.func1_->Clone();
     T* func2 = nullptr;
     try {
-      func2 = other.m_func2->Clone();
-      m_func3 = other.m_func3->Clone();
+      func2 = other.func2_->Clone();
+      func3_ = other.func3_->Clone();
     } catch (...) {
       delete func1;
       delete func2;
       throw;
     }
-    m_func1 = func1;
-    m_func2 = func2;
+    func1_ = func1;
+    func2_ = func2;
   }
   TIfFunction& operator=(TIfFunction const&) = delete;
 
   ~TIfFunction() override {
-    if (m_ownership == Core::kOwned) {
-      delete m_func1;
-      delete m_func2;
-      delete m_func3;
+    if (ownership_ == Core::kOwned) {
+      delete func1_;
+      delete func2_;
+      delete func3_;
     }
   }
 
-  T const& GetFunc1() const { return *m_func1; }
-  T const& GetFunc2() const { return *m_func2; }
-  T const& GetFunc3() const { return *m_func3; }
-  Core::EOwnership GetOwnership() const { return m_ownership; }
+  T const& GetFunc1() const { return *func1_; }
+  T const& GetFunc2() const { return *func2_; }
+  T const& GetFunc3() const { return *func3_; }
+  Core::EOwnership GetOwnership() const { return ownership_; }
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    bool const func1 = FunctionParts::WritePart(stream, "func1", m_func1);
-    bool const func2 = FunctionParts::WritePart(stream, "func2", m_func2);
-    bool const func3 = FunctionParts::WritePart(stream, "func3", m_func3);
+    bool const func1 = FunctionParts::WritePart(stream, "func1", func1_);
+    bool const func2 = FunctionParts::WritePart(stream, "func2", func2_);
+    bool const func3 = FunctionParts::WritePart(stream, "func3", func3_);
     return func1 && func2 && func3;
   }
 
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
     bool const incremental = stream.IsIncremental();
-    if (m_ownership != Core::kOwned && incremental) {
+    if (ownership_ != Core::kOwned && incremental) {
       // An incremental update never changes a part the object does not own:
       // it works on clones, which the object then owns.
-      T* func1 = m_func1->Clone();
+      T* func1 = func1_->Clone();
       T* func2 = nullptr;
       try {
-        func2 = m_func2->Clone();
-        m_func3 = m_func3->Clone();
+        func2 = func2_->Clone();
+        func3_ = func3_->Clone();
       } catch (...) {
         delete func1;
         delete func2;
         throw;
       }
-      m_func1 = func1;
-      m_func2 = func2;
-      m_ownership = Core::kOwned;
+      func1_ = func1;
+      func2_ = func2;
+      ownership_ = Core::kOwned;
     }
-    bool const owned = m_ownership == Core::kOwned;
+    bool const owned = ownership_ == Core::kOwned;
     auto const buildDefault = [this] { return _BuildDefault(); };
-    bool const func1 = FunctionParts::ReadOwnedPart(stream, "func1", m_func1, owned, buildDefault);
-    bool const func2 = FunctionParts::ReadOwnedPart(stream, "func2", m_func2, owned, buildDefault);
-    bool const func3 = FunctionParts::ReadOwnedPart(stream, "func3", m_func3, owned, buildDefault);
-    m_ownership = Core::kOwned;
+    bool const func1 = FunctionParts::ReadOwnedPart(stream, "func1", func1_, owned, buildDefault);
+    bool const func2 = FunctionParts::ReadOwnedPart(stream, "func2", func2_, owned, buildDefault);
+    bool const func3 = FunctionParts::ReadOwnedPart(stream, "func3", func3_, owned, buildDefault);
+    ownership_ = Core::kOwned;
     return (func1 && func2 && func3) || incremental;
   }
 
@@ -115,14 +115,14 @@ class TIfFunction : public virtual T {
   // Evaluates the chosen branch at the object's own arguments.
   template <class... Args>
   double Choose(Args... args) const {
-    double const condition = m_func1->f(args...);
-    return (condition < 0.0 || condition > 0.0) ? m_func2->f(args...) : m_func3->f(args...);
+    double const condition = func1_->f(args...);
+    return (condition < 0.0 || condition > 0.0) ? func2_->f(args...) : func3_->f(args...);
   }
 
-  T* m_func1;
-  T* m_func2;
-  T* m_func3;
-  Core::EOwnership m_ownership;
+  T* func1_;
+  T* func2_;
+  T* func3_;
+  Core::EOwnership ownership_;
 };
 
 class CConstantsIf : public TIfFunction<IConstant> {

@@ -90,52 +90,52 @@ class TParametrizedFunction : public virtual TIParametrizedFunction<T> {
   // The lists refer into the expression, so they go first; deleting the
   // expression then deletes every parameter constant and every slot.
   ~TParametrizedFunction() override {
-    m_params.Clear();
-    m_functions.Clear();
-    m_binaryFunctions.Clear();
-    delete m_function;
+    params_.Clear();
+    functions_.Clear();
+    binaryFunctions_.Clear();
+    delete function_;
   }
 
-  T* GetFunction() override { return m_function; }
+  T* GetFunction() override { return function_; }
 
   bool SetParam(char const* name, double value) override {
     if (name == nullptr) return false;
-    auto const found = m_params.find(name);
-    if (found == m_params.end() || found->second.empty()) return false;
+    auto const found = params_.find(name);
+    if (found == params_.end() || found->second.empty()) return false;
     for (Parameter* parameter : found->second) parameter->SetValue(value);
     return true;
   }
 
   bool SetFunction(char const* name, IFunction const& function) override {
-    return FillSlots(m_functions, name, function);
+    return FillSlots(functions_, name, function);
   }
 
   bool SetBinaryFunction(char const* name, IBinaryFunction const& function) override {
-    return FillSlots(m_binaryFunctions, name, function);
+    return FillSlots(binaryFunctions_, name, function);
   }
 
   Containers::IConstValueIterator<char const*>* BuildParamIdsIterator() const override {
-    return new TNameIterator<Parameter>(m_params);
+    return new TNameIterator<Parameter>(params_);
   }
   Containers::IConstValueIterator<char const*>* BuildFunctionIdsIterator() const override {
-    return new TNameIterator<CFunctionProxy>(m_functions);
+    return new TNameIterator<CFunctionProxy>(functions_);
   }
   Containers::IConstValueIterator<char const*>* BuildBinaryFunctionIdsIterator() const override {
-    return new TNameIterator<CBinaryFunctionProxy>(m_binaryFunctions);
+    return new TNameIterator<CBinaryFunctionProxy>(binaryFunctions_);
   }
 
   // Installs the built expression and takes it over; a previous one is deleted.
   virtual void SetFunction(T& function) {
-    if (m_function != &function) delete m_function;
-    m_function = &function;
+    if (function_ != &function) delete function_;
+    function_ = &function;
   }
 
   // Registration while the formula is walked. The objects are parts of the
   // expression under construction and are owned by it, never by the lists.
   // A null or empty name registers nothing.
-  void AddParam(char const* name, Parameter& parameter) { Add(m_params, name, parameter); }
-  void AddFunction(char const* name, CFunctionProxy& slot) { Add(m_functions, name, slot); }
-  void AddBinaryFunction(char const* name, CBinaryFunctionProxy& slot) { Add(m_binaryFunctions, name, slot); }
+  void AddParam(char const* name, Parameter& parameter) { Add(params_, name, parameter); }
+  void AddFunction(char const* name, CFunctionProxy& slot) { Add(functions_, name, slot); }
+  void AddBinaryFunction(char const* name, CBinaryFunctionProxy& slot) { Add(binaryFunctions_, name, slot); }
 
  private:
   template <class E>
@@ -172,10 +172,10 @@ class TParametrizedFunction : public virtual TIParametrizedFunction<T> {
     return true;
   }
 
-  TMap<Parameter> m_params;
-  TMap<CFunctionProxy> m_functions;
-  TMap<CBinaryFunctionProxy> m_binaryFunctions;
-  T* m_function = nullptr;
+  TMap<Parameter> params_;
+  TMap<CFunctionProxy> functions_;
+  TMap<CBinaryFunctionProxy> binaryFunctions_;
+  T* function_ = nullptr;
 };
 
 }  // namespace Omber::Math

@@ -140,34 +140,34 @@ struct CFormulaSyntax::SParse {
 
 CFormulaSyntax::CFormulaSyntax(const char* formula) {
   if (formula == nullptr) return;
-  parse = new SParse;
-  parse->Run(formula);
+  parse_ = new SParse;
+  parse_->Run(formula);
 }
 
 CFormulaSyntax::~CFormulaSyntax() {
-  delete parse;
+  delete parse_;
 }
 
 bool CFormulaSyntax::IsValid() const {
-  return parse != nullptr && parse->complete && parse->tree != nullptr && parse->lexicalErrors == 0 &&
-         parse->syntaxErrors == 0;
+  return parse_ != nullptr && parse_->complete && parse_->tree != nullptr && parse_->lexicalErrors == 0 &&
+         parse_->syntaxErrors == 0;
 }
 
 int CFormulaSyntax::GetLexicalErrorCount() const {
-  return parse != nullptr ? parse->lexicalErrors : 0;
+  return parse_ != nullptr ? parse_->lexicalErrors : 0;
 }
 
 int CFormulaSyntax::GetSyntaxErrorCount() const {
-  return parse != nullptr ? parse->syntaxErrors : 0;
+  return parse_ != nullptr ? parse_->syntaxErrors : 0;
 }
 
 CFormulaNode CFormulaSyntax::GetTree() const {
-  return CFormulaNode(parse != nullptr ? parse->tree : nullptr);
+  return CFormulaNode(parse_ != nullptr ? parse_->tree : nullptr);
 }
 
 EFormulaToken CFormulaNode::GetToken() const {
-  if (tree == nullptr) return EFormulaToken::kOther;
-  switch (tree->getType(tree)) {
+  if (tree_ == nullptr) return EFormulaToken::kOther;
+  switch (tree_->getType(tree_)) {
     case PARAM:
       return EFormulaToken::kParam;
     case NEGATE:
@@ -220,20 +220,20 @@ EFormulaToken CFormulaNode::GetToken() const {
 }
 
 const char* CFormulaNode::GetText() const {
-  if (tree == nullptr) return "";
-  pANTLR3_STRING text = tree->getText(tree);
+  if (tree_ == nullptr) return "";
+  pANTLR3_STRING text = tree_->getText(tree_);
   if (text == nullptr || text->chars == nullptr) return "";
   return reinterpret_cast<const char*>(text->chars);
 }
 
 int CFormulaNode::GetChildCount() const {
-  return tree != nullptr ? static_cast<int>(tree->getChildCount(tree)) : 0;
+  return tree_ != nullptr ? static_cast<int>(tree_->getChildCount(tree_)) : 0;
 }
 
 CFormulaNode CFormulaNode::GetChild(int index) const {
-  if (tree == nullptr || index < 0 || index >= GetChildCount()) return CFormulaNode(nullptr);
+  if (tree_ == nullptr || index < 0 || index >= GetChildCount()) return CFormulaNode(nullptr);
   return CFormulaNode(
-      static_cast<pANTLR3_BASE_TREE>(tree->getChild(tree, static_cast<ANTLR3_UINT32>(index))));
+      static_cast<pANTLR3_BASE_TREE>(tree_->getChild(tree_, static_cast<ANTLR3_UINT32>(index))));
 }
 
 std::string CFormulaNode::ToStringTree() const {

@@ -64,7 +64,7 @@ enum class EFormulaToken {
 // A node of a parsed syntax tree; valid while the parse that made it lives.
 class CFormulaNode {
  public:
-  explicit CFormulaNode(ANTLR3_BASE_TREE_struct* tree) : tree(tree) {}
+  explicit CFormulaNode(ANTLR3_BASE_TREE_struct* tree) : tree_(tree) {}
 
   EFormulaToken GetToken() const;
   // The token text as written ("PARAM" and "NEGATE" for the imaginary nodes);
@@ -73,14 +73,14 @@ class CFormulaNode {
   int GetChildCount() const;
   // Null node (IsNull) when the index is out of range.
   CFormulaNode GetChild(int index) const;
-  bool IsNull() const { return tree == nullptr; }
+  bool IsNull() const { return tree_ == nullptr; }
 
   // The tree as text: a leaf is its text, a node with children
   // "(text child child ...)".
   std::string ToStringTree() const;
 
  private:
-  ANTLR3_BASE_TREE_struct* tree;
+  ANTLR3_BASE_TREE_struct* tree_;
 };
 
 // One parse of a formula text. The text is read in place and must stay valid
@@ -104,7 +104,7 @@ class CFormulaSyntax {
 
  private:
   struct SParse;
-  SParse* parse = nullptr;
+  SParse* parse_ = nullptr;
 };
 
 }  // namespace Omber::AppEngine

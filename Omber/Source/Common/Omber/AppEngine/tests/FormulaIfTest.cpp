@@ -40,55 +40,57 @@ namespace {
 // nested stream read through it, as incremental.
 class CIncrementalView : public virtual IReadDataStream {
  public:
-  explicit CIncrementalView(const IReadDataStream& inner) : inner(inner) {}
+  explicit CIncrementalView(const IReadDataStream& inner) : inner_(inner) {}
   bool IsIncremental() const override { return true; }
   bool ReadAttribute(const char* name, bool& value) const override {
-    return inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
-  bool ReadAttribute(const char* name, int& value) const override { return inner.ReadAttribute(name, value); }
+  bool ReadAttribute(const char* name, int& value) const override {
+    return inner_.ReadAttribute(name, value);
+  }
   bool ReadAttribute(const char* name, long long& value) const override {
-    return inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(const char* name, float& value) const override {
-    return inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(const char* name, double& value) const override {
-    return inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(const char* name, char*& value) const override {
-    return inner.ReadAttribute(name, value);
+    return inner_.ReadAttribute(name, value);
   }
   bool ReadAttribute(const char* name, unsigned char*& data, int& size) const override {
-    return inner.ReadAttribute(name, data, size);
+    return inner_.ReadAttribute(name, data, size);
   }
   bool ReadAttribute(const char* name, unsigned char*& data, unsigned long& size) const override {
-    return inner.ReadAttribute(name, data, size);
+    return inner_.ReadAttribute(name, data, size);
   }
   bool ReadAttribute(const char* name, IDeSerialize& object) const override {
     CNested nested(object);
-    return inner.ReadAttribute(name, nested);
+    return inner_.ReadAttribute(name, nested);
   }
   bool ReadBinaryAttribute(const char* name, unsigned char* buffer, unsigned long& size) const override {
-    return inner.ReadBinaryAttribute(name, buffer, size);
+    return inner_.ReadBinaryAttribute(name, buffer, size);
   }
   const Omber::Containers::IConstNamedAttributes* GetReadMetadata() const override {
-    return inner.GetReadMetadata();
+    return inner_.GetReadMetadata();
   }
 
  private:
   class CNested : public virtual IDeSerialize {
    public:
-    explicit CNested(IDeSerialize& object) : object(object) {}
+    explicit CNested(IDeSerialize& object) : object_(object) {}
     bool DeSerializeFrom(const IReadDataStream& stream) override {
       CIncrementalView view(stream);
-      return object.DeSerializeFrom(view);
+      return object_.DeSerializeFrom(view);
     }
 
    private:
-    IDeSerialize& object;
+    IDeSerialize& object_;
   };
 
-  const IReadDataStream& inner;
+  const IReadDataStream& inner_;
 };
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
