@@ -113,7 +113,7 @@ CAudioData::CAudioData(const DSP::IAudioData& other)
   // Copy only what every source channel holds.
   int copied = n;
   for (int c = 0; c < source.GetCount(); ++c) copied = std::min(copied, source.Item(c).GetSamplesCount());
-  DSP::AudioStreamsServices::CopyStreams(source, channelView, copied);
+  DSP::AudioStreamsServices::CopyStreams(source, channelView_, copied);
 }
 
 bool CAudioData::Allocate(int channelsCount, std::int64_t frames, double rate) {

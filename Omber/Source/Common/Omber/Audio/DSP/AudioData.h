@@ -55,8 +55,8 @@ class CAudioData : public virtual DSP::IAudioData {
 
   double GetSampleRate() const override { return sampleRate; }
   std::int64_t GetSamplesCount() const override { return samplesCount; }
-  const Containers::IConstVector<DSP::IAudioStream>& GetChannels() const override { return channelView; }
-  Containers::IVector<DSP::IAudioStream>& GetChannels() override { return channelView; }
+  const Containers::IConstVector<DSP::IAudioStream>& GetChannels() const override { return channelView_; }
+  Containers::IVector<DSP::IAudioStream>& GetChannels() override { return channelView_; }
 
   void SetSampleRate(double rate) { sampleRate = rate; }
   void SetSamplesCount(std::int64_t count) { samplesCount = count; }
@@ -76,7 +76,7 @@ class CAudioData : public virtual DSP::IAudioData {
 
  private:
   Containers::TVectorAdapter<DSP::CAudioStream, DSP::IAudioStream, Core::Array<DSP::CAudioStream>>
-      channelView{channels};
+      channelView_{channels};
 };
 
 enum EResampleQuality : std::int32_t {

@@ -49,14 +49,14 @@ class CAudioStream : public virtual IAudioStream {
   CAudioStream& operator=(const CAudioStream& other);
   ~CAudioStream() override;
 
-  const float* GetSamples() const override { return samples + offset; }
+  const float* GetSamples() const override { return samples_ + offset_; }
   float* GetSamples() override {
-    silent = false;
-    return samples + offset;
+    silent_ = false;
+    return samples_ + offset_;
   }
-  int GetSamplesCount() const override { return samplesCount; }
-  int GetIncrement() const override { return increment; }
-  bool IsSilent() const override { return silent; }
+  int GetSamplesCount() const override { return samplesCount_; }
+  int GetIncrement() const override { return increment_; }
+  bool IsSilent() const override { return silent_; }
   // Marking silent zeroes the channel once; unmarking leaves the samples.
   void SetSilent(bool state) override;
 
@@ -73,21 +73,21 @@ class CAudioStream : public virtual IAudioStream {
   // `samplesCount` floats (none for 0). Allocates.
   static CAudioStream* CreateStream(int samplesCount);
 
-  bool IsOwned() const { return owned; }
-  int GetOffset() const { return offset; }
+  bool IsOwned() const { return owned_; }
+  int GetOffset() const { return offset_; }
   // The buffer's start (not the channel's first sample).
-  float* GetBuffer() const { return samples; }
+  float* GetBuffer() const { return samples_; }
 
  private:
   friend class CAudioStreams;
   void CopyFrom(const CAudioStream& other);
 
-  float* samples = nullptr;
-  int offset = 0;
-  int samplesCount = 0;
-  int increment = 1;
-  bool owned = false;
-  bool silent = false;
+  float* samples_ = nullptr;
+  int offset_ = 0;
+  int samplesCount_ = 0;
+  int increment_ = 1;
+  bool owned_ = false;
+  bool silent_ = false;
 };
 
 class CDynamicAudioStream : public virtual IAudioStream {
@@ -101,18 +101,18 @@ class CDynamicAudioStream : public virtual IAudioStream {
   // its capacity is below the count or above it by more than 1.
   CDynamicAudioStream& operator=(const CDynamicAudioStream& other);
 
-  const float* GetSamples() const override { return samples.GetData(); }
+  const float* GetSamples() const override { return samples_.GetData(); }
   float* GetSamples() override {
-    silent = false;
-    return samples.GetData();
+    silent_ = false;
+    return samples_.GetData();
   }
-  int GetSamplesCount() const override { return samples.GetCount(); }
+  int GetSamplesCount() const override { return samples_.GetCount(); }
   int GetIncrement() const override { return 1; }
-  bool IsSilent() const override { return silent; }
+  bool IsSilent() const override { return silent_; }
   // Any change of the mark zeroes the samples.
   void SetSilent(bool state) override;
 
-  int GetSamplesCapacity() const { return samples.GetCapacity(); }
+  int GetSamplesCapacity() const { return samples_.GetCapacity(); }
   void ZeroBuffer();
   // Growing the count first unmarks a silent stream (its samples read 0).
   // The capacity grows to max(capacity + 1, n) past it (allocation), and
@@ -121,29 +121,29 @@ class CDynamicAudioStream : public virtual IAudioStream {
   void SetSamplesCount(int n, bool freeMemory = false);
 
  private:
-  Samples samples;
-  bool silent = false;
+  Samples samples_;
+  bool silent_ = false;
 };
 
 // One float standing for every sample of a stream of a given length.
 class CEmptyStream : public virtual IAudioStream {
  public:
-  explicit CEmptyStream(int samplesCount = 0) : samplesCount(samplesCount) {}
+  explicit CEmptyStream(int samplesCount = 0) : samplesCount_(samplesCount) {}
 
-  const float* GetSamples() const override { return &sample; }
-  float* GetSamples() override { return &sample; }
-  int GetSamplesCount() const override { return samplesCount; }
+  const float* GetSamples() const override { return &sample_; }
+  float* GetSamples() override { return &sample_; }
+  int GetSamplesCount() const override { return samplesCount_; }
   int GetIncrement() const override { return 0; }
-  bool IsSilent() const override { return sample == 0.0f; }
+  bool IsSilent() const override { return sample_ == 0.0f; }
   // True resets the sample to 0; false does nothing.
   void SetSilent(bool state) override {
-    if (state) sample = 0.0f;
+    if (state) sample_ = 0.0f;
   }
-  void SetSamplesCount(int count) { samplesCount = count; }
+  void SetSamplesCount(int count) { samplesCount_ = count; }
 
  private:
-  float sample = 0.0f;
-  int samplesCount = 0;
+  float sample_ = 0.0f;
+  int samplesCount_ = 0;
 };
 
 }  // namespace Omber::Audio::DSP

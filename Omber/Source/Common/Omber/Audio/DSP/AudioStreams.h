@@ -41,15 +41,15 @@ class CAudioStreams : public Containers::IVector<IAudioStream> {
   // increment 1; offsets and silent marks stay.
   void SetSamples(float** buffers, int samplesCount);
 
-  int GetCount() const override { return count; }
-  const IAudioStream& Item(int index) const override { return streams[index]; }
-  IAudioStream& Item(int index) override { return streams[index]; }
-  CAudioStream& GetStream(int index) { return streams[index]; }
+  int GetCount() const override { return count_; }
+  const IAudioStream& Item(int index) const override { return streams_[index]; }
+  IAudioStream& Item(int index) override { return streams_[index]; }
+  CAudioStream& GetStream(int index) { return streams_[index]; }
 
  private:
-  CAudioStream* streams = nullptr;
-  bool owned = false;
-  int count = 0;
+  CAudioStream* streams_ = nullptr;
+  bool owned_ = false;
+  int count_ = 0;
 };
 
 class CAudioStreamToStreams : public Containers::IVector<IAudioStream> {
@@ -57,39 +57,39 @@ class CAudioStreamToStreams : public Containers::IVector<IAudioStream> {
   // Count 1 when `stream` is not null, else 0; with `owned` the stream is
   // deleted with the vector.
   explicit CAudioStreamToStreams(IAudioStream* stream = nullptr, bool owned = false)
-      : stream(stream), owned(owned), count(stream ? 1 : 0) {}
+      : stream_(stream), owned_(owned), count_(stream ? 1 : 0) {}
   CAudioStreamToStreams(const CAudioStreamToStreams&) = delete;
   CAudioStreamToStreams& operator=(const CAudioStreamToStreams&) = delete;
   ~CAudioStreamToStreams() override {
-    if (owned) delete stream;
+    if (owned_) delete stream_;
   }
 
-  int GetCount() const override { return count; }
+  int GetCount() const override { return count_; }
   // The stream, whatever the index.
-  const IAudioStream& Item(int) const override { return *stream; }
-  IAudioStream& Item(int) override { return *stream; }
+  const IAudioStream& Item(int) const override { return *stream_; }
+  IAudioStream& Item(int) override { return *stream_; }
 
  private:
-  IAudioStream* stream;
-  bool owned;
-  int count;
+  IAudioStream* stream_;
+  bool owned_;
+  int count_;
 };
 
 class CEmptyStreams : public Containers::IVector<IAudioStream> {
  public:
-  CEmptyStreams(int channels, int samplesCount) : channels(channels), stream(samplesCount) {}
+  CEmptyStreams(int channels, int samplesCount) : channels_(channels), stream_(samplesCount) {}
 
-  int GetCount() const override { return channels; }
+  int GetCount() const override { return channels_; }
   // The one shared silent stream, whatever the index.
-  const IAudioStream& Item(int) const override { return stream; }
-  IAudioStream& Item(int) override { return stream; }
+  const IAudioStream& Item(int) const override { return stream_; }
+  IAudioStream& Item(int) override { return stream_; }
 
-  void SetChannelsCount(int count) { channels = count; }
-  void SetSamplesCount(int count) { stream.SetSamplesCount(count); }
+  void SetChannelsCount(int count) { channels_ = count; }
+  void SetSamplesCount(int count) { stream_.SetSamplesCount(count); }
 
  private:
-  int channels;
-  CEmptyStream stream;
+  int channels_;
+  CEmptyStream stream_;
 };
 
 }  // namespace Omber::Audio::DSP

@@ -24,31 +24,31 @@ CEmptyOutputs& EmptyOutputs() {
 }  // namespace
 
 void CBaseCoreDSPFilter::Initialize(double newSampleRate, const FilterInitData& init) {
-  const double oldRate = sampleRate;
-  const int oldIndex = ioConfigIndex, oldInputs = inputsCount, oldOutputs = outputsCount,
-            oldBlock = maxBlockSize;
-  ioConfigIndex = init.ioConfigIndex;
-  inputsCount = init.inputsCount;
-  outputsCount = init.outputsCount;
+  const double oldRate = sampleRate_;
+  const int oldIndex = ioConfigIndex_, oldInputs = inputsCount_, oldOutputs = outputsCount_,
+            oldBlock = maxBlockSize_;
+  ioConfigIndex_ = init.ioConfigIndex;
+  inputsCount_ = init.inputsCount;
+  outputsCount_ = init.outputsCount;
   const IIOConfiguration& configuration = GetCurrentIOConfiguration();
   const int configurationInputs = configuration.GetInputsInfo().GetCount();
   const int configurationOutputs = configuration.GetOutputsInfo().GetCount();
-  if (inputsCount < 0) inputsCount = configurationInputs;
-  if (outputsCount < 0) outputsCount = configurationOutputs;
-  inputsCount = std::min(inputsCount, configurationInputs);
-  outputsCount = std::min(outputsCount, configurationOutputs);
-  sampleRate = newSampleRate;
-  maxBlockSize = init.maxBlockSize;
-  const bool changed = !(sampleRate == oldRate && ioConfigIndex == oldIndex && inputsCount == oldInputs &&
-                         outputsCount == oldOutputs && maxBlockSize == oldBlock);
+  if (inputsCount_ < 0) inputsCount_ = configurationInputs;
+  if (outputsCount_ < 0) outputsCount_ = configurationOutputs;
+  inputsCount_ = std::min(inputsCount_, configurationInputs);
+  outputsCount_ = std::min(outputsCount_, configurationOutputs);
+  sampleRate_ = newSampleRate;
+  maxBlockSize_ = init.maxBlockSize;
+  const bool changed = !(sampleRate_ == oldRate && ioConfigIndex_ == oldIndex && inputsCount_ == oldInputs &&
+                         outputsCount_ == oldOutputs && maxBlockSize_ == oldBlock);
   _OnInit(init, changed);
   if (init.resetToDefaults) {
     CFilterProperties defaults;
     FilterPropertiesUtils::InitWithDefaults(defaults, *this);
     SetInputProperties(defaults);
   }
-  tailCount = 0;
-  audioProcessed = false;
+  tailCount_ = 0;
+  audioProcessed_ = false;
   _OnResetState();
 }
 
@@ -60,21 +60,21 @@ void CBaseCoreDSPFilter::SetInputProperties(const IConstFilterProperties& proper
 const IIOConfiguration& CBaseCoreDSPFilter::GetCurrentIOConfiguration() const {
   const IProcessInfo& info = GetProcessInfo();
   const Containers::IConstVector<IIOConfiguration>& configurations = info.GetIOConfigurations();
-  if (ioConfigIndex >= 0 && ioConfigIndex < configurations.GetCount())
-    return configurations.Item(ioConfigIndex);
+  if (ioConfigIndex_ >= 0 && ioConfigIndex_ < configurations.GetCount())
+    return configurations.Item(ioConfigIndex_);
   return info;
 }
 
 bool CBaseCoreDSPFilter::WantToProcessSilence(const FilterProcessData& data) {
   const int tail = GetTailSize();
-  if (audioProcessed && (tail < 0 || tailCount < tail)) return true;
+  if (audioProcessed_ && (tail < 0 || tailCount_ < tail)) return true;
   if (WantSilence()) return true;
   return data.midiInput != nullptr && WantMIDI() && data.midiInput->GetCount() > 0;
 }
 
 void CBaseCoreDSPFilter::Process(const FilterProcessData& data) {
-  tailCount = 0;
-  if (data.samplesCount > 0) audioProcessed = true;
+  tailCount_ = 0;
+  if (data.samplesCount > 0) audioProcessed_ = true;
   if (data.inputs != nullptr && data.outputs != nullptr)
     LegacyProcessAudioImpl(*data.inputs, *data.outputs, data.samplesCount, data.propertiesVariations);
   ProcessImpl(data);
@@ -83,7 +83,7 @@ void CBaseCoreDSPFilter::Process(const FilterProcessData& data) {
 bool CBaseCoreDSPFilter::ProcessTail(const FilterProcessData& data) {
   if (data.outputs == nullptr) return false;
   if (WantToProcessSilence(data)) {
-    tailCount += data.samplesCount;
+    tailCount_ += data.samplesCount;
     CEmptyStreams silentInputs(GetCurrentIOConfiguration().GetInputsInfo().GetCount(), data.samplesCount);
     LegacyProcessAudioImpl(silentInputs, *data.outputs, data.samplesCount, data.propertiesVariations);
     FilterProcessData local = data;
@@ -94,8 +94,8 @@ bool CBaseCoreDSPFilter::ProcessTail(const FilterProcessData& data) {
   if (data.propertiesVariations != nullptr) SetInputProperties(data.propertiesVariations->GetBeginValues());
   SkipSamples(data.samplesCount);
   AudioStreamsServices::ZeroStreams(*data.outputs, data.samplesCount);
-  if (tailCount <= std::numeric_limits<std::int64_t>::max() - data.samplesCount)
-    tailCount += data.samplesCount;
+  if (tailCount_ <= std::numeric_limits<std::int64_t>::max() - data.samplesCount)
+    tailCount_ += data.samplesCount;
   if (data.propertiesVariations != nullptr) SetInputProperties(data.propertiesVariations->GetEndValues());
   return false;
 }

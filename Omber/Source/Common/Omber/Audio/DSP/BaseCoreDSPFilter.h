@@ -35,31 +35,31 @@ class CBaseCoreDSPFilter : public virtual IFilter {
   void Initialize(double sampleRate, const FilterInitData& init) override;
   void UnInitialize() override {}
   const Infos<DataModel::Objects::IConstParamInfo>& GetInputParamsInfo() const override {
-    return inputParams;
+    return inputParams_;
   }
   const Infos<DataModel::Objects::IConstStringInfo>& GetInputStringsInfo() const override {
-    return inputStrings;
+    return inputStrings_;
   }
   const Infos<DataModel::Objects::IConstCurveInfo>& GetInputCurvesInfo() const override {
-    return inputCurves;
+    return inputCurves_;
   }
   const Infos<DataModel::Objects::IConstSurfaceInfo>& GetInputSurfacesInfo() const override {
-    return inputSurfaces;
+    return inputSurfaces_;
   }
   const Infos<DataModel::Objects::IConstCustomPropertyInfo>& GetInputCustomPropertiesInfo() const override {
-    return inputCustomProperties;
+    return inputCustomProperties_;
   }
   // Passes the parameter values on when any parameter flag is dirty.
   void SetInputProperties(const IConstFilterProperties& properties) override;
   const IIOConfiguration& GetCurrentIOConfiguration() const override;
-  int GetTailSize() const override { return tailSize; }
-  int GetLatency() const override { return latency; }
+  int GetTailSize() const override { return tailSize_; }
+  int GetLatency() const override { return latency_; }
   bool WantToProcessSilence(const FilterProcessData& data) override;
   void Process(const FilterProcessData& data) override;
   bool ProcessTail(const FilterProcessData& data) override;
   void ResetState() override { _OnResetState(); }
   bool CanBypass() const override { return false; }
-  void SetBypass(bool state) override { bypass = state; }
+  void SetBypass(bool state) override { bypass_ = state; }
   bool ShouldPlayTailOnBypass() const override { return false; }
   Serialization::ISerializable* GetPersistentState() override { return nullptr; }
   COutputDataSync* GetOutputDataSync() override { return nullptr; }
@@ -69,30 +69,30 @@ class CBaseCoreDSPFilter : public virtual IFilter {
   }
   void CopyOutputData() override {}
   const Infos<DataModel::Objects::IConstParamInfo>& GetOutputParamsInfo() const override {
-    return outputParams;
+    return outputParams_;
   }
   const Values<double>& GetOutputParamsValues() const override;
   const Infos<DataModel::Objects::IConstParamInfo>& GetPrivateOutputParamsInfo() const override {
-    return privateOutputParams;
+    return privateOutputParams_;
   }
   const Values<double>& GetPrivateOutputParamsValues() const override;
   const Infos<DataModel::Objects::IConstStringInfo>& GetOutputStringsInfo() const override {
-    return outputStrings;
+    return outputStrings_;
   }
   const Values<const char*>& GetOutputStringsValues() const override;
   Containers::IVector<Core::IDirty>& GetOutputStringsDirtyStates() override;
   const Infos<DataModel::Objects::IConstCurveInfo>& GetOutputCurvesInfo() const override {
-    return outputCurves;
+    return outputCurves_;
   }
   const Values<const Math::IFunction&>& GetOutputCurvesValues() const override;
   Containers::IVector<Core::IDirty>& GetOutputCurvesDirtyStates() override;
   const Infos<DataModel::Objects::IConstSurfaceInfo>& GetOutputSurfacesInfo() const override {
-    return outputSurfaces;
+    return outputSurfaces_;
   }
   const Values<const Math::IBinaryFunction&>& GetOutputSurfacesValues() const override;
   Containers::IVector<Core::IDirty>& GetOutputSurfacesDirtyStates() override;
   const Infos<DataModel::Objects::IConstCustomPropertyInfo>& GetOutputCustomPropertiesInfo() const override {
-    return outputCustomProperties;
+    return outputCustomProperties_;
   }
   const Values<const DataModel::Objects::IDynamicPropertyValue&>& GetOutputCustomPropertiesValues()
       const override;
@@ -105,7 +105,7 @@ class CBaseCoreDSPFilter : public virtual IFilter {
   virtual void SkipSamples(int) {}
   virtual void ComputeOutputParams() {}
   virtual void ComputeOutputCurves() {}
-  virtual int GetCurrentIOConfigurationIndex() const { return ioConfigIndex; }
+  virtual int GetCurrentIOConfigurationIndex() const { return ioConfigIndex_; }
   virtual void _OnInit(const FilterInitData& init, bool) { _OnInit(init); }
   virtual void _OnInit(const FilterInitData&) {}
   virtual void _OnResetState() {}
@@ -117,47 +117,47 @@ class CBaseCoreDSPFilter : public virtual IFilter {
                                       const IConstFilterPropertiesVariations*) {}
 
   void SetupInputParamsInfo(const Infos<DataModel::Objects::IConstParamInfo>& infos) {
-    inputParams.CopyFrom(infos);
+    inputParams_.CopyFrom(infos);
   }
   void SetupOutputParamsInfo(const Infos<DataModel::Objects::IConstParamInfo>& infos) {
-    outputParams.CopyFrom(infos);
+    outputParams_.CopyFrom(infos);
   }
   void SetupOutputStringsInfo(const Infos<DataModel::Objects::IConstStringInfo>& infos) {
-    outputStrings.CopyFrom(infos);
+    outputStrings_.CopyFrom(infos);
   }
   void SetupOutputCurvesInfo(const Infos<DataModel::Objects::IConstCurveInfo>& infos) {
-    outputCurves.CopyFrom(infos);
+    outputCurves_.CopyFrom(infos);
   }
   void SetupOutputSurfacesInfo(const Infos<DataModel::Objects::IConstSurfaceInfo>& infos) {
-    outputSurfaces.CopyFrom(infos);
+    outputSurfaces_.CopyFrom(infos);
   }
-  void ResetTailCount() { tailCount = 0; }
-  std::int64_t GetTailCount() const { return tailCount; }
+  void ResetTailCount() { tailCount_ = 0; }
+  std::int64_t GetTailCount() const { return tailCount_; }
 
  protected:
-  double sampleRate = 0.0;
-  int tailSize = 0;
-  int latency = 0;
-  bool bypass = false;
-  int inputsCount = 0;
-  int outputsCount = 0;
-  InfoCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> inputParams;
-  InfoCollection<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo> inputStrings;
-  InfoCollection<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo> inputCurves;
-  InfoCollection<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo> inputSurfaces;
+  double sampleRate_ = 0.0;
+  int tailSize_ = 0;
+  int latency_ = 0;
+  bool bypass_ = false;
+  int inputsCount_ = 0;
+  int outputsCount_ = 0;
+  InfoCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> inputParams_;
+  InfoCollection<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo> inputStrings_;
+  InfoCollection<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo> inputCurves_;
+  InfoCollection<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo> inputSurfaces_;
   InfoCollection<DataModel::Objects::CCustomPropertyInfo, DataModel::Objects::IConstCustomPropertyInfo>
-      inputCustomProperties;
-  InfoCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> outputParams;
-  InfoCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> privateOutputParams;
-  InfoCollection<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo> outputStrings;
-  InfoCollection<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo> outputCurves;
-  InfoCollection<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo> outputSurfaces;
+      inputCustomProperties_;
+  InfoCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> outputParams_;
+  InfoCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> privateOutputParams_;
+  InfoCollection<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo> outputStrings_;
+  InfoCollection<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo> outputCurves_;
+  InfoCollection<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo> outputSurfaces_;
   InfoCollection<DataModel::Objects::CCustomPropertyInfo, DataModel::Objects::IConstCustomPropertyInfo>
-      outputCustomProperties;
-  std::int64_t tailCount = 0;
-  bool audioProcessed = false;
-  int ioConfigIndex = -1;
-  int maxBlockSize = 0;
+      outputCustomProperties_;
+  std::int64_t tailCount_ = 0;
+  bool audioProcessed_ = false;
+  int ioConfigIndex_ = -1;
+  int maxBlockSize_ = 0;
 };
 
 }  // namespace Omber::Audio::DSP

@@ -89,20 +89,20 @@ class CFilterBypassManagerBase::CSlicer {
   static constexpr int kMaxSliceEvents = 1024;
 
   explicit CSlicer(int channels)
-      : inputStreams(new CAudioStream[std::size_t(channels)]),
-        outputStreams(new CAudioStream[std::size_t(channels)]),
-        channels(channels),
-        events(new MIDI::CMIDIEvent[kMaxSliceEvents]) {
-    inputs.streams = inputStreams;
-    outputs.streams = outputStreams;
-    sliceEvents.owner = this;
+      : inputStreams_(new CAudioStream[std::size_t(channels)]),
+        outputStreams_(new CAudioStream[std::size_t(channels)]),
+        channels_(channels),
+        events_(new MIDI::CMIDIEvent[kMaxSliceEvents]) {
+    inputs_.streams = inputStreams_;
+    outputs_.streams = outputStreams_;
+    sliceEvents_.owner = this;
   }
   CSlicer(const CSlicer&) = delete;
   CSlicer& operator=(const CSlicer&) = delete;
   ~CSlicer() {
-    delete[] inputStreams;
-    delete[] outputStreams;
-    delete[] events;
+    delete[] inputStreams_;
+    delete[] outputStreams_;
+    delete[] events_;
   }
 
   // Runs `process` over slices of at most `sliceSize` samples; returns the
@@ -116,16 +116,16 @@ class CFilterBypassManagerBase::CSlicer {
         IAudioStream& stream = data.outputs->Item(c);
         if (static_cast<const IAudioStream&>(stream).GetSamples() != nullptr) stream.GetSamples();
         // Channels beyond the reserved views are cleared for the whole block.
-        if (c >= channels) Services::ZeroStream(stream, data.samplesCount);
+        if (c >= channels_) Services::ZeroStream(stream, data.samplesCount);
       }
     bool result = false;
     for (int offset = 0; offset < data.samplesCount; offset += sliceSize) {
       const int length = std::min(sliceSize, data.samplesCount - offset);
       FilterProcessData slice = data;
       slice.samplesCount = length;
-      slice.inputs = View(data.inputs, inputs, offset, length);
-      slice.outputs = View(data.outputs, outputs, offset, length);
-      sliceEvents.count = 0;
+      slice.inputs = View(data.inputs, inputs_, offset, length);
+      slice.outputs = View(data.outputs, outputs_, offset, length);
+      sliceEvents_.count = 0;
       if (data.midiInput != nullptr) {
         const bool first = offset == 0;
         const bool last = offset + length >= data.samplesCount;
@@ -133,17 +133,17 @@ class CFilterBypassManagerBase::CSlicer {
           const MIDI::IConstMIDIEvent& event = data.midiInput->Item(i);
           const double time = event.GetTimeStamp();
           const bool inside = (first || time >= offset) && (last || time < offset + length);
-          if (!inside || sliceEvents.count >= kMaxSliceEvents) continue;
-          MIDI::CMIDIEvent& copy = events[sliceEvents.count++];
+          if (!inside || sliceEvents_.count >= kMaxSliceEvents) continue;
+          MIDI::CMIDIEvent& copy = events_[sliceEvents_.count++];
           copy = MIDI::CMIDIEvent(event);
           copy.SetTimeStamp(time - offset);
         }
-        slice.midiInput = &sliceEvents;
+        slice.midiInput = &sliceEvents_;
       }
       if (data.midiOutput != nullptr) {
-        shifter.target = data.midiOutput;
-        shifter.offset = offset;
-        slice.midiOutput = &shifter;
+        shifter_.target = data.midiOutput;
+        shifter_.offset = offset;
+        slice.midiOutput = &shifter_;
       }
       result = process(slice);
     }
@@ -153,7 +153,7 @@ class CFilterBypassManagerBase::CSlicer {
  private:
   struct CEvents : public MIDIEvents {
     int GetCount() const override { return count; }
-    const MIDI::IConstMIDIEvent& Item(int index) const override { return owner->events[index]; }
+    const MIDI::IConstMIDIEvent& Item(int index) const override { return owner->events_[index]; }
     const CSlicer* owner = nullptr;
     int count = 0;
   };
@@ -184,7 +184,7 @@ class CFilterBypassManagerBase::CSlicer {
   template <class V>
   Streams* View(V* source, CViews& views, int offset, int length) {
     if (source == nullptr) return nullptr;
-    views.count = std::min(source->GetCount(), channels);
+    views.count = std::min(source->GetCount(), channels_);
     for (int c = 0; c < views.count; ++c) {
       const IAudioStream& stream = source->Item(c);
       const int increment = stream.GetIncrement();
@@ -194,76 +194,77 @@ class CFilterBypassManagerBase::CSlicer {
     return &views;
   }
 
-  CAudioStream* inputStreams;
-  CAudioStream* outputStreams;
-  int channels;
-  CViews inputs;
-  CViews outputs;
-  MIDI::CMIDIEvent* events;
-  CEvents sliceEvents;
-  CShifter shifter;
+  CAudioStream* inputStreams_;
+  CAudioStream* outputStreams_;
+  int channels_;
+  CViews inputs_;
+  CViews outputs_;
+  MIDI::CMIDIEvent* events_;
+  CEvents sliceEvents_;
+  CShifter shifter_;
 };
 
-CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams& scratch) : scratch(&scratch) {
-  dryView.GetEntries().SetGrowthStep(1);
+CFilterBypassManagerBase::CFilterBypassManagerBase(CDynamicAudioStreams& scratch) : scratch_(&scratch) {
+  dryView_.GetEntries().SetGrowthStep(1);
 }
 
 // The copy's scratch is given by its owner (SetScratch), which then reserves
 // it as the original's was.
-CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other) : scratch(nullptr) {
+CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other)
+    : scratch_(nullptr) {
   *this = other;
 }
 
 void CFilterBypassManagerBase::SetScratch(CDynamicAudioStreams& newScratch) {
-  scratch = &newScratch;
-  if (ready) ready = Reserve(reservedBlockSize, reservedLatency, reservedChannels);
+  scratch_ = &newScratch;
+  if (ready_) ready_ = Reserve(reservedBlockSize_, reservedLatency_, reservedChannels_);
 }
 
 CFilterBypassManagerBase& CFilterBypassManagerBase::operator=(const CFilterBypassManagerBase& other) {
   if (this == &other) return *this;
-  processed = other.processed;
-  sampleRate = other.sampleRate;
-  fadeDone = other.fadeDone;
-  gain = other.gain;
-  step = other.step;
-  fadeTime = other.fadeTime;
-  active = other.active;
-  filter = other.filter;
-  silence.SetChannelsCount(other.silence.GetCount());
-  silence.SetSamplesCount(other.silence.Item(0).GetSamplesCount());
-  latency = other.latency;
-  forcePlayTailOnBypass = other.forcePlayTailOnBypass;
-  silentOnBypass = other.silentOnBypass;
-  tailActive = other.tailActive;
-  ready = false;
+  processed_ = other.processed_;
+  sampleRate_ = other.sampleRate_;
+  fadeDone_ = other.fadeDone_;
+  gain_ = other.gain_;
+  step_ = other.step_;
+  fadeTime_ = other.fadeTime_;
+  active_ = other.active_;
+  filter_ = other.filter_;
+  silence_.SetChannelsCount(other.silence_.GetCount());
+  silence_.SetSamplesCount(other.silence_.Item(0).GetSamplesCount());
+  latency_ = other.latency_;
+  forcePlayTailOnBypass_ = other.forcePlayTailOnBypass_;
+  silentOnBypass_ = other.silentOnBypass_;
+  tailActive_ = other.tailActive_;
+  ready_ = false;
   // A copy reserves what the original reserved, so that it too processes
   // without allocating; the delay lines then take the original's history.
-  if (other.ready && Reserve(other.reservedBlockSize, other.reservedLatency, other.reservedChannels)) {
-    delayedInputs.SetCount(other.delayedInputs.GetCount());
-    for (int i = 0; i < other.delayedInputs.GetCount(); ++i) {
-      CDynamicAudioStream& line = delayedInputs[i];
-      const CDynamicAudioStream& source = other.delayedInputs[i];
+  if (other.ready_ && Reserve(other.reservedBlockSize_, other.reservedLatency_, other.reservedChannels_)) {
+    delayedInputs_.SetCount(other.delayedInputs_.GetCount());
+    for (int i = 0; i < other.delayedInputs_.GetCount(); ++i) {
+      CDynamicAudioStream& line = delayedInputs_[i];
+      const CDynamicAudioStream& source = other.delayedInputs_[i];
       line.SetSamplesCount(source.GetSamplesCount());
       if (source.GetSamplesCount() > 0)
         std::memcpy(line.GetSamples(), source.GetSamples(),
                     sizeof(float) * std::size_t(source.GetSamplesCount()));
       if (source.IsSilent()) line.SetSilent(true);
     }
-    ready = true;
+    ready_ = true;
   }
   return *this;
 }
 
 CFilterBypassManagerBase::~CFilterBypassManagerBase() {
-  delete slicer;
+  delete slicer_;
 }
 
 int CFilterBypassManagerBase::InputsCount() const {
-  return filter != nullptr ? filter->GetCurrentIOConfiguration().GetInputsInfo().GetCount() : 0;
+  return filter_ != nullptr ? filter_->GetCurrentIOConfiguration().GetInputsInfo().GetCount() : 0;
 }
 
 int CFilterBypassManagerBase::OutputsCount() const {
-  return filter != nullptr ? filter->GetCurrentIOConfiguration().GetOutputsInfo().GetCount() : 0;
+  return filter_ != nullptr ? filter_->GetCurrentIOConfiguration().GetOutputsInfo().GetCount() : 0;
 }
 
 bool CFilterBypassManagerBase::Reserve(int blockSize, int maxLatency, int channels) {
@@ -271,163 +272,163 @@ bool CFilterBypassManagerBase::Reserve(int blockSize, int maxLatency, int channe
     const int lineCapacity = std::max(maxLatency, 0) + std::max(blockSize, 0);
     // Growing a dynamic stream's count reserves its capacity; the counts are
     // then set back, so the content rules below see what they expect.
-    if (scratch != nullptr) scratch->GetVector().SetCount(std::max(channels, scratch->GetCount()));
-    for (int i = 0; scratch != nullptr && i < scratch->GetVector().GetCapacity(); ++i) {
-      CDynamicAudioStream& stream = scratch->GetVector()[i];
+    if (scratch_ != nullptr) scratch_->GetVector().SetCount(std::max(channels, scratch_->GetCount()));
+    for (int i = 0; scratch_ != nullptr && i < scratch_->GetVector().GetCapacity(); ++i) {
+      CDynamicAudioStream& stream = scratch_->GetVector()[i];
       const int count = stream.GetSamplesCount();
       if (stream.GetSamplesCapacity() < blockSize) {
         stream.SetSamplesCount(blockSize);
         stream.SetSamplesCount(count);
       }
     }
-    delayedInputs.GetVector().SetCount(std::max(channels, delayedInputs.GetCount()));
-    for (int i = 0; i < delayedInputs.GetVector().GetCapacity(); ++i) {
-      CDynamicAudioStream& line = delayedInputs.GetVector()[i];
+    delayedInputs_.GetVector().SetCount(std::max(channels, delayedInputs_.GetCount()));
+    for (int i = 0; i < delayedInputs_.GetVector().GetCapacity(); ++i) {
+      CDynamicAudioStream& line = delayedInputs_.GetVector()[i];
       const int count = line.GetSamplesCount();
       if (line.GetSamplesCapacity() < lineCapacity) {
         line.SetSamplesCount(lineCapacity);
         line.SetSamplesCount(count);
       }
     }
-    if (dryView.GetEntries().GetCapacity() < channels) {
-      const int count = dryView.GetEntries().GetCount();
-      dryView.GetEntries().SetCount(channels);
-      dryView.GetEntries().SetCount(count);
+    if (dryView_.GetEntries().GetCapacity() < channels) {
+      const int count = dryView_.GetEntries().GetCount();
+      dryView_.GetEntries().SetCount(channels);
+      dryView_.GetEntries().SetCount(count);
     }
-    if (slicer == nullptr || reservedChannels < channels) {
+    if (slicer_ == nullptr || reservedChannels_ < channels) {
       CSlicer* fresh = new CSlicer(std::max(channels, 1));
-      delete slicer;
-      slicer = fresh;
+      delete slicer_;
+      slicer_ = fresh;
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  reservedBlockSize = blockSize;
-  reservedLatency = std::max(maxLatency, 0);
-  reservedChannels = std::max(channels, reservedChannels);
+  reservedBlockSize_ = blockSize;
+  reservedLatency_ = std::max(maxLatency, 0);
+  reservedChannels_ = std::max(channels, reservedChannels_);
   return true;
 }
 
 bool CFilterBypassManagerBase::Initialize(IFilter& newFilter, double newSampleRate, int maxBlockSize,
                                           int maxLatency) {
-  filter = &newFilter;
-  filter->SetBypass(!active);
-  sampleRate = newSampleRate;
-  latency = filter->GetLatency();
+  filter_ = &newFilter;
+  filter_->SetBypass(!active_);
+  sampleRate_ = newSampleRate;
+  latency_ = filter_->GetLatency();
   const int nIn = InputsCount();
   const int nOut = OutputsCount();
   const int nMax = std::max(nIn, nOut);
   // Without a maximum block size the manager still reserves a block of its
   // own, and longer blocks are processed in slices of that size.
-  ready = Reserve(maxBlockSize > 0 ? maxBlockSize : kDefaultBlockSize, std::max(latency, maxLatency), nMax);
-  if (ready) {
-    scratch->SetCount(nMax);
-    delayedInputs.SetCount(nIn);
-    dryView.GetEntries().SetCount(std::min(nMax, dryView.GetEntries().GetCapacity()));
-    for (int i = 0; i < delayedInputs.GetCount(); ++i) {
+  ready_ = Reserve(maxBlockSize > 0 ? maxBlockSize : kDefaultBlockSize, std::max(latency_, maxLatency), nMax);
+  if (ready_) {
+    scratch_->SetCount(nMax);
+    delayedInputs_.SetCount(nIn);
+    dryView_.GetEntries().SetCount(std::min(nMax, dryView_.GetEntries().GetCapacity()));
+    for (int i = 0; i < delayedInputs_.GetCount(); ++i) {
       if (maxBlockSize > 0)
-        delayedInputs[i].SetSamplesCount(latency + maxBlockSize);
+        delayedInputs_[i].SetSamplesCount(latency_ + maxBlockSize);
       else
-        delayedInputs[i].SetSamplesCount(latency);
+        delayedInputs_[i].SetSamplesCount(latency_);
     }
     if (maxBlockSize > 0)
-      for (int i = 0; i < scratch->GetCount(); ++i) (*scratch)[i].SetSamplesCount(maxBlockSize);
-    Services::Empty(delayedInputs);
+      for (int i = 0; i < scratch_->GetCount(); ++i) (*scratch_)[i].SetSamplesCount(maxBlockSize);
+    Services::Empty(delayedInputs_);
   }
   ComputeStep();
-  fadeDone = 1;
-  gain = active ? 1.0f : 0.0f;
-  processed = false;
-  tailActive = false;
-  return ready;
+  fadeDone_ = 1;
+  gain_ = active_ ? 1.0f : 0.0f;
+  processed_ = false;
+  tailActive_ = false;
+  return ready_;
 }
 
 bool CFilterBypassManagerBase::ReserveLatency(int maxLatency) {
-  if (!ready || maxLatency <= reservedLatency) return ready;
-  ready = Reserve(reservedBlockSize, maxLatency, reservedChannels);
-  return ready;
+  if (!ready_ || maxLatency <= reservedLatency_) return ready_;
+  ready_ = Reserve(reservedBlockSize_, maxLatency, reservedChannels_);
+  return ready_;
 }
 
 void CFilterBypassManagerBase::ComputeStep() {
-  if (!(fadeTime > 0.0) || !(sampleRate > 0.0)) {
-    step = 0.0f;
-    fadeDone = 1;
+  if (!(fadeTime_ > 0.0) || !(sampleRate_ > 0.0)) {
+    step_ = 0.0f;
+    fadeDone_ = 1;
   } else {
-    step = static_cast<float>(999.999952502551 / (sampleRate * fadeTime));
-    if (latency >= 1) {
-      const float m = 1.0f / static_cast<float>(latency);
-      if (m > 0.0f && step >= m) step = m;
+    step_ = static_cast<float>(999.999952502551 / (sampleRate_ * fadeTime_));
+    if (latency_ >= 1) {
+      const float m = 1.0f / static_cast<float>(latency_);
+      if (m > 0.0f && step_ >= m) step_ = m;
     }
   }
-  if (!active) step = -step;
+  if (!active_) step_ = -step_;
 }
 
 void CFilterBypassManagerBase::SetFadeTime(double milliseconds) {
-  fadeTime = milliseconds;
+  fadeTime_ = milliseconds;
   ComputeStep();
 }
 
 void CFilterBypassManagerBase::ResetState() {
-  fadeDone = 1;
-  gain = active ? 1.0f : 0.0f;
-  processed = false;
-  tailActive = false;
+  fadeDone_ = 1;
+  gain_ = active_ ? 1.0f : 0.0f;
+  processed_ = false;
+  tailActive_ = false;
 }
 
 bool CFilterBypassManagerBase::PlaysTailOnBypass() const {
-  if (forcePlayTailOnBypass) return true;
-  return filter != nullptr && filter->ShouldPlayTailOnBypass();
+  if (forcePlayTailOnBypass_) return true;
+  return filter_ != nullptr && filter_->ShouldPlayTailOnBypass();
 }
 
 void CFilterBypassManagerBase::Bypass(bool bypass) {
-  if (filter != nullptr) filter->SetBypass(bypass);
-  if (active == !bypass) return;
-  const float oldStep = step;
-  active = !bypass;
-  step = -step;
-  if (oldStep != 0.0f && fadeDone == 1 && processed) {
-    fadeDone = 0;
+  if (filter_ != nullptr) filter_->SetBypass(bypass);
+  if (active_ == !bypass) return;
+  const float oldStep = step_;
+  active_ = !bypass;
+  step_ = -step_;
+  if (oldStep != 0.0f && fadeDone_ == 1 && processed_) {
+    fadeDone_ = 0;
     if (bypass) {
-      gain = 1.0f;
-      step = -std::fabs(step);
+      gain_ = 1.0f;
+      step_ = -std::fabs(step_);
     } else {
-      gain = 0.0f;
-      step = std::fabs(step);
+      gain_ = 0.0f;
+      step_ = std::fabs(step_);
     }
   }
 }
 
 bool CFilterBypassManagerBase::IsOutputDry() const {
-  if (active || fadeDone == 0) return false;
+  if (active_ || fadeDone_ == 0) return false;
   if (!PlaysTailOnBypass()) return true;
-  return !tailActive;
+  return !tailActive_;
 }
 
 void CFilterBypassManagerBase::HandleLatencyChanges() {
-  if (filter == nullptr) return;
-  const int current = filter->GetLatency();
-  if (current != latency) {
-    latency = current;
+  if (filter_ == nullptr) return;
+  const int current = filter_->GetLatency();
+  if (current != latency_) {
+    latency_ = current;
     ComputeStep();
   }
 }
 
 const Streams& CFilterBypassManagerBase::PrepareDelayedInputStreams(const Streams* inputs, int n) {
   const Streams* source;
-  if (silentOnBypass) {
-    source = &silence;
-  } else if (latency == 0) {
-    source = inputs != nullptr ? inputs : &silence;
+  if (silentOnBypass_) {
+    source = &silence_;
+  } else if (latency_ == 0) {
+    source = inputs != nullptr ? inputs : &silence_;
     // The lines are not fed while there is no latency: they let go of their
     // history, so that a later latency starts from zeros rather than from
     // audio that is long past.
-    for (int i = 0; i < delayedInputs.GetCount(); ++i) delayedInputs[i].SetSamplesCount(0);
+    for (int i = 0; i < delayedInputs_.GetCount(); ++i) delayedInputs_[i].SetSamplesCount(0);
   } else {
     // Compensation is capped at the latency reserved outside the audio
     // thread, so the delay lines never grow here.
-    const int L = std::min(latency, std::max(reservedLatency + reservedBlockSize - n, 0));
-    for (int i = 0; i < delayedInputs.GetCount(); ++i) {
-      CDynamicAudioStream& line = delayedInputs[i];
+    const int L = std::min(latency_, std::max(reservedLatency_ + reservedBlockSize_ - n, 0));
+    for (int i = 0; i < delayedInputs_.GetCount(); ++i) {
+      CDynamicAudioStream& line = delayedInputs_[i];
       const int c = line.GetSamplesCount();
       if (c != L && L <= c && L > 0)
         std::memmove(line.GetSamples(), line.GetSamples() + (c - L), sizeof(float) * std::size_t(L));
@@ -447,15 +448,15 @@ const Streams& CFilterBypassManagerBase::PrepareDelayedInputStreams(const Stream
         std::memset(samples + L, 0, sizeof(float) * std::size_t(n));
       }
     }
-    source = &delayedInputs;
+    source = &delayedInputs_;
   }
 
   // Side chains never reach the dry signal: only the main busses count.
   int nDry = source->GetCount();
   int nIn = 0;
   int nOut = 0;
-  if (filter != nullptr) {
-    const IIOConfiguration& configuration = filter->GetCurrentIOConfiguration();
+  if (filter_ != nullptr) {
+    const IIOConfiguration& configuration = filter_->GetCurrentIOConfiguration();
     nIn = configuration.GetInputsInfo().GetCount();
     nOut = configuration.GetOutputsInfo().GetCount();
     if (configuration.GetInputBussesInfo().GetCount() > 0) {
@@ -468,18 +469,18 @@ const Streams& CFilterBypassManagerBase::PrepareDelayedInputStreams(const Stream
     }
   }
   Streams& writableSource = const_cast<Streams&>(*source);
-  const int capacity = dryView.GetEntries().GetCapacity();
+  const int capacity = dryView_.GetEntries().GetCapacity();
   if (nIn == 1 && nOut >= 2 && source->GetCount() > 0) {
     const int entries = std::min(nOut, capacity);
-    dryView.GetEntries().SetCount(entries);
-    for (int i = 0; i < entries; ++i) dryView.SetEntry(i, writableSource, 0);
-    return dryView;
+    dryView_.GetEntries().SetCount(entries);
+    for (int i = 0; i < entries; ++i) dryView_.SetEntry(i, writableSource, 0);
+    return dryView_;
   }
   if (nDry == source->GetCount()) return *source;
   const int entries = std::min(nDry, capacity);
-  dryView.GetEntries().SetCount(entries);
-  for (int i = 0; i < entries; ++i) dryView.SetEntry(i, writableSource, i);
-  return dryView;
+  dryView_.GetEntries().SetCount(entries);
+  for (int i = 0; i < entries; ++i) dryView_.SetEntry(i, writableSource, i);
+  return dryView_;
 }
 
 void CFilterBypassManagerBase::PrepareLocal(const FilterProcessData& data, FilterProcessData& local,
@@ -487,37 +488,37 @@ void CFilterBypassManagerBase::PrepareLocal(const FilterProcessData& data, Filte
   playsTail = PlaysTailOnBypass();
   HandleLatencyChanges();
   local = data;
-  if (data.midiOutput != nullptr && !active) {
+  if (data.midiOutput != nullptr && !active_) {
     if (data.midiInput != nullptr) data.midiOutput->WriteEvents(*data.midiInput);
     local.midiInput = &emptyEvents;
     local.midiOutput = &dummyTarget;
   }
-  silence.SetChannelsCount(InputsCount());
-  silence.SetSamplesCount(data.samplesCount);
+  silence_.SetChannelsCount(InputsCount());
+  silence_.SetSamplesCount(data.samplesCount);
 }
 
 void CFilterBypassManagerBase::MixFade(const Streams& dry, Streams* outputs, int n, bool playsTail) {
   bool stillFading;
   if (outputs == nullptr) {
-    stillFading = gain > 0.0f && gain < 1.0f;
+    stillFading = gain_ > 0.0f && gain_ < 1.0f;
   } else if (playsTail) {
-    stillFading = Services::CrossFadeStreams(dry, silence, *outputs, n, gain, step, -1);
-    Services::AddToStreams(*scratch, *outputs, n);
+    stillFading = Services::CrossFadeStreams(dry, silence_, *outputs, n, gain_, step_, -1);
+    Services::AddToStreams(*scratch_, *outputs, n);
   } else {
-    stillFading = CrossFadeStreamsSpecial(dry, *scratch, *outputs, n, gain, step);
+    stillFading = CrossFadeStreamsSpecial(dry, *scratch_, *outputs, n, gain_, step_);
   }
-  if (!stillFading) fadeDone = 1;
+  if (!stillFading) fadeDone_ = 1;
 }
 
 void CFilterBypassManagerBase::MixBypassed(const Streams& dry, Streams* outputs, int n, bool playsTail) {
   if (outputs == nullptr) return;
   Services::CopyOrEmptyStreams(dry, *outputs, n);
-  if (playsTail) Services::AddToStreams(*scratch, *outputs, n);
+  if (playsTail) Services::AddToStreams(*scratch_, *outputs, n);
 }
 
 void CFilterBypassManagerBase::ProcessDegraded(const FilterProcessData& data) {
-  if (active) {
-    filter->Process(data);
+  if (active_) {
+    filter_->Process(data);
   } else if (data.outputs != nullptr) {
     if (data.inputs != nullptr)
       Services::CopyOrEmptyStreams(*data.inputs, *data.outputs, data.samplesCount);
@@ -527,21 +528,21 @@ void CFilterBypassManagerBase::ProcessDegraded(const FilterProcessData& data) {
 }
 
 void CFilterBypassManagerBase::ProcessFilter(const FilterProcessData& data) {
-  if (data.samplesCount != 0) processed = true;
-  if (filter == nullptr) return;
-  tailActive = true;
-  if (filter->CanBypass()) {
-    filter->Process(data);
+  if (data.samplesCount != 0) processed_ = true;
+  if (filter_ == nullptr) return;
+  tailActive_ = true;
+  if (filter_->CanBypass()) {
+    filter_->Process(data);
     return;
   }
-  if (!ready) {
+  if (!ready_) {
     ProcessDegraded(data);
     return;
   }
-  if (reservedBlockSize > 0 && data.samplesCount > reservedBlockSize) {
-    slicer->Run(data, reservedBlockSize, [this](const FilterProcessData& slice) {
+  if (reservedBlockSize_ > 0 && data.samplesCount > reservedBlockSize_) {
+    slicer_->Run(data, reservedBlockSize_, [this](const FilterProcessData& slice) {
       ProcessBlock(slice);
-      return tailActive;
+      return tailActive_;
     });
   } else {
     ProcessBlock(data);
@@ -556,45 +557,46 @@ void CFilterBypassManagerBase::ProcessBlock(const FilterProcessData& data) {
   const int nIn = InputsCount();
   const int nOut = OutputsCount();
   const Streams& dry = PrepareDelayedInputStreams(local.inputs, n);
-  if (fadeDone == 0) {
-    scratch->SetCount(std::max(nOut, nIn));
-    for (int i = 0; i < scratch->GetCount(); ++i) {
-      (*scratch)[i].SetSamplesCount(n);
-      Services::Empty((*scratch)[i]);
+  if (fadeDone_ == 0) {
+    scratch_->SetCount(std::max(nOut, nIn));
+    for (int i = 0; i < scratch_->GetCount(); ++i) {
+      (*scratch_)[i].SetSamplesCount(n);
+      Services::Empty((*scratch_)[i]);
     }
-    float g = gain;
-    if (local.inputs != nullptr) Services::CrossFadeStreams(silence, *local.inputs, *scratch, n, g, step, -1);
+    float g = gain_;
+    if (local.inputs != nullptr)
+      Services::CrossFadeStreams(silence_, *local.inputs, *scratch_, n, g, step_, -1);
     FilterProcessData inPlace = local;
-    inPlace.inputs = scratch;
-    inPlace.outputs = scratch;
-    filter->Process(inPlace);
+    inPlace.inputs = scratch_;
+    inPlace.outputs = scratch_;
+    filter_->Process(inPlace);
     MixFade(dry, local.outputs, n, playsTail);
-  } else if (!active) {
-    scratch->SetCount(nOut);
-    for (int i = 0; i < scratch->GetCount(); ++i) (*scratch)[i].SetSamplesCount(n);
+  } else if (!active_) {
+    scratch_->SetCount(nOut);
+    for (int i = 0; i < scratch_->GetCount(); ++i) (*scratch_)[i].SetSamplesCount(n);
     FilterProcessData tail = local;
     tail.inputs = nullptr;
-    tail.outputs = scratch;
-    tailActive = filter->ProcessTail(tail);
+    tail.outputs = scratch_;
+    tailActive_ = filter_->ProcessTail(tail);
     MixBypassed(dry, local.outputs, n, playsTail);
   } else {
-    filter->Process(local);
+    filter_->Process(local);
   }
 }
 
 bool CFilterBypassManagerBase::ProcessFilterTail(const FilterProcessData& data) {
-  if (filter == nullptr) return tailActive;
-  if (filter->CanBypass()) {
-    tailActive = filter->ProcessTail(data);
-    return tailActive;
+  if (filter_ == nullptr) return tailActive_;
+  if (filter_->CanBypass()) {
+    tailActive_ = filter_->ProcessTail(data);
+    return tailActive_;
   }
-  if (!ready) {
+  if (!ready_) {
     ProcessDegraded(data);
-    return tailActive;
+    return tailActive_;
   }
-  if (reservedBlockSize > 0 && data.samplesCount > reservedBlockSize)
-    return slicer->Run(data, reservedBlockSize,
-                       [this](const FilterProcessData& slice) { return ProcessTailBlock(slice); });
+  if (reservedBlockSize_ > 0 && data.samplesCount > reservedBlockSize_)
+    return slicer_->Run(data, reservedBlockSize_,
+                        [this](const FilterProcessData& slice) { return ProcessTailBlock(slice); });
   return ProcessTailBlock(data);
 }
 
@@ -604,22 +606,22 @@ bool CFilterBypassManagerBase::ProcessTailBlock(const FilterProcessData& data) {
   PrepareLocal(data, local, playsTail);
   const int n = data.samplesCount;
   const int nOut = OutputsCount();
-  const Streams& dry = PrepareDelayedInputStreams(&silence, n);
-  if (fadeDone == 0 || !active) {
-    const bool fading = fadeDone == 0;
-    scratch->SetCount(nOut);
-    for (int i = 0; i < scratch->GetCount(); ++i) (*scratch)[i].SetSamplesCount(n);
+  const Streams& dry = PrepareDelayedInputStreams(&silence_, n);
+  if (fadeDone_ == 0 || !active_) {
+    const bool fading = fadeDone_ == 0;
+    scratch_->SetCount(nOut);
+    for (int i = 0; i < scratch_->GetCount(); ++i) (*scratch_)[i].SetSamplesCount(n);
     FilterProcessData tail = local;
-    tail.outputs = scratch;
-    tailActive = filter->ProcessTail(tail);
+    tail.outputs = scratch_;
+    tailActive_ = filter_->ProcessTail(tail);
     if (fading)
       MixFade(dry, local.outputs, n, playsTail);
     else
       MixBypassed(dry, local.outputs, n, playsTail);
   } else {
-    tailActive = filter->ProcessTail(local);
+    tailActive_ = filter_->ProcessTail(local);
   }
-  return tailActive;
+  return tailActive_;
 }
 
 }  // namespace Omber::Audio::DSP

@@ -56,8 +56,8 @@ class CFilterBypassManagerBase {
   // Fade time in milliseconds; 0 or less switches fades off.
   void SetFadeTime(double milliseconds);
   void ResetState();
-  void SetSilentOnBypass(bool silent) { silentOnBypass = silent; }
-  void ForcePlayTailOnBypass(bool force) { forcePlayTailOnBypass = force; }
+  void SetSilentOnBypass(bool silent) { silentOnBypass_ = silent; }
+  void ForcePlayTailOnBypass(bool force) { forcePlayTailOnBypass_ = force; }
   bool PlaysTailOnBypass() const;
   // Master bypass state; forwarded to the filter on every call.
   void Bypass(bool bypass);
@@ -70,13 +70,13 @@ class CFilterBypassManagerBase {
   void ProcessFilter(const FilterProcessData& data);
   // Returns whether the filter's tail still sounds.
   bool ProcessFilterTail(const FilterProcessData& data);
-  int GetFilterLatency() const { return latency; }
+  int GetFilterLatency() const { return latency_; }
 
   // State, for owners and tests.
-  bool IsActive() const { return active; }
-  bool IsFading() const { return fadeDone == 0; }
-  float GetGain() const { return gain; }
-  float GetStep() const { return step; }
+  bool IsActive() const { return active_; }
+  bool IsFading() const { return fadeDone_ == 0; }
+  float GetGain() const { return gain_; }
+  float GetStep() const { return step_; }
 
  protected:
   // Binds the scratch collection and reserves it. Not real-time safe.
@@ -100,29 +100,29 @@ class CFilterBypassManagerBase {
   int InputsCount() const;
   int OutputsCount() const;
 
-  bool processed = false;
-  CDynamicAudioStreams* scratch;
-  double sampleRate = 0.0;
-  int fadeDone = 1;
-  float gain = 0.0f;
-  float step = 0.0f;
-  double fadeTime = 0.0;
-  bool active = true;
-  IFilter* filter = nullptr;
-  CEmptyStreams silence{1, 1};
-  CDynamicAudioStreams delayedInputs;
-  Containers::TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> dryView;
-  int latency = 0;
-  bool forcePlayTailOnBypass = false;
-  bool silentOnBypass = false;
-  bool tailActive = false;
+  bool processed_ = false;
+  CDynamicAudioStreams* scratch_;
+  double sampleRate_ = 0.0;
+  int fadeDone_ = 1;
+  float gain_ = 0.0f;
+  float step_ = 0.0f;
+  double fadeTime_ = 0.0;
+  bool active_ = true;
+  IFilter* filter_ = nullptr;
+  CEmptyStreams silence_{1, 1};
+  CDynamicAudioStreams delayedInputs_;
+  Containers::TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> dryView_;
+  int latency_ = 0;
+  bool forcePlayTailOnBypass_ = false;
+  bool silentOnBypass_ = false;
+  bool tailActive_ = false;
 
   // What was reserved outside the audio thread.
-  bool ready = false;
-  int reservedBlockSize = 0;
-  int reservedLatency = 0;
-  int reservedChannels = 0;
-  CSlicer* slicer = nullptr;
+  bool ready_ = false;
+  int reservedBlockSize_ = 0;
+  int reservedLatency_ = 0;
+  int reservedChannels_ = 0;
+  CSlicer* slicer_ = nullptr;
 };
 
 class CFilterBypassManager : private Core::THolder<CDynamicAudioStreams, 0>, public CFilterBypassManagerBase {

@@ -14,13 +14,13 @@ namespace Omber::Audio::DSP {
 
 using namespace FilterProperties;
 
-CDynamicParamsValues::CDynamicParamsValues(int count, const double* source) : values(count, source) {}
+CDynamicParamsValues::CDynamicParamsValues(int count, const double* source) : values_(count, source) {}
 
 CDynamicParamsValues::CDynamicParamsValues(const CDynamicParamsValues& other)
     : Containers::ICount(),
       Containers::IConstValueVector<double>(),
       Containers::IValueVector<double>(),
-      values(other.values) {}
+      values_(other.values_) {}
 
 CDynamicParamsValues::CDynamicParamsValues(const Containers::IConstValueVector<double>& other) {
   *this = other;
@@ -33,20 +33,20 @@ CDynamicParamsValues& CDynamicParamsValues::operator=(const CDynamicParamsValues
 CDynamicParamsValues& CDynamicParamsValues::operator=(const Containers::IConstValueVector<double>& other) {
   if (this == &other) return *this;
   const int count = other.GetCount();
-  values.SetCount(count, false);
-  for (int i = 0; i < count; ++i) values[i] = other.GetValue(i);
+  values_.SetCount(count, false);
+  for (int i = 0; i < count; ++i) values_[i] = other.GetValue(i);
   return *this;
 }
 
 CDynamicStringsValues::CDynamicStringsValues(const Containers::IConstValueVector<const char*>& other)
-    : strings(other.GetCount()) {
-  for (int i = 0; i < other.GetCount(); ++i) strings[i] = other.GetValue(i);
+    : strings_(other.GetCount()) {
+  for (int i = 0; i < other.GetCount(); ++i) strings_[i] = other.GetValue(i);
 }
 
 CDynamicStringsValues& CDynamicStringsValues::operator=(const CDynamicStringsValues& other) {
   if (this == &other) return *this;
-  strings.SetCount(other.GetCount(), false);
-  for (int i = 0; i < other.GetCount(); ++i) strings[i] = other.strings[i];
+  strings_.SetCount(other.GetCount(), false);
+  for (int i = 0; i < other.GetCount(); ++i) strings_[i] = other.strings_[i];
   return *this;
 }
 
@@ -103,33 +103,33 @@ CFilterProperties& CFilterProperties::operator=(const IConstFilterProperties& so
 }
 
 void CFilterPropertiesAdapter::Connect(const IConstFilterProperties& source) {
-  params.SetContainer(&source.GetParamsValues());
-  strings.SetContainer(&source.GetStringsValues());
-  curves.SetContainer(&source.GetCurvesValues());
-  surfaces.SetContainer(&source.GetSurfacesValues());
-  customs.SetContainer(&source.GetCustomPropertiesValues());
-  for (int t = 0; t < kTypesCount; ++t) dirty[t].SetContainer(&source.GetDirtyStates(static_cast<EType>(t)));
+  params_.SetContainer(&source.GetParamsValues());
+  strings_.SetContainer(&source.GetStringsValues());
+  curves_.SetContainer(&source.GetCurvesValues());
+  surfaces_.SetContainer(&source.GetSurfacesValues());
+  customs_.SetContainer(&source.GetCustomPropertiesValues());
+  for (int t = 0; t < kTypesCount; ++t) dirty_[t].SetContainer(&source.GetDirtyStates(static_cast<EType>(t)));
 }
 
 void CFilterPropertiesAdapter::SetRange(EType type, int first, int count) {
   switch (type) {
     case kParams:
-      params.SetContainer(params.GetContainer(), first, count);
+      params_.SetContainer(params_.GetContainer(), first, count);
       break;
     case kStrings:
-      strings.SetContainer(strings.GetContainer(), first, count);
+      strings_.SetContainer(strings_.GetContainer(), first, count);
       break;
     case kCurves:
-      curves.SetContainer(curves.GetContainer(), first, count);
+      curves_.SetContainer(curves_.GetContainer(), first, count);
       break;
     case kSurfaces:
-      surfaces.SetContainer(surfaces.GetContainer(), first, count);
+      surfaces_.SetContainer(surfaces_.GetContainer(), first, count);
       break;
     case kCustomProperties:
-      customs.SetContainer(customs.GetContainer(), first, count);
+      customs_.SetContainer(customs_.GetContainer(), first, count);
       break;
   }
-  dirty[type].SetContainer(dirty[type].GetContainer(), first, count);
+  dirty_[type].SetContainer(dirty_[type].GetContainer(), first, count);
 }
 
 namespace FilterPropertiesUtils {

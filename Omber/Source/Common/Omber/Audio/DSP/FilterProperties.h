@@ -50,31 +50,31 @@ class CDynamicParamsValues : public Containers::IValueVector<double> {
   CDynamicParamsValues& operator=(const CDynamicParamsValues& other);
   CDynamicParamsValues& operator=(const Containers::IConstValueVector<double>& other);
 
-  int GetCount() const override { return values.GetCount(); }
-  double GetValue(int index) const override { return values[index]; }
-  void SetValue(int index, double value) override { values[index] = value; }
+  int GetCount() const override { return values_.GetCount(); }
+  double GetValue(int index) const override { return values_[index]; }
+  void SetValue(int index, double value) override { values_[index] = value; }
   // Grows storage only; new values read 0.
-  void SetCount(int count) override { values.SetCount(count, false); }
+  void SetCount(int count) override { values_.SetCount(count, false); }
 
  private:
-  Core::TDynamicVector<double, Core::CStepGrowthStrategy, Core::TMemoryCopier> values;
+  Core::TDynamicVector<double, Core::CStepGrowthStrategy, Core::TMemoryCopier> values_;
 };
 
 class CDynamicStringsValues : public Containers::IValueVector<const char*> {
  public:
-  explicit CDynamicStringsValues(int count = 0) : strings(count) {}
+  explicit CDynamicStringsValues(int count = 0) : strings_(count) {}
   CDynamicStringsValues(const CDynamicStringsValues& other) = default;
   explicit CDynamicStringsValues(const Containers::IConstValueVector<const char*>& other);
   CDynamicStringsValues& operator=(const CDynamicStringsValues& other);
 
-  int GetCount() const override { return strings.GetCount(); }
+  int GetCount() const override { return strings_.GetCount(); }
   // "" for a string never set.
-  const char* GetValue(int index) const override { return strings[index].GetChar(); }
-  void SetValue(int index, const char* value) override { strings[index] = value; }
-  void SetCount(int count) override { strings.SetCount(count, false); }
+  const char* GetValue(int index) const override { return strings_[index].GetChar(); }
+  void SetValue(int index, const char* value) override { strings_[index] = value; }
+  void SetCount(int count) override { strings_.SetCount(count, false); }
 
  private:
-  Core::TDynamicVector<Core::CCharString, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> strings;
+  Core::TDynamicVector<Core::CCharString, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier> strings_;
 };
 
 class IConstFilterProperties {
@@ -181,24 +181,24 @@ class CFilterPropertiesAdapter : public virtual IConstFilterProperties {
   // The slice of one kind: `first` must be 0 when `count` is -1.
   void SetRange(FilterProperties::EType type, int first, int count);
 
-  const Containers::IConstValueVector<double>& GetParamsValues() const override { return params; }
-  const Items<const char*>& GetStringsValues() const override { return strings; }
-  const Items<const Math::IFunction&>& GetCurvesValues() const override { return curves; }
-  const Items<const Math::IBinaryFunction&>& GetSurfacesValues() const override { return surfaces; }
+  const Containers::IConstValueVector<double>& GetParamsValues() const override { return params_; }
+  const Items<const char*>& GetStringsValues() const override { return strings_; }
+  const Items<const Math::IFunction&>& GetCurvesValues() const override { return curves_; }
+  const Items<const Math::IBinaryFunction&>& GetSurfacesValues() const override { return surfaces_; }
   const Items<const DataModel::Objects::IDynamicPropertyValue&>& GetCustomPropertiesValues() const override {
-    return customs;
+    return customs_;
   }
   const Containers::IConstVector<Core::IDirty>& GetDirtyStates(FilterProperties::EType type) const override {
-    return dirty[type];
+    return dirty_[type];
   }
 
  private:
-  ValueView<double> params;
-  ItemView<const char*> strings;
-  ItemView<const Math::IFunction&> curves;
-  ItemView<const Math::IBinaryFunction&> surfaces;
-  ItemView<const DataModel::Objects::IDynamicPropertyValue&> customs;
-  DirtyView dirty[FilterProperties::kTypesCount];
+  ValueView<double> params_;
+  ItemView<const char*> strings_;
+  ItemView<const Math::IFunction&> curves_;
+  ItemView<const Math::IBinaryFunction&> surfaces_;
+  ItemView<const DataModel::Objects::IDynamicPropertyValue&> customs_;
+  DirtyView dirty_[FilterProperties::kTypesCount];
 };
 
 namespace FilterPropertiesUtils {

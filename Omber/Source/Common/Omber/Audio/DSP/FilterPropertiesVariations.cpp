@@ -24,7 +24,7 @@ void CFilterPropertiesVariations::ComputeLinearVariations(
     DerivativeOrders& orders = derivatives[kParams];
     orders.SetCount(1);
     CDynamicParamsValues& d = orders[0];
-    const CFilterProperties::DirtyFlags& flags = end->dirty[kParams];
+    const CFilterProperties::DirtyFlags& flags = end_->dirty[kParams];
     bool changed = false;
     for (int i = 0; i < flags.GetCount(); ++i) {
       if (!flags[i].IsDirty()) {
@@ -32,13 +32,13 @@ void CFilterPropertiesVariations::ComputeLinearVariations(
         continue;
       }
       changed = true;
-      const double b = begin->params.GetValue(i);
-      double derivative = (end->params.GetValue(i) - b) * f;
+      const double b = begin_->params.GetValue(i);
+      double derivative = (end_->params.GetValue(i) - b) * f;
       if (maxima != nullptr && i < maxima->GetCount()) {
         const double m = maxima->GetValue(i);
         if (m != 0.0 && !std::isnan(m) && std::fabs(derivative) > m) {
           derivative = derivative >= 0.0 ? m : -m;
-          end->params.SetValue(i, b + derivative * static_cast<double>(n));
+          end_->params.SetValue(i, b + derivative * static_cast<double>(n));
         }
       }
       d.SetValue(i, derivative);
@@ -49,7 +49,7 @@ void CFilterPropertiesVariations::ComputeLinearVariations(
     DerivativeOrders& orders = derivatives[t];
     orders.SetCount(1);
     CDynamicParamsValues& d = orders[0];
-    const CFilterProperties::DirtyFlags& flags = end->dirty[t];
+    const CFilterProperties::DirtyFlags& flags = end_->dirty[t];
     bool changed = false;
     for (int i = 0; i < flags.GetCount(); ++i) {
       const bool dirty = flags[i].IsDirty();
@@ -61,24 +61,24 @@ void CFilterPropertiesVariations::ComputeLinearVariations(
 }
 
 void CFilterPropertiesVariations::Roll(bool clearBeginFlags) {
-  const CFilterProperties::DirtyFlags& paramFlags = end->dirty[kParams];
-  for (int i = 0; i < begin->params.GetCount() && i < paramFlags.GetCount(); ++i)
-    if (paramFlags[i].IsDirty()) begin->params.SetValue(i, end->params.GetValue(i));
-  RollItems(begin->strings, end->strings, end->dirty[kStrings]);
-  RollItems(begin->curves, end->curves, end->dirty[kCurves]);
-  RollItems(begin->surfaces, end->surfaces, end->dirty[kSurfaces]);
-  RollItems(begin->customs, end->customs, end->dirty[kCustomProperties]);
-  std::swap(begin, end);
-  if (clearBeginFlags) FilterPropertiesUtils::UnDirty(*begin);
-  FilterPropertiesUtils::UnDirty(*end);
+  const CFilterProperties::DirtyFlags& paramFlags = end_->dirty[kParams];
+  for (int i = 0; i < begin_->params.GetCount() && i < paramFlags.GetCount(); ++i)
+    if (paramFlags[i].IsDirty()) begin_->params.SetValue(i, end_->params.GetValue(i));
+  RollItems(begin_->strings, end_->strings, end_->dirty[kStrings]);
+  RollItems(begin_->curves, end_->curves, end_->dirty[kCurves]);
+  RollItems(begin_->surfaces, end_->surfaces, end_->dirty[kSurfaces]);
+  RollItems(begin_->customs, end_->customs, end_->dirty[kCustomProperties]);
+  std::swap(begin_, end_);
+  if (clearBeginFlags) FilterPropertiesUtils::UnDirty(*begin_);
+  FilterPropertiesUtils::UnDirty(*end_);
   for (DerivativeOrders& orders : derivatives) orders.SetCount(0);
 }
 
 CFilterPropertiesVariations& CFilterPropertiesVariations::operator=(
     const IConstFilterPropertiesVariations& source) {
   if (this == &source) return *this;
-  *begin = source.GetBeginValues();
-  *end = source.GetEndValues();
+  *begin_ = source.GetBeginValues();
+  *end_ = source.GetEndValues();
   for (int t = 0; t < kTypesCount; ++t) {
     const Derivatives& orders = source.GetDerivatives(static_cast<EType>(t));
     derivatives[t].SetCount(orders.GetCount());
@@ -92,18 +92,18 @@ void CFilterPropertiesVariations::SetMaxDerivatives(int orders) {
 }
 
 void CFilterPropertiesVariationsAdapter::Connect(const IConstFilterPropertiesVariations& newSource) {
-  begin.Connect(newSource.GetBeginValues());
-  end.Connect(newSource.GetEndValues());
-  source = &newSource;
+  begin_.Connect(newSource.GetBeginValues());
+  end_.Connect(newSource.GetEndValues());
+  source_ = &newSource;
   for (int t = 0; t < kTypesCount; ++t) SetRange(static_cast<EType>(t), 0, -1);
 }
 
 void CFilterPropertiesVariationsAdapter::SetRange(EType type, int first, int count) {
-  begin.SetRange(type, first, count);
-  end.SetRange(type, first, count);
-  const Derivatives& orders = source->GetDerivatives(type);
+  begin_.SetRange(type, first, count);
+  end_.SetRange(type, first, count);
+  const Derivatives& orders = source_->GetDerivatives(type);
   const int k = orders.GetCount();
-  DerivativeViews& views = derivatives[type];
+  DerivativeViews& views = derivatives_[type];
   views.SetCount(k);
   bool whole = first == 0 && count == -1;
   int kept = k;
@@ -125,7 +125,7 @@ void CFilterPropertiesVariationsAdapter::SetRange(EType type, int first, int cou
 }
 
 void CFilterPropertiesVariationsAdapter::SetMaxDerivatives(int orders) {
-  for (DerivativeViews& views : derivatives) views.SetCount(orders, true);
+  for (DerivativeViews& views : derivatives_) views.SetCount(orders, true);
 }
 
 namespace FilterPropertiesVariationsUtils {

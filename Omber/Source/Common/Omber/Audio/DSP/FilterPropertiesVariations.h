@@ -40,11 +40,11 @@ class CFilterPropertiesVariations : public virtual IConstFilterPropertiesVariati
     return operator=(static_cast<const IConstFilterPropertiesVariations&>(source));
   }
 
-  const IConstFilterProperties& GetBeginValues() const override { return *begin; }
-  const IConstFilterProperties& GetEndValues() const override { return *end; }
+  const IConstFilterProperties& GetBeginValues() const override { return *begin_; }
+  const IConstFilterProperties& GetEndValues() const override { return *end_; }
   const Derivatives& GetDerivatives(FilterProperties::EType type) const override { return derivatives[type]; }
-  CFilterProperties& GetBegin() { return *begin; }
-  CFilterProperties& GetEnd() { return *end; }
+  CFilterProperties& GetBegin() { return *begin_; }
+  CFilterProperties& GetEnd() { return *end_; }
 
   // First-order derivatives over `samplesCount` samples, parameters limited
   // to the per-sample maxima when given (0 or NaN: no limit).
@@ -57,10 +57,10 @@ class CFilterPropertiesVariations : public virtual IConstFilterPropertiesVariati
   DerivativeOrders derivatives[FilterProperties::kTypesCount];
 
  private:
-  CFilterProperties first;
-  CFilterProperties second;
-  CFilterProperties* begin = &first;
-  CFilterProperties* end = &second;
+  CFilterProperties first_;
+  CFilterProperties second_;
+  CFilterProperties* begin_ = &first_;
+  CFilterProperties* end_ = &second_;
 };
 
 // A read-only view of one slice of another variations object: begin and end
@@ -94,15 +94,17 @@ class CFilterPropertiesVariationsAdapter : public virtual IConstFilterProperties
   // Sets the count of every kind's derivative views (storage may shrink).
   void SetMaxDerivatives(int orders);
 
-  const IConstFilterProperties& GetBeginValues() const override { return begin; }
-  const IConstFilterProperties& GetEndValues() const override { return end; }
-  const Derivatives& GetDerivatives(FilterProperties::EType type) const override { return derivatives[type]; }
+  const IConstFilterProperties& GetBeginValues() const override { return begin_; }
+  const IConstFilterProperties& GetEndValues() const override { return end_; }
+  const Derivatives& GetDerivatives(FilterProperties::EType type) const override {
+    return derivatives_[type];
+  }
 
  private:
-  CFilterPropertiesAdapter begin;
-  CFilterPropertiesAdapter end;
-  DerivativeViews derivatives[FilterProperties::kTypesCount];
-  const IConstFilterPropertiesVariations* source = nullptr;
+  CFilterPropertiesAdapter begin_;
+  CFilterPropertiesAdapter end_;
+  DerivativeViews derivatives_[FilterProperties::kTypesCount];
+  const IConstFilterPropertiesVariations* source_ = nullptr;
 };
 
 namespace FilterPropertiesVariationsUtils {

@@ -20,29 +20,29 @@ void CLatencyCompensator::Channel::Reset() {
 }
 
 CLatencyCompensator::CLatencyCompensator(int channelsCount) {
-  for (int i = 0; i < channelsCount; ++i) channels.Add(new Channel);
+  for (int i = 0; i < channelsCount; ++i) channels_.Add(new Channel);
 }
 
 CLatencyCompensator::~CLatencyCompensator() {
-  for (Channel* channel : channels) delete channel;
+  for (Channel* channel : channels_) delete channel;
 }
 
 void CLatencyCompensator::Initialize(int maximum, int channelsCount) {
   if (channelsCount >= 0) {
-    for (int i = channelsCount; i < channels.GetCount(); ++i) delete channels[i];
-    const int old = channels.GetCount();
-    channels.SetCount(channelsCount);
-    for (int i = old; i < channelsCount; ++i) channels[i] = new Channel;
+    for (int i = channelsCount; i < channels_.GetCount(); ++i) delete channels_[i];
+    const int old = channels_.GetCount();
+    channels_.SetCount(channelsCount);
+    for (int i = old; i < channelsCount; ++i) channels_[i] = new Channel;
   }
-  maximumLatency = maximum;
+  maximumLatency_ = maximum;
   SizeRings(maximum);
-  for (Channel* channel : channels) channel->Reset();
+  for (Channel* channel : channels_) channel->Reset();
 }
 
 void CLatencyCompensator::SizeRings(int latency) {
-  for (Channel* channel : channels) {
+  for (Channel* channel : channels_) {
     auto& ring = channel->ring;
-    if (ring.GetCount() >= latency && latency <= maximumLatency) continue;
+    if (ring.GetCount() >= latency && latency <= maximumLatency_) continue;
     const int size = ring.GetCount();
     ring.SetCount(latency);
     if (ring.GetCount() != size) channel->Reset();
@@ -53,18 +53,18 @@ void CLatencyCompensator::SizeRings(int latency) {
 
 void CLatencyCompensator::SetLatency(int latency) {
   latency = std::max(latency, 0);
-  for (Channel* channel : channels) channel->latency = latency;
+  for (Channel* channel : channels_) channel->latency = latency;
   SizeRings(latency);
 }
 
 void CLatencyCompensator::SetLatencyForChannel(int channel, int latency) {
-  if (channel < 0 || channel >= channels.GetCount()) return;
-  Channel& target = *channels[channel];
+  if (channel < 0 || channel >= channels_.GetCount()) return;
+  Channel& target = *channels_[channel];
   target.latency = std::clamp(latency, 0, target.ring.GetCount());
 }
 
 void CLatencyCompensator::EmptyBuffer() {
-  for (Channel* channel : channels) channel->Reset();
+  for (Channel* channel : channels_) channel->Reset();
 }
 
 float CLatencyCompensator::Step(Channel& channel, float x) {
@@ -86,11 +86,11 @@ void CLatencyCompensator::Process(const FilterProcessData& data) {
   }
   if (!data.outputs) return;
   const int n = std::max(data.samplesCount, 0);
-  tailSamples = 0;
+  tailSamples_ = 0;
   const int outputs = data.outputs->GetCount();
-  const int k = std::min({data.inputs->GetCount(), outputs, channels.GetCount()});
+  const int k = std::min({data.inputs->GetCount(), outputs, channels_.GetCount()});
   for (int i = 0; i < k; ++i) {
-    Channel& channel = *channels[i];
+    Channel& channel = *channels_[i];
     const IAudioStream& input = data.inputs->Item(i);
     IAudioStream& output = data.outputs->Item(i);
     const int count = SamplesIn(output, SamplesIn(input, n));
@@ -107,18 +107,18 @@ void CLatencyCompensator::Process(const FilterProcessData& data) {
     const int outStep = output.GetIncrement();
     for (int s = 0; s < count; ++s) out[s * outStep] = Step(channel, silentInput ? 0.0f : in[s * inStep]);
   }
-  const int silentEnd = std::min(outputs, channels.GetCount());
+  const int silentEnd = std::min(outputs, channels_.GetCount());
   for (int i = k; i < silentEnd; ++i) data.outputs->Item(i).SetSilent(true);
 }
 
 bool CLatencyCompensator::ProcessTail(const FilterProcessData& data) {
   if (!data.outputs) return false;
-  const int pairs = std::min(data.outputs->GetCount(), channels.GetCount());
+  const int pairs = std::min(data.outputs->GetCount(), channels_.GetCount());
   if (pairs == 0) return false;
   const int n = std::max(data.samplesCount, 0);
   bool stillComing = false;
   for (int i = 0; i < pairs; ++i) {
-    Channel& channel = *channels[i];
+    Channel& channel = *channels_[i];
     IAudioStream& output = data.outputs->Item(i);
     const int count = SamplesIn(output, n);
     if (channel.latency < 1) {
@@ -130,19 +130,19 @@ bool CLatencyCompensator::ProcessTail(const FilterProcessData& data) {
       const int outStep = output.GetIncrement();
       for (int s = 0; s < count; ++s) out[s * outStep] = Step(channel, 0.0f);
     }
-    if (tailSamples < channel.latency) stillComing = true;
+    if (tailSamples_ < channel.latency) stillComing = true;
   }
-  if (stillComing) tailSamples += n;
+  if (stillComing) tailSamples_ += n;
   return stillComing;
 }
 
 void CLatencyCompensator::RollBuffer(const FilterProcessData& data) {
   if (!data.inputs) return;
-  tailSamples = 0;
+  tailSamples_ = 0;
   const int n = std::max(data.samplesCount, 0);
-  const int k = std::min(data.inputs->GetCount(), channels.GetCount());
+  const int k = std::min(data.inputs->GetCount(), channels_.GetCount());
   for (int i = 0; i < k; ++i) {
-    Channel& channel = *channels[i];
+    Channel& channel = *channels_[i];
     const IAudioStream& input = data.inputs->Item(i);
     const int count = SamplesIn(input, n);
     const float* in = input.GetSamples();

@@ -43,9 +43,9 @@ class CLatencyCompensator {
   // resize. Channels beyond the count are ignored.
   void SetLatencyForChannel(int channel, int latency);
   void EmptyBuffer();
-  int GetChannelsCount() const { return channels.GetCount(); }
-  int GetMaximumLatency() const { return maximumLatency; }
-  const Channel& GetChannel(int index) const { return *channels[index]; }
+  int GetChannelsCount() const { return channels_.GetCount(); }
+  int GetMaximumLatency() const { return maximumLatency_; }
+  const Channel& GetChannel(int index) const { return *channels_[index]; }
 
   // Delays the inputs into the outputs; without inputs it plays the tail.
   void Process(const FilterProcessData& data);
@@ -59,9 +59,9 @@ class CLatencyCompensator {
   void SizeRings(int latency);
   static float Step(Channel& channel, float x);
 
-  Core::Array<Channel*> channels;
-  int maximumLatency = 0;
-  int tailSamples = 0;
+  Core::Array<Channel*> channels_;
+  int maximumLatency_ = 0;
+  int tailSamples_ = 0;
 };
 
 }  // namespace Omber::Audio::DSP

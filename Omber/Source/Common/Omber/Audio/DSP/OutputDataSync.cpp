@@ -6,30 +6,30 @@
 namespace Omber::Audio::DSP {
 
 void COutputDataSync::SetRefreshRate(double rate) {
-  refreshRate = rate;
+  refreshRate_ = rate;
   _ComputeSamplesCount();
 }
 
 void COutputDataSync::Initialize(double rate) {
-  sampleRate = rate;
+  sampleRate_ = rate;
   _ComputeSamplesCount();
-  elapsedSamples = interval;
+  elapsedSamples_ = interval_;
 }
 
 void COutputDataSync::_ComputeSamplesCount() {
-  if (refreshRate == 0.0 || std::isnan(refreshRate)) {
-    interval = 0;
+  if (refreshRate_ == 0.0 || std::isnan(refreshRate_)) {
+    interval_ = 0;
     return;
   }
-  const double samples = std::trunc(sampleRate / refreshRate);
+  const double samples = std::trunc(sampleRate_ / refreshRate_);
   // A quotient outside int (or NaN from an odd sample rate) would be
   // undefined to convert; pace at every check instead.
   if (!(samples >= double(std::numeric_limits<std::int32_t>::min()) &&
         samples <= double(std::numeric_limits<std::int32_t>::max()))) {
-    interval = 0;
+    interval_ = 0;
     return;
   }
-  interval = std::int32_t(samples);
+  interval_ = std::int32_t(samples);
 }
 
 }  // namespace Omber::Audio::DSP

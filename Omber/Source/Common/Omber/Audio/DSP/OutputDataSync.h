@@ -25,29 +25,29 @@ class COutputDataSync : public virtual IOutputDataSync {
   COutputDataSync() = default;
 
   // True once the elapsed samples reach the interval.
-  bool ShouldComputeOutputData() const override { return elapsedSamples >= interval; }
+  bool ShouldComputeOutputData() const override { return elapsedSamples_ >= interval_; }
   // Drops the elapsed count to 0 (samples beyond the interval are dropped).
-  void Reset() override { elapsedSamples = 0; }
+  void Reset() override { elapsedSamples_ = 0; }
   // Changes the interval at once; the elapsed count stays.
   void SetRefreshRate(double refreshRate) override;
-  double GetRefreshRate() const override { return refreshRate; }
+  double GetRefreshRate() const override { return refreshRate_; }
 
   // Stores the rate and makes output data due at the next check.
   void Initialize(double sampleRate);
-  void AddSamples(int samplesCount) { elapsedSamples += samplesCount; }
+  void AddSamples(int samplesCount) { elapsedSamples_ += samplesCount; }
 
-  int GetInterval() const { return interval; }
-  int GetElapsedSamples() const { return elapsedSamples; }
+  int GetInterval() const { return interval_; }
+  int GetElapsedSamples() const { return elapsedSamples_; }
 
   // sample rate / refresh rate truncated toward zero; 0 for a refresh rate
   // of 0 or NaN, and when the quotient does not fit an int.
   void _ComputeSamplesCount();
 
  private:
-  std::int32_t elapsedSamples = 0;
-  std::int32_t interval = 0;
-  double refreshRate = 0.0;
-  double sampleRate = 0.0;
+  std::int32_t elapsedSamples_ = 0;
+  std::int32_t interval_ = 0;
+  double refreshRate_ = 0.0;
+  double sampleRate_ = 0.0;
 };
 
 }  // namespace Omber::Audio::DSP

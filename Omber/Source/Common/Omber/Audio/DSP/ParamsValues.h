@@ -22,11 +22,11 @@ class CParamsValues : public virtual Containers::IValueVector<double> {
   CParamsValues(const CParamsValues& other);
   CParamsValues& operator=(const CParamsValues& other);
 
-  int GetCount() const override { return values.GetCount(); }
+  int GetCount() const override { return values_.GetCount(); }
   double GetValue(int index) const override;
   void SetValue(int index, double value) override;
   // Values gained by growing are 0.0; kept values keep their value.
-  void SetCount(int count) override { values.SetCount(count); }
+  void SetCount(int count) override { values_.SetCount(count); }
 
   // False when the counts differ; a pair counts as equal unless one value is
   // less or greater than the other, so NaN matches anything.
@@ -37,11 +37,11 @@ class CParamsValues : public virtual Containers::IValueVector<double> {
   // With equal counts copies every value; nothing otherwise.
   void CopyFrom(const Containers::IConstValueVector<double>& other);
 
-  Core::Array<double>& GetValues() { return values; }
-  const Core::Array<double>& GetValues() const { return values; }
+  Core::Array<double>& GetValues() { return values_; }
+  const Core::Array<double>& GetValues() const { return values_; }
 
  private:
-  Core::Array<double> values;
+  Core::Array<double> values_;
 };
 
 }  // namespace Omber::Audio::DSP

@@ -54,10 +54,10 @@ const CInputTables& InputTables() {
 }  // namespace
 
 CPeakMeter::CPeakMeter(const Create& create)
-    : processInfo(std::max(create.channelsCount, 0), 0),
-      engine(std::max(create.channelsCount, 0), create.floorDb, create.maxDb, create.peakMaxMaxDb),
-      onlyWhenConnected(create.onlyWhenConnected),
-      outputValues(CPeakMeterEngine::kOutputsPerChannel * std::max(create.channelsCount, 0)) {
+    : processInfo_(std::max(create.channelsCount, 0), 0),
+      engine_(std::max(create.channelsCount, 0), create.floorDb, create.maxDb, create.peakMaxMaxDb),
+      onlyWhenConnected_(create.onlyWhenConnected),
+      outputValues_(CPeakMeterEngine::kOutputsPerChannel * std::max(create.channelsCount, 0)) {
   SetupInputParamsInfo(GetInputInfos());
   const double floor = create.floorDb;
   const CParamInfo channelOutputs[CPeakMeterEngine::kOutputsPerChannel] = {
@@ -70,7 +70,7 @@ CPeakMeter::CPeakMeter(const Create& create)
       CParamInfo(kParamTypeBoolean, 0, 1, 0, "Clipped", "", "", new CEnumToText("No Clip;Clip", 0)),
   };
   InfoHelper::BuildMultipleChannelsInfo(channelOutputs,
-                                        create.privateOutputs ? privateOutputParams : outputParams,
+                                        create.privateOutputs ? privateOutputParams_ : outputParams_,
                                         std::max(create.channelsCount, 0), "(", ")");
 }
 
@@ -89,20 +89,20 @@ const IConstFilterProductInfo& CPeakMeter::GetFXInfo() const {
 }
 
 int CPeakMeter::GetTailSize() const {
-  return engine.GetTailSize(sampleRate);
+  return engine_.GetTailSize(sampleRate_);
 }
 
 void CPeakMeter::ComputeOutputData() {
-  engine.ComputeOutputData(outputValues);
+  engine_.ComputeOutputData(outputValues_);
 }
 
 const IFilter::Values<double>& CPeakMeter::GetOutputParamsValues() const {
-  return outputParams.GetCount() > 0 ? outputValues : CBaseCoreDSPFilter::GetOutputParamsValues();
+  return outputParams_.GetCount() > 0 ? outputValues_ : CBaseCoreDSPFilter::GetOutputParamsValues();
 }
 
 const IFilter::Values<double>& CPeakMeter::GetPrivateOutputParamsValues() const {
-  return privateOutputParams.GetCount() > 0 ? outputValues
-                                            : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
+  return privateOutputParams_.GetCount() > 0 ? outputValues_
+                                             : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
 }
 
 void CPeakMeter::SetInputParamsValues(const Containers::IConstValueVector<double>& values) {
@@ -111,21 +111,21 @@ void CPeakMeter::SetInputParamsValues(const Containers::IConstValueVector<double
   double inputs[CPeakMeterEngine::kInputsCount];
   for (int i = 0; i < CPeakMeterEngine::kInputsCount; ++i)
     inputs[i] = i < values.GetCount() ? values.GetValue(i) : infos.Item(i).GetDefault();
-  engine.SetInputParamsValues(inputs, sampleRate);
+  engine_.SetInputParamsValues(inputs, sampleRate_);
 }
 
 void CPeakMeter::_OnResetState() {
-  engine.ResetState();
+  engine_.ResetState();
 }
 
 void CPeakMeter::ProcessImpl(const FilterProcessData& data) {
   if (data.inputs == nullptr || data.outputs == nullptr) return;
-  if (data.inputs->GetCount() < inputsCount) return;
+  if (data.inputs->GetCount() < inputsCount_) return;
   if (data.propertiesVariations != nullptr) SetInputProperties(data.propertiesVariations->GetBeginValues());
-  if (onlyWhenConnected && data.editorConnected == 0)
-    engine.ClearLevels();
+  if (onlyWhenConnected_ && data.editorConnected == 0)
+    engine_.ClearLevels();
   else
-    engine.Process(*data.inputs, inputsCount, data.samplesCount);
+    engine_.Process(*data.inputs, inputsCount_, data.samplesCount);
   if (data.propertiesVariations != nullptr) SetInputProperties(data.propertiesVariations->GetEndValues());
 }
 

@@ -53,7 +53,7 @@ class CPeakMeter : public CBaseCoreDSPFilter {
   IFilter* Clone() const override;
   // "Peak Meter", version "1.0", shared by every meter of the process.
   const IConstFilterProductInfo& GetFXInfo() const override;
-  const IProcessInfo& GetProcessInfo() const override { return processInfo; }
+  const IProcessInfo& GetProcessInfo() const override { return processInfo_; }
   // Until the level and the hold value have fallen from the top to the floor
   // (the level 10 dB further), at most ten seconds.
   int GetTailSize() const override;
@@ -75,13 +75,13 @@ class CPeakMeter : public CBaseCoreDSPFilter {
   // The shared infos of the seven input parameters.
   static const Infos<DataModel::Objects::IConstParamInfo>& GetInputInfos();
   // The measurement, for inspection.
-  const CPeakMeterEngine& GetEngine() const { return engine; }
+  const CPeakMeterEngine& GetEngine() const { return engine_; }
 
  private:
-  CProcessInfo processInfo;
-  CPeakMeterEngine engine;
-  bool onlyWhenConnected;
-  CParamsValues outputValues;
+  CProcessInfo processInfo_;
+  CPeakMeterEngine engine_;
+  bool onlyWhenConnected_;
+  CParamsValues outputValues_;
 };
 
 }  // namespace Omber::Audio::DSP::Filters

@@ -36,51 +36,51 @@ inline double Follow(double y, double value, std::int32_t& holdCounter, double a
 }  // namespace
 
 CPeakMeterEngine::CPeakMeterEngine(int channelsCount, double floorDb, double maxDb, double peakMaxMaxDb)
-    : levels(std::max(channelsCount, 0)),
-      holds(std::max(channelsCount, 0)),
-      floorDb(floorDb),
-      maxDb(maxDb),
-      peakMaxMaxDb(peakMaxMaxDb) {}
+    : levels_(std::max(channelsCount, 0)),
+      holds_(std::max(channelsCount, 0)),
+      floorDb_(floorDb),
+      maxDb_(maxDb),
+      peakMaxMaxDb_(peakMaxMaxDb) {}
 
 void CPeakMeterEngine::SetInputParamsValues(const double* values, double sr) {
   if (sr == 0.0 || std::isnan(sr) || !values) return;
   const double attack = sr * values[kAttack];
-  attackCoefficient = attack * 0.001 == 0.0 ? 0.0 : std::exp(-kLn10Times1000 / attack);
-  holdSamples = ToInt(values[kHold] * 0.001 * sr + 0.5);
+  attackCoefficient_ = attack * 0.001 == 0.0 ? 0.0 : std::exp(-kLn10Times1000 / attack);
+  holdSamples_ = ToInt(values[kHold] * 0.001 * sr + 0.5);
   const double release = sr * values[kRelease] * 0.001;
-  releaseSamples = ToInt(release);
-  releaseCoefficient = release == 0.0 ? 0.0 : std::exp(-kLn10Times1000 / (sr * values[kRelease]));
-  meterHoldSamples = ToInt(values[kMeterHold] * 0.001 * sr);
+  releaseSamples_ = ToInt(release);
+  releaseCoefficient_ = release == 0.0 ? 0.0 : std::exp(-kLn10Times1000 / (sr * values[kRelease]));
+  meterHoldSamples_ = ToInt(values[kMeterHold] * 0.001 * sr);
   const double k = values[kHoldResetSpeed] / (sr * 20.0);
   if (k == 0.0 || std::isnan(k)) {
-    samplesPer20dB = 0;
-    fallFactor = 1.0;
+    samplesPer20dB_ = 0;
+    fallFactor_ = 1.0;
   } else {
-    samplesPer20dB = ToInt(1.0 / k);
-    fallFactor = std::exp(-kLn10 * k);
+    samplesPer20dB_ = ToInt(1.0 / k);
+    fallFactor_ = std::exp(-kLn10 * k);
   }
-  holdAttackCoefficient = 0.0;
+  holdAttackCoefficient_ = 0.0;
 
   const bool clipReset = values[kClipReset] > 0.5;
-  if (clipReset != lastClipReset) {
-    lastClipReset = clipReset;
-    for (LevelRecord& record : levels) record.clipped = false;
+  if (clipReset != lastClipReset_) {
+    lastClipReset_ = clipReset;
+    for (LevelRecord& record : levels_) record.clipped = false;
   }
   const bool maxPeakReset = values[kMaxPeakReset] > 0.5;
-  if (maxPeakReset != lastMaxPeakReset) {
-    lastMaxPeakReset = maxPeakReset;
-    for (LevelRecord& record : levels) record.maximum = 0.0;
+  if (maxPeakReset != lastMaxPeakReset_) {
+    lastMaxPeakReset_ = maxPeakReset;
+    for (LevelRecord& record : levels_) record.maximum = 0.0;
   }
 }
 
 void CPeakMeterEngine::Process(const Containers::IConstVector<IAudioStream>& inputs, int channelsCount,
                                int samplesCount) {
-  const double floor = std::pow(10.0, floorDb * 0.05);
-  const int channels = std::min({channelsCount, inputs.GetCount(), levels.GetCount()});
+  const double floor = std::pow(10.0, floorDb_ * 0.05);
+  const int channels = std::min({channelsCount, inputs.GetCount(), levels_.GetCount()});
   for (int c = 0; c < channels; ++c) {
     const IAudioStream& stream = inputs.Item(c);
-    LevelRecord& level = levels[c];
-    HoldRecord& hold = holds[c];
+    LevelRecord& level = levels_[c];
+    HoldRecord& hold = holds_[c];
     if (stream.IsSilent() && level.level <= floor && hold.value <= floor) continue;
     const float* samples = stream.GetSamples();
     const int step = stream.GetIncrement();
@@ -88,53 +88,53 @@ void CPeakMeterEngine::Process(const Containers::IConstVector<IAudioStream>& inp
     for (int i = 0; i < count; ++i) {
       const double x = std::fabs(double(samples[i * step]));
       level.level =
-          Follow(x, level.level, level.holdCounter, attackCoefficient, holdSamples, releaseCoefficient);
+          Follow(x, level.level, level.holdCounter, attackCoefficient_, holdSamples_, releaseCoefficient_);
       if (x > 1.0) level.clipped = true;
       if (level.level > level.maximum) level.maximum = level.level;
-      hold.value = Follow(std::fabs(level.level), hold.value, hold.holdCounter, holdAttackCoefficient,
-                          meterHoldSamples, fallFactor);
+      hold.value = Follow(std::fabs(level.level), hold.value, hold.holdCounter, holdAttackCoefficient_,
+                          meterHoldSamples_, fallFactor_);
     }
   }
 }
 
 void CPeakMeterEngine::ClearLevels() {
-  for (LevelRecord& record : levels) record.level = 0.0;
-  for (HoldRecord& record : holds) record.value = 0.0;
+  for (LevelRecord& record : levels_) record.level = 0.0;
+  for (HoldRecord& record : holds_) record.value = 0.0;
 }
 
 void CPeakMeterEngine::ResetState() {
-  for (LevelRecord& record : levels) {
+  for (LevelRecord& record : levels_) {
     record.holdCounter = 0;
     record.level = 0.0;
   }
-  for (HoldRecord& record : holds) {
+  for (HoldRecord& record : holds_) {
     record.holdCounter = 0;
     record.value = 0.0;
   }
 }
 
 double CPeakMeterEngine::Shown(double value, double top) const {
-  double d = value <= 0.0 ? floorDb : std::max(20.0 * std::log10(value), floorDb);
+  double d = value <= 0.0 ? floorDb_ : std::max(20.0 * std::log10(value), floorDb_);
   d = std::min(d, top);
-  return std::max(floorDb, d);
+  return std::max(floorDb_, d);
 }
 
 void CPeakMeterEngine::ComputeOutputData(CParamsValues& values) const {
-  for (int c = 0; c < levels.GetCount(); ++c) {
+  for (int c = 0; c < levels_.GetCount(); ++c) {
     const int base = kOutputsPerChannel * c;
-    values.SetValue(base + kPeak, Shown(levels[c].level, maxDb));
-    values.SetValue(base + kPeakHold, Shown(holds[c].value, maxDb));
-    values.SetValue(base + kPeakMax, Shown(levels[c].maximum, peakMaxMaxDb));
-    values.SetValue(base + kClipped, levels[c].clipped ? 1.0 : 0.0);
+    values.SetValue(base + kPeak, Shown(levels_[c].level, maxDb_));
+    values.SetValue(base + kPeakHold, Shown(holds_[c].value, maxDb_));
+    values.SetValue(base + kPeakMax, Shown(levels_[c].maximum, peakMaxMaxDb_));
+    values.SetValue(base + kClipped, levels_[c].clipped ? 1.0 : 0.0);
   }
 }
 
 int CPeakMeterEngine::GetTailSize(double sr) const {
-  const double range = maxDb - floorDb;
-  const std::int64_t a = std::int64_t(holdSamples) +
-                         (releaseSamples == 0 ? 0 : ToInt(releaseSamples * 0.05 * std::fabs(10.0 + range)));
-  const std::int64_t b = std::int64_t(meterHoldSamples) +
-                         (samplesPer20dB == 0 ? 0 : ToInt(samplesPer20dB * (std::fabs(range) * 0.05)));
+  const double range = maxDb_ - floorDb_;
+  const std::int64_t a = std::int64_t(holdSamples_) +
+                         (releaseSamples_ == 0 ? 0 : ToInt(releaseSamples_ * 0.05 * std::fabs(10.0 + range)));
+  const std::int64_t b = std::int64_t(meterHoldSamples_) +
+                         (samplesPer20dB_ == 0 ? 0 : ToInt(samplesPer20dB_ * (std::fabs(range) * 0.05)));
   const std::int64_t cap = ToInt(sr * 10.0);
   return int(std::min(std::max(a, b), cap));
 }

@@ -64,35 +64,35 @@ class CPeakMeterEngine {
   // Samples until the display has settled, at most ten seconds.
   int GetTailSize(double sampleRate) const;
 
-  int GetChannelsCount() const { return levels.GetCount(); }
-  const LevelRecord& GetLevel(int channel) const { return levels[channel]; }
-  const HoldRecord& GetHold(int channel) const { return holds[channel]; }
-  int GetReleaseSamples() const { return releaseSamples; }
-  int GetHoldSamples() const { return holdSamples; }
-  int GetMeterHoldSamples() const { return meterHoldSamples; }
-  int GetSamplesPer20dB() const { return samplesPer20dB; }
+  int GetChannelsCount() const { return levels_.GetCount(); }
+  const LevelRecord& GetLevel(int channel) const { return levels_[channel]; }
+  const HoldRecord& GetHold(int channel) const { return holds_[channel]; }
+  int GetReleaseSamples() const { return releaseSamples_; }
+  int GetHoldSamples() const { return holdSamples_; }
+  int GetMeterHoldSamples() const { return meterHoldSamples_; }
+  int GetSamplesPer20dB() const { return samplesPer20dB_; }
 
  private:
   double Shown(double value, double top) const;
 
   // Level stage.
-  double releaseCoefficient = 0.0;
-  double attackCoefficient = 0.0;
-  std::int32_t holdSamples = 0;
-  std::int32_t releaseSamples = 0;
-  Core::Array<LevelRecord> levels;
+  double releaseCoefficient_ = 0.0;
+  double attackCoefficient_ = 0.0;
+  std::int32_t holdSamples_ = 0;
+  std::int32_t releaseSamples_ = 0;
+  Core::Array<LevelRecord> levels_;
   // Hold stage.
-  double fallFactor = 0.0;
-  double holdAttackCoefficient = 0.0;
-  std::int32_t meterHoldSamples = 0;
-  std::int32_t samplesPer20dB = 0;
-  Core::Array<HoldRecord> holds;
+  double fallFactor_ = 0.0;
+  double holdAttackCoefficient_ = 0.0;
+  std::int32_t meterHoldSamples_ = 0;
+  std::int32_t samplesPer20dB_ = 0;
+  Core::Array<HoldRecord> holds_;
 
-  bool lastClipReset = false;
-  bool lastMaxPeakReset = false;
-  double floorDb;
-  double maxDb;
-  double peakMaxMaxDb;
+  bool lastClipReset_ = false;
+  bool lastMaxPeakReset_ = false;
+  double floorDb_;
+  double maxDb_;
+  double peakMaxMaxDb_;
 };
 
 }  // namespace Omber::Audio::DSP::Filters

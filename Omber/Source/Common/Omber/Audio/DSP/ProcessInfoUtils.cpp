@@ -17,21 +17,21 @@ namespace {
 // A nested record written by a function.
 class CWriter : public Serialization::ISerialize {
  public:
-  explicit CWriter(std::function<bool(IWriteDataStream&)> write) : write(std::move(write)) {}
-  bool SerializeTo(IWriteDataStream& stream) const override { return write(stream); }
+  explicit CWriter(std::function<bool(IWriteDataStream&)> write) : write_(std::move(write)) {}
+  bool SerializeTo(IWriteDataStream& stream) const override { return write_(stream); }
 
  private:
-  std::function<bool(IWriteDataStream&)> write;
+  std::function<bool(IWriteDataStream&)> write_;
 };
 
 // A nested record read by a function.
 class CReader : public Serialization::IDeSerialize {
  public:
-  explicit CReader(std::function<bool(const IReadDataStream&)> read) : read(std::move(read)) {}
-  bool DeSerializeFrom(const IReadDataStream& stream) override { return read(stream); }
+  explicit CReader(std::function<bool(const IReadDataStream&)> read) : read_(std::move(read)) {}
+  bool DeSerializeFrom(const IReadDataStream& stream) override { return read_(stream); }
 
  private:
-  std::function<bool(const IReadDataStream&)> read;
+  std::function<bool(const IReadDataStream&)> read_;
 };
 
 bool ReadWith(const IReadDataStream& stream, const char* name,

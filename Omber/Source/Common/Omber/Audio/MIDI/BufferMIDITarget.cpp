@@ -3,41 +3,41 @@
 namespace Omber::Audio::MIDI {
 
 CBufferMIDITarget::CBufferMIDITarget(int capacity) {
-  if (capacity > 0) events.Reserve(capacity);
+  if (capacity > 0) events_.Reserve(capacity);
 }
 
 CBufferMIDITarget::CBufferMIDITarget(const CBufferMIDITarget& other)
-    : unbounded(other.unbounded), sorted(other.sorted) {
-  events.Reserve(other.events.GetCapacity());
-  for (const CMIDIEvent& event : other.events) events.Add(event);
+    : unbounded_(other.unbounded_), sorted_(other.sorted_) {
+  events_.Reserve(other.events_.GetCapacity());
+  for (const CMIDIEvent& event : other.events_) events_.Add(event);
 }
 
 CBufferMIDITarget& CBufferMIDITarget::operator=(const CBufferMIDITarget& other) {
   if (this == &other) return *this;
-  unbounded = other.unbounded;
-  sorted = other.sorted;
-  events.SetCount(0);
-  events.Reserve(other.events.GetCapacity());
-  for (const CMIDIEvent& event : other.events) events.Add(event);
-  readView.visible = -1;
+  unbounded_ = other.unbounded_;
+  sorted_ = other.sorted_;
+  events_.SetCount(0);
+  events_.Reserve(other.events_.GetCapacity());
+  for (const CMIDIEvent& event : other.events_) events_.Add(event);
+  readView_.visible = -1;
   return *this;
 }
 
 bool CBufferMIDITarget::WriteEvent(const IConstMIDIEvent& event) {
-  const int count = events.GetCount();
-  if (!unbounded && count >= events.GetCapacity()) return false;
+  const int count = events_.GetCount();
+  if (!unbounded_ && count >= events_.GetCapacity()) return false;
   Append(count + 1, nullptr, &event);
   return true;
 }
 
 bool CBufferMIDITarget::WriteEvents(const Containers::IConstVector<IConstMIDIEvent>& given) {
-  const int count = events.GetCount();
+  const int count = events_.GetCount();
   const int total = count + given.GetCount();
-  if (unbounded) {
+  if (unbounded_) {
     if (total > count) Append(total, &given, nullptr);
     return true;
   }
-  const int capacity = events.GetCapacity();
+  const int capacity = events_.GetCapacity();
   const int newCount = total < capacity ? total : capacity;
   if (newCount > count) Append(newCount, &given, nullptr);
   return total <= capacity;
@@ -45,54 +45,55 @@ bool CBufferMIDITarget::WriteEvents(const Containers::IConstVector<IConstMIDIEve
 
 bool CBufferMIDITarget::Append(int newCount, const Containers::IConstVector<IConstMIDIEvent>* many,
                                const IConstMIDIEvent* one) {
-  const int count = events.GetCount();
-  if (newCount > events.GetCapacity()) {
+  const int count = events_.GetCount();
+  if (newCount > events_.GetCapacity()) {
     // Only an unbounded buffer gets here: grow geometrically.
-    const int doubled = events.GetCapacity() * 2;
-    events.Reserve(doubled > newCount ? doubled : newCount);
+    const int doubled = events_.GetCapacity() * 2;
+    events_.Reserve(doubled > newCount ? doubled : newCount);
   }
-  events.SetCount(newCount);
+  events_.SetCount(newCount);
   for (int i = count; i < newCount; ++i) {
     const IConstMIDIEvent& source = one ? *one : many->Item(i - count);
-    events[i] = CMIDIEvent(source);
+    events_[i] = CMIDIEvent(source);
   }
-  sorted = false;
+  sorted_ = false;
   return true;
 }
 
 void CBufferMIDITarget::Sort() {
-  if (events.GetCount() > 0 && !sorted) SortEventsByTimeStamp(events.GetData(), events.GetCount());
-  sorted = true;
+  if (events_.GetCount() > 0 && !sorted_) SortEventsByTimeStamp(events_.GetData(), events_.GetCount());
+  sorted_ = true;
 }
 
 void CBufferMIDITarget::Empty() {
-  events.SetCount(0);
-  sorted = true;
-  readView.visible = -1;
+  events_.SetCount(0);
+  sorted_ = true;
+  readView_.visible = -1;
 }
 
 void CBufferMIDITarget::FlushEventsBefore(double time) {
   Sort();
-  const int count = events.GetCount();
+  const int count = events_.GetCount();
   int removed = 0;
-  while (removed < count && events[removed].GetTimeStamp() < time) ++removed;
+  while (removed < count && events_[removed].GetTimeStamp() < time) ++removed;
   for (int i = removed; i < count; ++i) {
-    events[i - removed] = events[i];
-    events[i - removed].SetTimeStamp(events[i].GetTimeStamp() - time);
+    events_[i - removed] = events_[i];
+    events_[i - removed].SetTimeStamp(events_[i].GetTimeStamp() - time);
   }
-  events.SetCount(count - removed);
+  events_.SetCount(count - removed);
   // The removed events were the earliest, so they leave the visible part.
-  if (readView.visible >= 0) readView.visible = readView.visible > removed ? readView.visible - removed : 0;
+  if (readView_.visible >= 0)
+    readView_.visible = readView_.visible > removed ? readView_.visible - removed : 0;
 }
 
 void CBufferMIDITarget::HideEventsAfter(double time) {
   Sort();
-  readView.visible = -1;
+  readView_.visible = -1;
   if (time < 0) return;
-  const int count = events.GetCount();
+  const int count = events_.GetCount();
   for (int i = 0; i < count; ++i)
-    if (events[i].GetTimeStamp() >= time) {
-      readView.visible = i;
+    if (events_[i].GetTimeStamp() >= time) {
+      readView_.visible = i;
       return;
     }
 }

@@ -32,14 +32,14 @@ class CBufferMIDITarget : public virtual IMIDITarget {
   // Appends as many copies, in order, as fit; true when all fitted.
   bool WriteEvents(const Containers::IConstVector<IConstMIDIEvent>& events) override;
 
-  const Containers::IConstVector<IConstMIDIEvent>& GetMIDIEvents() const { return readView; }
-  Containers::IVector<IMIDIEvent>& GetWritableMIDIEvents() { return writeView; }
+  const Containers::IConstVector<IConstMIDIEvent>& GetMIDIEvents() const { return readView_; }
+  Containers::IVector<IMIDIEvent>& GetWritableMIDIEvents() { return writeView_; }
 
-  int GetCount() const { return events.GetCount(); }
-  int GetCapacity() const { return events.GetCapacity(); }
-  bool IsSorted() const { return sorted; }
-  bool IsUnbounded() const { return unbounded; }
-  void SetUnbounded(bool state) { unbounded = state; }
+  int GetCount() const { return events_.GetCount(); }
+  int GetCapacity() const { return events_.GetCapacity(); }
+  bool IsSorted() const { return sorted_; }
+  bool IsUnbounded() const { return unbounded_; }
+  void SetUnbounded(bool state) { unbounded_ = state; }
 
   // Orders the events by ascending time stamp (stable).
   void Sort();
@@ -56,26 +56,26 @@ class CBufferMIDITarget : public virtual IMIDITarget {
   // The stored events, limited to a visible count (-1: all).
   class CReadView : public Containers::IConstVector<IConstMIDIEvent> {
    public:
-    explicit CReadView(const Core::Array<CMIDIEvent>& events) : events(events) {}
+    explicit CReadView(const Core::Array<CMIDIEvent>& events) : events_(events) {}
     int GetCount() const override {
-      const int stored = events.GetCount();
+      const int stored = events_.GetCount();
       return visible >= 0 && visible < stored ? visible : stored;
     }
-    const IConstMIDIEvent& Item(int index) const override { return events[index]; }
+    const IConstMIDIEvent& Item(int index) const override { return events_[index]; }
     int visible = -1;
 
    private:
-    const Core::Array<CMIDIEvent>& events;
+    const Core::Array<CMIDIEvent>& events_;
   };
 
   bool Append(int newCount, const Containers::IConstVector<IConstMIDIEvent>* many,
               const IConstMIDIEvent* one);
 
-  bool unbounded = false;
-  Core::Array<CMIDIEvent> events;
-  bool sorted = true;
-  CReadView readView{events};
-  Containers::TVectorAdapter<CMIDIEvent, IMIDIEvent, Core::Array<CMIDIEvent>> writeView{events};
+  bool unbounded_ = false;
+  Core::Array<CMIDIEvent> events_;
+  bool sorted_ = true;
+  CReadView readView_{events_};
+  Containers::TVectorAdapter<CMIDIEvent, IMIDIEvent, Core::Array<CMIDIEvent>> writeView_{events_};
 };
 
 }  // namespace Omber::Audio::MIDI

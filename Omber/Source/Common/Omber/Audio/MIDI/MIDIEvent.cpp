@@ -14,31 +14,31 @@ int ClampSize(int size) {
 }  // namespace
 
 CMIDIEvent::CMIDIEvent(const IConstMIDIEvent& other) : IConstMIDIEvent(), IMIDIEvent() {
-  size = ClampSize(other.GetSize());
-  timeStamp = other.GetTimeStamp();
+  size_ = ClampSize(other.GetSize());
+  timeStamp_ = other.GetTimeStamp();
   const std::uint8_t* source = other.GetData();
   if (source != nullptr) {
     // Another implementation may hold fewer than four bytes: read only what
     // its size vouches for. Our own events always carry all four.
-    const int readable = dynamic_cast<const CMIDIEvent*>(&other) != nullptr ? kMaxSize : size;
-    std::memcpy(data, source, static_cast<std::size_t>(readable));
+    const int readable = dynamic_cast<const CMIDIEvent*>(&other) != nullptr ? kMaxSize : size_;
+    std::memcpy(data_, source, static_cast<std::size_t>(readable));
   }
 }
 
 CMIDIEvent::CMIDIEvent(const CMIDIEvent& other)
-    : IConstMIDIEvent(), IMIDIEvent(), size(other.size), timeStamp(other.timeStamp) {
-  std::memcpy(data, other.data, sizeof data);
+    : IConstMIDIEvent(), IMIDIEvent(), size_(other.size_), timeStamp_(other.timeStamp_) {
+  std::memcpy(data_, other.data_, sizeof data_);
 }
 
 CMIDIEvent& CMIDIEvent::operator=(const CMIDIEvent& other) {
-  std::memcpy(data, other.data, sizeof data);
-  size = other.size;
-  timeStamp = other.timeStamp;
+  std::memcpy(data_, other.data_, sizeof data_);
+  size_ = other.size_;
+  timeStamp_ = other.timeStamp_;
   return *this;
 }
 
 void CMIDIEvent::SetSize(int newSize) {
-  size = ClampSize(newSize);
+  size_ = ClampSize(newSize);
 }
 
 namespace MIDIEventServices {
@@ -198,7 +198,7 @@ CMIDIEvent* UpperBound(CMIDIEvent* first, CMIDIEvent* last, const CMIDIEvent& ke
 
 class CMerger {
  public:
-  CMerger(CMIDIEvent* cache, int capacity) : cache(cache), capacity(capacity) {}
+  CMerger(CMIDIEvent* cache, int capacity) : cache_(cache), capacity_(capacity) {}
 
   // Merges the sorted neighbours [first, middle) and [middle, last).
   void Merge(CMIDIEvent* first, CMIDIEvent* middle, CMIDIEvent* last) const {
@@ -210,9 +210,9 @@ class CMerger {
     }
     const long long lengthA = middle - first;
     const long long lengthB = last - middle;
-    if (lengthA <= capacity) {
+    if (lengthA <= capacity_) {
       MergeForward(first, middle, last);
-    } else if (lengthB <= capacity) {
+    } else if (lengthB <= capacity_) {
       MergeBackward(first, middle, last);
     } else {
       // Split the longer side in half, find where its middle event belongs in
@@ -238,9 +238,9 @@ class CMerger {
   // A goes to the cache and is merged with B from the front.
   void MergeForward(CMIDIEvent* first, CMIDIEvent* middle, CMIDIEvent* last) const {
     const int lengthA = static_cast<int>(middle - first);
-    for (int i = 0; i < lengthA; ++i) cache[i] = first[i];
-    const CMIDIEvent* a = cache;
-    const CMIDIEvent* aEnd = cache + lengthA;
+    for (int i = 0; i < lengthA; ++i) cache_[i] = first[i];
+    const CMIDIEvent* a = cache_;
+    const CMIDIEvent* aEnd = cache_ + lengthA;
     CMIDIEvent* b = middle;
     CMIDIEvent* out = first;
     while (a < aEnd && b < last) *out++ = Before(*b, *a) ? *b++ : *a++;
@@ -250,16 +250,16 @@ class CMerger {
   // B goes to the cache and is merged with A from the back.
   void MergeBackward(CMIDIEvent* first, CMIDIEvent* middle, CMIDIEvent* last) const {
     const int lengthB = static_cast<int>(last - middle);
-    for (int i = 0; i < lengthB; ++i) cache[i] = middle[i];
-    const CMIDIEvent* b = cache + lengthB;
+    for (int i = 0; i < lengthB; ++i) cache_[i] = middle[i];
+    const CMIDIEvent* b = cache_ + lengthB;
     CMIDIEvent* a = middle;
     CMIDIEvent* out = last;
-    while (a > first && b > cache) *--out = Before(*(b - 1), *(a - 1)) ? *--a : *--b;
-    while (b > cache) *--out = *--b;
+    while (a > first && b > cache_) *--out = Before(*(b - 1), *(a - 1)) ? *--a : *--b;
+    while (b > cache_) *--out = *--b;
   }
 
-  CMIDIEvent* cache;
-  int capacity;
+  CMIDIEvent* cache_;
+  int capacity_;
 };
 
 template <int kCapacity>

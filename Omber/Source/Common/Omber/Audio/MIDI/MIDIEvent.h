@@ -49,18 +49,18 @@ class CMIDIEvent : public virtual IMIDIEvent {
   CMIDIEvent(const CMIDIEvent& other);
   CMIDIEvent& operator=(const CMIDIEvent& other);
 
-  int GetSize() const override { return size; }
-  const std::uint8_t* GetData() const override { return data; }
-  double GetTimeStamp() const override { return timeStamp; }
+  int GetSize() const override { return size_; }
+  const std::uint8_t* GetData() const override { return data_; }
+  double GetTimeStamp() const override { return timeStamp_; }
   // Clamped to 0..4: the record holds four bytes.
   void SetSize(int newSize) override;
-  std::uint8_t* GetData() override { return data; }
-  void SetTimeStamp(double newTimeStamp) override { timeStamp = newTimeStamp; }
+  std::uint8_t* GetData() override { return data_; }
+  void SetTimeStamp(double newTimeStamp) override { timeStamp_ = newTimeStamp; }
 
  private:
-  std::uint8_t data[kMaxSize] = {0, 0, 0, 0};
-  std::int32_t size = 3;
-  double timeStamp = 0.0;
+  std::uint8_t data_[kMaxSize] = {0, 0, 0, 0};
+  std::int32_t size_ = 3;
+  double timeStamp_ = 0.0;
 };
 
 namespace MIDIEvent {

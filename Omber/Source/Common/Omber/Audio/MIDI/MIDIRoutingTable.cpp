@@ -86,26 +86,26 @@ bool Connection::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
 
 bool CMIDIRoutingTable::AddConnection(const Connection& c) {
   if (HasNegativeField(c)) return false;
-  for (const Connection& stored : connections)
+  for (const Connection& stored : connections_)
     if (stored == c) return false;
   if (c.channel != 0) {
-    for (auto it = connections.begin(); it != connections.end(); ++it)
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
       if (SameEndpoints(*it, c) && it->channel == 0) {
-        connections.erase(it);
+        connections_.erase(it);
         break;
       }
   } else {
     RemoveConnection(c);
   }
-  connections.push_back(c);
-  connections.sort();
+  connections_.push_back(c);
+  connections_.sort();
   return true;
 }
 
 bool CMIDIRoutingTable::RemoveConnection(const Connection& pattern) {
-  const std::size_t before = connections.size();
-  connections.remove_if([&](const Connection& stored) { return pattern.Matches(stored); });
-  return connections.size() != before;
+  const std::size_t before = connections_.size();
+  connections_.remove_if([&](const Connection& stored) { return pattern.Matches(stored); });
+  return connections_.size() != before;
 }
 
 bool CMIDIRoutingTable::MoveMIDIObject(int oldIndex, int newIndex, int type) {
@@ -118,7 +118,7 @@ bool CMIDIRoutingTable::MoveMIDIObject(int oldIndex, int newIndex, int type) {
   if (newIndex == -1) {
     changed = RemoveConnection(sources);
   } else {
-    for (Connection& c : connections)
+    for (Connection& c : connections_)
       if (sources.Matches(c)) {
         c.sourceIndex = newIndex;
         changed = true;
@@ -128,13 +128,13 @@ bool CMIDIRoutingTable::MoveMIDIObject(int oldIndex, int newIndex, int type) {
   if (newIndex == -1) {
     changed = RemoveConnection(destinations) || changed;
   } else {
-    for (Connection& c : connections)
+    for (Connection& c : connections_)
       if (destinations.Matches(c)) {
         c.destinationIndex = newIndex;
         changed = true;
       }
   }
-  if (changed && newIndex != -1) RestoreOrder(connections);
+  if (changed && newIndex != -1) RestoreOrder(connections_);
   return changed;
 }
 
@@ -148,7 +148,7 @@ const void* CMIDIRoutingTable::CastTo(const char* id) const {
 
 bool CMIDIRoutingTable::Equals(const DataModel::Objects::IDynamicPropertyValue& other) const {
   const auto* table = static_cast<const CMIDIRoutingTable*>(other.CastTo(TableTypeInfo::id));
-  return table != nullptr && table->connections == connections;
+  return table != nullptr && table->connections_ == connections_;
 }
 
 const char* CMIDIRoutingTable::GetType() const {
@@ -156,12 +156,12 @@ const char* CMIDIRoutingTable::GetType() const {
 }
 
 bool CMIDIRoutingTable::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  Serialization::TStdContainerSerializer<std::list<Connection>> serializer(&connections, "c");
+  Serialization::TStdContainerSerializer<std::list<Connection>> serializer(&connections_, "c");
   return stream.WriteAttribute("connections", serializer);
 }
 
 bool CMIDIRoutingTable::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
-  std::list<Connection> loaded = connections;
+  std::list<Connection> loaded = connections_;
   Serialization::TStdContainerDeSerializer<Connection, std::list<Connection>> deserializer(loaded, "c");
   const bool read = stream.ReadAttribute("connections", deserializer);
   // What did not read whole from a full stream, and any connection with a
@@ -171,7 +171,7 @@ bool CMIDIRoutingTable::DeSerializeFrom(const Serialization::IReadDataStream& st
     if (HasNegativeField(c)) return false;
   loaded.sort();
   loaded.unique();
-  connections.swap(loaded);
+  connections_.swap(loaded);
   return true;
 }
 

@@ -57,7 +57,7 @@ class CMIDIRoutingTable : public virtual DataModel::Objects::IDynamicPropertyVal
   // that now share its endpoints. An old index of -1 (it names no object) or a
   // new index below -1: false, and nothing changes.
   bool MoveMIDIObject(int oldIndex, int newIndex, int type);
-  const std::list<MIDIConnection>& GetConnections() const { return connections; }
+  const std::list<MIDIConnection>& GetConnections() const { return connections_; }
 
   void* CastTo(const char* id) override;
   const void* CastTo(const char* id) const override;
@@ -72,7 +72,7 @@ class CMIDIRoutingTable : public virtual DataModel::Objects::IDynamicPropertyVal
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
  private:
-  std::list<MIDIConnection> connections;
+  std::list<MIDIConnection> connections_;
 };
 
 }  // namespace Omber::Audio::MIDI

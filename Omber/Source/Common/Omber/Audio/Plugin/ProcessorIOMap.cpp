@@ -19,17 +19,17 @@ using Streams = Containers::IVector<IAudioStream>;
 // Writes a map as "<item>Count" and one int "<item><p>" per entry.
 class CChannelListWriter : public Serialization::ISerialize {
  public:
-  CChannelListWriter(const Core::Array<int>& map, const char* item) : map(map), item(item) {}
+  CChannelListWriter(const Core::Array<int>& map, const char* item) : map_(map), item_(item) {}
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    bool ok = stream.WriteAttribute((item + "Count").c_str(), map.GetCount());
-    for (int p = 0; p < map.GetCount(); ++p)
-      ok = stream.WriteAttribute((item + std::to_string(p)).c_str(), map[p]) && ok;
+    bool ok = stream.WriteAttribute((item_ + "Count").c_str(), map_.GetCount());
+    for (int p = 0; p < map_.GetCount(); ++p)
+      ok = stream.WriteAttribute((item_ + std::to_string(p)).c_str(), map_[p]) && ok;
     return ok;
   }
 
  private:
-  const Core::Array<int>& map;
-  std::string item;
+  const Core::Array<int>& map_;
+  std::string item_;
 };
 
 // Reads a map written by CChannelListWriter. The count resizes the map (new
@@ -39,34 +39,34 @@ class CChannelListWriter : public Serialization::ISerialize {
 // limit reads as none and fails the read.
 class CChannelListReader : public Serialization::IDeSerialize {
  public:
-  CChannelListReader(Core::Array<int>& map, const char* item) : map(map), item(item) {}
+  CChannelListReader(Core::Array<int>& map, const char* item) : map_(map), item_(item) {}
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
     int count = 0;
-    const bool counted = stream.ReadAttribute((item + "Count").c_str(), count);
+    const bool counted = stream.ReadAttribute((item_ + "Count").c_str(), count);
     if (counted) {
       if (count < 0 || count > CProcessorIOMap::kMaxChannelsCount) return false;
-      map.SetCount(count, 0);
+      map_.SetCount(count, 0);
     } else if (!stream.IsIncremental()) {
       return false;
     }
     bool all = true, valid = true;
-    for (int p = 0; p < map.GetCount(); ++p) {
-      int channel = map[p];
-      if (!stream.ReadAttribute((item + std::to_string(p)).c_str(), channel)) {
+    for (int p = 0; p < map_.GetCount(); ++p) {
+      int channel = map_[p];
+      if (!stream.ReadAttribute((item_ + std::to_string(p)).c_str(), channel)) {
         all = false;
       } else if (channel >= CProcessorIOMap::kMaxChannelsCount) {
-        map[p] = -1;
+        map_[p] = -1;
         valid = false;
       } else {
-        map[p] = channel;
+        map_[p] = channel;
       }
     }
     return counted && valid && (all || stream.IsIncremental());
   }
 
  private:
-  Core::Array<int>& map;
-  std::string item;
+  Core::Array<int>& map_;
+  std::string item_;
 };
 
 // 1 + the largest channel among the first `count` entries, 0 when none.
@@ -82,29 +82,29 @@ CProcessorIOMap::CProcessorIOMap(const CProcessorIOMap& other)
     : Serialization::ISerialize(),
       Serialization::IDeSerialize(),
       Serialization::ISerializable(),
-      inputsCount(other.inputsCount),
-      outputsCount(other.outputsCount),
-      inputMap(other.inputMap),
-      outputMap(other.outputMap),
-      muteUnusedChannels(other.muteUnusedChannels),
-      inputPins(other.inputPins),
-      outputPins(other.outputPins),
-      outputSinks(other.outputSinks),
-      reverseInputMap(other.reverseInputMap),
-      reverseOutputMap(other.reverseOutputMap) {}
+      inputsCount_(other.inputsCount_),
+      outputsCount_(other.outputsCount_),
+      inputMap_(other.inputMap_),
+      outputMap_(other.outputMap_),
+      muteUnusedChannels_(other.muteUnusedChannels_),
+      inputPins_(other.inputPins_),
+      outputPins_(other.outputPins_),
+      outputSinks_(other.outputSinks_),
+      reverseInputMap_(other.reverseInputMap_),
+      reverseOutputMap_(other.reverseOutputMap_) {}
 
 CProcessorIOMap& CProcessorIOMap::operator=(const CProcessorIOMap& other) {
   if (this == &other) return *this;
-  inputsCount = other.inputsCount;
-  outputsCount = other.outputsCount;
-  inputMap = other.inputMap;
-  outputMap = other.outputMap;
-  muteUnusedChannels = other.muteUnusedChannels;
-  inputPins = other.inputPins;
-  outputPins = other.outputPins;
-  outputSinks = other.outputSinks;
-  reverseInputMap = other.reverseInputMap;
-  reverseOutputMap = other.reverseOutputMap;
+  inputsCount_ = other.inputsCount_;
+  outputsCount_ = other.outputsCount_;
+  inputMap_ = other.inputMap_;
+  outputMap_ = other.outputMap_;
+  muteUnusedChannels_ = other.muteUnusedChannels_;
+  inputPins_ = other.inputPins_;
+  outputPins_ = other.outputPins_;
+  outputSinks_ = other.outputSinks_;
+  reverseInputMap_ = other.reverseInputMap_;
+  reverseOutputMap_ = other.reverseOutputMap_;
   // The sinks view keeps looking at this map's own sinks.
   return *this;
 }
@@ -137,22 +137,22 @@ void CProcessorIOMap::SetCount(int count, int& current, Core::Array<int>& map, C
 }
 
 void CProcessorIOMap::SetInputsCount(int count) {
-  SetCount(count, inputsCount, inputMap, reverseInputMap);
-  inputPins.GetEntries().SetCount(std::max(inputsCount, 0));
+  SetCount(count, inputsCount_, inputMap_, reverseInputMap_);
+  inputPins_.GetEntries().SetCount(std::max(inputsCount_, 0));
 }
 
 void CProcessorIOMap::SetOutputsCount(int count) {
-  SetCount(count, outputsCount, outputMap, reverseOutputMap);
-  outputPins.GetEntries().SetCount(std::max(outputsCount, 0));
-  outputSinks.SetCount(std::max(outputsCount, 0));
+  SetCount(count, outputsCount_, outputMap_, reverseOutputMap_);
+  outputPins_.GetEntries().SetCount(std::max(outputsCount_, 0));
+  outputSinks_.SetCount(std::max(outputsCount_, 0));
 }
 
 int CProcessorIOMap::GetInputForPin(int pin) const {
-  return inputsCount < 0 ? -1 : Lookup(inputMap, pin);
+  return inputsCount_ < 0 ? -1 : Lookup(inputMap_, pin);
 }
 
 int CProcessorIOMap::GetOutputForPin(int pin) const {
-  return outputsCount < 0 ? -1 : Lookup(outputMap, pin);
+  return outputsCount_ < 0 ? -1 : Lookup(outputMap_, pin);
 }
 
 void CProcessorIOMap::SetPin(int pin, int channel, Core::Array<int>& map, Core::Array<int>& reverse,
@@ -164,36 +164,37 @@ void CProcessorIOMap::SetPin(int pin, int channel, Core::Array<int>& map, Core::
 }
 
 void CProcessorIOMap::SetInputForPin(int pin, int channel) {
-  SetPin(pin, channel, inputMap, reverseInputMap, inputsCount);
+  SetPin(pin, channel, inputMap_, reverseInputMap_, inputsCount_);
 }
 
 void CProcessorIOMap::SetOutputForPin(int pin, int channel) {
-  SetPin(pin, channel, outputMap, reverseOutputMap, outputsCount);
+  SetPin(pin, channel, outputMap_, reverseOutputMap_, outputsCount_);
 }
 
 int CProcessorIOMap::GetPinForInput(int channel) const {
-  return Lookup(reverseInputMap, channel);
+  return Lookup(reverseInputMap_, channel);
 }
 
 int CProcessorIOMap::GetPinForOutput(int channel) const {
-  return Lookup(reverseOutputMap, channel);
+  return Lookup(reverseOutputMap_, channel);
 }
 
 bool CProcessorIOMap::operator==(const CProcessorIOMap& other) const {
   auto same = [](const Core::Array<int>& a, const Core::Array<int>& b) {
     return a.GetCount() == b.GetCount() && std::equal(a.begin(), a.end(), b.begin());
   };
-  return inputsCount == other.inputsCount && outputsCount == other.outputsCount &&
-         same(inputMap, other.inputMap) && same(outputMap, other.outputMap) &&
-         muteUnusedChannels == other.muteUnusedChannels;
+  return inputsCount_ == other.inputsCount_ && outputsCount_ == other.outputsCount_ &&
+         same(inputMap_, other.inputMap_) && same(outputMap_, other.outputMap_) &&
+         muteUnusedChannels_ == other.muteUnusedChannels_;
 }
 
 bool CProcessorIOMap::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  bool ok = stream.WriteAttribute("inputsCount", inputsCount);
-  ok = stream.WriteAttribute("outputsCount", outputsCount) && ok;
-  if (inputsCount >= 0) ok = stream.WriteAttribute("inputsMap", CChannelListWriter(inputMap, "in")) && ok;
-  if (outputsCount >= 0) ok = stream.WriteAttribute("outputsMap", CChannelListWriter(outputMap, "out")) && ok;
-  ok = stream.WriteAttribute("muteUnusedChannels", muteUnusedChannels) && ok;
+  bool ok = stream.WriteAttribute("inputsCount", inputsCount_);
+  ok = stream.WriteAttribute("outputsCount", outputsCount_) && ok;
+  if (inputsCount_ >= 0) ok = stream.WriteAttribute("inputsMap", CChannelListWriter(inputMap_, "in")) && ok;
+  if (outputsCount_ >= 0)
+    ok = stream.WriteAttribute("outputsMap", CChannelListWriter(outputMap_, "out")) && ok;
+  ok = stream.WriteAttribute("muteUnusedChannels", muteUnusedChannels_) && ok;
   return ok;
 }
 
@@ -207,31 +208,31 @@ bool CProcessorIOMap::DeSerializeFrom(const Serialization::IReadDataStream& stre
     }
     count = stored;
   };
-  readCount("inputsCount", inputsCount);
-  inputPins.GetEntries().SetCount(std::max(inputsCount, 0));
-  readCount("outputsCount", outputsCount);
-  outputPins.GetEntries().SetCount(std::max(outputsCount, 0));
-  outputSinks.SetCount(std::max(outputsCount, 0));
+  readCount("inputsCount", inputsCount_);
+  inputPins_.GetEntries().SetCount(std::max(inputsCount_, 0));
+  readCount("outputsCount", outputsCount_);
+  outputPins_.GetEntries().SetCount(std::max(outputsCount_, 0));
+  outputSinks_.SetCount(std::max(outputsCount_, 0));
 
-  if (inputsCount < 0) {
-    inputMap.SetCount(0);
+  if (inputsCount_ < 0) {
+    inputMap_.SetCount(0);
   } else {
-    CChannelListReader reader(inputMap, "in");
+    CChannelListReader reader(inputMap_, "in");
     ok = stream.ReadAttribute("inputsMap", reader) && ok;
   }
-  if (outputsCount < 0) {
-    outputMap.SetCount(0);
+  if (outputsCount_ < 0) {
+    outputMap_.SetCount(0);
   } else {
-    CChannelListReader reader(outputMap, "out");
+    CChannelListReader reader(outputMap_, "out");
     ok = stream.ReadAttribute("outputsMap", reader) && ok;
   }
-  reverseInputMap.SetCount(ReverseSize(inputMap, inputsCount));
-  Rebuild(reverseInputMap, inputMap, inputsCount);
-  reverseOutputMap.SetCount(ReverseSize(outputMap, outputsCount));
-  Rebuild(reverseOutputMap, outputMap, outputsCount);
+  reverseInputMap_.SetCount(ReverseSize(inputMap_, inputsCount_));
+  Rebuild(reverseInputMap_, inputMap_, inputsCount_);
+  reverseOutputMap_.SetCount(ReverseSize(outputMap_, outputsCount_));
+  Rebuild(reverseOutputMap_, outputMap_, outputsCount_);
 
-  if (!stream.ReadAttribute("muteUnusedChannels", muteUnusedChannels) && !stream.IsIncremental())
-    muteUnusedChannels = false;
+  if (!stream.ReadAttribute("muteUnusedChannels", muteUnusedChannels_) && !stream.IsIncremental())
+    muteUnusedChannels_ = false;
   return ok || stream.IsIncremental();
 }
 
@@ -239,7 +240,7 @@ void CProcessorIOMap::Process(Plugin::IAudioProcessor& processor, const FilterPr
                               Streams& scratch, int processorInputs, int processorOutputs) const {
   const int n = std::max(data.samplesCount, 0);
   CEmptyStreams silence(1, n);
-  for (CEmptyStream& sink : outputSinks) {
+  for (CEmptyStream& sink : outputSinks_) {
     sink.SetSilent(true);
     sink.SetSamplesCount(n);
   }
@@ -265,63 +266,63 @@ void CProcessorIOMap::Process(Plugin::IAudioProcessor& processor, const FilterPr
   using View = Containers::TVectorAdapter<IAudioStream, IAudioStream, Streams>;
   View inputsView, outputsView;
   if (hostInputs) {
-    if (inputsCount < 0) {
+    if (inputsCount_ < 0) {
       inputsView.SetContainer(hostInputs, 0, defaultInputs);
       local.inputs = &inputsView;
     } else {
-      const int pins = std::min(inputsCount, inputPins.GetCount());
+      const int pins = std::min(inputsCount_, inputPins_.GetCount());
       for (int p = 0; p < pins; ++p) {
-        const int channel = Lookup(inputMap, p);
+        const int channel = Lookup(inputMap_, p);
         if (channel >= 0 && channel < hostInputsCount)
-          inputPins.SetEntry(p, *hostInputs, channel);
+          inputPins_.SetEntry(p, *hostInputs, channel);
         else
-          inputPins.SetEntry(p, silence, 0);
+          inputPins_.SetEntry(p, silence, 0);
       }
-      local.inputs = &inputPins;
+      local.inputs = &inputPins_;
     }
   }
   if (hostOutputs) {
-    if (outputsCount < 0) {
+    if (outputsCount_ < 0) {
       outputsView.SetContainer(hostOutputs, 0, defaultOutputs);
       local.outputs = &outputsView;
     } else {
-      const int pins = std::min({outputsCount, outputPins.GetCount(), outputSinks.GetCount()});
+      const int pins = std::min({outputsCount_, outputPins_.GetCount(), outputSinks_.GetCount()});
       for (int o = 0; o < pins; ++o) {
-        const int channel = Lookup(outputMap, o);
+        const int channel = Lookup(outputMap_, o);
         if (channel < 0 || channel >= hostOutputsCount) {
-          outputPins.SetEntry(o, sinksView, o);
+          outputPins_.SetEntry(o, sinksView_, o);
           continue;
         }
         // Writing host output c would destroy host input c, which shares its
         // memory and which another pin has still to read: write a scratch
         // stream instead, copied into the output after the block.
-        const int reader = channel < hostInputsCount ? Lookup(reverseInputMap, channel) : -1;
+        const int reader = channel < hostInputsCount ? Lookup(reverseInputMap_, channel) : -1;
         if (reader != -1 && reader != o && channel < scratch.GetCount() &&
             scratch.Item(channel).GetSamplesCount() >= n &&
             AudioStreamsServices::DoStreamsBuffersOverlap(hostInputs->Item(channel),
                                                           hostOutputs->Item(channel)))
-          outputPins.SetEntry(o, scratch, channel);
+          outputPins_.SetEntry(o, scratch, channel);
         else
-          outputPins.SetEntry(o, *hostOutputs, channel);
+          outputPins_.SetEntry(o, *hostOutputs, channel);
       }
-      local.outputs = &outputPins;
+      local.outputs = &outputPins_;
     }
   }
 
   processor.Process(local);
 
   if (!hostOutputs) return;
-  const int limit = outputsCount >= 0 ? outputsCount : defaultOutputs;
+  const int limit = outputsCount_ >= 0 ? outputsCount_ : defaultOutputs;
   for (int h = 0; h < hostOutputsCount; ++h) {
     IAudioStream& output = hostOutputs->Item(h);
-    const int pin = outputsCount < 0 ? h : Lookup(reverseOutputMap, h);
+    const int pin = outputsCount_ < 0 ? h : Lookup(reverseOutputMap_, h);
     if (pin < 0 || pin >= limit) {
-      if (hostInputs && h < hostInputsCount && !muteUnusedChannels)
+      if (hostInputs && h < hostInputsCount && !muteUnusedChannels_)
         AudioStreamsServices::CopyStream(hostInputs->Item(h), output, n);
       else
         AudioStreamsServices::Empty(output);
-    } else if (pin < outputPins.GetCount()) {
-      const IAudioStream& written = outputPins.Item(pin);
+    } else if (pin < outputPins_.GetCount()) {
+      const IAudioStream& written = outputPins_.Item(pin);
       if (&written != &output) AudioStreamsServices::CopyStream(written, output, n);
     }
   }

@@ -43,11 +43,11 @@ class CProcessorIOMap : public virtual Serialization::ISerializable {
   ~CProcessorIOMap() override = default;
 
   // True when either count differs from -1.
-  bool HasMapping() const { return inputsCount != -1 || outputsCount != -1; }
+  bool HasMapping() const { return inputsCount_ != -1 || outputsCount_ != -1; }
   // Pins the map describes; negative: the processor's pins are the first
   // host channels, one to one.
-  int GetInputsCount() const { return inputsCount; }
-  int GetOutputsCount() const { return outputsCount; }
+  int GetInputsCount() const { return inputsCount_; }
+  int GetOutputsCount() const { return outputsCount_; }
   // Resizes the side's map (new pins unmapped); from no mapping the wiring
   // starts as the identity. A count above kMaxChannelsCount changes nothing.
   void SetInputsCount(int count);
@@ -65,8 +65,8 @@ class CProcessorIOMap : public virtual Serialization::ISerializable {
   int GetPinForInput(int channel) const;
   int GetPinForOutput(int channel) const;
 
-  void SetMuteUnusedChannels(bool mute) { muteUnusedChannels = mute; }
-  bool GetMuteUnusedChannels() const { return muteUnusedChannels; }
+  void SetMuteUnusedChannels(bool mute) { muteUnusedChannels_ = mute; }
+  bool GetMuteUnusedChannels() const { return muteUnusedChannels_; }
 
   // Counts, maps and the mute flag; the working state is not compared.
   bool operator==(const CProcessorIOMap& other) const;
@@ -98,19 +98,19 @@ class CProcessorIOMap : public virtual Serialization::ISerializable {
   static void Rebuild(Core::Array<int>& reverse, const Core::Array<int>& map, int count);
   static int Lookup(const Core::Array<int>& values, int index);
 
-  int inputsCount = -1;
-  int outputsCount = -1;
-  Core::Array<int> inputMap;
-  Core::Array<int> outputMap;
-  bool muteUnusedChannels = false;
-  mutable Pins inputPins;
-  mutable Pins outputPins;
-  mutable Core::Array<CEmptyStream> outputSinks;
+  int inputsCount_ = -1;
+  int outputsCount_ = -1;
+  Core::Array<int> inputMap_;
+  Core::Array<int> outputMap_;
+  bool muteUnusedChannels_ = false;
+  mutable Pins inputPins_;
+  mutable Pins outputPins_;
+  mutable Core::Array<CEmptyStream> outputSinks_;
   // The sinks seen as a vector of streams, for the output pins to name.
-  mutable Containers::TVectorAdapter<CEmptyStream, IAudioStream, Core::Array<CEmptyStream>> sinksView{
-      outputSinks};
-  Core::Array<int> reverseInputMap;
-  Core::Array<int> reverseOutputMap;
+  mutable Containers::TVectorAdapter<CEmptyStream, IAudioStream, Core::Array<CEmptyStream>> sinksView_{
+      outputSinks_};
+  Core::Array<int> reverseInputMap_;
+  Core::Array<int> reverseOutputMap_;
 };
 
 }  // namespace Omber::Audio::DSP

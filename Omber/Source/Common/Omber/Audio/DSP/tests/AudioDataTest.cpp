@@ -17,7 +17,7 @@ namespace {
 
 class AudioDataTest : public ::testing::Test {
  protected:
-  std::string Path(const char* name) const { return temp / name; }
+  std::string Path(const char* name) const { return temp_ / name; }
   static std::vector<unsigned char> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -38,8 +38,8 @@ class AudioDataTest : public ::testing::Test {
     return data;
   }
 
-  System::Testing::CTempFolder temp;
-  const std::string folder = temp.Path();
+  System::Testing::CTempFolder temp_;
+  const std::string folder_ = temp_.Path();
 };
 
 TEST_F(AudioDataTest, WavFileBytesForTwoChannelsOfThreeFrames) {
@@ -88,7 +88,7 @@ TEST_F(AudioDataTest, WavWriterRefusesDataItCannotFrame) {
   EXPECT_FALSE(DirtySaveWavFile(shortPath.c_str(), shortData));
   EXPECT_FALSE(std::ifstream(shortPath).good());
 
-  EXPECT_FALSE(DirtySaveWavFile((folder + "/missing/x.wav").c_str(), Ramp(1, 4, 44100.0)));
+  EXPECT_FALSE(DirtySaveWavFile((folder_ + "/missing/x.wav").c_str(), Ramp(1, 4, 44100.0)));
 }
 
 TEST_F(AudioDataTest, CopiesOwnTheirSamples) {
@@ -114,8 +114,8 @@ TEST_F(AudioDataTest, LoadsWhatItWroteWhateverTheExtensionCase) {
   ASSERT_EQ(loaded->GetChannels().GetCount(), 2);
   EXPECT_EQ(loaded->GetChannels().Item(1).GetSamples()[4], 14.5f);
 
-  EXPECT_EQ(LoadAudioFile((folder + "/absent.wav").c_str(), 0.0), nullptr);
-  EXPECT_EQ(LoadAudioFile((folder + "/absent.ogg").c_str(), 0.0), nullptr);
+  EXPECT_EQ(LoadAudioFile((folder_ + "/absent.wav").c_str(), 0.0), nullptr);
+  EXPECT_EQ(LoadAudioFile((folder_ + "/absent.ogg").c_str(), 0.0), nullptr);
 
   std::unique_ptr<CAudioData> resampled(LoadAudioFile(path.c_str(), 44100.0, ".wav"));
   ASSERT_NE(resampled, nullptr);

@@ -15,10 +15,10 @@ namespace {
 class CTailFilter : public CBaseCoreDSPFilter {
  public:
   explicit CTailFilter(int tail) : processInfo(2, 2) {
-    tailSize = tail;
-    inputParams.SetCount(2);
-    inputParams[0].SetDefault(0.25);
-    inputParams[1].SetDefault(0.75);
+    tailSize_ = tail;
+    inputParams_.SetCount(2);
+    inputParams_[0].SetDefault(0.25);
+    inputParams_[1].SetDefault(0.75);
   }
   IFilter* Clone() const override { return new CTailFilter(*this); }
   const IConstFilterProductInfo& GetFXInfo() const override { std::abort(); }

@@ -9,15 +9,15 @@ namespace {
 // Counts the notifications of one event while it lives.
 class CNotificationCounter : public Omber::Core::ICommand {
  public:
-  explicit CNotificationCounter(Omber::Core::IEventProvider& event) : event(event) {
+  explicit CNotificationCounter(Omber::Core::IEventProvider& event) : event_(event) {
     event.AddListener(*this);
   }
-  ~CNotificationCounter() override { event.RemoveListener(*this); }
+  ~CNotificationCounter() override { event_.RemoveListener(*this); }
   void Execute() override { ++count; }
   int count = 0;
 
  private:
-  Omber::Core::IEventProvider& event;
+  Omber::Core::IEventProvider& event_;
 };
 
 CFilterProductInfo Meter() {

@@ -25,14 +25,14 @@ using Serialization::IReadDataStream;
 // Runs `look` on the nested record stored under `key`.
 class CVisit : public Serialization::IDeSerialize {
  public:
-  explicit CVisit(std::function<void(const IReadDataStream&)> look) : look(std::move(look)) {}
+  explicit CVisit(std::function<void(const IReadDataStream&)> look) : look_(std::move(look)) {}
   bool DeSerializeFrom(const IReadDataStream& stream) override {
-    look(stream);
+    look_(stream);
     return true;
   }
 
  private:
-  std::function<void(const IReadDataStream&)> look;
+  std::function<void(const IReadDataStream&)> look_;
 };
 
 void Visit(const IReadDataStream& stream, const char* key, std::function<void(const IReadDataStream&)> look) {
@@ -196,14 +196,14 @@ TEST(ProcessInfoUtilsTest, SingleConfigurationFormEmptiesTheList) {
 // A nested record written by a function.
 class CWrite : public Serialization::ISerialize {
  public:
-  explicit CWrite(std::function<void(Serialization::IWriteDataStream&)> write) : write(std::move(write)) {}
+  explicit CWrite(std::function<void(Serialization::IWriteDataStream&)> write) : write_(std::move(write)) {}
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    write(stream);
+    write_(stream);
     return true;
   }
 
  private:
-  std::function<void(Serialization::IWriteDataStream&)> write;
+  std::function<void(Serialization::IWriteDataStream&)> write_;
 };
 
 // A stored list of one 2x2 configuration with the given default and input pins.

@@ -41,20 +41,20 @@ class CTestInfo : public virtual I {
   const char* GetName() const override { return ""; }
   const char* GetComment() const override { return ""; }
   const Runtime::IClonableNamedObjectsFactory* GetMetadata() const override { return nullptr; }
-  Core::IEventProvider& GetInfoChangedEvent() override { return event; }
+  Core::IEventProvider& GetInfoChangedEvent() override { return event_; }
 
  private:
-  Core::CEventProvider event;
+  Core::CEventProvider event_;
 };
 
 class CTestBus : public CTestInfo<IBusInfo> {
  public:
-  CTestBus(int first = 0, int pins = 0) : first(first), pins(pins) {}
-  int GetFirstPin() const override { return first; }
-  int GetPinsCount() const override { return pins; }
+  CTestBus(int first = 0, int pins = 0) : first_(first), pins_(pins) {}
+  int GetFirstPin() const override { return first_; }
+  int GetPinsCount() const override { return pins_; }
 
  private:
-  int first, pins;
+  int first_, pins_;
 };
 
 template <class I, class C>
@@ -87,22 +87,22 @@ class CTestProcessInfo : public CTestInfo<IProcessInfo> {
 
 class CDelayFilter : public IFilter {
  public:
-  CDelayFilter(int inputs, int outputs) : processInfo(inputs, outputs), history(std::max(inputs, outputs)) {
-    for (auto& line : history) line.reserve(1 << 16);
+  CDelayFilter(int inputs, int outputs) : processInfo(inputs, outputs), history_(std::max(inputs, outputs)) {
+    for (auto& line : history_) line.reserve(1 << 16);
   }
 
   IFilter* Clone() const override { return nullptr; }
   const IConstFilterProductInfo& GetFXInfo() const override { std::abort(); }
   void Initialize(double, const FilterInitData&) override {}
   void UnInitialize() override {}
-  const Infos<DataModel::Objects::IConstParamInfo>& GetInputParamsInfo() const override { return params; }
-  const Infos<DataModel::Objects::IConstStringInfo>& GetInputStringsInfo() const override { return strings; }
-  const Infos<DataModel::Objects::IConstCurveInfo>& GetInputCurvesInfo() const override { return curves; }
+  const Infos<DataModel::Objects::IConstParamInfo>& GetInputParamsInfo() const override { return params_; }
+  const Infos<DataModel::Objects::IConstStringInfo>& GetInputStringsInfo() const override { return strings_; }
+  const Infos<DataModel::Objects::IConstCurveInfo>& GetInputCurvesInfo() const override { return curves_; }
   const Infos<DataModel::Objects::IConstSurfaceInfo>& GetInputSurfacesInfo() const override {
-    return surfaces;
+    return surfaces_;
   }
   const Infos<DataModel::Objects::IConstCustomPropertyInfo>& GetInputCustomPropertiesInfo() const override {
-    return customs;
+    return customs_;
   }
   void SetInputProperties(const IConstFilterProperties&) override {}
   const IProcessInfo& GetProcessInfo() const override { return processInfo; }
@@ -127,31 +127,33 @@ class CDelayFilter : public IFilter {
   COutputDataSync* GetOutputDataSync() override { return nullptr; }
   void ComputeOutputData() override {}
   void CopyOutputData() override {}
-  const Infos<DataModel::Objects::IConstParamInfo>& GetOutputParamsInfo() const override { return params; }
-  const Values<double>& GetOutputParamsValues() const override { return doubles; }
+  const Infos<DataModel::Objects::IConstParamInfo>& GetOutputParamsInfo() const override { return params_; }
+  const Values<double>& GetOutputParamsValues() const override { return doubles_; }
   const Infos<DataModel::Objects::IConstParamInfo>& GetPrivateOutputParamsInfo() const override {
-    return params;
+    return params_;
   }
-  const Values<double>& GetPrivateOutputParamsValues() const override { return doubles; }
-  const Infos<DataModel::Objects::IConstStringInfo>& GetOutputStringsInfo() const override { return strings; }
-  const Values<const char*>& GetOutputStringsValues() const override { return texts; }
-  Containers::IVector<Core::IDirty>& GetOutputStringsDirtyStates() override { return dirty; }
-  const Infos<DataModel::Objects::IConstCurveInfo>& GetOutputCurvesInfo() const override { return curves; }
-  const Values<const Math::IFunction&>& GetOutputCurvesValues() const override { return functions; }
-  Containers::IVector<Core::IDirty>& GetOutputCurvesDirtyStates() override { return dirty; }
+  const Values<double>& GetPrivateOutputParamsValues() const override { return doubles_; }
+  const Infos<DataModel::Objects::IConstStringInfo>& GetOutputStringsInfo() const override {
+    return strings_;
+  }
+  const Values<const char*>& GetOutputStringsValues() const override { return texts_; }
+  Containers::IVector<Core::IDirty>& GetOutputStringsDirtyStates() override { return dirty_; }
+  const Infos<DataModel::Objects::IConstCurveInfo>& GetOutputCurvesInfo() const override { return curves_; }
+  const Values<const Math::IFunction&>& GetOutputCurvesValues() const override { return functions_; }
+  Containers::IVector<Core::IDirty>& GetOutputCurvesDirtyStates() override { return dirty_; }
   const Infos<DataModel::Objects::IConstSurfaceInfo>& GetOutputSurfacesInfo() const override {
-    return surfaces;
+    return surfaces_;
   }
-  const Values<const Math::IBinaryFunction&>& GetOutputSurfacesValues() const override { return binaries; }
-  Containers::IVector<Core::IDirty>& GetOutputSurfacesDirtyStates() override { return dirty; }
+  const Values<const Math::IBinaryFunction&>& GetOutputSurfacesValues() const override { return binaries_; }
+  Containers::IVector<Core::IDirty>& GetOutputSurfacesDirtyStates() override { return dirty_; }
   const Infos<DataModel::Objects::IConstCustomPropertyInfo>& GetOutputCustomPropertiesInfo() const override {
-    return customs;
+    return customs_;
   }
   const Values<const DataModel::Objects::IDynamicPropertyValue&>& GetOutputCustomPropertiesValues()
       const override {
-    return values;
+    return values_;
   }
-  Containers::IVector<Core::IDirty>& GetOutputCustomPropertiesDirtyStates() override { return dirty; }
+  Containers::IVector<Core::IDirty>& GetOutputCustomPropertiesDirtyStates() override { return dirty_; }
   void* GetExtension(const char*) override { return nullptr; }
   int GetOutputIndexForType(FilterProperties::EType, const char*) const override { return -1; }
 
@@ -175,7 +177,7 @@ class CDelayFilter : public IFilter {
     maxSamplesSeen = std::max(maxSamplesSeen, data.samplesCount);
     if (data.outputs == nullptr) return;
     for (int c = 0; c < data.outputs->GetCount(); ++c) {
-      std::vector<float>& line = history[std::min<std::size_t>(c, history.size() - 1)];
+      std::vector<float>& line = history_[std::min<std::size_t>(c, history_.size() - 1)];
       const IAudioStream* in =
           data.inputs != nullptr && c < data.inputs->GetCount() ? &data.inputs->Item(c) : nullptr;
       float block[8192];
@@ -192,41 +194,41 @@ class CDelayFilter : public IFilter {
     }
   }
 
-  std::vector<std::vector<float>> history;
-  CEmptyInfos<DataModel::Objects::IConstParamInfo> params;
-  CEmptyInfos<DataModel::Objects::IConstStringInfo> strings;
-  CEmptyInfos<DataModel::Objects::IConstCurveInfo> curves;
-  CEmptyInfos<DataModel::Objects::IConstSurfaceInfo> surfaces;
-  CEmptyInfos<DataModel::Objects::IConstCustomPropertyInfo> customs;
-  CEmptyValues<double> doubles;
-  CEmptyValues<const char*> texts;
-  CEmptyValues<const Math::IFunction&> functions;
-  CEmptyValues<const Math::IBinaryFunction&> binaries;
-  CEmptyValues<const DataModel::Objects::IDynamicPropertyValue&> values;
-  CEmptyDirty dirty;
+  std::vector<std::vector<float>> history_;
+  CEmptyInfos<DataModel::Objects::IConstParamInfo> params_;
+  CEmptyInfos<DataModel::Objects::IConstStringInfo> strings_;
+  CEmptyInfos<DataModel::Objects::IConstCurveInfo> curves_;
+  CEmptyInfos<DataModel::Objects::IConstSurfaceInfo> surfaces_;
+  CEmptyInfos<DataModel::Objects::IConstCustomPropertyInfo> customs_;
+  CEmptyValues<double> doubles_;
+  CEmptyValues<const char*> texts_;
+  CEmptyValues<const Math::IFunction&> functions_;
+  CEmptyValues<const Math::IBinaryFunction&> binaries_;
+  CEmptyValues<const DataModel::Objects::IDynamicPropertyValue&> values_;
+  CEmptyDirty dirty_;
 };
 
 template <class I>
 class CCountedInfos : public Containers::IConstVector<I> {
  public:
-  explicit CCountedInfos(int count) : count(count) {}
-  int GetCount() const override { return count; }
+  explicit CCountedInfos(int count) : count_(count) {}
+  int GetCount() const override { return count_; }
   const I& Item(int) const override { std::abort(); }
 
  private:
-  int count;
+  int count_;
 };
 
 // One filter of a chain: two parameters and one string.
 class CChainFilter : public CDelayFilter {
  public:
   CChainFilter() : CDelayFilter(0, 0) {}
-  const Infos<DataModel::Objects::IConstParamInfo>& GetInputParamsInfo() const override { return params; }
-  const Infos<DataModel::Objects::IConstStringInfo>& GetInputStringsInfo() const override { return strings; }
+  const Infos<DataModel::Objects::IConstParamInfo>& GetInputParamsInfo() const override { return params_; }
+  const Infos<DataModel::Objects::IConstStringInfo>& GetInputStringsInfo() const override { return strings_; }
 
  private:
-  CCountedInfos<DataModel::Objects::IConstParamInfo> params{2};
-  CCountedInfos<DataModel::Objects::IConstStringInfo> strings{1};
+  CCountedInfos<DataModel::Objects::IConstParamInfo> params_{2};
+  CCountedInfos<DataModel::Objects::IConstStringInfo> strings_{1};
 };
 
 using CTextItem = Core::MTRefCountItem<const char*, Core::CCharString>;

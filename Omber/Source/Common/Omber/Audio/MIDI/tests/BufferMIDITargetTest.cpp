@@ -16,14 +16,14 @@ CMIDIEvent Stamped(double time, int note = 60) {
 
 class CEvents : public Containers::IConstVector<IConstMIDIEvent> {
  public:
-  explicit CEvents(int count) : events(count) {
-    for (int i = 0; i < count; ++i) events[i] = Stamped(i);
+  explicit CEvents(int count) : events_(count) {
+    for (int i = 0; i < count; ++i) events_[i] = Stamped(i);
   }
-  int GetCount() const override { return int(events.size()); }
-  const IConstMIDIEvent& Item(int index) const override { return events[index]; }
+  int GetCount() const override { return int(events_.size()); }
+  const IConstMIDIEvent& Item(int index) const override { return events_[index]; }
 
  private:
-  std::vector<CMIDIEvent> events;
+  std::vector<CMIDIEvent> events_;
 };
 
 std::vector<double> Stamps(const Containers::IConstVector<IConstMIDIEvent>& events) {

@@ -405,8 +405,8 @@ class CAudioAwareValue : public virtual DataModel::Objects::IDynamicPropertyValu
 class CPropertyFilter : public CGainFilter {
  public:
   CPropertyFilter() : CGainFilter(2, 0.0, false) {
-    inputCustomProperties.SetCount(1);
-    inputCustomProperties[0].SetDefault(CAudioAwareValue());
+    inputCustomProperties_.SetCount(1);
+    inputCustomProperties_[0].SetDefault(CAudioAwareValue());
   }
 };
 

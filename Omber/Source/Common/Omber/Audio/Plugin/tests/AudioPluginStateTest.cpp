@@ -23,11 +23,11 @@ namespace {
 class CParamsFilter : public Plugin::Testing::CPassThroughFilter {
  public:
   explicit CParamsFilter(int count) {
-    inputParams.SetCount(count);
+    inputParams_.SetCount(count);
     for (int i = 0; i < count; ++i) {
       const std::string name(1, static_cast<char>('A' + i));
-      inputParams[i] = DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, 0.0, 1.0,
-                                                      0.1 * (i + 1), name.c_str());
+      inputParams_[i] = DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, 0.0, 1.0,
+                                                       0.1 * (i + 1), name.c_str());
     }
   }
 };

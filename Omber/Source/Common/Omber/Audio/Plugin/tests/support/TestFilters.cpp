@@ -24,20 +24,20 @@ CGainFilter::CGainFilter(int channels, double maxSlope, bool withStrings)
     : info_("Test", "Gain", "1.0", "", "A gain", DSP::FilterCategory::kUtility, "Gain"),
       processInfo_(channels, channels),
       outputValues_(1),
-      outputStrings_(withStrings ? 1 : 0),
+      outputStringValues_(withStrings ? 1 : 0),
       outputDirty_(withStrings ? 1 : 0) {
-  inputParams.SetCount(1);
-  inputParams[0] = GainInfo(maxSlope);
-  outputParams.SetCount(1);
-  outputParams[0] =
+  inputParams_.SetCount(1);
+  inputParams_[0] = GainInfo(maxSlope);
+  outputParams_.SetCount(1);
+  outputParams_[0] =
       DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, 0.0, 10.0, 0.0, "Level");
   if (withStrings) {
-    inputStrings.SetCount(1);
-    inputStrings[0].SetName("Name");
-    inputStrings[0].SetDefault("gain");
-    outputStrings.SetCount(1);
-    outputStrings[0].SetName("Echo");
-    outputStrings[0].SetDefault("");
+    inputStrings_.SetCount(1);
+    inputStrings_[0].SetName("Name");
+    inputStrings_[0].SetDefault("gain");
+    outputStrings_.SetCount(1);
+    outputStrings_[0].SetName("Echo");
+    outputStrings_[0].SetDefault("");
   }
 }
 
@@ -47,7 +47,7 @@ CGainFilter::CGainFilter(const CGainFilter& other)
       processInfo_(other.processInfo_),
       gain_(other.gain_),
       outputValues_(other.outputValues_),
-      outputStrings_(other.outputStrings_),
+      outputStringValues_(other.outputStringValues_),
       outputDirty_(other.outputDirty_) {}
 
 void CGainFilter::SetInputProperties(const DSP::IConstFilterProperties& properties) {
@@ -98,9 +98,9 @@ void CGainFilter::ComputeOutputData() {
 }
 
 void CGainFilter::CopyOutputData() {
-  if (outputStrings_.GetCount() == 0) return;
-  if (std::string_view(outputStrings_.GetValue(0)) != std::string_view(name_.GetChar())) {
-    outputStrings_.SetValue(0, name_);
+  if (outputStringValues_.GetCount() == 0) return;
+  if (std::string_view(outputStringValues_.GetValue(0)) != std::string_view(name_.GetChar())) {
+    outputStringValues_.SetValue(0, name_);
     outputDirty_[0].SetDirty();
   }
 }

@@ -39,7 +39,7 @@ class CGainFilter : public DSP::CBaseCoreDSPFilter {
   void ComputeOutputData() override;
   void CopyOutputData() override;
   const Values<double>& GetOutputParamsValues() const override { return outputValues_; }
-  const Values<const char*>& GetOutputStringsValues() const override { return outputStrings_; }
+  const Values<const char*>& GetOutputStringsValues() const override { return outputStringValues_; }
   Containers::IVector<Core::IDirty>& GetOutputStringsDirtyStates() override { return outputDirty_; }
 
   // The gain the last block ended with and the last input string seen.
@@ -55,7 +55,7 @@ class CGainFilter : public DSP::CBaseCoreDSPFilter {
   double level_ = 0.0;
   Core::CCharString name_;
   DSP::CParamsValues outputValues_;
-  DSP::CDynamicStringsValues outputStrings_;
+  DSP::CDynamicStringsValues outputStringValues_;
   CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> outputDirty_;
 };
 
