@@ -3,13 +3,13 @@
 namespace Omber::CoreUtilities {
 
 CCharStringTokenizer::CCharStringTokenizer(const Omber::Core::CCharString& source, char separator)
-    : source(source), separator(separator) {}
+    : source_(source), separator_(separator) {}
 
 void CCharStringTokenizer::Null() {
-  direction = 0;
-  token.Empty(false);
-  isNull = true;
-  position = SourceLength() + 1;
+  direction_ = 0;
+  token_.Empty(false);
+  isNull_ = true;
+  position_ = SourceLength() + 1;
 }
 
 void CCharStringTokenizer::First() {
@@ -17,23 +17,23 @@ void CCharStringTokenizer::First() {
     Null();
     return;
   }
-  direction = 1;
-  isNull = false;
-  token.Empty(false);
-  position = 0;
+  direction_ = 1;
+  isNull_ = false;
+  token_.Empty(false);
+  position_ = 0;
   // A leading separator makes the first field the empty one before it.
-  if (source.GetChar()[0] == separator) return;
-  position = -1;
+  if (source_.GetChar()[0] == separator_) return;
+  position_ = -1;
   StepForward();
 }
 
 void CCharStringTokenizer::Next() {
   // Walking backwards, the position stands before the current field: one
   // step forwards would return that field again.
-  if (direction == -1) {
-    direction = 1;
+  if (direction_ == -1) {
+    direction_ = 1;
     StepForward();
-    if (isNull) return;
+    if (isNull_) return;
   }
   StepForward();
 }
@@ -43,55 +43,55 @@ void CCharStringTokenizer::Last() {
     Null();
     return;
   }
-  direction = -1;
-  position = SourceLength();
-  isNull = false;
-  token.Empty(false);
+  direction_ = -1;
+  position_ = SourceLength();
+  isNull_ = false;
+  token_.Empty(false);
   StepBackward();
 }
 
 void CCharStringTokenizer::Previous() {
-  if (direction == 1) {
-    direction = -1;
+  if (direction_ == 1) {
+    direction_ = -1;
     StepBackward();
-    if (isNull) return;
+    if (isNull_) return;
   }
   StepBackward();
 }
 
 void CCharStringTokenizer::StepForward() {
   const int length = SourceLength();
-  if (position >= length) {
+  if (position_ >= length) {
     Null();
     return;
   }
-  const char* text = source.GetChar();
-  const int start = position + 1;
+  const char* text = source_.GetChar();
+  const int start = position_ + 1;
   int end = start;
-  while (end < length && text[end] != separator) ++end;
-  position = end;
+  while (end < length && text[end] != separator_) ++end;
+  position_ = end;
   if (end > start)
-    token.CopyN(source, start, end - 1, false);
+    token_.CopyN(source_, start, end - 1, false);
   else
-    token.Empty(false);
+    token_.Empty(false);
 }
 
 void CCharStringTokenizer::StepBackward() {
   // A tokenizer that has ended stays ended until First or Last restarts it.
-  if (position < 0 || isNull) {
+  if (position_ < 0 || isNull_) {
     Null();
     return;
   }
-  const char* text = source.GetChar();
+  const char* text = source_.GetChar();
   // A source that got shorter since the last step is read only up to its end.
-  const int old = position > SourceLength() ? SourceLength() : position;
+  const int old = position_ > SourceLength() ? SourceLength() : position_;
   int found = old - 1;
-  while (found >= 0 && text[found] != separator) --found;
-  position = found;
+  while (found >= 0 && text[found] != separator_) --found;
+  position_ = found;
   if (old - found > 1)
-    token.CopyN(source, found + 1, old - 1, false);
+    token_.CopyN(source_, found + 1, old - 1, false);
   else
-    token.Empty(false);
+    token_.Empty(false);
 }
 
 }  // namespace Omber::CoreUtilities

@@ -36,21 +36,21 @@ class CCharStringTokenizer {
   // Ends the walk: null, empty token.
   void Null();
 
-  bool IsNull() const { return isNull; }
+  bool IsNull() const { return isNull_; }
   // The current field.
-  const Omber::Core::CCharString& Item() const { return token; }
+  const Omber::Core::CCharString& Item() const { return token_; }
 
  private:
   void StepForward();
   void StepBackward();
-  int SourceLength() const { return source.GetLength(); }
+  int SourceLength() const { return source_.GetLength(); }
 
-  Omber::Core::CCharString token;
-  const Omber::Core::CCharString& source;
-  char separator;
-  int position = 0;
-  int direction = 0;
-  bool isNull = false;
+  Omber::Core::CCharString token_;
+  const Omber::Core::CCharString& source_;
+  char separator_;
+  int position_ = 0;
+  int direction_ = 0;
+  bool isNull_ = false;
 };
 
 }  // namespace Omber::CoreUtilities

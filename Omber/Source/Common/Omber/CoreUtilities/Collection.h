@@ -26,42 +26,42 @@ class TDynamicCollection : public V {
   using Vector = DV;
 
   TDynamicCollection() = default;
-  explicit TDynamicCollection(int count) : elements(count) {}
-  TDynamicCollection(const TDynamicCollection& other) : elements(other.elements) {}
+  explicit TDynamicCollection(int count) : elements_(count) {}
+  TDynamicCollection(const TDynamicCollection& other) : elements_(other.elements_) {}
   // A copy of every element of `source`, each built from the source's item.
   explicit TDynamicCollection(const Containers::IConstVector<I>& source) { CopyFrom(source); }
   TDynamicCollection& operator=(const TDynamicCollection& other) {
-    elements = other.elements;
+    elements_ = other.elements_;
     return *this;
   }
 
-  int GetCount() const override { return elements.GetCount(); }
+  int GetCount() const override { return elements_.GetCount(); }
   // No range check.
-  const I& Item(int index) const override { return elements[index]; }
-  I& Item(int index) { return elements[index]; }
+  const I& Item(int index) const override { return elements_[index]; }
+  I& Item(int index) { return elements_[index]; }
 
   // Takes the source's count (with shrinking), then makes element i a copy of
   // the source's item i.
   void CopyFrom(const Containers::IConstVector<I>& source) {
     const int count = source.GetCount();
-    elements.SetCount(count, true);
+    elements_.SetCount(count, true);
     for (int i = 0; i < count; ++i) {
       if constexpr (std::is_constructible_v<C, const I&>)
-        elements[i] = C(source.Item(i));
+        elements_[i] = C(source.Item(i));
       else
-        elements[i] = source.Item(i);
+        elements_[i] = source.Item(i);
     }
   }
 
-  void SetCount(int count, bool shrink = false) { elements.SetCount(count, shrink); }
+  void SetCount(int count, bool shrink = false) { elements_.SetCount(count, shrink); }
   // The concrete elements.
-  C& operator[](int index) { return elements[index]; }
-  const C& operator[](int index) const { return elements[index]; }
-  DV& GetVector() { return elements; }
-  const DV& GetVector() const { return elements; }
+  C& operator[](int index) { return elements_[index]; }
+  const C& operator[](int index) const { return elements_[index]; }
+  DV& GetVector() { return elements_; }
+  const DV& GetVector() const { return elements_; }
 
  private:
-  DV elements;
+  DV elements_;
 };
 
 template <class C, class I, class V = Containers::IVector<I>>
@@ -70,37 +70,37 @@ class TCollection : public V {
   TCollection() = default;
   // Adopts `items`, an array from new[] of `count` pointers from new (null
   // entries allowed).
-  TCollection(C** items, int count) : items(items), count(items ? count : 0) {}
+  TCollection(C** items, int count) : items_(items), count_(items ? count : 0) {}
   ~TCollection() override { Clear(); }
   TCollection(const TCollection&) = delete;
   TCollection& operator=(const TCollection&) = delete;
 
-  int GetCount() const override { return count; }
+  int GetCount() const override { return count_; }
   // No range check; the slot must not be null.
-  const I& Item(int index) const override { return *items[index]; }
-  I& Item(int index) { return *items[index]; }
+  const I& Item(int index) const override { return *items_[index]; }
+  I& Item(int index) { return *items_[index]; }
 
   // Appends an element allocated with new and takes ownership of it.
   void Add(C* item) {
-    C** grown = new C*[count + 1];
-    for (int i = 0; i < count; ++i) grown[i] = items[i];
-    grown[count] = item;
-    delete[] items;
-    items = grown;
-    ++count;
+    C** grown = new C*[count_ + 1];
+    for (int i = 0; i < count_; ++i) grown[i] = items_[i];
+    grown[count_] = item;
+    delete[] items_;
+    items_ = grown;
+    ++count_;
   }
   // Deletes every element and the array.
   void Clear() {
-    for (int i = 0; i < count; ++i) delete items[i];
-    delete[] items;
-    items = nullptr;
-    count = 0;
+    for (int i = 0; i < count_; ++i) delete items_[i];
+    delete[] items_;
+    items_ = nullptr;
+    count_ = 0;
   }
-  C* GetItem(int index) const { return items[index]; }
+  C* GetItem(int index) const { return items_[index]; }
 
  private:
-  C** items = nullptr;
-  int count = 0;
+  C** items_ = nullptr;
+  int count_ = 0;
 };
 
 }  // namespace Omber::CoreUtilities

@@ -11,15 +11,15 @@ namespace Omber::CoreUtilities {
 template <class T>
 class TDestroyAdapter : public virtual Core::IDestroy {
  public:
-  explicit TDestroyAdapter(T* object) : object(object) {}
-  ~TDestroyAdapter() override { delete object; }
+  explicit TDestroyAdapter(T* object) : object_(object) {}
+  ~TDestroyAdapter() override { delete object_; }
   TDestroyAdapter(const TDestroyAdapter&) = delete;
   TDestroyAdapter& operator=(const TDestroyAdapter&) = delete;
 
-  T* GetObject() const { return object; }
+  T* GetObject() const { return object_; }
 
  private:
-  T* object;
+  T* object_;
 };
 
 }  // namespace Omber::CoreUtilities

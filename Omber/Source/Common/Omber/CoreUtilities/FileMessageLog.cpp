@@ -4,7 +4,7 @@
 
 namespace Omber::CoreUtilities {
 
-CFileMessageLog::CFileMessageLog(const char* name) : fileName(name) {
+CFileMessageLog::CFileMessageLog(const char* name) : fileName_(name) {
   if (name) Open();
 }
 
@@ -13,27 +13,27 @@ CFileMessageLog::~CFileMessageLog() {
 }
 
 void CFileMessageLog::Open() {
-  file = fopen(fileName.GetChar(), "w");
+  file_ = fopen(fileName_.GetChar(), "w");
 }
 
 void CFileMessageLog::Close() {
-  if (file) fclose(file);
-  file = nullptr;
+  if (file_) fclose(file_);
+  file_ = nullptr;
 }
 
 void CFileMessageLog::LogMessage(EMessageType type, const char* text, int /*level*/) {
-  written = true;
-  lastMessage.Copy(text ? text : "", false);
-  if (file) fprintf(file, "%s\n", lastMessage.GetChar());
+  written_ = true;
+  lastMessage_.Copy(text ? text : "", false);
+  if (file_) fprintf(file_, "%s\n", lastMessage_.GetChar());
   switch (type) {
     case kError:
-      hasErrors = true;
+      hasErrors_ = true;
       break;
     case kWarning:
-      hasWarnings = true;
+      hasWarnings_ = true;
       break;
     case kInfo:
-      hasInfos = true;
+      hasInfos_ = true;
       break;
     default:
       break;
@@ -41,39 +41,39 @@ void CFileMessageLog::LogMessage(EMessageType type, const char* text, int /*leve
 }
 
 void CFileMessageLog::Flush() {
-  if (file) fflush(file);
+  if (file_) fflush(file_);
 }
 
 void CFileMessageLog::SetFileName(const char* name) {
   Close();
   if (!name) return;
-  fileName.Copy(name, false);
+  fileName_.Copy(name, false);
   Open();
-  written = false;
+  written_ = false;
 }
 
 void CFileMessageLog::Clear() {
-  if (written) {
+  if (written_) {
     // Only the file this log has open is emptied: after SetFileName(null),
     // or when the file could not be opened, the name is not ours to truncate.
-    if (file) {
+    if (file_) {
       Close();
       Open();
     }
-    written = false;
-    lastMessage.Empty(false);
+    written_ = false;
+    lastMessage_.Empty(false);
   }
-  hasErrors = hasWarnings = hasInfos = false;
+  hasErrors_ = hasWarnings_ = hasInfos_ = false;
 }
 
 bool CFileMessageLog::HasMessages(EMessageType type) const {
   switch (type) {
     case kError:
-      return hasErrors;
+      return hasErrors_;
     case kWarning:
-      return hasWarnings;
+      return hasWarnings_;
     case kInfo:
-      return hasInfos;
+      return hasInfos_;
     default:
       return false;
   }

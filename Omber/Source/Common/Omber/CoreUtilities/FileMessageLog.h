@@ -41,12 +41,12 @@ class CFileMessageLog : public Omber::Core::IMessageLog {
   // and the last message; in every case clears the three type flags.
   void Clear();
 
-  const char* GetFilename() const { return fileName; }
-  const char* GetLastMessage() const { return lastMessage; }
+  const char* GetFilename() const { return fileName_; }
+  const char* GetLastMessage() const { return lastMessage_; }
   // Whether a message of type 0, 1 or 2 was logged (since the last Clear);
   // false for other types.
   bool HasMessages(EMessageType type) const;
-  bool HasFile() const { return file != nullptr; }
+  bool HasFile() const { return file_ != nullptr; }
 
   static const char* TypeToString(EMessageType type);
 
@@ -54,13 +54,13 @@ class CFileMessageLog : public Omber::Core::IMessageLog {
   void Open();
   void Close();
 
-  Omber::Core::CCharString lastMessage;
-  Omber::Core::CCharString fileName;
-  bool written = false;
-  FILE* file = nullptr;
-  bool hasErrors = false;
-  bool hasWarnings = false;
-  bool hasInfos = false;
+  Omber::Core::CCharString lastMessage_;
+  Omber::Core::CCharString fileName_;
+  bool written_ = false;
+  FILE* file_ = nullptr;
+  bool hasErrors_ = false;
+  bool hasWarnings_ = false;
+  bool hasInfos_ = false;
 };
 
 }  // namespace Omber::CoreUtilities

@@ -6,32 +6,32 @@ namespace Omber::CoreUtilities {
 
 void CMemMessageLog::LogMessage(EMessageType type, const char* text, int level) {
   if (!IsConsidered(level)) return;
-  messages.push_back(CMessage{type, Omber::Core::CCharString(text ? text : ""), level});
+  messages_.push_back(CMessage{type, Omber::Core::CCharString(text ? text : ""), level});
 }
 
 void CMemMessageLog::Empty() {
-  messages.clear();
+  messages_.clear();
 }
 
 void CMemMessageLog::Empty(EMessageType type) {
-  messages.erase(std::remove_if(messages.begin(), messages.end(),
-                                [type](const CMessage& message) { return message.type == type; }),
-                 messages.end());
+  messages_.erase(std::remove_if(messages_.begin(), messages_.end(),
+                                 [type](const CMessage& message) { return message.type == type; }),
+                  messages_.end());
 }
 
 int CMemMessageLog::GetMessagesCount() const {
-  return int(std::count_if(messages.begin(), messages.end(),
+  return int(std::count_if(messages_.begin(), messages_.end(),
                            [this](const CMessage& message) { return IsConsidered(message.level); }));
 }
 
 int CMemMessageLog::GetMessagesCount(EMessageType type) const {
-  return int(std::count_if(messages.begin(), messages.end(), [this, type](const CMessage& message) {
+  return int(std::count_if(messages_.begin(), messages_.end(), [this, type](const CMessage& message) {
     return message.type == type && IsConsidered(message.level);
   }));
 }
 
 void CMemMessageLog::Dump(FILE* out) const {
-  for (const CMessage& message : messages) DumpMessage(message, out);
+  for (const CMessage& message : messages_) DumpMessage(message, out);
 }
 
 void CMemMessageLog::DumpMessage(const CMessage& message, FILE* out) const {
@@ -40,7 +40,7 @@ void CMemMessageLog::DumpMessage(const CMessage& message, FILE* out) const {
 }
 
 void CMemMessageLog::DumpLastMessage(FILE* out) const {
-  for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+  for (auto it = messages_.rbegin(); it != messages_.rend(); ++it) {
     if (IsConsidered(it->level)) {
       DumpMessage(*it, out);
       return;
@@ -49,7 +49,7 @@ void CMemMessageLog::DumpLastMessage(FILE* out) const {
 }
 
 void CMemMessageLog::DumpLastMessage(EMessageType type, FILE* out) const {
-  for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+  for (auto it = messages_.rbegin(); it != messages_.rend(); ++it) {
     if (it->type == type && IsConsidered(it->level)) {
       DumpMessage(*it, out);
       return;

@@ -39,8 +39,8 @@ class CMemMessageLog : public Omber::Core::IMessageLog {
   virtual int GetMessagesCount() const;
   virtual int GetMessagesCount(EMessageType type) const;
 
-  void SetLevelFilter(int filter) { levelFilter = filter; }
-  int GetLevelFilter() const { return levelFilter; }
+  void SetLevelFilter(int filter) { levelFilter_ = filter; }
+  int GetLevelFilter() const { return levelFilter_; }
 
   // Prints every considered record, in order, as "<type name>: <text>\n".
   void Dump(FILE* out = stdout) const;
@@ -52,18 +52,18 @@ class CMemMessageLog : public Omber::Core::IMessageLog {
   void DumpLastMessage(EMessageType type, FILE* out = stdout) const;
 
   // The records kept, in the order logged (also those the filter now hides).
-  const std::vector<CMessage>& GetMessages() const { return messages; }
+  const std::vector<CMessage>& GetMessages() const { return messages_; }
 
   // "Error", "Warning", "Info" for 0, 1, 2, else "Message".
   static const char* TypeToString(EMessageType type);
 
  private:
   bool IsConsidered(int level) const {
-    return static_cast<unsigned>(level) <= static_cast<unsigned>(levelFilter);
+    return static_cast<unsigned>(level) <= static_cast<unsigned>(levelFilter_);
   }
 
-  int levelFilter = -1;
-  std::vector<CMessage> messages;
+  int levelFilter_ = -1;
+  std::vector<CMessage> messages_;
 };
 
 }  // namespace Omber::CoreUtilities

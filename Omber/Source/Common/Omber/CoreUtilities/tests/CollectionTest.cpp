@@ -19,15 +19,15 @@ class CFlag : public IFlag {
  public:
   static int deleted;
   CFlag() = default;
-  explicit CFlag(bool set) : set(set) {}
+  explicit CFlag(bool set) : set_(set) {}
   // Built from any flag seen through its interface.
-  explicit CFlag(const IFlag& other) : set(other.IsSet()) {}
+  explicit CFlag(const IFlag& other) : set_(other.IsSet()) {}
   ~CFlag() override { ++deleted; }
-  bool IsSet() const override { return set; }
-  void Set(bool value) { set = value; }
+  bool IsSet() const override { return set_; }
+  void Set(bool value) { set_ = value; }
 
  private:
-  bool set = false;
+  bool set_ = false;
 };
 int CFlag::deleted = 0;
 

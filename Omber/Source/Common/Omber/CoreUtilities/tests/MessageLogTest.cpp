@@ -101,7 +101,7 @@ TEST(MessageLog, TypeNames) {
 
 class CFileMessageLogTest : public ::testing::Test {
  protected:
-  std::string PathOf(const char* name) const { return folder / name; }
+  std::string PathOf(const char* name) const { return folder_ / name; }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -109,7 +109,7 @@ class CFileMessageLogTest : public ::testing::Test {
     return text.str();
   }
 
-  Omber::System::Testing::CTempFolder folder;
+  Omber::System::Testing::CTempFolder folder_;
 };
 
 TEST_F(CFileMessageLogTest, WritesOneLinePerMessage) {
