@@ -1,0 +1,460 @@
+#include <Omber/AngelScriptEngine/ASEngine.h>
+#include <Omber/AngelScriptEngine/ScriptBuilder.h>
+#include <Omber/System/ApplicationUtils.h>
+#include <Omber/System/FilePath.h>
+#include <Omber/System/FileUtils.h>
+#include <Plugins/Player/QlnPlayerBuilder.h>
+#include <Plugins/Player/QlnPlayerProject.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace PluginsFilters {
+
+using Omber::Core::CCharString;
+using Omber::Core::IMessageLog;
+using Omber::System::CFilePath;
+namespace FileUtils = Omber::System::FileUtils;
+
+namespace {
+
+#define QLN_PLIST_BUNDLE_KEYS                                            \
+  "\t<key>CFBundleDevelopmentRegion</key>\n\t<string>English</string>\n" \
+  "\t<key>CFBundleExecutable</key>\n\t<string>$EXEC_NAME$</string>\n"    \
+  "\t<key>CFBundleGetInfoString</key>\n\t<string>$GET_INFO$</string>\n"  \
+  "\t<key>CFBundleIdentifier</key>\n\t<string>$ID$</string>\n"           \
+  "\t<key>CFBundleInfoDictionaryVersion</key>\n\t<string>6.0</string>\n" \
+  "\t<key>CFBundlePackageType</key>\n\t<string>BNDL</string>\n"          \
+  "\t<key>CFBundleSignature</key>\n\t<string>?\?\?\?</string>\n"         \
+  "\t<key>CFBundleVersion</key>\n\t<string>$VERSION$</string>\n"         \
+  "</dict>\n"                                                            \
+  "</plist>\n"
+
+#define QLN_PLIST_HEAD                                      \
+  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"            \
+  "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" " \
+  "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"   \
+  "<plist version=\"1.0\">\n"                               \
+  "<dict>\n"
+
+const char kPList[] = QLN_PLIST_HEAD QLN_PLIST_BUNDLE_KEYS;
+
+const char kAUPList[] = QLN_PLIST_HEAD
+    "\t<key>AudioComponents</key>\n"
+    "\t<array>\n"
+    "\t\t<dict>\n"
+    "\t\t\t<key>description</key>\n\t\t\t<string>Audio Unit</string>\n"
+    "\t\t\t<key>factoryFunction</key>\n\t\t\t<string>AudioUnitPlugFactoryEntry</string>\n"
+    "\t\t\t<key>manufacturer</key>\n\t\t\t<string>$MANUFACTURER_ID$</string>\n"
+    "\t\t\t<key>name</key>\n\t\t\t<string>$MANUFACTURER$: $FILTER_NAME$</string>\n"
+    "\t\t\t<key>subtype</key>\n\t\t\t<string>$VSTID$</string>\n"
+    "\t\t\t<key>type</key>\n\t\t\t<string>$FILTER_AU_TYPE$</string>\n"
+    "\t\t\t<key>version</key>\n\t\t\t<integer>$HEX_VERSION_NUMBER$</integer>\n"
+    "\t\t</dict>\n"
+    "\t</array>\n" QLN_PLIST_BUNDLE_KEYS;
+
+#undef QLN_PLIST_HEAD
+#undef QLN_PLIST_BUNDLE_KEYS
+
+bool Contains(const CCharString& text, const char* what) {
+  return text.Find(what) >= 0;
+}
+
+std::string Adopt(char* text) {
+  std::string value(text ? text : "");
+  delete[] text;
+  return value;
+}
+
+std::string FileName(const char* path) {
+  return Adopt(CFilePath(path).BuildFileName());
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  CFilePath path(folder.c_str());
+  path.Down(name.c_str());
+  return path.GetChar();
+}
+
+// The text as the character data of an XML element.
+std::string EscapeXml(const char* text) {
+  std::string escaped;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    switch (*p) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += *p;
+    }
+  }
+  return escaped;
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "wbx");
+  if (!file) return false;
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  return (std::fclose(file) == 0) && written;
+}
+
+// A real folder (a symbolic link is not one).
+bool IsRealFolder(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// Messages of one export: each names a path and what went wrong.
+class CReport {
+ public:
+  explicit CReport(IMessageLog* log) : log_(log) {}
+  void Error(const std::string& path, const char* what) {
+    ok_ = false;
+    if (log_) log_->LogMessage(IMessageLog::kError, (path + what).c_str(), 0);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  IMessageLog* log_;
+  bool ok_ = true;
+};
+
+// The folder in which one export is built: created fresh beside the target
+// and removed with whatever it still holds when the export ends.
+class CStagingFolder {
+ public:
+  explicit CStagingFolder(const std::string& parent, const std::string& name) {
+    std::string pattern = Join(parent, "." + name + ".export-XXXXXX");
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (::mkdtemp(buffer.data())) path_ = buffer.data();
+  }
+  ~CStagingFolder() {
+    if (!path_.empty()) FileUtils::RecurseRemoveDirectory(path_.c_str());
+  }
+  CStagingFolder(const CStagingFolder&) = delete;
+  CStagingFolder& operator=(const CStagingFolder&) = delete;
+
+  bool IsValid() const { return !path_.empty(); }
+  const std::string& GetPath() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// What one export writes, as paths inside the staging folder.
+struct CLayout {
+  std::string executableName;
+  std::string executable;
+  std::string plistFolder;  // empty: no property lists
+  std::string dataFolder;
+};
+
+}  // namespace
+
+const char* CQlnPlayerBuilder::GetPListContent() {
+  return kPList;
+}
+
+const char* CQlnPlayerBuilder::GetAUPListContent() {
+  return kAUPList;
+}
+
+std::uint32_t CQlnPlayerBuilder::GetVersionNumber(const char* version) {
+  const std::string text(version ? version : "");
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', start)) {
+    parts.push_back(text.substr(start, dot - start));
+    start = dot + 1;
+  }
+  parts.push_back(text.substr(start));
+  auto number = [](const std::string& part) {
+    return static_cast<std::uint32_t>(std::strtoul(part.c_str(), nullptr, 10));
+  };
+  // Each field is kept inside its bits, so that a large minor or patch
+  // number cannot change the major one.
+  std::uint32_t packed = (number(parts[0]) & 0xFFFF) << 16;
+  if (parts.size() >= 3) return packed | (number(parts[1]) & 0xFF) << 8 | (number(parts[2]) & 0xFF);
+  if (parts.size() == 2) {
+    int shift = 8;
+    bool leading = true;
+    for (char c : parts[1]) {
+      if (shift < 0 || c < '0' || c > '9') break;
+      if (leading && c == '0') {
+        shift -= 8;
+        continue;
+      }
+      leading = false;
+      packed |= static_cast<std::uint32_t>(c - '0') << shift;
+      shift -= 8;
+    }
+  }
+  return packed;
+}
+
+CCharString CQlnPlayerBuilder::GetBundleIdentifier(const CQlnPlayerProject& project,
+                                                   const char* executableName) {
+  const auto& metadata = project.GetMetadata();
+  std::string id = metadata.GetIdentification().manufacturerReverseId.GetChar();
+  if (id.empty()) id = std::string("com.") + metadata.GetProductInfo().GetManufacturerName();
+  id += ".";
+  id += executableName ? executableName : "";
+  std::string clean;
+  for (char c : id) {
+    if (c == ' ' || c == '\t') continue;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    clean += allowed ? c : '-';
+  }
+  return CCharString(clean.c_str());
+}
+
+bool CheckFileExists(const char* path, IMessageLog* log) {
+  if (FileUtils::FileExists(path)) return true;
+  if (log)
+    log->LogMessage(IMessageLog::kError, (std::string(path ? path : "") + " : cannot access file").c_str(),
+                    0);
+  return false;
+}
+
+int DoPreprocess(const char* code, const char*, int, Omber::AngelScriptEngine::CScriptBuilder*,
+                 void* userData) {
+  auto* file = static_cast<std::FILE*>(userData);
+  if (code && file) {
+    std::fputs(code, file);
+    std::fputs("\n", file);
+  }
+  return 0;
+}
+
+bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) const {
+  CReport report(log);
+  const std::string target = CFilePath(targetPath).GetChar();
+
+  // 1. Every input exists.
+  bool inputs = CheckFileExists(sourceScriptPath, log);
+  inputs = CheckFileExists(playerExecutablePath, log) && inputs;
+  for (const CCharString* folder : {&skinsFolderPath, &presetsFolderPath, &extraDataFolderPath})
+    if (!folder->IsEmpty()) inputs = CheckFileExists(*folder, log) && inputs;
+  if (!exportedProject) {
+    report.Error(target, " : no project to export");
+    return false;
+  }
+  if (!inputs || target.empty()) return false;
+
+  // 2. The folder that will hold the target, and the staging folder in it.
+  CFilePath targetFile(target.c_str());
+  targetFile.RemoveEndSeparator();
+  const std::string name = FileName(targetFile);
+  const std::string parent = Adopt(targetFile.BuildPath());
+  if (name.empty() || (!parent.empty() && !FileUtils::IsDirectory(parent.c_str()) &&
+                       !FileUtils::RecurseCreateFolder(parent.c_str()))) {
+    report.Error(parent, " : cannot create directory");
+    return false;
+  }
+  CStagingFolder staging(parent.empty() ? "." : parent, name);
+  if (!staging.IsValid()) {
+    report.Error(parent, " : cannot create directory");
+    return false;
+  }
+  const std::string staged = Join(staging.GetPath(), name);
+  const bool mac = Contains(targetPlatform, "mac");
+  const bool aax = Contains(targetPlatform, "aax");
+  const bool win = Contains(targetPlatform, "win");
+
+  // 3. and 4. The executable's name and place.
+  CLayout layout;
+  layout.executableName = mac ? Adopt(CFilePath(name.c_str()).BuildFileNoExtension()) : name;
+  if (mac || aax) {
+    const char* folder = Contains(targetPlatform, "x86")   ? "Win32"
+                         : Contains(targetPlatform, "x64") ? "x64"
+                         : mac                             ? "MacOS"
+                                                           : nullptr;
+    std::string place = Join(staged, "Contents");
+    if (folder) place = Join(place, folder);
+    if (!FileUtils::RecurseCreateFolder(place.c_str()))
+      report.Error(Join(target, "Contents"), " : cannot create folder");
+    layout.executable = Join(place, layout.executableName);
+    layout.plistFolder = mac ? Join(staged, "Contents") : std::string();
+  } else {
+    layout.executable = staged;
+  }
+
+  // 5. Property lists.
+  const auto& metadata = exportedProject->GetMetadata();
+  const auto& product = metadata.GetProductInfo();
+  if (!layout.plistFolder.empty() && report.Ok()) {
+    const bool au = Contains(targetPlatform, "au.mac");
+    std::string plist = au ? kAUPList : kPList;
+    ReplaceAll(plist, "$EXEC_NAME$", EscapeXml(layout.executableName.c_str()));
+    ReplaceAll(plist, "$ID$", GetBundleIdentifier(*exportedProject, layout.executableName.c_str()).GetChar());
+    ReplaceAll(plist, "$VERSION$", EscapeXml(product.GetVersion()));
+    ReplaceAll(plist, "$GET_INFO$", EscapeXml(product.GetVersion()));
+    if (au) {
+      const auto& ids = metadata.GetIdentification();
+      const auto category = product.GetCategory();
+      ReplaceAll(plist, "$MANUFACTURER_ID$", EscapeXml(FourCharCodeToString(ids.manufacturerAppleId)));
+      ReplaceAll(plist, "$VSTID$", EscapeXml(FourCharCodeToString(ids.identifier)));
+      ReplaceAll(plist, "$MANUFACTURER$", EscapeXml(product.GetManufacturerName()));
+      ReplaceAll(plist, "$FILTER_NAME$", EscapeXml(product.GetName()));
+      ReplaceAll(plist, "$FILTER_AU_TYPE$",
+                 category == Omber::Audio::DSP::FilterCategory::kInstrument   ? "aumu"
+                 : category == Omber::Audio::DSP::FilterCategory::kMIDIEffect ? "aumi"
+                                                                              : "aumf");
+      ReplaceAll(plist, "$HEX_VERSION_NUMBER$", std::to_string(GetVersionNumber(product.GetVersion())));
+    }
+    if (!WriteWholeFile(Join(layout.plistFolder, "Info.plist"), plist))
+      report.Error(Join(Join(target, "Contents"), "Info.plist"), " : cannot generate file");
+    else if (!WriteWholeFile(Join(layout.plistFolder, "PkgInfo"), "BNDL????"))
+      report.Error(Join(Join(target, "Contents"), "PkgInfo"), " : cannot generate file");
+  }
+
+  // 6. The executable.
+  if (report.Ok() && !FileUtils::CopyToNewFile(playerExecutablePath, layout.executable.c_str()))
+    report.Error(layout.executable, " : cannot write file");
+
+  // 7. The data folder, new in the staging folder.
+  std::string dataFolderEntry;  // the staging entry that holds it, when it is not the bundle
+  if (report.Ok()) {
+    char* folder = nullptr;
+    if (win) {
+      const std::string of = aax ? layout.executable : staged;
+      Omber::System::ApplicationUtils::GetWinBundleApplicationDataPath(of.c_str(), folder);
+      if (!aax) dataFolderEntry = FileName(folder);
+    } else if (mac) {
+      Omber::System::ApplicationUtils::GetMacBundleApplicationDataPath(staged.c_str(), folder);
+    } else {
+      report.Error(target, " : unsupported platform");
+    }
+    layout.dataFolder = Adopt(folder);
+    if (report.Ok() && !FileUtils::RecurseCreateFolder(layout.dataFolder.c_str()))
+      report.Error(layout.dataFolder, " : cannot create directory");
+  }
+  if (!report.Ok()) return false;
+
+  // 8. The script, pre-processed into one file or copied.
+  const std::string resources = Join(layout.dataFolder, "Resources");
+  const std::string scripts = Join(resources, "dsp-scripts");
+  const std::string extension = Adopt(CFilePath(sourceScriptPath).BuildExtension());
+  const std::string exported = Join(scripts, "default" + extension);
+  if (!FileUtils::RecurseCreateFolder(scripts.c_str())) {
+    report.Error(scripts, " : cannot create directory");
+  } else if (extension == ".bin" || extension == ".x86" || extension == ".x64") {
+    if (!FileUtils::CopyToNewFile(sourceScriptPath, exported.c_str()))
+      report.Error(exported, " : cannot write file");
+  } else {
+    std::FILE* file = std::fopen(exported.c_str(), "wbx");
+    if (!file) {
+      report.Error(exported, " : cannot write file");
+    } else {
+      Omber::AngelScriptEngine::CASEngine engine;
+      Omber::AngelScriptEngine::CScriptBuilder builder;
+      builder.SetPreproCallback(DoPreprocess, file);
+      if (!engine.Initialize(log) || builder.StartNewModule(engine.GetEngine(), "export") < 0 ||
+          builder.AddSectionFromFile(sourceScriptPath) < 0)
+        report.Error(exported, " : failed preprocessing file");
+      const bool written = !std::ferror(file);
+      if (std::fclose(file) != 0 || !written) report.Error(exported, " : cannot write file");
+    }
+  }
+  const std::string sourceData = Adopt(CFilePath(sourceScriptPath).BuildFilePathNoExtension()) + "-data";
+  if (report.Ok() && FileUtils::IsDirectory(sourceData.c_str())) {
+    const std::string exportedData = Adopt(CFilePath(exported.c_str()).BuildFilePathNoExtension()) + "-data";
+    if (!FileUtils::RecurseCopyDirectory(sourceData.c_str(), exportedData.c_str()))
+      report.Error(exportedData, " : cannot write into directory");
+  }
+
+  // 9. The project file, read back.
+  if (report.Ok()) {
+    const std::string projectFile = Join(resources, "plugin.dat");
+    if (!exportedProject->SaveProjectFile(projectFile.c_str()) ||
+        !exportedProject->LoadProjectFile(projectFile.c_str()))
+      report.Error(projectFile, " : failed to create file");
+  }
+
+  // 10. to 12. Skins, presets and further data.
+  auto copy = [&](const CCharString& source, const std::string& destination, const char* what) {
+    if (report.Ok() && !FileUtils::RecurseCopyDirectory(source, destination.c_str()))
+      report.Error(std::string(source.GetChar()) + what, destination.c_str());
+  };
+  const std::string skins = Join(layout.dataFolder, "Skins");
+  if (report.Ok() && !FileUtils::CreateFolder(skins.c_str()))
+    report.Error(skins, " : cannot create directory");
+  if (!skinsFolderPath.IsEmpty()) copy(skinsFolderPath, skins, " : cannot copy directory to ");
+  if (!presetsFolderPath.IsEmpty())
+    copy(presetsFolderPath, Join(layout.dataFolder, "Presets"), " : cannot copy directory to ");
+  if (!extraDataFolderPath.IsEmpty())
+    copy(extraDataFolderPath, layout.dataFolder, " : cannot copy directory content to ");
+  if (!report.Ok()) return false;
+
+  // Into place: each staged entry replaces an earlier export of the same
+  // name, which goes into the staging folder and is removed with it.
+  std::vector<std::string> entries = {name};
+  if (!dataFolderEntry.empty()) entries.push_back(dataFolderEntry);
+  const std::string stagedDataRelative = layout.dataFolder.substr(staging.GetPath().size() + 1);
+  for (const std::string& entry : entries) {
+    const std::string destination = Join(parent, entry);
+    if (!Exists(destination)) continue;
+    // An earlier export holds the project where this one puts it; a plain
+    // file is an earlier executable of a single-file target.
+    const std::string relative = entry == name && stagedDataRelative.rfind(name + "/", 0) == 0
+                                     ? stagedDataRelative.substr(name.size() + 1)
+                                     : std::string();
+    const bool isExport =
+        IsRealFolder(destination)
+            ? FileUtils::FileExists(
+                  Join(Join(Join(destination, relative), "Resources"), "plugin.dat").c_str())
+            : !IsRealFolder(staging.GetPath() + "/" + entry);
+    if (!isExport) {
+      report.Error(destination, " : already exists and is not an exported plug-in");
+      return false;
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> moved;  // destination, where the earlier one went
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string destination = Join(parent, entries[i]);
+    const std::string previous = Join(staging.GetPath(), ".previous-" + std::to_string(i));
+    const bool hadPrevious = Exists(destination);
+    bool ok = !hadPrevious || std::rename(destination.c_str(), previous.c_str()) == 0;
+    if (ok && std::rename(Join(staging.GetPath(), entries[i]).c_str(), destination.c_str()) != 0) {
+      if (hadPrevious) std::rename(previous.c_str(), destination.c_str());
+      ok = false;
+    }
+    if (!ok) {
+      // Undo the entries already moved, so that the earlier export stays whole.
+      for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        std::rename(it->first.c_str(), Join(staging.GetPath(), FileName(it->first.c_str())).c_str());
+        if (!it->second.empty()) std::rename(it->second.c_str(), it->first.c_str());
+      }
+      report.Error(destination, " : cannot write file");
+      return false;
+    }
+    moved.emplace_back(destination, hadPrevious ? previous : std::string());
+  }
+  return true;
+}
+
+}  // namespace PluginsFilters

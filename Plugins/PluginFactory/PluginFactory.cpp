@@ -1,0 +1,123 @@
+#include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/System/FilePath.h>
+#include <Omber/System/FileUtils.h>
+#include <Plugins/Player/QlnPlayerProject.h>
+#include <Plugins/PluginFactory/PluginFactory.h>
+
+namespace OmberExt::PluginFactory {
+namespace {
+
+// The module's project and what the start-up found. Built on first use, which
+// the start-up below makes the module's load.
+struct CModuleState {
+  PluginsFilters::CQlnPlayerProject project;
+  bool dataOk = false;
+  bool hasSkin = false;
+};
+
+CModuleState& State() {
+  static CModuleState state;
+  return state;
+}
+
+bool CheckHasSkin(const PluginsFilters::CQlnPlayerProject& project) {
+  Omber::System::CFilePath skin(project.GetDataFolderPath());
+  skin.Down("Skins");
+  skin.CleanSeparators();
+  skin.EndWithSeparator();
+  skin.Down("default.xml");
+  return Omber::System::FileUtils::FileExists(skin);
+}
+
+// Reads the project when the module loads.
+[[maybe_unused]] const bool kStartedUp = [] {
+  _StartUpModule(nullptr);
+  return true;
+}();
+
+}  // namespace
+
+void _StartUpModule(const char* dataFolderPath) {
+  CModuleState& state = State();
+  state.project = PluginsFilters::CQlnPlayerProject();
+  if (dataFolderPath) state.project.SetDataFolderPath(dataFolderPath);
+  state.dataOk = state.project.AutoLoadProjectFile();
+  state.hasSkin = CheckHasSkin(state.project);
+}
+
+bool CheckCanCreatePlugin() {
+  if (State().dataOk) return true;
+  Omber::GUI::Private::OSUtilsImpl::DisplayInfoMessageBox(
+      nullptr, "Failed to load plug-in: detected corrupted plug-in data.", "Load Plugin Error");
+  return false;
+}
+
+Omber::Audio::DSP::IFilter* BuildFilter() {
+  return nullptr;
+}
+
+Omber::Audio::Plugin::IPluginGUI* BuildGUI() {
+  // The skin-based editor does not exist yet; a plug-in with a skin runs
+  // without an editor too.
+  return nullptr;
+}
+
+const Omber::Audio::DSP::IConstFilterProductInfo* GetProductInfo() {
+  return &State().project.GetMetadata().GetProductInfo();
+}
+
+const Omber::Audio::Plugin::IPackageInfo* GetPackageInfo() {
+  return &State().project.GetMetadata().GetPackageInfo();
+}
+
+bool CanMono() {
+  return false;
+}
+
+std::uint32_t GetIdentifier() {
+  return State().project.GetMetadata().GetIdentification().identifier;
+}
+
+std::uint32_t GetAppleManufacturerId() {
+  return State().project.GetMetadata().GetIdentification().manufacturerAppleId;
+}
+
+std::uint32_t GetAvidManufacturerId() {
+  return State().project.GetMetadata().GetIdentification().manufacturerAvidId;
+}
+
+const char* GetManufacturerReverseId() {
+  return State().project.GetMetadata().GetIdentification().manufacturerReverseId.GetChar();
+}
+
+std::array<std::uint8_t, 16> GetVST3Identifier() {
+  static constexpr int kTextOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  const auto& guid = State().project.GetMetadata().GetIdentification().guid;
+  std::array<std::uint8_t, 16> bytes{};
+  for (int i = 0; i < 16; ++i) bytes[i] = guid.bytes[kTextOrder[i]];
+  return bytes;
+}
+
+double GetOutputDataSampleRate() {
+  return State().project.GetConfig().GetDefaultOutputDataRate();
+}
+
+Omber::Audio::Plugin::CAudioPluginFeatures GetFeatures() {
+  Omber::Audio::Plugin::CAudioPluginFeatures features;
+  features.undoHistoryLimit = 128;
+  features.hostDescriptionFlag1 = false;
+  features.factoryPresetsSubfolderMode = 2;
+  features.cpuLoadMeasuring = true;
+  features.hostDescriptionFlag2 = true;
+  features.timerOutputUpdate = true;
+  features.hostDescriptionFlag3 = true;
+  features.hostDescriptionFlag4 = false;
+  features.hostDescriptionFlag5 = false;
+  features.customPropertiesOnEditorThread = false;
+  features.midiWorkOnEditorIdle = false;
+  return features;
+}
+
+void RegisterModelFactories(Omber::AppEngine::ICustomAppModel&, const char*) {}
+
+}  // namespace OmberExt::PluginFactory

@@ -1,0 +1,144 @@
+// The plug-in factory functions over the example project that the module
+// start-up of this test binary read from its data folder, the refusal when
+// no project loaded, and an exported bundle whose module finds its project.
+
+#include <Omber/Audio/DSP/FilterProductInfo.h>
+#include <Omber/System/Module.h>
+#include <Omber/System/tests/support/TempFolder.h>
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+#include <Plugins/Player/QlnPlayerBuilder.h>
+#include <Plugins/Player/QlnPlayerProject.h>
+#include <Plugins/PluginFactory/PluginFactory.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace OmberExt::PluginFactory {
+namespace {
+
+using Omber::System::Testing::CTempFolder;
+
+class PluginFactory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::appkit::null::ClearAlertScript();
+    pf::appkit::null::ClearShownAlerts();
+  }
+  // Back to what the module read when it loaded.
+  void TearDown() override { _StartUpModule(nullptr); }
+};
+
+TEST_F(PluginFactory, ValuesOfTheExampleProject) {
+  EXPECT_TRUE(CheckCanCreatePlugin());
+  EXPECT_TRUE(pf::appkit::null::ShownAlerts().empty());
+
+  const auto* product = GetProductInfo();
+  ASSERT_NE(product, nullptr);
+  EXPECT_STREQ(product->GetName(), "Stereo Filter");
+  EXPECT_STREQ(product->GetShortName(), "StFilter");
+  EXPECT_STREQ(product->GetManufacturerName(), "Velmora Audio");
+  EXPECT_STREQ(product->GetVersion(), "1.0.0");
+  EXPECT_EQ(product->GetCategory(), Omber::Audio::DSP::FilterCategory::kFilter);
+  const auto* package = GetPackageInfo();
+  ASSERT_NE(package, nullptr);
+  EXPECT_STREQ(package->GetManufacturerName(), "Velmora Audio");
+  EXPECT_STREQ(package->GetPackageName(), "Stereo Filter");
+  EXPECT_STREQ(package->GetComponentName(), "StereoFilter");
+
+  EXPECT_EQ(GetIdentifier(), 0x5653666Cu);           // "VSfl"
+  EXPECT_EQ(GetAppleManufacturerId(), 0x56656C6Du);  // "Velm"
+  EXPECT_EQ(GetAvidManufacturerId(), 0x56656C6Du);
+  EXPECT_STREQ(GetManufacturerReverseId(), "com.velmora-audio");
+  const std::array<std::uint8_t, 16> guid = {0x82, 0x25, 0x68, 0x18, 0x58, 0x0E, 0x4B, 0xB5,
+                                             0xA0, 0x98, 0x6B, 0x64, 0x0E, 0x4E, 0x98, 0xE0};
+  EXPECT_EQ(GetVST3Identifier(), guid);
+  EXPECT_EQ(GetOutputDataSampleRate(), 30.0);
+  EXPECT_FALSE(CanMono());
+
+  const auto features = GetFeatures();
+  EXPECT_EQ(features.undoHistoryLimit, 128);
+  EXPECT_FALSE(features.hostDescriptionFlag1);
+  EXPECT_EQ(features.factoryPresetsSubfolderMode, 2);
+  EXPECT_TRUE(features.cpuLoadMeasuring);
+  EXPECT_TRUE(features.hostDescriptionFlag2);
+  EXPECT_TRUE(features.timerOutputUpdate);
+  EXPECT_TRUE(features.hostDescriptionFlag3);
+  EXPECT_FALSE(features.hostDescriptionFlag4);
+  EXPECT_FALSE(features.hostDescriptionFlag5);
+  EXPECT_FALSE(features.customPropertiesOnEditorThread);
+  EXPECT_FALSE(features.midiWorkOnEditorIdle);
+
+  // No editor yet, and that is no failure.
+  EXPECT_EQ(BuildGUI(), nullptr);
+}
+
+TEST_F(PluginFactory, RefusesEveryInstanceWithABoxWhenTheProjectDidNotLoad) {
+  CTempFolder folder;
+  _StartUpModule(folder.Path().c_str());
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_FALSE(CheckCanCreatePlugin());
+    ASSERT_EQ(pf::appkit::null::ShownAlerts().size(), static_cast<size_t>(call + 1));
+    const auto& box = pf::appkit::null::ShownAlerts().back();
+    EXPECT_EQ(box.informativeText, "Failed to load plug-in: detected corrupted plug-in data.");
+    EXPECT_EQ(box.messageText, "Load Plugin Error");
+    EXPECT_EQ(box.style, NSAlertStyleInformational);
+  }
+  EXPECT_EQ(BuildFilter(), nullptr);
+
+  // A damaged project file is refused the same way.
+  folder.File("Resources/plugin.dat", "<Root default_output_data_rate=\"fast\"/>");
+  _StartUpModule(folder.Path().c_str());
+  EXPECT_FALSE(CheckCanCreatePlugin());
+}
+
+TEST_F(PluginFactory, GUIDTextPairsGiveTheIdentifierBytesInOrder) {
+  CTempFolder folder;
+  PluginsFilters::CQlnPlayerProject project;
+  project.SetDataFolderPath(EXAMPLE_PROJECT_DIR);
+  ASSERT_TRUE(project.AutoLoadProjectFile());
+  ASSERT_TRUE(project.GetMetadata().GetIdentification().SetGUIDAsString("00112233445566778899aabbccddeeff"));
+  std::filesystem::create_directories(folder / "Resources");
+  ASSERT_TRUE(project.SaveProjectFile((folder / "Resources/plugin.dat").c_str()));
+  _StartUpModule(folder.Path().c_str());
+  ASSERT_TRUE(CheckCanCreatePlugin());
+  std::array<std::uint8_t, 16> expected{};
+  for (int i = 0; i < 16; ++i) expected[i] = static_cast<std::uint8_t>(0x11 * i);
+  EXPECT_EQ(GetVST3Identifier(), expected);
+}
+
+TEST_F(PluginFactory, ExportedBundleModuleFindsItsOwnProject) {
+  CTempFolder folder;
+  PluginsFilters::CQlnPlayerProject project;
+  project.SetDataFolderPath(EXAMPLE_PROJECT_DIR);
+  ASSERT_TRUE(project.AutoLoadProjectFile());
+  project.GetMetadata().GetProductInfo().SetName("Exported Filter");
+  ASSERT_TRUE(project.GetMetadata().GetIdentification().SetIdAsString("ExFl"));
+  PluginsFilters::CQlnPlayerBuilder builder;
+  builder.sourceScriptPath = EXAMPLE_PROJECT_DIR "/Resources/dsp-scripts/default.cxx";
+  builder.playerExecutablePath = PLAYER_PROBE_MODULE;
+  builder.targetPlatform = "au.mac";
+  builder.exportedProject = &project;
+  ASSERT_TRUE(builder.CreatePlugin((folder / "Exported.component").c_str(), nullptr));
+
+  // Loaded as a host loads it: through the bundle's property list.
+  CFBundleRef bundle = Omber::System::Module::LoadBundle((folder / "Exported.component").c_str(), nullptr);
+  ASSERT_NE(bundle, nullptr);
+  using TProbe = bool (*)(char*, int, std::uint32_t*);
+  auto probe = reinterpret_cast<TProbe>(Omber::System::Module::LoadBundleSymbol(bundle, "PlayerProbe"));
+  ASSERT_NE(probe, nullptr);
+  char name[64];
+  std::uint32_t identifier = 0;
+  EXPECT_TRUE(probe(name, sizeof name, &identifier));
+  EXPECT_STREQ(name, "Exported Filter");
+  EXPECT_EQ(identifier, 0x4578466Cu);  // "ExFl"
+  // This binary's own project is a different one.
+  EXPECT_STREQ(GetProductInfo()->GetName(), "Stereo Filter");
+  Omber::System::Module::UnLoadBundle(bundle);
+}
+
+}  // namespace
+}  // namespace OmberExt::PluginFactory
