@@ -13,6 +13,8 @@
 #include <Omber/GUI/EventTargets.h>
 #include <Omber/Graphics/2DGraphics.h>
 
+struct objc_object;
+
 namespace Omber::GUI {
 
 class IWindow;
@@ -23,6 +25,8 @@ class IDragDropTarget;
 // A mouse cursor; copies are counted handles that their receiver deletes.
 class ICursor {
  public:
+  // The native cursor (an NSCursor), or null.
+  virtual objc_object* GetOSRef() const = 0;
   virtual ICursor* GetSharedCopy() const = 0;
   virtual ~ICursor() = default;
 };

@@ -3,15 +3,24 @@
 // framework objects through it; copy, paste and drag-and-drop code use it
 // directly.
 //
-// For now the process-wide clipboard is an in-process one (CMemClipboard): it
-// keeps its entries in memory and is shared by everything in the process that
-// reaches it through GetSystemClipboard. The GUI layer binds the interface to
-// the desktop's clipboard.
+// The process-wide clipboard (GetSystemClipboard) is a CClipboard over the
+// general pasteboard; drag and drop wraps the drag pasteboard in a CClipboard
+// of its own. CMemClipboard keeps its entries in memory, apart from any
+// pasteboard.
+//
+// Pasteboards know type identifiers only: a type name that has the form of
+// one ("public.utf8-plain-text") is used as it stands, any other name (the
+// object clipboard's "_VelmoraAudio_-[...]-..." names) travels under a
+// dynamic identifier ("dyn." ...) and is listed again under its own name.
 #pragma once
 
 #include <Omber/Containers/Iterator.h>
 #include <Omber/Core/ConstBuffer.h>
 #include <Omber/System/CriticalSection.h>
+
+#include <Platform/CoreFoundation/CFString.h>
+
+struct objc_object;
 
 #include <memory>
 #include <string>
@@ -63,8 +72,56 @@ class CMemClipboard : public virtual IClipboard {
   int sequenceNumber_ = 0;
 };
 
-// The process-wide clipboard, created on first use (thread-safe) and destroyed
-// at process exit.
+// A clipboard over a pasteboard (NSPasteboard), retained while it lives; null
+// means the general pasteboard. Every operation fails (false, -1 or null) when
+// the object is no pasteboard. Data accesses and type iterators keep what
+// they read alive, so they stay valid when the pasteboard changes. Calls run
+// on the caller's thread (the pasteboard locks).
+class CClipboard : public virtual IClipboard {
+ public:
+  explicit CClipboard(objc_object* pasteboard);
+  CClipboard(CClipboard const&) = delete;
+  CClipboard& operator=(CClipboard const&) = delete;
+  ~CClipboard() override;
+
+  // Declares an empty type list.
+  bool Empty() override;
+  // Adds the type's identifier to the pasteboard's types (once) and stores a
+  // copy of the bytes under it. False for a null type, a negative size, or
+  // null data with a positive size.
+  bool SetDataForType(void const* data, int size, char const* type) override;
+  bool IsTypeAvailable(char const* type) const override;
+  // The pasteboard's change count.
+  int GetSequenceNumber() const override;
+  Core::IConstBuffer* BuildDataAccessForType(char const* type) const override;
+  // The pasteboard's types in its order, dynamic identifiers shown as the
+  // names they stand for.
+  Containers::IConstValueIterator<char const*>* BuildTypesIterator() const override;
+
+ private:
+  objc_object* pasteboard_;
+};
+
+// The process-wide clipboard over the general pasteboard, created on first use
+// (thread-safe) and destroyed at process exit.
 IClipboard& GetSystemClipboard();
+
+// Whether a text has the form of a type identifier: an ASCII letter or digit,
+// then letters, digits, '-' and '.', with at least one '.'. Null counts as
+// compliant, the empty text does not.
+bool OSXIsUTICompliant(char const* text);
+// The pasteboard identifier of a type name (a new string the caller
+// releases; null for null): a compliant name as it stands, any other its
+// dynamic identifier (the name itself when none can be made).
+CFStringRef OSXBuildUTIEncodedTypeNSString(char const* type);
+// The name a dynamic identifier stands for, as a new[] text the caller
+// frees; null for anything else.
+char* OSXBuildUTIDecodedType(CFStringRef identifier);
+// The object when it is a pasteboard, else null.
+objc_object* NSPasteboardFromId(objc_object* object);
+// Adds the identifier of the type name to the pasteboard's types unless it is
+// there, and returns it (released by the caller); null for a null name or an
+// object that is no pasteboard.
+CFStringRef RegisterClipboardObjectFormat(objc_object* pasteboard, char const* type);
 
 }  // namespace Omber::System
