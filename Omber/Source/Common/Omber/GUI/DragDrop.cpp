@@ -53,6 +53,10 @@ T* LastContaining(std::vector<T*> const& list, Core::C2DPoint const& point) {
 
 }  // namespace
 
+TypesIterator* BuildNamesIterator(std::vector<std::string> names) {
+  return new CNamesIterator(std::move(names));
+}
+
 DragDropOperation DragDropOperationFromKeys(IMouseEvent const& event, int allowed) {
   if ((allowed & kDragDropCopy) != 0 && event.IsKeyDown(Keys::kModifierAlt)) return kDragDropCopy;
   if ((allowed & kDragDropLink) != 0 && event.IsKeyDown(Keys::kModifierCtrl)) return kDragDropLink;
@@ -146,7 +150,7 @@ TypesIterator* CDragDropSourceBase::BuildTypesIterator() const {
   std::vector<std::string> names;
   names.reserve(providers_.size());
   for (auto const& entry : providers_) names.push_back(entry.first);
-  return new CNamesIterator(std::move(names));
+  return BuildNamesIterator(std::move(names));
 }
 
 bool CDragDropSourceBase::IsTypeAvailable(char const* type) const {

@@ -90,6 +90,9 @@ class IDragDropTarget {
   virtual ~IDragDropTarget() = default;
 };
 
+// A new iterator over copies of the names (the caller deletes it).
+TypesIterator* BuildNamesIterator(std::vector<std::string> names);
+
 // Copy when allowed and Alt is down; else link when allowed and Ctrl is down;
 // else the first allowed of move, copy and link; else none.
 DragDropOperation DragDropOperationFromKeys(IMouseEvent const& event, int allowed);

@@ -1,4 +1,5 @@
 #include <Omber/Containers/StdIterator.h>
+#include <Omber/GUI/DragDrop.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/LightWidgetUtils.h>
 
@@ -361,6 +362,7 @@ bool CLightWidget::UnRegisterDragSource(IDragDropSource& source) {
 bool CLightWidget::RegisterDropTarget(IDragDropTarget& target) {
   if (std::find(dropTargets_.begin(), dropTargets_.end(), &target) != dropTargets_.end()) return false;
   dropTargets_.push_back(&target);
+  if (IInputManager* manager = GetInputManager()) AnnounceTypes(*manager, target, true);
   return true;
 }
 
@@ -368,11 +370,20 @@ bool CLightWidget::UnRegisterDropTarget(IDragDropTarget& target) {
   auto found = std::find(dropTargets_.begin(), dropTargets_.end(), &target);
   if (found == dropTargets_.end()) return false;
   dropTargets_.erase(found);
+  if (IInputManager* manager = GetInputManager()) AnnounceTypes(*manager, target, false);
   return true;
+}
+
+void CLightWidget::AnnounceTypes(IInputManager& manager, IDragDropTarget const& target, bool enable) {
+  std::unique_ptr<TypesIterator> const types(target.BuildSupportedTypesIterator());
+  if (!types) return;
+  for (types->First(); !types->IsNull(); types->Next())
+    manager.EnableDropTargetForType(types->Item(), enable);
 }
 
 void CLightWidget::AnnounceRegistrations(IInputManager& manager, bool enable) const {
   for (std::size_t i = 0; i < dragSources_.size(); ++i) manager.EnableDragSource(enable);
+  for (IDragDropTarget const* target : dropTargets_) AnnounceTypes(manager, *target, enable);
 }
 
 void IntersectWithWidgetAndChildren(C2DRectangle& region, ILightWidget& widget, C2DRectangle const& clip) {
@@ -396,11 +407,17 @@ void IntersectWithWidgetAndChildren(C2DRectangle& region, ILightWidget& widget, 
   region.Move(Core::C2DVector(widget.GetPosition()));
 }
 
-IDragDropSource* CLightWidget::GetDragSourceAt(C2DPoint const&) {
+IDragDropSource* CLightWidget::GetDragSourceAt(C2DPoint const& point) {
+  if (!DoesMouseHit(point)) return nullptr;
+  for (auto it = dragSources_.rbegin(); it != dragSources_.rend(); ++it)
+    if ((*it)->ContainsPoint(point)) return *it;
   return nullptr;
 }
 
-IDragDropTarget* CLightWidget::GetDropTargetAt(C2DPoint const&) {
+IDragDropTarget* CLightWidget::GetDropTargetAt(C2DPoint const& point) {
+  if (!DoesMouseHit(point)) return nullptr;
+  for (auto it = dropTargets_.rbegin(); it != dropTargets_.rend(); ++it)
+    if ((*it)->ContainsPoint(point)) return *it;
   return nullptr;
 }
 

@@ -231,8 +231,8 @@ class CLightWidget : public virtual ILightWidget {
   Graphics::I2DGraphics const& GetGraphicsWithChildren() const override { return recursiveGraphics_; }
   IKeyboardTarget& GetKeyboardEventsHandler() override { return keyboardTarget_; }
   IMouseTarget& GetMouseEventsHandler() override { return mouseTarget_; }
-  // Drag sources and drop targets are found by the drag-and-drop support of
-  // the native widget; the widget itself finds none.
+  // The most recently registered source (target) that contains the point,
+  // when the point hits the widget; null otherwise.
   IDragDropSource* GetDragSourceAt(Core::C2DPoint const& point) override;
   IDragDropTarget* GetDropTargetAt(Core::C2DPoint const& point) override;
   Core::TIConstValue<EWidgetState>& GetState() override { return state_; }
@@ -322,7 +322,9 @@ class CLightWidget : public virtual ILightWidget {
   Children::iterator FindChild(ILightWidget const* child);
   // Takes a dying child's record out without asking the child anything.
   void ForgetChild(ILightWidget const* child);
+  // Each registered source is announced once, each target with its types.
   void AnnounceRegistrations(IInputManager& manager, bool enable) const;
+  static void AnnounceTypes(IInputManager& manager, IDragDropTarget const& target, bool enable);
   // Tells the manager that the widget and every widget under it leave.
   static void DismissSubtree(IInputManager& manager, ILightWidget& widget);
 

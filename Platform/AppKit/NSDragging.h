@@ -1,0 +1,77 @@
+#pragma once
+// Dragging sessions inside the process: a view begins a session with dragging
+// items whose pasteboard writers go to the drag pasteboard, destination views
+// register the types they accept, and the backend moves the drag over windows
+// and ends it. The null backend has no pointer: tests and headless hosts move
+// and end the drag themselves (MoveDrag, EndDrag).
+//
+// NSView additions:
+//   -registerForDraggedTypes: (CF array of CF strings) -unregisterDraggedTypes
+//   -registeredDraggedTypes (CF array) -beginDraggingSessionWithItems:event:source:
+//   (NSArray of NSDraggingItem, NSEvent or nil, source) -> NSDraggingSession or
+//   nil while another drag runs
+// NSDraggingItem: -initWithPasteboardWriter: (NSPasteboardItem)
+//   -setDraggingFrame:contents: (NSRect, a CF image or null, retained)
+//   -draggingFrame -item
+// NSDraggingSession: -draggingPasteboard -draggingSequenceNumber
+// The dragging information given to destinations: -draggingLocation (window
+//   coordinates) -draggingSourceOperationMask -draggingPasteboard
+//   -draggingSource -draggingDestinationWindow -draggingSequenceNumber
+//
+// The source is asked draggingSession:sourceOperationMaskForDraggingContext:
+// (within the application), told draggingSession:willBeginAtPoint:,
+// draggingSession:movedToPoint: and draggingSession:endedAtPoint:operation:,
+// and asked ignoreModifierKeysForDraggingSession:. Unless it ignores them,
+// held modifiers narrow its mask as Cocoa does: Option to copy, Control to
+// link, Command to generic. A destination is the deepest view under the point
+// (hitTest: when views answer it, else the content view) or an ancestor of it
+// registered for a type the pasteboard holds; it is sent draggingEntered:,
+// draggingUpdated:, draggingExited:, prepareForDragOperation: and
+// performDragOperation: as far as it implements them.
+//
+// Views unregister their dragged types before they go away.
+// Thread safety: main thread only.
+
+#include <Platform/AppKit/NSEvent.h>
+#include <Platform/AppKit/NSPasteboard.h>
+#include <Platform/AppKit/NSView.h>
+#include <Platform/AppKit/NSWindow.h>
+
+typedef NSUInteger NSDragOperation;
+enum : NSDragOperation {
+  NSDragOperationNone = 0,
+  NSDragOperationCopy = 1,
+  NSDragOperationLink = 2,
+  NSDragOperationGeneric = 4,
+  NSDragOperationPrivate = 8,
+  NSDragOperationMove = 16,
+  NSDragOperationDelete = 32,
+  NSDragOperationEvery = ~0ul,
+};
+
+typedef NSInteger NSDraggingContext;
+enum : NSDraggingContext {
+  NSDraggingContextOutsideApplication = 0,
+  NSDraggingContextWithinApplication = 1,
+};
+
+typedef struct objc_object NSDraggingItem;
+typedef struct objc_object NSDraggingSession;
+
+namespace pf::appkit {
+
+Class DraggingItemClass();
+
+// Whether a drag runs.
+bool IsDragging();
+// Moves the drag to a point of the window (window coordinates) with those
+// modifiers held; returns the operation the destination answered (none
+// without one). Nothing without a drag.
+NSDragOperation MoveDrag(NSWindow* window, NSPoint point, NSEventModifierFlags modifiers);
+// Ends the drag: with `drop`, over a destination that answered an operation,
+// the destination is asked to prepare and perform it; otherwise it is told
+// the drag left. Returns the operation reported to the source (none when
+// nothing was dropped).
+NSDragOperation EndDrag(bool drop);
+
+}  // namespace pf::appkit
