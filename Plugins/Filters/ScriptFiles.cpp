@@ -68,6 +68,17 @@ void GetUserScriptsPath(CCharString& path) {
   path = scripts;
 }
 
+void GetDefaultFactoryScriptsPath(CCharString& path) {
+  char* folder = nullptr;
+  Omber::System::ApplicationUtils::GetDllApplicationDataPath(folder);
+  CFilePath result(Adopt(folder));
+  result.Down("Resources");
+  result.Down("dsp-scripts");
+  result.CleanSeparators();
+  result.EndWithSeparator();
+  path = result;
+}
+
 }  // namespace JSFilterPaths
 
 namespace QuillonFilter {

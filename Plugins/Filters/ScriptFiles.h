@@ -32,6 +32,8 @@ namespace JSFilterPaths {
 void GetUserPath(Omber::Core::CCharString& path, const char* manufacturer, const char* product);
 // "Scripts/" in the user folder of the default names.
 void GetUserScriptsPath(Omber::Core::CCharString& path);
+// "Resources/dsp-scripts/" in the module's data folder.
+void GetDefaultFactoryScriptsPath(Omber::Core::CCharString& path);
 }  // namespace JSFilterPaths
 
 namespace QuillonFilter {
