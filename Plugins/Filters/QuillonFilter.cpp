@@ -836,7 +836,9 @@ void CQuillonFilter::DoBlock(const DSP::FilterProcessData& data) {
   if (data.propertiesVariations != nullptr) {
     SetInputProperties(data.propertiesVariations->GetBeginValues());
     const auto& derivatives = data.propertiesVariations->GetDerivatives(DSP::FilterProperties::kParams);
-    for (int i = 0; i < orders; ++i) MapToInternals(derivatives.Item(i), i + 1);
+    // The declarations belong to a load in flight until it has finished.
+    if (!loadPending_.load(std::memory_order_acquire))
+      for (int i = 0; i < orders; ++i) MapToInternals(derivatives.Item(i), i + 1);
   }
   transportChanged_ = data_.transportCache.Update(hostTransport_);
   if (DoInitScriptParamsIfRequired() && scriptEnabled_.load(std::memory_order_acquire) && backEnd_) {
