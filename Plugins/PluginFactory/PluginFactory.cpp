@@ -2,6 +2,7 @@
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 #include <Plugins/Player/QlnPlayerProject.h>
+#include <Plugins/Player/QuillonPlayer.h>
 #include <Plugins/PluginFactory/PluginFactory.h>
 
 namespace OmberExt::PluginFactory {
@@ -53,7 +54,8 @@ bool CheckCanCreatePlugin() {
 }
 
 Omber::Audio::DSP::IFilter* BuildFilter() {
-  return nullptr;
+  if (!State().dataOk) return nullptr;
+  return new PluginsFilters::CQuillonPlayer(State().project);
 }
 
 Omber::Audio::Plugin::IPluginGUI* BuildGUI() {

@@ -3,19 +3,25 @@
 // no project loaded, and an exported bundle whose module finds its project.
 
 #include <Omber/Audio/DSP/FilterProductInfo.h>
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 #include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Plugins/Player/QlnPlayerBuilder.h>
 #include <Plugins/Player/QlnPlayerProject.h>
+#include <Plugins/Player/QuillonPlayer.h>
 #include <Plugins/PluginFactory/PluginFactory.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace OmberExt::PluginFactory {
 namespace {
@@ -138,6 +144,51 @@ TEST_F(PluginFactory, ExportedBundleModuleFindsItsOwnProject) {
   // This binary's own project is a different one.
   EXPECT_STREQ(GetProductInfo()->GetName(), "Stereo Filter");
   Omber::System::Module::UnLoadBundle(bundle);
+}
+
+TEST_F(PluginFactory, BuildFilterGivesThePlayerThatAGlueRunsThroughTheInternals) {
+  Omber::Audio::Plugin::CAudioPluginData data;
+  data.filter = BuildFilter();
+  ASSERT_NE(data.filter, nullptr);
+  const auto* player = dynamic_cast<const PluginsFilters::CQuillonPlayer*>(data.filter);
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->GetPublishedScriptInputParamsCount(), 4);
+  data.editor = BuildGUI();
+  data.productInfo = GetProductInfo();
+  data.packageInfo = GetPackageInfo();
+  data.outputDataRate = GetOutputDataSampleRate();
+  data.features = GetFeatures();
+  data.modelFactoryCallback = RegisterModelFactories;
+  Omber::Audio::Plugin::Testing::CTestSettings settings;
+  Omber::Audio::Plugin::Testing::CHostDriver host(data, "Test", &settings);
+  host.Initialize(48000.0, 512, 2, 2);
+
+  // The bypass, then the script's own parameters.
+  ASSERT_EQ(host.Inputs().GetCount(), 5);
+  const char* names[] = {"Cutoff", "Resonance", "Gain", "Mode"};
+  for (int i = 0; i < 4; ++i) EXPECT_STREQ(host.Inputs().Parameter(i + 1).GetInfo().GetName(), names[i]);
+  host.SetParameter(1, 500.0);
+
+  auto peakAfter = [&](double frequency) {
+    std::vector<float> left(512), right(512);
+    float peak = 0;
+    for (int block = 0; block < 16; ++block) {
+      for (int k = 0; k < 512; ++k)
+        left[k] = right[k] =
+            static_cast<float>(0.5 * std::sin(2 * M_PI * frequency * (block * 512 + k) / 48000.0));
+      float* channels[] = {left.data(), right.data()};
+      host.Process(channels, channels, 512);
+      peak = 0;
+      for (float v : left) peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+  };
+  EXPECT_LT(peakAfter(10000), 0.01f);
+  EXPECT_NEAR(peakAfter(100), 0.5f, 0.05f);
+  // The script's meter reaches the host: a peak of 0.5 is about -6 dB.
+  ASSERT_EQ(host.Outputs().GetCount(), 1);
+  EXPECT_STREQ(host.Outputs().Parameter(0).GetInfo().GetName(), "Level");
+  EXPECT_NEAR(host.GetOutputParameter(0), -6.0, 1.0);
 }
 
 }  // namespace
