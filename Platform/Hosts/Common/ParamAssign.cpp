@@ -1,0 +1,79 @@
+#include <Platform/Hosts/Common/Args.h>
+#include <Platform/Hosts/Common/ParamAssign.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace HostCommon {
+
+bool ParseParamAssignment(const std::string& text, CParamAssignment& assignment, std::string& error) {
+  const size_t equals = text.rfind('=');
+  if (equals == std::string::npos || equals == 0) {
+    error = "parameter setting '" + text + "': expected NAME=VALUE or ID=VALUE (optionally @SAMPLE)";
+    return false;
+  }
+  CParamAssignment parsed;
+  parsed.key = text.substr(0, equals);
+  std::string value = text.substr(equals + 1);
+  const size_t at = value.find('@');
+  if (at != std::string::npos) {
+    if (!ParseInt(value.substr(at + 1), parsed.sample) || parsed.sample < 0) {
+      error = "parameter setting '" + text + "': '" + value.substr(at + 1) + "' is not a sample position";
+      return false;
+    }
+    value.resize(at);
+  }
+  if (!ParseDouble(value, parsed.value)) {
+    error = "parameter setting '" + text + "': '" + value + "' is not a number";
+    return false;
+  }
+  assignment = parsed;
+  return true;
+}
+
+namespace {
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string ListParams(const std::vector<CParamDescriptor>& params) {
+  std::string list;
+  for (const CParamDescriptor& param : params) {
+    if (!list.empty()) list += ", ";
+    list += std::to_string(param.id) + " " + param.name;
+  }
+  return list.empty() ? std::string("none") : list;
+}
+
+}  // namespace
+
+int FindParam(const std::vector<CParamDescriptor>& params, const std::string& key, std::string& error) {
+  for (size_t i = 0; i < params.size(); ++i)
+    if (params[i].name == key) return static_cast<int>(i);
+  int found = -1;
+  int matches = 0;
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (EqualNoCase(params[i].name, key)) {
+      found = static_cast<int>(i);
+      ++matches;
+    }
+  }
+  if (matches > 1) {
+    error = "parameter name '" + key + "' is ambiguous; give its id (parameters: " + ListParams(params) + ")";
+    return -1;
+  }
+  if (found >= 0) return found;
+  std::int64_t id = -1;
+  if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      ParseInt(key, id)) {
+    for (size_t i = 0; i < params.size(); ++i)
+      if (params[i].id == static_cast<std::uint64_t>(id)) return static_cast<int>(i);
+  }
+  error = "unknown parameter '" + key + "' (parameters: " + ListParams(params) + ")";
+  return -1;
+}
+
+}  // namespace HostCommon

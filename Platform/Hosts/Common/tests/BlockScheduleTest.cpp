@@ -1,0 +1,58 @@
+#include <Platform/Hosts/Common/BlockSchedule.h>
+
+#include <gtest/gtest.h>
+
+using HostCommon::CBlockSchedule;
+
+TEST(BlockSchedule, FixedAndListSizesAndTheLastBlock) {
+  CBlockSchedule schedule;
+  std::string error;
+  ASSERT_TRUE(CBlockSchedule::Parse("32,100,7", schedule, error)) << error;
+  EXPECT_EQ(schedule.GetMaxBlockSize(), 100);
+  EXPECT_FALSE(schedule.IsFixed());
+  const int expected[] = {32, 100, 7, 32, 100};
+  for (int size : expected) EXPECT_EQ(schedule.Next(), size);
+  EXPECT_EQ(schedule.Next(5), 5);  // never more than what remains
+  schedule.Reset();
+  EXPECT_EQ(schedule.Next(), 32);
+  ASSERT_TRUE(CBlockSchedule::Parse("4096", schedule, error));
+  EXPECT_TRUE(schedule.IsFixed());
+  EXPECT_EQ(schedule.Next(), 4096);
+}
+
+TEST(BlockSchedule, RandomSizesStayInBoundsAndRepeat) {
+  CBlockSchedule schedule;
+  std::string error;
+  ASSERT_TRUE(CBlockSchedule::Parse("random:32:4096:7", schedule, error)) << error;
+  EXPECT_EQ(schedule.GetMaxBlockSize(), 4096);
+  std::vector<int> first;
+  int smallest = 1 << 30, largest = 0;
+  for (int i = 0; i < 2000; ++i) {
+    first.push_back(schedule.Next());
+    smallest = std::min(smallest, first.back());
+    largest = std::max(largest, first.back());
+  }
+  EXPECT_GE(smallest, 32);
+  EXPECT_LE(largest, 4096);
+  EXPECT_LT(smallest, 200);  // the sizes spread over the range
+  EXPECT_GT(largest, 3900);
+  schedule.Reset();
+  for (int size : first) ASSERT_EQ(schedule.Next(), size);
+  CBlockSchedule other;
+  ASSERT_TRUE(CBlockSchedule::Parse("random:32:4096:8", other, error));
+  int same = 0;
+  for (int size : first) same += other.Next() == size;
+  EXPECT_LT(same, 20);
+}
+
+TEST(BlockSchedule, MalformedSchedulesAreRefused) {
+  const char* bad[] = {"",       "0", "-5", "12x", "32,,64", "random:64:32", "random:32", "random:1:2:x",
+                       "2000000"};
+  for (const char* text : bad) {
+    CBlockSchedule schedule(77);
+    std::string error;
+    EXPECT_FALSE(CBlockSchedule::Parse(text, schedule, error)) << text;
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(schedule.Next(), 77);  // left as it was
+  }
+}
