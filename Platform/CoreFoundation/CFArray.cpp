@@ -6,9 +6,11 @@
 struct __CFArray : pf::cf::Object {
   __CFArray() : Object(pf::cf::kArrayTypeID) {}
   ~__CFArray() override {
-    for (const void* value : values) CFRelease(value);
+    if (retains)
+      for (const void* value : values) CFRelease(value);
   }
   std::vector<const void*> values;
+  bool retains = true;
 };
 
 extern "C" {
@@ -34,5 +36,17 @@ CFIndex CFArrayGetCount(CFArrayRef array) {
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
   if (!array || index < 0 || index >= CFArrayGetCount(array)) return nullptr;
   return array->values[static_cast<size_t>(index)];
+}
+
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef, CFIndex capacity, const CFArrayCallBacks* callBacks) {
+  auto* array = new __CFArray;
+  array->retains = callBacks != nullptr;
+  if (capacity > 0) array->values.reserve(static_cast<size_t>(capacity));
+  return array;
+}
+
+void CFArrayAppendValue(CFMutableArrayRef array, const void* value) {
+  if (!array) return;
+  array->values.push_back(array->retains ? CFRetain(value) : value);
 }
 }

@@ -1,11 +1,17 @@
 #pragma once
-// Immutable CF arrays of CF objects. The array retains its values when it is
-// created and releases them when it is destroyed (the callbacks argument is
-// accepted and ignored: every value is a CF object).
+// CF arrays. CFArrayCreate makes an immutable array of CF objects, retained
+// while the array holds them (its callbacks argument is ignored). A mutable
+// array made with &kCFTypeArrayCallBacks retains and releases its CF values
+// the same way; made with NULL callbacks it holds plain pointers and never
+// touches them.
+//
+// Threads: an array may be read from several threads; a mutable array is
+// changed by one thread while nobody reads it.
 
 #include <Platform/CoreFoundation/CFBase.h>
 
 typedef const struct __CFArray* CFArrayRef;
+typedef struct __CFArray* CFMutableArrayRef;
 
 typedef struct {
   CFIndex version;
@@ -22,4 +28,8 @@ CFArrayRef CFArrayCreate(CFAllocatorRef alloc, const void** values, CFIndex numV
 CFIndex CFArrayGetCount(CFArrayRef array);
 // NULL for an index outside the array.
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index);
+// The capacity is a hint only.
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef alloc, CFIndex capacity,
+                                       const CFArrayCallBacks* callBacks);
+void CFArrayAppendValue(CFMutableArrayRef array, const void* value);
 }

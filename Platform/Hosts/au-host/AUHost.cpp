@@ -1,0 +1,570 @@
+#include <Platform/AudioToolbox/MIDIServices.h>
+#include <Platform/CoreFoundation/CFArray.h>
+#include <Platform/CoreFoundation/CFBundle.h>
+#include <Platform/CoreFoundation/CFData.h>
+#include <Platform/CoreFoundation/CFDictionary.h>
+#include <Platform/CoreFoundation/CFNumber.h>
+#include <Platform/CoreFoundation/CFPropertyList.h>
+#include <Platform/CoreFoundation/CFURL.h>
+#include <Platform/Hosts/au-host/AUHost.h>
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace AUHost {
+
+namespace {
+
+std::string ToString(CFStringRef string) {
+  if (string == nullptr) return std::string();
+  const CFIndex size =
+      CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+  std::string text(static_cast<size_t>(size), '\0');
+  if (!CFStringGetCString(string, text.data(), size, kCFStringEncodingUTF8)) return std::string();
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+bool IsFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+const void* Get(CFDictionaryRef dict, const char* key) {
+  CFStringRef name = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+  const void* value = CFDictionaryGetValue(dict, name);
+  CFRelease(name);
+  return value;
+}
+
+std::string GetString(CFDictionaryRef dict, const char* key) {
+  const void* value = Get(dict, key);
+  return value != nullptr && CFGetTypeID(value) == CFStringGetTypeID()
+             ? ToString(static_cast<CFStringRef>(value))
+             : std::string();
+}
+
+bool ParseFourCC(const std::string& text, OSType& code) {
+  if (text.size() != 4) return false;
+  code = 0;
+  for (char c : text) code = (code << 8) | static_cast<unsigned char>(c);
+  return true;
+}
+
+std::string Status(OSStatus status) {
+  return "status " + std::to_string(status);
+}
+
+}  // namespace
+
+std::string FourCC(OSType code) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((code >> shift) & 0xFF);
+  return text;
+}
+
+bool ReadBundle(const std::string& bundlePath, CBundleInfo& info, std::string& error) {
+  std::string path = bundlePath;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (!IsFolder(path)) {
+    error = path + ": no such bundle folder";
+    return false;
+  }
+  const std::string plistPath = path + "/Contents/Info.plist";
+  std::ifstream file(plistPath, std::ios::binary);
+  if (!file) {
+    error = plistPath + ": cannot read the bundle's Info.plist";
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  const std::string bytes = text.str();
+  CFDataRef data =
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size()));
+  CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
+  CFRelease(data);
+  if (plist == nullptr || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
+    if (plist) CFRelease(plist);
+    error = plistPath + ": not a property list with a dictionary";
+    return false;
+  }
+  const auto root = static_cast<CFDictionaryRef>(plist);
+  const std::string executable = GetString(root, "CFBundleExecutable");
+  const void* components = Get(root, "AudioComponents");
+  bool ok = false;
+  if (executable.empty()) {
+    error = plistPath + ": no CFBundleExecutable";
+  } else if (components == nullptr || CFGetTypeID(components) != CFArrayGetTypeID() ||
+             CFArrayGetCount(static_cast<CFArrayRef>(components)) == 0) {
+    error = plistPath + ": no AudioComponents entry (not an Audio Unit bundle)";
+  } else {
+    const void* entry = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(components), 0);
+    if (CFGetTypeID(entry) != CFDictionaryGetTypeID()) {
+      error = plistPath + ": the AudioComponents entry is not a dictionary";
+    } else {
+      const auto component = static_cast<CFDictionaryRef>(entry);
+      info = CBundleInfo();
+      info.bundlePath = path;
+      info.executablePath = path + "/Contents/MacOS/" + executable;
+      info.factoryFunction = GetString(component, "factoryFunction");
+      info.name = GetString(component, "name");
+      const void* version = Get(component, "version");
+      SInt64 wide = 0;
+      if (version && CFGetTypeID(version) == CFNumberGetTypeID())
+        CFNumberGetValue(static_cast<CFNumberRef>(version), kCFNumberSInt64Type, &wide);
+      info.version = static_cast<UInt32>(wide);
+      if (!ParseFourCC(GetString(component, "type"), info.description.componentType) ||
+          !ParseFourCC(GetString(component, "subtype"), info.description.componentSubType) ||
+          !ParseFourCC(GetString(component, "manufacturer"), info.description.componentManufacturer)) {
+        error = plistPath + ": type, subtype and manufacturer must be four characters each";
+      } else if (info.factoryFunction.empty()) {
+        error = plistPath + ": no factoryFunction";
+      } else if (!IsFile(info.executablePath)) {
+        error = info.executablePath + ": the bundle's executable is missing";
+      } else {
+        ok = true;
+      }
+    }
+  }
+  CFRelease(plist);
+  return ok;
+}
+
+bool LoadComponent(const CBundleInfo& info, AudioComponent& component, std::string& error) {
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(info.bundlePath.c_str()),
+      static_cast<CFIndex>(info.bundlePath.size()), true);
+  CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+  if (url) CFRelease(url);
+  if (bundle == nullptr) {
+    error = info.bundlePath + ": not a bundle";
+    return false;
+  }
+  if (!CFBundleLoadExecutable(bundle)) {
+    error = info.executablePath + ": cannot load the executable";
+    return false;
+  }
+  CFStringRef name = CFStringCreateWithCString(nullptr, info.factoryFunction.c_str(), kCFStringEncodingUTF8);
+  auto factory =
+      reinterpret_cast<AudioComponentFactoryFunction>(CFBundleGetFunctionPointerForName(bundle, name));
+  CFRelease(name);
+  // The bundle stays loaded for the life of the process, as in a host.
+  if (factory == nullptr) {
+    error = info.executablePath + ": no entry point " + info.factoryFunction;
+    return false;
+  }
+  CFStringRef componentName = CFStringCreateWithCString(nullptr, info.name.c_str(), kCFStringEncodingUTF8);
+  component = AudioComponentRegister(&info.description, componentName, info.version, factory);
+  CFRelease(componentName);
+  if (component == nullptr) {
+    error = info.bundlePath + ": the component could not be registered";
+    return false;
+  }
+  return true;
+}
+
+CInstance::~CInstance() {
+  if (unit_ != nullptr) {
+    AudioUnitUninitialize(unit_);
+    AudioComponentInstanceDispose(unit_);
+  }
+}
+
+bool CInstance::Open(AudioComponent component, std::string& error) {
+  const OSStatus status = AudioComponentInstanceNew(component, &unit_);
+  if (status != noErr) {
+    unit_ = nullptr;
+    error = "the component refused to open an instance (" + Status(status) + ")";
+    return false;
+  }
+  return true;
+}
+
+std::vector<AUChannelInfo> CInstance::GetChannelInfo() const {
+  UInt32 size = 0;
+  Boolean writable = false;
+  if (AudioUnitGetPropertyInfo(unit_, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
+                               &size, &writable) != noErr ||
+      size == 0)
+    return {};
+  std::vector<AUChannelInfo> info(size / sizeof(AUChannelInfo));
+  if (AudioUnitGetProperty(unit_, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
+                           info.data(), &size) != noErr)
+    return {};
+  return info;
+}
+
+void CInstance::ChooseChannels(int wantedInputs, int& inputs, int& outputs) const {
+  const std::vector<AUChannelInfo> pairs = GetChannelInfo();
+  inputs = outputs = 2;
+  if (pairs.empty()) {
+    AudioStreamBasicDescription format{};
+    UInt32 size = sizeof format;
+    if (AudioUnitGetProperty(unit_, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, &format,
+                             &size) == noErr)
+      inputs = static_cast<int>(format.mChannelsPerFrame);
+    size = sizeof format;
+    if (AudioUnitGetProperty(unit_, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format,
+                             &size) == noErr)
+      outputs = static_cast<int>(format.mChannelsPerFrame);
+    return;
+  }
+  // The pair whose input count is the file's, else the first pair.
+  inputs = pairs[0].inChannels;
+  outputs = pairs[0].outChannels;
+  for (const AUChannelInfo& pair : pairs)
+    if (pair.inChannels == wantedInputs) {
+      inputs = pair.inChannels;
+      outputs = pair.outChannels;
+      break;
+    }
+}
+
+bool CInstance::Configure(double sampleRate, int inputChannels, int outputChannels, int maxFrames,
+                          std::string& error) {
+  AudioUnitUninitialize(unit_);
+  sampleRate_ = sampleRate;
+  inputChannels_ = inputChannels;
+  outputChannels_ = outputChannels;
+  maxFrames_ = maxFrames;
+  const auto format = [&](int channels) {
+    AudioStreamBasicDescription description{};
+    description.mSampleRate = sampleRate;
+    description.mFormatID = kAudioFormatLinearPCM;
+    description.mFormatFlags = kAudioFormatFlagsNativeFloatPacked | kAudioFormatFlagIsNonInterleaved;
+    description.mBytesPerPacket = description.mBytesPerFrame = 4;
+    description.mFramesPerPacket = 1;
+    description.mChannelsPerFrame = static_cast<UInt32>(channels);
+    description.mBitsPerChannel = 32;
+    return description;
+  };
+  const auto set = [&](AudioUnitPropertyID id, AudioUnitScope scope, const void* data, UInt32 size,
+                       const char* what) {
+    const OSStatus status = AudioUnitSetProperty(unit_, id, scope, 0, data, size);
+    if (status != noErr) error = std::string("the unit refused ") + what + " (" + Status(status) + ")";
+    return status == noErr;
+  };
+  const AudioStreamBasicDescription in = format(inputChannels), out = format(outputChannels);
+  const UInt32 frames = static_cast<UInt32>(maxFrames);
+  AURenderCallbackStruct callback{&CInstance::InputCallback, this};
+  HostCallbackInfo host{this, &CInstance::BeatAndTempo, &CInstance::MusicalTime, &CInstance::TransportState,
+                        nullptr};
+  AUMIDIOutputCallbackStruct midi{&CInstance::MIDIOutput, this};
+  if (inputChannels > 0 && !set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, &in, sizeof in,
+                                ("an input of " + std::to_string(inputChannels) + " channels").c_str()))
+    return false;
+  if (!set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, &out, sizeof out,
+           ("an output of " + std::to_string(outputChannels) + " channels").c_str()) ||
+      !set(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, &frames, sizeof frames,
+           "the maximum frames per slice") ||
+      !set(kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, &host, sizeof host,
+           "the host callbacks"))
+    return false;
+  if (inputChannels > 0 && !set(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, &callback,
+                                sizeof callback, "the input callback"))
+    return false;
+  // Units without MIDI output refuse the callback: not an error.
+  AudioUnitSetProperty(unit_, kAudioUnitProperty_MIDIOutputCallback, kAudioUnitScope_Global, 0, &midi,
+                       sizeof midi);
+  const OSStatus status = AudioUnitInitialize(unit_);
+  if (status != noErr) {
+    error = "the unit failed to initialise with " + std::to_string(inputChannels) + " in, " +
+            std::to_string(outputChannels) + " out at " + std::to_string(static_cast<int>(sampleRate)) +
+            " Hz (" + Status(status) + ")";
+    return false;
+  }
+  return true;
+}
+
+std::vector<CParameter> CInstance::GetParameters() const {
+  std::vector<CParameter> result;
+  UInt32 size = 0;
+  Boolean writable = false;
+  if (AudioUnitGetPropertyInfo(unit_, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size,
+                               &writable) != noErr)
+    return result;
+  std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
+  if (!ids.empty() && AudioUnitGetProperty(unit_, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0,
+                                           ids.data(), &size) != noErr)
+    return result;
+  for (AudioUnitParameterID id : ids) {
+    CParameter parameter;
+    parameter.id = id;
+    UInt32 infoSize = sizeof parameter.info;
+    if (AudioUnitGetProperty(unit_, kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, id,
+                             &parameter.info, &infoSize) != noErr)
+      continue;
+    if (parameter.info.cfNameString != nullptr) {
+      parameter.name = ToString(parameter.info.cfNameString);
+      if (parameter.info.flags & kAudioUnitParameterFlag_CFNameRelease)
+        CFRelease(parameter.info.cfNameString);
+      parameter.info.cfNameString = nullptr;
+    } else {
+      parameter.name =
+          std::string(parameter.info.name, strnlen(parameter.info.name, sizeof parameter.info.name));
+    }
+    result.push_back(parameter);
+  }
+  return result;
+}
+
+std::vector<HostCommon::CParamDescriptor> CInstance::GetParameterDescriptors() const {
+  std::vector<HostCommon::CParamDescriptor> result;
+  for (const CParameter& parameter : GetParameters()) result.push_back({parameter.id, parameter.name});
+  return result;
+}
+
+bool CInstance::SetParameter(AudioUnitParameterID id, AudioUnitParameterValue value, std::string& error) {
+  const OSStatus status = AudioUnitSetParameter(unit_, id, kAudioUnitScope_Global, 0, value, 0);
+  if (status != noErr)
+    error = "the unit refused parameter " + std::to_string(id) + " (" + Status(status) + ")";
+  return status == noErr;
+}
+
+AudioUnitParameterValue CInstance::GetParameter(AudioUnitParameterID id) const {
+  AudioUnitParameterValue value = 0;
+  AudioUnitGetParameter(unit_, id, kAudioUnitScope_Global, 0, &value);
+  return value;
+}
+
+std::string CInstance::GetValueText(AudioUnitParameterID id, const AudioUnitParameterValue* value) const {
+  AudioUnitParameterStringFromValue request{id, value, nullptr};
+  UInt32 size = sizeof request;
+  if (AudioUnitGetProperty(unit_, kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, id,
+                           &request, &size) != noErr ||
+      request.outString == nullptr)
+    return std::string();
+  std::string text = ToString(request.outString);
+  CFRelease(request.outString);
+  return text;
+}
+
+OSStatus CInstance::InputCallback(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp*,
+                                  UInt32, UInt32 frames, AudioBufferList* data) {
+  auto& self = *static_cast<CInstance*>(refCon);
+  bool silent = true;
+  for (UInt32 b = 0; b < data->mNumberBuffers; ++b) {
+    auto* samples = static_cast<float*>(data->mBuffers[b].mData);
+    if (samples == nullptr) continue;
+    const std::vector<float>* channel =
+        self.input_ && b < self.input_->channels.size() ? &self.input_->channels[b] : nullptr;
+    for (UInt32 i = 0; i < frames; ++i) {
+      const std::int64_t at = self.position_ + i;
+      samples[i] = channel && at < static_cast<std::int64_t>(channel->size())
+                       ? (*channel)[static_cast<size_t>(at)]
+                       : 0.0f;
+      silent = silent && samples[i] == 0.0f;
+    }
+  }
+  if (flags && silent) *flags |= kAudioUnitRenderAction_OutputIsSilence;
+  return noErr;
+}
+
+OSStatus CInstance::BeatAndTempo(void* user, Float64* beat, Float64* tempo) {
+  const auto& self = *static_cast<CInstance*>(user);
+  if (!self.hasTransport_) return -1;
+  if (beat) *beat = self.transport_.beat;
+  if (tempo) *tempo = self.transport_.tempo;
+  return noErr;
+}
+
+OSStatus CInstance::MusicalTime(void* user, UInt32* toNextBeat, Float32* numerator, UInt32* denominator,
+                                Float64* downbeat) {
+  const auto& self = *static_cast<CInstance*>(user);
+  if (!self.hasTransport_) return -1;
+  const HostCommon::CTransportState& t = self.transport_;
+  if (toNextBeat) {
+    const double fraction = t.beat - static_cast<double>(static_cast<std::int64_t>(t.beat));
+    *toNextBeat =
+        fraction == 0.0 ? 0 : static_cast<UInt32>((1.0 - fraction) * 60.0 / t.tempo * self.sampleRate_);
+  }
+  if (numerator) *numerator = static_cast<Float32>(t.numerator);
+  if (denominator) *denominator = static_cast<UInt32>(t.denominator);
+  if (downbeat) *downbeat = t.measureDownbeat;
+  return noErr;
+}
+
+OSStatus CInstance::TransportState(void* user, Boolean* playing, Boolean* changed, Float64* sample,
+                                   Boolean* cycling, Float64* cycleStart, Float64* cycleEnd) {
+  const auto& self = *static_cast<CInstance*>(user);
+  if (!self.hasTransport_) return -1;
+  const HostCommon::CTransportState& t = self.transport_;
+  if (playing) *playing = t.playing;
+  if (changed) *changed = t.changed;
+  if (sample) *sample = static_cast<Float64>(t.samplePosition);
+  if (cycling) *cycling = t.looping;
+  if (cycleStart) *cycleStart = t.loopStart;
+  if (cycleEnd) *cycleEnd = t.loopEnd;
+  return noErr;
+}
+
+OSStatus CInstance::MIDIOutput(void* user, const AudioTimeStamp* time, UInt32, const MIDIPacketList* list) {
+  auto& self = *static_cast<CInstance*>(user);
+  const MIDIPacket* packet = &list->packet[0];
+  for (UInt32 i = 0; i < list->numPackets; ++i) {
+    HostCommon::CHostMidiEvent event;
+    event.sample =
+        static_cast<std::int64_t>(time->mSampleTime) + static_cast<std::int64_t>(packet->timeStamp);
+    event.size = std::min<int>(packet->length, 3);
+    std::memcpy(event.bytes, packet->data, static_cast<size_t>(event.size));
+    self.midiOutput_.push_back(event);
+    packet = MIDIPacketNext(packet);
+  }
+  return noErr;
+}
+
+bool CInstance::Render(const HostCommon::CAudioData& input, CRenderOptions& options,
+                       HostCommon::CAudioData& output, std::string& error) {
+  HostCommon::CAudioData matched = input;
+  HostCommon::MatchChannelCount(matched, inputChannels_);
+  input_ = &matched;
+  position_ = 0;
+  midiOutput_.clear();
+  hasTransport_ = options.hasTransport;
+  options.schedule.Reset();
+  options.transport.Reset();
+  const std::int64_t total = input.GetFrameCount() + options.extraFrames;
+  output.sampleRate = sampleRate_;
+  output.Resize(outputChannels_, total);
+  std::vector<std::vector<float>> block(static_cast<size_t>(outputChannels_),
+                                        std::vector<float>(static_cast<size_t>(maxFrames_)));
+  std::vector<AudioBuffer> listMemory(static_cast<size_t>(std::max(outputChannels_, 1)) + 1);
+  auto* list = reinterpret_cast<AudioBufferList*>(listMemory.data());
+  HostCommon::CMidiEventCursor midi(options.midi);
+  std::vector<CRenderOptions::Change> changes = options.changes;
+  std::stable_sort(changes.begin(), changes.end(),
+                   [](const auto& a, const auto& b) { return a.sample < b.sample; });
+  size_t nextChange = 0;
+  while (position_ < total) {
+    const int frames = options.schedule.Next(total - position_);
+    if (frames > maxFrames_) {
+      error =
+          "block of " + std::to_string(frames) + " frames above the maximum " + std::to_string(maxFrames_);
+      return false;
+    }
+    for (; nextChange < changes.size() && changes[nextChange].sample < position_ + frames; ++nextChange)
+      if (!SetParameter(changes[nextChange].id, changes[nextChange].value, error)) return false;
+    if (options.hasTransport) transport_ = options.transport.Advance(position_, frames, sampleRate_);
+    OSStatus status = noErr;
+    midi.ForBlock(position_, frames, [&](int offset, const HostCommon::CHostMidiEvent& event) {
+      if (status == noErr)
+        status = MusicDeviceMIDIEvent(unit_, event.bytes[0], event.size > 1 ? event.bytes[1] : 0,
+                                      event.size > 2 ? event.bytes[2] : 0, static_cast<UInt32>(offset));
+    });
+    if (status != noErr && status != badComponentSelector) {
+      error =
+          "the unit refused MIDI input at sample " + std::to_string(position_) + " (" + Status(status) + ")";
+      return false;
+    }
+    list->mNumberBuffers = static_cast<UInt32>(outputChannels_);
+    for (int c = 0; c < outputChannels_; ++c) {
+      list->mBuffers[c].mNumberChannels = 1;
+      list->mBuffers[c].mDataByteSize = static_cast<UInt32>(frames) * sizeof(float);
+      list->mBuffers[c].mData = block[static_cast<size_t>(c)].data();
+    }
+    AudioTimeStamp time{};
+    time.mSampleTime = static_cast<Float64>(position_);
+    time.mFlags = kAudioTimeStampSampleTimeValid;
+    AudioUnitRenderActionFlags flags = 0;
+    status = AudioUnitRender(unit_, &flags, &time, 0, static_cast<UInt32>(frames), list);
+    if (status != noErr) {
+      error = "render failed at sample " + std::to_string(position_) + " (" + Status(status) + ")";
+      return false;
+    }
+    for (int c = 0; c < outputChannels_; ++c) {
+      const auto* samples = static_cast<const float*>(list->mBuffers[c].mData);
+      std::copy(samples, samples + frames, output.channels[static_cast<size_t>(c)].begin() + position_);
+    }
+    position_ += frames;
+    if (options.progress) options.progress(position_, total);
+  }
+  input_ = nullptr;
+  return true;
+}
+
+bool CInstance::SaveState(std::string& text, std::string& error) const {
+  CFPropertyListRef state = nullptr;
+  UInt32 size = sizeof state;
+  const OSStatus status =
+      AudioUnitGetProperty(unit_, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size);
+  if (status != noErr || state == nullptr) {
+    error = "the unit gave no state (" + Status(status) + ")";
+    return false;
+  }
+  CFDataRef data = CFPropertyListCreateData(nullptr, state, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+  CFRelease(state);
+  if (data == nullptr) {
+    error = "the unit's state is not a property list";
+    return false;
+  }
+  text.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+              static_cast<size_t>(CFDataGetLength(data)));
+  CFRelease(data);
+  return true;
+}
+
+bool CInstance::RestoreState(const std::string& text, std::string& error) {
+  CFDataRef data =
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
+  CFPropertyListRef state = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
+  CFRelease(data);
+  if (state == nullptr) {
+    error = "not a property list";
+    return false;
+  }
+  const OSStatus status = AudioUnitSetProperty(unit_, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                                               &state, sizeof state);
+  CFRelease(state);
+  if (status != noErr) {
+    error = "the unit refused the state (" + Status(status) + ")";
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> CInstance::GetFactoryPresets() const {
+  std::vector<std::string> names;
+  CFArrayRef presets = nullptr;
+  UInt32 size = sizeof presets;
+  if (AudioUnitGetProperty(unit_, kAudioUnitProperty_FactoryPresets, kAudioUnitScope_Global, 0, &presets,
+                           &size) != noErr ||
+      presets == nullptr)
+    return names;
+  for (CFIndex i = 0; i < CFArrayGetCount(presets); ++i)
+    names.push_back(ToString(static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, i))->presetName));
+  CFRelease(presets);
+  return names;
+}
+
+bool CInstance::LoadFactoryPreset(int number, std::string& error) {
+  AUPreset preset{number, nullptr};
+  const OSStatus status = AudioUnitSetProperty(unit_, kAudioUnitProperty_PresentPreset,
+                                               kAudioUnitScope_Global, 0, &preset, sizeof preset);
+  if (status != noErr)
+    error = "the unit refused factory preset " + std::to_string(number) + " (" + Status(status) + ")";
+  return status == noErr;
+}
+
+double CInstance::GetLatency() const {
+  Float64 value = 0;
+  UInt32 size = sizeof value;
+  AudioUnitGetProperty(unit_, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &value, &size);
+  return value;
+}
+
+double CInstance::GetTailTime() const {
+  Float64 value = 0;
+  UInt32 size = sizeof value;
+  AudioUnitGetProperty(unit_, kAudioUnitProperty_TailTime, kAudioUnitScope_Global, 0, &value, &size);
+  return value;
+}
+
+}  // namespace AUHost

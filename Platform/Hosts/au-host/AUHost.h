@@ -1,0 +1,134 @@
+#pragma once
+// The stand-in Audio Unit host: finds a component bundle, opens it through
+// its factory entry point as an AU host does, and drives instances: stream
+// formats, initialisation, parameters, rendering with input from a file,
+// MIDI in and out, a scripted transport through the host callbacks, the
+// ClassInfo state and factory presets.
+//
+// Threads: one thread (the host's main thread renders too).
+
+#include <Platform/AudioToolbox/AUComponent.h>
+#include <Platform/Hosts/Common/AudioFile.h>
+#include <Platform/Hosts/Common/BlockSchedule.h>
+#include <Platform/Hosts/Common/MidiEvents.h>
+#include <Platform/Hosts/Common/ParamAssign.h>
+#include <Platform/Hosts/Common/TransportScript.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AUHost {
+
+struct CBundleInfo {
+  std::string bundlePath;
+  std::string executablePath;
+  std::string factoryFunction;
+  std::string name;
+  AudioComponentDescription description{};
+  UInt32 version = 0;
+};
+
+// Reads the bundle's Contents/Info.plist (first entry of "AudioComponents")
+// and checks that Contents/MacOS holds the executable; false with `error`
+// naming the file and the reason.
+bool ReadBundle(const std::string& bundlePath, CBundleInfo& info, std::string& error);
+// Loads the executable, finds the factory function and registers the
+// component; false with `error`.
+bool LoadComponent(const CBundleInfo& info, AudioComponent& component, std::string& error);
+// "aumf" and the like: four characters, most significant byte first.
+std::string FourCC(OSType code);
+
+struct CParameter {
+  AudioUnitParameterID id = 0;
+  std::string name;
+  AudioUnitParameterInfo info{};
+};
+
+struct CRenderOptions {
+  HostCommon::CBlockSchedule schedule;
+  std::vector<HostCommon::CHostMidiEvent> midi;
+  HostCommon::CTransportScript transport;
+  bool hasTransport = false;
+  // Parameter changes at positions of the render (applied before the block
+  // that holds the position).
+  struct Change {
+    AudioUnitParameterID id;
+    AudioUnitParameterValue value;
+    std::int64_t sample;
+  };
+  std::vector<Change> changes;
+  // Frames rendered after the input ends (the tail).
+  std::int64_t extraFrames = 0;
+  // Called with the frames done so far.
+  std::function<void(std::int64_t done, std::int64_t total)> progress;
+};
+
+class CInstance {
+ public:
+  CInstance() = default;
+  ~CInstance();
+  CInstance(const CInstance&) = delete;
+  CInstance& operator=(const CInstance&) = delete;
+
+  bool Open(AudioComponent component, std::string& error);
+  AudioUnit Unit() const { return unit_; }
+
+  // Sets the stream formats (non-interleaved float) of input and output
+  // element 0, the maximum frames per slice, the render callback, the host
+  // callbacks and the MIDI output callback, then initialises.
+  bool Configure(double sampleRate, int inputChannels, int outputChannels, int maxFrames, std::string& error);
+  int GetInputChannels() const { return inputChannels_; }
+  int GetOutputChannels() const { return outputChannels_; }
+  // The channel pairs the unit offers (empty: any).
+  std::vector<AUChannelInfo> GetChannelInfo() const;
+  // The stereo-first choice among the unit's pairs for `wantedInputs` input channels.
+  void ChooseChannels(int wantedInputs, int& inputs, int& outputs) const;
+
+  std::vector<CParameter> GetParameters() const;
+  std::vector<HostCommon::CParamDescriptor> GetParameterDescriptors() const;
+  bool SetParameter(AudioUnitParameterID id, AudioUnitParameterValue value, std::string& error);
+  AudioUnitParameterValue GetParameter(AudioUnitParameterID id) const;
+  // The unit's text for the value (the current one when `value` is null).
+  std::string GetValueText(AudioUnitParameterID id, const AudioUnitParameterValue* value) const;
+
+  // Renders the input (its channels matched to the configured count) and
+  // returns the output; MIDI the unit sends is collected.
+  bool Render(const HostCommon::CAudioData& input, CRenderOptions& options, HostCommon::CAudioData& output,
+              std::string& error);
+  const std::vector<HostCommon::CHostMidiEvent>& GetMIDIOutput() const { return midiOutput_; }
+
+  // The ClassInfo as XML property-list text, and back.
+  bool SaveState(std::string& text, std::string& error) const;
+  bool RestoreState(const std::string& text, std::string& error);
+  std::vector<std::string> GetFactoryPresets() const;
+  bool LoadFactoryPreset(int number, std::string& error);
+
+  double GetLatency() const;
+  double GetTailTime() const;
+
+ private:
+  static OSStatus InputCallback(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* time,
+                                UInt32 bus, UInt32 frames, AudioBufferList* data);
+  static OSStatus BeatAndTempo(void* user, Float64* beat, Float64* tempo);
+  static OSStatus MusicalTime(void* user, UInt32* toNextBeat, Float32* numerator, UInt32* denominator,
+                              Float64* downbeat);
+  static OSStatus TransportState(void* user, Boolean* playing, Boolean* changed, Float64* sample,
+                                 Boolean* cycling, Float64* cycleStart, Float64* cycleEnd);
+  static OSStatus MIDIOutput(void* user, const AudioTimeStamp* time, UInt32 output,
+                             const MIDIPacketList* list);
+
+  AudioUnit unit_ = nullptr;
+  double sampleRate_ = 44100.0;
+  int inputChannels_ = 0;
+  int outputChannels_ = 0;
+  int maxFrames_ = 0;
+  const HostCommon::CAudioData* input_ = nullptr;
+  std::int64_t position_ = 0;
+  HostCommon::CTransportState transport_;
+  bool hasTransport_ = false;
+  std::vector<HostCommon::CHostMidiEvent> midiOutput_;
+};
+
+}  // namespace AUHost

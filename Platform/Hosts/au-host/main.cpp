@@ -1,0 +1,262 @@
+// au-host: the stand-in Audio Unit host. Opens a component bundle through its
+// factory entry point and renders audio files through it, lists and sets its
+// parameters, saves and restores its state, lists and loads its factory
+// presets, and validates it. Exits non-zero on any failure.
+
+#include <Platform/Hosts/Common/Args.h>
+#include <Platform/Hosts/Common/Progress.h>
+#include <Platform/Hosts/au-host/AUHost.h>
+#include <Platform/Hosts/au-host/AUValidate.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+using namespace AUHost;
+using HostCommon::CArgParser;
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "au-host: error: %s\n", message.c_str());
+  return 1;
+}
+
+bool ReadText(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = path + ": cannot open the file";
+    return false;
+  }
+  std::ostringstream stream;
+  stream << file.rdbuf();
+  text = stream.str();
+  return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string& error) {
+  std::ofstream file(path, std::ios::binary);
+  if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
+    error = path + ": cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+void ListParameters(CInstance& instance, FILE* out) {
+  for (const CParameter& parameter : instance.GetParameters()) {
+    const AudioUnitParameterValue value = instance.GetParameter(parameter.id);
+    std::fprintf(out, "%4u  %-24s value %.6g (%s)  range %g..%g  default %g%s\n", parameter.id,
+                 parameter.name.c_str(), value, instance.GetValueText(parameter.id, &value).c_str(),
+                 parameter.info.minValue, parameter.info.maxValue, parameter.info.defaultValue,
+                 parameter.info.flags & kAudioUnitParameterFlag_IsWritable ? "" : "  read-only");
+  }
+}
+
+std::vector<double> ParseRates(const std::string& text, std::string& error) {
+  std::vector<double> rates;
+  std::stringstream stream(text);
+  std::string part;
+  while (std::getline(stream, part, ',')) {
+    double rate = 0;
+    if (!HostCommon::ParseDouble(part, rate) || rate < 8000 || rate > 384000) {
+      error = "sample rate '" + part + "' is not a number from 8000 to 384000";
+      return {};
+    }
+    rates.push_back(rate);
+  }
+  return rates;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CArgParser args(
+      "au-host", "BUNDLE [options]",
+      "Opens an Audio Unit component bundle (NAME.component) through its entry point, as an Audio Unit\n"
+      "host does, and renders an audio file through it (written as 32-bit float WAV), lists its\n"
+      "parameters, saves or restores its state, lists or loads factory presets, or validates it.\n"
+      "Parameter values are the unit's own (normalised positions 0 to 1 for this system's plug-ins).");
+  args.AddOption("input", 'i', "FILE",
+                 "audio file to render (any format libsndfile reads); 'test:SECONDS' for a generated sweep");
+  args.AddOption("output", 'o', "FILE.wav", "where the rendered audio goes");
+  args.AddOption("rate", 'r', "HZ",
+                 "sample rate of the render (default: the input file's); the input is converted");
+  args.AddOption("block", 'b', "SCHEDULE",
+                 "block sizes: 512, a list 32,100,4096 or random:MIN:MAX[:SEED] (default 512)");
+  args.AddOption("param", 'p', "NAME=VALUE[@SAMPLE]",
+                 "set a parameter by name or id, optionally at a sample position", true);
+  args.AddOption("midi", 'm', "FILE.mid", "MIDI input from a standard MIDI file");
+  args.AddOption("midi-events", 0, "LIST|FILE",
+                 "MIDI input as events SAMPLE:90 3c 64,... (or a file of them)");
+  args.AddOption("midi-out", 0, "FILE", "write the MIDI the unit sends as an event list");
+  args.AddOption("transport", 't', "SCRIPT",
+                 "host transport: tempo=120,sig=4/4,play=1,loop=0:8,pos=0;@96000:tempo=90");
+  args.AddOption("tail", 0, "SECONDS", "render this much longer than the input (default 0)");
+  args.AddOption("save-state", 0, "FILE",
+                 "write the unit's ClassInfo (an XML property list) after the other steps");
+  args.AddOption("load-state", 0, "FILE", "restore a ClassInfo before rendering");
+  args.AddOption("preset", 0, "NUMBER", "load a factory preset before rendering");
+  args.AddFlag("list-params", 'l', "list the parameters with their values and texts");
+  args.AddFlag("list-presets", 0, "list the factory presets");
+  args.AddFlag("validate", 0, "validate the component (see --validate-rates, --validate-blocks)");
+  args.AddOption("validate-rates", 0, "LIST", "sample rates to validate at (default 44100,48000,96000)");
+  args.AddOption("validate-blocks", 0, "LIST", "block sizes to validate with (default 32,64,...,4096)");
+  args.AddFlag("verbose", 'v', "print every check");
+  args.AddFlag("quiet", 'q', "no progress output");
+  std::string error;
+  if (!args.Parse(argc, argv, error)) return Fail(error);
+  if (args.WantsHelp()) {
+    args.PrintHelp(stdout);
+    return 0;
+  }
+  if (args.GetPositionals().size() != 1) return Fail("give exactly one component bundle (see --help)");
+  const bool quiet = args.Has("quiet");
+
+  CBundleInfo bundle;
+  AudioComponent component = nullptr;
+  if (!ReadBundle(args.GetPositionals()[0], bundle, error) || !LoadComponent(bundle, component, error))
+    return Fail(error);
+  if (!quiet)
+    std::fprintf(stderr, "au-host: %s (%s %s %s, version 0x%08x)\n", bundle.name.c_str(),
+                 FourCC(bundle.description.componentType).c_str(),
+                 FourCC(bundle.description.componentSubType).c_str(),
+                 FourCC(bundle.description.componentManufacturer).c_str(), bundle.version);
+
+  if (args.Has("validate")) {
+    CValidateOptions options;
+    options.verbose = args.Has("verbose");
+    if (args.Has("validate-rates") &&
+        (options.sampleRates = ParseRates(args.Get("validate-rates"), error)).empty())
+      return Fail(error);
+    if (args.Has("validate-blocks")) {
+      options.blockSizes.clear();
+      std::stringstream stream(args.Get("validate-blocks"));
+      std::string part;
+      while (std::getline(stream, part, ',')) {
+        int size = 0;
+        if (!HostCommon::ParseInt(part, size) || size < 1 || size > 65536)
+          return Fail("block size '" + part + "' is not a whole number from 1 to 65536");
+        options.blockSizes.push_back(size);
+      }
+    }
+    const CValidateReport report = Validate(component, options, quiet ? nullptr : stderr);
+    std::fprintf(stdout, "validation %s: %d checks, %zu failed\n", report.Passed() ? "passed" : "FAILED",
+                 report.checks, report.failures.size());
+    for (const std::string& failure : report.failures) std::fprintf(stdout, "  %s\n", failure.c_str());
+    return report.Passed() ? 0 : 1;
+  }
+
+  // The input decides the rate and channel count unless told otherwise.
+  HostCommon::CAudioData input;
+  const std::string inputSpec = args.Get("input");
+  double rate = 0;
+  if (!args.GetDouble("rate", rate, error)) return Fail(error);
+  if (args.Has("rate") && (rate < 8000 || rate > 384000))
+    return Fail("--rate must be from 8000 to 384000 Hz");
+  if (inputSpec.rfind("test:", 0) == 0) {
+    double seconds = 0;
+    if (!HostCommon::ParseDouble(inputSpec.substr(5), seconds) || seconds <= 0 || seconds > 3600)
+      return Fail("--input test:SECONDS needs a length from 0 to 3600 seconds");
+    input = HostCommon::MakeTestSignal(rate > 0 ? rate : 48000.0, 2, seconds);
+  } else if (!inputSpec.empty()) {
+    if (!HostCommon::ReadAudioFile(inputSpec, input, error)) return Fail(error);
+  }
+  if (rate <= 0) rate = input.sampleRate > 0 ? input.sampleRate : 48000.0;
+  if (input.GetChannelCount() > 0 && !HostCommon::ResampleAudio(input, rate, error))
+    return Fail(inputSpec + ": " + error);
+
+  CRenderOptions options;
+  if (args.Has("block") &&
+      !HostCommon::CBlockSchedule::Parse(args.Get("block"), options.schedule, error, 65536))
+    return Fail(error);
+
+  CInstance instance;
+  if (!instance.Open(component, error)) return Fail(error);
+  int inputs = 2, outputs = 2;
+  instance.ChooseChannels(input.GetChannelCount() > 0 ? input.GetChannelCount() : 2, inputs, outputs);
+  if (!instance.Configure(rate, inputs, outputs, options.schedule.GetMaxBlockSize(), error))
+    return Fail(error);
+
+  if (args.Has("load-state")) {
+    std::string text;
+    if (!ReadText(args.Get("load-state"), text, error) || !instance.RestoreState(text, error))
+      return Fail(args.Get("load-state") + ": " + error);
+  }
+  if (args.Has("preset")) {
+    int number = -1;
+    if (!HostCommon::ParseInt(args.Get("preset"), number)) return Fail("--preset needs a preset number");
+    if (!instance.LoadFactoryPreset(number, error)) return Fail(error);
+  }
+  const std::vector<HostCommon::CParamDescriptor> descriptors = instance.GetParameterDescriptors();
+  for (const std::string& text : args.GetAll("param")) {
+    HostCommon::CParamAssignment assignment;
+    if (!HostCommon::ParseParamAssignment(text, assignment, error)) return Fail(error);
+    const int index = HostCommon::FindParam(descriptors, assignment.key, error);
+    if (index < 0) return Fail(error);
+    const AudioUnitParameterID id = descriptors[static_cast<size_t>(index)].id;
+    if (assignment.sample == 0) {
+      if (!instance.SetParameter(id, static_cast<AudioUnitParameterValue>(assignment.value), error))
+        return Fail(error);
+    } else {
+      options.changes.push_back(
+          {id, static_cast<AudioUnitParameterValue>(assignment.value), assignment.sample});
+    }
+  }
+
+  if (args.Has("list-params")) ListParameters(instance, stdout);
+  if (args.Has("list-presets")) {
+    const std::vector<std::string> presets = instance.GetFactoryPresets();
+    if (presets.empty()) std::fprintf(stdout, "no factory presets\n");
+    for (size_t i = 0; i < presets.size(); ++i) std::fprintf(stdout, "%4zu  %s\n", i, presets[i].c_str());
+  }
+
+  if (input.GetChannelCount() > 0) {
+    if (!args.Has("output")) return Fail("--output FILE.wav is needed to render");
+    if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, options.midi, error))
+      return Fail(error);
+    if (args.Has("midi-events")) {
+      std::vector<HostCommon::CHostMidiEvent> events;
+      if (!HostCommon::ReadMidiEventList(args.Get("midi-events"), events, error)) return Fail(error);
+      options.midi.insert(options.midi.end(), events.begin(), events.end());
+      std::stable_sort(options.midi.begin(), options.midi.end(),
+                       [](const auto& a, const auto& b) { return a.sample < b.sample; });
+    }
+    if (args.Has("transport")) {
+      if (!HostCommon::CTransportScript::Parse(args.Get("transport"), options.transport, error))
+        return Fail(error);
+      options.hasTransport = true;
+    }
+    double tail = 0;
+    if (!args.GetDouble("tail", tail, error)) return Fail(error);
+    if (tail < 0 || tail > 3600) return Fail("--tail must be from 0 to 3600 seconds");
+    options.extraFrames = static_cast<std::int64_t>(tail * rate);
+    HostCommon::CProgress progress("rendering", input.GetFrameCount() + options.extraFrames, quiet);
+    options.progress = [&](std::int64_t done, std::int64_t) { progress.Update(done); };
+    HostCommon::CAudioData output;
+    if (!instance.Render(input, options, output, error)) return Fail(error);
+    progress.Finish();
+    if (!HostCommon::WriteWavFile(args.Get("output"), output, error)) return Fail(error);
+    if (args.Has("midi-out")) {
+      std::string text;
+      for (const auto& event : instance.GetMIDIOutput()) text += HostCommon::FormatMidiEvent(event) + "\n";
+      if (!WriteText(args.Get("midi-out"), text, error)) return Fail(error);
+    }
+    std::fprintf(stdout, "rendered %lld frames (%d in, %d out channels) at %g Hz, %s, into %s\n",
+                 static_cast<long long>(output.GetFrameCount()), inputs, outputs, rate,
+                 options.schedule.Describe().c_str(), args.Get("output").c_str());
+    std::fprintf(stdout, "latency %g s, tail %g s, %zu MIDI events out\n", instance.GetLatency(),
+                 instance.GetTailTime(), instance.GetMIDIOutput().size());
+  } else if (args.Has("output")) {
+    return Fail("--output needs --input");
+  }
+
+  if (args.Has("save-state")) {
+    std::string text;
+    if (!instance.SaveState(text, error) || !WriteText(args.Get("save-state"), text, error))
+      return Fail(error);
+    if (!quiet) std::fprintf(stderr, "au-host: state saved to %s\n", args.Get("save-state").c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,85 @@
+// The state and presets of CAUPlug: the plug-in state in the ClassInfo under
+// "VLM_PluginState", the factory presets by number.
+
+#include <Omber/Serialization/XmlDataObject.h>
+#include <Platform/CoreFoundation/CFData.h>
+#include <Platform/CoreFoundation/CFDictionary.h>
+#include <Plugins/AU/AUPlug.h>
+
+#include <cstring>
+
+namespace OmberExt::AUPlugin {
+
+OSStatus CAUPlug::SaveState(CFPropertyListRef* outData) {
+  const OSStatus status = AUMIDIEffectBase::SaveState(outData);
+  if (status != noErr) return status;
+  Omber::Serialization::CXmlDataObject state("Preset",
+                                             Omber::Serialization::CXmlBaseDataObject::kXmlAttributes);
+  if (!internals_->SaveTo(state)) return noErr;
+  char* text = nullptr;
+  if (!state.SaveToString(text) || text == nullptr) return noErr;
+  // The text with its terminating zero.
+  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text),
+                                static_cast<CFIndex>(std::strlen(text) + 1));
+  delete[] text;
+  auto dict = static_cast<CFMutableDictionaryRef>(const_cast<void*>(*outData));
+  CFDictionarySetValue(dict, __CFStringMakeConstantString(kAUPlugStateKey), data);
+  CFRelease(data);
+  return noErr;
+}
+
+OSStatus CAUPlug::RestoreState(CFPropertyListRef inData) {
+  const OSStatus status = AUMIDIEffectBase::RestoreState(inData);
+  if (status != noErr) return status;
+  const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(inData),
+                                           __CFStringMakeConstantString(kAUPlugStateKey));
+  if (value == nullptr || CFGetTypeID(value) != CFDataGetTypeID()) return noErr;
+  const auto data = static_cast<CFDataRef>(value);
+  const char* bytes = reinterpret_cast<const char*>(CFDataGetBytePtr(data));
+  CFIndex length = CFDataGetLength(data);
+  if (bytes == nullptr) return noErr;
+  // The stored terminating zero is no part of the XML text.
+  while (length > 0 && bytes[length - 1] == '\0') --length;
+  Omber::Serialization::CXmlDataObject state("Preset",
+                                             Omber::Serialization::CXmlBaseDataObject::kXmlAttributes);
+  if (state.LoadFromString(bytes, static_cast<unsigned long>(length)) && internals_->LoadFrom(state))
+    internals_->GetHistory().AddItem();
+  return noErr;
+}
+
+OSStatus CAUPlug::GetPresets(CFArrayRef* outData) const {
+  if (outData == nullptr) return noErr;
+  Omber::Containers::IVector<Omber::Audio::Plugin::IPreset>& presets = internals_->GetFactoryPresets();
+  const int count = presets.GetCount();
+  while (static_cast<int>(presets_.size()) < count) presets_.push_back({0, nullptr});
+  CFMutableArrayRef array = CFArrayCreateMutable(nullptr, count, nullptr);
+  for (int i = 0; i < count; ++i) {
+    AUPreset& record = presets_[static_cast<size_t>(i)];
+    if (record.presetName != nullptr) CFRelease(record.presetName);
+    record.presetNumber = i;
+    const char* name = presets.Item(i).GetPresetName();
+    record.presetName =
+        CFStringCreateWithCString(nullptr, name != nullptr ? name : "", kCFStringEncodingUTF8);
+    CFArrayAppendValue(array, &record);
+  }
+  *outData = array;
+  return noErr;
+}
+
+OSStatus CAUPlug::NewFactoryPresetSet(const AUPreset& inNewFactoryPreset) {
+  Omber::Containers::IVector<Omber::Audio::Plugin::IPreset>& presets = internals_->GetFactoryPresets();
+  const SInt32 number = inNewFactoryPreset.presetNumber;
+  if (number < 0 || number >= presets.GetCount()) return kAudioUnitErr_InvalidProperty;
+  Omber::Audio::Plugin::IPreset& preset = presets.Item(number);
+  preset.UsePreset();
+  const char* name = preset.GetPresetName();
+  internals_->GetHistory().AddItem();
+  AUPreset current{number,
+                   CFStringCreateWithCString(nullptr, name != nullptr ? name : "", kCFStringEncodingUTF8)};
+  const OSStatus status = SetAFactoryPresetAsCurrent(current);
+  // The base keeps its own reference.
+  CFRelease(current.presetName);
+  return status;
+}
+
+}  // namespace OmberExt::AUPlugin

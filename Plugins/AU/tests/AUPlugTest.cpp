@@ -1,0 +1,465 @@
+#include <Omber/Audio/DSP/FilterProductInfo.h>
+#include <Omber/Audio/MIDI/MIDIEvent.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Platform/AudioToolbox/AudioUnitUtilities.h>
+#include <Platform/AudioToolbox/MIDIServices.h>
+#include <Platform/CoreFoundation/CFArray.h>
+#include <Platform/CoreFoundation/CFData.h>
+#include <Platform/CoreFoundation/CFDictionary.h>
+#include <Platform/SDK/AudioUnit/AUPlugInDispatch.h>
+#include <Plugins/AU/AUEntry.h>
+#include <Plugins/AU/AUPlug.h>
+#include <Plugins/AU/AUPluginFactory.h>
+#include <Plugins/AU/AUTransportInfo.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace OmberExt::AUPlugin;
+namespace Audio = Omber::Audio;
+
+namespace {
+
+bool gRefuse = false;
+int gFiltersBuilt = 0;
+
+const Audio::DSP::CFilterProductInfo& Product() {
+  static const Audio::DSP::CFilterProductInfo product("Omber Tests", "Glue Gain", "2.1.0.7", "", "",
+                                                      Audio::DSP::FilterCategory::kUndefined, "Gain");
+  return product;
+}
+
+}  // namespace
+
+const CAUFactoryFunctions& OmberExt::AUPlugin::GetAUFactoryFunctions() {
+  static const Audio::Plugin::CPackageInfo package("Omber Tests", "Glue Gain", "GlueGain");
+  static const CAUFactoryFunctions functions{
+      [] { return !gRefuse; },
+      []() -> Audio::DSP::IFilter* {
+        ++gFiltersBuilt;
+        return new Audio::Plugin::Testing::CGainFilter(2);
+      },
+      []() -> Audio::Plugin::IPluginGUI* { return nullptr; },
+      []() -> const Audio::DSP::IConstFilterProductInfo* { return &Product(); },
+      []() -> const Audio::Plugin::IPackageInfo* { return &package; },
+      [] { return 50.0; },
+      [] { return Audio::Plugin::CAudioPluginFeatures(); },
+      [] { return false; },
+      nullptr,
+  };
+  return functions;
+}
+
+namespace {
+
+AudioComponent Component(OSType type) {
+  AudioComponentDescription description{type, 0x47676C75, 0x4F6D6254, 0, 0};
+  AudioComponent found = AudioComponentFindNext(nullptr, &description);
+  return found ? found : AudioComponentRegister(&description, CFSTR("Glue Gain"), 0, &BuildAUPlugInterface);
+}
+
+class CUnit {
+ public:
+  explicit CUnit(OSType type = kAudioUnitType_Effect) {
+    status = AudioComponentInstanceNew(Component(type), &unit);
+  }
+  ~CUnit() {
+    if (unit) AudioComponentInstanceDispose(unit);
+  }
+  CAUPlug& Plug() { return *static_cast<CAUPlug*>(AUObjectOf(AudioComponentInstanceGetInterface(unit))); }
+  OSStatus Initialize(double rate = 48000, UInt32 frames = 512) {
+    AudioStreamBasicDescription format{};
+    UInt32 size = sizeof format;
+    AudioUnitGetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format, &size);
+    format.mSampleRate = rate;
+    AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &format,
+                         sizeof format);
+    AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, &format,
+                         sizeof format);
+    AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &frames,
+                         sizeof frames);
+    AURenderCallbackStruct callback{&CUnit::Input, this};
+    AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &callback,
+                         sizeof callback);
+    return AudioUnitInitialize(unit);
+  }
+  // Renders one block of `frames` at `sampleTime`; the input is a ramp of 0.25.
+  OSStatus Render(Float64 sampleTime, UInt32 frames, std::vector<float>& left, UInt32 bus = 0) {
+    left.assign(frames, 0.0f);
+    right.assign(frames, 0.0f);
+    struct {
+      UInt32 count;
+      AudioBuffer buffers[2];
+    } list{2, {{1, frames * 4, left.data()}, {1, frames * 4, right.data()}}};
+    AudioTimeStamp time{};
+    time.mSampleTime = sampleTime;
+    time.mFlags = kAudioTimeStampSampleTimeValid;
+    AudioUnitRenderActionFlags flags = 0;
+    return AudioUnitRender(unit, &flags, &time, bus, frames, reinterpret_cast<AudioBufferList*>(&list));
+  }
+  static OSStatus Input(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
+                        AudioBufferList* data) {
+    for (UInt32 b = 0; b < data->mNumberBuffers; ++b)
+      for (UInt32 i = 0; i < frames; ++i) static_cast<float*>(data->mBuffers[b].mData)[i] = 0.25f;
+    return noErr;
+  }
+  AudioUnit unit = nullptr;
+  OSStatus status = noErr;
+  std::vector<float> right;
+};
+
+}  // namespace
+
+TEST(AUPlug, VersionPacking) {
+  const struct {
+    const char* text;
+    std::uint32_t packed;
+    bool ok;
+  } cases[] = {
+      {"2.1.0", 0x00020100, true},
+      {"2.1.0.7", 0x00020100, true},
+      {"1.2", 0x00010200, true},
+      {"1.23", 0x00010203, true},
+      {"1.05", 0x00010005, true},
+      {"1", 0x00010000, true},
+      {"", 0, true},
+      {"1.256.0", 0, false},
+      {"300.1", 0, false},
+      {"1.2.999", 0, false},
+  };
+  for (const auto& c : cases) {
+    std::uint32_t packed = 0xFFFFFFFF;
+    EXPECT_EQ(PackAUVersion(c.text, packed), c.ok) << c.text;
+    EXPECT_EQ(packed, c.packed) << c.text;
+  }
+  CUnit unit;
+  ASSERT_EQ(unit.status, noErr);
+  EXPECT_EQ(unit.Plug().Version(), 0x00020100);
+}
+
+TEST(AUPlug, ConstructionElementsParametersAndChannels) {
+  CUnit unit;
+  ASSERT_EQ(unit.status, noErr);
+  CAUPlug& plug = unit.Plug();
+  EXPECT_EQ(plug.Inputs().GetNumberOfElements(), 1u);
+  EXPECT_EQ(plug.Outputs().GetNumberOfElements(), 1u);
+  EXPECT_EQ(plug.Input(0).NumberChannels(), 2u);
+  EXPECT_TRUE(plug.ProcessesInPlace());
+  const AUChannelInfo* info = nullptr;
+  ASSERT_EQ(plug.SupportedNumChannels(&info), 1u);
+  EXPECT_EQ(info[0].inChannels, 2);
+  EXPECT_EQ(info[0].outChannels, 2);
+  // Bypass, Gain, then the output Level.
+  AudioUnitParameterInfo parameter{};
+  ASSERT_EQ(plug.GetParameterInfo(kAudioUnitScope_Global, 1, parameter), noErr);
+  EXPECT_STREQ(parameter.name, "Gain");
+  EXPECT_EQ(parameter.flags & 0x42A00000u, 0x42A00000u);
+  EXPECT_TRUE(parameter.flags & kAudioUnitParameterFlag_IsElementMeta);
+  EXPECT_EQ(parameter.unit, kAudioUnitParameterUnit_CustomUnit);
+  EXPECT_FLOAT_EQ(parameter.defaultValue, 0.5f);
+  CFRelease(parameter.cfNameString);
+  ASSERT_EQ(plug.GetParameterInfo(kAudioUnitScope_Global, 2, parameter), noErr);
+  EXPECT_STREQ(parameter.name, "OUT:Level");
+  EXPECT_TRUE(parameter.flags & kAudioUnitParameterFlag_IsWritable);
+  CFRelease(parameter.cfNameString);
+  EXPECT_EQ(plug.GetParameterInfo(kAudioUnitScope_Global, 3, parameter), kAudioUnitErr_InvalidParameter);
+  EXPECT_EQ(plug.GetParameterInfo(kAudioUnitScope_Input, 0, parameter), kAudioUnitErr_InvalidParameter);
+  // A format no configuration offers is refused.
+  AudioStreamBasicDescription format = plug.Input(0).GetStreamFormat();
+  format.mChannelsPerFrame = 1;
+  EXPECT_EQ(AudioUnitSetProperty(unit.unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0,
+                                 &format, sizeof format),
+            kAudioUnitErr_FormatNotSupported);
+  // The unanswered property 1000 and the editor property.
+  UInt32 size = 0;
+  Boolean writable = true;
+  EXPECT_EQ(AudioUnitGetPropertyInfo(unit.unit, 1000, kAudioUnitScope_Global, 0, &size, &writable), noErr);
+  EXPECT_EQ(size, 4u);
+  UInt32 value = 0;
+  size = 4;
+  EXPECT_EQ(AudioUnitGetProperty(unit.unit, 1000, kAudioUnitScope_Global, 0, &value, &size),
+            kAudioUnitErr_InvalidProperty);
+  void* editor = reinterpret_cast<void*>(1);
+  size = sizeof editor;
+  EXPECT_EQ(AudioUnitGetProperty(unit.unit, kAUPlugEditorProperty, kAudioUnitScope_Global, 0, &editor, &size),
+            noErr);
+  EXPECT_EQ(editor, nullptr);
+}
+
+TEST(AUPlug, ValueTextsAndParsing) {
+  CUnit unit;
+  AudioUnitParameterValue position = 0.25f;
+  AudioUnitParameterStringFromValue text{1, &position, nullptr};
+  UInt32 size = sizeof text;
+  ASSERT_EQ(AudioUnitGetProperty(unit.unit, kAudioUnitProperty_ParameterStringFromValue,
+                                 kAudioUnitScope_Global, 1, &text, &size),
+            noErr);
+  ASSERT_NE(text.outString, nullptr);
+  char buffer[64];
+  CFStringGetCString(text.outString, buffer, sizeof buffer, kCFStringEncodingUTF8);
+  CFRelease(text.outString);
+  AudioUnitParameterValueFromString parse{
+      1, CFStringCreateWithCString(nullptr, buffer, kCFStringEncodingUTF8), 0};
+  size = sizeof parse;
+  EXPECT_EQ(AudioUnitGetProperty(unit.unit, kAudioUnitProperty_ParameterValueFromString,
+                                 kAudioUnitScope_Global, 1, &parse, &size),
+            noErr);
+  EXPECT_FLOAT_EQ(parse.outValue, 0.25f);
+  CFRelease(parse.inString);
+  parse.inString = CFSTR("loud");
+  EXPECT_EQ(AudioUnitGetProperty(unit.unit, kAudioUnitProperty_ParameterValueFromString,
+                                 kAudioUnitScope_Global, 1, &parse, &size),
+            kAudioUnitErr_InvalidPropertyValue);
+  EXPECT_EQ(AudioUnitGetPropertyInfo(unit.unit, kAudioUnitProperty_ParameterStringFromValue,
+                                     kAudioUnitScope_Global, 3, &size, nullptr),
+            kAudioUnitErr_InvalidElement);
+}
+
+TEST(AUPlug, BypassParameterAndPropertyFollowEachOther) {
+  CUnit unit;
+  CAUPlug& plug = unit.Plug();
+  int changes = 0;
+  AudioUnitPropertyListenerProc listener = [](void* count, AudioUnit, AudioUnitPropertyID, AudioUnitScope,
+                                              AudioUnitElement) { ++*static_cast<int*>(count); };
+  AudioUnitAddPropertyListener(unit.unit, kAudioUnitProperty_BypassEffect, listener, &changes);
+  AudioUnitSetParameter(unit.unit, 0, kAudioUnitScope_Global, 0, 0.5f, 0);
+  EXPECT_FALSE(plug.IsBypassEffect());
+  AudioUnitSetParameter(unit.unit, 0, kAudioUnitScope_Global, 0, 0.7f, 0);
+  EXPECT_TRUE(plug.IsBypassEffect());
+  EXPECT_EQ(changes, 1);
+  UInt32 off = 0;
+  ASSERT_EQ(AudioUnitSetProperty(unit.unit, kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, &off,
+                                 sizeof off),
+            noErr);
+  AudioUnitParameterValue value = 1;
+  AudioUnitGetParameter(unit.unit, 0, kAudioUnitScope_Global, 0, &value);
+  EXPECT_EQ(value, 0.0f);
+  EXPECT_EQ(plug.GetInputParams().Adapter(0).GetValue(), 0.0);
+  UInt16 tooShort = 1;
+  EXPECT_EQ(AudioUnitSetProperty(unit.unit, kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0,
+                                 &tooShort, sizeof tooShort),
+            kAudioUnitErr_InvalidPropertyValue);
+}
+
+TEST(AUPlug, RenderRunsTheFilterOncePerTimeStampAndAgainForARepeatedBus) {
+  CUnit unit;
+  ASSERT_EQ(unit.Initialize(), noErr);
+  AudioUnitSetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, 0.25f, 0);  // gain 0.5
+  std::vector<float> left;
+  ASSERT_EQ(unit.Render(0, 64, left), noErr);
+  EXPECT_EQ(unit.Plug().GetRenderedBlocks(), 1);
+  EXPECT_EQ(left[10], 0.125f);
+  EXPECT_EQ(unit.right[63], 0.125f);
+  // A host that asks for the same bus at the same time again gets a new block.
+  ASSERT_EQ(unit.Render(0, 64, left), noErr);
+  EXPECT_EQ(unit.Plug().GetRenderedBlocks(), 2);
+  ASSERT_EQ(unit.Render(64, 64, left), noErr);
+  EXPECT_EQ(unit.Plug().GetRenderedBlocks(), 3);
+  EXPECT_EQ(unit.Render(128, 64, left, 1), kAudioUnitErr_InvalidElement);
+  EXPECT_EQ(unit.Render(128, 1024, left), kAudioUnitErr_TooManyFramesToProcess);
+}
+
+TEST(AUPlug, StateRoundTripKeepsTheTextWithItsZero) {
+  std::vector<float> before, after;
+  CFPropertyListRef state = nullptr;
+  {
+    CUnit unit;
+    ASSERT_EQ(unit.Initialize(), noErr);
+    AudioUnitSetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, 0.8f, 0);
+    UInt32 size = sizeof state;
+    ASSERT_EQ(AudioUnitGetProperty(unit.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state,
+                                   &size),
+              noErr);
+    const auto data = static_cast<CFDataRef>(
+        CFDictionaryGetValue(static_cast<CFDictionaryRef>(state), CFSTR("VLM_PluginState")));
+    ASSERT_NE(data, nullptr);
+    const CFIndex length = CFDataGetLength(data);
+    EXPECT_EQ(CFDataGetBytePtr(data)[length - 1], 0);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(CFDataGetBytePtr(data))),
+              static_cast<size_t>(length - 1));
+    EXPECT_EQ(std::strncmp(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), "<?xml", 5), 0);
+    ASSERT_EQ(unit.Render(0, 128, before), noErr);
+  }
+  CUnit copy;
+  ASSERT_EQ(copy.Initialize(), noErr);
+  const int steps = copy.Plug().GetInternals().GetHistory().GetItemCount();
+  ASSERT_EQ(AudioUnitSetProperty(copy.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state,
+                                 sizeof state),
+            noErr);
+  EXPECT_GT(copy.Plug().GetInternals().GetHistory().GetItemCount(), steps);
+  EXPECT_NEAR(copy.Plug().GetInputParams().Adapter(1).GetValue(), 1.6, 1e-6);
+  ASSERT_EQ(copy.Render(0, 128, after), noErr);
+  EXPECT_EQ(after, before);
+  // Without the plug-in state the SDK's part restores alone.
+  CFMutableDictionaryRef bare = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+  const void* keys[8];
+  const void* values[8];
+  CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(state), keys, values);
+  for (CFIndex i = 0; i < CFDictionaryGetCount(static_cast<CFDictionaryRef>(state)); ++i)
+    if (!CFEqual(keys[i], CFSTR("VLM_PluginState"))) CFDictionarySetValue(bare, keys[i], values[i]);
+  CFPropertyListRef bareState = bare;
+  EXPECT_EQ(AudioUnitSetProperty(copy.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                                 &bareState, sizeof bareState),
+            noErr);
+  CFRelease(bare);
+  CFRelease(state);
+}
+
+TEST(AUPlug, FactoryPresetsAndRefusedNumbers) {
+  CUnit unit;
+  CFArrayRef first = nullptr, second = nullptr;
+  UInt32 size = sizeof first;
+  ASSERT_EQ(AudioUnitGetProperty(unit.unit, kAudioUnitProperty_FactoryPresets, kAudioUnitScope_Global, 0,
+                                 &first, &size),
+            noErr);
+  ASSERT_EQ(AudioUnitGetProperty(unit.unit, kAudioUnitProperty_FactoryPresets, kAudioUnitScope_Global, 0,
+                                 &second, &size),
+            noErr);
+  ASSERT_EQ(CFArrayGetCount(first), CFArrayGetCount(second));
+  for (CFIndex i = 0; i < CFArrayGetCount(first); ++i)
+    EXPECT_EQ(CFArrayGetValueAtIndex(first, i), CFArrayGetValueAtIndex(second, i));
+  const SInt32 count = static_cast<SInt32>(CFArrayGetCount(first));
+  CFRelease(first);
+  CFRelease(second);
+  for (SInt32 number : {count, -1 - count}) {
+    AUPreset preset{number, nullptr};
+    if (number < 0) {
+      EXPECT_EQ(unit.Plug().NewFactoryPresetSet(preset), kAudioUnitErr_InvalidProperty);
+    } else {
+      EXPECT_EQ(AudioUnitSetProperty(unit.unit, kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0,
+                                     &preset, sizeof preset),
+                kAudioUnitErr_InvalidProperty);
+    }
+  }
+}
+
+TEST(AUPlug, MIDIOutputGoesToTheHostWithSampleTimes) {
+  std::vector<std::pair<double, std::vector<Byte>>> received;
+  AUMIDIOutputCallbackStruct callback{
+      [](void* user, const AudioTimeStamp* time, UInt32, const MIDIPacketList* list) -> OSStatus {
+        auto& out = *static_cast<std::vector<std::pair<double, std::vector<Byte>>>*>(user);
+        out.emplace_back(time->mSampleTime, std::vector<Byte>(list->packet[0].data,
+                                                              list->packet[0].data + list->packet[0].length));
+        return noErr;
+      },
+      &received};
+  AudioTimeStamp block{};
+  block.mSampleTime = 1000;
+  Audio::MIDI::CMIDIEvent event;
+  event.SetSize(3);
+  event.GetData()[0] = 0x90;
+  event.GetData()[1] = 60;
+  event.GetData()[2] = 100;
+  event.SetTimeStamp(17);
+  CAUHostMIDITarget none(AUMIDIOutputCallbackStruct{}, block);
+  EXPECT_FALSE(none.WriteEvent(event));
+  CAUHostMIDITarget target(callback, block);
+  EXPECT_TRUE(target.WriteEvent(event));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].first, 1017.0);
+  EXPECT_EQ(received[0].second, (std::vector<Byte>{0x90, 60, 100}));
+  CUnit unit;
+  UInt32 size = 0;
+  EXPECT_EQ(AudioUnitSetProperty(unit.unit, kAudioUnitProperty_MIDIOutputCallback, kAudioUnitScope_Global, 0,
+                                 &callback, 8),
+            kAudioUnitErr_InvalidParameter);
+  CFArrayRef names = nullptr;
+  size = sizeof names;
+  ASSERT_EQ(AudioUnitGetProperty(unit.unit, kAudioUnitProperty_MIDIOutputCallbackInfo, kAudioUnitScope_Global,
+                                 0, &names, &size),
+            noErr);
+  EXPECT_EQ(CFArrayGetCount(names), 1);
+  CFRelease(names);
+}
+
+TEST(AUPlug, TransportRoundsAndDefaults) {
+  struct Host {
+    static OSStatus Beat(void*, Float64* beat, Float64* tempo) {
+      *beat = 3.5;
+      *tempo = 90;
+      return noErr;
+    }
+    static OSStatus Time(void* user, UInt32*, Float32* numerator, UInt32* denominator, Float64* downbeat) {
+      *numerator = *static_cast<float*>(user);
+      *denominator = 8;
+      *downbeat = 2.0;
+      return noErr;
+    }
+    static OSStatus State(void*, Boolean* playing, Boolean*, Float64* sample, Boolean* cycling,
+                          Float64* start, Float64* end) {
+      *playing = true;
+      *sample = 1000.5;
+      *cycling = false;
+      *start = 1;
+      *end = 2;
+      return noErr;
+    }
+  };
+  AudioTimeStamp time{};
+  const HostCallbackInfo none{};
+  const CAUTransportInfo empty(none, time, 48000);
+  EXPECT_EQ(empty.GetTempo(), 0.0);
+  EXPECT_FALSE(empty.IsPlaying());
+  EXPECT_EQ(empty.GetPositionInSamples(), 0);
+  EXPECT_EQ(empty.GetTimeSignatureTopValue(), 0);
+  EXPECT_EQ(empty.GetTimeSignatureBottomValue(), 0);
+  float numerator = 6.5f;
+  const HostCallbackInfo host{&numerator, &Host::Beat, &Host::Time, &Host::State, nullptr};
+  const CAUTransportInfo transport(host, time, 48000);
+  EXPECT_EQ(transport.GetTempo(), 90.0);
+  EXPECT_EQ(transport.GetPositionInQuarterNotes(), 3.5);
+  EXPECT_EQ(transport.GetTimeSignatureTopValue(), 7);
+  EXPECT_EQ(transport.GetTimeSignatureBottomValue(), 8);
+  EXPECT_EQ(transport.GetPositionInSamples(), 1001);
+  EXPECT_DOUBLE_EQ(transport.GetPositionInSeconds(), 1000.5 / 48000);
+  numerator = -2.5f;
+  const CAUTransportInfo negative(host, time, 0);
+  EXPECT_EQ(negative.GetTimeSignatureTopValue(), -3);
+  EXPECT_EQ(negative.GetPositionInSeconds(), 0.0);
+  EXPECT_EQ(negative.GetPositionInSamples(), 1001);
+  EXPECT_EQ(negative.GetSMPTEFrameRate(), 0);
+  time.mFlags = kAudioTimeStampSMPTETimeValid;
+  const struct {
+    UInt32 type;
+    int code;
+  } rates[] = {{0, 1}, {1, 2},  {2, 6}, {3, 5},  {4, 3},  {5, 4}, {6, 10},
+               {7, 9}, {8, 10}, {9, 9}, {10, 0}, {11, 7}, {12, 0}};
+  for (const auto& rate : rates) {
+    time.mSMPTETime.mType = rate.type;
+    EXPECT_EQ(CAUTransportInfo(none, time, 48000).GetSMPTEFrameRate(), rate.code) << rate.type;
+  }
+  time.mSMPTETime.mSubframes = 20;
+  time.mSMPTETime.mSubframeDivisor = 80;
+  EXPECT_EQ(CAUTransportInfo(none, time, 48000).GetSMTPEOffset(), 0.25);
+}
+
+TEST(AUPlug, RefusedFactoryCreatesNothing) {
+  gRefuse = true;
+  const int built = gFiltersBuilt;
+  AudioComponentDescription description{kAudioUnitType_Effect, 1, 2, 0, 0};
+  EXPECT_EQ(BuildAUPlugInterface(&description), nullptr);
+  EXPECT_EQ(BuildAUPlugInterface(nullptr), nullptr);
+  ComponentParameters open{0, 0, kAudioComponentOpenSelect, 0, {0}};
+  EXPECT_EQ(DispatchAUPlugEntry(&open, nullptr), -1);
+  EXPECT_EQ(gFiltersBuilt, built);
+  gRefuse = false;
+  // The older entry opens, answers a selector and closes.
+  ComponentInstanceRecord instance{{0}};
+  open.params[0] = reinterpret_cast<long>(&instance);
+  ASSERT_EQ(DispatchAUPlugEntry(&open, nullptr), noErr);
+  auto* plug = static_cast<CAUPlug*>(GetComponentInstanceStorage(&instance));
+  ASSERT_NE(plug, nullptr);
+  ComponentParameters initialize{0, 0, kAudioUnitInitializeSelect, 0, {0}};
+  EXPECT_EQ(DispatchAUPlugEntry(&initialize, plug), noErr);
+  ComponentParameters close{0, 0, kAudioComponentCloseSelect, 0, {0}};
+  EXPECT_EQ(DispatchAUPlugEntry(&close, plug), noErr);
+}
+
+TEST(AUPlug, MIDISelectorsFollowTheComponentType) {
+  CUnit effect(kAudioUnitType_Effect);
+  EXPECT_EQ(MusicDeviceMIDIEvent(effect.unit, 0x90, 60, 100, 0), badComponentSelector);
+  CUnit midi(kAudioUnitType_MusicEffect);
+  EXPECT_EQ(MusicDeviceMIDIEvent(midi.unit, 0x90, 60, 100, 0), noErr);
+}
