@@ -463,3 +463,35 @@ TEST(AUPlug, MIDISelectorsFollowTheComponentType) {
   CUnit midi(kAudioUnitType_MusicEffect);
   EXPECT_EQ(MusicDeviceMIDIEvent(midi.unit, 0x90, 60, 100, 0), noErr);
 }
+
+TEST(AUPlug, GesturesReachTheHostAsEvents) {
+  CUnit unit;
+  std::vector<std::pair<AudioUnitEventType, AudioUnitParameterID>> events;
+  AUEventListenerRef listener = nullptr;
+  ASSERT_EQ(AUEventListenerCreate(
+                [](void* user, void*, const AudioUnitEvent* event, UInt64, AudioUnitParameterValue) {
+                  static_cast<std::vector<std::pair<AudioUnitEventType, AudioUnitParameterID>>*>(user)
+                      ->emplace_back(event->mEventType, event->mArgument.mParameter.mParameterID);
+                },
+                &events, nullptr, nullptr, 0, 0, &listener),
+            noErr);
+  AudioUnitEvent interest{};
+  interest.mArgument.mParameter.mAudioUnit = unit.unit;
+  AUEventListenerAddEventType(listener, nullptr, &interest);
+  CAUParamAdapter& gain = unit.Plug().GetInputParams().Adapter(1);
+  gain.SetValue(0.5);  // outside a gesture: the value only
+  gain.BeginCapture();
+  gain.SetValue(1.5);
+  gain.SetValue(1.5);  // the same value: a value event again, the value stays
+  gain.EndCapture();
+  gain.EndCapture();
+  AUListenerDispose(listener);
+  using Event = std::pair<AudioUnitEventType, AudioUnitParameterID>;
+  EXPECT_EQ(events, (std::vector<Event>{{kAudioUnitEvent_BeginParameterChangeGesture, 1},
+                                        {kAudioUnitEvent_ParameterValueChange, 1},
+                                        {kAudioUnitEvent_ParameterValueChange, 1},
+                                        {kAudioUnitEvent_EndParameterChangeGesture, 1}}));
+  AudioUnitParameterValue position = 0;
+  AudioUnitGetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, &position);
+  EXPECT_FLOAT_EQ(position, 0.75f);
+}

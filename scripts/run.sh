@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds what it needs, exports the
+# example player project (Plugins/Projects/StereoFilter) as an Audio Unit
+# bundle and renders an audio file through it with the stand-in host au-host.
+#
+#   scripts/run.sh [INPUT] [au-host options...]
+#
+# INPUT is any audio file libsndfile reads (WAV, AIFF, FLAC, Ogg...); without
+# one, a generated 5-second test sweep is rendered. Further options go to
+# au-host, for example: -p Cutoff=0.3 -p Mode=0.5 --rate 48000 --block 256
+# --midi song.mid --transport tempo=120,sig=4/4,play=1 (build/bin/au-host --help).
+#   BUILD_DIR  build folder (default: build)
+#   OUTPUT     the rendered WAV file (default: <BUILD_DIR>/run/output.wav)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+case "${1:-}" in
+  -h | --help)
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0
+    ;;
+esac
+
+input="test:5"
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  input=$1
+  shift
+  [ -r "$input" ] || { echo "run.sh: error: $input: no readable file" >&2; exit 1; }
+fi
+
+scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build}
+OUTPUT=${OUTPUT:-$BUILD_DIR/run/output.wav}
+step() { echo "== run.sh: $*" >&2; }
+
+step "building au-host, the bundle exporter and the player component in $BUILD_DIR"
+cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target au-host export-player quillon-player-au >/dev/null
+
+bundle="$BUILD_DIR/run/StereoFilter.component"
+step "exporting the example project to $bundle"
+mkdir -p "$(dirname "$OUTPUT")" "$BUILD_DIR/run"
+"$BUILD_DIR/bin/export-player" --project Plugins/Projects/StereoFilter \
+  --executable "$BUILD_DIR/lib/quillon-player-au.so" "$bundle" >/dev/null
+
+step "rendering ${input/test:5/a generated 5-second test sweep} through it"
+"$BUILD_DIR/bin/au-host" "$bundle" --input "$input" --output "$OUTPUT" --list-params "$@"
+echo "run.sh: the rendered audio is in $OUTPUT"
