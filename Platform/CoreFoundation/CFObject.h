@@ -11,7 +11,6 @@ enum : CFTypeID {
   kBooleanTypeID = 21,
   kStringTypeID = 7,
   kArrayTypeID = 19,
-  kDataTypeID = 20,
   kNumberTypeID = 22,
   kDictionaryTypeID = 18,
   kURLTypeID = 29,
