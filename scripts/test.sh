@@ -59,7 +59,7 @@ if [ -n "${CI:-}" ]; then
   # of the DSP framework, each test labelled with its binary's name.
   sanitized=(SystemTests DataModelTests ObjectsTests PluginTests
     SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
-    DSPTests MIDITests)
+    DSPTests MIDITests FiltersTests)
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null

@@ -247,8 +247,6 @@ void CQuillonFilter::InitClass() {
       capacity = kDefaultScriptStringCapacity;
     outputStringValues_.Item(i).SetLength(std::max(capacity, outputStringValues_.Item(i).GetLength()));
   }
-  const int blockTables = std::max(data_.blockCapacity, 0);
-  (void)blockTables;
 }
 
 // ---------------------------------------------------------------------------
@@ -338,9 +336,7 @@ void CQuillonFilter::BuildOutputStringInfos() {
   const int count = 56 + 4 * nIn + 4 * nOut;
   outputStringValues_.SetCount(count);
   outputStringsDirty_.SetCount(count);
-  outputStringValues_.SetCount(count);
   for (int i = 0; i < count; ++i) outputStringValues_.SetValue(i, "");
-  outputStringValues_.SetCount(count);
   static const char* const kFixed[8][2] = {{"Status", "Last Error Message"},
                                            {nullptr, nullptr},
                                            {"Description", "Script description"},
@@ -349,8 +345,6 @@ void CQuillonFilter::BuildOutputStringInfos() {
                                            {"Log File", "Path to log file"},
                                            {"Documentation File", "Path to doc file for the script"},
                                            {"GUI File", "Path to GUI file for the script"}};
-  // The collection of infos is sized through the base's storage.
-  outputStringValues_.SetCount(count);
   Omber::Audio::DSP::CBaseCoreDSPFilter::outputStrings_.SetCount(count);
   auto& infos = Omber::Audio::DSP::CBaseCoreDSPFilter::outputStrings_;
   for (int i = 0; i < 8; ++i) infos[i] = Objects::CStringInfo(kFixed[i][0], kFixed[i][1], "");
