@@ -25,7 +25,7 @@ std::recursive_mutex& Lock() {
 }
 
 pf::appkit::IPasteboardBridge* gBridge = nullptr;
-int gImporting = 0;
+int gBridgeBusy = 0;  // the bridge's own reads and writes do not call it again
 
 struct Entry {
   std::string type;
@@ -107,8 +107,11 @@ void Changed(id pasteboard) {
   ForgetCaches(board);
   if (board.providing > 0) return;
   ++board.changeCount;
-  if (gBridge && gImporting == 0 && board.name == Text(NSPasteboardNameGeneral))
+  if (gBridge && gBridgeBusy == 0 && board.name == Text(NSPasteboardNameGeneral)) {
+    ++gBridgeBusy;
     gBridge->Published(pasteboard);
+    --gBridgeBusy;
+  }
 }
 
 void ItemChanged(id item) {
@@ -249,11 +252,11 @@ void ItemDealloc(id self, SEL) {
 // ---- NSPasteboard -------------------------------------------------------------
 
 void ReadingBoard(id self) {
-  if (gBridge && gImporting == 0 && Board(self).providing == 0 &&
+  if (gBridge && gBridgeBusy == 0 && Board(self).providing == 0 &&
       Board(self).name == Text(NSPasteboardNameGeneral)) {
-    ++gImporting;
+    ++gBridgeBusy;
     gBridge->WillRead(self);
-    --gImporting;
+    --gBridgeBusy;
   }
 }
 

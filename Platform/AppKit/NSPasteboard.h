@@ -70,7 +70,9 @@ class IPasteboardBridge {
   virtual void WillRead(NSPasteboard* pasteboard) = 0;
 };
 
-// Installs the bridge (null: none); the bridge must outlive its use.
+// Installs the bridge (null: none); the bridge must outlive its use. The
+// bridge is called under the pasteboard lock and may read and write the
+// pasteboard itself: those calls do not reach the bridge again.
 void SetPasteboardBridge(IPasteboardBridge* bridge);
 
 }  // namespace pf::appkit

@@ -158,4 +158,40 @@ TEST(NSPasteboard, AsksAProviderOnceForEachTypeReadAndForgetsItWhenCleared) {
   objc::Send<void>(provider, Sel("release"));
 }
 
+// A desktop clipboard that offers one text of another application until this
+// process publishes its own contents.
+class CTestBridge : public pf::appkit::IPasteboardBridge {
+ public:
+  void Published(NSPasteboard* pasteboard) override {
+    published.push_back(Types(pasteboard));  // reading inside does not call WillRead
+  }
+  void WillRead(NSPasteboard* pasteboard) override {
+    ++reads;
+    if (!foreign) return;
+    foreign = false;
+    objc::Send<NSInteger>(pasteboard, Sel("clearContents"));  // importing publishes nothing
+    SetData(pasteboard, "public.utf8-plain-text", "from elsewhere");
+  }
+  std::vector<std::vector<std::string>> published;
+  int reads = 0;
+  bool foreign = true;
+};
+
+TEST(NSPasteboard, TheBridgeImportsBeforeReadsAndIsToldOfEveryChangeButItsOwn) {
+  id general = objc::Send<id>(objc_getClass("NSPasteboard"), Sel("generalPasteboard"));
+  CTestBridge bridge;
+  pf::appkit::SetPasteboardBridge(&bridge);
+  EXPECT_EQ(Bytes(DataFor(general, "public.utf8-plain-text")), "from elsewhere");
+  EXPECT_TRUE(bridge.published.empty());
+  EXPECT_EQ(bridge.reads, 1);
+
+  objc::Send<NSInteger>(general, Sel("clearContents"));
+  SetData(general, "dyn.pabc", "mine");
+  SetData(Pasteboard("test.bridge.other"), "dyn.pabc", "elsewhere");  // not the general pasteboard
+  EXPECT_EQ(bridge.published, (std::vector<std::vector<std::string>>{{}, {"dyn.pabc"}}));
+  EXPECT_EQ(Bytes(DataFor(general, "dyn.pabc")), "mine");
+  pf::appkit::SetPasteboardBridge(nullptr);
+  objc::Send<NSInteger>(general, Sel("clearContents"));
+}
+
 }  // namespace
