@@ -1,5 +1,7 @@
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSMenu.h>
+#include <Platform/AppKit/NSSavePanel.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/Foundation/FoundationClasses.h>
@@ -222,6 +224,11 @@ void RegisterAppKitClasses() {
   CursorClass();
   ViewClass();
   WindowClass();
+  MenuClass();
+  MenuItemClass();
+  PopUpButtonCellClass();
+  SavePanelClass();
+  OpenPanelClass();
 }
 
 IBackend& Backend() {

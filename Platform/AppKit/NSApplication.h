@@ -53,6 +53,9 @@ enum : NSAlertStyle {
 
 namespace pf::appkit {
 
+struct MenuInfo;   // <Platform/AppKit/NSMenu.h>
+struct PanelInfo;  // <Platform/AppKit/NSSavePanel.h>
+
 // What the backend is shown when an alert starts its modal run.
 struct AlertInfo {
   id alert = nullptr;
@@ -70,6 +73,13 @@ class IBackend {
   // Called on the main thread as the alert's modal run starts; the backend
   // ends it later with -stopModalWithCode: (or leaves that to a timer).
   virtual void PresentAlert(const AlertInfo& alert) = 0;
+  // Called on the main thread as a menu's tracking run starts; the backend
+  // ends it later with EndMenuTracking. By default every menu is dismissed.
+  virtual void PresentMenu(const MenuInfo& menu);
+  // Called on the main thread as an open or save panel's modal run starts;
+  // the backend ends it later with EndPanel. By default every panel is
+  // cancelled.
+  virtual void PresentPanel(const PanelInfo& panel);
 };
 
 IBackend& Backend();

@@ -11,8 +11,13 @@
 // Thread safety: main thread only.
 
 #include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSMenu.h>
+#include <Platform/AppKit/NSSavePanel.h>
 
 #include <deque>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pf::appkit::null {
 
@@ -21,6 +26,8 @@ constexpr int kNoAnswer = -1;
 class CNullBackend : public IBackend {
  public:
   void PresentAlert(const AlertInfo& alert) override;
+  void PresentMenu(const MenuInfo& menu) override;
+  void PresentPanel(const PanelInfo& panel) override;
 };
 
 // Appends an answer to the alert script.
@@ -29,5 +36,26 @@ void ClearAlertScript();
 // The alerts shown so far (oldest first), and clearing that record.
 const std::deque<AlertInfo>& ShownAlerts();
 void ClearShownAlerts();
+
+// Menus take the next answer of the menu script: the path of indexes of the
+// chosen item (one index per menu level, {2, 0} being item 0 of the sub-menu
+// of item 2), or an empty path, which dismisses the menu. A path that does not
+// lead to an item dismisses it too. With an empty script every menu is
+// dismissed. The answer is given from the tracking run, as a click would be.
+void QueueMenuAnswer(std::vector<int> path);
+// Leaves the next menu open until something else ends its tracking.
+void QueueMenuNoAnswer();
+void ClearMenuScript();
+const std::deque<MenuInfo>& ShownMenus();
+void ClearShownMenus();
+
+// Panels take the next answer of the panel script: a path confirms the panel
+// with it (a relative path is taken inside the folder the panel was shown in,
+// as a name typed into it), std::nullopt cancels. With an empty script every
+// panel is cancelled.
+void QueuePanelAnswer(std::optional<std::string> path);
+void ClearPanelScript();
+const std::deque<PanelInfo>& ShownPanels();
+void ClearShownPanels();
 
 }  // namespace pf::appkit::null
