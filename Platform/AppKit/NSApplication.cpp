@@ -1,6 +1,7 @@
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSMenu.h>
+#include <Platform/AppKit/NSOpenGL.h>
 #include <Platform/AppKit/NSSavePanel.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
@@ -229,6 +230,9 @@ void RegisterAppKitClasses() {
   PopUpButtonCellClass();
   SavePanelClass();
   OpenPanelClass();
+  OpenGLPixelFormatClass();
+  OpenGLContextClass();
+  OpenGLViewClass();
 }
 
 IBackend& Backend() {
