@@ -60,13 +60,12 @@ objc_class* MenuItemTargetClass() {
   return built;
 }
 
-}  // namespace
-
-// ---- COSXMenuItemTarget ------------------------------------------------------
-
-namespace Private {
-
-objc_object* COSXMenuItemTarget::CreateInstance(Core::TIArgCommand<int>* command, NSMenu* menu) {
+// A new instance of the menu-item target class (released by the caller) that
+// calls `command` with the index of the picked item in `menu`; nil when none
+// can be made. The class and its instance variables are those of the
+// toolkit's menu-item target, so menus share one class whichever side builds
+// it first.
+objc_object* CreateMenuItemTarget(Core::TIArgCommand<int>* command, NSMenu* menu) {
   objc_class* cls = MenuItemTargetClass();
   objc_object* target = cls ? class_createInstance(cls, 0) : nullptr;
   if (!target) return nullptr;
@@ -75,11 +74,7 @@ objc_object* COSXMenuItemTarget::CreateInstance(Core::TIArgCommand<int>* command
   return target;
 }
 
-void COSXMenuItemTarget::SetMenu(objc_object* target, NSMenu* menu) {
-  if (target) object_setInstanceVariable(target, kMenuIvar, menu);
-}
-
-}  // namespace Private
+}  // namespace
 
 // ---- CMenuBase::CItemData ----------------------------------------------------
 
@@ -120,7 +115,7 @@ CMenuBase::CMenuBase(const char* name)
   menu_ = objc::Send<id, CFStringRef>(objc::Send<id>(pf::appkit::MenuClass(), Sel("alloc")),
                                       Sel("initWithTitle:"), title.Get());
   objc::Send<void, BOOL>(menu_, Sel("setAutoenablesItems:"), NO);
-  itemTarget_ = Private::COSXMenuItemTarget::CreateInstance(&selectionCommand_, menu_);
+  itemTarget_ = CreateMenuItemTarget(&selectionCommand_, menu_);
 }
 
 CMenuBase::~CMenuBase() {

@@ -129,18 +129,4 @@ class CMenu : public CMenuBase {
   void OnItemSelected(int index) override;
 };
 
-namespace Private {
-
-// A Cocoa object whose menuItemSelected: calls a command with the index of
-// the sending item in the menu it holds (nothing without a menu).
-class COSXMenuItemTarget {
- public:
-  // A new instance (release it with -release); the command is not owned and
-  // the menu not retained. Nil when the class cannot be built.
-  static objc_object* CreateInstance(Core::TIArgCommand<int>* command, NSMenu* menu);
-  static void SetMenu(objc_object* target, NSMenu* menu);
-};
-
-}  // namespace Private
-
 }  // namespace Omber::GUI

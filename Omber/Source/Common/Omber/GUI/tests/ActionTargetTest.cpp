@@ -1,5 +1,6 @@
 #include <Omber/GUI/ActionTarget.h>
-#include <Omber/GUI/Menu.h>
+
+#include <Platform/objc/message.h>
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,11 @@ class CCounter : public virtual Core::ICommand {
   int count = 0;
 };
 
-class CIndexRecorder : public virtual Core::TIArgCommand<int> {
- public:
-  void Execute(int index) override { last = index; }
-  int last = -1;
-};
-
 void Send(objc_object* target, const char* selector, objc_object* sender) {
   objc::Send<void, id>(target, sel_registerName(selector), sender);
 }
 
-TEST(ActionTargetTest, EachTargetRunsItsOwnCommandAndMenuTargetsNeedTheirMenu) {
+TEST(ActionTargetTest, EachTargetRunsItsOwnCommand) {
   CCounter first;
   CCounter second;
   objc_object* a = COSXActionTarget::CreateInstance(first);
@@ -36,22 +31,6 @@ TEST(ActionTargetTest, EachTargetRunsItsOwnCommandAndMenuTargetsNeedTheirMenu) {
   EXPECT_EQ(COSXActionTarget::GetClass(), object_getClass(a));
   objc::Send<void>(a, sel_registerName("release"));
   objc::Send<void>(b, sel_registerName("release"));
-
-  // A menu item target answers the sender's index in its menu, and nothing
-  // once its menu is taken away.
-  CMenu menu("Menu");
-  menu.AddItem("zero", nullptr);
-  menu.AddItem("one", nullptr);
-  CIndexRecorder recorder;
-  objc_object* target = Private::COSXMenuItemTarget::CreateInstance(&recorder, menu.GetOSRef());
-  id item = objc::Send<id, NSInteger>(menu.GetOSRef(), sel_registerName("itemAtIndex:"), 1);
-  Send(target, "menuItemSelected:", item);
-  EXPECT_EQ(1, recorder.last);
-  recorder.last = -1;
-  Private::COSXMenuItemTarget::SetMenu(target, nullptr);
-  Send(target, "menuItemSelected:", item);
-  EXPECT_EQ(-1, recorder.last);
-  objc::Send<void>(target, sel_registerName("release"));
 }
 
 }  // namespace
