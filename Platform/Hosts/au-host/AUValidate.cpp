@@ -184,26 +184,38 @@ CValidateReport Validate(AudioComponent component, const CValidateOptions& optio
         check.Check(copy.Render(signal, again, restored, error),
                     "the restored instance renders (" + error + ")");
         check.Check(restored.channels == first.channels, "a restored state renders identical output");
-        std::string copiedState;
-        copy.SaveState(copiedState, error);
       } else {
         check.Check(false, "a second instance initialises (" + error + ")");
       }
 
-      // Varying block sizes render the samples of the fixed size.
-      CInstance other;
-      if (other.Open(component, error) && other.Configure(rate, inputs, outputs, blockSize, error) &&
-          other.RestoreState(state, error)) {
-        CRenderOptions random;
-        HostCommon::CBlockSchedule::Parse(
-            "random:1:" + std::to_string(blockSize) + ":" + std::to_string(options.seed), random.schedule,
-            error);
-        check.Check(other.Render(signal, random, varying, error),
-                    "renders with varying blocks (" + error + ")");
-        check.Check(varying.channels == first.channels,
+      // Varying block sizes render the samples of the fixed size. Parameter
+      // changes ramp over the block they arrive in, so both instances first
+      // settle on the restored values, then reset their audio state.
+      const auto settled = [&](CInstance& unit, const std::string& schedule, HostCommon::CAudioData& output) {
+        CRenderOptions settle, render;
+        HostCommon::CAudioData ignored;
+        return HostCommon::CBlockSchedule::Parse(schedule, settle.schedule, error) &&
+               HostCommon::CBlockSchedule::Parse(schedule, render.schedule, error) &&
+               unit.Render(signal, settle, ignored, error) &&
+               AudioUnitReset(unit.Unit(), kAudioUnitScope_Global, 0) == noErr &&
+               unit.Render(signal, render, output, error);
+      };
+      CInstance fixedUnit, varyingUnit;
+      HostCommon::CAudioData settledFixed;
+      if (fixedUnit.Open(component, error) && fixedUnit.Configure(rate, inputs, outputs, blockSize, error) &&
+          fixedUnit.RestoreState(state, error) && varyingUnit.Open(component, error) &&
+          varyingUnit.Configure(rate, inputs, outputs, blockSize, error) &&
+          varyingUnit.RestoreState(state, error)) {
+        check.Check(settled(fixedUnit, std::to_string(blockSize), settledFixed),
+                    "renders settled (" + error + ")");
+        check.Check(
+            settled(varyingUnit, "random:1:" + std::to_string(blockSize) + ":" + std::to_string(options.seed),
+                    varying),
+            "renders with varying blocks (" + error + ")");
+        check.Check(varying.channels == settledFixed.channels,
                     "varying block sizes render the output of a fixed size");
       } else {
-        check.Check(false, "a third instance initialises (" + error + ")");
+        check.Check(false, "instances for the block-size comparison initialise (" + error + ")");
       }
 
       // A second render of the same instance after a reset starts over.
