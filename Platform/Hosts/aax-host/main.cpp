@@ -1,0 +1,327 @@
+// aax-host: the stand-in AAX host. Opens a plug-in module built on our AAX
+// library stand-in and describes it, lists and sets its parameters, renders
+// audio files through it at fixed or varying block sizes, saves and restores
+// its state chunk, and validates it.
+
+#include <Platform/Hosts/Common/Args.h>
+#include <Platform/Hosts/Common/AudioFile.h>
+#include <Platform/Hosts/Common/BlockSchedule.h>
+#include <Platform/Hosts/Common/MidiEvents.h>
+#include <Platform/Hosts/Common/ParamAssign.h>
+#include <Platform/Hosts/Common/Progress.h>
+#include <Platform/Hosts/Common/TransportScript.h>
+#include <Platform/Hosts/aax-host/AAXHost.h>
+#include <Platform/Hosts/aax-host/AAXValidate.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using AAXHost::CAAXInstance;
+using AAXHost::CAAXModule;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "aax-host: %s\n", message.c_str());
+  return 1;
+}
+
+bool ReadFile(const std::string& path, std::vector<char>& bytes, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = path + ": cannot open the file";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<char>& bytes, std::string& error) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) {
+    error = path + ": cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+std::vector<HostCommon::CParamDescriptor> Descriptors(
+    const std::vector<CAAXInstance::CParameter>& parameters) {
+  std::vector<HostCommon::CParamDescriptor> list;
+  for (size_t i = 0; i < parameters.size(); ++i)
+    list.push_back({static_cast<std::uint32_t>(i), parameters[i].id});
+  return list;
+}
+
+std::string NumberText(double value) {
+  char text[64];
+  // The plug-in reads texts in the C locale; "%.17g" keeps every digit.
+  std::snprintf(text, sizeof(text), "%.17g", value);
+  return text;
+}
+
+struct CSetting {
+  std::string id;
+  double value = 0.0;
+  std::int64_t sample = 0;
+};
+
+bool ParseSettings(const HostCommon::CArgParser& args, CAAXInstance& instance,
+                   std::vector<CSetting>& settings, std::string& error) {
+  const auto parameters = instance.ListParameters();
+  const auto descriptors = Descriptors(parameters);
+  for (const std::string& text : args.GetAll("set")) {
+    HostCommon::CParamAssignment assignment;
+    if (!HostCommon::ParseParamAssignment(text, assignment, error)) return false;
+    const int index = HostCommon::FindParam(descriptors, assignment.key, error);
+    if (index < 0) return false;
+    settings.push_back({parameters[static_cast<size_t>(index)].id, assignment.value, assignment.sample});
+  }
+  std::stable_sort(settings.begin(), settings.end(),
+                   [](const CSetting& a, const CSetting& b) { return a.sample < b.sample; });
+  return true;
+}
+
+bool ApplySetting(CAAXInstance& instance, const CSetting& setting, bool normalized, std::string& error) {
+  if (normalized) return instance.SetParameterNormalized(setting.id, setting.value, error);
+  return instance.SetParameterFromText(setting.id, NumberText(setting.value), error);
+}
+
+void PrintParameters(CAAXInstance& instance) {
+  const auto parameters = instance.ListParameters();
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    const auto& p = parameters[i];
+    std::printf("%zu\t%s\tname \"%s\"\tvalue %s\tnormalized %.6f\tdefault %.6f\tsteps %d\t%s\n", i,
+                p.id.c_str(), p.name.c_str(), p.text.c_str(), p.normalized, p.defaultNormalized, p.steps,
+                p.type == AAX_eParameterType_Continuous ? "continuous" : "discrete");
+  }
+}
+
+bool RestoreFromFile(CAAXInstance& instance, const std::string& path, std::string& error) {
+  std::vector<char> bytes;
+  if (!ReadFile(path, bytes, error)) return false;
+  if (!instance.RestoreState(bytes, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, bool quiet) {
+  std::string error;
+  const std::string outPath = args.Get("out");
+  if (outPath.empty()) return Fail("render needs --out FILE");
+  HostCommon::CAudioData input;
+  if (args.Has("in")) {
+    if (!HostCommon::ReadAudioFile(args.Get("in"), input, error)) return Fail(error);
+    if (!args.Has("rate")) rate = input.sampleRate;
+    if (!HostCommon::ResampleAudio(input, rate, error)) return Fail(error);
+  } else {
+    double seconds = 2.0;
+    if (!args.GetDouble("signal", seconds, error)) return Fail(error);
+    if (!(seconds > 0.0)) return Fail("--signal needs a positive number of seconds");
+    input = HostCommon::MakeTestSignal(rate, 2, seconds);
+  }
+  HostCommon::CBlockSchedule schedule;
+  if (args.Has("blocks") && !HostCommon::CBlockSchedule::Parse(args.Get("blocks"), schedule, error))
+    return Fail("--blocks: " + error);
+  HostCommon::CTransportScript transport;
+  if (args.Has("transport") && !HostCommon::CTransportScript::Parse(args.Get("transport"), transport, error))
+    return Fail("--transport: " + error);
+  std::vector<HostCommon::CHostMidiEvent> events;
+  if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, events, error))
+    return Fail(error);
+  if (args.Has("events") && !HostCommon::ReadMidiEventList(args.Get("events"), events, error))
+    return Fail("--events: " + error);
+  std::stable_sort(events.begin(), events.end(),
+                   [](const auto& a, const auto& b) { return a.sample < b.sample; });
+
+  const AAX_SEffectRecord& effect = module.Description().effects[0];
+  int component = -1;
+  int channels = input.GetChannelCount();
+  if (args.Has("channels") && !args.GetInt("channels", channels, error)) return Fail(error);
+  component = AAXHost::FindComponent(effect, channels, channels);
+  if (component < 0) component = AAXHost::FindComponent(effect, -1, channels);
+  if (component < 0) component = 0;
+  CAAXInstance instance(effect, component, rate);
+  if (!instance.Create(error)) return Fail(module.GetPath() + ": " + error);
+  if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
+  std::vector<CSetting> settings;
+  if (!ParseSettings(args, instance, settings, error)) return Fail("--set: " + error);
+  const bool normalized = args.Has("normalized");
+  size_t nextSetting = 0;
+
+  HostCommon::MatchChannelCount(input, instance.GetInputChannels());
+  const std::int64_t frames = input.GetFrameCount();
+  const int outputs = instance.GetOutputChannels() + instance.GetAuxOutputChannels();
+  HostCommon::CAudioData output;
+  output.sampleRate = rate;
+  output.Resize(outputs, frames);
+  std::vector<float*> in(static_cast<size_t>(std::max(instance.GetInputChannels(), 1)));
+  std::vector<float*> out(static_cast<size_t>(std::max(outputs, 1)));
+  HostCommon::CMidiEventCursor cursor(events);
+  HostCommon::CProgress progress("rendering", frames, quiet);
+  std::vector<AAX_CMidiPacket> packets;
+  for (std::int64_t at = 0; at < frames;) {
+    while (nextSetting < settings.size() && settings[nextSetting].sample <= at)
+      if (!ApplySetting(instance, settings[nextSetting++], normalized, error)) return Fail(error);
+    std::int64_t count = schedule.Next(frames - at);
+    // A setting inside the block starts a block of its own.
+    if (nextSetting < settings.size()) count = std::min(count, settings[nextSetting].sample - at);
+    const int block = static_cast<int>(std::max<std::int64_t>(count, 1));
+    for (int c = 0; c < instance.GetInputChannels(); ++c)
+      in[static_cast<size_t>(c)] = input.channels[c].data() + at;
+    for (int c = 0; c < outputs; ++c) out[static_cast<size_t>(c)] = output.channels[c].data() + at;
+    packets.clear();
+    cursor.ForBlock(at, block, [&packets](int offset, const HostCommon::CHostMidiEvent& event) {
+      AAX_CMidiPacket packet;
+      packet.mTimestamp = static_cast<std::uint32_t>(offset);
+      packet.mLength = static_cast<std::uint32_t>(event.size);
+      std::copy(event.bytes, event.bytes + 3, packet.mData);
+      packets.push_back(packet);
+    });
+    const HostCommon::CTransportState state = transport.Advance(at, block, rate);
+    AAXHost::CHostTransportState host;
+    host.tempo = state.tempo;
+    host.numerator = state.numerator;
+    host.denominator = state.denominator;
+    host.playing = state.playing;
+    host.looping = state.looping;
+    host.loopStart = state.loopStart;
+    host.loopEnd = state.loopEnd;
+    host.samplePosition = state.samplePosition;
+    host.beat = state.beat;
+    host.measureDownbeat = state.measureDownbeat;
+    instance.Process(in.data(), out.data(), block, packets, host, at);
+    at += block;
+    progress.Update(at);
+  }
+  if (!HostCommon::WriteWavFile(outPath, output, error)) return Fail(error);
+  if (args.Has("midi-out")) {
+    std::string text;
+    for (const auto& sent : instance.MidiOutput()) {
+      HostCommon::CHostMidiEvent event;
+      event.sample = sent.sample;
+      event.size = static_cast<int>(std::min<std::uint32_t>(sent.packet.mLength, 3));
+      std::copy(sent.packet.mData, sent.packet.mData + 3, event.bytes);
+      text += HostCommon::FormatMidiEvent(event) + "\n";
+    }
+    if (!WriteFile(args.Get("midi-out"), std::vector<char>(text.begin(), text.end()), error))
+      return Fail(error);
+  }
+  if (args.Has("state-out")) {
+    std::vector<char> bytes;
+    if (!instance.SaveState(bytes, error) || !WriteFile(args.Get("state-out"), bytes, error))
+      return Fail(error);
+  }
+  progress.Finish();
+  if (!quiet)
+    std::fprintf(stderr, "aax-host: rendered %lld frames, %d channels, component %d, latency %d, to %s\n",
+                 static_cast<long long>(frames), outputs, component, instance.GetLatency(), outPath.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostCommon::CArgParser args(
+      "aax-host", "MODULE COMMAND [options]",
+      "The stand-in AAX host. MODULE is an AAX plug-in module or its bundle folder.\n"
+      "Commands:\n"
+      "  describe       print the plug-in's description (names, category, components, properties)\n"
+      "  params         list the parameters (after --state-in and --set)\n"
+      "  render         render --in FILE (or --signal SECONDS of a test signal) to --out FILE\n"
+      "  save-state     write the state chunk to --out FILE (after --state-in and --set)\n"
+      "  restore-state  restore the state chunk from --in FILE and list the parameters\n"
+      "  validate       check the plug-in; exits non-zero on any failure");
+  args.AddOption("in", 'i', "FILE", "input audio file (render) or state chunk (restore-state)");
+  args.AddOption("out", 'o', "FILE", "output WAV file (render) or state chunk (save-state)");
+  args.AddOption("signal", 0, "SECONDS", "render a generated test signal of that length (default 2)");
+  args.AddOption("rate", 'r', "HZ", "sample rate (default: the input file's, else 48000)");
+  args.AddOption("channels", 'c', "N", "main channel count of the component to use (default: the input's)");
+  args.AddOption("blocks", 'b', "SCHEDULE", "block sizes: 512, a list 32,100,4096 or random:MIN:MAX[:SEED]");
+  args.AddOption("set", 's', "ID=VALUE[@SAMPLE]",
+                 "set a parameter (by identifier or index) before or during "
+                 "the render; the value in the parameter's units",
+                 true);
+  args.AddFlag("normalized", 'n', "--set values are normalized positions 0 to 1");
+  args.AddOption("midi", 'm', "FILE", "standard MIDI file to play into the plug-in");
+  args.AddOption("events", 'e', "LIST", "MIDI events (SAMPLE:90 3c 64, ...) or a file of them");
+  args.AddOption("midi-out", 0, "FILE", "write the MIDI the plug-in sends as an event list");
+  args.AddOption("transport", 't', "SCRIPT", "host transport, e.g. tempo=120,sig=4/4,play=1;@96000:tempo=90");
+  args.AddOption("state-in", 0, "FILE", "restore this state chunk before anything else");
+  args.AddOption("state-out", 0, "FILE", "save the state chunk after the render");
+  args.AddFlag("quiet", 'q', "no progress or summary");
+  std::string error;
+  if (!args.Parse(argc, argv, error)) {
+    std::fprintf(stderr, "aax-host: %s (see --help)\n", error.c_str());
+    return 2;
+  }
+  if (args.WantsHelp()) {
+    args.PrintHelp(stdout);
+    return 0;
+  }
+  const auto& positionals = args.GetPositionals();
+  if (positionals.size() != 2) {
+    std::fprintf(stderr, "aax-host: give MODULE and COMMAND (see --help)\n");
+    return 2;
+  }
+  const std::string& command = positionals[1];
+  double rate = 48000.0;
+  if (!args.GetDouble("rate", rate, error)) return Fail(error);
+  if (!(rate > 0.0)) return Fail("--rate needs a positive sample rate");
+  const bool quiet = args.Has("quiet");
+
+  CAAXModule module;
+  if (!module.Load(positionals[0], error)) return Fail(error);
+  const AAX_SEffectRecord& effect = module.Description().effects[0];
+
+  if (command == "describe") {
+    std::fputs(AAXHost::DescribeCollection(module.Description()).c_str(), stdout);
+    return 0;
+  }
+  if (command == "validate") {
+    const int failures = AAXHost::Validate(module, rate, stdout, quiet);
+    if (failures > 0) std::fprintf(stderr, "aax-host: %d check(s) failed\n", failures);
+    return failures > 0 ? 1 : 0;
+  }
+  if (command == "render") return Render(args, module, rate, quiet);
+  if (command != "params" && command != "save-state" && command != "restore-state")
+    return Fail("unknown command '" + command + "' (see --help)");
+
+  int component = AAXHost::FindComponent(effect, 2, 2);
+  CAAXInstance instance(effect, component < 0 ? 0 : component, rate);
+  if (!instance.Create(error)) return Fail(module.GetPath() + ": " + error);
+  if (command == "restore-state") {
+    if (!args.Has("in")) return Fail("restore-state needs --in FILE");
+    if (!RestoreFromFile(instance, args.Get("in"), error)) return Fail(error);
+    PrintParameters(instance);
+    return 0;
+  }
+  if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
+  std::vector<CSetting> settings;
+  if (!ParseSettings(args, instance, settings, error)) return Fail("--set: " + error);
+  for (const CSetting& setting : settings)
+    if (!ApplySetting(instance, setting, args.Has("normalized"), error)) return Fail(error);
+  if (command == "params") {
+    PrintParameters(instance);
+    return 0;
+  }
+  if (!args.Has("out")) return Fail("save-state needs --out FILE");
+  std::vector<char> bytes;
+  if (!instance.SaveState(bytes, error) || !WriteFile(args.Get("out"), bytes, error)) return Fail(error);
+  if (!quiet)
+    std::fprintf(stderr, "aax-host: wrote %zu bytes of state to %s\n", bytes.size(), args.Get("out").c_str());
+  return 0;
+}
