@@ -12,9 +12,11 @@ std::mutex& RegistrationMutex() {
 }
 
 // The last description; kept so that the record handed to the host stays
-// valid until the host shuts the module down.
-std::unique_ptr<AAX_CCollection>& Collection() {
-  static std::unique_ptr<AAX_CCollection> collection;
+// valid until the host shuts the module down. A plain pointer, never
+// destroyed at exit: a host may shut the module down from its own exit
+// handlers, after the module's static objects are gone.
+AAX_CCollection*& Collection() {
+  static AAX_CCollection* collection = nullptr;
   return collection;
 }
 
@@ -27,14 +29,16 @@ AAX_Result AAXRegisterPlugin(const AAX_SCollectionRecord** definition) {
   auto collection = std::make_unique<AAX_CCollection>();
   const AAX_Result result = GetEffectDescriptions(collection.get());
   if (result != AAX_SUCCESS) return result;
-  Collection() = std::move(collection);
+  delete Collection();
+  Collection() = collection.release();
   *definition = &Collection()->Record();
   return AAX_SUCCESS;
 }
 
 void AAXShutdownPlugin() {
   std::lock_guard<std::mutex> lock(RegistrationMutex());
-  Collection().reset();
+  delete Collection();
+  Collection() = nullptr;
 }
 
 AAX_Result AAXCanUnloadNow() {
