@@ -126,8 +126,9 @@ TEST_F(QuillonVariantsTest, TheStandaloneConfigurationsAreNamed) {
     surround += name == "Surround";
     multiOut += name == "Multi Out";
     sideChainSurround += name == "SC Srnd";
-    if (name.rfind("SC ", 0) == 0)
+    if (name.rfind("SC ", 0) == 0) {
       EXPECT_EQ(configurations.Item(i).GetInputBussesInfo().GetCount(), 1) << i << " " << name;
+    }
   }
   EXPECT_EQ(surround, 6);
   EXPECT_EQ(multiOut, 8);
