@@ -438,9 +438,10 @@ TEST_F(QuillonFilterTest, ReloadsWhileBlocksRunOnAnotherThread) {
   const int wanted = filter->loads.load() + 20;
   double state = 1.0;
   while (filter->loads.load() < wanted) {
+    // Read the count before the press: the load it starts may begin at once.
+    const int before = filter->loads.load();
     host->SetParameter(kReload, state);
     state = 1.0 - state;
-    const int before = filter->loads.load();
     while (filter->loads.load() == before) std::this_thread::yield();
   }
   stop = true;
