@@ -13,7 +13,7 @@ PACKAGES=(
   libsndfile1-dev libsamplerate0-dev
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev libjpeg-dev
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
-  libglib2.0-dev libgtk-3-dev libgl-dev libglu1-mesa-dev
+  libglib2.0-dev libgtk-3-dev libxtst-dev libgl-dev libglu1-mesa-dev
   xvfb xauth libgl1-mesa-dri
   locales clang-format clang-tidy
 )

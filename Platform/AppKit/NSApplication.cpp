@@ -3,13 +3,19 @@
 #include <Platform/AppKit/NSMenu.h>
 #include <Platform/AppKit/NSOpenGL.h>
 #include <Platform/AppKit/NSSavePanel.h>
+#include <Platform/AppKit/NSGraphics.h>
+#include <Platform/AppKit/NSResponder.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/Foundation/FoundationClasses.h>
+#include <Platform/Foundation/NSNotificationCenter.h>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -41,6 +47,8 @@ void EndInnermost(NSModalResponse code) {
 }
 
 NSModalResponse RunModalForWindow(id, SEL, id window) {
+  if (window && objc::Send<BOOL, Class>(window, Sel("isKindOfClass:"), pf::appkit::WindowClass()))
+    objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
   ModalRun run{window};
   gModalRuns.push_back(&run);
   while (!run.ended) CFRunLoopRunInMode(NSModalPanelRunLoopMode, 0.05, true);
@@ -49,6 +57,9 @@ NSModalResponse RunModalForWindow(id, SEL, id window) {
 }
 void StopModalWithCode(id, SEL, NSModalResponse code) {
   EndInnermost(code);
+}
+void StopModal(id, SEL) {
+  EndInnermost(NSModalResponseStop);
 }
 void AbortModal(id, SEL) {
   EndInnermost(NSModalResponseAbort);
@@ -69,6 +80,7 @@ Class ApplicationClass() {
     Class c = objc_allocateClassPair(objc_getClass("NSObject"), "NSApplication", 0);
     Add(c, "runModalForWindow:", RunModalForWindow, "q@:@");
     Add(c, "stopModalWithCode:", StopModalWithCode, "v@:q");
+    Add(c, "stopModal", StopModal, "v@:");
     Add(c, "abortModal", AbortModal, "v@:");
     Add(c, "endSheet:returnCode:", EndSheet, "v@:@q");
     Add(c, "modalWindow", ModalWindow, "@@:");
@@ -223,6 +235,12 @@ void RegisterAppKitClasses() {
   ApplicationClass();
   AlertClass();
   CursorClass();
+  pf::foundation::NotificationCenterClass();
+  ResponderClass();
+  GraphicsContextClass();
+  BitmapImageRepClass();
+  ImageClass();
+  TrackingAreaClass();
   ViewClass();
   WindowClass();
   MenuClass();
@@ -233,12 +251,48 @@ void RegisterAppKitClasses() {
   OpenGLPixelFormatClass();
   OpenGLContextClass();
   OpenGLViewClass();
+  PanelClass();
 }
 
-IBackend& Backend() {
-  // Only the null backend exists so far; PF_BACKEND=gtk falls back to it.
-  static null::CNullBackend backend;
+namespace {
+
+// The GTK backend, from libpfgtk.so beside this library; null when it cannot
+// be loaded or cannot open the display (a warning says why).
+IBackend* LoadGtkBackend() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&LoadGtkBackend), &info) || !info.dli_fname) return nullptr;
+  std::string path = info.dli_fname;
+  const size_t slash = path.rfind('/');
+  path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/libpfgtk.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the life of the process
+  if (!module) {
+    objc::Warn("AppKit: the GTK backend %s could not be loaded (%s); using the null backend", path.c_str(),
+               dlerror());
+    return nullptr;
+  }
+  auto create = reinterpret_cast<IBackend* (*)()>(dlsym(module, "PfCreateGtkBackend"));
+  IBackend* backend = create ? create() : nullptr;
+  if (!backend) objc::Warn("AppKit: GTK cannot open the display; using the null backend");
   return backend;
+}
+
+IBackend* ChooseBackend() {
+  const char* chosen = std::getenv("PF_BACKEND");
+  const char* display = std::getenv("DISPLAY");
+  const bool gtk = chosen ? std::strcmp(chosen, "gtk") == 0 : display && *display;
+  if (chosen && std::strcmp(chosen, "gtk") != 0 && std::strcmp(chosen, "null") != 0)
+    objc::Warn("AppKit: unknown PF_BACKEND \"%s\"; using the null backend", chosen);
+  if (gtk)
+    if (IBackend* backend = LoadGtkBackend()) return backend;
+  return new null::CNullBackend;
+}
+
+}  // namespace
+
+IBackend& Backend() {
+  // Chosen on first use: PF_BACKEND=gtk|null, gtk by default when DISPLAY is set.
+  static IBackend* backend = ChooseBackend();
+  return *backend;
 }
 
 }  // namespace pf::appkit

@@ -7,7 +7,9 @@
 //   -runModalForWindow:   runs the main run loop in NSModalPanelRunLoopMode
 //                         until -stopModalWithCode:, -abortModal or
 //                         -endSheet:returnCode: ends this run; returns the code
-//   -stopModalWithCode: -abortModal (code -1001) -endSheet:returnCode:
+//                         (an NSWindow is ordered front and made key first)
+//   -stopModal (code -1000) -stopModalWithCode: -abortModal (code -1001)
+//   -endSheet:returnCode:
 //   -modalWindow          the window of the innermost modal run, or nil
 //   -keyWindow            the key window, or nil
 // Modal runs nest; each call ends the innermost one.
@@ -38,6 +40,7 @@ typedef struct objc_object NSCursor;
 typedef NSInteger NSModalResponse;
 
 enum : NSModalResponse {
+  NSModalResponseStop = -1000,
   NSModalResponseAbort = -1001,
   NSAlertFirstButtonReturn = 1000,
   NSAlertSecondButtonReturn = 1001,
@@ -80,10 +83,23 @@ class IBackend {
   // the backend ends it later with EndPanel. By default every panel is
   // cancelled.
   virtual void PresentPanel(const PanelInfo& panel);
+  // Windows (main thread): what the backend shows follows these calls. A
+  // window's pixels are in its backing store (WindowBackingStore) once it was
+  // displayed; every display pass ends with WindowDisplayed.
+  virtual void WindowCreated(id /*window*/) {}
+  virtual void WindowDestroyed(id /*window*/) {}
+  virtual void WindowOrdered(id /*window*/, bool /*visible*/) {}
+  virtual void WindowFrameChanged(id /*window*/) {}
+  virtual void WindowTitleChanged(id /*window*/) {}
+  virtual void WindowStyleChanged(id /*window*/) {}
+  virtual void WindowAlphaChanged(id /*window*/) {}
+  virtual void WindowMadeKey(id /*window*/) {}
+  virtual void WindowDisplayed(id /*window*/) {}
 };
 
 IBackend& Backend();
-// Registers NSApplication, NSAlert, NSCursor, NSView and NSWindow (done while
+// Registers NSApplication, NSAlert, NSCursor, NSResponder, NSView, NSWindow,
+// NSPanel, the drawing classes and the notification center (done while
 // pfsystem loads).
 void RegisterAppKitClasses();
 

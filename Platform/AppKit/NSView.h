@@ -1,23 +1,65 @@
 #pragma once
-// NSView, as far as the toolkit's native widgets use it: a frame in the
-// superview's coordinates, flipping, subviews, hiding and point conversion.
+// NSView: a rectangle of a window's content with its subviews, drawing,
+// hit testing and the responder methods it inherits from NSResponder.
 //
-//   -initWithFrame: -frame -setFrame: -bounds -isFlipped (NO; flipped
-//   subclasses answer YES) -superview -subviewCount
-//   -addSubview: -removeFromSuperview -isHidden -setHidden:
-//   -convertPoint:fromView: (nil: from the coordinates of the view's window,
-//   that is of the top-most superview's superview space, origin bottom left)
+// Geometry (a frame in the superview's coordinates; bounds start at 0,0):
+//   -init -initWithFrame: -frame -setFrame: -setFrameOrigin: -setFrameSize:
+//   -bounds -visibleRect -isFlipped (NO; flipped subclasses answer YES)
+//   -convertPoint:fromView: -convertPoint:toView: -convertRect:fromView:
+//   -convertRect:toView:  (nil: the window's coordinates, origin bottom left;
+//                          for a view outside a window, the coordinates of its
+//                          top-most superview's superview space)
+//   -setPostsFrameChangedNotifications: -postsFrameChangedNotifications (YES):
+//   every frame change posts NSViewFrameDidChangeNotification ("NSViewFrameDidChangeNotification")
+//   about the view to the default notification center.
+// Tree (a superview retains its subviews; removal releases):
+//   -superview -subviewCount -subviewAtIndex: (in place of -subviews)
+//   -addSubview: -addSubview:positioned:relativeTo: (NSWindowAbove 1,
+//   NSWindowBelow -1) -removeFromSuperview -window -isDescendantOf:
+//   -viewWillMoveToWindow: -viewDidMoveToWindow -viewWillMoveToSuperview:
+//   -viewDidMoveToSuperview: sent to every view of a subtree whose window changes
+//   -nextResponder: the explicit one, else the superview, else the window for
+//   its content view
+// Hiding and alpha:
+//   -isHidden -setHidden: -isHiddenOrHasHiddenAncestor -alphaValue -setAlphaValue:
+//   -viewDidHide -viewDidUnhide: sent to the view and to every descendant that
+//   is not hidden itself when the view's effective visibility changes. Hiding
+//   the first responder (or an ancestor) hands the first responder to the window.
+// Hit testing:
+//   -hitTest: (a point in the superview's coordinates) asks the subviews from
+//   the front-most back; a subview that answers nil lets the search go on to
+//   the views behind it, then to the receiver. Hidden views answer nil.
+// Tracking areas: -addTrackingArea: (retained) -removeTrackingArea:
+//   -updateTrackingAreas; NSTrackingInVisibleRect areas follow the visible rect.
+// Key views: -acceptsFirstMouse: (NO) -canBecomeKeyView -nextKeyView
+//   -setNextKeyView: -previousKeyView -nextValidKeyView -previousValidKeyView
+// Drawing, into the window's backing store (32-bit premultiplied ARGB at the
+// window's scale) during the window's display pass:
+//   -drawRect: -getRectsBeingDrawn:count: -needsDisplay -setNeedsDisplay:
+//   -setNeedsDisplayInRect: -display -displayIfNeeded -displayRect:
+//   -bitmapImageRepForCachingDisplayInRect: (autoreleased)
+//   -cacheDisplayInRect:toBitmapImageRep: (draws the view and its subviews)
+//   A view whose alpha is below 1 is drawn with its subviews into a layer that
+//   is then blended in with that alpha.
 //
-// A superview retains its subviews. Main thread only.
+// Thread safety: main thread only.
 
 #include <Platform/Foundation/NSGeometry.h>
 #include <Platform/Foundation/NSObject.h>
 
+#include <vector>
+
 typedef struct objc_object NSView;
+
+enum : NSInteger { NSWindowBelow = -1, NSWindowOut = 0, NSWindowAbove = 1 };
 
 namespace pf::appkit {
 
 // The NSView class, registered on first use.
 Class ViewClass();
+// The subviews, back to front (not retained for the caller).
+std::vector<id> Subviews(id view);
+// The view's tracking areas (not retained for the caller).
+std::vector<id> TrackingAreasOf(id view);
 
 }  // namespace pf::appkit

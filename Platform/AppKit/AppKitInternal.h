@@ -1,0 +1,48 @@
+#pragma once
+// Inside pfsystem only: what views and windows tell one another.
+
+#include <Platform/AppKit/NSGraphics.h>
+#include <Platform/CoreGraphics/CGAffineTransform.h>
+#include <Platform/Foundation/FoundationClasses.h>
+#include <Platform/Foundation/NSGeometry.h>
+
+#include <functional>
+#include <vector>
+
+namespace pf::appkit::internal {
+
+inline SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+// Views.
+// Gives the view and its subtree a new window (nil: none), with the
+// viewWillMoveToWindow: / viewDidMoveToWindow messages.
+void SetViewWindow(id view, id window);
+// The transform from the view's coordinates to its window's (origin bottom left).
+CGAffineTransform ViewToWindow(id view);
+// From the superview's coordinates (the window's for a top view) to the view's own.
+CGAffineTransform ViewToSuperview(id view);
+// Draws the view and its visible subviews into `context`: `toDevice` maps the
+// view's coordinates to the context's device space; only the parts inside
+// `dirty` (device rectangles) are drawn, and nothing outside `clip`.
+void DrawView(id view, CGContextRef context, CGAffineTransform toDevice, CGRect clip,
+              const std::vector<CGRect>& dirty, double scale);
+// The view's tracking areas (not retained for the caller).
+const std::vector<id>& TrackingAreas(id view);
+// Whether the view or one of its ancestors is hidden.
+bool IsHiddenOrHasHiddenAncestor(id view);
+bool IsDescendantOf(id view, id ancestor);
+// Visits the view and every descendant, parents first.
+void ForEachView(id view, const std::function<void(id)>& visit);
+
+// Windows.
+// A region of the window (window coordinates) needs display; a display pass is
+// queued on the main run loop.
+void InvalidateWindow(id window, CGRect rect);
+// Forgets every reference the window keeps to the view (first responder, mouse
+// targets, tracking state): the view is leaving the window.
+void WindowForgetView(id window, id view);
+double WindowScale(id window);
+
+}  // namespace pf::appkit::internal

@@ -1,0 +1,482 @@
+#include <Platform/AppKit/Backends/Gtk/GtkBackend.h>
+#include <Platform/AppKit/NSEvent.h>
+#include <Platform/AppKit/NSWindow.h>
+#include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/objc/message.h>
+
+#include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+struct Entry {
+  id window = nullptr;  // not retained: the window tells the backend when it goes
+  GtkWidget* toplevel = nullptr;
+  GtkWidget* area = nullptr;
+  bool syncing = false;  // the backend itself is moving or resizing the GTK window
+};
+
+std::map<id, Entry*>& Windows() {
+  static auto* windows = new std::map<id, Entry*>;
+  return *windows;
+}
+
+Entry* Find(id window) {
+  auto it = Windows().find(window);
+  return it == Windows().end() ? nullptr : it->second;
+}
+
+GdkRectangle FirstMonitor() {
+  GdkRectangle area = {0, 0, 1920, 1080};
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_monitor(display, 0) : nullptr;
+  if (monitor) gdk_monitor_get_geometry(monitor, &area);
+  return area;
+}
+
+NSRect FrameOf(id window) {
+  return objc::Send<NSRect>(window, Sel("frame"));
+}
+
+// ---- input ------------------------------------------------------------------
+
+NSEventModifierFlags Modifiers(guint state) {
+  NSEventModifierFlags flags = 0;
+  if (state & GDK_SHIFT_MASK) flags |= NSEventModifierFlagShift;
+  if (state & GDK_CONTROL_MASK) flags |= NSEventModifierFlagCommand;
+  if (state & GDK_MOD1_MASK) flags |= NSEventModifierFlagOption;
+  if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) flags |= NSEventModifierFlagControl;
+  if (state & GDK_LOCK_MASK) flags |= NSEventModifierFlagCapsLock;
+  return flags;
+}
+
+NSPoint Location(Entry* entry, double x, double y) {
+  const double height = FrameOf(entry->window).size.height;
+  return NSMakePoint(std::floor(x), height - 1 - std::floor(y));
+}
+
+struct Click {
+  guint button = 0;
+  guint32 time = 0;
+  double x = 0, y = 0;
+  NSInteger count = 0;
+} gLastClick;
+
+NSInteger ClickCount(const GdkEventButton* event) {
+  const bool again = gLastClick.button == event->button && event->time - gLastClick.time <= 400 &&
+                     std::fabs(event->x_root - gLastClick.x) <= 4 &&
+                     std::fabs(event->y_root - gLastClick.y) <= 4;
+  gLastClick = {event->button, event->time, event->x_root, event->y_root, again ? gLastClick.count + 1 : 1};
+  return gLastClick.count;
+}
+
+gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)
+    return TRUE;  // 2- and 3-button presses
+  const bool down = event->type == GDK_BUTTON_PRESS;
+  pf::appkit::EventDescription description;
+  switch (event->button) {
+    case 1:
+      description.type = down ? NSEventTypeLeftMouseDown : NSEventTypeLeftMouseUp;
+      break;
+    case 3:
+      description.type = down ? NSEventTypeRightMouseDown : NSEventTypeRightMouseUp;
+      break;
+    case 2:
+      description.type = down ? NSEventTypeOtherMouseDown : NSEventTypeOtherMouseUp;
+      break;
+    default:
+      return TRUE;  // old-style wheel buttons come as scroll events too
+  }
+  description.locationInWindow = Location(entry, event->x, event->y);
+  description.modifierFlags = Modifiers(event->state);
+  description.window = entry->window;
+  description.clickCount = down ? ClickCount(event) : gLastClick.count;
+  if (down) gtk_widget_grab_focus(entry->area);
+  pf::appkit::DispatchEvent(description);
+  return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  pf::appkit::EventDescription description;
+  description.type = event->state & GDK_BUTTON1_MASK   ? NSEventTypeLeftMouseDragged
+                     : event->state & GDK_BUTTON3_MASK ? NSEventTypeRightMouseDragged
+                     : event->state & GDK_BUTTON2_MASK ? NSEventTypeOtherMouseDragged
+                                                       : NSEventTypeMouseMoved;
+  description.locationInWindow = Location(entry, event->x, event->y);
+  description.modifierFlags = Modifiers(event->state);
+  description.window = entry->window;
+  pf::appkit::DispatchEvent(description);
+  return TRUE;
+}
+
+gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  if (event->mode != GDK_CROSSING_NORMAL) return FALSE;
+  pf::appkit::EventDescription description;
+  description.type = event->type == GDK_ENTER_NOTIFY ? NSEventTypeMouseEntered : NSEventTypeMouseExited;
+  description.locationInWindow = Location(entry, event->x, event->y);
+  description.modifierFlags = Modifiers(event->state);
+  description.window = entry->window;
+  pf::appkit::DispatchEvent(description);
+  return FALSE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  pf::appkit::EventDescription description;
+  description.type = NSEventTypeScrollWheel;
+  description.locationInWindow = Location(entry, event->x, event->y);
+  description.modifierFlags = Modifiers(event->state);
+  description.window = entry->window;
+  switch (event->direction) {
+    case GDK_SCROLL_UP:
+      description.deltaY = 1;
+      break;
+    case GDK_SCROLL_DOWN:
+      description.deltaY = -1;
+      break;
+    case GDK_SCROLL_LEFT:
+      description.deltaX = 1;
+      break;
+    case GDK_SCROLL_RIGHT:
+      description.deltaX = -1;
+      break;
+    case GDK_SCROLL_SMOOTH:
+      description.deltaX = -event->delta_x;
+      description.deltaY = -event->delta_y;
+      description.hasPreciseScrollingDeltas = true;
+      break;
+  }
+  pf::appkit::DispatchEvent(description);
+  return TRUE;
+}
+
+// Cocoa's virtual key codes of the US layout, by lower-case character.
+unsigned short KeyCodeOfCharacter(char32_t c) {
+  static const char* const kLayout = "asdfhgzxcv\0bqweryt123465=97-80]ou[ip\0lj'k;\\,/nm.\0 `";
+  for (unsigned short i = 0; i < 51; ++i)
+    if (kLayout[i] && static_cast<char32_t>(static_cast<unsigned char>(kLayout[i])) == c) return i;
+  if (c == ' ') return 49;
+  return 0xFFFF;
+}
+
+struct SpecialKey {
+  guint keyval;
+  char32_t character;
+  unsigned short code;
+};
+const SpecialKey kSpecialKeys[] = {
+    {GDK_KEY_Return, '\r', 36},       {GDK_KEY_KP_Enter, 3, 76},     {GDK_KEY_Tab, '\t', 48},
+    {GDK_KEY_ISO_Left_Tab, 25, 48},   {GDK_KEY_BackSpace, 127, 51},  {GDK_KEY_Escape, 27, 53},
+    {GDK_KEY_space, ' ', 49},         {GDK_KEY_Delete, 0xF728, 117}, {GDK_KEY_Left, 0xF702, 123},
+    {GDK_KEY_Right, 0xF703, 124},     {GDK_KEY_Down, 0xF701, 125},   {GDK_KEY_Up, 0xF700, 126},
+    {GDK_KEY_Home, 0xF729, 115},      {GDK_KEY_End, 0xF72B, 119},    {GDK_KEY_Page_Up, 0xF72C, 116},
+    {GDK_KEY_Page_Down, 0xF72D, 121}, {GDK_KEY_Insert, 0xF727, 114}, {GDK_KEY_Menu, 0xF735, 110},
+    {GDK_KEY_Help, 0xF746, 114},
+};
+const unsigned short kFunctionKeyCodes[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
+
+struct ModifierKey {
+  guint keyval;
+  NSEventModifierFlags flag;
+  unsigned short code;
+};
+const ModifierKey kModifierKeys[] = {
+    {GDK_KEY_Shift_L, NSEventModifierFlagShift, 56},      {GDK_KEY_Shift_R, NSEventModifierFlagShift, 60},
+    {GDK_KEY_Control_L, NSEventModifierFlagCommand, 55},  {GDK_KEY_Control_R, NSEventModifierFlagCommand, 54},
+    {GDK_KEY_Alt_L, NSEventModifierFlagOption, 58},       {GDK_KEY_Alt_R, NSEventModifierFlagOption, 61},
+    {GDK_KEY_Super_L, NSEventModifierFlagControl, 59},    {GDK_KEY_Super_R, NSEventModifierFlagControl, 62},
+    {GDK_KEY_Caps_Lock, NSEventModifierFlagCapsLock, 57},
+};
+
+std::string Utf8(char32_t c) {
+  gchar buffer[8] = {};
+  const gint length = g_unichar_to_utf8(static_cast<gunichar>(c), buffer);
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  const bool down = event->type == GDK_KEY_PRESS;
+  pf::appkit::EventDescription description;
+  description.window = entry->window;
+  description.modifierFlags = Modifiers(event->state);
+  for (const ModifierKey& key : kModifierKeys) {
+    if (key.keyval != event->keyval) continue;
+    // GDK gives the state before the key; Cocoa the flags after it.
+    description.type = NSEventTypeFlagsChanged;
+    if (key.flag == NSEventModifierFlagCapsLock)
+      description.modifierFlags ^= key.flag;
+    else if (down)
+      description.modifierFlags |= key.flag;
+    else
+      description.modifierFlags &= ~key.flag;
+    description.keyCode = key.code;
+    pf::appkit::DispatchEvent(description);
+    return TRUE;
+  }
+  description.type = down ? NSEventTypeKeyDown : NSEventTypeKeyUp;
+  char32_t character = 0;
+  unsigned short code = 0xFFFF;
+  for (const SpecialKey& key : kSpecialKeys)
+    if (key.keyval == event->keyval) {
+      character = key.character;
+      code = key.code;
+    }
+  if (event->keyval >= GDK_KEY_F1 && event->keyval <= GDK_KEY_F35) {
+    const guint index = event->keyval - GDK_KEY_F1;
+    character = 0xF704 + index;
+    code = index < 12 ? kFunctionKeyCodes[index] : 0xFFFF;
+  }
+  if (character >= 0xF700) description.modifierFlags |= NSEventModifierFlagFunction;
+  if (!character) {
+    character = gdk_keyval_to_unicode(event->keyval);
+    code = KeyCodeOfCharacter(gdk_keyval_to_unicode(gdk_keyval_to_lower(event->keyval)));
+  }
+  if (!character) return FALSE;
+  description.characters = description.charactersIgnoringModifiers = Utf8(character);
+  description.keyCode = code == 0xFFFF ? 0 : code;
+  pf::appkit::DispatchEvent(description);
+  return TRUE;
+}
+
+// ---- showing ----------------------------------------------------------------
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  CGContextRef store = pf::appkit::WindowBackingStore(entry->window);
+  if (!store) {
+    cairo_set_source_rgb(cr, 0.925, 0.925, 0.925);
+    cairo_paint(cr);
+    return TRUE;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(CGBitmapContextGetData(store)), CAIRO_FORMAT_ARGB32,
+      static_cast<int>(CGBitmapContextGetWidth(store)), static_cast<int>(CGBitmapContextGetHeight(store)),
+      static_cast<int>(CGBitmapContextGetBytesPerRow(store)));
+  const double scale = objc::Send<double>(entry->window, Sel("backingScaleFactor"));
+  cairo_save(cr);
+  cairo_scale(cr, 1 / scale, 1 / scale);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+  return TRUE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  objc::Send<void, id>(entry->window, Sel("performClose:"), nullptr);
+  return TRUE;  // the NSWindow decides; GTK never destroys the window itself
+}
+
+void Focus(Entry* entry) {
+  GdkWindow* window = gtk_widget_get_window(entry->toplevel);
+  if (!window || !gtk_widget_get_mapped(entry->toplevel)) return;
+  // Without a window manager nobody else gives the focus.
+  gdk_window_focus(window, GDK_CURRENT_TIME);
+  gtk_widget_grab_focus(entry->area);
+}
+
+gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  if (pf::appkit::KeyWindow() == entry->window) Focus(entry);
+  return FALSE;
+}
+
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  if (entry->syncing) return FALSE;
+  // The window manager (or the user) moved or resized the window.
+  const NSRect frame = FrameOf(entry->window);
+  const GdkRectangle screen = FirstMonitor();
+  const NSRect now = NSMakeRect(event->x - screen.x, screen.height - (event->y - screen.y) - event->height,
+                                event->width, event->height);
+  if (now.size.width != frame.size.width || now.size.height != frame.size.height ||
+      now.origin.x != frame.origin.x || now.origin.y != frame.origin.y) {
+    entry->syncing = true;
+    objc::Send<void, NSRect, BOOL>(entry->window, Sel("setFrame:display:"), now, YES);
+    entry->syncing = false;
+  }
+  return FALSE;
+}
+
+void Place(Entry* entry) {
+  const NSRect frame = FrameOf(entry->window);
+  const GdkRectangle screen = FirstMonitor();
+  const int width = std::max(1, static_cast<int>(std::lround(frame.size.width)));
+  const int height = std::max(1, static_cast<int>(std::lround(frame.size.height)));
+  entry->syncing = true;
+  gtk_widget_set_size_request(entry->area, width, height);
+  gtk_window_resize(GTK_WINDOW(entry->toplevel), width, height);
+  gtk_window_move(
+      GTK_WINDOW(entry->toplevel), screen.x + static_cast<int>(std::lround(frame.origin.x)),
+      screen.y + screen.height - static_cast<int>(std::lround(frame.origin.y + frame.size.height)));
+  entry->syncing = false;
+}
+
+void ApplyStyle(Entry* entry) {
+  const auto style = objc::Send<NSUInteger>(entry->window, Sel("styleMask"));
+  gtk_window_set_decorated(GTK_WINDOW(entry->toplevel), (style & NSWindowStyleMaskTitled) != 0);
+  gtk_window_set_resizable(GTK_WINDOW(entry->toplevel), (style & NSWindowStyleMaskResizable) != 0);
+  gtk_window_set_deletable(GTK_WINDOW(entry->toplevel), (style & NSWindowStyleMaskClosable) != 0);
+  gtk_window_set_type_hint(GTK_WINDOW(entry->toplevel), style & NSWindowStyleMaskUtilityWindow
+                                                            ? GDK_WINDOW_TYPE_HINT_UTILITY
+                                                            : GDK_WINDOW_TYPE_HINT_NORMAL);
+}
+
+void OnAlertResponse(GtkDialog* dialog, gint response, gpointer) {
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  // Closing the dialog answers as its default (first) button.
+  const NSInteger code = 1000 + (response >= 0 ? response : 0);
+  id app = objc::Send<id>(objc_getClass("NSApplication"), Sel("sharedApplication"));
+  objc::Send<void, NSInteger>(app, Sel("stopModalWithCode:"), code);
+}
+
+void PumpGLib(CFRunLoopTimerRef, void*) {
+  for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+class CGtkBackend : public pf::appkit::IBackend {
+ public:
+  CGtkBackend() {
+    CFRunLoopTimerRef timer =
+        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0.005, 0, 0, PumpGLib, nullptr);
+    CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopCommonModes);
+    CFRelease(timer);
+  }
+
+  void PresentAlert(const pf::appkit::AlertInfo& alert) override {
+    static const GtkMessageType kTypes[] = {GTK_MESSAGE_WARNING, GTK_MESSAGE_INFO, GTK_MESSAGE_ERROR};
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kTypes[alert.style <= 2 ? alert.style : 0],
+                               GTK_BUTTONS_NONE, "%s", alert.messageText.c_str());
+    if (!alert.informativeText.empty())
+      gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                               alert.informativeText.c_str());
+    if (alert.buttons.empty()) gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", 0);
+    for (size_t i = 0; i < alert.buttons.size(); ++i)
+      gtk_dialog_add_button(GTK_DIALOG(dialog), alert.buttons[i].c_str(), static_cast<gint>(i));
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+    g_signal_connect(dialog, "response", G_CALLBACK(OnAlertResponse), nullptr);
+    gtk_widget_show_all(dialog);
+  }
+
+  void WindowCreated(id window) override {
+    if (Find(window)) return;
+    auto* entry = new Entry;
+    entry->window = window;
+    entry->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    entry->area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(entry->area, TRUE);
+    gtk_widget_add_events(entry->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                           GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
+                                           GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+    gtk_container_add(GTK_CONTAINER(entry->toplevel), entry->area);
+    g_signal_connect(entry->area, "draw", G_CALLBACK(OnDraw), entry);
+    g_signal_connect(entry->area, "button-press-event", G_CALLBACK(OnButton), entry);
+    g_signal_connect(entry->area, "button-release-event", G_CALLBACK(OnButton), entry);
+    g_signal_connect(entry->area, "motion-notify-event", G_CALLBACK(OnMotion), entry);
+    g_signal_connect(entry->area, "enter-notify-event", G_CALLBACK(OnCrossing), entry);
+    g_signal_connect(entry->area, "leave-notify-event", G_CALLBACK(OnCrossing), entry);
+    g_signal_connect(entry->area, "scroll-event", G_CALLBACK(OnScroll), entry);
+    g_signal_connect(entry->toplevel, "key-press-event", G_CALLBACK(OnKey), entry);
+    g_signal_connect(entry->toplevel, "key-release-event", G_CALLBACK(OnKey), entry);
+    g_signal_connect(entry->toplevel, "delete-event", G_CALLBACK(OnDelete), entry);
+    g_signal_connect(entry->toplevel, "map-event", G_CALLBACK(OnMap), entry);
+    g_signal_connect(entry->toplevel, "configure-event", G_CALLBACK(OnConfigure), entry);
+    Windows()[window] = entry;
+    ApplyStyle(entry);
+    Place(entry);
+    gtk_widget_realize(entry->toplevel);
+  }
+
+  void WindowDestroyed(id window) override {
+    Entry* entry = Find(window);
+    if (!entry) return;
+    Windows().erase(window);
+    gtk_widget_destroy(entry->toplevel);
+    delete entry;
+  }
+
+  void WindowOrdered(id window, bool visible) override {
+    Entry* entry = Find(window);
+    if (!entry) return;
+    if (!visible) {
+      gtk_widget_hide(entry->toplevel);
+      return;
+    }
+    id parent = objc::Send<id>(window, Sel("parentWindow"));
+    Entry* owner = parent ? Find(parent) : nullptr;
+    gtk_window_set_transient_for(GTK_WINDOW(entry->toplevel), owner ? GTK_WINDOW(owner->toplevel) : nullptr);
+    gtk_window_set_keep_above(GTK_WINDOW(entry->toplevel), objc::Send<NSInteger>(window, Sel("level")) > 0);
+    Place(entry);
+    gtk_widget_show_all(entry->toplevel);
+    if (GdkWindow* gdk = gtk_widget_get_window(entry->toplevel)) gdk_window_raise(gdk);
+  }
+
+  void WindowFrameChanged(id window) override {
+    if (Entry* entry = Find(window); entry && !entry->syncing) Place(entry);
+  }
+
+  void WindowTitleChanged(id window) override {
+    Entry* entry = Find(window);
+    if (!entry) return;
+    CFStringRef title = objc::Send<CFStringRef>(window, Sel("title"));
+    const char* text = title ? CFStringGetCStringPtr(title, kCFStringEncodingUTF8) : nullptr;
+    gtk_window_set_title(GTK_WINDOW(entry->toplevel), text ? text : "");
+  }
+
+  void WindowStyleChanged(id window) override {
+    if (Entry* entry = Find(window)) ApplyStyle(entry);
+  }
+
+  void WindowAlphaChanged(id window) override {
+    if (Entry* entry = Find(window))
+      gtk_widget_set_opacity(entry->toplevel, objc::Send<double>(window, Sel("alphaValue")));
+  }
+
+  void WindowMadeKey(id window) override {
+    if (Entry* entry = Find(window)) Focus(entry);
+  }
+
+  void WindowDisplayed(id window) override {
+    if (Entry* entry = Find(window)) gtk_widget_queue_draw(entry->area);
+  }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) pf::appkit::IBackend* PfCreateGtkBackend() {
+  // Accessibility and settings daemons are not wanted by a plug-in host.
+  setenv("NO_AT_BRIDGE", "1", 0);
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return nullptr;
+  return new CGtkBackend;
+}
+
+extern "C" __attribute__((visibility("default"))) unsigned long PfGtkXWindowOf(id window) {
+  Entry* entry = Find(window);
+  if (!entry) return 0;
+  GdkWindow* gdk = gtk_widget_get_window(entry->toplevel);
+  return gdk ? gdk_x11_window_get_xid(gdk) : 0;
+}
+
+extern "C" __attribute__((visibility("default"))) void PfGtkPump() {
+  PumpGLib(nullptr, nullptr);
+}

@@ -1,0 +1,142 @@
+// Needs a display: the test command runs it under Xvfb (no window manager).
+#include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSGraphics.h>
+#include <Platform/AppKit/NSView.h>
+#include <Platform/AppKit/NSWindow.h>
+#include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/objc/message.h>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+// After Google Test: Xlib's macros (None, Bool, ...) would change its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+std::vector<NSPoint> gClicks;  // locationInWindow of every mouse down the view got
+
+// Fills the bottom-left 20 x 10 points of the view red and records its clicks.
+Class RedCornerView() {
+  if (Class existing = objc_getClass("GtkTestRedCornerView")) return existing;
+  Class c = objc_allocateClassPair(objc_getClass("NSView"), "GtkTestRedCornerView", 0);
+  class_addMethod(c, Sel("drawRect:"), reinterpret_cast<IMP>(+[](id, SEL, NSRect) {
+                    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+                    CGContextRef source = CGBitmapContextCreate(nullptr, 20, 10, 8, 80, space, 0x2002);
+                    CGColorSpaceRelease(space);
+                    auto* pixels = static_cast<uint32_t*>(CGBitmapContextGetData(source));
+                    for (int i = 0; i < 200; ++i) pixels[i] = 0xFFFF0000u;
+                    CGImageRef image = CGBitmapContextCreateImage(source);
+                    id context = objc::Send<id>(pf::appkit::GraphicsContextClass(), Sel("currentContext"));
+                    CGContextDrawImage(objc::Send<CGContextRef>(context, Sel("graphicsPort")),
+                                       CGRectMake(0, 0, 20, 10), image);
+                    CGImageRelease(image);
+                    CGContextRelease(source);
+                  }),
+                  "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
+  class_addMethod(c, Sel("mouseDown:"), reinterpret_cast<IMP>(+[](id, SEL, id event) {
+                    gClicks.push_back(objc::Send<NSPoint>(event, Sel("locationInWindow")));
+                  }),
+                  "v@:@");
+  objc_registerClassPair(c);
+  return c;
+}
+
+class GtkBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    setenv("PF_BACKEND", "gtk", 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    pf::appkit::Backend();  // loads the module
+    void* module = dlopen("libpfgtk.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr) << "the GTK backend was not loaded";
+    xWindowOf_ = reinterpret_cast<unsigned long (*)(id)>(dlsym(module, "PfGtkXWindowOf"));
+    ASSERT_NE(xWindowOf_, nullptr);
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+  }
+  void TearDown() override {
+    if (display_) XCloseDisplay(display_);
+  }
+
+  // Serves the main run loop (and GLib through it) until `done` holds; false
+  // after 10 s of real time without it.
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+    }
+    return true;
+  }
+
+  // The pixel (0xRRGGBB) that the X server shows at x, y of the window.
+  unsigned long ScreenPixel(unsigned long xid, int x, int y) {
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, xid, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xDEADBEEF;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  Display* display_ = nullptr;
+  unsigned long (*xWindowOf_)(id) = nullptr;
+};
+
+TEST_F(GtkBackendTest, TheWindowShowsItsBackingStoreAndAClickReachesTheViewAtItsPoint) {
+  id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
+  window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+      window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(100, 300, 120, 80), 1 | 2, 2,
+      NO);
+  id view = objc::Send<id, NSRect>(objc::Send<id>(RedCornerView(), Sel("alloc")), Sel("initWithFrame:"),
+                                   NSMakeRect(0, 0, 120, 80));
+  objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
+  objc::Send<void>(view, Sel("release"));
+  objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
+
+  const unsigned long xid = xWindowOf_(window);
+  ASSERT_NE(xid, 0u);
+  // The red corner is the bottom-left 20 x 10: rows 70..79 from the top.
+  ASSERT_TRUE(RunUntil([&] {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable &&
+           ScreenPixel(xid, 5, 75) == 0xFF0000;
+  })) << "the window never showed its backing store";
+  EXPECT_EQ(ScreenPixel(xid, 5, 65), 0xECECECu);
+  EXPECT_EQ(ScreenPixel(xid, 25, 75), 0xECECECu);
+
+  // A click at pixel (30, 20) of the window, through the X server.
+  int rootX = 0, rootY = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display_, xid, DefaultRootWindow(display_), 30, 20, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, 0);
+  XTestFakeButtonEvent(display_, 1, True, 0);
+  XTestFakeButtonEvent(display_, 1, False, 0);
+  XFlush(display_);
+  ASSERT_TRUE(RunUntil([] { return !gClicks.empty(); })) << "the click never arrived";
+  // Cocoa's window coordinates (origin bottom left, row r at H - 1 - r)...
+  EXPECT_DOUBLE_EQ(gClicks[0].x, 30);
+  EXPECT_DOUBLE_EQ(gClicks[0].y, 59);
+  // ...turned into the framework's (origin top left) give the pixel back.
+  EXPECT_DOUBLE_EQ(objc::Send<NSRect>(window, Sel("frame")).size.height - 1 - gClicks[0].y, 20);
+  EXPECT_EQ(pf::appkit::KeyWindow(), window);
+
+  objc::Send<void>(window, Sel("close"));
+  RunUntil([] { return true; });
+}
+
+}  // namespace
