@@ -21,6 +21,7 @@ struct ViewData {
   bool hidden = false;
   double alpha = 1;
   bool postsFrameChanged = true;
+  bool wantsLayer = false;
   bool needsDisplay = false;
   std::vector<id> trackingAreas;  // retained
   id nextKeyView = nullptr;       // not retained
@@ -255,6 +256,25 @@ id HitTest(id self, SEL, NSPoint point) {
   for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
     if (id hit = objc::Send<id, NSPoint>(*it, Sel("hitTest:"), local)) return hit;
   return self;
+}
+
+// ---- layers and key equivalents -------------------------------------------
+
+void SetWantsLayer(id self, SEL, BOOL wants) {
+  Data(self).wantsLayer = wants != NO;
+}
+BOOL WantsLayer(id self, SEL) {
+  return Data(self).wantsLayer ? YES : NO;
+}
+id NoLayer(id, SEL) {
+  return nullptr;
+}
+// The subviews are offered the key equivalent in turn, front-most first.
+BOOL PerformKeyEquivalent(id self, SEL cmd, id event) {
+  const std::vector<id> subviews = Data(self).subviews;
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (!Data(*it).hidden && objc::Send<BOOL, id>(*it, cmd, event)) return YES;
+  return NO;
 }
 
 // ---- tracking areas -------------------------------------------------------
@@ -600,6 +620,10 @@ Class ViewClass() {
     Add(c, "convertRect:fromView:", ConvertRectFromView, (rect + "@:" + rect + "@").c_str());
     Add(c, "convertRect:toView:", ConvertRectToView, (rect + "@:" + rect + "@").c_str());
     Add(c, "hitTest:", HitTest, ("@@:" + point).c_str());
+    Add(c, "setWantsLayer:", SetWantsLayer, "v@:c");
+    Add(c, "wantsLayer", WantsLayer, "c@:");
+    Add(c, "layer", NoLayer, "@@:");
+    Add(c, "performKeyEquivalent:", PerformKeyEquivalent, "c@:@");
     Add(c, "addTrackingArea:", AddTrackingArea, "v@:@");
     Add(c, "removeTrackingArea:", RemoveTrackingArea, "v@:@");
     Add(c, "updateTrackingAreas", Nothing, "v@:");

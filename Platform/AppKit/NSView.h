@@ -31,6 +31,9 @@
 //   the views behind it, then to the receiver. Hidden views answer nil.
 // Tracking areas: -addTrackingArea: (retained) -removeTrackingArea:
 //   -updateTrackingAreas; NSTrackingInVisibleRect areas follow the visible rect.
+// Layers: -setWantsLayer: -wantsLayer are kept; -layer is nil (no layers here).
+// Key equivalents: -performKeyEquivalent: offers the event to the visible
+//   subviews, front-most first; YES when one took it.
 // Key views: -acceptsFirstMouse: (NO) -canBecomeKeyView -nextKeyView
 //   -setNextKeyView: -previousKeyView -nextValidKeyView -previousValidKeyView
 // Drawing, into the window's backing store (32-bit premultiplied ARGB at the

@@ -32,6 +32,11 @@ struct WindowData {
   bool miniaturized = false;
   bool zoomed = false;
   bool ignoresMouseEvents = false;
+  bool cursorRectsEnabled = true;
+  bool acceptsMouseMoved = false;
+  bool autorecalculatesKeyViewLoop = false;
+  bool hasShadow = true;
+  bool hidesOnDeactivate = false;
   double alpha = 1;
   NSInteger level = 0;
   NSInteger number = 0;
@@ -559,6 +564,55 @@ void SelectPreviousKeyView(id self, SEL, id) {
   SelectKeyView(self, false);
 }
 
+// The key view loop of the window's views in reading order: top to bottom,
+// then left to right (window coordinates of each view's top-left corner).
+void RecalculateKeyViewLoop(id self, SEL) {
+  id content = Data(self).contentView;
+  if (!content) return;
+  struct Item {
+    id view;
+    double top, left;
+  };
+  std::vector<Item> items;
+  pf::appkit::internal::ForEachView(content, [&](id view) {
+    if (view == content) return;
+    const NSRect bounds = objc::Send<NSRect>(view, Sel("bounds"));
+    const NSRect inWindow = objc::Send<NSRect, NSRect, id>(view, Sel("convertRect:toView:"), bounds, nullptr);
+    items.push_back({view, inWindow.origin.y + inWindow.size.height, inWindow.origin.x});
+  });
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return a.top != b.top ? a.top > b.top : a.left < b.left;
+  });
+  for (size_t i = 0; i < items.size(); ++i)
+    objc::Send<void, id>(items[i].view, Sel("setNextKeyView:"), items[(i + 1) % items.size()].view);
+  if (!Data(self).initialFirstResponder) {
+    for (const Item& item : items)
+      if (objc::Send<BOOL>(item.view, Sel("canBecomeKeyView"))) {
+        Data(self).initialFirstResponder = item.view;
+        break;
+      }
+  }
+}
+
+template <bool WindowData::*Flag>
+void SetFlag(id self, SEL, BOOL value) {
+  Data(self).*Flag = value != NO;
+}
+template <bool WindowData::*Flag>
+BOOL GetFlag(id self, SEL) {
+  return Data(self).*Flag ? YES : NO;
+}
+void DisableCursorRects(id self, SEL) {
+  Data(self).cursorRectsEnabled = false;
+}
+void EnableCursorRects(id self, SEL) {
+  Data(self).cursorRectsEnabled = true;
+}
+void IgnoreView(id, SEL, id) {}
+void OrderFrontRegardless(id self, SEL) {
+  OrderIn(self, true);
+}
+
 // ---- events -----------------------------------------------------------------
 
 id MakeEvent(id window, NSEventType type, NSPoint point) {
@@ -747,6 +801,11 @@ void SendEvent(id self, SEL, id event) {
       UpdateTracking(self, point, false, false, false);
       break;
     case NSEventTypeKeyDown:
+      // Command keys are offered to the views as key equivalents first.
+      if ((objc::Send<NSEventModifierFlags>(event, Sel("modifierFlags")) & NSEventModifierFlagCommand) &&
+          data.contentView && objc::Send<BOOL, id>(data.contentView, Sel("performKeyEquivalent:"), event))
+        break;
+      [[fallthrough]];
     case NSEventTypeKeyUp:
     case NSEventTypeFlagsChanged: {
       id target = FirstResponder(self, nullptr);
@@ -1028,6 +1087,20 @@ Class WindowClass() {
     Add(c, "setInitialFirstResponder:", SetInitialFirstResponder, "v@:@");
     Add(c, "selectNextKeyView:", SelectNextKeyView, "v@:@");
     Add(c, "selectPreviousKeyView:", SelectPreviousKeyView, "v@:@");
+    Add(c, "recalculateKeyViewLoop", RecalculateKeyViewLoop, "v@:");
+    Add(c, "setAutorecalculatesKeyViewLoop:", SetFlag<&WindowData::autorecalculatesKeyViewLoop>, "v@:c");
+    Add(c, "autorecalculatesKeyViewLoop", GetFlag<&WindowData::autorecalculatesKeyViewLoop>, "c@:");
+    Add(c, "setAcceptsMouseMovedEvents:", SetFlag<&WindowData::acceptsMouseMoved>, "v@:c");
+    Add(c, "acceptsMouseMovedEvents", GetFlag<&WindowData::acceptsMouseMoved>, "c@:");
+    Add(c, "setHasShadow:", SetFlag<&WindowData::hasShadow>, "v@:c");
+    Add(c, "hasShadow", GetFlag<&WindowData::hasShadow>, "c@:");
+    Add(c, "setHidesOnDeactivate:", SetFlag<&WindowData::hidesOnDeactivate>, "v@:c");
+    Add(c, "hidesOnDeactivate", GetFlag<&WindowData::hidesOnDeactivate>, "c@:");
+    Add(c, "disableCursorRects", DisableCursorRects, "v@:");
+    Add(c, "enableCursorRects", EnableCursorRects, "v@:");
+    Add(c, "areCursorRectsEnabled", GetFlag<&WindowData::cursorRectsEnabled>, "c@:");
+    Add(c, "invalidateCursorRectsForView:", IgnoreView, "v@:@");
+    Add(c, "orderFrontRegardless", OrderFrontRegardless, "v@:");
     Add(c, "sendEvent:", SendEvent, "v@:@");
     Add(c, "keyDown:", WindowKeyDown, "v@:@");
     Add(c, "display", Display, "v@:");

@@ -20,7 +20,8 @@
 //   allows.
 // Content and title: -contentView -setContentView: (retained; resized to the
 //   content rectangle) -title -setTitle: (CF strings)
-// Ordering: -isVisible -orderFront: -orderBack: -orderOut: -orderWindow:relativeTo:
+// Ordering: -isVisible -orderFront: -orderFrontRegardless -orderBack: -orderOut:
+//   -orderWindow:relativeTo:
 //   -makeKeyAndOrderFront: -makeKeyWindow -isKeyWindow -canBecomeKeyWindow
 //   (YES with a title bar or a resize bar; panels: YES) -becomeKeyWindow
 //   -resignKeyWindow -makeMainWindow -isMainWindow -level -setLevel:
@@ -36,13 +37,22 @@
 //   the delegate's -windowWillClose:, orders out, leaves its parent and, with
 //   -setReleasedWhenClosed: YES (the default), releases the window.
 //   -isReleasedWhenClosed -delegate -setDelegate: (not retained)
+// Flags kept without further effect here: -setAcceptsMouseMovedEvents:
+//   -acceptsMouseMovedEvents -setHasShadow: -hasShadow -setHidesOnDeactivate:
+//   -hidesOnDeactivate -disableCursorRects -enableCursorRects
+//   -areCursorRectsEnabled -invalidateCursorRectsForView: (tracking areas set
+//   cursors here) -setAutorecalculatesKeyViewLoop: -autorecalculatesKeyViewLoop
 // Responders: -firstResponder -makeFirstResponder: -initialFirstResponder
 //   -setInitialFirstResponder: -selectNextKeyView: -selectPreviousKeyView:
-//   The window is its own first responder when no view is.
+//   -recalculateKeyViewLoop links the views in reading order (top to bottom,
+//   then left to right) and picks the first key view as the initial first
+//   responder when none is set. The window is its own first responder when no
+//   view is.
 // Events: -sendEvent: mouse downs go to the view that -hitTest: finds (a left
 //   down first makes it first responder when it accepts), drags and ups to the
 //   view that took the down, wheels to the view under the mouse, keys and
-//   modifier changes to the first responder; moves, entries and exits reach
+//   modifier changes to the first responder (a key down with Command is first
+//   offered to the content view's -performKeyEquivalent:); moves, entries and exits reach
 //   the owners of the tracking areas (mouseEntered: mouseExited: mouseMoved:
 //   cursorUpdate:), during a drag only areas enabled during drags. -keyDown:
 //   turns Escape into -cancelOperation: sent to the first responder.

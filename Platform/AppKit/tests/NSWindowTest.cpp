@@ -193,6 +193,44 @@ TEST_F(NSWindowTest, MouseEventsGoToTheViewThatTookTheDownAndKeysUpTheResponderC
   objc::Send<void>(window, Sel("close"));
 }
 
+TEST_F(NSWindowTest, TheKeyViewLoopFollowsReadingOrderAndCommandKeysAreKeyEquivalentsFirst) {
+  id window = Named(NewWindow(NSMakeRect(0, 0, 100, 100), 1, LoggingWindow()), "w");
+  Class takesEquivalents = Subclass("AcceptingEventView", "EquivalentView", [](Class c) {
+    AddMethod(
+        c, "performKeyEquivalent:",
+        +[](id self, SEL, id) -> BOOL {
+          gLog.push_back(std::string(Name(self)) + " keyEquivalent");
+          return YES;
+        },
+        "c@:@");
+  });
+  // Top row: b (right), a (left); bottom: c; d does not accept the first responder.
+  AddView(Content(window), EventView(true), "b", NSMakeRect(60, 80, 20, 10));
+  AddView(Content(window), EventView(true), "a", NSMakeRect(10, 80, 20, 10));
+  AddView(Content(window), EventView(false), "d", NSMakeRect(10, 40, 20, 10));
+  AddView(Content(window), takesEquivalents, "c", NSMakeRect(10, 10, 20, 10));
+  objc::Send<void>(window, Sel("recalculateKeyViewLoop"));
+  objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
+  std::vector<std::string> order;
+  for (int i = 0; i < 4; ++i) {
+    order.push_back(Name(objc::Send<id>(window, Sel("firstResponder"))));
+    objc::Send<void, id>(window, Sel("selectNextKeyView:"), nullptr);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "a"}));
+
+  gLog.clear();
+  pf::appkit::EventDescription key;
+  key.type = NSEventTypeKeyDown;
+  key.window = window;
+  key.characters = key.charactersIgnoringModifiers = "c";
+  key.modifierFlags = NSEventModifierFlagCommand;
+  pf::appkit::DispatchEvent(key);
+  key.modifierFlags = 0;
+  pf::appkit::DispatchEvent(key);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"c keyEquivalent", "b keyDown:"}));
+  Release(window);
+}
+
 TEST_F(NSWindowTest, TrackingAreasSeeEntriesMovesAndExitsAndDragsOnlyWhenAsked) {
   id window = Named(NewWindow(NSMakeRect(0, 0, 100, 100), 1, LoggingWindow()), "w");
   id plain = AddView(Content(window), EventView(false), "plain", NSMakeRect(0, 0, 50, 50));
