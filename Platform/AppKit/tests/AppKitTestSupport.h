@@ -20,9 +20,9 @@ inline SEL Sel(const char* name) {
 
 // A registered subclass of `base` named `name` (one per name per process).
 template <typename Build>
-Class Subclass(const char* base, const char* name, Build build) {
+Class Subclass(Class base, const char* name, Build build) {
   if (Class existing = objc_getClass(name)) return existing;
-  Class cls = objc_allocateClassPair(objc_getClass(base), name, 0);
+  Class cls = objc_allocateClassPair(base, name, 0);
   build(cls);
   objc_registerClassPair(cls);
   return cls;

@@ -26,7 +26,7 @@ void SetName(id view, const char* name) {
 
 // A view with a name that logs its callbacks, its dealloc included.
 Class LoggingView() {
-  return Subclass("NSView", "LoggingView", [](Class c) {
+  return Subclass(objc_getClass("NSView"), "LoggingView", [](Class c) {
     class_addIvar(c, "name", sizeof(char*), 3, "*");
     AddMethod(
         c, "dealloc",
@@ -58,7 +58,7 @@ id Named(Class cls, const char* name, NSRect frame) {
 
 // A view that refuses every hit (hitTest: answers nil).
 Class GlassView() {
-  return Subclass("LoggingView", "GlassView", [](Class c) {
+  return Subclass(LoggingView(), "GlassView", [](Class c) {
     AddMethod(
         c, "hitTest:", +[](id, SEL, NSPoint) -> id { return nullptr; }, "@@:{CGPoint=dd}");
   });
@@ -80,7 +80,7 @@ void DrawCorner(id self, SEL, NSRect) {
   Fill(NSMakeRect(0, 0, 4, 4), 0xFFFF0000u);
 }
 Class CornerView(bool flipped) {
-  return Subclass("LoggingView", flipped ? "FlippedCornerView" : "CornerView", [flipped](Class c) {
+  return Subclass(LoggingView(), flipped ? "FlippedCornerView" : "CornerView", [flipped](Class c) {
     AddMethod(c, "drawRect:", DrawCorner, "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
     if (flipped)
       AddMethod(
@@ -294,7 +294,7 @@ TEST_F(NSViewTest, CachesTheViewAndItsSubviewsIntoABitmap) {
 TEST_F(NSViewTest, AForeignViewTakesAnotherClassAndGivesItBack) {
   id view = Named(LoggingView(), "foreign", NSMakeRect(0, 0, 10, 10));
   Class own = object_getClass(view);
-  Class adopted = Subclass("LoggingView", "AdoptingView", [](Class c) {
+  Class adopted = Subclass(LoggingView(), "AdoptingView", [](Class c) {
     AddMethod(
         c, "acceptsFirstResponder", +[](id, SEL) -> BOOL { return YES; }, "c@:");
   });

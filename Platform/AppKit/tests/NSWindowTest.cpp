@@ -33,7 +33,7 @@ void LogEvent(id self, SEL cmd, id) {
 
 // A view that logs every event and takes the first responder when `accepts`.
 Class EventView(bool accepts) {
-  return Subclass("NSView", accepts ? "AcceptingEventView" : "EventView", [accepts](Class c) {
+  return Subclass(objc_getClass("NSView"), accepts ? "AcceptingEventView" : "EventView", [accepts](Class c) {
     class_addIvar(c, "name", sizeof(char*), 3, "*");
     for (const char* sel : {"mouseDown:", "mouseDragged:", "mouseUp:", "rightMouseDown:", "rightMouseUp:",
                             "keyDown:", "mouseEntered:", "mouseExited:", "mouseMoved:", "scrollWheel:"})
@@ -54,7 +54,7 @@ Class EventView(bool accepts) {
 
 // A window that logs its closing, its cancelOperation: and unhandled keys.
 Class LoggingWindow() {
-  return Subclass("NSWindow", "LoggingWindow", [](Class c) {
+  return Subclass(objc_getClass("NSWindow"), "LoggingWindow", [](Class c) {
     class_addIvar(c, "name", sizeof(char*), 3, "*");
     AddMethod(
         c, "windowShouldClose:",
@@ -195,7 +195,7 @@ TEST_F(NSWindowTest, MouseEventsGoToTheViewThatTookTheDownAndKeysUpTheResponderC
 
 TEST_F(NSWindowTest, TheKeyViewLoopFollowsReadingOrderAndCommandKeysAreKeyEquivalentsFirst) {
   id window = Named(NewWindow(NSMakeRect(0, 0, 100, 100), 1, LoggingWindow()), "w");
-  Class takesEquivalents = Subclass("AcceptingEventView", "EquivalentView", [](Class c) {
+  Class takesEquivalents = Subclass(EventView(true), "EquivalentView", [](Class c) {
     AddMethod(
         c, "performKeyEquivalent:",
         +[](id self, SEL, id) -> BOOL {

@@ -12,10 +12,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,9 +26,11 @@ SEL Sel(const char* name) {
   return sel_registerName(name);
 }
 
-std::vector<NSPoint> gClicks;  // locationInWindow of every mouse down the view got
+std::vector<NSPoint> gClicks;    // locationInWindow of every mouse down the view got
+std::vector<std::string> gKeys;  // characters of every key down the view got
 
-// Fills the bottom-left 20 x 10 points of the view red and records its clicks.
+// Fills the bottom-left 20 x 10 points of the view red, takes the first
+// responder and records its clicks and keys.
 Class RedCornerView() {
   if (Class existing = objc_getClass("GtkTestRedCornerView")) return existing;
   Class c = objc_allocateClassPair(objc_getClass("NSView"), "GtkTestRedCornerView", 0);
@@ -46,6 +50,14 @@ Class RedCornerView() {
                   "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
   class_addMethod(c, Sel("mouseDown:"), reinterpret_cast<IMP>(+[](id, SEL, id event) {
                     gClicks.push_back(objc::Send<NSPoint>(event, Sel("locationInWindow")));
+                  }),
+                  "v@:@");
+  class_addMethod(c, Sel("acceptsFirstResponder"),
+                  reinterpret_cast<IMP>(+[](id, SEL) -> BOOL { return YES; }), "c@:");
+  class_addMethod(c, Sel("keyDown:"), reinterpret_cast<IMP>(+[](id, SEL, id event) {
+                    CFStringRef text = objc::Send<CFStringRef>(event, Sel("characters"));
+                    const char* chars = text ? CFStringGetCStringPtr(text, kCFStringEncodingUTF8) : nullptr;
+                    gKeys.push_back(chars ? chars : "");
                   }),
                   "v@:@");
   objc_registerClassPair(c);
@@ -134,6 +146,14 @@ TEST_F(GtkBackendTest, TheWindowShowsItsBackingStoreAndAClickReachesTheViewAtIts
   // ...turned into the framework's (origin top left) give the pixel back.
   EXPECT_DOUBLE_EQ(objc::Send<NSRect>(window, Sel("frame")).size.height - 1 - gClicks[0].y, 20);
   EXPECT_EQ(pf::appkit::KeyWindow(), window);
+
+  // The window has the X input focus without a window manager: a key typed
+  // through the X server reaches the view, which the click made first responder.
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_a), True, 0);
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_a), False, 0);
+  XFlush(display_);
+  ASSERT_TRUE(RunUntil([] { return !gKeys.empty(); })) << "the key never arrived";
+  EXPECT_EQ(gKeys[0], "a");
 
   objc::Send<void>(window, Sel("close"));
   RunUntil([] { return true; });
