@@ -1,6 +1,7 @@
 #include <Platform/AppKit/AppKitInternal.h>
 #include <Platform/AppKit/NSResponder.h>
 #include <Platform/AppKit/NSView.h>
+#include <Platform/Foundation/NSArray.h>
 #include <Platform/Foundation/NSNotificationCenter.h>
 
 #include <algorithm>
@@ -121,6 +122,10 @@ NSUInteger SubviewCount(id self, SEL) {
 id SubviewAtIndex(id self, SEL, NSUInteger index) {
   const auto& subviews = Data(self).subviews;
   return index < subviews.size() ? subviews[index] : nullptr;
+}
+id SubviewsArray(id self, SEL) {
+  const auto& subviews = Data(self).subviews;
+  return objc_autorelease(pf::foundation::NewArray(subviews.data(), subviews.size()));
 }
 id Window(id self, SEL) {
   return Data(self).window;
@@ -598,6 +603,7 @@ Class ViewClass() {
     Add(c, "superview", Superview, "@@:");
     Add(c, "subviewCount", SubviewCount, "Q@:");
     Add(c, "subviewAtIndex:", SubviewAtIndex, "@@:Q");
+    Add(c, "subviews", SubviewsArray, "@@:");
     Add(c, "addSubview:", AddSubview, "v@:@");
     Add(c, "addSubview:positioned:relativeTo:", AddSubviewPositioned, "v@:@q@");
     Add(c, "removeFromSuperview", RemoveFromSuperview, "v@:");

@@ -13,7 +13,8 @@
 //   every frame change posts NSViewFrameDidChangeNotification ("NSViewFrameDidChangeNotification")
 //   about the view to the default notification center.
 // Tree (a superview retains its subviews; removal releases):
-//   -superview -subviewCount -subviewAtIndex: (in place of -subviews)
+//   -superview -subviews (an autoreleased NSArray, back to front) -subviewCount
+//   -subviewAtIndex:
 //   -addSubview: -addSubview:positioned:relativeTo: (NSWindowAbove 1,
 //   NSWindowBelow -1) -removeFromSuperview -window -isDescendantOf:
 //   -viewWillMoveToWindow: -viewDidMoveToWindow -viewWillMoveToSuperview:

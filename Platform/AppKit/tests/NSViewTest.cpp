@@ -110,6 +110,13 @@ TEST_F(NSViewTest, RemovalReleasesAndDeallocRunsThroughTheSubclassChain) {
   Release(grandchild);
   EXPECT_TRUE(gLog.empty());
 
+  void* pool = objc_autoreleasePoolPush();
+  id subviews = objc::Send<id>(parent, Sel("subviews"));
+  ASSERT_EQ(objc::Send<NSUInteger>(subviews, Sel("count")), 1u);
+  id first = objc::Send<id, NSUInteger>(subviews, Sel("objectAtIndex:"), 0);
+  EXPECT_EQ(first, child);
+  objc_autoreleasePoolPop(pool);
+
   objc::Send<void>(child, Sel("removeFromSuperview"));
   EXPECT_EQ(gLog, (std::vector<std::string>{"dealloc child", "dealloc grandchild"}));
   EXPECT_EQ(objc::Send<NSUInteger>(parent, Sel("subviewCount")), 0u);
