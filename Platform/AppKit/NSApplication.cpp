@@ -5,6 +5,8 @@
 #include <Platform/AppKit/NSSavePanel.h>
 #include <Platform/AppKit/NSGraphics.h>
 #include <Platform/AppKit/NSResponder.h>
+#include <Platform/AppKit/NSColor.h>
+#include <Platform/AppKit/NSScreen.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/Foundation/FoundationClasses.h>
@@ -73,6 +75,11 @@ id ModalWindow(id, SEL) {
 id KeepSelf(id self, SEL) {
   return self;
 }
+void SendEvent(id, SEL, id event) {
+  id window = objc::Send<id>(event, Sel("window"));
+  if (window && objc::Send<BOOL, SEL>(window, Sel("respondsToSelector:"), Sel("sendEvent:")))
+    objc::Send<void, id>(window, Sel("sendEvent:"), event);
+}
 void Ignore(id, SEL) {}
 
 Class ApplicationClass() {
@@ -84,6 +91,7 @@ Class ApplicationClass() {
     Add(c, "abortModal", AbortModal, "v@:");
     Add(c, "endSheet:returnCode:", EndSheet, "v@:@q");
     Add(c, "modalWindow", ModalWindow, "@@:");
+    Add(c, "sendEvent:", SendEvent, "v@:@");
     Add(
         c, "keyWindow", +[](id, SEL) -> id { return pf::appkit::KeyWindow(); }, "@@:");
     Add(c, "retain", KeepSelf, "@@:");
@@ -252,6 +260,8 @@ void RegisterAppKitClasses() {
   OpenGLContextClass();
   OpenGLViewClass();
   PanelClass();
+  ScreenClass();
+  ColorClass();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 //   -endSheet:returnCode:
 //   -modalWindow          the window of the innermost modal run, or nil
 //   -keyWindow            the key window, or nil
+//   -sendEvent:           hands an event to its window's -sendEvent:
 // Modal runs nest; each call ends the innermost one.
 //
 // NSAlert:
@@ -28,6 +29,7 @@
 //
 // Thread safety: main thread only.
 
+#include <Platform/Foundation/NSGeometry.h>
 #include <Platform/Foundation/NSObject.h>
 #include <Platform/Foundation/NSRunLoop.h>
 
@@ -69,7 +71,9 @@ struct AlertInfo {
 };
 
 // The windowing backend behind AppKit, chosen on first use from PF_BACKEND
-// ("null" here; the null backend also serves when nothing else is available).
+// ("gtk" or "null"; unset: "gtk" when DISPLAY is set, else "null"). A
+// backend that is not registered (or whose factory returns null) gives way to
+// the null backend, with a warning when it was asked for by name.
 class IBackend {
  public:
   virtual ~IBackend() = default;
@@ -95,6 +99,9 @@ class IBackend {
   virtual void WindowAlphaChanged(id /*window*/) {}
   virtual void WindowMadeKey(id /*window*/) {}
   virtual void WindowDisplayed(id /*window*/) {}
+  // The frame of the first screen (the one with the menu bar), in Cocoa
+  // screen coordinates (origin bottom left).
+  virtual NSRect ScreenFrame() const { return NSMakeRect(0, 0, 1920, 1080); }
 };
 
 IBackend& Backend();

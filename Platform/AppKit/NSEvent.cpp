@@ -9,6 +9,7 @@ using pf::foundation::Add;
 
 std::atomic<NSEventModifierFlags> gModifierFlags{0};
 std::atomic<NSUInteger> gPressedButtons{0};
+std::atomic<double> gMouseX{0}, gMouseY{0};
 
 struct EventData {
   pf::appkit::EventDescription description;
@@ -70,6 +71,9 @@ NSEventModifierFlags CurrentModifierFlags(id, SEL) {
 NSUInteger PressedMouseButtons(id, SEL) {
   return gPressedButtons.load();
 }
+NSPoint MouseLocation(id, SEL) {
+  return NSMakePoint(gMouseX.load(), gMouseY.load());
+}
 
 Class EventClass() {
   static Class cls = [] {
@@ -90,6 +94,7 @@ Class EventClass() {
     Class meta = object_getClass(reinterpret_cast<id>(c));
     Add(meta, "modifierFlags", CurrentModifierFlags, "Q@:");
     Add(meta, "pressedMouseButtons", PressedMouseButtons, "Q@:");
+    Add(meta, "mouseLocation", MouseLocation, "{CGPoint=dd}@:");
     objc_registerClassPair(c);
     gDataOffset = ivar_getOffset(class_getInstanceVariable(c, "pf_data"));
     return c;
@@ -120,6 +125,11 @@ void SetModifierFlags(NSEventModifierFlags flags) {
 
 void SetPressedMouseButtons(NSUInteger buttons) {
   gPressedButtons = buttons;
+}
+
+void SetMouseLocation(NSPoint location) {
+  gMouseX = location.x;
+  gMouseY = location.y;
 }
 
 }  // namespace pf::appkit

@@ -9,6 +9,7 @@
 //   -window -keyCode
 // Class methods:    +pressedMouseButtons (bit 0 left, 1 right, 2 middle)
 //                   +modifierFlags (the modifier keys held now)
+//                   +mouseLocation (Cocoa screen coordinates)
 // Strings are CF strings (NSString's counterpart here), owned by the event.
 // locationInWindow is in window coordinates: origin bottom left, so the pixel
 // row r of a window H high is y = H - 1 - r.
@@ -97,5 +98,6 @@ NSEvent* CreateEvent(const EventDescription& description);
 // sets it as keys and buttons go down and up.
 void SetModifierFlags(NSEventModifierFlags flags);
 void SetPressedMouseButtons(NSUInteger buttons);
+void SetMouseLocation(NSPoint location);
 
 }  // namespace pf::appkit

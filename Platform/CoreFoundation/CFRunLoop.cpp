@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr double kAbsoluteTimeEpoch = 978307200.0;  // 2001-01-01 in Unix time
+std::atomic<bool> gManualClock{false};
+std::atomic<double> gManualTime{0};
 
 std::string ModeName(CFStringRef mode) {
   const char* text = mode ? CFStringGetCStringPtr(mode, kCFStringEncodingUTF8) : nullptr;
@@ -113,6 +116,23 @@ bool IsMainThread() {
   return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
 }
 
+void UseManualClock(bool manual) {
+  if (manual) {
+    gManualClock = false;
+    gManualTime = CFAbsoluteTimeGetCurrent();
+  }
+  gManualClock = manual;
+  CFRunLoopWakeUp(MainRunLoop());
+}
+
+void AdvanceManualClock(CFTimeInterval seconds) {
+  double now = gManualTime.load();
+  while (!gManualTime.compare_exchange_weak(now, now + seconds)) {
+  }
+  CFRunLoopWakeUp(MainRunLoop());
+  CFRunLoopWakeUp(CFRunLoopGetCurrent());
+}
+
 void RunLoopPerform(CFRunLoopRef rl, CFArrayRef modes, std::function<void()> work) {
   if (!rl || !work) return;
   __CFRunLoop::Work item;
@@ -137,6 +157,7 @@ const CFStringRef kCFRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
 
 CFAbsoluteTime CFAbsoluteTimeGetCurrent(void) {
   using namespace std::chrono;
+  if (gManualClock.load()) return gManualTime.load();
   return duration<double>(system_clock::now().time_since_epoch()).count() - kAbsoluteTimeEpoch;
 }
 

@@ -108,5 +108,11 @@ namespace pf::cf {
 void RunLoopPerform(CFRunLoopRef rl, CFArrayRef modes, std::function<void()> work);
 // Whether the calling thread is the process's main thread.
 bool IsMainThread();
+// Tests: with the manual clock on, CFAbsoluteTimeGetCurrent stands still at
+// the time it was switched on and moves only by AdvanceManualClock, so that
+// timers fire when a test says so (any thread; the main run loop and the
+// caller's are woken to look at their timers again).
+void UseManualClock(bool manual);
+void AdvanceManualClock(CFTimeInterval seconds);
 
 }  // namespace pf::cf

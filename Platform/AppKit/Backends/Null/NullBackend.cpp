@@ -1,4 +1,5 @@
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
+#include <Platform/CoreGraphics/CGEventSource.h>
 
 namespace pf::appkit::null {
 
@@ -26,6 +27,71 @@ void CNullBackend::PresentAlert(const AlertInfo& alert) {
                                       NSAlertFirstButtonReturn + answer);
   });
   CFRelease(modeArray);
+}
+
+void InjectEvent(const EventDescription& description) {
+  SetModifierFlags(description.modifierFlags);
+  switch (description.type) {
+    case NSEventTypeFlagsChanged:
+      // The key that changed goes down when its side's flag is now set.
+      pf::cg::SetKeyState(description.keyCode, [&] {
+        switch (description.keyCode) {
+          case 55:
+          case 54:
+            return (description.modifierFlags & NSEventModifierFlagCommand) != 0;
+          case 56:
+          case 60:
+            return (description.modifierFlags & NSEventModifierFlagShift) != 0;
+          case 58:
+          case 61:
+            return (description.modifierFlags & NSEventModifierFlagOption) != 0;
+          case 59:
+          case 62:
+            return (description.modifierFlags & NSEventModifierFlagControl) != 0;
+          default:
+            return false;
+        }
+      }());
+      break;
+    default:
+      break;
+  }
+  NSUInteger buttons =
+      objc::Send<NSUInteger>(objc_getClass("NSEvent"), sel_registerName("pressedMouseButtons"));
+  switch (description.type) {
+    case NSEventTypeLeftMouseDown:
+      buttons |= 1;
+      break;
+    case NSEventTypeLeftMouseUp:
+      buttons &= ~NSUInteger{1};
+      break;
+    case NSEventTypeRightMouseDown:
+      buttons |= 2;
+      break;
+    case NSEventTypeRightMouseUp:
+      buttons &= ~NSUInteger{2};
+      break;
+    case NSEventTypeOtherMouseDown:
+      buttons |= 4;
+      break;
+    case NSEventTypeOtherMouseUp:
+      buttons &= ~NSUInteger{4};
+      break;
+    default:
+      break;
+  }
+  SetPressedMouseButtons(buttons);
+  const bool keyEvent = description.type == NSEventTypeKeyDown || description.type == NSEventTypeKeyUp ||
+                        description.type == NSEventTypeFlagsChanged;
+  if (!keyEvent && description.window)
+    SetMouseLocation(objc::Send<NSPoint, NSPoint>(
+        description.window, sel_registerName("convertPointToScreen:"), description.locationInWindow));
+  void* pool = objc_autoreleasePoolPush();
+  NSEvent* event = CreateEvent(description);
+  id app = objc::Send<id>(objc_getClass("NSApplication"), sel_registerName("sharedApplication"));
+  objc::Send<void, id>(app, sel_registerName("sendEvent:"), event);
+  objc::Send<void>(event, sel_registerName("release"));
+  objc_autoreleasePoolPop(pool);
 }
 
 void QueueAlertAnswer(int answer) {

@@ -13,6 +13,7 @@
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSMenu.h>
 #include <Platform/AppKit/NSSavePanel.h>
+#include <Platform/AppKit/NSEvent.h>
 
 #include <deque>
 #include <optional>
@@ -57,5 +58,13 @@ void QueuePanelAnswer(std::optional<std::string> path);
 void ClearPanelScript();
 const std::deque<PanelInfo>& ShownPanels();
 void ClearShownPanels();
+// Injects an input event as the system would deliver it: the modifier flags,
+// the physical modifier keys (key down, key up and flags-changed events carry
+// their key code), the pressed mouse buttons and the mouse location (the
+// event's location moved to the screen through its window) follow the event
+// first; then the event goes to NSApp's -sendEvent:, so it reaches the
+// window's first responder or the view under the mouse through the normal
+// dispatch.
+void InjectEvent(const EventDescription& event);
 
 }  // namespace pf::appkit::null

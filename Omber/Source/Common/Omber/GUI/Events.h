@@ -11,6 +11,10 @@
 
 #include <Omber/Core/2DGeometry.h>
 
+struct objc_class;
+struct objc_object;
+struct objc_selector;
+
 namespace Omber::GUI {
 
 namespace Keys {
@@ -50,10 +54,23 @@ enum EVirtualModifierKey : int {
 
 }  // namespace Keys
 
-// The platform message behind an event. The native widgets add what they
-// need of it; the platform-neutral code only passes it along.
+// The platform message behind an event: the receiver, the selector and the
+// argument of a Cocoa message, which can be sent again to the implementation
+// of another class (the Cocoa behaviour a toolkit class replaced) or to
+// another object. The platform-neutral code only passes it along.
 class INativeEvent {
  public:
+  // Runs that class's implementation of the message on the receiver; nothing
+  // when something is missing or the class does not respond to the selector.
+  virtual void SendToSuperClass(objc_class* cls) = 0;
+  // Sends the message with its argument to another object that responds to it.
+  virtual void SendToTarget(objc_object* target) = 0;
+  virtual objc_object* GetObject() const = 0;
+  virtual objc_selector* GetSelector() const = 0;
+  // The NSEvent of the message, or nil.
+  virtual objc_object* GetNSEvent() const = 0;
+  // The address of the stored argument, or null.
+  virtual void* GetArgument() const = 0;
   virtual ~INativeEvent() = default;
 };
 

@@ -1,83 +1,140 @@
 #pragma once
-// The Cocoa side of the operating-system helpers: message boxes and system
-// cursors. (The facade OSUtils routes bare native objects here.)
+// The Cocoa implementation behind OSUtils: the same functions (see OSUtils.h
+// for what each does), run on the native objects themselves, plus those that
+// only the widget and window roots and the native widget and window classes
+// use. The roots call these directly for their native work.
 //
-// Thread safety: main thread only. A message box runs a nested modal loop:
-// timers and invokers of the main run loop keep running while it is open.
+// Every function accepts a null reference (and a reference of the wrong
+// class): operations do nothing, queries answer null, false, (0, 0) or an
+// empty rectangle.
+//
+// Thread safety: the main thread only.
 
-#include <Omber/Core/2DGeometry.h>
-
-#include <cstdint>
-#include <string>
+#include <Omber/GUI/OSUtils.h>
 
 struct objc_object;
 
 namespace Omber::GUI {
 
-namespace OSUtils {
-
-// A message box with up to four buttons of one's own.
-struct CustomMessageBox {
-  objc_object* owner = nullptr;  // unused: the box is application-modal
-  const char* text = nullptr;    // informative text; null shows nothing
-  const char* title = nullptr;   // heading; null shows nothing
-  const char* buttons[4] = {nullptr, nullptr, nullptr, nullptr};
-  int32_t buttonsCount = 0;  // above 4 counts as 4; 0 or below: the system's one default button
-  int32_t timeOut = 0;       // seconds; above 0 closes the box by itself, answering -1
-  int32_t style = 0;         // 0 none, 1 info, 2 error, 3 warning
-};
-
-}  // namespace OSUtils
-
-namespace Cursors {
-
-enum ESystemCursor : int {
-  kNormal = 0,       // "system::normal"
-  kHand = 1,         // "system::hand"
-  kCross = 2,        // "system::cross"
-  kWait = 3,         // "system::wait"
-  kUp = 4,           // "system::up"
-  kSize = 5,         // "system::size"
-  kSizeH = 6,        // "system::size_h"
-  kSizeV = 7,        // "system::size_v"
-  kSizeUpLeft = 8,   // "system::size_up_left"
-  kSizeUpRight = 9,  // "system::size_up_right"
-  kNo = 10,          // "system::no"
-  kWorking = 11,     // "system::working"
-  kIBeam = 12,       // "system::Ibeam"
-  kOpenHand = 13,    // "system::open_hand"
-};
-
-}  // namespace Cursors
+class IWidget;
+class IWindow;
 
 namespace Private::OSUtilsImpl {
 
-// The index of the button pressed (0 for the system's default button when the
-// box has none of its own), or -1 when the time-out closed the box.
-int32_t DisplayMessageBox(const OSUtils::CustomMessageBox& box);
-// Application-modal boxes with the system's single button; they return once
-// the user dismissed them.
+using OSUtils::CustomMessageBox;
+
+// Views.
+void InvalidateWidget(objc_object* view);
+void InvalidateWidgetRect(objc_object* view, const Core::C2DRectangle& rectangle);
+void MoveWidget(objc_object* view, const Core::C2DVector& vector);
+// Places the view's top-left corner at a point of its superview's framework
+// coordinates (nothing for a window's content view).
+void MoveWidgetTo(objc_object* view, const Core::C2DPoint& point);
+void ShowWidget(objc_object* view, bool show);
+void EnableWidget(objc_object* view, bool enable);
+void SetWidgetSize(objc_object* view, const Core::C2DSize& size);
+void DestroyWidget(objc_object* view);
+void BringWidgetToTop(objc_object* view);
+void BringWidgetToBottom(objc_object* view);
+void BringWidgetAbove(objc_object* view, objc_object* other);
+void BringWidgetBelow(objc_object* view, objc_object* other);
+void SetFocusToWidget(objc_object* view);
+void ScreenToWidgetClient(objc_object* view, Core::C2DPoint& point);
+void WidgetClientToScreen(objc_object* view, Core::C2DPoint& point);
+void SetWidgetParent(objc_object* view, objc_object* parent);
+bool IsWidgetVisible(objc_object* view);
+bool IsWidgetOpaque(objc_object* view);
+Core::C2DPoint GetWidgetPositionInParent(objc_object* view);
+Core::C2DPoint GetWidgetAbsolutePositionInParentRect(objc_object* view);
+Core::C2DPoint GetWidgetScreenPosition(objc_object* view);
+Core::C2DSize GetWidgetSize(objc_object* view);
+Core::C2DSize GetWidgetClientSize(objc_object* view);
+Core::C2DRectangle GetWidgetClientArea(objc_object* view);
+objc_object* GetWidgetParent(objc_object* view);
+objc_object* GetWidgetOwner(objc_object* view);
+bool HasWidgetFocus(objc_object* view);
+bool DoesMouseHitWidget(objc_object* view, const Core::C2DPoint& point);
+// The native event delivers itself to the view or window (nothing for null).
+void SendEventToWidget(objc_object* view, INativeEvent& event);
+void SendEventToWindow(objc_object* window, INativeEvent& event);
+// A view that answers YES to vlmExtShouldNotMoveWhileResize keeps its Cocoa
+// origin when its parent is resized; this asks a view that can be told so.
+void OSXDisableMoveOnResize(objc_object* view);
+
+// Windows.
+void MoveWindowTo(objc_object* window, const Core::C2DPoint& point);
+void MoveWindow(objc_object* window, const Core::C2DVector& vector);
+void SetWindowSize(objc_object* window, const Core::C2DSize& size);
+void SetWindowContentSize(objc_object* window, const Core::C2DSize& size);
+void ShowWindow(objc_object* window, bool show);
+void DestroyWindow(objc_object* window);
+// Does nothing on this platform.
+void EnableWindow(objc_object* window, bool enable);
+void SetWindowOpacity(objc_object* window, float opacity);
+void WindowClientToScreen(objc_object* window, Core::C2DPoint& point);
+void ScreenToWindowClient(objc_object* window, Core::C2DPoint& point);
+bool IsWindowVisible(objc_object* window);
+bool IsWindowOpaque(objc_object* window);
+Core::C2DSize GetWindowSize(objc_object* window);
+Core::C2DSize GetWindowClientSize(objc_object* window);
+// The client area in the window's client coordinates: (0, 0) and the client
+// size.
+Core::C2DRectangle GetWindowClientArea(objc_object* window);
+Core::C2DPoint GetWindowScreenPosition(objc_object* window);
+objc_object* GetWindowOwner(objc_object* window);
+void SetWindowOwner(objc_object* window, objc_object* owner);
+objc_object* GetActiveWindow();
+IWidget* GetContentWidget(objc_object* window);
+void SetWindowTitle(objc_object* window, const char* text);
+void GetWindowTitle(objc_object* window, std::string& title);
+// makeKeyAndOrderFront:; the top-most form first raises the window to the
+// screen-saver level (1000).
+void BringWindowToTop(objc_object* window);
+void BringWindowToTopMost(objc_object* window);
+// Makes the window key (null: nothing).
+void ActivateWindow(objc_object* window);
+bool IsWindowActive(objc_object* window);
+Core::C2DPoint MoveWindowFrameToScreen(const Core::C2DRectangle& rectangle);
+
+// Message boxes.
+int32_t DisplayMessageBox(const CustomMessageBox& box);
 void DisplayInfoMessageBox(objc_object* owner, const char* text, const char* title);
 void DisplayWarningMessageBox(objc_object* owner, const char* text, const char* title);
 void DisplayErrorMessageBox(objc_object* owner, const char* text, const char* title);
-// The NSCursor of a system cursor, retained (the caller owns one reference);
-// the arrow for values without a cursor of their own and out of range.
-objc_object* LoadSystemCursor(Cursors::ESystemCursor kind);
 
-// Native windows (NSWindow). A null window does nothing and reads as empty.
-// Resizing keeps the window's top edge where it is.
-void SetWindowSize(objc_object* window, const Core::C2DSize& size);
-void SetWindowContentSize(objc_object* window, const Core::C2DSize& size);
-Core::C2DSize GetWindowSize(objc_object* window);
-void ShowWindow(objc_object* window, bool show);
-bool IsWindowVisible(objc_object* window);
-// Detaches the window from its parent window, then closes it.
-void DestroyWindow(objc_object* window);
-void SetWindowTitle(objc_object* window, const char* text);
-void GetWindowTitle(objc_object* window, std::string& title);
-// Makes the window a child of owner (null: of nobody), at least at its level.
-void SetWindowOwner(objc_object* window, objc_object* owner);
-objc_object* GetActiveWindow();
+// Cursors, the mouse, the modifier keys, colours.
+objc_object* GetMouseCursor();
+void SetMouseCursor(objc_object* cursor);
+Core::C2DPoint GetMouseCursorPosition(objc_object* view);
+objc_object* LoadCursorFromFile(const char* path);
+objc_object* LoadSystemCursor(Cursors::ESystemCursor kind);
+bool IsMouseButtonDown(int button);
+bool IsModifierKeyDown(Keys::EVirtualModifierKey key);
+Core::CColor GetSystemColor(OSUtils::ESystemColor color);
+
+// Framework objects attached to native ones. A view of a framework widget
+// holds the widget in the instance variable named by
+// GetGUIWidgetAttributeName ("m_GUIWidgetBaseMember", unique to this module),
+// a window of a framework window likewise (GetGUIWindowAttributeName,
+// "m_GUIWindowBaseMember"); the classes that build such views and windows add
+// the variable. The getters fall back to the adapter lookups that the adapter
+// classes install (none: null).
+const char* GetGUIWidgetAttributeName();
+const char* GetGUIWindowAttributeName();
+void SetGUIWidgetPtr(objc_object* view, IWidget* widget);
+IWidget* GetGUIWidgetPtr(objc_object* view);
+void SetGUIWindowPtr(objc_object* window, IWindow* window_);
+IWindow* GetGUIWindowPtr(objc_object* window);
+using WidgetAdapterLookup = IWidget* (*)(objc_object* view);
+using WindowAdapterLookup = IWindow* (*)(objc_object* window);
+void SetAdapterLookups(WidgetAdapterLookup widgets, WindowAdapterLookup windows);
+
+// The hidden null window is marked in the instance variable named by
+// GetNullWindowAttributeName ("m_OmberGuiIsNullWindow", the same in every
+// module, so that every plug-in in a host recognises it).
+const char* GetNullWindowAttributeName();
+void SetNullWindow(objc_object* window, bool on);
+bool IsNullWindow(objc_object* window);
 
 }  // namespace Private::OSUtilsImpl
 

@@ -17,6 +17,56 @@ CFStringRef Characters(const COSXNativeNSEvent& native) {
 
 }  // namespace
 
+void COSXNativeMessage::SendToSuperClass(objc_class* cls) {
+  if (!cls || !selector_ || !receiver_ || !class_respondsToSelector(cls, selector_)) return;
+  objc_super super = {receiver_, cls};
+  Deliver(&super, nullptr);
+}
+
+void COSXNativeMessage::SendToTarget(objc_object* target) {
+  if (!selector_ || !target || !objc::Send<BOOL, SEL>(target, Sel("respondsToSelector:"), selector_)) return;
+  Deliver(nullptr, target);
+}
+
+namespace {
+
+// The message through super when there is one, else to the target.
+template <typename R, typename... A>
+R Dispatch(objc_super* super, objc_object* target, SEL selector, A... arguments) {
+  if (super) return objc::SendSuper<R, A...>(super, selector, arguments...);
+  return objc::Send<R, A...>(target, selector, arguments...);
+}
+
+}  // namespace
+
+void COSXNativeEvent::Deliver(objc_super* super, objc_object* target) {
+  Dispatch<void>(super, target, selector_);
+}
+
+void COSXNativeBoolReturnEvent::Deliver(objc_super* super, objc_object* target) {
+  result_ = Dispatch<BOOL>(super, target, selector_);
+}
+
+void COSXNativeBoolEvent::Deliver(objc_super* super, objc_object* target) {
+  Dispatch<void, BOOL>(super, target, selector_, value_);
+}
+
+void COSXNativeDrawEvent::Deliver(objc_super* super, objc_object* target) {
+  Dispatch<void, NSRect>(super, target, selector_, rect_);
+}
+
+void COSXNativeHitTestEvent::Deliver(objc_super* super, objc_object* target) {
+  result_ = Dispatch<id, NSPoint>(super, target, selector_, point_);
+}
+
+void COSXNativeNotificationEvent::Deliver(objc_super* super, objc_object* target) {
+  Dispatch<void, id>(super, target, selector_, notification_);
+}
+
+void COSXNativeShouldCloseEvent::Deliver(objc_super* super, objc_object* target) {
+  result_ = Dispatch<BOOL, id>(super, target, selector_, sender_);
+}
+
 COSXNativeNSEvent::COSXNativeNSEvent(objc_object* receiver, objc_selector* selector, objc_object* event)
     : receiver_(receiver), selector_(selector), event_(OSXGUIUtils::NSEventFromOSEventRef(event)) {}
 

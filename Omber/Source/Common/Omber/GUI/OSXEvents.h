@@ -1,9 +1,12 @@
 #pragma once
 // The framework's input events over Cocoa messages.
 //
-// COSXNativeNSEvent remembers a message that carried an NSEvent (receiver,
-// selector, event) and can send it again to the implementation of another
-// class (the Cocoa behaviour a toolkit class replaced) or to another object.
+// The native events remember a Cocoa message (receiver, selector, argument)
+// and can send it again to the implementation of another class (the Cocoa
+// behaviour a toolkit class replaced) or to another object; COSXNativeNSEvent
+// is the one for messages that carry an NSEvent. A native event whose class
+// or target does not respond to the selector sends nothing, and a result not
+// produced keeps its initial value.
 // The framework events (key, dummy character, modifier key, mouse, wheel) read
 // their answers from it. None of them owns its receiver, event or wrapped
 // native event: all are stack objects of one dispatch.
@@ -13,6 +16,7 @@
 #include <Omber/GUI/Events.h>
 
 #include <Platform/AppKit/NSEvent.h>
+#include <Platform/Foundation/NSGeometry.h>
 
 #include <string>
 #include <utility>
@@ -23,12 +27,195 @@ namespace Omber::GUI::Private {
 // A native event that does nothing when sent and answers nil to every query.
 class COSXDummyNativeEvent : public INativeEvent {
  public:
-  virtual void SendToSuperClass(objc_class*) {}
-  virtual void SendToTarget(objc_object*) {}
-  virtual objc_object* GetObject() const { return nullptr; }
-  virtual objc_selector* GetSelector() const { return nullptr; }
-  virtual NSEvent* GetNSEvent() const { return nullptr; }
-  virtual void* GetArgument() const { return nullptr; }
+  void SendToSuperClass(objc_class*) override {}
+  void SendToTarget(objc_object*) override {}
+  objc_object* GetObject() const override { return nullptr; }
+  objc_selector* GetSelector() const override { return nullptr; }
+  NSEvent* GetNSEvent() const override { return nullptr; }
+  void* GetArgument() const override { return nullptr; }
+};
+
+// The events that stand for nothing on this platform (a dummy native event)
+// and the plain event that only carries a native event.
+class CDummyEvent : public COSXDummyNativeEvent, public virtual IEvent {
+ public:
+  INativeEvent const& GetNativeEvent() const override { return *this; }
+};
+
+class CEvent : public virtual IEvent {
+ public:
+  explicit CEvent(INativeEvent const& native) : native_(native) {}
+  INativeEvent const& GetNativeEvent() const override { return native_; }
+
+ private:
+  INativeEvent const& native_;
+};
+
+// A Cocoa message (receiver, selector, and what the derived class adds) that
+// can be sent again: to the implementation of another class on the receiver,
+// or to another object. The derived classes send it with their argument and
+// keep its result.
+class COSXNativeMessage : public INativeEvent, public virtual IEvent {
+ public:
+  COSXNativeMessage(objc_object* receiver, objc_selector* selector)
+      : receiver_(receiver), selector_(selector) {}
+  void SendToSuperClass(objc_class* cls) override;
+  void SendToTarget(objc_object* target) override;
+  objc_object* GetObject() const override { return receiver_; }
+  objc_selector* GetSelector() const override { return selector_; }
+  NSEvent* GetNSEvent() const override { return nullptr; }
+  void* GetArgument() const override { return nullptr; }
+  INativeEvent const& GetNativeEvent() const override { return *this; }
+
+ protected:
+  // Sends the message through `super` (when not null) or to `target`.
+  virtual void Deliver(objc_super* super, objc_object* target) = 0;
+
+  objc_object* receiver_;
+  objc_selector* selector_;
+};
+
+// A message without argument.
+class COSXNativeEvent : public COSXNativeMessage {
+ public:
+  using COSXNativeMessage::COSXNativeMessage;
+
+ protected:
+  void Deliver(objc_super* super, objc_object* target) override;
+};
+
+// A message without argument answered with a BOOL (NO until sent).
+class COSXNativeBoolReturnEvent : public COSXNativeMessage {
+ public:
+  using COSXNativeMessage::COSXNativeMessage;
+  BOOL GetResult() const { return result_; }
+
+ protected:
+  void Deliver(objc_super* super, objc_object* target) override;
+
+ private:
+  BOOL result_ = NO;
+};
+
+// A message with a BOOL.
+class COSXNativeBoolEvent : public COSXNativeMessage {
+ public:
+  COSXNativeBoolEvent(objc_object* receiver, objc_selector* selector, BOOL value)
+      : COSXNativeMessage(receiver, selector), value_(value) {}
+  BOOL GetValue() const { return value_; }
+
+ protected:
+  void Deliver(objc_super* super, objc_object* target) override;
+
+ private:
+  BOOL value_;
+};
+
+// drawRect: and its kind: a message with a rectangle.
+class COSXNativeDrawEvent : public COSXNativeMessage {
+ public:
+  COSXNativeDrawEvent(objc_object* receiver, objc_selector* selector, const NSRect& rect)
+      : COSXNativeMessage(receiver, selector), rect_(rect) {}
+  void* GetArgument() const override { return const_cast<NSRect*>(&rect_); }
+
+ protected:
+  void Deliver(objc_super* super, objc_object* target) override;
+
+ private:
+  NSRect rect_;
+};
+
+// hitTest:: a message with a point, answered with a view (nil until sent).
+class COSXNativeHitTestEvent : public COSXNativeMessage {
+ public:
+  COSXNativeHitTestEvent(objc_object* receiver, objc_selector* selector, const NSPoint& point)
+      : COSXNativeMessage(receiver, selector), point_(point) {}
+  void* GetArgument() const override { return const_cast<NSPoint*>(&point_); }
+  objc_object* GetResult() const { return result_; }
+
+ protected:
+  void Deliver(objc_super* super, objc_object* target) override;
+
+ private:
+  NSPoint point_;
+  objc_object* result_ = nullptr;
+};
+
+// A notification message: a message with an object.
+class COSXNativeNotificationEvent : public COSXNativeMessage {
+ public:
+  COSXNativeNotificationEvent(objc_object* receiver, objc_selector* selector, objc_object* notification)
+      : COSXNativeMessage(receiver, selector), notification_(notification) {}
+
+ protected:
+  void Deliver(objc_super* super, objc_object* target) override;
+
+ private:
+  objc_object* notification_;
+};
+
+// windowShouldClose: and its kind: a message with the sender, answered with
+// a BOOL (YES until sent).
+class COSXNativeShouldCloseEvent : public COSXNativeMessage {
+ public:
+  COSXNativeShouldCloseEvent(objc_object* receiver, objc_selector* selector, objc_object* sender)
+      : COSXNativeMessage(receiver, selector), sender_(sender) {}
+  BOOL GetResult() const { return result_; }
+
+ protected:
+  void Deliver(objc_super* super, objc_object* target) override;
+
+ private:
+  objc_object* sender_;
+  BOOL result_ = YES;
+};
+
+// Framework events that carry no Cocoa message (a dummy native event).
+class COSXPositionEvent : public virtual IPositionEvent {
+ public:
+  explicit COSXPositionEvent(const NSPoint& point) : point_(point) {}
+  INativeEvent const& GetNativeEvent() const override { return dummy_; }
+  // The point, truncated.
+  Core::C2DPoint GetPoint() const override {
+    return Core::C2DPoint(static_cast<int>(point_.x), static_cast<int>(point_.y));
+  }
+
+ private:
+  NSPoint point_;
+  COSXDummyNativeEvent dummy_;
+};
+
+class COSXSizeEvent : public virtual ISizeEvent {
+ public:
+  explicit COSXSizeEvent(const Core::C2DSize& size) : size_(size) {}
+  INativeEvent const& GetNativeEvent() const override { return dummy_; }
+  Core::C2DSize GetSize() const override { return size_; }
+
+ private:
+  Core::C2DSize size_;
+  COSXDummyNativeEvent dummy_;
+};
+
+class COSXOpenEvent : public virtual IWindowCreateEvent {
+ public:
+  explicit COSXOpenEvent(const Core::C2DRectangle& rectangle) : rectangle_(rectangle) {}
+  INativeEvent const& GetNativeEvent() const override { return dummy_; }
+  Core::C2DRectangle GetRectangle() const override { return rectangle_; }
+
+ private:
+  Core::C2DRectangle rectangle_;
+  COSXDummyNativeEvent dummy_;
+};
+
+// An enable change, over the bool message that carried it.
+class COSXEnableEvent : public virtual IEnableEvent {
+ public:
+  explicit COSXEnableEvent(const COSXNativeBoolEvent& native) : native_(native) {}
+  INativeEvent const& GetNativeEvent() const override { return native_; }
+  bool GetEnable() const override { return native_.GetValue() != NO; }
+
+ private:
+  const COSXNativeBoolEvent& native_;
 };
 
 class COSXNativeNSEvent : public COSXDummyNativeEvent, public virtual IEvent {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Omber::GUI::OSXGUIUtils {
 
@@ -89,6 +90,97 @@ NSEvent* NSEventFromOSEventRef(objc_object* object) {
   return CastTo(object, "NSEvent");
 }
 
+NSWindow* NSWindowFromOSWindowRef(objc_object* object) {
+  return CastTo(object, "NSWindow");
+}
+
+NSCursor* NSCursorFromOSCursorRef(objc_object* object) {
+  return CastTo(object, "NSCursor");
+}
+
+NSColor* BuildNSColorFromColor(const Core::CColor& color) {
+  void* pool = objc_autoreleasePoolPush();
+  constexpr double kUnit = 0.003921569;
+  id result = objc::Send<id, CGFloat, CGFloat, CGFloat, CGFloat>(
+      objc_getClass("NSColor"), Sel("colorWithCalibratedRed:green:blue:alpha:"), color.GetRed() * kUnit,
+      color.GetGreen() * kUnit, color.GetBlue() * kUnit, 1.0);
+  objc::Send<id>(result, Sel("retain"));
+  objc_autoreleasePoolPop(pool);
+  return result;
+}
+
+Core::CColor GetColorFromNSColor(NSColor* color) {
+  if (!color) return Core::CColor(0, 0, 0);
+  id rgb = objc::Send<id, CFStringRef>(color, Sel("colorUsingColorSpaceName:"), NSCalibratedRGBColorSpace);
+  if (!rgb) rgb = objc::Send<id, CFStringRef>(color, Sel("colorUsingColorSpaceName:"), NSDeviceRGBColorSpace);
+  // Our colours are all RGB; a colour without RGB components reads as black.
+  if (!rgb) return Core::CColor(0, 0, 0);
+  CGFloat red = 0, green = 0, blue = 0, alpha = 0;
+  objc::Send<void, CGFloat*, CGFloat*, CGFloat*, CGFloat*>(rgb, Sel("getRed:green:blue:alpha:"), &red, &green,
+                                                           &blue, &alpha);
+  auto channel = [](CGFloat value) { return static_cast<std::uint8_t>(std::clamp(value * 255, 0.0, 255.0)); };
+  return Core::CColor(channel(red), channel(green), channel(blue));
+}
+
+CFStringRef BuildNSStringFromChar(const char* text) {
+  CFStringRef string = CFStringCreateWithCString(nullptr, text ? text : "", kCFStringEncodingUTF8);
+  return string ? string : CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8);
+}
+
+NSScreen* GetNSScreen(NSWindow*) {
+  CFArrayRef screens = objc::Send<CFArrayRef>(objc_getClass("NSScreen"), Sel("screens"));
+  if (!screens || CFArrayGetCount(screens) == 0) return nullptr;
+  return static_cast<NSScreen*>(const_cast<void*>(CFArrayGetValueAtIndex(screens, 0)));
+}
+
+NSRect GetNSScreenRect(NSWindow* window) {
+  NSScreen* screen = GetNSScreen(window);
+  return screen ? objc::Send<NSRect>(screen, Sel("frame")) : NSMakeRect(0, 0, 0, 0);
+}
+
+Core::C2DRectangle GetScreenRect(NSWindow* window) {
+  const NSRect frame = GetNSScreenRect(window);
+  return Core::C2DRectangle(static_cast<int>(frame.origin.x), static_cast<int>(frame.origin.y),
+                            static_cast<int>(frame.size.width + 0.5),
+                            static_cast<int>(frame.size.height + 0.5));
+}
+
+void DisplayMessageBox(objc_object*, const char* text, const char* title, NSAlertStyle style) {
+  void* pool = objc_autoreleasePoolPush();
+  id alert = objc::Send<id>(objc_getClass("NSAlert"), Sel("new"));
+  CFStringRef informative = BuildNSStringFromChar(text);
+  CFStringRef heading = BuildNSStringFromChar(title);
+  objc::Send<void, CFStringRef>(alert, Sel("setInformativeText:"), informative);
+  objc::Send<void, CFStringRef>(alert, Sel("setMessageText:"), heading);
+  CFRelease(informative);
+  CFRelease(heading);
+  objc::Send<void, NSAlertStyle>(alert, Sel("setAlertStyle:"), style);
+  objc::Send<NSModalResponse>(alert, Sel("runModal"));
+  objc::Send<void>(alert, Sel("release"));
+  objc_autoreleasePoolPop(pool);
+}
+
+namespace {
+
+BOOL AnswerYes(objc_object*, objc_selector*) {
+  return YES;
+}
+
+}  // namespace
+
+objc_class* BuildFlippedViewSubClass(objc_class* viewClass) {
+  if (!viewClass) return nullptr;
+  char* base = System::ObjCRuntime::BuildUniqueClassName("OSXGUIUtils_Flipped");
+  const std::string name = std::string(base) + "_" + class_getName(viewClass);
+  delete[] base;
+  if (objc_class* existing = System::ObjCRuntime::GetClassFromName(name.c_str())) return existing;
+  objc_class* cls = System::ObjCRuntime::AllocateClass(name.c_str(), class_getName(viewClass));
+  if (!cls) return nullptr;
+  System::ObjCRuntime::AddMethod(cls, Sel("isFlipped"), AnswerYes);
+  System::ObjCRuntime::RegisterClass(cls);
+  return cls;
+}
+
 NSEventModifierFlags ModifierFlag(Keys::EVirtualModifierKey modifier) {
   switch (modifier) {
     case Keys::kModifierAlt:
@@ -160,6 +252,38 @@ bool ViewFlipped(NSView* view) {
 }
 
 }  // namespace
+
+namespace {
+
+double FrameHeight(objc_object* object) {
+  return object ? objc::Send<NSRect>(object, Sel("frame")).size.height : 0;
+}
+
+}  // namespace
+
+Core::C2DPoint ConvertFromNSWindowCoordinates(NSWindow* window, NSPoint point) {
+  return ConvertFromCocoa(point, FrameHeight(window), !window);
+}
+
+NSPoint ConvertToNSWindowCoordinates(NSWindow* window, const Core::C2DPoint& point) {
+  return ConvertToCocoa(point, FrameHeight(window), !window);
+}
+
+Core::C2DPoint ConvertFromNSScreenCoordinates(NSScreen* screen, NSPoint point) {
+  return ConvertFromCocoa(point, FrameHeight(screen), !screen);
+}
+
+Core::C2DRectangle ConvertFromNSScreenCoordinates(NSScreen* screen, NSRect rect) {
+  return ConvertFromCocoa(rect, FrameHeight(screen), !screen);
+}
+
+NSPoint ConvertToNSScreenCoordinates(NSScreen* screen, const Core::C2DPoint& point) {
+  return ConvertToCocoa(point, FrameHeight(screen), !screen);
+}
+
+NSRect ConvertToNSScreenCoordinates(NSScreen* screen, const Core::C2DRectangle& rect) {
+  return ConvertToCocoa(rect, FrameHeight(screen), !screen);
+}
 
 Core::C2DPoint ConvertFromNSViewCoordinates(NSView* view, NSPoint point) {
   return ConvertFromCocoa(point, ViewHeight(view), ViewFlipped(view));

@@ -1,17 +1,20 @@
 #pragma once
-// What native widgets and light widgets share (IWidgetBase) and the small
-// part of the native widget (IWidget) that a tree of light widgets relies on.
-// The native widget classes that implement IWidget live with the platform's
-// views; a light widget reaches its native widget only through IWidget.
+// What native widgets and light widgets share (IWidgetBase), what native
+// widgets and windows share (IObject, ISystemObject) and the native widget
+// (IWidget). CWidgetRoot (WidgetRoot.h) is the root of every native widget
+// class; a light widget reaches its native widget only through IWidget.
 //
 // Thread safety: the thread that runs the native widgets only.
 
+#include <Omber/Containers/Iterator.h>
 #include <Omber/Core/ArgEventProvider.h>
 #include <Omber/Core/Enable.h>
 #include <Omber/Core/EventProvider.h>
 #include <Omber/Core/Value.h>
 #include <Omber/GUI/EventTargets.h>
 #include <Omber/Graphics/2DGraphics.h>
+#include <Omber/System/ThreadInvoker.h>
+#include <Omber/System/TimerProvider.h>
 
 struct objc_object;
 
@@ -100,9 +103,65 @@ class IWidgetBase : public virtual IObject {
   virtual Core::IEventProvider& GetPositionInParentWidgetChangedEvent() = 0;
 };
 
-// A native widget, as far as the light widgets it hosts need it.
-class IWidget : public virtual IWidgetBase {
+class ISystemObjectDestroy {
  public:
+  // Destroys the native object (the framework object stays).
+  virtual void Destroy() = 0;
+  virtual ~ISystemObjectDestroy() = default;
+};
+
+// What native widgets and windows share beyond IObject.
+class ISystemObject : public virtual ISystemObjectDestroy {
+ public:
+  // Notified once the native object exists, and when it goes away.
+  virtual Core::IEventProvider& GetCreateEvent() = 0;
+  virtual Core::IEventProvider& GetDestroyEvent() = 0;
+  // Whether the native object exists.
+  virtual bool IsOpened() const = 0;
+  virtual Core::C2DSize GetClientSize() const = 0;
+  virtual Core::C2DRectangle GetClientArea() const = 0;
+  // The timers and the invoker of the object's (the main) thread.
+  virtual System::ITimerProvider& GetTimer() = 0;
+  virtual System::IThreadInvoker& GetThreadInvoker() = 0;
+  // Delivers a native event to the native object, when it exists.
+  virtual void SendNativeEvent(INativeEvent& event) = 0;
+};
+
+// Sends a native event to the Cocoa implementation that the toolkit's class
+// of a view or window replaced.
+class IWindowProc {
+ public:
+  virtual void CallOldWindowProc(INativeEvent& event) = 0;
+  virtual ~IWindowProc() = default;
+};
+
+// A native widget: a Cocoa view that the toolkit created or adopted.
+class IWidget : public virtual IWidgetBase, public virtual ISystemObject {
+ public:
+  // How a native widget buffers its picture: kOwnBuffer keeps an offscreen
+  // bitmap of it, the other modes keep none.
+  enum EDrawMode : int { kNoBuffer = 0, kSystemBuffer = 1, kOwnBuffer = 2 };
+
+  // The native view (an NSView), null before creation.
+  virtual objc_object* GetOSRef() const = 0;
+  virtual void SubInvalidateRect(Core::C2DRectangle const& rectangle, bool children) = 0;
+  virtual void SetParentWidget(IWidget& parent) = 0;
+  // A new iterator over the child widgets, owned by the caller.
+  virtual Containers::IIterator<IWidget>* BuildChildrenIterator(bool allChildren) = 0;
+  virtual void BringAbove(IWidget const& other) = 0;
+  virtual void BringToBottom() = 0;
+  virtual void BringBelow(IWidget const& other) = 0;
+  virtual bool IsTabStop() const = 0;
+  virtual void SetTabStop(bool tabStop) = 0;
+  virtual Core::C2DPoint GetPositionOnScreen() const = 0;
+  // The view moved to another window.
+  virtual Core::IEventProvider& GetOwnerChangedEvent() = 0;
+  virtual void ForceEraseBackGround(bool erase) = 0;
+  virtual void SetDoubleBuffering(EDrawMode mode) = 0;
+  virtual void SetHighPriorityPaint(bool highPriority) = 0;
+  // The drawer of the widget with its children.
+  virtual Graphics::I2DDrawer& GetDrawerWithChildren() = 0;
+
   // Converts a point of the widget's client coordinates to the screen.
   virtual void ClientToScreen(Core::C2DPoint& point) const = 0;
   // Whether the widget's window is the key window.

@@ -1,10 +1,12 @@
 #pragma once
 // Test doubles for light widgets: a plain drawable that paints one colour,
-// a light widget over it, the native side of a tree (a native widget that
-// records invalidations and an input manager that keeps the focus), and
-// mouse and key events.
+// a light widget over it, a root widget with trivial native parts, the native
+// side of a tree (a native widget that records invalidations and an input
+// manager that keeps the focus), and mouse and key events.
 
 #include <Omber/GUI/LightWidget.h>
+#include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/WidgetRoot.h>
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/DrawSurface.h>
 
@@ -50,81 +52,86 @@ class CTestWidget : public CLightWidget {
   CColourGraphics graphics;
 };
 
-// The native side of a tree: records what reaches it.
-class CNativeWidgetStandIn : public virtual IWidget {
+// Timers that never fire, and an invoker that runs every command at once.
+class CNoTimers : public System::ITimerProvider {
  public:
-  bool IsEnabled() const override { return true; }
-  Core::IEventProvider& GetEnableChangedEvent() override { return event_; }
-  void Enable(bool) override {}
-  IWindow* GetOwner() const override { return nullptr; }
-  void Show(bool) override {}
-  bool GetShow() const override { return true; }
-  bool IsVisible() const override { return true; }
-  Core::IEventProvider& GetShowEvent() override { return event_; }
-  void MoveTo(Core::C2DPoint const&) override {}
-  void Move(Core::C2DVector const&) override {}
-  Core::C2DPoint GetPosition() const override { return {}; }
-  void BringToTop() override {}
-  bool IsTransparent() const override { return false; }
-  void SetFocus(bool) override {}
-  bool HasFocus() const override { return false; }
-  Core::IEventProvider& GetFocusEvent() override { return event_; }
-  void SetOpacity(float) override {}
-  float GetOpacity() const override { return 1.0f; }
-  Core::IEventProvider& GetOpacityChangedEvent() override { return event_; }
-  Core::TIArgEventProvider<IEvent const&>& GetSystemEvent() override { return systemEvent_; }
-  void SetAcceptsFocus(bool) override {}
-  bool AcceptsFocus() const override { return true; }
-  void SetAutoFocus(bool) override {}
-  bool IsAutoFocus() const override { return false; }
-  bool IsMouseOver() const override { return false; }
+  void SetTimer(int, Core::ICommand*) override {}
+  void KillTimer(Core::ICommand*, bool) override {}
+};
+class CRunNow : public System::IThreadInvoker {
+ public:
+  bool InvokeAndWait(Core::ICommand& command, Core::EOwnership ownership) override {
+    command.Execute();
+    if (ownership == Core::kOwned) delete &command;
+    return true;
+  }
+  bool InvokeLater(Core::ICommand& command, Core::EOwnership ownership) override {
+    return InvokeAndWait(command, ownership);
+  }
+  bool IsCurrentThread() const override { return true; }
+};
+
+// A root widget with what the native widget classes add left trivial: no
+// drawing, no capture, timers that never fire and an invoker that runs at
+// once. Attach binds it to a view as a native widget does.
+class CTestNativeWidget : public CWidgetRoot {
+ public:
+  ~CTestNativeWidget() override { Attach(nullptr); }
+  void Attach(objc_object* view) {
+    Private::OSUtilsImpl::SetGUIWidgetPtr(view_, nullptr);
+    view_ = view;
+    Private::OSUtilsImpl::SetGUIWidgetPtr(view_, this);
+  }
+  void SetLightWidgetParent(IWidgetBase* parent) { lightWidgetParent_ = parent; }
+  void SetMouseOver(bool over) { mouseOver_ = over; }
+
   bool HasMouseCapture() const override { return false; }
-  bool DoesMouseHit(Core::C2DPoint const&) const override { return true; }
-  Core::TIArgEventProvider<Core::C2DPoint const&>& GetMouseHoverEvent() override { return pointEvent_; }
-  Core::IEventProvider& GetMouseEnterLeaveEvent() override { return event_; }
-  Core::TIArgEventProvider<Core::C2DPoint const&>& GetMouseMovedEvent() override { return pointEvent_; }
-  Core::TIArgEventProvider<IMouseEvent const&>& GetMouseButtonsChangedEvent() override { return mouseEvent_; }
-  Core::TIArgEventProvider<IMouseWheelEvent const&>& GetMouseWheelEvent() override { return wheelEvent_; }
-  void SetMouseSensitive(bool) override {}
-  bool IsMouseSensitive() const override { return true; }
-  Core::TIArgEventProvider<IKeyEvent const&>& GetKeyDownEvent(IKeyEventFilter const*) override {
-    return keyEvent_;
-  }
-  Core::TIArgEventProvider<IKeyEvent const&>& GetKeyUpEvent(IKeyEventFilter const*) override {
-    return keyEvent_;
-  }
   bool RegisterDragSource(IDragDropSource&) override { return false; }
   bool UnRegisterDragSource(IDragDropSource&) override { return false; }
   bool RegisterDropTarget(IDragDropTarget&) override { return false; }
   bool UnRegisterDropTarget(IDragDropTarget&) override { return false; }
   void InvalidateRect(Core::C2DRectangle const& rectangle) override { invalidated.push_back(rectangle); }
-  void Invalidate() override {}
-  void SetCursor(ICursor const*) override {}
-  ICursor const* GetCursor() const override { return nullptr; }
-  IWidget* GetParentWidget() const override { return nullptr; }
-  Core::C2DPoint GetPositionInParentWidget() const override { return {}; }
-  Core::IEventProvider& GetPositionInParentWidgetChangedEvent() override { return event_; }
-  Core::C2DSize GetSize() const override { return {}; }
-  Core::IEventProvider& GetSizeChangedEvent() override { return event_; }
-  void SetSize(Core::C2DSize const&) override {}
+  void SubInvalidateRect(Core::C2DRectangle const&, bool) override {}
+  Containers::IIterator<IWidget>* BuildChildrenIterator(bool) override { return nullptr; }
+  bool IsTabStop() const override { return false; }
+  void SetTabStop(bool) override {}
+  void ForceEraseBackGround(bool) override {}
+  void SetDoubleBuffering(EDrawMode) override {}
+  void SetHighPriorityPaint(bool) override {}
+  Graphics::I2DDrawer& GetDrawerWithChildren() override { return drawer_; }
+  System::ITimerProvider& GetTimer() override { return timer_; }
+  System::IThreadInvoker& GetThreadInvoker() override { return invoker_; }
+  void CallOldWindowProc(INativeEvent&) override {}
+
+  std::vector<Core::C2DRectangle> invalidated;
+
+ private:
+  CColourGraphics drawer_{Core::C2DSize(0, 0), 0, 0, 0};
+  CNoTimers timer_;
+  CRunNow invoker_;
+};
+
+// The native side of a tree: a widget without a view, visible and hit
+// everywhere, that records the invalidations reaching it.
+class CNativeWidgetStandIn : public CTestNativeWidget {
+ public:
+  bool DoesMouseHit(Core::C2DPoint const&) const override { return true; }
+  bool IsVisible() const override { return true; }
   void ClientToScreen(Core::C2DPoint& point) const override { point.Move(Core::C2DVector(100, 200)); }
   bool IsInActiveWindow() const override { return active; }
 
-  std::vector<Core::C2DRectangle> invalidated;
   bool active = true;
-
- private:
-  Core::CEventProvider event_;
-  Core::TArgEventProvider<IEvent const&> systemEvent_;
-  Core::TArgEventProvider<Core::C2DPoint const&> pointEvent_;
-  Core::TArgEventProvider<IMouseEvent const&> mouseEvent_;
-  Core::TArgEventProvider<IMouseWheelEvent const&> wheelEvent_;
-  Core::TArgEventProvider<IKeyEvent const&> keyEvent_;
 };
 
 class CTestEvent : public virtual IEvent, public INativeEvent {
  public:
   INativeEvent const& GetNativeEvent() const override { return *this; }
+  void SendToSuperClass(objc_class*) override {}
+  void SendToTarget(objc_object*) override {}
+  objc_object* GetObject() const override { return nullptr; }
+  objc_selector* GetSelector() const override { return nullptr; }
+  objc_object* GetNSEvent() const override { return nullptr; }
+  void* GetArgument() const override { return nullptr; }
 };
 
 // Keeps the focus and tells the widgets that gain and lose it; remembers

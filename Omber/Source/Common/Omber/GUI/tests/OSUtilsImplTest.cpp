@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace Omber::GUI::Private {
@@ -51,14 +50,32 @@ TEST_F(OSUtilsImplTest, CustomBoxShowsAtMostFourButtonsAndAnswersTheIndexPressed
 }
 
 TEST_F(OSUtilsImplTest, UnansweredBoxClosesItselfAfterItsTimeOutWhileTimersAndInvokersRun) {
+  // On the manual clock: a post of the main thread's invoker, run inside the
+  // box's modal run, moves the clock by 1.9 s; a probe timer due at 1.85 s
+  // then finds the box still open and moves the clock past the time-out.
+  pf::cf::UseManualClock(true);
   COSXThreadInvoker invoker(nullptr);
   invoker.SetThread(objc::Send<id>(objc_getClass("NSThread"), sel_registerName("currentThread")));
-  class CFlag : public Core::ICommand {
+  class CAdvance : public Core::ICommand {
    public:
-    void Execute() override { ran = true; }
+    void Execute() override {
+      pf::cf::AdvanceManualClock(1.9);
+      ran = true;
+    }
     bool ran = false;
-  } flag;
-  ASSERT_TRUE(invoker.InvokeLater(flag, Core::kNotOwned));
+  } advance;
+  ASSERT_TRUE(invoker.InvokeLater(advance, Core::kNotOwned));
+  bool openAtProbe = false;
+  CFRunLoopTimerContext context = {0, &openAtProbe, nullptr, nullptr, nullptr};
+  CFRunLoopTimerRef probe = CFRunLoopTimerCreate(
+      nullptr, CFAbsoluteTimeGetCurrent() + 1.85, 0, 0, 0,
+      [](CFRunLoopTimerRef, void* info) {
+        id app = objc::Send<id>(objc_getClass("NSApplication"), sel_registerName("sharedApplication"));
+        *static_cast<bool*>(info) = objc::Send<id>(app, sel_registerName("modalWindow")) != nullptr;
+        pf::cf::AdvanceManualClock(0.2);
+      },
+      &context);
+  CFRunLoopAddTimer(CFRunLoopGetCurrent(), probe, NSModalPanelRunLoopMode);
 
   OSUtils::CustomMessageBox box;
   const char* ok = "OK";
@@ -66,10 +83,36 @@ TEST_F(OSUtilsImplTest, UnansweredBoxClosesItselfAfterItsTimeOutWhileTimersAndIn
   box.buttonsCount = 1;
   box.timeOut = 2;
   QueueAlertAnswer(pf::appkit::null::kNoAnswer);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(OSUtilsImpl::DisplayMessageBox(box), -1);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
-  EXPECT_TRUE(flag.ran);  // the main thread's own post ran inside the modal run
+  EXPECT_TRUE(advance.ran);
+  EXPECT_TRUE(openAtProbe);
+  CFRelease(probe);
+  pf::cf::UseManualClock(false);
+  invoker.StopAndFlush();
+}
+
+TEST_F(OSUtilsImplTest, TimeOutOfZeroNeverClosesTheBox) {
+  pf::cf::UseManualClock(true);
+  class CAnswerLater : public Core::ICommand {
+   public:
+    void Execute() override {
+      pf::cf::AdvanceManualClock(3600);
+      id app = objc::Send<id>(objc_getClass("NSApplication"), sel_registerName("sharedApplication"));
+      objc::Send<void, NSModalResponse>(app, sel_registerName("stopModalWithCode:"),
+                                        NSAlertFirstButtonReturn + 1);
+    }
+  } answer;
+  COSXThreadInvoker invoker(nullptr);
+  invoker.SetThread(objc::Send<id>(objc_getClass("NSThread"), sel_registerName("currentThread")));
+  ASSERT_TRUE(invoker.InvokeLater(answer, Core::kNotOwned));
+  OSUtils::CustomMessageBox box;
+  const char* titles[] = {"A", "B"};
+  box.buttons[0] = titles[0];
+  box.buttons[1] = titles[1];
+  box.buttonsCount = 2;
+  QueueAlertAnswer(pf::appkit::null::kNoAnswer);
+  EXPECT_EQ(OSUtilsImpl::DisplayMessageBox(box), 1);
+  pf::cf::UseManualClock(false);
   invoker.StopAndFlush();
 }
 

@@ -1,0 +1,90 @@
+#pragma once
+// Cocoa objects for the root widget and window tests: views and windows of
+// classes that carry the framework's attachment variables, as the native
+// widget and window classes build them, and a test window root bound to such
+// a window.
+
+#include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/WindowRoot.h>
+#include <Omber/GUI/tests/GUITestDoubles.h>
+#include <Omber/System/ObjCRuntime.h>
+
+#include <Platform/AppKit/NSView.h>
+#include <Platform/AppKit/NSWindow.h>
+
+namespace Omber::GUI::Testing {
+
+inline SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+// A subclass of `base` named `name` (unique to the module) with a pointer
+// instance variable named `ivar` (and the null-window mark), given its methods
+// by `build` before it is registered.
+inline objc_class* ClassWithAttachment(const char* name, const char* base, const char* ivar,
+                                       void (*build)(objc_class*) = nullptr) {
+  char* unique = System::ObjCRuntime::BuildUniqueClassName(name);
+  objc_class* cls = System::ObjCRuntime::GetClassFromName(unique);
+  if (!cls) {
+    cls = System::ObjCRuntime::AllocateClass(unique, base);
+    class_addIvar(cls, ivar, sizeof(void*), 3, "^v");
+    class_addIvar(cls, Private::OSUtilsImpl::GetNullWindowAttributeName(), sizeof(void*), 3, "^v");
+    if (build) build(cls);
+    System::ObjCRuntime::RegisterClass(cls);
+  }
+  delete[] unique;
+  return cls;
+}
+
+// A new view (retain count 1) of a class that can carry a framework widget.
+inline objc_object* NewWidgetView(double x, double y, double width, double height) {
+  static objc_class* cls =
+      ClassWithAttachment("TestWidgetView", "NSView", Private::OSUtilsImpl::GetGUIWidgetAttributeName());
+  return objc::Send<id, NSRect>(objc::Send<id>(cls, Sel("alloc")), Sel("initWithFrame:"),
+                                NSMakeRect(x, y, width, height));
+}
+
+// A new plain NSView.
+inline objc_object* NewBareView(double x, double y, double width, double height) {
+  return objc::Send<id, NSRect>(objc::Send<id>(objc_getClass("NSView"), Sel("alloc")), Sel("initWithFrame:"),
+                                NSMakeRect(x, y, width, height));
+}
+
+// A new window (released when closed) of a class that can carry a framework
+// window and the null-window mark.
+inline objc_object* NewWindow(double x, double y, double width, double height) {
+  static objc_class* cls =
+      ClassWithAttachment("TestWindow", "NSWindow", Private::OSUtilsImpl::GetGUIWindowAttributeName());
+  return objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+      objc::Send<id>(cls, Sel("alloc")), Sel("initWithContentRect:styleMask:backing:defer:"),
+      NSMakeRect(x, y, width, height), 0, 2, NO);
+}
+
+// A window root with the native window's part left trivial; Attach binds it
+// to a Cocoa window as a native window class does.
+class CTestWindow : public CWindowRoot {
+ public:
+  ~CTestWindow() override { Attach(nullptr); }
+  void Attach(objc_object* window) {
+    Private::OSUtilsImpl::SetGUIWindowPtr(window_, nullptr);
+    window_ = window;
+    Private::OSUtilsImpl::SetGUIWindowPtr(window_, this);
+  }
+  IWidget* GetContentWidget() override { return contentWidget_.pointer; }
+  void SetContentWidget(IWidget& widget, Core::EOwnership ownership) override {
+    contentWidget_.Reset(&widget, ownership);
+  }
+  void SetOwner(objc_object* owner) override { Private::OSUtilsImpl::SetWindowOwner(window_, owner); }
+  bool DoModal(bool) override { return false; }
+  void StopModal() override {}
+  void SetModalMode(bool) override {}
+  System::ITimerProvider& GetTimer() override { return timer_; }
+  System::IThreadInvoker& GetThreadInvoker() override { return invoker_; }
+  void CallOldWindowProc(INativeEvent&) override {}
+
+ private:
+  CNoTimers timer_;
+  CRunNow invoker_;
+};
+
+}  // namespace Omber::GUI::Testing
