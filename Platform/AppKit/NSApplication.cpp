@@ -1,11 +1,11 @@
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSColor.h>
+#include <Platform/AppKit/NSGraphics.h>
 #include <Platform/AppKit/NSMenu.h>
 #include <Platform/AppKit/NSOpenGL.h>
-#include <Platform/AppKit/NSSavePanel.h>
-#include <Platform/AppKit/NSGraphics.h>
 #include <Platform/AppKit/NSResponder.h>
-#include <Platform/AppKit/NSColor.h>
+#include <Platform/AppKit/NSSavePanel.h>
 #include <Platform/AppKit/NSScreen.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>

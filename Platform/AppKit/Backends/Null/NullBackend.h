@@ -11,9 +11,9 @@
 // Thread safety: main thread only.
 
 #include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSEvent.h>
 #include <Platform/AppKit/NSMenu.h>
 #include <Platform/AppKit/NSSavePanel.h>
-#include <Platform/AppKit/NSEvent.h>
 
 #include <deque>
 #include <optional>

@@ -200,7 +200,7 @@ void DestroyWidget(objc_object* view) {
 
 namespace {
 
-void Reposition(id view, NSWindowOrderingMode place, id other) {
+void Reposition(id view, NSInteger place, id other) {
   if (!(view = NSViewFromOSWidgetRef(view))) return;
   id parent = Superview(view);
   if (!parent || IsContentView(view)) return;

@@ -19,8 +19,8 @@ inline SEL Sel(const char* name) {
 }
 
 // A subclass of `base` named `name` (unique to the module) with a pointer
-// instance variable named `ivar` (and the null-window mark), given its methods
-// by `build` before it is registered.
+// instance variable named `ivar` (and the null-window mark) that accepts the
+// first responder, given its methods by `build` before it is registered.
 inline objc_class* ClassWithAttachment(const char* name, const char* base, const char* ivar,
                                        void (*build)(objc_class*) = nullptr) {
   char* unique = System::ObjCRuntime::BuildUniqueClassName(name);
@@ -29,6 +29,9 @@ inline objc_class* ClassWithAttachment(const char* name, const char* base, const
     cls = System::ObjCRuntime::AllocateClass(unique, base);
     class_addIvar(cls, ivar, sizeof(void*), 3, "^v");
     class_addIvar(cls, Private::OSUtilsImpl::GetNullWindowAttributeName(), sizeof(void*), 3, "^v");
+    // Framework views take the keyboard focus.
+    System::ObjCRuntime::AddMethod(
+        cls, Sel("acceptsFirstResponder"), +[](objc_object*, objc_selector*) -> BOOL { return YES; });
     if (build) build(cls);
     System::ObjCRuntime::RegisterClass(cls);
   }
@@ -50,14 +53,16 @@ inline objc_object* NewBareView(double x, double y, double width, double height)
                                 NSMakeRect(x, y, width, height));
 }
 
-// A new window (released when closed) of a class that can carry a framework
-// window and the null-window mark.
+// A new titled window on screen (released when closed) of a class that can
+// carry a framework window and the null-window mark.
 inline objc_object* NewWindow(double x, double y, double width, double height) {
   static objc_class* cls =
       ClassWithAttachment("TestWindow", "NSWindow", Private::OSUtilsImpl::GetGUIWindowAttributeName());
-  return objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+  id window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
       objc::Send<id>(cls, Sel("alloc")), Sel("initWithContentRect:styleMask:backing:defer:"),
-      NSMakeRect(x, y, width, height), 0, 2, NO);
+      NSMakeRect(x, y, width, height), 1, 2, NO);
+  objc::Send<void, id>(window, Sel("orderFront:"), nullptr);
+  return window;
 }
 
 // A window root with the native window's part left trivial; Attach binds it
