@@ -11,9 +11,7 @@
 
 namespace pf::appkit::internal {
 
-inline SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
 // Views.
 // Gives the view and its subtree a new window (nil: none), with the

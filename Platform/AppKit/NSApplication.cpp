@@ -23,14 +23,9 @@ namespace {
 
 using pf::foundation::Add;
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
-std::string Text(CFStringRef string) {
-  const char* text = string ? CFStringGetCStringPtr(string, kCFStringEncodingUTF8) : nullptr;
-  return text ? text : "";
-}
+using pf::foundation::Text;
 
 // ---- NSApplication ----------------------------------------------------------
 

@@ -9,14 +9,9 @@ namespace {
 
 using pf::foundation::Add;
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
-std::string Text(CFStringRef string) {
-  const char* text = string ? CFStringGetCStringPtr(string, kCFStringEncodingUTF8) : nullptr;
-  return text ? text : "";
-}
+using pf::foundation::Text;
 
 bool Responds(id object, const char* selector) {
   return object && objc::Send<BOOL, SEL>(object, Sel("respondsToSelector:"), Sel(selector));

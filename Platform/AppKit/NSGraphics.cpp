@@ -8,9 +8,7 @@ namespace {
 
 using pf::foundation::Add;
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
 template <typename T>
 T& Field(id self, ptrdiff_t offset) {

@@ -8,14 +8,9 @@ namespace {
 
 using pf::foundation::Add;
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
-std::string Text(CFStringRef string) {
-  const char* text = string ? CFStringGetCStringPtr(string, kCFStringEncodingUTF8) : nullptr;
-  return text ? text : "";
-}
+using pf::foundation::Text;
 
 // A CF string that the owner keeps and releases.
 struct OwnedString {

@@ -12,9 +12,7 @@ namespace {
 
 using pf::foundation::Add;
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
 // The process's X display, opened on first use; null without one.
 Display* XDisplay() {

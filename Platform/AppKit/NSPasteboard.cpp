@@ -10,14 +10,9 @@ namespace {
 
 using pf::foundation::Add;
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
-std::string Text(CFStringRef string) {
-  const char* text = string ? CFStringGetCStringPtr(string, kCFStringEncodingUTF8) : nullptr;
-  return text ? text : "";
-}
+using pf::foundation::Text;
 
 std::recursive_mutex& Lock() {
   static auto* lock = new std::recursive_mutex;  // used until the process ends

@@ -1,4 +1,5 @@
 #include <Platform/CoreServices/UTType.h>
+#include <Platform/Foundation/FoundationClasses.h>
 
 #include <cstring>
 #include <string>
@@ -8,10 +9,7 @@ namespace {
 constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz234567";
 constexpr char kPrefix[] = "dyn.p";
 
-std::string Text(CFStringRef string) {
-  const char* text = string ? CFStringGetCStringPtr(string, kCFStringEncodingUTF8) : nullptr;
-  return text ? text : "";
-}
+using pf::foundation::Text;
 
 bool Same(CFStringRef a, CFStringRef b) {
   return a && b && Text(a) == Text(b);

@@ -5,9 +5,7 @@
 
 namespace {
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
 ptrdiff_t gObjectsOffset = 0;
 

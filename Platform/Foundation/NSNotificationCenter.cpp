@@ -24,10 +24,7 @@ std::vector<std::shared_ptr<Observer>>& Observers() {
   return *observers;
 }
 
-std::string Text(CFStringRef string) {
-  const char* text = string ? CFStringGetCStringPtr(string, kCFStringEncodingUTF8) : nullptr;
-  return text ? text : "";
-}
+using pf::foundation::Text;
 
 struct NotificationData {
   CFStringRef name;

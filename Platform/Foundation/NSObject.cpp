@@ -14,9 +14,7 @@ int32_t* ExtraRefs(id self) {
   return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(self) + gExtraRefsOffset);
 }
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
 // Instance methods.
 id Init(id self, SEL) {

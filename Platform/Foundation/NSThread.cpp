@@ -19,9 +19,7 @@ namespace {
 Class gThreadClass = nullptr;
 ptrdiff_t gRunLoopOffset = 0;
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
 // Thread objects live as long as the process; the registry keeps them reachable.
 id NewThreadObject(CFRunLoopRef rl) {

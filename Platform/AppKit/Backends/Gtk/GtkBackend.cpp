@@ -2,6 +2,7 @@
 #include <Platform/AppKit/NSEvent.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/Foundation/FoundationClasses.h>
 #include <Platform/objc/message.h>
 
 #include <gdk/gdkkeysyms.h>
@@ -16,9 +17,7 @@
 
 namespace {
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using pf::foundation::Sel;
 
 struct Entry {
   id window = nullptr;  // not retained: the window tells the backend when it goes
