@@ -123,8 +123,11 @@ TEST(AAXHost, StateRoundTripAndDamagedStatesRefused) {
   EXPECT_FALSE(instance.RestoreState(padded, error));
   EXPECT_NE(std::string::npos, error.find("oversized")) << error;
   ASSERT_TRUE(instance.RestoreState(saved, error)) << error;
-  for (const auto& parameter : instance.ListParameters())
-    if (parameter.id == "Gain") EXPECT_NEAR(0.75, parameter.normalized, 1e-9);
+  for (const auto& parameter : instance.ListParameters()) {
+    if (parameter.id == "Gain") {
+      EXPECT_NEAR(0.75, parameter.normalized, 1e-9);
+    }
+  }
 }
 
 TEST(AAXHost, ValidateFindsNoFault) {
