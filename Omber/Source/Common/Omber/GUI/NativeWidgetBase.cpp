@@ -1,0 +1,521 @@
+#include <Omber/GUI/NativeWidgetBase.h>
+#include <Omber/GUI/OSUtils.h>
+#include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/Graphics/DrawSurfaceLegacy.h>
+#include <Omber/System/ObjCRuntime.h>
+
+#include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSEvent.h>
+#include <Platform/AppKit/NSView.h>
+#include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/Foundation/NSNotificationCenter.h>
+#include <Platform/objc/message.h>
+
+#include <algorithm>
+#include <string>
+
+namespace Omber::GUI {
+
+namespace Impl = Private::OSUtilsImpl;
+using Private::COSXNativeBoolEvent;
+using Private::COSXNativeBoolReturnEvent;
+using Private::COSXNativeEvent;
+using Private::COSXNativeHitTestEvent;
+using Private::COSXNativeNSEvent;
+
+namespace {
+
+constexpr const char* kFrameChangedSelector = "CWidgetBase_OnFrameChanged:";
+constexpr const char* kSetShouldNotMoveSelector = "vlmExtSetShouldNotMoveWhileResize:";
+constexpr const char* kShouldNotMoveSelector = "vlmExtShouldNotMoveWhileResize";
+
+// NSEvent types the dispatch tells apart.
+constexpr NSEventType kLeftMouseDown = 1;
+constexpr NSEventType kLeftMouseUp = 2;
+constexpr NSEventType kMouseMoved = 5;
+constexpr NSEventType kLeftMouseDragged = 6;
+constexpr NSEventType kRightMouseDragged = 7;
+constexpr NSEventType kKeyDown = 10;
+constexpr NSEventType kKeyUp = 11;
+constexpr NSEventType kScrollWheel = 22;
+constexpr NSEventType kOtherMouseDragged = 27;
+
+SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+CWidgetBase* WidgetOf(id view) {
+  return dynamic_cast<CWidgetBase*>(Impl::GetGUIWidgetPtr(view));
+}
+
+NSEventType TypeOf(NSEvent* event) {
+  return objc::Send<NSEventType>(event, Sel("type"));
+}
+
+// The superclass of the nearest class of `self` whose `sel` is not `imp`'s
+// own, so that a view without a widget still chains to AppKit.
+objc_class* ClassAbove(id self, SEL sel, IMP imp) {
+  objc_class* cls = object_getClass(self);
+  while (cls && class_getMethodImplementation(cls, sel) == imp) {
+    objc_class* super = class_getSuperclass(cls);
+    if (!super || class_getMethodImplementation(super, sel) != imp) return super;
+    cls = super;
+  }
+  return cls;
+}
+
+// The mouse, key, modifier and wheel methods.
+void OnNSEvent(id self, SEL sel, id event) {
+  CWidgetBase* widget = WidgetOf(self);
+  if (!widget) return;
+  // A handler may destroy the widget and release the view.
+  objc::Send<id>(self, Sel("retain"));
+  COSXNativeNSEvent native(self, sel, event);
+  widget->DispatchNSEvent(native);
+  objc::Send<void>(self, Sel("release"));
+}
+
+id OnHitTest(id self, SEL sel, NSPoint point) {
+  CWidgetBase* widget = WidgetOf(self);
+  if (!widget) return nullptr;
+  COSXNativeHitTestEvent event(self, sel, point);
+  widget->DispatchHitTestEvent(event);
+  return event.GetResult();
+}
+
+BOOL OnAcceptsFirstResponder(id self, SEL sel) {
+  CWidgetBase* widget = WidgetOf(self);
+  if (!widget) return NO;
+  COSXNativeBoolReturnEvent event(self, sel);
+  widget->DispatchAcceptsFirstResponderEvent(event);
+  return event.GetResult();
+}
+
+BOOL OnBecomeFirstResponder(id self, SEL sel) {
+  CWidgetBase* widget = WidgetOf(self);
+  if (!widget) return YES;
+  COSXNativeBoolReturnEvent event(self, sel);
+  widget->DispatchBecomeFirstResponderEvent(event);
+  return event.GetResult();
+}
+
+BOOL OnResignFirstResponder(id self, SEL sel) {
+  CWidgetBase* widget = WidgetOf(self);
+  if (!widget) return YES;
+  COSXNativeBoolReturnEvent event(self, sel);
+  widget->DispatchResignFirstResponderEvent(event);
+  return event.GetResult();
+}
+
+BOOL OnCanBecomeKeyView(id self, SEL) {
+  CWidgetBase* widget = WidgetOf(self);
+  return widget ? widget->DispatchCanBecomeKeyViewEvent() : YES;
+}
+
+void OnDealloc(id self, SEL sel) {
+  if (CWidgetBase* widget = WidgetOf(self)) {
+    COSXNativeEvent event(self, sel);
+    widget->DispatchDeallocEvent(event);
+    return;
+  }
+  objc_super super{self, ClassAbove(self, sel, reinterpret_cast<IMP>(&OnDealloc))};
+  objc::SendSuper<void>(&super, sel);
+}
+
+void OnShowHide(id self, SEL) {
+  if (CWidgetBase* widget = WidgetOf(self)) widget->DispatchDidShowHideEvent();
+}
+
+void OnSetEnabled(id self, SEL sel, BOOL enabled) {
+  if (CWidgetBase* widget = WidgetOf(self)) {
+    COSXNativeBoolEvent event(self, sel, enabled);
+    widget->DispatchEnableEvent(event);
+  }
+}
+
+void OnFrameChanged(id self, SEL, id) {
+  if (CWidgetBase* widget = WidgetOf(self)) widget->DispatchFrameChangedEvent();
+}
+
+void OnDidMoveToWindow(id self, SEL sel) {
+  if (CWidgetBase* widget = WidgetOf(self)) {
+    COSXNativeEvent event(self, sel);
+    widget->DispatchOwnerChangedEvent(event);
+  }
+}
+
+void OnSetShouldNotMove(id self, SEL, BOOL value) {
+  if (CWidgetBase* widget = WidgetOf(self)) widget->OSXSetResizeAsNSView(value != NO);
+}
+
+BOOL OnShouldNotMove(id self, SEL) {
+  CWidgetBase* widget = WidgetOf(self);
+  return widget ? (widget->OSXIsResizeAsNSView() ? YES : NO) : YES;
+}
+
+// Whether a parent that keeps its children at the top moves this subview.
+bool MovesWithTopEdge(id subview) {
+  SEL query = Sel(kShouldNotMoveSelector);
+  if (objc::Send<BOOL, SEL>(subview, Sel("respondsToSelector:"), query))
+    return objc::Send<BOOL>(subview, query) == NO;
+  return Impl::GetGUIWidgetPtr(subview) != nullptr;
+}
+
+}  // namespace
+
+// The widget's drawing seam: framework views with an internal drawer are
+// drawn by it, children clipped and translated to their places. Printing a
+// view through AppKit belongs to the view widget classes.
+static void RecursivePrintHwndToSurface(id view, Graphics::IDrawSurface& surface) {
+  if (!view) return;
+  auto* widget = WidgetOf(view);
+  Graphics::I2DDrawer* drawer = widget ? widget->GetInternalDrawer() : nullptr;
+  std::vector<id> subviews = pf::appkit::Subviews(view);
+  if (!drawer || (widget->GetOpacity() != 1.0f && !subviews.empty())) return;
+  drawer->HandleOpacity(widget->GetOpacity());
+  drawer->Draw(surface);
+  for (id subview : subviews) {
+    if (!OSUtils::IsWidgetVisible(subview)) continue;
+    Core::C2DPoint position = Impl::GetWidgetPositionInParent(subview);
+    Core::C2DSize size = Impl::GetWidgetSize(subview);
+    surface.SaveState();
+    Graphics::DrawSurfaceLegacy::IntersectClipRegion(
+        surface, Core::C2DRectangle(position.x, position.y, size.width, size.height));
+    if (!Graphics::DrawSurfaceLegacy::IsClipRegionEmpty(surface)) {
+      surface.transform().Translate(position.x, position.y);
+      RecursivePrintHwndToSurface(subview, surface);
+    }
+    surface.RestoreState();
+  }
+}
+
+void CWidgetRecursiveDrawer::Draw(Graphics::IDrawSurface& surface) const {
+  RecursivePrintHwndToSurface(widget_.GetOSRef(), surface);
+}
+
+bool CWidgetRecursiveDrawer::ContainsPoint(Core::C2DPoint const& point) const {
+  return widget_.DoesMouseHit(point);
+}
+
+CWidgetBase::CWidgetBase() : updateCommand_(this, &CWidgetBase::UpdateWindow), childrenDrawer_(*this) {
+  objc::Send<id>(objc_getClass("NSApplication"), Sel("sharedApplication"));
+}
+
+CWidgetBase::~CWidgetBase() {
+  if (view_) {
+    id view = view_;
+    Impl::SetGUIWidgetPtr(view, nullptr);
+    UnRegisterBaseEvents();
+    view_ = nullptr;
+    objc::Send<void>(view, Sel("removeFromSuperview"));
+  }
+}
+
+const char* CWidgetBase::GetOSXGUIWidgetBaseAttributeName() {
+  return Impl::GetGUIWidgetAttributeName();
+}
+
+objc_class* CWidgetBase::SpecifyWidgetClass(objc_class* viewBaseClass, const char* baseName) {
+  viewBaseClass_ = viewBaseClass;
+  if (!viewBaseClass || !baseName) return nullptr;
+  char* unique = System::ObjCRuntime::BuildUniqueClassName(baseName);
+  std::string name = std::string(unique) + "_" + System::ObjCRuntime::GetClassName(viewBaseClass);
+  delete[] unique;
+  objc_class* cls = System::ObjCRuntime::GetClassFromName(name.c_str());
+  if (cls) return cls;
+  cls = BuildWidgetClass(viewBaseClass, name.c_str());
+  if (cls) System::ObjCRuntime::RegisterClass(cls);
+  return cls;
+}
+
+objc_class* CWidgetBase::BuildWidgetClass(objc_class* viewBaseClass, const char* className) {
+  using System::ObjCRuntime::AddMethod;
+  objc_class* cls =
+      System::ObjCRuntime::AllocateClass(className, System::ObjCRuntime::GetClassName(viewBaseClass));
+  if (!cls) return nullptr;
+  class_addIvar(cls, GetOSXGUIWidgetBaseAttributeName(), sizeof(void*), 3, "^v");
+  for (const char* name : {"mouseDown:", "mouseDragged:", "mouseUp:", "rightMouseDown:", "rightMouseDragged:",
+                           "rightMouseUp:", "otherMouseDown:", "otherMouseDragged:", "otherMouseUp:"})
+    AddMethod(cls, Sel(name), &OnNSEvent);
+  AddMethod(cls, Sel("hitTest:"), &OnHitTest);
+  AddMethod(cls, Sel("acceptsFirstResponder"), &OnAcceptsFirstResponder);
+  AddMethod(cls, Sel("becomeFirstResponder"), &OnBecomeFirstResponder);
+  AddMethod(cls, Sel("resignFirstResponder"), &OnResignFirstResponder);
+  AddMethod(cls, Sel("canBecomeKeyView"), &OnCanBecomeKeyView);
+  for (const char* name : {"keyDown:", "keyUp:", "flagsChanged:", "scrollWheel:"})
+    AddMethod(cls, Sel(name), &OnNSEvent);
+  AddMethod(cls, Sel("dealloc"), &OnDealloc);
+  AddMethod(cls, Sel("viewDidHide"), &OnShowHide);
+  AddMethod(cls, Sel("viewDidUnhide"), &OnShowHide);
+  AddMethod(cls, Sel("setEnabled:"), &OnSetEnabled);
+  AddMethod(cls, Sel(kFrameChangedSelector), &OnFrameChanged);
+  AddMethod(cls, Sel("viewDidMoveToWindow"), &OnDidMoveToWindow);
+  AddMethod(cls, Sel(kSetShouldNotMoveSelector), &OnSetShouldNotMove);
+  AddMethod(cls, Sel(kShouldNotMoveSelector), &OnShouldNotMove);
+  AddMethod(
+      cls, Sel("draggingEntered:"), +[](id self, SEL sel, id info) -> unsigned int {
+        CWidgetBase* widget = WidgetOf(self);
+        return widget ? static_cast<unsigned int>(widget->dragDrop_.OnDraggingEntered(self, sel, info)) : 0;
+      });
+  AddMethod(
+      cls, Sel("draggingUpdated:"), +[](id self, SEL sel, id info) -> unsigned int {
+        CWidgetBase* widget = WidgetOf(self);
+        return widget ? static_cast<unsigned int>(widget->dragDrop_.OnDraggingUpdated(self, sel, info)) : 0;
+      });
+  AddMethod(
+      cls, Sel("draggingExited:"), +[](id self, SEL sel, id info) {
+        if (CWidgetBase* widget = WidgetOf(self)) widget->dragDrop_.OnDraggingExited(self, sel, info);
+      });
+  AddMethod(
+      cls, Sel("prepareForDragOperation:"), +[](id self, SEL sel, id info) -> BOOL {
+        CWidgetBase* widget = WidgetOf(self);
+        return widget && widget->dragDrop_.OnPrepareForDragOperation(self, sel, info) ? YES : NO;
+      });
+  AddMethod(
+      cls, Sel("performDragOperation:"), +[](id self, SEL sel, id info) -> BOOL {
+        CWidgetBase* widget = WidgetOf(self);
+        return widget && widget->dragDrop_.OnPerformDragOperation(self, sel, info) ? YES : NO;
+      });
+  return cls;
+}
+
+void CWidgetBase::SetThreadToCurrent() {
+  invoker_.SetThread(objc::Send<id>(objc_getClass("NSThread"), Sel("currentThread")));
+  timer_.SetRunLoop(CFRunLoopGetCurrent());
+}
+
+void CWidgetBase::UpdateWindow() {
+  updatePending_ = false;
+  if (view_) objc::Send<void>(view_, Sel("displayIfNeeded"));
+}
+
+void CWidgetBase::SetOpacity(float opacity) {
+  opacity = std::clamp(opacity, 0.0f, 1.0f);
+  if (view_) objc::Send<void, CGFloat>(view_, Sel("setAlphaValue:"), opacity);
+  CWidgetRoot::SetOpacity(opacity);
+}
+
+bool CWidgetBase::RegisterDragSource(IDragDropSource& source) {
+  return dragDrop_.RegisterDragSource(source);
+}
+
+bool CWidgetBase::UnRegisterDragSource(IDragDropSource& source) {
+  return dragDrop_.UnRegisterDragSource(source);
+}
+
+bool CWidgetBase::RegisterDropTarget(IDragDropTarget& target) {
+  return dragDrop_.RegisterDropTarget(target);
+}
+
+bool CWidgetBase::UnRegisterDropTarget(IDragDropTarget& target) {
+  return dragDrop_.UnRegisterDropTarget(target);
+}
+
+void CWidgetBase::InvalidateRect(Core::C2DRectangle const& rectangle) {
+  Impl::InvalidateWidgetRect(view_, rectangle);
+  if (highPriorityPaint_ && !updatePending_)
+    updatePending_ = invoker_.InvokeLater(updateCommand_, Core::kNotOwned);
+}
+
+void CWidgetBase::Invalidate() {
+  Impl::InvalidateWidget(view_);
+  if (highPriorityPaint_ && !updatePending_)
+    updatePending_ = invoker_.InvokeLater(updateCommand_, Core::kNotOwned);
+}
+
+bool CWidgetBase::IsTabStop() const {
+  return view_ && objc::Send<BOOL>(view_, Sel("canBecomeKeyView"));
+}
+
+void CWidgetBase::Destroy() {
+  if (!view_) return;
+  Impl::DestroyWidget(view_);
+  if (!view_) return;  // deallocated: the deallocation forgot the view
+  // Someone else still retains the view: detach it from the widget.
+  destroyEvent_.Notify();
+  Private::COSXDummyNativeEvent nothing;
+  ProcessDeallocEvent(nothing);
+  Impl::SetGUIWidgetPtr(view_, nullptr);
+  UnRegisterBaseEvents();
+  ForgetView();
+}
+
+void CWidgetBase::ForgetView() {
+  view_ = nullptr;
+  lightWidgetParent_ = nullptr;
+  viewBaseClass_ = nullptr;
+  shouldNotMoveWhileResize_ = false;
+}
+
+void CWidgetBase::RegisterBaseEvents() {
+  if (!view_) return;
+  dragDrop_.SetGUIObject(view_);
+  id center = objc::Send<id>(objc_getClass("NSNotificationCenter"), Sel("defaultCenter"));
+  objc::Send<void, id, SEL, CFStringRef, id>(center, Sel("addObserver:selector:name:object:"), view_,
+                                             Sel(kFrameChangedSelector),
+                                             CFSTR("NSViewFrameDidChangeNotification"), view_);
+  objc::Send<void, BOOL>(view_, Sel("setPostsFrameChangedNotifications:"), YES);
+  baseEventsRegistered_ = true;
+}
+
+void CWidgetBase::UnRegisterBaseEvents() {
+  if (baseEventsRegistered_ && view_) {
+    id center = objc::Send<id>(objc_getClass("NSNotificationCenter"), Sel("defaultCenter"));
+    objc::Send<void, id>(center, Sel("removeObserver:"), view_);
+    dragDrop_.SetGUIObject(nullptr);
+  }
+  baseEventsRegistered_ = false;
+}
+
+void CWidgetBase::CallOldWindowProc(INativeEvent& event) {
+  if (view_ && viewBaseClass_ && event.GetObject()) event.SendToSuperClass(viewBaseClass_);
+}
+
+void CWidgetBase::DispatchNSEvent(COSXNativeNSEvent& event) {
+  if (!event.GetNSEvent()) return;
+  Core::INotify* first = nullptr;
+  PreProcessNSEvent(event, first);
+  ProcessNSEvent(event);
+  if (event.GetObject() && Impl::GetGUIWidgetPtr(event.GetObject()) == this)
+    PostProcessNSEvent(event, nullptr);
+}
+
+bool CWidgetBase::PreProcessNSEvent(COSXNativeNSEvent& event, Core::INotify*& out) {
+  out = nullptr;
+  NSEventType type = TypeOf(event.GetNSEvent());
+  if (type == kLeftMouseUp) {
+    dragDrop_.ForgetDragSource();
+  } else if (type == kLeftMouseDown) {
+    Private::COSXMouseEvent mouse(event, true, false, false);
+    dragDrop_.FindDragSourceOnMouseDown(mouse);
+  }
+  return true;
+}
+
+void CWidgetBase::ProcessNSEvent(COSXNativeNSEvent& event) {
+  if (TypeOf(event.GetNSEvent()) == kLeftMouseDragged) {
+    Private::COSXMouseEvent mouse(event, true, false, false);
+    if (dragDrop_.DoDragIfDraggable(mouse)) {
+      OnMouseCaptureLost();
+      return;
+    }
+  }
+  CallOldWindowProc(event);
+}
+
+void CWidgetBase::PostProcessNSEvent(COSXNativeNSEvent& event, Core::INotify* first) {
+  if (first) first->Notify();
+  switch (TypeOf(event.GetNSEvent())) {
+    case kMouseMoved:
+    case kLeftMouseDragged:
+    case kRightMouseDragged:
+    case kOtherMouseDragged: {
+      Core::C2DPoint point = Private::COSXMouseEvent(event, false, false, false).GetPoint();
+      if (MouseHitTest(point)) mouseMovedEvent_.Notify(point);
+      break;
+    }
+    case kKeyDown: {
+      Private::COSXKeyEvent key(event);
+      keyDownManager_.Notify(key);
+      Private::COSXDummyCharKeyEvent character(event);
+      if (Private::COSXDummyCharKeyEvent::TranslateEvent(key, character)) keyDownManager_.Notify(character);
+      break;
+    }
+    case kKeyUp:
+      keyUpManager_.Notify(Private::COSXKeyEvent(event));
+      break;
+    case kScrollWheel:
+      mouseWheelEvent_.Notify(Private::COSXMouseWheelEvent(event));
+      break;
+    default:
+      break;
+  }
+  systemEvent_.Notify(event);
+}
+
+void CWidgetBase::DispatchFrameChangedEvent() {
+  if (!view_) return;
+  Core::C2DSize size = GetSize();
+  Core::C2DPoint position = GetPositionInParentWidget();
+  int newH = std::max(size.height - 1, 0);
+  int oldH = std::max(lastSize_.height - 1, 0);
+  if (newH != oldH && !objc::Send<BOOL>(view_, Sel("isFlipped"))) {
+    for (id subview : pf::appkit::Subviews(view_)) {
+      if (!MovesWithTopEdge(subview)) continue;
+      NSRect frame = objc::Send<NSRect>(subview, Sel("frame"));
+      frame.origin.y += static_cast<CGFloat>(newH - oldH);
+      objc::Send<void, NSPoint>(subview, Sel("setFrameOrigin:"), frame.origin);
+    }
+  }
+  bool sizeChanged = size != lastSize_;
+  bool positionChanged = position != lastPosition_;
+  lastSize_ = size;
+  lastPosition_ = position;
+  ProcessFrameChangedEvent();
+  if (sizeChanged) sizeChangedEvent_.Notify();
+  if (positionChanged) positionChangedEvent_.Notify();
+  Private::CDummyEvent nothing;
+  systemEvent_.Notify(nothing);
+}
+
+void CWidgetBase::DispatchBecomeFirstResponderEvent(COSXNativeBoolReturnEvent& event) {
+  ProcessBecomeFirstResponderEvent(event);
+  if (event.GetResult() && !hasFocus_) {
+    hasFocus_ = true;
+    focusEvent_.Notify();
+  }
+}
+
+void CWidgetBase::DispatchResignFirstResponderEvent(COSXNativeBoolReturnEvent& event) {
+  ProcessResignFirstResponderEvent(event);
+  if (event.GetResult() && hasFocus_) {
+    hasFocus_ = false;
+    focusEvent_.Notify();
+  }
+}
+
+void CWidgetBase::DispatchDidShowHideEvent() {
+  if (!view_) return;
+  bool shown = !objc::Send<BOOL>(view_, Sel("isHidden"));
+  if (shown == shown_) return;
+  shown_ = shown;
+  showEvent_.Notify();
+}
+
+void CWidgetBase::DispatchEnableEvent(COSXNativeBoolEvent& event) {
+  CallOldWindowProc(event);
+  ProcessEnableEvent(event);
+  bool enabled = event.GetValue() != NO;
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  enableChangedEvent_.Notify();
+}
+
+void CWidgetBase::DispatchOwnerChangedEvent(COSXNativeEvent& event) {
+  CallOldWindowProc(event);
+  if (!view_) return;
+  objc_object* owner = Impl::GetWidgetOwner(view_);
+  if (owner == ownerWindow_) return;
+  ownerWindow_ = owner;
+  if (owner) objc::Send<void>(owner, Sel("disableCursorRects"));
+  ProcessOwnerChangedEvent(event);
+  ownerChangedEvent_.Notify();
+}
+
+void CWidgetBase::DispatchDeallocEvent(COSXNativeEvent& event) {
+  invoker_.StopAndFlush();
+  destroyEvent_.Notify();
+  ProcessDeallocEvent(event);
+  UnRegisterBaseEvents();
+  systemEvent_.Notify(event);
+  CallOldWindowProc(event);
+  ForgetView();
+}
+
+void CWidgetBase::ProcessDeallocEvent(INativeEvent&) {
+  invoker_.Empty();
+  timer_.SetRunLoop(nullptr);
+  updatePending_ = false;
+}
+
+}  // namespace Omber::GUI
