@@ -35,10 +35,17 @@ constexpr NSEventType kLeftMouseUp = 2;
 constexpr NSEventType kMouseMoved = 5;
 constexpr NSEventType kLeftMouseDragged = 6;
 constexpr NSEventType kRightMouseDragged = 7;
+constexpr NSEventType kMouseEntered = 8;
 constexpr NSEventType kKeyDown = 10;
 constexpr NSEventType kKeyUp = 11;
 constexpr NSEventType kScrollWheel = 22;
+constexpr NSEventType kCursorUpdate = 17;
 constexpr NSEventType kOtherMouseDragged = 27;
+
+constexpr const char* kAreaTrackerWidgetVariable = "m_GUIWidgetBaseDataMember";
+// Entered and exited, moved, active in the active application, over the
+// visible rectangle, also while a button is dragged.
+constexpr NSUInteger kTrackingOptions = 0x643;
 
 SEL Sel(const char* name) {
   return sel_registerName(name);
@@ -161,6 +168,30 @@ bool MovesWithTopEdge(id subview) {
   return Impl::GetGUIWidgetPtr(subview) != nullptr;
 }
 
+// The class of the objects that receive a widget's tracking-area callbacks.
+objc_class* AreaTrackerClass() {
+  static objc_class* cls = [] {
+    char* name = System::ObjCRuntime::BuildUniqueClassName("CWidgetBase_ObjCAreaTrackerClass");
+    objc_class* found = System::ObjCRuntime::GetClassFromName(name);
+    if (!found && (found = System::ObjCRuntime::AllocateClass(name, "NSObject"))) {
+      class_addIvar(found, kAreaTrackerWidgetVariable, sizeof(void*), 3, "^v");
+      auto forward = +[](id self, SEL sel, id event) {
+        void* widget = nullptr;
+        object_getInstanceVariable(self, kAreaTrackerWidgetVariable, &widget);
+        if (!widget) return;
+        COSXNativeNSEvent native(self, sel, event);
+        static_cast<CWidgetBase*>(widget)->DispatchAreaNSEvent(native);
+      };
+      for (const char* selector : {"mouseMoved:", "mouseEntered:", "mouseExited:", "cursorUpdate:"})
+        System::ObjCRuntime::AddMethod(found, Sel(selector), forward);
+      System::ObjCRuntime::RegisterClass(found);
+    }
+    delete[] name;
+    return found;
+  }();
+  return cls;
+}
+
 }  // namespace
 
 // The widget's drawing seam: framework views with an internal drawer are
@@ -199,6 +230,10 @@ bool CWidgetRecursiveDrawer::ContainsPoint(Core::C2DPoint const& point) const {
 
 CWidgetBase::CWidgetBase() : updateCommand_(this, &CWidgetBase::UpdateWindow), childrenDrawer_(*this) {
   objc::Send<id>(objc_getClass("NSApplication"), Sel("sharedApplication"));
+  if (objc_class* cls = AreaTrackerClass()) {
+    areaTracker_ = class_createInstance(cls, 0);
+    object_setInstanceVariable(areaTracker_, kAreaTrackerWidgetVariable, static_cast<CWidgetBase*>(this));
+  }
 }
 
 CWidgetBase::~CWidgetBase() {
@@ -208,6 +243,11 @@ CWidgetBase::~CWidgetBase() {
     UnRegisterBaseEvents();
     view_ = nullptr;
     objc::Send<void>(view, Sel("removeFromSuperview"));
+  }
+  if (trackingArea_) objc::Send<void>(trackingArea_, Sel("release"));
+  if (areaTracker_) {
+    object_setInstanceVariable(areaTracker_, kAreaTrackerWidgetVariable, nullptr);
+    objc::Send<void>(areaTracker_, Sel("release"));
   }
 }
 
@@ -355,6 +395,12 @@ void CWidgetBase::RegisterBaseEvents() {
                                              Sel(kFrameChangedSelector),
                                              CFSTR("NSViewFrameDidChangeNotification"), view_);
   objc::Send<void, BOOL>(view_, Sel("setPostsFrameChangedNotifications:"), YES);
+  if (trackingArea_) objc::Send<void>(trackingArea_, Sel("release"));
+  trackingArea_ = objc::Send<id, NSRect, NSUInteger, id, id>(
+      objc::Send<id>(objc_getClass("NSTrackingArea"), Sel("alloc")),
+      Sel("initWithRect:options:owner:userInfo:"), objc::Send<NSRect>(view_, Sel("bounds")), kTrackingOptions,
+      areaTracker_, nullptr);
+  objc::Send<void, id>(view_, Sel("addTrackingArea:"), trackingArea_);
   baseEventsRegistered_ = true;
 }
 
@@ -362,8 +408,11 @@ void CWidgetBase::UnRegisterBaseEvents() {
   if (baseEventsRegistered_ && view_) {
     id center = objc::Send<id>(objc_getClass("NSNotificationCenter"), Sel("defaultCenter"));
     objc::Send<void, id>(center, Sel("removeObserver:"), view_);
+    if (trackingArea_) objc::Send<void, id>(view_, Sel("removeTrackingArea:"), trackingArea_);
     dragDrop_.SetGUIObject(nullptr);
   }
+  if (trackingArea_) objc::Send<void>(trackingArea_, Sel("release"));
+  trackingArea_ = nullptr;
   baseEventsRegistered_ = false;
 }
 
@@ -431,6 +480,40 @@ void CWidgetBase::PostProcessNSEvent(COSXNativeNSEvent& event, Core::INotify* fi
       break;
   }
   systemEvent_.Notify(event);
+}
+
+void CWidgetBase::DispatchAreaNSEvent(COSXNativeNSEvent& event) {
+  if (!view_ || !event.GetNSEvent()) return;
+  const NSEventType type = TypeOf(event.GetNSEvent());
+  if (type == kMouseMoved || type == kMouseEntered) {
+    id root = view_;
+    while (id parent = objc::Send<id>(root, Sel("superview"))) root = parent;
+    const NSPoint inWindow = objc::Send<NSPoint>(event.GetNSEvent(), Sel("locationInWindow"));
+    const NSPoint point =
+        objc::Send<NSPoint, NSPoint, id>(root, Sel("convertPoint:fromView:"), inWindow, nullptr);
+    if (objc::Send<id, NSPoint>(root, Sel("hitTest:"), point) != view_) {
+      // Another view covers this one at the mouse: the mouse has left it.
+      if (type == kMouseMoved && IsMouseOver()) {
+        ProcessAreaNSEvent(event);
+        if (mouseOver_) {
+          mouseOver_ = false;
+          mouseEnterLeaveEvent_.Notify();
+        }
+      }
+      return;
+    }
+  }
+  if (type == kMouseMoved || type == kMouseEntered || type == kCursorUpdate) {
+    if (cursor_ && cursor_->GetOSRef()) {
+      Impl::SetMouseCursor(cursor_->GetOSRef());
+    } else {
+      id arrow = Impl::LoadSystemCursor(Cursors::kNormal);
+      Impl::SetMouseCursor(arrow);
+      if (arrow) objc::Send<void>(arrow, Sel("release"));
+    }
+  }
+  ProcessAreaNSEvent(event);
+  if (view_) systemEvent_.Notify(event);
 }
 
 void CWidgetBase::DispatchFrameChangedEvent() {

@@ -86,6 +86,9 @@ class CWidgetBase : public CWidgetRoot {
   void DispatchNSEvent(Private::COSXNativeNSEvent& event);
   bool PreProcessNSEvent(Private::COSXNativeNSEvent& event, Core::INotify*& out);
   void PostProcessNSEvent(Private::COSXNativeNSEvent& event, Core::INotify* first);
+  // From the tracking area: the mouse entered, moved over, left the view or
+  // asks for its cursor.
+  void DispatchAreaNSEvent(Private::COSXNativeNSEvent& event);
   virtual void DispatchDeallocEvent(Private::COSXNativeEvent& event);
   void DispatchFrameChangedEvent();
   void DispatchHitTestEvent(Private::COSXNativeHitTestEvent& event) { ProcessHitTestEvent(event); }
@@ -111,6 +114,7 @@ class CWidgetBase : public CWidgetRoot {
   // Sends the event to the view base class, so that AppKit's own behaviour runs.
   void CallOldWindowProc(INativeEvent& event) override;
   virtual void ProcessNSEvent(Private::COSXNativeNSEvent& event);
+  virtual void ProcessAreaNSEvent(Private::COSXNativeNSEvent&) {}
   virtual void ProcessDeallocEvent(INativeEvent& event);
   virtual void ProcessFrameChangedEvent() {}
   virtual void ProcessHitTestEvent(Private::COSXNativeHitTestEvent& event) { CallOldWindowProc(event); }
@@ -139,6 +143,10 @@ class CWidgetBase : public CWidgetRoot {
   COSXTimerProvider timer_;
   COSXThreadInvoker invoker_;
   bool hasFocus_ = false;
+  // The view's mouse tracking area (retained) and the object that receives
+  // its callbacks (owned), which points back to this widget.
+  objc_object* trackingArea_ = nullptr;
+  objc_object* areaTracker_ = nullptr;
   bool baseEventsRegistered_ = false;
   Core::C2DSize lastSize_;
   Core::C2DPoint lastPosition_;

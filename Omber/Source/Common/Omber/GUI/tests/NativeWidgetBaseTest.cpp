@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace Omber::GUI {
 namespace {
@@ -70,8 +71,17 @@ class CTestWidget : public CWidgetBase {
     CWidgetBase::ProcessNSEvent(event);
   }
 
+  // Tracking-area events as the view widget maps them: entering sets the
+  // mouse-over flag.
+  void ProcessAreaNSEvent(Private::COSXNativeNSEvent& event) override {
+    const NSEventType type = objc::Send<NSEventType>(event.GetNSEvent(), Sel("type"));
+    areaEvents.push_back(type);
+    if (type == NSEventTypeMouseEntered) mouseOver_ = true;
+  }
+
   int refuseFromX = 1 << 30;
   int processed = 0;
+  std::vector<NSEventType> areaEvents;
 
  protected:
   objc_class* BuildWidgetClass(objc_class* base, const char* name) override {
@@ -243,6 +253,12 @@ TEST(NativeWidgetBaseTest, InjectedEventsReachTheWidgetsEvents) {
       {NSEventTypeLeftMouseDragged, 150, "", 100, 0, 0, 0, 0},  // refused by MouseHitTest
       {NSEventTypeLeftMouseUp, 150, "", 1 << 30, 0, 0, 0, 0},
   };
+  // The mouse enters the widget's tracking area before the cases start.
+  pf::appkit::EventDescription enter;
+  enter.type = NSEventTypeMouseMoved;
+  enter.window = window;
+  enter.locationInWindow = NSMakePoint(5, 50);
+  pf::appkit::null::InjectEvent(enter);
   for (const Case& c : cases) {
     keyDown.count = keyUp.count = wheel.count = mouseMoved.count = system.count = widget.processed = 0;
     widget.refuseFromX = c.refuseFromX;
@@ -262,6 +278,47 @@ TEST(NativeWidgetBaseTest, InjectedEventsReachTheWidgetsEvents) {
     EXPECT_EQ(mouseMoved.count, c.moves) << c.type << " " << c.x;
   }
   pf::appkit::SetPressedMouseButtons(0);
+  widget.Destroy();
+  objc::Send<void>(window, Sel("close"));
+}
+
+TEST(NativeWidgetBaseTest, TheTrackingAreaFollowsTheMouseUntilAnotherViewCoversIt) {
+  id window = Testing::NewWindow(0, 0, 200, 100);
+  id content = objc::Send<id>(window, Sel("contentView"));
+  CTestWidget widget;
+  widget.Create(content, 0, 0, 200, 100);
+  id cover = Testing::NewBareView(100, 0, 100, 100);  // the right half, in front
+  objc::Send<void, id>(content, Sel("addSubview:"), cover);
+  CCounter enterLeave;
+  TArgCounter<IEvent const&> system;
+  widget.GetMouseEnterLeaveEvent().AddListener(enterLeave);
+  widget.GetSystemEvent().AddListener(system);
+
+  struct Case {
+    double x;
+    std::vector<NSEventType> processed;
+    bool mouseOver;
+    int enterLeave, system;
+  } cases[] = {
+      {50, {NSEventTypeMouseEntered, NSEventTypeMouseMoved}, true, 0, 2},
+      {60, {NSEventTypeMouseMoved}, true, 0, 1},
+      {150, {NSEventTypeMouseMoved}, false, 1, 0},  // covered: the mouse left the widget
+      {160, {}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    widget.areaEvents.clear();
+    enterLeave.count = system.count = 0;
+    pf::appkit::EventDescription event;
+    event.type = NSEventTypeMouseMoved;
+    event.window = window;
+    event.locationInWindow = NSMakePoint(c.x, 50);
+    pf::appkit::null::InjectEvent(event);
+    EXPECT_EQ(widget.areaEvents, c.processed) << c.x;
+    EXPECT_EQ(widget.IsMouseOver(), c.mouseOver) << c.x;
+    EXPECT_EQ(enterLeave.count, c.enterLeave) << c.x;
+    EXPECT_EQ(system.count, c.system) << c.x;
+  }
+  objc::Send<void>(cover, Sel("release"));
   widget.Destroy();
   objc::Send<void>(window, Sel("close"));
 }
