@@ -459,15 +459,19 @@ void CQuillonFilter::LaunchScriptLoad(const char* path, bool wait) {
 }
 
 void CQuillonFilter::StartLoad(const char* path, bool wait, bool checkPath) {
-  const CCharString copy(path);
-  currentScriptPath_.Copy(copy);
-  requestedScriptPath_.Copy(copy);
+  // No temporary copy: at the end of a block this runs on the audio thread,
+  // and the paths' buffers are reserved at construction. `path` may be one
+  // of these strings (the deferred path, or a path the script thread is
+  // done with): a string copies its own text safely, and the load's own
+  // path is taken from the requested one once the script thread is idle.
+  currentScriptPath_.Copy(path);
+  requestedScriptPath_.Copy(path);
   requestedCheck_ = checkPath;
   scriptThread_.Wait();
   loadPending_.store(true, std::memory_order_release);
   paramsPushed_ = false;
   answersValid_ = false;
-  pendingScriptPath_.Copy(copy);
+  pendingScriptPath_.Copy(requestedScriptPath_);
   checkPath_ = checkPath;
   scriptThread_.InvokeLater(loadCommand_, Omber::Core::kNotOwned);
   if (wait) scriptThread_.Wait();

@@ -2,6 +2,7 @@
 #include <Omber/Audio/MIDI/BufferMIDITarget.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/System/tests/support/AllocationCounter.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Plugins/Filters/QuillonFilter.h>
 
@@ -253,6 +254,27 @@ TEST_F(QuillonFilterTest, BlocksPassThroughWhileALoadRunsAndTheFirstBlockAfterPu
   EXPECT_FLOAT_EQ(Block(*host)[0][20], 500.0f);
 }
 
+TEST_F(QuillonFilterTest, AReloadAskedForInABlockStartsAfterItWithoutAllocatingOnTheAudioThread) {
+  auto* filter = new CCountingFilter(MakeCreate("Empty.cxx"), 2, 2);
+  auto host = Host(filter);
+  std::vector<std::vector<float>> in(2, std::vector<float>(64, 0.5f));
+  std::vector<std::vector<float>> out(2, std::vector<float>(64));
+  const float* inputs[2] = {in[0].data(), in[1].data()};
+  float* outputs[2] = {out[0].data(), out[1].data()};
+  host->Process(inputs, outputs, 64);
+  for (const double reload : {1.0, 0.0}) {
+    host->SetParameter(kReload, reload);
+    Omber::System::Testing::CAllocationCounter counter;
+    counter.Start();
+    host->Process(inputs, outputs, 64);
+    counter.Stop();
+    EXPECT_EQ(counter.GetAllocations(), 0) << "reload " << reload;
+    filter->WaitForScriptThread();
+  }
+  EXPECT_EQ(filter->loads.load(), 3);
+  EXPECT_STREQ(filter->GetFilterData().name.GetChar(), "Empty");
+}
+
 TEST_F(QuillonFilterTest, AFailingScriptIsReportedOnceAndThenPassesAudioThrough) {
   auto* filter = new CQuillonFilter(MakeCreate("Fails.cxx"), 2, 2);
   auto host = Host(filter);
@@ -270,6 +292,21 @@ TEST_F(QuillonFilterTest, AFailingScriptIsReportedOnceAndThenPassesAudioThrough)
   EXPECT_STREQ(filter->GetOutputStringsValues().GetValue(0), "Error: processing script failed");
   filter->GetLog().Flush();
   EXPECT_EQ(CountLines(ReadFile(filter->GetLogFilePath()), "Error: processing script failed"), 1);
+}
+
+TEST_F(QuillonFilterTest, AScriptOfOnlyACommentLoadsAndPassesAudioThrough) {
+  const std::string script = home_.File("scripts/Draft.cxx", "// to be written\n");
+  auto* filter = new CQuillonFilter(MakeCreate("Draft.cxx", false, false, home_.Path() + "/scripts/"), 2, 2);
+  auto host = Host(filter);
+  EXPECT_TRUE(filter->IsScriptEnabled());
+  const auto out = Block(*host, 32, 0.125f);
+  EXPECT_EQ(out[0][31], 0.125f);
+  EXPECT_EQ(out[1][0], 1.125f);
+  filter->ComputeOutputData();
+  filter->CopyOutputData();
+  EXPECT_EQ(filter->GetPrivateOutputParamsValues().GetValue(0), 0.0);
+  EXPECT_STREQ(filter->GetOutputStringsValues().GetValue(0), "Script successfully loaded");
+  EXPECT_EQ(std::string(filter->GetOutputStringsValues().GetValue(4)), script);
 }
 
 TEST_F(QuillonFilterTest, AScriptThatNeverReturnsCostsItsBudgetOnceAndBlocksKeepComing) {
