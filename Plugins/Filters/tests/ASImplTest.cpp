@@ -49,6 +49,8 @@ TEST_F(ASImpl, CallbacksAreBoundByTheirExactDeclarations) {
       {"void processSample(array<double>@ f) {} void processBlock(BlockData& d) {}", false, true, false},
       {"double getTailSize() { return 1; } int getLatency() { return 2; }", false, false, false},
       {"int getTailSize() { return 1; }", false, false, true},
+      // A script with no code at all loads, with no entry points.
+      {"// nothing here yet\n", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

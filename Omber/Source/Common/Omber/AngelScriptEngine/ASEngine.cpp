@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 // The packaged scriptfilesystem.h includes its neighbours by paths that do not
 // exist in the installed layout; its registration function is all we need.
@@ -55,6 +57,9 @@ class CScriptEngineFactory {
 };
 
 std::atomic<CASEngine::TAddOnRegistration> g_addOnRegistrations[CASEngine::kAddOnCount];
+
+// How the SDK's refusal of a module that declares nothing reaches the log.
+constexpr const char* kNothingBuiltError = "Error: Nothing was built in the module";
 
 std::string Location(const char* section, int row, int column) {
   if (!section || !*section) return std::string();
@@ -246,7 +251,25 @@ bool CASEngine::AddCodeSectionFromString(const char* sectionName, const char* co
 
 bool CASEngine::CompileModule(Core::IMessageLog* log) {
   CLogScope scope(*this, log);
-  return CheckModule() && builder_->BuildModule() >= 0;
+  if (!CheckModule()) return false;
+  // The SDK refuses to build a module that declares nothing (code made only
+  // of comments, or none): the build fails with one error, its last message,
+  // "Nothing was built in the module", which names no place in the code. Such
+  // a script is valid here and simply has no functions, so the build's
+  // messages are held until the result tells whether that error stands.
+  std::vector<std::pair<int, std::string>> held;
+  heldMessages_ = &held;
+  const int r = builder_->BuildModule();
+  heldMessages_ = nullptr;
+  bool empty = false;
+  if (r < 0 && !held.empty() && held.back().second == kNothingBuiltError) {
+    empty = true;
+    for (std::size_t i = 0; i + 1 < held.size(); ++i)
+      empty = empty && held[i].first != Core::IMessageLog::kError;
+    if (empty) held.pop_back();
+  }
+  for (const auto& [type, text] : held) Log(type, text.c_str());
+  return r >= 0 || empty;
 }
 
 asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId, const char* sectionName,
@@ -380,6 +403,10 @@ bool CASEngine::StoreResult(void* result, int typeId) {
 }
 
 void CASEngine::Log(int type, const char* text) {
+  if (heldMessages_) {
+    heldMessages_->emplace_back(type, text);
+    return;
+  }
   if (currentLog_) currentLog_->LogMessage(static_cast<Core::IMessageLog::EMessageType>(type), text, 0);
 }
 

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Omber::Core {
 class IMessageLog;
@@ -102,6 +104,8 @@ class CASEngine {
   // Reported line numbers are the code's own plus `lineOffset`.
   bool AddCodeSectionFromString(const char* sectionName, const char* code, Core::IMessageLog* log,
                                 int lineOffset = 0);
+  // True also for code that declares nothing (only comments, or empty): the
+  // module is then empty.
   bool CompileModule(Core::IMessageLog* log);
 
   // Compiles the code as the body of a function returning nothing, in the
@@ -194,6 +198,8 @@ class CASEngine {
   AngelScript::asIScriptModule* module_ = nullptr;
   CScriptBuilder* builder_ = nullptr;
   Core::IMessageLog* currentLog_ = nullptr;
+  // While a module builds: its messages, logged once the build has ended.
+  std::vector<std::pair<int, std::string>>* heldMessages_ = nullptr;
   bool addOnLoaded_[kAddOnCount] = {};
   int anyHandleTypeId_ = 0;
   int stringTypeId_ = 0;

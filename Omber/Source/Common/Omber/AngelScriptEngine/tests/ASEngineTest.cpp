@@ -198,6 +198,24 @@ TEST_F(ASEngine, ModulesFromFilesAndNames) {
   EXPECT_EQ(log_.Lines()[0].rfind("Error|Error: ", 0), 0u) << log_.All();
 }
 
+TEST_F(ASEngine, CodeThatDeclaresNothingBuildsAnEmptyModule) {
+  for (const char* code : {"", "// only a comment\n", "/* a block\n comment */"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(engine_.NewModule("script", nullptr));
+    ASSERT_TRUE(engine_.AddCodeSectionFromString("script", code, nullptr)) << log_.All();
+    EXPECT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+    EXPECT_EQ(engine_.GetModule()->GetFunctionCount(), 0u);
+    EXPECT_TRUE(log_.Lines().empty()) << log_.All();
+    EXPECT_EQ(RunInt("return 3;"), 3) << "snippets still run beside the empty module";
+  }
+  // A real error is still one, reported once and in order.
+  ASSERT_TRUE(engine_.NewModule("script", nullptr));
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("script", "// header\nint f() { return nope; }", nullptr));
+  EXPECT_FALSE(engine_.CompileModule(nullptr));
+  ASSERT_FALSE(log_.Lines().empty());
+  EXPECT_TRUE(log_.Contains("Error|Error: No matching symbol 'nope' in script(2:18)")) << log_.All();
+}
+
 int g_openGLRegistrations = 0;
 
 TEST_F(ASEngine, AddOnsLoadOncePerEngine) {
