@@ -1,5 +1,7 @@
+#include <Platform/AppKit/NSGraphics.h>
 #include <Platform/AppKit/NSOpenGL.h>
 #include <Platform/AppKit/NSView.h>
+#include <Platform/CoreGraphics/CGContext.h>
 #include <Platform/Foundation/FoundationClasses.h>
 
 #include <GL/glx.h>
@@ -106,10 +108,15 @@ void FormatDealloc(id self, SEL) {
 struct ContextData {
   GLXContext context = nullptr;
   GLXFBConfig config = nullptr;
+  bool doubleBuffer = false;
   GLXPbuffer buffer = 0;
   int width = 0;
   int height = 0;
   id view = nullptr;  // not retained: the view owns its context
+  // The picture of the last flushBuffer: xRGB words, top row first.
+  std::vector<uint32_t> frame;
+  int frameWidth = 0;
+  int frameHeight = 0;
 };
 ptrdiff_t gContextOffset = 0;
 ContextData& Context(id self) {
@@ -122,6 +129,9 @@ id InitWithFormat(id self, SEL, id format, id share) {
   if (!display || !format || !Format(format).config) return FailInit(self);
   ContextData& data = Context(self);
   data.config = Format(format).config;
+  int doubleBuffer = False;
+  glXGetFBConfigAttrib(display, data.config, GLX_DOUBLEBUFFER, &doubleBuffer);
+  data.doubleBuffer = doubleBuffer == True;
   GLXContext shared = share ? Context(share).context : nullptr;
   data.context = glXCreateNewContext(display, data.config, GLX_RGBA_TYPE, shared, True);
   if (!data.context) return FailInit(self);
@@ -165,10 +175,89 @@ void ClearCurrent(id, SEL) {
 id CurrentContext(id, SEL) {
   return gCurrentContext;
 }
+// Copies what the context has drawn (the back buffer when double-buffered)
+// into its frame. The context is current.
+void ReadFrame(ContextData& data) {
+  data.frameWidth = data.width;
+  data.frameHeight = data.height;
+  const auto width = static_cast<size_t>(data.width);
+  const auto height = static_cast<size_t>(data.height);
+  std::vector<uint32_t> rows(width * height);
+  GLint readBuffer = GL_BACK;
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glReadBuffer(data.doubleBuffer ? GL_BACK : GL_FRONT);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glReadPixels(0, 0, data.width, data.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+  glPopClientAttrib();
+  glReadBuffer(static_cast<GLenum>(readBuffer));
+  // OpenGL's rows go upwards; an image's go down.
+  data.frame.resize(width * height);
+  for (size_t y = 0; y < height; ++y)
+    std::copy_n(rows.begin() + static_cast<ptrdiff_t>((height - 1 - y) * width), width,
+                data.frame.begin() + static_cast<ptrdiff_t>(y * width));
+}
+
+// Draws the context's last frame over the bounds of its view into the current
+// graphics context, which is drawing that view. The surface is opaque: the
+// frame's alpha is not used.
+void DrawFrame(ContextData& data) {
+  if (!data.view || data.frame.empty()) return;
+  id graphics = objc::Send<id>(pf::appkit::GraphicsContextClass(), Sel("currentContext"));
+  auto context = graphics ? objc::Send<CGContextRef>(graphics, Sel("graphicsPort")) : nullptr;
+  if (!context) return;
+  const size_t bytes = data.frame.size() * sizeof(uint32_t);
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, data.frame.data(), bytes, nullptr);
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGImageRef image =
+      CGImageCreate(static_cast<size_t>(data.frameWidth), static_cast<size_t>(data.frameHeight), 8, 32,
+                    static_cast<size_t>(data.frameWidth) * 4, space,
+                    kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little, provider, nullptr, false,
+                    kCGRenderingIntentDefault);
+  CGColorSpaceRelease(space);
+  CGDataProviderRelease(provider);
+  if (!image) return;
+  const NSRect bounds = objc::Send<NSRect>(data.view, Sel("bounds"));
+  CGContextSaveGState(context);
+  if (objc::Send<BOOL>(data.view, Sel("isFlipped"))) {
+    // Images are drawn upright in unflipped coordinates.
+    CGContextTranslateCTM(context, 0, bounds.size.height);
+    CGContextScaleCTM(context, 1, -1);
+  }
+  CGContextDrawImage(context, bounds, image);
+  CGContextRestoreGState(context);
+  CGImageRelease(image);
+}
+
+// Whether the view is inside its -drawRect: of a display pass (between
+// -lockFocus and -unlockFocus).
+bool IsFocused(id view);
+
 void FlushBuffer(id self, SEL) {
   ContextData& data = Context(self);
-  if (gCurrentContext == self) glFlush();
-  if (data.buffer) glXSwapBuffers(XDisplay(), data.buffer);
+  SyncDrawable(self);
+  if (!data.buffer) return;
+  id previous = gCurrentContext;
+  if (previous != self) MakeCurrent(self, nullptr);
+  if (gCurrentContext != self) return;
+  ReadFrame(data);
+  glXSwapBuffers(XDisplay(), data.buffer);
+  if (previous != self) {
+    if (previous)
+      MakeCurrent(previous, nullptr);
+    else
+      ClearCurrent(nullptr, nullptr);
+  }
+  if (!data.view) return;
+  // Inside the view's drawing the frame goes straight into the window's
+  // backing store; otherwise the next display pass shows it.
+  if (IsFocused(data.view))
+    DrawFrame(data);
+  else
+    objc::Send<void, BOOL>(data.view, Sel("setNeedsDisplay:"), YES);
 }
 void SetView(id self, SEL, id view) {
   Context(self).view = view;
@@ -200,6 +289,10 @@ void ContextDealloc(id self, SEL) {
 struct ViewData {
   id format = nullptr;   // retained
   id context = nullptr;  // retained
+  bool focused = false;
+  // The size the view last sent -reshape at (none yet: -1).
+  double reshapedWidth = -1;
+  double reshapedHeight = -1;
 };
 ptrdiff_t gViewOffset = 0;
 ViewData& View(id self) {
@@ -229,6 +322,38 @@ void Reshape(id, SEL) {}
 void UpdateView(id self, SEL) {
   if (id context = View(self).context) objc::Send<void>(context, Sel("update"));
 }
+// Makes the view's context current and sends -reshape, remembering the size.
+void SendReshape(id self) {
+  ViewData& data = View(self);
+  if (data.context) objc::Send<void>(data.context, Sel("makeCurrentContext"));
+  const NSRect frame = objc::Send<NSRect>(self, Sel("frame"));
+  data.reshapedWidth = frame.size.width;
+  data.reshapedHeight = frame.size.height;
+  objc::Send<void>(self, Sel("reshape"));
+}
+// Before the view draws: its context is made current, and a view that has not
+// been told its size yet gets -reshape first.
+void LockFocus(id self, SEL) {
+  objc_super super = {self, pf::appkit::ViewClass()};
+  objc::SendSuper<void>(&super, Sel("lockFocus"));
+  ViewData& data = View(self);
+  data.focused = true;
+  if (!data.context) return;
+  const NSRect frame = objc::Send<NSRect>(self, Sel("frame"));
+  if (frame.size.width != data.reshapedWidth || frame.size.height != data.reshapedHeight)
+    SendReshape(self);
+  else
+    objc::Send<void>(data.context, Sel("makeCurrentContext"));
+}
+void UnlockFocus(id self, SEL) {
+  View(self).focused = false;
+  objc_super super = {self, pf::appkit::ViewClass()};
+  objc::SendSuper<void>(&super, Sel("unlockFocus"));
+}
+// Without a drawing of its own, the view shows the last flushed frame.
+void DrawViewRect(id self, SEL, NSRect) {
+  if (id context = View(self).context) DrawFrame(Context(context));
+}
 void ClearGLContext(id self, SEL) {
   ViewData& data = View(self);
   if (!data.context) return;
@@ -240,7 +365,7 @@ void SetViewFrame(id self, SEL, NSRect frame) {
   objc_super super = {self, pf::appkit::ViewClass()};
   objc::SendSuper<void, NSRect>(&super, Sel("setFrame:"), frame);
   UpdateView(self, nullptr);
-  objc::Send<void>(self, Sel("reshape"));
+  SendReshape(self);
 }
 void ViewDealloc(id self, SEL) {
   ViewData* data = &View(self);
@@ -251,6 +376,11 @@ void ViewDealloc(id self, SEL) {
 }
 
 const char* const kRect = "{CGRect={CGPoint=dd}{CGSize=dd}}";
+
+bool IsFocused(id view) {
+  return objc::Send<BOOL, Class>(view, Sel("isKindOfClass:"), pf::appkit::OpenGLViewClass()) &&
+         View(view).focused;
+}
 
 }  // namespace
 
@@ -305,6 +435,9 @@ Class OpenGLViewClass() {
     Add(c, "update", UpdateView, "v@:");
     Add(c, "clearGLContext", ClearGLContext, "v@:");
     Add(c, "setFrame:", SetViewFrame, frameTypes.c_str());
+    Add(c, "lockFocus", LockFocus, "v@:");
+    Add(c, "unlockFocus", UnlockFocus, "v@:");
+    Add(c, "drawRect:", DrawViewRect, frameTypes.c_str());
     Add(c, "dealloc", ViewDealloc, "v@:");
     objc_registerClassPair(c);
     gViewOffset = ivar_getOffset(class_getInstanceVariable(c, "pf_openGLViewData"));

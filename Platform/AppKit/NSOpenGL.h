@@ -19,13 +19,19 @@
 // NSOpenGLView (an NSView):
 //   -initWithFrame:pixelFormat: (a nil format leaves the view without
 //   context) -openGLContext -pixelFormat -reshape (nothing; subclasses draw
-//   on it) -update -clearGLContext; -setFrame: resizes the drawable and sends
-//   -reshape.
+//   on it) -update -clearGLContext; -setFrame: resizes the drawable, makes the
+//   context current and sends -reshape. -lockFocus (sent by the display pass
+//   before -drawRect:) makes the context current, sending -reshape first when
+//   the size changed since the last -reshape (so before the first drawing
+//   too). -drawRect: draws the last flushed picture.
 //
 // Drawables: a context draws into an off-screen GLX pixel buffer of its view's
-// size in pixels (1 x 1 without a view); its pixels are read with glReadPixels
-// while it is current. The X display is opened once, on first use, from
-// DISPLAY.
+// size in points (1 x 1 without a view); its pixels are read with
+// glReadPixels while it is current. -flushBuffer reads the picture (the back
+// buffer of a double-buffered format) and, inside its view's -drawRect:,
+// draws it opaque over the view's bounds into the current graphics context,
+// that is the window's backing store; outside a drawing it marks the view for
+// display. The X display is opened once, on first use, from DISPLAY.
 //
 // Thread safety: main thread only.
 

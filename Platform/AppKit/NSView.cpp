@@ -469,7 +469,9 @@ void DrawViewItself(id view, CGContextRef context, CGAffineTransform toDevice,
   Class contextClass = pf::appkit::GraphicsContextClass();
   objc::Send<void>(contextClass, Sel("saveGraphicsState"));
   objc::Send<void, id>(contextClass, Sel("setCurrentContext:"), graphics);
+  objc::Send<void>(view, Sel("lockFocus"));
   objc::Send<void, NSRect>(view, Sel("drawRect:"), all);
+  objc::Send<void>(view, Sel("unlockFocus"));
   objc::Send<void>(contextClass, Sel("restoreGraphicsState"));
   objc::Send<void>(graphics, Sel("release"));
   gDrawing.pop_back();
@@ -647,6 +649,8 @@ Class ViewClass() {
     Add(c, "displayIfNeeded", DisplayIfNeeded, "v@:");
     Add(c, "displayRect:", DisplayRect, ("v@:" + rect).c_str());
     Add(c, "drawRect:", DrawRect, ("v@:" + rect).c_str());
+    Add(c, "lockFocus", Nothing, "v@:");
+    Add(c, "unlockFocus", Nothing, "v@:");
     Add(c, "getRectsBeingDrawn:count:", GetRectsBeingDrawn, "v@:^^{CGRect}^q");
     Add(c, "bitmapImageRepForCachingDisplayInRect:", BitmapForCaching, ("@@:" + rect).c_str());
     Add(c, "cacheDisplayInRect:toBitmapImageRep:", CacheDisplayInRect, ("v@:" + rect + "@").c_str());

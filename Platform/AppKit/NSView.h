@@ -43,6 +43,9 @@
 //   -setNeedsDisplayInRect: -display -displayIfNeeded -displayRect:
 //   -bitmapImageRepForCachingDisplayInRect: (autoreleased)
 //   -cacheDisplayInRect:toBitmapImageRep: (draws the view and its subviews)
+//   -lockFocus -unlockFocus (nothing here): sent around each -drawRect: of
+//   the pass, with the current graphics context already set; subclasses that
+//   draw by other means (OpenGL views) get ready in them.
 //   A view whose alpha is below 1 is drawn with its subviews into a layer that
 //   is then blended in with that alpha.
 //

@@ -1,10 +1,13 @@
+#include <Platform/AppKit/NSGraphics.h>
 #include <Platform/AppKit/NSOpenGL.h>
 #include <Platform/AppKit/NSView.h>
+#include <Platform/AppKit/NSWindow.h>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +97,107 @@ TEST_F(NSOpenGLTest, FormatsThatCannotBeMetAreNilAndANilFormatGivesAViewWithoutC
   EXPECT_EQ(nullptr, objc::Send<id>(view, Sel("openGLContext")));
   objc::Send<void, NSRect>(view, Sel("setFrame:"), NSMakeRect(0, 0, 20, 20));
   objc::Send<void>(view, Sel("release"));
+}
+
+template <typename F>
+void AddMethod(Class cls, const char* name, F function, const char* types) {
+  class_addMethod(cls, Sel(name), reinterpret_cast<IMP>(function), types);
+}
+
+// The pixel at column x, row y (row 0 at the top) of a 32-bit context.
+uint32_t Pixel(CGContextRef context, int x, int y) {
+  const auto* bytes = static_cast<const unsigned char*>(CGBitmapContextGetData(context));
+  return reinterpret_cast<const uint32_t*>(bytes + y * CGBitmapContextGetBytesPerRow(context))[x];
+}
+
+// A view that clears its picture blue, its lower half red, and records what
+// it was told.
+struct DrawLog {
+  std::vector<std::pair<double, double>> reshapes;  // the frame size at each -reshape
+  int draws = 0;
+  bool currentWhenDrawing = false;
+};
+DrawLog gLog;
+
+Class TwoColourView(bool flipped) {
+  const char* name = flipped ? "GLTestFlippedTwoColourView" : "GLTestTwoColourView";
+  if (Class existing = objc_getClass(name)) return existing;
+  Class c = objc_allocateClassPair(pf::appkit::OpenGLViewClass(), name, 0);
+  AddMethod(
+      c, "reshape",
+      +[](id self, SEL) {
+        const NSRect frame = objc::Send<NSRect>(self, Sel("frame"));
+        gLog.reshapes.emplace_back(frame.size.width, frame.size.height);
+        // As an OpenGL view does: the context is current here.
+        glViewport(0, 0, static_cast<GLsizei>(frame.size.width), static_cast<GLsizei>(frame.size.height));
+      },
+      "v@:");
+  AddMethod(
+      c, "drawRect:",
+      +[](id self, SEL, NSRect) {
+        id context = objc::Send<id>(self, Sel("openGLContext"));
+        ++gLog.draws;
+        gLog.currentWhenDrawing =
+            objc::Send<id>(objc_getClass("NSOpenGLContext"), Sel("currentContext")) == context;
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glClearColor(0.0f, 0.0f, 1.0f, 0.0f);  // a transparent clear colour shows opaque
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, viewport[2], viewport[3] / 2);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        objc::Send<void>(context, Sel("flushBuffer"));
+      },
+      "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
+  if (flipped)
+    AddMethod(
+        c, "isFlipped", +[](id, SEL) -> BOOL { return YES; }, "c@:");
+  objc_registerClassPair(c);
+  return c;
+}
+
+TEST_F(NSOpenGLTest, AViewInAWindowIsReshapedBeforeItsFirstDrawingAndItsPictureLandsUprightInTheWindow) {
+  for (bool flipped : {false, true}) {
+    SCOPED_TRACE(flipped ? "flipped view" : "unflipped view");
+    gLog = {};
+    id format = PreferredFormat();
+    ASSERT_NE(nullptr, format);
+    id window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+        objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc")),
+        Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(0, 0, 100, 80), 0, 2, NO);
+    // The view sits at (10, 20) from the window's bottom-left corner, 60 x 40.
+    id view =
+        objc::Send<id, NSRect, id>(objc::Send<id>(TwoColourView(flipped), Sel("alloc")),
+                                   Sel("initWithFrame:pixelFormat:"), NSMakeRect(10, 20, 60, 40), format);
+    objc::Send<void>(format, Sel("release"));
+    objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
+    objc::Send<void>(view, Sel("release"));
+    objc::Send<void>(window, Sel("display"));
+
+    EXPECT_EQ((std::vector<std::pair<double, double>>{{60, 40}}), gLog.reshapes);
+    EXPECT_EQ(1, gLog.draws);
+    EXPECT_TRUE(gLog.currentWhenDrawing);
+    CGContextRef store = pf::appkit::WindowBackingStore(window);
+    ASSERT_NE(nullptr, store);
+    // Rows from the top of the window: the view covers rows 20..59, its lower
+    // half rows 40..59.
+    EXPECT_EQ(0xFF0000FFu, Pixel(store, 10, 20));
+    EXPECT_EQ(0xFF0000FFu, Pixel(store, 69, 39));
+    EXPECT_EQ(0xFFFF0000u, Pixel(store, 10, 40));
+    EXPECT_EQ(0xFFFF0000u, Pixel(store, 69, 59));
+    EXPECT_NE(0xFFFF0000u, Pixel(store, 9, 59));
+    EXPECT_NE(0xFFFF0000u, Pixel(store, 10, 60));
+
+    // A resize reshapes at once; the next drawing fills the new size.
+    objc::Send<void, NSRect>(view, Sel("setFrame:"), NSMakeRect(0, 0, 100, 80));
+    objc::Send<void>(window, Sel("display"));
+    EXPECT_EQ((std::vector<std::pair<double, double>>{{60, 40}, {100, 80}}), gLog.reshapes);
+    EXPECT_EQ(0xFF0000FFu, Pixel(store, 0, 0));
+    EXPECT_EQ(0xFFFF0000u, Pixel(store, 99, 79));
+    objc::Send<void>(window, Sel("close"));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Needs a display: the test command runs it under Xvfb (no window manager).
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSGraphics.h>
+#include <Platform/AppKit/NSOpenGL.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/objc/message.h>
 
+#include <GL/gl.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 // After Google Test: Xlib's macros (None, Bool, ...) would change its names.
@@ -157,6 +159,50 @@ TEST_F(GtkBackendTest, TheWindowShowsItsBackingStoreAndAClickReachesTheViewAtIts
 
   objc::Send<void>(window, Sel("close"));
   RunUntil([] { return true; });
+}
+
+// An OpenGL view that clears its picture green.
+Class GreenOpenGLView() {
+  if (Class existing = objc_getClass("GtkTestGreenOpenGLView")) return existing;
+  Class c = objc_allocateClassPair(pf::appkit::OpenGLViewClass(), "GtkTestGreenOpenGLView", 0);
+  class_addMethod(c, Sel("drawRect:"), reinterpret_cast<IMP>(+[](id self, SEL, NSRect) {
+                    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    objc::Send<void>(objc::Send<id>(self, Sel("openGLContext")), Sel("flushBuffer"));
+                  }),
+                  "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
+  objc_registerClassPair(c);
+  return c;
+}
+
+TEST_F(GtkBackendTest, AnOpenGLViewShowsItsClearColourOnTheScreen) {
+  const NSOpenGLPixelFormatAttribute attributes[] = {NSOpenGLPFADoubleBuffer, NSOpenGLPFADepthSize, 24, 0};
+  id format = objc::Send<id, const NSOpenGLPixelFormatAttribute*>(
+      objc::Send<id>(pf::appkit::OpenGLPixelFormatClass(), Sel("alloc")), Sel("initWithAttributes:"),
+      attributes);
+  ASSERT_NE(format, nullptr);
+  id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
+  window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+      window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(300, 300, 100, 60), 1, 2, NO);
+  // 40 x 30 at the window's top-right corner.
+  id view = objc::Send<id, NSRect, id>(objc::Send<id>(GreenOpenGLView(), Sel("alloc")),
+                                       Sel("initWithFrame:pixelFormat:"), NSMakeRect(60, 30, 40, 30), format);
+  objc::Send<void>(format, Sel("release"));
+  objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
+  objc::Send<void>(view, Sel("release"));
+  objc::Send<void, id>(window, Sel("orderFront:"), nullptr);
+
+  const unsigned long xid = xWindowOf_(window);
+  ASSERT_NE(xid, 0u);
+  ASSERT_TRUE(RunUntil([&] {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable &&
+           ScreenPixel(xid, 99, 0) == 0x00FF00;
+  })) << "the OpenGL view never showed";
+  EXPECT_EQ(ScreenPixel(xid, 60, 29), 0x00FF00u);
+  EXPECT_EQ(ScreenPixel(xid, 59, 29), 0xECECECu);
+  EXPECT_EQ(ScreenPixel(xid, 60, 30), 0xECECECu);
+  objc::Send<void>(window, Sel("close"));
 }
 
 }  // namespace
