@@ -273,7 +273,6 @@ objc_class* CWidgetBase::BuildWidgetClass(objc_class* viewBaseClass, const char*
   objc_class* cls =
       System::ObjCRuntime::AllocateClass(className, System::ObjCRuntime::GetClassName(viewBaseClass));
   if (!cls) return nullptr;
-  class_addIvar(cls, GetOSXGUIWidgetBaseAttributeName(), sizeof(void*), 3, "^v");
   for (const char* name : {"mouseDown:", "mouseDragged:", "mouseUp:", "rightMouseDown:", "rightMouseDragged:",
                            "rightMouseUp:", "otherMouseDown:", "otherMouseDragged:", "otherMouseUp:"})
     AddMethod(cls, Sel(name), &OnNSEvent);

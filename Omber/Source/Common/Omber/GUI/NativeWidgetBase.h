@@ -104,7 +104,9 @@ class CWidgetBase : public CWidgetRoot {
 
  protected:
   // Allocates the view class under `className` with the view base class as
-  // superclass and adds the base methods; derived classes add their own.
+  // superclass and adds the base methods; derived classes add their own. The
+  // class has no instance variable of its own, so that a foreign view of the
+  // base class can take it; views that hold their widget add the variable.
   virtual objc_class* BuildWidgetClass(objc_class* viewBaseClass, const char* className);
   // Observes the view's frame changes and attaches the drag-and-drop member.
   virtual void RegisterBaseEvents();
@@ -136,6 +138,11 @@ class CWidgetBase : public CWidgetRoot {
 
   objc_class* viewBaseClass_ = nullptr;
   COSXDragDropHelper dragDrop_;
+  // The size and position in the parent seen at the last frame change.
+  Core::C2DSize lastSize_;
+  Core::C2DPoint lastPosition_;
+  // The window last seen owning the view.
+  objc_object* ownerWindow_ = nullptr;
 
  private:
   friend class CWidgetRecursiveDrawer;
@@ -148,14 +155,11 @@ class CWidgetBase : public CWidgetRoot {
   objc_object* trackingArea_ = nullptr;
   objc_object* areaTracker_ = nullptr;
   bool baseEventsRegistered_ = false;
-  Core::C2DSize lastSize_;
-  Core::C2DPoint lastPosition_;
   bool tabStop_ = false;
   bool shouldNotMoveWhileResize_ = false;
   bool updatePending_ = false;
   bool highPriorityPaint_ = false;
   Core::TCommand<CWidgetBase> updateCommand_;
-  objc_object* ownerWindow_ = nullptr;
   CWidgetRecursiveDrawer childrenDrawer_;
 };
 

@@ -89,6 +89,7 @@ class COSXNativeBoolReturnEvent : public COSXNativeMessage {
  public:
   using COSXNativeMessage::COSXNativeMessage;
   BOOL GetResult() const { return result_; }
+  void SetResult(BOOL result) { result_ = result; }
 
  protected:
   void Deliver(objc_super* super, objc_object* target) override;
@@ -132,6 +133,7 @@ class COSXNativeHitTestEvent : public COSXNativeMessage {
       : COSXNativeMessage(receiver, selector), point_(point) {}
   void* GetArgument() const override { return const_cast<NSPoint*>(&point_); }
   objc_object* GetResult() const { return result_; }
+  void SetResult(objc_object* result) { result_ = result; }
 
  protected:
   void Deliver(objc_super* super, objc_object* target) override;

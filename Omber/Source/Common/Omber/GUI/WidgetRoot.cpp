@@ -1,4 +1,5 @@
 #include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/WidgetIterator.h>
 #include <Omber/GUI/WidgetRoot.h>
 #include <Omber/GUI/WindowRoot.h>
 
@@ -155,6 +156,10 @@ Core::C2DPoint CWidgetRoot::GetPositionInParentWidget() const {
   Core::C2DPoint position = GetPosition();
   if (lightWidgetParent_) position.Move(Core::C2DVector(lightWidgetParent_->GetPositionInParentWidget()));
   return position;
+}
+
+Containers::IIterator<IWidget>* CWidgetRoot::BuildChildrenIterator(bool allChildren) {
+  return new CWidgetIterator(*this, allChildren);
 }
 
 void CWidgetRoot::SetParentWidget(IWidget& parent) {

@@ -101,6 +101,8 @@ class CWidgetRoot : public virtual IWidget, protected virtual IWindowProc {
 
   // IWidget
   objc_object* GetOSRef() const override { return view_; }
+  // A new CWidgetIterator over the subviews of the view.
+  Containers::IIterator<IWidget>* BuildChildrenIterator(bool allChildren) override;
   void SetParentWidget(IWidget& parent) override;
   void BringAbove(IWidget const& other) override;
   void BringToBottom() override;

@@ -86,6 +86,7 @@ class CTestWidget : public CWidgetBase {
  protected:
   objc_class* BuildWidgetClass(objc_class* base, const char* name) override {
     objc_class* cls = CWidgetBase::BuildWidgetClass(base, name);
+    class_addIvar(cls, GetOSXGUIWidgetBaseAttributeName(), sizeof(void*), 3, "^v");
     System::ObjCRuntime::AddMethod(
         cls, Sel("displayIfNeeded"), +[](id self, SEL sel) {
           ++DisplayCalls()[self];
