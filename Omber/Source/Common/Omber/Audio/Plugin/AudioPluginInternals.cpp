@@ -738,7 +738,7 @@ bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
   if (privateOutputParams_.GetCount() > 0) {
     for (int i = 0; i < privateOutputParams_.GetCount() && i < privateValues.GetCount(); ++i)
       privateOutputValues_[i].store(privateValues.GetValue(i), std::memory_order_relaxed);
-    privateOutputsPending_.store(true, std::memory_order_release);
+    privateOutputsPending_.store(true, std::memory_order_seq_cst);
   }
   const bool hasOutputs = outputStrings_.GetCount() + outputCurves_.GetCount() + outputSurfaces_.GetCount() +
                               outputCustomProperties_.GetCount() >
@@ -765,13 +765,11 @@ bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
                         filter_->GetOutputCustomPropertiesDirtyStates());
     if (hasFilterState_) filterStateLock_.UnLock();
     outputDataLock_.UnLock();
-    outputsPending_.store(true, std::memory_order_release);
+    outputsPending_.store(true, std::memory_order_seq_cst);
   }
-  // Off the audio thread the notifications go out at once.
-  if (blocking) {
-    DeliverPrivateOutputs();
-    NotifyOutputChanges();
-  }
+  // Off the audio thread the notifications go out at once (unless the
+  // message-loop thread is delivering: it then delivers these too).
+  if (blocking) DeliverOutputs();
   return true;
 }
 
@@ -947,6 +945,24 @@ void CAudioPluginInternalsBase::DeliverParameterWork() {
   }
 }
 
+void CAudioPluginInternalsBase::DeliverOutputs() {
+  // Initialize (host's main thread, under the process lock) and the
+  // message-loop thread both deliver. One thread delivers at a time and none
+  // waits for the other (a lock here could hold Initialize, and with it the
+  // process lock the audio thread takes, behind the listeners the loop
+  // thread runs): a thread that finds the other delivering leaves its values
+  // pending, and the delivering one looks for pending values again after it
+  // has let go. Sequentially consistent, with the pending flags' stores, so
+  // that either the late thread takes over or the leaving one sees its flags.
+  do {
+    if (delivering_.exchange(true, std::memory_order_seq_cst)) return;
+    DeliverPrivateOutputs();
+    NotifyOutputChanges();
+    delivering_.store(false, std::memory_order_seq_cst);
+  } while (privateOutputsPending_.load(std::memory_order_seq_cst) ||
+           outputsPending_.load(std::memory_order_seq_cst));
+}
+
 void CAudioPluginInternalsBase::DeliverPrivateOutputs() {
   if (!privateOutputsPending_.exchange(false, std::memory_order_acq_rel)) return;
   for (int i = 0; i < privateOutputParams_.GetCount(); ++i)
@@ -975,8 +991,7 @@ void CAudioPluginInternalsBase::OnDeferredNotifications() {
     midiController_.GetLastCCMessage().SetMessage(lastMessage_.Read(), true);
     midiController_.GetMessageReceivedEvent();
   }
-  DeliverPrivateOutputs();
-  NotifyOutputChanges();
+  DeliverOutputs();
 }
 
 void CAudioPluginInternalsBase::OnDefaultMIDIInputChanged() {

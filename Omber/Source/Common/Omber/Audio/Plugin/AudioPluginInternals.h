@@ -384,6 +384,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void SweepInputFactories(bool customProperties);
   void RunPendingMIDIWork();
   void DeliverParameterWork();
+  // The private output values and output notifications left pending, on
+  // one thread at a time (Initialize's or the message-loop thread).
+  void DeliverOutputs();
   void DeliverPrivateOutputs();
   template <class Factories>
   void NotifyChanged(Factories& factories);
@@ -504,6 +507,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::atomic<bool> parametersPending_{false};
   std::atomic<bool> outputsPending_{false};
   std::atomic<bool> privateOutputsPending_{false};
+  std::atomic<bool> delivering_{false};
   TAtomicSnapshot<CMIDICCMessageData> lastMessage_;
   std::atomic<bool> lastMessagePending_{false};
   HostParams* hostInputs_ = nullptr;

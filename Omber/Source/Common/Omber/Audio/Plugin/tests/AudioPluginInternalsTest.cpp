@@ -1,3 +1,4 @@
+#include <Omber/Audio/DSP/ParamsValues.h>
 #include <Omber/Audio/Plugin/AudioPluginInternals.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -411,6 +413,73 @@ class CPropertyFilter : public CGainFilter {
 };
 
 }  // namespace
+
+TEST(AudioPluginInternals, InitializeNeitherRacesNorWaitsForTheLoopThreadsDeliveryOfPrivateOutputs) {
+  // Two private outputs: how often output data was computed, and the sample
+  // rate of the last initialisation.
+  class CPrivateOutputsFilter : public CGainFilter {
+   public:
+    CPrivateOutputsFilter() : CGainFilter(2, 0.0, false), values_(2) {
+      privateOutputParams_.SetCount(2);
+      privateOutputParams_[0] =
+          DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, 0.0, 1e9, 0.0, "Computed");
+      privateOutputParams_[1] =
+          DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, 0.0, 1e6, 0.0, "Rate");
+    }
+    void ComputeOutputData() override {
+      CGainFilter::ComputeOutputData();
+      values_.SetValue(0, values_.GetValue(0) + 1.0);
+      values_.SetValue(1, sampleRate_);
+    }
+    const Values<double>& GetPrivateOutputParamsValues() const override { return values_; }
+
+   private:
+    DSP::CParamsValues values_;
+  };
+  // Runs on whichever thread delivers; holds the message-loop thread inside
+  // its delivery until released.
+  struct CHoldingListener : Core::ICommand {
+    void Execute() override {
+      if (inside.fetch_add(1) > 0) overlapped = true;
+      if (std::this_thread::get_id() != testThread) {
+        held = true;
+        Eventually([this] { return release.load(); });
+      }
+      inside.fetch_sub(1);
+    }
+    std::thread::id testThread = std::this_thread::get_id();
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false}, held{false}, release{false};
+  };
+
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CPrivateOutputsFilter), "Test", &settings);
+  host.Initialize(48000.0, 512, 2, 2);
+  auto& privates = host.Internals().GetPrivateOutputParams();
+  ASSERT_EQ(privates.GetCount(), 2);
+  EXPECT_EQ(privates.Item(1).GetValue(), 48000.0) << "Initialize delivers at once";
+
+  CHoldingListener listener;
+  privates.Item(0).GetValueChangedEvent().AddListener(listener);
+  // Blocks until an output update has been handed to the loop thread and
+  // its delivery is held.
+  EXPECT_TRUE(Eventually([&] {
+    Block(host, 512);
+    return listener.held.load();
+  }));
+  std::atomic<bool> initialized{false};
+  std::thread initialize([&] {
+    host.Initialize(44100.0, 512, 2, 2);
+    initialized = true;
+  });
+  EXPECT_TRUE(Eventually([&] { return initialized.load(); })) << "Initialize waited for the loop thread";
+  listener.release = true;
+  initialize.join();
+  EXPECT_FALSE(listener.overlapped.load());
+  // The loop thread delivers what Initialize left pending.
+  EXPECT_TRUE(Eventually([&] { return privates.Item(1).GetValue() == 44100.0; }));
+  privates.Item(0).GetValueChangedEvent().RemoveListener(listener);
+}
 
 TEST(AudioPluginInternals, CustomPropertyValuesFollowTheAudioSetUp) {
   CTestSettings settings;
