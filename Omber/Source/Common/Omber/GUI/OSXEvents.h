@@ -163,6 +163,7 @@ class COSXNativeShouldCloseEvent : public COSXNativeMessage {
   COSXNativeShouldCloseEvent(objc_object* receiver, objc_selector* selector, objc_object* sender)
       : COSXNativeMessage(receiver, selector), sender_(sender) {}
   BOOL GetResult() const { return result_; }
+  void SetResult(BOOL result) { result_ = result; }
 
  protected:
   void Deliver(objc_super* super, objc_object* target) override;

@@ -12,6 +12,7 @@
 namespace Omber::GUI {
 
 class CDefaultButtonManager;
+class ILightWidget;
 
 class IWindow : public virtual IObject, public virtual ISystemObject {
  public:
@@ -37,6 +38,18 @@ class IWindow : public virtual IObject, public virtual ISystemObject {
   virtual bool DoModal(bool flag) = 0;
   virtual void StopModal() = 0;
   virtual void SetModalMode(bool modal) = 0;
+};
+
+// A native window that opens on demand, owned by the window of its parent:
+// the native window that hosts a light widget or a widget, a framework
+// window, or a Cocoa window given directly (null: no owner). Each answers
+// false when the window could not be created.
+class ICreatableWindow : public virtual IWindow {
+ public:
+  virtual bool Create(ILightWidget& parent) = 0;
+  virtual bool Create(IWindow& parent) = 0;
+  virtual bool Create(IWidget& parent) = 0;
+  virtual bool Create(objc_object* parentWindow) = 0;
 };
 
 }  // namespace Omber::GUI

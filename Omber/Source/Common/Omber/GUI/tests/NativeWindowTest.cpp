@@ -1,0 +1,465 @@
+// Native windows through the null backend: the styles of created windows,
+// the ways a window closes and the events each raises, keys (Escape, and
+// unhandled keys forwarded to the owner window once), parent windows, modal
+// runs ended by a hidden close, and creation that is refused.
+
+#include <Omber/GUI/LightWidget.h>
+#include <Omber/GUI/NativeWindow.h>
+#include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/tests/NativeTestObjects.h>
+
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+#include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSEvent.h>
+#include <Platform/AppKit/NSWindow.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omber::GUI {
+namespace {
+
+using Testing::Sel;
+
+class CCall : public Core::ICommand {
+ public:
+  explicit CCall(std::function<void()> f) : f_(std::move(f)) {}
+  void Execute() override { f_(); }
+
+ private:
+  std::function<void()> f_;
+};
+
+// A window of one of the styles that counts the key events it processes and
+// the key events it passes to its Cocoa class, and records its events.
+class CTestWindow : public CWindow {
+ public:
+  enum EKind { kFrame = -1, kMiniFrame = -2, kMicroFrame = -3 };
+
+  explicit CTestWindow(int style = kFrame) : style_(style) {
+    Listen(GetCreateEvent(), "create");
+    Listen(GetDestroyEvent(), "destroy");
+    Listen(GetUserDestroyEvent(), "user-destroy");
+  }
+
+  bool CreateWithOSRef(objc_object* parent) override {
+    switch (style_) {
+      case kFrame:
+        return CreateFrameWindow(parent, 0, 0);
+      case kMiniFrame:
+        return CreateMiniFrameWindow(parent);
+      case kMicroFrame:
+        return CreateMicroFrameWindow(parent);
+      default:
+        return CreateGeneric(parent, style_);
+    }
+  }
+
+  IWidgetEventsTarget& GetWindowEventsHandler() override { return events_; }
+
+  void ProcessNSEvent(Private::COSXNativeNSEvent& event) override {
+    ++processedKeys;
+    CWindow::ProcessNSEvent(event);
+  }
+  void CallOldWindowProc(INativeEvent& event) override {
+    if (event.GetNSEvent()) ++keysToCocoa;
+    CWindow::CallOldWindowProc(event);
+  }
+
+  // Refuses the creation when asked to.
+  class CEvents : public CNativeWidgetEventsHandler {
+   public:
+    CEvents(IWindowProc& proc, CTestWindow& window) : CNativeWidgetEventsHandler(proc), window_(window) {}
+    bool OnWidgetCreate(IWindowCreateEvent const&) override { return window_.acceptCreation; }
+    void OnWidgetDestroy(IEvent const&) override { window_.log.push_back("target-destroy"); }
+
+   private:
+    CTestWindow& window_;
+  };
+
+  std::vector<std::string> log;
+  int processedKeys = 0;
+  int keysToCocoa = 0;
+  bool acceptCreation = true;
+
+ private:
+  void Listen(Core::IEventProvider& provider, std::string name) {
+    commands_.push_back(std::make_unique<CCall>([this, name] { log.push_back(name); }));
+    provider.AddListener(*commands_.back());
+  }
+
+  int style_;
+  CEvents events_{*this, *this};
+  std::vector<std::unique_ptr<CCall>> commands_;
+};
+
+NSWindowStyleMask StyleMask(id window) {
+  return objc::Send<NSWindowStyleMask>(window, Sel("styleMask"));
+}
+
+id Button(id window, NSWindowButton which) {
+  return objc::Send<id, NSWindowButton>(window, Sel("standardWindowButton:"), which);
+}
+
+bool Hidden(id window, NSWindowButton which) {
+  return objc::Send<BOOL>(Button(window, which), Sel("isHidden"));
+}
+
+bool Enabled(id window, NSWindowButton which) {
+  return objc::Send<BOOL>(Button(window, which), Sel("isEnabled"));
+}
+
+void Key(id window, NSEventType type, const char* characters, unsigned short code) {
+  pf::appkit::EventDescription key;
+  key.type = type;
+  key.window = window;
+  key.characters = key.charactersIgnoringModifiers = characters;
+  key.keyCode = code;
+  pf::appkit::null::InjectEvent(key);
+}
+
+void ClickClose(id window) {
+  objc::Send<void, id>(Button(window, NSWindowCloseButton), Sel("performClick:"), nullptr);
+}
+
+void Serve() {
+  while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
+  }
+}
+
+TEST(NativeWindowTest, StylesGiveTheirMaskClassAndButtons) {
+  constexpr int kClose = CWindow::kClose, kTitle = CWindow::kTitleBar, kResize = CWindow::kResize;
+  constexpr int kMax = CWindow::kMaximize, kFloat = CWindow::kFloating, kMin = CWindow::kMinimize;
+  struct Case {
+    const char* name;
+    int style;
+    NSWindowStyleMask mask;
+    bool panel;
+    bool zoomEnabled, zoomHidden, miniHidden, closeHidden;
+  };
+  const Case cases[] = {
+      {"frame", CTestWindow::kFrame, 3, false, false, false, false, false},
+      {"mini frame", CTestWindow::kMiniFrame, 19, true, false, true, true, false},
+      {"micro frame", CTestWindow::kMicroFrame, 17, true, false, true, true, false},
+      {"close, title, resize", kClose | kTitle | kResize, 11, false, false, false, false, false},
+      {"with maximize", kClose | kTitle | kResize | kMax, 11, false, true, false, false, false},
+      {"with minimize", kClose | kTitle | kMin, 7, false, false, false, false, false},
+      {"borderless, system menu", 8 | 16, 0, false, false, false, false, false},
+      {"floating", kFloat | kTitle, 17, true, false, true, true, true},
+      {"floating with close", kFloat | kTitle | kClose, 19, true, false, true, true, false},
+      {"floating with minimize", kFloat | kTitle | kMin, 21, true, false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestWindow window(c.style);
+    window.SetSize(Core::C2DSize(200, 100));
+    window.MoveTo(Core::C2DPoint(50, 60));
+    ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+    id native = window.GetOSRef();
+    EXPECT_EQ(StyleMask(native), c.mask);
+    EXPECT_EQ(objc::Send<BOOL>(native, Sel("isKindOfClass:"), pf::appkit::PanelClass()) != NO, c.panel);
+    EXPECT_EQ(window.GetSize(), Core::C2DSize(200, 100));
+    EXPECT_EQ(window.GetPosition(), Core::C2DPoint(50, 60));
+    if (!(c.mask & NSWindowStyleMaskTitled)) continue;
+    EXPECT_EQ(Enabled(native, NSWindowZoomButton), c.zoomEnabled);
+    EXPECT_EQ(Hidden(native, NSWindowZoomButton), c.zoomHidden);
+    EXPECT_EQ(Hidden(native, NSWindowMiniaturizeButton), c.miniHidden);
+    EXPECT_EQ(Hidden(native, NSWindowCloseButton), c.closeHidden);
+  }
+}
+
+TEST(NativeWindowTest, StoredStateIsAppliedAtCreationAndTheObjectCreatesAgainAfterClosing) {
+  CTestWindow window;
+  window.SetTitle("Levels");
+  window.SetOpacity(0.5f);
+  window.Show(false);
+  ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+  id first = window.GetOSRef();
+  EXPECT_STREQ(window.GetTitle(), "Levels");
+  EXPECT_EQ(objc::Send<double>(first, Sel("alphaValue")), 0.5);
+  EXPECT_FALSE(objc::Send<BOOL>(first, Sel("isVisible")));
+  EXPECT_EQ(Private::OSUtilsImpl::GetGUIWindowPtr(first), &window);
+
+  // Creating again closes the first window.
+  ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+  EXPECT_NE(window.GetOSRef(), nullptr);
+  EXPECT_EQ(window.log, (std::vector<std::string>{"create", "destroy", "target-destroy", "create"}));
+}
+
+TEST(NativeWindowTest, EachWayOfClosingRaisesItsEvents) {
+  struct Case {
+    const char* name;
+    bool hideOnClose;
+    std::function<void(CTestWindow&)> close;
+    std::vector<std::string> events;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"close button",
+       false,
+       [](CTestWindow& w) { ClickClose(w.GetOSRef()); },
+       {"user-destroy", "destroy", "target-destroy"},
+       false},
+      {"Destroy", false, [](CTestWindow& w) { w.Destroy(); }, {"destroy", "target-destroy"}, false},
+      {"close button, hide on close", true, [](CTestWindow& w) { ClickClose(w.GetOSRef()); }, {}, true},
+      {"Destroy, hide on close",
+       true,
+       [](CTestWindow& w) { w.Destroy(); },
+       {"destroy", "target-destroy"},
+       false},
+      // Released while still attached: the deallocation ends the binding.
+      {"deallocation",
+       false,
+       [](CTestWindow& w) { objc::Send<void>(w.GetOSRef(), Sel("release")); },
+       {"destroy", "target-destroy"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestWindow window;
+    window.SetHideOnClose(c.hideOnClose);
+    ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+    id native = window.GetOSRef();
+    window.log.clear();
+    c.close(window);
+    EXPECT_EQ(window.log, c.events);
+    EXPECT_EQ(window.IsOpened(), c.opened);
+    if (c.opened) {
+      EXPECT_EQ(window.GetOSRef(), native);
+      EXPECT_FALSE(objc::Send<BOOL>(native, Sel("isVisible")));
+      EXPECT_FALSE(window.GetShow());
+    }
+  }
+}
+
+TEST(NativeWindowTest, HideOnCloseEndsTheModalRun) {
+  CTestWindow window;
+  window.SetHideOnClose(true);
+  ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+  bool fallback = false;
+  // Both run inside the modal run, in this order; the second ends a run that
+  // the close left going.
+  window.GetThreadInvoker().InvokeLater(*new CCall([&] { ClickClose(window.GetOSRef()); }), Core::kOwned);
+  window.GetThreadInvoker().InvokeLater(*new CCall([&] {
+    if (window.IsModalRunning()) {
+      fallback = true;
+      objc::Send<void>(objc::Send<id>(objc_getClass("NSApplication"), Sel("sharedApplication")),
+                       Sel("abortModal"));
+    }
+  }),
+                                        Core::kOwned);
+  EXPECT_TRUE(window.DoModal(true));
+  EXPECT_FALSE(fallback);
+  EXPECT_FALSE(window.IsModalRunning());
+  EXPECT_TRUE(window.IsOpened());
+  EXPECT_FALSE(window.IsVisible());
+  Serve();
+}
+
+TEST(NativeWindowTest, EscapeDestroysTheWindowOnlyWithCloseOnEscape) {
+  struct Case {
+    const char* name;
+    bool closeOnEsc;
+    bool asCancelOperation;
+    bool destroyed;
+  };
+  const Case cases[] = {
+      {"key, flag set", true, false, true},
+      {"key, flag clear", false, false, false},
+      {"cancelOperation:, flag set", true, true, true},
+      {"cancelOperation:, flag clear", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestWindow window;
+    window.SetCloseOnEsc(c.closeOnEsc);
+    ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+    if (c.asCancelOperation)
+      objc::Send<void, id>(window.GetOSRef(), Sel("cancelOperation:"), nullptr);
+    else
+      Key(window.GetOSRef(), NSEventTypeKeyDown, "\x1b", 53);
+    EXPECT_EQ(window.IsOpened(), !c.destroyed);
+  }
+}
+
+TEST(NativeWindowTest, UnhandledKeyReachesTheOwnerWindowOnce) {
+  struct Case {
+    const char* name;
+    bool mutualOwners;  // the owner's owner is the first window
+    NSEventType type;
+    int firstProcessed, ownerProcessed, firstToCocoa, ownerToCocoa;
+  };
+  const Case cases[] = {
+      {"key down", false, NSEventTypeKeyDown, 1, 1, 0, 1},
+      {"key up", false, NSEventTypeKeyUp, 1, 1, 0, 1},
+      // The owner sends it back: the first window gives it to Cocoa.
+      {"key down sent back", true, NSEventTypeKeyDown, 2, 1, 1, 0},
+      {"key up sent back", true, NSEventTypeKeyUp, 2, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestWindow owner, window;
+    ASSERT_TRUE(owner.Create(static_cast<objc_object*>(nullptr)));
+    ASSERT_TRUE(window.Create(owner));
+    if (c.mutualOwners) owner.SetOwner(window.GetOSRef());
+    Key(window.GetOSRef(), c.type, "a", 0);
+    EXPECT_EQ(window.processedKeys, c.firstProcessed);
+    EXPECT_EQ(owner.processedKeys, c.ownerProcessed);
+    EXPECT_EQ(window.keysToCocoa, c.firstToCocoa);
+    EXPECT_EQ(owner.keysToCocoa, c.ownerToCocoa);
+
+    // The flags were cleared: the next key goes the same way.
+    Key(window.GetOSRef(), c.type, "b", 11);
+    EXPECT_EQ(window.processedKeys, 2 * c.firstProcessed);
+    EXPECT_EQ(owner.processedKeys, 2 * c.ownerProcessed);
+    owner.Destroy();
+  }
+}
+
+TEST(NativeWindowTest, ObservedParentClosingDestroysTheWindowAChildWindowOnlyFollows) {
+  for (const bool asChild : {false, true}) {
+    SCOPED_TRACE(asChild ? "child window" : "observed parent");
+    CTestWindow parent, window;
+    ASSERT_TRUE(parent.Create(static_cast<objc_object*>(nullptr)));
+    ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+    window.SetParentWindow(parent.GetOSRef(), asChild);
+    EXPECT_EQ(window.GetParentWindow(), parent.GetOSRef());
+    EXPECT_EQ(window.GetOwner(), &parent);
+    window.log.clear();
+    parent.Destroy();
+    EXPECT_EQ(window.IsOpened(), asChild);
+    const std::vector<std::string> expected =
+        asChild ? std::vector<std::string>{} : std::vector<std::string>{"destroy", "target-destroy"};
+    EXPECT_EQ(window.log, expected);
+    if (asChild) {
+      EXPECT_FALSE(window.IsVisible());
+      EXPECT_EQ(window.GetParentWindow(), nullptr);
+    }
+  }
+}
+
+TEST(NativeWindowTest, AWindowBelowItsParentsLevelRisesToIt) {
+  struct Case {
+    NSInteger parentLevel, windowLevel, expected;
+  };
+  for (const Case& c : {Case{NSFloatingWindowLevel, NSNormalWindowLevel, NSFloatingWindowLevel},
+                        Case{NSNormalWindowLevel, NSModalPanelWindowLevel, NSModalPanelWindowLevel}}) {
+    CTestWindow parent, window;
+    ASSERT_TRUE(parent.Create(static_cast<objc_object*>(nullptr)));
+    ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+    objc::Send<void, NSInteger>(parent.GetOSRef(), Sel("setLevel:"), c.parentLevel);
+    objc::Send<void, NSInteger>(window.GetOSRef(), Sel("setLevel:"), c.windowLevel);
+    window.SetOwner(parent.GetOSRef());
+    EXPECT_EQ(objc::Send<NSInteger>(window.GetOSRef(), Sel("level")), c.expected);
+  }
+}
+
+TEST(NativeWindowTest, CreationIsRefusedWithoutAUsableParent) {
+  // A widget on a view outside any window, a window that is not open, a
+  // light widget without native parent, the null window, and a target that
+  // refuses the open.
+  Testing::CTestNativeWidget widget;
+  id view = Testing::NewWidgetView(0, 0, 10, 10);
+  widget.Attach(view);
+  CTestWindow closedWindow;
+  Testing::CTestWidget lightWidget(Core::C2DSize(10, 10));
+  CTestWindow nullWindow;
+  ASSERT_TRUE(nullWindow.Create(static_cast<objc_object*>(nullptr)));
+  Private::OSUtilsImpl::SetNullWindow(nullWindow.GetOSRef(), true);
+
+  struct Case {
+    const char* name;
+    std::function<bool(CTestWindow&)> create;
+    bool accept = true;
+  };
+  const Case cases[] = {
+      {"widget without owner window",
+       [&](CTestWindow& w) { return w.Create(static_cast<IWidget&>(widget)); }},
+      {"window not open", [&](CTestWindow& w) { return w.Create(static_cast<IWindow&>(closedWindow)); }},
+      {"light widget without parent",
+       [&](CTestWindow& w) { return w.Create(static_cast<ILightWidget&>(lightWidget)); }},
+      {"null window", [&](CTestWindow& w) { return w.Create(nullWindow.GetOSRef()); }},
+      {"open refused", [&](CTestWindow& w) { return w.Create(static_cast<objc_object*>(nullptr)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestWindow window;
+    window.acceptCreation = c.accept;
+    EXPECT_FALSE(c.create(window));
+    EXPECT_FALSE(window.IsOpened());
+    EXPECT_EQ(window.GetOSRef(), nullptr);
+    EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "create"), 0);
+  }
+  widget.Attach(nullptr);
+  objc::Send<void>(view, Sel("release"));
+}
+
+TEST(NativeWindowTest, WindowInsideAWidgetOfAWindowIsOwnedByThatWindow) {
+  CTestWindow host;
+  ASSERT_TRUE(host.Create(static_cast<objc_object*>(nullptr)));
+  Testing::CTestNativeWidget widget;
+  id view = Testing::NewWidgetView(0, 0, 10, 10);
+  widget.Attach(view);
+  objc::Send<void, id>(objc::Send<id>(host.GetOSRef(), Sel("contentView")), Sel("addSubview:"), view);
+  objc::Send<void>(view, Sel("release"));
+
+  CTestWindow window;
+  ASSERT_TRUE(window.Create(static_cast<IWidget&>(widget)));
+  EXPECT_EQ(window.GetOwner(), &host);
+  widget.Attach(nullptr);
+}
+
+TEST(NativeWindowTest, ContentWidgetKeepsAnOwnedWidgetSetAgain) {
+  Testing::CTestNativeWidget other;  // outlives the window that shows it
+  CTestWindow window;
+  ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+  auto* content = new Testing::CTestNativeWidget;
+  id view = Testing::NewWidgetView(0, 0, 120, 80);
+  content->Attach(view);
+  int deleted = 0;
+  CCall onDelete([&] { ++deleted; });
+  content->GetDeleteEvent().AddListener(onDelete);
+
+  window.SetContentWidget(*content, Core::kOwned);
+  window.SetContentWidget(*content, Core::kOwned);
+  EXPECT_EQ(deleted, 0);
+  EXPECT_EQ(objc::Send<id>(window.GetOSRef(), Sel("contentView")), view);
+  EXPECT_EQ(window.GetContentWidget(), content);
+  EXPECT_EQ(window.GetClientSize(), Core::C2DSize(120, 80));
+
+  // Another widget replaces it: the owned one is deleted.
+  window.SetContentWidget(other, Core::kNotOwned);
+  EXPECT_EQ(deleted, 1);
+  objc::Send<void>(view, Sel("release"));
+}
+
+TEST(NativeWindowTest, ResizingAndFocusRaiseTheWindowEvents) {
+  CTestWindow window;
+  ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+  int sized = 0, moved = 0, focus = 0;
+  CCall onSize([&] { ++sized; }), onMove([&] { ++moved; }), onFocus([&] { ++focus; });
+  window.GetSizeChangedEvent().AddListener(onSize);
+  window.GetMovedEvent().AddListener(onMove);
+  window.GetFocusEvent().AddListener(onFocus);
+
+  window.SetSize(Core::C2DSize(300, 200));
+  EXPECT_EQ(sized, 1);
+  EXPECT_GE(moved, 1);  // keeping the top edge moves the Cocoa origin too
+  const int movedBefore = moved;
+  window.MoveTo(Core::C2DPoint(10, 20));
+  EXPECT_EQ(sized, 1);
+  EXPECT_EQ(moved, movedBefore + 1);
+  EXPECT_EQ(window.GetPosition(), Core::C2DPoint(10, 20));
+
+  window.SetFocus(true);
+  EXPECT_TRUE(window.HasFocus());
+  EXPECT_EQ(focus, 1);
+}
+
+}  // namespace
+}  // namespace Omber::GUI
