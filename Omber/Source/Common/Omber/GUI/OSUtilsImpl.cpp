@@ -654,8 +654,11 @@ IWindow* GetGUIWindowPtr(objc_object* window) {
   return gWindowAdapters ? gWindowAdapters(window) : nullptr;
 }
 
-void SetAdapterLookups(WidgetAdapterLookup widgets, WindowAdapterLookup windows) {
+void SetWidgetAdapterLookup(WidgetAdapterLookup widgets) {
   gWidgetAdapters = widgets;
+}
+
+void SetWindowAdapterLookup(WindowAdapterLookup windows) {
   gWindowAdapters = windows;
 }
 

@@ -125,9 +125,12 @@ void SetGUIWidgetPtr(objc_object* view, IWidget* widget);
 IWidget* GetGUIWidgetPtr(objc_object* view);
 void SetGUIWindowPtr(objc_object* window, IWindow* window_);
 IWindow* GetGUIWindowPtr(objc_object* window);
+// The widget and the window adapter classes each install their own lookup
+// (null: none).
 using WidgetAdapterLookup = IWidget* (*)(objc_object* view);
 using WindowAdapterLookup = IWindow* (*)(objc_object* window);
-void SetAdapterLookups(WidgetAdapterLookup widgets, WindowAdapterLookup windows);
+void SetWidgetAdapterLookup(WidgetAdapterLookup widgets);
+void SetWindowAdapterLookup(WindowAdapterLookup windows);
 
 // The hidden null window is marked in the instance variable named by
 // GetNullWindowAttributeName ("m_OmberGuiIsNullWindow", the same in every

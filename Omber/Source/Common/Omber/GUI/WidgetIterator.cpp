@@ -1,4 +1,5 @@
 #include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/WidgetAdapter.h>
 #include <Omber/GUI/WidgetIterator.h>
 
 #include <Platform/AppKit/NSView.h>
@@ -21,7 +22,9 @@ void CWidgetIterator::Find(int start, int step) {
   if (!view) return;
   const std::vector<objc_object*> subviews = pf::appkit::Subviews(view);
   for (int i = start; i >= 0 && i < static_cast<int>(subviews.size()); i += step) {
-    if (IWidget* child = Private::OSUtilsImpl::GetGUIWidgetPtr(subviews[i])) {
+    IWidget* child = allChildren_ ? CWidgetAdapter::FromOSWidgetRef(subviews[i])
+                                  : Private::OSUtilsImpl::GetGUIWidgetPtr(subviews[i]);
+    if (child) {
       item_ = child;
       index_ = i;
       return;

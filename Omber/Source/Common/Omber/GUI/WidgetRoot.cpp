@@ -1,4 +1,5 @@
 #include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/WidgetAdapter.h>
 #include <Omber/GUI/WidgetIterator.h>
 #include <Omber/GUI/WidgetRoot.h>
 #include <Omber/GUI/WindowRoot.h>
@@ -149,7 +150,7 @@ void CWidgetRoot::SetCursor(ICursor const* cursor) {
 }
 
 IWidget* CWidgetRoot::GetParentWidget() const {
-  return GetGUIWidget(Impl::GetWidgetParent(view_));
+  return CWidgetAdapter::FromOSWidgetRef(Impl::GetWidgetParent(view_));
 }
 
 Core::C2DPoint CWidgetRoot::GetPositionInParentWidget() const {

@@ -95,6 +95,7 @@ class CWidgetRoot : public virtual IWidget, protected virtual IWindowProc {
   // Keeps a shared copy of the cursor (null: none).
   void SetCursor(ICursor const* cursor) override;
   ICursor const* GetCursor() const override { return cursor_; }
+  // The widget of the superview, an adapter made for it when it has none.
   IWidget* GetParentWidget() const override;
   Core::C2DPoint GetPositionInParentWidget() const override;
   Core::IEventProvider& GetPositionInParentWidgetChangedEvent() override { return positionChangedEvent_; }

@@ -110,7 +110,11 @@ TEST(WidgetRootTest, GeometryComesFromTheViewOnceItExistsAndFollowsTheLightWidge
 
   EXPECT_EQ(CWidgetRoot::GetGUIWidget(view), &widget);
   EXPECT_EQ(CWidgetRoot::GetGUIWidget(content), nullptr);
-  EXPECT_EQ(widget.GetParentWidget(), nullptr);  // the content view carries no widget
+  // The content view carries no widget: it is adopted.
+  IWidget* parent = widget.GetParentWidget();
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(parent->GetOSRef(), content);
+  EXPECT_EQ(CWidgetRoot::GetGUIWidget(content), parent);
   EXPECT_TRUE(widget.IsVisible());
   widget.Show(false);
   EXPECT_FALSE(widget.IsVisible());
