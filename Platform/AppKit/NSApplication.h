@@ -83,10 +83,17 @@ class IBackend {
   // Called on the main thread as a menu's tracking run starts; the backend
   // ends it later with EndMenuTracking. By default every menu is dismissed.
   virtual void PresentMenu(const MenuInfo& menu);
+  // Called on the main thread when the tracking of `menu` has ended, however
+  // it ended (a choice, a dismissal, -cancelTracking): what the backend still
+  // shows of the menu goes.
+  virtual void MenuTrackingEnded(id /*menu*/) {}
   // Called on the main thread as an open or save panel's modal run starts;
   // the backend ends it later with EndPanel. By default every panel is
   // cancelled.
   virtual void PresentPanel(const PanelInfo& panel);
+  // Called on the main thread when the modal run of `panel` has ended,
+  // however it ended: what the backend still shows of the panel goes.
+  virtual void PanelEnded(id /*panel*/) {}
   // Windows (main thread): what the backend shows follows these calls. A
   // window's pixels are in its backing store (WindowBackingStore) once it was
   // displayed; every display pass ends with WindowDisplayed.

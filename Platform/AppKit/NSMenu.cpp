@@ -275,6 +275,7 @@ id Track(id menu, id view, NSRect frame) {
   pf::appkit::Backend().PresentMenu(info);
   while (!tracking.ended) CFRunLoopRunInMode(NSEventTrackingRunLoopMode, 0.05, true);
   gTrackings.pop_back();
+  pf::appkit::Backend().MenuTrackingEnded(menu);
 
   id item = tracking.chosen;
   if (item) {

@@ -94,6 +94,7 @@ NSInteger RunModal(id self, SEL) {
   pf::appkit::Backend().PresentPanel(data.info);
   id app = objc::Send<id>(objc_getClass("NSApplication"), Sel("sharedApplication"));
   const NSInteger code = objc::Send<NSInteger, id>(app, Sel("runModalForWindow:"), self);
+  pf::appkit::Backend().PanelEnded(self);
   objc::Send<void>(self, Sel("release"));
   return code == NSModalResponseOK ? NSModalResponseOK : NSModalResponseCancel;
 }

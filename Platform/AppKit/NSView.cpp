@@ -1,6 +1,7 @@
 #include <Platform/AppKit/AppKitInternal.h>
 #include <Platform/AppKit/NSResponder.h>
 #include <Platform/AppKit/NSView.h>
+#include <Platform/Foundation/FoundationClasses.h>
 #include <Platform/Foundation/NSArray.h>
 #include <Platform/Foundation/NSNotificationCenter.h>
 
@@ -27,6 +28,13 @@ struct ViewData {
   std::vector<id> trackingAreas;  // retained
   id nextKeyView = nullptr;       // not retained
   id previousKeyView = nullptr;   // not retained
+  struct ToolTip {
+    NSInteger tag;
+    NSRect rect;  // view coordinates
+    id owner;     // retained
+    void* userData;
+  };
+  std::vector<ToolTip> toolTips;  // in the order they were added
 };
 
 ptrdiff_t gDataOffset = 0;
@@ -403,7 +411,35 @@ void CacheDisplayInRect(id self, SEL, NSRect rect, id rep) {
   Data(self).hidden = hidden;
 }
 
+// ---- tool tips ---------------------------------------------------------------
+
+NSInteger gLastToolTipTag = 0;
+
+NSInteger AddToolTipRect(id self, SEL, NSRect rect, id owner, void* userData) {
+  if (owner) objc::Send<id>(owner, Sel("retain"));
+  const NSInteger tag = ++gLastToolTipTag;
+  Data(self).toolTips.push_back({tag, rect, owner, userData});
+  return tag;
+}
+
+void RemoveToolTip(id self, SEL, NSInteger tag) {
+  auto& tips = Data(self).toolTips;
+  auto found = std::find_if(tips.begin(), tips.end(), [tag](const auto& tip) { return tip.tag == tag; });
+  if (found == tips.end()) return;
+  id owner = found->owner;
+  tips.erase(found);
+  if (owner) objc::Send<void>(owner, Sel("release"));
+}
+
+void RemoveAllToolTips(id self, SEL) {
+  std::vector<ViewData::ToolTip> tips;
+  tips.swap(Data(self).toolTips);
+  for (const auto& tip : tips)
+    if (tip.owner) objc::Send<void>(tip.owner, Sel("release"));
+}
+
 void Dealloc(id self, SEL) {
+  RemoveAllToolTips(self, nullptr);
   ViewData* data = &Data(self);
   for (id view : data->subviews) {
     Data(view).superview = nullptr;
@@ -583,6 +619,36 @@ std::vector<id> TrackingAreasOf(id view) {
   return view ? Data(view).trackingAreas : std::vector<id>{};
 }
 
+std::optional<ToolTipAnswer> ToolTipAt(id window, NSPoint locationInWindow) {
+  id content = window ? objc::Send<id>(window, Sel("contentView")) : nullptr;
+  id view = content ? objc::Send<id, NSPoint>(content, Sel("hitTest:"), locationInWindow) : nullptr;
+  for (; view; view = Data(view).superview) {
+    const NSPoint point =
+        objc::Send<NSPoint, NSPoint, id>(view, Sel("convertPoint:fromView:"), locationInWindow, nullptr);
+    // The latest rectangle that holds the point is the front-most one.
+    const auto tips = Data(view).toolTips;
+    for (auto tip = tips.rbegin(); tip != tips.rend(); ++tip) {
+      const NSRect& r = tip->rect;
+      if (point.x < r.origin.x || point.y < r.origin.y || point.x >= r.origin.x + r.size.width ||
+          point.y >= r.origin.y + r.size.height)
+        continue;
+      const SEL ask = Sel("view:stringForToolTip:point:userData:");
+      if (!tip->owner || !objc::Send<BOOL, SEL>(tip->owner, Sel("respondsToSelector:"), ask))
+        return std::nullopt;
+      // The owner may remove the rectangle while it answers.
+      objc::Send<id>(tip->owner, Sel("retain"));
+      auto text = objc::Send<CFStringRef, id, NSInteger, NSPoint, void*>(tip->owner, ask, view, tip->tag,
+                                                                         point, tip->userData);
+      objc::Send<void>(tip->owner, Sel("release"));
+      if (!text) return std::nullopt;
+      const NSRect area =
+          objc::Send<NSRect, NSRect, id>(view, Sel("convertRect:toView:"), tip->rect, nullptr);
+      return ToolTipAnswer{pf::foundation::Text(text), area};
+    }
+  }
+  return std::nullopt;
+}
+
 Class ViewClass() {
   static Class cls = [] {
     Class c = objc_allocateClassPair(ResponderClass(), "NSView", 0);
@@ -654,6 +720,9 @@ Class ViewClass() {
     Add(c, "getRectsBeingDrawn:count:", GetRectsBeingDrawn, "v@:^^{CGRect}^q");
     Add(c, "bitmapImageRepForCachingDisplayInRect:", BitmapForCaching, ("@@:" + rect).c_str());
     Add(c, "cacheDisplayInRect:toBitmapImageRep:", CacheDisplayInRect, ("v@:" + rect + "@").c_str());
+    Add(c, "addToolTipRect:owner:userData:", AddToolTipRect, ("q@:" + rect + "@^v").c_str());
+    Add(c, "removeToolTip:", RemoveToolTip, "v@:q");
+    Add(c, "removeAllToolTips", RemoveAllToolTips, "v@:");
     Add(c, "dealloc", Dealloc, "v@:");
     objc_registerClassPair(c);
     gDataOffset = ivar_getOffset(class_getInstanceVariable(c, "pf_viewData"));

@@ -32,6 +32,13 @@
 //   the views behind it, then to the receiver. Hidden views answer nil.
 // Tracking areas: -addTrackingArea: (retained) -removeTrackingArea:
 //   -updateTrackingAreas; NSTrackingInVisibleRect areas follow the visible rect.
+// Tool tips: -addToolTipRect:owner:userData: (a rectangle in the view's
+//   coordinates; the owner is retained until the rectangle goes) answers a
+//   tag above 0; -removeToolTip: (the tag) -removeAllToolTips. When the
+//   system wants the text it sends the owner
+//   -view:stringForToolTip:point:userData: (the view, the tag, the point in
+//   the view's coordinates, the user data) and shows the string it answers;
+//   nil shows nothing.
 // Layers: -setWantsLayer: -wantsLayer are kept; -layer is nil (no layers here).
 // Key equivalents: -performKeyEquivalent: offers the event to the visible
 //   subviews, front-most first; YES when one took it.
@@ -54,6 +61,8 @@
 #include <Platform/Foundation/NSGeometry.h>
 #include <Platform/Foundation/NSObject.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 typedef struct objc_object NSView;
@@ -68,5 +77,19 @@ Class ViewClass();
 std::vector<id> Subviews(id view);
 // The view's tracking areas (not retained for the caller).
 std::vector<id> TrackingAreasOf(id view);
+
+// What the system shows as the tool tip over a point of a window (Cocoa
+// window coordinates): the view that -hitTest: finds there, or the nearest of
+// its superviews that has a tool-tip rectangle holding the point, asks the
+// owner of the latest such rectangle for the text. `area` is that rectangle
+// in window coordinates (the tip stays while the pointer is inside it).
+// Nothing when no rectangle holds the point or the owner answers nil. A
+// windowing backend asks this when the pointer rests; tests ask it in place
+// of hovering.
+struct ToolTipAnswer {
+  std::string text;
+  NSRect area;
+};
+std::optional<ToolTipAnswer> ToolTipAt(id window, NSPoint locationInWindow);
 
 }  // namespace pf::appkit

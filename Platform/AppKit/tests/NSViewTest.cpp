@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -312,6 +313,94 @@ TEST_F(NSViewTest, AForeignViewTakesAnotherClassAndGivesItBack) {
   EXPECT_FALSE(objc::Send<BOOL>(view, Sel("acceptsFirstResponder")));
   Release(view);
   EXPECT_EQ(gLog, (std::vector<std::string>{"dealloc foreign"}));
+}
+
+// The owner of tool-tip rectangles answers "<user data> <tag's order> @x,y"
+// (the point in the view's coordinates), or nil for user data "none".
+std::vector<NSInteger> gTipTags;
+Class TipOwner() {
+  return Subclass(LoggingView(), "TipOwner", [](Class c) {
+    AddMethod(
+        c, "view:stringForToolTip:point:userData:",
+        +[](id, SEL, id, NSInteger tag, NSPoint point, void* data) -> CFStringRef {
+          const std::string text = static_cast<const char*>(data);
+          if (text == "none") return nullptr;
+          const auto order = std::find(gTipTags.begin(), gTipTags.end(), tag) - gTipTags.begin();
+          const std::string answer = text + " " + std::to_string(order) + " @" +
+                                     std::to_string(static_cast<int>(point.x)) + "," +
+                                     std::to_string(static_cast<int>(point.y));
+          // The owner keeps the string it answered until its next answer.
+          static CFStringRef last = nullptr;
+          if (last) CFRelease(last);
+          last = CFStringCreateWithCString(nullptr, answer.c_str(), kCFStringEncodingUTF8);
+          return last;
+        },
+        "@@:@q{CGPoint=dd}^v");
+  });
+}
+
+// Two overlapping rectangles of a flipped view and one that answers nil; an
+// unflipped subview without rectangles passes the question to its superview.
+TEST_F(NSViewTest, AToolTipComesFromTheLatestRectangleUnderThePointOfTheHitViewOrItsSuperviews) {
+  id window = NewWindow(NSMakeRect(0, 0, 200, 100), 1);
+  id content = objc::Send<id>(window, Sel("contentView"));
+  id panel = Named(CornerView(true), "panel", NSMakeRect(10, 20, 100, 50));  // top-left at window (10, 70)
+  id inner = Named(LoggingView(), "inner", NSMakeRect(70, 30, 20, 20));
+  objc::Send<void, id>(content, Sel("addSubview:"), panel);
+  objc::Send<void, id>(panel, Sel("addSubview:"), inner);
+  Release(panel);
+  Release(inner);
+  id owner = Named(TipOwner(), "owner", NSMakeRect(0, 0, 1, 1));
+  static const char* const kLeft = "left";
+  static const char* const kRight = "right";
+  static const char* const kNone = "none";
+  auto add = [&](NSRect rect, const char* data) {
+    gTipTags.push_back(objc::Send<NSInteger, NSRect, id, void*>(panel, Sel("addToolTipRect:owner:userData:"),
+                                                                rect, owner, const_cast<char*>(data)));
+  };
+  add(NSMakeRect(0, 0, 50, 50), kLeft);
+  add(NSMakeRect(40, 0, 60, 50), kRight);
+  add(NSMakeRect(0, 40, 10, 10), kNone);
+  EXPECT_GT(gTipTags[0], 0);
+  EXPECT_NE(gTipTags[0], gTipTags[1]);
+  Release(owner);  // the view keeps it
+  gLog.clear();
+
+  struct Case {
+    NSPoint inWindow;
+    const char* expected;  // nullptr: no tip
+  };
+  auto check = [&](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      const auto answer = pf::appkit::ToolTipAt(window, c.inWindow);
+      if (c.expected) {
+        ASSERT_TRUE(answer) << c.expected;
+        EXPECT_EQ(answer->text, c.expected);
+      } else {
+        EXPECT_FALSE(answer) << answer->text;
+      }
+    }
+  };
+  check({{{15, 65}, "left 0 @5,5"},
+         {{55, 65}, "right 1 @45,5"},   // both hold it: the later one
+         {{85, 30}, "right 1 @75,40"},  // over the subview
+         {{12, 22}, nullptr},           // the owner answers nil
+         {{150, 50}, nullptr},          // outside every rectangle
+         {{15, 19}, nullptr}});         // below the view
+  const NSRect area = pf::appkit::ToolTipAt(window, NSMakePoint(55, 65))->area;
+  EXPECT_EQ(area.origin.x, 50);
+  EXPECT_EQ(area.origin.y, 20);
+  EXPECT_EQ(area.size.width, 60);
+
+  objc::Send<void, NSInteger>(panel, Sel("removeToolTip:"), gTipTags[1]);
+  check({{{55, 65}, "left 0 @45,5"}, {{85, 30}, nullptr}});
+  EXPECT_TRUE(gLog.empty());
+  objc::Send<void>(panel, Sel("removeAllToolTips"));
+  check({{{15, 65}, nullptr}});
+  EXPECT_EQ(gLog, (std::vector<std::string>{"dealloc owner"}));
+  gLog.clear();
+  gTipTags.clear();
+  Release(window);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <Platform/AppKit/Backends/Gtk/GtkBackend.h>
+#include <Platform/AppKit/Backends/Gtk/GtkMenusAndPanels.h>
 #include <Platform/AppKit/NSEvent.h>
+#include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/Foundation/FoundationClasses.h>
@@ -15,8 +17,21 @@
 #include <map>
 #include <string>
 
+namespace pf::appkit::gtk {
+
+GdkRectangle FirstMonitor() {
+  GdkRectangle area = {0, 0, 1920, 1080};
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_monitor(display, 0) : nullptr;
+  if (monitor) gdk_monitor_get_geometry(monitor, &area);
+  return area;
+}
+
+}  // namespace pf::appkit::gtk
+
 namespace {
 
+using pf::appkit::gtk::FirstMonitor;
 using pf::foundation::Sel;
 
 struct Entry {
@@ -34,14 +49,6 @@ std::map<id, Entry*>& Windows() {
 Entry* Find(id window) {
   auto it = Windows().find(window);
   return it == Windows().end() ? nullptr : it->second;
-}
-
-GdkRectangle FirstMonitor() {
-  GdkRectangle area = {0, 0, 1920, 1080};
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_monitor(display, 0) : nullptr;
-  if (monitor) gdk_monitor_get_geometry(monitor, &area);
-  return area;
 }
 
 NSRect FrameOf(id window) {
@@ -253,6 +260,23 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   return TRUE;
 }
 
+// The tool tip of the view rectangle under the pointer; GTK asks again once
+// the pointer leaves that rectangle.
+gboolean OnQueryToolTip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer data) {
+  auto* entry = static_cast<Entry*>(data);
+  if (keyboard) return FALSE;
+  const auto answer = pf::appkit::ToolTipAt(entry->window, Location(entry, x, y));
+  if (!answer || answer->text.empty()) return FALSE;
+  gtk_tooltip_set_text(tooltip, answer->text.c_str());
+  const double height = FrameOf(entry->window).size.height;
+  const NSRect& r = answer->area;
+  GdkRectangle area = {static_cast<int>(std::floor(r.origin.x)),
+                       static_cast<int>(std::floor(height - r.origin.y - r.size.height)),
+                       static_cast<int>(std::ceil(r.size.width)), static_cast<int>(std::ceil(r.size.height))};
+  gtk_tooltip_set_tip_area(tooltip, &area);
+  return TRUE;
+}
+
 // ---- showing ----------------------------------------------------------------
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -376,6 +400,17 @@ class CGtkBackend : public pf::appkit::IBackend {
     gtk_widget_show_all(dialog);
   }
 
+  void PresentMenu(const pf::appkit::MenuInfo& menu) override { pf::appkit::gtk::PresentGtkMenu(menu); }
+
+  void MenuTrackingEnded(id menu) override { pf::appkit::gtk::EndGtkMenu(menu); }
+
+  void PresentPanel(const pf::appkit::PanelInfo& panel) override {
+    Entry* owner = Find(pf::appkit::KeyWindow());
+    pf::appkit::gtk::PresentGtkPanel(panel, owner ? GTK_WINDOW(owner->toplevel) : nullptr);
+  }
+
+  void PanelEnded(id panel) override { pf::appkit::gtk::EndGtkPanel(panel); }
+
   void WindowCreated(id window) override {
     if (Find(window)) return;
     auto* entry = new Entry;
@@ -394,6 +429,8 @@ class CGtkBackend : public pf::appkit::IBackend {
     g_signal_connect(entry->area, "enter-notify-event", G_CALLBACK(OnCrossing), entry);
     g_signal_connect(entry->area, "leave-notify-event", G_CALLBACK(OnCrossing), entry);
     g_signal_connect(entry->area, "scroll-event", G_CALLBACK(OnScroll), entry);
+    gtk_widget_set_has_tooltip(entry->area, TRUE);
+    g_signal_connect(entry->area, "query-tooltip", G_CALLBACK(OnQueryToolTip), entry);
     g_signal_connect(entry->toplevel, "key-press-event", G_CALLBACK(OnKey), entry);
     g_signal_connect(entry->toplevel, "key-release-event", G_CALLBACK(OnKey), entry);
     g_signal_connect(entry->toplevel, "delete-event", G_CALLBACK(OnDelete), entry);
