@@ -1,0 +1,248 @@
+// Framework-drawn widgets in a window of the GTK backend, on the test
+// command's X server (Xvfb, no window manager): the pixels read back from the
+// server are those of the window's backing store, at scale 1 and 2, and a
+// click sent through the server (XTest) reaches the mouse target of the widget
+// under it at the framework point it was sent to, for a widget in the content
+// view and for one placed at an offset inside a non-flipped parent view.
+
+#include <Omber/GUI/EventTargets.h>
+#include <Omber/GUI/Widget.h>
+#include <Omber/Graphics/2DGraphics.h>
+#include <Omber/Graphics/DrawSurface.h>
+
+#include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSView.h>
+#include <Platform/AppKit/NSWindow.h>
+#include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/CoreGraphics/CGContext.h>
+#include <Platform/objc/message.h>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+// After Google Test: Xlib's macros (None, Bool, ...) would change its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Omber::GUI {
+namespace {
+
+SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+using Log = std::vector<std::string>;
+
+constexpr unsigned long kRed = 0xFF0000, kBlue = 0x0000FF, kBackground = 0xECECEC;
+
+// A red rectangle (0, 0, 40, 30) and a blue one (50, 20, 30, 30), in the
+// widget's coordinates; the rest is left to the window's background.
+class CTwoRectangles : public Graphics::C2DGraphicsBase {
+ public:
+  void Draw(Graphics::IDrawSurface& surface) const override {
+    surface.source().SetRGBA(1, 0, 0, 1);
+    surface.path().Clear();
+    surface.path().Rectangle(0, 0, 40, 30);
+    surface.FillPath();
+    surface.source().SetRGBA(0, 0, 1, 1);
+    surface.path().Clear();
+    surface.path().Rectangle(50, 20, 30, 30);
+    surface.FillPath();
+  }
+  bool ContainsPoint(Core::C2DPoint const&) const override { return true; }
+  bool IsTransparent() const override { return false; }
+};
+
+// Records the points of the left button's downs and ups.
+class CButtonRecorder : public CMouseTarget {
+ public:
+  void OnLButtonDown(IMouseEvent const& event) override { Record("down", event); }
+  void OnLButtonUp(IMouseEvent const& event) override { Record("up", event); }
+
+  Log log;
+
+ private:
+  void Record(const char* what, IMouseEvent const& event) {
+    log.push_back(std::string(what) + " " + std::to_string(event.GetPoint().x) + "," +
+                  std::to_string(event.GetPoint().y));
+  }
+};
+
+class CDrawnWidget : public CWidget {
+ public:
+  bool CreateWithWidget(IWidget& parent) override { return CreateOSWidget(parent); }
+  Graphics::I2DGraphics* GetGraphics() override { return &graphics_; }
+  IMouseTarget& GetMouseEventsHandler() override { return mouse; }
+
+  CButtonRecorder mouse;
+
+ private:
+  CTwoRectangles graphics_;
+};
+
+class WidgetDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    setenv("PF_BACKEND", "gtk", 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    pf::appkit::Backend();  // loads the module
+    void* module = dlopen("libpfgtk.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr) << "the GTK backend was not loaded";
+    xWindowOf_ = reinterpret_cast<unsigned long (*)(id)>(dlsym(module, "PfGtkXWindowOf"));
+    ASSERT_NE(xWindowOf_, nullptr);
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display_, &event, &error, &major, &minor)) << "no XTest on the display";
+  }
+  void TearDown() override {
+    if (display_) XCloseDisplay(display_);
+    unsetenv("PF_SCALE");
+  }
+
+  // Serves the main run loop (and GLib through it) until `done` holds; false
+  // after 10 s of real time without it.
+  static bool RunUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+    }
+    return true;
+  }
+
+  // The pixel (0xRRGGBB) that the X server shows at x, y of the X window.
+  unsigned long ScreenPixel(unsigned long xid, int x, int y) {
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, xid, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xDEADBEEF;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  // A press and release of the left button at x, y of the X window, sent as
+  // one sequence that no other client's input can split.
+  void Click(unsigned long xid, int x, int y) {
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display_, xid, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XGrabServer(display_);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XUngrabServer(display_);
+    XFlush(display_);
+  }
+
+  Display* display_ = nullptr;
+  unsigned long (*xWindowOf_)(id) = nullptr;
+};
+
+// The backing store's pixel (0xRRGGBB) under the point x, y of the window.
+unsigned long StorePixel(id window, int x, int y) {
+  CGContextRef store = pf::appkit::WindowBackingStore(window);
+  if (!store) return 0xDEADBEEF;
+  const int scale = static_cast<int>(objc::Send<double>(window, Sel("backingScaleFactor")));
+  const auto* bytes = static_cast<const unsigned char*>(CGBitmapContextGetData(store));
+  const auto* row =
+      reinterpret_cast<const uint32_t*>(bytes + y * scale * CGBitmapContextGetBytesPerRow(store));
+  return row[x * scale] & 0xFFFFFF;
+}
+
+TEST_F(WidgetDisplayTest, TheServerShowsTheDrawnWidgetsAndAClickReachesTheWidgetAtItsPoint) {
+  struct Scale {
+    const char* factor;
+    double left, bottom;  // where the window goes, in Cocoa's screen coordinates
+  } scales[] = {{"1", 600, 500}, {"2", 900, 150}};
+  for (const Scale& s : scales) {
+    SCOPED_TRACE(std::string("scale ") + s.factor);
+    setenv("PF_SCALE", s.factor, 1);
+    // 240 x 160. Widget `a` at (10, 10) of the content view; widget `b` at
+    // (15, 25) of a non-flipped view whose top-left corner is at (120, 20).
+    id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
+    window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+        window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(s.left, s.bottom, 240, 160),
+        1, 2, NO);
+    id content = objc::Send<id>(window, Sel("contentView"));
+    id parent = objc::Send<id, NSRect>(objc::Send<id>(objc_getClass("NSView"), Sel("alloc")),
+                                       Sel("initWithFrame:"), NSMakeRect(120, 20, 110, 120));
+    objc::Send<void, id>(content, Sel("addSubview:"), parent);
+    objc::Send<void>(parent, Sel("release"));
+    ASSERT_FALSE(objc::Send<BOOL>(parent, Sel("isFlipped")));
+
+    CDrawnWidget a, b;
+    a.MoveTo(Core::C2DPoint(10, 10));
+    a.SetSize(Core::C2DSize(100, 60));
+    ASSERT_TRUE(a.CreateOSWidgetWithOSParent(content));
+    b.MoveTo(Core::C2DPoint(15, 25));
+    b.SetSize(Core::C2DSize(80, 70));
+    ASSERT_TRUE(b.CreateOSWidgetWithOSParent(parent));
+    objc::Send<void, id>(window, Sel("orderFront:"), nullptr);
+
+    const unsigned long xid = xWindowOf_(window);
+    ASSERT_NE(xid, 0u);
+    ASSERT_TRUE(RunUntil([&] {
+      XWindowAttributes attributes{};
+      return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable &&
+             ScreenPixel(xid, 10, 10) == kRed && ScreenPixel(xid, 135 + 79, 45 + 49) == kBlue;
+    })) << "the window never showed its widgets";
+
+    // Window points: `a` starts at (10, 10), `b` at (135, 45). Corners of the
+    // rectangles and the points just past them.
+    struct Probe {
+      int x, y;
+      unsigned long colour;
+    } probes[] = {
+        {10, 10, kRed},         {49, 39, kRed},       {50, 39, kBackground},  {49, 40, kBackground},
+        {60, 30, kBlue},        {89, 59, kBlue},      {90, 59, kBackground},  {89, 60, kBackground},
+        {135, 45, kRed},        {174, 74, kRed},      {175, 74, kBackground}, {135, 44, kBackground},
+        {185, 65, kBlue},       {214, 94, kBlue},     {215, 94, kBackground}, {185, 95, kBackground},
+        {134, 45, kBackground}, {9, 10, kBackground},
+    };
+    for (const Probe& p : probes) {
+      EXPECT_EQ(ScreenPixel(xid, p.x, p.y), p.colour) << p.x << "," << p.y;
+      EXPECT_EQ(StorePixel(window, p.x, p.y), p.colour) << p.x << "," << p.y;
+    }
+
+    // Clicks at widget points, corners among them; consecutive clicks lie far
+    // apart so that none counts as a double click.
+    struct Case {
+      CDrawnWidget* widget;
+      int windowX, windowY;  // where the widget's top-left corner is in the window
+      int x, y;
+    } clicks[] = {
+        {&a, 10, 10, 0, 0},  {&b, 135, 45, 79, 69}, {&a, 10, 10, 99, 59},
+        {&b, 135, 45, 0, 0}, {&a, 10, 10, 12, 7},   {&b, 135, 45, 33, 41},
+    };
+    for (const Case& c : clicks) {
+      const char* name = c.widget == &a ? "a" : "b";
+      a.mouse.log.clear();
+      b.mouse.log.clear();
+      Click(xid, c.windowX + c.x, c.windowY + c.y);
+      ASSERT_TRUE(RunUntil([&] { return c.widget->mouse.log.size() >= 2; }))
+          << "the click at " << c.x << "," << c.y << " of " << name << " never arrived";
+      const std::string point = std::to_string(c.x) + "," + std::to_string(c.y);
+      EXPECT_EQ(c.widget->mouse.log, (Log{"down " + point, "up " + point})) << name;
+      EXPECT_TRUE((c.widget == &a ? b : a).mouse.log.empty()) << name;
+    }
+
+    a.Destroy();
+    b.Destroy();
+    objc::Send<void>(window, Sel("close"));
+    RunUntil([] { return true; });
+  }
+}
+
+}  // namespace
+}  // namespace Omber::GUI
