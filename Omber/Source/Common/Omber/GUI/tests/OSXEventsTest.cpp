@@ -155,11 +155,22 @@ TEST(OSXEventsTest, WheelDeltasRoundAwayFromZeroAndShiftScrollsSideways) {
   }
 }
 
+// A view class that answers isFlipped with YES. The run-time keeps a
+// registered class for the rest of the process and refuses a second class of
+// the same name, so the class is made once, by the first test that needs it.
+Class FlippedViewClass() {
+  static const Class flippedClass = [] {
+    Class c = objc_allocateClassPair(pf::appkit::ViewClass(), "OSXEventsTestFlippedView", 0);
+    class_addMethod(c, Sel("isFlipped"), reinterpret_cast<IMP>(+[](id, SEL) -> BOOL { return YES; }), "c@:");
+    objc_registerClassPair(c);
+    return c;
+  }();
+  return flippedClass;
+}
+
 TEST(OSXEventsTest, MousePointsAreInTheViewsFrameworkCoordinates) {
-  Class flippedClass = objc_allocateClassPair(pf::appkit::ViewClass(), "OSXEventsTestFlippedView", 0);
-  class_addMethod(flippedClass, Sel("isFlipped"), reinterpret_cast<IMP>(+[](id, SEL) -> BOOL { return YES; }),
-                  "c@:");
-  objc_registerClassPair(flippedClass);
+  Class flippedClass = FlippedViewClass();
+  ASSERT_NE(flippedClass, nullptr);
 
   id window = objc::Send<id, NSRect>(objc::Send<id>(pf::appkit::ViewClass(), Sel("alloc")),
                                      Sel("initWithFrame:"), NSMakeRect(0, 0, 300, 100));
