@@ -1,15 +1,19 @@
 #include <Omber/GUI/NativeWidgetBase.h>
 #include <Omber/GUI/OSUtils.h>
 #include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/Graphics/CairoUtils.h>
 #include <Omber/Graphics/DrawSurfaceLegacy.h>
 #include <Omber/System/ObjCRuntime.h>
 
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSEvent.h>
+#include <Platform/AppKit/NSGraphics.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/Foundation/NSNotificationCenter.h>
 #include <Platform/objc/message.h>
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <string>
@@ -194,15 +198,64 @@ objc_class* AreaTrackerClass() {
 
 }  // namespace
 
+// Draws a view with its subviews through AppKit into the surface's Core
+// Graphics context (nothing without one): the view is cached into a bitmap
+// that is drawn at the surface's origin, under the surface's transform and
+// clip.
+static void PrintViewThroughAppKit(id view, Graphics::IDrawSurface& surface) {
+  auto* context = static_cast<CGContextRef>(surface.CastTo(Runtime::TTypeInfo<CGContext>::id));
+  if (!context) return;
+  surface.Flush();
+  CGContextSaveGState(context);
+  if (auto* cr = static_cast<cairo_t*>(surface.CastTo(Runtime::TTypeInfo<_cairo>::id))) {
+    Graphics::CairoUtils::TransferCairoTransformToContext(cr, context);
+    Graphics::CairoUtils::TransferCairoClipRegionToContext(cr, context);
+  }
+  void* pool = objc_autoreleasePoolPush();
+  // The view's own rectangle: its frame would be offset by its position.
+  const NSRect bounds = objc::Send<NSRect>(view, Sel("bounds"));
+  id rep = objc::Send<id, NSRect>(view, Sel("bitmapImageRepForCachingDisplayInRect:"), bounds);
+  if (rep) {
+    objc::Send<void, NSRect, id>(view, Sel("cacheDisplayInRect:toBitmapImageRep:"), bounds, rep);
+    id image = objc::Send<id, NSSize>(objc::Send<id>(objc_getClass("NSImage"), Sel("alloc")),
+                                      Sel("initWithSize:"), bounds.size);
+    objc::Send<void, id>(image, Sel("addRepresentation:"), rep);
+    objc_class* contextClass = objc_getClass("NSGraphicsContext");
+    objc::Send<void>(contextClass, Sel("saveGraphicsState"));
+    const CGAffineTransform textMatrix = CGContextGetTextMatrix(context);
+    const BOOL flipped = objc::Send<BOOL>(view, Sel("isFlipped"));
+    if (!flipped) {
+      CGContextSetTextMatrix(context, CGAffineTransformIdentity);
+      CGContextTranslateCTM(context, 0, bounds.size.height);
+      CGContextScaleCTM(context, 1, -1);
+    }
+    id graphicsContext = objc::Send<id, CGContextRef, BOOL>(
+        contextClass, Sel("graphicsContextWithGraphicsPort:flipped:"), context, flipped);
+    objc::Send<void, id>(contextClass, Sel("setCurrentContext:"), graphicsContext);
+    objc::Send<void, NSPoint, NSRect, NSUInteger, CGFloat>(
+        image, Sel("drawAtPoint:fromRect:operation:fraction:"), NSMakePoint(0, 0),
+        NSMakeRect(0, 0, bounds.size.width, bounds.size.height), 2, 1.0);
+    objc::Send<void>(image, Sel("release"));
+    CGContextSetTextMatrix(context, textMatrix);
+    objc::Send<void>(contextClass, Sel("restoreGraphicsState"));
+  }
+  objc_autoreleasePoolPop(pool);
+  CGContextRestoreGState(context);
+  surface.Refresh();
+}
+
 // The widget's drawing seam: framework views with an internal drawer are
-// drawn by it, children clipped and translated to their places. Printing a
-// view through AppKit belongs to the view widget classes.
+// drawn by it, children clipped and translated to their places; other views
+// (and translucent ones with subviews) are printed through AppKit.
 static void RecursivePrintHwndToSurface(id view, Graphics::IDrawSurface& surface) {
   if (!view) return;
   auto* widget = WidgetOf(view);
   Graphics::I2DDrawer* drawer = widget ? widget->GetInternalDrawer() : nullptr;
   std::vector<id> subviews = pf::appkit::Subviews(view);
-  if (!drawer || (widget->GetOpacity() != 1.0f && !subviews.empty())) return;
+  if (!drawer || (widget->GetOpacity() != 1.0f && !subviews.empty())) {
+    PrintViewThroughAppKit(view, surface);
+    return;
+  }
   drawer->HandleOpacity(widget->GetOpacity());
   drawer->Draw(surface);
   for (id subview : subviews) {

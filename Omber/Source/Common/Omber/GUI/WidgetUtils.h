@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers over native widgets and windows.
+//
+// Thread safety: the main thread only.
+
+#include <Omber/Core/2DGeometry.h>
+
+struct objc_object;
+
+namespace Omber::GUI {
+
+class IWidget;
+class IWindow;
+
+namespace WidgetUtils {
+
+// Screen points to the widget's client coordinates and back (in place).
+void ScreenToClient(IWidget const& widget, Core::C2DPoint& point);
+void ClientToScreen(IWidget const& widget, Core::C2DPoint& point);
+// Centres the window on its screen.
+void CenterWindow(IWindow& window);
+// Whether the widget's window is the key window.
+bool IsInActiveWindow(IWidget& widget);
+// Whether the view carries a framework widget (its own or an adapter).
+bool IsGUIWidget(objc_object* view);
+// Null on this platform: views have no such parent.
+objc_object* GetFirstNonChildParentHWND(IWidget const& widget);
+// Does nothing on this platform: siblings are redrawn by AppKit.
+void UpdateIntersectingSiblings(IWidget* widget, Core::C2DRectangle const& rectangle);
+
+}  // namespace WidgetUtils
+
+}  // namespace Omber::GUI
