@@ -1,9 +1,6 @@
 #include <Omber/GUI/Menu.h>
+#include <Omber/GUI/NativeTargets.h>
 #include <Omber/System/OSXAutoReleasePool.h>
-#include <Omber/System/ObjCRuntime.h>
-
-#include <memory>
-#include <mutex>
 
 namespace Omber::GUI {
 
@@ -26,53 +23,6 @@ class CNativeString {
  private:
   CFStringRef string_;
 };
-
-constexpr const char* kCallbackIvar = "m_callbackMember";
-constexpr const char* kMenuIvar = "m_hMenuMember";
-
-void MenuItemSelected(objc_object* self, objc_selector*, objc_object* sender) {
-  void* command = nullptr;
-  void* menu = nullptr;
-  object_getInstanceVariable(self, kCallbackIvar, &command);
-  object_getInstanceVariable(self, kMenuIvar, &menu);
-  if (!menu || !command) return;
-  const auto index = objc::Send<NSInteger, id>(static_cast<id>(menu), Sel("indexOfItem:"), sender);
-  static_cast<Core::TIArgCommand<int>*>(command)->Execute(static_cast<int>(index));
-}
-
-objc_class* MenuItemTargetClass() {
-  static std::once_flag once;
-  static objc_class* built = nullptr;
-  std::call_once(once, [] {
-    std::unique_ptr<char[]> name(System::ObjCRuntime::BuildUniqueClassName("CPopupMenu_CMenuItemTarget"));
-    if (objc_class* existing = System::ObjCRuntime::GetClassFromName(name.get())) {
-      built = existing;
-      return;
-    }
-    objc_class* cls = System::ObjCRuntime::AllocateClass(name.get(), nullptr);
-    if (!cls) return;
-    const uint8_t alignment = sizeof(void*) == 8 ? 3 : 2;
-    class_addIvar(cls, kCallbackIvar, sizeof(void*), alignment, "^v");
-    class_addIvar(cls, kMenuIvar, sizeof(void*), alignment, "@");
-    System::ObjCRuntime::AddMethod(cls, Sel("menuItemSelected:"), MenuItemSelected);
-    if (System::ObjCRuntime::RegisterClass(cls)) built = cls;
-  });
-  return built;
-}
-
-// A new instance of the menu-item target class (released by the caller) that
-// calls `command` with the index of the picked item in `menu`; nil when none
-// can be made. The class and its instance variables are those of the
-// toolkit's menu-item target, so menus share one class whichever side builds
-// it first.
-objc_object* CreateMenuItemTarget(Core::TIArgCommand<int>* command, NSMenu* menu) {
-  objc_class* cls = MenuItemTargetClass();
-  objc_object* target = cls ? class_createInstance(cls, 0) : nullptr;
-  if (!target) return nullptr;
-  object_setInstanceVariable(target, kCallbackIvar, command);
-  object_setInstanceVariable(target, kMenuIvar, menu);
-  return target;
-}
 
 }  // namespace
 
@@ -115,7 +65,7 @@ CMenuBase::CMenuBase(const char* name)
   menu_ = objc::Send<id, CFStringRef>(objc::Send<id>(pf::appkit::MenuClass(), Sel("alloc")),
                                       Sel("initWithTitle:"), title.Get());
   objc::Send<void, BOOL>(menu_, Sel("setAutoenablesItems:"), NO);
-  itemTarget_ = CreateMenuItemTarget(&selectionCommand_, menu_);
+  itemTarget_ = Private::COSXMenuItemTarget::CreateInstance(&selectionCommand_, menu_);
 }
 
 CMenuBase::~CMenuBase() {

@@ -37,6 +37,10 @@ Core::C2DPoint ScreenToViewClient(NSView* view, Core::C2DPoint const& point) {
 
 CPopupMenu::CPopupMenu() : CMenuBase("") {}
 
+int CPopupMenu::Popup(IWidget& widget, Core::C2DPoint const& screenPoint) {
+  return Popup(widget.GetOSRef(), screenPoint);
+}
+
 int CPopupMenu::Popup(objc_object* view, Core::C2DPoint const& screenPoint) {
   selectedIndex_ = -1;
   NSView* nativeView = OSXGUIUtils::NSViewFromOSWidgetRef(view);

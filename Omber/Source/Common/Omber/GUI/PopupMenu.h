@@ -9,6 +9,7 @@
 
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/GUI/Menu.h>
+#include <Omber/GUI/WidgetBase.h>
 
 namespace Omber::GUI {
 
@@ -16,9 +17,11 @@ class CPopupMenu : public CMenuBase {
  public:
   CPopupMenu();
 
+  // Shows the menu over the widget's native view (see below).
+  virtual int Popup(IWidget& widget, Core::C2DPoint const& screenPoint);
   // Shows the menu over `view` at a point in screen coordinates (the
   // framework's: origin top left, y downwards) and returns when it closed.
-  int Popup(objc_object* view, Core::C2DPoint const& screenPoint);
+  virtual int Popup(objc_object* view, Core::C2DPoint const& screenPoint);
 
  protected:
   void OnItemSelected(int index) override;

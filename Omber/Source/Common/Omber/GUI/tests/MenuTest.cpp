@@ -1,5 +1,6 @@
 #include <Omber/GUI/Menu.h>
 #include <Omber/GUI/PopupMenu.h>
+#include <Omber/GUI/tests/GUITestDoubles.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 
@@ -107,6 +108,19 @@ TEST_F(MenuTest, PopupAnswersTheIndexOfThePickRunningTheCommandBeforeTheEvents) 
     EXPECT_EQ(c.log, log);
     sub->GetItemSelectedEvent().RemoveListener(subSelected);
   }
+}
+
+TEST_F(MenuTest, PopupOverAWidgetShowsTheMenuOverItsViewAndAnswersThePick) {
+  Testing::CTestNativeWidget widget;
+  widget.Attach(view_);
+  CPopupMenu menu;
+  menu.AddItem("First", nullptr);
+  menu.AddItem("Second", nullptr);
+  QueueMenuAnswer({1});
+  EXPECT_EQ(1, menu.Popup(widget, Core::C2DPoint(40, 30)));
+  ASSERT_EQ(1u, ShownMenus().size());
+  EXPECT_EQ(view_, ShownMenus().back().view);
+  EXPECT_EQ(-1, menu.Popup(widget, Core::C2DPoint(40, 30)));  // dismissed
 }
 
 TEST_F(MenuTest, ShownMenuCarriesTitlesStatesAndSubMenusAndAPickLeavesCheckMarksAlone) {

@@ -3,6 +3,7 @@
 // unhandled keys forwarded to the owner window once), parent windows, modal
 // runs ended by a hidden close, and creation that is refused.
 
+#include <Omber/GUI/FrameWindow.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/NativeWindow.h>
 #include <Omber/GUI/OSUtilsImpl.h>
@@ -459,6 +460,19 @@ TEST(NativeWindowTest, ResizingAndFocusRaiseTheWindowEvents) {
   window.SetFocus(true);
   EXPECT_TRUE(window.HasFocus());
   EXPECT_EQ(focus, 1);
+}
+
+// A frame window is titled and closable, and belongs to the window it is
+// created with.
+TEST(NativeWindowTest, AFrameWindowIsTitledClosableAndOwnedByItsCreator) {
+  CFrameWindow owner, window;
+  ASSERT_TRUE(owner.Create(static_cast<objc_object*>(nullptr)));
+  ASSERT_TRUE(window.Create(owner.GetOSRef()));
+  EXPECT_EQ(StyleMask(window.GetOSRef()), NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
+  EXPECT_EQ(window.GetOwner(), &owner);
+  EXPECT_EQ(owner.GetOwner(), nullptr);
+  window.Destroy();
+  owner.Destroy();
 }
 
 }  // namespace
