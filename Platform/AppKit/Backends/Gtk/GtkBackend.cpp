@@ -494,6 +494,13 @@ class CGtkBackend : public pf::appkit::IBackend {
   void WindowDisplayed(id window) override {
     if (Entry* entry = Find(window)) gtk_widget_queue_draw(entry->area);
   }
+
+  // The first monitor, where windows are placed: screen coordinates that
+  // callers convert with NSScreen's height then land where they were meant.
+  NSRect ScreenFrame() const override {
+    const GdkRectangle monitor = FirstMonitor();
+    return NSMakeRect(0, 0, monitor.width, monitor.height);
+  }
 };
 
 }  // namespace
