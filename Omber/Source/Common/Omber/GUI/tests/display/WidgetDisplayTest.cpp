@@ -3,9 +3,13 @@
 // server are those of the window's backing store, at scale 1 and 2, and a
 // click sent through the server (XTest) reaches the mouse target of the widget
 // under it at the framework point it was sent to, for a widget in the content
-// view and for one placed at an offset inside a non-flipped parent view.
+// view and for one placed at an offset inside a non-flipped parent view. A
+// framework window placed at a screen point of the framework (origin top
+// left) appears there on the server, and the drawn widget that becomes its
+// content widget shows and takes clicks at screen points.
 
 #include <Omber/GUI/EventTargets.h>
+#include <Omber/GUI/NativeWindow.h>
 #include <Omber/GUI/Widget.h>
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/DrawSurface.h>
@@ -131,14 +135,18 @@ class WidgetDisplayTest : public ::testing::Test {
     return pixel;
   }
 
-  // A press and release of the left button at x, y of the X window, sent as
-  // one sequence that no other client's input can split.
+  // A press and release of the left button at x, y of the X window.
   void Click(unsigned long xid, int x, int y) {
     int rootX = 0, rootY = 0;
     ::Window child = 0;
     XTranslateCoordinates(display_, xid, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    ClickOnScreen(rootX, rootY);
+  }
+  // The same at x, y of the screen, sent as one sequence that no other
+  // client's input can split.
+  void ClickOnScreen(int x, int y) {
     XGrabServer(display_);
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, 0);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
     XTestFakeButtonEvent(display_, 1, True, 0);
     XTestFakeButtonEvent(display_, 1, False, 0);
     XUngrabServer(display_);
@@ -242,6 +250,59 @@ TEST_F(WidgetDisplayTest, TheServerShowsTheDrawnWidgetsAndAClickReachesTheWidget
     objc::Send<void>(window, Sel("close"));
     RunUntil([] { return true; });
   }
+}
+
+class CFrameWindow : public CWindow {
+ public:
+  bool CreateWithOSRef(objc_object* parent) override { return CreateFrameWindow(parent, 0, 0); }
+};
+
+TEST_F(WidgetDisplayTest, AFrameworkWindowShowsItsContentWidgetAtItsScreenPoint) {
+  CFrameWindow window;
+  window.SetSize(Core::C2DSize(240, 160));
+  window.MoveTo(Core::C2DPoint(700, 120));
+  ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+  // A first content widget, then a drawn widget created in the window, which
+  // takes its place and gives the window its size.
+  CDrawnWidget first, drawn;
+  first.SetSize(window.GetClientSize());
+  ASSERT_TRUE(first.CreateOSWidgetWithOSParent(objc::Send<id>(window.GetOSRef(), Sel("contentView"))));
+  window.SetContentWidget(first, Core::kNotOwned);
+  drawn.SetSize(Core::C2DSize(200, 120));
+  ASSERT_TRUE(drawn.Create(static_cast<IWindow&>(window)));
+  ASSERT_EQ(window.GetContentWidget(), &drawn);
+  EXPECT_EQ(window.GetClientSize(), Core::C2DSize(200, 120));
+  EXPECT_EQ(window.GetPosition(), Core::C2DPoint(700, 120));  // the top edge stays
+  EXPECT_EQ(drawn.GetPositionOnScreen(), Core::C2DPoint(700, 120));
+
+  const unsigned long xid = xWindowOf_(window.GetOSRef());
+  ASSERT_NE(xid, 0u);
+  ASSERT_TRUE(RunUntil([&] {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable &&
+           attributes.width == 200 && attributes.height == 120 && ScreenPixel(xid, 79, 49) == kBlue;
+  })) << "the window never showed its content widget";
+  int rootX = 0, rootY = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display_, xid, DefaultRootWindow(display_), 0, 0, &rootX, &rootY, &child);
+  EXPECT_EQ(rootX, 700);
+  EXPECT_EQ(rootY, 120);
+  EXPECT_EQ(ScreenPixel(xid, 0, 0), kRed);
+  EXPECT_EQ(ScreenPixel(xid, 39, 29), kRed);
+  EXPECT_EQ(ScreenPixel(xid, 50, 20), kBlue);
+  EXPECT_EQ(ScreenPixel(xid, 80, 49), kBackground);
+  EXPECT_EQ(ScreenPixel(xid, 199, 119), kBackground);
+
+  // A click at the screen point (745, 155) is the widget's point (45, 35).
+  ClickOnScreen(745, 155);
+  ASSERT_TRUE(RunUntil([&] { return drawn.mouse.log.size() >= 2; })) << "the click never arrived";
+  EXPECT_EQ(drawn.mouse.log, (Log{"down 45,35", "up 45,35"}));
+  EXPECT_TRUE(first.mouse.log.empty());
+
+  drawn.Destroy();
+  first.Destroy();
+  window.Destroy();
+  RunUntil([] { return true; });
 }
 
 }  // namespace
