@@ -13,3 +13,16 @@ add_test(NAME AUExamplePlayerValidation COMMAND ${CMAKE_COMMAND}
   -DBUNDLE=${CMAKE_BINARY_DIR}/test-bundles/StereoFilter.component
   -P ${CMAKE_CURRENT_LIST_DIR}/ValidateExample.cmake)
 set_tests_properties(AUExamplePlayerValidation PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null")
+
+# The example project rendered from one input through the stand-in AU host
+# and the stand-in AAX host gives the same audio.
+omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp LIBS pfhostcommon)
+add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax)
+target_compile_definitions(PlayerFormatsTests PRIVATE
+  EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
+  AU_HOST_TOOL="$<TARGET_FILE:au-host>"
+  AAX_HOST_TOOL="$<TARGET_FILE:aax-host>"
+  AU_PLAYER_MODULE="$<TARGET_FILE:quillon-player-au>"
+  AAX_PLAYER_PLUGIN="$<TARGET_FILE:quillon-player-aax>"
+  PLAYER_PROJECT="${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter")
