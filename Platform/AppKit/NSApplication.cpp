@@ -1,6 +1,7 @@
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSColor.h>
+#include <Platform/AppKit/NSControl.h>
 #include <Platform/AppKit/NSGraphics.h>
 #include <Platform/AppKit/NSMenu.h>
 #include <Platform/AppKit/NSOpenGL.h>
@@ -249,6 +250,10 @@ void RegisterAppKitClasses() {
   MenuClass();
   MenuItemClass();
   PopUpButtonCellClass();
+  ControlClass();
+  ButtonClass();
+  ButtonCellClass();
+  PopUpButtonClass();
   SavePanelClass();
   OpenPanelClass();
   OpenGLPixelFormatClass();

@@ -3,6 +3,7 @@
 #include <Platform/Foundation/FoundationClasses.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -176,6 +177,15 @@ void AddItem(id self, SEL, id item) {
   Item(item).menu = self;
   if (id submenu = Item(item).submenu) Menu(submenu).supermenu = self;
 }
+void InsertItem(id self, SEL, id item, NSInteger index) {
+  if (!item || Item(item).menu) return;  // an item belongs to one menu
+  auto& items = Menu(self).items;
+  index = std::clamp<NSInteger>(index, 0, static_cast<NSInteger>(items.size()));
+  objc::Send<id>(item, Sel("retain"));
+  items.insert(items.begin() + index, item);
+  Item(item).menu = self;
+  if (id submenu = Item(item).submenu) Menu(submenu).supermenu = self;
+}
 NSInteger NumberOfItems(id self, SEL) {
   return static_cast<NSInteger>(Menu(self).items.size());
 }
@@ -259,9 +269,10 @@ NSPoint ToScreen(id view, NSPoint point) {
   return point;
 }
 
-// Shows the menu, runs the tracking loop and fires the chosen item. Returns
-// the chosen item (nil when dismissed).
-id Track(id menu, id view, NSRect frame) {
+// Shows the menu, runs the tracking loop and fires the chosen item, after
+// `chosen` (when given) was told of it. Returns the chosen item (nil when
+// dismissed).
+id Track(id menu, id view, NSRect frame, const std::function<void(id)>& chosen = {}) {
   pf::appkit::MenuInfo info;
   info.menu = menu;
   info.view = view;
@@ -286,6 +297,7 @@ id Track(id menu, id view, NSRect frame) {
     // The item stays alive while its action runs, even when the action
     // empties the menu.
     objc::Send<id>(item, Sel("retain"));
+    if (chosen) chosen(item);
     const ItemData& data = Item(item);
     if (data.action && data.target) objc::Send<void, id>(data.target, data.action, item);
     objc::Send<void>(item, Sel("release"));
@@ -304,11 +316,13 @@ void CancelTracking(id, SEL) {
 // ---- NSPopUpButtonCell -------------------------------------------------------
 
 struct CellData {
-  id menu = nullptr;  // retained
-  NSInteger selected = -1;
+  id menu = nullptr;         // retained
+  id selected = nullptr;     // retained; the selection follows the item as the menu changes
+  id controlView = nullptr;  // not retained
   bool pullsDown = false;
   bool altersState = true;
   bool autoenables = true;
+  NSUInteger arrowPosition = 1;
 };
 ptrdiff_t gCellOffset = 0;
 CellData& Cell(id self) {
@@ -325,22 +339,62 @@ void SetAltersState(id self, SEL, BOOL on) {
 void SetCellAutoenables(id self, SEL, BOOL on) {
   Cell(self).autoenables = on != NO;
 }
+BOOL CellAutoenables(id self, SEL) {
+  return Cell(self).autoenables ? YES : NO;
+}
+BOOL PullsDown(id self, SEL) {
+  return Cell(self).pullsDown ? YES : NO;
+}
+void SetPullsDown(id self, SEL, BOOL on) {
+  Cell(self).pullsDown = on != NO;
+}
+NSUInteger ArrowPosition(id self, SEL) {
+  return Cell(self).arrowPosition;
+}
+void SetArrowPosition(id self, SEL, NSUInteger position) {
+  Cell(self).arrowPosition = position;
+}
+id ControlView(id self, SEL) {
+  return Cell(self).controlView;
+}
+void SetControlView(id self, SEL, id view) {
+  Cell(self).controlView = view;
+}
+// Selects `item` (nil: nothing), moving the on state along when the cell alters it.
+void Select(id self, id item) {
+  CellData& data = Cell(self);
+  if (item == data.selected) return;
+  if (item) objc::Send<id>(item, Sel("retain"));
+  id old = data.selected;
+  data.selected = item;
+  if (data.altersState) {
+    if (old) Item(old).state = NSControlStateValueOff;
+    if (item) Item(item).state = NSControlStateValueOn;
+  }
+  if (old) objc::Send<void>(old, Sel("release"));
+}
 void SetCellMenu(id self, SEL, id menu) {
   CellData& data = Cell(self);
   if (menu) objc::Send<id>(menu, Sel("retain"));
   if (data.menu) objc::Send<void>(data.menu, Sel("release"));
   data.menu = menu;
-  data.selected = -1;
+  Select(self, nullptr);
 }
 id CellMenu(id self, SEL) {
   return Cell(self).menu;
 }
 void SelectItemAtIndex(id self, SEL, NSInteger index) {
   CellData& data = Cell(self);
-  data.selected = data.menu && index >= 0 && index < NumberOfItems(data.menu, nullptr) ? index : -1;
+  Select(self, data.menu ? ItemAtIndex(data.menu, nullptr, index) : nullptr);
+}
+// The selected item, nil when none is or when it has left the menu.
+id SelectedItem(id self, SEL) {
+  CellData& data = Cell(self);
+  return data.selected && data.menu && Item(data.selected).menu == data.menu ? data.selected : nullptr;
 }
 NSInteger IndexOfSelectedItem(id self, SEL) {
-  return Cell(self).selected;
+  id item = SelectedItem(self, nullptr);
+  return item ? IndexOfItem(Cell(self).menu, nullptr, item) : -1;
 }
 void PerformClick(id self, SEL, NSRect frame, id view) {
   CellData& data = Cell(self);
@@ -348,15 +402,15 @@ void PerformClick(id self, SEL, NSRect frame, id view) {
   id menu = data.menu;
   objc::Send<id>(self, Sel("retain"));
   // A pop-up list shows its menu over the frame; the chosen item of the
-  // cell's own menu becomes the selected one.
-  const NSInteger before = data.selected;
-  id chosen = Track(menu, view, frame);
-  if (chosen && Item(chosen).menu == menu) {
-    Cell(self).selected = IndexOfItem(menu, nullptr, chosen);
-    if (Cell(self).altersState) {
-      if (id old = ItemAtIndex(menu, nullptr, before)) Item(old).state = NSControlStateValueOff;
-      Item(chosen).state = NSControlStateValueOn;
-    }
+  // cell's own menu becomes the selected one before its action is sent. An
+  // item without an action sends the control's own action instead.
+  id chosen = Track(menu, view, frame, [self, menu](id item) {
+    if (Item(item).menu == menu) Select(self, item);
+  });
+  if (chosen && !Item(chosen).action) {
+    if (id control = Cell(self).controlView)
+      objc::Send<BOOL, SEL, id>(control, Sel("sendAction:to:"), objc::Send<SEL>(control, Sel("action")),
+                                objc::Send<id>(control, Sel("target")));
   }
   objc::Send<void>(self, Sel("release"));
 }
@@ -435,6 +489,7 @@ Class MenuClass() {
     Add(c, "autoenablesItems", AutoenablesItems, "c@:");
     Add(c, "setAutoenablesItems:", SetAutoenablesItems, "v@:c");
     Add(c, "addItem:", AddItem, "v@:@");
+    Add(c, "insertItem:atIndex:", InsertItem, "v@:@q");
     Add(c, "numberOfItems", NumberOfItems, "q@:");
     Add(c, "itemAtIndex:", ItemAtIndex, "@@:q");
     Add(c, "indexOfItem:", IndexOfItem, "q@:@");
@@ -459,6 +514,14 @@ Class PopUpButtonCellClass() {
     Add(c, "initTextCell:pullsDown:", InitTextCell, "@@:@c");
     Add(c, "setAltersStateOfSelectedItem:", SetAltersState, "v@:c");
     Add(c, "setAutoenablesItems:", SetCellAutoenables, "v@:c");
+    Add(c, "autoenablesItems", CellAutoenables, "c@:");
+    Add(c, "pullsDown", PullsDown, "c@:");
+    Add(c, "setPullsDown:", SetPullsDown, "v@:c");
+    Add(c, "arrowPosition", ArrowPosition, "Q@:");
+    Add(c, "setArrowPosition:", SetArrowPosition, "v@:Q");
+    Add(c, "controlView", ControlView, "@@:");
+    Add(c, "setControlView:", SetControlView, "v@:@");
+    Add(c, "selectedItem", SelectedItem, "@@:");
     Add(c, "setMenu:", SetCellMenu, "v@:@");
     Add(c, "menu", CellMenu, "@@:");
     Add(c, "selectItemAtIndex:", SelectItemAtIndex, "v@:q");

@@ -10,15 +10,23 @@
 //   -isEnabled -setEnabled: (YES at first) -isSeparatorItem -menu -tag -setTag:
 // NSMenu:
 //   -initWithTitle: -title -setTitle: -autoenablesItems -setAutoenablesItems:
-//   -addItem: (retained) -numberOfItems -itemAtIndex: (nil outside)
+//   -addItem: (retained) -insertItem:atIndex: (the index clamped to the
+//   items) -numberOfItems -itemAtIndex: (nil outside)
 //   -indexOfItem: (-1 when absent) -removeItemAtIndex: -removeAllItems
 //   -supermenu -popUpMenuPositioningItem:atLocation:inView: (location in the
 //   view's coordinates; YES when an item was chosen) -cancelTracking
 // NSPopUpButtonCell:
-//   -initTextCell:pullsDown: -setAltersStateOfSelectedItem:
-//   -setAutoenablesItems: -setMenu: (retained) -menu -selectItemAtIndex:
-//   -indexOfSelectedItem -performClickWithFrame:inView: (pops the menu up
-//   over the frame and tracks it)
+//   -initTextCell:pullsDown: -setAltersStateOfSelectedItem: (YES: the
+//   selected item's state is on, the others' off) -autoenablesItems
+//   -setAutoenablesItems: -pullsDown -setPullsDown: -arrowPosition
+//   -setArrowPosition: (1 at first) -controlView -setControlView: (not
+//   retained) -setMenu: (retained; clears the selection) -menu
+//   -selectItemAtIndex: -selectedItem -indexOfSelectedItem (the selection is
+//   an item: it keeps following the item as others are added or removed, and
+//   is -1 once the item left the menu) -performClickWithFrame:inView: (pops
+//   the menu up over the frame and tracks it; the chosen item of the cell's
+//   menu is selected before its action is sent, and an item without an action
+//   sends the control view's action instead)
 //
 // Tracking a menu runs a nested run of the main run loop in
 // NSEventTrackingRunLoopMode. The backend is shown the menu as the run starts

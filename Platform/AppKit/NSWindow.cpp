@@ -46,6 +46,7 @@ struct WindowData {
   id firstResponder = nullptr;                  // not retained; nil stands for the window itself
   id initialFirstResponder = nullptr;           // not retained
   id buttons[3] = {nullptr, nullptr, nullptr};  // retained, made on first request
+  id defaultButtonCell = nullptr;               // retained
   // Drawing.
   CGContextRef backingStore = nullptr;
   double backingScale = 0;
@@ -840,12 +841,42 @@ bool IsEscape(id event) {
   return text && std::strcmp(text, "\x1b") == 0;
 }
 void WindowKeyDown(id self, SEL cmd, id event) {
+  // A key that no responder took may be a view's key equivalent (the default
+  // button's Return, a button's Escape); keys with Command were offered already.
+  id content = Data(self).contentView;
+  if (content &&
+      !(objc::Send<NSEventModifierFlags>(event, Sel("modifierFlags")) & NSEventModifierFlagCommand) &&
+      objc::Send<BOOL, id>(content, Sel("performKeyEquivalent:"), event))
+    return;
   if (IsEscape(event)) {
     objc::Send<void, id>(FirstResponder(self, nullptr), Sel("cancelOperation:"), self);
     return;
   }
   objc_super super = {self, pf::appkit::ResponderClass()};
   objc::SendSuper<void, id>(&super, cmd, event);
+}
+
+id DefaultButtonCell(id self, SEL) {
+  return Data(self).defaultButtonCell;
+}
+// The default button cell's button takes Return as its key equivalent; the
+// previous default button gives it up.
+void SetDefaultButtonCell(id self, SEL, id cell) {
+  WindowData& data = Data(self);
+  id old = data.defaultButtonCell;
+  if (old == cell) return;
+  CFStringRef empty = CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8);
+  CFStringRef ret = CFStringCreateWithCString(nullptr, "\r", kCFStringEncodingUTF8);
+  if (cell) objc::Send<id>(cell, Sel("retain"));
+  data.defaultButtonCell = cell;
+  if (old) {
+    if (pf::foundation::Text(objc::Send<CFStringRef>(old, Sel("keyEquivalent"))) == "\r")
+      objc::Send<void, CFStringRef>(old, Sel("setKeyEquivalent:"), empty);
+    objc::Send<void>(old, Sel("release"));
+  }
+  if (cell) objc::Send<void, CFStringRef>(cell, Sel("setKeyEquivalent:"), ret);
+  CFRelease(ret);
+  CFRelease(empty);
 }
 
 // ---- drawing ----------------------------------------------------------------
@@ -929,6 +960,7 @@ void Dealloc(id self, SEL) {
     objc::Send<void>(button, Sel("release"));
   }
   for (id view : data->mouseDownViews) objc::Send<void>(view, Sel("release"));
+  objc::Send<void>(data->defaultButtonCell, Sel("release"));
   CGContextRelease(data->backingStore);
   CFRelease(data->titleString);
   delete data;
@@ -1103,6 +1135,8 @@ Class WindowClass() {
     Add(c, "orderFrontRegardless", OrderFrontRegardless, "v@:");
     Add(c, "sendEvent:", SendEvent, "v@:@");
     Add(c, "keyDown:", WindowKeyDown, "v@:@");
+    Add(c, "defaultButtonCell", DefaultButtonCell, "@@:");
+    Add(c, "setDefaultButtonCell:", SetDefaultButtonCell, "v@:@");
     Add(c, "display", Display, "v@:");
     Add(c, "displayIfNeeded", DisplayIfNeeded, "v@:");
     Add(c, "viewsNeedDisplay", ViewsNeedDisplay, "c@:");

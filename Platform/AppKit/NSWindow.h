@@ -55,7 +55,11 @@
 //   offered to the content view's -performKeyEquivalent:); moves, entries and exits reach
 //   the owners of the tracking areas (mouseEntered: mouseExited: mouseMoved:
 //   cursorUpdate:), during a drag only areas enabled during drags. -keyDown:
-//   turns Escape into -cancelOperation: sent to the first responder.
+//   (a key no responder took) offers a key without Command to the content
+//   view's -performKeyEquivalent: (buttons' Return and Escape), then turns
+//   Escape into -cancelOperation: sent to the first responder.
+// Default button: -defaultButtonCell -setDefaultButtonCell: (retained; its
+//   button gets the key equivalent Return, the previous one loses it).
 // Drawing: -display -displayIfNeeded -viewsNeedDisplay; invalidated views are
 //   redrawn on the next pass of the main run loop into the backing store
 //   (pf::appkit::WindowBackingStore), then the backend shows it.
