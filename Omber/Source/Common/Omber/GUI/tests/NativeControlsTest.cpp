@@ -217,6 +217,14 @@ TEST_F(NativeControlsTest, AButtonRunsOnClickThenItsClickEventAndTheDefaultButto
   Key("\r", 36);
   EXPECT_EQ(log_, (Log{"OnClick", "click", "OnClick", "click", "OnClick", "click"}));
 
+  // A disabled widget's button takes no click and no Return.
+  log_.clear();
+  ok.Enable(false);
+  ClickAt(10, 10);
+  Key("\r", 36);
+  EXPECT_TRUE(log_.empty());
+  ok.Enable(true);
+
   // Switching off a button that is not the default leaves the default alone.
   other.SetDefault(false);
   EXPECT_EQ(objc::Send<id>(window_, Sel("defaultButtonCell")), okCell);
