@@ -55,11 +55,12 @@ step "tests (the layer check among them)"
 run_tests "$BUILD_DIR"
 
 if [ -n "${CI:-}" ]; then
-  # The test binaries of the threaded code, of the readers of outside input and
-  # of the DSP framework, each test labelled with its binary's name.
+  # The test binaries of the threaded code, of the readers of outside input, of
+  # the DSP framework and of the GUI (light widgets hold plain pointers to each
+  # other), each test labelled with its binary's name.
   sanitized=(SystemTests DataModelTests ObjectsTests PluginTests
     SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
-    DSPTests MIDITests FiltersTests)
+    DSPTests MIDITests FiltersTests GUITests)
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null
