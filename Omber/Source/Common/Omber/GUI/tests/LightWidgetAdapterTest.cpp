@@ -5,6 +5,10 @@
 #include <Omber/GUI/LightWidgetAdapter.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
+#include <Omber/System/ClipboardSystemTypes.h>
+
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+#include <Platform/AppKit/NSDragging.h>
 
 #include <gtest/gtest.h>
 
@@ -400,6 +404,90 @@ TEST_F(LightWidgetAdapterTest, AWidgetDestroyedWhileFocusedCapturedAndHoveredIsF
               k.after)
         << k.name;
   }
+}
+
+// Offers one text; takes one text.
+class CTextProvider : public virtual IClipboardDataProvider {
+ public:
+  TypesIterator* BuildTypesIterator() const override {
+    return BuildNamesIterator({"public.utf8-plain-text"});
+  }
+  bool SaveDataForType(System::IClipboard& clipboard, char const* type) const override {
+    return clipboard.SetDataForType("dragged", 8, type);
+  }
+};
+class CTextReceiver : public virtual IClipboardDataReceiver {
+ public:
+  TypesIterator* BuildTypesIterator() const override {
+    return BuildNamesIterator({"public.utf8-plain-text"});
+  }
+  bool IsCompatible(System::IClipboard& clipboard) const override {
+    return clipboard.IsTypeAvailable("public.utf8-plain-text");
+  }
+  bool LoadData(System::IClipboard& clipboard) override {
+    char* read = nullptr;
+    if (!System::ClipboardSystemTypes::ReadString(clipboard, read) || !read) return false;
+    text = read;
+    delete[] read;
+    return true;
+  }
+  std::string text;
+};
+
+CFArrayRef DraggedTypes(id view) {
+  return objc::Send<CFArrayRef>(view, Testing::Sel("registeredDraggedTypes"));
+}
+
+TEST_F(LightWidgetAdapterTest, LightWidgetsDragAndDropThroughTheAdaptersOneSourceAndTarget) {
+  CTextProvider provider;
+  CDragDropSourceBase source, secondSource;
+  source.RegisterDataProvider(provider);
+  CTextReceiver receiver;
+  CDragDropTargetBase target, secondTarget;
+  target.RegisterDataReceiver(receiver, kDragDropCopy | kDragDropMove);
+  secondTarget.RegisterDataReceiver(receiver, kDragDropCopy);
+
+  // One adapter source and target for the tree, whatever the number of
+  // widgets with sources and targets; the view accepts the targets' type.
+  a->RegisterDragSource(source);
+  CLightWidgetAdapterDragSource* adapterSource = Manager().GetDragSource();
+  ASSERT_NE(adapterSource, nullptr);
+  b->RegisterDragSource(secondSource);
+  EXPECT_EQ(Manager().GetDragSource(), adapterSource);
+  c->RegisterDropTarget(target);
+  b->RegisterDropTarget(secondTarget);
+  ASSERT_NE(Manager().GetDropTarget(), nullptr);
+  ASSERT_EQ(CFArrayGetCount(DraggedTypes(adapter->GetOSRef())), 1);
+
+  // Pressed on A and dragged onto C through the window: C's target takes A's text.
+  pf::appkit::EventDescription event;
+  event.window = window;
+  event.clickCount = 1;
+  event.type = NSEventTypeLeftMouseDown;
+  event.locationInWindow = NSMakePoint(20, 79);  // (20, 20) from the top left
+  pf::appkit::null::InjectEvent(event);
+  event.type = NSEventTypeLeftMouseDragged;
+  event.locationInWindow = NSMakePoint(30, 79);
+  pf::appkit::null::InjectEvent(event);
+  ASSERT_TRUE(pf::appkit::IsDragging());
+  EXPECT_TRUE(source.IsDragging());
+  EXPECT_EQ(pf::appkit::MoveDrag(window, NSMakePoint(90, 59), 0), NSDragOperationMove);  // over C
+  EXPECT_TRUE(target.IsDropping());
+  EXPECT_EQ(pf::appkit::EndDrag(true), NSDragOperationMove);
+  EXPECT_EQ(receiver.text, "dragged");
+  EXPECT_FALSE(source.IsDragging());
+  pf::appkit::SetPressedMouseButtons(0);
+
+  // The last of them takes the adapter's source and target away.
+  a->UnRegisterDragSource(source);
+  EXPECT_EQ(Manager().GetDragSource(), adapterSource);
+  b->UnRegisterDragSource(secondSource);
+  EXPECT_EQ(Manager().GetDragSource(), nullptr);
+  c->UnRegisterDropTarget(target);
+  EXPECT_EQ(CFArrayGetCount(DraggedTypes(adapter->GetOSRef())), 1);
+  b->UnRegisterDropTarget(secondTarget);
+  EXPECT_EQ(Manager().GetDropTarget(), nullptr);
+  EXPECT_EQ(CFArrayGetCount(DraggedTypes(adapter->GetOSRef())), 0);
 }
 
 }  // namespace
