@@ -103,7 +103,7 @@ void CLightWidgetAdapter::CInputManager::SetFocus(ILightWidget* widget) {
 
 void CLightWidgetAdapter::CInputManager::ReevaluateFocus() {
   focusInvalid_ = false;
-  if (!adapter_.IsInActiveWindow() || !adapter_.IsMouseOver()) return;
+  if (rootLeft_ || !adapter_.IsInActiveWindow() || !adapter_.IsMouseOver()) return;
   C2DPoint point = OSUtils::GetMouseCursorPosition(adapter_.GetOSRef());
   OSUtils::ScreenToWidgetClient(adapter_.GetOSRef(), point);
   ILightWidget* found = FindFocusEnabledChildWidgetFromPoint(root_, point);
@@ -130,6 +130,7 @@ void CLightWidgetAdapter::CInputManager::DropFocus() {
 
 void CLightWidgetAdapter::CInputManager::DismissWidget(ILightWidget* widget) {
   if (widget == nullptr) return;
+  if (widget == &root_) rootLeft_ = true;
   if (focus_ == widget) focus_ = nullptr;
   if (capture_ == widget) capture_ = nullptr;
   if (mouseTarget_.GetHovered() == widget) mouseTarget_.ForgetHovered();
@@ -179,16 +180,24 @@ void CLightWidgetAdapter::CInputManager::EnableDropTargetForType(char const* typ
 // ---------------------------------------------------------------------------
 // Mouse target
 
+ILightWidget* CLightWidgetAdapter::CMouseTarget::Find(C2DPoint const& point) const {
+  return inputManager_.HasRootLeft() ? nullptr : FindEnabledChildWidgetFromPoint(root_, point);
+}
+
+ILightWidget* CLightWidgetAdapter::CMouseTarget::FindFocus(C2DPoint const& point) const {
+  return inputManager_.HasRootLeft() ? nullptr : FindFocusEnabledChildWidgetFromPoint(root_, point);
+}
+
 ILightWidget* CLightWidgetAdapter::CMouseTarget::FindEnabledChildWidgetOrCaptureFromPoint(
     ILightWidget& widget, C2DPoint const& point) {
   if (ILightWidget* capture = inputManager_.GetCurrentMouseCapture()) return capture;
-  return FindEnabledChildWidgetFromPoint(widget, point);
+  return inputManager_.HasRootLeft() ? nullptr : FindEnabledChildWidgetFromPoint(widget, point);
 }
 
 void CLightWidgetAdapter::CMouseTarget::ButtonDown(IMouseEvent const& event,
                                                    void (IMouseTarget::*handler)(IMouseEvent const&)) {
   const C2DPoint point = event.GetPoint();
-  ILightWidget* widget = FindEnabledChildWidgetFromPoint(root_, point);
+  ILightWidget* widget = Find(point);
   inputManager_.SetCapture(widget);
   if (widget == nullptr) return;
   // Read before the handler runs, which may delete the widget.
@@ -197,8 +206,7 @@ void CLightWidgetAdapter::CMouseTarget::ButtonDown(IMouseEvent const& event,
   // A widget that accepts the focus took it itself; pressing one that does
   // not (a label on a text field) focuses what lies below it.
   if (!acceptsFocus) {
-    if (ILightWidget* focusable = FindFocusEnabledChildWidgetFromPoint(root_, point))
-      focusable->SetFocus(true);
+    if (ILightWidget* focusable = FindFocus(point)) focusable->SetFocus(true);
   }
 }
 
@@ -233,7 +241,7 @@ void CLightWidgetAdapter::CMouseTarget::OnRButtonUp(IMouseEvent const& event) {
 }
 
 void CLightWidgetAdapter::CMouseTarget::OnLButtonDoubleClick(IMouseEvent const& event) {
-  if (ILightWidget* widget = FindEnabledChildWidgetFromPoint(root_, event.GetPoint()))
+  if (ILightWidget* widget = Find(event.GetPoint()))
     widget->GetMouseEventsHandler().OnLButtonDoubleClick(CTranslated(event, *widget));
 }
 
@@ -245,7 +253,7 @@ void CLightWidgetAdapter::CMouseTarget::OnRButtonDoubleClick(IMouseEvent const& 
 void CLightWidgetAdapter::CMouseTarget::OnMouseEnter(IMouseEvent const& event) {
   hovered_ = nullptr;
   const C2DPoint point = event.GetPoint();
-  ILightWidget* widget = FindEnabledChildWidgetFromPoint(root_, point);
+  ILightWidget* widget = Find(point);
   if (widget == nullptr) return;
   // Hovered before the handler runs, so that a widget deleted by it is
   // forgotten again.
@@ -255,7 +263,7 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseEnter(IMouseEvent const& event) {
   if (acceptsFocus) return;
   IWidget* native = root_.GetParentWidget();
   if (native != nullptr && native->IsInActiveWindow()) {
-    ILightWidget* focusable = FindFocusEnabledChildWidgetFromPoint(root_, point);
+    ILightWidget* focusable = FindFocus(point);
     if (focusable != nullptr && focusable->IsAutoFocus()) focusable->SetFocus(true);
   }
 }
@@ -263,7 +271,7 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseEnter(IMouseEvent const& event) {
 void CLightWidgetAdapter::CMouseTarget::OnMouseMove(IMouseEvent const& event) {
   const C2DPoint point = event.GetPoint();
   ILightWidget* capture = inputManager_.GetCurrentMouseCapture();
-  ILightWidget* target = capture != nullptr ? capture : FindEnabledChildWidgetFromPoint(root_, point);
+  ILightWidget* target = capture != nullptr ? capture : Find(point);
   bool hit = false;
   if (target != nullptr) {
     const CTranslated translated(event, *target);
@@ -288,7 +296,7 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseMove(IMouseEvent const& event) {
     if (capture != nullptr) {
       if (capture != inputManager_.GetCurrentMouseCapture()) return;
     } else {
-      target = FindEnabledChildWidgetFromPoint(root_, point);
+      target = Find(point);
     }
   }
   if (target == nullptr) {
@@ -305,12 +313,12 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseMove(IMouseEvent const& event) {
 }
 
 void CLightWidgetAdapter::CMouseTarget::OnMouseHover(IMouseEvent const& event) {
-  if (ILightWidget* widget = FindEnabledChildWidgetFromPoint(root_, event.GetPoint()))
+  if (ILightWidget* widget = Find(event.GetPoint()))
     widget->GetMouseEventsHandler().OnMouseHover(CTranslated(event, *widget));
 }
 
 void CLightWidgetAdapter::CMouseTarget::OnMouseLeave(IEvent const& event) {
-  IWidget* native = root_.GetParentWidget();
+  IWidget* native = inputManager_.HasRootLeft() ? nullptr : root_.GetParentWidget();
   if (native == nullptr || !native->HasMouseCapture()) inputManager_.SetCapture(nullptr);
   if (ILightWidget* hovered = hovered_) {
     hovered_ = nullptr;
@@ -394,17 +402,33 @@ CLightWidgetAdapter::CLightWidgetAdapter(ILightWidget& root, Core::EOwnership ow
 }
 
 CLightWidgetAdapter::~CLightWidgetAdapter() {
-  root_->GetGraphics().GetSizeChangedEvent().RemoveListener(sizeCommand_);
-  root_->GetEnableChangedEvent().RemoveListener(enableCommand_);
-  root_->SetParent(nullptr, Core::kOwned, nullptr);
+  // A root that left (destroyed, or moved into another tree) is not touched:
+  // it may be gone.
+  if (!inputManager_.HasRootLeft()) {
+    root_->GetGraphics().GetSizeChangedEvent().RemoveListener(sizeCommand_);
+    root_->GetEnableChangedEvent().RemoveListener(enableCommand_);
+    root_->SetParent(nullptr, Core::kOwned, nullptr);
+  }
+  // An owned root goes while the input manager it reports to still lives:
+  // its destructor and its children's tell the manager that they leave.
+  root_.Reset();
 }
 
 bool CLightWidgetAdapter::CreateWithWidget(IWidget& parent) {
   return CreateOSWidget(parent, true, true, 0);
 }
 
+ILightWidget* CLightWidgetAdapter::Root() const {
+  return inputManager_.HasRootLeft() ? nullptr : root_.pointer;
+}
+
+Graphics::I2DGraphics* CLightWidgetAdapter::GetGraphics() {
+  ILightWidget* root = Root();
+  return root != nullptr ? &root->GetGraphicsWithChildren() : nullptr;
+}
+
 void CLightWidgetAdapter::SetCursor(ICursor const* cursor) {
-  root_->SetCursor(cursor);
+  if (ILightWidget* root = Root()) root->SetCursor(cursor);
 }
 
 ICursor const* CLightWidgetAdapter::GetCursor() const {
@@ -413,18 +437,20 @@ ICursor const* CLightWidgetAdapter::GetCursor() const {
 }
 
 void CLightWidgetAdapter::SetMouseSensitive(bool on) {
-  root_->SetMouseSensitive(on);
+  if (ILightWidget* root = Root()) root->SetMouseSensitive(on);
   CWidget::SetMouseSensitive(on);
 }
 
 bool CLightWidgetAdapter::IsMouseSensitive() const {
   if (CWidget::IsMouseSensitive()) return true;
-  return root_.pointer != nullptr && HasEnabledMouseSensitiveChildren(*root_.pointer);
+  ILightWidget* root = Root();
+  return root != nullptr && HasEnabledMouseSensitiveChildren(*root);
 }
 
 bool CLightWidgetAdapter::MouseHitTest(C2DPoint const& point) {
-  if (!IsMouseSensitive()) return false;
-  return FindEnabledChildWidgetFromPoint(*root_, point) != nullptr;
+  ILightWidget* root = Root();
+  if (root == nullptr || !IsMouseSensitive()) return false;
+  return FindEnabledChildWidgetFromPoint(*root, point) != nullptr;
 }
 
 void CLightWidgetAdapter::OnMouseCaptureLost() {
@@ -434,16 +460,16 @@ void CLightWidgetAdapter::OnMouseCaptureLost() {
 
 void CLightWidgetAdapter::DetachChildren() {
   inputManager_.DropFocus();
-  root_->DetachChildren();
+  if (ILightWidget* root = Root()) root->DetachChildren();
 }
 
 void CLightWidgetAdapter::OnWidgetSize(ISizeEvent const& event) {
-  root_->GetGraphics().SetSize(event.GetSize());
+  if (ILightWidget* root = Root()) root->GetGraphics().SetSize(event.GetSize());
   CWidgetEventsTarget::OnWidgetSize(event);
 }
 
 void CLightWidgetAdapter::OnWidgetEnable(IEnableEvent const& event) {
-  root_->Enable(event.GetEnable());
+  if (ILightWidget* root = Root()) root->Enable(event.GetEnable());
   CWidgetEventsTarget::OnWidgetEnable(event);
 }
 

@@ -18,8 +18,10 @@
 // hovered widget.
 //
 // Ownership: the root is deleted with the adapter when it was given with
-// kOwned. A root the adapter does not own must be destroyed before the
-// adapter, or given a new parent before it is used again.
+// kOwned, before the input manager it reports to goes. A root the adapter
+// does not own may be destroyed before the adapter (the adapter then leaves
+// it alone); one that outlives the adapter must be given a new parent before
+// it is used again.
 //
 // Thread safety: the thread that runs the native widgets only; nothing is
 // locked. Handlers may change the tree, the focus or the capture while they
@@ -74,6 +76,9 @@ class CLightWidgetAdapter : public CWidget, private CWidgetEventsTarget {
     // Null while the tree has no drag source (no drop target type).
     CLightWidgetAdapterDragSource* GetDragSource() const { return dragSource_.get(); }
     CLightWidgetAdapterDropTarget* GetDropTarget() const { return dropTarget_.get(); }
+    // Whether the root told the manager that it left (it was destroyed or
+    // moved into another tree).
+    bool HasRootLeft() const { return rootLeft_; }
 
    private:
     void ReevaluateFocus();
@@ -88,6 +93,7 @@ class CLightWidgetAdapter : public CWidget, private CWidgetEventsTarget {
     std::unique_ptr<CLightWidgetAdapterDragSource> dragSource_;
     std::unique_ptr<CLightWidgetAdapterDropTarget> dropTarget_;
     bool focusInvalid_ = true;
+    bool rootLeft_ = false;
   };
 
   class CMouseTarget : public virtual IMouseTarget {
@@ -123,6 +129,9 @@ class CLightWidgetAdapter : public CWidget, private CWidgetEventsTarget {
     void ForgetHovered() { hovered_ = nullptr; }
 
    private:
+    // The searches from the root; nothing once the root left.
+    ILightWidget* Find(Core::C2DPoint const& point) const;
+    ILightWidget* FindFocus(Core::C2DPoint const& point) const;
     void ButtonDown(IMouseEvent const& event, void (IMouseTarget::*handler)(IMouseEvent const&));
     void ButtonUp(IMouseEvent const& event, void (IMouseTarget::*up)(IMouseEvent const&),
                   void (IMouseTarget::*click)(IMouseEvent const&));
@@ -158,8 +167,8 @@ class CLightWidgetAdapter : public CWidget, private CWidgetEventsTarget {
   ILightWidget& GetLightWidget() const { return *root_.pointer; }
   CInputManager& GetInputManager() { return inputManager_; }
 
-  // The root's picture with all its children.
-  Graphics::I2DGraphics* GetGraphics() override { return &root_->GetGraphicsWithChildren(); }
+  // The root's picture with all its children (none once the root left).
+  Graphics::I2DGraphics* GetGraphics() override;
   IWidgetEventsTarget& GetWidgetEventsHandler() override { return *this; }
   IMouseTarget& GetMouseEventsHandler() override { return mouseTarget_; }
   IKeyboardTarget& GetKeyboardEventsHandler() override { return keyboardTarget_; }
@@ -203,6 +212,8 @@ class CLightWidgetAdapter : public CWidget, private CWidgetEventsTarget {
   void OnOwnerWindowChanged(IEvent const& event) override;
 
  private:
+  // The root, null once it left.
+  ILightWidget* Root() const;
   void OnLightWidgetSizeChanged();
   void OnLightWidgetEnableChanged();
 

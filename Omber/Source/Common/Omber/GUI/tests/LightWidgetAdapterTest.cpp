@@ -490,5 +490,31 @@ TEST_F(LightWidgetAdapterTest, LightWidgetsDragAndDropThroughTheAdaptersOneSourc
   EXPECT_EQ(CFArrayGetCount(DraggedTypes(adapter->GetOSRef())), 0);
 }
 
+TEST(LightWidgetAdapter, ARootDestroyedFirstIsLeftAloneAndAnOwnedOneGoesBeforeItsManager) {
+  id window = Testing::NewWindow(0, 0, 100, 100);
+  id content = objc::Send<id>(window, Testing::Sel("contentView"));
+  Testing::CTestNativeWidget parent;
+  parent.Attach(content);
+  Log log;
+  for (const bool owned : {false, true}) {
+    auto* root = new CRecordingWidget("R", log, C2DRectangle(0, 0, 100, 100));
+    auto* child = new CRecordingWidget("A", log, C2DRectangle(10, 10, 20, 20));
+    root->AddWidget(*child, Core::kOwned, nullptr);
+    auto adapter = std::make_unique<CLightWidgetAdapter>(*root, owned ? Core::kOwned : Core::kNotOwned);
+    ASSERT_TRUE(adapter->CreateWithWidget(parent));
+    adapter->GetMouseEventsHandler().OnLButtonDown(CMouseEvent(C2DPoint(15, 15), true));
+    ASSERT_EQ(adapter->GetInputManager().GetCurrentFocus(), child);
+    if (!owned) {
+      delete root;  // with its child
+      // The view may still be asked before it goes.
+      EXPECT_EQ(adapter->GetGraphics(), nullptr);
+      adapter->GetMouseEventsHandler().OnMouseMove(CMouseEvent(C2DPoint(15, 15), false));
+    }
+    adapter.reset();  // the sanitizer build checks that nothing dead is reached
+  }
+  parent.Attach(nullptr);
+  objc::Send<void>(window, Testing::Sel("close"));
+}
+
 }  // namespace
 }  // namespace Omber::GUI
