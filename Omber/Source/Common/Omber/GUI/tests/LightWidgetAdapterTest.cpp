@@ -65,7 +65,7 @@ class CRecordingWidget : public CTestWidget {
     void OnMouseLeave(IEvent const&) override { Add("leave"); }
     bool OnMouseDrag(IMouseEvent const& e) override {
       Add(At("drag", e));
-      return true;
+      return false;  // a drag-and-drop may start
     }
     void OnMouseWheel(IMouseWheelEvent const&) override { Add("wheel"); }
 
