@@ -21,11 +21,16 @@ CFTypeID CFArrayGetTypeID(void) {
   return pf::cf::kArrayTypeID;
 }
 
-CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues, const CFArrayCallBacks*) {
+// Without callbacks the values are kept as they are, not retained: they need
+// not be CF objects (the screens array holds an Objective-C object).
+CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues,
+                         const CFArrayCallBacks* callBacks) {
   if (numValues < 0 || (numValues > 0 && !values)) return nullptr;
   auto* array = new __CFArray;
+  array->retains = callBacks != nullptr;
   array->values.reserve(static_cast<size_t>(numValues));
-  for (CFIndex i = 0; i < numValues; ++i) array->values.push_back(CFRetain(values[i]));
+  for (CFIndex i = 0; i < numValues; ++i)
+    array->values.push_back(array->retains ? CFRetain(values[i]) : values[i]);
   return array;
 }
 

@@ -23,6 +23,8 @@ extern const CFArrayCallBacks kCFTypeArrayCallBacks;
 
 CFTypeID CFArrayGetTypeID(void);
 // NULL when numValues is negative or values is null with numValues above 0.
+// With callbacks (kCFTypeArrayCallBacks) the values are retained; without
+// (NULL) they are kept as given, as the original does.
 CFArrayRef CFArrayCreate(CFAllocatorRef alloc, const void** values, CFIndex numValues,
                          const CFArrayCallBacks* callBacks);
 CFIndex CFArrayGetCount(CFArrayRef array);

@@ -555,16 +555,19 @@ void CWidgetBase::DispatchAreaNSEvent(COSXNativeNSEvent& event) {
       return;
     }
   }
-  if (type == kMouseMoved || type == kMouseEntered || type == kCursorUpdate) {
-    if (cursor_ && cursor_->GetOSRef()) {
-      Impl::SetMouseCursor(cursor_->GetOSRef());
+  ProcessAreaNSEvent(event);
+  // The cursor is asked for after the event was processed: a widget that
+  // hosts others shows the cursor of the one now under the mouse.
+  if (view_ && (type == kMouseMoved || type == kMouseEntered || type == kCursorUpdate)) {
+    ICursor const* cursor = GetCursor();
+    if (cursor && cursor->GetOSRef()) {
+      Impl::SetMouseCursor(cursor->GetOSRef());
     } else {
       id arrow = Impl::LoadSystemCursor(Cursors::kNormal);
       Impl::SetMouseCursor(arrow);
       if (arrow) objc::Send<void>(arrow, Sel("release"));
     }
   }
-  ProcessAreaNSEvent(event);
   if (view_) systemEvent_.Notify(event);
 }
 

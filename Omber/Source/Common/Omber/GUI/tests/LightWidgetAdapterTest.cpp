@@ -2,7 +2,9 @@
 // and the focus, what it remembers of them, and how its size and enable
 // state follow the root's.
 
+#include <Omber/GUI/Cursor.h>
 #include <Omber/GUI/LightWidgetAdapter.h>
+#include <Omber/GUI/OSUtils.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 #include <Omber/System/ClipboardSystemTypes.h>
@@ -404,6 +406,104 @@ TEST_F(LightWidgetAdapterTest, AWidgetDestroyedWhileFocusedCapturedAndHoveredIsF
               k.after)
         << k.name;
   }
+}
+
+TEST_F(LightWidgetAdapterTest, InjectedEventsReachTheLightWidgetsThroughTheView) {
+  struct Case {
+    NSEventType type;
+    int x, y;  // from the top left of the window
+    const char* characters;
+    Log expected;
+  } cases[] = {
+      // The mouse enters the view (an enter and a move for the widget), then moves.
+      {NSEventTypeMouseMoved, 20, 20, "", {"A:enter@10,10", "A:move@10,10", "A:move@10,10"}},
+      {NSEventTypeMouseMoved, 70, 20, "", {"A:leave", "B:enter@10,10"}},
+      // The press gives B the focus (the view became first responder).
+      {NSEventTypeLeftMouseDown, 70, 20, "", {"B:setfocus", "B:down@10,10"}},
+      {NSEventTypeLeftMouseDragged, 30, 20, "", {"B:leave", "B:move@-30,10", "B:drag@-30,10"}},
+      {NSEventTypeLeftMouseUp, 30, 20, "", {"B:up@-30,10", "B:click@-30,10"}},
+      {NSEventTypeMouseMoved, 25, 20, "", {"A:enter@15,10"}},
+      // Keys and the wheel go to the focus, not to the widget under the mouse.
+      {NSEventTypeKeyDown, 25, 20, "a", {"B:keydown"}},
+      {NSEventTypeKeyUp, 25, 20, "a", {"B:keyup"}},
+      {NSEventTypeScrollWheel, 25, 20, "", {"B:wheel"}},
+      // Where no light widget takes the mouse, the view lets it pass: the
+      // view behind takes the press and the keyboard focus.
+      {NSEventTypeMouseMoved, 5, 90, "", {"A:leave"}},
+      {NSEventTypeLeftMouseDown, 5, 90, "", {"B:killfocus"}},
+      {NSEventTypeLeftMouseUp, 5, 90, "", {}},
+      {NSEventTypeKeyDown, 5, 90, "a", {}},
+  };
+  for (const Case& k : cases) {
+    pf::appkit::EventDescription event;
+    event.type = k.type;
+    event.window = window;
+    event.locationInWindow = NSMakePoint(k.x, 99 - k.y);
+    event.clickCount = 1;
+    event.deltaY = 1;
+    event.characters = event.charactersIgnoringModifiers = k.characters;
+    EXPECT_EQ(Run([&] { pf::appkit::null::InjectEvent(event); }), k.expected)
+        << k.type << " at " << k.x << "," << k.y;
+  }
+  EXPECT_EQ(Manager().GetCurrentFocus(), nullptr);
+  EXPECT_FALSE(adapter->HasFocus());
+  pf::appkit::SetPressedMouseButtons(0);
+}
+
+void MoveMouse(id window, int x, int y) {
+  pf::appkit::EventDescription event;
+  event.type = NSEventTypeMouseMoved;
+  event.window = window;
+  event.locationInWindow = NSMakePoint(x, 99 - y);
+  pf::appkit::null::InjectEvent(event);
+}
+
+TEST_F(LightWidgetAdapterTest, TheViewShowsTheCursorOfTheHoveredWidget) {
+  id hand = OSUtils::LoadSystemCursor(Cursors::kHand);
+  CCursor cursor(hand);  // takes the reference
+  a->SetCursor(&cursor);
+  MoveMouse(window, 20, 20);
+  ASSERT_NE(adapter->GetCursor(), nullptr);
+  EXPECT_EQ(adapter->GetCursor()->GetOSRef(), hand);
+  EXPECT_EQ(OSUtils::GetMouseCursor(), hand);
+  MoveMouse(window, 70, 20);  // over B, which has none: the arrow
+  EXPECT_EQ(adapter->GetCursor(), nullptr);
+  EXPECT_NE(OSUtils::GetMouseCursor(), hand);
+  a->SetCursor(nullptr);
+}
+
+TEST_F(LightWidgetAdapterTest, AfterTheTreeChangesTheAutoFocusWidgetUnderTheMouseTakesTheFocusOnce) {
+  objc::Send<void>(window, Testing::Sel("makeKeyWindow"));
+  CRecordingWidget hidden("H", log, C2DRectangle(5, 5, 10, 10));  // (15, 15) in the adapter
+  hidden.SetAutoFocus(true);
+  hidden.Show(false);
+  a->AddWidget(hidden, Core::kNotOwned, nullptr);
+  MoveMouse(window, 20, 20);
+  EXPECT_EQ(Manager().GetCurrentFocus(), nullptr);
+
+  hidden.Show(true);  // now under the mouse
+  EXPECT_EQ(Run([&] { EXPECT_EQ(Manager().GetCurrentFocus(), &hidden); }), Log{"H:setfocus"});
+  // Asked again after the focus moved elsewhere: no new search.
+  b->SetFocus(true);
+  EXPECT_EQ(Manager().GetCurrentFocus(), b.get());
+  // Moved away from the mouse: A below is no auto-focus widget.
+  hidden.MoveTo(C2DPoint(25, 25));
+  EXPECT_EQ(Manager().GetCurrentFocus(), b.get());
+  a->DetachWidget(hidden);
+}
+
+TEST_F(LightWidgetAdapterTest, SizeAndEnableStateFollowBothWays) {
+  id view = adapter->GetOSRef();
+  root->GetGraphics().SetSize(C2DSize(150, 80));
+  EXPECT_EQ(adapter->GetSize(), C2DSize(150, 80));
+  EXPECT_EQ(objc::Send<NSRect>(view, Testing::Sel("frame")).size.width, 150);
+  objc::Send<void, NSSize>(view, Testing::Sel("setFrameSize:"), NSMakeSize(120, 60));
+  EXPECT_EQ(root->GetSize(), C2DSize(120, 60));
+
+  root->Enable(false);
+  EXPECT_FALSE(adapter->IsEnabled());
+  adapter->Enable(true);
+  EXPECT_TRUE(root->IsEnabled());
 }
 
 // Offers one text; takes one text.
