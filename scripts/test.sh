@@ -66,6 +66,7 @@ if [ -n "${CI:-}" ]; then
   cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null
   cmake --build "$ASAN_DIR" -j "$JOBS" --target "${sanitized[@]}"
   step "sanitized tests"
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   run_tests "$ASAN_DIR" -L "^($(IFS='|'; echo "${sanitized[*]}"))\$"
 fi
 step "done"

@@ -378,7 +378,6 @@ TEST_F(LightWidgetAdapterTest, AWidgetDestroyedWhileFocusedCapturedAndHoveredIsF
       b->AddWidget(*c, Core::kNotOwned, nullptr);
     }
     CRecordingWidget* doomed = c.get();
-    doomed->SetCursor(nullptr);
     const CMouseEvent press(C2DPoint(85, 35), true);
     Mouse().OnMouseMove(press);
     Mouse().OnLButtonDown(press);
@@ -387,7 +386,6 @@ TEST_F(LightWidgetAdapterTest, AWidgetDestroyedWhileFocusedCapturedAndHoveredIsF
     ASSERT_EQ(mouseTarget.GetHovered(), doomed) << k.name;
 
     k.destroy();
-    if (c.get() == doomed && !b) c.release();  // deleted with its owner
 
     EXPECT_EQ(Manager().GetCurrentFocus(), nullptr) << k.name;
     EXPECT_EQ(Manager().GetCurrentMouseCapture(), nullptr) << k.name;
@@ -405,6 +403,7 @@ TEST_F(LightWidgetAdapterTest, AWidgetDestroyedWhileFocusedCapturedAndHoveredIsF
               }),
               k.after)
         << k.name;
+    if (!b) c.reset();  // out of the tree with its parent, and still alive
   }
 }
 
