@@ -9,7 +9,7 @@
 // content widget shows and takes clicks at screen points.
 
 #include <Omber/GUI/EventTargets.h>
-#include <Omber/GUI/NativeWindow.h>
+#include <Omber/GUI/FrameWindow.h>
 #include <Omber/GUI/Widget.h>
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/DrawSurface.h>
@@ -64,11 +64,13 @@ class CTwoRectangles : public Graphics::C2DGraphicsBase {
   bool IsTransparent() const override { return false; }
 };
 
-// Records the points of the left button's downs and ups.
+// Records the left button's downs and ups with their points, and its clicks.
 class CButtonRecorder : public CMouseTarget {
  public:
   void OnLButtonDown(IMouseEvent const& event) override { Record("down", event); }
   void OnLButtonUp(IMouseEvent const& event) override { Record("up", event); }
+  void OnLButtonClick(IMouseEvent const&) override { log.push_back("click"); }
+  void OnLButtonDoubleClick(IMouseEvent const&) override { log.push_back("double"); }
 
   Log log;
 
@@ -238,10 +240,10 @@ TEST_F(WidgetDisplayTest, TheServerShowsTheDrawnWidgetsAndAClickReachesTheWidget
       a.mouse.log.clear();
       b.mouse.log.clear();
       Click(xid, c.windowX + c.x, c.windowY + c.y);
-      ASSERT_TRUE(RunUntil([&] { return c.widget->mouse.log.size() >= 2; }))
+      ASSERT_TRUE(RunUntil([&] { return c.widget->mouse.log.size() >= 3; }))
           << "the click at " << c.x << "," << c.y << " of " << name << " never arrived";
       const std::string point = std::to_string(c.x) + "," + std::to_string(c.y);
-      EXPECT_EQ(c.widget->mouse.log, (Log{"down " + point, "up " + point})) << name;
+      EXPECT_EQ(c.widget->mouse.log, (Log{"down " + point, "up " + point, "click"})) << name;
       EXPECT_TRUE((c.widget == &a ? b : a).mouse.log.empty()) << name;
     }
 
@@ -251,11 +253,6 @@ TEST_F(WidgetDisplayTest, TheServerShowsTheDrawnWidgetsAndAClickReachesTheWidget
     RunUntil([] { return true; });
   }
 }
-
-class CFrameWindow : public CWindow {
- public:
-  bool CreateWithOSRef(objc_object* parent) override { return CreateFrameWindow(parent, 0, 0); }
-};
 
 TEST_F(WidgetDisplayTest, AFrameworkWindowShowsItsContentWidgetAtItsScreenPoint) {
   CFrameWindow window;
@@ -295,9 +292,17 @@ TEST_F(WidgetDisplayTest, AFrameworkWindowShowsItsContentWidgetAtItsScreenPoint)
 
   // A click at the screen point (745, 155) is the widget's point (45, 35).
   ClickOnScreen(745, 155);
-  ASSERT_TRUE(RunUntil([&] { return drawn.mouse.log.size() >= 2; })) << "the click never arrived";
-  EXPECT_EQ(drawn.mouse.log, (Log{"down 45,35", "up 45,35"}));
+  ASSERT_TRUE(RunUntil([&] { return drawn.mouse.log.size() >= 3; })) << "the click never arrived";
+  EXPECT_EQ(drawn.mouse.log, (Log{"down 45,35", "up 45,35", "click"}));
   EXPECT_TRUE(first.mouse.log.empty());
+
+  // Two clicks in a row at one place elsewhere make a double click: its
+  // second press is no new press.
+  drawn.mouse.log.clear();
+  ClickOnScreen(800, 200);
+  ClickOnScreen(800, 200);
+  ASSERT_TRUE(RunUntil([&] { return drawn.mouse.log.size() >= 5; })) << "the double click never arrived";
+  EXPECT_EQ(drawn.mouse.log, (Log{"down 100,80", "up 100,80", "click", "up 100,80", "double"}));
 
   drawn.Destroy();
   first.Destroy();
