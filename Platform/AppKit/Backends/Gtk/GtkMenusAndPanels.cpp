@@ -126,11 +126,22 @@ void PresentGtkMenu(const MenuInfo& info) {
   g_signal_connect(shown->widget, "deactivate", G_CALLBACK(OnDeactivate), shown.get());
   gShownMenus.push_back(shown);
 
-  // The menu's top-left corner goes to the point (Cocoa's screen origin is
-  // the bottom left of the first monitor).
+  // The menu's top-left corner goes to the top-left corner of the frame it
+  // pops up over (the frame's origin is its bottom left in an unflipped
+  // view), or to the point. Cocoa's screen origin is the bottom left of the
+  // first monitor.
+  NSPoint topLeft = info.screenPoint;
+  id window = info.view ? objc::Send<id>(info.view, Sel("window")) : nullptr;
+  if (window && info.frame.size.height > 0) {
+    const NSRect inWindow =
+        objc::Send<NSRect, NSRect, id>(info.view, Sel("convertRect:toView:"), info.frame, nullptr);
+    const NSRect frame = objc::Send<NSRect>(window, Sel("frame"));
+    topLeft = NSMakePoint(frame.origin.x + inWindow.origin.x,
+                          frame.origin.y + inWindow.origin.y + inWindow.size.height);
+  }
   const GdkRectangle screen = FirstMonitor();
-  GdkRectangle at = {screen.x + static_cast<int>(std::lround(info.screenPoint.x)),
-                     screen.y + screen.height - static_cast<int>(std::lround(info.screenPoint.y)), 1, 1};
+  GdkRectangle at = {screen.x + static_cast<int>(std::lround(topLeft.x)),
+                     screen.y + screen.height - static_cast<int>(std::lround(topLeft.y)), 1, 1};
   // Inside a click's handling, the click is the event that pops the menu up;
   // otherwise a release of no button on the root window stands for it.
   GdkEvent* trigger = gtk_get_current_event();

@@ -395,6 +395,52 @@ std::string ShownToolTip() {
   return label ? gtk_label_get_text(GTK_LABEL(label)) : "";
 }
 
+// A pop-up list's menu over a frame of an unflipped view opens with its
+// top-left corner at the frame's top-left corner on the screen.
+TEST_F(GtkMenusAndPanelsTest, APopUpCellsMenuOpensAtTheTopLeftOfItsFrame) {
+  id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
+  window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+      window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(100, 300, 200, 100), 1, 2, NO);
+  id view = objc::Send<id, NSRect>(objc::Send<id>(pf::appkit::ViewClass(), Sel("alloc")),
+                                   Sel("initWithFrame:"), NSMakeRect(0, 0, 200, 100));
+  objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
+  objc::Send<void>(view, Sel("release"));
+  objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return objc::Send<BOOL>(window, Sel("isVisible")) != NO; }));
+
+  CFStringRef title = Str("List");
+  id menu = objc::Send<id, CFStringRef>(objc::Send<id>(pf::appkit::MenuClass(), Sel("alloc")),
+                                        Sel("initWithTitle:"), title);
+  CFRelease(title);
+  Add(menu, NewItem("One", nullptr));
+  id cell =
+      objc::Send<id, CFStringRef, BOOL>(objc::Send<id>(pf::appkit::PopUpButtonCellClass(), Sel("alloc")),
+                                        Sel("initTextCell:pullsDown:"), nullptr, NO);
+  objc::Send<void, id>(cell, Sel("setMenu:"), menu);
+
+  int x = -1, y = -1;
+  CDriver driver(
+      NSEventTrackingRunLoopMode,
+      [&] {
+        GtkWidget* item = MenuItemLabelled("One");
+        if (!item) return false;
+        gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(item)), &x, &y);
+        PressKey(XK_Escape);
+        return true;
+      },
+      [] { pf::appkit::EndMenuTracking(nullptr); });
+  objc::Send<void, NSRect, id>(cell, Sel("performClickWithFrame:inView:"), NSMakeRect(40, 50, 10, 10), view);
+  ASSERT_FALSE(driver.timedOut) << "the menu never showed";
+  // Window content top-left: (100, H - 400); the frame's top is 40 points below it.
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+  EXPECT_EQ(x, screen.x + 140);
+  EXPECT_EQ(y, screen.y + screen.height - 400 + 40);
+  objc::Send<void>(cell, Sel("release"));
+  objc::Send<void>(menu, Sel("release"));
+  objc::Send<void>(window, Sel("close"));
+}
+
 // A tool-tip rectangle over the right half of a view: the pointer resting
 // there (moved through the X server) shows the owner's text; moving out of the
 // rectangle takes it away.
