@@ -377,8 +377,8 @@ TEST_F(GtkPanelTest, AnOpenDialogGivesTheFileOrFolderChosenAndCancelGivesNothing
 
 // Serves the main run loop (and GLib through it) until `done` holds; false
 // after 10 s of real time without it.
-bool RunUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+bool RunUntil(const std::function<bool()>& done, int seconds = 10) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
@@ -484,9 +484,17 @@ TEST_F(GtkMenusAndPanelsTest, ThePointerRestingOverAToolTipRectangleShowsTheOwne
     XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, 0);
     XFlush(display_);
   };
-  moveTo(80, 40);
-  moveTo(90, 40);
-  EXPECT_TRUE(RunUntil([] { return ShownToolTip() == "Cutoff frequency"; })) << "no tool tip showed";
+  // GTK may see the first motions before it has the window mapped: a pointer
+  // that brought no tip within a few seconds leaves and comes back, as a
+  // user's would.
+  bool shown = false;
+  for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+    moveTo(20, 40);
+    moveTo(80, 40);
+    moveTo(90, 40);
+    shown = RunUntil([] { return ShownToolTip() == "Cutoff frequency"; }, 5);
+  }
+  EXPECT_TRUE(shown) << "no tool tip showed";
   moveTo(20, 40);
   EXPECT_TRUE(RunUntil([] { return ShownToolTip().empty(); })) << "the tool tip stayed outside its rectangle";
   objc::Send<void>(window, Sel("close"));
