@@ -1,9 +1,8 @@
 #pragma once
-// CF arrays. CFArrayCreate makes an immutable array of CF objects, retained
-// while the array holds them (its callbacks argument is ignored). A mutable
-// array made with &kCFTypeArrayCallBacks retains and releases its CF values
-// the same way; made with NULL callbacks it holds plain pointers and never
-// touches them.
+// CF arrays. An array made with &kCFTypeArrayCallBacks (immutable by
+// CFArrayCreate, mutable by CFArrayCreateMutable) holds CF objects, retained
+// while the array holds them; made with NULL callbacks it holds plain
+// pointers (Objective-C objects, say) and never touches them.
 //
 // Threads: an array may be read from several threads; a mutable array is
 // changed by one thread while nobody reads it.

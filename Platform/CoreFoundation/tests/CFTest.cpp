@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/utsname.h>
@@ -208,6 +210,27 @@ TEST_F(CFBundleTest, ExecutableLocations) {
     if (url) CFRelease(url);
     CFRelease(bundle);
   }
+}
+
+TEST(CFArray, RetainsItsValuesOnlyWithTheTypeCallbacks) {
+  // Values that are no CF objects, held by an array without callbacks, are
+  // never read or written.
+  unsigned char plain[64];
+  std::fill(std::begin(plain), std::end(plain), 0xAB);
+  const void* plainValues[] = {plain};
+  CFArrayRef plainArray = CFArrayCreate(nullptr, plainValues, 1, nullptr);
+  ASSERT_NE(plainArray, nullptr);
+  EXPECT_EQ(CFArrayGetValueAtIndex(plainArray, 0), plain);
+  CFRelease(plainArray);
+  EXPECT_TRUE(std::all_of(std::begin(plain), std::end(plain), [](unsigned char b) { return b == 0xAB; }));
+
+  CFStringRef text = CFStringCreateWithCString(nullptr, "held", kCFStringEncodingUTF8);
+  const void* values[] = {text};
+  CFArrayRef array = CFArrayCreate(nullptr, values, 1, &kCFTypeArrayCallBacks);
+  EXPECT_EQ(CFGetRetainCount(text), 2);
+  CFRelease(array);
+  EXPECT_EQ(CFGetRetainCount(text), 1);
+  CFRelease(text);
 }
 
 }  // namespace

@@ -215,7 +215,6 @@ objc_class* CWindowBase::BuildWindowClass(objc_class* windowBaseClass, const cha
   objc_class* cls =
       System::ObjCRuntime::AllocateClass(className, System::ObjCRuntime::GetClassName(windowBaseClass));
   if (!cls) return nullptr;
-  class_addIvar(cls, GetOSXIsNullWindowAttributeName(), sizeof(void*), 3, "^v");
   AddMethod(cls, Sel("keyDown:"), &OnKeyEvent);
   AddMethod(cls, Sel("keyUp:"), &OnKeyEvent);
   AddMethod(cls, Sel("cancelOperation:"), &OnCancelOperation);
@@ -572,7 +571,9 @@ bool CWindow::OSXCreateOSWindowWithBaseClass(objc_object* parent, objc_class* co
 
 objc_class* CWindow::BuildWindowClass(objc_class* windowBaseClass, const char* className) {
   objc_class* cls = CWindowBase::BuildWindowClass(windowBaseClass, className);
-  if (cls) class_addIvar(cls, GetOSXGUIWindowBaseAttributeName(), sizeof(void*), 3, "^v");
+  if (!cls) return nullptr;
+  class_addIvar(cls, GetOSXGUIWindowBaseAttributeName(), sizeof(void*), 3, "^v");
+  class_addIvar(cls, GetOSXIsNullWindowAttributeName(), sizeof(void*), 3, "^v");
   return cls;
 }
 

@@ -102,8 +102,10 @@ class CWindowBase : public CWindowRoot {
 
  protected:
   // Allocates the window class under `className` with the window base class
-  // as superclass and adds the base methods and the null-window mark; the
-  // framework pointer variable is the derived classes' to add.
+  // as superclass and adds the base methods. It adds no instance variable, so
+  // that an existing window can take a subclass of its own class; classes
+  // whose windows are made as instances of it add the framework pointer and
+  // the null-window mark.
   virtual objc_class* BuildWindowClass(objc_class* windowBaseClass, const char* className);
   // Observes the window's resizing, moving and closing.
   virtual void RegisterBaseEvents();
