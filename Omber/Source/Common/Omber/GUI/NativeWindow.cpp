@@ -2,6 +2,7 @@
 #include <Omber/GUI/NativeWindow.h>
 #include <Omber/GUI/OSUtilsImpl.h>
 #include <Omber/GUI/OSXGUIUtils.h>
+#include <Omber/GUI/WidgetAdapter.h>
 #include <Omber/System/ObjCRuntime.h>
 
 #include <Platform/AppKit/NSApplication.h>
@@ -253,7 +254,7 @@ void CWindowBase::ForgetWindow() {
 
 IWidget* CWindowBase::GetContentWidget() {
   if (!window_) return nullptr;
-  return Impl::GetGUIWidgetPtr(objc::Send<id>(window_, Sel("contentView")));
+  return CWidgetAdapter::FromOSWidgetRef(objc::Send<id>(window_, Sel("contentView")));
 }
 
 void CWindowBase::SetContentWidget(IWidget& widget, Core::EOwnership ownership) {

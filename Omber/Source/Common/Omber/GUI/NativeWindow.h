@@ -62,8 +62,8 @@ class CWindowBase : public CWindowRoot {
   bool IsModalRunning() const { return modalRunning_; }
 
   // IWindow
-  // The framework widget of the window's content view (null without a window
-  // or when the content view has none).
+  // The framework widget of the window's content view, which adopts a
+  // foreign content view (null without a window).
   IWidget* GetContentWidget() override;
   void SetContentWidget(IWidget& widget, Core::EOwnership ownership) override;
   void SetOwner(objc_object* window) override { SetParentWindow(window, false); }

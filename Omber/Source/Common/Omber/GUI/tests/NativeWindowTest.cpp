@@ -419,6 +419,13 @@ TEST(NativeWindowTest, ContentWidgetKeepsAnOwnedWidgetSetAgain) {
   Testing::CTestNativeWidget other;  // outlives the window that shows it
   CTestWindow window;
   ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+  // The window's own content view is adopted on demand.
+  id plain = objc::Send<id>(window.GetOSRef(), Sel("contentView"));
+  IWidget* adopted = window.GetContentWidget();
+  ASSERT_NE(adopted, nullptr);
+  EXPECT_EQ(adopted->GetOSRef(), plain);
+  EXPECT_EQ(window.GetContentWidget(), adopted);
+
   auto* content = new Testing::CTestNativeWidget;
   id view = Testing::NewWidgetView(0, 0, 120, 80);
   content->Attach(view);
