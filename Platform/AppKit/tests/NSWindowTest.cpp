@@ -97,6 +97,10 @@ class NSWindowTest : public ::testing::Test {
   void SetUp() override {
     gLog.clear();
     gShouldClose = YES;
+    // The buttons and modifiers held are process-wide: a test that ends with
+    // a button down (or fails half-way) must not hand it to the next one.
+    pf::appkit::SetPressedMouseButtons(0);
+    pf::appkit::SetModifierFlags(0);
   }
   void TearDown() override { Drain(); }
 };
