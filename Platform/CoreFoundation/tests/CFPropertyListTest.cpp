@@ -89,18 +89,30 @@ TEST(CFNumber, ConversionsReportLoss) {
   CFRelease(number);
 }
 
-TEST(CFArray, MutableArrayWithoutCallbacksHoldsPlainPointers) {
+TEST(CFArray, ArraysWithoutCallbacksHoldPlainPointers) {
   int values[3] = {1, 2, 3};
   CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 3, nullptr);
   for (int& value : values) CFArrayAppendValue(array, &value);
   ASSERT_EQ(CFArrayGetCount(array), 3);
   EXPECT_EQ(CFArrayGetValueAtIndex(array, 2), &values[2]);
   CFRelease(array);  // must not release the ints
+  // The same for a fixed array: neither retained on creation nor released.
+  const void* pointers[] = {&values[0], &values[1]};
+  CFArrayRef fixed = CFArrayCreate(nullptr, pointers, 2, nullptr);
+  ASSERT_EQ(CFArrayGetCount(fixed), 2);
+  EXPECT_EQ(CFArrayGetValueAtIndex(fixed, 1), &values[1]);
+  CFRelease(fixed);
+  EXPECT_EQ(values[0], 1);
   CFStringRef text = CFStringCreateWithCString(nullptr, "kept", kCFStringEncodingUTF8);
   CFMutableArrayRef retaining = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   CFArrayAppendValue(retaining, text);
   EXPECT_EQ(CFGetRetainCount(text), 2);
   CFRelease(retaining);
+  EXPECT_EQ(CFGetRetainCount(text), 1);
+  const void* texts[] = {text};
+  CFArrayRef retainingFixed = CFArrayCreate(nullptr, texts, 1, &kCFTypeArrayCallBacks);
+  EXPECT_EQ(CFGetRetainCount(text), 2);
+  CFRelease(retainingFixed);
   EXPECT_EQ(CFGetRetainCount(text), 1);
   CFRelease(text);
 }
