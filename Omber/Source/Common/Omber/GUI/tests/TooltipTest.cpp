@@ -131,8 +131,10 @@ TEST_F(TooltipTest, LightWidgetAreasFollowTheirWidgetsAndAnswerOnlyWhereTheyAreH
 }
 
 TEST_F(TooltipTest, CreateFailsWithoutANativeWidgetToAttachTo) {
-  CTooltipBase tooltip(nullptr, kTooltipPlain, Core::kNotOwned);
+  // The refused light widget keeps its area, which reaches it again when the
+  // tooltip goes: it must outlive the tooltip.
   CTestWidget orphan(C2DSize(20, 20));
+  CTooltipBase tooltip(nullptr, kTooltipPlain, Core::kNotOwned);
   EXPECT_FALSE(tooltip.Create(orphan));
   Testing::CTestWindow window;
   EXPECT_FALSE(tooltip.Create(static_cast<IWindow&>(window)));
