@@ -20,7 +20,7 @@ CDropDownDialog::CDropDownDialog()
     : CWidgetEventsTarget(CWindow::GetWindowEventsHandler()),
       keyboard_(*this, CWindow::GetKeyboardEventsHandler()),
       welcomeText_(true, true),
-      welcomeAdapter_(welcomeText_) {
+      welcomeAdapter_(welcomeText_, Core::kNotOwned) {
   welcomeText_.text.SetValue("");
   GetDefaultButtonManager().Add(ok_);
   GetDefaultButtonManager().Add(cancel_);

@@ -22,6 +22,7 @@
 #include <Omber/Core/Command.h>
 #include <Omber/GUI/DropDownList.h>
 #include <Omber/GUI/EventTargets.h>
+#include <Omber/GUI/LightWidgetAdapter.h>
 #include <Omber/GUI/NativeControls.h>
 #include <Omber/GUI/NativeWindow.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
@@ -81,20 +82,6 @@ class CDropDownDialog : public CWindow, public CWidgetEventsTarget {
     CDropDownDialog& dialog_;
   };
 
-  // A view widget that shows the welcome text's drawing.
-  class CWelcomeWidget : public CWidget {
-   public:
-    explicit CWelcomeWidget(LightWidgets::CTextLightWidget& text) : text_(text) {}
-    bool CreateWithWidget(IWidget& parent) override {
-      SetSize(text_.textDrawer.GetSize());
-      return CreateOSWidget(parent);
-    }
-    Graphics::I2DGraphics* GetGraphics() override { return &text_.textDrawer; }
-
-   private:
-    LightWidgets::CTextLightWidget& text_;
-  };
-
   // The window's content widget; without one the dialog's own takes the
   // place of the content view.
   IWidget* ContentWidget();
@@ -106,7 +93,7 @@ class CDropDownDialog : public CWindow, public CWidgetEventsTarget {
   Core::ICommand* okCommand_ = nullptr;
   Core::ICommand* cancelCommand_ = nullptr;
   LightWidgets::CTextLightWidget welcomeText_;
-  CWelcomeWidget welcomeAdapter_;
+  CLightWidgetAdapter welcomeAdapter_;
   Widgets::CDropDownList list_;
   Widgets::CButton ok_;
   Widgets::CButton cancel_;
