@@ -6,7 +6,12 @@
 #include <Platform/Foundation/FoundationClasses.h>
 #include <Platform/Foundation/NSGeometry.h>
 
+#include <Platform/CoreText/CTFont.h>
+
+#include <cairo.h>
+
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace pf::appkit::internal {
@@ -42,5 +47,19 @@ void InvalidateWindow(id window, CGRect rect);
 // targets, tracking state): the view is leaving the window.
 void WindowForgetView(id window, id view);
 double WindowScale(id window);
+
+// Controls.
+// A cairo context over the current graphics context that draws in the view's
+// own coordinates turned so that y grows downwards from the top of its bounds
+// (flipped views are drawn as they are); null outside a drawing pass.
+// EndCairo finishes it.
+cairo_t* BeginCairo(id view);
+void EndCairo(cairo_t* cr);
+// Selects the font (the UI font for null) into `cr`.
+void SetCairoFont(cairo_t* cr, CTFontRef font);
+// The advance of the UTF-8 text in the font selected into `cr`.
+double TextWidth(cairo_t* cr, const std::string& text);
+// A cairo context on a 1x1 scratch surface for measuring text.
+cairo_t* MeasuringCairo();
 
 }  // namespace pf::appkit::internal

@@ -8,6 +8,9 @@
 #include <Platform/AppKit/NSResponder.h>
 #include <Platform/AppKit/NSSavePanel.h>
 #include <Platform/AppKit/NSScreen.h>
+#include <Platform/AppKit/NSScrollView.h>
+#include <Platform/AppKit/NSTabView.h>
+#include <Platform/AppKit/NSTextField.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/Foundation/FoundationClasses.h>
@@ -77,6 +80,31 @@ void SendEvent(id, SEL, id event) {
     objc::Send<void, id>(window, Sel("sendEvent:"), event);
 }
 void Ignore(id, SEL) {}
+// An action with a target goes to it; without one it goes up the key window's
+// responder chain from its first responder, then to the window's delegate,
+// then to the application. YES when someone took it.
+BOOL SendAction(id self, SEL, SEL action, id target, id sender) {
+  auto answers = [action](id object) {
+    return object && objc::Send<BOOL, SEL>(object, Sel("respondsToSelector:"), action);
+  };
+  if (target) {
+    if (!answers(target)) return NO;
+    objc::Send<void, id>(target, action, sender);
+    return YES;
+  }
+  if (id window = pf::appkit::KeyWindow()) {
+    id first = objc::Send<id>(window, Sel("firstResponder"));
+    if (objc::Send<BOOL, SEL, id>(first, Sel("tryToPerform:with:"), action, sender)) return YES;
+    id delegate = objc::Send<id>(window, Sel("delegate"));
+    if (answers(delegate)) {
+      objc::Send<void, id>(delegate, action, sender);
+      return YES;
+    }
+  }
+  if (!answers(self)) return NO;
+  objc::Send<void, id>(self, action, sender);
+  return YES;
+}
 
 Class ApplicationClass() {
   static Class cls = [] {
@@ -88,6 +116,7 @@ Class ApplicationClass() {
     Add(c, "endSheet:returnCode:", EndSheet, "v@:@q");
     Add(c, "modalWindow", ModalWindow, "@@:");
     Add(c, "sendEvent:", SendEvent, "v@:@");
+    Add(c, "sendAction:to:from:", SendAction, "c@::@@");
     Add(
         c, "keyWindow", +[](id, SEL) -> id { return pf::appkit::KeyWindow(); }, "@@:");
     Add(c, "retain", KeepSelf, "@@:");
@@ -262,6 +291,14 @@ void RegisterAppKitClasses() {
   PanelClass();
   ScreenClass();
   ColorClass();
+  TextFieldCellClass();
+  TextFieldClass();
+  TextViewClass();
+  ClipViewClass();
+  ScrollerClass();
+  ScrollViewClass();
+  TabViewItemClass();
+  TabViewClass();
 }
 
 namespace {

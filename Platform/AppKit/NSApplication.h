@@ -13,6 +13,10 @@
 //   -modalWindow          the window of the innermost modal run, or nil
 //   -keyWindow            the key window, or nil
 //   -sendEvent:           hands an event to its window's -sendEvent:
+//   -sendAction:to:from:  sends an action to its target; a nil target is
+//                         the key window's first responder and the responders
+//                         after it, then the window's delegate, then NSApp;
+//                         NO when none answers
 // Modal runs nest; each call ends the innermost one.
 //
 // NSAlert:

@@ -1,6 +1,11 @@
+#include <Platform/AppKit/AppKitInternal.h>
 #include <Platform/AppKit/NSGraphics.h>
+#include <Platform/CoreText/CTFontManager.h>
 #include <Platform/Foundation/FoundationClasses.h>
+#include <Platform/cairo/cairo-quartz.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -312,3 +317,58 @@ id CreateGraphicsContext(CGContextRef context, bool flipped) {
 }
 
 }  // namespace pf::appkit
+
+namespace pf::appkit::internal {
+
+cairo_t* BeginCairo(id view) {
+  id current = objc::Send<id>(GraphicsContextClass(), Sel("currentContext"));
+  CGContextRef context = objc::Send<CGContextRef>(current, Sel("graphicsPort"));
+  if (!context) return nullptr;
+  const NSRect bounds = objc::Send<NSRect>(view, Sel("bounds"));
+  CGContextSaveGState(context);
+  if (!objc::Send<BOOL>(view, Sel("isFlipped"))) {
+    CGContextTranslateCTM(context, 0, 2 * bounds.origin.y + bounds.size.height);
+    CGContextScaleCTM(context, 1, -1);
+  }
+  const CGAffineTransform ctm = CGContextGetCTM(context);
+  const double scale = std::max(1.0, std::abs(ctm.a));
+  cairo_surface_t* surface = cairo_quartz_surface_create_for_cg_context(
+      context, static_cast<unsigned>(std::ceil((bounds.origin.x + bounds.size.width) * scale) + 1),
+      static_cast<unsigned>(std::ceil((bounds.origin.y + bounds.size.height) * scale) + 1));
+  CGContextRestoreGState(context);
+  cairo_t* cr = cairo_create(surface);
+  cairo_surface_destroy(surface);
+  return cr;
+}
+
+void EndCairo(cairo_t* cr) {
+  if (cr) cairo_destroy(cr);
+}
+
+void SetCairoFont(cairo_t* cr, CTFontRef font) {
+  CTFontRef owned = font ? nullptr : CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, 0, nullptr);
+  CTFontRef use = font ? font : owned;
+  CGFontRef graphics = CTFontCopyGraphicsFont(use, nullptr);
+  if (cairo_font_face_t* face = cairo_quartz_font_face_create_for_cgfont(graphics)) {
+    cairo_set_font_face(cr, face);
+    cairo_font_face_destroy(face);
+  }
+  cairo_set_font_size(cr, CTFontGetSize(use));
+  CGFontRelease(graphics);
+  if (owned) CFRelease(owned);
+}
+
+double TextWidth(cairo_t* cr, const std::string& text) {
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  return extents.x_advance;
+}
+
+cairo_t* MeasuringCairo() {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  cairo_surface_destroy(surface);
+  return cr;
+}
+
+}  // namespace pf::appkit::internal

@@ -17,9 +17,10 @@ using pf::foundation::Add;
 
 struct ViewData {
   NSRect frame = {{0, 0}, {0, 0}};
-  id superview = nullptr;    // not retained
-  std::vector<id> subviews;  // retained
-  id window = nullptr;       // not retained
+  NSPoint boundsOrigin = {0, 0};  // the point of the view's own space at its frame's corner
+  id superview = nullptr;         // not retained
+  std::vector<id> subviews;       // retained
+  id window = nullptr;            // not retained
   bool hidden = false;
   double alpha = 1;
   bool postsFrameChanged = true;
@@ -61,7 +62,7 @@ bool Empty(CGRect rect) {
 }
 
 NSRect Bounds(id self, SEL) {
-  return {{0, 0}, Data(self).frame.size};
+  return {Data(self).boundsOrigin, Data(self).frame.size};
 }
 
 void Invalidate(id view, NSRect rect) {
@@ -99,6 +100,14 @@ void SetFrameOrigin(id self, SEL, NSPoint origin) {
   NSRect frame = Data(self).frame;
   frame.origin = origin;
   objc::Send<void, NSRect>(self, Sel("setFrame:"), frame);
+}
+// Scrolling: the view's contents move, its frame stays.
+void SetBoundsOrigin(id self, SEL, NSPoint origin) {
+  ViewData& data = Data(self);
+  if (data.boundsOrigin.x == origin.x && data.boundsOrigin.y == origin.y) return;
+  data.boundsOrigin = origin;
+  Invalidate(self, Bounds(self, nullptr));
+  if (data.postsFrameChanged) pf::foundation::PostNotification("NSViewBoundsDidChangeNotification", self);
 }
 void SetFrameSize(id self, SEL, NSSize size) {
   NSRect frame = Data(self).frame;
@@ -155,6 +164,7 @@ void RemoveFromSuperview(id self, SEL) {
   id parent = Data(self).superview;
   if (!parent) return;
   Invalidate(parent, Data(self).frame);
+  objc::Send<void, id>(parent, Sel("willRemoveSubview:"), self);
   objc::Send<void, id>(self, Sel("viewWillMoveToSuperview:"), nullptr);
   pf::appkit::internal::SetViewWindow(self, nullptr);
   auto& siblings = Data(parent).subviews;
@@ -177,10 +187,29 @@ void AddSubviewPositioned(id self, SEL, id view, NSInteger place, id relativeTo)
   Data(view).superview = self;
   pf::appkit::internal::SetViewWindow(view, Data(self).window);
   objc::Send<void>(view, Sel("viewDidMoveToSuperview"));
+  objc::Send<void, id>(self, Sel("didAddSubview:"), view);
   Invalidate(self, Data(view).frame);
 }
 void AddSubview(id self, SEL, id view) {
   AddSubviewPositioned(self, nullptr, view, NSWindowAbove, nullptr);
+}
+
+// The clip view above the view scrolls so that `point` (the view's
+// coordinates) is at its bounds origin; its scroll view follows.
+void ScrollPoint(id self, SEL, NSPoint point) {
+  for (id clip = Data(self).superview; clip; clip = Data(clip).superview) {
+    if (!objc::Send<BOOL, SEL>(clip, Sel("respondsToSelector:"), Sel("scrollToPoint:"))) continue;
+    const NSPoint inClip = CGPointApplyAffineTransform(
+        CGPointApplyAffineTransform(point, pf::appkit::internal::ViewToWindow(self)),
+        CGAffineTransformInvert(pf::appkit::internal::ViewToWindow(clip)));
+    objc::Send<void, NSPoint>(clip, Sel("scrollToPoint:"), inClip);
+    return;
+  }
+}
+id EnclosingScrollView(id self, SEL) {
+  for (id view = Data(self).superview; view; view = Data(view).superview)
+    if (objc::Send<BOOL, SEL>(view, Sel("respondsToSelector:"), Sel("reflectScrolledClipView:"))) return view;
+  return nullptr;
 }
 
 // ---- hiding ---------------------------------------------------------------
@@ -555,11 +584,13 @@ namespace pf::appkit::internal {
 CGAffineTransform ViewToSuperview(id view) {
   // A view whose flipping differs from its superview's (the window counts as
   // unflipped) turns upside down within its frame.
+  // The bounds origin is the view's own point at the frame's corner.
   const NSRect frame = Data(view).frame;
+  const NSPoint b = Data(view).boundsOrigin;
   id parent = Data(view).superview;
   if (Flipped(view) != (parent && Flipped(parent)))
-    return CGAffineTransformMake(1, 0, 0, -1, frame.origin.x, frame.origin.y + frame.size.height);
-  return CGAffineTransformMake(1, 0, 0, 1, frame.origin.x, frame.origin.y);
+    return CGAffineTransformMake(1, 0, 0, -1, frame.origin.x - b.x, frame.origin.y + frame.size.height + b.y);
+  return CGAffineTransformMake(1, 0, 0, 1, frame.origin.x - b.x, frame.origin.y - b.y);
 }
 
 CGAffineTransform ViewToWindow(id view) {
@@ -664,6 +695,7 @@ Class ViewClass() {
     Add(c, "setFrame:", SetFrame, ("v@:" + rect).c_str());
     Add(c, "setFrameOrigin:", SetFrameOrigin, ("v@:" + point).c_str());
     Add(c, "setFrameSize:", SetFrameSize, ("v@:" + size).c_str());
+    Add(c, "setBoundsOrigin:", SetBoundsOrigin, ("v@:" + point).c_str());
     Add(c, "isFlipped", No, "c@:");
     Add(c, "isOpaque", No, "c@:");
     Add(c, "setPostsFrameChangedNotifications:", SetPostsFrameChanged, "v@:c");
@@ -682,6 +714,10 @@ Class ViewClass() {
     Add(c, "viewDidMoveToWindow", Nothing, "v@:");
     Add(c, "viewWillMoveToSuperview:", NothingWithArgument, "v@:@");
     Add(c, "viewDidMoveToSuperview", Nothing, "v@:");
+    Add(c, "willRemoveSubview:", NothingWithArgument, "v@:@");
+    Add(c, "didAddSubview:", NothingWithArgument, "v@:@");
+    Add(c, "scrollPoint:", ScrollPoint, ("v@:" + point).c_str());
+    Add(c, "enclosingScrollView", EnclosingScrollView, "@@:");
     Add(c, "isHidden", IsHidden, "c@:");
     Add(c, "setHidden:", SetHidden, "v@:c");
     Add(c, "isHiddenOrHasHiddenAncestor", IsHiddenOrAncestor, "c@:");

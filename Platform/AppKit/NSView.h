@@ -5,6 +5,9 @@
 // Geometry (a frame in the superview's coordinates; bounds start at 0,0):
 //   -init -initWithFrame: -frame -setFrame: -setFrameOrigin: -setFrameSize:
 //   -bounds -visibleRect -isFlipped (NO; flipped subclasses answer YES)
+//   -setBoundsOrigin: (the point of the view's own space at its frame's
+//   corner; moves what the view and its subviews show, posts
+//   "NSViewBoundsDidChangeNotification" when frame changes are posted)
 //   -convertPoint:fromView: -convertPoint:toView: -convertRect:fromView:
 //   -convertRect:toView:  (nil: the window's coordinates, origin bottom left;
 //                          for a view outside a window, the coordinates of its
@@ -17,6 +20,7 @@
 //   -subviewAtIndex:
 //   -addSubview: -addSubview:positioned:relativeTo: (NSWindowAbove 1,
 //   NSWindowBelow -1) -removeFromSuperview -window -isDescendantOf:
+//   -didAddSubview: -willRemoveSubview: (sent to the superview)
 //   -viewWillMoveToWindow: -viewDidMoveToWindow -viewWillMoveToSuperview:
 //   -viewDidMoveToSuperview: sent to every view of a subtree whose window changes
 //   -nextResponder: the explicit one, else the superview, else the window for

@@ -1,6 +1,7 @@
 #include <Platform/AppKit/AppKitInternal.h>
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSResponder.h>
+#include <Platform/AppKit/NSTextField.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -47,6 +48,7 @@ struct WindowData {
   id initialFirstResponder = nullptr;           // not retained
   id buttons[3] = {nullptr, nullptr, nullptr};  // retained, made on first request
   id defaultButtonCell = nullptr;               // retained
+  id fieldEditor = nullptr;                     // retained, made on first request
   // Drawing.
   CGContextRef backingStore = nullptr;
   double backingScale = 0;
@@ -541,8 +543,20 @@ BOOL MakeFirstResponder(id self, SEL, id responder) {
   if (!responder) return YES;
   if (!objc::Send<BOOL>(responder, Sel("acceptsFirstResponder"))) return NO;
   if (!objc::Send<BOOL>(responder, Sel("becomeFirstResponder"))) return NO;
-  data.firstResponder = responder;
+  // A responder may hand the focus on while it takes it (a text field gives it
+  // to the field editor): the nested choice stands.
+  if (!data.firstResponder) data.firstResponder = responder;
   return YES;
+}
+// The text view that edits the window's text fields, shared by all of them.
+id FieldEditor(id self, SEL, BOOL create, id) {
+  WindowData& data = Data(self);
+  if (!data.fieldEditor && create) {
+    data.fieldEditor = objc::Send<id, NSRect>(objc::Send<id>(pf::appkit::TextViewClass(), Sel("alloc")),
+                                              Sel("initWithFrame:"), NSMakeRect(0, 0, 0, 0));
+    objc::Send<void, BOOL>(data.fieldEditor, Sel("setFieldEditor:"), YES);
+  }
+  return data.fieldEditor;
 }
 id InitialFirstResponder(id self, SEL) {
   return Data(self).initialFirstResponder;
@@ -961,6 +975,7 @@ void Dealloc(id self, SEL) {
   }
   for (id view : data->mouseDownViews) objc::Send<void>(view, Sel("release"));
   objc::Send<void>(data->defaultButtonCell, Sel("release"));
+  objc::Send<void>(data->fieldEditor, Sel("release"));
   CGContextRelease(data->backingStore);
   CFRelease(data->titleString);
   delete data;
@@ -1115,6 +1130,7 @@ Class WindowClass() {
     Add(c, "backingScaleFactor", BackingScaleFactor, "d@:");
     Add(c, "firstResponder", FirstResponder, "@@:");
     Add(c, "makeFirstResponder:", MakeFirstResponder, "c@:@");
+    Add(c, "fieldEditor:forObject:", FieldEditor, "@@:c@");
     Add(c, "initialFirstResponder", InitialFirstResponder, "@@:");
     Add(c, "setInitialFirstResponder:", SetInitialFirstResponder, "v@:@");
     Add(c, "selectNextKeyView:", SelectNextKeyView, "v@:@");

@@ -44,6 +44,10 @@
 //   cursors here) -setAutorecalculatesKeyViewLoop: -autorecalculatesKeyViewLoop
 // Responders: -firstResponder -makeFirstResponder: -initialFirstResponder
 //   -setInitialFirstResponder: -selectNextKeyView: -selectPreviousKeyView:
+//   -fieldEditor:forObject: (the window's one field editor, an NSTextView
+//   made on first request when asked to create it). A responder that hands
+//   the first responder on while it becomes first responder (a text field
+//   to the field editor) keeps that choice.
 //   -recalculateKeyViewLoop links the views in reading order (top to bottom,
 //   then left to right) and picks the first key view as the initial first
 //   responder when none is set. The window is its own first responder when no

@@ -138,6 +138,13 @@ Class NotificationCenterClass() {
   return cls;
 }
 
+id CreateNotification(const char* name, id object) {
+  id notification = class_createInstance(NotificationClass(), 0);
+  Data(notification).name = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+  Data(notification).object = object;
+  return notification;
+}
+
 void PostNotification(const char* name, id object) {
   id center = objc::Send<id>(NotificationCenterClass(), sel_registerName("defaultCenter"));
   CFStringRef string = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);

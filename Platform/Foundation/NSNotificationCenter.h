@@ -24,6 +24,9 @@ typedef CFStringRef NSNotificationName;
 namespace pf::foundation {
 
 Class NotificationCenterClass();
+// A new notification named `name` about `object` (retain count 1), for
+// senders that hand it to a delegate themselves.
+id CreateNotification(const char* name, id object);
 // Posts a notification named `name` (a constant string) about `object`.
 void PostNotification(const char* name, id object);
 

@@ -20,3 +20,6 @@
 typedef struct objc_object NSObject;
 typedef unsigned long NSUInteger;
 typedef long NSInteger;
+
+// "No such index", as look-ups answer it.
+inline constexpr NSInteger NSNotFound = 0x7fffffffffffffffL;

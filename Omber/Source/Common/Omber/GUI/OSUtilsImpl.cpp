@@ -323,8 +323,12 @@ objc_object* GetWidgetOwner(objc_object* view) {
 bool HasWidgetFocus(objc_object* view) {
   if (!(view = NSViewFromOSWidgetRef(view))) return false;
   id window = WindowOf(view);
-  return window && objc::Send<id>(window, Sel("firstResponder")) == view &&
-         objc::Send<BOOL>(window, Sel("isKeyWindow"));
+  if (!window || !objc::Send<BOOL>(window, Sel("isKeyWindow"))) return false;
+  id first = objc::Send<id>(window, Sel("firstResponder"));
+  if (first == view) return true;
+  // A text field keeps the focus while the window's field editor edits it.
+  return first && first == objc::Send<id, BOOL, id>(window, Sel("fieldEditor:forObject:"), NO, view) &&
+         objc::Send<id>(first, Sel("delegate")) == view;
 }
 
 bool DoesMouseHitWidget(objc_object* view, const Core::C2DPoint& point) {
