@@ -51,6 +51,10 @@ CTextEditBoxBase::CTextEditBoxBase(DataModel::TICaptureValue<const char*>& value
 }
 
 CTextEditBoxBase::~CTextEditBoxBase() {
+  // A view that outlives the box no longer reaches it.
+  if (objc_object* view = GetOSRef())
+    if (Ivar ivar = class_getInstanceVariable(object_getClass(view), kBoxMember))
+      *reinterpret_cast<CTextEditBoxBase**>(reinterpret_cast<char*>(view) + ivar_getOffset(ivar)) = nullptr;
   value_.GetValueChangedEvent().RemoveListener(valueChangedListener_, true);
   delete font_;
   font_ = nullptr;
