@@ -37,12 +37,13 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
 
-# Runs ctest with the given arguments; under CI a skipped test fails.
+# Runs ctest in a build folder with a number of parallel jobs and further
+# arguments; under CI a skipped test fails.
 run_tests() {
-  local dir=$1
-  shift
+  local dir=$1 jobs=$2
+  shift 2
   local log="$dir/ctest.log" status=0
-  "${display[@]}" ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@" 2>&1 | tee "$log" || status=$?
+  "${display[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
   [ "$status" -eq 0 ] || exit "$status"
   if [ -n "${CI:-}" ] && grep -qE '\*\*\*(Skipped|Not Run)' "$log"; then
     echo "test.sh: tests were skipped; under CI every test must run:" >&2
@@ -52,7 +53,12 @@ run_tests() {
 }
 
 step "tests (the layer check among them)"
-run_tests "$BUILD_DIR"
+run_tests "$BUILD_DIR" "$JOBS" -LE '^display$'
+# The display tests drive one X server's pointer, focus and grabs and wait
+# for its answers with time limits: they run one at a time, after the rest,
+# so that a machine busy with parallel tests cannot starve them.
+step "display tests"
+run_tests "$BUILD_DIR" 1 -L '^display$'
 
 if [ -n "${CI:-}" ]; then
   # The test binaries of the threaded code, of the readers of outside input, of
@@ -67,6 +73,6 @@ if [ -n "${CI:-}" ]; then
   cmake --build "$ASAN_DIR" -j "$JOBS" --target "${sanitized[@]}"
   step "sanitized tests"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  run_tests "$ASAN_DIR" -L "^($(IFS='|'; echo "${sanitized[*]}"))\$"
+  run_tests "$ASAN_DIR" "$JOBS" -L "^($(IFS='|'; echo "${sanitized[*]}"))\$"
 fi
 step "done"
