@@ -58,7 +58,7 @@ run_tests "$BUILD_DIR" "$JOBS" -LE '^display$'
 # for its answers with time limits: they run one at a time, after the rest,
 # so that a machine busy with parallel tests cannot starve them.
 step "display tests"
-run_tests "$BUILD_DIR" 1 -L '^display$'
+LIBGL_ALWAYS_SOFTWARE=1 run_tests "$BUILD_DIR" 1 -L '^display$'
 
 if [ -n "${CI:-}" ]; then
   # The test binaries of the threaded code, of the readers of outside input, of
