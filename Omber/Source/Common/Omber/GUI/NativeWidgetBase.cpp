@@ -63,16 +63,8 @@ NSEventType TypeOf(NSEvent* event) {
   return objc::Send<NSEventType>(event, Sel("type"));
 }
 
-// The superclass of the nearest class of `self` whose `sel` is not `imp`'s
-// own, so that a view without a widget still chains to AppKit.
 objc_class* ClassAbove(id self, SEL sel, IMP imp) {
-  objc_class* cls = object_getClass(self);
-  while (cls && class_getMethodImplementation(cls, sel) == imp) {
-    objc_class* super = class_getSuperclass(cls);
-    if (!super || class_getMethodImplementation(super, sel) != imp) return super;
-    cls = super;
-  }
-  return cls;
+  return System::ObjCRuntime::ClassAboveImplementation(self, sel, imp);
 }
 
 // The mouse, key, modifier and wheel methods.
@@ -310,15 +302,9 @@ const char* CWidgetBase::GetOSXGUIWidgetBaseAttributeName() {
 
 objc_class* CWidgetBase::SpecifyWidgetClass(objc_class* viewBaseClass, const char* baseName) {
   viewBaseClass_ = viewBaseClass;
-  if (!viewBaseClass || !baseName) return nullptr;
-  char* unique = System::ObjCRuntime::BuildUniqueClassName(baseName);
-  std::string name = std::string(unique) + "_" + System::ObjCRuntime::GetClassName(viewBaseClass);
-  delete[] unique;
-  objc_class* cls = System::ObjCRuntime::GetClassFromName(name.c_str());
-  if (cls) return cls;
-  cls = BuildWidgetClass(viewBaseClass, name.c_str());
-  if (cls) System::ObjCRuntime::RegisterClass(cls);
-  return cls;
+  return System::ObjCRuntime::FindOrBuildSubclass(
+      viewBaseClass, baseName,
+      [this](objc_class* base, const char* name) { return BuildWidgetClass(base, name); });
 }
 
 objc_class* CWidgetBase::BuildWidgetClass(objc_class* viewBaseClass, const char* className) {

@@ -51,16 +51,8 @@ CWindowBase* WindowOf(id window) {
   return dynamic_cast<CWindowBase*>(Impl::GetGUIWindowPtr(window));
 }
 
-// The superclass of the nearest class of `self` whose `sel` is not `imp`'s
-// own, so that a window without a framework object still reaches AppKit.
 objc_class* ClassAbove(id self, SEL sel, IMP imp) {
-  objc_class* cls = object_getClass(self);
-  while (cls && class_getMethodImplementation(cls, sel) == imp) {
-    objc_class* super = class_getSuperclass(cls);
-    if (!super || class_getMethodImplementation(super, sel) != imp) return super;
-    cls = super;
-  }
-  return cls;
+  return System::ObjCRuntime::ClassAboveImplementation(self, sel, imp);
 }
 
 void OnKeyEvent(id self, SEL sel, id event) {
@@ -200,15 +192,9 @@ const char* CWindowBase::GetOSXIsNullWindowAttributeName() {
 
 objc_class* CWindowBase::SpecifyWindowClass(objc_class* windowBaseClass, const char* baseName) {
   windowBaseClass_ = windowBaseClass;
-  if (!windowBaseClass || !baseName) return nullptr;
-  char* unique = System::ObjCRuntime::BuildUniqueClassName(baseName);
-  std::string name = std::string(unique) + "_" + System::ObjCRuntime::GetClassName(windowBaseClass);
-  delete[] unique;
-  objc_class* cls = System::ObjCRuntime::GetClassFromName(name.c_str());
-  if (cls) return cls;
-  cls = BuildWindowClass(windowBaseClass, name.c_str());
-  if (cls) System::ObjCRuntime::RegisterClass(cls);
-  return cls;
+  return System::ObjCRuntime::FindOrBuildSubclass(
+      windowBaseClass, baseName,
+      [this](objc_class* base, const char* name) { return BuildWindowClass(base, name); });
 }
 
 objc_class* CWindowBase::BuildWindowClass(objc_class* windowBaseClass, const char* className) {

@@ -60,16 +60,8 @@ NSEventType TypeOf(NSEvent* event) {
   return objc::Send<NSEventType>(event, Sel("type"));
 }
 
-// The superclass of the nearest class of `self` whose `sel` is not `imp`, so
-// that a view whose widget is gone still reaches AppKit.
 objc_class* ClassAbove(id self, SEL sel, IMP imp) {
-  objc_class* cls = object_getClass(self);
-  while (cls && class_getMethodImplementation(cls, sel) == imp) {
-    objc_class* super = class_getSuperclass(cls);
-    if (!super || class_getMethodImplementation(super, sel) != imp) return super;
-    cls = super;
-  }
-  return cls;
+  return System::ObjCRuntime::ClassAboveImplementation(self, sel, imp);
 }
 
 void OnDrawRect(id self, SEL sel, NSRect rect) {

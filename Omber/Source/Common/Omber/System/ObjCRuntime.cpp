@@ -84,6 +84,16 @@ const char* GetClassName(objc_class* cls) {
   return class_getName(cls);
 }
 
+objc_class* ClassAboveImplementation(objc_object* self, objc_selector* sel, IMP imp) {
+  objc_class* cls = object_getClass(self);
+  while (cls && class_getMethodImplementation(cls, sel) == imp) {
+    objc_class* super = class_getSuperclass(cls);
+    if (!super || class_getMethodImplementation(super, sel) != imp) return super;
+    cls = super;
+  }
+  return cls;
+}
+
 objc_object* CreateInstance(const char* name) {
   objc_class* cls = objc_getClass(name);
   return cls ? class_createInstance(cls, 0) : nullptr;

@@ -111,9 +111,32 @@ const char* GetClassName(objc_class* cls);
 // A new instance (no extra bytes) of the run time's class of that name; null
 // for a name that the run time does not know.
 objc_object* CreateInstance(const char* name);
+// The class a framework subclass of `cocoaClass` takes for one base name:
+// BuildUniqueClassName(baseName) + "_" + the Cocoa class's name, found when
+// it exists, otherwise made by `build` (given the Cocoa class and the name)
+// and registered. Null for a null class or base name, or when `build` fails.
+template <class Build>
+objc_class* FindOrBuildSubclass(objc_class* cocoaClass, const char* baseName, Build&& build);
+// For a method implementation `imp` installed in a run-time subclass: the
+// class above the nearest class of `self` whose `sel` is not `imp`, so that a
+// call the framework does not take over still reaches the Cocoa class (and a
+// subclass of a subclass never calls itself).
+objc_class* ClassAboveImplementation(objc_object* self, objc_selector* sel, IMP imp);
 // Changes the object's class and returns the previous one (the bool is unused).
 objc_class* SetClass(objc_object* object, objc_class* cls, bool);
 // The object when it is of that class or a subclass (isKindOfClass:), else null.
 objc_object* CastObjectTo(objc_object* object, objc_class* cls);
+
+template <class Build>
+objc_class* FindOrBuildSubclass(objc_class* cocoaClass, const char* baseName, Build&& build) {
+  if (!cocoaClass || !baseName) return nullptr;
+  char* unique = BuildUniqueClassName(baseName);
+  std::string name = std::string(unique) + "_" + GetClassName(cocoaClass);
+  delete[] unique;
+  if (objc_class* cls = GetClassFromName(name.c_str())) return cls;
+  objc_class* cls = build(cocoaClass, name.c_str());
+  if (cls) RegisterClass(cls);
+  return cls;
+}
 
 }  // namespace Omber::System::ObjCRuntime
