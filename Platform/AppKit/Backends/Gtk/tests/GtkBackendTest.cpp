@@ -1,4 +1,5 @@
 // Needs a display: the test command runs it under Xvfb (no window manager).
+#include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSGraphics.h>
 #include <Platform/AppKit/NSOpenGL.h>
@@ -66,50 +67,7 @@ Class RedCornerView() {
   return c;
 }
 
-class GtkBackendTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    setenv("PF_BACKEND", "gtk", 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    pf::appkit::Backend();  // loads the module
-    void* module = dlopen("libpfgtk.so", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr) << "the GTK backend was not loaded";
-    xWindowOf_ = reinterpret_cast<unsigned long (*)(id)>(dlsym(module, "PfGtkXWindowOf"));
-    ASSERT_NE(xWindowOf_, nullptr);
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
-  }
-  void TearDown() override {
-    if (display_) XCloseDisplay(display_);
-  }
-
-  // Serves the main run loop (and GLib through it) until `done` holds; false
-  // after 10 s of real time without it.
-  bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
-    }
-    return true;
-  }
-
-  // The pixel (0xRRGGBB) that the X server shows at x, y of the window.
-  unsigned long ScreenPixel(unsigned long xid, int x, int y) {
-    XSync(display_, False);
-    XImage* image = XGetImage(display_, xid, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xDEADBEEF;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
-  }
-
-  Display* display_ = nullptr;
-  unsigned long (*xWindowOf_)(id) = nullptr;
-};
+class GtkBackendTest : public pf::gtktest::CGtkDisplayTest {};
 
 TEST_F(GtkBackendTest, TheWindowShowsItsBackingStoreAndAClickReachesTheViewAtItsPoint) {
   id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
@@ -134,13 +92,7 @@ TEST_F(GtkBackendTest, TheWindowShowsItsBackingStoreAndAClickReachesTheViewAtIts
   EXPECT_EQ(ScreenPixel(xid, 25, 75), 0xECECECu);
 
   // A click at pixel (30, 20) of the window, through the X server.
-  int rootX = 0, rootY = 0;
-  ::Window child = 0;
-  XTranslateCoordinates(display_, xid, DefaultRootWindow(display_), 30, 20, &rootX, &rootY, &child);
-  XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, 0);
-  XTestFakeButtonEvent(display_, 1, True, 0);
-  XTestFakeButtonEvent(display_, 1, False, 0);
-  XFlush(display_);
+  Click(xid, 30, 20);
   ASSERT_TRUE(RunUntil([] { return !gClicks.empty(); })) << "the click never arrived";
   // Cocoa's window coordinates (origin bottom left, row r at H - 1 - r)...
   EXPECT_DOUBLE_EQ(gClicks[0].x, 30);

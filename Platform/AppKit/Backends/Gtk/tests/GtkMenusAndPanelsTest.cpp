@@ -1,6 +1,7 @@
 // Needs a display: the test command runs it under Xvfb (no window manager).
 // Menus are answered through the X server (XTest); file choosers by driving
 // the dialog's widgets from a timer of the panel's modal run.
+#include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSMenu.h>
 #include <Platform/AppKit/NSSavePanel.h>
@@ -119,22 +120,11 @@ Class TargetClass() {
   return c;
 }
 
-class GtkMenusAndPanelsTest : public ::testing::Test {
+class GtkMenusAndPanelsTest : public pf::gtktest::CGtkDisplayTest {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    setenv("PF_BACKEND", "gtk", 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    pf::appkit::Backend();  // loads the module
-    ASSERT_NE(dlopen("libpfgtk.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "the GTK backend was not loaded";
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
+    CGtkDisplayTest::SetUp();
     gChosen.clear();
-  }
-  void TearDown() override {
-    if (display_) XCloseDisplay(display_);
   }
 
   // Moves the pointer to the middle of the widget through the X server, and
@@ -158,8 +148,6 @@ class GtkMenusAndPanelsTest : public ::testing::Test {
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, 0);
     XFlush(display_);
   }
-
-  Display* display_ = nullptr;
 };
 
 id NewItem(const char* title, id target) {
@@ -373,17 +361,6 @@ TEST_F(GtkPanelTest, AnOpenDialogGivesTheFileOrFolderChosenAndCancelGivesNothing
     EXPECT_EQ(Text(objc::Send<CFStringRef>(panel, Sel("filename"))), c.expected);
     objc::Send<void>(panel, Sel("release"));
   }
-}
-
-// Serves the main run loop (and GLib through it) until `done` holds; false
-// after 10 s of real time without it.
-bool RunUntil(const std::function<bool()>& done, int seconds = 10) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
-  }
-  return true;
 }
 
 // The text of the tool tip GTK shows now (empty when none).

@@ -8,6 +8,7 @@
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/Graphics/SimpleDrawers.h>
 
+#include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
@@ -76,47 +77,8 @@ unsigned long Rgb(Core::CColor const& color) {
   return (static_cast<unsigned long>(color.GetRed()) << 16) | (color.GetGreen() << 8) | color.GetBlue();
 }
 
-class LightWidgetAdapterDisplayTest : public ::testing::Test {
+class LightWidgetAdapterDisplayTest : public pf::gtktest::CGtkDisplayTest {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    setenv("PF_BACKEND", "gtk", 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    pf::appkit::Backend();  // loads the module
-    void* module = dlopen("libpfgtk.so", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr) << "the GTK backend was not loaded";
-    xWindowOf_ = reinterpret_cast<unsigned long (*)(id)>(dlsym(module, "PfGtkXWindowOf"));
-    ASSERT_NE(xWindowOf_, nullptr);
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
-  }
-  void TearDown() override {
-    if (display_) XCloseDisplay(display_);
-  }
-
-  // Serves the main run loop (and GLib through it) until `done` holds; false
-  // when it never does within 10 s.
-  bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
-    }
-    return true;
-  }
-
-  // The pixel (0xRRGGBB) that the X server shows at x, y of the window.
-  unsigned long ScreenPixel(unsigned long xid, int x, int y) {
-    XSync(display_, False);
-    XImage* image = XGetImage(display_, xid, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xDEADBEEF;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
-  }
-
   // Presses or releases the left button at pixel x, y of the window.
   void Button(unsigned long xid, int x, int y, bool press) {
     int rootX = 0, rootY = 0;
@@ -126,9 +88,6 @@ class LightWidgetAdapterDisplayTest : public ::testing::Test {
     XTestFakeButtonEvent(display_, 1, press ? True : False, 0);
     XFlush(display_);
   }
-
-  Display* display_ = nullptr;
-  unsigned long (*xWindowOf_)(id) = nullptr;
 };
 
 TEST_F(LightWidgetAdapterDisplayTest, ClicksReachTheWidgetsAtTheirPointsAndThePixelsAreTheirs) {

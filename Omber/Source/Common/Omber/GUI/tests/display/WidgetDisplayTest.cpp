@@ -14,6 +14,7 @@
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/DrawSurface.h>
 
+#include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
@@ -93,70 +94,12 @@ class CDrawnWidget : public CWidget {
   CTwoRectangles graphics_;
 };
 
-class WidgetDisplayTest : public ::testing::Test {
+class WidgetDisplayTest : public pf::gtktest::CGtkDisplayTest {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    setenv("PF_BACKEND", "gtk", 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    pf::appkit::Backend();  // loads the module
-    void* module = dlopen("libpfgtk.so", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr) << "the GTK backend was not loaded";
-    xWindowOf_ = reinterpret_cast<unsigned long (*)(id)>(dlsym(module, "PfGtkXWindowOf"));
-    ASSERT_NE(xWindowOf_, nullptr);
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE(XTestQueryExtension(display_, &event, &error, &major, &minor)) << "no XTest on the display";
-  }
   void TearDown() override {
-    if (display_) XCloseDisplay(display_);
+    CGtkDisplayTest::TearDown();
     unsetenv("PF_SCALE");
   }
-
-  // Serves the main run loop (and GLib through it) until `done` holds; false
-  // after 10 s of real time without it.
-  static bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
-    }
-    return true;
-  }
-
-  // The pixel (0xRRGGBB) that the X server shows at x, y of the X window.
-  unsigned long ScreenPixel(unsigned long xid, int x, int y) {
-    XSync(display_, False);
-    XImage* image = XGetImage(display_, xid, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xDEADBEEF;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
-  }
-
-  // A press and release of the left button at x, y of the X window.
-  void Click(unsigned long xid, int x, int y) {
-    int rootX = 0, rootY = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(display_, xid, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
-    ClickOnScreen(rootX, rootY);
-  }
-  // The same at x, y of the screen, sent as one sequence that no other
-  // client's input can split.
-  void ClickOnScreen(int x, int y) {
-    XGrabServer(display_);
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
-    XTestFakeButtonEvent(display_, 1, True, 0);
-    XTestFakeButtonEvent(display_, 1, False, 0);
-    XUngrabServer(display_);
-    XFlush(display_);
-  }
-
-  Display* display_ = nullptr;
-  unsigned long (*xWindowOf_)(id) = nullptr;
 };
 
 // The backing store's pixel (0xRRGGBB) under the point x, y of the window.
