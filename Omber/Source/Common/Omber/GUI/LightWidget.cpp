@@ -68,7 +68,11 @@ IWindow* CLightWidget::GetOwner() const {
 }
 
 void CLightWidget::SetParent(ILightWidget* parent, Core::EOwnership ownership, ILightWidget* after) {
-  if (parent == parent_) return;
+  // A root hosted by a native widget has no parent but that widget and its
+  // input manager: a null parent lets go of them too, so that the root no
+  // longer reaches a host that goes before it.
+  if (parent == parent_ && (parent != nullptr || (parentWidget_ == nullptr && inputManager_ == nullptr)))
+    return;
   if (IInputManager* manager = GetInputManager()) manager->DismissWidget(this);
   if (parent_ != nullptr) parent_->DetachWidget(*this);
   parent_ = parent;

@@ -615,5 +615,29 @@ TEST(LightWidgetAdapter, ARootDestroyedFirstIsLeftAloneAndAnOwnedOneGoesBeforeIt
   objc::Send<void>(window, Testing::Sel("close"));
 }
 
+TEST(LightWidgetAdapter, ARootThatOutlivesItsAdapterNoLongerReachesItsInputManager) {
+  id window = Testing::NewWindow(0, 0, 100, 100);
+  id content = objc::Send<id>(window, Testing::Sel("contentView"));
+  Testing::CTestNativeWidget parent;
+  parent.Attach(content);
+  Log log;
+  CRecordingWidget root("R", log, C2DRectangle(0, 0, 100, 100));
+  auto* child = new CRecordingWidget("A", log, C2DRectangle(10, 10, 20, 20));
+  root.AddWidget(*child, Core::kOwned, nullptr);
+  {
+    CLightWidgetAdapter adapter(root, Core::kNotOwned);
+    ASSERT_TRUE(adapter.CreateWithWidget(parent));
+    ASSERT_EQ(root.GetInputManager(), &adapter.GetInputManager());
+    ASSERT_EQ(child->GetInputManager(), &adapter.GetInputManager());
+  }
+  // The root and its child are destroyed later (at the end of this scope);
+  // they must not report to the adapter's dead input manager.
+  EXPECT_EQ(root.GetInputManager(), nullptr);
+  EXPECT_EQ(child->GetInputManager(), nullptr);
+  EXPECT_EQ(root.GetParentWidget(), nullptr);
+  parent.Attach(nullptr);
+  objc::Send<void>(window, Testing::Sel("close"));
+}
+
 }  // namespace
 }  // namespace Omber::GUI
