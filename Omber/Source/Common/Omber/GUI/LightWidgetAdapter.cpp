@@ -1,4 +1,5 @@
 #include <Omber/GUI/LightWidgetAdapter.h>
+#include <Omber/GUI/LightWidgetUtils.h>
 #include <Omber/GUI/OSUtils.h>
 #include <Omber/GUI/OSXEvents.h>
 
@@ -37,14 +38,7 @@ ILightWidget* FindFromPoint(ILightWidget& widget, C2DPoint const& point, bool to
   return nullptr;
 }
 
-// The event in the coordinates of a light widget.
-class CTranslated : public Private::CTranslatedMouseEvent {
- public:
-  CTranslated(IMouseEvent const& event, ILightWidget const& widget) : CTranslatedMouseEvent(event) {
-    offset = Core::C2DVector(widget.GetPositionInParentWidget());
-    offset.Reverse();
-  }
-};
+using CTranslated = LightWidgetUtils::CEventInWidget;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include <Omber/GUI/LightWidgetDragDrop.h>
+#include <Omber/GUI/LightWidgetUtils.h>
 
 #include <memory>
 #include <vector>
@@ -33,14 +34,7 @@ std::pair<ILightWidget*, T*> Find(ILightWidget& widget, Core::C2DPoint const& po
   return {nullptr, nullptr};
 }
 
-// The event in the widget's coordinates.
-class CTranslated : public Private::CTranslatedMouseEvent {
- public:
-  CTranslated(IMouseEvent const& event, ILightWidget const& widget) : CTranslatedMouseEvent(event) {
-    offset = Core::C2DVector(widget.GetPositionInParentWidget());
-    offset.Reverse();
-  }
-};
+using CTranslated = LightWidgetUtils::CEventInWidget;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 //
 // Thread safety: the thread that runs the native widgets only.
 
+#include <Omber/GUI/Events.h>
 #include <Omber/GUI/LightWidget.h>
 
 namespace Omber::GUI::LightWidgetUtils {
@@ -21,5 +22,15 @@ bool OpenWindow(ICreatableWidget& nativeWidget, ILightWidget& lightWidget);
 // coordinates of the native widget that hosts the tree; empty when the
 // widget or an ancestor is hidden.
 Core::C2DRectangle GetVisibleRectangleInParentWidget(ILightWidget& widget);
+
+// A mouse event seen in the coordinates of a light widget whose parent has
+// the event's coordinates. The source event must outlive it.
+class CEventInWidget : public Private::CTranslatedMouseEvent {
+ public:
+  CEventInWidget(IMouseEvent const& event, ILightWidget const& widget) : CTranslatedMouseEvent(event) {
+    offset = Core::C2DVector(widget.GetPositionInParentWidget());
+    offset.Reverse();
+  }
+};
 
 }  // namespace Omber::GUI::LightWidgetUtils
