@@ -62,8 +62,9 @@ enum : NSAlertStyle {
 
 namespace pf::appkit {
 
-struct MenuInfo;   // <Platform/AppKit/NSMenu.h>
-struct PanelInfo;  // <Platform/AppKit/NSSavePanel.h>
+struct MenuInfo;       // <Platform/AppKit/NSMenu.h>
+struct PanelInfo;      // <Platform/AppKit/NSSavePanel.h>
+struct DragStartInfo;  // <Platform/AppKit/NSDragging.h>
 
 // What the backend is shown when an alert starts its modal run.
 struct AlertInfo {
@@ -98,6 +99,12 @@ class IBackend {
   // Called on the main thread when the modal run of `panel` has ended,
   // however it ended: what the backend still shows of the panel goes.
   virtual void PanelEnded(id /*panel*/) {}
+  // Called on the main thread when a view began a dragging session. A
+  // backend that runs the drag itself (the pointer moves it over windows of
+  // this and other applications) answers true and ends it later (never
+  // before returning), through the dragging calls of NSDragging.h; false leaves the drag to MoveDrag and
+  // EndDrag (the null backend).
+  virtual bool DragBegan(const DragStartInfo& /*drag*/) { return false; }
   // Windows (main thread): what the backend shows follows these calls. A
   // window's pixels are in its backing store (WindowBackingStore) once it was
   // displayed; every display pass ends with WindowDisplayed.

@@ -1,3 +1,5 @@
+#include <Platform/AppKit/AppKitInternal.h>
+#include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSDragging.h>
 #include <Platform/Foundation/FoundationClasses.h>
 
@@ -110,6 +112,8 @@ struct Session {
   NSDragOperation mask = NSDragOperationNone;
   id destination = nullptr;
   NSDragOperation answered = NSDragOperationNone;
+  bool foreign = false;  // from another application: no source
+  NSDragOperation foreignMask = NSDragOperationNone;
 };
 Session* gSession = nullptr;
 NSInteger gSequence = 0;
@@ -162,6 +166,30 @@ Class InfoClass() {
   return cls;
 }
 
+NSDragOperation SourceMask(NSDraggingContext context) {
+  id source = gSession->source;
+  if (!Responds(source, "draggingSession:sourceOperationMaskForDraggingContext:")) return NSDragOperationNone;
+  return objc::Send<NSDragOperation, id, NSDraggingContext>(
+      source, Sel("draggingSession:sourceOperationMaskForDraggingContext:"), gSession->object, context);
+}
+
+// What the backend hears of the session that `view` began.
+pf::appkit::DragStartInfo StartInfo(id view, NSArray* items, NSPoint start) {
+  pf::appkit::DragStartInfo info;
+  info.sequence = gSession->sequence;
+  info.window = objc::Send<id>(view, Sel("window"));
+  info.start = start;
+  const ItemData& first = Item(pf::foundation::ArrayObjectAt(items, 0));
+  if (first.contents) {
+    info.image = first.contents;
+    info.imageFrame = CGRectApplyAffineTransform(first.frame, pf::appkit::internal::ViewToWindow(view));
+  }
+  info.outsideMask = SourceMask(NSDraggingContextOutsideApplication);
+  if (info.outsideMask == NSDragOperationNone)
+    info.outsideMask = SourceMask(NSDraggingContextWithinApplication);
+  return info;
+}
+
 id BeginDraggingSession(id self, SEL, NSArray* items, NSEvent* event, id source) {
   if (gSession || !source) return nullptr;
   const NSUInteger count = pf::foundation::ArrayCount(items);
@@ -183,21 +211,18 @@ id BeginDraggingSession(id self, SEL, NSArray* items, NSEvent* event, id source)
   gSession->sequence = ++gSequence;
   const NSPoint start = event ? objc::Send<NSPoint>(event, Sel("locationInWindow")) : NSPoint{};
   gSession->location = start;
-  (void)self;
   if (Responds(source, "draggingSession:willBeginAtPoint:"))
     objc::Send<void, id, NSPoint>(source, Sel("draggingSession:willBeginAtPoint:"), gSession->object, start);
-  return gSession->object;
+  id session = gSession->object;
+  pf::appkit::Backend().DragBegan(StartInfo(self, items, start));
+  return session;
 }
 
 // The source's mask as the held modifiers narrow it.
 NSDragOperation NarrowedMask(NSEventModifierFlags modifiers) {
+  if (gSession->foreign) return gSession->foreignMask;
   id source = gSession->source;
-  NSDragOperation mask = NSDragOperationNone;
-  if (Responds(source, "draggingSession:sourceOperationMaskForDraggingContext:")) {
-    mask = objc::Send<NSDragOperation, id, NSDraggingContext>(
-        source, Sel("draggingSession:sourceOperationMaskForDraggingContext:"), gSession->object,
-        NSDraggingContextWithinApplication);
-  }
+  const NSDragOperation mask = SourceMask(NSDraggingContextWithinApplication);
   const bool ignore =
       Responds(source, "ignoreModifierKeysForDraggingSession:") &&
       objc::Send<BOOL, id>(source, Sel("ignoreModifierKeysForDraggingSession:"), gSession->object);
@@ -239,6 +264,22 @@ void Exit(id info) {
     objc::Send<void, id>(gSession->destination, Sel("draggingExited:"), info);
   gSession->destination = nullptr;
   gSession->answered = NSDragOperationNone;
+}
+
+// Ends the session: it is over before the source hears of it, so the source
+// may start another one.
+NSDragOperation Finish(NSDragOperation result) {
+  Session* session = gSession;
+  gSession = nullptr;
+  if (Responds(session->source, "draggingSession:endedAtPoint:operation:")) {
+    objc::Send<void, id, NSPoint, NSDragOperation>(session->source,
+                                                   Sel("draggingSession:endedAtPoint:operation:"),
+                                                   session->object, session->location, result);
+  }
+  if (session->source) objc::Send<void>(session->source, Sel("release"));
+  objc::Send<void>(session->object, Sel("release"));
+  delete session;
+  return result;
 }
 
 }  // namespace
@@ -301,19 +342,42 @@ NSDragOperation EndDrag(bool drop) {
     Exit(info);
   }
   objc::Send<void>(info, Sel("release"));
-  Session* session = gSession;
-  gSession = nullptr;
-  // The session is over before the source hears of it, so the source may
-  // start another one.
-  if (Responds(session->source, "draggingSession:endedAtPoint:operation:")) {
-    objc::Send<void, id, NSPoint, NSDragOperation>(session->source,
-                                                   Sel("draggingSession:endedAtPoint:operation:"),
-                                                   session->object, session->location, result);
-  }
-  objc::Send<void>(session->source, Sel("release"));
-  objc::Send<void>(session->object, Sel("release"));
-  delete session;
-  return result;
+  return Finish(result);
+}
+
+NSInteger DragSequence() {
+  return gSession ? gSession->sequence : 0;
+}
+
+bool IsForeignDrag() {
+  return gSession && gSession->foreign;
+}
+
+bool BeginForeignDrag(CFArrayRef types, id provider, NSDragOperation mask) {
+  if (gSession) return false;
+  id pasteboard =
+      objc::Send<id, CFStringRef>(PasteboardClass(), Sel("pasteboardWithName:"), NSPasteboardNameDrag);
+  objc::Send<NSInteger, CFArrayRef, id>(pasteboard, Sel("declareTypes:owner:"), types, provider);
+  gSession = new Session;
+  gSession->object = objc::Send<id>(SessionClass(), Sel("new"));
+  gSession->pasteboard = pasteboard;
+  gSession->sequence = ++gSequence;
+  gSession->foreign = true;
+  gSession->foreignMask = mask;
+  gSession->mask = mask;
+  return true;
+}
+
+void SetForeignDragMask(NSDragOperation mask) {
+  if (gSession && gSession->foreign) gSession->foreignMask = mask;
+}
+
+NSDragOperation EndDragOutside(NSDragOperation operation) {
+  if (!gSession) return NSDragOperationNone;
+  id info = objc::Send<id>(InfoClass(), Sel("new"));
+  Exit(info);
+  objc::Send<void>(info, Sel("release"));
+  return Finish(operation);
 }
 
 }  // namespace pf::appkit

@@ -1,9 +1,13 @@
 #pragma once
-// Dragging sessions inside the process: a view begins a session with dragging
-// items whose pasteboard writers go to the drag pasteboard, destination views
-// register the types they accept, and the backend moves the drag over windows
-// and ends it. The null backend has no pointer: tests and headless hosts move
-// and end the drag themselves (MoveDrag, EndDrag).
+// Dragging sessions: a view begins a session with dragging items whose
+// pasteboard writers go to the drag pasteboard, destination views register
+// the types they accept, and the backend moves the drag over windows and ends
+// it. The null backend has no pointer: tests and headless hosts move and end
+// the drag themselves (MoveDrag, EndDrag). A backend that joins drags to the
+// desktop's (IBackend::DragBegan) carries a drag of this process out to other
+// applications (EndDragOutside reports what they did with it) and brings their
+// drags in as sessions without a source (BeginForeignDrag), whose pasteboard
+// data the backend provides when read.
 //
 // NSView additions:
 //   -registerForDraggedTypes: (CF array of CF strings) -unregisterDraggedTypes
@@ -29,7 +33,10 @@
 // draggingUpdated:, draggingExited:, prepareForDragOperation: and
 // performDragOperation: as far as it implements them.
 //
-// Views unregister their dragged types before they go away.
+// Views unregister their dragged types before they go away. A drag from
+// another application offers the operations its source allows (the other
+// application applied the modifiers); the modifiers held then do not narrow
+// them again.
 // Thread safety: main thread only.
 
 #include <Platform/AppKit/NSEvent.h>
@@ -62,6 +69,20 @@ namespace pf::appkit {
 
 Class DraggingItemClass();
 
+// What a backend is told when a view begins a session (IBackend::DragBegan).
+struct DragStartInfo {
+  NSInteger sequence = 0;  // the session's draggingSequenceNumber
+  id window = nullptr;     // the source view's window (nil: none)
+  NSPoint start = {};      // where the drag began, window coordinates
+  // The first dragging item's image (a CGImage, not retained for the
+  // backend, null without one) and its frame in window coordinates.
+  CFTypeRef image = nullptr;
+  NSRect imageFrame = {};
+  // What the source allows outside the application (its mask for that
+  // context; its mask within the application when that one is none).
+  NSDragOperation outsideMask = NSDragOperationNone;
+};
+
 // Whether a drag runs.
 bool IsDragging();
 // Moves the drag to a point of the window (window coordinates) with those
@@ -73,5 +94,23 @@ NSDragOperation MoveDrag(NSWindow* window, NSPoint point, NSEventModifierFlags m
 // the drag left. Returns the operation reported to the source (none when
 // nothing was dropped).
 NSDragOperation EndDrag(bool drop);
+
+// For backends that join drags to the desktop's.
+// The running session's sequence number (0 without a drag).
+NSInteger DragSequence();
+// Whether the running session came from another application.
+bool IsForeignDrag();
+// A drag from another application entered a window of this process: a
+// session without a source begins whose drag pasteboard declares `types`
+// (CF strings), asking `provider` (pasteboard:provideDataForType:, retained
+// by the pasteboard) for the data when it is read; `mask` is what the other
+// application allows. False while a drag runs.
+bool BeginForeignDrag(CFArrayRef types, id provider, NSDragOperation mask);
+// What the other application allows now (its modifiers changed).
+void SetForeignDragMask(NSDragOperation mask);
+// The drag of this process ended outside its windows: any destination of
+// this process is told the drag left, and the source hears `operation` (what
+// the other application did; none when it was cancelled or refused).
+NSDragOperation EndDragOutside(NSDragOperation operation);
 
 }  // namespace pf::appkit

@@ -1,4 +1,6 @@
 #include <Platform/AppKit/Backends/Gtk/GtkBackend.h>
+#include <Platform/AppKit/Backends/Gtk/GtkDragging.h>
+#include <Platform/AppKit/Backends/Gtk/GtkInput.h>
 #include <Platform/AppKit/Backends/Gtk/GtkMenusAndPanels.h>
 #include <Platform/AppKit/NSEvent.h>
 #include <Platform/AppKit/NSView.h>
@@ -25,6 +27,21 @@ GdkRectangle FirstMonitor() {
   GdkMonitor* monitor = display ? gdk_display_get_monitor(display, 0) : nullptr;
   if (monitor) gdk_monitor_get_geometry(monitor, &area);
   return area;
+}
+
+NSEventModifierFlags ModifierFlags(guint state) {
+  NSEventModifierFlags flags = 0;
+  if (state & GDK_SHIFT_MASK) flags |= NSEventModifierFlagShift;
+  if (state & GDK_CONTROL_MASK) flags |= NSEventModifierFlagCommand;
+  if (state & GDK_MOD1_MASK) flags |= NSEventModifierFlagOption;
+  if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) flags |= NSEventModifierFlagControl;
+  if (state & GDK_LOCK_MASK) flags |= NSEventModifierFlagCapsLock;
+  return flags;
+}
+
+NSPoint WindowPoint(id window, double x, double y) {
+  const double height = objc::Send<NSRect>(window, pf::foundation::Sel("frame")).size.height;
+  return NSMakePoint(std::floor(x), height - 1 - std::floor(y));
 }
 
 }  // namespace pf::appkit::gtk
@@ -58,18 +75,11 @@ NSRect FrameOf(id window) {
 // ---- input ------------------------------------------------------------------
 
 NSEventModifierFlags Modifiers(guint state) {
-  NSEventModifierFlags flags = 0;
-  if (state & GDK_SHIFT_MASK) flags |= NSEventModifierFlagShift;
-  if (state & GDK_CONTROL_MASK) flags |= NSEventModifierFlagCommand;
-  if (state & GDK_MOD1_MASK) flags |= NSEventModifierFlagOption;
-  if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) flags |= NSEventModifierFlagControl;
-  if (state & GDK_LOCK_MASK) flags |= NSEventModifierFlagCapsLock;
-  return flags;
+  return pf::appkit::gtk::ModifierFlags(state);
 }
 
 NSPoint Location(Entry* entry, double x, double y) {
-  const double height = FrameOf(entry->window).size.height;
-  return NSMakePoint(std::floor(x), height - 1 - std::floor(y));
+  return pf::appkit::gtk::WindowPoint(entry->window, x, y);
 }
 
 struct Click {
@@ -411,6 +421,12 @@ class CGtkBackend : public pf::appkit::IBackend {
 
   void PanelEnded(id panel) override { pf::appkit::gtk::EndGtkPanel(panel); }
 
+  bool DragBegan(const pf::appkit::DragStartInfo& drag) override {
+    Entry* entry = Find(drag.window);
+    pf::appkit::gtk::BeginGtkDrag(entry ? entry->area : nullptr, drag);
+    return true;
+  }
+
   void WindowCreated(id window) override {
     if (Find(window)) return;
     auto* entry = new Entry;
@@ -436,6 +452,7 @@ class CGtkBackend : public pf::appkit::IBackend {
     g_signal_connect(entry->toplevel, "delete-event", G_CALLBACK(OnDelete), entry);
     g_signal_connect(entry->toplevel, "map-event", G_CALLBACK(OnMap), entry);
     g_signal_connect(entry->toplevel, "configure-event", G_CALLBACK(OnConfigure), entry);
+    pf::appkit::gtk::AttachDragging(entry->area, window);
     Windows()[window] = entry;
     ApplyStyle(entry);
     Place(entry);

@@ -11,7 +11,8 @@
 // display may run without a window manager (Xvfb). Alerts are GTK message
 // dialogs whose answer ends the alert's modal run. Menus, open and save
 // panels are GTK menus and file choosers (GtkMenusAndPanels.h); a view's
-// tool-tip rectangles show through GTK's query-tooltip. GLib's main context is
+// tool-tip rectangles show through GTK's query-tooltip; drags run through
+// GTK's drag and drop, to and from other applications (GtkDragging.h). GLib's main context is
 // served from the main run loop by a timer every 5 ms in the common modes.
 //
 // Keys: Ctrl stands for Command, Super for Control, Alt for Option; function

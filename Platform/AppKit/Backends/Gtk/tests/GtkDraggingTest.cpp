@@ -1,0 +1,380 @@
+// Drags through the X server with the GTK backend: between two windows of
+// this process, out to another X client and in from one (XdndPeer, a plain
+// GTK program). The pointer and keys move through XTest. Needs a display: the
+// test command runs it under Xvfb (no window manager).
+#include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
+#include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSDragging.h>
+#include <Platform/AppKit/NSPasteboard.h>
+#include <Platform/AppKit/NSView.h>
+#include <Platform/AppKit/NSWindow.h>
+#include <Platform/Foundation/NSArray.h>
+#include <Platform/objc/message.h>
+
+#include <fcntl.h>
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+// After Google Test: Xlib's macros (None, Bool, ...) would change its names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+CFStringRef TextType() {
+  return CFSTR("public.utf8-plain-text");
+}
+
+std::string Text(CFStringRef string) {
+  const char* text = string ? CFStringGetCStringPtr(string, kCFStringEncodingUTF8) : nullptr;
+  return text ? text : "";
+}
+
+// What the source and destination heard.
+struct DragLog {
+  std::vector<NSDragOperation> ended;  // the source's sessions ended with these
+  int entered = 0;
+  int exited = 0;
+  NSDragOperation mask = NSDragOperationNone;  // the last mask a destination saw
+  std::string dropped;                         // the text a destination read at the drop
+} gLog;
+
+const char kOurText[] = "dragged out of the framework";
+NSDragOperation gSourceMask = NSDragOperationCopy | NSDragOperationMove;
+
+Class DragSourceClass() {
+  if (Class existing = objc_getClass("GtkTestDragSource")) return existing;
+  Class c = objc_allocateClassPair(objc_getClass("NSObject"), "GtkTestDragSource", 0);
+  class_addMethod(c, Sel("draggingSession:sourceOperationMaskForDraggingContext:"),
+                  reinterpret_cast<IMP>(+[](id, SEL, id, NSDraggingContext) { return gSourceMask; }),
+                  "Q@:@q");
+  class_addMethod(c, Sel("draggingSession:endedAtPoint:operation:"),
+                  reinterpret_cast<IMP>(+[](id, SEL, id, NSPoint, NSDragOperation operation) {
+                    gLog.ended.push_back(operation);
+                  }),
+                  "v@:@{CGPoint=dd}Q");
+  objc_registerClassPair(c);
+  return c;
+}
+
+// Begins a drag of kOurText when the mouse is dragged over it.
+Class SourceViewClass() {
+  if (Class existing = objc_getClass("GtkTestDragSourceView")) return existing;
+  Class c = objc_allocateClassPair(objc_getClass("NSView"), "GtkTestDragSourceView", 0);
+  class_addMethod(
+      c, Sel("mouseDragged:"), reinterpret_cast<IMP>(+[](id self, SEL, id event) {
+        if (pf::appkit::IsDragging()) return;
+        id item = objc::Send<id>(pf::appkit::PasteboardItemClass(), Sel("new"));
+        CFStringRef text = CFStringCreateWithCString(nullptr, kOurText, kCFStringEncodingUTF8);
+        objc::Send<BOOL, CFStringRef, CFStringRef>(item, Sel("setString:forType:"), text, TextType());
+        CFRelease(text);
+        id dragging = objc::Send<id, id>(objc::Send<id>(pf::appkit::DraggingItemClass(), Sel("alloc")),
+                                         Sel("initWithPasteboardWriter:"), item);
+        NSArray* items = pf::foundation::NewArray(&dragging, 1);
+        id source = objc::Send<id>(DragSourceClass(), Sel("new"));
+        objc::Send<id, NSArray*, id, id>(self, Sel("beginDraggingSessionWithItems:event:source:"), items,
+                                         event, source);
+        for (id object : {source, static_cast<id>(items), dragging, item})
+          objc::Send<void>(object, Sel("release"));
+      }),
+      "v@:@");
+  objc_registerClassPair(c);
+  return c;
+}
+
+// Takes text: a move when the source allows it, else a copy.
+NSDragOperation Answer(id, SEL, id info) {
+  gLog.mask = objc::Send<NSDragOperation>(info, Sel("draggingSourceOperationMask"));
+  ++gLog.entered;
+  if (gLog.mask & NSDragOperationMove) return NSDragOperationMove;
+  return gLog.mask & NSDragOperationCopy;
+}
+
+Class TargetViewClass() {
+  if (Class existing = objc_getClass("GtkTestDropView")) return existing;
+  Class c = objc_allocateClassPair(objc_getClass("NSView"), "GtkTestDropView", 0);
+  class_addMethod(c, Sel("draggingEntered:"), reinterpret_cast<IMP>(Answer), "Q@:@");
+  class_addMethod(c, Sel("draggingUpdated:"), reinterpret_cast<IMP>(Answer), "Q@:@");
+  class_addMethod(c, Sel("draggingExited:"), reinterpret_cast<IMP>(+[](id, SEL, id) { ++gLog.exited; }),
+                  "v@:@");
+  class_addMethod(c, Sel("performDragOperation:"), reinterpret_cast<IMP>(+[](id, SEL, id info) -> BOOL {
+                    id pasteboard = objc::Send<id>(info, Sel("draggingPasteboard"));
+                    gLog.dropped = Text(
+                        objc::Send<CFStringRef, CFStringRef>(pasteboard, Sel("stringForType:"), TextType()));
+                    return !gLog.dropped.empty();
+                  }),
+                  "c@:@");
+  objc_registerClassPair(c);
+  return c;
+}
+
+// Another X client, run for one test: its lines are read as they come.
+class CPeer {
+ public:
+  bool Start(const std::vector<std::string>& arguments) {
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      std::vector<char*> argv = {const_cast<char*>(XDND_PEER)};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(XDND_PEER, argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+    fcntl(output_, F_SETFL, O_NONBLOCK);
+    return pid_ > 0;
+  }
+  ~CPeer() {
+    if (input_ >= 0) close(input_);
+    if (pid_ > 0) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, &status, 0);
+      }
+    }
+    if (output_ >= 0) close(output_);
+  }
+  // Forgets the lines read so far.
+  void Forget() {
+    Line("");
+    lines_.clear();
+  }
+  // The first line so far that starts with `prefix`, or "".
+  std::string Line(const std::string& prefix) {
+    char buffer[256];
+    for (ssize_t n; (n = read(output_, buffer, sizeof buffer)) > 0;) pending_.append(buffer, n);
+    for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1))
+      lines_.push_back(pending_.substr(0, end));
+    for (const std::string& line : lines_)
+      if (line.compare(0, prefix.size(), prefix) == 0) return line;
+    return {};
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string pending_;
+  std::vector<std::string> lines_;
+};
+
+class GtkDraggingTest : public pf::gtktest::CGtkDisplayTest {
+ protected:
+  void SetUp() override {
+    CGtkDisplayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    gLog = DragLog();
+    gSourceMask = NSDragOperationCopy | NSDragOperationMove;
+  }
+  void TearDown() override {
+    // A failed step may leave the button or a key down on the X server.
+    if (display_) {
+      if (buttonDown_) Button(false);
+      for (KeySym key : keysDown_) Key(key, false);
+    }
+    keysDown_.clear();
+    for (id window : windows_) objc::Send<void>(window, Sel("close"));
+    windows_.clear();
+    RunUntil([] { return !pf::appkit::IsDragging(); }, 2);
+    CGtkDisplayTest::TearDown();
+  }
+
+  // A shown window at x, y (Cocoa screen coordinates) whose content is one
+  // view of the class; returns its X window.
+  unsigned long OpenWindow(double x, double y, Class viewClass) {
+    id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
+    window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+        window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(x, y, 160, 120), 0, 2, NO);
+    id view = objc::Send<id, NSRect>(objc::Send<id>(viewClass, Sel("alloc")), Sel("initWithFrame:"),
+                                     NSMakeRect(0, 0, 160, 120));
+    if (viewClass == TargetViewClass()) {
+      CFTypeRef type = TextType();
+      CFArrayRef types = CFArrayCreate(nullptr, &type, 1, &kCFTypeArrayCallBacks);
+      objc::Send<void, CFArrayRef>(view, Sel("registerForDraggedTypes:"), types);
+      CFRelease(types);
+    }
+    objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
+    objc::Send<void>(view, Sel("release"));
+    objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
+    windows_.push_back(window);
+    const unsigned long xid = xWindowOf_(window);
+    EXPECT_TRUE(RunUntil([&] { return Viewable(xid); })) << "the window was never shown";
+    return xid;
+  }
+
+  bool Viewable(unsigned long xid) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  // A point of an X window on the screen.
+  XPoint OnScreen(unsigned long xid, int x, int y) {
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display_, xid, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    return {static_cast<short>(rootX), static_cast<short>(rootY)};
+  }
+
+  void MoveTo(XPoint point) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), point.x, point.y, 0);
+    XFlush(display_);
+  }
+  // Moves in steps of at most 10 pixels, so every window on the way sees the
+  // pointer pass.
+  void GlideTo(XPoint from, XPoint to) {
+    const int steps = std::max(1, std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / 10);
+    for (int i = 1; i <= steps; ++i)
+      MoveTo({static_cast<short>(from.x + (to.x - from.x) * i / steps),
+              static_cast<short>(from.y + (to.y - from.y) * i / steps)});
+  }
+  void Button(bool down) {
+    buttonDown_ = down;
+    XTestFakeButtonEvent(display_, 1, down, 0);
+    XFlush(display_);
+  }
+  void Key(KeySym key, bool down) {
+    if (down)
+      keysDown_.push_back(key);
+    else
+      keysDown_.erase(std::remove(keysDown_.begin(), keysDown_.end(), key), keysDown_.end());
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), down, 0);
+    XFlush(display_);
+  }
+
+  // Presses at `from` and moves 12 pixels right, which starts a drag.
+  void StartDrag(XPoint from) {
+    MoveTo(from);
+    Button(true);
+    for (short dx = 3; dx <= 12; dx += 3) MoveTo({static_cast<short>(from.x + dx), from.y});
+  }
+
+  std::vector<id> windows_;
+  bool buttonDown_ = false;
+  std::vector<KeySym> keysDown_;
+};
+
+TEST_F(GtkDraggingTest, ADragBetweenTwoWindowsOfTheProcessDropsWithTheOperationTheModifiersLeave) {
+  const struct {
+    const char* name;
+    KeySym held;                // held from the drag's start to its end, or 0
+    bool cancel;                // Escape before the release
+    NSDragOperation operation;  // what the source hears
+  } cases[] = {
+      {"no modifier: the move the destination prefers", 0, false, NSDragOperationMove},
+      {"Option (Alt) narrows the mask to copy", XK_Alt_L, false, NSDragOperationCopy},
+      {"Escape cancels: nothing dropped", 0, true, NSDragOperationNone},
+  };
+  const unsigned long source = OpenWindow(60, 400, SourceViewClass());
+  const unsigned long target = OpenWindow(320, 400, TargetViewClass());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gLog = DragLog();
+    const XPoint from = OnScreen(source, 40, 60);
+    const XPoint to = OnScreen(target, 80, 60);
+    if (c.held) Key(c.held, true);
+    StartDrag(from);
+    ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
+    GlideTo({static_cast<short>(from.x + 12), from.y}, to);
+    const NSDragOperation mask = c.held == XK_Alt_L ? NSDragOperationCopy : gSourceMask;
+    ASSERT_TRUE(RunUntil([&] { return gLog.entered > 0 && gLog.mask == mask; }))
+        << "the destination saw mask " << gLog.mask;
+    if (c.cancel) {
+      Key(XK_Escape, true);
+      Key(XK_Escape, false);
+    }
+    Button(false);
+    if (c.held) Key(c.held, false);
+    ASSERT_TRUE(RunUntil([] { return !gLog.ended.empty(); })) << "the source never heard the end";
+    EXPECT_EQ(gLog.ended, std::vector<NSDragOperation>{c.operation});
+    EXPECT_EQ(gLog.dropped, c.operation ? kOurText : "");
+    if (!c.operation) {
+      EXPECT_EQ(gLog.exited, 1);
+    }
+    EXPECT_FALSE(pf::appkit::IsDragging());
+  }
+}
+
+TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsAction) {
+  const struct {
+    KeySym held;  // GTK's sources move with Shift
+    const char* peerSaw;
+    NSDragOperation operation;
+  } cases[] = {
+      {0, "copy", NSDragOperationCopy},
+      {XK_Shift_L, "move", NSDragOperationMove},
+  };
+  const unsigned long source = OpenWindow(60, 400, SourceViewClass());
+  CPeer peer;
+  ASSERT_TRUE(peer.Start({"target", "700", "100"}));
+  ASSERT_TRUE(RunUntil([&] { return !peer.Line("ready ").empty(); })) << "the other application never showed";
+  const unsigned long peerWindow = std::stoul(peer.Line("ready ").substr(6));
+  ASSERT_TRUE(RunUntil([&] { return Viewable(peerWindow); }));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.peerSaw);
+    gLog = DragLog();
+    const XPoint from = OnScreen(source, 40, 60);
+    if (c.held) Key(c.held, true);
+    StartDrag(from);
+    ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
+    peer.Forget();
+    GlideTo({static_cast<short>(from.x + 12), from.y}, OnScreen(peerWindow, 80, 60));
+    // The other application answered the drag over it before the release.
+    ASSERT_TRUE(RunUntil([&] { return !peer.Line("over").empty(); })) << "the drag never reached it";
+    Button(false);
+    if (c.held) Key(c.held, false);
+    ASSERT_TRUE(RunUntil([] { return !gLog.ended.empty(); })) << "the source never heard the end";
+    EXPECT_EQ(gLog.ended, std::vector<NSDragOperation>{c.operation});
+    const std::string expected = std::string("drop ") + c.peerSaw + " " + kOurText;
+    EXPECT_TRUE(RunUntil([&] { return peer.Line("drop " + std::string(c.peerSaw)) == expected; }))
+        << peer.Line("drop");
+  }
+}
+
+TEST_F(GtkDraggingTest, ADragInFromAnotherApplicationIsDroppedAndAMoveDeletesTheOriginal) {
+  const unsigned long target = OpenWindow(320, 400, TargetViewClass());
+  CPeer peer;
+  ASSERT_TRUE(peer.Start({"source", "700", "100", "text from elsewhere"}));
+  ASSERT_TRUE(RunUntil([&] { return !peer.Line("ready ").empty(); })) << "the other application never showed";
+  const unsigned long peerWindow = std::stoul(peer.Line("ready ").substr(6));
+  ASSERT_TRUE(RunUntil([&] { return Viewable(peerWindow); }));
+
+  const XPoint from = OnScreen(peerWindow, 40, 60);
+  StartDrag(from);
+  ASSERT_TRUE(RunUntil([&] { return !peer.Line("begin").empty(); })) << "the other application began no drag";
+  GlideTo({static_cast<short>(from.x + 12), from.y}, OnScreen(target, 80, 60));
+  ASSERT_TRUE(RunUntil([] { return gLog.entered > 0; })) << "the drag never reached the destination";
+  EXPECT_TRUE(pf::appkit::IsForeignDrag());
+  EXPECT_EQ(gLog.mask, NSDragOperationCopy | NSDragOperationMove);
+  // Our answer reaches the X server before the release does.
+  gdk_display_sync(gdk_display_get_default());
+  Button(false);
+  ASSERT_TRUE(RunUntil([&] { return !peer.Line("end ").empty(); })) << "the other application never ended";
+  EXPECT_EQ(gLog.dropped, "text from elsewhere");
+  EXPECT_EQ(peer.Line("end "), "end move");
+  EXPECT_EQ(peer.Line("delete"), "delete") << "a move asks the other application to delete its original";
+  EXPECT_FALSE(pf::appkit::IsDragging());
+}
+
+}  // namespace
