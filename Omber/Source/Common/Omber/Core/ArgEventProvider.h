@@ -10,7 +10,9 @@
 // during a pass, and may delete themselves through RemoveListener(pointer,
 // true): a removed listener is not called afterwards and the pass goes on
 // with the following one. A nested Notify runs its own full pass; the outer
-// pass then goes on where it was.
+// pass then goes on where it was. A listener may destroy the provider (it
+// deletes the provider's owner): every running pass ends when that listener
+// returns, without touching the provider.
 //
 // Thread safety: one thread at a time. Real-time safety: AddListener
 // allocates; Notify and RemoveListener do not, apart from what listeners do.
@@ -80,9 +82,12 @@ class TArgEventProvider : public virtual TIArgEventProvider<A>, public virtual T
       try {
         item->command->Execute(argument);
       } catch (...) {
-        item->busy = false;
+        if (!pass.ListDestroyed()) item->busy = false;
         throw;
       }
+      // The listener deleted the provider (with its owner): the rest of the
+      // list went with it.
+      if (pass.ListDestroyed()) return;
       item->busy = false;
     }
   }

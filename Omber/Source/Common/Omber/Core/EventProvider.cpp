@@ -43,14 +43,18 @@ void CEventProvider::Notify() const {
   if (!IsEnabled()) return;
 
   // A nested pass saves the item of the pass it interrupts and restores it
-  // when it ends, so that the interrupted pass clears the right busy mark.
+  // when it ends, so that the interrupted pass clears the right busy mark;
+  // nothing is restored in a provider that a listener destroyed.
   struct RestoreCurrent {
+    const Detail::TPassScope<ICommand>& pass;
     Item*& current;
     Item* saved;
-    ~RestoreCurrent() { current = saved; }
+    ~RestoreCurrent() {
+      if (!pass.ListDestroyed()) current = saved;
+    }
   };
   Detail::TPassScope<ICommand> pass(listeners_);
-  RestoreCurrent restore{current_, current_};
+  RestoreCurrent restore{pass, current_, current_};
 
   next_ = listeners_.First();
   while (next_ != nullptr) {
@@ -64,9 +68,12 @@ void CEventProvider::Notify() const {
     try {
       item->command->Execute();
     } catch (...) {
-      if (current_ != nullptr) current_->busy = false;
+      if (!pass.ListDestroyed() && current_ != nullptr) current_->busy = false;
       throw;
     }
+    // The listener deleted the provider (with its owner): the rest of the
+    // list went with it.
+    if (pass.ListDestroyed()) return;
     // Cleared only when the item is still the current one: a listener that
     // removed itself has no item left to clear.
     if (current_ != nullptr) current_->busy = false;

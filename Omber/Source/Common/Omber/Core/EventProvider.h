@@ -12,7 +12,10 @@
 // - a listener added during a pass runs in the same pass, unless it was added
 //   while the last listener was running;
 // - a nested Notify from inside a listener runs a full pass from the first
-//   listener, skipping the busy ones, and the outer pass ends when it returns.
+//   listener, skipping the busy ones, and the outer pass ends when it returns;
+// - a listener may destroy the provider (it deletes the provider's owner):
+//   every running pass ends when that listener returns, without touching the
+//   provider, and the listeners after it are not called (they went with it).
 // Listeners are never owned, except that RemoveListener(pointer, true)
 // deletes the command.
 //

@@ -8,7 +8,13 @@
 // links and flags safely. Marked items are invisible: they are skipped by
 // First and Live, not found by FindFirst and not counted.
 //
+// A listener may also destroy the list with its provider (it deletes the
+// provider's owner): the running passes learn it through the list's lifetime
+// and end without touching the list again.
+//
 // Not thread-safe; the providers that use it say how they are called.
+
+#include <Omber/Core/Lifetime.h>
 
 namespace Omber::Core::Detail {
 
@@ -42,6 +48,8 @@ class TListenerList {
   }
 
   Item* First() const { return Live(first_); }
+
+  const CLifetime& GetLifetime() const { return lifetime_; }
 
   void Append(C* command) {
     Item* item = new Item;
@@ -110,20 +118,27 @@ class TListenerList {
   int count_ = 0;  // listed items
   int passes_ = 0;
   bool hasRemoved_ = false;
+  CLifetime lifetime_;
 };
 
 // Counts a notification pass for the lifetime of the scope, also when a
-// listener throws.
+// listener throws, and watches the list: a pass asks ListDestroyed after each
+// listener and then returns at once.
 template <class C>
 class TPassScope {
  public:
-  explicit TPassScope(TListenerList<C>& list) : list_(list) { list_.BeginPass(); }
-  ~TPassScope() { list_.EndPass(); }
+  explicit TPassScope(TListenerList<C>& list) : list_(list), watch_(list.GetLifetime()) { list_.BeginPass(); }
+  ~TPassScope() {
+    if (!watch_.Ended()) list_.EndPass();
+  }
   TPassScope(const TPassScope&) = delete;
   TPassScope& operator=(const TPassScope&) = delete;
 
+  bool ListDestroyed() const { return watch_.Ended(); }
+
  private:
   TListenerList<C>& list_;
+  CLifetimeWatch watch_;
 };
 
 }  // namespace Omber::Core::Detail

@@ -287,7 +287,9 @@ CWidgetBase::~CWidgetBase() {
     Impl::SetGUIWidgetPtr(view, nullptr);
     UnRegisterBaseEvents();
     view_ = nullptr;
-    objc::Send<void>(view, Sel("removeFromSuperview"));
+    // Deleted by a listener while the view goes: it has left its superview
+    // already, or is being deallocated.
+    if (!lifetime_.IsWatched()) objc::Send<void>(view, Sel("removeFromSuperview"));
   }
   if (trackingArea_) objc::Send<void>(trackingArea_, Sel("release"));
   if (areaTracker_) {
@@ -407,10 +409,14 @@ bool CWidgetBase::IsTabStop() const {
 
 void CWidgetBase::Destroy() {
   if (!view_) return;
+  const Core::CLifetimeWatch watch(lifetime_);
   Impl::DestroyWidget(view_);
-  if (!view_) return;  // deallocated: the deallocation forgot the view
+  // Deallocated: the deallocation forgot the view (or a listener deleted the
+  // widget).
+  if (watch.Ended() || !view_) return;
   // Someone else still retains the view: detach it from the widget.
   destroyEvent_.Notify();
+  if (watch.Ended()) return;
   Private::COSXDummyNativeEvent nothing;
   ProcessDeallocEvent(nothing);
   Impl::SetGUIWidgetPtr(view_, nullptr);
@@ -627,11 +633,24 @@ void CWidgetBase::DispatchOwnerChangedEvent(COSXNativeEvent& event) {
 }
 
 void CWidgetBase::DispatchDeallocEvent(COSXNativeEvent& event) {
+  // Listeners and pending commands may delete this widget; the deallocation
+  // then still goes to the view's class, which frees the view.
+  const Core::CLifetimeWatch watch(lifetime_);
+  objc_class* const viewBaseClass = viewBaseClass_;
+  const auto deleted = [&] {
+    if (!watch.Ended()) return false;
+    if (event.GetObject()) event.SendToSuperClass(viewBaseClass);
+    return true;
+  };
   invoker_.StopAndFlush();
+  if (deleted()) return;
   destroyEvent_.Notify();
+  if (deleted()) return;
   ProcessDeallocEvent(event);
+  if (deleted()) return;
   UnRegisterBaseEvents();
   systemEvent_.Notify(event);
+  if (deleted()) return;
   CallOldWindowProc(event);
   ForgetView();
 }

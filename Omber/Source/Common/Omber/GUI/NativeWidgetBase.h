@@ -10,10 +10,15 @@
 // adopted foreign view); that class binds the invoker and the timers to the
 // current thread and registers the base events once the view exists.
 //
+// A listener of the destroy or system event raised as the view goes may
+// delete the widget: the widget then stops touching itself, and a
+// deallocation still reaches the view's class.
+//
 // Thread safety: the thread that created the view (the main thread) only.
 // Other threads reach the widget through GetThreadInvoker().
 
 #include <Omber/Core/Command.h>
+#include <Omber/Core/Lifetime.h>
 #include <Omber/GUI/OSXDragDropHelper.h>
 #include <Omber/GUI/OSXEvents.h>
 #include <Omber/GUI/OSXThreadInvoker.h>
@@ -161,6 +166,8 @@ class CWidgetBase : public CWidgetRoot {
   bool highPriorityPaint_ = false;
   Core::TCommand<CWidgetBase> updateCommand_;
   CWidgetRecursiveDrawer childrenDrawer_;
+  // Watched while the view goes, whose listeners may delete the widget.
+  Core::CLifetime lifetime_;
 };
 
 }  // namespace Omber::GUI

@@ -179,7 +179,9 @@ CWindowBase::~CWindowBase() {
   Impl::SetGUIWindowPtr(window, nullptr);
   UnRegisterBaseEvents();
   ForgetWindow();
-  Impl::DestroyWindow(window);
+  // Deleted by a listener while the window closes or deallocates: closing it
+  // again would reach a window that is going.
+  if (!lifetime_.IsWatched()) Impl::DestroyWindow(window);
 }
 
 const char* CWindowBase::GetOSXGUIWindowBaseAttributeName() {
@@ -291,9 +293,11 @@ void CWindowBase::SetModalMode(bool modal) {
 
 void CWindowBase::Destroy() {
   if (!window_) return;
+  const Core::CLifetimeWatch watch(lifetime_);
   Impl::DestroyWindow(window_);  // the will-close path forgets the window
-  if (!window_) return;
+  if (watch.Ended() || !window_) return;
   destroyEvent_.Notify();
+  if (watch.Ended()) return;
   Private::COSXDummyNativeEvent nothing;
   ProcessDeallocEvent(nothing);
   Impl::SetGUIWindowPtr(window_, nullptr);
@@ -357,17 +361,31 @@ void CWindowBase::DispatchNSEvent(COSXNativeNSEvent& event) {
 }
 
 void CWindowBase::DispatchDeallocEvent(COSXNativeEvent& event) {
+  // Listeners and pending commands may delete this object; a deallocation
+  // then still goes to the window's class, which frees the window.
+  const Core::CLifetimeWatch watch(lifetime_);
+  objc_class* const windowBaseClass = windowBaseClass_;
+  const auto deleted = [&] {
+    if (!watch.Ended()) return false;
+    if (event.GetObject()) event.SendToSuperClass(windowBaseClass);
+    return true;
+  };
   if (closedByUser_) {
     closedByUser_ = false;
     userDestroyEvent_.Notify();
+    if (deleted()) return;
   }
   invoker_.StopAndFlush();
+  if (deleted()) return;
   destroyEvent_.Notify();
+  if (deleted()) return;
   StopModal();
   SetModalMode(false);
   ProcessDeallocEvent(event);
+  if (deleted()) return;
   UnRegisterBaseEvents();
   systemEvent_.Notify(event);
+  if (deleted()) return;
   Impl::SetGUIWindowPtr(window_, nullptr);
   CallOldWindowProc(event);
   ForgetWindow();

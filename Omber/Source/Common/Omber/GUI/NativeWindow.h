@@ -17,10 +17,14 @@
 // later. Closing ends the binding in every way a window can end: by the user
 // (the user-destroy event, then the destroy event), by Destroy (the destroy
 // event only), with the parent window that it observes, or by deallocation.
+// A listener of these events may delete the object: the closing then stops
+// touching it and only finishes the native window's part (a deallocation
+// still reaches the window's class).
 //
 // Thread safety: the main thread only. Other threads reach the window through
 // GetThreadInvoker() and GetTimer().
 
+#include <Omber/Core/Lifetime.h>
 #include <Omber/GUI/NativeTargets.h>
 #include <Omber/GUI/OSXEvents.h>
 #include <Omber/GUI/OSXThreadInvoker.h>
@@ -37,7 +41,8 @@ class CWindowBase : public CWindowRoot {
   CWindowBase(const CWindowBase&) = delete;
   CWindowBase& operator=(const CWindowBase&) = delete;
   // Lets go of the window first (it finds no framework object while it
-  // closes), then closes it.
+  // closes), then closes it; deleted from inside its own closing, it leaves
+  // the rest of the closing to the closing that runs.
   ~CWindowBase() override;
 
   // The instance variables of the run-time window classes: the framework
@@ -140,6 +145,8 @@ class CWindowBase : public CWindowRoot {
   bool modalRunning_ = false;
   bool modalMode_ = false;
   bool baseEventsRegistered_ = false;
+  // Watched while the window closes, whose listeners may delete the object.
+  Core::CLifetime lifetime_;
 };
 
 class CWindow : public CWindowBase, public virtual ICreatableWindow {

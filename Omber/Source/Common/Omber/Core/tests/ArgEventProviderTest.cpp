@@ -143,6 +143,22 @@ TEST(ArgEventProvider, ReentrancyTable) {
   }
 }
 
+// A listener may delete the provider (its owner going with it): the pass, and
+// the pass that a nested notification interrupted, end when it returns.
+TEST(ArgEventProvider, AListenerMayDestroyTheProvider) {
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "from a nested pass" : "from the pass");
+    std::string log;
+    auto* provider = new TArgEventProvider<int>;
+    CArgListener a("A", log), b("B", log), c("C", log);
+    for (CArgListener* listener : {&a, &b, &c}) provider->AddListener(*listener);
+    if (nested) a.action = [&](int argument) { provider->Notify(argument + 1); };
+    b.action = [&](int) { delete provider; };
+    provider->Notify(1);
+    EXPECT_EQ(log, nested ? "A1 B2 " : "A1 B1 ");
+  }
+}
+
 TEST(ArgEventProvider, ListenersAreCountedAndNullIsIgnored) {
   ArgScene scene;
   EXPECT_EQ(scene.provider.GetListenerCount(), 3);

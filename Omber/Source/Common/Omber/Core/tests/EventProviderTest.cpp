@@ -177,6 +177,22 @@ TEST(EventProvider, ReentrancyTableUnderTheLock) {
   RunReentrancyTable<System::CMTEventProvider>();
 }
 
+// A listener may delete the provider (its owner going with it): the pass, and
+// the pass that a nested notification interrupted, end when it returns.
+TEST(EventProvider, AListenerMayDestroyTheProvider) {
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "from a nested pass" : "from the pass");
+    std::string log;
+    auto* provider = new CEventProvider;
+    CListener a("A", log), b("B", log), c("C", log);
+    for (CListener* listener : {&a, &b, &c}) provider->AddListener(*listener);
+    if (nested) a.action = [&] { provider->Notify(); };
+    b.action = [&] { delete provider; };
+    provider->Notify();
+    EXPECT_EQ(log, "AB");
+  }
+}
+
 TEST(EventProvider, EmptyAndDisabledProvidersRunNothing) {
   CEventProvider empty;
   EXPECT_FALSE(empty.HasListeners());

@@ -3,6 +3,7 @@
 // events injected through the normal dispatch, and views that outlive their
 // widget.
 
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/GUI/NativeWidgetBase.h>
 #include <Omber/GUI/OSUtils.h>
 #include <Omber/GUI/OSUtilsImpl.h>
@@ -219,6 +220,33 @@ TEST(NativeWidgetBaseTest, AViewThatOutlivesItsWidgetAnswersTheDefaults) {
   EXPECT_EQ((objc::Send<id, NSPoint>(view, Sel("hitTest:"), NSMakePoint(5, 5))), nullptr);
   objc::Send<void>(view, Sel("release"));  // deallocates through the superclass
   EXPECT_EQ(destroyed.count, 1);
+}
+
+// A listener of the destroy event may delete the widget, whether the view is
+// deallocated (and freed by its class: the sanitizer build sees no leak) or
+// kept by someone else.
+TEST(NativeWidgetBaseTest, ADestroyListenerMayDeleteTheWidget) {
+  for (const bool viewKept : {false, true}) {
+    SCOPED_TRACE(viewKept ? "view kept elsewhere" : "view deallocated");
+    CHost host;
+    auto* widget = new CTestWidget;
+    widget->Create(host.view, 0, 0, 30, 30);
+    std::vector<const char*> events;
+    Core::Testing::CFunctionCommand onDestroy([&] { events.push_back("destroy"); });
+    Core::Testing::CFunctionCommand deleteWidget([&] { delete widget; });
+    Core::Testing::CFunctionCommand onDeleted([&] { events.push_back("deleted"); });
+    widget->GetDestroyEvent().AddListener(onDestroy);
+    widget->GetDestroyEvent().AddListener(deleteWidget);
+    widget->GetDeleteEvent().AddListener(onDeleted);
+    id view = widget->GetOSRef();
+    if (viewKept) objc::Send<id>(view, Sel("retain"));
+    widget->Destroy();
+    EXPECT_EQ(events, (std::vector<const char*>{"destroy", "deleted"}));
+    if (!viewKept) continue;
+    EXPECT_EQ(CWidgetRoot::GetGUIWidget(view), nullptr);
+    EXPECT_EQ(objc::Send<id>(view, Sel("superview")), nullptr);
+    objc::Send<void>(view, Sel("release"));
+  }
 }
 
 TEST(NativeWidgetBaseTest, InjectedEventsReachTheWidgetsEvents) {

@@ -238,6 +238,52 @@ TEST(NativeWindowTest, EachWayOfClosingRaisesItsEvents) {
   }
 }
 
+// A listener of the destroy event may delete the window object: the window
+// stops touching itself, the listeners before it ran in their order, and the
+// native window still closes (or, released, is freed by its class).
+TEST(NativeWindowTest, ADestroyListenerMayDeleteTheWindow) {
+  struct Case {
+    const char* name;
+    std::function<void(CTestWindow&)> close;
+    std::vector<std::string> events;
+    bool deallocates;
+  };
+  const Case cases[] = {
+      {"close button",
+       [](CTestWindow& w) { ClickClose(w.GetOSRef()); },
+       {"user-destroy", "destroy", "deleted"},
+       false},
+      {"Destroy", [](CTestWindow& w) { w.Destroy(); }, {"destroy", "deleted"}, false},
+      {"deallocation",
+       [](CTestWindow& w) { objc::Send<void>(w.GetOSRef(), Sel("release")); },
+       {"destroy", "deleted"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> events;
+    auto* window = new CTestWindow;
+    ASSERT_TRUE(window->Create(static_cast<objc_object*>(nullptr)));
+    CCall onUserDestroy([&] { events.push_back("user-destroy"); });
+    CCall onDestroy([&] { events.push_back("destroy"); });
+    CCall deleteWindow([&] { delete window; });
+    CCall onDeleted([&] { events.push_back("deleted"); });
+    window->GetUserDestroyEvent().AddListener(onUserDestroy);
+    window->GetDestroyEvent().AddListener(onDestroy);
+    window->GetDestroyEvent().AddListener(deleteWindow);
+    window->GetDeleteEvent().AddListener(onDeleted);
+    id native = window->GetOSRef();
+    // Kept to be looked at after the object went.
+    if (!c.deallocates) objc::Send<id>(native, Sel("retain"));
+    c.close(*window);
+    EXPECT_EQ(events, c.events);
+    if (c.deallocates) continue;
+    EXPECT_EQ(Private::OSUtilsImpl::GetGUIWindowPtr(native), nullptr);
+    EXPECT_FALSE(objc::Send<BOOL>(native, Sel("isVisible")));
+    objc::Send<void>(native, Sel("release"));
+  }
+}
+
 TEST(NativeWindowTest, HideOnCloseEndsTheModalRun) {
   CTestWindow window;
   window.SetHideOnClose(true);
