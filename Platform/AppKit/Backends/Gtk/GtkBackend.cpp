@@ -127,6 +127,11 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   auto* entry = static_cast<Entry*>(data);
+  // A press that became a drag is no click: the next press starts counting
+  // again (as it would once the double-click time ran out).
+  if ((event->state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) &&
+      (std::fabs(event->x_root - gLastClick.x) > 4 || std::fabs(event->y_root - gLastClick.y) > 4))
+    gLastClick.button = 0;
   pf::appkit::EventDescription description;
   description.type = event->state & GDK_BUTTON1_MASK   ? NSEventTypeLeftMouseDragged
                      : event->state & GDK_BUTTON3_MASK ? NSEventTypeRightMouseDragged
@@ -539,4 +544,8 @@ extern "C" __attribute__((visibility("default"))) unsigned long PfGtkXWindowOf(i
 
 extern "C" __attribute__((visibility("default"))) void PfGtkPump() {
   PumpGLib(nullptr, nullptr);
+}
+
+extern "C" __attribute__((visibility("default"))) void PfGtkSync() {
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
 }

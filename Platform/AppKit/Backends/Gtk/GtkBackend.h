@@ -30,8 +30,11 @@ namespace pf::appkit::gtk {
 
 // For tests, through dlsym of the loaded module: the X window id of the
 // NSWindow's GTK top-level (0 when none; its drawing area fills it from the
-// top-left corner), and one round of GLib's pending work.
+// top-left corner), one round of GLib's pending work, and a round trip to the
+// X server once every request the backend made is sent (after it, input a
+// test sends meets the grabs, answers and windows the backend asked for).
 extern "C" unsigned long PfGtkXWindowOf(id window);
 extern "C" void PfGtkPump();
+extern "C" void PfGtkSync();
 
 }  // namespace pf::appkit::gtk

@@ -141,6 +141,9 @@ gboolean OnDragFailed(GtkWidget*, GdkDragContext* context, GtkDragResult, gpoint
 
 void OnDragEnd(GtkWidget*, GdkDragContext* context, gpointer) {
   if (!IsSourceContext(context)) return;
+  // The drag took the button's release: it is up now.
+  const auto buttons = objc::Send<NSUInteger>(objc_getClass("NSEvent"), Sel("pressedMouseButtons"));
+  pf::appkit::SetPressedMouseButtons(buttons & ~NSUInteger{1});
   const NSInteger sequence = gSource->sequence;
   const bool starting = !gSource->context;
   const GdkDragAction chosen =

@@ -6,6 +6,8 @@
 #include <Platform/cairo/cairo-quartz-image.h>
 #include <Platform/cairo/cairo-quartz.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -18,9 +20,18 @@ cairo_user_data_key_t const privateOSContextKey{};
 cairo_user_data_key_t const colorSpaceKey{};
 
 // Resets cairo's static caches at process exit, so that leak checkers see
-// only what the program itself kept.
+// only what the program itself kept. The reset is valid only once every
+// cairo object is gone: GTK, when the windowing backend loaded it, keeps
+// fonts and icons for the life of the process (cairo would abort), so the
+// reset is left out then.
 struct CairoCleanup {
-  ~CairoCleanup() { cairo_debug_reset_static_data(); }
+  ~CairoCleanup() {
+    if (void* gtk = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+      dlclose(gtk);
+      return;
+    }
+    cairo_debug_reset_static_data();
+  }
 };
 
 bool IsQuartz(cairo_surface_t* surface) {

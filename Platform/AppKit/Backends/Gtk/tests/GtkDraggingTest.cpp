@@ -12,7 +12,6 @@
 #include <Platform/objc/message.h>
 
 #include <fcntl.h>
-#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,8 +21,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -189,12 +186,6 @@ class GtkDraggingTest : public pf::gtktest::CGtkDisplayTest {
     gSourceMask = NSDragOperationCopy | NSDragOperationMove;
   }
   void TearDown() override {
-    // A failed step may leave the button or a key down on the X server.
-    if (display_) {
-      if (buttonDown_) Button(false);
-      for (KeySym key : keysDown_) Key(key, false);
-    }
-    keysDown_.clear();
     for (id window : windows_) objc::Send<void>(window, Sel("close"));
     windows_.clear();
     RunUntil([] { return !pf::appkit::IsDragging(); }, 2);
@@ -224,55 +215,7 @@ class GtkDraggingTest : public pf::gtktest::CGtkDisplayTest {
     return xid;
   }
 
-  bool Viewable(unsigned long xid) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable;
-  }
-
-  // A point of an X window on the screen.
-  XPoint OnScreen(unsigned long xid, int x, int y) {
-    int rootX = 0, rootY = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(display_, xid, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
-    return {static_cast<short>(rootX), static_cast<short>(rootY)};
-  }
-
-  void MoveTo(XPoint point) {
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), point.x, point.y, 0);
-    XFlush(display_);
-  }
-  // Moves in steps of at most 10 pixels, so every window on the way sees the
-  // pointer pass.
-  void GlideTo(XPoint from, XPoint to) {
-    const int steps = std::max(1, std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / 10);
-    for (int i = 1; i <= steps; ++i)
-      MoveTo({static_cast<short>(from.x + (to.x - from.x) * i / steps),
-              static_cast<short>(from.y + (to.y - from.y) * i / steps)});
-  }
-  void Button(bool down) {
-    buttonDown_ = down;
-    XTestFakeButtonEvent(display_, 1, down, 0);
-    XFlush(display_);
-  }
-  void Key(KeySym key, bool down) {
-    if (down)
-      keysDown_.push_back(key);
-    else
-      keysDown_.erase(std::remove(keysDown_.begin(), keysDown_.end(), key), keysDown_.end());
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), down, 0);
-    XFlush(display_);
-  }
-
-  // Presses at `from` and moves 12 pixels right, which starts a drag.
-  void StartDrag(XPoint from) {
-    MoveTo(from);
-    Button(true);
-    for (short dx = 3; dx <= 12; dx += 3) MoveTo({static_cast<short>(from.x + dx), from.y});
-  }
-
   std::vector<id> windows_;
-  bool buttonDown_ = false;
-  std::vector<KeySym> keysDown_;
 };
 
 TEST_F(GtkDraggingTest, ADragBetweenTwoWindowsOfTheProcessDropsWithTheOperationTheModifiersLeave) {
@@ -368,7 +311,7 @@ TEST_F(GtkDraggingTest, ADragInFromAnotherApplicationIsDroppedAndAMoveDeletesThe
   EXPECT_TRUE(pf::appkit::IsForeignDrag());
   EXPECT_EQ(gLog.mask, NSDragOperationCopy | NSDragOperationMove);
   // Our answer reaches the X server before the release does.
-  gdk_display_sync(gdk_display_get_default());
+  SyncBackend();
   Button(false);
   ASSERT_TRUE(RunUntil([&] { return !peer.Line("end ").empty(); })) << "the other application never ended";
   EXPECT_EQ(gLog.dropped, "text from elsewhere");

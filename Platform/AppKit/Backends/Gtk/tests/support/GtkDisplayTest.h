@@ -2,8 +2,9 @@
 // A test fixture for tests that run the GTK backend on the X server the test
 // command starts: it chooses and loads the backend, opens a connection of its
 // own to the server, serves the main run loop until a condition holds, reads
-// pixels back from the server and clicks through XTest. Tests skip without a
-// display.
+// pixels back from the server, and clicks, moves the pointer and types
+// through XTest (releasing at the end what a failed test left held). Tests
+// skip without a display.
 
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -17,9 +18,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace pf::gtktest {
 
@@ -36,13 +39,20 @@ class CGtkDisplayTest : public ::testing::Test {
     ASSERT_NE(module, nullptr) << "the GTK backend was not loaded";
     xWindowOf_ = reinterpret_cast<unsigned long (*)(id)>(dlsym(module, "PfGtkXWindowOf"));
     ASSERT_NE(xWindowOf_, nullptr);
+    sync_ = reinterpret_cast<void (*)()>(dlsym(module, "PfGtkSync"));
+    ASSERT_NE(sync_, nullptr);
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(display_, &event, &error, &major, &minor)) << "no XTest on the display";
   }
   void TearDown() override {
-    if (display_) XCloseDisplay(display_);
+    if (display_) {
+      // A failed step may leave the button or a key down on the X server.
+      if (buttonDown_) Button(false);
+      while (!keysDown_.empty()) Key(keysDown_.back(), false);
+      XCloseDisplay(display_);
+    }
     display_ = nullptr;
   }
 
@@ -85,8 +95,64 @@ class CGtkDisplayTest : public ::testing::Test {
     XFlush(display_);
   }
 
+  // Waits until the X server has every request the backend made (its
+  // grabs and ungrabs, its answers to other clients).
+  void SyncBackend() { sync_(); }
+
+  // The screen point of x, y of the X window.
+  XPoint OnScreen(unsigned long xid, int x, int y) {
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display_, xid, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    return {static_cast<short>(rootX), static_cast<short>(rootY)};
+  }
+  bool Viewable(unsigned long xid) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  // The pointer, the left button and keys, one request each (the test
+  // serves the run loop between them as it needs).
+  void MoveTo(XPoint point) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), point.x, point.y, 0);
+    XFlush(display_);
+  }
+  // Moves in steps of at most 10 pixels, so that every window on the way
+  // sees the pointer pass.
+  void GlideTo(XPoint from, XPoint to) {
+    const int steps = std::max(1, std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / 10);
+    for (int i = 1; i <= steps; ++i)
+      MoveTo({static_cast<short>(from.x + (to.x - from.x) * i / steps),
+              static_cast<short>(from.y + (to.y - from.y) * i / steps)});
+  }
+  void Button(bool down) {
+    buttonDown_ = down;
+    XTestFakeButtonEvent(display_, 1, down, 0);
+    XFlush(display_);
+  }
+  void Key(KeySym key, bool down) {
+    if (down)
+      keysDown_.push_back(key);
+    else
+      keysDown_.erase(std::remove(keysDown_.begin(), keysDown_.end(), key), keysDown_.end());
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), down, 0);
+    XFlush(display_);
+  }
+  // Presses at `from` and moves 12 pixels to the right: past the distance
+  // at which a drag begins. The pointer ends at `from` + (12, 0).
+  void StartDrag(XPoint from) {
+    MoveTo(from);
+    Button(true);
+    for (short dx = 3; dx <= 12; dx += 3) MoveTo({static_cast<short>(from.x + dx), from.y});
+  }
+
   Display* display_ = nullptr;
   unsigned long (*xWindowOf_)(id) = nullptr;
+
+ private:
+  void (*sync_)() = nullptr;
+  bool buttonDown_ = false;
+  std::vector<KeySym> keysDown_;
 };
 
 }  // namespace pf::gtktest

@@ -1,0 +1,205 @@
+// Light widgets dragged between two real windows through the GTK backend on
+// the X server of the test command (Xvfb, no window manager): the pointer
+// and the keys move through XTest, the drag runs through GTK's drag and drop.
+
+#include <Omber/Containers/ConstValueIteratorCArrayAdapter.h>
+#include <Omber/GUI/DragDrop.h>
+#include <Omber/GUI/LightWidgetAdapter.h>
+#include <Omber/GUI/SimpleLightWidgets.h>
+#include <Omber/Graphics/SimpleDrawers.h>
+#include <Omber/System/ClipboardSystemTypes.h>
+
+#include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
+#include <Platform/AppKit/NSDragging.h>
+#include <Platform/AppKit/NSWindow.h>
+#include <Platform/objc/message.h>
+
+#include <gtest/gtest.h>
+// After Google Test: Xlib's macros (None, Bool, ...) would change its names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omber::GUI {
+namespace {
+
+using Core::C2DPoint;
+using Core::C2DSize;
+using Log = std::vector<std::string>;
+
+SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+constexpr char kText[] = "public.utf8-plain-text";
+
+// Offers one text; takes one text.
+class CTextProvider : public virtual IClipboardDataProvider {
+ public:
+  TypesIterator* BuildTypesIterator() const override {
+    return new Containers::TConstValueIteratorCArrayAdapter<char const*>(&type_, 1);
+  }
+  bool SaveDataForType(System::IClipboard& clipboard, char const*) const override {
+    return System::ClipboardSystemTypes::WriteString(clipboard, "a dragged light widget");
+  }
+
+ private:
+  char const* type_ = kText;
+};
+class CTextReceiver : public virtual IClipboardDataReceiver {
+ public:
+  TypesIterator* BuildTypesIterator() const override {
+    return new Containers::TConstValueIteratorCArrayAdapter<char const*>(&type_, 1);
+  }
+  bool IsCompatible(System::IClipboard& clipboard) const override { return clipboard.IsTypeAvailable(type_); }
+  bool LoadData(System::IClipboard& clipboard) override {
+    char* read = nullptr;
+    if (!System::ClipboardSystemTypes::ReadString(clipboard, read) || !read) return false;
+    text = read;
+    delete[] read;
+    return true;
+  }
+  std::string text;
+
+ private:
+  char const* type_ = kText;
+};
+
+class CCountingCommand : public Core::ICommand {
+ public:
+  void Execute() override { ++runs; }
+  int runs = 0;
+};
+
+// A light widget that logs its button calls.
+class CClickedWidget : public LightWidgets::CGraphicsLightWidget {
+ public:
+  CClickedWidget(Log& log, Core::CColor const& colour)
+      : CGraphicsLightWidget(*new Graphics::CColorDrawer(colour, true), Core::kOwned), recorder_(log) {}
+
+ protected:
+  IMouseTarget& _GetMouseEventsHandler() override { return recorder_; }
+
+ private:
+  class CRecorder : public CMouseTarget {
+   public:
+    explicit CRecorder(Log& log) : log_(log) {}
+    void OnLButtonDown(IMouseEvent const&) override { log_.push_back("down"); }
+    void OnLButtonUp(IMouseEvent const&) override { log_.push_back("up"); }
+    void OnLButtonClick(IMouseEvent const&) override { log_.push_back("click"); }
+
+   private:
+    Log& log_;
+  };
+  CRecorder recorder_;
+};
+
+// A window at x, y (screen coordinates) whose content is an adapter of a
+// 160 x 120 root holding `widget` at (20, 20).
+class CAdapterWindow {
+ public:
+  CAdapterWindow(double x, double y, CLightWidget& widget)
+      : root_(new LightWidgets::CGraphicsLightWidget(
+            *new Graphics::CColorDrawer(Core::CColor(230, 230, 200), true), Core::kOwned)),
+        adapter_(*root_, Core::kOwned) {
+    root_->GetGraphics().SetSize(C2DSize(160, 120));
+    widget.MoveTo(C2DPoint(20, 20));
+    root_->AddWidget(widget, Core::kNotOwned, nullptr);
+    window_ = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
+    window_ = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+        window_, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(x, y, 160, 120), 0, 2, NO);
+    objc::Send<void, BOOL>(window_, Sel("setReleasedWhenClosed:"), NO);
+    created_ =
+        adapter_.CreateOSWidgetWithOSParent(objc::Send<id>(window_, Sel("contentView")), true, true, 0);
+    objc::Send<void, id>(window_, Sel("makeKeyAndOrderFront:"), nullptr);
+  }
+  ~CAdapterWindow() {
+    objc::Send<void>(window_, Sel("close"));
+    adapter_.Destroy();
+    objc::Send<void>(window_, Sel("release"));
+    root_->DetachChildren();
+  }
+  bool Created() const { return created_; }
+  id Window() const { return window_; }
+
+ private:
+  LightWidgets::CGraphicsLightWidget* root_;
+  CLightWidgetAdapter adapter_;
+  id window_ = nullptr;
+  bool created_ = false;
+};
+
+class LightWidgetDragDisplayTest : public pf::gtktest::CGtkDisplayTest {};
+
+TEST_F(LightWidgetDragDisplayTest,
+       AWidgetDraggedToAnotherWindowMovesOrCopiesAndTheSourceClicksAgainAfterwards) {
+  Log sourceLog, targetLog;
+  CClickedWidget sourceWidget(sourceLog, Core::CColor(200, 30, 40));
+  sourceWidget.GetGraphics().SetSize(C2DSize(60, 40));
+  CClickedWidget targetWidget(targetLog, Core::CColor(30, 40, 200));
+  targetWidget.GetGraphics().SetSize(C2DSize(80, 60));
+
+  CTextProvider provider;
+  CDragDropSourceBase source;
+  source.RegisterDataProvider(provider);
+  CCountingCommand cleanup;
+  source.RegisterCleanupCallback(cleanup);
+  sourceWidget.RegisterDragSource(source);
+  CTextReceiver receiver;
+  CDragDropTargetBase target;
+  target.RegisterDataReceiver(receiver, kDragDropCopy | kDragDropMove);
+  targetWidget.RegisterDropTarget(target);
+
+  CAdapterWindow sourceWindow(60, 400, sourceWidget);
+  CAdapterWindow targetWindow(320, 400, targetWidget);
+  ASSERT_TRUE(sourceWindow.Created() && targetWindow.Created());
+  const unsigned long sourceX = xWindowOf_(sourceWindow.Window());
+  const unsigned long targetX = xWindowOf_(targetWindow.Window());
+  ASSERT_TRUE(RunUntil([&] { return Viewable(sourceX) && Viewable(targetX); })) << "the windows never showed";
+
+  const struct {
+    const char* name;
+    KeySym held;
+    int cleanups;  // the source cleans up after a move only
+  } cases[] = {
+      {"a plain drag moves", 0, 1},
+      {"Alt (Option) copies", XK_Alt_L, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    receiver.text.clear();
+    cleanup.runs = 0;
+    sourceLog.clear();
+    if (c.held) Key(c.held, true);
+    const XPoint from = OnScreen(sourceX, 40, 40);
+    StartDrag(from);
+    ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
+    EXPECT_TRUE(source.IsDragging());
+    GlideTo({static_cast<short>(from.x + 12), from.y}, OnScreen(targetX, 60, 50));
+    ASSERT_TRUE(RunUntil([&] { return target.IsDropping(); })) << "the drag never reached the target";
+    Button(false);
+    if (c.held) Key(c.held, false);
+    ASSERT_TRUE(RunUntil([&] { return !source.IsDragging(); })) << "the source never heard the end";
+    EXPECT_EQ(receiver.text, "a dragged light widget");
+    EXPECT_EQ(cleanup.runs, c.cleanups);
+    // The drag took the release; once it let the pointer go, the button is
+    // up and a click on the source is whole.
+    EXPECT_TRUE(RunUntil([] {
+      return objc::Send<NSUInteger>(objc_getClass("NSEvent"), Sel("pressedMouseButtons")) == 0;
+    })) << "the button stayed down";
+    SyncBackend();
+    sourceLog.clear();
+    Click(sourceX, 40, 40);
+    EXPECT_TRUE(RunUntil([&] { return sourceLog.size() >= 3; })) << "the click never arrived";
+    EXPECT_EQ(sourceLog, (Log{"down", "up", "click"}));
+  }
+
+  sourceWidget.UnRegisterDragSource(source);
+  targetWidget.UnRegisterDropTarget(target);
+}
+
+}  // namespace
+}  // namespace Omber::GUI
