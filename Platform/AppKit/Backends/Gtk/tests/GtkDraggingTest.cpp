@@ -8,6 +8,8 @@
 #include <Platform/AppKit/NSPasteboard.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
+#include <Platform/CoreGraphics/CGContext.h>
+#include <Platform/CoreGraphics/CGImage.h>
 #include <Platform/Foundation/NSArray.h>
 #include <Platform/objc/message.h>
 
@@ -46,6 +48,7 @@ struct DragLog {
   int exited = 0;
   NSDragOperation mask = NSDragOperationNone;  // the last mask a destination saw
   std::string dropped;                         // the text a destination read at the drop
+  NSPoint start = {};                          // where the source view began its drag
 } gLog;
 
 const char kOurText[] = "dragged out of the framework";
@@ -66,6 +69,10 @@ Class DragSourceClass() {
   return c;
 }
 
+// The image the dragged item shows (null: none), and its frame in the view.
+CGImageRef gIcon = nullptr;
+const NSRect kIconFrame = NSMakeRect(20, 40, 40, 20);
+
 // Begins a drag of kOurText when the mouse is dragged over it.
 Class SourceViewClass() {
   if (Class existing = objc_getClass("GtkTestDragSourceView")) return existing;
@@ -73,12 +80,15 @@ Class SourceViewClass() {
   class_addMethod(
       c, Sel("mouseDragged:"), reinterpret_cast<IMP>(+[](id self, SEL, id event) {
         if (pf::appkit::IsDragging()) return;
+        gLog.start = objc::Send<NSPoint>(event, Sel("locationInWindow"));
         id item = objc::Send<id>(pf::appkit::PasteboardItemClass(), Sel("new"));
         CFStringRef text = CFStringCreateWithCString(nullptr, kOurText, kCFStringEncodingUTF8);
         objc::Send<BOOL, CFStringRef, CFStringRef>(item, Sel("setString:forType:"), text, TextType());
         CFRelease(text);
         id dragging = objc::Send<id, id>(objc::Send<id>(pf::appkit::DraggingItemClass(), Sel("alloc")),
                                          Sel("initWithPasteboardWriter:"), item);
+        if (gIcon)
+          objc::Send<void, NSRect, CFTypeRef>(dragging, Sel("setDraggingFrame:contents:"), kIconFrame, gIcon);
         NSArray* items = pf::foundation::NewArray(&dragging, 1);
         id source = objc::Send<id>(DragSourceClass(), Sel("new"));
         objc::Send<id, NSArray*, id, id>(self, Sel("beginDraggingSessionWithItems:event:source:"), items,
@@ -257,6 +267,49 @@ TEST_F(GtkDraggingTest, ADragBetweenTwoWindowsOfTheProcessDropsWithTheOperationT
     }
     EXPECT_FALSE(pf::appkit::IsDragging());
   }
+}
+
+TEST_F(GtkDraggingTest, TheDragIconIsTheItemsImageHeldWhereThePointerTookIt) {
+  // A 40 x 20 red image over the view's pixels 20..59 x 60..79 (from the top).
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef pixels = CGBitmapContextCreate(nullptr, 40, 20, 8, 160, space, 0x2002);
+  CGColorSpaceRelease(space);
+  auto* red = static_cast<uint32_t*>(CGBitmapContextGetData(pixels));
+  for (int i = 0; i < 40 * 20; ++i) red[i] = 0xFFFF0000u;
+  gIcon = CGBitmapContextCreateImage(pixels);
+  CGContextRelease(pixels);
+
+  const unsigned long source = OpenWindow(60, 400, SourceViewClass());
+  // Pressed at (30, 70) of the view, on the image's pixel (10, 10).
+  const XPoint from = OnScreen(source, 30, 70);
+  StartDrag(from);
+  ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
+  const XPoint away = {static_cast<short>(from.x + 300), static_cast<short>(from.y + 200)};
+  GlideTo({static_cast<short>(from.x + 12), from.y}, away);
+  auto rootPixel = [&](int dx, int dy) {
+    return ScreenPixel(DefaultRootWindow(display_), away.x + dx, away.y + dy);
+  };
+  // The image's pixel that the pointer holds: where the drag began (GTK may
+  // merge the first moves into one), from the image's top-left corner.
+  const int hotX = static_cast<int>(gLog.start.x - kIconFrame.origin.x);
+  const int hotY = static_cast<int>(kIconFrame.origin.y + kIconFrame.size.height - 1 - gLog.start.y);
+  ASSERT_TRUE(hotX >= 0 && hotX < 40 && hotY >= 0 && hotY < 20) << hotX << "," << hotY;
+  const int left = -hotX, right = 39 - hotX, top = -hotY, bottom = 19 - hotY;
+  // The image's four corner pixels around the pointer, and just outside them.
+  EXPECT_TRUE(RunUntil([&] {
+    return rootPixel(left, top) == 0xFF0000 && rootPixel(right, top) == 0xFF0000 &&
+           rootPixel(left, bottom) == 0xFF0000 && rootPixel(right, bottom) == 0xFF0000;
+  })) << "the icon is not the image held at the pointer";
+  EXPECT_NE(rootPixel(left - 1, top), 0xFF0000u);
+  EXPECT_NE(rootPixel(right + 1, top), 0xFF0000u);
+  EXPECT_NE(rootPixel(left, top - 1), 0xFF0000u);
+  EXPECT_NE(rootPixel(left, bottom + 1), 0xFF0000u);
+  Key(XK_Escape, true);
+  Key(XK_Escape, false);
+  Button(false);
+  EXPECT_TRUE(RunUntil([] { return !gLog.ended.empty(); }));
+  CGImageRelease(gIcon);
+  gIcon = nullptr;
 }
 
 TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsAction) {
