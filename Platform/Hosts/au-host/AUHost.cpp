@@ -444,14 +444,17 @@ bool CInstance::Render(const HostCommon::CAudioData& input, CRenderOptions& opti
                    [](const auto& a, const auto& b) { return a.sample < b.sample; });
   size_t nextChange = 0;
   while (position_ < total) {
-    const int frames = options.schedule.Next(total - position_);
+    for (; nextChange < changes.size() && changes[nextChange].sample <= position_; ++nextChange)
+      if (!SetParameter(changes[nextChange].id, changes[nextChange].value, error)) return false;
+    int frames = options.schedule.Next(total - position_);
     if (frames > maxFrames_) {
       error =
           "block of " + std::to_string(frames) + " frames above the maximum " + std::to_string(maxFrames_);
       return false;
     }
-    for (; nextChange < changes.size() && changes[nextChange].sample < position_ + frames; ++nextChange)
-      if (!SetParameter(changes[nextChange].id, changes[nextChange].value, error)) return false;
+    // A change inside the block starts a block of its own.
+    if (nextChange < changes.size() && changes[nextChange].sample < position_ + frames)
+      frames = static_cast<int>(changes[nextChange].sample - position_);
     if (options.hasTransport) transport_ = options.transport.Advance(position_, frames, sampleRate_);
     OSStatus status = noErr;
     midi.ForBlock(position_, frames, [&](int offset, const HostCommon::CHostMidiEvent& event) {

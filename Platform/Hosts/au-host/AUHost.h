@@ -51,8 +51,10 @@ struct CRenderOptions {
   std::vector<HostCommon::CHostMidiEvent> midi;
   HostCommon::CTransportScript transport;
   bool hasTransport = false;
-  // Parameter changes at positions of the render (applied before the block
-  // that holds the position).
+  // Parameter changes at positions of the render: a change inside a block
+  // of the schedule cuts the block there (the rest of that block is not
+  // rendered as such: the schedule goes on with its next size), so that it
+  // applies at its sample.
   struct Change {
     AudioUnitParameterID id;
     AudioUnitParameterValue value;

@@ -7,10 +7,8 @@
 // exactly (0.25, 0.5, 0.625...) reach the script unchanged in both formats;
 // any other position reaches it rounded to a float through the Audio Unit, so
 // the two renders then differ by a few float steps unless the AAX render is
-// given that same rounded value. Both hosts apply a parameter change inside a
-// block in their own way (the AU host before the block that holds it, the
-// AAX host by starting a block there), so the changes here fall on block
-// boundaries.
+// given that same rounded value. A change inside a block of the schedule cuts
+// the block at its sample in both hosts.
 
 #include <Platform/Hosts/Common/AudioFile.h>
 
@@ -110,8 +108,8 @@ class PlayerFormats : public ::testing::Test {
 };
 
 TEST_F(PlayerFormats, BothFormatsRenderTheExampleProjectSampleForSample) {
-  // 4229 frames per turn of the schedule: changes at whole turns fall on
-  // block boundaries.
+  // 4229 frames per turn of the second schedule: its changes fall on block
+  // boundaries.
   const struct {
     const char* blocks;
     std::vector<std::string> settings;
@@ -121,6 +119,10 @@ TEST_F(PlayerFormats, BothFormatsRenderTheExampleProjectSampleForSample) {
        {"Cutoff=0.25", "Resonance=0.75", "Cutoff=0.625@21145", "Mode=0.5@21145", "Gain=0.375@42290",
         "Mode=1@50748", "Bypass=1@59206", "Bypass=0@63435"}},
       {"random:1:4096:7", {"Cutoff=0.125", "Resonance=0.5", "Mode=1"}},
+      // Changes inside blocks.
+      {"512",
+       {"Cutoff=0.25", "Cutoff=0.625@20000", "Mode=0.5@30001", "Gain=0.375@45555", "Bypass=1@60007",
+        "Bypass=0@64000"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocks);
