@@ -167,11 +167,12 @@ constexpr const char* kWillClose = "NSWindowWillCloseNotification";
 
 // ---- CWindowBase ------------------------------------------------------------
 
-CWindowBase::CWindowBase() {
+CWindowBase::CWindowBase() : contentDeletedCommand_(this, &CWindowBase::OnContentWidgetDeleted) {
   App();
 }
 
 CWindowBase::~CWindowBase() {
+  StopWatchingContentWidget();
   if (!window_) return;
   StopModal();
   SetModalMode(false);
@@ -249,6 +250,7 @@ void CWindowBase::SetContentWidget(IWidget& widget, Core::EOwnership ownership) 
   if (contentListenerRegistered_ && contentWidget_.pointer)
     contentWidget_.pointer->GetSizeChangedEvent().RemoveListener(contentSizeCommand_);
   contentListenerRegistered_ = false;
+  StopWatchingContentWidget();
   // Reset deletes an owned old content widget unless it is the new one.
   contentWidget_.Reset(&widget, ownership);
   id view = widget.GetOSRef();
@@ -259,6 +261,23 @@ void CWindowBase::SetContentWidget(IWidget& widget, Core::EOwnership ownership) 
   }
   widget.GetSizeChangedEvent().AddListener(contentSizeCommand_);
   contentListenerRegistered_ = true;
+  watchedContent_ = dynamic_cast<CWidgetRoot*>(&widget);
+  if (watchedContent_) watchedContent_->GetDeleteEvent().AddListener(contentDeletedCommand_);
+}
+
+void CWindowBase::OnContentWidgetDeleted() {
+  // The widget's events still exist while its delete event runs.
+  if (contentListenerRegistered_) watchedContent_->GetSizeChangedEvent().RemoveListener(contentSizeCommand_);
+  contentListenerRegistered_ = false;
+  StopWatchingContentWidget();
+  // Forgotten, never deleted: it is being deleted.
+  contentWidget_.ownership = Core::kNotOwned;
+  contentWidget_.Reset();
+}
+
+void CWindowBase::StopWatchingContentWidget() {
+  if (watchedContent_) watchedContent_->GetDeleteEvent().RemoveListener(contentDeletedCommand_);
+  watchedContent_ = nullptr;
 }
 
 bool CWindowBase::DoModal(bool) {

@@ -29,6 +29,7 @@
 #include <Omber/GUI/OSXEvents.h>
 #include <Omber/GUI/OSXThreadInvoker.h>
 #include <Omber/GUI/OSXTimerProvider.h>
+#include <Omber/GUI/WidgetRoot.h>
 #include <Omber/GUI/WindowRoot.h>
 
 struct objc_class;
@@ -40,9 +41,10 @@ class CWindowBase : public CWindowRoot {
   CWindowBase();
   CWindowBase(const CWindowBase&) = delete;
   CWindowBase& operator=(const CWindowBase&) = delete;
-  // Lets go of the window first (it finds no framework object while it
-  // closes), then closes it; deleted from inside its own closing, it leaves
-  // the rest of the closing to the closing that runs.
+  // Stops listening to the content widget's deletion; lets go of the window
+  // (it finds no framework object while it closes), then closes it; deleted
+  // from inside its own closing, it leaves the rest of the closing to the
+  // closing that runs.
   ~CWindowBase() override;
 
   // The instance variables of the run-time window classes: the framework
@@ -114,8 +116,8 @@ class CWindowBase : public CWindowRoot {
   virtual objc_class* BuildWindowClass(objc_class* windowBaseClass, const char* className);
   // Observes the window's resizing, moving and closing.
   virtual void RegisterBaseEvents();
-  // Stops those observations, stops listening to the content widget and
-  // leaves the parent window.
+  // Stops those observations, stops listening to the content widget's size
+  // and leaves the parent window.
   virtual void UnRegisterBaseEvents();
   // Sends the event to the window base class, so that AppKit's own behaviour
   // runs (only for an event with a receiver).
@@ -147,6 +149,14 @@ class CWindowBase : public CWindowRoot {
   bool baseEventsRegistered_ = false;
   // Watched while the window closes, whose listeners may delete the object.
   Core::CLifetime lifetime_;
+  // The content widget whose delete event the window listens to (null when
+  // the content is no framework widget): one deleted first, while the window
+  // does not own it, is forgotten and never reached again.
+  CWidgetRoot* watchedContent_ = nullptr;
+  Core::TCommand<CWindowBase> contentDeletedCommand_;
+
+  void OnContentWidgetDeleted();
+  void StopWatchingContentWidget();
 };
 
 class CWindow : public CWindowBase, public virtual ICreatableWindow {

@@ -492,6 +492,35 @@ TEST(NativeWindowTest, ContentWidgetKeepsAnOwnedWidgetSetAgain) {
   objc::Send<void>(view, Sel("release"));
 }
 
+// A content widget that the window does not own may be deleted first: the
+// window forgets it and does not reach it when it closes or goes later, nor
+// when another content widget replaces it.
+TEST(NativeWindowTest, AContentWidgetDeletedFirstIsForgotten) {
+  struct Case {
+    const char* name;
+    std::function<void(std::unique_ptr<CTestWindow>&)> after;
+  };
+  Testing::CTestNativeWidget other;
+  const Case cases[] = {
+      {"window deleted", [](std::unique_ptr<CTestWindow>& w) { w.reset(); }},
+      {"window destroyed", [](std::unique_ptr<CTestWindow>& w) { w->Destroy(); }},
+      {"content replaced",
+       [&other](std::unique_ptr<CTestWindow>& w) { w->SetContentWidget(other, Core::kNotOwned); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = std::make_unique<CTestWindow>();
+    ASSERT_TRUE(window->Create(static_cast<objc_object*>(nullptr)));
+    auto* content = new Testing::CTestNativeWidget;
+    id view = Testing::NewWidgetView(0, 0, 120, 80);
+    content->Attach(view);
+    window->SetContentWidget(*content, Core::kNotOwned);
+    objc::Send<void>(view, Sel("release"));  // the window keeps it
+    delete content;
+    c.after(window);
+  }
+}
+
 TEST(NativeWindowTest, ResizingAndFocusRaiseTheWindowEvents) {
   CTestWindow window;
   ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
