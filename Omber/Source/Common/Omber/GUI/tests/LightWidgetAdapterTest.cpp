@@ -7,6 +7,7 @@
 #include <Omber/GUI/OSUtils.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
+#include <Omber/GUI/tests/support/TextTransferDoubles.h>
 #include <Omber/System/ClipboardSystemTypes.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
@@ -505,43 +506,15 @@ TEST_F(LightWidgetAdapterTest, SizeAndEnableStateFollowBothWays) {
   EXPECT_TRUE(root->IsEnabled());
 }
 
-// Offers one text; takes one text.
-class CTextProvider : public virtual IClipboardDataProvider {
- public:
-  TypesIterator* BuildTypesIterator() const override {
-    return BuildNamesIterator({"public.utf8-plain-text"});
-  }
-  bool SaveDataForType(System::IClipboard& clipboard, char const* type) const override {
-    return clipboard.SetDataForType("dragged", 8, type);
-  }
-};
-class CTextReceiver : public virtual IClipboardDataReceiver {
- public:
-  TypesIterator* BuildTypesIterator() const override {
-    return BuildNamesIterator({"public.utf8-plain-text"});
-  }
-  bool IsCompatible(System::IClipboard& clipboard) const override {
-    return clipboard.IsTypeAvailable("public.utf8-plain-text");
-  }
-  bool LoadData(System::IClipboard& clipboard) override {
-    char* read = nullptr;
-    if (!System::ClipboardSystemTypes::ReadString(clipboard, read) || !read) return false;
-    text = read;
-    delete[] read;
-    return true;
-  }
-  std::string text;
-};
-
 CFArrayRef DraggedTypes(id view) {
   return objc::Send<CFArrayRef>(view, Testing::Sel("registeredDraggedTypes"));
 }
 
 TEST_F(LightWidgetAdapterTest, LightWidgetsDragAndDropThroughTheAdaptersOneSourceAndTarget) {
-  CTextProvider provider;
+  Testing::CTextProvider provider("dragged");
   CDragDropSourceBase source, secondSource;
   source.RegisterDataProvider(provider);
-  CTextReceiver receiver;
+  Testing::CTextReceiver receiver;
   CDragDropTargetBase target, secondTarget;
   target.RegisterDataReceiver(receiver, kDragDropCopy | kDragDropMove);
   secondTarget.RegisterDataReceiver(receiver, kDragDropCopy);

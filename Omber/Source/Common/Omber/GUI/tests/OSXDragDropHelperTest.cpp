@@ -1,6 +1,7 @@
 #include <Omber/Containers/ConstValueIteratorCArrayAdapter.h>
 #include <Omber/GUI/OSXDragDropHelper.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
+#include <Omber/GUI/tests/support/TextTransferDoubles.h>
 #include <Omber/System/ClipboardSystemTypes.h>
 
 #include <Platform/AppKit/NSDragging.h>
@@ -96,26 +97,6 @@ class CTextProvider : public virtual IClipboardDataProvider {
   char const* types_[2] = {"public.utf8-plain-text", "_VelmoraAudio_-[Synth]-Preset"};
 };
 
-// Takes the text entry.
-class CTextReceiver : public virtual IClipboardDataReceiver {
- public:
-  TypesIterator* BuildTypesIterator() const override {
-    return new Containers::TConstValueIteratorCArrayAdapter<char const*>(&type_, 1);
-  }
-  bool IsCompatible(System::IClipboard& clipboard) const override { return clipboard.IsTypeAvailable(type_); }
-  bool LoadData(System::IClipboard& clipboard) override {
-    char* read = nullptr;
-    if (!System::ClipboardSystemTypes::ReadString(clipboard, read) || !read) return false;
-    text = read;
-    delete[] read;
-    return true;
-  }
-  std::string text;
-
- private:
-  char const* type_ = "public.utf8-plain-text";
-};
-
 class CCleanup : public Core::ICommand {
  public:
   void Execute() override { ++runs; }
@@ -152,7 +133,7 @@ class OSXDragDropHelper : public ::testing::Test {
   CCleanup cleanup_;
   CDragDropSourceBase source_;
   CDragDropTargetBase target_;
-  CTextReceiver receiver_;
+  Testing::CTextReceiver receiver_;
   COSXDragDropHelper sourceHelper_;
   COSXDragDropHelper targetHelper_;
   CTestWindow sourceWindow_{sourceHelper_};
@@ -235,7 +216,7 @@ TEST_F(OSXDragDropHelper, ADragThatLeavesTheTargetDropsNothingAndTheProviderForg
 
 TEST_F(OSXDragDropHelper, TheViewIsRegisteredForTheTypesItsTargetsStillAccept) {
   CDragDropTargetBase other;
-  CTextReceiver text;
+  Testing::CTextReceiver text;
   target_.RegisterDataReceiver(receiver_, kDragDropCopy);
   other.RegisterDataReceiver(text, kDragDropCopy);
   targetHelper_.UnRegisterDropTarget(target_);

@@ -6,6 +6,7 @@
 #include <Omber/GUI/DragDrop.h>
 #include <Omber/GUI/LightWidgetAdapter.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
+#include <Omber/GUI/tests/support/TextTransferDoubles.h>
 #include <Omber/Graphics/SimpleDrawers.h>
 #include <Omber/System/ClipboardSystemTypes.h>
 
@@ -33,40 +34,6 @@ using Log = std::vector<std::string>;
 SEL Sel(const char* name) {
   return sel_registerName(name);
 }
-
-constexpr char kText[] = "public.utf8-plain-text";
-
-// Offers one text; takes one text.
-class CTextProvider : public virtual IClipboardDataProvider {
- public:
-  TypesIterator* BuildTypesIterator() const override {
-    return new Containers::TConstValueIteratorCArrayAdapter<char const*>(&type_, 1);
-  }
-  bool SaveDataForType(System::IClipboard& clipboard, char const*) const override {
-    return System::ClipboardSystemTypes::WriteString(clipboard, "a dragged light widget");
-  }
-
- private:
-  char const* type_ = kText;
-};
-class CTextReceiver : public virtual IClipboardDataReceiver {
- public:
-  TypesIterator* BuildTypesIterator() const override {
-    return new Containers::TConstValueIteratorCArrayAdapter<char const*>(&type_, 1);
-  }
-  bool IsCompatible(System::IClipboard& clipboard) const override { return clipboard.IsTypeAvailable(type_); }
-  bool LoadData(System::IClipboard& clipboard) override {
-    char* read = nullptr;
-    if (!System::ClipboardSystemTypes::ReadString(clipboard, read) || !read) return false;
-    text = read;
-    delete[] read;
-    return true;
-  }
-  std::string text;
-
- private:
-  char const* type_ = kText;
-};
 
 class CCountingCommand : public Core::ICommand {
  public:
@@ -142,13 +109,13 @@ TEST_F(LightWidgetDragDisplayTest,
   CClickedWidget targetWidget(targetLog, Core::CColor(30, 40, 200));
   targetWidget.GetGraphics().SetSize(C2DSize(80, 60));
 
-  CTextProvider provider;
+  Testing::CTextProvider provider("a dragged light widget");
   CDragDropSourceBase source;
   source.RegisterDataProvider(provider);
   CCountingCommand cleanup;
   source.RegisterCleanupCallback(cleanup);
   sourceWidget.RegisterDragSource(source);
-  CTextReceiver receiver;
+  Testing::CTextReceiver receiver;
   CDragDropTargetBase target;
   target.RegisterDataReceiver(receiver, kDragDropCopy | kDragDropMove);
   targetWidget.RegisterDropTarget(target);
