@@ -182,7 +182,9 @@ endfunction()
 # given sources (none: no binary), registered with CTest; <folder>/fixtures is
 # its OMBER_FIXTURES_DIR. For the layer check it owns <folder>/ unless OWNS
 # names the prefixes of its files. Within the framework the
-# test support library named by OMBER_TEST_SUPPORT is linked in too.
+# test support library named by OMBER_TEST_SUPPORT is linked in too. A folder
+# that sets OMBER_TEST_MAIN (a source file with a main of its own) builds its
+# binaries with that main instead of GoogleTest's.
 function(omber_add_test_binary NAME FOLDER)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;OWNS" ${ARGN})
   if(NOT T_SOURCES)
@@ -195,7 +197,12 @@ function(omber_add_test_binary NAME FOLDER)
     # area are linked once.
     target_link_libraries(${NAME} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${OMBER_TEST_SUPPORT}>")
   endif()
-  omber_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(test_main GTest::gtest_main)
+  if(OMBER_TEST_MAIN)
+    target_sources(${NAME} PRIVATE ${OMBER_TEST_MAIN})
+    set(test_main)
+  endif()
+  omber_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ${test_main})
   target_compile_definitions(${NAME} PRIVATE OMBER_FIXTURES_DIR="${FOLDER}/fixtures")
   if(T_OWNS)
     omber_declare_layer(${NAME} test ${T_OWNS})
