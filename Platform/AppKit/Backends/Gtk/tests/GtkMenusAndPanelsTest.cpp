@@ -1,6 +1,9 @@
 // Needs a display: the test command runs it under Xvfb (no window manager).
 // Menus are answered through the X server (XTest); file choosers by driving
 // the dialog's widgets from a timer of the panel's modal run.
+// Before the display fixture: X's input extension defines ButtonClass.
+#include <Platform/AppKit/NSControl.h>
+
 #include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSMenu.h>
@@ -475,6 +478,79 @@ TEST_F(GtkMenusAndPanelsTest, ThePointerRestingOverAToolTipRectangleShowsTheOwne
   moveTo(20, 40);
   EXPECT_TRUE(RunUntil([] { return ShownToolTip().empty(); })) << "the tool tip stayed outside its rectangle";
   objc::Send<void>(window, Sel("close"));
+}
+
+}  // namespace
+
+namespace {
+
+int gPopUpActions = 0;
+
+Class PopUpTargetClass() {
+  if (Class existing = objc_getClass("GtkTestPopUpTarget")) return existing;
+  Class c = objc_allocateClassPair(objc_getClass("NSObject"), "GtkTestPopUpTarget", 0);
+  class_addMethod(c, Sel("changed:"), reinterpret_cast<IMP>(+[](id, SEL, id) { ++gPopUpActions; }), "v@:@");
+  objc_registerClassPair(c);
+  return c;
+}
+
+// A pop-up button clicked through the X server opens its GTK menu from inside
+// GTK's own press handler (the menu's tracking run nests in it); the menu stays
+// open after the release, and a click on an item selects it and sends the
+// button's action once. A second click and Escape leave the selection alone.
+TEST_F(GtkMenusAndPanelsTest, APopUpButtonClickedThroughTheXServerOpensItsMenuAndTakesTheItemClicked) {
+  id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
+  window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+      window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(100, 300, 200, 100), 1, 2, NO);
+  id button = objc::Send<id, NSRect, BOOL>(objc::Send<id>(pf::appkit::PopUpButtonClass(), Sel("alloc")),
+                                           Sel("initWithFrame:pullsDown:"), NSMakeRect(20, 40, 120, 25), NO);
+  for (const char* title : {"One", "Two", "Three"}) {
+    CFStringRef text = Str(title);
+    objc::Send<void, CFStringRef>(button, Sel("addItemWithTitle:"), text);
+    CFRelease(text);
+  }
+  id target = objc::Send<id>(PopUpTargetClass(), Sel("new"));
+  objc::Send<void, id>(button, Sel("setTarget:"), target);
+  objc::Send<void, SEL>(button, Sel("setAction:"), Sel("changed:"));
+  objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), button);
+  objc::Send<void>(button, Sel("release"));
+  objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
+  const unsigned long xid = xWindowOf_(window);
+  // Shown, and drawn: the window's background at a corner.
+  ASSERT_TRUE(RunUntil([&] { return Viewable(xid) && ScreenPixel(xid, 2, 2) == 0xECECEC; }));
+  gPopUpActions = 0;
+
+  struct Case {
+    const char* item;  // the item clicked, or null for Escape
+    NSInteger selected;
+    int actions;
+  } const cases[] = {{"Three", 2, 1}, {nullptr, 2, 1}, {"Two", 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item ? c.item : "Escape");
+    // The menu's tracking runs inside the click's handling: a timer of the
+    // tracking mode answers it.
+    bool answered = false;
+    CDriver driver(
+        NSEventTrackingRunLoopMode,
+        [&] {
+          GtkWidget* item = MenuItemLabelled(c.item ? c.item : "One");
+          if (!item) return false;
+          if (c.item)
+            PointAt(item, true);
+          else
+            PressKey(XK_Escape);
+          return answered = true;
+        },
+        [] { pf::appkit::EndMenuTracking(nullptr); });
+    // The button's middle: 40 points from the left, 100 - 40 - 12 from the top.
+    Click(xid, 80, 48);
+    ASSERT_TRUE(RunUntil([&] { return answered && !MenuItemLabelled("One"); }, 15)) << "no menu answered";
+    ASSERT_FALSE(driver.timedOut) << "the menu never opened";
+    EXPECT_EQ(objc::Send<NSInteger>(button, Sel("indexOfSelectedItem")), c.selected);
+    EXPECT_EQ(gPopUpActions, c.actions);
+  }
+  objc::Send<void>(window, Sel("close"));
+  objc::Send<void>(target, Sel("release"));
 }
 
 }  // namespace
