@@ -3,6 +3,7 @@
 // GTK program). The pointer and keys move through XTest. Needs a display: the
 // test command runs it under Xvfb (no window manager).
 #include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
+#include <Platform/AppKit/Backends/Gtk/tests/support/XdndPeerProcess.h>
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSDragging.h>
 #include <Platform/AppKit/NSPasteboard.h>
@@ -13,11 +14,7 @@
 #include <Platform/Foundation/NSArray.h>
 #include <Platform/objc/message.h>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 // After Google Test: Xlib's macros (None, Bool, ...) would change its names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -127,66 +124,6 @@ Class TargetViewClass() {
   return c;
 }
 
-// Another X client, run for one test: its lines are read as they come.
-class CPeer {
- public:
-  bool Start(const std::vector<std::string>& arguments) {
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      std::vector<char*> argv = {const_cast<char*>(XDND_PEER)};
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(XDND_PEER, argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
-    fcntl(output_, F_SETFL, O_NONBLOCK);
-    return pid_ > 0;
-  }
-  ~CPeer() {
-    if (input_ >= 0) close(input_);
-    if (pid_ > 0) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, &status, 0);
-      }
-    }
-    if (output_ >= 0) close(output_);
-  }
-  // Forgets the lines read so far.
-  void Forget() {
-    Line("");
-    lines_.clear();
-  }
-  // The first line so far that starts with `prefix`, or "".
-  std::string Line(const std::string& prefix) {
-    char buffer[256];
-    for (ssize_t n; (n = read(output_, buffer, sizeof buffer)) > 0;) pending_.append(buffer, n);
-    for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1))
-      lines_.push_back(pending_.substr(0, end));
-    for (const std::string& line : lines_)
-      if (line.compare(0, prefix.size(), prefix) == 0) return line;
-    return {};
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  std::string pending_;
-  std::vector<std::string> lines_;
-};
-
 class GtkDraggingTest : public pf::gtktest::CGtkDisplayTest {
  protected:
   void SetUp() override {
@@ -251,7 +188,7 @@ TEST_F(GtkDraggingTest, ADragBetweenTwoWindowsOfTheProcessDropsWithTheOperationT
     ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
     GlideTo({static_cast<short>(from.x + 12), from.y}, to);
     const NSDragOperation mask = c.held == XK_Alt_L ? NSDragOperationCopy : gSourceMask;
-    ASSERT_TRUE(RunUntil([&] { return gLog.entered > 0 && gLog.mask == mask; }))
+    ASSERT_TRUE(HoverUntil(to, [&] { return gLog.entered > 0 && gLog.mask == mask; }))
         << "the destination saw mask " << gLog.mask;
     if (c.cancel) {
       Key(XK_Escape, true);
@@ -322,10 +259,10 @@ TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsA
       {XK_Shift_L, "move", NSDragOperationMove},
   };
   const unsigned long source = OpenWindow(60, 400, SourceViewClass());
-  CPeer peer;
-  ASSERT_TRUE(peer.Start({"target", "700", "100"}));
-  ASSERT_TRUE(RunUntil([&] { return !peer.Line("ready ").empty(); })) << "the other application never showed";
-  const unsigned long peerWindow = std::stoul(peer.Line("ready ").substr(6));
+  pf::gtktest::CXdndPeer peer;
+  ASSERT_TRUE(peer.Start(XDND_PEER, {"target", "700", "100"}));
+  ASSERT_TRUE(RunUntil([&] { return peer.Window() != 0; })) << "the other application never showed";
+  const unsigned long peerWindow = peer.Window();
   ASSERT_TRUE(RunUntil([&] { return Viewable(peerWindow); }));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.peerSaw);
@@ -335,9 +272,10 @@ TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsA
     StartDrag(from);
     ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
     peer.Forget();
-    GlideTo({static_cast<short>(from.x + 12), from.y}, OnScreen(peerWindow, 80, 60));
+    const XPoint over = OnScreen(peerWindow, 80, 60);
+    GlideTo({static_cast<short>(from.x + 12), from.y}, over);
     // The other application answered the drag over it before the release.
-    ASSERT_TRUE(RunUntil([&] { return !peer.Line("over").empty(); })) << "the drag never reached it";
+    ASSERT_TRUE(HoverUntil(over, [&] { return !peer.Line("over").empty(); })) << "the drag never reached it";
     Button(false);
     if (c.held) Key(c.held, false);
     ASSERT_TRUE(RunUntil([] { return !gLog.ended.empty(); })) << "the source never heard the end";
@@ -350,17 +288,18 @@ TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsA
 
 TEST_F(GtkDraggingTest, ADragInFromAnotherApplicationIsDroppedAndAMoveDeletesTheOriginal) {
   const unsigned long target = OpenWindow(320, 400, TargetViewClass());
-  CPeer peer;
-  ASSERT_TRUE(peer.Start({"source", "700", "100", "text from elsewhere"}));
-  ASSERT_TRUE(RunUntil([&] { return !peer.Line("ready ").empty(); })) << "the other application never showed";
-  const unsigned long peerWindow = std::stoul(peer.Line("ready ").substr(6));
+  pf::gtktest::CXdndPeer peer;
+  ASSERT_TRUE(peer.Start(XDND_PEER, {"source", "700", "100", "text from elsewhere"}));
+  ASSERT_TRUE(RunUntil([&] { return peer.Window() != 0; })) << "the other application never showed";
+  const unsigned long peerWindow = peer.Window();
   ASSERT_TRUE(RunUntil([&] { return Viewable(peerWindow); }));
 
   const XPoint from = OnScreen(peerWindow, 40, 60);
   StartDrag(from);
   ASSERT_TRUE(RunUntil([&] { return !peer.Line("begin").empty(); })) << "the other application began no drag";
-  GlideTo({static_cast<short>(from.x + 12), from.y}, OnScreen(target, 80, 60));
-  ASSERT_TRUE(RunUntil([] { return gLog.entered > 0; })) << "the drag never reached the destination";
+  const XPoint to = OnScreen(target, 80, 60);
+  GlideTo({static_cast<short>(from.x + 12), from.y}, to);
+  ASSERT_TRUE(HoverUntil(to, [] { return gLog.entered > 0; })) << "the drag never reached the destination";
   EXPECT_TRUE(pf::appkit::IsForeignDrag());
   EXPECT_EQ(gLog.mask, NSDragOperationCopy | NSDragOperationMove);
   // Our answer reaches the X server before the release does.

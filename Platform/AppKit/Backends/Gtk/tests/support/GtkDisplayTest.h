@@ -125,6 +125,21 @@ class CGtkDisplayTest : public ::testing::Test {
       MoveTo({static_cast<short>(from.x + (to.x - from.x) * i / steps),
               static_cast<short>(from.y + (to.y - from.y) * i / steps)});
   }
+  // Moves the pointer to `to` and keeps moving it there by a pixel until
+  // `done` holds: a drag sends its position to the window under the pointer
+  // on a motion only, and drops motions while its last position waits for an
+  // answer.
+  bool HoverUntil(XPoint to, const std::function<bool()>& done, int seconds = 10) {
+    bool odd = false;
+    return RunUntil(
+        [&] {
+          if (done()) return true;
+          odd = !odd;
+          MoveTo({static_cast<short>(to.x + (odd ? 1 : 0)), to.y});
+          return false;
+        },
+        seconds);
+  }
   void Button(bool down) {
     buttonDown_ = down;
     XTestFakeButtonEvent(display_, 1, down, 0);

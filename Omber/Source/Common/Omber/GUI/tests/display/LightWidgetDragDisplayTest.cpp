@@ -11,6 +11,7 @@
 #include <Omber/System/ClipboardSystemTypes.h>
 
 #include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
+#include <Platform/AppKit/Backends/Gtk/tests/support/XdndPeerProcess.h>
 #include <Platform/AppKit/NSDragging.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/objc/message.h>
@@ -145,8 +146,9 @@ TEST_F(LightWidgetDragDisplayTest,
     StartDrag(from);
     ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
     EXPECT_TRUE(source.IsDragging());
-    GlideTo({static_cast<short>(from.x + 12), from.y}, OnScreen(targetX, 60, 50));
-    ASSERT_TRUE(RunUntil([&] { return target.IsDropping(); })) << "the drag never reached the target";
+    const XPoint to = OnScreen(targetX, 60, 50);
+    GlideTo({static_cast<short>(from.x + 12), from.y}, to);
+    ASSERT_TRUE(HoverUntil(to, [&] { return target.IsDropping(); })) << "the drag never reached the target";
     Button(false);
     if (c.held) Key(c.held, false);
     ASSERT_TRUE(RunUntil([&] { return !source.IsDragging(); })) << "the source never heard the end";
@@ -166,6 +168,56 @@ TEST_F(LightWidgetDragDisplayTest,
 
   sourceWidget.UnRegisterDragSource(source);
   targetWidget.UnRegisterDropTarget(target);
+}
+
+// Out to another application: the text comes from the widget's provider when
+// that application reads it; its choice of action reaches the source, which
+// cleans up after a move only.
+TEST_F(LightWidgetDragDisplayTest,
+       AWidgetDraggedToAnotherApplicationGivesItTheProvidersTextAndHearsItsAction) {
+  Log log;
+  CClickedWidget widget(log, Core::CColor(200, 30, 40));
+  widget.GetGraphics().SetSize(C2DSize(60, 40));
+  Testing::CTextProvider provider("a light widget's text");
+  CDragDropSourceBase source;
+  source.RegisterDataProvider(provider);
+  CCountingCommand cleanup;
+  source.RegisterCleanupCallback(cleanup);
+  widget.RegisterDragSource(source);
+  CAdapterWindow window(60, 400, widget);
+  ASSERT_TRUE(window.Created());
+  const unsigned long xid = xWindowOf_(window.Window());
+  pf::gtktest::CXdndPeer peer;
+  ASSERT_TRUE(peer.Start(XDND_PEER, {"target", "700", "100"}));
+  // Drawn (the widget's colour at its place), so the press goes to the view.
+  ASSERT_TRUE(RunUntil([&] {
+    return Viewable(xid) && ScreenPixel(xid, 30, 30) == 0xC81E28 && peer.Window() && Viewable(peer.Window());
+  })) << "the windows never showed";
+
+  const struct {
+    KeySym held;  // GTK's drags move with Shift
+    const char* action;
+    int cleanups;
+  } cases[] = {{0, "copy", 0}, {XK_Shift_L, "move", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    cleanup.runs = 0;
+    peer.Forget();
+    if (c.held) Key(c.held, true);
+    const XPoint from = OnScreen(xid, 40, 40);
+    StartDrag(from);
+    ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
+    const XPoint over = OnScreen(peer.Window(), 80, 60);
+    GlideTo({static_cast<short>(from.x + 12), from.y}, over);
+    ASSERT_TRUE(HoverUntil(over, [&] { return !peer.Line("over").empty(); })) << "the drag never reached it";
+    Button(false);
+    if (c.held) Key(c.held, false);
+    ASSERT_TRUE(RunUntil([&] { return !source.IsDragging(); })) << "the source never heard the end";
+    EXPECT_TRUE(RunUntil([&] { return !peer.Line("drop").empty(); }));
+    EXPECT_EQ(peer.Line("drop"), std::string("drop ") + c.action + " a light widget's text");
+    EXPECT_EQ(cleanup.runs, c.cleanups);
+  }
+  widget.UnRegisterDragSource(source);
 }
 
 }  // namespace
