@@ -62,11 +62,12 @@ LIBGL_ALWAYS_SOFTWARE=1 run_tests "$BUILD_DIR" 1 -L '^display$'
 
 if [ -n "${CI:-}" ]; then
   # The test binaries of the threaded code, of the readers of outside input, of
-  # the DSP framework and of the GUI (light widgets hold plain pointers to each
-  # other), each test labelled with its binary's name.
+  # the DSP framework, of the GUI (light widgets hold plain pointers to each
+  # other) and of AppKit's views, windows and drags, each test labelled with
+  # its binary's name.
   sanitized=(SystemTests DataModelTests ObjectsTests PluginTests
     SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
-    DSPTests MIDITests FiltersTests GUITests)
+    DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests)
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null

@@ -39,6 +39,10 @@ bool IsDescendantOf(id view, id ancestor);
 // Visits the view and every descendant, parents first.
 void ForEachView(id view, const std::function<void(id)>& visit);
 
+// Forgets what the dragging code keeps of the view (its dragged types; the
+// running drag's destination): the view is going away.
+void ViewForgetDragging(id view);
+
 // Windows.
 // A region of the window (window coordinates) needs display; a display pass is
 // queued on the main run loop.

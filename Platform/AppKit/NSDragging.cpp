@@ -36,14 +36,21 @@ void RegisterForDraggedTypes(id self, SEL, CFArrayRef types) {
   }
 }
 
+void ForgetDestination(id view);
+
 void UnregisterDraggedTypes(id self, SEL) {
   Registered().erase(self);
+  ForgetDestination(self);
+}
+
+// The arrays RegisteredDraggedTypes gave, kept until the view's list changes.
+std::map<id, CFArrayRef>& TypeArrays() {
+  static auto* arrays = new std::map<id, CFArrayRef>;
+  return *arrays;
 }
 
 CFArrayRef RegisteredDraggedTypes(id self, SEL) {
-  // Kept until the view's list changes.
-  static auto* arrays = new std::map<id, CFArrayRef>;
-  CFArrayRef& array = (*arrays)[self];
+  CFArrayRef& array = TypeArrays()[self];
   CFRelease(array);
   std::vector<const void*> strings;
   auto found = Registered().find(self);
@@ -266,6 +273,14 @@ void Exit(id info) {
   gSession->answered = NSDragOperationNone;
 }
 
+// A destination that unregisters its types or goes away hears nothing more
+// of the running drag, and the drag has no destination until it moves again.
+void ForgetDestination(id view) {
+  if (!gSession || gSession->destination != view) return;
+  gSession->destination = nullptr;
+  gSession->answered = NSDragOperationNone;
+}
+
 // Ends the session: it is over before the source hears of it, so the source
 // may start another one.
 NSDragOperation Finish(NSDragOperation result) {
@@ -283,6 +298,20 @@ NSDragOperation Finish(NSDragOperation result) {
 }
 
 }  // namespace
+
+namespace pf::appkit::internal {
+
+void ViewForgetDragging(id view) {
+  Registered().erase(view);
+  auto array = TypeArrays().find(view);
+  if (array != TypeArrays().end()) {
+    CFRelease(array->second);
+    TypeArrays().erase(array);
+  }
+  ForgetDestination(view);
+}
+
+}  // namespace pf::appkit::internal
 
 namespace pf::appkit {
 

@@ -33,7 +33,8 @@
 // draggingUpdated:, draggingExited:, prepareForDragOperation: and
 // performDragOperation: as far as it implements them.
 //
-// Views unregister their dragged types before they go away. A drag from
+// A view that unregisters its types or goes away stops being the running
+// drag's destination, without further messages. A drag from
 // another application offers the operations its source allows (the other
 // application applied the modifiers); the modifiers held then do not narrow
 // them again.

@@ -469,6 +469,7 @@ void RemoveAllToolTips(id self, SEL) {
 
 void Dealloc(id self, SEL) {
   RemoveAllToolTips(self, nullptr);
+  pf::appkit::internal::ViewForgetDragging(self);
   ViewData* data = &Data(self);
   for (id view : data->subviews) {
     Data(view).superview = nullptr;
