@@ -220,5 +220,55 @@ TEST_F(LightWidgetDragDisplayTest,
   widget.UnRegisterDragSource(source);
 }
 
+// In from another application: the widget's target takes the text, fetched
+// from that application at the drop, and a target that moves asks that
+// application to delete its original; one that only copies does not.
+TEST_F(LightWidgetDragDisplayTest, TextDraggedInFromAnotherApplicationReachesAWidgetsTarget) {
+  Log log;
+  CClickedWidget widget(log, Core::CColor(30, 40, 200));
+  widget.GetGraphics().SetSize(C2DSize(80, 60));
+  Testing::CTextReceiver receiver;
+  CDragDropTargetBase target;
+  CAdapterWindow window(320, 400, widget);
+  ASSERT_TRUE(window.Created());
+  const unsigned long xid = xWindowOf_(window.Window());
+
+  const struct {
+    int operations;  // what the target takes
+    const char* ended;
+    bool deleted;
+  } cases[] = {{kDragDropCopy | kDragDropMove, "end move", true}, {kDragDropCopy, "end copy", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ended);
+    // The view takes a target's types when the target is registered with the
+    // widget: the receiver comes first.
+    target.RegisterDataReceiver(receiver, c.operations);
+    widget.RegisterDropTarget(target);
+    receiver.text.clear();
+    pf::gtktest::CXdndPeer peer;
+    ASSERT_TRUE(peer.Start(XDND_PEER, {"source", "700", "100", "text from another application"}));
+    ASSERT_TRUE(RunUntil([&] {
+      return Viewable(xid) && ScreenPixel(xid, 30, 30) == 0x1E28C8 && peer.Window() &&
+             Viewable(peer.Window());
+    })) << "the windows never showed";
+    const XPoint from = OnScreen(peer.Window(), 40, 60);
+    StartDrag(from);
+    ASSERT_TRUE(RunUntil([&] { return !peer.Line("begin").empty(); }))
+        << "the other application began no drag";
+    const XPoint to = OnScreen(xid, 60, 50);
+    GlideTo({static_cast<short>(from.x + 12), from.y}, to);
+    ASSERT_TRUE(HoverUntil(to, [&] { return target.IsDropping(); })) << "the drag never reached the target";
+    SyncBackend();  // the answer is with the other application before the release
+    Button(false);
+    ASSERT_TRUE(RunUntil([&] { return !peer.Line("end ").empty(); })) << "the other application never ended";
+    EXPECT_EQ(receiver.text, "text from another application");
+    EXPECT_EQ(peer.Line("end "), c.ended);
+    EXPECT_EQ(peer.Line("delete") == "delete", c.deleted);
+    EXPECT_FALSE(target.IsDropping());
+    widget.UnRegisterDropTarget(target);
+    target.UnregisterDataReceiver(receiver);
+  }
+}
+
 }  // namespace
 }  // namespace Omber::GUI
