@@ -5,7 +5,6 @@
 #include <Platform/Foundation/FoundationClasses.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,28 +87,32 @@ void EndLater(NSInteger sequence) {
   g_idle_add(EndUnstarted, reinterpret_cast<gpointer>(static_cast<intptr_t>(sequence)));
 }
 
-// The drag icon: the image's pixels (32-bit premultiplied, as cairo's ARGB32)
-// with the pointer's place in it as the hot spot.
+// The drag icon: the image drawn into its frame (GTK shows points as
+// pixels; an image of another size, a backing scale's, is scaled to the
+// frame), with the pointer's place in the frame as the hot spot. The image's
+// pixels are 32-bit premultiplied, as cairo's ARGB32.
 cairo_surface_t* IconOf(const pf::appkit::DragStartInfo& drag) {
   auto image = static_cast<CGImageRef>(const_cast<void*>(drag.image));
   if (!image || CGImageGetBitsPerPixel(image) != 32 || !CGImageGetDataPointer(image)) return nullptr;
   const int width = static_cast<int>(CGImageGetWidth(image));
   const int height = static_cast<int>(CGImageGetHeight(image));
-  if (width <= 0 || height <= 0 || drag.imageFrame.size.width <= 0 || drag.imageFrame.size.height <= 0)
-    return nullptr;
-  cairo_surface_t* icon = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_surface_flush(icon);
-  const auto* from = static_cast<const unsigned char*>(CGImageGetDataPointer(image));
-  unsigned char* to = cairo_image_surface_get_data(icon);
-  const size_t fromStride = CGImageGetBytesPerRow(image);
-  const auto toStride = static_cast<size_t>(cairo_image_surface_get_stride(icon));
-  for (int row = 0; row < height; ++row)
-    std::memcpy(to + row * toStride, from + row * fromStride, static_cast<size_t>(width) * 4);
-  cairo_surface_mark_dirty(icon);
-  const double scale = width / drag.imageFrame.size.width;
+  const int frameWidth = static_cast<int>(std::lround(drag.imageFrame.size.width));
+  const int frameHeight = static_cast<int>(std::lround(drag.imageFrame.size.height));
+  if (width <= 0 || height <= 0 || frameWidth <= 0 || frameHeight <= 0) return nullptr;
+  cairo_surface_t* pixels = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(const_cast<void*>(CGImageGetDataPointer(image))), CAIRO_FORMAT_ARGB32,
+      width, height, static_cast<int>(CGImageGetBytesPerRow(image)));
+  cairo_surface_t* icon = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frameWidth, frameHeight);
+  cairo_t* cr = cairo_create(icon);
+  cairo_scale(cr, static_cast<double>(frameWidth) / width, static_cast<double>(frameHeight) / height);
+  cairo_set_source_surface(cr, pixels, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(pixels);
   const double hotX = drag.start.x - drag.imageFrame.origin.x;
   const double hotY = drag.imageFrame.origin.y + drag.imageFrame.size.height - 1 - drag.start.y;
-  cairo_surface_set_device_offset(icon, -std::round(hotX * scale), -std::round(hotY * scale));
+  cairo_surface_set_device_offset(icon, -std::round(hotX), -std::round(hotY));
   return icon;
 }
 

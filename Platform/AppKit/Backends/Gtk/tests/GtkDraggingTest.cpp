@@ -206,47 +206,53 @@ TEST_F(GtkDraggingTest, ADragBetweenTwoWindowsOfTheProcessDropsWithTheOperationT
   }
 }
 
-TEST_F(GtkDraggingTest, TheDragIconIsTheItemsImageHeldWhereThePointerTookIt) {
-  // A 40 x 20 red image over the view's pixels 20..59 x 60..79 (from the top).
-  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-  CGContextRef pixels = CGBitmapContextCreate(nullptr, 40, 20, 8, 160, space, 0x2002);
-  CGColorSpaceRelease(space);
-  auto* red = static_cast<uint32_t*>(CGBitmapContextGetData(pixels));
-  for (int i = 0; i < 40 * 20; ++i) red[i] = 0xFFFF0000u;
-  gIcon = CGBitmapContextCreateImage(pixels);
-  CGContextRelease(pixels);
-
+TEST_F(GtkDraggingTest, TheDragIconIsTheItemsImageInItsFrameHeldWhereThePointerTookIt) {
   const unsigned long source = OpenWindow(60, 400, SourceViewClass());
-  // Pressed at (30, 70) of the view, on the image's pixel (10, 10).
-  const XPoint from = OnScreen(source, 30, 70);
-  StartDrag(from);
-  ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
-  const XPoint away = {static_cast<short>(from.x + 300), static_cast<short>(from.y + 200)};
-  GlideTo({static_cast<short>(from.x + 12), from.y}, away);
-  auto rootPixel = [&](int dx, int dy) {
-    return ScreenPixel(DefaultRootWindow(display_), away.x + dx, away.y + dy);
-  };
-  // The image's pixel that the pointer holds: where the drag began (GTK may
-  // merge the first moves into one), from the image's top-left corner.
-  const int hotX = static_cast<int>(gLog.start.x - kIconFrame.origin.x);
-  const int hotY = static_cast<int>(kIconFrame.origin.y + kIconFrame.size.height - 1 - gLog.start.y);
-  ASSERT_TRUE(hotX >= 0 && hotX < 40 && hotY >= 0 && hotY < 20) << hotX << "," << hotY;
-  const int left = -hotX, right = 39 - hotX, top = -hotY, bottom = 19 - hotY;
-  // The image's four corner pixels around the pointer, and just outside them.
-  EXPECT_TRUE(RunUntil([&] {
-    return rootPixel(left, top) == 0xFF0000 && rootPixel(right, top) == 0xFF0000 &&
-           rootPixel(left, bottom) == 0xFF0000 && rootPixel(right, bottom) == 0xFF0000;
-  })) << "the icon is not the image held at the pointer";
-  EXPECT_NE(rootPixel(left - 1, top), 0xFF0000u);
-  EXPECT_NE(rootPixel(right + 1, top), 0xFF0000u);
-  EXPECT_NE(rootPixel(left, top - 1), 0xFF0000u);
-  EXPECT_NE(rootPixel(left, bottom + 1), 0xFF0000u);
-  Key(XK_Escape, true);
-  Key(XK_Escape, false);
-  Button(false);
-  EXPECT_TRUE(RunUntil([] { return !gLog.ended.empty(); }));
-  CGImageRelease(gIcon);
-  gIcon = nullptr;
+  // A red image in a 40 x 20 frame over the view's pixels 20..59 x 60..79
+  // (from the top): at the frame's size, and twice it (a backing scale's).
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    gLog = DragLog();
+    const int width = 40 * scale, height = 20 * scale;
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef pixels = CGBitmapContextCreate(nullptr, width, height, 8, width * 4, space, 0x2002);
+    CGColorSpaceRelease(space);
+    auto* red = static_cast<uint32_t*>(CGBitmapContextGetData(pixels));
+    for (int i = 0; i < width * height; ++i) red[i] = 0xFFFF0000u;
+    gIcon = CGBitmapContextCreateImage(pixels);
+    CGContextRelease(pixels);
+
+    // Pressed at (30, 70) of the view, on the frame's point (10, 10).
+    const XPoint from = OnScreen(source, 30, 70);
+    StartDrag(from);
+    ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
+    const XPoint away = {static_cast<short>(from.x + 300), static_cast<short>(from.y + 200)};
+    GlideTo({static_cast<short>(from.x + 12), from.y}, away);
+    auto rootPixel = [&](int dx, int dy) {
+      return ScreenPixel(DefaultRootWindow(display_), away.x + dx, away.y + dy);
+    };
+    // The frame's point that the pointer holds: where the drag began (GTK may
+    // merge the first moves into one), from the frame's top-left corner.
+    const int hotX = static_cast<int>(gLog.start.x - kIconFrame.origin.x);
+    const int hotY = static_cast<int>(kIconFrame.origin.y + kIconFrame.size.height - 1 - gLog.start.y);
+    ASSERT_TRUE(hotX >= 0 && hotX < 40 && hotY >= 0 && hotY < 20) << hotX << "," << hotY;
+    const int left = -hotX, right = 39 - hotX, top = -hotY, bottom = 19 - hotY;
+    // The frame's four corner pixels around the pointer, and just outside them.
+    EXPECT_TRUE(RunUntil([&] {
+      return rootPixel(left, top) == 0xFF0000 && rootPixel(right, top) == 0xFF0000 &&
+             rootPixel(left, bottom) == 0xFF0000 && rootPixel(right, bottom) == 0xFF0000;
+    })) << "the icon is not the image held at the pointer";
+    EXPECT_NE(rootPixel(left - 1, top), 0xFF0000u);
+    EXPECT_NE(rootPixel(right + 1, top), 0xFF0000u);
+    EXPECT_NE(rootPixel(left, top - 1), 0xFF0000u);
+    EXPECT_NE(rootPixel(left, bottom + 1), 0xFF0000u);
+    Key(XK_Escape, true);
+    Key(XK_Escape, false);
+    Button(false);
+    EXPECT_TRUE(RunUntil([] { return !gLog.ended.empty(); }));
+    CGImageRelease(gIcon);
+    gIcon = nullptr;
+  }
 }
 
 TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsAction) {
