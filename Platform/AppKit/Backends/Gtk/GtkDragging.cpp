@@ -176,7 +176,8 @@ struct DestinationDrag {
   NSInteger leaveSequence = 0;
   // A data request under way.
   bool waiting = false;
-  bool received = false;
+  bool received = false;  // the answer came: `bytes`, unless the other application failed
+  bool failed = false;
   std::string bytes;
 } gDestination;
 
@@ -238,7 +239,10 @@ void ProvideData(id, SEL, id pasteboard, CFStringRef typeName) {
   while (!gDestination.received && !timedOut) g_main_context_iteration(nullptr, TRUE);
   if (!timedOut) g_source_remove(timeout);
   gDestination.waiting = false;
-  if (gDestination.received) pf::appkit::gtk::StoreImportedData(pasteboard, type, gDestination.bytes);
+  // A failed or late answer leaves the type without data: read as none, not
+  // as empty data.
+  if (gDestination.received && !gDestination.failed)
+    pf::appkit::gtk::StoreImportedData(pasteboard, type, gDestination.bytes);
 }
 
 id DataProvider() {
@@ -257,6 +261,7 @@ void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSele
   gint length = 0;
   const guchar* bytes = gtk_selection_data_get_data_with_length(selection, &length);
   if (bytes && length > 0) gDestination.bytes.assign(reinterpret_cast<const char*>(bytes), length);
+  gDestination.failed = length < 0;
   gDestination.received = true;
 }
 

@@ -44,7 +44,7 @@ struct DragLog {
   int entered = 0;
   int exited = 0;
   NSDragOperation mask = NSDragOperationNone;  // the last mask a destination saw
-  std::string dropped;                         // the text a destination read at the drop
+  std::string dropped;                         // the text a destination read at the drop ("<none>": no text)
   NSPoint start = {};                          // where the source view began its drag
 } gLog;
 
@@ -115,9 +115,10 @@ Class TargetViewClass() {
                   "v@:@");
   class_addMethod(c, Sel("performDragOperation:"), reinterpret_cast<IMP>(+[](id, SEL, id info) -> BOOL {
                     id pasteboard = objc::Send<id>(info, Sel("draggingPasteboard"));
-                    gLog.dropped = Text(
-                        objc::Send<CFStringRef, CFStringRef>(pasteboard, Sel("stringForType:"), TextType()));
-                    return !gLog.dropped.empty();
+                    CFStringRef text =
+                        objc::Send<CFStringRef, CFStringRef>(pasteboard, Sel("stringForType:"), TextType());
+                    gLog.dropped = text ? Text(text) : "<none>";
+                    return text != nullptr;
                   }),
                   "c@:@");
   objc_registerClassPair(c);
@@ -294,28 +295,44 @@ TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsA
 
 TEST_F(GtkDraggingTest, ADragInFromAnotherApplicationIsDroppedAndAMoveDeletesTheOriginal) {
   const unsigned long target = OpenWindow(320, 400, TargetViewClass());
-  pf::gtktest::CXdndPeer peer;
-  ASSERT_TRUE(peer.Start(XDND_PEER, {"source", "700", "100", "text from elsewhere"}));
-  ASSERT_TRUE(RunUntil([&] { return peer.Window() != 0; })) << "the other application never showed";
-  const unsigned long peerWindow = peer.Window();
-  ASSERT_TRUE(RunUntil([&] { return Viewable(peerWindow); }));
+  const struct {
+    bool refuse;  // the other application gives no data
+    const char* dropped;
+    bool deleted;
+  } cases[] = {{false, "text from elsewhere", true}, {true, "<none>", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    gLog = DragLog();
+    pf::gtktest::CXdndPeer peer;
+    std::vector<std::string> arguments = {"source", "700", "100", "text from elsewhere"};
+    if (c.refuse) arguments.push_back("--refuse");
+    ASSERT_TRUE(peer.Start(XDND_PEER, arguments));
+    ASSERT_TRUE(RunUntil([&] { return peer.Window() != 0 && Viewable(peer.Window()); }))
+        << "the other application never showed";
 
-  const XPoint from = OnScreen(peerWindow, 40, 60);
-  StartDrag(from);
-  ASSERT_TRUE(RunUntil([&] { return !peer.Line("begin").empty(); })) << "the other application began no drag";
-  const XPoint to = OnScreen(target, 80, 60);
-  GlideTo({static_cast<short>(from.x + 12), from.y}, to);
-  ASSERT_TRUE(HoverUntil(to, [] { return gLog.entered > 0; })) << "the drag never reached the destination";
-  EXPECT_TRUE(pf::appkit::IsForeignDrag());
-  EXPECT_EQ(gLog.mask, NSDragOperationCopy | NSDragOperationMove);
-  // Our answer reaches the X server before the release does.
-  SyncBackend();
-  Button(false);
-  ASSERT_TRUE(RunUntil([&] { return !peer.Line("end ").empty(); })) << "the other application never ended";
-  EXPECT_EQ(gLog.dropped, "text from elsewhere");
-  EXPECT_EQ(peer.Line("end "), "end move");
-  EXPECT_EQ(peer.Line("delete"), "delete") << "a move asks the other application to delete its original";
-  EXPECT_FALSE(pf::appkit::IsDragging());
+    const XPoint from = OnScreen(peer.Window(), 40, 60);
+    StartDrag(from);
+    ASSERT_TRUE(RunUntil([&] { return !peer.Line("begin").empty(); }))
+        << "the other application began no drag";
+    const XPoint to = OnScreen(target, 80, 60);
+    GlideTo({static_cast<short>(from.x + 12), from.y}, to);
+    ASSERT_TRUE(HoverUntil(to, [] { return gLog.entered > 0; })) << "the drag never reached the destination";
+    EXPECT_TRUE(pf::appkit::IsForeignDrag());
+    EXPECT_EQ(gLog.mask, NSDragOperationCopy | NSDragOperationMove);
+    // Our answer reaches the X server before the release does.
+    SyncBackend();
+    Button(false);
+    ASSERT_TRUE(RunUntil([&] { return !peer.Line("end ").empty(); })) << "the other application never ended";
+    // No data is read as none, never as an empty text.
+    EXPECT_EQ(gLog.dropped, c.dropped);
+    if (c.deleted) {
+      EXPECT_EQ(peer.Line("end "), "end move");
+      EXPECT_EQ(peer.Line("delete"), "delete") << "a move asks the other application to delete its original";
+    } else {
+      EXPECT_EQ(peer.Line("delete"), "");
+    }
+    EXPECT_FALSE(pf::appkit::IsDragging());
+  }
 }
 
 }  // namespace

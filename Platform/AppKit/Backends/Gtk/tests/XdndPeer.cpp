@@ -4,6 +4,7 @@
 //
 //   XdndPeer target X Y        accepts UTF-8 text, copied or moved
 //   XdndPeer source X Y TEXT   drags TEXT (copy or move) when pressed and moved
+//   XdndPeer source X Y TEXT --refuse   the same, but gives no data when asked
 //
 // It prints "ready XID" once its window is mapped, then a line per event:
 // "over" (a drag moved over the target, answered) and "drop ACTION TEXT"
@@ -26,6 +27,7 @@
 namespace {
 
 const char* gText = "";
+bool gRefuse = false;
 
 const char* ActionName(GdkDragAction action) {
   switch (action) {
@@ -74,7 +76,7 @@ void OnBegin(GtkWidget*, GdkDragContext*, gpointer) {
 }
 
 void OnGet(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint, gpointer) {
-  gtk_selection_data_set_text(selection, gText, -1);
+  if (!gRefuse) gtk_selection_data_set_text(selection, gText, -1);
 }
 
 void OnDelete(GtkWidget*, GdkDragContext*, gpointer) {
@@ -99,7 +101,7 @@ gboolean OnInput(GIOChannel*, GIOCondition, gpointer) {
   return TRUE;
 }
 
-constexpr char kUsage[] = "usage: XdndPeer target X Y | XdndPeer source X Y TEXT\n";
+constexpr char kUsage[] = "usage: XdndPeer target X Y | XdndPeer source X Y TEXT [--refuse]\n";
 
 }  // namespace
 
@@ -108,7 +110,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  const bool source = argc == 5 && std::strcmp(argv[1], "source") == 0;
+  gRefuse = argc == 6 && std::strcmp(argv[5], "--refuse") == 0;
+  const bool source = (argc == 5 || gRefuse) && std::strcmp(argv[1], "source") == 0;
   const bool target = argc == 4 && std::strcmp(argv[1], "target") == 0;
   if (!source && !target) {
     std::fputs(kUsage, stderr);
