@@ -114,7 +114,7 @@ BOOL OnWindowShouldClose(id self, SEL sel, id sender) {
 void OnWillClose(id self, SEL, id) {
   CWindowBase* window = WindowOf(self);
   if (!window) return;
-  window->DispatchWindowWillCloseEvent();
+  if (!window->DispatchWindowWillCloseEvent()) return;  // deleted: it let go of the window
   COSXNativeEvent nothing(nullptr, nullptr);
   window->DispatchDeallocEvent(nothing);
 }
@@ -436,9 +436,20 @@ void CWindowBase::DispatchMovedEvent() {
 }
 
 void CWindowBase::DispatchWindowShouldCloseEvent(COSXNativeShouldCloseEvent& event) {
+  // The window class and the show listeners may delete this object; the
+  // window then closes, as the deletion would have closed it (the destructor
+  // leaves the window to the close that follows).
+  const Core::CLifetimeWatch watch(lifetime_);
+  const auto deleted = [&] {
+    if (!watch.Ended()) return false;
+    event.SetResult(YES);
+    return true;
+  };
   CallOldWindowProc(event);
+  if (deleted()) return;
   if (hideOnClose_) {
     Show(false);
+    if (deleted()) return;
     StopModal();
     SetModalMode(false);
     event.SetResult(NO);
@@ -452,10 +463,13 @@ void CWindowBase::DispatchWindowFocusEvent(bool) {
   focusEvent_.Notify();
 }
 
-void CWindowBase::DispatchWindowWillCloseEvent() {
+bool CWindowBase::DispatchWindowWillCloseEvent() {
+  const Core::CLifetimeWatch watch(lifetime_);
   StopModal();
   ProcessWindowCloseEvent();
+  if (watch.Ended()) return false;
   SetParentWindow(nullptr, false);
+  return true;
 }
 
 // ---- CWindow ----------------------------------------------------------------
@@ -542,7 +556,12 @@ bool CWindow::CreateGeneric(objc_object* parent, int styleBits) {
 
 bool CWindow::OSXCreateOSWindowWithBaseClass(objc_object* parent, objc_class* cocoaClass,
                                              const char* baseName, int styleMask) {
-  if (window_) Destroy();
+  if (window_) {
+    // A listener of the closing may delete this object: nothing is created.
+    const Core::CLifetimeWatch watch(GetLifetime());
+    Destroy();
+    if (watch.Ended()) return false;
+  }
   if (Impl::IsNullWindow(parent)) return false;
   objc_class* cls = SpecifyWindowClass(cocoaClass, baseName);
   if (!cls) return false;

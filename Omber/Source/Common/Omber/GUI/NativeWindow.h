@@ -17,9 +17,11 @@
 // later. Closing ends the binding in every way a window can end: by the user
 // (the user-destroy event, then the destroy event), by Destroy (the destroy
 // event only), with the parent window that it observes, or by deallocation.
-// A listener of these events may delete the object: the closing then stops
-// touching it and only finishes the native window's part (a deallocation
-// still reaches the window's class).
+// A listener of these events, a close handler (ProcessWindowCloseEvent, the
+// show listeners of a hiding close) or a listener of the destroy event raised
+// when the object creates a new window may delete the object: the closing
+// then stops touching it and only finishes the native window's part (a
+// deallocation still reaches the window's class), and the creation fails.
 //
 // Thread safety: the main thread only. Other threads reach the window through
 // GetThreadInvoker() and GetTimer().
@@ -99,7 +101,9 @@ class CWindowBase : public CWindowRoot {
   void DispatchMovedEvent();
   void DispatchWindowShouldCloseEvent(Private::COSXNativeShouldCloseEvent& event);
   void DispatchWindowFocusEvent(bool focus);
-  void DispatchWindowWillCloseEvent();
+  // Runs as the window closes; false when ProcessWindowCloseEvent deleted
+  // the object, which must then not be touched.
+  bool DispatchWindowWillCloseEvent();
   void DispatchAcceptsFirstResponderEvent(Private::COSXNativeBoolReturnEvent& event) {
     ProcessAcceptsFirstResponderEvent(event);
   }
@@ -136,6 +140,9 @@ class CWindowBase : public CWindowRoot {
 
   // Forgets the window, its base class and the observed parent.
   void ForgetWindow();
+  // For a derived class's own watch across a call that may delete the
+  // object; watched, the destructor leaves the window to the closing.
+  const Core::CLifetime& GetLifetime() const { return lifetime_; }
 
   objc_class* windowBaseClass_ = nullptr;
 

@@ -71,6 +71,10 @@ class CTestWindow : public CWindow {
     if (event.GetNSEvent()) ++keysToCocoa;
     CWindow::CallOldWindowProc(event);
   }
+  // A copy runs: the handler may delete the window.
+  void ProcessWindowCloseEvent() override {
+    if (auto handler = onWindowClose) handler();
+  }
 
   // Refuses the creation when asked to.
   class CEvents : public CNativeWidgetEventsHandler {
@@ -87,6 +91,7 @@ class CTestWindow : public CWindow {
   int processedKeys = 0;
   int keysToCocoa = 0;
   bool acceptCreation = true;
+  std::function<void()> onWindowClose;
 
  private:
   void Listen(Core::IEventProvider& provider, std::string name) {
@@ -258,6 +263,12 @@ TEST(NativeWindowTest, ADestroyListenerMayDeleteTheWindow) {
        [](CTestWindow& w) { objc::Send<void>(w.GetOSRef(), Sel("release")); },
        {"destroy", "deleted"},
        true},
+      // Creating a new window closes the current one first; the deleted
+      // object creates nothing.
+      {"creating again",
+       [](CTestWindow& w) { EXPECT_FALSE(w.Create(static_cast<objc_object*>(nullptr))); },
+       {"destroy", "deleted"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +289,53 @@ TEST(NativeWindowTest, ADestroyListenerMayDeleteTheWindow) {
     c.close(*window);
     EXPECT_EQ(events, c.events);
     if (c.deallocates) continue;
+    EXPECT_EQ(Private::OSUtilsImpl::GetGUIWindowPtr(native), nullptr);
+    EXPECT_FALSE(objc::Send<BOOL>(native, Sel("isVisible")));
+    objc::Send<void>(native, Sel("release"));
+  }
+}
+
+// A close handler may delete the window object: the window's own closing
+// handler, or a listener of the hiding that a hide-on-close window does
+// instead. The window then closes as the deletion closes it, no later event
+// is raised, and the released window is freed (the sanitizer build sees no
+// leak).
+TEST(NativeWindowTest, ACloseHandlerMayDeleteTheWindow) {
+  struct Case {
+    const char* name;
+    bool hideOnClose;
+    std::function<void(CTestWindow&)> close;
+  };
+  const Case cases[] = {
+      {"close button", false, [](CTestWindow& w) { ClickClose(w.GetOSRef()); }},
+      {"Destroy", false, [](CTestWindow& w) { w.Destroy(); }},
+      {"close button, hide on close", true, [](CTestWindow& w) { ClickClose(w.GetOSRef()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> events;
+    auto* window = new CTestWindow;
+    window->SetHideOnClose(c.hideOnClose);
+    ASSERT_TRUE(window->Create(static_cast<objc_object*>(nullptr)));
+    CCall onUserDestroy([&] { events.push_back("user-destroy"); });
+    CCall onDestroy([&] { events.push_back("destroy"); });
+    CCall onShow([&] { events.push_back("show"); });
+    CCall deleteWindow([&] { delete window; });
+    CCall onDeleted([&] { events.push_back("deleted"); });
+    window->GetUserDestroyEvent().AddListener(onUserDestroy);
+    window->GetDestroyEvent().AddListener(onDestroy);
+    window->GetShowEvent().AddListener(onShow);
+    if (c.hideOnClose)
+      window->GetShowEvent().AddListener(deleteWindow);
+    else
+      window->onWindowClose = [&] { delete window; };
+    window->GetDeleteEvent().AddListener(onDeleted);
+    id native = window->GetOSRef();
+    objc::Send<id>(native, Sel("retain"));  // looked at after the object went
+    c.close(*window);
+    const std::vector<std::string> expected =
+        c.hideOnClose ? std::vector<std::string>{"show", "deleted"} : std::vector<std::string>{"deleted"};
+    EXPECT_EQ(events, expected);
     EXPECT_EQ(Private::OSUtilsImpl::GetGUIWindowPtr(native), nullptr);
     EXPECT_FALSE(objc::Send<BOOL>(native, Sel("isVisible")));
     objc::Send<void>(native, Sel("release"));
