@@ -140,6 +140,9 @@ class CWidgetBase : public CWidgetRoot {
 
   // Forgets the view and what belongs to it (after deallocation or destroy).
   void ForgetView();
+  // For a derived class's own watch across a call that may delete the
+  // widget.
+  const Core::CLifetime& GetLifetime() const { return lifetime_; }
 
   objc_class* viewBaseClass_ = nullptr;
   COSXDragDropHelper dragDrop_;

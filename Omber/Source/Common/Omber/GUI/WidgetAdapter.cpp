@@ -100,7 +100,12 @@ void CWidgetAdapter::DetachFromObject() {
 void CWidgetAdapter::DispatchDeallocEvent(Private::COSXNativeEvent& event) {
   if (view_ && viewBaseClass_) object_setClass(view_, viewBaseClass_);
   if (view_) gWidgetAdapters.UnRegisterPointer(view_, this);
-  CWidgetBase::DispatchDeallocEvent(event);
+  {
+    const Core::CLifetimeWatch watch(GetLifetime());
+    CWidgetBase::DispatchDeallocEvent(event);
+    // A listener deleted the adapter, whose destructor let go of the view.
+    if (watch.Ended()) return;
+  }
   ForgetView();
   GetManager().UnRegisterObject(this);
   delete this;

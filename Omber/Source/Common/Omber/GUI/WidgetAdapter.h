@@ -9,7 +9,8 @@
 //
 // An adapter belongs to its view: it deletes itself when the view is
 // deallocated, and the module's adapter manager detaches and deletes every
-// adapter still alive when the module goes away. Callers never delete one.
+// adapter still alive when the module goes away. Callers never delete one;
+// one that a destroy listener deletes as its view goes is not deleted again.
 //
 // Thread safety: adopting, deallocating and detaching run on the main
 // thread; the table answers lookups from any thread under its lock.

@@ -111,10 +111,12 @@ void CWindowAdapter::DetachFromObject() {
 void CWindowAdapter::Destroy() {
   objc_object* window = window_;
   if (!window) return;
+  const Core::CLifetimeWatch watch(GetLifetime());
   Impl::DestroyWindow(window);
   // The close went through the will-close path, which deleted the adapter.
-  if (OSXGetAdapterForWindow(window) != this) return;
+  if (watch.Ended() || OSXGetAdapterForWindow(window) != this) return;
   destroyEvent_.Notify();
+  if (watch.Ended()) return;  // a listener deleted the adapter
   Private::COSXDummyNativeEvent nothing;
   ProcessDeallocEvent(nothing);
   DetachFromObject();
@@ -123,7 +125,12 @@ void CWindowAdapter::Destroy() {
 void CWindowAdapter::DispatchDeallocEvent(Private::COSXNativeEvent& event) {
   UnRegisterBaseEvents();
   RestoreClass();
-  CWindowBase::DispatchDeallocEvent(event);
+  {
+    const Core::CLifetimeWatch watch(GetLifetime());
+    CWindowBase::DispatchDeallocEvent(event);
+    // A listener deleted the adapter, whose destructor let go of the window.
+    if (watch.Ended()) return;
+  }
   adapterClass_ = nullptr;
   GetManager().UnRegisterObject(this);
   delete this;

@@ -11,7 +11,8 @@
 // an adapter deletes itself when its window closes or deallocates, and the
 // module's adapter manager gives every window still adopted its own class
 // back and deletes its adapter when the module goes away. Callers never
-// delete an adapter.
+// delete an adapter; one that a destroy listener deletes as its window ends
+// is not deleted again.
 //
 // Thread safety: adopting, closing and detaching run on the main thread; the
 // table is locked, so OSXGetAdapterForWindow may be called from any thread.

@@ -3,6 +3,7 @@
 // their own class back when the adapter lets go or the module's adapters are
 // cleaned up; the child iteration and the parent lookup that make adapters.
 
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/GUI/OSUtilsImpl.h>
 #include <Omber/GUI/OSXGUIUtils.h>
 #include <Omber/GUI/Widget.h>
@@ -95,6 +96,25 @@ TEST_F(WidgetAdapterTest, AnAdapterGoesWithItsView) {
   CCounter deleted, destroyed;
   adapter->GetDeleteEvent().AddListener(deleted);
   adapter->GetDestroyEvent().AddListener(destroyed);
+  objc::Send<void>(view, Sel("release"));  // deallocates the view
+  EXPECT_EQ(destroyed.count, 1);
+  EXPECT_EQ(deleted.count, 1);
+  EXPECT_EQ(CWidgetAdapter::OSXGetAdapterForView(view), nullptr);
+  EXPECT_EQ(NewAdapters(), 0);
+}
+
+// A listener of the destroy event raised as the view goes may delete the
+// adapter: it is deleted once, and the view is still freed by its class (the
+// sanitizer build sees no double deletion and no leak).
+TEST_F(WidgetAdapterTest, ADestroyListenerMayDeleteTheAdapter) {
+  id view = Testing::NewBareView(0, 0, 10, 10);
+  auto* adapter = dynamic_cast<CWidgetAdapter*>(CWidgetAdapter::FromOSWidgetRef(view));
+  ASSERT_NE(adapter, nullptr);
+  CCounter destroyed, deleted;
+  Core::Testing::CFunctionCommand deleteAdapter([&] { delete adapter; });
+  adapter->GetDestroyEvent().AddListener(destroyed);
+  adapter->GetDestroyEvent().AddListener(deleteAdapter);
+  adapter->GetDeleteEvent().AddListener(deleted);
   objc::Send<void>(view, Sel("release"));  // deallocates the view
   EXPECT_EQ(destroyed.count, 1);
   EXPECT_EQ(deleted.count, 1);

@@ -2,6 +2,7 @@
 // again, the adapter gone with its window, and windows given their own class
 // back when an adapter detaches or the module's manager lets go.
 
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/GUI/NativeWindow.h>
 #include <Omber/GUI/OSUtilsImpl.h>
 #include <Omber/GUI/WindowAdapter.h>
@@ -90,6 +91,43 @@ TEST(WindowAdapterTest, TheAdapterGoesWithItsWindow) {
     }
     EXPECT_EQ(CWindowAdapter::OSXGetAdapterForWindow(foreign), nullptr);
     EXPECT_EQ(CWindowAdapter::GetManager().GetCount(), before);
+  }
+}
+
+// A listener of the destroy event may delete the adapter, however the window
+// ends: it is deleted once (the sanitizer build sees no double deletion), the
+// window leaves the table with its own class back, and a deallocated window
+// is still freed by its class.
+TEST(WindowAdapterTest, ADestroyListenerMayDeleteTheAdapter) {
+  struct Case {
+    const char* name;
+    void (*end)(id window, IWindow& adapter);
+    bool deallocates;
+  };
+  const Case cases[] = {
+      {"deallocated", [](id window, IWindow&) { objc::Send<void>(window, Sel("release")); }, true},
+      {"closed", [](id window, IWindow&) { objc::Send<void>(window, Sel("close")); }, false},
+      {"Destroy", [](id, IWindow& adapter) { adapter.Destroy(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = CWindowAdapter::GetManager().GetCount();
+    id foreign = NewForeignWindow(false);
+    auto* adapter = dynamic_cast<CWindowAdapter*>(CWindowAdapter::FromOSWindowRef(foreign));
+    ASSERT_NE(adapter, nullptr);
+    CCount destroyed, deleted;
+    Core::Testing::CFunctionCommand deleteAdapter([&] { delete adapter; });
+    adapter->GetDestroyEvent().AddListener(destroyed);
+    adapter->GetDestroyEvent().AddListener(deleteAdapter);
+    adapter->GetDeleteEvent().AddListener(deleted);
+    c.end(foreign, *adapter);
+    EXPECT_EQ(destroyed.count, 1);
+    EXPECT_EQ(deleted.count, 1);
+    EXPECT_EQ(CWindowAdapter::OSXGetAdapterForWindow(foreign), nullptr);
+    EXPECT_EQ(CWindowAdapter::GetManager().GetCount(), before);
+    if (c.deallocates) continue;
+    EXPECT_EQ(object_getClass(foreign), pf::appkit::WindowClass());
+    objc::Send<void>(foreign, Sel("release"));
   }
 }
 
