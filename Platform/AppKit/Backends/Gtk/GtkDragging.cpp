@@ -132,9 +132,7 @@ void OnDragDataGet(GtkWidget*, GdkDragContext* context, GtkSelectionData* select
   if (!IsSourceContext(context)) return;
   const std::string* type = gSource->targets->TypeOfInfo(info);
   if (!type || !pf::appkit::IsDragging() || pf::appkit::DragSequence() != gSource->sequence) return;
-  const std::string bytes = pf::appkit::gtk::ExportedData(DragPasteboard(), *type);
-  gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
-                         reinterpret_cast<const guchar*>(bytes.data()), static_cast<gint>(bytes.size()));
+  pf::appkit::gtk::AnswerSelection(selection, pf::appkit::gtk::ExportedData(DragPasteboard(), *type));
 }
 
 gboolean OnDragFailed(GtkWidget*, GdkDragContext* context, GtkDragResult, gpointer) {
@@ -149,8 +147,11 @@ void OnDragEnd(GtkWidget*, GdkDragContext* context, gpointer) {
   pf::appkit::SetPressedMouseButtons(buttons & ~NSUInteger{1});
   const NSInteger sequence = gSource->sequence;
   const bool starting = !gSource->context;
+  // A drop the other application reported as failed (it got no data) moved
+  // and copied nothing.
+  const bool dropped = !gSource->failed && gdk_drag_drop_succeeded(context);
   const GdkDragAction chosen =
-      gSource->failed ? static_cast<GdkDragAction>(0) : gdk_drag_context_get_selected_action(context);
+      dropped ? gdk_drag_context_get_selected_action(context) : static_cast<GdkDragAction>(0);
   gSource.reset();
   // The view that began the session still waits for it.
   if (starting) {

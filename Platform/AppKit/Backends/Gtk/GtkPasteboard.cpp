@@ -73,9 +73,7 @@ class CGtkPasteboardBridge : public pf::appkit::IPasteboardBridge {
     auto* self = static_cast<CGtkPasteboardBridge*>(data);
     const std::string* type = self->offered_ ? self->offered_->TypeOfInfo(info) : nullptr;
     if (!type || !self->pasteboard_) return;
-    const std::string bytes = ExportedData(self->pasteboard_, *type);
-    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
-                           reinterpret_cast<const guchar*>(bytes.data()), static_cast<gint>(bytes.size()));
+    pf::appkit::gtk::AnswerSelection(selection, ExportedData(self->pasteboard_, *type));
   }
 
   // Another owner took the clipboard: its contents are read at the next read.

@@ -60,16 +60,23 @@ std::vector<std::string> PasteboardTypes(NSPasteboard* pasteboard) {
   return names;
 }
 
-std::string ExportedData(NSPasteboard* pasteboard, const std::string& type) {
+std::optional<std::string> ExportedData(NSPasteboard* pasteboard, const std::string& type) {
   CFStringRef name = CFStringCreateWithCString(nullptr, type.c_str(), kCFStringEncodingUTF8);
   CFDataRef data = objc::Send<CFDataRef, CFStringRef>(pasteboard, Sel("dataForType:"), name);
   CFRelease(name);
-  if (!data) return {};
+  if (!data) return std::nullopt;
   std::string bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
                     static_cast<size_t>(CFDataGetLength(data)));
   if (type == kTextType) bytes = WithoutTrailingZeros(bytes);
   if (type == kFileURLType) bytes = WithoutTrailingZeros(bytes) + "\r\n";
   return bytes;
+}
+
+void AnswerSelection(GtkSelectionData* selection, const std::optional<std::string>& bytes) {
+  // A selection left without data is answered as a failed conversion.
+  if (!bytes) return;
+  gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+                         reinterpret_cast<const guchar*>(bytes->data()), static_cast<gint>(bytes->size()));
 }
 
 void StoreImportedData(NSPasteboard* pasteboard, const std::string& type, std::string bytes) {

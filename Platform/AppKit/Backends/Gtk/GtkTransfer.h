@@ -12,6 +12,7 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,12 @@ std::string TypeOfTarget(const std::string& target);
 
 // The types of the pasteboard's items, in order, each once.
 std::vector<std::string> PasteboardTypes(NSPasteboard* pasteboard);
-// The pasteboard's data for a type as it goes out to X (empty when none).
-std::string ExportedData(NSPasteboard* pasteboard, const std::string& type);
+// The pasteboard's data for a type as it goes out to X; nothing when the
+// pasteboard has none (its provider gave none): the requester is then
+// answered with a failure, never with empty data.
+std::optional<std::string> ExportedData(NSPasteboard* pasteboard, const std::string& type);
+// Answers a selection request with the data, or with a failure without it.
+void AnswerSelection(GtkSelectionData* selection, const std::optional<std::string>& bytes);
 // Stores data that came in from X under a pasteboard type.
 void StoreImportedData(NSPasteboard* pasteboard, const std::string& type, std::string bytes);
 

@@ -66,6 +66,17 @@ Class DragSourceClass() {
   return c;
 }
 
+// A data provider that gives no data when asked (its source failed).
+bool gProvideNothing = false;
+Class EmptyProviderClass() {
+  if (Class existing = objc_getClass("GtkTestEmptyProvider")) return existing;
+  Class c = objc_allocateClassPair(objc_getClass("NSObject"), "GtkTestEmptyProvider", 0);
+  class_addMethod(c, Sel("pasteboard:item:provideDataForType:"),
+                  reinterpret_cast<IMP>(+[](id, SEL, id, id, CFStringRef) {}), "v@:@@@");
+  objc_registerClassPair(c);
+  return c;
+}
+
 // The image the dragged item shows (null: none), and its frame in the view.
 CGImageRef gIcon = nullptr;
 const NSRect kIconFrame = NSMakeRect(20, 40, 40, 20);
@@ -79,9 +90,18 @@ Class SourceViewClass() {
         if (pf::appkit::IsDragging()) return;
         gLog.start = objc::Send<NSPoint>(event, Sel("locationInWindow"));
         id item = objc::Send<id>(pf::appkit::PasteboardItemClass(), Sel("new"));
-        CFStringRef text = CFStringCreateWithCString(nullptr, kOurText, kCFStringEncodingUTF8);
-        objc::Send<BOOL, CFStringRef, CFStringRef>(item, Sel("setString:forType:"), text, TextType());
-        CFRelease(text);
+        if (gProvideNothing) {
+          CFTypeRef type = TextType();
+          CFArrayRef types = CFArrayCreate(nullptr, &type, 1, &kCFTypeArrayCallBacks);
+          id provider = objc::Send<id>(EmptyProviderClass(), Sel("new"));
+          objc::Send<BOOL, id, CFArrayRef>(item, Sel("setDataProvider:forTypes:"), provider, types);
+          objc::Send<void>(provider, Sel("release"));
+          CFRelease(types);
+        } else {
+          CFStringRef text = CFStringCreateWithCString(nullptr, kOurText, kCFStringEncodingUTF8);
+          objc::Send<BOOL, CFStringRef, CFStringRef>(item, Sel("setString:forType:"), text, TextType());
+          CFRelease(text);
+        }
         id dragging = objc::Send<id, id>(objc::Send<id>(pf::appkit::DraggingItemClass(), Sel("alloc")),
                                          Sel("initWithPasteboardWriter:"), item);
         if (gIcon)
@@ -258,12 +278,16 @@ TEST_F(GtkDraggingTest, TheDragIconIsTheItemsImageInItsFrameHeldWhereThePointerT
 
 TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsAction) {
   const struct {
-    KeySym held;  // GTK's sources move with Shift
-    const char* peerSaw;
+    KeySym held;          // GTK's sources move with Shift
+    bool provideNothing;  // the item's provider gives no data
+    const char* peerSaw;  // its line, or null for none
     NSDragOperation operation;
   } cases[] = {
-      {0, "copy", NSDragOperationCopy},
-      {XK_Shift_L, "move", NSDragOperationMove},
+      {0, false, "drop copy dragged out of the framework", NSDragOperationCopy},
+      {XK_Shift_L, false, "drop move dragged out of the framework", NSDragOperationMove},
+      // No data: the other application takes nothing, and the source hears
+      // no move (it would delete an original that went nowhere).
+      {XK_Shift_L, true, nullptr, NSDragOperationNone},
   };
   const unsigned long source = OpenWindow(60, 400, SourceViewClass());
   pf::gtktest::CXdndPeer peer;
@@ -272,8 +296,9 @@ TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsA
   const unsigned long peerWindow = peer.Window();
   ASSERT_TRUE(RunUntil([&] { return Viewable(peerWindow); }));
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.peerSaw);
+    SCOPED_TRACE(c.peerSaw ? c.peerSaw : "no data");
     gLog = DragLog();
+    gProvideNothing = c.provideNothing;
     const XPoint from = OnScreen(source, 40, 60);
     if (c.held) Key(c.held, true);
     StartDrag(from);
@@ -287,10 +312,11 @@ TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsA
     if (c.held) Key(c.held, false);
     ASSERT_TRUE(RunUntil([] { return !gLog.ended.empty(); })) << "the source never heard the end";
     EXPECT_EQ(gLog.ended, std::vector<NSDragOperation>{c.operation});
-    const std::string expected = std::string("drop ") + c.peerSaw + " " + kOurText;
-    EXPECT_TRUE(RunUntil([&] { return peer.Line("drop " + std::string(c.peerSaw)) == expected; }))
-        << peer.Line("drop");
+    // It finished the drop before the source heard the end: what it took is
+    // said by then.
+    EXPECT_EQ(peer.Line("drop"), c.peerSaw ? c.peerSaw : "");
   }
+  gProvideNothing = false;
 }
 
 TEST_F(GtkDraggingTest, ADragInFromAnotherApplicationIsDroppedAndAMoveDeletesTheOriginal) {

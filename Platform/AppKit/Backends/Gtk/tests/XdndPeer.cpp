@@ -8,10 +8,10 @@
 //
 // It prints "ready XID" once its window is mapped, then a line per event:
 // "over" (a drag moved over the target, answered) and "drop ACTION TEXT"
-// (target); "begin" (the drag holds the pointer), "delete", "failed" and
-// "end ACTION" (source); ACTION being none, copy, move, link, private or ask.
-// "over" and "begin" are printed once the X server has what they answer, so
-// a test may act on them at once. It ends when its standard input closes.
+// (target; nothing when the source gave no data); "begin" (the drag holds the pointer), "delete",
+// "failed" and "end ACTION" (source); ACTION being none, copy, move, link, private or ask. "over" and "begin"
+// are printed once the X server has what they answer, so a test may act on them at once. It ends when its
+// standard input closes.
 
 #include <gtk/gtk.h>
 
