@@ -42,6 +42,17 @@ class CCountingCommand : public Core::ICommand {
   int runs = 0;
 };
 
+// A drag source offering one text, counting its clean-ups (after a move).
+struct CTextSource {
+  explicit CTextSource(std::string const& text) : provider(text) {
+    source.RegisterDataProvider(provider);
+    source.RegisterCleanupCallback(cleanup);
+  }
+  Testing::CTextProvider provider;
+  CDragDropSourceBase source;
+  CCountingCommand cleanup;
+};
+
 // A light widget that logs its button calls.
 class CClickedWidget : public LightWidgets::CGraphicsLightWidget {
  public:
@@ -110,11 +121,9 @@ TEST_F(LightWidgetDragDisplayTest,
   CClickedWidget targetWidget(targetLog, Core::CColor(30, 40, 200));
   targetWidget.GetGraphics().SetSize(C2DSize(80, 60));
 
-  Testing::CTextProvider provider("a dragged light widget");
-  CDragDropSourceBase source;
-  source.RegisterDataProvider(provider);
-  CCountingCommand cleanup;
-  source.RegisterCleanupCallback(cleanup);
+  CTextSource text("a dragged light widget");
+  CDragDropSourceBase& source = text.source;
+  CCountingCommand& cleanup = text.cleanup;
   sourceWidget.RegisterDragSource(source);
   Testing::CTextReceiver receiver;
   CDragDropTargetBase target;
@@ -178,11 +187,9 @@ TEST_F(LightWidgetDragDisplayTest,
   Log log;
   CClickedWidget widget(log, Core::CColor(200, 30, 40));
   widget.GetGraphics().SetSize(C2DSize(60, 40));
-  Testing::CTextProvider provider("a light widget's text");
-  CDragDropSourceBase source;
-  source.RegisterDataProvider(provider);
-  CCountingCommand cleanup;
-  source.RegisterCleanupCallback(cleanup);
+  CTextSource text("a light widget's text");
+  CDragDropSourceBase& source = text.source;
+  CCountingCommand& cleanup = text.cleanup;
   widget.RegisterDragSource(source);
   CAdapterWindow window(60, 400, widget);
   ASSERT_TRUE(window.Created());
