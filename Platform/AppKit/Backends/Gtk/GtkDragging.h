@@ -5,11 +5,13 @@
 // Out: a session that a view begins becomes a GTK drag from its window's
 // drawing area, offering the drag pasteboard's types as X targets
 // (GtkTransfer.h) and the source's operations outside the application as GTK
-// actions (copy, move, link, private); the first dragging item's image is the
-// drag icon. Another application's request for a target reads the drag
-// pasteboard (its data provider answers); when the drag ends elsewhere the
-// source hears the action the other application chose, none when the drag
-// failed or was cancelled (Escape).
+// actions (copy, move, link, private); the first dragging item's image,
+// drawn into its frame, is the drag icon. Another application's request for
+// a target reads the drag pasteboard (its data provider answers; no data is
+// answered as a failure, never as empty data); when the drag ends elsewhere
+// the source hears the action the other application chose, none when the
+// drag failed, was cancelled (Escape) or the other application reports the
+// drop as failed.
 //
 // In: every window's drawing area is a drop site. Over a window of this
 // process, a drag of this process moves the running session (MoveDrag, with
@@ -17,7 +19,8 @@
 // (EndDrag); a drag from another application begins a session without a
 // source whose pasteboard declares the types its targets carry, and whose
 // data is fetched from that application when a destination reads it
-// (a nested GLib loop of at most 3 seconds). The destination's answer goes
+// (a nested GLib loop of at most 3 seconds; a refused or late answer leaves
+// the type without data). The destination's answer goes
 // back as the one GTK action that matches it; after a drop of another
 // application's drag, a move asks that application to delete its original.
 // GTK reports leaving a window before a drop on it: the leave is acted on
