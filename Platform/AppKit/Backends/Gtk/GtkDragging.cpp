@@ -140,11 +140,15 @@ gboolean OnDragFailed(GtkWidget*, GdkDragContext* context, GtkDragResult, gpoint
   return TRUE;  // no animation of the icon flying back
 }
 
-void OnDragEnd(GtkWidget*, GdkDragContext* context, gpointer) {
-  if (!IsSourceContext(context)) return;
-  // The drag took the button's release: it is up now.
+// The drag took the button's release: it is up now.
+void ReleaseLeftButton() {
   const auto buttons = objc::Send<NSUInteger>(objc_getClass("NSEvent"), Sel("pressedMouseButtons"));
   pf::appkit::SetPressedMouseButtons(buttons & ~NSUInteger{1});
+}
+
+void OnDragEnd(GtkWidget*, GdkDragContext* context, gpointer) {
+  if (!IsSourceContext(context)) return;
+  ReleaseLeftButton();
   const NSInteger sequence = gSource->sequence;
   const bool starting = !gSource->context;
   // A drop the other application reported as failed (it got no data) moved
@@ -351,9 +355,18 @@ gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guin
   return TRUE;
 }
 
+// A window that goes while its drag runs takes GTK's end-of-drag signal with
+// it: the drag is cancelled and its session ends here, with no operation
+// (else the session would run on and refuse every later drag).
 void OnAreaDestroyed(GtkWidget* area, gpointer) {
   if (gDestination.area == area) gDestination.area = nullptr;
-  if (gSource && gSource->area == area) gSource->area = nullptr;
+  if (!gSource || gSource->area != area) return;
+  const NSInteger sequence = gSource->sequence;
+  GdkDragContext* context = gSource->context;
+  gSource.reset();
+  if (context) gtk_drag_cancel(context);
+  ReleaseLeftButton();
+  EndLater(sequence);
 }
 
 }  // namespace

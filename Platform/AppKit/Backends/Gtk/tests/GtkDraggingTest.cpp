@@ -276,6 +276,30 @@ TEST_F(GtkDraggingTest, TheDragIconIsTheItemsImageInItsFrameHeldWhereThePointerT
   }
 }
 
+// The source's window closes while its drag runs: the session ends with no
+// operation, and the next drag begins.
+TEST_F(GtkDraggingTest, ADragWhoseWindowClosesEndsWithNoOperationAndTheNextOneBegins) {
+  const unsigned long first = OpenWindow(60, 400, SourceViewClass());
+  const unsigned long second = OpenWindow(320, 400, SourceViewClass());
+  StartDrag(OnScreen(first, 40, 60));
+  ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "no drag began";
+  objc::Send<void>(windows_.front(), Sel("close"));
+  windows_.erase(windows_.begin());
+  ASSERT_TRUE(RunUntil([] { return !pf::appkit::IsDragging(); })) << "the session outlived its window";
+  EXPECT_EQ(gLog.ended, std::vector<NSDragOperation>{NSDragOperationNone});
+  Button(false);
+  EXPECT_TRUE(RunUntil([&] { return Viewable(second) && ScreenPixel(second, 2, 2) == 0xECECEC; }));
+
+  gLog = DragLog();
+  StartDrag(OnScreen(second, 40, 60));
+  ASSERT_TRUE(RunUntil([] { return pf::appkit::IsDragging(); })) << "the next drag did not begin";
+  Key(XK_Escape, true);
+  Key(XK_Escape, false);
+  Button(false);
+  EXPECT_TRUE(RunUntil([] { return !gLog.ended.empty(); }));
+  EXPECT_EQ(gLog.ended, std::vector<NSDragOperation>{NSDragOperationNone});
+}
+
 TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsAction) {
   const struct {
     KeySym held;          // GTK's sources move with Shift
