@@ -318,6 +318,7 @@ gboolean OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y
       ForgetForeignContext();
     }
     if (!pf::appkit::IsDragging()) {
+      ForgetForeignContext();
       CFArrayRef types = TypesOf(context);
       pf::appkit::BeginForeignDrag(types, DataProvider(), OperationsOf(offered));
       CFRelease(types);
@@ -359,7 +360,15 @@ gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guin
 // it: the drag is cancelled and its session ends here, with no operation
 // (else the session would run on and refuse every later drag).
 void OnAreaDestroyed(GtkWidget* area, gpointer) {
-  if (gDestination.area == area) gDestination.area = nullptr;
+  if (gDestination.area == area) {
+    // Another application's drag over a window that goes: its leave will not
+    // come, so its session ends here.
+    gDestination.area = nullptr;
+    if (pf::appkit::IsForeignDrag() && !gDestination.leave) {
+      gDestination.leaveSequence = pf::appkit::DragSequence();
+      gDestination.leave = g_idle_add(LeaveNow, nullptr);
+    }
+  }
   if (!gSource || gSource->area != area) return;
   const NSInteger sequence = gSource->sequence;
   GdkDragContext* context = gSource->context;

@@ -300,6 +300,40 @@ TEST_F(GtkDraggingTest, ADragWhoseWindowClosesEndsWithNoOperationAndTheNextOneBe
   EXPECT_EQ(gLog.ended, std::vector<NSDragOperation>{NSDragOperationNone});
 }
 
+// Another application's drag is over a window that closes: its session ends
+// there (no leave will come), and a drag of this process begins afterwards.
+TEST_F(GtkDraggingTest, AnotherApplicationsDragOverAWindowThatClosesEndsItsSession) {
+  const unsigned long target = OpenWindow(320, 400, TargetViewClass());
+  const unsigned long source = OpenWindow(60, 400, SourceViewClass());
+  pf::gtktest::CXdndPeer peer;
+  ASSERT_TRUE(peer.Start(XDND_PEER, {"source", "700", "100", "text from elsewhere"}));
+  ASSERT_TRUE(RunUntil([&] { return peer.Window() != 0 && Viewable(peer.Window()); }))
+      << "the other application never showed";
+  const XPoint from = OnScreen(peer.Window(), 40, 60);
+  StartDrag(from);
+  ASSERT_TRUE(RunUntil([&] { return !peer.Line("begin").empty(); })) << "the other application began no drag";
+  const XPoint to = OnScreen(target, 80, 60);
+  GlideTo({static_cast<short>(from.x + 12), from.y}, to);
+  ASSERT_TRUE(HoverUntil(to, [] { return gLog.entered > 0; })) << "the drag never reached the destination";
+  ASSERT_TRUE(pf::appkit::IsForeignDrag());
+
+  objc::Send<void>(windows_.front(), Sel("close"));
+  windows_.erase(windows_.begin());
+  EXPECT_TRUE(RunUntil([] { return !pf::appkit::IsDragging(); })) << "the session outlived its window";
+  Key(XK_Escape, true);
+  Key(XK_Escape, false);
+  Button(false);
+  ASSERT_TRUE(RunUntil([&] { return !peer.Line("end ").empty(); })) << "the other application never ended";
+
+  StartDrag(OnScreen(source, 40, 60));
+  EXPECT_TRUE(RunUntil([] { return pf::appkit::IsDragging() && !pf::appkit::IsForeignDrag(); }))
+      << "a drag of this process did not begin";
+  Key(XK_Escape, true);
+  Key(XK_Escape, false);
+  Button(false);
+  EXPECT_TRUE(RunUntil([] { return !gLog.ended.empty(); }));
+}
+
 TEST_F(GtkDraggingTest, ADragOutToAnotherApplicationCarriesTheTextAndReportsItsAction) {
   const struct {
     KeySym held;          // GTK's sources move with Shift
