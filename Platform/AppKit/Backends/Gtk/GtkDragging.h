@@ -25,6 +25,9 @@
 // application's drag, a move asks that application to delete its original.
 // GTK reports leaving a window before a drop on it: the leave is acted on
 // once the current events are handled, so a drop that follows cancels it.
+// A window that closes during a drag ends what depended on it: its own drag
+// is cancelled (the source hears no operation), another application's drag
+// over it ends its session.
 //
 // Thread safety: main thread only.
 
