@@ -2,15 +2,18 @@
 // Cocoa objects for the root widget and window tests: views and windows of
 // classes that carry the framework's attachment variables, as the native
 // widget and window classes build them, and a test window root bound to such
-// a window.
+// a window; a plain framework widget and a fixture whose window hosts one.
 
 #include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/Widget.h>
 #include <Omber/GUI/WindowRoot.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/System/ObjCRuntime.h>
 
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
+
+#include <gtest/gtest.h>
 
 namespace Omber::GUI::Testing {
 
@@ -90,6 +93,35 @@ class CTestWindow : public CWindowRoot {
  private:
   CNoTimers timer_;
   CRunNow invoker_;
+};
+
+// A framework widget shown as a plain view of its own, drawing `graphics`
+// (none: nothing).
+class CPlainWidget : public CWidget {
+ public:
+  bool CreateWithWidget(IWidget& parent) override { return CreateOSWidget(parent); }
+  Graphics::I2DGraphics* GetGraphics() override { return graphics; }
+  Graphics::I2DGraphics* graphics = nullptr;
+};
+
+// A window at the origin whose content view hosts a plain widget of the
+// window's size (host_), 200 x 200 unless the test says otherwise.
+class CHostWindowTest : public ::testing::Test {
+ protected:
+  explicit CHostWindowTest(double width = 200, double height = 200) : width_(width), height_(height) {}
+  void SetUp() override {
+    window_ = NewWindow(0, 0, width_, height_);
+    host_.SetSize(Core::C2DSize(width_, height_));
+    ASSERT_TRUE(host_.CreateOSWidgetWithOSParent(objc::Send<id>(window_, Sel("contentView"))));
+  }
+  void TearDown() override {
+    host_.Destroy();
+    objc::Send<void>(window_, Sel("close"));
+  }
+
+  double width_, height_;
+  id window_ = nullptr;
+  CPlainWidget host_;
 };
 
 }  // namespace Omber::GUI::Testing

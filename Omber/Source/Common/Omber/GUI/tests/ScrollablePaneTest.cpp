@@ -21,14 +21,11 @@ namespace {
 
 using Testing::Sel;
 
-// A plain widget painting one colour (none: the view base class draws).
-class CPlainWidget : public CWidget {
+// A plain widget that says when it is deleted.
+class CDocumentWidget : public Testing::CPlainWidget {
  public:
-  bool CreateWithWidget(IWidget& parent) override { return CreateOSWidget(parent); }
-  Graphics::I2DGraphics* GetGraphics() override { return graphics; }
-  Graphics::I2DGraphics* graphics = nullptr;
   bool* deleted = nullptr;
-  ~CPlainWidget() override {
+  ~CDocumentWidget() override {
     if (deleted) *deleted = true;
   }
 };
@@ -48,17 +45,8 @@ uint32_t Pixel(CGContextRef store, int x, int row) {
   return reinterpret_cast<const uint32_t*>(bytes + row * CGBitmapContextGetBytesPerRow(store))[x];
 }
 
-class ScrollablePaneTest : public ::testing::Test {
+class ScrollablePaneTest : public Testing::CHostWindowTest {
  protected:
-  void SetUp() override {
-    window_ = Testing::NewWindow(0, 0, 200, 200);
-    host_.SetSize(Core::C2DSize(200, 200));
-    ASSERT_TRUE(host_.CreateOSWidgetWithOSParent(objc::Send<id>(window_, Sel("contentView"))));
-  }
-  void TearDown() override {
-    host_.Destroy();
-    objc::Send<void>(window_, Sel("close"));
-  }
   void Wheel(double dx, double dy) {
     pf::appkit::EventDescription event;
     event.type = NSEventTypeScrollWheel;
@@ -68,9 +56,6 @@ class ScrollablePaneTest : public ::testing::Test {
     event.deltaY = dy;
     pf::appkit::null::InjectEvent(event);
   }
-
-  id window_ = nullptr;
-  CPlainWidget host_;
 };
 
 NSPoint ScrollPosition(CScrollablePane& pane) {
@@ -86,7 +71,7 @@ TEST_F(ScrollablePaneTest, TheDocumentScrollsByTheStepsSetBeforeCreationAndIsCli
   pane.EnableVScroll(true);
   pane.EnableHScroll(true);
   EXPECT_TRUE(pane.IsVScrollEnabled());
-  auto* document = new CPlainWidget;
+  auto* document = new CDocumentWidget;
   CPaint blue;
   document->graphics = &blue;
   document->SetSize(Core::C2DSize(300, 300));

@@ -14,28 +14,11 @@
 namespace Omber::GUI::Widgets {
 namespace {
 
+using Testing::CPlainWidget;
+
 using Testing::Sel;
 
-class CPlainWidget : public CWidget {
- public:
-  bool CreateWithWidget(IWidget& parent) override { return CreateOSWidget(parent); }
-};
-
-class TabWidgetTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    window_ = Testing::NewWindow(0, 0, 200, 200);
-    host_.SetSize(Core::C2DSize(200, 200));
-    ASSERT_TRUE(host_.CreateOSWidgetWithOSParent(objc::Send<id>(window_, Sel("contentView"))));
-  }
-  void TearDown() override {
-    host_.Destroy();
-    objc::Send<void>(window_, Sel("close"));
-  }
-
-  id window_ = nullptr;
-  CPlainWidget host_;
-};
+class TabWidgetTest : public Testing::CHostWindowTest {};
 
 TEST_F(TabWidgetTest, TabsShowOnePageAndKeepTheCurrentIndex) {
   CTabWidget tabs;

@@ -19,26 +19,15 @@
 namespace Omber::GUI::Widgets {
 namespace {
 
+using Testing::CPlainWidget;
+
 using Core::C2DPoint;
 using Core::C2DSize;
 using Testing::CTestWidget;
 
-class CPlainWidget : public CWidget {
- public:
-  bool CreateWithWidget(IWidget& parent) override { return CreateOSWidget(parent); }
-};
-
-class TooltipTest : public ::testing::Test {
+class TooltipTest : public Testing::CHostWindowTest {
  protected:
-  void SetUp() override {
-    window_ = Testing::NewWindow(0, 0, 200, 100);
-    widget_.SetSize(C2DSize(200, 100));
-    ASSERT_TRUE(widget_.CreateOSWidgetWithOSParent(objc::Send<id>(window_, Testing::Sel("contentView"))));
-  }
-  void TearDown() override {
-    widget_.Destroy();
-    objc::Send<void>(window_, Testing::Sel("close"));
-  }
+  TooltipTest() : CHostWindowTest(200, 100) {}
 
   // The tip over a point of the widget, nullopt when none.
   std::optional<std::string> TipAt(int x, int y) {
@@ -46,8 +35,6 @@ class TooltipTest : public ::testing::Test {
     return answer ? std::optional<std::string>(answer->text) : std::nullopt;
   }
 
-  id window_ = nullptr;
-  CPlainWidget widget_;
   Testing::CInputManagerStandIn manager_;
 };
 
@@ -55,9 +42,9 @@ TEST_F(TooltipTest, AWholeWidgetAreaFollowsTheWidgetAndReadsTheTextWhenAsked) {
   Core::TValue<const char*> text;
   text.SetValue("Gain");
   CTooltipBase tooltip(&text, kTooltipPlain, Core::kNotOwned);
-  widget_.SetSize(C2DSize(100, 50));
-  ASSERT_TRUE(tooltip.Create(widget_));
-  EXPECT_TRUE(widget_.IsMouseSensitive());
+  host_.SetSize(C2DSize(100, 50));
+  ASSERT_TRUE(tooltip.Create(host_));
+  EXPECT_TRUE(host_.IsMouseSensitive());
   EXPECT_EQ(TipAt(10, 10), "Gain");
   EXPECT_EQ(TipAt(150, 10), std::nullopt);
   text.SetValue("Gain (dB)");  // nothing listens: the next question reads it
@@ -66,15 +53,15 @@ TEST_F(TooltipTest, AWholeWidgetAreaFollowsTheWidgetAndReadsTheTextWhenAsked) {
   EXPECT_EQ(TipAt(10, 10), "");
   text.SetValue("Gain");
 
-  widget_.SetSize(C2DSize(200, 100));  // the rectangle grows with the widget
+  host_.SetSize(C2DSize(200, 100));  // the rectangle grows with the widget
   EXPECT_EQ(TipAt(150, 10), "Gain");
-  widget_.Show(false);
+  host_.Show(false);
   EXPECT_EQ(TipAt(150, 10), std::nullopt);
-  widget_.Show(true);
+  host_.Show(true);
 
   tooltip.Destroy();
   EXPECT_EQ(TipAt(10, 10), std::nullopt);
-  ASSERT_TRUE(tooltip.Create(widget_));  // the area stays for a new Create
+  ASSERT_TRUE(tooltip.Create(host_));  // the area stays for a new Create
   EXPECT_EQ(TipAt(10, 10), "Gain");
 }
 
@@ -84,7 +71,7 @@ TEST_F(TooltipTest, AWholeWidgetAreaFollowsTheWidgetAndReadsTheTextWhenAsked) {
 // the light widget does not take shows nothing.
 TEST_F(TooltipTest, LightWidgetAreasFollowTheirWidgetsAndAnswerOnlyWhereTheyAreHit) {
   CTestWidget a(C2DSize(20, 20)), b(C2DSize(0, 20)), c(C2DSize(20, 20));
-  for (CTestWidget* light : {&a, &b, &c}) light->SetParent(widget_, manager_);
+  for (CTestWidget* light : {&a, &b, &c}) light->SetParent(host_, manager_);
   a.MoveTo(C2DPoint(10, 10));
   b.MoveTo(C2DPoint(50, 10));
   c.MoveTo(C2DPoint(90, 10));
@@ -126,7 +113,7 @@ TEST_F(TooltipTest, LightWidgetAreasFollowTheirWidgetsAndAnswerOnlyWhereTheyAreH
 
   tooltip.CleanUp(false);  // unregistered, kept
   check("cleaned up", {{{15, 15}, std::nullopt}, {{55, 15}, std::nullopt}});
-  ASSERT_TRUE(tooltip.DoCreate(widget_));
+  ASSERT_TRUE(tooltip.DoCreate(host_));
   check("created again", {{{15, 15}, "default"}, {{55, 15}, "b"}});
 }
 
@@ -139,7 +126,7 @@ TEST_F(TooltipTest, CreateFailsWithoutANativeWidgetToAttachTo) {
   Testing::CTestWindow window;
   EXPECT_FALSE(tooltip.Create(static_cast<IWindow&>(window)));
   // Without any text, an attached area shows nothing.
-  ASSERT_TRUE(tooltip.Create(widget_));
+  ASSERT_TRUE(tooltip.Create(host_));
   EXPECT_EQ(TipAt(10, 10), std::nullopt);
 }
 
