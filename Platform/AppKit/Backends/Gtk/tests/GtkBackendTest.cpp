@@ -83,11 +83,8 @@ TEST_F(GtkBackendTest, TheWindowShowsItsBackingStoreAndAClickReachesTheViewAtIts
   const unsigned long xid = xWindowOf_(window);
   ASSERT_NE(xid, 0u);
   // The red corner is the bottom-left 20 x 10: rows 70..79 from the top.
-  ASSERT_TRUE(RunUntil([&] {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable &&
-           ScreenPixel(xid, 5, 75) == 0xFF0000;
-  })) << "the window never showed its backing store";
+  ASSERT_TRUE(RunUntil([&] { return Viewable(xid) && ScreenPixel(xid, 5, 75) == 0xFF0000; }))
+      << "the window never showed its backing store";
   EXPECT_EQ(ScreenPixel(xid, 5, 65), 0xECECECu);
   EXPECT_EQ(ScreenPixel(xid, 25, 75), 0xECECECu);
 
@@ -146,11 +143,8 @@ TEST_F(GtkBackendTest, AnOpenGLViewShowsItsClearColourOnTheScreen) {
 
   const unsigned long xid = xWindowOf_(window);
   ASSERT_NE(xid, 0u);
-  ASSERT_TRUE(RunUntil([&] {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable &&
-           ScreenPixel(xid, 99, 0) == 0x00FF00;
-  })) << "the OpenGL view never showed";
+  ASSERT_TRUE(RunUntil([&] { return Viewable(xid) && ScreenPixel(xid, 99, 0) == 0x00FF00; }))
+      << "the OpenGL view never showed";
   EXPECT_EQ(ScreenPixel(xid, 60, 29), 0x00FF00u);
   EXPECT_EQ(ScreenPixel(xid, 59, 29), 0xECECECu);
   EXPECT_EQ(ScreenPixel(xid, 60, 30), 0xECECECu);

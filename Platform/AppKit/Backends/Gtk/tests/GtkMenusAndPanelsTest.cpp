@@ -453,10 +453,7 @@ TEST_F(GtkMenusAndPanelsTest, ThePointerRestingOverAToolTipRectangleShowsTheOwne
       dlsym(dlopen("libpfgtk.so", RTLD_NOW | RTLD_NOLOAD), "PfGtkXWindowOf"));
   ASSERT_NE(xWindowOf, nullptr);
   const unsigned long xid = xWindowOf(window);
-  ASSERT_TRUE(RunUntil([&] {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable;
-  }));
+  ASSERT_TRUE(RunUntil([&] { return Viewable(xid); }));
   auto moveTo = [&](int x, int y) {
     int rootX = 0, rootY = 0;
     ::Window child = 0;

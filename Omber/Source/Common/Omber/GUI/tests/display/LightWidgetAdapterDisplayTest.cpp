@@ -132,11 +132,8 @@ TEST_F(LightWidgetAdapterDisplayTest, ClicksReachTheWidgetsAtTheirPointsAndThePi
 
   // Pixels: each widget's colour at a point of it, the root's around them.
   const unsigned long blue = 0x2040C0, green = 0x30B050;
-  ASSERT_TRUE(RunUntil([&] {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable &&
-           ScreenPixel(xid, 30, 30) == Rgb(colour);
-  })) << "the window never showed the adapter's picture";
+  ASSERT_TRUE(RunUntil([&] { return Viewable(xid) && ScreenPixel(xid, 30, 30) == Rgb(colour); }))
+      << "the window never showed the adapter's picture";
   const unsigned long textBackground = Rgb(OSUtils::GetSystemColor(OSUtils::kControlBackgroundColor));
   struct Pixel {
     int x, y;

@@ -146,9 +146,8 @@ TEST_F(WidgetDisplayTest, TheServerShowsTheDrawnWidgetsAndAClickReachesTheWidget
     const unsigned long xid = xWindowOf_(window);
     ASSERT_NE(xid, 0u);
     ASSERT_TRUE(RunUntil([&] {
-      XWindowAttributes attributes{};
-      return XGetWindowAttributes(display_, xid, &attributes) && attributes.map_state == IsViewable &&
-             ScreenPixel(xid, 10, 10) == kRed && ScreenPixel(xid, 135 + 79, 45 + 49) == kBlue;
+      return Viewable(xid) && ScreenPixel(xid, 10, 10) == kRed &&
+             ScreenPixel(xid, 135 + 79, 45 + 49) == kBlue;
     })) << "the window never showed its widgets";
 
     // Window points: `a` starts at (10, 10), `b` at (135, 45). Corners of the
