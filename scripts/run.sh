@@ -10,13 +10,14 @@
 # au-host, for example: -p Cutoff=0.3 -p Mode=0.5 --rate 48000 --block 256
 # --midi song.mid --transport tempo=120,sig=4/4,play=1 (build/bin/au-host --help).
 #   BUILD_DIR  build folder (default: build)
-#   OUTPUT     the rendered WAV file (default: <BUILD_DIR>/run/output.wav)
+#   OUTPUT     the rendered WAV file (default: <BUILD_DIR>/run/output.wav; -o FILE or
+#              --output FILE among the options says the same)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 case "${1:-}" in
   -h | --help)
-    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,/^set /p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'
     exit 0
     ;;
 esac
@@ -28,9 +29,24 @@ if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   [ -r "$input" ] || { echo "run.sh: error: $input: no readable file" >&2; exit 1; }
 fi
 
-scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 OUTPUT=${OUTPUT:-$BUILD_DIR/run/output.wav}
+# An output named among the options is the output: it replaces OUTPUT.
+options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -o | --output | --out)
+      [ $# -ge 2 ] || { echo "run.sh: error: $1 needs a file name" >&2; exit 2; }
+      OUTPUT=$2
+      shift 2
+      ;;
+    --output=* | --out=*) OUTPUT=${1#*=}; shift ;;
+    -o?*) OUTPUT=${1#-o}; shift ;;
+    *) options+=("$1"); shift ;;
+  esac
+done
+
+scripts/install-deps.sh
 step() { echo "== run.sh: $*" >&2; }
 
 step "building au-host, the bundle exporter and the player component in $BUILD_DIR"
@@ -44,5 +60,5 @@ mkdir -p "$(dirname "$OUTPUT")" "$BUILD_DIR/run"
   --executable "$BUILD_DIR/lib/quillon-player-au.so" "$bundle" >/dev/null
 
 step "rendering ${input/test:5/a generated 5-second test sweep} through it"
-"$BUILD_DIR/bin/au-host" "$bundle" --input "$input" --output "$OUTPUT" --list-params "$@"
+"$BUILD_DIR/bin/au-host" "$bundle" --input "$input" --output "$OUTPUT" --list-params ${options[@]+"${options[@]}"}
 echo "run.sh: the rendered audio is in $OUTPUT"

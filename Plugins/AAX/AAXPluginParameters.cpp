@@ -1,7 +1,9 @@
 #include <Omber/Audio/DSP/FilterPropertiesType.h>
+#include <Omber/Audio/Plugin/PluginStatusReport.h>
 #include <Plugins/AAX/AAXPluginFactory.h>
 #include <Plugins/AAX/AAXPluginParameters.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -242,6 +244,13 @@ AAX_Result CAAXPluginParameters::GetCurveData(AAX_CTypeID type, const float* val
 
 AAX_Result CAAXPluginParameters::GetCustomData(AAX_CTypeID type, std::uint32_t size, void* data,
                                                std::uint32_t* written) const {
+  if (type == kAAXCustomDataStatus && data != nullptr) {
+    const std::string report = Plugin::ComposeStatusReport(*internals_);
+    const std::uint32_t count = std::min<std::uint32_t>(size, static_cast<std::uint32_t>(report.size()));
+    std::memcpy(data, report.data(), count);
+    if (written != nullptr) *written = count;
+    return AAX_SUCCESS;
+  }
   if (type != kAAXCustomDataEditor) return AAX_CEffectParameters::GetCustomData(type, size, data, written);
   if (size != sizeof(void*) || data == nullptr) {
     if (written != nullptr) *written = 0;

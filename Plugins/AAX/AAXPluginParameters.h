@@ -37,6 +37,9 @@ namespace OmberExt::AAXPlugin {
 
 // Custom data type through which the editor container finds the editor.
 constexpr AAX_CTypeID kAAXCustomDataEditor = 0x69677569;  // 'igui'
+// Custom data type through which a host reads the plug-in's status report
+// (Omber/Audio/Plugin/PluginStatusReport.h): its text, cut to the buffer.
+constexpr AAX_CTypeID kAAXCustomDataStatus = 0x69737374;  // 'isst'
 constexpr const char* kAAXStateChunkName = "Velmora Audio Plugin State";
 // Bytes of the chunk besides the text: the 56 before it, its zero and 2 more.
 constexpr std::uint32_t kAAXStateChunkOverhead = 59;

@@ -2,6 +2,7 @@
 #include <Omber/Audio/DSP/AudioStreamsServices.h>
 #include <Omber/Audio/DSP/ProcessInfoUtils.h>
 #include <Omber/Audio/Plugin/AudioPluginUtils.h>
+#include <Omber/Audio/Plugin/PluginStatusReport.h>
 #include <Omber/Containers/VectorAdapter.h>
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/CodeModule.h>
@@ -13,6 +14,7 @@
 #include <Plugins/AU/AUTransportInfo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -528,6 +530,10 @@ OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inSco
         outDataSize = sizeof(void*);
         outWritable = false;
         return noErr;
+      case kAUPlugStatusProperty:
+        outDataSize = sizeof(CFStringRef);
+        outWritable = false;
+        return noErr;
       case kUnansweredProperty:
         outDataSize = 4;
         outWritable = false;
@@ -594,6 +600,11 @@ OSStatus CAUPlug::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, 
         std::memcpy(outData, &editor, sizeof editor);
         return noErr;
       }
+      case kAUPlugStatusProperty: {
+        CFStringRef report = MakeString(Omber::Audio::Plugin::ComposeStatusReport(*internals_).c_str());
+        std::memcpy(outData, &report, sizeof report);
+        return noErr;
+      }
       default:
         break;
     }
@@ -615,6 +626,11 @@ OSStatus CAUPlug::SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, 
 
 OSStatus CAUPlug::SetParameter(AudioUnitParameterID inID, AudioUnitScope inScope, AudioUnitElement inElement,
                                AudioUnitParameterValue inValue, UInt32 inBufferOffsetInFrames) {
+  // Values are positions from 0 to 1 (the published range): anything outside
+  // is brought into it, as every parameter keeps its value in its range; a
+  // value that is not a number is refused.
+  if (std::isnan(inValue)) return kAudioUnitErr_InvalidParameter;
+  inValue = std::clamp(inValue, 0.0f, 1.0f);
   const OSStatus status =
       AUMIDIEffectBase::SetParameter(inID, inScope, inElement, inValue, inBufferOffsetInFrames);
   if (inScope == kAudioUnitScope_Global) {

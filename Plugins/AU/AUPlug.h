@@ -8,7 +8,8 @@
 // parameters, MIDI, latency and tail, saves and restores the plug-in state in
 // the ClassInfo under "VLM_PluginState", offers the factory presets, keeps
 // the host's bypass and the bypass parameter in step, and hands out the
-// editor object through the private property 64000.
+// editor object through the private property 64000 and its status report
+// through 64001.
 //
 // Threads: construction, initialisation, properties, state, presets and
 // destruction on the host's main thread; RenderBus, the per-block processing,
@@ -37,6 +38,9 @@ namespace OmberExt::AUPlugin {
 
 // The private property through which the Cocoa view reaches the editor.
 inline constexpr AudioUnitPropertyID kAUPlugEditorProperty = 64000;
+// The private property through which a host reads the plug-in's status report
+// (Omber/Audio/Plugin/PluginStatusReport.h): a CFStringRef the caller releases.
+inline constexpr AudioUnitPropertyID kAUPlugStatusProperty = 64001;
 // The ClassInfo key of the plug-in state.
 inline constexpr const char* kAUPlugStateKey = "VLM_PluginState";
 

@@ -2,12 +2,16 @@
 
 #include <Omber/Audio/DSP/FilterPropertiesVariations.h>
 #include <Omber/Audio/MIDI/MIDIEvent.h>
+#include <Omber/Core/MessageLog.h>
 #include <Plugins/Filters/ScriptDeclarations.h>
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace AngelScript;
@@ -15,6 +19,14 @@ using Omber::Audio::DSP::FilterProcessData;
 
 namespace PluginsFilters::QuillonFilter {
 namespace {
+
+// A script file with nothing but white space (an unsaved or truncated file)
+// is refused: it would load as a script that does nothing.
+bool IsBlankFile(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return file && std::all_of(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(),
+                             [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
 
 constexpr int kInputStringReserve = 512;
 
@@ -97,6 +109,12 @@ bool CASImpl::Initialize(const char* path, Omber::Core::IMessageLog* log) {
   engine_.SetDefaultLog(log);
   engine_.SetTimeBudget(kLoadTimeBudget);
   loaded_ = Load(path);
+  if (loaded_ && IsBlankFile(path)) {
+    if (log != nullptr)
+      log->LogMessage(Omber::Core::IMessageLog::kError,
+                      (std::string("Error: the script file is empty: ") + path).c_str(), 0);
+    loaded_ = false;
+  }
   // Whatever the outcome, the filter reads the script's arrays and the
   // declarations (defaults when there is no module).
   asIScriptModule* module = engine_.GetModule();

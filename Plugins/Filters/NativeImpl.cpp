@@ -135,7 +135,12 @@ bool CNativeImpl::Initialize(const char* path, IMessageLog* log) {
   folderPath_.Copy(folder);
   delete[] folder;
   const std::string copy = std::string(folderPath_.GetChar()) + "/script.bin";
-  if (!path || !Omber::System::FileUtils::CopyToNewFile(path, copy.c_str())) return false;
+  if (!path || !Omber::System::FileUtils::CopyToNewFile(path, copy.c_str())) {
+    if (log != nullptr && path != nullptr)
+      log->LogMessage(IMessageLog::kError,
+                      (std::string("Error: cannot read the script file ") + path).c_str(), 0);
+    return false;
+  }
   copyPath_ = copy.c_str();
 
   const bool result = Load(copyPath_.GetChar());

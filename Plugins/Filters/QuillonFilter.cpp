@@ -875,8 +875,11 @@ void CQuillonFilter::PassThrough(const DSP::FilterProcessData& data, bool zeroEx
 
 void CQuillonFilter::DoProcessImpl(const DSP::FilterProcessData& data) {
   const int orders = DerivativeOrders(data);
+  // A disabled script passes the input through from its first block on, the
+  // block in which it failed included: never a block of silence or of half
+  // processed audio.
   if (!scriptEnabled_.load(std::memory_order_acquire)) {
-    if (data.outputs != nullptr) DSP::AudioStreamsServices::ZeroStreams(*data.outputs, data.samplesCount);
+    PassThrough(data, true);
     return;
   }
   if (transportChanged_ && backEnd_) {
@@ -890,8 +893,11 @@ void CQuillonFilter::DoProcessImpl(const DSP::FilterProcessData& data) {
   } else {
     PassThrough(data, true);
   }
-  if (!scriptEnabled_.load(std::memory_order_acquire))
+  if (!scriptEnabled_.load(std::memory_order_acquire)) {
+    if (data.inputs != nullptr && data.outputs != nullptr)
+      DSP::AudioStreamsServices::CopyOrEmptyStreams(*data.inputs, *data.outputs, data.samplesCount);
     log_.LogMessage(IMessageLog::kError, "Error: processing script failed", 0);
+  }
 }
 
 void CQuillonFilter::DoProcessEachSample(const Omber::Containers::IVector<DSP::IAudioStream>& inputs,

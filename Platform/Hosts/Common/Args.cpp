@@ -40,8 +40,11 @@ bool ParseInt(const std::string& text, int& value) {
   return true;
 }
 
-CArgParser::CArgParser(std::string program, std::string usage, std::string description)
-    : program_(std::move(program)), usage_(std::move(usage)), description_(std::move(description)) {
+CArgParser::CArgParser(std::string program, std::string usage, std::string description, std::string epilog)
+    : program_(std::move(program)),
+      usage_(std::move(usage)),
+      description_(std::move(description)),
+      epilog_(std::move(epilog)) {
   AddFlag("help", 'h', "show this help and exit");
 }
 
@@ -54,10 +57,15 @@ void CArgParser::AddFlag(const std::string& longName, char shortName, const std:
   options_.push_back({longName, shortName, std::string(), help, false, false});
 }
 
+void CArgParser::AddAlias(const std::string& alias, const std::string& target) {
+  aliases_[alias] = target;
+}
+
 const CArgParser::Option* CArgParser::Find(const std::string& longName) const {
   for (const Option& option : options_)
     if (option.longName == longName) return &option;
-  return nullptr;
+  const auto alias = aliases_.find(longName);
+  return alias != aliases_.end() ? Find(alias->second) : nullptr;
 }
 
 const CArgParser::Option* CArgParser::FindShort(char shortName) const {
@@ -181,6 +189,7 @@ void CArgParser::PrintHelp(FILE* out) const {
     std::fprintf(out, "%s%s%s\n", left.c_str(), option.help.c_str(),
                  option.repeatable ? " (repeatable)" : "");
   }
+  if (!epilog_.empty()) std::fprintf(out, "\n%s", epilog_.c_str());
 }
 
 }  // namespace HostCommon

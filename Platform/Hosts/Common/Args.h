@@ -23,8 +23,9 @@ bool ParseInt(const std::string& text, int& value);
 
 class CArgParser {
  public:
-  // `usage` is the line after "usage: <program> "; `description` follows it.
-  CArgParser(std::string program, std::string usage, std::string description);
+  // `usage` is the line after "usage: <program> "; `description` follows it;
+  // `epilog` (if any) ends the help, after the options.
+  CArgParser(std::string program, std::string usage, std::string description, std::string epilog = {});
 
   // An option that takes a value ("--rate 48000", "--rate=48000", "-r 48000").
   // A repeatable option keeps every value in order; otherwise the last wins.
@@ -32,6 +33,8 @@ class CArgParser {
                  const std::string& help, bool repeatable = false);
   // An option without value ("--list").
   void AddFlag(const std::string& longName, char shortName, const std::string& help);
+  // "--alias" is read as "--target" (an older spelling; not listed in the help).
+  void AddAlias(const std::string& alias, const std::string& target);
 
   // False with `error` set for an unknown option, a missing value or a value
   // given to a flag. "--help" and "-h" are always known flags. "--" ends the
@@ -70,6 +73,8 @@ class CArgParser {
   std::string program_;
   std::string usage_;
   std::string description_;
+  std::string epilog_;
+  std::map<std::string, std::string> aliases_;
   std::vector<Option> options_;
   std::map<std::string, std::vector<std::string>> values_;
   std::vector<std::string> positionals_;

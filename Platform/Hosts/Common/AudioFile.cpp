@@ -27,22 +27,39 @@ bool ReadAudioFile(const std::string& path, CAudioData& data, std::string& error
     error = path + ": no audio channels";
     return false;
   }
-  std::vector<float> interleaved(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-  const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
+  if (info.channels > kMaxChannels) {
+    sf_close(file);
+    error = path + ": " + std::to_string(info.channels) + " channels (at most " +
+            std::to_string(kMaxChannels) + " are read)";
+    return false;
+  }
+  // The header's frame count is not trusted (a damaged or hostile file may
+  // declare any length): the file is read in chunks until it ends, and the
+  // channels grow with what was actually read.
+  constexpr sf_count_t kChunk = 65536;
+  std::vector<float> interleaved(static_cast<size_t>(kChunk) * static_cast<size_t>(info.channels));
+  CAudioData result;
+  result.sampleRate = info.samplerate;
+  result.channels.resize(static_cast<size_t>(info.channels));
+  for (;;) {
+    const sf_count_t read = sf_readf_float(file, interleaved.data(), kChunk);
+    if (read <= 0) break;
+    for (int channel = 0; channel < info.channels; ++channel) {
+      std::vector<float>& samples = result.channels[static_cast<size_t>(channel)];
+      for (sf_count_t frame = 0; frame < read; ++frame)
+        samples.push_back(interleaved[static_cast<size_t>(frame) * static_cast<size_t>(info.channels) +
+                                      static_cast<size_t>(channel)]);
+    }
+    if (read < kChunk) break;
+  }
   const int status = sf_error(file);
   const std::string reason = sf_strerror(file);
   sf_close(file);
-  if (read < 0 || (read < info.frames && status != SF_ERR_NO_ERROR)) {
+  if (status != SF_ERR_NO_ERROR) {
     error = path + ": " + reason;
     return false;
   }
-  data.sampleRate = info.samplerate;
-  data.Resize(info.channels, read);
-  for (sf_count_t frame = 0; frame < read; ++frame)
-    for (int channel = 0; channel < info.channels; ++channel)
-      data.channels[static_cast<size_t>(channel)][static_cast<size_t>(frame)] =
-          interleaved[static_cast<size_t>(frame) * static_cast<size_t>(info.channels) +
-                      static_cast<size_t>(channel)];
+  data = std::move(result);
   return true;
 }
 
@@ -89,8 +106,9 @@ bool ResampleAudio(CAudioData& data, double sampleRate, std::string& error) {
   const int channels = data.GetChannelCount();
   const std::int64_t frames = data.GetFrameCount();
   const double ratio = sampleRate / data.sampleRate;
-  const std::int64_t outFrames =
-      static_cast<std::int64_t>(std::ceil(static_cast<double>(frames) * ratio)) + 1;
+  // The converted length is the rounded product of length and ratio.
+  const std::int64_t wanted = std::llround(static_cast<double>(frames) * ratio);
+  const std::int64_t outFrames = wanted + 1;
   std::vector<float> in(static_cast<size_t>(frames) * static_cast<size_t>(channels));
   for (std::int64_t frame = 0; frame < frames; ++frame)
     for (int channel = 0; channel < channels; ++channel)
@@ -108,8 +126,10 @@ bool ResampleAudio(CAudioData& data, double sampleRate, std::string& error) {
     error = std::string("sample-rate conversion failed: ") + src_strerror(status);
     return false;
   }
-  data.Resize(channels, convert.output_frames_gen);
-  for (long frame = 0; frame < convert.output_frames_gen; ++frame)
+  const long generated = std::min<long>(convert.output_frames_gen, static_cast<long>(wanted));
+  data.Resize(channels, 0);
+  data.Resize(channels, wanted);
+  for (long frame = 0; frame < generated; ++frame)
     for (int channel = 0; channel < channels; ++channel)
       data.channels[static_cast<size_t>(channel)][static_cast<size_t>(frame)] =
           out[static_cast<size_t>(frame * channels + channel)];
@@ -148,6 +168,21 @@ void MatchChannelCount(CAudioData& data, int count) {
   if (data.channels.empty()) data.channels.emplace_back(static_cast<size_t>(frames), 0.0f);
   while (data.GetChannelCount() < count) data.channels.push_back(data.channels.back());
   data.channels.resize(static_cast<size_t>(count));
+}
+
+void MixDownChannels(CAudioData& data, int count) {
+  if (count <= 0 || count >= data.GetChannelCount()) return;
+  std::vector<int> sources(static_cast<size_t>(count), 1);
+  for (int c = count; c < data.GetChannelCount(); ++c) {
+    std::vector<float>& target = data.channels[static_cast<size_t>(c % count)];
+    const std::vector<float>& source = data.channels[static_cast<size_t>(c)];
+    for (size_t i = 0; i < target.size(); ++i) target[i] += source[i];
+    ++sources[static_cast<size_t>(c % count)];
+  }
+  data.channels.resize(static_cast<size_t>(count));
+  for (int c = 0; c < count; ++c)
+    for (float& sample : data.channels[static_cast<size_t>(c)])
+      sample /= static_cast<float>(sources[static_cast<size_t>(c)]);
 }
 
 }  // namespace HostCommon

@@ -12,6 +12,12 @@
 
 namespace HostCommon {
 
+// The sample rates the stand-in hosts accept, in Hz.
+inline constexpr double kMinSampleRate = 8000.0;
+inline constexpr double kMaxSampleRate = 768000.0;
+// The most channels an audio file may have.
+inline constexpr int kMaxChannels = 64;
+
 struct CAudioData {
   double sampleRate = 0.0;
   // One vector per channel, all of the same length.
@@ -26,7 +32,8 @@ struct CAudioData {
 };
 
 // False with `error` ("<path>: <reason>") when the file cannot be opened or
-// read as audio.
+// read as audio. The length the file's header declares is not trusted: only
+// the frames actually present are read.
 bool ReadAudioFile(const std::string& path, CAudioData& data, std::string& error);
 // 32-bit float WAV at the data's sample rate (rounded to whole Hz); false with
 // `error` when the file cannot be written.
@@ -42,5 +49,9 @@ CAudioData MakeTestSignal(double sampleRate, int channels, double seconds);
 // Changes `data` to `count` channels: extra channels repeat the last one,
 // surplus channels are dropped.
 void MatchChannelCount(CAudioData& data, int count);
+// Mixes `data` down to `count` channels (fewer than it has): input channel c
+// goes to output channel c % count, and each output is the mean of the
+// channels mixed into it.
+void MixDownChannels(CAudioData& data, int count);
 
 }  // namespace HostCommon

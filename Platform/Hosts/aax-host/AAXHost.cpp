@@ -303,6 +303,16 @@ bool CAAXInstance::Create(std::string& error) {
   return true;
 }
 
+std::string CAAXInstance::GetStatusReport() const {
+  if (effect_ == nullptr) return std::string();
+  std::vector<char> buffer(64 * 1024);
+  std::uint32_t written = 0;
+  if (effect_->GetCustomData(kHostStatusReportData, static_cast<std::uint32_t>(buffer.size()), buffer.data(),
+                             &written) != AAX_SUCCESS)
+    return std::string();
+  return std::string(buffer.data(), std::min<size_t>(written, buffer.size()));
+}
+
 std::vector<CAAXInstance::CParameter> CAAXInstance::ListParameters() const {
   std::vector<CParameter> list;
   std::int32_t count = 0;
@@ -327,12 +337,24 @@ std::vector<CAAXInstance::CParameter> CAAXInstance::ListParameters() const {
 
 bool CAAXInstance::SetParameterFromText(const std::string& id, const std::string& text, std::string& error) {
   double normalized = 0.0;
+  return TextToNormalized(id, text, normalized, error) && SetParameterNormalized(id, normalized, error);
+}
+
+bool CAAXInstance::TextToNormalized(const std::string& id, const std::string& text, double& normalized,
+                                    std::string& error) const {
   if (effect_->GetParameterValueFromString(id.c_str(), &normalized, AAX_CString(text.c_str())) !=
       AAX_SUCCESS) {
     error = "parameter '" + id + "' does not take the value '" + text + "'";
     return false;
   }
-  return SetParameterNormalized(id, normalized, error);
+  return true;
+}
+
+std::string CAAXInstance::NormalizedToText(const std::string& id, double normalized) const {
+  AAX_CString text;
+  if (effect_->GetParameterStringFromValue(id.c_str(), normalized, &text, 64) != AAX_SUCCESS)
+    return std::string();
+  return text.Get();
 }
 
 bool CAAXInstance::SetParameterNormalized(const std::string& id, double normalized, std::string& error) {

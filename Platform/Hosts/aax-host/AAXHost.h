@@ -73,6 +73,9 @@ struct CHostTransportState {
   double measureDownbeat = 0.0;
 };
 
+// The custom data type of this system's plug-ins' status report.
+inline constexpr AAX_CTypeID kHostStatusReportData = 0x69737374;  // 'isst'
+
 // One instance of the effect on one component.
 class CAAXInstance : private AAX_IController, private AAX_ITransport, private AAX_IAutomationDelegate {
  public:
@@ -107,6 +110,11 @@ class CAAXInstance : private AAX_IController, private AAX_ITransport, private AA
   // plug-in's text conversion); false with `error`.
   bool SetParameterFromText(const std::string& id, const std::string& text, std::string& error);
   bool SetParameterNormalized(const std::string& id, double normalized, std::string& error);
+  // The plug-in's conversions between a value text and a normalized value
+  // (without setting anything); false with `error` when it refuses.
+  bool TextToNormalized(const std::string& id, const std::string& text, double& normalized,
+                        std::string& error) const;
+  std::string NormalizedToText(const std::string& id, double normalized) const;
 
   // One block of `frames` samples: `inputs` holds GetInputChannels()
   // channels, `outputs` GetOutputChannels() + GetAuxOutputChannels();
@@ -124,6 +132,10 @@ class CAAXInstance : private AAX_IController, private AAX_ITransport, private AA
   bool RestoreState(const std::vector<char>& bytes, std::string& error);
   AAX_CTypeID GetStateChunkID() const;
   bool CompareState(const std::vector<char>& bytes) const;
+
+  // The plug-in's status report (custom data 'isst'; the text of
+  // Platform/Hosts/Common/ScriptStatus.h), empty when it gives none.
+  std::string GetStatusReport() const;
 
  private:
   // Controller.

@@ -1,3 +1,4 @@
+#include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/Hosts/aax-host/AAXValidate.h>
 
 #include <cmath>
@@ -53,6 +54,11 @@ bool Render(const AAX_SEffectRecord& effect, int component, double sampleRate, s
     instance.Process(inPointers.data(), outPointers.data(), count, {}, transport, at);
     at += count;
   }
+  const HostCommon::CScriptStatus status = HostCommon::ParseStatusReport(instance.GetStatusReport());
+  if (status.Failed()) {
+    error = "the script did not run: " + status.message;
+    return false;
+  }
   return true;
 }
 
@@ -99,6 +105,10 @@ int Validate(CAAXModule& module, double sampleRate, FILE* out, bool quiet) {
     CAAXInstance instance(effect, component, sampleRate);
     std::string error;
     if (instance.Create(error)) {
+      const HostCommon::CScriptStatus status = HostCommon::ParseStatusReport(instance.GetStatusReport());
+      HostCommon::ReportScriptFailure("aax-host", status);
+      report.Check(!status.Failed(),
+                   "the script loads" + (status.Failed() ? " (" + status.message + ")" : ""));
       const auto parameters = instance.ListParameters();
       std::set<std::string> ids;
       bool unique = true;
@@ -178,10 +188,12 @@ int Validate(CAAXModule& module, double sampleRate, FILE* out, bool quiet) {
         return 1 + static_cast<int>((seed >> 8) % 4096);
       },
       varying, error);
-  report.Check(varyingOk && AllFinite(varying), "blocks of 1 to 4096 samples render finite audio");
+  report.Check(varyingOk && AllFinite(varying),
+               "blocks of 1 to 4096 samples render finite audio" + (error.empty() ? "" : " (" + error + ")"));
   const bool largeOk = Render(
       effect, component, sampleRate, frames, [] { return 3000; }, large, error);
-  report.Check(largeOk && AllFinite(large), "blocks of 3000 samples (longer than 1024) render finite audio");
+  report.Check(largeOk && AllFinite(large), "blocks of 3000 samples (longer than 1024) render finite audio" +
+                                                (error.empty() ? "" : " (" + error + ")"));
   report.Check(module.CanUnloadNow(), "the module can unload once its instances are gone");
   return report.Failures();
 }

@@ -1,7 +1,8 @@
 // aax-host: the stand-in AAX host. Opens a plug-in module built on our AAX
 // library stand-in and describes it, lists and sets its parameters, renders
 // audio files through it at fixed or varying block sizes, saves and restores
-// its state chunk, and validates it.
+// its state chunk, and validates it. Exit codes: HostCommon/ScriptStatus.h
+// (listed at the end of --help).
 
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/AudioFile.h>
@@ -9,11 +10,14 @@
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
 #include <Platform/Hosts/Common/Progress.h>
+#include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/Hosts/Common/TransportScript.h>
 #include <Platform/Hosts/aax-host/AAXHost.h>
 #include <Platform/Hosts/aax-host/AAXValidate.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -27,8 +31,13 @@ using AAXHost::CAAXInstance;
 using AAXHost::CAAXModule;
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "aax-host: %s\n", message.c_str());
-  return 1;
+  std::fprintf(stderr, "aax-host: error: %s\n", message.c_str());
+  return HostCommon::kExitFailure;
+}
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "aax-host: error: %s\n", message.c_str());
+  return HostCommon::kExitUsage;
 }
 
 bool ReadFile(const std::string& path, std::vector<char>& bytes, std::string& error) {
@@ -71,31 +80,82 @@ std::string NumberText(double value) {
   return text;
 }
 
+// A parameter setting, already turned into a normalized value.
 struct CSetting {
   std::string id;
-  double value = 0.0;
+  double normalized = 0.0;
   std::int64_t sample = 0;
 };
+
+// The leading number of a value text ("1200 Hz" reads 1200).
+bool LeadingNumber(const std::string& text, double& value) {
+  size_t end = 0;
+  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+                               text[end] == '+' || text[end] == '.' || text[end] == 'e' || text[end] == 'E'))
+    ++end;
+  return HostCommon::ParseDouble(text.substr(0, end), value);
+}
 
 bool ParseSettings(const HostCommon::CArgParser& args, CAAXInstance& instance,
                    std::vector<CSetting>& settings, std::string& error) {
   const auto parameters = instance.ListParameters();
   const auto descriptors = Descriptors(parameters);
-  for (const std::string& text : args.GetAll("set")) {
+  const bool normalized = args.Has("normalized");
+  for (const std::string& text : args.GetAll("param")) {
     HostCommon::CParamAssignment assignment;
     if (!HostCommon::ParseParamAssignment(text, assignment, error)) return false;
     const int index = HostCommon::FindParam(descriptors, assignment.key, error);
     if (index < 0) return false;
-    settings.push_back({parameters[static_cast<size_t>(index)].id, assignment.value, assignment.sample});
+    const std::string& id = parameters[static_cast<size_t>(index)].id;
+    double value = assignment.value;
+    if (!normalized && !instance.TextToNormalized(id, NumberText(assignment.value), value, error))
+      return false;
+    // Values outside the range are clamped by the plug-in; say so.
+    const double clamped = std::clamp(value, 0.0, 1.0);
+    double shown = 0.0;
+    const std::string clampedText = instance.NormalizedToText(id, clamped);
+    const bool outside =
+        normalized
+            ? value != clamped
+            : value != clamped ||
+                  ((clamped == 0.0 || clamped == 1.0) && LeadingNumber(clampedText, shown) &&
+                   std::abs(shown - assignment.value) > 1e-6 * std::max(1.0, std::abs(assignment.value)));
+    if (outside)
+      std::fprintf(
+          stderr, "aax-host: warning: %s: %g is outside the parameter's range; it is clamped to %s\n",
+          text.c_str(), assignment.value,
+          normalized ? (std::to_string(clamped) + " (" + clampedText + ")").c_str() : clampedText.c_str());
+    settings.push_back({id, value, assignment.sample});
   }
   std::stable_sort(settings.begin(), settings.end(),
                    [](const CSetting& a, const CSetting& b) { return a.sample < b.sample; });
   return true;
 }
 
-bool ApplySetting(CAAXInstance& instance, const CSetting& setting, bool normalized, std::string& error) {
-  if (normalized) return instance.SetParameterNormalized(setting.id, setting.value, error);
-  return instance.SetParameterFromText(setting.id, NumberText(setting.value), error);
+bool ApplySetting(CAAXInstance& instance, const CSetting& setting, std::string& error) {
+  return instance.SetParameterNormalized(setting.id, setting.normalized, error);
+}
+
+int StemChannels(const AAX_SComponentRecord& component, AAX_EProperty property) {
+  return AAX_STEM_FORMAT_CHANNEL_COUNT(static_cast<AAX_EStemFormat>(component.Property(property, 0)));
+}
+
+// "2 in/2 out, 1 in/1 out": the main channel counts of the effect's components.
+std::string DescribeComponents(const AAX_SEffectRecord& effect) {
+  std::string text;
+  for (const AAX_SComponentRecord& component : effect.components) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(StemChannels(component, AAX_eProperty_InputStemFormat)) + " in/" +
+            std::to_string(StemChannels(component, AAX_eProperty_OutputStemFormat)) + " out";
+  }
+  return text;
+}
+
+int MostInputChannels(const AAX_SEffectRecord& effect) {
+  int most = 0;
+  for (const AAX_SComponentRecord& component : effect.components)
+    most = std::max(most, StemChannels(component, AAX_eProperty_InputStemFormat));
+  return most;
 }
 
 void PrintParameters(CAAXInstance& instance) {
@@ -120,25 +180,30 @@ bool RestoreFromFile(CAAXInstance& instance, const std::string& path, std::strin
 
 int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, bool quiet) {
   std::string error;
-  const std::string outPath = args.Get("out");
-  if (outPath.empty()) return Fail("render needs --out FILE");
+  const std::string outPath = args.Get("output");
+  if (outPath.empty()) return Usage("render needs --output FILE");
   HostCommon::CAudioData input;
-  if (args.Has("in")) {
-    if (!HostCommon::ReadAudioFile(args.Get("in"), input, error)) return Fail(error);
-    if (!args.Has("rate")) rate = input.sampleRate;
+  if (args.Has("input")) {
+    if (!HostCommon::ReadAudioFile(args.Get("input"), input, error)) return Fail(error);
+    if (!args.Has("rate")) {
+      rate = input.sampleRate;
+      if (rate < HostCommon::kMinSampleRate || rate > HostCommon::kMaxSampleRate)
+        return Fail(args.Get("input") + ": a sample rate of " + std::to_string(static_cast<long>(rate)) +
+                    " Hz is outside 8000 to 768000 Hz");
+    }
     if (!HostCommon::ResampleAudio(input, rate, error)) return Fail(error);
   } else {
     double seconds = 2.0;
-    if (!args.GetDouble("signal", seconds, error)) return Fail(error);
-    if (!(seconds > 0.0)) return Fail("--signal needs a positive number of seconds");
+    if (!args.GetDouble("signal", seconds, error)) return Usage(error);
+    if (!(seconds > 0.0) || seconds > 3600.0) return Usage("--signal needs a length from 0 to 3600 seconds");
     input = HostCommon::MakeTestSignal(rate, 2, seconds);
   }
   HostCommon::CBlockSchedule schedule;
-  if (args.Has("blocks") && !HostCommon::CBlockSchedule::Parse(args.Get("blocks"), schedule, error))
-    return Fail("--blocks: " + error);
+  if (args.Has("block") && !HostCommon::CBlockSchedule::Parse(args.Get("block"), schedule, error, 65536))
+    return Usage("--block: " + error);
   HostCommon::CTransportScript transport;
   if (args.Has("transport") && !HostCommon::CTransportScript::Parse(args.Get("transport"), transport, error))
-    return Fail("--transport: " + error);
+    return Usage("--transport: " + error);
   std::vector<HostCommon::CHostMidiEvent> events;
   if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, events, error))
     return Fail(error);
@@ -150,7 +215,19 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   const AAX_SEffectRecord& effect = module.Description().effects[0];
   int component = -1;
   int channels = input.GetChannelCount();
-  if (args.Has("channels") && !args.GetInt("channels", channels, error)) return Fail(error);
+  if (args.Has("channels")) {
+    if (!args.GetInt("channels", channels, error)) return Usage(error);
+    if (AAXHost::FindComponent(effect, -1, channels) < 0 && AAXHost::FindComponent(effect, channels, -1) < 0)
+      return Usage("--channels " + std::to_string(channels) + ": the plug-in offers " +
+                   DescribeComponents(effect));
+  } else if (channels > MostInputChannels(effect)) {
+    if (!args.Has("mix-down"))
+      return Fail(args.Get("input") + ": " + std::to_string(channels) +
+                  " channels, more than the plug-in takes (it offers " + DescribeComponents(effect) +
+                  "); --mix-down mixes them down");
+    channels = MostInputChannels(effect);
+    HostCommon::MixDownChannels(input, channels);
+  }
   component = AAXHost::FindComponent(effect, channels, channels);
   if (component < 0) component = AAXHost::FindComponent(effect, -1, channels);
   if (component < 0) component = 0;
@@ -158,9 +235,9 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   if (!instance.Create(error)) return Fail(module.GetPath() + ": " + error);
   if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
   std::vector<CSetting> settings;
-  if (!ParseSettings(args, instance, settings, error)) return Fail("--set: " + error);
-  const bool normalized = args.Has("normalized");
+  if (!ParseSettings(args, instance, settings, error)) return Usage("--param: " + error);
   size_t nextSetting = 0;
+  const bool failedBefore = HostCommon::ParseStatusReport(instance.GetStatusReport()).Failed();
 
   HostCommon::MatchChannelCount(input, instance.GetInputChannels());
   const std::int64_t frames = input.GetFrameCount();
@@ -175,7 +252,7 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   std::vector<AAX_CMidiPacket> packets;
   for (std::int64_t at = 0; at < frames;) {
     while (nextSetting < settings.size() && settings[nextSetting].sample <= at)
-      if (!ApplySetting(instance, settings[nextSetting++], normalized, error)) return Fail(error);
+      if (!ApplySetting(instance, settings[nextSetting++], error)) return Fail(error);
     std::int64_t count = schedule.Next(frames - at);
     // A setting inside the block starts a block of its own.
     if (nextSetting < settings.size()) count = std::min(count, settings[nextSetting].sample - at);
@@ -229,7 +306,13 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   if (!quiet)
     std::fprintf(stderr, "aax-host: rendered %lld frames, %d channels, component %d, latency %d, to %s\n",
                  static_cast<long long>(frames), outputs, component, instance.GetLatency(), outPath.c_str());
-  return 0;
+  const HostCommon::CScriptStatus status = HostCommon::ParseStatusReport(instance.GetStatusReport());
+  if (HostCommon::ReportScriptFailure("aax-host", status) || failedBefore) {
+    if (!status.Failed())
+      std::fprintf(stderr, "aax-host: error: the script was not running when the render began\n");
+    if (!args.Has("allow-script-errors")) return HostCommon::kExitScriptFailed;
+  }
+  return HostCommon::kExitSuccess;
 }
 
 }  // namespace
@@ -244,18 +327,26 @@ int main(int argc, char** argv) {
       "  render         render --in FILE (or --signal SECONDS of a test signal) to --out FILE\n"
       "  save-state     write the state chunk to --out FILE (after --state-in and --set)\n"
       "  restore-state  restore the state chunk from --in FILE and list the parameters\n"
-      "  validate       check the plug-in; exits non-zero on any failure");
-  args.AddOption("in", 'i', "FILE", "input audio file (render) or state chunk (restore-state)");
-  args.AddOption("out", 'o', "FILE", "output WAV file (render) or state chunk (save-state)");
+      "  validate       check the plug-in; exits non-zero on any failure\n"
+      "Values outside a parameter's range are clamped to it, with a warning.\n"
+      "Aliases: --in for --input, --out for --output, --set for --param, --blocks for --block.",
+      HostCommon::DescribeExitCodes());
+  args.AddOption("input", 'i', "FILE", "input audio file (render) or state chunk (restore-state)");
+  args.AddOption("output", 'o', "FILE", "output WAV file (render) or state chunk (save-state)");
   args.AddOption("signal", 0, "SECONDS", "render a generated test signal of that length (default 2)");
-  args.AddOption("rate", 'r', "HZ", "sample rate (default: the input file's, else 48000)");
+  args.AddOption("rate", 'r', "HZ", "sample rate, 8000 to 768000 (default: the input file's, else 48000)");
   args.AddOption("channels", 'c', "N", "main channel count of the component to use (default: the input's)");
-  args.AddOption("blocks", 'b', "SCHEDULE", "block sizes: 512, a list 32,100,4096 or random:MIN:MAX[:SEED]");
-  args.AddOption("set", 's', "ID=VALUE[@SAMPLE]",
+  args.AddOption("block", 'b', "SCHEDULE", "block sizes: 512, a list 32,100,4096 or random:MIN:MAX[:SEED]");
+  args.AddOption("param", 'p', "ID=VALUE[@SAMPLE]",
                  "set a parameter (by identifier or index) before or during "
                  "the render; the value in the parameter's units",
                  true);
-  args.AddFlag("normalized", 'n', "--set values are normalized positions 0 to 1");
+  args.AddFlag("normalized", 'n', "--param values are normalized positions 0 to 1");
+  args.AddFlag("allow-script-errors", 0,
+               "exit 0 even when the plug-in's script did not run (its errors are still printed)");
+  args.AddFlag("mix-down", 0,
+               "mix an input with more channels than the plug-in takes down to its channel count "
+               "(otherwise such an input is refused)");
   args.AddOption("midi", 'm', "FILE", "standard MIDI file to play into the plug-in");
   args.AddOption("events", 'e', "LIST", "MIDI events (SAMPLE:90 3c 64, ...) or a file of them");
   args.AddOption("midi-out", 0, "FILE", "write the MIDI the plug-in sends as an event list");
@@ -263,24 +354,25 @@ int main(int argc, char** argv) {
   args.AddOption("state-in", 0, "FILE", "restore this state chunk before anything else");
   args.AddOption("state-out", 0, "FILE", "save the state chunk after the render");
   args.AddFlag("quiet", 'q', "no progress or summary");
+  args.AddAlias("in", "input");
+  args.AddAlias("out", "output");
+  args.AddAlias("set", "param");
+  args.AddAlias("blocks", "block");
   std::string error;
-  if (!args.Parse(argc, argv, error)) {
-    std::fprintf(stderr, "aax-host: %s (see --help)\n", error.c_str());
-    return 2;
-  }
+  if (!args.Parse(argc, argv, error)) return Usage(error);
   if (args.WantsHelp()) {
     args.PrintHelp(stdout);
     return 0;
   }
   const auto& positionals = args.GetPositionals();
   if (positionals.size() != 2) {
-    std::fprintf(stderr, "aax-host: give MODULE and COMMAND (see --help)\n");
-    return 2;
+    return Usage("give MODULE and COMMAND (see --help)");
   }
   const std::string& command = positionals[1];
   double rate = 48000.0;
-  if (!args.GetDouble("rate", rate, error)) return Fail(error);
-  if (!(rate > 0.0)) return Fail("--rate needs a positive sample rate");
+  if (!args.GetDouble("rate", rate, error)) return Usage(error);
+  if (rate < HostCommon::kMinSampleRate || rate > HostCommon::kMaxSampleRate)
+    return Usage("--rate must be from 8000 to 768000 Hz");
   const bool quiet = args.Has("quiet");
 
   CAAXModule module;
@@ -294,34 +386,35 @@ int main(int argc, char** argv) {
   if (command == "validate") {
     const int failures = AAXHost::Validate(module, rate, stdout, quiet);
     if (failures > 0) std::fprintf(stderr, "aax-host: %d check(s) failed\n", failures);
-    return failures > 0 ? 1 : 0;
+    return failures > 0 ? HostCommon::kExitFailure : HostCommon::kExitSuccess;
   }
   if (command == "render") return Render(args, module, rate, quiet);
   if (command != "params" && command != "save-state" && command != "restore-state")
-    return Fail("unknown command '" + command + "' (see --help)");
+    return Usage("unknown command '" + command + "' (see --help)");
 
   int component = AAXHost::FindComponent(effect, 2, 2);
   CAAXInstance instance(effect, component < 0 ? 0 : component, rate);
   if (!instance.Create(error)) return Fail(module.GetPath() + ": " + error);
   if (command == "restore-state") {
-    if (!args.Has("in")) return Fail("restore-state needs --in FILE");
-    if (!RestoreFromFile(instance, args.Get("in"), error)) return Fail(error);
+    if (!args.Has("input")) return Usage("restore-state needs --input FILE");
+    if (!RestoreFromFile(instance, args.Get("input"), error)) return Fail(error);
     PrintParameters(instance);
     return 0;
   }
   if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
   std::vector<CSetting> settings;
-  if (!ParseSettings(args, instance, settings, error)) return Fail("--set: " + error);
+  if (!ParseSettings(args, instance, settings, error)) return Usage("--param: " + error);
   for (const CSetting& setting : settings)
-    if (!ApplySetting(instance, setting, args.Has("normalized"), error)) return Fail(error);
+    if (!ApplySetting(instance, setting, error)) return Fail(error);
   if (command == "params") {
     PrintParameters(instance);
     return 0;
   }
-  if (!args.Has("out")) return Fail("save-state needs --out FILE");
+  if (!args.Has("output")) return Usage("save-state needs --output FILE");
   std::vector<char> bytes;
-  if (!instance.SaveState(bytes, error) || !WriteFile(args.Get("out"), bytes, error)) return Fail(error);
+  if (!instance.SaveState(bytes, error) || !WriteFile(args.Get("output"), bytes, error)) return Fail(error);
   if (!quiet)
-    std::fprintf(stderr, "aax-host: wrote %zu bytes of state to %s\n", bytes.size(), args.Get("out").c_str());
+    std::fprintf(stderr, "aax-host: wrote %zu bytes of state to %s\n", bytes.size(),
+                 args.Get("output").c_str());
   return 0;
 }

@@ -570,4 +570,16 @@ double CInstance::GetTailTime() const {
   return value;
 }
 
+HostCommon::CScriptStatus CInstance::GetScriptStatus() const {
+  CFStringRef report = nullptr;
+  UInt32 size = sizeof report;
+  if (AudioUnitGetProperty(unit_, kHostStatusReportProperty, kAudioUnitScope_Global, 0, &report, &size) !=
+          noErr ||
+      report == nullptr)
+    return HostCommon::CScriptStatus();
+  const std::string text = ToString(report);
+  CFRelease(report);
+  return HostCommon::ParseStatusReport(text);
+}
+
 }  // namespace AUHost

@@ -12,6 +12,7 @@
 #include <Platform/Hosts/Common/BlockSchedule.h>
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
+#include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/Hosts/Common/TransportScript.h>
 
 #include <functional>
@@ -37,6 +38,10 @@ bool ReadBundle(const std::string& bundlePath, CBundleInfo& info, std::string& e
 // Loads the executable, finds the factory function and registers the
 // component; false with `error`.
 bool LoadComponent(const CBundleInfo& info, AudioComponent& component, std::string& error);
+// The private property through which this system's units give their status
+// report (a CFStringRef the caller releases; HostCommon/ScriptStatus.h).
+inline constexpr AudioUnitPropertyID kHostStatusReportProperty = 64001;
+
 // "aumf" and the like: four characters, most significant byte first.
 std::string FourCC(OSType code);
 
@@ -109,6 +114,8 @@ class CInstance {
 
   double GetLatency() const;
   double GetTailTime() const;
+  // The unit's script status (not reported by units that run no script).
+  HostCommon::CScriptStatus GetScriptStatus() const;
 
  private:
   static OSStatus InputCallback(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* time,

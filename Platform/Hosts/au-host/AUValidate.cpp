@@ -155,6 +155,10 @@ CValidateReport Validate(AudioComponent component, const CValidateOptions& optio
                        "initialises (" + error + ")"))
         continue;
       CheckProperties(instance, check, true);
+      const HostCommon::CScriptStatus status = instance.GetScriptStatus();
+      if (status.Failed() && log) HostCommon::ReportScriptFailure("au-host", status, log);
+      check.Check(!status.Failed(),
+                  "the script loads" + (status.Failed() ? " (" + status.message + ")" : ""));
 
       // Random parameter values (the bypass, id 0, left off), then the state.
       std::vector<CParameter> parameters = instance.GetParameters();
@@ -173,6 +177,7 @@ CValidateReport Validate(AudioComponent component, const CValidateOptions& optio
       check.Check(instance.SaveState(state, error), "the state is saved (" + error + ")");
       if (!check.Check(instance.Render(signal, fixed, first, error), "renders (" + error + ")")) continue;
       check.Check(AllFinite(first), "the output is finite");
+      check.Check(!instance.GetScriptStatus().Failed(), "the script runs through the render");
 
       // The same state in a new instance renders the same samples.
       CInstance copy;

@@ -1,7 +1,9 @@
 // au-host: the stand-in Audio Unit host. Opens a component bundle through its
 // factory entry point and renders audio files through it, lists and sets its
 // parameters, saves and restores its state, lists and loads its factory
-// presets, and validates it. Exits non-zero on any failure.
+// presets, and validates it. Exits non-zero on any failure (the codes are in
+// HostCommon/ScriptStatus.h and at the end of --help), with a code of its own
+// when the unit's script did not run.
 
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/Progress.h>
@@ -20,7 +22,23 @@ namespace {
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "au-host: error: %s\n", message.c_str());
-  return 1;
+  return HostCommon::kExitFailure;
+}
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "au-host: error: %s\n", message.c_str());
+  return HostCommon::kExitUsage;
+}
+
+// "2 in/2 out, 1 in/1 out" (-1: any count).
+std::string DescribeChannelPairs(const std::vector<AUChannelInfo>& pairs) {
+  std::string text;
+  for (const AUChannelInfo& pair : pairs) {
+    if (!text.empty()) text += ", ";
+    const auto count = [](SInt16 n) { return n < 0 ? std::string("any") : std::to_string(n); };
+    text += count(pair.inChannels) + " in/" + count(pair.outChannels) + " out";
+  }
+  return text;
 }
 
 bool ReadText(const std::string& path, std::string& text, std::string& error) {
@@ -60,8 +78,9 @@ std::vector<double> ParseRates(const std::string& text, std::string& error) {
   std::string part;
   while (std::getline(stream, part, ',')) {
     double rate = 0;
-    if (!HostCommon::ParseDouble(part, rate) || rate < 8000 || rate > 384000) {
-      error = "sample rate '" + part + "' is not a number from 8000 to 384000";
+    if (!HostCommon::ParseDouble(part, rate) || rate < HostCommon::kMinSampleRate ||
+        rate > HostCommon::kMaxSampleRate) {
+      error = "sample rate '" + part + "' is not a number from 8000 to 768000";
       return {};
     }
     rates.push_back(rate);
@@ -77,12 +96,16 @@ int main(int argc, char** argv) {
       "Opens an Audio Unit component bundle (NAME.component) through its entry point, as an Audio Unit\n"
       "host does, and renders an audio file through it (written as 32-bit float WAV), lists its\n"
       "parameters, saves or restores its state, lists or loads factory presets, or validates it.\n"
-      "Parameter values are the unit's own (normalised positions 0 to 1 for this system's plug-ins).");
+      "Parameter values are the unit's own (normalised positions 0 to 1 for this system's plug-ins);\n"
+      "values outside a parameter's range are clamped to it, with a warning.\n"
+      "Aliases: --in for --input, --out for --output, --set for --param, --blocks for --block.",
+      HostCommon::DescribeExitCodes());
   args.AddOption("input", 'i', "FILE",
                  "audio file to render (any format libsndfile reads); 'test:SECONDS' for a generated sweep");
   args.AddOption("output", 'o', "FILE.wav", "where the rendered audio goes");
   args.AddOption("rate", 'r', "HZ",
-                 "sample rate of the render (default: the input file's); the input is converted");
+                 "sample rate of the render, 8000 to 768000 (default: the input file's); the input is "
+                 "converted");
   args.AddOption("block", 'b', "SCHEDULE",
                  "block sizes: 512, a list 32,100,4096 or random:MIN:MAX[:SEED] (default 512)");
   args.AddOption("param", 'p', "NAME=VALUE[@SAMPLE]",
@@ -103,15 +126,25 @@ int main(int argc, char** argv) {
   args.AddFlag("validate", 0, "validate the component (see --validate-rates, --validate-blocks)");
   args.AddOption("validate-rates", 0, "LIST", "sample rates to validate at (default 44100,48000,96000)");
   args.AddOption("validate-blocks", 0, "LIST", "block sizes to validate with (default 32,64,...,4096)");
+  args.AddFlag("allow-script-errors", 0,
+               "exit 0 even when the unit's script did not run (its errors are still printed)");
+  args.AddFlag("mix-down", 0,
+               "mix an input with more channels than the unit takes down to its channel count "
+               "(otherwise such an input is refused)");
   args.AddFlag("verbose", 'v', "print every check");
   args.AddFlag("quiet", 'q', "no progress output");
   std::string error;
-  if (!args.Parse(argc, argv, error)) return Fail(error);
+  args.AddAlias("in", "input");
+  args.AddAlias("out", "output");
+  args.AddAlias("set", "param");
+  args.AddAlias("blocks", "block");
+  if (!args.Parse(argc, argv, error)) return Usage(error);
   if (args.WantsHelp()) {
     args.PrintHelp(stdout);
     return 0;
   }
-  if (args.GetPositionals().size() != 1) return Fail("give exactly one component bundle (see --help)");
+  if (args.GetPositionals().size() != 1) return Usage("give exactly one component bundle (see --help)");
+  const bool allowScriptErrors = args.Has("allow-script-errors");
   const bool quiet = args.Has("quiet");
 
   CBundleInfo bundle;
@@ -129,7 +162,7 @@ int main(int argc, char** argv) {
     options.verbose = args.Has("verbose");
     if (args.Has("validate-rates") &&
         (options.sampleRates = ParseRates(args.Get("validate-rates"), error)).empty())
-      return Fail(error);
+      return Usage(error);
     if (args.Has("validate-blocks")) {
       options.blockSizes.clear();
       std::stringstream stream(args.Get("validate-blocks"));
@@ -137,7 +170,7 @@ int main(int argc, char** argv) {
       while (std::getline(stream, part, ',')) {
         int size = 0;
         if (!HostCommon::ParseInt(part, size) || size < 1 || size > 65536)
-          return Fail("block size '" + part + "' is not a whole number from 1 to 65536");
+          return Usage("block size '" + part + "' is not a whole number from 1 to 65536");
         options.blockSizes.push_back(size);
       }
     }
@@ -145,23 +178,27 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "validation %s: %d checks, %zu failed\n", report.Passed() ? "passed" : "FAILED",
                  report.checks, report.failures.size());
     for (const std::string& failure : report.failures) std::fprintf(stdout, "  %s\n", failure.c_str());
-    return report.Passed() ? 0 : 1;
+    return report.Passed() ? HostCommon::kExitSuccess : HostCommon::kExitFailure;
   }
 
   // The input decides the rate and channel count unless told otherwise.
   HostCommon::CAudioData input;
   const std::string inputSpec = args.Get("input");
   double rate = 0;
-  if (!args.GetDouble("rate", rate, error)) return Fail(error);
-  if (args.Has("rate") && (rate < 8000 || rate > 384000))
-    return Fail("--rate must be from 8000 to 384000 Hz");
+  if (!args.GetDouble("rate", rate, error)) return Usage(error);
+  if (args.Has("rate") && (rate < HostCommon::kMinSampleRate || rate > HostCommon::kMaxSampleRate))
+    return Usage("--rate must be from 8000 to 768000 Hz");
   if (inputSpec.rfind("test:", 0) == 0) {
     double seconds = 0;
     if (!HostCommon::ParseDouble(inputSpec.substr(5), seconds) || seconds <= 0 || seconds > 3600)
-      return Fail("--input test:SECONDS needs a length from 0 to 3600 seconds");
+      return Usage("--input test:SECONDS needs a length from 0 to 3600 seconds");
     input = HostCommon::MakeTestSignal(rate > 0 ? rate : 48000.0, 2, seconds);
   } else if (!inputSpec.empty()) {
     if (!HostCommon::ReadAudioFile(inputSpec, input, error)) return Fail(error);
+    if (!args.Has("rate") &&
+        (input.sampleRate < HostCommon::kMinSampleRate || input.sampleRate > HostCommon::kMaxSampleRate))
+      return Fail(inputSpec + ": a sample rate of " + std::to_string(static_cast<long>(input.sampleRate)) +
+                  " Hz is outside 8000 to 768000 Hz");
   }
   if (rate <= 0) rate = input.sampleRate > 0 ? input.sampleRate : 48000.0;
   if (input.GetChannelCount() > 0 && !HostCommon::ResampleAudio(input, rate, error))
@@ -170,11 +207,24 @@ int main(int argc, char** argv) {
   CRenderOptions options;
   if (args.Has("block") &&
       !HostCommon::CBlockSchedule::Parse(args.Get("block"), options.schedule, error, 65536))
-    return Fail(error);
+    return Usage(error);
 
   CInstance instance;
   if (!instance.Open(component, error)) return Fail(error);
   int inputs = 2, outputs = 2;
+  const std::vector<AUChannelInfo> pairs = instance.GetChannelInfo();
+  if (input.GetChannelCount() > 0 && !pairs.empty()) {
+    int most = 0;
+    for (const AUChannelInfo& pair : pairs)
+      most = pair.inChannels < 0 ? 1 << 16 : std::max<int>(most, pair.inChannels);
+    if (input.GetChannelCount() > most) {
+      if (!args.Has("mix-down"))
+        return Fail(inputSpec + ": " + std::to_string(input.GetChannelCount()) +
+                    " channels, more than the unit takes (it offers " + DescribeChannelPairs(pairs) +
+                    "); --mix-down mixes them down");
+      HostCommon::MixDownChannels(input, most);
+    }
+  }
   instance.ChooseChannels(input.GetChannelCount() > 0 ? input.GetChannelCount() : 2, inputs, outputs);
   if (!instance.Configure(rate, inputs, outputs, options.schedule.GetMaxBlockSize(), error))
     return Fail(error);
@@ -186,16 +236,23 @@ int main(int argc, char** argv) {
   }
   if (args.Has("preset")) {
     int number = -1;
-    if (!HostCommon::ParseInt(args.Get("preset"), number)) return Fail("--preset needs a preset number");
+    if (!HostCommon::ParseInt(args.Get("preset"), number)) return Usage("--preset needs a preset number");
     if (!instance.LoadFactoryPreset(number, error)) return Fail(error);
   }
+  const std::vector<CParameter> parameters = instance.GetParameters();
   const std::vector<HostCommon::CParamDescriptor> descriptors = instance.GetParameterDescriptors();
   for (const std::string& text : args.GetAll("param")) {
     HostCommon::CParamAssignment assignment;
-    if (!HostCommon::ParseParamAssignment(text, assignment, error)) return Fail(error);
+    if (!HostCommon::ParseParamAssignment(text, assignment, error)) return Usage(error);
     const int index = HostCommon::FindParam(descriptors, assignment.key, error);
-    if (index < 0) return Fail(error);
+    if (index < 0) return Usage(error);
     const AudioUnitParameterID id = descriptors[static_cast<size_t>(index)].id;
+    const AudioUnitParameterInfo& info = parameters[static_cast<size_t>(index)].info;
+    if (assignment.value < info.minValue || assignment.value > info.maxValue) {
+      const double clamped = std::clamp<double>(assignment.value, info.minValue, info.maxValue);
+      std::fprintf(stderr, "au-host: warning: %s: %g is outside %g..%g; the unit clamps it to %g\n",
+                   text.c_str(), assignment.value, info.minValue, info.maxValue, clamped);
+    }
     if (assignment.sample == 0) {
       if (!instance.SetParameter(id, static_cast<AudioUnitParameterValue>(assignment.value), error))
         return Fail(error);
@@ -205,6 +262,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  bool scriptFailed = false;
   if (args.Has("list-params")) ListParameters(instance, stdout);
   if (args.Has("list-presets")) {
     const std::vector<std::string> presets = instance.GetFactoryPresets();
@@ -230,11 +288,14 @@ int main(int argc, char** argv) {
     }
     double tail = 0;
     if (!args.GetDouble("tail", tail, error)) return Fail(error);
-    if (tail < 0 || tail > 3600) return Fail("--tail must be from 0 to 3600 seconds");
+    if (tail < 0 || tail > 3600) return Usage("--tail must be from 0 to 3600 seconds");
     options.extraFrames = static_cast<std::int64_t>(tail * rate);
     HostCommon::CProgress progress("rendering", input.GetFrameCount() + options.extraFrames, quiet);
     options.progress = [&](std::int64_t done, std::int64_t) { progress.Update(done); };
     HostCommon::CAudioData output;
+    // A script that failed to load before the render is reported after it,
+    // together with what the render did.
+    const bool failedBefore = instance.GetScriptStatus().Failed();
     if (!instance.Render(input, options, output, error)) return Fail(error);
     progress.Finish();
     if (!HostCommon::WriteWavFile(args.Get("output"), output, error)) return Fail(error);
@@ -248,8 +309,16 @@ int main(int argc, char** argv) {
                  options.schedule.Describe().c_str(), args.Get("output").c_str());
     std::fprintf(stdout, "latency %g s, tail %g s, %zu MIDI events out\n", instance.GetLatency(),
                  instance.GetTailTime(), instance.GetMIDIOutput().size());
+    const HostCommon::CScriptStatus status = instance.GetScriptStatus();
+    if (HostCommon::ReportScriptFailure("au-host", status) || failedBefore) {
+      if (!status.Failed())
+        std::fprintf(stderr, "au-host: error: the script was not running when the render began\n");
+      scriptFailed = true;
+    }
   } else if (args.Has("output")) {
-    return Fail("--output needs --input");
+    return Usage("--output needs --input");
+  } else if (HostCommon::ReportScriptFailure("au-host", instance.GetScriptStatus())) {
+    scriptFailed = true;
   }
 
   if (args.Has("save-state")) {
@@ -258,5 +327,5 @@ int main(int argc, char** argv) {
       return Fail(error);
     if (!quiet) std::fprintf(stderr, "au-host: state saved to %s\n", args.Get("save-state").c_str());
   }
-  return 0;
+  return scriptFailed && !allowScriptErrors ? HostCommon::kExitScriptFailed : HostCommon::kExitSuccess;
 }

@@ -1,6 +1,7 @@
 // The example project's player, rendered through the stand-in Audio Unit host
 // and the stand-in AAX host from one input file: both formats give the same
-// audio, sample for sample.
+// audio, sample for sample; a script that does not run, values out of range and
+// inputs with too many channels are handled alike by both, and reported.
 //
 // Parameter values travel at different precisions: an Audio Unit parameter
 // value is a 32-bit float, an AAX one a double. Positions that a float holds
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +58,17 @@ class PlayerFormats : public ::testing::Test {
 
   int Run(const std::string& command) {
     return std::system((command + " > " + (dir_.path / "log.txt").string() + " 2>&1").c_str());
+  }
+  // The command's exit status (-1 when it did not exit).
+  int ExitCode(const std::string& command) {
+    const int status = Run(command);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  HostCommon::CAudioData ReadInput() const {
+    HostCommon::CAudioData data;
+    std::string error;
+    EXPECT_TRUE(HostCommon::ReadAudioFile(input_, data, error)) << error;
+    return data;
   }
   std::string Log() const {
     std::ifstream file(dir_.path / "log.txt");
@@ -154,6 +167,174 @@ TEST_F(PlayerFormats, APositionAFloatCannotHoldDiffersOnlyByTheAudioUnitsFloatRo
   Render("512", au03, {cutoff, resonance}, au, aax);
   first.clear();
   EXPECT_EQ(Difference(au, aax, first), 0.0) << first;
+}
+
+// Copies of the example player whose script is `script` (none: no script
+// file): an Audio Unit bundle and an AAX module with the same data folder.
+struct CPlayerCopies {
+  std::string bundle;
+  std::string module;
+};
+
+CPlayerCopies CopyPlayerWithScript(const std::filesystem::path& dir, const std::string& bundle,
+                                   const std::string& name, const std::string* script) {
+  namespace fs = std::filesystem;
+  CPlayerCopies copies;
+  copies.bundle = (dir / (name + ".component")).string();
+  fs::copy(bundle, copies.bundle, fs::copy_options::recursive);
+  const fs::path data = fs::path(copies.bundle) / "Contents/Resources/StereoFilter data";
+  const fs::path file = data / "Resources/dsp-scripts/default.cxx";
+  if (script != nullptr)
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << *script;
+  else
+    fs::remove(file);
+  const fs::path aax = dir / (name + "-aax");
+  fs::create_directories(aax);
+  copies.module = (aax / "Player.so").string();
+  fs::copy_file(AAX_PLAYER_PLUGIN, copies.module);
+  fs::copy(data, aax / "Player data", fs::copy_options::recursive);
+  return copies;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The text with `line` inserted after the first line that starts with `after`.
+std::string InsertAfter(std::string text, const std::string& after, const std::string& line) {
+  const size_t at = text.find(after);
+  const size_t end = text.find('\n', at);
+  if (at == std::string::npos || end == std::string::npos) return text;
+  return text.insert(end + 1, line + "\n");
+}
+
+TEST_F(PlayerFormats, AScriptThatDoesNotRunIsReportedAndThePluginPassesItsInputThroughFromTheFirstSample) {
+  const std::string good = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
+  ASSERT_FALSE(good.empty());
+  const std::string syntax = good + "\nvoid broken( {\n";
+  const std::string empty;
+  const std::string throws = InsertAfter(good, "void processBlock(", "  array<int> bad(1);\n  bad[5] = 0;");
+  const std::string loops = InsertAfter(good, "void processBlock(", "  while (true) {}");
+  const std::string loopsAtLoad = InsertAfter(good, "void initialize(", "  while (true) {}");
+  const struct {
+    const char* name;
+    const std::string* script;
+    const char* message;
+    // A script that loops while it loads holds each instance for the load's
+    // time budget (10 s, twice per instance): it is rendered once, not
+    // validated.
+    bool slow;
+  } cases[] = {
+      {"syntax", &syntax, "Expected data type", false},
+      {"missing", nullptr, "cannot read the script file", false},
+      {"empty", &empty, "the script file is empty", false},
+      {"exception", &throws, "Index out of bounds", false},
+      {"loop", &loops, "time budget", false},
+      {"load-loop", &loopsAtLoad, "time budget", true},
+  };
+  const HostCommon::CAudioData input = ReadInput();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CPlayerCopies copies = CopyPlayerWithScript(dir_.path, bundle_, c.name, c.script);
+    const std::string out = (dir_.path / (std::string(c.name) + ".wav")).string();
+    const struct {
+      const char* host;
+      std::string render;
+      std::string validate;
+    } hosts[] = {
+        {"au-host",
+         std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
+         std::string(AU_HOST_TOOL) + " " + copies.bundle +
+             " --quiet --validate --validate-rates 48000 --validate-blocks 512"},
+        {"aax-host",
+         std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ +
+             " --output " + out,
+         std::string(AAX_HOST_TOOL) + " " + copies.module + " validate --quiet"},
+    };
+    for (const auto& host : hosts) {
+      SCOPED_TRACE(host.host);
+      EXPECT_EQ(ExitCode(host.render), 3) << Log();
+      EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+      EXPECT_NE(Log().find("did not run"), std::string::npos) << Log();
+      HostCommon::CAudioData output;
+      std::string error;
+      ASSERT_TRUE(HostCommon::ReadAudioFile(out, output, error)) << error;
+      ASSERT_EQ(output.GetChannelCount(), 2);
+      EXPECT_TRUE(output.channels == input.channels) << "the output is the input, from its first sample";
+      if (c.slow) continue;
+      EXPECT_EQ(ExitCode(host.render + " --allow-script-errors"), 0) << Log();
+      EXPECT_NE(Log().find(c.message), std::string::npos) << "the errors are still printed\n" << Log();
+      EXPECT_EQ(ExitCode(host.validate), 1) << Log();
+      EXPECT_NE(Log().find("FAIL"), std::string::npos) << Log();
+      EXPECT_NE(Log().find("the script"), std::string::npos) << Log();
+    }
+  }
+}
+
+TEST_F(PlayerFormats, TheExporterRefusesAScriptThatDoesNotCompile) {
+  const std::string script = (dir_.path / "bad.cxx").string();
+  std::ofstream(script) << "void processBlock(BlockData& data) { undefinedCall(); }\n";
+  const std::string target = (dir_.path / "Refused.component").string();
+  EXPECT_EQ(ExitCode(std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --script " +
+                     script + " --executable " + AU_PLAYER_MODULE + " " + target),
+            1);
+  EXPECT_NE(Log().find("undefinedCall"), std::string::npos) << Log();
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(PlayerFormats, TheExportedBundleHasTheModesOfAnInstalledBundle) {
+  const mode_t mask = umask(022);
+  const std::string target = (dir_.path / "Modes.component").string();
+  const int code = ExitCode(std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT +
+                            " --executable " + AU_PLAYER_MODULE + " " + target);
+  umask(mask);
+  ASSERT_EQ(code, 0) << Log();
+  namespace fs = std::filesystem;
+  const auto mode = [](const fs::path& path) {
+    return static_cast<int>(fs::status(path).permissions()) & 0777;
+  };
+  EXPECT_EQ(mode(target), 0755);
+  EXPECT_EQ(mode(fs::path(target) / "Contents/MacOS"), 0755);
+  EXPECT_EQ(mode(fs::path(target) / "Contents/MacOS/Modes"), 0755);
+  EXPECT_EQ(mode(fs::path(target) / "Contents/Info.plist"), 0644);
+  EXPECT_EQ(mode(fs::path(target) / "Contents/Resources/Modes data/Resources/plugin.dat"), 0644);
+}
+
+TEST_F(PlayerFormats, ValuesOutsideTheRangeAreClampedAlikeInBothFormatsWithAWarning) {
+  HostCommon::CAudioData au, aax, auInRange, aaxInRange;
+  const std::vector<std::string> outside = {"Cutoff=-0.5", "Gain=5"};
+  const std::vector<std::string> limits = {"Cutoff=0", "Gain=1"};
+  Render("512", outside, outside, au, aax);
+  const std::string log = Log();
+  EXPECT_NE(log.find("warning: Gain=5"), std::string::npos) << log;
+  Render("512", limits, limits, auInRange, aaxInRange);
+  EXPECT_TRUE(au.channels == auInRange.channels);
+  EXPECT_TRUE(aax.channels == aaxInRange.channels);
+  std::string first;
+  EXPECT_EQ(Difference(au, aax, first), 0.0) << first;
+  for (const auto& channel : au.channels)
+    for (float sample : channel) ASSERT_LT(std::fabs(sample), 10.0f);
+}
+
+TEST_F(PlayerFormats, AnInputWithMoreChannelsThanThePluginTakesIsRefusedNamingItsConfigurations) {
+  HostCommon::CAudioData six = HostCommon::MakeTestSignal(48000.0, 6, 0.25);
+  const std::string path = (dir_.path / "six.wav").string();
+  std::string error;
+  ASSERT_TRUE(HostCommon::WriteWavFile(path, six, error)) << error;
+  const std::string out = (dir_.path / "six-out.wav").string();
+  const std::string commands[] = {
+      std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --input " + path + " --output " + out,
+      std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " render --quiet --input " + path +
+          " --output " + out,
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(ExitCode(command), 1) << Log();
+    EXPECT_NE(Log().find("6 channels"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("2 in/2 out"), std::string::npos) << Log();
+    EXPECT_EQ(ExitCode(command + " --mix-down"), 0) << Log();
+  }
 }
 
 }  // namespace

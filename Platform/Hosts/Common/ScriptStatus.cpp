@@ -1,0 +1,83 @@
+#include <Platform/Hosts/Common/ScriptStatus.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace HostCommon {
+
+std::string DescribeExitCodes() {
+  return "exit status:\n"
+         "  0  success\n"
+         "  1  failure (a file that does not read or write, a plug-in that refuses, a failed validation)\n"
+         "  2  a command line that does not parse or asks for something out of range\n"
+         "  3  the plug-in's script did not run for the whole render (it did not load, failed or\n"
+         "     timed out; its errors are on standard error); the output then holds dry input.\n"
+         "     --allow-script-errors exits 0 in this case\n";
+}
+
+CScriptStatus ParseStatusReport(const std::string& report) {
+  CScriptStatus status;
+  std::istringstream lines(report);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    const std::string key = line.substr(0, colon);
+    const std::string value = line.substr(colon + 2);
+    if (key == "status") {
+      try {
+        size_t used = 0;
+        status.status = std::stoi(value, &used);
+        status.statusText = used < value.size() ? value.substr(used + 1) : std::string();
+        status.reported = true;
+      } catch (const std::exception&) {
+        status.status = -1;
+      }
+    } else if (key == "message") {
+      status.message = value;
+    } else if (key == "script") {
+      status.scriptPath = value;
+    } else if (key == "log") {
+      status.logPath = value;
+    }
+  }
+  return status;
+}
+
+std::vector<std::string> ReadScriptLog(const CScriptStatus& status, int waitMs) {
+  std::vector<std::string> lines;
+  if (status.logPath.empty()) {
+    if (!status.message.empty()) lines.push_back(status.message);
+    return lines;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    lines.clear();
+    std::ifstream file(status.logPath);
+    std::string line;
+    while (std::getline(file, line))
+      if (!line.empty()) lines.push_back(line);
+    if (status.message.empty() || (!lines.empty() && lines.back() == status.message)) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // The writer did not catch up: the message at least is known.
+      lines.push_back(status.message);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return lines;
+}
+
+bool ReportScriptFailure(const std::string& program, const CScriptStatus& status, FILE* out) {
+  if (!status.Failed()) return false;
+  for (const std::string& line : ReadScriptLog(status))
+    std::fprintf(out, "%s: script log: %s\n", program.c_str(), line.c_str());
+  std::fprintf(out, "%s: error: the script %s %s; the plug-in passed its input through\n", program.c_str(),
+               status.scriptPath.empty() ? "(none)" : status.scriptPath.c_str(),
+               status.status == 3 ? "was still loading" : "did not run");
+  return true;
+}
+
+}  // namespace HostCommon

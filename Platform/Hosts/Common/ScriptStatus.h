@@ -1,0 +1,61 @@
+#pragma once
+// What a stand-in host learns about the script a plug-in runs, from the
+// plug-in's status report (the AU private property 64001, the AAX custom data
+// 'isst'; lines "status: 2 Error", "message: ...", "script: ...", "log: ..."),
+// how it reports it (every line of the script's log on standard error when
+// the script did not run), and the exit codes the hosts share.
+//
+// Threads: plain values and free functions, used by one thread.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace HostCommon {
+
+// Exit codes of au-host and aax-host.
+enum EExitCode {
+  kExitSuccess = 0,
+  // Any failure: a file that does not read or write, a plug-in that refuses,
+  // a render that fails, a validation that fails.
+  kExitFailure = 1,
+  // A command line that does not parse or asks for something out of range.
+  kExitUsage = 2,
+  // The render finished but the plug-in's script did not run for all of it
+  // (it did not load, failed or timed out): the output is partly or wholly
+  // the dry input. --allow-script-errors turns this into success.
+  kExitScriptFailed = 3,
+};
+// The lines that list the exit codes at the end of a host's --help.
+std::string DescribeExitCodes();
+
+struct CScriptStatus {
+  // The plug-in reported a status (plug-ins that run no script report none).
+  bool reported = false;
+  // 0 running, 1 running with a warning, 2 error (the script is disabled and
+  // the plug-in passes its input through), 3 loading; -1 when not reported.
+  int status = -1;
+  std::string statusText;
+  std::string message;
+  std::string scriptPath;
+  std::string logPath;
+
+  // The script is not running: it failed to load, failed while running, or
+  // is still loading.
+  bool Failed() const { return reported && (status == 2 || status == 3); }
+};
+
+// Reads a status report; an empty or unknown text leaves `reported` false.
+CScriptStatus ParseStatusReport(const std::string& report);
+
+// The lines of the script's log file. The plug-in writes its log on a thread
+// of its own: the file is read again (up to `waitMs` milliseconds) until its
+// last line is the reported message. Without a log file: the message alone.
+std::vector<std::string> ReadScriptLog(const CScriptStatus& status, int waitMs = 1000);
+
+// When the script failed: prints "<program>: script error: <line>" for every
+// line of its log (or its message) and a summary naming the script to `out`,
+// and returns true.
+bool ReportScriptFailure(const std::string& program, const CScriptStatus& status, FILE* out = stderr);
+
+}  // namespace HostCommon
