@@ -6,6 +6,7 @@
 
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/AudioFile.h>
+#include <Platform/Hosts/Common/AudioStream.h>
 #include <Platform/Hosts/Common/BlockSchedule.h>
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
@@ -182,21 +183,32 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   std::string error;
   const std::string outPath = args.Get("output");
   if (outPath.empty()) return Usage("render needs --output FILE");
-  HostCommon::CAudioData input;
+  // The input is streamed: read, converted and rendered block by block.
+  HostCommon::CAudioFileSource file;
+  std::unique_ptr<HostCommon::CTestSignalSource> signal;
+  std::unique_ptr<HostCommon::CResampleSource> converter;
+  std::unique_ptr<HostCommon::CMixDownSource> mixer;
+  HostCommon::IAudioSource* input = nullptr;
   if (args.Has("input")) {
-    if (!HostCommon::ReadAudioFile(args.Get("input"), input, error)) return Fail(error);
+    if (!file.Open(args.Get("input"), error)) return Fail(error);
     if (!args.Has("rate")) {
-      rate = input.sampleRate;
+      rate = file.GetSampleRate();
       if (rate < HostCommon::kMinSampleRate || rate > HostCommon::kMaxSampleRate)
         return Fail(args.Get("input") + ": a sample rate of " + std::to_string(static_cast<long>(rate)) +
                     " Hz is outside 8000 to 768000 Hz");
     }
-    if (!HostCommon::ResampleAudio(input, rate, error)) return Fail(error);
+    input = &file;
+    if (file.GetSampleRate() != rate) {
+      converter = std::make_unique<HostCommon::CResampleSource>(file, rate);
+      if (!converter->GetError().empty()) return Fail(args.Get("input") + ": " + converter->GetError());
+      input = converter.get();
+    }
   } else {
     double seconds = 2.0;
     if (!args.GetDouble("signal", seconds, error)) return Usage(error);
     if (!(seconds > 0.0) || seconds > 3600.0) return Usage("--signal needs a length from 0 to 3600 seconds");
-    input = HostCommon::MakeTestSignal(rate, 2, seconds);
+    signal = std::make_unique<HostCommon::CTestSignalSource>(rate, 2, seconds);
+    input = signal.get();
   }
   HostCommon::CBlockSchedule schedule;
   if (args.Has("block") && !HostCommon::CBlockSchedule::Parse(args.Get("block"), schedule, error, 65536))
@@ -214,7 +226,7 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
 
   const AAX_SEffectRecord& effect = module.Description().effects[0];
   int component = -1;
-  int channels = input.GetChannelCount();
+  int channels = input->GetChannelCount();
   if (args.Has("channels")) {
     if (!args.GetInt("channels", channels, error)) return Usage(error);
     if (AAXHost::FindComponent(effect, -1, channels) < 0 && AAXHost::FindComponent(effect, channels, -1) < 0)
@@ -226,7 +238,8 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
                   " channels, more than the plug-in takes (it offers " + DescribeComponents(effect) +
                   "); --mix-down mixes them down");
     channels = MostInputChannels(effect);
-    HostCommon::MixDownChannels(input, channels);
+    mixer = std::make_unique<HostCommon::CMixDownSource>(*input, channels);
+    input = mixer.get();
   }
   component = AAXHost::FindComponent(effect, channels, channels);
   if (component < 0) component = AAXHost::FindComponent(effect, -1, channels);
@@ -239,27 +252,34 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   size_t nextSetting = 0;
   const bool failedBefore = HostCommon::ParseStatusReport(instance.GetStatusReport()).Failed();
 
-  HostCommon::MatchChannelCount(input, instance.GetInputChannels());
-  const std::int64_t frames = input.GetFrameCount();
+  // The input's channels are matched to the component's (extra ones repeat
+  // the last, surplus ones are dropped); the output goes to the file block by
+  // block.
+  const int maxBlock = schedule.GetMaxBlockSize();
+  HostCommon::CInputFeed feed(*input, instance.GetInputChannels(), maxBlock, 0);
   const int outputs = instance.GetOutputChannels() + instance.GetAuxOutputChannels();
-  HostCommon::CAudioData output;
-  output.sampleRate = rate;
-  output.Resize(outputs, frames);
+  HostCommon::CWavFileSink output;
+  if (!output.Open(outPath, rate, outputs, error)) return Fail(error);
+  std::vector<std::vector<float>> outBlock(static_cast<size_t>(std::max(outputs, 1)),
+                                           std::vector<float>(static_cast<size_t>(maxBlock)));
   std::vector<float*> in(static_cast<size_t>(std::max(instance.GetInputChannels(), 1)));
   std::vector<float*> out(static_cast<size_t>(std::max(outputs, 1)));
+  for (int c = 0; c < outputs; ++c) out[static_cast<size_t>(c)] = outBlock[static_cast<size_t>(c)].data();
   HostCommon::CMidiEventCursor cursor(events);
-  HostCommon::CProgress progress("rendering", frames, quiet);
+  HostCommon::CProgress progress("rendering", std::max<std::int64_t>(input->GetExpectedFrames(), 0), quiet);
   std::vector<AAX_CMidiPacket> packets;
-  for (std::int64_t at = 0; at < frames;) {
+  std::int64_t at = 0;
+  for (;;) {
+    const std::int64_t remaining = feed.Remaining();
+    if (remaining < 0) return Fail(feed.GetError());
+    if (remaining == 0) break;
     while (nextSetting < settings.size() && settings[nextSetting].sample <= at)
       if (!ApplySetting(instance, settings[nextSetting++], error)) return Fail(error);
-    std::int64_t count = schedule.Next(frames - at);
+    std::int64_t count = schedule.Next(remaining);
     // A setting inside the block starts a block of its own.
     if (nextSetting < settings.size()) count = std::min(count, settings[nextSetting].sample - at);
     const int block = static_cast<int>(std::max<std::int64_t>(count, 1));
-    for (int c = 0; c < instance.GetInputChannels(); ++c)
-      in[static_cast<size_t>(c)] = input.channels[c].data() + at;
-    for (int c = 0; c < outputs; ++c) out[static_cast<size_t>(c)] = output.channels[c].data() + at;
+    for (int c = 0; c < instance.GetInputChannels(); ++c) in[static_cast<size_t>(c)] = feed.MutableChannel(c);
     packets.clear();
     cursor.ForBlock(at, block, [&packets](int offset, const HostCommon::CHostMidiEvent& event) {
       AAX_CMidiPacket packet;
@@ -281,10 +301,13 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
     host.beat = state.beat;
     host.measureDownbeat = state.measureDownbeat;
     instance.Process(in.data(), out.data(), block, packets, host, at);
+    if (!output.Write(out.data(), outputs, block)) return Fail(output.GetError());
+    feed.Consume(block);
     at += block;
     progress.Update(at);
   }
-  if (!HostCommon::WriteWavFile(outPath, output, error)) return Fail(error);
+  if (!output.Close()) return Fail(output.GetError());
+  const std::int64_t frames = at;
   if (args.Has("midi-out")) {
     std::string text;
     for (const auto& sent : instance.MidiOutput()) {

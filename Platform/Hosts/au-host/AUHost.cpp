@@ -354,13 +354,13 @@ OSStatus CInstance::InputCallback(void* refCon, AudioUnitRenderActionFlags* flag
   for (UInt32 b = 0; b < data->mNumberBuffers; ++b) {
     auto* samples = static_cast<float*>(data->mBuffers[b].mData);
     if (samples == nullptr) continue;
-    const std::vector<float>* channel =
-        self.input_ && b < self.input_->channels.size() ? &self.input_->channels[b] : nullptr;
+    // The feed holds the current block (at most the maximum frames per slice).
+    const float* channel = self.feed_ != nullptr && b < static_cast<UInt32>(self.inputChannels_) &&
+                                   frames <= static_cast<UInt32>(self.maxFrames_)
+                               ? self.feed_->Channel(static_cast<int>(b))
+                               : nullptr;
     for (UInt32 i = 0; i < frames; ++i) {
-      const std::int64_t at = self.position_ + i;
-      samples[i] = channel && at < static_cast<std::int64_t>(channel->size())
-                       ? (*channel)[static_cast<size_t>(at)]
-                       : 0.0f;
+      samples[i] = channel != nullptr ? channel[i] : 0.0f;
       silent = silent && samples[i] == 0.0f;
     }
   }
@@ -423,30 +423,48 @@ OSStatus CInstance::MIDIOutput(void* user, const AudioTimeStamp* time, UInt32, c
 
 bool CInstance::Render(const HostCommon::CAudioData& input, CRenderOptions& options,
                        HostCommon::CAudioData& output, std::string& error) {
-  HostCommon::CAudioData matched = input;
-  HostCommon::MatchChannelCount(matched, inputChannels_);
-  input_ = &matched;
+  HostCommon::CMemorySource source(input);
+  output = HostCommon::CAudioData();
+  output.sampleRate = sampleRate_;
+  HostCommon::CMemorySink sink(output);
+  return Render(source, options, sink, error);
+}
+
+bool CInstance::Render(HostCommon::IAudioSource& input, CRenderOptions& options,
+                       HostCommon::IAudioSink& output, std::string& error) {
+  HostCommon::CInputFeed feed(input, inputChannels_, maxFrames_, options.extraFrames);
+  feed_ = &feed;
+  struct CDetach {
+    CInstance& self;
+    ~CDetach() { self.feed_ = nullptr; }
+  } detach{*this};
   position_ = 0;
   midiOutput_.clear();
   hasTransport_ = options.hasTransport;
   options.schedule.Reset();
   options.transport.Reset();
-  const std::int64_t total = input.GetFrameCount() + options.extraFrames;
-  output.sampleRate = sampleRate_;
-  output.Resize(outputChannels_, total);
+  const std::int64_t expected =
+      input.GetExpectedFrames() >= 0 ? input.GetExpectedFrames() + options.extraFrames : 0;
   std::vector<std::vector<float>> block(static_cast<size_t>(outputChannels_),
                                         std::vector<float>(static_cast<size_t>(maxFrames_)));
   std::vector<AudioBuffer> listMemory(static_cast<size_t>(std::max(outputChannels_, 1)) + 1);
   auto* list = reinterpret_cast<AudioBufferList*>(listMemory.data());
+  std::vector<const float*> rendered(static_cast<size_t>(outputChannels_));
   HostCommon::CMidiEventCursor midi(options.midi);
   std::vector<CRenderOptions::Change> changes = options.changes;
   std::stable_sort(changes.begin(), changes.end(),
                    [](const auto& a, const auto& b) { return a.sample < b.sample; });
   size_t nextChange = 0;
-  while (position_ < total) {
+  for (;;) {
+    const std::int64_t remaining = feed.Remaining();
+    if (remaining < 0) {
+      error = feed.GetError();
+      return false;
+    }
+    if (remaining == 0) break;
     for (; nextChange < changes.size() && changes[nextChange].sample <= position_; ++nextChange)
       if (!SetParameter(changes[nextChange].id, changes[nextChange].value, error)) return false;
-    int frames = options.schedule.Next(total - position_);
+    int frames = options.schedule.Next(remaining);
     if (frames > maxFrames_) {
       error =
           "block of " + std::to_string(frames) + " frames above the maximum " + std::to_string(maxFrames_);
@@ -482,14 +500,16 @@ bool CInstance::Render(const HostCommon::CAudioData& input, CRenderOptions& opti
       error = "render failed at sample " + std::to_string(position_) + " (" + Status(status) + ")";
       return false;
     }
-    for (int c = 0; c < outputChannels_; ++c) {
-      const auto* samples = static_cast<const float*>(list->mBuffers[c].mData);
-      std::copy(samples, samples + frames, output.channels[static_cast<size_t>(c)].begin() + position_);
+    for (int c = 0; c < outputChannels_; ++c)
+      rendered[static_cast<size_t>(c)] = static_cast<const float*>(list->mBuffers[c].mData);
+    if (!output.Write(rendered.data(), outputChannels_, frames)) {
+      error = output.GetError();
+      return false;
     }
+    feed.Consume(frames);
     position_ += frames;
-    if (options.progress) options.progress(position_, total);
+    if (options.progress) options.progress(position_, std::max(expected, position_));
   }
-  input_ = nullptr;
   return true;
 }
 

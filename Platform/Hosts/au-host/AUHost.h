@@ -9,6 +9,7 @@
 
 #include <Platform/AudioToolbox/AUComponent.h>
 #include <Platform/Hosts/Common/AudioFile.h>
+#include <Platform/Hosts/Common/AudioStream.h>
 #include <Platform/Hosts/Common/BlockSchedule.h>
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
@@ -104,6 +105,10 @@ class CInstance {
   // returns the output; MIDI the unit sends is collected.
   bool Render(const HostCommon::CAudioData& input, CRenderOptions& options, HostCommon::CAudioData& output,
               std::string& error);
+  // The same, streamed: the input is read and the output written block by
+  // block, so that a render of any length holds a few blocks.
+  bool Render(HostCommon::IAudioSource& input, CRenderOptions& options, HostCommon::IAudioSink& output,
+              std::string& error);
   const std::vector<HostCommon::CHostMidiEvent>& GetMIDIOutput() const { return midiOutput_; }
 
   // The ClassInfo as XML property-list text, and back.
@@ -133,7 +138,7 @@ class CInstance {
   int inputChannels_ = 0;
   int outputChannels_ = 0;
   int maxFrames_ = 0;
-  const HostCommon::CAudioData* input_ = nullptr;
+  HostCommon::CInputFeed* feed_ = nullptr;
   std::int64_t position_ = 0;
   HostCommon::CTransportState transport_;
   bool hasTransport_ = false;

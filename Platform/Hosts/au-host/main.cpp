@@ -6,6 +6,7 @@
 // when the unit's script did not run.
 
 #include <Platform/Hosts/Common/Args.h>
+#include <Platform/Hosts/Common/AudioStream.h>
 #include <Platform/Hosts/Common/Progress.h>
 #include <Platform/Hosts/au-host/AUHost.h>
 #include <Platform/Hosts/au-host/AUValidate.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 using namespace AUHost;
@@ -181,8 +183,13 @@ int main(int argc, char** argv) {
     return report.Passed() ? HostCommon::kExitSuccess : HostCommon::kExitFailure;
   }
 
-  // The input decides the rate and channel count unless told otherwise.
-  HostCommon::CAudioData input;
+  // The input decides the rate and channel count unless told otherwise. It
+  // is streamed: read, converted and rendered block by block.
+  HostCommon::CAudioFileSource file;
+  std::unique_ptr<HostCommon::CTestSignalSource> signal;
+  std::unique_ptr<HostCommon::CResampleSource> converter;
+  std::unique_ptr<HostCommon::CMixDownSource> mixer;
+  HostCommon::IAudioSource* input = nullptr;
   const std::string inputSpec = args.Get("input");
   double rate = 0;
   if (!args.GetDouble("rate", rate, error)) return Usage(error);
@@ -192,17 +199,23 @@ int main(int argc, char** argv) {
     double seconds = 0;
     if (!HostCommon::ParseDouble(inputSpec.substr(5), seconds) || seconds <= 0 || seconds > 3600)
       return Usage("--input test:SECONDS needs a length from 0 to 3600 seconds");
-    input = HostCommon::MakeTestSignal(rate > 0 ? rate : 48000.0, 2, seconds);
+    signal = std::make_unique<HostCommon::CTestSignalSource>(rate > 0 ? rate : 48000.0, 2, seconds);
+    input = signal.get();
   } else if (!inputSpec.empty()) {
-    if (!HostCommon::ReadAudioFile(inputSpec, input, error)) return Fail(error);
-    if (!args.Has("rate") &&
-        (input.sampleRate < HostCommon::kMinSampleRate || input.sampleRate > HostCommon::kMaxSampleRate))
-      return Fail(inputSpec + ": a sample rate of " + std::to_string(static_cast<long>(input.sampleRate)) +
+    if (!file.Open(inputSpec, error)) return Fail(error);
+    if (!args.Has("rate") && (file.GetSampleRate() < HostCommon::kMinSampleRate ||
+                              file.GetSampleRate() > HostCommon::kMaxSampleRate))
+      return Fail(inputSpec + ": a sample rate of " +
+                  std::to_string(static_cast<long>(file.GetSampleRate())) +
                   " Hz is outside 8000 to 768000 Hz");
+    input = &file;
   }
-  if (rate <= 0) rate = input.sampleRate > 0 ? input.sampleRate : 48000.0;
-  if (input.GetChannelCount() > 0 && !HostCommon::ResampleAudio(input, rate, error))
-    return Fail(inputSpec + ": " + error);
+  if (rate <= 0) rate = input != nullptr ? input->GetSampleRate() : 48000.0;
+  if (input != nullptr && input->GetSampleRate() != rate) {
+    converter = std::make_unique<HostCommon::CResampleSource>(*input, rate);
+    if (!converter->GetError().empty()) return Fail(inputSpec + ": " + converter->GetError());
+    input = converter.get();
+  }
 
   CRenderOptions options;
   if (args.Has("block") &&
@@ -213,19 +226,20 @@ int main(int argc, char** argv) {
   if (!instance.Open(component, error)) return Fail(error);
   int inputs = 2, outputs = 2;
   const std::vector<AUChannelInfo> pairs = instance.GetChannelInfo();
-  if (input.GetChannelCount() > 0 && !pairs.empty()) {
+  if (input != nullptr && !pairs.empty()) {
     int most = 0;
     for (const AUChannelInfo& pair : pairs)
       most = pair.inChannels < 0 ? 1 << 16 : std::max<int>(most, pair.inChannels);
-    if (input.GetChannelCount() > most) {
+    if (input->GetChannelCount() > most) {
       if (!args.Has("mix-down"))
-        return Fail(inputSpec + ": " + std::to_string(input.GetChannelCount()) +
+        return Fail(inputSpec + ": " + std::to_string(input->GetChannelCount()) +
                     " channels, more than the unit takes (it offers " + DescribeChannelPairs(pairs) +
                     "); --mix-down mixes them down");
-      HostCommon::MixDownChannels(input, most);
+      mixer = std::make_unique<HostCommon::CMixDownSource>(*input, most);
+      input = mixer.get();
     }
   }
-  instance.ChooseChannels(input.GetChannelCount() > 0 ? input.GetChannelCount() : 2, inputs, outputs);
+  instance.ChooseChannels(input != nullptr ? input->GetChannelCount() : 2, inputs, outputs);
   if (!instance.Configure(rate, inputs, outputs, options.schedule.GetMaxBlockSize(), error))
     return Fail(error);
 
@@ -270,8 +284,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < presets.size(); ++i) std::fprintf(stdout, "%4zu  %s\n", i, presets[i].c_str());
   }
 
-  if (input.GetChannelCount() > 0) {
-    if (!args.Has("output")) return Fail("--output FILE.wav is needed to render");
+  if (input != nullptr) {
+    if (!args.Has("output")) return Usage("--output FILE.wav is needed to render");
     if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, options.midi, error))
       return Fail(error);
     if (args.Has("midi-events")) {
@@ -290,22 +304,24 @@ int main(int argc, char** argv) {
     if (!args.GetDouble("tail", tail, error)) return Fail(error);
     if (tail < 0 || tail > 3600) return Usage("--tail must be from 0 to 3600 seconds");
     options.extraFrames = static_cast<std::int64_t>(tail * rate);
-    HostCommon::CProgress progress("rendering", input.GetFrameCount() + options.extraFrames, quiet);
+    const std::int64_t expected = input->GetExpectedFrames();
+    HostCommon::CProgress progress("rendering", expected >= 0 ? expected + options.extraFrames : 0, quiet);
     options.progress = [&](std::int64_t done, std::int64_t) { progress.Update(done); };
-    HostCommon::CAudioData output;
+    HostCommon::CWavFileSink output;
+    if (!output.Open(args.Get("output"), rate, outputs, error)) return Fail(error);
     // A script that failed to load before the render is reported after it,
     // together with what the render did.
     const bool failedBefore = instance.GetScriptStatus().Failed();
-    if (!instance.Render(input, options, output, error)) return Fail(error);
+    if (!instance.Render(*input, options, output, error)) return Fail(error);
     progress.Finish();
-    if (!HostCommon::WriteWavFile(args.Get("output"), output, error)) return Fail(error);
+    if (!output.Close()) return Fail(output.GetError());
     if (args.Has("midi-out")) {
       std::string text;
       for (const auto& event : instance.GetMIDIOutput()) text += HostCommon::FormatMidiEvent(event) + "\n";
       if (!WriteText(args.Get("midi-out"), text, error)) return Fail(error);
     }
     std::fprintf(stdout, "rendered %lld frames (%d in, %d out channels) at %g Hz, %s, into %s\n",
-                 static_cast<long long>(output.GetFrameCount()), inputs, outputs, rate,
+                 static_cast<long long>(output.GetFramesWritten()), inputs, outputs, rate,
                  options.schedule.Describe().c_str(), args.Get("output").c_str());
     std::fprintf(stdout, "latency %g s, tail %g s, %zu MIDI events out\n", instance.GetLatency(),
                  instance.GetTailTime(), instance.GetMIDIOutput().size());

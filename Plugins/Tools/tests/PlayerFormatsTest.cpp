@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -334,6 +338,49 @@ TEST_F(PlayerFormats, AnInputWithMoreChannelsThanThePluginTakesIsRefusedNamingIt
     EXPECT_NE(Log().find("6 channels"), std::string::npos) << Log();
     EXPECT_NE(Log().find("2 in/2 out"), std::string::npos) << Log();
     EXPECT_EQ(ExitCode(command + " --mix-down"), 0) << Log();
+  }
+}
+
+// The peak resident memory (kB) of one run of a program, from the kernel's
+// account of that child alone; -1 when it does not run or fails.
+long PeakResidentKilobytes(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+TEST_F(PlayerFormats, TheMemoryOfARenderDoesNotGrowWithItsLength) {
+  const std::string out = (dir_.path / "long.wav").string();
+  const auto au = [&](const char* seconds) {
+    return std::vector<std::string>{
+        AU_HOST_TOOL, bundle_, "--quiet", "--rate", "48000", "--input", std::string("test:") + seconds,
+        "--output",   out};
+  };
+  const auto aax = [&](const char* seconds) {
+    return std::vector<std::string>{AAX_HOST_TOOL, AAX_PLAYER_PLUGIN, "render", "--quiet",  "--rate",
+                                    "48000",       "--signal",        seconds,  "--output", out};
+  };
+  const std::function<std::vector<std::string>(const char*)> commands[] = {au, aax};
+  for (const auto& command : commands) {
+    const long shortRender = PeakResidentKilobytes(command("10"));
+    const long longRender = PeakResidentKilobytes(command("300"));
+    SCOPED_TRACE(command("300")[0]);
+    ASSERT_GT(shortRender, 0);
+    ASSERT_GT(longRender, 0);
+    // 300 s of stereo float at 48 kHz alone would be 110 MB.
+    EXPECT_LT(longRender - shortRender, 16 * 1024) << shortRender << " kB against " << longRender << " kB";
   }
 }
 

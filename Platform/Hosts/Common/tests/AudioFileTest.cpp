@@ -48,7 +48,7 @@ TEST(AudioFile, ResampleKeepsLengthAndTone) {
   std::string error;
   ASSERT_TRUE(ResampleAudio(data, 96000, error)) << error;
   EXPECT_EQ(data.sampleRate, 96000);
-  EXPECT_NEAR(static_cast<double>(data.GetFrameCount()), 96000.0, 2.0);
+  EXPECT_EQ(data.GetFrameCount(), 96000);
   // Well inside the signal the converted tone matches a 1 kHz sine at the new rate.
   double worst = 0.0;
   for (int i = 1000; i < 95000; i += 37)

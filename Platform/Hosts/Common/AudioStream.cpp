@@ -1,0 +1,365 @@
+#include <Platform/Hosts/Common/AudioStream.h>
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace HostCommon {
+
+namespace {
+
+constexpr std::int64_t kChunk = 4096;
+// More frames than any render asks for; "not known yet".
+constexpr std::int64_t kUnknownRemaining = std::numeric_limits<std::int64_t>::max() / 4;
+
+}  // namespace
+
+// File source -----------------------------------------------------------------------------------
+
+CAudioFileSource::~CAudioFileSource() {
+  if (file_ != nullptr) sf_close(file_);
+}
+
+bool CAudioFileSource::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  SF_INFO info{};
+  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  if (file_ == nullptr) {
+    error = path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  if (info.channels <= 0 || info.samplerate <= 0) {
+    error = path + ": no audio channels";
+    return false;
+  }
+  if (info.channels > kMaxChannels) {
+    error = path + ": " + std::to_string(info.channels) + " channels (at most " +
+            std::to_string(kMaxChannels) + " are read)";
+    return false;
+  }
+  channels_ = info.channels;
+  sampleRate_ = info.samplerate;
+  // Only a hint: the file is read until it ends, whatever its header says.
+  declaredFrames_ = info.frames >= 0 ? info.frames : -1;
+  interleaved_.assign(static_cast<size_t>(kChunk) * static_cast<size_t>(channels_), 0.0f);
+  return true;
+}
+
+std::int64_t CAudioFileSource::Read(float* const* channels, std::int64_t frames) {
+  if (file_ == nullptr) {
+    error_ = path_ + ": not open";
+    return -1;
+  }
+  std::int64_t done = 0;
+  while (done < frames) {
+    const sf_count_t want = static_cast<sf_count_t>(std::min(frames - done, kChunk));
+    const sf_count_t read = sf_readf_float(file_, interleaved_.data(), want);
+    if (read < 0 || sf_error(file_) != SF_ERR_NO_ERROR) {
+      error_ = path_ + ": " + sf_strerror(file_);
+      return -1;
+    }
+    for (int c = 0; c < channels_; ++c)
+      for (sf_count_t i = 0; i < read; ++i)
+        channels[c][done + i] = interleaved_[static_cast<size_t>(i * channels_ + c)];
+    done += read;
+    if (read < want) break;
+  }
+  return done;
+}
+
+// Test signal -------------------------------------------------------------------------------------
+
+CTestSignalSource::CTestSignalSource(double sampleRate, int channels, double seconds)
+    : sampleRate_(sampleRate), frames_(std::llround(sampleRate * seconds)) {
+  for (int c = 0; c < std::max(channels, 0); ++c) phases_.push_back(0.25 * std::numbers::pi * c);
+}
+
+std::int64_t CTestSignalSource::Read(float* const* channels, std::int64_t frames) {
+  const std::int64_t count = std::min(frames, frames_ - position_);
+  const std::int64_t pauseStart = frames_ * 45 / 100;
+  const std::int64_t pauseEnd = frames_ * 55 / 100;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::int64_t frame = position_ + i;
+    // An exponential sweep over five octaves, with a pause in the middle.
+    const double position = frames_ > 1 ? static_cast<double>(frame) / static_cast<double>(frames_ - 1) : 0.0;
+    const double frequency = 110.0 * std::exp2(5.0 * position);
+    const bool paused = frame >= pauseStart && frame < pauseEnd;
+    for (size_t c = 0; c < phases_.size(); ++c) {
+      phases_[c] += 2.0 * std::numbers::pi * frequency / sampleRate_;
+      channels[c][i] = paused ? 0.0f : static_cast<float>(0.5 * std::sin(phases_[c]));
+    }
+  }
+  position_ += count;
+  return count;
+}
+
+// Memory ------------------------------------------------------------------------------------------
+
+std::int64_t CMemorySource::Read(float* const* channels, std::int64_t frames) {
+  const std::int64_t count = std::min(frames, data_.GetFrameCount() - position_);
+  for (int c = 0; c < data_.GetChannelCount(); ++c)
+    std::copy_n(data_.channels[static_cast<size_t>(c)].begin() + position_, count, channels[c]);
+  position_ += count;
+  return count;
+}
+
+bool CMemorySink::Write(const float* const* channels, int channelCount, std::int64_t frames) {
+  if (data_.channels.empty()) data_.channels.resize(static_cast<size_t>(channelCount));
+  if (data_.GetChannelCount() != channelCount) {
+    error_ = "the output changed its channel count";
+    return false;
+  }
+  for (int c = 0; c < channelCount; ++c)
+    data_.channels[static_cast<size_t>(c)].insert(data_.channels[static_cast<size_t>(c)].end(), channels[c],
+                                                  channels[c] + frames);
+  return true;
+}
+
+// Sample-rate conversion --------------------------------------------------------------------------
+
+CResampleSource::CResampleSource(IAudioSource& source, double sampleRate)
+    : source_(source), sampleRate_(sampleRate), ratio_(sampleRate / source.GetSampleRate()) {
+  const int channels = std::max(source.GetChannelCount(), 1);
+  int status = 0;
+  state_ = src_new(SRC_SINC_BEST_QUALITY, channels, &status);
+  if (state_ == nullptr) error_ = std::string("sample-rate conversion failed: ") + src_strerror(status);
+  planar_.assign(static_cast<size_t>(kChunk) * static_cast<size_t>(channels), 0.0f);
+  in_.assign(static_cast<size_t>(kChunk) * static_cast<size_t>(channels), 0.0f);
+  out_.assign(static_cast<size_t>(kChunk) * static_cast<size_t>(channels), 0.0f);
+}
+
+CResampleSource::~CResampleSource() {
+  if (state_ != nullptr) src_delete(state_);
+}
+
+std::int64_t CResampleSource::GetExpectedFrames() const {
+  const std::int64_t frames = source_.GetExpectedFrames();
+  return frames < 0 ? -1 : std::llround(static_cast<double>(frames) * ratio_);
+}
+
+bool CResampleSource::Refill() {
+  const int channels = source_.GetChannelCount();
+  std::vector<float*> pointers(static_cast<size_t>(channels));
+  for (int c = 0; c < channels; ++c) pointers[static_cast<size_t>(c)] = planar_.data() + c * kChunk;
+  const std::int64_t read = source_.Read(pointers.data(), kChunk);
+  if (read < 0) {
+    error_ = source_.GetError();
+    return false;
+  }
+  for (std::int64_t i = 0; i < read; ++i)
+    for (int c = 0; c < channels; ++c)
+      in_[static_cast<size_t>(i * channels + c)] = planar_[static_cast<size_t>(c * kChunk + i)];
+  inCount_ = static_cast<long>(read);
+  inUsed_ = 0;
+  sourceFrames_ += read;
+  if (read < kChunk) sourceEnded_ = true;
+  return true;
+}
+
+std::int64_t CResampleSource::Read(float* const* channels, std::int64_t frames) {
+  if (state_ == nullptr) return -1;
+  const int count = source_.GetChannelCount();
+  std::int64_t done = 0;
+  while (done < frames) {
+    // The converted length is the rounded product of length and ratio, known
+    // once the source has ended.
+    const std::int64_t target =
+        sourceEnded_ ? std::llround(static_cast<double>(sourceFrames_) * ratio_) : kUnknownRemaining;
+    if (produced_ >= target) break;
+    if (converterEnded_) {
+      const std::int64_t zeros = std::min(frames - done, target - produced_);
+      for (int c = 0; c < count; ++c) std::fill_n(channels[c] + done, zeros, 0.0f);
+      done += zeros;
+      produced_ += zeros;
+      continue;
+    }
+    if (inUsed_ == inCount_ && !sourceEnded_) {
+      if (!Refill()) return -1;
+      continue;
+    }
+    SRC_DATA data{};
+    data.data_in = in_.data() + static_cast<size_t>(inUsed_) * static_cast<size_t>(count);
+    data.input_frames = inCount_ - inUsed_;
+    data.data_out = out_.data();
+    data.output_frames = static_cast<long>(std::min({frames - done, kChunk, target - produced_}));
+    data.src_ratio = ratio_;
+    data.end_of_input = sourceEnded_ ? 1 : 0;
+    const int status = src_process(state_, &data);
+    if (status != 0) {
+      error_ = std::string("sample-rate conversion failed: ") + src_strerror(status);
+      return -1;
+    }
+    inUsed_ += data.input_frames_used;
+    for (long i = 0; i < data.output_frames_gen; ++i)
+      for (int c = 0; c < count; ++c)
+        channels[c][done + i] =
+            out_[static_cast<size_t>(i) * static_cast<size_t>(count) + static_cast<size_t>(c)];
+    done += data.output_frames_gen;
+    produced_ += data.output_frames_gen;
+    if (data.output_frames_gen == 0 && data.input_frames_used == 0 && sourceEnded_) converterEnded_ = true;
+  }
+  return done;
+}
+
+// Mix-down ----------------------------------------------------------------------------------------
+
+CMixDownSource::CMixDownSource(IAudioSource& source, int channels)
+    : source_(source),
+      channels_(std::clamp(channels, 1, std::max(source.GetChannelCount(), 1))),
+      scratch_(static_cast<size_t>(std::max(source.GetChannelCount(), 1)), std::vector<float>(kChunk)) {}
+
+std::int64_t CMixDownSource::Read(float* const* channels, std::int64_t frames) {
+  const int sources = source_.GetChannelCount();
+  std::vector<float*> pointers(static_cast<size_t>(sources));
+  std::int64_t done = 0;
+  while (done < frames) {
+    const std::int64_t want = std::min(frames - done, kChunk);
+    for (int c = 0; c < sources; ++c)
+      pointers[static_cast<size_t>(c)] = scratch_[static_cast<size_t>(c)].data();
+    const std::int64_t read = source_.Read(pointers.data(), want);
+    if (read < 0) {
+      error_ = source_.GetError();
+      return -1;
+    }
+    for (int out = 0; out < channels_; ++out) {
+      int mixed = 0;
+      float* target = channels[out] + done;
+      std::fill_n(target, read, 0.0f);
+      for (int c = out; c < sources; c += channels_, ++mixed)
+        for (std::int64_t i = 0; i < read; ++i)
+          target[i] += scratch_[static_cast<size_t>(c)][static_cast<size_t>(i)];
+      for (std::int64_t i = 0; i < read; ++i) target[i] /= static_cast<float>(std::max(mixed, 1));
+    }
+    done += read;
+    if (read < want) break;
+  }
+  return done;
+}
+
+// WAV file sink -----------------------------------------------------------------------------------
+
+CWavFileSink::~CWavFileSink() {
+  if (file_ != nullptr) sf_close(file_);
+}
+
+bool CWavFileSink::Open(const std::string& path, double sampleRate, int channels, std::string& error) {
+  if (channels <= 0) {
+    error = path + ": nothing to write (no channels)";
+    return false;
+  }
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(std::lround(sampleRate));
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file_ == nullptr) {
+    error = path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  path_ = path;
+  channels_ = channels;
+  return true;
+}
+
+bool CWavFileSink::Write(const float* const* channels, int channelCount, std::int64_t frames) {
+  if (file_ == nullptr || channelCount != channels_) {
+    error_ = path_ + ": " + (file_ == nullptr ? "not open" : "the output changed its channel count");
+    return false;
+  }
+  interleaved_.resize(static_cast<size_t>(frames) * static_cast<size_t>(channels_));
+  for (std::int64_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels_; ++c) interleaved_[static_cast<size_t>(i * channels_ + c)] = channels[c][i];
+  const sf_count_t written = sf_writef_float(file_, interleaved_.data(), frames);
+  if (written != frames) {
+    error_ = path_ + ": " + sf_strerror(file_);
+    return false;
+  }
+  written_ += frames;
+  return true;
+}
+
+bool CWavFileSink::Close() {
+  if (file_ == nullptr) return true;
+  const int status = sf_close(file_);
+  file_ = nullptr;
+  if (status != 0) {
+    error_ = path_ + ": " + sf_error_number(status);
+    return false;
+  }
+  return true;
+}
+
+// Input feed --------------------------------------------------------------------------------------
+
+CInputFeed::CInputFeed(IAudioSource& source, int channels, int maxBlock, std::int64_t extraFrames)
+    : source_(source),
+      maxBlock_(std::max(maxBlock, 1)),
+      extraFrames_(std::max<std::int64_t>(extraFrames, 0)) {
+  buffer_.assign(static_cast<size_t>(std::max(channels, 0)),
+                 std::vector<float>(3 * static_cast<size_t>(maxBlock_)));
+  pointers_.resize(buffer_.size());
+  const int sources = std::max(source.GetChannelCount(), 1);
+  scratch_.assign(static_cast<size_t>(sources), std::vector<float>(static_cast<size_t>(maxBlock_)));
+  for (auto& channel : scratch_) scratchPointers_.push_back(channel.data());
+}
+
+bool CInputFeed::Fill() {
+  const auto capacity = static_cast<std::int64_t>(3 * static_cast<size_t>(maxBlock_));
+  if (start_ + count_ + maxBlock_ > capacity) {
+    for (auto& channel : buffer_)
+      std::copy(channel.begin() + start_, channel.begin() + start_ + count_, channel.begin());
+    start_ = 0;
+  }
+  while (!ended_ && count_ < maxBlock_) {
+    const std::int64_t want = maxBlock_ - count_;
+    const std::int64_t read = source_.Read(scratchPointers_.data(), want);
+    if (read < 0) {
+      failed_ = true;
+      return false;
+    }
+    const int sources = source_.GetChannelCount();
+    for (size_t c = 0; c < buffer_.size(); ++c) {
+      // Extra channels repeat the source's last one; surplus ones are dropped.
+      const size_t from = sources > 0 ? std::min(c, static_cast<size_t>(sources - 1)) : 0;
+      float* target = buffer_[c].data() + start_ + count_;
+      if (sources > 0)
+        std::copy_n(scratch_[from].begin(), read, target);
+      else
+        std::fill_n(target, read, 0.0f);
+    }
+    count_ += read;
+    sourceFrames_ += read;
+    if (read < want) ended_ = true;
+  }
+  // After the source's end the block reads silence.
+  for (auto& channel : buffer_)
+    std::fill(channel.begin() + start_ + count_, channel.begin() + start_ + maxBlock_, 0.0f);
+  return true;
+}
+
+std::int64_t CInputFeed::Remaining() {
+  if (failed_ || !Fill()) return -1;
+  if (!ended_) return kUnknownRemaining;
+  return std::max<std::int64_t>(sourceFrames_ + extraFrames_ - position_, 0);
+}
+
+const float* CInputFeed::Channel(int channel) const {
+  return buffer_[static_cast<size_t>(channel)].data() + start_;
+}
+
+float* CInputFeed::MutableChannel(int channel) {
+  return buffer_[static_cast<size_t>(channel)].data() + start_;
+}
+
+void CInputFeed::Consume(int frames) {
+  position_ += frames;
+  const std::int64_t used = std::min<std::int64_t>(frames, count_);
+  start_ += used;
+  count_ -= used;
+}
+
+}  // namespace HostCommon
