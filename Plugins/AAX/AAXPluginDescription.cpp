@@ -271,6 +271,9 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
   if (descriptor == nullptr) return AAX_ERROR_NULL_OBJECT;
   const CAAXPluginFactory& factory = GetAAXPluginFactory();
   if (factory.BuildFilter == nullptr || factory.GetProductInfo == nullptr) return AAX_ERROR_NULL_OBJECT;
+  // A plug-in whose data does not load says why (and describes nothing).
+  if (factory.CheckCanCreatePlugin != nullptr && !factory.CheckCanCreatePlugin())
+    return AAX_ERROR_NULL_OBJECT;
   std::unique_ptr<DSP::IFilter> filter(factory.BuildFilter());
   if (filter == nullptr) return AAX_ERROR_NULL_OBJECT;
   const Omber::Audio::DSP::IConstFilterProductInfo& product = factory.GetProductInfo();

@@ -5,6 +5,7 @@
 #include <Omber/System/FileUtils.h>
 #include <Plugins/Player/QlnPlayerProject.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -384,18 +385,28 @@ bool CQlnPlayerProject::DeSerializeFrom(const IReadDataStream& stream) {
 }
 
 bool CQlnPlayerProject::LoadProjectFile(const char* path) {
+  loadError_.Copy("");
   if (!path) return false;
+  const auto refuse = [&](const char* reason) {
+    loadError_.Copy((std::string(path) + ": " + reason).c_str());
+    return false;
+  };
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+  if (!file) return refuse(std::strerror(errno));
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return refuse("cannot be read");
   const long size = std::ftell(file.get());
-  if (size < 1 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+  if (size < 1) return refuse("the file is empty");
+  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return refuse("cannot be read");
   std::vector<char> text(static_cast<size_t>(size));
   const size_t read = std::fread(text.data(), 1, text.size(), file.get());
-  if (read == 0) return false;
+  if (read == 0) return refuse("cannot be read");
   CXmlDataObject xml("Root", CXmlBaseDataObject::kXmlAttributes);
-  if (!xml.LoadFromString(text.data(), static_cast<unsigned long>(read))) return false;
-  return DeSerializeFrom(xml);
+  if (!xml.LoadFromString(text.data(), static_cast<unsigned long>(read)))
+    return refuse("not an XML project file");
+  if (!DeSerializeFrom(xml))
+    return refuse(
+        "the project's metadata or configuration is missing a value or holds one that does not read");
+  return true;
 }
 
 bool CQlnPlayerProject::SaveProjectFile(const char* path) const {

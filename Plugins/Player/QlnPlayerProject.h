@@ -151,8 +151,11 @@ class CQlnPlayerProject : public virtual Omber::Serialization::ISerializable {
   // The metadata, then the config, from the same stream; true when both read.
   bool DeSerializeFrom(const Omber::Serialization::IReadDataStream& stream) override;
 
-  // Reads a project file; false when it is refused (see the top of the file).
+  // Reads a project file; false when it is refused (see the top of the file),
+  // with GetLoadError() naming the file and the reason.
   bool LoadProjectFile(const char* path);
+  // "<path>: <reason>" of the last refused load; empty after a load that read.
+  const Omber::Core::CCharString& GetLoadError() const { return loadError_; }
   // Writes a project file atomically: a project that cannot be written (a
   // category without name) leaves an existing file untouched.
   bool SaveProjectFile(const char* path) const;
@@ -189,6 +192,7 @@ class CQlnPlayerProject : public virtual Omber::Serialization::ISerializable {
   CQlnPlayerMetadata metadata_;
   CQlnPlayerConfig config_;
   Omber::Core::CCharString dataFolderPath_;
+  Omber::Core::CCharString loadError_;
 };
 
 // Nested records under `key`; each returns the stream's result.

@@ -5,6 +5,9 @@
 #include <Plugins/Player/QuillonPlayer.h>
 #include <Plugins/PluginFactory/PluginFactory.h>
 
+#include <cstdio>
+#include <string>
+
 namespace OmberExt::PluginFactory {
 namespace {
 
@@ -48,8 +51,11 @@ void _StartUpModule(const char* dataFolderPath) {
 
 bool CheckCanCreatePlugin() {
   if (State().dataOk) return true;
-  Omber::GUI::Private::OSUtilsImpl::DisplayInfoMessageBox(
-      nullptr, "Failed to load plug-in: detected corrupted plug-in data.", "Load Plugin Error");
+  const std::string message = std::string("Failed to load plug-in: detected corrupted plug-in data.\n") +
+                              State().project.GetLoadError().GetChar();
+  // Also on standard error, where a host started from a terminal shows it.
+  std::fprintf(stderr, "%s\n", message.c_str());
+  Omber::GUI::Private::OSUtilsImpl::DisplayInfoMessageBox(nullptr, message.c_str(), "Load Plugin Error");
   return false;
 }
 

@@ -68,10 +68,15 @@ const CArgParser::Option* CArgParser::Find(const std::string& longName) const {
   return alias != aliases_.end() ? Find(alias->second) : nullptr;
 }
 
+void CArgParser::AddShortAlias(char alias, const std::string& target) {
+  shortAliases_[alias] = target;
+}
+
 const CArgParser::Option* CArgParser::FindShort(char shortName) const {
   for (const Option& option : options_)
     if (shortName != 0 && option.shortName == shortName) return &option;
-  return nullptr;
+  const auto alias = shortAliases_.find(shortName);
+  return alias != shortAliases_.end() ? Find(alias->second) : nullptr;
 }
 
 bool CArgParser::Store(const Option& option, const std::string* value, std::string& error) {

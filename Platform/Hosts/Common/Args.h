@@ -35,6 +35,8 @@ class CArgParser {
   void AddFlag(const std::string& longName, char shortName, const std::string& help);
   // "--alias" is read as "--target" (an older spelling; not listed in the help).
   void AddAlias(const std::string& alias, const std::string& target);
+  // "-a" is read as "--target".
+  void AddShortAlias(char alias, const std::string& target);
 
   // False with `error` set for an unknown option, a missing value or a value
   // given to a flag. "--help" and "-h" are always known flags. "--" ends the
@@ -75,6 +77,7 @@ class CArgParser {
   std::string description_;
   std::string epilog_;
   std::map<std::string, std::string> aliases_;
+  std::map<char, std::string> shortAliases_;
   std::vector<Option> options_;
   std::map<std::string, std::vector<std::string>> values_;
   std::vector<std::string> positionals_;

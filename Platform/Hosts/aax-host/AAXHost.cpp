@@ -77,7 +77,8 @@ bool CAAXModule::Load(const std::string& path, std::string& error) {
   }
   const AAX_Result result = registerPlugin(nullptr, &description_);
   if (result != AAX_SUCCESS || description_ == nullptr) {
-    error = file + ": the plug-in could not describe itself (result " + std::to_string(result) + ")";
+    error = file + ": the plug-in could not describe itself (result " + std::to_string(result) +
+            "; its reason, if it gave one, is above)";
     description_ = nullptr;
     return false;
   }

@@ -346,13 +346,13 @@ int main(int argc, char** argv) {
       "The stand-in AAX host. MODULE is an AAX plug-in module or its bundle folder.\n"
       "Commands:\n"
       "  describe       print the plug-in's description (names, category, components, properties)\n"
-      "  params         list the parameters (after --state-in and --set)\n"
-      "  render         render --in FILE (or --signal SECONDS of a test signal) to --out FILE\n"
-      "  save-state     write the state chunk to --out FILE (after --state-in and --set)\n"
-      "  restore-state  restore the state chunk from --in FILE and list the parameters\n"
+      "  params         list the parameters (after --state-in and --param)\n"
+      "  render         render --input FILE (or --signal SECONDS of a test signal) to --output FILE\n"
+      "  save-state     write the state chunk to --output FILE (after --state-in and --param)\n"
+      "  restore-state  restore the state chunk from --input FILE and list the parameters\n"
       "  validate       check the plug-in; exits non-zero on any failure\n"
       "Values outside a parameter's range are clamped to it, with a warning.\n"
-      "Aliases: --in for --input, --out for --output, --set for --param, --blocks for --block.",
+      "Aliases: --in for --input, --out for --output, --set and -s for --param, --blocks for --block.",
       HostCommon::DescribeExitCodes());
   args.AddOption("input", 'i', "FILE", "input audio file (render) or state chunk (restore-state)");
   args.AddOption("output", 'o', "FILE", "output WAV file (render) or state chunk (save-state)");
@@ -380,6 +380,7 @@ int main(int argc, char** argv) {
   args.AddAlias("in", "input");
   args.AddAlias("out", "output");
   args.AddAlias("set", "param");
+  args.AddShortAlias('s', "param");
   args.AddAlias("blocks", "block");
   std::string error;
   if (!args.Parse(argc, argv, error)) return Usage(error);

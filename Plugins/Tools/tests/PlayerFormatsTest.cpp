@@ -276,6 +276,45 @@ TEST_F(PlayerFormats, AScriptThatDoesNotRunIsReportedAndThePluginPassesItsInputT
   }
 }
 
+TEST_F(PlayerFormats, APlayerWhoseProjectFileDoesNotReadNamesTheFileAndTheReason) {
+  const struct {
+    const char* name;
+    const char* content;  // null: no file
+    const char* reason;
+  } cases[] = {
+      {"damaged", "garbage", "plugin.dat: not an XML project file"},
+      {"no-project", nullptr, "plugin.dat: No such file or directory"},
+  };
+  const std::string script = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CPlayerCopies copies = CopyPlayerWithScript(dir_.path, bundle_, c.name, &script);
+    for (const std::string& data :
+         {copies.bundle + "/Contents/Resources/StereoFilter data",
+          std::filesystem::path(copies.module).parent_path().string() + "/Player data"}) {
+      const std::filesystem::path file = data + "/Resources/plugin.dat";
+      if (c.content != nullptr)
+        std::ofstream(file, std::ios::trunc) << c.content;
+      else
+        std::filesystem::remove(file);
+    }
+    const std::string out = (dir_.path / "refused.wav").string();
+    const std::string commands[] = {
+        std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
+        std::string(AU_HOST_TOOL) + " " + copies.bundle +
+            " --quiet --validate --validate-rates 48000 --validate-blocks 512",
+        std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ +
+            " --output " + out,
+        std::string(AAX_HOST_TOOL) + " " + copies.module + " validate --quiet",
+    };
+    for (const std::string& command : commands) {
+      SCOPED_TRACE(command);
+      EXPECT_EQ(ExitCode(command), 1) << Log();
+      EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
+    }
+  }
+}
+
 TEST_F(PlayerFormats, TheExporterRefusesAScriptThatDoesNotCompile) {
   const std::string script = (dir_.path / "bad.cxx").string();
   std::ofstream(script) << "void processBlock(BlockData& data) { undefinedCall(); }\n";

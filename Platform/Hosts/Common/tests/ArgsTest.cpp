@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 using HostCommon::CArgParser;
 
@@ -79,4 +82,26 @@ TEST(Args, NumbersReadTheCLocaleOnly) {
   EXPECT_FALSE(HostCommon::ParseInt("3000000000", whole));
   EXPECT_TRUE(HostCommon::ParseInt("-12", whole));
   EXPECT_EQ(whole, -12);
+}
+
+TEST(Args, AliasesReadAsTheirOptionAndTheEpilogEndsTheHelp) {
+  CArgParser parser("tool", "[options]", "Does things.", "exit status:\n  0  success\n");
+  parser.AddOption("param", 'p', "NAME=VALUE", "a parameter", true);
+  parser.AddAlias("set", "param");
+  parser.AddShortAlias('s', "param");
+  std::string error;
+  ASSERT_TRUE(Parse(parser, {"--set", "a=1", "-s", "b=2", "--set=c=3", "-p", "d=4"}, error)) << error;
+  EXPECT_EQ(parser.GetAll("param"), (std::vector<std::string>{"a=1", "b=2", "c=3", "d=4"}));
+  EXPECT_FALSE(Parse(parser, {"--sets", "a=1"}, error));
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  parser.PrintHelp(out);
+  std::fclose(out);
+  const std::string help(text, size);
+  std::free(text);
+  EXPECT_EQ(help.find("--set"), std::string::npos) << "aliases are not listed";
+  const std::string epilog = "\n\nexit status:\n  0  success\n";
+  ASSERT_GT(help.size(), epilog.size());
+  EXPECT_EQ(help.substr(help.size() - epilog.size()), epilog) << help;
 }
