@@ -60,5 +60,11 @@ mkdir -p "$(dirname "$OUTPUT")" "$BUILD_DIR/run"
   --executable "$BUILD_DIR/lib/quillon-player-au.so" "$bundle" >/dev/null
 
 step "rendering ${input/test:5/a generated 5-second test sweep} through it"
-"$BUILD_DIR/bin/au-host" "$bundle" --input "$input" --output "$OUTPUT" --list-params ${options[@]+"${options[@]}"}
+status=0
+"$BUILD_DIR/bin/au-host" "$bundle" --input "$input" --output "$OUTPUT" --list-params \
+  ${options[@]+"${options[@]}"} || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "run.sh: au-host failed (exit status $status, see $BUILD_DIR/bin/au-host --help)" >&2
+  exit "$status"
+fi
 echo "run.sh: the rendered audio is in $OUTPUT"

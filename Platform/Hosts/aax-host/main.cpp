@@ -229,7 +229,8 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   int channels = input->GetChannelCount();
   if (args.Has("channels")) {
     if (!args.GetInt("channels", channels, error)) return Usage(error);
-    if (AAXHost::FindComponent(effect, -1, channels) < 0 && AAXHost::FindComponent(effect, channels, -1) < 0)
+    if (channels < 1 || (AAXHost::FindComponent(effect, -1, channels) < 0 &&
+                         AAXHost::FindComponent(effect, channels, -1) < 0))
       return Usage("--channels " + std::to_string(channels) + ": the plug-in offers " +
                    DescribeComponents(effect));
   } else if (channels > MostInputChannels(effect)) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <vector>
 
@@ -241,6 +243,24 @@ TEST(AUPlug, BypassParameterAndPropertyFollowEachOther) {
   EXPECT_EQ(AudioUnitSetProperty(unit.unit, kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0,
                                  &tooShort, sizeof tooShort),
             kAudioUnitErr_InvalidPropertyValue);
+}
+
+TEST(AUPlug, PositionsOutsideTheRangeAreClampedAndNotANumberIsRefused) {
+  CUnit unit;
+  ASSERT_EQ(unit.Initialize(), noErr);
+  const struct {
+    AudioUnitParameterValue set, read;
+  } cases[] = {{-0.5f, 0.0f}, {5.0f, 1.0f}, {1e30f, 1.0f}, {0.25f, 0.25f}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(AudioUnitSetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, c.set, 0), noErr);
+    AudioUnitParameterValue value = -1.0f;
+    AudioUnitGetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, &value);
+    EXPECT_EQ(value, c.read) << c.set;
+  }
+  EXPECT_NE(AudioUnitSetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, std::nanf(""), 0), noErr);
+  std::vector<float> left;
+  ASSERT_EQ(unit.Render(0, 64, left), noErr);
+  EXPECT_EQ(left[10], 0.125f) << "the last value in range holds";
 }
 
 TEST(AUPlug, RenderRunsTheFilterOncePerTimeStampAndAgainForARepeatedBus) {
