@@ -13,7 +13,8 @@ std::string DescribeExitCodes() {
          "  1  failure (a file that does not read or write, a plug-in that refuses, a failed validation)\n"
          "  2  a command line that does not parse or asks for something out of range\n"
          "  3  the plug-in's script did not run for the whole render (it did not load, failed or\n"
-         "     timed out; its errors are on standard error); the output then holds dry input.\n"
+         "     timed out; its errors are on standard error); the output holds the dry input\n"
+         "     from where the script stopped.\n"
          "     --allow-script-errors exits 0 in this case\n";
 }
 

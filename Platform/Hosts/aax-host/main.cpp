@@ -382,6 +382,7 @@ int main(int argc, char** argv) {
   args.AddAlias("out", "output");
   args.AddAlias("set", "param");
   args.AddShortAlias('s', "param");
+  args.AddAlias("midi-events", "events");
   args.AddAlias("blocks", "block");
   std::string error;
   if (!args.Parse(argc, argv, error)) return Usage(error);
