@@ -6,7 +6,6 @@
 #include <Plugins/PluginFactory/PluginFactory.h>
 
 #include <cstdio>
-#include <string>
 
 namespace OmberExt::PluginFactory {
 namespace {
@@ -51,11 +50,11 @@ void _StartUpModule(const char* dataFolderPath) {
 
 bool CheckCanCreatePlugin() {
   if (State().dataOk) return true;
-  const std::string message = std::string("Failed to load plug-in: detected corrupted plug-in data.\n") +
-                              State().project.GetLoadError().GetChar();
-  // Also on standard error, where a host started from a terminal shows it.
-  std::fprintf(stderr, "%s\n", message.c_str());
-  Omber::GUI::Private::OSUtilsImpl::DisplayInfoMessageBox(nullptr, message.c_str(), "Load Plugin Error");
+  const char* message = "Failed to load plug-in: detected corrupted plug-in data.";
+  // With the file and the reason on standard error, where a host started
+  // from a terminal (and the stand-in hosts' users) see it.
+  std::fprintf(stderr, "%s\n%s\n", message, State().project.GetLoadError().GetChar());
+  Omber::GUI::Private::OSUtilsImpl::DisplayInfoMessageBox(nullptr, message, "Load Plugin Error");
   return false;
 }
 

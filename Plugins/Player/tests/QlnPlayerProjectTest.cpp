@@ -108,9 +108,17 @@ TEST(QlnPlayerProject, ProjectFileTable) {
     const std::string path = folder.File("plugin.dat", c.text);
     CQlnPlayerProject project;
     EXPECT_EQ(project.LoadProjectFile(path.c_str()), c.loads);
+    // A refused file is named with the reason; a file that reads leaves no error.
+    const std::string error = project.GetLoadError().GetChar();
+    if (c.loads)
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
   }
   CQlnPlayerProject project;
-  EXPECT_FALSE(project.LoadProjectFile((folder / "absent.dat").c_str()));
+  const std::string absent = folder / "absent.dat";
+  EXPECT_FALSE(project.LoadProjectFile(absent.c_str()));
+  EXPECT_EQ(std::string(project.GetLoadError().GetChar()), absent + ": No such file or directory");
 }
 
 TEST(QlnPlayerProject, ValidFileGivesEveryField) {
