@@ -182,7 +182,8 @@ bool CInstance::Open(AudioComponent component, std::string& error) {
   const OSStatus status = AudioComponentInstanceNew(component, &unit_);
   if (status != noErr) {
     unit_ = nullptr;
-    error = "the component refused to open an instance (" + Status(status) + "; its reason, if it gave one, is above)";
+    error = "the component refused to open an instance (" + Status(status) +
+            "; its reason, if it gave one, is above)";
     return false;
   }
   return true;
