@@ -95,6 +95,8 @@ class CWidgetBench {
   id Window() const { return window_.GetOSRef(); }
   CFrameWindow& GetFrameWindow() { return window_; }
   CLightWidgetAdapter& GetAdapter() { return adapter_; }
+  // The window's content widget, where native controls under test go.
+  IWidget& GetContent() { return *window_.GetContentWidget(); }
   ILightWidget& GetRoot() { return root_; }
 
   // Places a widget (not owned; it must leave before it dies, through
