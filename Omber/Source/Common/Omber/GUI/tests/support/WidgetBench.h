@@ -25,6 +25,7 @@
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/AppKit/NSEvent.h>
 #include <Platform/AppKit/NSWindow.h>
+#include <Platform/CoreFoundation/CFRunLoop.h>
 
 #include <cstdint>
 #include <memory>
@@ -152,14 +153,29 @@ class CWidgetBench {
   }
 
   // --- keys: `text` is what the key types (a BenchKeys text for the
-  // function keys). A held key repeats as further key-downs.
-  void KeyDown(const char* text, NSEventModifierFlags flags = 0, int repeats = 0) {
-    for (int i = 0; i <= repeats; ++i) Key(NSEventTypeKeyDown, text, flags);
+  // function keys). A held key repeats as further key-downs. Keys go to the
+  // bench's window, or to `window` (a pop-up the widgets opened).
+  void KeyDown(const char* text, NSEventModifierFlags flags = 0, int repeats = 0, id window = nullptr) {
+    for (int i = 0; i <= repeats; ++i) Key(NSEventTypeKeyDown, text, flags, window);
   }
-  void KeyUp(const char* text, NSEventModifierFlags flags = 0) { Key(NSEventTypeKeyUp, text, flags); }
-  void Type(const char* text, NSEventModifierFlags flags = 0) {
-    KeyDown(text, flags);
-    KeyUp(text, flags);
+  void KeyUp(const char* text, NSEventModifierFlags flags = 0, id window = nullptr) {
+    Key(NSEventTypeKeyUp, text, flags, window);
+  }
+  void Type(const char* text, NSEventModifierFlags flags = 0, id window = nullptr) {
+    KeyDown(text, flags, 0, window);
+    KeyUp(text, flags, window);
+  }
+  // Each character of `text` typed in turn.
+  void TypeText(const char* text, id window = nullptr) {
+    for (const char* c = text; *c != 0; ++c) {
+      const char one[2] = {*c, 0};
+      Type(one, 0, window);
+    }
+  }
+  // Runs what the main run loop has ready now (commands posted for later).
+  static void Serve() {
+    while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
+    }
   }
 
   // --- pixels: what is pending is painted first.
@@ -212,8 +228,9 @@ class CWidgetBench {
     event.clickCount = clicks;
     pf::appkit::null::InjectEvent(event);
   }
-  void Key(NSEventType type, const char* text, NSEventModifierFlags flags) {
+  void Key(NSEventType type, const char* text, NSEventModifierFlags flags, id window) {
     pf::appkit::EventDescription event = Describe(type, 0, 0, flags);
+    if (window != nullptr) event.window = window;
     event.characters = event.charactersIgnoringModifiers = text;
     pf::appkit::null::InjectEvent(event);
   }
