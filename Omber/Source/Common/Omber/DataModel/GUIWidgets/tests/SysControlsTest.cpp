@@ -7,6 +7,7 @@
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
 #include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/DataModel/GUIWidgets/tests/WidgetTestSupport.h>
+#include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/GUI/tests/support/WidgetBench.h>
 
@@ -199,6 +200,43 @@ TEST_F(SysControlsTest, AnEditableTextOpensItsEditorAndResetsOnARightPress) {
   EXPECT_STREQ(string.GetValue(), "");
   EXPECT_EQ(gestures.begins, 1);
   bench.Remove(text);
+}
+
+TEST_F(SysControlsTest, AnActionButtonFollowsItsActionAndRunsItWhenClicked) {
+  CCounter runs;
+  Objects::CAction action(&runs);
+  action.GetActionInfo().SetName("Randomise");
+  CGUISysActionButton button(&action);
+  button.MoveTo(C2DPoint(10, 10));
+  ASSERT_TRUE(button.Create(bench.GetContent()));
+  EXPECT_STREQ(button.GetTitle(), "Randomise");
+  bench.Click(20, 20);
+  EXPECT_EQ(runs.count, 1);
+  action.GetActionInfo().SetName("Reset");
+  EXPECT_STREQ(button.GetTitle(), "Reset");
+  action.Enable(false);
+  EXPECT_FALSE(button.IsEnabled());
+  button.Click();
+  EXPECT_EQ(runs.count, 1);
+  button.Destroy();
+
+  CGUISysActionButton none(nullptr);  // no action: disabled
+  EXPECT_FALSE(none.IsEnabled());
+}
+
+TEST_F(SysControlsTest, AStringViewerShowsItsStringAndNothingWithoutOne) {
+  CGUIStringViewer viewer(nullptr, false, true);
+  viewer.GetTextDrawer().SetBgColor(Core::CColor(0, 0, 0));
+  viewer.GetTextDrawer().SetColor(Core::CColor(255, 255, 255));
+  bench.Add(viewer, C2DPoint(10, 10));
+  const int empty = viewer.GetTextDrawer().GetSize().width;  // an empty text
+  viewer.GetStringViewer().ConnectTo(string);
+  const int start = viewer.GetTextDrawer().GetSize().width;
+  EXPECT_GT(start, empty);
+  string.SetValue("a longer text");
+  EXPECT_GT(viewer.GetTextDrawer().GetSize().width, start);
+  viewer.GetStringViewer().Disconnect();
+  bench.Remove(viewer);
 }
 
 }  // namespace
