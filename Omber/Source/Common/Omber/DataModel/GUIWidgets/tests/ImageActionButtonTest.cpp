@@ -50,8 +50,9 @@ class ImageActionButtonTest : public ::testing::Test {
   CRun run, rightRun;
   Objects::CAction action{&run};
   Objects::CAction rightAction{&rightRun};
-  CWidgetBench bench;
+  // Before the bench, whose gesture counters follow its action controls.
   CGUIImageActionButton button{&action, &rightAction};
+  CWidgetBench bench;
 };
 
 TEST_F(ImageActionButtonTest, RunsOnceAtTheReleaseOverItOrAtThePressWhenAsked) {
