@@ -82,6 +82,17 @@ TEST_F(ScratchPadTest, InputMovesTheAxesOneGestureEach) {
   }
 }
 
+TEST_F(ScratchPadTest, TheZRangeSetsTheWheelStep) {
+  bench.Focus(pad);  // the wheel goes to the focus
+  pad.SetZPixelsRange(80);
+  EXPECT_EQ(pad.GetZPixelsRange(), 80);
+  bench.Wheel(kInX, kInY, 1);
+  EXPECT_NEAR(z.GetValue(), 1.0 / 80, 1e-12);
+  pad.GetMouseControl().SetMouseWheelReverse(true);
+  bench.Wheel(kInX, kInY, 2);
+  EXPECT_EQ(z.GetValue(), 0.0);
+}
+
 TEST_F(ScratchPadTest, ResetsAllThreeWithTheResetClickTheRightClickAndD) {
   bench.Focus(pad);
   for (auto reset : std::initializer_list<std::function<void()>>{
