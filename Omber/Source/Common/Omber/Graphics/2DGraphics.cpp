@@ -26,6 +26,10 @@ Core::IEventProvider& C2DGraphicsBase::GetSizeChangedEvent() {
   return sizeChanged_;
 }
 
+void C2DGraphicsBase::NotifyGraphicsChanged(Core::C2DRectangle const& rectangle) const {
+  graphicsChanged_.Notify(rectangle);
+}
+
 void C2DGraphicsBase::NotifyGraphicsChanged() const {
   graphicsChanged_.Notify(Core::C2DRectangle(Core::C2DPoint(0, 0), size_));
 }

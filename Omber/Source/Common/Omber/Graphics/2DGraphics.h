@@ -78,6 +78,10 @@ class C2DGraphicsBase : public virtual I2DGraphics {
   // the current size): the invalidation every drawable sends after a change
   // of its picture.
   void NotifyGraphicsChanged() const;
+  // Notifies the graphics changed event with one rectangle: a drawable that
+  // knows which part of its picture changed, or that passes on the
+  // invalidations of the drawers it is made of.
+  void NotifyGraphicsChanged(Core::C2DRectangle const& rectangle) const;
 
  private:
   Core::C2DSize size_;

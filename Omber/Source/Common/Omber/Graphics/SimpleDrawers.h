@@ -55,6 +55,24 @@ class C2DRectangleGraphics : public C2DGraphicsBase {
   double opacity_ = 1.0;
 };
 
+// Draws nothing: an invisible area. `transparent` and `hit` are the answers
+// of IsTransparent and, inside the drawable's rectangle, of ContainsPoint.
+class C2DEmptyGraphics : public C2DGraphicsBase {
+ public:
+  C2DEmptyGraphics(bool transparent, bool hit) : transparent_(transparent), hit_(hit) {}
+  void Draw(IDrawSurface&) const override {}
+  bool ContainsPoint(Core::C2DPoint const& point) const override {
+    const Core::C2DSize size = GetSize();
+    return hit_ && point.x >= 0 && point.y >= 0 && point.x < size.width && point.y < size.height;
+  }
+  bool HandleOpacity(double) override { return true; }
+  bool IsTransparent() const override { return transparent_; }
+
+ private:
+  bool transparent_;
+  bool hit_;
+};
+
 // Draws the top-left part of image `index` that fits the drawable; hit
 // tests and transparency are the catalog's for that image.
 class CMultiImageDrawer : public C2DGraphicsBase {

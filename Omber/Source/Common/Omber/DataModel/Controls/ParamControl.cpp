@@ -6,12 +6,18 @@ namespace Omber::DataModel::Controls {
 
 CParamControl::CParamControl(ICaptureParam* param) : CBaseParamViewer(param), param_(param) {}
 
+CParamControl::~CParamControl() {
+  EndCapture();
+}
+
 void CParamControl::ConnectTo(ICaptureParam& param) {
+  if (param_ != &param) EndCapture();
   param_ = &param;
   ConnectConstParam(&param);
 }
 
 void CParamControl::Disconnect() {
+  EndCapture();
   param_ = nullptr;
   CBaseParamViewer::Disconnect();
 }

@@ -44,14 +44,17 @@ class CParamControl : public CBaseParamViewer,
                       public virtual Core::TIConnect<ICaptureParam> {
  public:
   explicit CParamControl(ICaptureParam* param = nullptr);
-  ~CParamControl() override = default;
+  // Ends a gesture still open, so that the parameter's host never keeps a
+  // gesture that nobody will end.
+  ~CParamControl() override;
 
   void Enable(bool enable) override { enable_.Enable(enable); }
   bool IsEnabled() const override { return enable_.IsEnabled(); }
   Core::IEventProvider& GetEnableChangedEvent() override { return enable_.GetEnableChangedEvent(); }
 
+  // A gesture open on another parameter ends there first.
   void ConnectTo(ICaptureParam& param) override;
-  // Forgets the parameter, then stops following it.
+  // Ends a gesture still open, forgets the parameter, then stops following it.
   void Disconnect() override;
 
   // No nesting: a second BeginCapture, or an EndCapture without capture,

@@ -80,4 +80,13 @@ class CBaseParamTextViewer : public virtual IParamTextViewer, public virtual Cor
   Core::TCommand<CBaseParamTextViewer> infoListener_;
 };
 
+// The read-only parameter text viewer of the display widgets.
+class CParamTextViewer
+    : public CBaseParamTextViewer,
+      public virtual Core::TIConnect<TIConstCaptureObject<double, Objects::IConstParamInfo>> {
+ public:
+  explicit CParamTextViewer(IConstCaptureParam* param = nullptr) : CBaseParamTextViewer(param) {}
+  void ConnectTo(IConstCaptureParam& param) override { ConnectConstParam(&param); }
+};
+
 }  // namespace Omber::DataModel::Controls

@@ -13,6 +13,7 @@
 
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/Command.h>
+#include <Omber/Core/Connect.h>
 #include <Omber/Core/Update.h>
 #include <Omber/DataModel/CaptureObject.h>
 #include <Omber/DataModel/Controls/ParamViewerConfig.h>
@@ -76,6 +77,14 @@ class CBaseParamViewer : public CParamViewerConfig,
   Core::TCommand<Core::CCapture> beginListener_;
   Core::TCommand<Core::CCapture> endListener_;
   Core::TCommand<CBaseParamViewer> configListener_;
+};
+
+// The read-only parameter viewer that display widgets (meters, read-only
+// views) hold: a parameter viewer connected to a constant parameter.
+class CParamViewer : public CBaseParamViewer, public virtual Core::TIConnect<IConstCaptureParam> {
+ public:
+  explicit CParamViewer(IConstCaptureParam* param = nullptr) : CBaseParamViewer(param) {}
+  void ConnectTo(IConstCaptureParam& param) override { ConnectConstParam(&param); }
 };
 
 }  // namespace Omber::DataModel::Controls

@@ -88,4 +88,14 @@ class CStringControl : public CBaseStringViewer,
   ICaptureString* writable_ = nullptr;
 };
 
+// The read-only string viewer of the display widgets.
+class CStringViewer : public CBaseStringViewer,
+                      public virtual Core::TIConnect<IConstCaptureString>,
+                      public virtual Core::IDisconnect {
+ public:
+  explicit CStringViewer(IConstCaptureString* string = nullptr) : CBaseStringViewer(string) {}
+  void ConnectTo(IConstCaptureString& string) override { ConnectConstCaptureString(&string); }
+  void Disconnect() override { ConnectConstCaptureString(nullptr); }
+};
+
 }  // namespace Omber::DataModel::Controls

@@ -2,9 +2,12 @@
 #include <Omber/DataModel/Controls/ParamControl.h>
 #include <Omber/DataModel/Controls/ParamViewer.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
+#include <Omber/DataModel/tests/support/GestureCounter.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,4 +196,32 @@ TEST(ParamControl, DisconnectedControlChangesNothing) {
   EXPECT_FALSE(param.IsCapturing());
   EXPECT_EQ(param.GetValue(), 5.0);
   EXPECT_EQ(control.GetLargeIncrementFactor(), 5.0);
+}
+
+// A gesture that nobody will end (the control leaves its parameter or dies
+// during it) ends on the parameter that it began on.
+TEST(ParamControl, LeavingTheParameterMidGestureEndsTheGesture) {
+  struct Case {
+    const char* name;
+    std::function<void(std::unique_ptr<CParamControl>&, CCaptureParam&)> leave;
+  } cases[] = {
+      {"disconnected", [](std::unique_ptr<CParamControl>& c, CCaptureParam&) { c->Disconnect(); }},
+      {"rebound", [](std::unique_ptr<CParamControl>& c, CCaptureParam& other) { c->ConnectTo(other); }},
+      {"destroyed", [](std::unique_ptr<CParamControl>& c, CCaptureParam&) { c.reset(); }},
+  };
+  for (const Case& k : cases) {
+    CCaptureParam param, other;
+    Prepare(param, Objects::kParamTypeReal, 0, 1, 0);
+    Prepare(other, Objects::kParamTypeReal, 0, 1, 0);
+    Omber::DataModel::Testing::CGestureCounter onParam(param), onOther(other);
+    auto control = std::make_unique<CParamControl>(&param);
+    control->BeginCapture();
+    k.leave(control, other);
+    EXPECT_TRUE(onParam.IsBalanced()) << k.name;
+    EXPECT_EQ(onParam.begins, 1) << k.name;
+    EXPECT_EQ(onOther.begins, 0) << k.name;
+    if (control) {
+      EXPECT_FALSE(control->IsCapturing()) << k.name;
+    }
+  }
 }

@@ -1,0 +1,143 @@
+#include <Omber/DataModel/GUIWidgets/ParamDropDownList.h>
+#include <Omber/DataModel/GUIWidgets/SysParamControls.h>
+#include <Omber/GUI/PopupMenu.h>
+#include <Omber/GUI/WidgetUtils.h>
+
+namespace Omber::DataModel::GUIWidgets {
+
+CDropDownListButtonAction::CDropDownListButtonAction(GUI::ILightWidget* owner, ICaptureParam* param)
+    : owner_(owner), control_(param), viewer_(&scratch_) {}
+
+CDropDownListButtonAction::~CDropDownListButtonAction() = default;
+
+void CDropDownListButtonAction::Execute() {
+  if (running_++ == 0) runningChanged_.Notify();
+  GUI::IWidget* parent = owner_ != nullptr ? owner_->GetParentWidget() : nullptr;
+  const int count = control_.GetTotalPositionsCount();
+  if (parent != nullptr && count > 0) {
+    GUI::CPopupMenu menu;
+    if (Objects::IConstParamInfo* info = control_.GetParamInfo()) scratch_.GetWritableInfo().SetInfo(*info);
+    for (int i = 0; i < count; ++i) {
+      scratch_.SetValue(control_.PositionToValue(CGUISysParamDropDownList::ItemToPosition(i, count)));
+      auto* item = new Objects::CAction();
+      item->GetActionInfo().SetName(viewer_.GetValue());
+      menu.AddItem(*item, Core::kOwned, nullptr);
+    }
+    menu.CheckItem(CGUISysParamDropDownList::PositionToItem(control_.GetPosition(), count), true);
+    control_.BeginCapture();
+    Core::C2DPoint point = owner_->GetPositionInParentWidget();
+    const Core::C2DSize size = owner_->GetSize();
+    point.x += size.width / 2;
+    point.y += size.height / 2;
+    GUI::WidgetUtils::ClientToScreen(*parent, point);
+    const int chosen = menu.Popup(*parent, point);
+    if (chosen >= 0) control_.SetPosition(CGUISysParamDropDownList::ItemToPosition(chosen, count));
+    control_.EndCapture();
+  }
+  if (--running_ == 0) runningChanged_.Notify();
+}
+
+CSkinParamDropDownUserControl::CSkinParamDropDownUserControl(GUI::IMouseTarget& nextMouse,
+                                                             GUI::IKeyboardTarget& nextKeys,
+                                                             Controls::IParamControl& control)
+    : CMouseTarget(&nextMouse), CKeyboardTarget(&nextKeys), control_(control) {}
+
+void CSkinParamDropDownUserControl::OnRButtonClick(GUI::IMouseEvent const& event) {
+  CMouseTarget::OnRButtonClick(event);
+  control_.BeginCapture();
+  control_.SetDefaultPosition();
+  control_.EndCapture();
+}
+
+void CSkinParamDropDownUserControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
+  CMouseTarget::OnMouseWheel(event);
+  control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
+  int delta = event.GetDelta();
+  if (mouseWheelReverse_) delta = -delta;
+  const double visible = control_.GetVisiblePositionsCount();
+  // A single position leaves nowhere to go.
+  const double step = visible > 1 ? delta / (visible - 1) : 0.0;
+  control_.BeginCapture();
+  control_.SetPosition(control_.GetPosition() + step);
+  control_.EndCapture();
+  control_.SetFineMode(false);
+}
+
+void CSkinParamDropDownUserControl::Move(int count) {
+  control_.BeginCapture();
+  const int positions = control_.GetPositionsCount();
+  if (positions >= 2)
+    control_.SetPosition(control_.GetPosition() + static_cast<double>(count) / (positions - 1));
+}
+
+void CSkinParamDropDownUserControl::OnKeyDown(GUI::IKeyEvent const& event) {
+  if (IsEnabled()) {
+    const int repeats = event.GetRepetitionCount() < 1 ? 1 : event.GetRepetitionCount();
+    const bool reverse = control_.IsReverse();
+    switch (event.GetVirtualKey()) {
+      case GUI::Keys::kArrowUp:
+      case GUI::Keys::kArrowLeft:
+        Move(-repeats);
+        break;
+      case GUI::Keys::kArrowDown:
+      case GUI::Keys::kArrowRight:
+        Move(repeats);
+        break;
+      case GUI::Keys::kCharacter:
+        switch (event.GetChar()) {
+          case '+':
+            Move(reverse ? -repeats : repeats);
+            break;
+          case '-':
+            Move(reverse ? repeats : -repeats);
+            break;
+          case 'd':
+          case 'D':
+            control_.BeginCapture();
+            control_.SetDefaultPosition();
+            control_.EndCapture();
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  CKeyboardTarget::OnKeyDown(event);
+}
+
+void CSkinParamDropDownUserControl::OnKeyUp(GUI::IKeyEvent const& event) {
+  if (IsEnabled() && IsHandledKey(event)) control_.EndCapture();
+  CKeyboardTarget::OnKeyUp(event);
+}
+
+bool CSkinParamDropDownUserControl::IsHandledKey(GUI::IKeyEvent const& event) const {
+  if (IsEnabled()) {
+    switch (event.GetVirtualKey()) {
+      case GUI::Keys::kArrowUp:
+      case GUI::Keys::kArrowDown:
+      case GUI::Keys::kArrowLeft:
+      case GUI::Keys::kArrowRight:
+        return true;
+      case GUI::Keys::kCharacter: {
+        const char c = event.GetChar();
+        if (c == '+' || c == '-' || c == 'd' || c == 'D') return true;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return CKeyboardTarget::IsHandledKey(event);
+}
+
+CGUIImageParamDropDownList::CGUIImageParamDropDownList(ICaptureParam* param)
+    : Core::THolder<CDropDownListButtonAction, 0>(nullptr, param),
+      CGUIImageActionButton(&GetHeld(), nullptr),
+      dropDownControl_(GetUserControl(), GetUserControl(), GetHeld().GetControl()) {
+  GetHeld().SetOwner(this);
+}
+
+}  // namespace Omber::DataModel::GUIWidgets

@@ -1,0 +1,183 @@
+#pragma once
+// The image parameter knob and its parts, the pattern of the parameter
+// widgets: a light widget that owns a parameter control, a state value, a
+// graphics object, a mouse control and a keyboard control.
+//
+// The knob shows one frame of a film strip chosen from the parameter's
+// position, one strip per widget state. The user drags it (60 pixels for
+// the full range by default, ten times finer with Shift), turns the wheel,
+// uses the keys (arrows, page keys, '+', '-', 'd' to reset, 'e' to type a
+// value), resets it with a click and the reset modifier (Alt, or Ctrl when
+// asked) or a right click, and opens the fine-edit dialog with a double
+// click. Every change is one capture gesture on the parameter; a held key is
+// one gesture from its first key-down to its key-up. A gesture still open
+// when the widget is disabled or destroyed ends there.
+//
+// Thread safety: the main thread only.
+// Lifetime: the parameter is not owned; disconnect the control before it dies.
+
+#include <Omber/Core/Command.h>
+#include <Omber/Core/Enable.h>
+#include <Omber/DataModel/Controls/ParamControl.h>
+#include <Omber/DataModel/GUIWidgets/SysParamControls.h>
+#include <Omber/DataModel/GUIWidgets/WidgetState.h>
+#include <Omber/GUI/EventTargets.h>
+#include <Omber/GUI/LightWidget.h>
+#include <Omber/Graphics/SimpleDrawers.h>
+
+#include <memory>
+
+namespace Omber::DataModel::GUIWidgets {
+
+// One step of the knob's keys and wheel: one position when the
+// configuration has a positions count (none when it has a single one), else
+// the pixel range's share of the range (a tenth of it in fine mode).
+double ComputeStep(Controls::IParamControl const& control, double pixelRange);
+
+class CParamKnobGraphics : public Graphics::C2DGraphicsBase {
+ public:
+  // Both must outlive the graphics.
+  CParamKnobGraphics(Controls::IParamViewer& viewer, Core::TIConstValue<PushableWidget::EStateValue>& state);
+  ~CParamKnobGraphics() override;
+
+  // The strip's frame count (below 1 counts as 1), which also becomes the
+  // viewer's positions count.
+  void SetStatesCount(int count);
+  int GetStatesCount() const { return statesCount_; }
+  void SetImage(PushableWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
+                Graphics::ISharedBitmap const* mask);
+  void SetAlphaImage(PushableWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
+                     Graphics::ISharedBitmap const* mask, unsigned char alpha);
+  // Frames left to right (horizontal) or top to bottom (vertical, the default).
+  void SetImageOrientation(Core::EOrientation orientation);
+  // One frame of the largest strip.
+  void AutoSize();
+  // The frame shown now.
+  int GetFrame() const { return drawer_.GetStripIndex(); }
+
+  void Draw(Graphics::IDrawSurface& surface) const override { drawer_.Draw(surface); }
+  bool ContainsPoint(Core::C2DPoint const& point) const override { return drawer_.ContainsPoint(point); }
+  bool HandleOpacity(double opacity) override { return drawer_.HandleOpacity(opacity); }
+  bool IsTransparent() const override { return drawer_.IsTransparent(); }
+  void SetSize(Core::C2DSize const& size) override;
+
+ private:
+  void OnModelValueChanged();
+  void OnDrawerChanged(Core::C2DRectangle const& rectangle) { NotifyGraphicsChanged(rectangle); }
+
+  Controls::IParamViewer& viewer_;
+  Core::TIConstValue<PushableWidget::EStateValue>& state_;
+  Graphics::CMultiFilmStripDrawer drawer_;
+  Core::TCommand<CParamKnobGraphics> modelChanged_;
+  Core::TArgCommand<CParamKnobGraphics, Core::C2DRectangle const&> invalidationForwarder_;
+  int statesCount_ = 1;
+};
+
+class CParamKnobMouseControl : public GUI::CMouseTarget {
+ public:
+  // All must outlive the control.
+  CParamKnobMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget, CPushableWidgetState& state,
+                         Controls::IParamControl& control);
+  CParamKnobMouseControl(const CParamKnobMouseControl&) = delete;
+  CParamKnobMouseControl& operator=(const CParamKnobMouseControl&) = delete;
+  // Ends a drag still under way and deletes the fine-edit dialog.
+  ~CParamKnobMouseControl() override;
+
+  void OnLButtonDown(GUI::IMouseEvent const& event) override;
+  void OnLButtonUp(GUI::IMouseEvent const& event) override;
+  void OnLButtonDoubleClick(GUI::IMouseEvent const& event) override;
+  void OnRButtonDown(GUI::IMouseEvent const& event) override;
+  void OnRButtonUp(GUI::IMouseEvent const& event) override;
+  bool OnMouseDrag(GUI::IMouseEvent const& event) override;
+  void OnMouseWheel(GUI::IMouseWheelEvent const& event) override;
+
+  void SetHorizontal(bool horizontal) { horizontal_ = horizontal; }
+  bool IsHorizontal() const { return horizontal_; }
+  void SetPixelRange(int pixels) { pixelRange_ = pixels; }
+  double GetPixelRange() const { return pixelRange_; }
+  void SetResetModifierKey(GUI::Keys::EVirtualModifierKey key) { resetModifierKey_ = key; }
+  void SetMouseWheelReverse(bool reverse) { mouseWheelReverse_ = reverse; }
+  bool IsDragging() const { return dragging_; }
+  CGUISysParamFineEditDialog* GetFineEditDialog() const { return fineEditDialog_.get(); }
+
+ protected:
+  GUI::ILightWidget& widget_;
+  Controls::IParamControl& control_;
+  CPushableWidgetState& state_;
+  GUI::Keys::EVirtualModifierKey resetModifierKey_ = GUI::Keys::kModifierAlt;
+
+ private:
+  // Ends the drag and its gesture (widget released, disabled or destroyed).
+  void EndDrag();
+  void OnWidgetEnableChanged();
+
+  bool dragging_ = false;
+  bool lastFineMode_ = false;
+  bool mouseWheelReverse_ = false;
+  Core::C2DPoint dragStartPoint_;
+  Core::C2DPoint lastPoint_;
+  double dragStartPosition_ = 0.0;
+  double pixelRange_ = 60.0;
+  bool horizontal_ = false;
+  std::unique_ptr<CGUISysParamFineEditDialog> fineEditDialog_;
+  Core::TCommand<CParamKnobMouseControl> enableChanged_;
+};
+
+class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEnable {
+ public:
+  CParamKnobKeyboardControl(GUI::IKeyboardTarget& next, GUI::ILightWidget& widget,
+                            Controls::IParamControl& control);
+  CParamKnobKeyboardControl(const CParamKnobKeyboardControl&) = delete;
+  CParamKnobKeyboardControl& operator=(const CParamKnobKeyboardControl&) = delete;
+  ~CParamKnobKeyboardControl() override;
+
+  void OnKeyDown(GUI::IKeyEvent const& event) override;
+  void OnKeyUp(GUI::IKeyEvent const& event) override;
+  bool IsHandledKey(GUI::IKeyEvent const& event) const override;
+  void OnKillFocus(GUI::IEvent const& event) override { CKeyboardTarget::OnKillFocus(event); }
+
+  void SetPixelRange(int pixels) { pixelRange_ = pixels; }
+  double GetPixelRange() const { return pixelRange_; }
+  double ComputeIncrement() const { return ComputeStep(control_, pixelRange_); }
+  // Begin the gesture (a no-op while one is open) and move by `count` steps
+  // (large steps: the control's large increment factor).
+  void Increment(int count);
+  void LargeIncrement(int count);
+  CGUISysParamFineEditDialog* GetFineEditDialog() const { return fineEditDialog_.get(); }
+
+ private:
+  Controls::IParamControl& control_;
+  double pixelRange_ = 60.0;
+  std::unique_ptr<CGUISysParamFineEditDialog> fineEditDialog_;
+  GUI::ILightWidget& widget_;
+};
+
+// The skin's knob element.
+class CGUIImageParamKnob : public GUI::CLightWidget {
+ public:
+  explicit CGUIImageParamKnob(ICaptureParam* param = nullptr);
+  ~CGUIImageParamKnob() override;
+
+  Graphics::I2DGraphics& GetGraphics() override { return graphics_; }
+  void SetHorizontal(bool horizontal) { mouseControl_.SetHorizontal(horizontal); }
+  void SetPixelsRange(int pixels);
+
+  Controls::CParamControl& GetControl() { return control_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
+  CParamKnobGraphics& GetKnobGraphics() { return graphics_; }
+  CParamKnobMouseControl& GetMouseControl() { return mouseControl_; }
+  CParamKnobKeyboardControl& GetKeyboardControl() { return keyboardControl_; }
+
+ protected:
+  GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return keyboardControl_; }
+  GUI::IMouseTarget& _GetMouseEventsHandler() override { return mouseControl_; }
+
+ private:
+  Controls::CParamControl control_;
+  CPushableWidgetState state_;
+  CParamKnobGraphics graphics_;
+  CParamKnobMouseControl mouseControl_;
+  CParamKnobKeyboardControl keyboardControl_;
+};
+
+}  // namespace Omber::DataModel::GUIWidgets

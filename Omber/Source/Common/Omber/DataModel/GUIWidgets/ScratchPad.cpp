@@ -1,0 +1,299 @@
+#include <Omber/DataModel/GUIWidgets/ScratchPad.h>
+#include <Omber/GUI/LightWidgetUtils.h>
+
+#include <algorithm>
+
+namespace Omber::DataModel::GUIWidgets {
+
+namespace {
+
+double FineFactor(Controls::IParamControl const& control, bool fine) {
+  const int ratio = control.GetFineModeRatio();
+  return fine && ratio > 0 ? 1.0 / ratio : 1.0;
+}
+
+Core::C2DPoint OnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget const& widget) {
+  Core::C2DPoint point = event.GetPoint();
+  point.Move(Core::C2DVector(widget.GetPositionOnScreen()));
+  return point;
+}
+
+void ResetAll(Controls::IParamControl& x, Controls::IParamControl& y, Controls::IParamControl& z) {
+  for (Controls::IParamControl* c : {&x, &y, &z}) c->BeginCapture();
+  for (Controls::IParamControl* c : {&x, &y, &z}) c->SetDefaultPosition();
+  for (Controls::IParamControl* c : {&x, &y, &z}) c->EndCapture();
+}
+
+// A new fine-edit dialog on z in place of the old one; none when the widget
+// is in no native widget.
+void OpenDialog(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl& z,
+                GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint) {
+  dialog.reset();
+  dialog = std::make_unique<CGUISysParamFineEditDialog>(z);
+  if (!FineEdit::Open(*dialog, widget, screenPoint)) dialog.reset();
+}
+
+}  // namespace
+
+// --- mouse
+
+CScratchPadMouseControl::CScratchPadMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
+                                                 Controls::IParamControl& x, Controls::IParamControl& y,
+                                                 Controls::IParamControl& z, CPushableWidgetState* state)
+    : CMouseTarget(&next),
+      widget_(widget),
+      x_(x),
+      y_(y),
+      z_(z),
+      state_(state),
+      enableChanged_(this, &CScratchPadMouseControl::OnWidgetEnableChanged) {
+  widget_.GetEnableChangedEvent().AddListener(enableChanged_);
+}
+
+CScratchPadMouseControl::~CScratchPadMouseControl() {
+  widget_.GetEnableChangedEvent().RemoveListener(enableChanged_);
+  fineEditDialog_.reset();
+  if (dragging_) EndDrag();
+}
+
+void CScratchPadMouseControl::EndDrag() {
+  dragging_ = false;
+  if (state_ != nullptr) state_->Push(false);
+  x_.EndCapture();
+  y_.EndCapture();
+}
+
+void CScratchPadMouseControl::OnWidgetEnableChanged() {
+  // Disabled mid-drag: nothing will end the drag's gestures but this.
+  if (!widget_.IsEnabled() && dragging_) EndDrag();
+}
+
+void CScratchPadMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
+  CMouseTarget::OnLButtonDown(event);
+  if (event.IsKeyDown(resetModifierKey_)) {
+    ResetAll(x_, y_, z_);
+    return;
+  }
+  dragging_ = true;
+  dragStartX_ = x_.GetPosition();
+  dragStartY_ = y_.GetPosition();
+  dragStartPoint_ = OnScreen(event, widget_);
+  lastPoint_ = dragStartPoint_;
+  const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
+  x_.SetFineMode(shift);
+  y_.SetFineMode(shift);
+  lastFineMode_ = x_.IsFineMode() || y_.IsFineMode();
+  x_.BeginCapture();
+  y_.BeginCapture();
+  if (state_ != nullptr) state_->Push(true);
+}
+
+bool CScratchPadMouseControl::OnMouseDrag(GUI::IMouseEvent const& event) {
+  const bool handled = CMouseTarget::OnMouseDrag(event);
+  if (!dragging_) return handled;
+  const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
+  x_.SetFineMode(shift);
+  y_.SetFineMode(shift);
+  const bool fine = x_.IsFineMode() || y_.IsFineMode();
+  if (fine != lastFineMode_) {
+    dragStartPoint_ = lastPoint_;
+    dragStartX_ = x_.GetPosition();
+    dragStartY_ = y_.GetPosition();
+  }
+  const double fx = FineFactor(x_, fine), fy = FineFactor(y_, fine);
+  const Core::C2DPoint point = OnScreen(event, widget_);
+  if (xPixelRange_ != 0) x_.SetPosition(dragStartX_ + fx * (point.x - dragStartPoint_.x) / xPixelRange_);
+  if (yPixelRange_ != 0) y_.SetPosition(dragStartY_ + fy * (dragStartPoint_.y - point.y) / yPixelRange_);
+  lastPoint_ = point;
+  lastFineMode_ = fine;
+  return true;
+}
+
+void CScratchPadMouseControl::OnLButtonUp(GUI::IMouseEvent const& event) {
+  CMouseTarget::OnLButtonUp(event);
+  if (dragging_) EndDrag();
+  const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
+  x_.SetFineMode(shift);
+  y_.SetFineMode(shift);
+}
+
+void CScratchPadMouseControl::OnRButtonDown(GUI::IMouseEvent const& event) {
+  CMouseTarget::OnRButtonDown(event);
+  for (Controls::IParamControl* c : {&x_, &y_, &z_}) {
+    c->BeginCapture();
+    c->SetDefaultPosition();
+  }
+}
+
+void CScratchPadMouseControl::OnRButtonUp(GUI::IMouseEvent const& event) {
+  CMouseTarget::OnRButtonUp(event);
+  for (Controls::IParamControl* c : {&x_, &y_, &z_}) c->EndCapture();
+}
+
+void CScratchPadMouseControl::OnLButtonDoubleClick(GUI::IMouseEvent const& event) {
+  CMouseTarget::OnLButtonDoubleClick(event);
+  if (!fineEditEnabled_) return;
+  Core::C2DPoint point = event.GetPoint();
+  GUI::LightWidgetUtils::ClientToScreen(widget_, point);
+  OpenDialog(fineEditDialog_, z_, widget_, point);
+}
+
+void CScratchPadMouseControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
+  CMouseTarget::OnMouseWheel(event);
+  z_.BeginCapture();
+  z_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
+  int delta = event.GetDelta();
+  if (mouseWheelReverse_) delta = -delta;
+  z_.SetPosition(z_.GetPosition() + delta * ComputeStep(z_, zPixelRange_));
+  z_.SetFineMode(false);
+  z_.EndCapture();
+}
+
+// --- keyboard
+
+CScratchPadKeyboardControl::CScratchPadKeyboardControl(GUI::IKeyboardTarget& next, GUI::ILightWidget& widget,
+                                                       Controls::IParamControl& x, Controls::IParamControl& y,
+                                                       Controls::IParamControl& z)
+    : CKeyboardTarget(&next), widget_(widget), x_(x), y_(y), z_(z) {}
+
+CScratchPadKeyboardControl::~CScratchPadKeyboardControl() {
+  fineEditDialog_.reset();
+}
+
+void CScratchPadKeyboardControl::Increment(Controls::IParamControl& control, int count, double pixelRange) {
+  control.BeginCapture();
+  control.SetPosition(control.GetPosition() + count * ComputeIncrement(control, pixelRange));
+}
+
+void CScratchPadKeyboardControl::LargeIncrement(Controls::IParamControl& control, int count,
+                                                double pixelRange) {
+  control.BeginCapture();
+  control.SetPosition(control.GetPosition() +
+                      count * ComputeIncrement(control, pixelRange) * control.GetLargeIncrementFactor());
+}
+
+bool CScratchPadKeyboardControl::IsHandledKey(GUI::IKeyEvent const& event) const {
+  if (IsEnabled()) {
+    switch (event.GetVirtualKey()) {
+      case GUI::Keys::kArrowUp:
+      case GUI::Keys::kArrowDown:
+      case GUI::Keys::kArrowLeft:
+      case GUI::Keys::kArrowRight:
+      case GUI::Keys::kPgUp:
+      case GUI::Keys::kPgDn:
+        return true;
+      case GUI::Keys::kCharacter: {
+        const char c = event.GetChar();
+        if (c == '+' || c == '-' || c == 'd' || c == 'D' || c == 'e' || c == 'E') return true;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return CKeyboardTarget::IsHandledKey(event);
+}
+
+void CScratchPadKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {
+  if (IsEnabled()) {
+    const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
+    for (Controls::IParamControl* c : {&x_, &y_, &z_}) c->SetFineMode(shift);
+    const int n = std::max(event.GetRepetitionCount(), 1);
+    switch (event.GetVirtualKey()) {
+      case GUI::Keys::kArrowUp:
+        Increment(y_, n, yPixelRange_);
+        break;
+      case GUI::Keys::kArrowDown:
+        Increment(y_, -n, yPixelRange_);
+        break;
+      case GUI::Keys::kArrowRight:
+        Increment(x_, n, xPixelRange_);
+        break;
+      case GUI::Keys::kArrowLeft:
+        Increment(x_, -n, xPixelRange_);
+        break;
+      case GUI::Keys::kPgUp:
+        LargeIncrement(y_, n, yPixelRange_);
+        break;
+      case GUI::Keys::kPgDn:
+        LargeIncrement(y_, -n, yPixelRange_);
+        break;
+      case GUI::Keys::kCharacter:
+        switch (event.GetChar()) {
+          case '+':
+            Increment(z_, z_.IsReverse() ? -n : n, zPixelRange_);
+            break;
+          case '-':
+            Increment(z_, z_.IsReverse() ? n : -n, zPixelRange_);
+            break;
+          case 'd':
+          case 'D':
+            ResetAll(x_, y_, z_);
+            break;
+          case 'e':
+          case 'E':
+            if (fineEditEnabled_) {
+              Core::C2DPoint centre = GUI::LightWidgetUtils::GetScreenPosition(widget_);
+              const Core::C2DSize size = widget_.GetGraphics().GetSize();
+              centre.x += size.width / 2;
+              centre.y += size.height / 2;
+              OpenDialog(fineEditDialog_, z_, widget_, centre);
+            }
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  CKeyboardTarget::OnKeyDown(event);
+}
+
+void CScratchPadKeyboardControl::OnKeyUp(GUI::IKeyEvent const& event) {
+  if (IsEnabled()) {
+    if (IsHandledKey(event)) {
+      for (Controls::IParamControl* c : {&x_, &y_, &z_}) c->EndCapture();
+    }
+    const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
+    for (Controls::IParamControl* c : {&x_, &y_, &z_}) c->SetFineMode(shift);
+  }
+  CKeyboardTarget::OnKeyUp(event);
+}
+
+// --- widget
+
+CParamScratchPad::CParamScratchPad(ICaptureParam* x, ICaptureParam* y, ICaptureParam* z)
+    : x_(x),
+      y_(y),
+      z_(z),
+      state_(*this),
+      mouseControl_(CLightWidget::_GetMouseEventsHandler(), *this, x_, y_, z_, &state_),
+      keyboardControl_(CLightWidget::_GetKeyboardEventsHandler(), *this, x_, y_, z_) {
+  SetAutoFocus(true);
+}
+
+CParamScratchPad::~CParamScratchPad() = default;
+
+void CParamScratchPad::SetXPixelsRange(int pixels) {
+  mouseControl_.SetXPixelRange(pixels);
+  keyboardControl_.SetXPixelRange(pixels);
+}
+
+void CParamScratchPad::SetYPixelsRange(int pixels) {
+  mouseControl_.SetYPixelRange(pixels);
+  keyboardControl_.SetYPixelRange(pixels);
+}
+
+void CParamScratchPad::SetZPixelsRange(int pixels) {
+  mouseControl_.SetZPixelRange(pixels);
+  keyboardControl_.SetZPixelRange(pixels);
+}
+
+void CParamScratchPad::EnableFineEdit(bool enable) {
+  mouseControl_.EnableFineEdit(enable);
+  keyboardControl_.EnableFineEdit(enable);
+}
+
+}  // namespace Omber::DataModel::GUIWidgets

@@ -1,0 +1,245 @@
+#include <Omber/DataModel/GUIWidgets/SysParamControls.h>
+#include <Omber/GUI/LightWidgetUtils.h>
+#include <Omber/GUI/WidgetLayoutCell.h>
+#include <Omber/Layout/LayoutOptions.h>
+
+#include <cmath>
+
+namespace Omber::DataModel::GUIWidgets {
+
+// --- check box
+
+CGUISysParamCheckBox::CGUISysParamCheckBox(ICaptureParam* param)
+    : control_(param), invalidation_(this, &CGUISysParamCheckBox::Invalidate) {
+  control_.GetPositionChangedEvent().AddListener(invalidation_);
+}
+
+CGUISysParamCheckBox::~CGUISysParamCheckBox() {
+  control_.GetPositionChangedEvent().RemoveListener(invalidation_);
+}
+
+void CGUISysParamCheckBox::Invalidate() {
+  const bool checked = control_.GetPosition() > 0.5;
+  if (checked != IsChecked()) SetChecked(checked);
+  CCheckBoxBase::Invalidate();
+}
+
+void CGUISysParamCheckBox::CGUISysParamCheckBoxEventsHandler::OnButtonClicked() {
+  Controls::CParamControl& control = box_.control_;
+  control.BeginCapture();
+  control.SetPosition(control.GetPosition());
+  control.SetPosition(box_.IsChecked() ? 1.0 : 0.0);
+  control.EndCapture();
+}
+
+// --- drop-down list
+
+int CGUISysParamDropDownList::PositionToItem(double position, int count) {
+  if (count < 1) return -1;
+  return static_cast<int>((count - 1) * position + 0.5);
+}
+
+double CGUISysParamDropDownList::ItemToPosition(int item, int count) {
+  if (count < 2) return 0.0;
+  return static_cast<double>(item) / (count - 1);
+}
+
+CGUISysParamDropDownList::CGUISysParamDropDownList(ICaptureParam* param, bool autoFill)
+    : control_(param),
+      viewer_(param),
+      infoListener_(this, &CGUISysParamDropDownList::OnInfoChanged),
+      invalidation_(this, &CGUISysParamDropDownList::Invalidate),
+      autoFill_(autoFill) {
+  control_.GetPositionChangedEvent().AddListener(invalidation_);
+  if (autoFill_) {
+    control_.GetConfigChangedEvent().AddListener(infoListener_);
+    viewer_.GetTextBuilder().GetModifiedEvent().AddListener(infoListener_);
+  }
+}
+
+CGUISysParamDropDownList::~CGUISysParamDropDownList() {
+  control_.GetPositionChangedEvent().RemoveListener(invalidation_);
+  if (autoFill_) {
+    control_.GetConfigChangedEvent().RemoveListener(infoListener_);
+    viewer_.GetTextBuilder().GetModifiedEvent().RemoveListener(infoListener_);
+  }
+}
+
+bool CGUISysParamDropDownList::CreateWithWidget(GUI::IWidget& parent) {
+  if (!CDropDownListWidgetBase::CreateWithWidget(parent)) return false;
+  if (autoFill_) OnInfoChanged();
+  return true;
+}
+
+void CGUISysParamDropDownList::OnInfoChanged() {
+  if (!autoFill_ || GetOSRef() == nullptr) return;
+  // Selections raised while refilling are not the user's.
+  const bool enabled = handler_.enabled;
+  handler_.enabled = false;
+  const int count = control_.GetTotalPositionsCount();
+  if (count >= 1) {
+    RemoveAll();
+    PreAllocate(count, 128);
+    for (int i = 0; i < count; ++i) {
+      char* text = nullptr;
+      viewer_.GetTextBuilder().ParamValueToText(control_.PositionToValue(ItemToPosition(i, count)), text);
+      AddString(text != nullptr ? text : "");
+      delete[] text;
+    }
+    SetSelectedItem(PositionToItem(control_.GetPosition(), count));
+  }
+  handler_.enabled = enabled;
+}
+
+void CGUISysParamDropDownList::Invalidate() {
+  const int count = GetCount();
+  if (count > 0) SetSelectedItem(PositionToItem(control_.GetPosition(), count));
+  CDropDownListWidgetBase::Invalidate();
+}
+
+void CGUISysParamDropDownList::CGUISysParamDropDownListEventsHandler::OnBeginSelectionChange() {
+  if (enabled) list_.control_.BeginCapture();
+}
+
+void CGUISysParamDropDownList::CGUISysParamDropDownListEventsHandler::OnSelectionChanged(int index) {
+  if (!enabled) return;
+  const int count = list_.GetCount();
+  if (count > 0) list_.control_.SetPosition(ItemToPosition(index, count));
+  list_.control_.EndCapture();
+}
+
+void CGUISysParamDropDownList::CGUISysParamDropDownListEventsHandler::OnEndSelectionChange() {
+  if (enabled) list_.control_.EndCapture();
+}
+
+// --- text edit box
+
+CGUISysParamTextEditBox::CGUISysParamTextEditBox(ICaptureParam* param)
+    : Core::THolder<Controls::CParamTextControl>(param), CTextEditBoxBase(GetHeld()) {
+  SetChangeOnType(false);
+}
+
+// --- fine-edit dialog
+
+CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Controls::IParamControl& control)
+    : CWidgetEventsTarget(CWindow::GetWindowEventsHandler()),
+      focusChanged_(this, &CGUISysParamFineEditDialog::OnFocusChanged),
+      edit_(this, &CGUISysParamFineEditDialog::OnEdit),
+      textFocus_(this, &CGUISysParamFineEditDialog::OnTextFocus),
+      targetChanged_(this, &CGUISysParamFineEditDialog::OnTargetChanged),
+      control_(control),
+      self_(std::make_shared<CGUISysParamFineEditDialog*>(this)) {
+  control_.GetParamChangedEvent().AddListener(targetChanged_);
+  SetTextWidth(110);
+}
+
+CGUISysParamFineEditDialog::~CGUISysParamFineEditDialog() {
+  *self_ = nullptr;
+  // Closed while this object is whole, so that the gesture ends here.
+  if (GetOSRef() != nullptr) Destroy();
+  control_.GetParamChangedEvent().RemoveListener(targetChanged_);
+  RemoveListeners();
+  layout_.reset();
+}
+
+void CGUISysParamFineEditDialog::RemoveListeners() {
+  textBox_.GetFocusEvent().RemoveListener(textFocus_);
+  textBox_.m_EnterKeyEvent.RemoveListener(edit_);
+  GetFocusEvent().RemoveListener(focusChanged_);
+}
+
+void CGUISysParamFineEditDialog::SetTextWidth(int width) {
+  textBox_.SetSize(Core::C2DSize(width, textBox_.GetSize().height));
+}
+
+bool CGUISysParamFineEditDialog::CreateWithOSRef(objc_object* owner) {
+  return CreateMicroFrameWindow(owner);
+}
+
+bool CGUISysParamFineEditDialog::OnWidgetCreate(GUI::IWindowCreateEvent const& event) {
+  Controls::CParamTextControl& text = textBox_.GetTextControl();
+  if (ICaptureParam* param = control_.GetParam()) text.ConnectTo(*param);
+  control_.BeginCapture();
+  SetCloseOnEsc(true);
+  GUI::IWidget* content = nullptr;
+  if (CWidgetEventsTarget::OnWidgetCreate(event)) content = GetContentWidget();
+  RemoveListeners();
+  if (content == nullptr) {
+    // Refused: the window is destroyed without a destroy handling of ours.
+    text.Disconnect();
+    control_.EndCapture();
+    return false;
+  }
+  if (Objects::IConstParamInfo* info = control_.GetParamInfo()) SetTitle(info->GetName());
+
+  layout_ = std::make_unique<GUI::CWidgetLayoutCell>(*content, 0, 0, 2, Layout::kHorizontal);
+  layout_->SetAutoSize(true);
+  textBox_.Create(*content);
+  textBox_.SelectAll();
+  layout_->AddCell(new GUI::CWidgetLayoutCell(textBox_, 0, 0, 0, Layout::kVertical), Layout::CLayoutOptions(),
+                   Core::kOwned);
+  layout_->AutoLayout();
+  textBox_.SetFocus(true);
+
+  textBox_.GetFocusEvent().AddListener(textFocus_);
+  textBox_.m_EnterKeyEvent.AddListener(edit_);
+  GetFocusEvent().AddListener(focusChanged_);
+  return true;
+}
+
+void CGUISysParamFineEditDialog::OnWidgetDestroy(GUI::IEvent const& event) {
+  textBox_.GetTextControl().Disconnect();
+  control_.EndCapture();
+  CWidgetEventsTarget::OnWidgetDestroy(event);
+}
+
+void CGUISysParamFineEditDialog::OnEdit() {
+  Destroy();
+}
+
+void CGUISysParamFineEditDialog::OnTextFocus() {
+  // The field ended its editing (and committed its text) as it lost the focus.
+  if (!textBox_.HasFocus()) Destroy();
+}
+
+void CGUISysParamFineEditDialog::OnFocusChanged() {
+  if (HasFocus()) return;
+  // Later, once the event that took the focus away has been handled; a
+  // dialog deleted meanwhile is not touched.
+  class CLaterDestroy : public Core::ICommand {
+   public:
+    explicit CLaterDestroy(std::shared_ptr<CGUISysParamFineEditDialog*> dialog)
+        : dialog_(std::move(dialog)) {}
+    void Execute() override {
+      if (*dialog_ != nullptr) (*dialog_)->Destroy();
+    }
+
+   private:
+    std::shared_ptr<CGUISysParamFineEditDialog*> dialog_;
+  };
+  auto* command = new CLaterDestroy(self_);
+  GetThreadInvoker().InvokeLater(*command, Core::kOwned);
+}
+
+void CGUISysParamFineEditDialog::OnTargetChanged() {
+  Controls::CParamTextControl& text = textBox_.GetTextControl();
+  if (ICaptureParam* param = control_.GetParam())
+    text.ConnectTo(*param);
+  else
+    text.Disconnect();
+}
+
+namespace FineEdit {
+
+bool Open(GUI::CWindow& dialog, GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint) {
+  dialog.Show(false);
+  if (!dialog.Create(widget)) return false;
+  dialog.MoveTo(screenPoint);
+  dialog.BringToTopMost();
+  dialog.Show(true);
+  return true;
+}
+
+}  // namespace FineEdit
+
+}  // namespace Omber::DataModel::GUIWidgets
