@@ -260,7 +260,9 @@ bool CVSTPresetFile::SaveFile(const char* path) {
   std::vector<unsigned char> bytes = SaveBytes(IsBankPath(path));
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   written = (std::fclose(file) == 0) && written;
-  if (!written) std::remove(path);
+  // Only the regular file this wrote is removed, never a device or a link target.
+  struct stat st;
+  if (!written && lstat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
   return written;
 }
 
