@@ -243,7 +243,8 @@ std::vector<unsigned char> CVSTPresetFile::SaveBytes(bool bank) {
     effect_.dispatcher(&effect_, effSetProgram, 0, i, nullptr, 0);
     AppendProgram(out);
   }
-  if (current >= 0) effect_.dispatcher(&effect_, effSetProgram, 0, current, nullptr, 0);
+  if (current >= 0 && effect_.numPrograms > 0)
+    effect_.dispatcher(&effect_, effSetProgram, 0, current, nullptr, 0);
   // The program that was current gets its unsaved edits back.
   char name[kNameBytes + 1];
   ReadName(snapshot.data() + kNameOffset, name);
