@@ -15,6 +15,8 @@ constexpr std::size_t kProgramHeader = 56;
 constexpr std::size_t kBankHeader = 156;
 constexpr std::size_t kNameOffset = 28;
 constexpr std::size_t kNameBytes = 28;
+// No preset is larger: a bigger file is refused before it fills the memory.
+constexpr std::size_t kMaxFileSize = std::size_t(1) << 29;
 
 std::uint32_t ReadU32(const unsigned char* at) {
   return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
@@ -92,9 +94,12 @@ bool CVSTPresetFile::LoadFile(const char* path) {
   std::vector<unsigned char> bytes;
   unsigned char buffer[65536];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+  bool tooLarge = false;
+  while (!tooLarge && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
     bytes.insert(bytes.end(), buffer, buffer + got);
-  bool failed = std::ferror(file) != 0;
+    tooLarge = bytes.size() > kMaxFileSize;
+  }
+  bool failed = tooLarge || std::ferror(file) != 0;
   std::fclose(file);
   if (failed) return false;
   return LoadBytes(bytes.data(), bytes.size());

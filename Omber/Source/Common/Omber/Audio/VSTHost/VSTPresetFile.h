@@ -8,7 +8,8 @@
 // the file's length before it is read, sizes are summed in 64 bits, names are
 // read through at most 28 bytes, values past the plug-in's numParams and
 // programs past its numPrograms are ignored. Magics are accepted in either
-// byte order (numbers stay big-endian); a format version above 1 is refused.
+// byte order (numbers stay big-endian); a format version above 1 is refused,
+// and so is a file larger than 512 MiB.
 // The plug-in ID is not compared: a preset of another plug-in is applied.
 // What was applied before a refusal (earlier programs of a bank) stays.
 //
