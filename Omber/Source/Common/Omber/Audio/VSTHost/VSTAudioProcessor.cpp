@@ -154,6 +154,12 @@ void CVSTAudioProcessor::SetBypass(bool bypass) {
   if (was != bypass) bypassChanged_.Notify();
 }
 
+Core::IEventProvider* CVSTAudioProcessor::GetBypassChangedEvent() {
+  if (canBypass_) return nullptr;
+  Core::IEventProvider& event = bypassChanged_;
+  return &event;
+}
+
 void CVSTAudioProcessor::AutomateParameter(int index, double value) {
   if (index < 0 || index >= params_.GetCount()) return;
   params_.GetAt(index).VSTSetValueNoAutomation(value);

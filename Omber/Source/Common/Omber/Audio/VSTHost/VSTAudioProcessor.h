@@ -65,7 +65,7 @@ class CVSTAudioProcessor : public virtual Plugin::IAudioProcessor {
   void SetBypass(bool bypass) override;
   bool IsBypassed() const override { return bypassed_.load(std::memory_order_acquire); }
   // Null when the plug-in bypasses itself.
-  Core::IEventProvider* GetBypassChangedEvent() override { return canBypass_ ? nullptr : &bypassChanged_; }
+  Core::IEventProvider* GetBypassChangedEvent() override;
   Containers::IVector<Parameter>& GetParameters() override { return params_; }
   const Containers::IConstVector<Parameter>& GetParameters() const override { return params_; }
   // The value goes to the plug-in without a host notification.
