@@ -209,6 +209,33 @@ TEST(VSTPluginAdapter, HostCallbackAnswers) {
   EXPECT_EQ(call(&orphan, audioMasterGetTime), 0);
 }
 
+// A plug-in that crashes takes down the process it runs in, and only that
+// one: the test plug-in's crash points, seen from a fresh process.
+TEST(VSTPluginAdapter, CrashPointsEndTheProcessTheyRunIn) {
+  std::string point = GetFreshProcessValue("PF_VST2_CRASH_AT");
+  if (!point.empty()) {
+    CTestVst2 plugin;
+    plugin->crashAt = std::stoi(point);
+    std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::BuildFromFile(CTestVst2::kPath, 0));
+    if (adapter) {
+      adapter->GetProcessor().Initialize(48000, DSP::FilterInitData{});
+      HostedBlocksSetup setup;
+      ProcessHostedBlock(adapter->GetProcessor(), setup, 64);
+      Serialization::CMemDataObject state;
+      state.WriteAttribute("chunk", reinterpret_cast<const unsigned char*>("PfCh"), 4);
+      adapter->GetEffect().flags |= effFlagsProgramChunks;
+      adapter->DeSerializeFrom(state);
+    }
+    return;  // a point that is never reached lets the child pass
+  }
+  for (VstInt32 at : {VstInt32(effOpen), VstInt32(kPfTestVst2Process), VstInt32(effSetChunk)})
+    EXPECT_EQ(RunTestInFreshProcess(GetCurrentTestName(), {{"PF_VST2_CRASH_AT", std::to_string(at)}}), -1)
+        << at;
+  EXPECT_EQ(
+      RunTestInFreshProcess(GetCurrentTestName(), {{"PF_VST2_CRASH_AT", std::to_string(kPfTestVst2Nothing)}}),
+      0);
+}
+
 // ---- Stored state ---------------------------------------------------------------
 
 TEST(VSTPluginAdapter, ZamEQ2StateHoldsOneValuePerParameter) {
