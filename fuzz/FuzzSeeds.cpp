@@ -5,7 +5,10 @@
 #include "FuzzSupport.h"
 
 #include <Omber/Audio/DSP/AudioData.h>
+#include "FakeVst2Effect.h"
+
 #include <Omber/Audio/MIDI/MIDIRoutingTable.h>
+#include <Omber/Audio/VSTHost/VSTPresetFile.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
 #include <Omber/CoreUtilities/TextEncode.h>
 #include <Omber/Serialization/StdContainerSerializer.h>
@@ -142,6 +145,39 @@ void MIDISeeds() {
   }
 }
 
+// fxp and fxb files as the host writes them, each after its plug-in shape byte.
+void VST2Seeds() {
+  struct Shape {
+    int params, programs;
+    bool chunks;
+  } shapes[] = {{4, 3, false}, {0, 0, false}, {12, 1, false}, {4, 2, true}};
+  for (const Shape& shape : shapes)
+    for (bool bank : {false, true}) {
+      CFakeVst2Effect plugin(shape.params, shape.programs, shape.chunks);
+      Omber::Audio::VSTHost::CVSTPresetFile presets(plugin.Effect());
+      Bytes bytes = {uint8_t(shape.params | (shape.programs << 5) | (shape.chunks ? 0x80 : 0))};
+      Bytes file = presets.SaveBytes(bank);
+      bytes.insert(bytes.end(), file.begin(), file.end());
+      Write("VST2PresetFile",
+            std::to_string(shape.params) + "-" + std::to_string(shape.programs) +
+                (shape.chunks ? "-chunk" : "") + (bank ? ".fxb" : ".fxp"),
+            bytes);
+    }
+  CMemDataObject values, chunk;
+  for (CMemDataObject* state : {&values, &chunk}) {
+    state->WriteAttribute("version", 2);
+    state->WriteAttribute("bypassed", false);
+    state->WriteAttribute("uniqueID", 0x46757A7A);
+    state->WriteAttribute("programNumber", 1);
+    state->WriteAttribute("programName", "Program 1");
+  }
+  for (int i = 0; i < 5; ++i) values.WriteAttribute(("p" + std::to_string(i)).c_str(), 0.125 * i);
+  const unsigned char block[] = {1, 2, 3, 4, 5};
+  chunk.WriteAttribute("chunk", block, sizeof(block));
+  Write("VST2StateData", "values", ByteForm(values));
+  Write("VST2StateData", "chunk", ByteForm(chunk));
+}
+
 void XmlSeeds(std::vector<CMemDataObject> const& objects) {
   for (size_t i = 0; i < objects.size(); ++i)
     for (uint8_t layout : {0, 1, 2}) {
@@ -254,6 +290,7 @@ int main(int argc, char** argv) {
   FormulaSeeds();
   AudioSeeds();
   MIDISeeds();
+  VST2Seeds();
   TextSeeds();
   ValueTextSeeds();
   if (failed) std::fprintf(stderr, "some seeds could not be written\n");

@@ -63,12 +63,13 @@ LIBGL_ALWAYS_SOFTWARE=1 run_tests "$BUILD_DIR" 1 -L '^display$'
 if [ -n "${CI:-}" ]; then
   # The test binaries of the threaded code, of the readers of outside input, of
   # the DSP framework, of the GUI (light widgets hold plain pointers to each
-  # other) and of AppKit's views, windows and drags, each test labelled with
-  # its binary's name.
+  # other), of AppKit's views, windows and drags, and of plug-in hosting (real
+  # plug-ins from Debian in our process), each test labelled with its binary's
+  # name.
   sanitized=(SystemTests DataModelTests ObjectsTests PluginTests
     SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
     DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests
-    HostCommonTests GUIWidgetsTests)
+    HostCommonTests GUIWidgetsTests PluginHostTests VSTHostTests)
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null

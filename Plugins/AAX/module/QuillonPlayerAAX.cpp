@@ -3,6 +3,7 @@
 // loads; this file hands its functions to the glue and exports the module's
 // entries.
 
+#include <Omber/Audio/PluginHost/HostingFlavour.h>
 #include <Platform/SDK/AAX/AAX_Module.h>
 #include <Plugins/AAX/AAXPluginFactory.h>
 #include <Plugins/PluginFactory/PluginFactory.h>
@@ -10,6 +11,11 @@
 namespace {
 
 namespace Factory = OmberExt::PluginFactory;
+
+// Hosted plug-ins are shown as 32-bit ones, found under the "_x86" folder
+// preference, and VST 2 editors may get a Carbon window.
+const bool theHostingFlavour =
+    Omber::Audio::PluginHost::SetHostingFlavour(Omber::Audio::PluginHost::EHostingFlavour::k32Bit);
 
 struct CInstallFactory {
   CInstallFactory() {

@@ -1,6 +1,7 @@
 // The player's Audio Unit component: the AU glue bound to the plug-in
 // factory, with the two exported entry points.
 
+#include <Omber/Audio/PluginHost/HostingFlavour.h>
 #include <Plugins/AU/AUEntry.h>
 #include <Plugins/AU/AUPluginFactory.h>
 #include <Plugins/PluginFactory/PluginFactory.h>
@@ -14,5 +15,11 @@ const OmberExt::AUPlugin::CAUFactoryFunctions& OmberExt::AUPlugin::GetAUFactoryF
   };
   return functions;
 }
+
+namespace {
+// Hosted plug-ins are shown as 64-bit ones and found under the "_x64" folder preference.
+const bool theHostingFlavour =
+    Omber::Audio::PluginHost::SetHostingFlavour(Omber::Audio::PluginHost::EHostingFlavour::k64Bit);
+}  // namespace
 
 OMBER_AU_DEFINE_ENTRY_POINTS
