@@ -184,7 +184,22 @@ bool IsBundleFolder(const char* path) {
   return IsFile(std::string(path) + "/Contents/Info.plist");
 }
 
+bool IsSharedObjectFile(const char* path) {
+  if (!path || !IsFile(path)) return false;
+  // The ELF identification and the object type (e_type at offset 16, ET_DYN =
+  // 3, little-endian on every machine this runs on): nothing else is read.
+  unsigned char header[18] = {};
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(header), sizeof(header))) return false;
+  return std::memcmp(header,
+                     "\x7f"
+                     "ELF",
+                     4) == 0 &&
+         header[16] == 3 && header[17] == 0;
+}
+
 std::string GetBundleExecutablePath(const char* bundlePath) {
+  if (IsSharedObjectFile(bundlePath)) return WithoutTrailingSlashes(bundlePath);
   if (!bundlePath || !IsFolder(bundlePath)) return {};
   std::string contents = WithoutTrailingSlashes(bundlePath) + "/Contents";
   std::string fromPlist = PlistExecutableName(contents + "/Info.plist");
@@ -196,6 +211,8 @@ std::string GetBundleExecutablePath(const char* bundlePath) {
     std::string vst3 = contents + "/" + machine.machine + "-linux/" + name + ".so";
     if (IsFile(vst3)) return vst3;
   }
+  std::string beside = WithoutTrailingSlashes(bundlePath) + "/" + name + ".so";
+  if (IsSharedObjectFile(beside.c_str())) return beside;
   return {};
 }
 

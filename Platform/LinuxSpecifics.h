@@ -56,10 +56,15 @@ bool CreateFolders(const std::string& path);
 // (app, bundle, component, framework, plugin, vst, vst3, aaxplugin; letter
 // case ignored) or it holds Contents/Info.plist.
 bool IsBundleFolder(const char* path);
-// The bundle's executable: Contents/MacOS/<CFBundleExecutable of Info.plist>,
-// else Contents/MacOS/<bundle name without extension>, else
-// Contents/<machine>-linux/<bundle name without extension>.so; the first that
-// is a file, or "" when none is.
+// A regular file that is an ELF shared object (its header is read, no code
+// runs). A VST 2 plug-in on Linux is such a file, and is a bundle of itself.
+bool IsSharedObjectFile(const char* path);
+// The bundle's executable: a shared object file is its own; for a folder,
+// Contents/MacOS/<CFBundleExecutable of Info.plist>, else
+// Contents/MacOS/<bundle name without extension>, else
+// Contents/<machine>-linux/<bundle name without extension>.so, else (a VST 2
+// folder "X.vst") the shared object <bundle name without extension>.so inside
+// it; the first that is a file, or "" when none is.
 std::string GetBundleExecutablePath(const char* bundlePath);
 
 // ---- Code modules ----------------------------------------------------------

@@ -16,6 +16,7 @@ PACKAGES=(
   libglib2.0-dev libgtk-3-dev libxtst-dev libgl-dev libglu1-mesa-dev
   xvfb xauth libgl1-mesa-dri
   locales clang-format clang-tidy
+  lsp-plugins-vst zam-plugins dpf-plugins-vst dragonfly-reverb-vst
 )
 
 # One question to dpkg for every package; an unknown one prints nothing.

@@ -85,7 +85,8 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
     return nullptr;
   std::string folder = RealPath(path);
   struct stat st;
-  if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (folder.empty() || stat(folder.c_str(), &st) != 0) return nullptr;
+  if (!S_ISDIR(st.st_mode) && !LinuxSpecifics::IsSharedObjectFile(folder.c_str())) return nullptr;
 
   Bundles& bundles = TheBundles();
   std::lock_guard guard(bundles.lock);
@@ -101,9 +102,9 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
 
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
   if (!bundle) return nullptr;
-  return CFURLCreateFromFileSystemRepresentation(nullptr,
-                                                 reinterpret_cast<const UInt8*>(bundle->path.c_str()),
-                                                 static_cast<CFIndex>(bundle->path.size()), true);
+  return CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(bundle->path.c_str()),
+      static_cast<CFIndex>(bundle->path.size()), !LinuxSpecifics::IsSharedObjectFile(bundle->path.c_str()));
 }
 
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle) {

@@ -1,6 +1,7 @@
 #pragma once
 // Bundles: folders with a Contents folder that holds an executable (an ELF
-// shared object, see LinuxSpecifics::GetBundleExecutablePath).
+// shared object, see LinuxSpecifics::GetBundleExecutablePath). A shared object
+// file on its own (a VST 2 plug-in) is a bundle of itself.
 //
 // CFBundleCreate gives the one bundle object of a folder: a second call for the
 // same folder, while the first object lives, returns that object with one more
@@ -17,7 +18,7 @@ typedef struct __CFBundle* CFBundleRef;
 extern "C" {
 
 CFTypeID CFBundleGetTypeID(void);
-// NULL when the URL does not name an existing folder.
+// NULL when the URL names neither an existing folder nor a shared object file.
 CFBundleRef CFBundleCreate(CFAllocatorRef alloc, CFURLRef bundleURL);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // NULL when the bundle has no executable.

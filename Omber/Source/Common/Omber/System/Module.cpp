@@ -63,4 +63,20 @@ int GetBundleLoadCount(CFBundleRef bundle) {
   return bundle ? static_cast<int>(CFGetRetainCount(bundle)) : 0;
 }
 
+void* GetBundleModuleHandle(CFBundleRef bundle) {
+  if (!bundle || !CFBundleIsExecutableLoaded(bundle)) return nullptr;
+  CFURLRef url = CFBundleCopyExecutableURL(bundle);
+  if (!url) return nullptr;
+  char path[4096];
+  bool named = CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof(path));
+  CFRelease(url);
+  if (!named) return nullptr;
+  // The executable was opened by its bundle and is never closed, so the handle
+  // that the loader gives for it again stays valid after this reference is
+  // given back.
+  void* handle = dlopen(path, LinuxSpecifics::kModuleOpenMode | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle;
+}
+
 }  // namespace Omber::System::Module

@@ -37,5 +37,10 @@ void* LoadBundleSymbol(CFBundleRef bundle, const char* name);
 void UnLoadBundle(CFBundleRef bundle);
 // The bundle's current reference count (0 for null): whether other users remain.
 int GetBundleLoadCount(CFBundleRef bundle);
+// The dynamic loader's handle of the bundle's loaded executable (what a Linux
+// module entry point such as VST3's "ModuleEntry" receives), or null when the
+// bundle is null or its executable is not loaded. The handle stays valid for
+// the life of the process.
+void* GetBundleModuleHandle(CFBundleRef bundle);
 
 }  // namespace Omber::System::Module

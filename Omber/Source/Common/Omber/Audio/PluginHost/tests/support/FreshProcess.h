@@ -1,0 +1,25 @@
+#pragma once
+// Runs one test of the current test binary again in a process of its own, for
+// what only a fresh process shows: a plug-in's state restored into a plug-in
+// that never ran in this process, module entry and exit, crashes.
+//
+// The child runs with "--gtest_filter=<test>" and the given environment
+// variables added; a test tells it is the child by the variable it was given
+// (GetFreshProcessValue). The result is the child's exit status (0 when its
+// test passed), or -1 when it could not be started or did not exit normally.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Omber::Audio::PluginHost::Testing {
+
+using FreshProcessEnvironment = std::vector<std::pair<std::string, std::string>>;
+
+int RunTestInFreshProcess(const std::string& testName, const FreshProcessEnvironment& environment);
+// The full name ("Suite.Test", with its parameter suffix) of the running test.
+std::string GetCurrentTestName();
+// The value of an environment variable given to the child, or "" (also in the parent).
+std::string GetFreshProcessValue(const char* name);
+
+}  // namespace Omber::Audio::PluginHost::Testing
