@@ -429,6 +429,14 @@ void CVST3AudioProcessor::UpdateProcessorWithParamChanges(IParameterChanges* cha
   FlushCall(changes, context);
 }
 
+void CVST3AudioProcessor::FlushPendingEdits() {
+  if (!initialized_ || !processor_) return;
+  processingLock_.Lock();
+  if (IParameterChanges* changes = ComputeInputParameterChanges(false))
+    UpdateProcessorWithParamChanges(changes);
+  processingLock_.UnLock();
+}
+
 void CVST3AudioProcessor::OnBgTimer() {
   if (!initialized_) return;
   if (activity_.exchange(false)) {

@@ -90,6 +90,9 @@ class CVST3AudioProcessor : public virtual Plugin::IAudioProcessor {
   Steinberg::Vst::IParameterChanges* ComputeInputParameterChanges(bool all);
   // A call of 0 samples that hands `changes` to the plug-in.
   void UpdateProcessorWithParamChanges(Steinberg::Vst::IParameterChanges* changes);
+  // Hands edits not yet sent to the plug-in in a call of 0 samples, once
+  // Initialize has run, so that a state read now holds them. Control thread.
+  void FlushPendingEdits();
   // The body of the 150 ms timer.
   void OnBgTimer();
 

@@ -110,6 +110,26 @@ tresult CVST3HostApplication::getName(String128 name) {
   return kResultOk;
 }
 
+std::vector<std::pair<FUID, std::string>> ListVST3AudioClasses(const char* path) {
+  std::vector<std::pair<FUID, std::string>> classes;
+  CFBundleRef module = PluginHost::HostedBundles::Load(path, EnterModule);
+  if (!module) return classes;
+  auto getFactory =
+      reinterpret_cast<GetFactoryProc>(System::Module::LoadBundleSymbol(module, "GetPluginFactory"));
+  if (IPluginFactory* factory = getFactory ? getFactory() : nullptr) {
+    const int32 count = factory->countClasses();
+    for (int32 i = 0; i < count; ++i) {
+      PClassInfo info{};
+      if (factory->getClassInfo(i, &info) == kResultOk &&
+          FieldText(info.category, sizeof(info.category)) == "Audio Module Class")
+        classes.emplace_back(FUID::fromTUID(info.cid), FieldText(info.name, sizeof(info.name)));
+    }
+    factory->release();
+  }
+  UnloadModule(module);
+  return classes;
+}
+
 CVST3PluginAdapter* CVST3PluginAdapter::BuildFromFile(const char* path, const FUID& classId) {
   CFBundleRef module = PluginHost::HostedBundles::Load(path, EnterModule);
   if (!module) return nullptr;
@@ -282,6 +302,8 @@ bool CVST3PluginAdapter::SerializeTo(Serialization::IWriteDataStream& stream) co
   const int version = 1;
   bool result = stream.WriteAttribute("version", version);
   const bool bypassed = processor_->IsBypassed();
+  // Edits made since the last block belong to the state being saved.
+  processor_->FlushPendingEdits();
   result = stream.WriteAttribute("bypassed", bypassed) && result;
   auto* state = new MemoryStream;
   if (component_->getState(state) == kResultOk) {

@@ -23,6 +23,10 @@
 #include <Platform/CoreFoundation/CFBundle.h>
 #include <Platform/SDK/VST3/VST3HostClasses.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Omber::Audio::VST3Host {
 
 // The host object the plug-in sees; its name is the host product name.
@@ -30,6 +34,10 @@ class CVST3HostApplication : public Steinberg::Vst::HostApplication {
  public:
   Steinberg::tresult getName(Steinberg::String128 name) override;
 };
+
+// The audio classes ("Audio Module Class") of the module at `path`, by class
+// id and name; empty when the module does not load.
+std::vector<std::pair<Steinberg::FUID, std::string>> ListVST3AudioClasses(const char* path);
 
 class CVST3PluginAdapter : public virtual Plugin::IAudioPlugin {
  public:
