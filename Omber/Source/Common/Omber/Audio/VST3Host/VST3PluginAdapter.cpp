@@ -358,7 +358,7 @@ bool CVST3PluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& s
 }
 
 bool CVST3StateData::SerializeTo(Serialization::IWriteDataStream& stream) const {
-  data_.SerializeTo(stream);
+  data_.WriteContentTo(stream);
   return true;
 }
 
