@@ -16,6 +16,29 @@ bool Answer(const TUID iid, void** obj, O* object) {
   return true;
 }
 
+// Moves `position` as IBStream::seek asks, within [0, size] when `bounded`
+// (a memory stream may seek past its end and grows when written there).
+tresult Seek(int64 pos, int32 mode, int64 size, bool bounded, int64& position, int64* result) {
+  int64 target = 0;
+  switch (mode) {
+    case IBStream::kIBSeekSet:
+      target = pos;
+      break;
+    case IBStream::kIBSeekCur:
+      target = position + pos;
+      break;
+    case IBStream::kIBSeekEnd:
+      target = size + pos;
+      break;
+    default:
+      return kInvalidArgument;
+  }
+  if (target < 0 || (bounded && target > size)) return kInvalidArgument;
+  position = target;
+  if (result) *result = position;
+  return kResultOk;
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -138,24 +161,7 @@ tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten
 }
 
 tresult MemoryStream::seek(int64 pos, int32 mode, int64* result) {
-  int64 target = 0;
-  switch (mode) {
-    case kIBSeekSet:
-      target = pos;
-      break;
-    case kIBSeekCur:
-      target = position_ + pos;
-      break;
-    case kIBSeekEnd:
-      target = getSize() + pos;
-      break;
-    default:
-      return kInvalidArgument;
-  }
-  if (target < 0) return kInvalidArgument;
-  position_ = target;
-  if (result) *result = position_;
-  return kResultOk;
+  return Seek(pos, mode, getSize(), false, position_, result);
 }
 
 tresult MemoryStream::tell(int64* pos) {
@@ -259,24 +265,7 @@ tresult ReadOnlyBStream::write(void*, int32, int32* numBytesWritten) {
 }
 
 tresult ReadOnlyBStream::seek(int64 pos, int32 mode, int64* result) {
-  int64 target = 0;
-  switch (mode) {
-    case kIBSeekSet:
-      target = pos;
-      break;
-    case kIBSeekCur:
-      target = position_ + pos;
-      break;
-    case kIBSeekEnd:
-      target = size_ + pos;
-      break;
-    default:
-      return kInvalidArgument;
-  }
-  if (target < 0 || target > size_) return kInvalidArgument;
-  position_ = target;
-  if (result) *result = position_;
-  return kResultOk;
+  return Seek(pos, mode, size_, true, position_, result);
 }
 
 tresult ReadOnlyBStream::tell(int64* pos) {
