@@ -1,6 +1,8 @@
 #include <Platform/SDK/VST3/VST3HostClasses.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -37,13 +39,6 @@ tresult Seek(int64 pos, int32 mode, int64 size, bool bounded, int64& position, i
   position = target;
   if (result) *result = position;
   return kResultOk;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -93,11 +88,14 @@ bool FUID::fromString(const char8* string) {
   if (!string) return false;
   char parsed[16];
   for (int i = 0; i < 16; ++i) {
-    const int high = HexValue(string[2 * i]);
-    if (high < 0) return false;
-    const int low = HexValue(string[2 * i + 1]);
-    if (low < 0) return false;
-    parsed[i] = static_cast<char>(high * 16 + low);
+    const char* pair = string + 2 * i;
+    unsigned value = 0;
+    // Exactly two hex digits per byte (a shorter text ends at its zero).
+    if (!std::isxdigit(static_cast<unsigned char>(pair[0])) ||
+        !std::isxdigit(static_cast<unsigned char>(pair[1])) ||
+        std::from_chars(pair, pair + 2, value, 16).ptr != pair + 2)
+      return false;
+    parsed[i] = static_cast<char>(value);
   }
   std::memcpy(data_, parsed, 16);
   return true;
