@@ -208,6 +208,8 @@ TEST_F(VST3TestModule, TheBypassParameterCountsOnlyAmongThePublishedParameters) 
     config.params[2].stepCount = 1;
     config.params[2].flags = ParameterInfo::kIsBypass | (automatable ? ParameterInfo::kCanAutomate : 0);
     config.params[0].defaultNormalized = 1.0;
+    config.latency = 3;
+    config.tail = 50;
     auto adapter = Build(config);
     ASSERT_NE(adapter, nullptr);
     auto& processor = adapter->GetVST3Processor();
@@ -232,7 +234,11 @@ TEST_F(VST3TestModule, TheBypassParameterCountsOnlyAmongThePublishedParameters) 
     } else {
       EXPECT_TRUE(calls.empty());
     }
+    // Bypassed by the host, the input comes out delayed by the plug-in's latency.
     EXPECT_EQ(block.outputs[1][10], 0.5f);
+    EXPECT_EQ(block.outputs[1][2], automatable ? 0.5f : 0.0f);
+    EXPECT_EQ(processor.GetLatency(), 3);
+    EXPECT_EQ(processor.GetTailSize(), 50);
     processor.GetBypassChangedEvent()->RemoveListener(changes);
   }
 }
@@ -383,23 +389,34 @@ TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples)
   }
 }
 
-TEST_F(VST3TestModule, ProcessorsComeAndGoBesideAnotherOnTheSharedThread) {
+// Processors are created and deleted while the shared thread runs the ticks
+// of another, idle one, whose calls of 0 samples take a while.
+TEST_F(VST3TestModule, ProcessorsComeAndGoWhileAnotherTicksOnTheSharedThread) {
   TestConfig config;
+  config.processSleepMs = 20;
   auto keeper = Build(config);
   ASSERT_NE(keeper, nullptr);
   Initialize(keeper->GetProcessor(), 48000, 64);
   std::atomic<bool> stop{false};
-  // The other processor keeps its timer busy with edits.
   std::thread editor([&] {
-    for (int i = 0; !stop; ++i) keeper->GetProcessor().AutomateParameter(0, (i % 100) / 100.0);
+    for (int i = 0; !stop; ++i) {
+      keeper->GetProcessor().AutomateParameter(0, (i % 100) / 100.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  const std::size_t before = Calls().size();
   for (int i = 0; i < 1000; ++i) {
-    auto adapter = Build(config);
-    ASSERT_NE(adapter, nullptr);
-    Initialize(adapter->GetProcessor(), 48000, 64);
+    std::unique_ptr<CVST3PluginAdapter> other(
+        CVST3PluginAdapter::BuildFromFile(OMBER_TEST_VST3_BUNDLE, ClassId(kTestSplitCID)));
+    ASSERT_NE(other, nullptr);
+    Initialize(other->GetProcessor(), 48000, 64);
   }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   stop = true;
   editor.join();
+  EXPECT_GT(before, 0u);
+  EXPECT_GT(Calls().size(), before);  // the keeper kept ticking meanwhile
 }
 
 TEST_F(VST3TestModule, ProgramsOfTheRootUnitArePresets) {
