@@ -110,6 +110,9 @@ struct TestLog {
   std::vector<BusActivation> busActivations;
   std::vector<ProcessCall> processCalls;
   int32 knobMode = -1;
+  // The controller's own state: each getState writes a new number, setState logs what it read.
+  double controllerStateWritten = 0;
+  double controllerStateRead = 0;
 
   void Reset() {
     std::lock_guard<std::mutex> guard(lock);

@@ -146,13 +146,19 @@ class Controller : public FObject,
   tresult setComponentState(IBStream* state) override { return values_.Read(state); }
   tresult setState(IBStream* state) override {
     int32 count = 0;
-    return state && state->read(&extra_, sizeof(extra_), &count) == kResultOk && count == sizeof(extra_)
-               ? kResultOk
-               : kResultFalse;
+    if (!state || state->read(&extra_, sizeof(extra_), &count) != kResultOk || count != sizeof(extra_))
+      return kResultFalse;
+    std::lock_guard<std::mutex> guard(Log().lock);
+    Log().controllerStateRead = extra_;
+    return kResultOk;
   }
   tresult getState(IBStream* state) override {
     int32 count = 0;
-    return state && state->write(&extra_, sizeof(extra_), &count) == kResultOk ? kResultOk : kResultFalse;
+    extra_ += 1;
+    if (!state || state->write(&extra_, sizeof(extra_), &count) != kResultOk) return kResultFalse;
+    std::lock_guard<std::mutex> guard(Log().lock);
+    Log().controllerStateWritten = extra_;
+    return kResultOk;
   }
   int32 getParameterCount() override { return config_.paramCount; }
   tresult getParameterInfo(int32 index, ParameterInfo& info) override {

@@ -253,6 +253,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(IComponent* component, Vst::IAudioProcess
     stream->release();
   }
   processor_ = new CVST3AudioProcessor(*processor, *component_, controller_);
+  presetFile_.SetBeforeSave([this] { processor_->FlushPendingEdits(); });
   info_ = info;
   if (controller_) {
     componentHandler_ = new CVST3ComponentHandler(&processor_->GetParamsAdapter());

@@ -93,6 +93,7 @@ bool CVST3PresetFile::SaveFile(const char* path) {
   if (!component_) return false;
   FileStream* stream = FileStream::open(path, "wb");
   if (!stream) return false;
+  if (beforeSave_) beforeSave_();
   const bool saved = PresetFile::savePreset(stream, classId_, component_, controller_);
   stream->release();
   return saved;

@@ -11,6 +11,7 @@
 #include <Omber/System/FileLoader.h>
 #include <Platform/SDK/VST3/VST3HostClasses.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,13 +66,18 @@ class CVST3PresetFile : public virtual System::IFileLoader, public virtual Syste
   void Disconnect() {
     component_ = nullptr;
     controller_ = nullptr;
+    beforeSave_ = nullptr;
   }
+  // Runs before the states are read for saving (the adapter hands edits not
+  // yet sent to the component there).
+  void SetBeforeSave(std::function<void()> beforeSave) { beforeSave_ = std::move(beforeSave); }
 
  private:
   Steinberg::Vst::IComponent* component_;
   Steinberg::Vst::IEditController* controller_;
   Steinberg::FUID classId_;
   Core::CCharString defaultDirectory_;
+  std::function<void()> beforeSave_;
 };
 
 }  // namespace Omber::Audio::VST3Host

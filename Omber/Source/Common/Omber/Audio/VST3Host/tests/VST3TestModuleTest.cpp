@@ -452,14 +452,16 @@ TEST_F(VST3TestModule, PresetFilesRoundTripAndRefuseOtherClassesAndDamage) {
   auto& processor = adapter->GetProcessor();
   Initialize(processor, 48000, 64);
   auto& gain = processor.GetParameters().Item(0);
+  // An edit not yet sent with a block is saved too.
   gain.SetValue(0.25);
+  ASSERT_TRUE(adapter->GetPresetFileSaver()->SaveFile(path.c_str()));
+  const double controllerState = log_->controllerStateWritten;
+  gain.SetValue(0.75);
   CBlock block(64);
   processor.Process(block.data);
-  ASSERT_TRUE(adapter->GetPresetFileSaver()->SaveFile(path.c_str()));
-  gain.SetValue(0.75);
-  processor.Process(block.data);
   ASSERT_TRUE(adapter->GetPresetFileLoader()->LoadFile(path.c_str()));
-  EXPECT_EQ(gain.GetValue(), 0.25);  // the controller took the component's and its own state
+  EXPECT_EQ(gain.GetValue(), 0.25);                       // the controller took the component's state
+  EXPECT_EQ(log_->controllerStateRead, controllerState);  // and its own
   CBlock after(64);
   processor.Process(after.data);
   EXPECT_EQ(after.outputs[0][5], 0.5f * 0.25f);  // the component's gain
