@@ -511,7 +511,9 @@ void CVST3AudioProcessor::AdvanceContext(ProcessContext& context, int samples) c
       }
     }
   }
-  if (rate > 1) context.systemTime = static_cast<int64>(context.systemTime + samples / rate * 1e9);
+  // The step is added as an integer: a double sum would lose nanoseconds once
+  // the clock passes 2^53.
+  if (rate > 1) context.systemTime += static_cast<int64>(samples / rate * 1e9);
 }
 
 // Blocks
