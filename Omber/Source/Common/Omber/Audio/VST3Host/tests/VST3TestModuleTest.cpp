@@ -274,6 +274,26 @@ TEST_F(VST3TestModule, LongBlocksAreSplitAndTheContextAdvances) {
   }
 }
 
+TEST_F(VST3TestModule, BlocksPastTheAnnouncedMaximumAreSplitAtIt) {
+  const struct {
+    int maxBlock;
+    int samples;
+    std::vector<int> calls;
+  } cases[] = {{0, 3000, {1024, 1024, 952}}, {4096, 3000, {3000}}, {256, 600, {256, 256, 88}}};
+  for (const auto& c : cases) {
+    auto adapter = Build(TestConfig{});
+    ASSERT_NE(adapter, nullptr);
+    Initialize(adapter->GetProcessor(), 48000, c.maxBlock);
+    log_->Reset();
+    CBlock block(c.samples);
+    adapter->GetProcessor().Process(block.data);
+    std::vector<int> calls;
+    for (const auto& call : Calls()) calls.push_back(call.numSamples);
+    EXPECT_EQ(calls, c.calls) << c.maxBlock;
+    EXPECT_EQ(block.outputs[1][c.samples - 1], 0.0f);  // written by the plug-in (gain 0) to the end
+  }
+}
+
 TEST_F(VST3TestModule, MIDIBecomesEventsAndMappedParameterPoints) {
   TestConfig config;
   config.params[1].flags = ParameterInfo::kIsProgramChange | ParameterInfo::kCanAutomate;
