@@ -526,6 +526,13 @@ TEST_F(VST3TestModule, TheAdapterWiresComponentAndController) {
 }
 
 TEST_F(VST3TestModule, FailuresOfTheComponentOrTheControllerAreHandled) {
+  // No bundle, or no class of that id: nothing is built and the module is exited again.
+  EXPECT_EQ(CVST3PluginAdapter::BuildFromFile("/nonexistent/None.vst3", ClassId(kTestSplitCID)), nullptr);
+  log_->Reset();
+  const int entries = log_->moduleEntryCalls;
+  EXPECT_EQ(CVST3PluginAdapter::BuildFromFile(OMBER_TEST_VST3_BUNDLE, FUID(1, 2, 3, 4)), nullptr);
+  EXPECT_EQ(log_->moduleEntryCalls, entries + 1);
+  EXPECT_EQ(log_->moduleExitCalls, log_->moduleEntryCalls);
   TestConfig config;
   config.componentInitMode = 1;
   EXPECT_EQ(Build(config), nullptr);
