@@ -1,21 +1,50 @@
 #pragma once
 // CScriptThread: the scripted filter's script thread, a dedicated thread
 // with a single command slot built for one hand-off per audio block. A
-// caller hands a command over and waits: both sides spin briefly on one
-// atomic word before they sleep on it, so that a command that runs for less
-// than the spin costs no system call on either side, and a waiting side that
-// has gone to sleep is woken by the other's store.
+// caller hands a command over and waits for it to run.
 //
 // At most one command is in flight: every hand-off (and Wait) first waits
 // for the one before to finish. Commands run one at a time, in the order
 // they were handed over. Called on the script thread itself, InvokeAndWait
 // runs the command at once, inside the call.
 //
+// The hand-off protocol. The slot's state is one 32-bit word: a phase (idle,
+// requested, stop) and a sleeper bit. Each phase change is one atomic
+// exchange, and the side that makes it wakes the word when the exchange
+// found the sleeper bit set. A side that waits for the phase to change spins
+// on the word first; to sleep it sets the sleeper bit with a compare-and-swap
+// that succeeds only while the phase is still the one it waits on, then
+// sleeps in the kernel only while the word still holds exactly that value
+// (os_sync_wait_on_address: the test and the sleep are one step). Every
+// change of the word after the bit was set therefore comes with a wake, and a
+// change before it makes the compare-and-swap or the kernel's test fail: no
+// wake-up can be lost, whatever the two threads' priorities and timing.
+// Callers from several threads take a small lock of the same kind (free,
+// held, held with sleepers) before they touch the slot.
+//
+// The waiting strategy, from measurements of the filter at a host's pace and
+// back to back (bench/README.md; one 64-frame block of an empty AngelScript
+// script, 2 cores, real-time priorities):
+// - The caller (the audio thread) spins up to kDefaultCallerSpinMicroseconds
+//   for its command to finish before it sleeps. The audio thread has nothing
+//   else to do meanwhile, and sleeping would add one wake of a sleeping
+//   thread (tens of microseconds, measured beside the figures) to the block;
+//   beyond a millisecond of script work that wake is a small share of the
+//   block.
+// - The script thread spins kDefaultThreadSpinMicroseconds after each
+//   command, long enough to catch the next command of the same block and
+//   blocks rendered back to back, then sleeps: between a host's blocks an
+//   idle instance sleeps and burns no core. The price is one wake per block
+//   at a host's pace (the script thread is asleep when the block arrives).
+// - Spinning is bounded in time (not in pause instructions, whose length
+//   varies tenfold between processors).
+//
 // Threads: the invoke operations and Wait from any thread; callers from
 // several threads are serialised among themselves. The destructor must not
 // run on the script thread. Real-time safety: InvokeAndWait blocks until the
 // command has run (the audio thread calls it only with commands that are
-// real-time safe themselves); it allocates nothing and takes no lock.
+// real-time safe themselves); it allocates nothing and takes no lock that
+// can sleep on anything but another caller's hand-off.
 //
 // Life cycle: the thread runs from construction to destruction; the
 // destructor lets the command in flight finish, then joins the thread.
@@ -24,19 +53,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 namespace PluginsFilters::QuillonFilter {
 
 class CScriptThread : public virtual Omber::System::IThreadInvoker {
  public:
-  // Pause instructions either side spins before it sleeps (a few tens of
-  // microseconds on current processors).
-  static constexpr int kDefaultSpins = 2048;
+  static constexpr int kDefaultCallerSpinMicroseconds = 1000;
+  static constexpr int kDefaultThreadSpinMicroseconds = 50;
 
   // Starts the thread at that priority (Threading::SetThreadPriority; 1.0
-  // asks for real-time scheduling).
-  explicit CScriptThread(float priority = 1.0f, int spins = kDefaultSpins);
+  // asks for real-time scheduling). A spin of 0 sleeps at once.
+  explicit CScriptThread(float priority = 1.0f, int callerSpinMicroseconds = kDefaultCallerSpinMicroseconds,
+                         int threadSpinMicroseconds = kDefaultThreadSpinMicroseconds);
   ~CScriptThread() override;
   CScriptThread(const CScriptThread&) = delete;
   CScriptThread& operator=(const CScriptThread&) = delete;
@@ -49,19 +79,41 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
   // Returns once the command in flight, if any, has finished.
   void Wait();
 
+  // Both sides' states in words (the state word, the callers' lock, where the
+  // script thread and the latest caller are, commands run so far), for a
+  // watchdog that reports a stalled hand-off. Any thread; allocates.
+  std::string DescribeState() const;
+
  private:
-  enum : std::uint32_t { kIdle = 0, kRequested = 1, kStop = 2 };
+  enum : std::uint32_t { kIdle = 0, kRequested = 1, kStop = 2, kPhaseMask = 3, kSleeper = 4 };
+  // Where a side is, for DescribeState.
+  enum EActivity : std::uint32_t {
+    kNone,
+    kRunning,
+    kSpinning,
+    kSleeping,
+    kSpinningForLock,
+    kSleepingForLock,
+    kStopped
+  };
 
   void Loop();
   void Lock();
-  void Unlock() { callers_.store(false, std::memory_order_release); }
-  // Waits, spinning first, while the slot's state is `state`.
-  void WaitWhile(std::uint32_t state);
+  void Unlock();
+  // Sets the phase and wakes the sleepers the old word announced.
+  void Publish(std::uint32_t phase);
+  // Waits, spinning first, while the slot's phase is `phase`.
+  void WaitWhile(std::uint32_t phase, int spinMicroseconds, std::atomic<std::uint32_t>& activity);
   void HandOver(Omber::Core::ICommand& command, Omber::Core::EOwnership ownership);
 
-  const int spins_;
+  const int callerSpin_;
+  const int threadSpin_;
   std::atomic<std::uint32_t> state_{kIdle};
-  std::atomic<bool> callers_{false};
+  // 0 free, 1 held, 2 held and another caller sleeps on it.
+  std::atomic<std::uint32_t> callers_{0};
+  std::atomic<std::uint32_t> threadActivity_{kNone};
+  std::atomic<std::uint32_t> callerActivity_{kNone};
+  std::atomic<std::uint64_t> completed_{0};
   Omber::Core::ICommand* command_ = nullptr;
   bool owned_ = false;
   std::atomic<std::thread::id> id_{};
