@@ -54,8 +54,8 @@ int _NSGetExecutablePath(char* buf, uint32_t* bufsize) {
 
 namespace {
 
-long Futex(void* addr, int operation, uint32_t value) {
-  return syscall(SYS_futex, static_cast<uint32_t*>(addr), operation, value, nullptr, nullptr, 0);
+long Futex(void* addr, int operation, uint32_t value, const timespec* timeout = nullptr) {
+  return syscall(SYS_futex, static_cast<uint32_t*>(addr), operation, value, timeout, nullptr, 0);
 }
 
 int Wake(void* addr, size_t size, uint32_t flags, uint32_t count) {
@@ -81,6 +81,20 @@ int os_sync_wait_on_address(void* addr, uint64_t value, size_t size, os_sync_wai
   }
   if (Futex(addr, FUTEX_WAIT_PRIVATE, static_cast<uint32_t>(value)) == 0) return 0;
   // The word no longer held the value: nothing to wait for.
+  if (errno == EAGAIN) return 0;
+  return -1;
+}
+
+int os_sync_wait_on_address_with_timeout(void* addr, uint64_t value, size_t size,
+                                         os_sync_wait_on_address_flags_t flags, os_clockid_t clockid,
+                                         uint64_t timeout_ns) {
+  if (!addr || size != 4 || flags != 0 || value > UINT32_MAX || clockid != OS_CLOCK_MACH_ABSOLUTE_TIME) {
+    errno = EINVAL;
+    return -1;
+  }
+  const timespec timeout{static_cast<time_t>(timeout_ns / 1000000000u),
+                         static_cast<long>(timeout_ns % 1000000000u)};
+  if (Futex(addr, FUTEX_WAIT_PRIVATE, static_cast<uint32_t>(value), &timeout) == 0) return 0;
   if (errno == EAGAIN) return 0;
   return -1;
 }

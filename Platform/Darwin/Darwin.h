@@ -44,6 +44,14 @@ enum : uint32_t { OS_SYNC_WAKE_BY_ADDRESS_NONE = 0 };
 // arguments. Like every such wait it may return without a wake: callers
 // test their condition again.
 int os_sync_wait_on_address(void* addr, uint64_t value, size_t size, os_sync_wait_on_address_flags_t flags);
+// The same with a relative time-out in nanoseconds on `clockid` (only
+// OS_CLOCK_MACH_ABSOLUTE_TIME, the monotonic clock): -1 with errno ETIMEDOUT
+// once the time has passed without a wake.
+typedef uint32_t os_clockid_t;
+enum : uint32_t { OS_CLOCK_MACH_ABSOLUTE_TIME = 32 };
+int os_sync_wait_on_address_with_timeout(void* addr, uint64_t value, size_t size,
+                                         os_sync_wait_on_address_flags_t flags, os_clockid_t clockid,
+                                         uint64_t timeout_ns);
 // Wakes one, or all, threads sleeping on the word. Returns 0 when it woke a
 // thread, -1 with errno ENOENT when none was sleeping.
 int os_sync_wake_by_address_any(void* addr, size_t size, os_sync_wake_by_address_flags_t flags);

@@ -31,6 +31,11 @@ bool SpinUntil(F&& done, int microseconds) {
   }
 }
 
+// Monotonic nanoseconds, the clock of the timed waits.
+std::int64_t Now() {
+  return static_cast<std::int64_t>(mach_absolute_time());
+}
+
 void SleepWhile(std::atomic<std::uint32_t>& word, std::uint32_t value) {
   os_sync_wait_on_address(static_cast<void*>(&word), value, sizeof(std::uint32_t),
                           OS_SYNC_WAIT_ON_ADDRESS_NONE);
@@ -57,9 +62,11 @@ const char* ActivityName(std::uint32_t activity) {
 
 }  // namespace
 
-CScriptThread::CScriptThread(float priority, int callerSpinMicroseconds, int threadSpinMicroseconds)
+CScriptThread::CScriptThread(float priority, int callerSpinMicroseconds, int threadSpinMicroseconds,
+                             int leadMicroseconds)
     : callerSpin_(callerSpinMicroseconds < 0 ? 0 : callerSpinMicroseconds),
-      threadSpin_(threadSpinMicroseconds < 0 ? 0 : threadSpinMicroseconds) {
+      threadSpin_(threadSpinMicroseconds < 0 ? 0 : threadSpinMicroseconds),
+      lead_(leadMicroseconds < 0 ? 0 : std::int64_t{leadMicroseconds} * 1000) {
   thread_ = std::thread([this] { Loop(); });
   id_.store(thread_.get_id());
   Omber::System::Threading::SetThreadPriority(thread_.native_handle(), priority);
@@ -114,6 +121,47 @@ void CScriptThread::WaitWhile(std::uint32_t phase, int spinMicroseconds,
   }
 }
 
+bool CScriptThread::SleepWhileUntil(std::uint32_t phase, std::int64_t until) {
+  std::uint32_t word = state_.load(std::memory_order_acquire);
+  while ((word & kPhaseMask) == phase) {
+    const std::int64_t now = Now();
+    if (now >= until) {
+      // Nobody else sleeps on this phase: take the announcement back, so that
+      // the next hand-off makes no needless wake call.
+      if (word & kSleeper)
+        state_.compare_exchange_strong(word, word & ~kSleeper, std::memory_order_acq_rel,
+                                       std::memory_order_acquire);
+      return (state_.load(std::memory_order_acquire) & kPhaseMask) != phase;
+    }
+    if (!(word & kSleeper) && !state_.compare_exchange_weak(word, word | kSleeper, std::memory_order_acq_rel,
+                                                            std::memory_order_acquire))
+      continue;
+    os_sync_wait_on_address_with_timeout(static_cast<void*>(&state_), word | kSleeper, sizeof(std::uint32_t),
+                                         OS_SYNC_WAIT_ON_ADDRESS_NONE, OS_CLOCK_MACH_ABSOLUTE_TIME,
+                                         static_cast<std::uint64_t>(until - now));
+    word = state_.load(std::memory_order_acquire);
+  }
+  return true;
+}
+
+void CScriptThread::WaitForCommand(std::int64_t& deadline) {
+  auto changed = [this] { return (state_.load(std::memory_order_acquire) & kPhaseMask) != kIdle; };
+  if (deadline != 0) {
+    threadActivity_.store(kSpinning, std::memory_order_relaxed);
+    // The next command of the same block, if any, comes at once.
+    if (SpinUntil(changed, threadSpin_)) return;
+    if (Now() < deadline - lead_) {
+      threadActivity_.store(kSleeping, std::memory_order_relaxed);
+      if (SleepWhileUntil(kIdle, deadline - lead_)) return;
+    }
+    threadActivity_.store(kSpinning, std::memory_order_relaxed);
+    const std::int64_t left = deadline + lead_ - Now();
+    deadline = 0;
+    if (left > 0 && SpinUntil(changed, static_cast<int>(left / 1000))) return;
+  }
+  WaitWhile(kIdle, threadSpin_, threadActivity_);
+}
+
 void CScriptThread::HandOver(Omber::Core::ICommand& command, Omber::Core::EOwnership ownership) {
   WaitWhile(kRequested, callerSpin_, callerActivity_);
   command_ = &command;
@@ -162,13 +210,16 @@ std::string CScriptThread::DescribeState() const {
 }
 
 void CScriptThread::Loop() {
+  std::int64_t deadline = 0;
   for (;;) {
-    WaitWhile(kIdle, threadSpin_, threadActivity_);
+    WaitForCommand(deadline);
     if ((state_.load(std::memory_order_acquire) & kPhaseMask) == kStop) {
       threadActivity_.store(kStopped, std::memory_order_relaxed);
       return;
     }
     threadActivity_.store(kRunning, std::memory_order_relaxed);
+    const std::int64_t interval = expectedInterval_.exchange(0, std::memory_order_relaxed);
+    if (interval > 0 && lead_ > 0) deadline = Now() + interval;
     command_->Execute();
     if (owned_) delete command_;
     command_ = nullptr;

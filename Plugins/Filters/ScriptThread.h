@@ -36,6 +36,14 @@
 //   blocks rendered back to back, then sleeps: between a host's blocks an
 //   idle instance sleeps and burns no core. The price is one wake per block
 //   at a host's pace (the script thread is asleep when the block arrives).
+// - At a host's pace the caller may say when its next hand-off will come
+//   (ExpectNextHandOffIn, the filter passes one block's duration): the script
+//   thread then sleeps with a time-out until kDefaultLeadMicroseconds before
+//   that time and spins until as long after it, so that a block arriving on
+//   time finds it awake and pays no wake. That costs the script thread about
+//   twice the lead of spinning per block (a share of one core that shrinks
+//   as blocks grow); when no block comes in that window (the host stopped)
+//   it sleeps until woken, and an idle instance burns no core.
 // - Spinning is bounded in time (not in pause instructions, whose length
 //   varies tenfold between processors).
 //
@@ -62,11 +70,14 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
  public:
   static constexpr int kDefaultCallerSpinMicroseconds = 1000;
   static constexpr int kDefaultThreadSpinMicroseconds = 50;
+  static constexpr int kDefaultLeadMicroseconds = 150;
 
   // Starts the thread at that priority (Threading::SetThreadPriority; 1.0
-  // asks for real-time scheduling). A spin of 0 sleeps at once.
+  // asks for real-time scheduling). A spin of 0 sleeps at once; a lead of 0
+  // ignores expected hand-offs.
   explicit CScriptThread(float priority = 1.0f, int callerSpinMicroseconds = kDefaultCallerSpinMicroseconds,
-                         int threadSpinMicroseconds = kDefaultThreadSpinMicroseconds);
+                         int threadSpinMicroseconds = kDefaultThreadSpinMicroseconds,
+                         int leadMicroseconds = kDefaultLeadMicroseconds);
   ~CScriptThread() override;
   CScriptThread(const CScriptThread&) = delete;
   CScriptThread& operator=(const CScriptThread&) = delete;
@@ -78,6 +89,14 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
   bool IsCurrentThread() const override { return std::this_thread::get_id() == id_.load(); }
   // Returns once the command in flight, if any, has finished.
   void Wait();
+  // Says that the caller's next hand-off will come about `nanoseconds` after
+  // the one it makes next (one block's duration at a host's pace; 0 for no
+  // expectation). After that command the script thread sleeps until the lead
+  // before the expected time and spins until the lead after it, then sleeps
+  // as usual. Any thread, before the hand-off; real-time safe.
+  void ExpectNextHandOffIn(std::int64_t nanoseconds) {
+    expectedInterval_.store(nanoseconds, std::memory_order_relaxed);
+  }
 
   // Both sides' states in words (the state word, the callers' lock, where the
   // script thread and the latest caller are, commands run so far), for a
@@ -105,9 +124,18 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
   // Waits, spinning first, while the slot's phase is `phase`.
   void WaitWhile(std::uint32_t phase, int spinMicroseconds, std::atomic<std::uint32_t>& activity);
   void HandOver(Omber::Core::ICommand& command, Omber::Core::EOwnership ownership);
+  // The script thread's wait for the next command, around the expected
+  // hand-off `deadline` (monotonic nanoseconds; 0 for none, and set to 0
+  // once it has passed).
+  void WaitForCommand(std::int64_t& deadline);
+  // Sleeps while the phase is `phase`, at most until `until` (monotonic
+  // nanoseconds); true when the phase changed.
+  bool SleepWhileUntil(std::uint32_t phase, std::int64_t until);
 
   const int callerSpin_;
   const int threadSpin_;
+  const std::int64_t lead_;
+  std::atomic<std::int64_t> expectedInterval_{0};
   std::atomic<std::uint32_t> state_{kIdle};
   // 0 free, 1 held, 2 held and another caller sleeps on it.
   std::atomic<std::uint32_t> callers_{0};

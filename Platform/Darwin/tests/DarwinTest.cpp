@@ -73,6 +73,21 @@ TEST(Darwin, WaitOnAddressSleepsUntilWokenAndReturnsAtOnceForAnotherValue) {
   EXPECT_TRUE(returned);
 }
 
+TEST(Darwin, WaitOnAddressWithATimeOutReturnsOnceTheTimeHasPassed) {
+  std::atomic<uint32_t> word{1};
+  const uint64_t start = mach_absolute_time();
+  errno = 0;
+  EXPECT_EQ(os_sync_wait_on_address_with_timeout(&word, 1, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE,
+                                                 OS_CLOCK_MACH_ABSOLUTE_TIME, 5000000),
+            -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_GE(mach_absolute_time() - start, 5000000u);
+  EXPECT_EQ(os_sync_wait_on_address_with_timeout(&word, 2, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE,
+                                                 OS_CLOCK_MACH_ABSOLUTE_TIME, 1000000000),
+            0);
+  EXPECT_EQ(os_sync_wait_on_address_with_timeout(&word, 1, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE, 1, 1000), -1);
+}
+
 TEST(Darwin, WaitOnAddressRefusesWhatAFutexCannotDo) {
   std::atomic<uint64_t> wide{0};
   std::atomic<uint32_t> word{0};

@@ -6,7 +6,9 @@
 // - back to back (the script thread is still spinning when the next
 //   hand-off comes);
 // - Paced: one hand-off every 1.333 ms, a 64-frame block at 48 kHz (the
-//   script thread has gone to sleep and must be woken).
+//   script thread has gone to sleep and must be woken);
+// - PacedAndExpected: the same, with each hand-off saying when the next one
+//   comes, as the filter does (the script thread is awake at the time).
 
 #include <Omber/Core/Command.h>
 #include <Omber/System/SingleThreadInvoker.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace PluginsFilters::QuillonFilter {
@@ -46,7 +49,7 @@ class CRealTimeScope {
 };
 
 template <class Invoker>
-void HandOffs(benchmark::State& state, Invoker& invoker, bool paced) {
+void HandOffs(benchmark::State& state, Invoker& invoker, bool paced, bool expect = false) {
   CEmptyCommand command;
   CRealTimeScope realTime;
   const auto period = std::chrono::microseconds(1333);
@@ -59,6 +62,8 @@ void HandOffs(benchmark::State& state, Invoker& invoker, bool paced) {
       std::this_thread::sleep_until(next);
     }
     const Clock::time_point start = Clock::now();
+    if constexpr (std::is_same_v<Invoker, CScriptThread>)
+      if (expect) invoker.ExpectNextHandOffIn(std::chrono::nanoseconds(period).count());
     invoker.InvokeAndWait(command, Omber::Core::kNotOwned);
     if (times.size() < times.capacity())
       times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -81,6 +86,12 @@ void ScriptThreadHandOffPaced(benchmark::State& state) {
   HandOffs(state, thread, true);
 }
 BENCHMARK(ScriptThreadHandOffPaced)->Iterations(2000)->UseRealTime();
+
+void ScriptThreadHandOffPacedAndExpected(benchmark::State& state) {
+  CScriptThread thread(1.0f);
+  HandOffs(state, thread, true, true);
+}
+BENCHMARK(ScriptThreadHandOffPacedAndExpected)->Iterations(2000)->UseRealTime();
 
 void SingleThreadInvokerHandOff(benchmark::State& state) {
   Omber::System::CSingleThreadInvoker thread(1.0f);

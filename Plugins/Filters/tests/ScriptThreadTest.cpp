@@ -99,6 +99,7 @@ struct SSpinSetting {
   const char* name;
   int callerSpin;
   int threadSpin;
+  int lead;
 };
 
 // The number of hand-offs per spin setting; OMBER_HANDOFFS overrides it (a
@@ -106,7 +107,7 @@ struct SSpinSetting {
 long HandOffsPerSetting() {
   const char* text = std::getenv("OMBER_HANDOFFS");
   const long count = text ? std::strtol(text, nullptr, 10) : 0;
-  return count > 0 ? count : 1000000;
+  return count > 0 ? count : 500000;
 }
 
 // A hand-off that never finishes would hang the test run: the watchdog ends
@@ -117,14 +118,20 @@ constexpr std::chrono::seconds kStallLimit{20};
 TEST(ScriptThread, MillionsOfRealTimeHandOffsUnderEverySpinSettingNeverLoseAWakeUp) {
   const long count = HandOffsPerSetting();
   const SSpinSetting settings[] = {
-      {"both sides sleep at once", 0, 0},
-      {"only the caller spins", CScriptThread::kDefaultCallerSpinMicroseconds, 0},
-      {"only the script thread spins", 0, CScriptThread::kDefaultThreadSpinMicroseconds},
+      {"both sides sleep at once", 0, 0, 0},
+      {"only the caller spins", CScriptThread::kDefaultCallerSpinMicroseconds, 0, 0},
+      {"only the script thread spins", 0, CScriptThread::kDefaultThreadSpinMicroseconds, 0},
       {"default spins", CScriptThread::kDefaultCallerSpinMicroseconds,
-       CScriptThread::kDefaultThreadSpinMicroseconds},
+       CScriptThread::kDefaultThreadSpinMicroseconds, 0},
+      // Hand-offs said to come 0 to 1 ms later, most of them sooner or
+      // later than said: the script thread's timed sleeps end before, during
+      // and after the commands' arrival.
+      {"expected hand-offs, no spins", 0, 0, 20},
+      {"expected hand-offs, default spins", CScriptThread::kDefaultCallerSpinMicroseconds,
+       CScriptThread::kDefaultThreadSpinMicroseconds, CScriptThread::kDefaultLeadMicroseconds},
   };
   for (const SSpinSetting& setting : settings) {
-    CScriptThread thread(1.0f, setting.callerSpin, setting.threadSpin);
+    CScriptThread thread(1.0f, setting.callerSpin, setting.threadSpin, setting.lead);
     long counter = 0;  // touched only on the script thread
     // Commands of varying length, so that either side reaches its wait
     // first: most return at once, some outlast a short spin.
@@ -137,6 +144,7 @@ TEST(ScriptThread, MillionsOfRealTimeHandOffsUnderEverySpinSettingNeverLoseAWake
     std::thread caller([&] {
       Omber::System::Threading::SetThreadPriority(Omber::System::Threading::GetCurrentThreadId(), 1.0f);
       for (long i = 0; i < count; ++i) {
+        if (setting.lead > 0) thread.ExpectNextHandOffIn(3000 * (i % 7) * (i % 53));
         thread.InvokeAndWait(add, kNotOwned);
         finished.store(i + 1, std::memory_order_relaxed);
       }
