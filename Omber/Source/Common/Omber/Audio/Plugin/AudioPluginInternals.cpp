@@ -163,6 +163,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
   }
   connections_.SetPluginFormat(format);
 
+  if (filter_ != nullptr)
+    privateChanges_ =
+        dynamic_cast<const DSP::CChangeTrackingParamsValues*>(&filter_->GetPrivateOutputParamsValues());
   const auto& privateInfos = Infos(filter_ ? &filter_->GetPrivateOutputParamsInfo() : nullptr);
   privateOutputValues_.reset(new std::atomic<double>[static_cast<size_t>(privateInfos.GetCount())]);
   for (int i = 0; i < privateInfos.GetCount(); ++i) {
@@ -747,8 +750,16 @@ bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
   if (filter_ == nullptr) return true;
   const auto& privateValues = filter_->GetPrivateOutputParamsValues();
   if (privateOutputParams_.GetCount() > 0) {
-    for (int i = 0; i < privateOutputParams_.GetCount() && i < privateValues.GetCount(); ++i)
-      privateOutputValues_[i].store(privateValues.GetValue(i), std::memory_order_relaxed);
+    const int count = std::min(privateOutputParams_.GetCount(), privateValues.GetCount());
+    if (privateChanges_ != nullptr) {
+      // Only the values that changed since the last copy.
+      privateChanges_->TakeChanged([this, count](int i, double value) {
+        if (i < count) privateOutputValues_[i].store(value, std::memory_order_relaxed);
+      });
+    } else {
+      for (int i = 0; i < count; ++i)
+        privateOutputValues_[i].store(privateValues.GetValue(i), std::memory_order_relaxed);
+    }
     privateOutputsPending_.store(true, std::memory_order_seq_cst);
   }
   const bool hasOutputs = outputStrings_.GetCount() + outputCurves_.GetCount() + outputSurfaces_.GetCount() +

@@ -466,6 +466,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   CInputCustomPropertyFactories inputCustomProperties_;
   CoreUtilities::TCollection<DataModel::Objects::CMTCaptureParam, HostParam> privateOutputParams_;
   std::unique_ptr<std::atomic<double>[]> privateOutputValues_;
+  // The filter's private values when they track their changes (null
+  // otherwise): a copy then visits only the changed ones.
+  const DSP::CChangeTrackingParamsValues* privateChanges_ = nullptr;
   COutputCurveFactories outputCurves_;
   COutputStringFactories outputStrings_;
   COutputSurfaceFactories outputSurfaces_;
