@@ -3,6 +3,7 @@
 #include <Omber/System/Threading.h>
 #include <Platform/Darwin/Darwin.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -149,7 +150,7 @@ void CScriptThread::WaitForCommand(std::int64_t& deadline) {
   if (deadline != 0) {
     threadActivity_.store(kSpinning, std::memory_order_relaxed);
     // The next command of the same block, if any, comes at once.
-    if (SpinUntil(changed, threadSpin_)) return;
+    if (SpinUntil(changed, std::min(threadSpin_, kFollowUpSpinMicroseconds))) return;
     if (Now() < deadline - lead_) {
       threadActivity_.store(kSleeping, std::memory_order_relaxed);
       if (SleepWhileUntil(kIdle, deadline - lead_)) return;

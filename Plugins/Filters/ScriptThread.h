@@ -70,7 +70,10 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
  public:
   static constexpr int kDefaultCallerSpinMicroseconds = 1000;
   static constexpr int kDefaultThreadSpinMicroseconds = 50;
-  static constexpr int kDefaultLeadMicroseconds = 150;
+  static constexpr int kDefaultLeadMicroseconds = 100;
+  // After a command with an expected next hand-off: the spin that catches
+  // the same block's next command before the timed sleep.
+  static constexpr int kFollowUpSpinMicroseconds = 10;
 
   // Starts the thread at that priority (Threading::SetThreadPriority; 1.0
   // asks for real-time scheduling). A spin of 0 sleeps at once; a lead of 0

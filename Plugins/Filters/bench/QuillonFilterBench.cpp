@@ -12,7 +12,8 @@
 //   (SCHED_FIFO where the system allows it), the way a host's audio thread
 //   calls; the same percentages, beside "wake_us", the median time from one
 //   thread's wake of a sleeping real-time thread to that thread running,
-//   measured in the same run between the blocks.
+//   measured in the same run between the blocks, and "cores_pct", the
+//   processor time of all the run's threads per wall time.
 // - Paired/<case>: the instance and its reference run in alternating rounds
 //   of 32 blocks; each round gives one ratio (instance / reference) and the
 //   benchmark reports the median of the ratios ("ratio") and of the per-block
@@ -230,6 +231,12 @@ class CWakeProbe {
   std::thread thread_;
 };
 
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void SleepUntil(Clock::time_point when) {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
   timespec until{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
@@ -249,6 +256,8 @@ void HostPace(benchmark::State& state, const char* script) {
   times.reserve(1 << 16);
   wakes.reserve(1 << 16);
   Clock::time_point next = Clock::now() + period;
+  const double cpuBefore = ProcessCpuSeconds();
+  const Clock::time_point wallBefore = Clock::now();
   for (auto _ : state) {
     SleepUntil(next);
     const Clock::time_point start = Clock::now();
@@ -261,6 +270,10 @@ void HostPace(benchmark::State& state, const char* script) {
     wakes.push_back(probe.Wake());
     next += period;
   }
+  // Processor time of every thread (the caller, the script thread, the wake
+  // probe's) per wall time: the share of one core the paced run used.
+  state.counters["cores_pct"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) /
+                                std::chrono::duration<double>(Clock::now() - wallBefore).count();
   ReportPercentages(state, times, samples);
   state.counters["wake_us"] = Quantile(wakes, 0.5);
   state.counters["wake_p99_us"] = Quantile(wakes, 0.99);
