@@ -16,19 +16,30 @@ inline void Pause() {
 #endif
 }
 
+// The part of a spin made of pause instructions only; the rest of a longer
+// spin yields the processor between its looks. A real-time thread that
+// spins without yielding on the processor where the other side waits to run
+// (same priority, first in first out) would hold it off for the whole spin.
+constexpr int kPureSpinMicroseconds = 20;
+
 // Calls `done` until it answers true or `microseconds` have passed; its last
 // answer. With no time at all it asks once.
 template <class F>
 bool SpinUntil(F&& done, int microseconds) {
   if (microseconds <= 0) return done();
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point end = Clock::now() + std::chrono::microseconds(microseconds);
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point end = start + std::chrono::microseconds(microseconds);
+  const Clock::time_point pureEnd =
+      start + std::chrono::microseconds(std::min(microseconds, kPureSpinMicroseconds));
   for (;;) {
     for (int i = 0; i < 32; ++i) {
       if (done()) return true;
       Pause();
     }
-    if (Clock::now() >= end) return done();
+    const Clock::time_point now = Clock::now();
+    if (now >= end) return done();
+    if (now >= pureEnd) std::this_thread::yield();
   }
 }
 
