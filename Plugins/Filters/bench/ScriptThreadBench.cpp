@@ -7,6 +7,7 @@
 //   hand-off comes);
 // - Paced: one hand-off every 1.333 ms, a 64-frame block at 48 kHz (the
 //   script thread has gone to sleep and must be woken);
+// - OneProcessor: back to back with both threads on one processor;
 // - PacedAndExpected: the same, with each hand-off saying when the next one
 //   comes, as the filter does (the script thread is awake at the time).
 
@@ -92,6 +93,28 @@ void ScriptThreadHandOffPacedAndExpected(benchmark::State& state) {
   HandOffs(state, thread, true, true);
 }
 BENCHMARK(ScriptThreadHandOffPacedAndExpected)->Iterations(2000)->UseRealTime();
+
+// Both threads on one processor, at the same real-time priority: each side
+// must let the other run (a spinner that never yields would make every
+// hand-off last its whole spin).
+void ScriptThreadHandOffOneProcessor(benchmark::State& state) {
+  CScriptThread thread(1.0f);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  cpu_set_t before;
+  pthread_getaffinity_np(pthread_self(), sizeof(before), &before);
+  pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+  struct CPin : Omber::Core::ICommand {
+    explicit CPin(cpu_set_t& set) : set_(set) {}
+    void Execute() override { pthread_setaffinity_np(pthread_self(), sizeof(set_), &set_); }
+    cpu_set_t& set_;
+  } pin(one);
+  thread.InvokeAndWait(pin, Omber::Core::kNotOwned);
+  HandOffs(state, thread, false);
+  pthread_setaffinity_np(pthread_self(), sizeof(before), &before);
+}
+BENCHMARK(ScriptThreadHandOffOneProcessor)->Iterations(20000)->UseRealTime();
 
 void SingleThreadInvokerHandOff(benchmark::State& state) {
   Omber::System::CSingleThreadInvoker thread(1.0f);
