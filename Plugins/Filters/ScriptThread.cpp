@@ -16,14 +16,11 @@ inline void Pause() {
 #endif
 }
 
-// The part of a spin made of pause instructions only; the rest of a longer
-// spin yields the processor between its looks. A real-time thread that
-// spins without yielding on the processor where the other side waits to run
-// (same priority, first in first out) would hold it off for the whole spin.
-constexpr int kPureSpinMicroseconds = 20;
-
 // Calls `done` until it answers true or `microseconds` have passed; its last
-// answer. With no time at all it asks once.
+// answer. With no time at all it asks once. After the pure spin it yields
+// between its looks: a real-time thread spinning on the processor where the
+// other side waits to run (same priority, first in first out) would hold it
+// off for the whole spin.
 template <class F>
 bool SpinUntil(F&& done, int microseconds) {
   if (microseconds <= 0) return done();
@@ -31,7 +28,7 @@ bool SpinUntil(F&& done, int microseconds) {
   const Clock::time_point start = Clock::now();
   const Clock::time_point end = start + std::chrono::microseconds(microseconds);
   const Clock::time_point pureEnd =
-      start + std::chrono::microseconds(std::min(microseconds, kPureSpinMicroseconds));
+      start + std::chrono::microseconds(std::min(microseconds, CScriptThread::kPureSpinMicroseconds));
   for (;;) {
     for (int i = 0; i < 32; ++i) {
       if (done()) return true;

@@ -22,30 +22,36 @@
 // Callers from several threads take a small lock of the same kind (free,
 // held, held with sleepers) before they touch the slot.
 //
-// The waiting strategy, from measurements of the filter at a host's pace and
-// back to back (bench/README.md; one 64-frame block of an empty AngelScript
-// script, 2 cores, real-time priorities):
+// The waiting strategy, chosen from measurements of the filter at a host's
+// pace and back to back (Plugins/Filters/bench, README.md there; 48 kHz,
+// both threads real-time, pinned to 2 cores of a shared 8-core server):
 // - The caller (the audio thread) spins up to kDefaultCallerSpinMicroseconds
 //   for its command to finish before it sleeps. The audio thread has nothing
 //   else to do meanwhile, and sleeping would add one wake of a sleeping
-//   thread (tens of microseconds, measured beside the figures) to the block;
-//   beyond a millisecond of script work that wake is a small share of the
-//   block.
+//   thread to the block (16 us median, 43 us p99 here); beyond a
+//   millisecond of script work that wake is a small share of the block.
 // - The script thread spins kDefaultThreadSpinMicroseconds after each
 //   command, long enough to catch the next command of the same block and
-//   blocks rendered back to back, then sleeps: between a host's blocks an
-//   idle instance sleeps and burns no core. The price is one wake per block
-//   at a host's pace (the script thread is asleep when the block arrives).
-// - At a host's pace the caller may say when its next hand-off will come
-//   (ExpectNextHandOffIn, the filter passes one block's duration): the script
-//   thread then sleeps with a time-out until kDefaultLeadMicroseconds before
-//   that time and spins until as long after it, so that a block arriving on
-//   time finds it awake and pays no wake. That costs the script thread about
-//   twice the lead of spinning per block (a share of one core that shrinks
-//   as blocks grow); when no block comes in that window (the host stopped)
-//   it sleeps until woken, and an idle instance burns no core.
+//   blocks rendered back to back, then sleeps. Back to back a hand-off costs
+//   1.0 us (median); an empty AngelScript block through the whole instance
+//   2.3 us, 0.17 % of a 64-frame block (p99 0.38 %).
+// - At a host's pace the script thread would be asleep at every block (a
+//   hand-off then costs 18 us, one wake). So the caller may say when its next
+//   hand-off will come (ExpectNextHandOffIn; the filter passes one block's
+//   duration): after kFollowUpSpinMicroseconds the script thread sleeps with
+//   a time-out until kDefaultLeadMicroseconds before that time and spins
+//   until as long after it, so that a block arriving on time finds it awake:
+//   a paced hand-off then costs 1.8 us, and an empty block through the
+//   instance 9.1 us median, 0.68 % of the block (25 us and 1.85 % without);
+//   the whole paced run used 15.7 % of one core against 13.8 % (all threads,
+//   the benchmark's own included). When no block comes by the end of that
+//   window (the host stopped) the thread sleeps until woken: an idle
+//   instance between blocks sleeps and burns no core.
 // - Spinning is bounded in time (not in pause instructions, whose length
-//   varies tenfold between processors).
+//   varies tenfold between processors), and after kPureSpinMicroseconds it
+//   yields the processor between its looks: two real-time threads of the
+//   same priority on one processor would otherwise hold each other off for
+//   a whole spin (a hand-off on one processor costs 45 us, not 1 ms).
 //
 // Threads: the invoke operations and Wait from any thread; callers from
 // several threads are serialised among themselves. The destructor must not
@@ -74,6 +80,8 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
   // After a command with an expected next hand-off: the spin that catches
   // the same block's next command before the timed sleep.
   static constexpr int kFollowUpSpinMicroseconds = 10;
+  // The part of any spin made of pause instructions only.
+  static constexpr int kPureSpinMicroseconds = 20;
 
   // Starts the thread at that priority (Threading::SetThreadPriority; 1.0
   // asks for real-time scheduling). A spin of 0 sleeps at once; a lead of 0
