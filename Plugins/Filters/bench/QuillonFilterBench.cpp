@@ -24,6 +24,7 @@
 // - InternalsWithoutScript: the instance with a pass-through filter in place
 //   of the scripted one, back to back, for scale.
 
+#include <Omber/Audio/Plugin/tests/support/BenchRounds.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
@@ -53,8 +54,11 @@ namespace {
 
 using Omber::Audio::Plugin::Testing::CHostDriver;
 using Omber::Audio::Plugin::Testing::CPassThroughFilter;
+using Omber::Audio::Plugin::Testing::CRealTimeScope;
 using Omber::Audio::Plugin::Testing::CTestSettings;
 using Omber::Audio::Plugin::Testing::DataWithFilter;
+using Omber::Audio::Plugin::Testing::RunPairedRounds;
+using Omber::Audio::Plugin::Testing::SPairedMedians;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kRate = 48000.0;
@@ -86,24 +90,6 @@ void UseOwnHome() {
   setenv("HOME", home.c_str(), 1);
   unsetenv("XDG_CONFIG_HOME");
 }
-
-// Makes the calling thread real-time for its lifetime (where allowed) and
-// gives it back its scheduling afterwards.
-class CRealTimeScope {
- public:
-  CRealTimeScope() {
-    pthread_getschedparam(pthread_self(), &policy_, &parameters_);
-    realTime_ = Omber::System::Threading::SetThreadPriority(pthread_self(), 1.0f) &&
-                sched_getscheduler(0) == SCHED_FIFO;
-  }
-  ~CRealTimeScope() { pthread_setschedparam(pthread_self(), policy_, &parameters_); }
-  bool IsRealTime() const { return realTime_; }
-
- private:
-  int policy_ = SCHED_OTHER;
-  sched_param parameters_{};
-  bool realTime_ = false;
-};
 
 // Stereo input with some movement, and room for the output.
 struct SBuffers {
@@ -289,32 +275,14 @@ BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(512)->Iteration
 
 constexpr int kBlocksPerRound = 32;
 
-// Runs `rounds` rounds of kBlocksPerRound blocks of each side, alternating
-// which side goes first, and reports the medians.
+// The paired rounds' medians as the benchmark's counters.
 template <class Instance, class Reference>
 void RunPaired(benchmark::State& state, int samples, Instance&& instance, Reference&& reference) {
-  for (int i = 0; i < 200; ++i) {
-    instance();
-    reference();
-  }
-  std::vector<double> ratios, instanceTimes, referenceTimes;
-  bool instanceFirst = true;
-  for (auto _ : state) {
-    double times[2] = {0, 0};
-    for (int side : {instanceFirst ? 0 : 1, instanceFirst ? 1 : 0}) {
-      const Clock::time_point start = Clock::now();
-      for (int b = 0; b < kBlocksPerRound; ++b) side == 0 ? instance() : reference();
-      times[side] = Microseconds(Clock::now() - start) / kBlocksPerRound;
-    }
-    instanceFirst = !instanceFirst;
-    ratios.push_back(times[0] / times[1]);
-    instanceTimes.push_back(times[0]);
-    referenceTimes.push_back(times[1]);
-  }
-  state.counters["ratio"] = Quantile(ratios, 0.5);
-  state.counters["instance_us"] = Quantile(instanceTimes, 0.5);
-  state.counters["reference_us"] = Quantile(referenceTimes, 0.5);
-  state.counters["instance_pct"] = 100.0 * Quantile(instanceTimes, 0.5) / BlockMicroseconds(samples);
+  const SPairedMedians medians = RunPairedRounds(state, kBlocksPerRound, 200, instance, reference);
+  state.counters["ratio"] = medians.ratio;
+  state.counters["instance_us"] = medians.firstUs;
+  state.counters["reference_us"] = medians.secondUs;
+  state.counters["instance_pct"] = 100.0 * medians.firstUs / BlockMicroseconds(samples);
 }
 
 // The AngelScript biquad through the instance / the back-end alone.

@@ -11,6 +11,7 @@
 // - PacedAndExpected: the same, with each hand-off saying when the next one
 //   comes, as the filter does (the script thread is awake at the time).
 
+#include <Omber/Audio/Plugin/tests/support/BenchRounds.h>
 #include <Omber/Core/Command.h>
 #include <Omber/System/SingleThreadInvoker.h>
 #include <Omber/System/Threading.h>
@@ -29,24 +30,11 @@ namespace PluginsFilters::QuillonFilter {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Omber::Audio::Plugin::Testing::CRealTimeScope;
 
 class CEmptyCommand : public Omber::Core::ICommand {
  public:
   void Execute() override { benchmark::ClobberMemory(); }
-};
-
-// The calling thread real-time (where allowed) while it lives.
-class CRealTimeScope {
- public:
-  CRealTimeScope() {
-    pthread_getschedparam(pthread_self(), &policy_, &parameters_);
-    Omber::System::Threading::SetThreadPriority(pthread_self(), 1.0f);
-  }
-  ~CRealTimeScope() { pthread_setschedparam(pthread_self(), policy_, &parameters_); }
-
- private:
-  int policy_ = SCHED_OTHER;
-  sched_param parameters_{};
 };
 
 template <class Invoker>

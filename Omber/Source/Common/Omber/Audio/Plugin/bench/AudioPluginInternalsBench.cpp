@@ -9,14 +9,13 @@
 
 #include <Omber/Audio/DSP/AudioStreams.h>
 #include <Omber/Audio/DSP/FilterBypassManager.h>
+#include <Omber/Audio/Plugin/tests/support/BenchRounds.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 using namespace Omber;
@@ -26,13 +25,6 @@ namespace {
 
 constexpr double kRate = 48000.0;
 constexpr int kBlocksPerRound = 64;
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 void BM_InternalsPairedWithFilterAlone(benchmark::State& state) {
   const int samples = static_cast<int>(state.range(0));
@@ -67,30 +59,14 @@ void BM_InternalsPairedWithFilterAlone(benchmark::State& state) {
     manager.ProcessFilter(block);
     benchmark::DoNotOptimize(out0.data());
   };
-  for (int i = 0; i < 100; ++i) {
-    throughInternals();
-    filterAlone();
-  }
-  std::vector<double> ratios, internalsTimes, filterTimes;
-  bool internalsFirst = true;
-  for (auto _ : state) {
-    double times[2] = {0, 0};
-    for (int side : {internalsFirst ? 0 : 1, internalsFirst ? 1 : 0}) {
-      const Clock::time_point start = Clock::now();
-      for (int b = 0; b < kBlocksPerRound; ++b) side == 0 ? throughInternals() : filterAlone();
-      times[side] = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kBlocksPerRound;
-    }
-    internalsFirst = !internalsFirst;
-    ratios.push_back(times[0] / times[1]);
-    internalsTimes.push_back(times[0]);
-    filterTimes.push_back(times[1]);
-  }
+  const Plugin::Testing::SPairedMedians medians =
+      Plugin::Testing::RunPairedRounds(state, kBlocksPerRound, 100, throughInternals, filterAlone);
   const double blockUs = 1e6 * samples / kRate;
-  state.counters["ratio"] = Median(ratios);
-  state.counters["internals_us"] = Median(internalsTimes);
-  state.counters["filter_us"] = Median(filterTimes);
-  state.counters["internals_pct"] = 100.0 * Median(internalsTimes) / blockUs;
-  state.counters["filter_pct"] = 100.0 * Median(filterTimes) / blockUs;
+  state.counters["ratio"] = medians.ratio;
+  state.counters["internals_us"] = medians.firstUs;
+  state.counters["filter_us"] = medians.secondUs;
+  state.counters["internals_pct"] = 100.0 * medians.firstUs / blockUs;
+  state.counters["filter_pct"] = 100.0 * medians.secondUs / blockUs;
 }
 
 }  // namespace
