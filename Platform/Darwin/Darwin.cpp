@@ -1,6 +1,9 @@
 #include <Platform/Darwin/Darwin.h>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -47,5 +50,60 @@ int _NSGetExecutablePath(char* buf, uint32_t* bufsize) {
   }
   std::memcpy(buf, path, static_cast<size_t>(n) + 1);
   return 0;
+}
+
+namespace {
+
+long Futex(void* addr, int operation, uint32_t value, const timespec* timeout = nullptr) {
+  return syscall(SYS_futex, static_cast<uint32_t*>(addr), operation, value, timeout, nullptr, 0);
+}
+
+int Wake(void* addr, size_t size, uint32_t flags, uint32_t count) {
+  if (!addr || size != 4 || flags != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  const long woken = Futex(addr, FUTEX_WAKE_PRIVATE, count);
+  if (woken < 0) return -1;
+  if (woken == 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int os_sync_wait_on_address(void* addr, uint64_t value, size_t size, os_sync_wait_on_address_flags_t flags) {
+  if (!addr || size != 4 || flags != 0 || value > UINT32_MAX) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (Futex(addr, FUTEX_WAIT_PRIVATE, static_cast<uint32_t>(value)) == 0) return 0;
+  // The word no longer held the value: nothing to wait for.
+  if (errno == EAGAIN) return 0;
+  return -1;
+}
+
+int os_sync_wait_on_address_with_timeout(void* addr, uint64_t value, size_t size,
+                                         os_sync_wait_on_address_flags_t flags, os_clockid_t clockid,
+                                         uint64_t timeout_ns) {
+  if (!addr || size != 4 || flags != 0 || value > UINT32_MAX || clockid != OS_CLOCK_MACH_ABSOLUTE_TIME) {
+    errno = EINVAL;
+    return -1;
+  }
+  const timespec timeout{static_cast<time_t>(timeout_ns / 1000000000u),
+                         static_cast<long>(timeout_ns % 1000000000u)};
+  if (Futex(addr, FUTEX_WAIT_PRIVATE, static_cast<uint32_t>(value), &timeout) == 0) return 0;
+  if (errno == EAGAIN) return 0;
+  return -1;
+}
+
+int os_sync_wake_by_address_any(void* addr, size_t size, os_sync_wake_by_address_flags_t flags) {
+  return Wake(addr, size, flags, 1);
+}
+
+int os_sync_wake_by_address_all(void* addr, size_t size, os_sync_wake_by_address_flags_t flags) {
+  return Wake(addr, size, flags, INT_MAX);
 }
 }

@@ -813,7 +813,10 @@ int CQuillonFilter::DerivativeOrders(const DSP::FilterProcessData& data) const {
 void CQuillonFilter::ProcessImpl(const DSP::FilterProcessData& data) {
   inBlock_ = true;
   if (!loadPending_.load(std::memory_order_acquire) && backEnd_ && UsesScriptThread()) {
-    // One hand-off for the whole block.
+    // One hand-off for the whole block. At a host's pace the next block
+    // comes one block's duration later: the script thread is awake for it.
+    if (data.samplesCount > 0 && sampleRate_ > 0.0)
+      scriptThread_.ExpectNextHandOffIn(static_cast<std::int64_t>(1e9 * data.samplesCount / sampleRate_));
     auto block = [this, &data] { DoBlock(data); };
     CCallCommand<decltype(block)> command(block);
     scriptThread_.InvokeAndWait(command, Omber::Core::kNotOwned);

@@ -259,7 +259,8 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
   // The load in flight checks that its path lies in the script folders.
   bool checkPath_ = false;
   Omber::Audio::DSP::CParamsValues outputValues_;
-  Omber::Audio::DSP::CParamsValues privateValues_;
+  // Change-tracking: the internals copy only the values that changed.
+  Omber::Audio::DSP::CChangeTrackingParamsValues privateValues_;
   COutputStrings outputStringValues_;
   DirtyStates outputStringsDirty_;
   DirtyStates outputCurvesDirty_;

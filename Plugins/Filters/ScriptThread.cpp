@@ -1,6 +1,11 @@
 #include <Plugins/Filters/ScriptThread.h>
 
 #include <Omber/System/Threading.h>
+#include <Platform/Darwin/Darwin.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 namespace PluginsFilters::QuillonFilter {
 namespace {
@@ -11,9 +16,66 @@ inline void Pause() {
 #endif
 }
 
+// Calls `done` until it answers true or `microseconds` have passed; its last
+// answer. With no time at all it asks once. After the pure spin it yields
+// between its looks: a real-time thread spinning on the processor where the
+// other side waits to run (same priority, first in first out) would hold it
+// off for the whole spin.
+template <class F>
+bool SpinUntil(F&& done, int microseconds) {
+  if (microseconds <= 0) return done();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point end = start + std::chrono::microseconds(microseconds);
+  const Clock::time_point pureEnd =
+      start + std::chrono::microseconds(std::min(microseconds, CScriptThread::kPureSpinMicroseconds));
+  for (;;) {
+    for (int i = 0; i < 32; ++i) {
+      if (done()) return true;
+      Pause();
+    }
+    const Clock::time_point now = Clock::now();
+    if (now >= end) return done();
+    if (now >= pureEnd) std::this_thread::yield();
+  }
+}
+
+// Monotonic nanoseconds, the clock of the timed waits.
+std::int64_t Now() {
+  return static_cast<std::int64_t>(mach_absolute_time());
+}
+
+void SleepWhile(std::atomic<std::uint32_t>& word, std::uint32_t value) {
+  os_sync_wait_on_address(static_cast<void*>(&word), value, sizeof(std::uint32_t),
+                          OS_SYNC_WAIT_ON_ADDRESS_NONE);
+}
+
+void WakeAll(std::atomic<std::uint32_t>& word) {
+  os_sync_wake_by_address_all(static_cast<void*>(&word), sizeof(std::uint32_t), OS_SYNC_WAKE_BY_ADDRESS_NONE);
+}
+
+void WakeOne(std::atomic<std::uint32_t>& word) {
+  os_sync_wake_by_address_any(static_cast<void*>(&word), sizeof(std::uint32_t), OS_SYNC_WAKE_BY_ADDRESS_NONE);
+}
+
+const char* ActivityName(std::uint32_t activity) {
+  static const char* const names[] = {"outside the slot",
+                                      "running a command",
+                                      "spinning on the state word",
+                                      "asleep on the state word",
+                                      "spinning for the lock",
+                                      "asleep on the lock",
+                                      "stopped"};
+  return activity < sizeof(names) / sizeof(names[0]) ? names[activity] : "unknown";
+}
+
 }  // namespace
 
-CScriptThread::CScriptThread(float priority, int spins) : spins_(spins < 0 ? 0 : spins) {
+CScriptThread::CScriptThread(float priority, int callerSpinMicroseconds, int threadSpinMicroseconds,
+                             int leadMicroseconds)
+    : callerSpin_(callerSpinMicroseconds < 0 ? 0 : callerSpinMicroseconds),
+      threadSpin_(threadSpinMicroseconds < 0 ? 0 : threadSpinMicroseconds),
+      lead_(leadMicroseconds < 0 ? 0 : std::int64_t{leadMicroseconds} * 1000) {
   thread_ = std::thread([this] { Loop(); });
   id_.store(thread_.get_id());
   Omber::System::Threading::SetThreadPriority(thread_.native_handle(), priority);
@@ -21,37 +83,100 @@ CScriptThread::CScriptThread(float priority, int spins) : spins_(spins < 0 ? 0 :
 
 CScriptThread::~CScriptThread() {
   Lock();
-  WaitWhile(kRequested);
-  state_.store(kStop, std::memory_order_release);
-  state_.notify_all();
+  WaitWhile(kRequested, callerSpin_, callerActivity_);
+  Publish(kStop);
   Unlock();
   thread_.join();
 }
 
 void CScriptThread::Lock() {
-  // Callers are few and hold the slot for one hand-off: spin, then yield.
-  for (int i = 0; callers_.exchange(true, std::memory_order_acquire); ++i) {
-    if (i < spins_)
-      Pause();
-    else
-      std::this_thread::yield();
+  auto acquired = [this] {
+    std::uint32_t expected = 0;
+    return callers_.load(std::memory_order_relaxed) == 0 &&
+           callers_.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+  };
+  callerActivity_.store(kSpinningForLock, std::memory_order_relaxed);
+  if (SpinUntil(acquired, callerSpin_)) return;
+  callerActivity_.store(kSleepingForLock, std::memory_order_relaxed);
+  // Held from here on with "another caller sleeps" said, so that the unlock
+  // that follows wakes one of them.
+  while (callers_.exchange(2, std::memory_order_acquire) != 0) SleepWhile(callers_, 2);
+}
+
+void CScriptThread::Unlock() {
+  callerActivity_.store(kNone, std::memory_order_relaxed);
+  if (callers_.exchange(0, std::memory_order_release) == 2) WakeOne(callers_);
+}
+
+void CScriptThread::Publish(std::uint32_t phase) {
+  if (state_.exchange(phase, std::memory_order_acq_rel) & kSleeper) WakeAll(state_);
+}
+
+void CScriptThread::WaitWhile(std::uint32_t phase, int spinMicroseconds,
+                              std::atomic<std::uint32_t>& activity) {
+  auto changed = [this, phase] { return (state_.load(std::memory_order_acquire) & kPhaseMask) != phase; };
+  activity.store(kSpinning, std::memory_order_relaxed);
+  if (SpinUntil(changed, spinMicroseconds)) return;
+  activity.store(kSleeping, std::memory_order_relaxed);
+  std::uint32_t word = state_.load(std::memory_order_acquire);
+  while ((word & kPhaseMask) == phase) {
+    // Announce the sleep only while the phase is still the awaited one; a
+    // failed exchange has reloaded `word`.
+    if (!(word & kSleeper) && !state_.compare_exchange_weak(word, word | kSleeper, std::memory_order_acq_rel,
+                                                            std::memory_order_acquire))
+      continue;
+    SleepWhile(state_, word | kSleeper);
+    word = state_.load(std::memory_order_acquire);
   }
 }
 
-void CScriptThread::WaitWhile(std::uint32_t state) {
-  for (int i = 0; i < spins_; ++i) {
-    if (state_.load(std::memory_order_acquire) != state) return;
-    Pause();
+bool CScriptThread::SleepWhileUntil(std::uint32_t phase, std::int64_t until) {
+  std::uint32_t word = state_.load(std::memory_order_acquire);
+  while ((word & kPhaseMask) == phase) {
+    const std::int64_t now = Now();
+    if (now >= until) {
+      // Nobody else sleeps on this phase: take the announcement back, so that
+      // the next hand-off makes no needless wake call.
+      if (word & kSleeper)
+        state_.compare_exchange_strong(word, word & ~kSleeper, std::memory_order_acq_rel,
+                                       std::memory_order_acquire);
+      return (state_.load(std::memory_order_acquire) & kPhaseMask) != phase;
+    }
+    if (!(word & kSleeper) && !state_.compare_exchange_weak(word, word | kSleeper, std::memory_order_acq_rel,
+                                                            std::memory_order_acquire))
+      continue;
+    os_sync_wait_on_address_with_timeout(static_cast<void*>(&state_), word | kSleeper, sizeof(std::uint32_t),
+                                         OS_SYNC_WAIT_ON_ADDRESS_NONE, OS_CLOCK_MACH_ABSOLUTE_TIME,
+                                         static_cast<std::uint64_t>(until - now));
+    word = state_.load(std::memory_order_acquire);
   }
-  while (state_.load(std::memory_order_acquire) == state) state_.wait(state, std::memory_order_acquire);
+  return true;
+}
+
+void CScriptThread::WaitForCommand(std::int64_t& deadline) {
+  auto changed = [this] { return (state_.load(std::memory_order_acquire) & kPhaseMask) != kIdle; };
+  if (deadline != 0) {
+    threadActivity_.store(kSpinning, std::memory_order_relaxed);
+    // The next command of the same block, if any, comes at once.
+    if (SpinUntil(changed, std::min(threadSpin_, kFollowUpSpinMicroseconds))) return;
+    if (Now() < deadline - lead_) {
+      threadActivity_.store(kSleeping, std::memory_order_relaxed);
+      if (SleepWhileUntil(kIdle, deadline - lead_)) return;
+    }
+    threadActivity_.store(kSpinning, std::memory_order_relaxed);
+    const std::int64_t left = deadline + lead_ - Now();
+    deadline = 0;
+    if (left > 0 && SpinUntil(changed, static_cast<int>(left / 1000))) return;
+  }
+  WaitWhile(kIdle, threadSpin_, threadActivity_);
 }
 
 void CScriptThread::HandOver(Omber::Core::ICommand& command, Omber::Core::EOwnership ownership) {
-  WaitWhile(kRequested);
+  WaitWhile(kRequested, callerSpin_, callerActivity_);
   command_ = &command;
   owned_ = ownership == Omber::Core::kOwned;
-  state_.store(kRequested, std::memory_order_release);
-  state_.notify_all();
+  callerActivity_.store(kNone, std::memory_order_relaxed);
+  Publish(kRequested);
 }
 
 bool CScriptThread::InvokeAndWait(Omber::Core::ICommand& command, Omber::Core::EOwnership ownership) {
@@ -62,7 +187,7 @@ bool CScriptThread::InvokeAndWait(Omber::Core::ICommand& command, Omber::Core::E
   }
   Lock();
   HandOver(command, ownership);
-  WaitWhile(kRequested);
+  WaitWhile(kRequested, callerSpin_, callerActivity_);
   Unlock();
   return true;
 }
@@ -76,18 +201,39 @@ bool CScriptThread::InvokeLater(Omber::Core::ICommand& command, Omber::Core::EOw
 
 void CScriptThread::Wait() {
   if (IsCurrentThread()) return;
-  WaitWhile(kRequested);
+  std::atomic<std::uint32_t> activity{kNone};
+  WaitWhile(kRequested, callerSpin_, activity);
+}
+
+std::string CScriptThread::DescribeState() const {
+  const std::uint32_t word = state_.load();
+  static const char* const phases[] = {"idle", "requested", "stop", "invalid"};
+  char text[400];
+  std::snprintf(text, sizeof(text),
+                "state word 0x%x (%s%s); callers' lock %u; script thread %s; caller %s; commands run %llu",
+                static_cast<unsigned>(word), phases[word & kPhaseMask],
+                (word & kSleeper) ? ", sleeper announced" : "", static_cast<unsigned>(callers_.load()),
+                ActivityName(threadActivity_.load()), ActivityName(callerActivity_.load()),
+                static_cast<unsigned long long>(completed_.load()));
+  return text;
 }
 
 void CScriptThread::Loop() {
+  std::int64_t deadline = 0;
   for (;;) {
-    WaitWhile(kIdle);
-    if (state_.load(std::memory_order_acquire) == kStop) return;
+    WaitForCommand(deadline);
+    if ((state_.load(std::memory_order_acquire) & kPhaseMask) == kStop) {
+      threadActivity_.store(kStopped, std::memory_order_relaxed);
+      return;
+    }
+    threadActivity_.store(kRunning, std::memory_order_relaxed);
+    const std::int64_t interval = expectedInterval_.exchange(0, std::memory_order_relaxed);
+    if (interval > 0 && lead_ > 0) deadline = Now() + interval;
     command_->Execute();
     if (owned_) delete command_;
     command_ = nullptr;
-    state_.store(kIdle, std::memory_order_release);
-    state_.notify_all();
+    completed_.fetch_add(1, std::memory_order_relaxed);
+    Publish(kIdle);
   }
 }
 

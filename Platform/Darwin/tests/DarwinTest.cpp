@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -46,6 +49,54 @@ TEST(Darwin, ExecutablePathFollowsTheSizeConvention) {
   std::string path(size, '\0');
   ASSERT_EQ(_NSGetExecutablePath(path.data(), &size), 0);
   EXPECT_STREQ(path.c_str(), expected);
+}
+
+TEST(Darwin, WaitOnAddressSleepsUntilWokenAndReturnsAtOnceForAnotherValue) {
+  std::atomic<uint32_t> word{1};
+  // Another value: no sleep.
+  EXPECT_EQ(os_sync_wait_on_address(&word, 2, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE), 0);
+  // Nobody sleeps: the wake says so.
+  errno = 0;
+  EXPECT_EQ(os_sync_wake_by_address_any(&word, 4, OS_SYNC_WAKE_BY_ADDRESS_NONE), -1);
+  EXPECT_EQ(errno, ENOENT);
+
+  std::atomic<bool> returned{false};
+  std::thread sleeper([&] {
+    while (word.load() == 1) os_sync_wait_on_address(&word, 1, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE);
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(returned);
+  word.store(2);
+  os_sync_wake_by_address_all(&word, 4, OS_SYNC_WAKE_BY_ADDRESS_NONE);
+  sleeper.join();
+  EXPECT_TRUE(returned);
+}
+
+TEST(Darwin, WaitOnAddressWithATimeOutReturnsOnceTheTimeHasPassed) {
+  std::atomic<uint32_t> word{1};
+  const uint64_t start = mach_absolute_time();
+  errno = 0;
+  EXPECT_EQ(os_sync_wait_on_address_with_timeout(&word, 1, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE,
+                                                 OS_CLOCK_MACH_ABSOLUTE_TIME, 5000000),
+            -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_GE(mach_absolute_time() - start, 5000000u);
+  EXPECT_EQ(os_sync_wait_on_address_with_timeout(&word, 2, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE,
+                                                 OS_CLOCK_MACH_ABSOLUTE_TIME, 1000000000),
+            0);
+  EXPECT_EQ(os_sync_wait_on_address_with_timeout(&word, 1, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE, 1, 1000), -1);
+}
+
+TEST(Darwin, WaitOnAddressRefusesWhatAFutexCannotDo) {
+  std::atomic<uint64_t> wide{0};
+  std::atomic<uint32_t> word{0};
+  for (int result : {os_sync_wait_on_address(&wide, 0, 8, OS_SYNC_WAIT_ON_ADDRESS_NONE),
+                     os_sync_wait_on_address(&word, uint64_t{1} << 40, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE),
+                     os_sync_wait_on_address(nullptr, 0, 4, OS_SYNC_WAIT_ON_ADDRESS_NONE),
+                     os_sync_wake_by_address_any(&word, 8, OS_SYNC_WAKE_BY_ADDRESS_NONE)}) {
+    EXPECT_EQ(result, -1);
+  }
 }
 
 }  // namespace

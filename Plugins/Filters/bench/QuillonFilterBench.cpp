@@ -1,33 +1,84 @@
-// One stereo block at 48 kHz through the plug-in internals: with the scripted
-// filter running an empty AngelScript script, and with a filter that only
-// copies its inputs (the internals without a script), at 64, 256 and 1024
-// samples. Besides the mean, each run reports the median and the 99th
-// percentile of the per-block times ("median_us", "p99_us") and the block's
-// duration ("block_us"), so that the overhead can be read as a share of it.
+// The scripted filter as a host feels it: stereo blocks at 48 kHz through the
+// whole instance (the test host driver: the internals' block sequence, the
+// bypass manager, the filter, its script thread and back-end), timed in wall
+// time on the calling thread. See README.md in this folder for how to run
+// them and how to read them.
+//
+// - BackToBack/<script>: an AngelScript script, blocks back to back.
+//   Per-block median, p99 and p99.9 as a percentage of the block's duration
+//   ("median_pct", "p99_pct", "p999_pct"; goal at 64 frames: median <= 1 %,
+//   p99 <= 5 %).
+// - HostPace/<script>: one block per block duration from a real-time caller
+//   (SCHED_FIFO where the system allows it), the way a host's audio thread
+//   calls; the same percentages, beside "wake_us", the median time from one
+//   thread's wake of a sleeping real-time thread to that thread running,
+//   measured in the same run between the blocks, and "cores_pct", the
+//   processor time of all the run's threads per wall time.
+// - Paired/<case>: the instance and its reference run in alternating rounds
+//   of 32 blocks; each round gives one ratio (instance / reference) and the
+//   benchmark reports the median of the ratios ("ratio") and of the per-block
+//   times ("instance_us", "reference_us"). The references: the AngelScript
+//   back-end alone, driven on the calling thread (goal: ratio <= 1.15 at 64
+//   frames, 1.05 at 512), and the same C biquad called directly with the
+//   same sample conversions (goal: <= 1.5 at 64, 1.1 at 512).
+// - InternalsWithoutScript: the instance with a pass-through filter in place
+//   of the scripted one, back to back, for scale.
 
+#include <Omber/Audio/Plugin/tests/support/BenchRounds.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/System/Threading.h>
+#include <Platform/Darwin/Darwin.h>
+#include <Plugins/Filters/ASImpl.h>
 #include <Plugins/Filters/QuillonFilter.h>
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "../tests/ScriptTestSupport.h"
+#include "native/BenchScripts.h"
 
 namespace PluginsFilters {
 namespace {
 
 using Omber::Audio::Plugin::Testing::CHostDriver;
 using Omber::Audio::Plugin::Testing::CPassThroughFilter;
+using Omber::Audio::Plugin::Testing::CRealTimeScope;
 using Omber::Audio::Plugin::Testing::CTestSettings;
 using Omber::Audio::Plugin::Testing::DataWithFilter;
+using Omber::Audio::Plugin::Testing::RunPairedRounds;
+using Omber::Audio::Plugin::Testing::SPairedMedians;
+using Clock = std::chrono::steady_clock;
 
 constexpr double kRate = 48000.0;
+
+double BlockMicroseconds(int samples) {
+  return 1e6 * samples / kRate;
+}
+
+double Microseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+// The value at that fraction of the sorted times (0.5 for the median).
+double Quantile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t index =
+      std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+  return values[index];
+}
 
 // The filters' user folders and logs go to a home of the run's own.
 void UseOwnHome() {
@@ -40,54 +91,249 @@ void UseOwnHome() {
   unsetenv("XDG_CONFIG_HOME");
 }
 
-void RunBlocks(benchmark::State& state, CHostDriver& host) {
-  const int samples = static_cast<int>(state.range(0));
-  std::vector<float> left(samples, 0.25f), right(samples, -0.25f), outLeft(samples), outRight(samples);
+// Stereo input with some movement, and room for the output.
+struct SBuffers {
+  explicit SBuffers(int samples) : left(samples), right(samples), outLeft(samples), outRight(samples) {
+    for (int k = 0; k < samples; ++k) {
+      left[k] = static_cast<float>((k % 97) - 48) / 64;
+      right[k] = static_cast<float>((k % 89) - 44) / 64;
+    }
+  }
+  std::vector<float> left, right, outLeft, outRight;
   const float* inputs[2] = {left.data(), right.data()};
   float* outputs[2] = {outLeft.data(), outRight.data()};
-  for (int i = 0; i < 100; ++i) host.Process(inputs, outputs, samples);
+};
+
+// One instance of the scripted filter with `script` from `folder`, through
+// the host driver.
+struct SInstance {
+  SInstance(const char* folder, const char* script, int samples) {
+    UseOwnHome();
+    CQuillonFilter::Create create;
+    create.factoryScriptsPath = folder;
+    create.scriptFile = script;
+    filter = new CQuillonFilter(create, 2, 2);
+    host = std::make_unique<CHostDriver>(DataWithFilter(filter), "Test", &settings);
+    host->Initialize(kRate, samples, 2, 2);
+  }
+  bool Ready() const { return filter->IsScriptEnabled(); }
+  void Block(SBuffers& buffers, int samples) { host->Process(buffers.inputs, buffers.outputs, samples); }
+
+  CTestSettings settings;
+  CQuillonFilter* filter = nullptr;
+  std::unique_ptr<CHostDriver> host;
+};
+
+void ReportPercentages(benchmark::State& state, const std::vector<double>& times, int samples) {
+  const double block = BlockMicroseconds(samples);
+  state.counters["median_pct"] = 100.0 * Quantile(times, 0.5) / block;
+  state.counters["p99_pct"] = 100.0 * Quantile(times, 0.99) / block;
+  state.counters["p999_pct"] = 100.0 * Quantile(times, 0.999) / block;
+  state.counters["median_us"] = Quantile(times, 0.5);
+}
+
+void BackToBack(benchmark::State& state, const char* script) {
+  const int samples = static_cast<int>(state.range(0));
+  SInstance instance(BENCH_SCRIPTS_DIR, script, samples);
+  if (!instance.Ready()) return state.SkipWithError("the script did not load");
+  CRealTimeScope realTime;
+  SBuffers buffers(samples);
+  for (int i = 0; i < 100; ++i) instance.Block(buffers, samples);
   std::vector<double> times;
   times.reserve(1 << 20);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    host.Process(inputs, outputs, samples);
-    const auto end = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(outLeft.data());
-    if (times.size() < times.capacity())
-      times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    const Clock::time_point start = Clock::now();
+    instance.Block(buffers, samples);
+    const Clock::time_point end = Clock::now();
+    if (times.size() < times.capacity()) times.push_back(Microseconds(end - start));
   }
-  std::sort(times.begin(), times.end());
-  if (!times.empty()) {
-    state.counters["median_us"] = times[times.size() / 2];
-    state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-  }
-  state.counters["block_us"] = 1e6 * samples / kRate;
+  ReportPercentages(state, times, samples);
 }
+BENCHMARK_CAPTURE(BackToBack, Empty, "Empty.cxx")->Arg(64)->Arg(512)->UseRealTime();
+BENCHMARK_CAPTURE(BackToBack, BiquadBlock, "BiquadBlock.cxx")->Arg(64)->Arg(512)->UseRealTime();
 
 void InternalsWithoutScript(benchmark::State& state) {
+  const int samples = static_cast<int>(state.range(0));
   CTestSettings settings;
   CHostDriver host(DataWithFilter(new CPassThroughFilter(2)), "Test", &settings);
-  host.Initialize(kRate, static_cast<int>(state.range(0)), 2, 2);
-  RunBlocks(state, host);
-}
-BENCHMARK(InternalsWithoutScript)->Arg(64)->Arg(256)->Arg(1024)->UseRealTime();
-
-void EmptyAngelScript(benchmark::State& state) {
-  UseOwnHome();
-  CQuillonFilter::Create create;
-  create.factoryScriptsPath = BENCH_SCRIPTS_DIR;
-  create.scriptFile = "Empty.cxx";
-  auto* filter = new CQuillonFilter(create, 2, 2);
-  CTestSettings settings;
-  CHostDriver host(DataWithFilter(filter), "Test", &settings);
-  host.Initialize(kRate, static_cast<int>(state.range(0)), 2, 2);
-  if (!filter->IsScriptEnabled()) {
-    state.SkipWithError("the empty script did not load");
-    return;
+  host.Initialize(kRate, samples, 2, 2);
+  SBuffers buffers(samples);
+  CRealTimeScope realTime;
+  std::vector<double> times;
+  times.reserve(1 << 20);
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    host.Process(buffers.inputs, buffers.outputs, samples);
+    const Clock::time_point end = Clock::now();
+    if (times.size() < times.capacity()) times.push_back(Microseconds(end - start));
   }
-  RunBlocks(state, host);
+  ReportPercentages(state, times, samples);
 }
-BENCHMARK(EmptyAngelScript)->Arg(64)->Arg(256)->Arg(1024)->UseRealTime();
+BENCHMARK(InternalsWithoutScript)->Arg(64)->Arg(512)->UseRealTime();
+
+// ---------------------------------------------------------------------------
+// At a host's pace
+
+// A real-time thread asleep on a word; Wake measures the time from the wake
+// to the sleeper running again (the cost a script thread asleep at a block's
+// arrival adds to that block).
+class CWakeProbe {
+ public:
+  CWakeProbe() {
+    thread_ = std::thread([this] { Loop(); });
+    Omber::System::Threading::SetThreadPriority(thread_.native_handle(), 1.0f);
+  }
+  ~CWakeProbe() {
+    stop_ = true;
+    Wake();
+    thread_.join();
+  }
+  // Wakes the sleeper and waits until it ran; the microseconds in between.
+  double Wake() {
+    woke_.store(0, std::memory_order_relaxed);
+    const std::int64_t start = Now();
+    word_.fetch_add(1, std::memory_order_release);
+    os_sync_wake_by_address_all(&word_, sizeof(word_), OS_SYNC_WAKE_BY_ADDRESS_NONE);
+    std::int64_t woke = 0;
+    while ((woke = woke_.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+    return static_cast<double>(woke - start) / 1000.0;
+  }
+
+ private:
+  static std::int64_t Now() { return static_cast<std::int64_t>(mach_absolute_time()); }
+  void Loop() {
+    std::uint32_t seen = word_.load();
+    while (!stop_) {
+      while (word_.load(std::memory_order_acquire) == seen)
+        os_sync_wait_on_address(&word_, seen, sizeof(word_), OS_SYNC_WAIT_ON_ADDRESS_NONE);
+      seen = word_.load(std::memory_order_acquire);
+      woke_.store(Now(), std::memory_order_release);
+    }
+  }
+
+  std::atomic<std::uint32_t> word_{0};
+  std::atomic<std::int64_t> woke_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void SleepUntil(Clock::time_point when) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+  timespec until{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+  }
+}
+
+void HostPace(benchmark::State& state, const char* script) {
+  const int samples = static_cast<int>(state.range(0));
+  SInstance instance(BENCH_SCRIPTS_DIR, script, samples);
+  if (!instance.Ready()) return state.SkipWithError("the script did not load");
+  SBuffers buffers(samples);
+  CWakeProbe probe;
+  CRealTimeScope realTime;
+  const auto period = std::chrono::nanoseconds(static_cast<long long>(1e9 * samples / kRate));
+  std::vector<double> times, wakes;
+  times.reserve(1 << 16);
+  wakes.reserve(1 << 16);
+  Clock::time_point next = Clock::now() + period;
+  const double cpuBefore = ProcessCpuSeconds();
+  const Clock::time_point wallBefore = Clock::now();
+  for (auto _ : state) {
+    SleepUntil(next);
+    const Clock::time_point start = Clock::now();
+    instance.Block(buffers, samples);
+    const Clock::time_point end = Clock::now();
+    times.push_back(Microseconds(end - start));
+    // Half-way to the next block the probe's thread has slept about as long
+    // as the script thread sleeps between blocks.
+    SleepUntil(next + period / 2);
+    wakes.push_back(probe.Wake());
+    next += period;
+  }
+  // Processor time of every thread (the caller, the script thread, the wake
+  // probe's) per wall time: the share of one core the paced run used.
+  state.counters["cores_pct"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) /
+                                std::chrono::duration<double>(Clock::now() - wallBefore).count();
+  ReportPercentages(state, times, samples);
+  state.counters["wake_us"] = Quantile(wakes, 0.5);
+  state.counters["wake_p99_us"] = Quantile(wakes, 0.99);
+  state.counters["real_time"] = realTime.IsRealTime() ? 1 : 0;
+}
+// 3,000 blocks of 64 frames: 4 s of audio.
+BENCHMARK_CAPTURE(HostPace, Empty, "Empty.cxx")->Arg(64)->Iterations(3000)->UseRealTime();
+BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(64)->Iterations(3000)->UseRealTime();
+BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(512)->Iterations(400)->UseRealTime();
+
+// ---------------------------------------------------------------------------
+// Paired rounds
+
+constexpr int kBlocksPerRound = 32;
+
+// The paired rounds' medians as the benchmark's counters.
+template <class Instance, class Reference>
+void RunPaired(benchmark::State& state, int samples, Instance&& instance, Reference&& reference) {
+  const SPairedMedians medians = RunPairedRounds(state, kBlocksPerRound, 200, instance, reference);
+  state.counters["ratio"] = medians.ratio;
+  state.counters["instance_us"] = medians.firstUs;
+  state.counters["reference_us"] = medians.secondUs;
+  state.counters["instance_pct"] = 100.0 * medians.firstUs / BlockMicroseconds(samples);
+}
+
+// The AngelScript biquad through the instance / the back-end alone.
+void PairedAngelScriptBiquad(benchmark::State& state) {
+  const int samples = static_cast<int>(state.range(0));
+  SInstance instance(BENCH_SCRIPTS_DIR, "BiquadBlock.cxx", samples);
+  if (!instance.Ready()) return state.SkipWithError("the script did not load");
+  SBuffers buffers(samples);
+
+  QuillonFilter::FilterData data;
+  QuillonFilter::Testing::SetUpFilterData(data, 2, samples);
+  QuillonFilter::Testing::CLinesLog log;
+  QuillonFilter::CASImpl backEnd(data);
+  const std::string path = std::string(BENCH_SCRIPTS_DIR) + "/BiquadBlock.cxx";
+  if (!backEnd.Initialize(path.c_str(), &log)) return state.SkipWithError(log.All().c_str());
+  QuillonFilter::Testing::CTestBlock block(std::vector<std::vector<float>>{buffers.left, buffers.right}, 2);
+  CRealTimeScope realTime;
+  RunPaired(
+      state, samples, [&] { instance.Block(buffers, samples); },
+      [&] {
+        backEnd.DoProcessBlock(block.data);
+        benchmark::DoNotOptimize(block.data.outputs);
+      });
+}
+BENCHMARK(PairedAngelScriptBiquad)->Arg(64)->Arg(512)->Iterations(300)->UseRealTime();
+
+// The native C biquad through the instance / the same C code called directly
+// with the same conversions of the samples.
+void PairedNativeBiquad(benchmark::State& state) {
+  const int samples = static_cast<int>(state.range(0));
+  SInstance instance(BENCH_NATIVE_DIR, "BiquadBlock.bin", samples);
+  if (!instance.Ready()) return state.SkipWithError("the native script did not load");
+  SBuffers buffers(samples);
+  using TBlockFunction = void (*)(BenchState*, double**, uint32_t, uint32_t);
+  TBlockFunction volatile processBlock = BenchBiquadBlock;
+  BenchState dsp{0.5, {0, 0}, {0, 0}};
+  std::vector<double> left(samples), right(samples);
+  double* channels[2] = {left.data(), right.data()};
+  CRealTimeScope realTime;
+  RunPaired(
+      state, samples, [&] { instance.Block(buffers, samples); },
+      [&] {
+        for (int c = 0; c < 2; ++c)
+          for (int k = 0; k < samples; ++k) channels[c][k] = buffers.inputs[c][k];
+        processBlock(&dsp, channels, 2, static_cast<uint32_t>(samples));
+        for (int c = 0; c < 2; ++c)
+          for (int k = 0; k < samples; ++k) buffers.outputs[c][k] = static_cast<float>(channels[c][k]);
+        benchmark::DoNotOptimize(buffers.outputs[0][samples - 1]);
+      });
+}
+BENCHMARK(PairedNativeBiquad)->Arg(64)->Arg(512)->Iterations(300)->UseRealTime();
 
 }  // namespace
 }  // namespace PluginsFilters

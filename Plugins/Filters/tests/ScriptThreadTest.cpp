@@ -1,10 +1,15 @@
 #include <Omber/Core/Command.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/System/Threading.h>
 #include <Plugins/Filters/ScriptThread.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,8 +58,8 @@ TEST(ScriptThread, ACommandMayInvokeOnItsOwnThread) {
 
 TEST(ScriptThread, CallersOnSeveralThreadsAreServedOneAtATimeAndSleepingSidesWake) {
   // No spinning at all: every wait goes to sleep and must be woken.
-  for (int spins : {0, CScriptThread::kDefaultSpins}) {
-    CScriptThread thread(-1.0f, spins);
+  for (int spins : {0, CScriptThread::kDefaultThreadSpinMicroseconds}) {
+    CScriptThread thread(-1.0f, spins, spins);
     int counter = 0;  // touched only on the script thread
     std::atomic<int> inside{0};
     bool overlapped = false;
@@ -88,6 +93,120 @@ TEST(ScriptThread, DestructionLetsTheCommandInFlightFinish) {
     thread.InvokeLater(*slow, kOwned);
   }
   EXPECT_TRUE(finished);
+}
+
+struct SSpinSetting {
+  const char* name;
+  int callerSpin;
+  int threadSpin;
+  int lead;
+};
+
+// The number of hand-offs per spin setting; OMBER_HANDOFFS overrides it (a
+// sanitizer build runs fewer, a soak run more).
+long HandOffsPerSetting() {
+  const char* text = std::getenv("OMBER_HANDOFFS");
+  const long count = text ? std::strtol(text, nullptr, 10) : 0;
+  return count > 0 ? count : 500000;
+}
+
+// A hand-off that never finishes would hang the test run: the watchdog ends
+// the process with a failure and both sides' states once no hand-off has
+// finished for that long.
+constexpr std::chrono::seconds kStallLimit{20};
+
+TEST(ScriptThread, MillionsOfRealTimeHandOffsUnderEverySpinSettingNeverLoseAWakeUp) {
+  const long count = HandOffsPerSetting();
+  const SSpinSetting settings[] = {
+      {"both sides sleep at once", 0, 0, 0},
+      {"only the caller spins", CScriptThread::kDefaultCallerSpinMicroseconds, 0, 0},
+      {"only the script thread spins", 0, CScriptThread::kDefaultThreadSpinMicroseconds, 0},
+      {"default spins", CScriptThread::kDefaultCallerSpinMicroseconds,
+       CScriptThread::kDefaultThreadSpinMicroseconds, 0},
+      // Hand-offs said to come 0 to 1 ms later, most of them sooner or
+      // later than said: the script thread's timed sleeps end before, during
+      // and after the commands' arrival.
+      {"expected hand-offs, no spins", 0, 0, 20},
+      {"expected hand-offs, default spins", CScriptThread::kDefaultCallerSpinMicroseconds,
+       CScriptThread::kDefaultThreadSpinMicroseconds, CScriptThread::kDefaultLeadMicroseconds},
+  };
+  for (const SSpinSetting& setting : settings) {
+    CScriptThread thread(1.0f, setting.callerSpin, setting.threadSpin, setting.lead);
+    long counter = 0;  // touched only on the script thread
+    // Commands of varying length, so that either side reaches its wait
+    // first: most return at once, some outlast a short spin.
+    CFunctionCommand add([&] {
+      ++counter;
+      if (counter % 97 == 0) std::this_thread::sleep_for(std::chrono::microseconds(counter % 5 * 20));
+    });
+    std::atomic<long> finished{0};
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+      Omber::System::Threading::SetThreadPriority(Omber::System::Threading::GetCurrentThreadId(), 1.0f);
+      for (long i = 0; i < count; ++i) {
+        if (setting.lead > 0) thread.ExpectNextHandOffIn(3000 * (i % 7) * (i % 53));
+        thread.InvokeAndWait(add, kNotOwned);
+        finished.store(i + 1, std::memory_order_relaxed);
+      }
+      done = true;
+    });
+    // A second, ordinary caller now and then: the callers' lock and a
+    // second sleeper on the state word.
+    std::atomic<long> laterRun{0};
+    CFunctionCommand later([&] { laterRun.fetch_add(1, std::memory_order_relaxed); });
+    std::thread other([&] {
+      while (!done) {
+        thread.InvokeLater(later, kNotOwned);
+        thread.Wait();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+
+    long seen = -1;
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const long now = finished.load(std::memory_order_relaxed);
+      if (now != seen) {
+        seen = now;
+        lastProgress = std::chrono::steady_clock::now();
+      } else if (!done && std::chrono::steady_clock::now() - lastProgress > kStallLimit) {
+        const std::string state = thread.DescribeState();
+        ADD_FAILURE() << setting.name << ": no hand-off finished for " << kStallLimit.count() << " s after "
+                      << now << " of " << count << "; " << state;
+        std::fprintf(stderr, "Stalled hand-off (%s): %s\n", setting.name, state.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+      }
+    }
+    caller.join();
+    other.join();
+    long result = 0;
+    CFunctionCommand read([&] { result = counter; });
+    thread.InvokeAndWait(read, kNotOwned);
+    EXPECT_EQ(result, count) << setting.name;
+    EXPECT_GT(laterRun.load(), 0) << setting.name;
+  }
+}
+
+TEST(ScriptThread, DescribesBothSidesStates) {
+  CScriptThread thread(-1.0f, 0, 0);
+  std::atomic<bool> release{false};
+  CFunctionCommand hold([&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  thread.InvokeLater(hold, kNotOwned);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string busy = thread.DescribeState();
+  EXPECT_NE(busy.find("requested"), std::string::npos) << busy;
+  EXPECT_NE(busy.find("script thread running a command"), std::string::npos) << busy;
+  release = true;
+  thread.Wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string idle = thread.DescribeState();
+  EXPECT_NE(idle.find("idle, sleeper announced"), std::string::npos) << idle;
+  EXPECT_NE(idle.find("script thread asleep on the state word"), std::string::npos) << idle;
+  EXPECT_NE(idle.find("commands run 1"), std::string::npos) << idle;
 }
 
 }  // namespace

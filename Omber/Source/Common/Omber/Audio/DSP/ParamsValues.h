@@ -10,6 +10,11 @@
 #include <Omber/Containers/Vector.h>
 #include <Omber/Core/Array.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
 namespace Omber::Audio::DSP {
 
 class CParamsValues : public virtual Containers::IValueVector<double> {
@@ -42,6 +47,73 @@ class CParamsValues : public virtual Containers::IValueVector<double> {
 
  private:
   Core::Array<double> values_;
+};
+
+// CChangeTrackingParamsValues: values that remember which of them changed
+// (a bit per value, set by SetValue when the new value differs in any bit),
+// so that a reader that copies them elsewhere visits only those. Every value
+// counts as changed after construction, copying and SetCount.
+//
+// Threads: one writer (SetValue, SetCount; construction and copying before
+// readers start) and one taker (TakeChanged) at a time, on any threads: the
+// bits are atomic, and a value written before its bit is set is read by the
+// taker that takes that bit. Real-time safety: SetValue and TakeChanged are
+// real-time safe; SetCount allocates.
+class CChangeTrackingParamsValues : public CParamsValues {
+ public:
+  explicit CChangeTrackingParamsValues(int count = 0) : CParamsValues(count) { ResizeBits(); }
+  CChangeTrackingParamsValues(const CChangeTrackingParamsValues& other) : CParamsValues(other) {
+    ResizeBits();
+  }
+  CChangeTrackingParamsValues& operator=(const CChangeTrackingParamsValues& other) {
+    CParamsValues::operator=(other);
+    ResizeBits();
+    return *this;
+  }
+
+  void SetValue(int index, double value) override {
+    if (index < 0 || index >= GetCount()) return;
+    const double previous = GetValues()[index];
+    if (std::memcmp(&previous, &value, sizeof(double)) == 0) return;
+    GetValues()[index] = value;
+    std::atomic<std::uint64_t>& word = bits_[static_cast<size_t>(index / 64)];
+    const std::uint64_t mask = std::uint64_t{1} << (index % 64);
+    if (!(word.load(std::memory_order_relaxed) & mask)) word.fetch_or(mask, std::memory_order_release);
+  }
+  void SetCount(int count) override {
+    CParamsValues::SetCount(count);
+    ResizeBits();
+  }
+
+  // Calls visit(index, value) for every value changed since the last call,
+  // in index order, and forgets those changes.
+  template <class Visit>
+  void TakeChanged(Visit&& visit) const {
+    const int count = GetCount();
+    for (int w = 0; w * 64 < count; ++w) {
+      if (bits_[static_cast<size_t>(w)].load(std::memory_order_relaxed) == 0) continue;
+      std::uint64_t bits = bits_[static_cast<size_t>(w)].exchange(0, std::memory_order_acquire);
+      while (bits != 0) {
+        const int index = w * 64 + __builtin_ctzll(bits);
+        bits &= bits - 1;
+        if (index < count) visit(index, GetValues()[index]);
+      }
+    }
+  }
+
+ private:
+  // Sized for the count (kept when the size fits), every bit set.
+  void ResizeBits() {
+    const size_t words = static_cast<size_t>(GetCount() / 64 + 1);
+    if (words != words_) {
+      bits_.reset(new std::atomic<std::uint64_t>[words]);
+      words_ = words;
+    }
+    for (size_t w = 0; w < words; ++w) bits_[w].store(~std::uint64_t{0}, std::memory_order_release);
+  }
+
+  std::unique_ptr<std::atomic<std::uint64_t>[]> bits_;
+  size_t words_ = 0;
 };
 
 }  // namespace Omber::Audio::DSP

@@ -123,6 +123,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
       model_(data.modelFactoryCallback),
       midiController_(inputParamsInfo_.GetCount(), outputParamsInfo_->GetCount()),
       gestureCounters_(new std::atomic<int>[static_cast<size_t>(inputParamsInfo_.GetCount())]),
+      activeGestures_(
+          new std::atomic<std::uint64_t>[static_cast<size_t>(inputParamsInfo_.GetCount() / 64 + 1)]),
       lastSentMIDIValues_(new int[static_cast<size_t>(outputParamsInfo_->GetCount())]),
       history_(this),
       settings_(settings),
@@ -146,6 +148,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
       deferredParams_(new CDeferredParam[static_cast<size_t>(inputParamsInfo_.GetCount())]) {
   bypassInfo_[0] = BuildBypassInfo();
   for (int i = 0; i < inputParamsInfo_.GetCount(); ++i) gestureCounters_[i].store(0);
+  for (int i = 0; i <= inputParamsInfo_.GetCount() / 64; ++i) activeGestures_[i].store(0);
+  inputStrings_.SetChangeSummary(&inputItemsChanged_);
+  inputCurves_.SetChangeSummary(&inputItemsChanged_);
+  inputSurfaces_.SetChangeSummary(&inputItemsChanged_);
+  inputCustomProperties_.SetChangeSummary(&inputItemsChanged_);
   for (int i = 0; i < outputParamsInfo_->GetCount(); ++i) lastSentMIDIValues_[i] = -1;
   history_.SetLimit(features_.undoHistoryLimit);
   history_.SetDiffMode(true);
@@ -156,6 +163,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
   }
   connections_.SetPluginFormat(format);
 
+  if (filter_ != nullptr)
+    privateChanges_ =
+        dynamic_cast<const DSP::CChangeTrackingParamsValues*>(&filter_->GetPrivateOutputParamsValues());
   const auto& privateInfos = Infos(filter_ ? &filter_->GetPrivateOutputParamsInfo() : nullptr);
   privateOutputValues_.reset(new std::atomic<double>[static_cast<size_t>(privateInfos.GetCount())]);
   for (int i = 0; i < privateInfos.GetCount(); ++i) {
@@ -622,7 +632,8 @@ bool Transfer(Factories& factories, Items& items, DSP::CFilterProperties::DirtyF
   bool changed = false;
   for (int i = 0; i < factories.GetCount() && i < items.GetCount(); ++i) {
     auto& factory = factories.Factory(i);
-    if (!factory.TakeChanged()) continue;
+    // A plain read first: only a changed factory pays for the exchange.
+    if (!factory.IsChanged() || !factory.TakeChanged()) continue;
     items.SetValue(i, *factory.PeekCurrent());
     dirty[i].SetDirty();
     changed = true;
@@ -633,6 +644,9 @@ bool Transfer(Factories& factories, Items& items, DSP::CFilterProperties::DirtyF
 }  // namespace
 
 bool CAudioPluginInternalsBase::TransferInputItems(DSP::CFilterProperties& target) {
+  // The factories set the summary on every change (under the input lock,
+  // which the caller holds): a block with no new item looks at none.
+  if (!inputItemsChanged_.exchange(false, std::memory_order_acq_rel)) return false;
   bool changed = Transfer(inputStrings_, target.strings, target.dirty[DSP::FilterProperties::kStrings]);
   changed = Transfer(inputCurves_, target.curves, target.dirty[DSP::FilterProperties::kCurves]) || changed;
   changed =
@@ -736,8 +750,16 @@ bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
   if (filter_ == nullptr) return true;
   const auto& privateValues = filter_->GetPrivateOutputParamsValues();
   if (privateOutputParams_.GetCount() > 0) {
-    for (int i = 0; i < privateOutputParams_.GetCount() && i < privateValues.GetCount(); ++i)
-      privateOutputValues_[i].store(privateValues.GetValue(i), std::memory_order_relaxed);
+    const int count = std::min(privateOutputParams_.GetCount(), privateValues.GetCount());
+    if (privateChanges_ != nullptr) {
+      // Only the values that changed since the last copy.
+      privateChanges_->TakeChanged([this, count](int i, double value) {
+        if (i < count) privateOutputValues_[i].store(value, std::memory_order_relaxed);
+      });
+    } else {
+      for (int i = 0; i < count; ++i)
+        privateOutputValues_[i].store(privateValues.GetValue(i), std::memory_order_relaxed);
+    }
     privateOutputsPending_.store(true, std::memory_order_seq_cst);
   }
   const bool hasOutputs = outputStrings_.GetCount() + outputCurves_.GetCount() + outputSurfaces_.GetCount() +
@@ -779,14 +801,30 @@ void CAudioPluginInternalsBase::ElapseSamples(int samplesCount) {
 }
 
 void CAudioPluginInternalsBase::CountDownGestures(int samplesCount) {
-  for (int i = 0; i < inputParamsInfo_.GetCount(); ++i) {
-    const int counter = gestureCounters_[i].load(std::memory_order_relaxed);
-    if (counter <= 0) continue;
-    const int left = counter - samplesCount;
-    gestureCounters_[i].store(left > 0 ? left : 0, std::memory_order_relaxed);
-    if (left > 0) continue;
-    deferredParams_[i].end.store(true, std::memory_order_release);
-    parametersPending_.store(true, std::memory_order_release);
+  // Only the parameters whose bit is set hold a running count, visited in
+  // index order. A bit is cleared before its counter is read again, so that a
+  // gesture restarted meanwhile (counter stored, then bit set) keeps its bit.
+  const int count = inputParamsInfo_.GetCount();
+  for (int word = 0; word * 64 < count; ++word) {
+    std::uint64_t bits = activeGestures_[word].load(std::memory_order_acquire);
+    while (bits != 0) {
+      const int bit = __builtin_ctzll(bits);
+      bits &= bits - 1;
+      const int i = word * 64 + bit;
+      const std::uint64_t mask = std::uint64_t{1} << bit;
+      const int counter = gestureCounters_[i].load(std::memory_order_relaxed);
+      if (counter <= 0) {
+        activeGestures_[word].fetch_and(~mask, std::memory_order_acq_rel);
+        if (gestureCounters_[i].load(std::memory_order_relaxed) > 0)
+          activeGestures_[word].fetch_or(mask, std::memory_order_release);
+        continue;
+      }
+      const int left = counter - samplesCount;
+      gestureCounters_[i].store(left > 0 ? left : 0, std::memory_order_relaxed);
+      if (left > 0) continue;
+      deferredParams_[i].end.store(true, std::memory_order_release);
+      parametersPending_.store(true, std::memory_order_release);
+    }
   }
 }
 
@@ -838,6 +876,7 @@ void CAudioPluginInternalsBase::DeferParameterChange(int index, double value) {
   if (gestureCounters_[index].load(std::memory_order_relaxed) <= 0)
     deferred.begin.store(true, std::memory_order_release);
   gestureCounters_[index].store(gestureHoldTime_, std::memory_order_relaxed);
+  activeGestures_[index / 64].fetch_or(std::uint64_t{1} << (index % 64), std::memory_order_release);
   deferred.value.store(value, std::memory_order_relaxed);
   deferred.set.store(true, std::memory_order_release);
   parametersPending_.store(true, std::memory_order_release);

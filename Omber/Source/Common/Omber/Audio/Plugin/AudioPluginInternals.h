@@ -68,6 +68,7 @@
 #include <Omber/System/RootFilePathList.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -432,6 +433,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   Core::TValue<double, Observable> sampleRate_{0.0};
   Core::TValue<double, Observable> maxBlockSize_{0.0};
   std::unique_ptr<std::atomic<int>[]> gestureCounters_;
+  // Bit i (word i / 64) is set while parameter i's gesture count-down runs,
+  // so that a block counts down only the running ones.
+  std::unique_ptr<std::atomic<std::uint64_t>[]> activeGestures_;
   int gestureHoldTime_ = 1;
   std::unique_ptr<int[]> lastSentMIDIValues_;
   std::atomic<int> currentMIDIBank_{0};
@@ -462,6 +466,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   CInputCustomPropertyFactories inputCustomProperties_;
   CoreUtilities::TCollection<DataModel::Objects::CMTCaptureParam, HostParam> privateOutputParams_;
   std::unique_ptr<std::atomic<double>[]> privateOutputValues_;
+  // The filter's private values when they track their changes (null
+  // otherwise): a copy then visits only the changed ones.
+  const DSP::CChangeTrackingParamsValues* privateChanges_ = nullptr;
   COutputCurveFactories outputCurves_;
   COutputStringFactories outputStrings_;
   COutputSurfaceFactories outputSurfaces_;
@@ -507,6 +514,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::atomic<bool> parametersPending_{false};
   std::atomic<bool> outputsPending_{false};
   std::atomic<bool> privateOutputsPending_{false};
+  // Set by every change of an input string, curve, surface or custom
+  // property (under the input lock); taken by TransferInputItems.
+  std::atomic<bool> inputItemsChanged_{true};
   std::atomic<bool> delivering_{false};
   TAtomicSnapshot<CMIDICCMessageData> lastMessage_;
   std::atomic<bool> lastMessagePending_{false};

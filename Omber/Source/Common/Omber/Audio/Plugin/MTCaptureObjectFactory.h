@@ -138,7 +138,14 @@ class TFactoryBase : public virtual DataModel::TIConstCaptureObjectFactory<T, IC
   // taken (read and cleared) by the owner's transfer. Real-time safe.
   bool IsChanged() const { return changed_.load(std::memory_order_acquire); }
   bool TakeChanged() { return changed_.exchange(false, std::memory_order_acq_rel); }
-  void MarkChanged() { changed_.store(true, std::memory_order_release); }
+  void MarkChanged() {
+    changed_.store(true, std::memory_order_release);
+    if (summary_ != nullptr) summary_->store(true, std::memory_order_release);
+  }
+  // Owner: a flag that every change of this factory sets too, so that the
+  // owner's transfer looks at the factories only when one has changed
+  // (null for none).
+  void SetChangeSummary(std::atomic<bool>* summary) { summary_ = summary; }
   // Notifies the value-changed event (never on the audio thread).
   void NotifyValueChanged() { valueChangedEvent_.Notify(); }
   // Owner: the lock that guards the value (null for none).
@@ -153,6 +160,7 @@ class TFactoryBase : public virtual DataModel::TIConstCaptureObjectFactory<T, IC
   System::CMTEventProvider endCaptureEvent_;
   std::atomic<bool> capturing_{false};
   std::atomic<bool> changed_{true};
+  std::atomic<bool>* summary_ = nullptr;
 };
 
 }  // namespace Detail
@@ -408,6 +416,10 @@ class TFactoryCollection : public CoreUtilities::TCollection<Element, I, Contain
  public:
   // The concrete element, for the owner's transfers.
   Element& Factory(int index) { return *elements_[static_cast<size_t>(index)]; }
+  // Every element's changes set `summary` too (TFactoryBase::SetChangeSummary).
+  void SetChangeSummary(std::atomic<bool>* summary) {
+    for (Element* element : elements_) element->SetChangeSummary(summary);
+  }
 
  protected:
   void Add(Element* element, Core::ILock* lock) {

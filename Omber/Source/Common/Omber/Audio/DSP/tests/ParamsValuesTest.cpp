@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace Omber::Audio::DSP {
 namespace {
@@ -27,6 +29,44 @@ TEST(ParamsValuesTest, ConstructionCopiesOrZeroes) {
   EXPECT_TRUE(fromVector.Equals(copied));
   CParamsValues copy(copied);
   EXPECT_TRUE(copy.Equals(copied));
+}
+
+std::vector<int> Taken(const CChangeTrackingParamsValues& values) {
+  std::vector<int> indices;
+  values.TakeChanged([&](int index, double value) {
+    EXPECT_EQ(std::memcmp(&value, &values.GetValues()[index], sizeof(double)), 0);
+    indices.push_back(index);
+  });
+  return indices;
+}
+
+TEST(ParamsValuesTest, ChangeTrackingReportsEachChangedValueOnceInIndexOrder) {
+  CChangeTrackingParamsValues values(130);
+  std::vector<int> all(130);
+  for (int i = 0; i < 130; ++i) all[i] = i;
+  EXPECT_EQ(Taken(values), all) << "everything counts as changed at first";
+  EXPECT_TRUE(Taken(values).empty());
+
+  values.SetValue(129, 2.0);
+  values.SetValue(3, 0.0);  // the same value: no change
+  values.SetValue(64, 1.0);
+  values.SetValue(0, -0.0);   // another bit pattern: a change
+  values.SetValue(64, 1.5);   // changed twice: reported once
+  values.SetValue(130, 1.0);  // outside: nothing
+  values.SetValue(-1, 1.0);
+  EXPECT_EQ(Taken(values), (std::vector<int>{0, 64, 129}));
+  EXPECT_EQ(values.GetValue(64), 1.5);
+
+  values.SetValue(7, std::nan(""));
+  EXPECT_EQ(Taken(values), std::vector<int>{7});
+  values.SetValue(7, std::nan(""));
+  EXPECT_TRUE(Taken(values).empty()) << "the same NaN is no change";
+
+  CChangeTrackingParamsValues copy(values);
+  EXPECT_EQ(Taken(copy).size(), 130u);
+  EXPECT_EQ(copy.GetValue(129), 2.0);
+  values.SetCount(3);
+  EXPECT_EQ(Taken(values), (std::vector<int>{0, 1, 2}));
 }
 
 TEST(ParamsValuesTest, OutOfRangeIndexesReadZeroAndWriteNothing) {

@@ -81,7 +81,8 @@ std::string Name(CAudioPluginInternalsBase& internals) {
 }  // namespace
 
 // The hold time is half a second plus one block, in samples: at 44100 Hz with
-// blocks of 512 the gesture that one move opens ends with the 45th block.
+// blocks of 512 the gesture that one move opens ends with the 45th block
+// after it.
 TEST(AudioPluginMIDI, LearnedControllerMovesAParameterInsideAGestureHeldInSamples) {
   CTestSettings settings;
   CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
@@ -98,6 +99,21 @@ TEST(AudioPluginMIDI, LearnedControllerMovesAParameterInsideAGestureHeldInSample
   Block(host, 512);
   EXPECT_TRUE(WaitFor([&] { return !gain.IsCapturing(); }));
   EXPECT_EQ(gain.GetGestureCount(), 1);
+
+  // A later move opens a gesture of its own, and a move during its hold time
+  // starts the hold again: the gesture ends one hold time after the last move.
+  const std::vector<MIDI::CMIDIEvent> back = {Event(0xB4, 7, 0)};
+  Block(host, 512, &back);
+  ASSERT_TRUE(WaitFor([&] { return gain.IsCapturing() && gain.GetValue() == 0.0; }));
+  EXPECT_EQ(gain.GetGestureCount(), 2);
+  for (int block = 2; block <= 30; ++block) Block(host, 512);
+  Block(host, 512, &move);
+  ASSERT_TRUE(WaitFor([&] { return gain.GetValue() == 2.0; }));
+  for (int block = 2; block <= 44; ++block) Block(host, 512);
+  EXPECT_TRUE(StaysFor([&] { return gain.IsCapturing(); }));
+  Block(host, 512);
+  EXPECT_TRUE(WaitFor([&] { return !gain.IsCapturing(); }));
+  EXPECT_EQ(gain.GetGestureCount(), 2);
 }
 
 // A user's drag that was open when MIDI moved the parameter is not ended by
