@@ -28,6 +28,7 @@
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>
 #include <Omber/Math/Function.h>
 #include <Omber/Runtime/DynamicObjectsDictionary.h>
+#include <Omber/Serialization/DeSerializeProbe.h>
 #include <Omber/Serialization/SerializableNamedValue.h>
 #include <Omber/Serialization/TypeSerializer.h>
 
@@ -35,14 +36,38 @@
 
 namespace Omber::AppEngine {
 
+// A named curve, surface or property value of a state. A value that cannot be read (a type that
+// no registered factory builds, content that fails) reads as null, so that one unknown value does
+// not cost the rest of the state; the restore then leaves that object as it is.
+template <class T>
+class TModelStateTypedElement : public Serialization::TSerializableNamedTypedPointer<T> {
+ public:
+  using Base = Serialization::TSerializableNamedTypedPointer<T>;
+  using Base::Base;
+
+  bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
+    if (Base::DeSerializeFrom(stream)) return true;
+    char* name = nullptr;
+    if (!stream.ReadAttribute("name", name)) return false;
+    delete[] name;
+    struct CIgnore : Serialization::IDeSerialize {
+      bool DeSerializeFrom(Serialization::IReadDataStream const&) override { return true; }
+    } ignore;
+    Serialization::CDeSerializeProbe probe(ignore);
+    stream.ReadAttribute("value", probe);
+    if (!probe.HasRun()) return false;
+    this->SetObject(nullptr);
+    return true;
+  }
+};
+
 class CModelState : public virtual Serialization::ISerializable {
  public:
   using ParamElement = Serialization::TSerializableNamedValue<double>;
-  using CurveElement = Serialization::TSerializableNamedTypedPointer<Math::IFunction>;
-  using SurfaceElement = Serialization::TSerializableNamedTypedPointer<Math::IBinaryFunction>;
+  using CurveElement = TModelStateTypedElement<Math::IFunction>;
+  using SurfaceElement = TModelStateTypedElement<Math::IBinaryFunction>;
   using StringElement = Serialization::TSerializableNamedValue<char*>;
-  using PropertyElement =
-      Serialization::TSerializableNamedTypedPointer<DataModel::Objects::IDynamicPropertyValue>;
+  using PropertyElement = TModelStateTypedElement<DataModel::Objects::IDynamicPropertyValue>;
   using CountElement = Serialization::TSerializableNamedValue<int>;
   using StateElement = Serialization::TSerializableNamedValue<CModelState>;
 
