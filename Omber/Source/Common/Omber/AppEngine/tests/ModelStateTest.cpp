@@ -1,6 +1,7 @@
 // The saved state of a set of model objects: extraction, the stored form, reading older and
 // damaged streams, and restoring complete and incremental states.
 #include <Omber/AppEngine/ModelState.h>
+#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/CaptureCustomProperty.h>
@@ -210,16 +211,19 @@ TEST(ModelState, DamagedListsFailTheRead) {
   };
   for (Case const& c : {Case{"huge count with one item", INT_MAX}, Case{"negative count", -1}}) {
     SCOPED_TRACE(c.what);
-    Serialization::CMemDataObject list;
-    list.WriteAttribute("pCount", c.count);
     CModelState::ParamElement item("alpha", 1.0);
-    list.WriteAttribute("p0", static_cast<Serialization::ISerialize const&>(item));
+    Testing::CStreamWriter list([&](Serialization::IWriteDataStream& stream) {
+      stream.WriteAttribute("pCount", c.count);
+      stream.WriteAttribute("p0", static_cast<Serialization::ISerialize const&>(item));
+    });
     Serialization::CMemDataObject stream;
     stream.WriteAttribute("version", 5);
     stream.WriteAttribute("params", static_cast<Serialization::ISerialize const&>(list));
     CModelState state;
     EXPECT_FALSE(state.DeSerializeFrom(stream));
     EXPECT_LE(state.GetParams().size(), 1u);
+    // The item that is there reads; nothing is reserved or appended for the missing ones.
+    EXPECT_LE(state.GetParams().capacity(), 1u);
   }
 }
 

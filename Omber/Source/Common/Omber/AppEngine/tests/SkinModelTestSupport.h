@@ -3,8 +3,12 @@
 // skin model tests share.
 #include <Omber/AppEngine/SkinModel.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/Serialization/DataStream.h>
 #include <Omber/System/tests/support/ManualInvoker.h>
 #include <Omber/System/tests/support/ManualTimerProvider.h>
+
+#include <functional>
+#include <utility>
 
 namespace Omber::AppEngine::Testing {
 
@@ -20,6 +24,20 @@ struct CModelFixture {
     Runtime::IDynamicObject* object = model.GetObjects().FindObject(id);
     return object != nullptr ? static_cast<I*>(object->CastTo(Runtime::TTypeInfo<I>::id)) : nullptr;
   }
+};
+
+// A nested object written by a function: hand-made stored forms, damaged ones included.
+class CStreamWriter : public virtual Serialization::ISerialize {
+ public:
+  explicit CStreamWriter(std::function<void(Serialization::IWriteDataStream&)> write)
+      : write_(std::move(write)) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
+    write_(stream);
+    return true;
+  }
+
+ private:
+  std::function<void(Serialization::IWriteDataStream&)> write_;
 };
 
 }  // namespace Omber::AppEngine::Testing
