@@ -67,7 +67,7 @@ if [ -n "${CI:-}" ]; then
   # its binary's name.
   sanitized=(SystemTests DataModelTests ObjectsTests PluginTests
     SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
-    DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests)
+    DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests SkinModelTests)
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null
