@@ -6,21 +6,94 @@
 //
 // CConstObjectsDictionaryMux shows two dictionaries as one, the first one's objects first.
 //
+// FindTObject<T>(id, logErrors) looks an object up as the interface T, and reports (as Errors, when
+// asked and a log is attached) an id that names nothing:
+//   gain: Unknown identifier (object does not exist).
+// and an object of another kind, naming the kind asked for (TTypeUserName):
+//   gain: Unknown curve identifier (wrong object type).
+// A null id is looked up, and reported, as "".
+//
 // Thread safety: none; a dictionary belongs to the thread of its model.
 
 #include <Omber/Containers/IteratorMux.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/CoreUtilities/EventProviderMux.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/Runtime/BaseTypeInfo.h>
 #include <Omber/Runtime/DynamicObjectsDictionary.h>
+
+#include <string>
+#include <type_traits>
 
 namespace Omber::AppEngine {
 
+class ISkinModel;
+
 class IConstAppObjectsDictionary : public virtual Runtime::IConstDynamicObjectsDictionary {
  public:
+  // The word that names the kind T in messages (specialised below for every kind looked up).
+  template <class T>
+  struct TTypeUserName;
+
+  // The object of `id` as a T, or null; see the header comment for what is logged.
+  template <class T>
+  T* FindTObject(char const* id, bool logErrors) const;
+
   // Replaces the log (not owned, null silences it) and returns the previous one.
   virtual Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) = 0;
   virtual Core::IMessageLog* GetMessageLog() const = 0;
 };
+
+#define OMBER_APP_OBJECTS_TYPE_USER_NAME(TYPE, WORD)       \
+  template <>                                              \
+  struct IConstAppObjectsDictionary::TTypeUserName<TYPE> { \
+    static constexpr char const* name = WORD;              \
+  }
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::Objects::IConstParamInfo, "parameter info");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::ICaptureParam, "parameter");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::ICaptureCurve, "curve");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::ICaptureSurface, "surface");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::ICaptureString, "string");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::ICollection, "collection");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::ICaptureCustomProperty, "custom property");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::IConstObjectsGroup, "group");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::IConstCaptureParam, "read only parameter");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::IConstCaptureCurve, "read only curve");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::IConstCaptureSurface, "read only surface");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::IConstCaptureString, "read only string");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::IConstCaptureCustomProperty, "read only custom property");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::IConstCollection, "read only collection");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::Objects::IConstAction, "action");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(Core::IEventProvider, "event");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(Runtime::IDynamicObject, "object");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::IObjectsGroup, "group");
+OMBER_APP_OBJECTS_TYPE_USER_NAME(ISkinModel, "model");
+#undef OMBER_APP_OBJECTS_TYPE_USER_NAME
+
+template <class T>
+T* IConstAppObjectsDictionary::FindTObject(char const* id, bool logErrors) const {
+  if (id == nullptr) id = "";
+  Core::IMessageLog* const log = logErrors ? GetMessageLog() : nullptr;
+  Runtime::IDynamicObject* const object = FindObject(id);
+  if (object == nullptr) {
+    if (log != nullptr)
+      log->LogMessage(Core::IMessageLog::kError,
+                      (std::string(id) + ": Unknown identifier (object does not exist).").c_str(), 0);
+    return nullptr;
+  }
+  if constexpr (std::is_same_v<T, Runtime::IDynamicObject>) {
+    return object;
+  } else {
+    T* const result = static_cast<T*>(object->CastTo(Runtime::TTypeInfo<T>::id));
+    if (result == nullptr && log != nullptr)
+      log->LogMessage(
+          Core::IMessageLog::kError,
+          (std::string(id) + ": Unknown " + TTypeUserName<T>::name + " identifier (wrong object type).")
+              .c_str(),
+          0);
+    return result;
+  }
+}
 
 class IAppObjectsDictionary : public virtual IConstAppObjectsDictionary,
                               public virtual Runtime::IDynamicObjectsDictionary {
