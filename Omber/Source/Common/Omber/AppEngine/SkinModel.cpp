@@ -213,29 +213,26 @@ bool CSkinModel::AddConstActionWrapper(char const* id, DataModel::Objects::ICons
   return result;
 }
 
-namespace {
-// Collections join the disconnectables through the IDisconnect that their classes implement.
-Core::IDisconnect* AsDisconnect(DataModel::IConstCollection& collection) {
-  return dynamic_cast<Core::IDisconnect*>(&collection);
-}
-}  // namespace
-
-bool CSkinModel::AddConstCollection(char const* id, DataModel::IConstCollection& object, Exposure exposure,
+// Collections have no sub-objects; they join the disconnectables through the IDisconnect that
+// their classes implement.
+template <class Collection>
+bool CSkinModel::AddCollectionEntry(char const* id, Collection& object, Exposure exposure,
                                     EOwnership ownership) {
   bool entered = false;
   if (!AddEntry(id, object, object, exposure, ownership, nullptr, entered)) return false;
   if (entered)
-    if (Core::IDisconnect* disconnect = AsDisconnect(object)) AppendDisconnectable(*disconnect);
+    if (auto* disconnect = dynamic_cast<Core::IDisconnect*>(&object)) AppendDisconnectable(*disconnect);
   return true;
+}
+
+bool CSkinModel::AddConstCollection(char const* id, DataModel::IConstCollection& object, Exposure exposure,
+                                    EOwnership ownership) {
+  return AddCollectionEntry(id, object, exposure, ownership);
 }
 
 bool CSkinModel::AddCollection(char const* id, DataModel::ICollection& object, Exposure exposure,
                                EOwnership ownership) {
-  bool entered = false;
-  if (!AddEntry(id, object, object, exposure, ownership, nullptr, entered)) return false;
-  if (entered)
-    if (Core::IDisconnect* disconnect = AsDisconnect(object)) AppendDisconnectable(*disconnect);
-  return true;
+  return AddCollectionEntry(id, object, exposure, ownership);
 }
 
 bool CSkinModel::AddEvent(char const* id, Core::IEventProvider& event, Exposure, EOwnership ownership) {

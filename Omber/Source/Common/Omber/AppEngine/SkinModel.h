@@ -439,6 +439,8 @@ class CSkinModel : public virtual ISkinModel {
   template <class Published, class Owned>
   bool AddValue(char const* id, Published& published, Owned& owned, Exposure exposure, EOwnership ownership,
                 Core::IRefreshTime* refreshTime, bool& entered);
+  template <class Collection>
+  bool AddCollectionEntry(char const* id, Collection& object, Exposure exposure, EOwnership ownership);
   bool AddSubObject(std::string const& id, Runtime::IDynamicObject* object,
                     std::vector<Core::IDestroy*> built, Core::IEventProvider* valueChanged,
                     Exposure exposure);

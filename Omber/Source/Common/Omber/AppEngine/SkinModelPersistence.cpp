@@ -64,14 +64,19 @@ bool CSkinModel::PersistObject(char const* id, Runtime::IDynamicObject* object, 
   return true;
 }
 
+namespace {
+// The event that tells of a change of the object's saved value: its value-changed event, or a
+// collection's count-changed event; null when it has neither.
+Core::IEventProvider* GetChangedEvent(Runtime::IDynamicObject& object) {
+  if (auto* provider = Cast<Core::IValueChangedEventProvider>(object))
+    return &provider->GetValueChangedEvent();
+  if (auto* collection = Cast<DataModel::ICollection>(object)) return &collection->GetCountChangedEvent();
+  return nullptr;
+}
+}  // namespace
+
 void CSkinModel::RegisterModifiedCallbacks(Runtime::IDynamicObject& object, bool undoable) {
-  Core::IEventProvider* changed = nullptr;
-  if (auto* provider = Cast<Core::IValueChangedEventProvider>(object)) {
-    changed = &provider->GetValueChangedEvent();
-  } else if (auto* collection = Cast<DataModel::ICollection>(object)) {
-    changed = &collection->GetCountChangedEvent();
-  }
-  if (changed != nullptr) {
+  if (Core::IEventProvider* const changed = GetChangedEvent(object)) {
     changed->AddListener(dirtyCommand_);
     if (undoable) changed->AddListener(undoDirtyCommand_);
   }
@@ -83,13 +88,7 @@ void CSkinModel::RegisterModifiedCallbacks(Runtime::IDynamicObject& object, bool
 }
 
 void CSkinModel::RemoveModifiedCallbacks(Runtime::IDynamicObject& object) {
-  Core::IEventProvider* changed = nullptr;
-  if (auto* provider = Cast<Core::IValueChangedEventProvider>(object)) {
-    changed = &provider->GetValueChangedEvent();
-  } else if (auto* collection = Cast<DataModel::ICollection>(object)) {
-    changed = &collection->GetCountChangedEvent();
-  }
-  if (changed != nullptr) {
+  if (Core::IEventProvider* const changed = GetChangedEvent(object)) {
     changed->RemoveListener(dirtyCommand_);
     changed->RemoveListener(undoDirtyCommand_);
   }
