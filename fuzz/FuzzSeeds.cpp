@@ -4,10 +4,15 @@
 
 #include "FuzzSupport.h"
 
+#include <Omber/AppEngine/ModelState.h>
 #include <Omber/Audio/DSP/AudioData.h>
 #include <Omber/Audio/MIDI/MIDIRoutingTable.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
 #include <Omber/CoreUtilities/TextEncode.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/CaptureParam.h>
+#include <Omber/DataModel/Objects/CaptureString.h>
+#include <Omber/DataModel/Objects/DynamicObjectsFactory.h>
 #include <Omber/Serialization/StdContainerSerializer.h>
 #include <Omber/Serialization/XmlDataObject.h>
 
@@ -237,6 +242,36 @@ void ValueTextSeeds() {
   }
 }
 
+// States of a few parameters and a string, complete and incremental.
+void ModelStateSeeds() {
+  namespace Objects = Omber::DataModel::Objects;
+  Objects::CCaptureParam params[3];
+  Objects::CCaptureString text("text");
+  Objects::CDynamicObjectsFactory factory;
+  Omber::Runtime::CDynamicObjectsDictionary objects;
+  char const* const ids[] = {"gain", "Mix", "voices.count"};
+  for (int i = 0; i < 3; ++i) {
+    params[i].GetWritableInfo().SetMax(1.0);
+    params[i].SetValue(0.25 * i);
+    objects.AddObject(ids[i],
+                      *factory.BuildDynamicObject(static_cast<Omber::DataModel::ICaptureParam&>(params[i]),
+                                                  Omber::Core::kNotOwned),
+                      Omber::Core::kOwned);
+  }
+  objects.AddObject("name",
+                    *factory.BuildDynamicObject(static_cast<Omber::DataModel::ICaptureString&>(text),
+                                                Omber::Core::kNotOwned),
+                    Omber::Core::kOwned);
+  for (bool incremental : {false, true}) {
+    Omber::AppEngine::CModelState state;
+    state.ExtractFromObjects(objects, nullptr, incremental);
+    CMemDataObject stored;
+    state.SerializeTo(stored);
+    Write("ModelState", incremental ? "incremental" : "complete", ByteForm(stored));
+  }
+  objects.Clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +291,7 @@ int main(int argc, char** argv) {
   MIDISeeds();
   TextSeeds();
   ValueTextSeeds();
+  ModelStateSeeds();
   if (failed) std::fprintf(stderr, "some seeds could not be written\n");
   return failed ? 1 : 0;
 }
