@@ -94,8 +94,15 @@ TEST(WorkerSkinModel, StressBuildWriteThroughProxiesAndDeleteWithATimerDue) {
       auto* link = new DataModel::Objects::CCaptureParamLink(source, target);
       link->Enable(true);
       model.AttachLink(*link, Core::kOwned);
+      // The writes start once the model runs on its loop (the link follows only then).
+      std::promise<void> enabled;
+      CFunctionCommand onEnable([&] {
+        if (model.IsEnabled()) enabled.set_value();
+      });
+      model.GetEnableChangedEvent().AddListener(onEnable);
       worker->AsyncEnable();
       model.GetTimerProvider().SetTimer(0, &tick);
+      ASSERT_EQ(enabled.get_future().wait_for(20s), std::future_status::ready);
 
       std::thread writer([&] {
         DataModel::CCaptureParamMTProxy sourceProxy(*source, nullptr, worker->GetMessageLoop());
@@ -109,6 +116,8 @@ TEST(WorkerSkinModel, StressBuildWriteThroughProxiesAndDeleteWithATimerDue) {
       });
       writer.join();
       std::this_thread::sleep_for(1ms);
+      worker->Disconnect();
+      model.GetEnableChangedEvent().RemoveListener(onEnable);
       worker.reset();
       deleted = true;
     }
