@@ -70,11 +70,13 @@ OMBER_APP_OBJECTS_TYPE_USER_NAME(DataModel::IObjectsGroup, "group");
 OMBER_APP_OBJECTS_TYPE_USER_NAME(ISkinModel, "model");
 #undef OMBER_APP_OBJECTS_TYPE_USER_NAME
 
+namespace AppEngineUtils {
+
+// The found object (may be null) of `id` as the facet T, with the messages of a lookup: a missing
+// object, or one that is not a T (named by `typeWord`), is logged as an Error when a log is given.
 template <class T>
-T* IConstAppObjectsDictionary::FindTObject(char const* id, bool logErrors) const {
-  if (id == nullptr) id = "";
-  Core::IMessageLog* const log = logErrors ? GetMessageLog() : nullptr;
-  Runtime::IDynamicObject* const object = FindObject(id);
+T* CastFoundObject(Runtime::IDynamicObject* object, char const* id, Core::IMessageLog* log,
+                   char const* typeWord) {
   if (object == nullptr) {
     if (log != nullptr)
       log->LogMessage(Core::IMessageLog::kError,
@@ -86,13 +88,22 @@ T* IConstAppObjectsDictionary::FindTObject(char const* id, bool logErrors) const
   } else {
     T* const result = static_cast<T*>(object->CastTo(Runtime::TTypeInfo<T>::id));
     if (result == nullptr && log != nullptr)
-      log->LogMessage(
-          Core::IMessageLog::kError,
-          (std::string(id) + ": Unknown " + TTypeUserName<T>::name + " identifier (wrong object type).")
-              .c_str(),
-          0);
+      log->LogMessage(Core::IMessageLog::kError,
+                      (std::string(id) + ": Unknown " + (typeWord != nullptr ? typeWord : "") +
+                       " identifier (wrong object type).")
+                          .c_str(),
+                      0);
     return result;
   }
+}
+
+}  // namespace AppEngineUtils
+
+template <class T>
+T* IConstAppObjectsDictionary::FindTObject(char const* id, bool logErrors) const {
+  if (id == nullptr) id = "";
+  return AppEngineUtils::CastFoundObject<T>(FindObject(id), id, logErrors ? GetMessageLog() : nullptr,
+                                            TTypeUserName<T>::name);
 }
 
 class IAppObjectsDictionary : public virtual IConstAppObjectsDictionary,

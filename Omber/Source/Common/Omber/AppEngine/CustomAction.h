@@ -12,6 +12,7 @@
 //
 // Thread safety: the thread of the model that builds and runs the actions.
 
+#include <Omber/AppEngine/AppObjectsDictionary.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/MessageLog.h>
@@ -45,19 +46,23 @@ class ICustomAction : public virtual Core::ICommand {
   virtual void Disconnect() = 0;
 };
 
-class CBaseCustomAction : public virtual ICustomAction {
- public:
-  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override {
+// The message log of an action or a factory (not owned, null at first).
+class CCustomActionLog {
+ protected:
+  Core::IMessageLog* _ReplaceMessageLog(Core::IMessageLog* log) {
     Core::IMessageLog* const previous = log_;
     log_ = log;
     return previous;
   }
-
- protected:
   Core::IMessageLog* _GetMessageLog() const { return log_; }
 
  private:
   Core::IMessageLog* log_ = nullptr;
+};
+
+class CBaseCustomAction : public virtual ICustomAction, protected CCustomActionLog {
+ public:
+  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return _ReplaceMessageLog(log); }
 };
 
 class ICustomActionFactory {
@@ -69,19 +74,9 @@ class ICustomActionFactory {
   virtual ~ICustomActionFactory() = default;
 };
 
-class CBaseCustomActionFactory : public virtual ICustomActionFactory {
+class CBaseCustomActionFactory : public virtual ICustomActionFactory, protected CCustomActionLog {
  public:
-  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override {
-    Core::IMessageLog* const previous = log_;
-    log_ = log;
-    return previous;
-  }
-
- protected:
-  Core::IMessageLog* _GetMessageLog() const { return log_; }
-
- private:
-  Core::IMessageLog* log_ = nullptr;
+  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return _ReplaceMessageLog(log); }
 };
 
 namespace AppEngineUtils {
@@ -92,25 +87,7 @@ namespace AppEngineUtils {
 template <class T>
 T* FindObject(IAppModelConnect const& model, char const* id, Core::IMessageLog* log, char const* typeWord) {
   if (id == nullptr) id = "";
-  Runtime::IDynamicObject* const object = model.FindObject(id);
-  if (object == nullptr) {
-    if (log != nullptr)
-      log->LogMessage(Core::IMessageLog::kError,
-                      (std::string(id) + ": Unknown identifier (object does not exist).").c_str(), 0);
-    return nullptr;
-  }
-  if constexpr (std::is_same_v<T, Runtime::IDynamicObject>) {
-    return object;
-  } else {
-    T* const result = static_cast<T*>(object->CastTo(Runtime::TTypeInfo<T>::id));
-    if (result == nullptr && log != nullptr)
-      log->LogMessage(Core::IMessageLog::kError,
-                      (std::string(id) + ": Unknown " + (typeWord != nullptr ? typeWord : "") +
-                       " identifier (wrong object type).")
-                          .c_str(),
-                      0);
-    return result;
-  }
+  return CastFoundObject<T>(model.FindObject(id), id, log, typeWord);
 }
 
 }  // namespace AppEngineUtils
