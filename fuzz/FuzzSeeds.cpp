@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 #include "VST3PresetComponent.h"
 
+#include <Omber/AppEngine/ModelState.h>
 #include <Omber/Audio/DSP/AudioData.h>
 #include "FakeVst2Effect.h"
 
@@ -12,6 +13,10 @@
 #include <Omber/Audio/VSTHost/VSTPresetFile.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
 #include <Omber/CoreUtilities/TextEncode.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/CaptureParam.h>
+#include <Omber/DataModel/Objects/CaptureString.h>
+#include <Omber/DataModel/Objects/DynamicObjectsFactory.h>
 #include <Omber/Serialization/StdContainerSerializer.h>
 #include <Omber/Serialization/XmlDataObject.h>
 
@@ -289,6 +294,36 @@ void VST3PresetSeeds() {
   }
 }
 
+// States of a few parameters and a string, complete and incremental.
+void ModelStateSeeds() {
+  namespace Objects = Omber::DataModel::Objects;
+  Objects::CCaptureParam params[3];
+  Objects::CCaptureString text("text");
+  Objects::CDynamicObjectsFactory factory;
+  Omber::Runtime::CDynamicObjectsDictionary objects;
+  char const* const ids[] = {"gain", "Mix", "voices.count"};
+  for (int i = 0; i < 3; ++i) {
+    params[i].GetWritableInfo().SetMax(1.0);
+    params[i].SetValue(0.25 * i);
+    objects.AddObject(ids[i],
+                      *factory.BuildDynamicObject(static_cast<Omber::DataModel::ICaptureParam&>(params[i]),
+                                                  Omber::Core::kNotOwned),
+                      Omber::Core::kOwned);
+  }
+  objects.AddObject("name",
+                    *factory.BuildDynamicObject(static_cast<Omber::DataModel::ICaptureString&>(text),
+                                                Omber::Core::kNotOwned),
+                    Omber::Core::kOwned);
+  for (bool incremental : {false, true}) {
+    Omber::AppEngine::CModelState state;
+    state.ExtractFromObjects(objects, nullptr, incremental);
+    CMemDataObject stored;
+    state.SerializeTo(stored);
+    Write("ModelState", incremental ? "incremental" : "complete", ByteForm(stored));
+  }
+  objects.Clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,6 +345,7 @@ int main(int argc, char** argv) {
   TextSeeds();
   ValueTextSeeds();
   VST3PresetSeeds();
+  ModelStateSeeds();
   if (failed) std::fprintf(stderr, "some seeds could not be written\n");
   return failed ? 1 : 0;
 }

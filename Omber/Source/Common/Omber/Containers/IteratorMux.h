@@ -82,7 +82,7 @@ class TConstIteratorMux : public IteratorMuxDetail::TTwoIterators<I> {
  public:
   TConstIteratorMux(I* first, I* second, Core::EOwnership ownership = Core::kNotOwned)
       : IteratorMuxDetail::TTwoIterators<I>(first, second, ownership) {}
-  const T* Item() const override { return this->current->Item(); }
+  const T* Item() const override { return this->current_->Item(); }
 };
 
 template <class T, class I = IConstValueIterator<T>>

@@ -141,13 +141,15 @@ class TOwnershipWithCloneTypeDeSerializer : public virtual IDeSerialize {
 
 // A name and a typed object shared through a reference-counted item (which
 // owns the object and may hold null), stored as "name" and "value" (the
-// typed-object form). Copies share the item.
+// typed-object form). Copies share the item; its count is atomic, so copies
+// may be handed to and dropped on other threads. A read never changes an
+// object that another copy shares: it reads into a clone, or builds a new one.
 template <class T>
 class TSerializableNamedTypedPointer : public virtual ISerializable {
  public:
-  using Item = Core::RefCountItem<T*, Core::OwnedPtr<T>>;
+  using Item = Core::MTRefCountItem<T*, Core::OwnedPtr<T>>;
   using Command = Core::TIArgCommand<T&>;
-  using CommandItem = Core::RefCountItem<Command*, Core::OwnedPtr<Command>>;
+  using CommandItem = Core::MTRefCountItem<Command*, Core::OwnedPtr<Command>>;
 
   TSerializableNamedTypedPointer() { SetObject(nullptr); }
   // Takes the object over (may be null).
@@ -184,10 +186,21 @@ class TSerializableNamedTypedPointer : public virtual ISerializable {
     bool const nameRead = stream.ReadAttribute("name", name);
     if (nameRead) name_.Attach(name);
     T* const held = GetObject();
-    T* result = held;
+    // A shared object is read into a private clone (or replaced), never in place.
+    T* start = held;
+    if (held && item_->GetRefCount() > 1) {
+      if constexpr (requires { held->Clone(); }) {
+        start = held->Clone();
+      } else {
+        start = nullptr;
+      }
+    }
+    T* result = start;
     TRuntimeDeSerializer<T> reader(&result, command_ ? command_->Item() : nullptr);
     bool const valueRead = stream.ReadAttribute("value", reader);
     if (valueRead && result != held) SetObject(result);
+    if (start != held && start != result) delete start;
+    if (!valueRead && result != start && result != held) delete result;
     return (nameRead && valueRead) || stream.IsIncremental();
   }
 

@@ -434,6 +434,13 @@ TEST(SerializableNamedTypedPointer, ReplacesItsObjectOnlyWhenARead) {
   ITestShape* const before = target.GetObject();
   EXPECT_FALSE(target.DeSerializeFrom(damaged));
   EXPECT_EQ(target.GetObject(), before);
+
+  // A read of the same type never changes an object that a copy shares.
+  TSerializableNamedTypedPointer<ITestShape> square("square", new CSquare(1));
+  TSerializableNamedTypedPointer<ITestShape> copy = square;
+  ASSERT_TRUE(square.DeSerializeFrom(xml));
+  EXPECT_EQ(square.GetObject()->GetSize(), 9);
+  EXPECT_EQ(copy.GetObject()->GetSize(), 1);
 }
 
 TEST(NamedAttributesSerializer, StoresPairsSortedByName) {

@@ -1,0 +1,48 @@
+#pragma once
+// What a skin model sees of its script engine: the loader of the model's scripts and the engine
+// that shows the model's objects to them. The skin script layer implements them; the skin model
+// owns one engine, built on first need by the factory its owner sets, and disconnects it with its
+// other objects.
+//
+// Thread safety: an engine belongs to the thread of its model.
+
+#include <Omber/Core/Command.h>
+#include <Omber/Core/Disconnect.h>
+#include <Omber/Core/MessageLog.h>
+
+namespace Omber::AppEngine {
+
+class IConstAppObjectsDictionary;
+
+class IScriptLoader {
+ public:
+  // Adds a script file (an absolute path) as a section of the model's module.
+  virtual bool LoadScriptFile(char const* path, Core::IMessageLog* log) = 0;
+  // Adds a script text as a section named `sectionName`, its line numbers shifted by
+  // `lineOffset`.
+  virtual bool LoadScriptString(char const* sectionName, char const* code, Core::IMessageLog* log,
+                                int lineOffset) = 0;
+  virtual bool LoadExtension(char const* name, Core::IMessageLog* log) = 0;
+  // A command that runs `code` once the scripts are compiled, owned by the caller (who keeps it
+  // alive until CompileScripts or Disconnect has run); null on failure.
+  virtual Core::ICommand* AddLocalScript(char const* code, char const* ownerId, char const* sectionName,
+                                         int lineOffset) = 0;
+  virtual bool CompileScripts(Core::IMessageLog* log) = 0;
+  virtual ~IScriptLoader() = default;
+};
+
+class IAppScriptEngine : public virtual Core::IDisconnect, public virtual IScriptLoader {
+ public:
+  virtual bool SetObjectClassName(char const* objectId, char const* className) = 0;
+  virtual bool ConnectPreCompiledModel(IConstAppObjectsDictionary& objects, Core::IMessageLog* log) = 0;
+  virtual bool ConnectModel(IConstAppObjectsDictionary& objects, Core::IMessageLog* log) = 0;
+};
+
+class IAppScriptEngineFactory {
+ public:
+  // A new engine owned by the caller, or null.
+  virtual IAppScriptEngine* BuildScriptEngine() const = 0;
+  virtual ~IAppScriptEngineFactory() = default;
+};
+
+}  // namespace Omber::AppEngine
