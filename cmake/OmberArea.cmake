@@ -149,19 +149,41 @@ endfunction()
 
 # omber_add_benchmarks(<name> <folder> <libs>...): one Google Benchmark binary
 # from the *.cpp files of <folder>, when it has any and OMBER_BENCHMARKS is on.
-# Benchmarks are built with the tree and run by hand, never by CTest.
+# Benchmarks are built with the tree and run by hand, never by CTest. With
+# benchmarks off, <name> is a target that builds nothing but still owns the
+# folder and names the libraries, so that the layer check reads the same
+# layers in either configuration (a benchmark's files would otherwise count
+# as its library's own). Further libraries of a benchmark are added with
+# omber_link_benchmark().
 function(omber_add_benchmarks NAME FOLDER)
-  if(NOT OMBER_BENCHMARKS)
-    return()
-  endif()
   file(GLOB bench_sources CONFIGURE_DEPENDS ${FOLDER}/*.cpp)
   if(NOT bench_sources)
     return()
   endif()
-  find_package(benchmark REQUIRED)
-  add_executable(${NAME} ${bench_sources})
-  omber_link_libraries(${NAME} PRIVATE ${ARGN} benchmark::benchmark_main)
+  if(OMBER_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+    add_executable(${NAME} ${bench_sources})
+    omber_link_libraries(${NAME} PRIVATE ${ARGN} benchmark::benchmark_main)
+  else()
+    add_custom_target(${NAME})
+    set_property(TARGET ${NAME} PROPERTY OMBER_LAYER_DEPS ${ARGN})
+  endif()
   omber_declare_layer(${NAME} test ${FOLDER}/)
+endfunction()
+
+# omber_link_benchmark(<name> <libs>...): links a benchmark of
+# omber_add_benchmarks() with further libraries (whole, as
+# omber_link_libraries does); with benchmarks off, records them for the layer
+# check only. Nothing happens when the folder has no benchmark.
+function(omber_link_benchmark NAME)
+  if(NOT TARGET ${NAME})
+    return()
+  endif()
+  if(OMBER_BENCHMARKS)
+    omber_link_libraries(${NAME} PRIVATE ${ARGN})
+  else()
+    set_property(TARGET ${NAME} APPEND PROPERTY OMBER_LAYER_DEPS ${ARGN})
+  endif()
 endfunction()
 
 # omber_add_tests(<name> <folder> <libs>...): one GoogleTest binary from the

@@ -64,10 +64,11 @@ if [ -n "${CI:-}" ]; then
   # The test binaries of the threaded code, of the readers of outside input, of
   # the DSP framework, of the GUI (light widgets hold plain pointers to each
   # other) and of AppKit's views, windows and drags, each test labelled with
-  # its binary's name.
+  # its binary's name; and the layer check, whose verdict must not depend on
+  # the configuration (this one builds no benchmarks).
   sanitized=(SystemTests DataModelTests ObjectsTests PluginTests
     SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
-    DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests)
+    DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests LayerCheck)
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null
