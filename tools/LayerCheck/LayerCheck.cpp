@@ -226,8 +226,7 @@ std::string LayerList(const LayerData& data) {
   return list;
 }
 
-std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list,
-                                        std::vector<std::string>& unlisted) {
+std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list) {
   std::vector<std::string> faults;
   std::map<std::string, int> lineOf;
   std::istringstream lines(list);
@@ -253,7 +252,10 @@ std::vector<std::string> CheckLayerList(const LayerData& data, const std::string
                          "` (line " + std::to_string(depLine->second) + "), which must be listed below it");
     }
   for (const auto& [target, description] : data.targets)
-    if (description.kind == "library" && lineOf.count(target) == 0) unlisted.push_back(target);
+    if (description.kind == "library" && lineOf.count(target) == 0)
+      faults.push_back("layer list: the library `" + target + "` is missing");
+  if (faults.empty() && list != LayerList(data))
+    faults.push_back("layer list: the ranks or folders differ from the ones the targets give");
   return faults;
 }
 

@@ -54,12 +54,12 @@ std::vector<std::string> CheckTree(const std::string& root, const LayerData& dat
 std::string LayerList(const LayerData& data);
 
 // Checks a layer list (as LayerList writes it) against the targets: every
-// target it names is a library, and a library is listed on a later line than
-// every library it depends on, directly or not. Libraries it does not name
-// are allowed (a list written before they existed stays true); they are
-// returned in `unlisted`. One message per fault.
-std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list,
-                                        std::vector<std::string>& unlisted);
+// target it names is a library, a library is listed on a later line than
+// every library it depends on, directly or not, every library is listed, and
+// the list reads exactly as LayerList writes it (ranks and folders), so that
+// the list in CONTRIBUTING is the build's own in every configuration. One
+// message per fault.
+std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list);
 
 // The text between the layer-list markers of a CONTRIBUTING text, or false
 // when the markers are missing; ReplaceLayerList puts a new list there.

@@ -87,21 +87,34 @@ TEST(LayerCheck, EachPlantedFaultIsCaught) {
   }
 }
 
-// A list written before a library existed stays valid; a list that names a
-// target that is no library, or lists a library beside or below one it
-// depends on, does not.
-TEST(LayerCheck, TheLayerListIsCheckedAgainstTheDependencies) {
+// The list must be the one the targets give: a list that names a target that
+// is no library, lists a library beside or below one it depends on, leaves a
+// library out or shows other ranks or folders fails.
+TEST(LayerCheck, TheLayerListIsCheckedAgainstTheTargets) {
   const LayerCheck::LayerData data = Parse(kLayers);
-  std::vector<std::string> unlisted;
-  EXPECT_EQ(LayerCheck::CheckLayerList(data, "- 0: `Base`\n- 1: `Mid`\n- 5: `Top`\n", unlisted),
-            std::vector<std::string>{});
-  EXPECT_EQ(unlisted, std::vector<std::string>{"Side"});
-  unlisted.clear();
-  EXPECT_EQ(LayerCheck::CheckLayerList(data, "- 0: `Base`; `Top`\n- 1: `Mid` (Mid); `TopTests`\n", unlisted),
-            (std::vector<std::string>{
-                "layer list line 2: `TopTests` is no library",
-                "layer list: `Top` (line 1) depends on `Base` (line 1), which must be listed below it",
-                "layer list: `Top` (line 1) depends on `Mid` (line 2), which must be listed below it"}));
+  EXPECT_EQ(LayerCheck::CheckLayerList(data, LayerCheck::LayerList(data)), std::vector<std::string>{});
+  struct Case {
+    const char* name;
+    std::string list;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a library left out",
+       "- 0: `Base` (Base)\n- 1: `Mid` (Mid)\n- 2: `Top` (Top)\n",
+       {"layer list: the library `Side` is missing"}},
+      {"a test binary, wrong order",
+       "- 0: `Base`; `Top`\n- 1: `Mid` (Mid); `Side`; `TopTests`\n",
+       {"layer list line 2: `TopTests` is no library",
+        "layer list: `Top` (line 1) depends on `Base` (line 1), which must be listed below it",
+        "layer list: `Top` (line 1) depends on `Mid` (line 2), which must be listed below it"}},
+      {"a stale rank and folder",
+       "- 0: `Base` (Base)\n- 1: `Mid` (Mid); `Side` (Side)\n- 5: `Top` (Top, Old)\n",
+       {"layer list: the ranks or folders differ from the ones the targets give"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LayerCheck::CheckLayerList(data, c.list), c.expected);
+  }
 }
 
 TEST(LayerCheck, UnknownDependenciesAndRecordsAreErrors) {
