@@ -8,6 +8,7 @@
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/System/tests/support/TempFolder.h>
 #include <Plugins/Filters/QuillonFilter.h>
 
 #include <benchmark/benchmark.h>
@@ -29,14 +30,11 @@ using Omber::Audio::Plugin::Testing::DataWithFilter;
 
 constexpr double kRate = 48000.0;
 
-// The filters' user folders and logs go to a home of the run's own.
+// The filters' user folders and logs go to a home of the run's own, removed
+// when the run ends.
 void UseOwnHome() {
-  static const std::string home = [] {
-    std::string pattern = "/tmp/quillon-bench-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    return std::string(made ? made : "/tmp");
-  }();
-  setenv("HOME", home.c_str(), 1);
+  static const Omber::System::Testing::CTempFolder home;
+  setenv("HOME", home.Path().c_str(), 1);
   unsetenv("XDG_CONFIG_HOME");
 }
 
