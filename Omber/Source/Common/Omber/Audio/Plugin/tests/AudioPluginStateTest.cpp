@@ -245,3 +245,67 @@ TEST(AudioPluginState, LoadIsOneGesturePerInputAndUndoRestoresValues) {
   history.Next();
   EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 1.8);
 }
+
+namespace {
+
+// The gain filter with a persistent state of its own: a counter.
+class CStatefulGainFilter : public CGainFilter {
+ public:
+  struct CState : Serialization::ISerializable {
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
+      return stream.WriteAttribute("counter", counter);
+    }
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+      return stream.ReadAttribute("counter", counter);
+    }
+    int counter = 0;
+  } state;
+  Serialization::ISerializable* GetPersistentState() override { return &state; }
+};
+
+}  // namespace
+
+// Stored states of every version read into an instance that holds other
+// values: parameters are read from each; strings (and the other non-parameter
+// inputs) from version 3 on, reset to their defaults below it; the filter's
+// own state from version 4 on, left as it was below it. A state of a later
+// version than this reader writes (5) is kept and read as version 4: the
+// version only tells what an older writer could not store, so every key this
+// reader knows is read and the others are ignored, and a host never loses a
+// session because a newer build saved it.
+TEST(AudioPluginState, EachStoredVersionRestoresWhatItCarries) {
+  CTestSettings settings;
+  auto* source = new CStatefulGainFilter();
+  CHostDriver writer(Plugin::Testing::DataWithFilter(source), "Test", &settings);
+  writer.Initialize(48000.0, 256, 2, 2);
+  writer.SetParameterInGesture(1, 0.37);
+  writer.Internals().GetInputStrings().Factory(0).SetValue("stored");
+  source->state.counter = 12;
+  std::string stored;
+  ASSERT_TRUE(writer.SaveState(stored));
+  ASSERT_NE(stored.find("version=\"4\""), std::string::npos) << stored;
+
+  struct Case {
+    int version;
+    const char* text;
+    int counter;
+  };
+  const Case cases[] = {{2, "gain", 1}, {3, "stored", 1}, {4, "stored", 12}, {5, "stored", 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version));
+    auto* filter = new CStatefulGainFilter();
+    CHostDriver reader(Plugin::Testing::DataWithFilter(filter), "Test", &settings);
+    reader.Initialize(48000.0, 256, 2, 2);
+    reader.SetParameterInGesture(1, 0.8);
+    reader.Internals().GetInputStrings().Factory(0).SetValue("mine");
+    filter->state.counter = 1;
+
+    std::string state = stored;
+    state.replace(state.find("version=\"4\""), 11, "version=\"" + std::to_string(c.version) + "\"");
+    ASSERT_TRUE(reader.RestoreState(state)) << reader.Internals().GetLastError();
+    EXPECT_DOUBLE_EQ(reader.Inputs().Parameter(1).GetValue(), 0.37);
+    std::unique_ptr<char[]> text(reader.Internals().GetInputStrings().Factory(0).BuildValue());
+    EXPECT_STREQ(text.get(), c.text);
+    EXPECT_EQ(filter->state.counter, c.counter);
+  }
+}
