@@ -72,6 +72,29 @@ inline char* CopyText(const char* text) {
   return copy;
 }
 
+// A text held as its own new[] copy (null for a null text): the storage of
+// the text forms of TValue and TValueFactory.
+class COwnedText {
+ public:
+  COwnedText() = default;
+  explicit COwnedText(const char* text) : text_(CopyText(text)) {}
+  COwnedText(const COwnedText&) = delete;
+  COwnedText& operator=(const COwnedText&) = delete;
+  ~COwnedText() { delete[] text_; }
+
+  const char* Get() const { return text_; }
+  // Replaces the text with a copy of `text`, which may be the held text
+  // itself: the copy is made before the old text is freed.
+  void Set(const char* text) {
+    char* copy = CopyText(text);
+    delete[] text_;
+    text_ = copy;
+  }
+
+ private:
+  char* text_ = nullptr;
+};
+
 // Scalar storage: atomic where the type allows it, so that readers on other
 // threads see whole values.
 template <class T>
@@ -149,7 +172,7 @@ template <class P, class E>
 class TValue<const char*, P, E> : public virtual TIValue<const char*> {
  public:
   TValue() = default;
-  explicit TValue(const char* initial) : value_(Detail::CopyText(initial)) {}
+  explicit TValue(const char* initial) : value_(initial) {}
   TValue(const TValue& other)
       : IValueChangedEventProvider(), TIConstValue<const char*>(), TIValue<const char*>() {
     SetValue(other.GetValue());
@@ -158,29 +181,19 @@ class TValue<const char*, P, E> : public virtual TIValue<const char*> {
     if (this != &other) SetValue(other.GetValue());
     return *this;
   }
-  ~TValue() override { Free(); }
+  ~TValue() override = default;
 
   IEventProvider& GetValueChangedEvent() override { return event_; }
-  const char* GetValue() const override { return value_; }
+  const char* GetValue() const override { return value_.Get(); }
   void SetValue(const char* value) override {
     if (ValueEquals(value)) return;
-    // Copy before freeing: the new text may be our own.
-    char* copy = Detail::CopyText(value);
-    Free();
-    value_ = copy;
-    ownership_ = kOwned;
+    value_.Set(value);
     event_.Notify();
   }
-  virtual bool ValueEquals(const char* value) const { return E()(value_, value); }
+  virtual bool ValueEquals(const char* value) const { return E()(value_.Get(), value); }
 
  private:
-  void Free() {
-    if (ownership_ == kOwned) delete[] value_;
-    value_ = nullptr;
-  }
-
-  char* value_ = nullptr;
-  EOwnership ownership_ = kOwned;
+  Detail::COwnedText value_;
   P event_;
 };
 

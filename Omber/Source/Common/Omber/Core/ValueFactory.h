@@ -52,28 +52,19 @@ class TValueFactory<const char*, P, E> : public virtual TIValueFactory<const cha
   TValueFactory() = default;
   TValueFactory(const TValueFactory&) = delete;
   TValueFactory& operator=(const TValueFactory&) = delete;
-  ~TValueFactory() override { Free(); }
+  ~TValueFactory() override = default;
 
   IEventProvider& GetValueChangedEvent() override { return event_; }
-  char* BuildValue() const override { return Detail::CopyText(value_); }
+  char* BuildValue() const override { return Detail::CopyText(value_.Get()); }
   void SetValue(const char* value) override {
     if (ValueEquals(value)) return;
-    char* copy = Detail::CopyText(value);
-    Free();
-    value_ = copy;
-    ownership_ = kOwned;
+    value_.Set(value);
     event_.Notify();
   }
-  virtual bool ValueEquals(const char* value) const { return E()(value_, value); }
+  virtual bool ValueEquals(const char* value) const { return E()(value_.Get(), value); }
 
  private:
-  void Free() {
-    if (ownership_ == kOwned) delete[] value_;
-    value_ = nullptr;
-  }
-
-  char* value_ = nullptr;
-  EOwnership ownership_ = kOwned;
+  Detail::COwnedText value_;
   P event_;
 };
 
