@@ -119,28 +119,6 @@ bool CDataBuffer::GetBinaryValue(unsigned char* buffer, unsigned long& size) con
   return GetBinary(buffer, size);
 }
 
-bool CDataBuffer::SetValue(bool const& value) {
-  return SetBool(value);
-}
-bool CDataBuffer::SetValue(int const& value) {
-  return SetFixed(kInt32, &value, 4);
-}
-bool CDataBuffer::SetValue(long long const& value) {
-  return SetFixed(kInt64, &value, 8);
-}
-bool CDataBuffer::SetValue(float const& value) {
-  return SetFixed(kFloat32, &value, 4);
-}
-bool CDataBuffer::SetValue(double const& value) {
-  return SetFixed(kFloat64, &value, 8);
-}
-bool CDataBuffer::SetValue(char const* value) {
-  return SetText(value);
-}
-bool CDataBuffer::SetValue(unsigned char const* data, unsigned long size) {
-  return SetBytes(data, size);
-}
-
 bool CDataBuffer::SetValue(ISerialize const& object) {
   // A nested value replaces the previous one entirely: attributes that the new
   // object does not write must not survive from an earlier value.

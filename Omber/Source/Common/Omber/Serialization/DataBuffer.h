@@ -57,13 +57,16 @@ class CDataBuffer : public virtual IReadWriteDataHolder,
   // IWriteDataHolder. A nested object is written into a freshly emptied
   // in-memory object, so no attribute of an earlier value survives; the result
   // is the object's own SerializeTo result.
-  bool SetValue(bool const& value) override;
-  bool SetValue(int const& value) override;
-  bool SetValue(long long const& value) override;
-  bool SetValue(float const& value) override;
-  bool SetValue(double const& value) override;
-  bool SetValue(char const* value) override;
-  bool SetValue(unsigned char const* data, unsigned long size) override;
+  // Plain values: TTypedValueBuffer's.
+  bool SetValue(bool const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(int const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(long long const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(float const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(double const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(char const* value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(unsigned char const* data, unsigned long size) override {
+    return TTypedValueBuffer::SetValue(data, size);
+  }
   bool SetValue(ISerialize const& object) override;
 
   // False unless the type (and, for fixed sizes, the size) matches. Floats are

@@ -84,28 +84,6 @@ bool CIncrementalDataBuffer::GetValue(IDeSerialize& object) const {
   return object.DeSerializeFrom(*object_);
 }
 
-bool CIncrementalDataBuffer::SetValue(bool const& value) {
-  return SetBool(value);
-}
-bool CIncrementalDataBuffer::SetValue(int const& value) {
-  return SetFixed(kInt32, &value, 4);
-}
-bool CIncrementalDataBuffer::SetValue(long long const& value) {
-  return SetFixed(kInt64, &value, 8);
-}
-bool CIncrementalDataBuffer::SetValue(float const& value) {
-  return SetFixed(kFloat32, &value, 4);
-}
-bool CIncrementalDataBuffer::SetValue(double const& value) {
-  return SetFixed(kFloat64, &value, 8);
-}
-bool CIncrementalDataBuffer::SetValue(char const* value) {
-  return SetText(value);
-}
-bool CIncrementalDataBuffer::SetValue(unsigned char const* data, unsigned long size) {
-  return SetBytes(data, size);
-}
-
 bool CIncrementalDataBuffer::SetValue(ISerialize const& object, CIncrementalDataBuffer const* previous,
                                       bool& same) {
   CIncrementalMemDataObject* previousObject = previous ? previous->GetDataObject() : nullptr;

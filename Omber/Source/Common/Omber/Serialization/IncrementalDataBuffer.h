@@ -39,13 +39,8 @@ class CIncrementalDataBuffer : public TTypedValueBuffer<CIncrementalDataBuffer> 
   // The object reads itself from the nested snapshot.
   virtual bool GetValue(IDeSerialize& object) const;
 
-  virtual bool SetValue(bool const& value);
-  virtual bool SetValue(int const& value);
-  virtual bool SetValue(long long const& value);
-  virtual bool SetValue(float const& value);
-  virtual bool SetValue(double const& value);
-  virtual bool SetValue(char const* value);
-  virtual bool SetValue(unsigned char const* data, unsigned long size);
+  // Plain values: TTypedValueBuffer's.
+  using TTypedValueBuffer::SetValue;
   // Writes the object into a new nested snapshot whose previous is the nested
   // snapshot of `previous` (when that is an Object buffer with one); `same`
   // receives whether the nested snapshot equals its previous. The result is the

@@ -33,6 +33,16 @@ class TTypedValueBuffer {
     kInt64 = 8,
   };
 
+  // The writes of a plain value that both buffers offer as their SetValue:
+  // each stores the value with its type (see DataBuffer.h for the rules).
+  bool SetValue(bool const& value) { return SetBool(value); }
+  bool SetValue(int const& value) { return SetFixed(kInt32, &value, 4); }
+  bool SetValue(long long const& value) { return SetFixed(kInt64, &value, 8); }
+  bool SetValue(float const& value) { return SetFixed(kFloat32, &value, 4); }
+  bool SetValue(double const& value) { return SetFixed(kFloat64, &value, 8); }
+  bool SetValue(char const* value) { return SetText(value); }
+  bool SetValue(unsigned char const* data, unsigned long size) { return SetBytes(data, size); }
+
  protected:
   // Type None; a non-zero size allocates a block of that many bytes.
   explicit TTypedValueBuffer(unsigned int size = 0) : size_(size) {
