@@ -27,15 +27,8 @@ class CIncrementalDataBuffer : public TTypedValueBuffer<CIncrementalDataBuffer> 
   CIncrementalDataBuffer& operator=(CIncrementalDataBuffer const&) = delete;
   virtual ~CIncrementalDataBuffer();
 
-  virtual bool GetValue(bool& value) const;
-  virtual bool GetValue(int& value) const;
-  virtual bool GetValue(long long& value) const;
-  virtual bool GetValue(float& value) const;
-  virtual bool GetValue(double& value) const;
-  virtual bool GetValue(char*& value) const;
-  virtual bool GetValue(unsigned char*& data, int& size) const;
-  virtual bool GetValue(unsigned char*& data, unsigned long& size) const;
-  virtual bool GetBinaryValue(unsigned char* buffer, unsigned long& size) const;
+  // Plain values: TTypedValueBuffer's (GetBinaryValue too).
+  using TTypedValueBuffer::GetValue;
   // The object reads itself from the nested snapshot.
   virtual bool GetValue(IDeSerialize& object) const;
 
@@ -47,15 +40,12 @@ class CIncrementalDataBuffer : public TTypedValueBuffer<CIncrementalDataBuffer> 
   // object's SerializeTo result.
   virtual bool SetValue(ISerialize const& object, CIncrementalDataBuffer const* previous, bool& same);
 
-  virtual bool Equals(bool const& value) const;
-  virtual bool Equals(int const& value) const;
-  virtual bool Equals(long long const& value) const;
+  // Plain values other than reals: TTypedValueBuffer's.
+  using TTypedValueBuffer::Equals;
   // Reals compare by their bits (NaN equals only the same NaN, -0.0 differs
   // from 0.0): equality here decides whether a snapshot records a change.
   virtual bool Equals(float const& value) const;
   virtual bool Equals(double const& value) const;
-  virtual bool Equals(char const* value) const;
-  virtual bool Equals(unsigned char const* data, unsigned long size) const;
   // Equal size, type and bytes (two buffers without data are equal).
   virtual bool Equals(CIncrementalDataBuffer const& other) const;
 
