@@ -1,11 +1,15 @@
 # Helpers that every area of the tree uses to declare its library and its tests.
 #
-# omber_add_area(<target> DIRS <dir>... [DEPS <target>...] [PRIVATE_DEPS <lib>...])
+# omber_add_area(<target> DIRS <dir>... [DEPS <target>...] [PRIVATE_DEPS <lib>...]
+#                [TEST_DEPS <target>...] [TEST_LIB <target>])
 #   One static library built from the *.cpp files directly inside each listed
 #   folder (relative to the calling CMakeLists.txt). Each folder's tests/ holds
 #   *.cpp test sources that become one test binary <folder>Tests, registered
 #   with CTest. A folder's tests/fixtures/ path is passed to its tests as the
-#   macro OMBER_FIXTURES_DIR.
+#   macro OMBER_FIXTURES_DIR. The test binary links <target> (or TEST_LIB in
+#   its place: the foundation's libraries have their tests link the whole
+#   foundation, which the test support links too, so that no library of it
+#   stands twice on a link line, whole, before and after the ones it needs).
 #
 # The framework's headers are included as <Omber/<Namespace>/<File>.h>, the
 # platform layers as <Platform/<Layer>/<File>.h>.
@@ -45,10 +49,11 @@ set(OMBER_NO_GNU_UNIQUE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 
 set(OMBER_INCLUDE_ROOT ${CMAKE_SOURCE_DIR}/Omber/Source/Common)
 
-# omber_declare_layer(<target> <library|test|support> <path prefix>...)
+# omber_declare_layer(<target> <library|test|support|group> <path prefix>...)
 #   Declares which files a target owns for the layer check: every file whose
 #   path starts with one of the prefixes (absolute, or relative to the source
-#   root; a folder ends with "/"), the longest prefix deciding. The target's
+#   root; a folder ends with "/"), the longest prefix deciding. A group owns
+#   no files: it is a name for the libraries it links. The target's
 #   dependencies are read from its link libraries when the layer data is
 #   written (omber_write_layer_data), so the CMake targets stay the one place
 #   where the layers are declared. A header-only target that its users link
@@ -75,9 +80,11 @@ function(omber_write_layer_data FILE)
     get_target_property(kind ${target} OMBER_LAYER_KIND)
     get_target_property(owns ${target} OMBER_LAYER_OWNS)
     string(APPEND text "target ${target} ${kind}\n")
-    foreach(prefix IN LISTS owns)
-      string(APPEND text "owns ${target} ${prefix}\n")
-    endforeach()
+    if(owns)
+      foreach(prefix IN LISTS owns)
+        string(APPEND text "owns ${target} ${prefix}\n")
+      endforeach()
+    endif()
     get_target_property(type ${target} TYPE)
     set(links)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -114,7 +121,11 @@ function(omber_write_layer_data FILE)
 endfunction()
 
 function(omber_add_area TARGET)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TEST_LIB" "DIRS;DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  set(test_lib ${TARGET})
+  if(A_TEST_LIB)
+    set(test_lib ${A_TEST_LIB})
+  endif()
   set(sources)
   foreach(dir IN LISTS A_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS
@@ -142,7 +153,7 @@ function(omber_add_area TARGET)
   foreach(dir IN LISTS A_DIRS)
     get_filename_component(dir_path ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ABSOLUTE)
     get_filename_component(dir_name ${dir_path} NAME)
-    omber_add_tests(${dir_name}Tests ${dir_path}/tests ${TARGET} ${A_TEST_DEPS})
+    omber_add_tests(${dir_name}Tests ${dir_path}/tests ${test_lib} ${A_TEST_DEPS})
     omber_add_benchmarks(${dir_name}Bench ${dir_path}/bench ${TARGET})
   endforeach()
 endfunction()

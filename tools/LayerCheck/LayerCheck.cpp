@@ -126,6 +126,8 @@ std::map<std::string, int> ComputeRanks(const LayerData& data) {
       if (depRank < 0) return ranks[name] = -1;
       highest = std::max(highest, depRank);
     }
+    // A group is only a name for its libraries: it takes their rank.
+    if (data.targets.at(name).kind == "group") return ranks[name] = std::max(highest, 0);
     return ranks[name] = highest + 1;
   };
   for (const auto& [name, target] : data.targets) rank(name);

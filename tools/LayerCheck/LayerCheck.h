@@ -6,7 +6,9 @@
 //
 // The layer data is a text file that the configure step writes, one record a
 // line:
-//   target <name> <kind>          kind: library, test or support
+//   target <name> <kind>          kind: library, test, support or group
+//                                 (a name for the libraries it depends on,
+//                                 owning no files)
 //   owns <name> <path prefix>     files whose path (relative to the source
 //                                 root) starts with the prefix; the longest
 //                                 matching prefix decides
@@ -38,7 +40,8 @@ LayerData ParseLayerData(std::istream& in, std::vector<std::string>& errors);
 std::vector<std::string> FindCircles(const LayerData& data);
 
 // The rank of each target: 0 without dependencies, else one above its
-// highest dependency. Targets on a circle get -1.
+// highest dependency (a group takes the rank of its highest library).
+// Targets on a circle get -1.
 std::map<std::string, int> ComputeRanks(const LayerData& data);
 
 // The target owning a file (path relative to the source root), or "".
