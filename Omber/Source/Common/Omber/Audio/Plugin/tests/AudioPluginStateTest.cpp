@@ -263,6 +263,19 @@ class CStatefulGainFilter : public CGainFilter {
   Serialization::ISerializable* GetPersistentState() override { return &state; }
 };
 
+// An initialised instance of that filter holding a gain, a text and a counter.
+struct CStatefulInstance {
+  CStatefulInstance(CTestSettings& settings, double gain, const char* text, int counter)
+      : filter(new CStatefulGainFilter()), host(Plugin::Testing::DataWithFilter(filter), "Test", &settings) {
+    host.Initialize(48000.0, 256, 2, 2);
+    host.SetParameterInGesture(1, gain);
+    host.Internals().GetInputStrings().Factory(0).SetValue(text);
+    filter->state.counter = counter;
+  }
+  CStatefulGainFilter* filter;  // owned by the instance
+  CHostDriver host;
+};
+
 }  // namespace
 
 // Stored states of every version read into an instance that holds other
@@ -275,14 +288,9 @@ class CStatefulGainFilter : public CGainFilter {
 // session because a newer build saved it.
 TEST(AudioPluginState, EachStoredVersionRestoresWhatItCarries) {
   CTestSettings settings;
-  auto* source = new CStatefulGainFilter();
-  CHostDriver writer(Plugin::Testing::DataWithFilter(source), "Test", &settings);
-  writer.Initialize(48000.0, 256, 2, 2);
-  writer.SetParameterInGesture(1, 0.37);
-  writer.Internals().GetInputStrings().Factory(0).SetValue("stored");
-  source->state.counter = 12;
+  CStatefulInstance writer(settings, 0.37, "stored", 12);
   std::string stored;
-  ASSERT_TRUE(writer.SaveState(stored));
+  ASSERT_TRUE(writer.host.SaveState(stored));
   ASSERT_NE(stored.find("version=\"4\""), std::string::npos) << stored;
 
   struct Case {
@@ -293,12 +301,8 @@ TEST(AudioPluginState, EachStoredVersionRestoresWhatItCarries) {
   const Case cases[] = {{2, "gain", 1}, {3, "stored", 1}, {4, "stored", 12}, {5, "stored", 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE("version " + std::to_string(c.version));
-    auto* filter = new CStatefulGainFilter();
-    CHostDriver reader(Plugin::Testing::DataWithFilter(filter), "Test", &settings);
-    reader.Initialize(48000.0, 256, 2, 2);
-    reader.SetParameterInGesture(1, 0.8);
-    reader.Internals().GetInputStrings().Factory(0).SetValue("mine");
-    filter->state.counter = 1;
+    CStatefulInstance instance(settings, 0.8, "mine", 1);
+    CHostDriver& reader = instance.host;
 
     std::string state = stored;
     state.replace(state.find("version=\"4\""), 11, "version=\"" + std::to_string(c.version) + "\"");
@@ -306,6 +310,6 @@ TEST(AudioPluginState, EachStoredVersionRestoresWhatItCarries) {
     EXPECT_DOUBLE_EQ(reader.Inputs().Parameter(1).GetValue(), 0.37);
     std::unique_ptr<char[]> text(reader.Internals().GetInputStrings().Factory(0).BuildValue());
     EXPECT_STREQ(text.get(), c.text);
-    EXPECT_EQ(filter->state.counter, c.counter);
+    EXPECT_EQ(instance.filter->state.counter, c.counter);
   }
 }
