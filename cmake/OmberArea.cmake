@@ -1,11 +1,15 @@
 # Helpers that every area of the tree uses to declare its library and its tests.
 #
-# omber_add_area(<target> DIRS <dir>... [DEPS <target>...] [PRIVATE_DEPS <lib>...])
+# omber_add_area(<target> DIRS <dir>... [DEPS <target>...] [PRIVATE_DEPS <lib>...]
+#                [TEST_DEPS <target>...] [TEST_LIB <target>])
 #   One static library built from the *.cpp files directly inside each listed
 #   folder (relative to the calling CMakeLists.txt). Each folder's tests/ holds
 #   *.cpp test sources that become one test binary <folder>Tests, registered
 #   with CTest. A folder's tests/fixtures/ path is passed to its tests as the
-#   macro OMBER_FIXTURES_DIR.
+#   macro OMBER_FIXTURES_DIR. The test binary links <target> (or TEST_LIB in
+#   its place: the foundation's libraries have their tests link the whole
+#   foundation, which the test support links too, so that no library of it
+#   stands twice on a link line, whole, before and after the ones it needs).
 #
 # The framework's headers are included as <Omber/<Namespace>/<File>.h>, the
 # platform layers as <Platform/<Layer>/<File>.h>.
@@ -45,10 +49,11 @@ set(OMBER_NO_GNU_UNIQUE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 
 set(OMBER_INCLUDE_ROOT ${CMAKE_SOURCE_DIR}/Omber/Source/Common)
 
-# omber_declare_layer(<target> <library|test|support> <path prefix>...)
+# omber_declare_layer(<target> <library|test|support|group> <path prefix>...)
 #   Declares which files a target owns for the layer check: every file whose
 #   path starts with one of the prefixes (absolute, or relative to the source
-#   root; a folder ends with "/"), the longest prefix deciding. The target's
+#   root; a folder ends with "/"), the longest prefix deciding. A group owns
+#   no files: it is a name for the libraries it links. The target's
 #   dependencies are read from its link libraries when the layer data is
 #   written (omber_write_layer_data), so the CMake targets stay the one place
 #   where the layers are declared. A header-only target that its users link
@@ -75,9 +80,11 @@ function(omber_write_layer_data FILE)
     get_target_property(kind ${target} OMBER_LAYER_KIND)
     get_target_property(owns ${target} OMBER_LAYER_OWNS)
     string(APPEND text "target ${target} ${kind}\n")
-    foreach(prefix IN LISTS owns)
-      string(APPEND text "owns ${target} ${prefix}\n")
-    endforeach()
+    if(owns)
+      foreach(prefix IN LISTS owns)
+        string(APPEND text "owns ${target} ${prefix}\n")
+      endforeach()
+    endif()
     get_target_property(type ${target} TYPE)
     set(links)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -114,7 +121,11 @@ function(omber_write_layer_data FILE)
 endfunction()
 
 function(omber_add_area TARGET)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TEST_LIB" "DIRS;DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  set(test_lib ${TARGET})
+  if(A_TEST_LIB)
+    set(test_lib ${A_TEST_LIB})
+  endif()
   set(sources)
   foreach(dir IN LISTS A_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS
@@ -142,26 +153,48 @@ function(omber_add_area TARGET)
   foreach(dir IN LISTS A_DIRS)
     get_filename_component(dir_path ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ABSOLUTE)
     get_filename_component(dir_name ${dir_path} NAME)
-    omber_add_tests(${dir_name}Tests ${dir_path}/tests ${TARGET} ${A_TEST_DEPS})
+    omber_add_tests(${dir_name}Tests ${dir_path}/tests ${test_lib} ${A_TEST_DEPS})
     omber_add_benchmarks(${dir_name}Bench ${dir_path}/bench ${TARGET})
   endforeach()
 endfunction()
 
 # omber_add_benchmarks(<name> <folder> <libs>...): one Google Benchmark binary
 # from the *.cpp files of <folder>, when it has any and OMBER_BENCHMARKS is on.
-# Benchmarks are built with the tree and run by hand, never by CTest.
+# Benchmarks are built with the tree and run by hand, never by CTest. With
+# benchmarks off, <name> is a target that builds nothing but still owns the
+# folder and names the libraries, so that the layer check reads the same
+# layers in either configuration (a benchmark's files would otherwise count
+# as its library's own). Further libraries of a benchmark are added with
+# omber_link_benchmark().
 function(omber_add_benchmarks NAME FOLDER)
-  if(NOT OMBER_BENCHMARKS)
-    return()
-  endif()
   file(GLOB bench_sources CONFIGURE_DEPENDS ${FOLDER}/*.cpp)
   if(NOT bench_sources)
     return()
   endif()
-  find_package(benchmark REQUIRED)
-  add_executable(${NAME} ${bench_sources})
-  omber_link_libraries(${NAME} PRIVATE ${ARGN} benchmark::benchmark_main)
+  if(OMBER_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+    add_executable(${NAME} ${bench_sources})
+    omber_link_libraries(${NAME} PRIVATE ${ARGN} benchmark::benchmark_main)
+  else()
+    add_custom_target(${NAME})
+    set_property(TARGET ${NAME} PROPERTY OMBER_LAYER_DEPS ${ARGN})
+  endif()
   omber_declare_layer(${NAME} test ${FOLDER}/)
+endfunction()
+
+# omber_link_benchmark(<name> <libs>...): links a benchmark of
+# omber_add_benchmarks() with further libraries (whole, as
+# omber_link_libraries does); with benchmarks off, records them for the layer
+# check only. Nothing happens when the folder has no benchmark.
+function(omber_link_benchmark NAME)
+  if(NOT TARGET ${NAME})
+    return()
+  endif()
+  if(OMBER_BENCHMARKS)
+    omber_link_libraries(${NAME} PRIVATE ${ARGN})
+  else()
+    set_property(TARGET ${NAME} APPEND PROPERTY OMBER_LAYER_DEPS ${ARGN})
+  endif()
 endfunction()
 
 # omber_add_tests(<name> <folder> <libs>...): one GoogleTest binary from the

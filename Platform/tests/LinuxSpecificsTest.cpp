@@ -1,4 +1,5 @@
 #include <Platform/LinuxSpecifics.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ class XdgTest : public ::testing::Test {
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       unsetenv(name);
     }
-    std::string pattern = fs::temp_directory_path().string() + "/pfhome-XXXXXX";
-    home_ = mkdtemp(pattern.data());
+    home_ = homeFolder_.Path();
     setenv("HOME", home_.c_str(), 1);
   }
   void TearDown() override {
@@ -38,7 +38,6 @@ class XdgTest : public ::testing::Test {
       else
         unsetenv(name);
     }
-    fs::remove_all(home_);
   }
   static mode_t Mode(const std::string& path) {
     struct stat st;
@@ -48,6 +47,7 @@ class XdgTest : public ::testing::Test {
   static constexpr const char* kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                                                "XDG_CACHE_HOME", "TMPDIR",          "PF_OPENER"};
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+  pf::testing::CTempFolder homeFolder_;
   std::string home_;
 };
 

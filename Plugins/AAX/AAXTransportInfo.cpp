@@ -26,139 +26,111 @@ double CAAXTransportInfo::GetCurrentTicksPerBeat() const {
   return static_cast<double>(ticks);
 }
 
-double CAAXTransportInfo::GetTempo() const {
-  double tempo = 0.0;
-  if (transport_ != nullptr) transport_->GetCurrentTempo(&tempo);
-  return tempo;
-}
-
-int CAAXTransportInfo::GetTimeSignatureTopValue() const {
-  std::int32_t numerator = 0;
-  std::int32_t denominator = 0;
-  if (transport_ == nullptr || transport_->GetCurrentMeter(&numerator, &denominator) != AAX_SUCCESS) return 0;
-  return numerator;
-}
-
-int CAAXTransportInfo::GetTimeSignatureBottomValue() const {
-  std::int32_t numerator = 0;
-  std::int32_t denominator = 0;
-  if (transport_ == nullptr || transport_->GetCurrentMeter(&numerator, &denominator) != AAX_SUCCESS) return 0;
-  return denominator;
-}
-
-bool CAAXTransportInfo::IsPlaying() const {
-  bool playing = false;
-  if (transport_ != nullptr) transport_->IsTransportPlaying(&playing);
-  return playing;
-}
-
-double CAAXTransportInfo::GetPositionInQuarterNotes() const {
-  std::int64_t ticks = 0;
-  if (transport_ == nullptr || transport_->GetCurrentTickPosition(&ticks) != AAX_SUCCESS) return 0.0;
-  double beats = static_cast<double>(ticks) / ticksPerBeat_;
-  // A later slice of a block starts that many samples further on.
-  if (sampleOffset_ != 0 && sampleRate_ != 0.0)
-    beats += static_cast<double>(sampleOffset_) / sampleRate_ * GetTempo() / 60.0;
-  return beats;
-}
-
-std::int64_t CAAXTransportInfo::GetPositionInSamples() const {
-  if (transport_ == nullptr) return 0;
-  std::int64_t location = 0;
-  if (IsPlaying() && transport_->GetCurrentNativeSampleLocation(&location) == AAX_SUCCESS)
-    return location + sampleOffset_;
-  double tempo = GetTempo();
-  if (tempo == 0.0) tempo = 1.0;
-  return static_cast<std::int64_t>(GetPositionInQuarterNotes() * 60.0 * sampleRate_ / tempo + 0.5);
-}
-
-double CAAXTransportInfo::GetPositionInSeconds() const {
-  if (sampleRate_ == 0.0) return 0.0;
-  return static_cast<double>(GetPositionInSamples()) / sampleRate_;
-}
-
-void CAAXTransportInfo::FetchLoop() const {
-  if (loopFetched_.load(std::memory_order_acquire)) return;
-  lock_.Lock();
-  if (!loopFetched_.load(std::memory_order_relaxed)) {
+bool CAAXTransportInfo::FetchLoop() const {
+  return FetchOnce(loopGroup_, [&] {
     std::int64_t start = 0;
     std::int64_t end = 0;
-    if (transport_ != nullptr && transport_->GetCurrentLoopPosition(&looping_, &start, &end) == AAX_SUCCESS) {
-      loopStart_ = static_cast<double>(start) / ticksPerBeat_;
-      loopEnd_ = static_cast<double>(end) / ticksPerBeat_;
-      loopValid_ = true;
-    }
-    loopFetched_.store(true, std::memory_order_release);
-  }
-  lock_.UnLock();
+    if (transport_ == nullptr || transport_->GetCurrentLoopPosition(&looping_, &start, &end) != AAX_SUCCESS)
+      return false;
+    loopStart_ = static_cast<double>(start) / ticksPerBeat_;
+    loopEnd_ = static_cast<double>(end) / ticksPerBeat_;
+    return true;
+  });
 }
 
-bool CAAXTransportInfo::IsLooping() const {
-  FetchLoop();
-  return loopValid_ && looping_;
-}
-
-double CAAXTransportInfo::GetLoopStart() const {
-  FetchLoop();
-  return loopValid_ ? loopStart_ : 0.0;
-}
-
-double CAAXTransportInfo::GetLoopEnd() const {
-  FetchLoop();
-  return loopValid_ ? loopEnd_ : 0.0;
-}
-
-void CAAXTransportInfo::FetchBarBeat() const {
-  if (barBeatFetched_.load(std::memory_order_acquire)) return;
-  lock_.Lock();
-  if (!barBeatFetched_.load(std::memory_order_relaxed)) {
+bool CAAXTransportInfo::FetchBarBeat() const {
+  return FetchOnce(barBeatGroup_, [&] {
     std::int64_t tick = 0;
     std::int32_t bars = 0;
     std::int32_t beats = 0;
     std::int64_t displayTicks = 0;
-    if (transport_ != nullptr && transport_->GetCurrentTickPosition(&tick) == AAX_SUCCESS &&
-        transport_->GetBarBeatPosition(&bars, &beats, &displayTicks, GetPositionInSamples()) == AAX_SUCCESS) {
-      const auto beatTicks = static_cast<std::int64_t>((beats - 1) * ticksPerBeat_ + 0.5);
-      measureDownBeat_ = static_cast<double>(tick - displayTicks - beatTicks) / ticksPerBeat_;
-      barBeatValid_ = true;
-    }
-    barBeatFetched_.store(true, std::memory_order_release);
-  }
-  lock_.UnLock();
+    if (transport_ == nullptr || transport_->GetCurrentTickPosition(&tick) != AAX_SUCCESS ||
+        transport_->GetBarBeatPosition(&bars, &beats, &displayTicks, GetPositionInSamples()) != AAX_SUCCESS)
+      return false;
+    const auto beatTicks = static_cast<std::int64_t>((beats - 1) * ticksPerBeat_ + 0.5);
+    measureDownBeat_ = static_cast<double>(tick - displayTicks - beatTicks) / ticksPerBeat_;
+    return true;
+  });
 }
 
-double CAAXTransportInfo::GetCurrentMeasureDownBeat() const {
-  FetchBarBeat();
-  return barBeatValid_ ? measureDownBeat_ : 0.0;
-}
-
-void CAAXTransportInfo::FetchTimeCode() const {
-  if (timeCodeFetched_.load(std::memory_order_acquire)) return;
-  lock_.Lock();
-  if (!timeCodeFetched_.load(std::memory_order_relaxed)) {
+bool CAAXTransportInfo::FetchTimeCode() const {
+  return FetchOnce(timeCodeGroup_, [&] {
     std::int32_t rate = 0;
     std::int32_t offset = 0;
-    if (transport_ != nullptr && transport_->GetTimeCodeInfo(&rate, &offset) == AAX_SUCCESS) {
-      // The host's rates 0 to 7 have the framework's codes of the same number.
-      if (rate >= 0 && rate < 8) {
-        timeCodeOffset_ = static_cast<double>(offset);
-        frameRateCode_ = rate;
-        timeCodeValid_ = true;
-      }
+    if (transport_ == nullptr || transport_->GetTimeCodeInfo(&rate, &offset) != AAX_SUCCESS) return false;
+    // The host's rates 0 to 7 have the framework's codes of the same number.
+    if (rate < 0 || rate >= 8) return false;
+    timeCodeOffset_ = static_cast<double>(offset);
+    frameRateCode_ = rate;
+    return true;
+  });
+}
+
+// Simple values are asked from the host on every call; the loop, bar-and-beat
+// and time-code groups are fetched once per object.
+bool CAAXTransportInfo::Read(EValue value, SValues& values) const {
+  switch (value) {
+    case EValue::kTempo:
+      if (transport_ != nullptr) transport_->GetCurrentTempo(&values.tempo);
+      return true;
+    case EValue::kTimeSignature: {
+      std::int32_t numerator = 0;
+      std::int32_t denominator = 0;
+      if (transport_ == nullptr || transport_->GetCurrentMeter(&numerator, &denominator) != AAX_SUCCESS)
+        return false;
+      values.timeSignatureTop = numerator;
+      values.timeSignatureBottom = denominator;
+      return true;
     }
-    timeCodeFetched_.store(true, std::memory_order_release);
+    case EValue::kPlaying:
+      if (transport_ != nullptr) transport_->IsTransportPlaying(&values.playing);
+      return true;
+    case EValue::kPositionInQuarterNotes: {
+      std::int64_t ticks = 0;
+      if (transport_ == nullptr || transport_->GetCurrentTickPosition(&ticks) != AAX_SUCCESS) return false;
+      double beats = static_cast<double>(ticks) / ticksPerBeat_;
+      // A later slice of a block starts that many samples further on.
+      if (sampleOffset_ != 0 && sampleRate_ != 0.0)
+        beats += static_cast<double>(sampleOffset_) / sampleRate_ * GetTempo() / 60.0;
+      values.positionInQuarterNotes = beats;
+      return true;
+    }
+    case EValue::kPositionInSamples: {
+      if (transport_ == nullptr) return false;
+      std::int64_t location = 0;
+      if (IsPlaying() && transport_->GetCurrentNativeSampleLocation(&location) == AAX_SUCCESS) {
+        values.positionInSamples = location + sampleOffset_;
+        return true;
+      }
+      // Stopped (or without the host's sample location), the position
+      // comes from the tick position at the current tempo.
+      double tempo = GetTempo();
+      if (tempo == 0.0) tempo = 1.0;
+      values.positionInSamples =
+          static_cast<std::int64_t>(GetPositionInQuarterNotes() * 60.0 * sampleRate_ / tempo + 0.5);
+      return true;
+    }
+    case EValue::kPositionInSeconds:
+      if (sampleRate_ == 0.0) return false;
+      values.positionInSeconds = static_cast<double>(GetPositionInSamples()) / sampleRate_;
+      return true;
+    case EValue::kMeasureDownBeat:
+      if (!FetchBarBeat()) return false;
+      values.measureDownBeat = measureDownBeat_;
+      return true;
+    case EValue::kLoop:
+      if (!FetchLoop()) return false;
+      values.looping = looping_;
+      values.loopStart = loopStart_;
+      values.loopEnd = loopEnd_;
+      return true;
+    case EValue::kTimeCode:
+      if (!FetchTimeCode()) return false;
+      values.smpteFrameRate = frameRateCode_;
+      values.smpteOffset = timeCodeOffset_;
+      return true;
   }
-  lock_.UnLock();
-}
-
-int CAAXTransportInfo::GetSMPTEFrameRate() const {
-  FetchTimeCode();
-  return timeCodeValid_ ? frameRateCode_ : 0;
-}
-
-double CAAXTransportInfo::GetSMTPEOffset() const {
-  FetchTimeCode();
-  return timeCodeValid_ ? timeCodeOffset_ : 0.0;
+  return false;
 }
 
 }  // namespace OmberExt::AAXPlugin

@@ -11,49 +11,30 @@
 // destroyed at its end. Real-time: no allocation; the host calls are the
 // host's; the lock is held only around a group's first fetch.
 
-#include <Omber/Audio/DSP/Filter.h>
-#include <Omber/System/CriticalSection.h>
+#include <Omber/Audio/Plugin/HostTransportInfo.h>
 #include <Platform/SDK/AAX/AAX.h>
 
 namespace OmberExt::AAXPlugin {
 
-class CAAXTransportInfo : public virtual Omber::Audio::DSP::ITransportInfo {
+class CAAXTransportInfo : public Omber::Audio::Plugin::CHostTransportInfo {
  public:
   // `transport` may be null: every getter then gives 0 or false.
   CAAXTransportInfo(const AAX_ITransport* transport, double sampleRate, std::int64_t sampleOffset = 0);
   ~CAAXTransportInfo() override;
 
-  double GetTempo() const override;
-  int GetTimeSignatureTopValue() const override;
-  int GetTimeSignatureBottomValue() const override;
-  bool IsPlaying() const override;
-  bool IsLooping() const override;
-  bool IsRecording() const override { return false; }
-  std::int64_t GetPositionInSamples() const override;
-  double GetPositionInSeconds() const override;
-  double GetPositionInQuarterNotes() const override;
-  double GetCurrentMeasureDownBeat() const override;
-  double GetLoopStart() const override;
-  double GetLoopEnd() const override;
-  int GetSMPTEFrameRate() const override;
-  double GetSMTPEOffset() const override;
-
   // The host's ticks per beat, 960000 without transport or when it fails.
   double GetCurrentTicksPerBeat() const;
 
+ protected:
+  bool Read(EValue value, SValues& values) const override;
+
  private:
-  void FetchLoop() const;
-  void FetchBarBeat() const;
-  void FetchTimeCode() const;
+  bool FetchLoop() const;
+  bool FetchBarBeat() const;
+  bool FetchTimeCode() const;
 
   const AAX_ITransport* transport_;
-  mutable std::atomic<bool> loopFetched_{false};
-  mutable bool loopValid_ = false;
-  mutable std::atomic<bool> barBeatFetched_{false};
-  mutable bool barBeatValid_ = false;
-  mutable std::atomic<bool> timeCodeFetched_{false};
-  mutable bool timeCodeValid_ = false;
-  mutable Omber::System::CCriticalSection lock_;
+  mutable CFetchedGroup loopGroup_, barBeatGroup_, timeCodeGroup_;
   mutable bool looping_ = false;
   mutable double measureDownBeat_ = 0.0;
   mutable double loopStart_ = 0.0;

@@ -4,135 +4,96 @@
 
 namespace OmberExt::AUPlugin {
 
-namespace {
-
-// The first fetch of a group runs once even when two threads ask at once;
-// later reads see the fetched flag (release) after the values were stored.
-template <class Fetch>
-void FetchOnce(std::atomic<bool>& fetched, Omber::System::CCriticalSection& lock, Fetch&& fetch) {
-  if (fetched.load(std::memory_order_acquire)) return;
-  lock.Lock();
-  if (!fetched.load(std::memory_order_relaxed)) {
-    fetch();
-    fetched.store(true, std::memory_order_release);
-  }
-  lock.UnLock();
-}
-
-}  // namespace
-
-void CAUTransportInfo::FetchBeatAndTempo() const {
-  FetchOnce(beatGroup_.fetched, lock_, [&] {
-    if (!callbacks_.beatAndTempoProc) return;
+bool CAUTransportInfo::FetchBeatAndTempo() const {
+  return FetchOnce(beatGroup_, [&] {
+    if (!callbacks_.beatAndTempoProc) return false;
     Float64 beat = 0.0, tempo = 0.0;
-    if (callbacks_.beatAndTempoProc(callbacks_.hostUserData, &beat, &tempo) != noErr) return;
+    if (callbacks_.beatAndTempoProc(callbacks_.hostUserData, &beat, &tempo) != noErr) return false;
     beat_ = beat;
     tempo_ = tempo;
-    beatGroup_.valid = true;
+    return true;
   });
 }
 
-void CAUTransportInfo::FetchMusicalTime() const {
-  FetchOnce(timeGroup_.fetched, lock_, [&] {
-    if (!callbacks_.musicalTimeLocationProc) return;
+bool CAUTransportInfo::FetchMusicalTime() const {
+  return FetchOnce(timeGroup_, [&] {
+    if (!callbacks_.musicalTimeLocationProc) return false;
     UInt32 toNextBeat = 0, denominator = 0;
     Float32 numerator = 0.0f;
     Float64 downbeat = 0.0;
     if (callbacks_.musicalTimeLocationProc(callbacks_.hostUserData, &toNextBeat, &numerator, &denominator,
                                            &downbeat) != noErr)
-      return;
+      return false;
     // std::lround rounds halves away from zero: 6.5 gives 7, -2.5 gives -3.
     numerator_ = static_cast<int>(std::lround(numerator));
     denominator_ = static_cast<int>(denominator);
     measureDownbeat_ = downbeat;
-    timeGroup_.valid = true;
+    return true;
   });
 }
 
-void CAUTransportInfo::FetchTransportState() const {
-  FetchOnce(stateGroup_.fetched, lock_, [&] {
-    if (!callbacks_.transportStateProc) return;
+bool CAUTransportInfo::FetchTransportState() const {
+  return FetchOnce(stateGroup_, [&] {
+    if (!callbacks_.transportStateProc) return false;
     Boolean playing = false, changed = false, cycling = false;
     Float64 sample = 0.0, cycleStart = 0.0, cycleEnd = 0.0;
     if (callbacks_.transportStateProc(callbacks_.hostUserData, &playing, &changed, &sample, &cycling,
                                       &cycleStart, &cycleEnd) != noErr)
-      return;
+      return false;
     playing_ = playing != 0;
     cycling_ = cycling != 0;
     samplePosition_ = std::llround(sample);
     seconds_ = sampleRate_ != 0.0 ? sample / sampleRate_ : 0.0;
     cycleStart_ = cycleStart;
     cycleEnd_ = cycleEnd;
-    stateGroup_.valid = true;
+    return true;
   });
 }
 
-double CAUTransportInfo::GetTempo() const {
-  FetchBeatAndTempo();
-  return beatGroup_.valid ? tempo_ : 0.0;
-}
-
-double CAUTransportInfo::GetPositionInQuarterNotes() const {
-  FetchBeatAndTempo();
-  return beatGroup_.valid ? beat_ : 0.0;
-}
-
-int CAUTransportInfo::GetTimeSignatureTopValue() const {
-  FetchMusicalTime();
-  return timeGroup_.valid ? numerator_ : 0;
-}
-
-int CAUTransportInfo::GetTimeSignatureBottomValue() const {
-  FetchMusicalTime();
-  return timeGroup_.valid ? denominator_ : 0;
-}
-
-double CAUTransportInfo::GetCurrentMeasureDownBeat() const {
-  FetchMusicalTime();
-  return timeGroup_.valid ? measureDownbeat_ : 0.0;
-}
-
-bool CAUTransportInfo::IsPlaying() const {
-  FetchTransportState();
-  return stateGroup_.valid && playing_;
-}
-
-bool CAUTransportInfo::IsLooping() const {
-  FetchTransportState();
-  return stateGroup_.valid && cycling_;
-}
-
-std::int64_t CAUTransportInfo::GetPositionInSamples() const {
-  FetchTransportState();
-  return stateGroup_.valid ? samplePosition_ : 0;
-}
-
-double CAUTransportInfo::GetPositionInSeconds() const {
-  FetchTransportState();
-  return stateGroup_.valid ? seconds_ : 0.0;
-}
-
-double CAUTransportInfo::GetLoopStart() const {
-  FetchTransportState();
-  return stateGroup_.valid ? cycleStart_ : 0.0;
-}
-
-double CAUTransportInfo::GetLoopEnd() const {
-  FetchTransportState();
-  return stateGroup_.valid ? cycleEnd_ : 0.0;
-}
-
-int CAUTransportInfo::GetSMPTEFrameRate() const {
-  if (!(timeStamp_.mFlags & kAudioTimeStampSMPTETimeValid) || timeStamp_.mSMPTETime.mType > 11) return 0;
-  // Codes by SMPTE type 0 to 11; 50 fps (type 10) has no code.
-  static constexpr int kCodes[12] = {1, 2, 6, 5, 3, 4, 10, 9, 10, 9, 0, 7};
-  return kCodes[timeStamp_.mSMPTETime.mType];
-}
-
-double CAUTransportInfo::GetSMTPEOffset() const {
-  if (!(timeStamp_.mFlags & kAudioTimeStampSMPTETimeValid) || timeStamp_.mSMPTETime.mSubframeDivisor == 0)
-    return 0.0;
-  return static_cast<double>(timeStamp_.mSMPTETime.mSubframes) / timeStamp_.mSMPTETime.mSubframeDivisor;
+// Each host callback answers a group of values: the first question of a
+// group fetches it, and every value of the group comes from that one answer.
+bool CAUTransportInfo::Read(EValue value, SValues& values) const {
+  switch (value) {
+    case EValue::kTempo:
+    case EValue::kPositionInQuarterNotes:
+      if (!FetchBeatAndTempo()) return false;
+      values.tempo = tempo_;
+      values.positionInQuarterNotes = beat_;
+      return true;
+    case EValue::kTimeSignature:
+    case EValue::kMeasureDownBeat:
+      if (!FetchMusicalTime()) return false;
+      values.timeSignatureTop = numerator_;
+      values.timeSignatureBottom = denominator_;
+      values.measureDownBeat = measureDownbeat_;
+      return true;
+    case EValue::kPlaying:
+    case EValue::kPositionInSamples:
+    case EValue::kPositionInSeconds:
+    case EValue::kLoop:
+      if (!FetchTransportState()) return false;
+      values.playing = playing_;
+      values.positionInSamples = samplePosition_;
+      values.positionInSeconds = seconds_;
+      values.looping = cycling_;
+      values.loopStart = cycleStart_;
+      values.loopEnd = cycleEnd_;
+      return true;
+    case EValue::kTimeCode: {
+      // SMPTE values come from the block's render time stamp, on every call.
+      const bool valid = (timeStamp_.mFlags & kAudioTimeStampSMPTETimeValid) != 0;
+      // Codes by SMPTE type 0 to 11; 50 fps (type 10) has no code.
+      static constexpr int kCodes[12] = {1, 2, 6, 5, 3, 4, 10, 9, 10, 9, 0, 7};
+      values.smpteFrameRate =
+          valid && timeStamp_.mSMPTETime.mType <= 11 ? kCodes[timeStamp_.mSMPTETime.mType] : 0;
+      values.smpteOffset =
+          valid && timeStamp_.mSMPTETime.mSubframeDivisor != 0
+              ? static_cast<double>(timeStamp_.mSMPTETime.mSubframes) / timeStamp_.mSMPTETime.mSubframeDivisor
+              : 0.0;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace OmberExt::AUPlugin

@@ -9,51 +9,32 @@
 // called from the render thread and the filter's script thread at once. No
 // allocation.
 
-#include <Omber/Audio/DSP/Filter.h>
-#include <Omber/System/CriticalSection.h>
+#include <Omber/Audio/Plugin/HostTransportInfo.h>
 #include <Platform/AudioToolbox/AUComponent.h>
 
-#include <atomic>
 #include <cstdint>
 
 namespace OmberExt::AUPlugin {
 
-class CAUTransportInfo : public Omber::Audio::DSP::ITransportInfo {
+class CAUTransportInfo : public Omber::Audio::Plugin::CHostTransportInfo {
  public:
   // `callbacks`, `timeStamp` and the sample rate (of output element 0) are
   // those of the unit at the block.
   CAUTransportInfo(const HostCallbackInfo& callbacks, const AudioTimeStamp& timeStamp, double sampleRate)
       : callbacks_(callbacks), timeStamp_(timeStamp), sampleRate_(sampleRate) {}
 
-  double GetTempo() const override;
-  int GetTimeSignatureTopValue() const override;
-  int GetTimeSignatureBottomValue() const override;
-  bool IsPlaying() const override;
-  bool IsLooping() const override;
-  bool IsRecording() const override { return false; }
-  std::int64_t GetPositionInSamples() const override;
-  double GetPositionInSeconds() const override;
-  double GetPositionInQuarterNotes() const override;
-  double GetCurrentMeasureDownBeat() const override;
-  double GetLoopStart() const override;
-  double GetLoopEnd() const override;
-  int GetSMPTEFrameRate() const override;
-  double GetSMTPEOffset() const override;
+ protected:
+  bool Read(EValue value, SValues& values) const override;
 
  private:
-  struct Group {
-    std::atomic<bool> fetched{false};
-    bool valid = false;
-  };
-  void FetchBeatAndTempo() const;
-  void FetchMusicalTime() const;
-  void FetchTransportState() const;
+  bool FetchBeatAndTempo() const;
+  bool FetchMusicalTime() const;
+  bool FetchTransportState() const;
 
   const HostCallbackInfo& callbacks_;
   const AudioTimeStamp& timeStamp_;
   const double sampleRate_;
-  mutable Omber::System::CCriticalSection lock_;
-  mutable Group beatGroup_, timeGroup_, stateGroup_;
+  mutable CFetchedGroup beatGroup_, timeGroup_, stateGroup_;
   mutable double beat_ = 0.0, tempo_ = 0.0;
   mutable int numerator_ = 0, denominator_ = 0;
   mutable bool playing_ = false, cycling_ = false;

@@ -45,11 +45,11 @@
 #include <Omber/Audio/DSP/ParamsValues.h>
 #include <Omber/Audio/DSP/PeakMeter.h>
 #include <Omber/Audio/DSP/ProcessInfo.h>
+#include <Omber/Containers/Collection.h>
 #include <Omber/Core/Array.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/DynamicVector.h>
-#include <Omber/CoreUtilities/Collection.h>
 #include <Plugins/Filters/DSPScriptImpl.h>
 #include <Plugins/Filters/FilterData.h>
 #include <Plugins/Filters/ScriptLog.h>

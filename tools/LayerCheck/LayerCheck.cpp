@@ -126,6 +126,8 @@ std::map<std::string, int> ComputeRanks(const LayerData& data) {
       if (depRank < 0) return ranks[name] = -1;
       highest = std::max(highest, depRank);
     }
+    // A group is only a name for its libraries: it takes their rank.
+    if (data.targets.at(name).kind == "group") return ranks[name] = std::max(highest, 0);
     return ranks[name] = highest + 1;
   };
   for (const auto& [name, target] : data.targets) rank(name);
@@ -226,8 +228,7 @@ std::string LayerList(const LayerData& data) {
   return list;
 }
 
-std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list,
-                                        std::vector<std::string>& unlisted) {
+std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list) {
   std::vector<std::string> faults;
   std::map<std::string, int> lineOf;
   std::istringstream lines(list);
@@ -253,7 +254,10 @@ std::vector<std::string> CheckLayerList(const LayerData& data, const std::string
                          "` (line " + std::to_string(depLine->second) + "), which must be listed below it");
     }
   for (const auto& [target, description] : data.targets)
-    if (description.kind == "library" && lineOf.count(target) == 0) unlisted.push_back(target);
+    if (description.kind == "library" && lineOf.count(target) == 0)
+      faults.push_back("layer list: the library `" + target + "` is missing");
+  if (faults.empty() && list != LayerList(data))
+    faults.push_back("layer list: the ranks or folders differ from the ones the targets give");
   return faults;
 }
 

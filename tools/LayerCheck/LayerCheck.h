@@ -6,7 +6,9 @@
 //
 // The layer data is a text file that the configure step writes, one record a
 // line:
-//   target <name> <kind>          kind: library, test or support
+//   target <name> <kind>          kind: library, test, support or group
+//                                 (a name for the libraries it depends on,
+//                                 owning no files)
 //   owns <name> <path prefix>     files whose path (relative to the source
 //                                 root) starts with the prefix; the longest
 //                                 matching prefix decides
@@ -38,7 +40,8 @@ LayerData ParseLayerData(std::istream& in, std::vector<std::string>& errors);
 std::vector<std::string> FindCircles(const LayerData& data);
 
 // The rank of each target: 0 without dependencies, else one above its
-// highest dependency. Targets on a circle get -1.
+// highest dependency (a group takes the rank of its highest library).
+// Targets on a circle get -1.
 std::map<std::string, int> ComputeRanks(const LayerData& data);
 
 // The target owning a file (path relative to the source root), or "".
@@ -54,12 +57,12 @@ std::vector<std::string> CheckTree(const std::string& root, const LayerData& dat
 std::string LayerList(const LayerData& data);
 
 // Checks a layer list (as LayerList writes it) against the targets: every
-// target it names is a library, and a library is listed on a later line than
-// every library it depends on, directly or not. Libraries it does not name
-// are allowed (a list written before they existed stays true); they are
-// returned in `unlisted`. One message per fault.
-std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list,
-                                        std::vector<std::string>& unlisted);
+// target it names is a library, a library is listed on a later line than
+// every library it depends on, directly or not, every library is listed, and
+// the list reads exactly as LayerList writes it (ranks and folders), so that
+// the list in CONTRIBUTING is the build's own in every configuration. One
+// message per fault.
+std::vector<std::string> CheckLayerList(const LayerData& data, const std::string& list);
 
 // The text between the layer-list markers of a CONTRIBUTING text, or false
 // when the markers are missing; ReplaceLayerList puts a new list there.

@@ -81,18 +81,11 @@ int main(int argc, char** argv) {
         std::cout << "LayerCheck: rewrote the layer list of " << contributing << "\n";
       }
     } else {
-      std::vector<std::string> unlisted;
-      const std::vector<std::string> listFaults = LayerCheck::CheckLayerList(data, list, unlisted);
+      const std::vector<std::string> listFaults = LayerCheck::CheckLayerList(data, list);
       for (const std::string& fault : listFaults) faults.push_back(contributing + ": " + fault);
       if (!listFaults.empty())
         faults.push_back(contributing + ": rewrite the layer list with\n  " + command +
                          "\nThe list the targets give:\n" + expected);
-      else if (!unlisted.empty()) {
-        std::cout << "LayerCheck: note: libraries not yet in the layer list of " << contributing << " ("
-                  << command << " adds them):";
-        for (const std::string& name : unlisted) std::cout << " " << name;
-        std::cout << "\n";
-      }
     }
   }
   for (const std::string& fault : faults) std::cerr << fault << "\n";

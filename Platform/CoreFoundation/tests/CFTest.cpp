@@ -1,4 +1,5 @@
 #include <Platform/CoreFoundation/CoreFoundation.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,7 @@ std::string Utf8(CFStringRef s) {
   return p ? p : "";
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = fs::temp_directory_path().string() + "/pfcf-XXXXXX";
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using pf::testing::CTempFolder;
 
 CFURLRef Url(const std::string& path, bool isDirectory = true) {
   return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
@@ -104,8 +94,8 @@ TEST(CFURL, RelativePathsBecomeAbsolute) {
 }
 
 TEST(CFURL, PackagePropertyFollowsTheBundleRule) {
-  TempFolder temp;
-  const std::string base = temp.path();
+  CTempFolder temp;
+  const std::string base = temp.Path();
   fs::create_directories(base + "/Effect.vst3");
   fs::create_directories(base + "/Upper.COMPONENT");
   fs::create_directories(base + "/NoExtension/Contents");
@@ -133,7 +123,7 @@ class CFBundleTest : public ::testing::Test {
  protected:
   // A bundle folder whose executable is a copy of the test module at `relative`.
   std::string MakeBundle(const std::string& name, const std::string& relative) {
-    std::string bundle = temp_.path() + "/" + name;
+    std::string bundle = temp_.Path() + "/" + name;
     fs::create_directories(fs::path(bundle + "/" + relative).parent_path());
     fs::copy_file(PF_TEST_BUNDLE_EXECUTABLE, bundle + "/" + relative);
     return bundle;
@@ -144,7 +134,7 @@ class CFBundleTest : public ::testing::Test {
     CFRelease(url);
     return result;
   }
-  TempFolder temp_;
+  CTempFolder temp_;
 };
 
 TEST_F(CFBundleTest, OneObjectPerFolderCountedByReference) {
@@ -160,7 +150,7 @@ TEST_F(CFBundleTest, OneObjectPerFolderCountedByReference) {
   CFBundleRef fresh = Open(path);
   EXPECT_EQ(CFGetRetainCount(fresh), 1);
   CFRelease(fresh);
-  EXPECT_EQ(Open(temp_.path() + "/nothing.component"), nullptr);
+  EXPECT_EQ(Open(temp_.Path() + "/nothing.component"), nullptr);
 }
 
 TEST_F(CFBundleTest, ExecutableStaysLoadedAfterTheBundleIsReleased) {
@@ -190,7 +180,7 @@ TEST_F(CFBundleTest, ExecutableLocations) {
   std::string escaping = MakeBundle("Escape.component", "Contents/MacOS/Escape");
   std::ofstream(escaping + "/Contents/Info.plist")
       << "<key>CFBundleExecutable</key><string>../../../elsewhere</string>";
-  fs::create_directories(temp_.path() + "/Empty.component/Contents/MacOS");
+  fs::create_directories(temp_.Path() + "/Empty.component/Contents/MacOS");
 
   struct Case {
     std::string bundle;
@@ -198,7 +188,7 @@ TEST_F(CFBundleTest, ExecutableLocations) {
   } cases[] = {{vst3, vst3 + "/Contents/" + machine.machine + "-linux/Linux.so"},
                {named, named + "/Contents/MacOS/Other"},
                {escaping, escaping + "/Contents/MacOS/Escape"},
-               {temp_.path() + "/Empty.component", ""}};
+               {temp_.Path() + "/Empty.component", ""}};
   for (const Case& c : cases) {
     CFBundleRef bundle = Open(c.bundle);
     ASSERT_NE(bundle, nullptr) << c.bundle;

@@ -1,4 +1,4 @@
-#include <Omber/CoreUtilities/Collection.h>
+#include <Omber/Containers/Collection.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Plugins/AAX/AAXPluginDescription.h>
 #include <Plugins/AAX/AAXTransportInfo.h>

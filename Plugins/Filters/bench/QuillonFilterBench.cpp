@@ -29,6 +29,7 @@
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 #include <Omber/System/Threading.h>
+#include <Omber/System/tests/support/TempFolder.h>
 #include <Platform/Darwin/Darwin.h>
 #include <Plugins/Filters/ASImpl.h>
 #include <Plugins/Filters/QuillonFilter.h>
@@ -80,14 +81,11 @@ double Quantile(std::vector<double> values, double fraction) {
   return values[index];
 }
 
-// The filters' user folders and logs go to a home of the run's own.
+// The filters' user folders and logs go to a home of the run's own, removed
+// when the run ends.
 void UseOwnHome() {
-  static const std::string home = [] {
-    std::string pattern = "/tmp/quillon-bench-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    return std::string(made ? made : "/tmp");
-  }();
-  setenv("HOME", home.c_str(), 1);
+  static const Omber::System::Testing::CTempFolder home;
+  setenv("HOME", home.Path().c_str(), 1);
   unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -12,6 +12,7 @@
 // the block at its sample in both hosts.
 
 #include <Platform/Hosts/Common/AudioFile.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -35,25 +36,20 @@
 
 namespace {
 
-struct CTempDir {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("player-formats-test-" + std::to_string(getpid()));
-  CTempDir() { std::filesystem::create_directories(path); }
-  ~CTempDir() { std::filesystem::remove_all(path); }
-};
+using CTempDir = pf::testing::CTempFolder;
 
 class PlayerFormats : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("PF_BACKEND", "null", 1);
-    input_ = (dir_.path / "input.wav").string();
+    input_ = dir_ / "input.wav";
     std::string error;
     // Two different channels, loud enough to drive the filter's resonance.
     HostCommon::CAudioData signal = HostCommon::MakeTestSignal(48000.0, 2, 1.5);
     for (std::size_t i = 0; i < signal.channels[1].size(); ++i)
       signal.channels[1][i] = 0.8f * static_cast<float>(std::sin(0.013 * static_cast<double>(i)));
     ASSERT_TRUE(HostCommon::WriteWavFile(input_, signal, error)) << error;
-    bundle_ = (dir_.path / "StereoFilter.component").string();
+    bundle_ = dir_ / "StereoFilter.component";
     ASSERT_EQ(Run(std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --executable " +
                   AU_PLAYER_MODULE + " " + bundle_),
               0)
@@ -61,7 +57,7 @@ class PlayerFormats : public ::testing::Test {
   }
 
   int Run(const std::string& command) {
-    return std::system((command + " > " + (dir_.path / "log.txt").string() + " 2>&1").c_str());
+    return std::system((command + " > " + (dir_ / "log.txt") + " 2>&1").c_str());
   }
   // The command's exit status (-1 when it did not exit).
   int ExitCode(const std::string& command) {
@@ -75,7 +71,7 @@ class PlayerFormats : public ::testing::Test {
     return data;
   }
   std::string Log() const {
-    std::ifstream file(dir_.path / "log.txt");
+    std::ifstream file(dir_ / "log.txt");
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   }
 
@@ -85,8 +81,8 @@ class PlayerFormats : public ::testing::Test {
   void Render(const std::string& blocks, const std::vector<std::string>& auSettings,
               const std::vector<std::string>& aaxSettings, HostCommon::CAudioData& au,
               HostCommon::CAudioData& aax) {
-    const std::string auOut = (dir_.path / "au.wav").string();
-    const std::string aaxOut = (dir_.path / "aax.wav").string();
+    const std::string auOut = dir_ / "au.wav";
+    const std::string aaxOut = dir_ / "aax.wav";
     std::string command = std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --input " + input_ +
                           " --output " + auOut + " --block " + blocks;
     for (const std::string& setting : auSettings) command += " -p " + setting;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,21 +88,34 @@ TEST(LayerCheck, EachPlantedFaultIsCaught) {
   }
 }
 
-// A list written before a library existed stays valid; a list that names a
-// target that is no library, or lists a library beside or below one it
-// depends on, does not.
-TEST(LayerCheck, TheLayerListIsCheckedAgainstTheDependencies) {
+// The list must be the one the targets give: a list that names a target that
+// is no library, lists a library beside or below one it depends on, leaves a
+// library out or shows other ranks or folders fails.
+TEST(LayerCheck, TheLayerListIsCheckedAgainstTheTargets) {
   const LayerCheck::LayerData data = Parse(kLayers);
-  std::vector<std::string> unlisted;
-  EXPECT_EQ(LayerCheck::CheckLayerList(data, "- 0: `Base`\n- 1: `Mid`\n- 5: `Top`\n", unlisted),
-            std::vector<std::string>{});
-  EXPECT_EQ(unlisted, std::vector<std::string>{"Side"});
-  unlisted.clear();
-  EXPECT_EQ(LayerCheck::CheckLayerList(data, "- 0: `Base`; `Top`\n- 1: `Mid` (Mid); `TopTests`\n", unlisted),
-            (std::vector<std::string>{
-                "layer list line 2: `TopTests` is no library",
-                "layer list: `Top` (line 1) depends on `Base` (line 1), which must be listed below it",
-                "layer list: `Top` (line 1) depends on `Mid` (line 2), which must be listed below it"}));
+  EXPECT_EQ(LayerCheck::CheckLayerList(data, LayerCheck::LayerList(data)), std::vector<std::string>{});
+  struct Case {
+    const char* name;
+    std::string list;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a library left out",
+       "- 0: `Base` (Base)\n- 1: `Mid` (Mid)\n- 2: `Top` (Top)\n",
+       {"layer list: the library `Side` is missing"}},
+      {"a test binary, wrong order",
+       "- 0: `Base`; `Top`\n- 1: `Mid` (Mid); `Side`; `TopTests`\n",
+       {"layer list line 2: `TopTests` is no library",
+        "layer list: `Top` (line 1) depends on `Base` (line 1), which must be listed below it",
+        "layer list: `Top` (line 1) depends on `Mid` (line 2), which must be listed below it"}},
+      {"a stale rank and folder",
+       "- 0: `Base` (Base)\n- 1: `Mid` (Mid); `Side` (Side)\n- 5: `Top` (Top, Old)\n",
+       {"layer list: the ranks or folders differ from the ones the targets give"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LayerCheck::CheckLayerList(data, c.list), c.expected);
+  }
 }
 
 TEST(LayerCheck, UnknownDependenciesAndRecordsAreErrors) {
@@ -119,6 +133,12 @@ TEST(LayerCheck, TheLayerListShowsLibrariesByRankAndIsReplacedBetweenItsMarkers)
       "- 1: `Mid` (Mid); `Side` (Side)\n"
       "- 2: `Top` (Top)\n";
   EXPECT_EQ(LayerCheck::LayerList(Parse(kLayers)), expected);
+  // A group names libraries without a rank of its own: a library on it
+  // stands one above the group's highest library.
+  EXPECT_EQ(LayerCheck::LayerList(Parse(kLayers + "target Lower group\ndep Lower Mid\ndep Lower Side\n" +
+                                        "target Over library\nowns Over " + kFramework +
+                                        "Over/\ndep Over Lower\n")),
+            "- 0: `Base` (Base)\n- 1: `Mid` (Mid); `Side` (Side)\n- 2: `Over` (Over); `Top` (Top)\n");
 
   const std::string text = std::string("# Contributing\n") + LayerCheck::kBeginMarker + "\n- stale\n" +
                            LayerCheck::kEndMarker + "\nmore\n";
@@ -133,3 +153,36 @@ TEST(LayerCheck, TheLayerListShowsLibrariesByRankAndIsReplacedBetweenItsMarkers)
 }
 
 }  // namespace
+
+// The build's own layers (the layer data this build wrote) on a tree that
+// holds one planted file: the foundation's folders are libraries of their
+// own, so an include from Core into Containers, or from CoreUtilities into
+// Containers, fails the check, and one downward passes.
+TEST(LayerCheck, TheBuildsLayersRefuseIncludesUpTheFoundation) {
+  std::ifstream in(OMBER_LAYER_DATA);
+  ASSERT_TRUE(in) << OMBER_LAYER_DATA;
+  std::vector<std::string> errors;
+  const LayerCheck::LayerData data = LayerCheck::ParseLayerData(in, errors);
+  ASSERT_EQ(errors, std::vector<std::string>{});
+  struct Case {
+    std::string file, include, expected;
+  };
+  const std::vector<Case> cases = {
+      {"Core/Planted.h", "Omber/Containers/Vector.h", "upward include (OmberCore -> OmberContainers)"},
+      {"CoreUtilities/Planted.h", "Omber/Containers/Collection.h",
+       "upward include (OmberCoreUtilities -> OmberContainers)"},
+      {"Containers/Planted.h", "Omber/Core/CharString.h", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CTempFolder tree;
+    tree.File(kFramework + c.file, "#include <" + c.include + ">\n");
+    const std::vector<std::string> faults = LayerCheck::CheckTree(tree.Path(), data, {"Omber"});
+    if (c.expected.empty()) {
+      EXPECT_EQ(faults, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(faults.size(), 1u);
+      EXPECT_EQ(faults.front().rfind(c.expected, 0), 0u) << faults.front();
+    }
+  }
+}

@@ -1,5 +1,5 @@
 #include <Platform/Hosts/Common/AudioFile.h>
-#include <Platform/Hosts/Common/tests/TempDir.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 using namespace HostCommon;
 
 TEST(AudioFile, WavRoundTripIsExact) {
-  Testing::CTempDir dir;
+  pf::testing::CTempFolder dir;
   CAudioData data;
   data.sampleRate = 48000;
   data.Resize(3, 1000);
@@ -18,24 +18,24 @@ TEST(AudioFile, WavRoundTripIsExact) {
       data.channels[c][i] = std::sin(0.01f * i * (c + 1)) * 1.5f;  // above full scale
   data.channels[1][7] = 1e-30f;                                    // subnormal-ish values survive as floats
   std::string error;
-  ASSERT_TRUE(WriteWavFile(dir.File("out.wav"), data, error)) << error;
+  ASSERT_TRUE(WriteWavFile(dir / "out.wav", data, error)) << error;
   CAudioData read;
-  ASSERT_TRUE(ReadAudioFile(dir.File("out.wav"), read, error)) << error;
+  ASSERT_TRUE(ReadAudioFile(dir / "out.wav", read, error)) << error;
   EXPECT_EQ(read.sampleRate, 48000);
   EXPECT_EQ(read.channels, data.channels);
 }
 
 TEST(AudioFile, ErrorsNameTheFileAndReason) {
-  Testing::CTempDir dir;
+  pf::testing::CTempFolder dir;
   CAudioData data;
   std::string error;
-  EXPECT_FALSE(ReadAudioFile(dir.File("missing.wav"), data, error));
-  EXPECT_EQ(error.rfind(dir.File("missing.wav") + ": ", 0), 0u) << error;
-  std::ofstream(dir.File("text.wav")) << "this is not audio";
-  EXPECT_FALSE(ReadAudioFile(dir.File("text.wav"), data, error));
+  EXPECT_FALSE(ReadAudioFile(dir / "missing.wav", data, error));
+  EXPECT_EQ(error.rfind((dir / "missing.wav") + ": ", 0), 0u) << error;
+  std::ofstream(dir / "text.wav") << "this is not audio";
+  EXPECT_FALSE(ReadAudioFile(dir / "text.wav", data, error));
   EXPECT_NE(error.find("text.wav: "), std::string::npos);
   data = MakeTestSignal(44100, 1, 0.01);
-  EXPECT_FALSE(WriteWavFile(dir.File("no/such/folder/out.wav"), data, error));
+  EXPECT_FALSE(WriteWavFile(dir / "no/such/folder/out.wav", data, error));
   EXPECT_NE(error.find("out.wav: "), std::string::npos);
 }
 

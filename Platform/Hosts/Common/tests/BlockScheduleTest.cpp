@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 using HostCommon::CBlockSchedule;
 
 TEST(BlockSchedule, FixedAndListSizesAndTheLastBlock) {
@@ -54,5 +58,32 @@ TEST(BlockSchedule, MalformedSchedulesAreRefused) {
     EXPECT_FALSE(CBlockSchedule::Parse(text, schedule, error)) << text;
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(schedule.Next(), 77);  // left as it was
+  }
+}
+
+// The last block of a file: whatever the schedule's next size, a block never
+// holds more frames than remain, and one that is cut short still uses up its
+// turn. Each schedule is asked with 1, size - 1, size and size + 1 frames
+// left, where size is the block it would give unbounded.
+TEST(BlockSchedule, TheNextBlockIsCutToTheFramesThatRemain) {
+  for (const char* text : {"64", "64,100,7", "random:32:4096:7"}) {
+    CBlockSchedule schedule;
+    std::string error;
+    ASSERT_TRUE(CBlockSchedule::Parse(text, schedule, error)) << error;
+    for (int turn = 0; turn < 4; ++turn) {
+      CBlockSchedule unbounded = schedule;
+      const int size = unbounded.Next();
+      const int afterwards = unbounded.Next();
+      for (std::int64_t remaining :
+           {std::int64_t{1}, std::int64_t{size} - 1, std::int64_t{size}, std::int64_t{size} + 1}) {
+        if (remaining < 1) continue;
+        SCOPED_TRACE(std::string(text) + ", size " + std::to_string(size) + ", remaining " +
+                     std::to_string(remaining));
+        CBlockSchedule bounded = schedule;
+        EXPECT_EQ(bounded.Next(remaining), std::min<std::int64_t>(size, remaining));
+        EXPECT_EQ(bounded.Next(), afterwards);
+      }
+      schedule.Next();
+    }
   }
 }

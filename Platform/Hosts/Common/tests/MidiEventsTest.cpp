@@ -1,5 +1,5 @@
 #include <Platform/Hosts/Common/MidiEvents.h>
-#include <Platform/Hosts/Common/tests/TempDir.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ Bytes Track(const Bytes& body) {
   return track;
 }
 
-std::string WriteFile(const Testing::CTempDir& dir, const Bytes& bytes) {
-  const std::string path = dir.File("song.mid");
+std::string WriteFile(const pf::testing::CTempFolder& dir, const Bytes& bytes) {
+  const std::string path = (dir / "song.mid");
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
@@ -52,7 +52,7 @@ Bytes TwoTrackFile() {
 }  // namespace
 
 TEST(MidiEvents, StandardFileMergesTracksThroughTheTempoMap) {
-  Testing::CTempDir dir;
+  pf::testing::CTempFolder dir;
   std::vector<CHostMidiEvent> events;
   std::string error;
   ASSERT_TRUE(ReadMidiFile(WriteFile(dir, TwoTrackFile()), 48000, events, error)) << error;
@@ -65,7 +65,7 @@ TEST(MidiEvents, StandardFileMergesTracksThroughTheTempoMap) {
 }
 
 TEST(MidiEvents, DamagedFilesAreRefusedWithAReason) {
-  Testing::CTempDir dir;
+  pf::testing::CTempFolder dir;
   Bytes truncated = TwoTrackFile();
   truncated.resize(truncated.size() - 10);
   Bytes noStatus = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0};
@@ -88,7 +88,7 @@ TEST(MidiEvents, DamagedFilesAreRefusedWithAReason) {
   }
   std::vector<CHostMidiEvent> events;
   std::string error;
-  EXPECT_FALSE(ReadMidiFile(dir.File("absent.mid"), 48000, events, error));
+  EXPECT_FALSE(ReadMidiFile(dir / "absent.mid", 48000, events, error));
   EXPECT_NE(error.find("absent.mid: cannot open"), std::string::npos);
 }
 

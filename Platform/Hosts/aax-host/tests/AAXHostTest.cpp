@@ -1,5 +1,6 @@
 #include <Platform/Hosts/aax-host/AAXHost.h>
 #include <Platform/Hosts/aax-host/AAXValidate.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,16 @@ using namespace AAXHost;
 
 namespace {
 
-struct CTempDir {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("aax-host-test-" + std::to_string(getpid()));
-  CTempDir() { std::filesystem::create_directories(path); }
-  ~CTempDir() { std::filesystem::remove_all(path); }
-};
+using CTempDir = pf::testing::CTempFolder;
 
 // The plug-in keeps its preferences under the XDG folders: point them at a
 // temporary folder for every test of this binary.
 class CEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (dir_.path / "config").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (dir_.path / "docs").c_str(), 1);
-    setenv("HOME", dir_.path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
+    setenv("HOME", dir_.Path().c_str(), 1);
   }
 
  private:
@@ -143,8 +139,8 @@ TEST(AAXHost, ToolCommands) {
   EXPECT_NE(std::string::npos, output.find("validate")) << output;
   EXPECT_EQ(0, RunTool(plugin + " params --set Gain=0.5", &output)) << output;
   EXPECT_NE(std::string::npos, output.find("1\tGain\tname \"Gain\"\tvalue 0.50")) << output;
-  const std::string wav = (dir.path / "out.wav").string();
-  const std::string state = (dir.path / "state.chunk").string();
+  const std::string wav = dir / "out.wav";
+  const std::string state = dir / "state.chunk";
   EXPECT_EQ(
       0, RunTool(plugin + " render --signal 0.5 --blocks random:1:4096:7 --set Gain=0.5 --set Gain=2@12000 " +
                      "--out " + wav + " --state-out " + state + " --quiet",

@@ -1,5 +1,6 @@
 #include <Platform/Hosts/au-host/AUHost.h>
 #include <Platform/Hosts/au-host/AUValidate.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,7 @@ int GainId(const CInstance& instance) {
   return -1;
 }
 
-struct CTempDir {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("au-host-test-" + std::to_string(getpid()));
-  CTempDir() { std::filesystem::create_directories(path); }
-  ~CTempDir() { std::filesystem::remove_all(path); }
-};
+using CTempDir = pf::testing::CTempFolder;
 
 }  // namespace
 
@@ -52,9 +48,9 @@ TEST(AUHost, BundleErrorsNameTheFileAndReason) {
   CTempDir dir;
   CBundleInfo info;
   std::string error;
-  EXPECT_FALSE(ReadBundle((dir.path / "Missing.component").string(), info, error));
+  EXPECT_FALSE(ReadBundle(dir / "Missing.component", info, error));
   EXPECT_NE(error.find("Missing.component: no such bundle"), std::string::npos) << error;
-  const auto bundle = dir.path / "Broken.component";
+  const std::filesystem::path bundle = dir / "Broken.component";
   std::filesystem::create_directories(bundle / "Contents");
   EXPECT_FALSE(ReadBundle(bundle.string(), info, error));
   EXPECT_NE(error.find("Info.plist: cannot read"), std::string::npos) << error;
@@ -126,8 +122,8 @@ TEST(AUHost, ValidatesAtEveryRateAndBlockSize) {
 TEST(AUHost, ToolRendersAndFailsClearly) {
   CTempDir dir;
   const std::string tool = AU_HOST_TOOL;
-  const std::string out = (dir.path / "out.wav").string();
-  const std::string log = (dir.path / "log.txt").string();
+  const std::string out = dir / "out.wav";
+  const std::string log = dir / "log.txt";
   const auto run = [&](const std::string& arguments) {
     return std::system((tool + " " + arguments + " > " + log + " 2>&1").c_str());
   };

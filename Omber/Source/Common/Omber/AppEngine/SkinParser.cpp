@@ -416,6 +416,14 @@ bool CSkinParser::IsBelowAllowedFolder(std::string const& realPath) const {
                      [&](std::string const& folder) { return IsBelow(realPath, RealPath(folder.c_str())); });
 }
 
+// Every file a skin reads (the root, an include, a build-time script) passes
+// here: skins are outside input, so the checks bound what one can make the
+// parser read, in this order: include depth (a chain of includes cannot
+// exhaust the stack), a real path (links resolved, so that the folder test
+// sees where the file really is), the skin's folders (includes only: the
+// root file is the caller's choice), the files being read (a file including
+// itself would never end), and last a regular file read whole through one
+// descriptor, so that what was checked is what is read.
 bool CSkinParser::CheckReadable(char const* path, std::string& realPath, std::string& content, bool include) {
   std::string const name = Text(path);
   if (readDepth_ > kMaxIncludeDepth) {
@@ -449,6 +457,7 @@ bool CSkinParser::CheckReadable(char const* path, std::string& realPath, std::st
     Log(IMessageLog::kError, name + ": not a regular file");
     return false;
   }
+  // Read to the end; a signal interrupting a read is not an error.
   content.clear();
   char buffer[65536];
   for (;;) {
@@ -470,6 +479,8 @@ bool CSkinParser::CheckReadable(char const* path, std::string& realPath, std::st
 bool CSkinParser::ReadFile(char const* path) {
   System::CFilePath cleaned(path);
   cleaned.CleanSeparators();
+  // A missing file and a special one (folder aside) get messages of their
+  // own, before the checks that need a real path.
   if (!FileExists(cleaned)) {
     struct stat status {};
     bool const special =
@@ -479,6 +490,8 @@ bool CSkinParser::ReadFile(char const* path) {
   }
   std::string realPath;
   std::string content;
+  // Below the first level every read is an include and must stay inside the
+  // skin's folders.
   if (!CheckReadable(cleaned, realPath, content, readDepth_ > 0)) return false;
 
   // The current file and the files being read are restored however the read ends.
@@ -506,6 +519,11 @@ bool CSkinParser::ReadString(char const* text) {
   return ReadBuffer(text, std::strlen(text), true);
 }
 
+// One level of reading: a reader of its own (an include runs inside the
+// element that named it, so the outer reader must come back afterwards) and
+// one level more of depth, both restored however the read ends. An abort
+// (a limit of the whole parse was passed) travels up to the outermost read;
+// any other failure of the XML reader ends this level only, with a message.
 bool CSkinParser::ReadBuffer(char const* bytes, std::size_t length, bool isText) {
   CReader reader(*this, isText);
   struct CRestore {
@@ -594,6 +612,9 @@ void CSkinParser::PrepareParse() {
   DefineBuiltInVariables();
 }
 
+// Leaves nothing of one parse for the next: definitions, templates,
+// variables, the files read and the script engine (whose compiled module
+// belongs to the skin) all start again empty.
 void CSkinParser::FinishParse() {
   // Suspended instances go before the templates they replay.
   instanceStack_.clear();
@@ -632,6 +653,9 @@ AngelScriptEngine::CASEngine& CSkinParser::GetScriptEngine() {
   return *scriptEngine_;
 }
 
+// The root element may name a script that runs while the skin is built (its
+// functions serve the "script" attributes of VARIABLE). It is read through
+// the same checks as an include, and compiled once into the parse's engine.
 void CSkinParser::RunBuildTimeScript(IConstNamedAttributes const& attributes) {
   std::unique_ptr<char[]> path(
       NamedAttributesUtils::BuildFilePathAttribute(attributes, "build_time_script_include", rootDir_));
@@ -690,6 +714,14 @@ void CSkinParser::ExpandVariables(INamedAttributes& attributes) const {
   NamedAttributesUtils::ReplaceVariables(variables_, attributes, '$');
 }
 
+// Where an opening tag goes depends on what the parser is in the middle of,
+// checked in this order: a REPEAT body is recorded as it is (variables expand
+// per iteration, on replay); a DEFINE body becomes the definition (with the
+// variables of now); a TEMPLATE body is recorded; an UNDEFINE body names the
+// definitions to drop. Otherwise the element is real: the root is checked,
+// a defined name is resolved down to its base type, and the element then
+// instantiates a template, is recorded for a widget that asked for its
+// content, or goes to its handler.
 bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
   if (repeat_.recording) {
     repeatRecorder_->startElement(tag, attributes);
@@ -717,6 +749,7 @@ bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
     definitions_->RemoveDefinition(tag);
     return true;
   }
+  // The first element must be the root tag and no later one may be.
   if (!rootTag_.IsEmpty()) {
     if (!rootSeen_) {
       rootSeen_ = true;
@@ -752,6 +785,8 @@ bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
   }
   char const* const name = resolved.c_str();
 
+  // Variables expand after the definitions merged their attributes in, so
+  // that a definition's attributes may use variables too.
   ExpandVariables(attributes);
   if (IParsedTemplate* found = templates_->GetTemplates().FindTemplate(name))
     return InstantiateTemplate(name, *found, attributes);
@@ -786,6 +821,10 @@ bool CSkinParser::InstantiateTemplate(char const* tag, IParsedTemplate& parsedTe
   return true;
 }
 
+// The closing twin of DispatchStart: a recorded body (REPEAT, TEMPLATE) gets
+// its end tags until the directive's own end; a template's end resumes its
+// suspended instance (which replays the rest of the template) and forgets it;
+// everything else goes to the handler of the resolved name.
 bool CSkinParser::DispatchEnd(char const* tag) {
   if (repeat_.recording) {
     if (!repeatRecorder_->IsDefinitionEnd(tag)) {
@@ -804,6 +843,8 @@ bool CSkinParser::DispatchEnd(char const* tag) {
     DecreaseDepth();
     return true;
   }
+  // The chain was checked for circles when the element opened: here it is
+  // only followed, within the same bound.
   std::string resolved(Text(tag));
   if (!inDefine_ && !inUndefine_) {
     for (int links = 0; links < kMaxDefinitionLinks; ++links) {
@@ -819,6 +860,8 @@ bool CSkinParser::DispatchEnd(char const* tag) {
     instanceStack_.pop_back();
     if (!instance) return true;
     instance->Resume();
+    // The instance leaves the active list with the null that marks where its
+    // instantiation began (see InstantiateTemplate).
     auto const position = std::find(activeInstances_.rbegin(), activeInstances_.rend(), instance.get());
     if (position != activeInstances_.rend()) {
       auto const index = static_cast<std::size_t>(activeInstances_.rend() - position) - 1;
@@ -1065,6 +1108,10 @@ bool CSkinParser::EndTemplate() {
   return result;
 }
 
+// A variable's value comes from the first of "script" (run by the build-time
+// engine), "formula" (a constant expression, stored as its number) and
+// "value". Redefining a variable is allowed but warned about,
+// unless "override" says it is meant.
 bool CSkinParser::StartVariable(IConstNamedAttributes const& attributes) {
   char const* id = attributes.GetAttribute("id");
   if (CharUtils::IsEmpty(id)) {
@@ -1102,6 +1149,10 @@ bool CSkinParser::StartLocalVariable(IConstNamedAttributes const& attributes) {
   return result;
 }
 
+// REPEAT records its body as a template and replays it at its end (EndRepeat)
+// once per index: "count" indexes from "start", or the items of
+// "index_list". A count over the limit repeats nothing, so that a skin
+// cannot expand without bound.
 bool CSkinParser::StartRepeat(IConstNamedAttributes const& attributes) {
   bool result = true;
   int count = 0;
@@ -1135,6 +1186,8 @@ bool CSkinParser::StartRepeat(IConstNamedAttributes const& attributes) {
   return result;
 }
 
+// Takes the recorded body and the repeat's settings first and clears them, so
+// that a REPEAT inside the body records afresh while this one replays.
 bool CSkinParser::EndRepeat() {
   repeatRecorder_->EndTemplate();
   repeat_.recording = false;
@@ -1148,6 +1201,8 @@ bool CSkinParser::EndRepeat() {
   repeatRecorder_->Reset();
   if (!body) return true;
 
+  // Each iteration is one instance of the body with the index as its
+  // parameter, one level deeper so that its local variables end with it.
   auto iterate = [&](char const* index) {
     ++depth_;
     CNamedAttributes parameters;
@@ -1216,6 +1271,10 @@ bool CSkinParser::CPublicState::SerializeTo(Serialization::IWriteDataStream& str
   return result;
 }
 
+// Reads the parts the state was built for (1: files, 8: definitions, 4:
+// templates, 2: variables). A part missing from a whole state is a failure;
+// from an incremental one it only means the part did not change. Variables
+// are merged into the current ones, not replaced.
 bool CSkinParser::CPublicState::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
   bool result = true;
   if (parts_ & 1) {

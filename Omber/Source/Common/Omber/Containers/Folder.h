@@ -9,9 +9,9 @@
 //
 // Thread safety: none.
 
+#include <Omber/Containers/Collection.h>
 #include <Omber/Containers/Vector.h>
 #include <Omber/Core/CharString.h>
-#include <Omber/CoreUtilities/Collection.h>
 
 namespace Omber::Containers {
 

@@ -72,6 +72,29 @@ inline char* CopyText(const char* text) {
   return copy;
 }
 
+// A text held as its own new[] copy (null for a null text): the storage of
+// the text forms of TValue and TValueFactory.
+class COwnedText {
+ public:
+  COwnedText() = default;
+  explicit COwnedText(const char* text) : text_(CopyText(text)) {}
+  COwnedText(const COwnedText&) = delete;
+  COwnedText& operator=(const COwnedText&) = delete;
+  ~COwnedText() { delete[] text_; }
+
+  const char* Get() const { return text_; }
+  // Replaces the text with a copy of `text`, which may be the held text
+  // itself: the copy is made before the old text is freed.
+  void Set(const char* text) {
+    char* copy = CopyText(text);
+    delete[] text_;
+    text_ = copy;
+  }
+
+ private:
+  char* text_ = nullptr;
+};
+
 // Scalar storage: atomic where the type allows it, so that readers on other
 // threads see whole values.
 template <class T>
@@ -142,65 +165,65 @@ class TValue : public virtual TIValue<T> {
   P event_;
 };
 
+namespace Detail {
+
+// What the text forms of TValue and TValueFactory share: the owned copy of
+// the text, the change event, and SetValue, which copies the text and
+// notifies only when it differs from the held one by E. TInterface is the
+// form's interface (TIValue or TIValueFactory of const char*).
+template <class TInterface, class P, class E>
+class TOwnedTextValue : public virtual TInterface {
+ public:
+  IEventProvider& GetValueChangedEvent() override { return event_; }
+  void SetValue(const char* value) override {
+    if (ValueEquals(value)) return;
+    text_.Set(value);
+    event_.Notify();
+  }
+  virtual bool ValueEquals(const char* value) const { return E()(text_.Get(), value); }
+
+ protected:
+  TOwnedTextValue() = default;
+  explicit TOwnedTextValue(const char* initial) : text_(initial) {}
+  const char* Text() const { return text_.Get(); }
+
+ private:
+  COwnedText text_;
+  P event_;
+};
+
+}  // namespace Detail
+
 // Text form: the value owns a new[] copy of the text, valid until the next
 // change. There is no has-value test: the first SetValue notifies only when
 // the text differs from null by E.
 template <class P, class E>
-class TValue<const char*, P, E> : public virtual TIValue<const char*> {
+class TValue<const char*, P, E> : public Detail::TOwnedTextValue<TIValue<const char*>, P, E> {
  public:
   TValue() = default;
-  explicit TValue(const char* initial) : value_(Detail::CopyText(initial)) {}
+  explicit TValue(const char* initial) : Detail::TOwnedTextValue<TIValue<const char*>, P, E>(initial) {}
   TValue(const TValue& other)
       : IValueChangedEventProvider(), TIConstValue<const char*>(), TIValue<const char*>() {
-    SetValue(other.GetValue());
+    this->SetValue(other.GetValue());
   }
   TValue& operator=(const TValue& other) {
-    if (this != &other) SetValue(other.GetValue());
-    return *this;
-  }
-  ~TValue() override { Free(); }
-
-  IEventProvider& GetValueChangedEvent() override { return event_; }
-  const char* GetValue() const override { return value_; }
-  void SetValue(const char* value) override {
-    if (ValueEquals(value)) return;
-    // Copy before freeing: the new text may be our own.
-    char* copy = Detail::CopyText(value);
-    Free();
-    value_ = copy;
-    ownership_ = kOwned;
-    event_.Notify();
-  }
-  virtual bool ValueEquals(const char* value) const { return E()(value_, value); }
-
- private:
-  void Free() {
-    if (ownership_ == kOwned) delete[] value_;
-    value_ = nullptr;
-  }
-
-  char* value_ = nullptr;
-  EOwnership ownership_ = kOwned;
-  P event_;
-};
-
-// Object form: the value owns a clone of the object last set.
-template <class X, class P, class E>
-class TValue<const X&, P, E> : public virtual TIValue<const X&> {
- public:
-  TValue() = default;
-  TValue(const TValue& other) : IValueChangedEventProvider(), TIConstValue<const X&>(), TIValue<const X&>() {
-    if (other.HasValue()) SetValue(other.GetValue());
-  }
-  TValue& operator=(const TValue& other) {
-    if (this != &other && other.HasValue()) SetValue(other.GetValue());
+    if (this != &other) this->SetValue(other.GetValue());
     return *this;
   }
   ~TValue() override = default;
 
+  const char* GetValue() const override { return this->Text(); }
+};
+
+namespace Detail {
+
+// What the object forms of TValue and TValueFactory share: the owned clone
+// of the object last set (in THolder), the change event, and SetValue, which
+// clones the object and notifies only when it differs from the held one by E.
+template <class TInterface, class X, class THolder, class P, class E>
+class TOwnedObjectValue : public virtual TInterface {
+ public:
   IEventProvider& GetValueChangedEvent() override { return event_; }
-  // Requires HasValue(): the reference is to the value's own clone.
-  const X& GetValue() const override { return *value_.pointer; }
   void SetValue(const X& value) override {
     if (ValueEquals(value)) return;
     // Clone before releasing the old clone: the new value may be our own.
@@ -212,11 +235,35 @@ class TValue<const X&, P, E> : public virtual TIValue<const X&> {
     return value_.pointer != nullptr && E()(*value_.pointer, value);
   }
 
-  bool HasValue() const { return value_.pointer != nullptr; }
+ protected:
+  // The held clone, null while no value was set.
+  const X* Object() const { return value_.pointer; }
 
  private:
-  TOwnershipWithClone<const X> value_;
+  THolder value_;
   P event_;
+};
+
+}  // namespace Detail
+
+// Object form: the value owns a clone of the object last set.
+template <class X, class P, class E>
+class TValue<const X&, P, E>
+    : public Detail::TOwnedObjectValue<TIValue<const X&>, X, TOwnershipWithClone<const X>, P, E> {
+ public:
+  TValue() = default;
+  TValue(const TValue& other) : IValueChangedEventProvider(), TIConstValue<const X&>(), TIValue<const X&>() {
+    if (other.HasValue()) this->SetValue(other.GetValue());
+  }
+  TValue& operator=(const TValue& other) {
+    if (this != &other && other.HasValue()) this->SetValue(other.GetValue());
+    return *this;
+  }
+  ~TValue() override = default;
+
+  // Requires HasValue(): the reference is to the value's own clone.
+  const X& GetValue() const override { return *this->Object(); }
+  bool HasValue() const { return this->Object() != nullptr; }
 };
 
 }  // namespace Omber::Core

@@ -45,41 +45,22 @@ class TIValueFactory : public virtual TIConstValueFactory<T> {
 template <class T, class P = CEventProvider, class E = DefaultEqualFunctor<T>>
 class TValueFactory;
 
-// Text form.
+// Text form (see Detail::TOwnedTextValue in Value.h).
 template <class P, class E>
-class TValueFactory<const char*, P, E> : public virtual TIValueFactory<const char*> {
+class TValueFactory<const char*, P, E> : public Detail::TOwnedTextValue<TIValueFactory<const char*>, P, E> {
  public:
   TValueFactory() = default;
   TValueFactory(const TValueFactory&) = delete;
   TValueFactory& operator=(const TValueFactory&) = delete;
-  ~TValueFactory() override { Free(); }
+  ~TValueFactory() override = default;
 
-  IEventProvider& GetValueChangedEvent() override { return event_; }
-  char* BuildValue() const override { return Detail::CopyText(value_); }
-  void SetValue(const char* value) override {
-    if (ValueEquals(value)) return;
-    char* copy = Detail::CopyText(value);
-    Free();
-    value_ = copy;
-    ownership_ = kOwned;
-    event_.Notify();
-  }
-  virtual bool ValueEquals(const char* value) const { return E()(value_, value); }
-
- private:
-  void Free() {
-    if (ownership_ == kOwned) delete[] value_;
-    value_ = nullptr;
-  }
-
-  char* value_ = nullptr;
-  EOwnership ownership_ = kOwned;
-  P event_;
+  char* BuildValue() const override { return Detail::CopyText(this->Text()); }
 };
 
-// Object form.
+// Object form (see Detail::TOwnedObjectValue in Value.h).
 template <class X, class P, class E>
-class TValueFactory<const X&, P, E> : public virtual TIValueFactory<const X&> {
+class TValueFactory<const X&, P, E>
+    : public Detail::TOwnedObjectValue<TIValueFactory<const X&>, X, TOwnership<const X>, P, E> {
  public:
   using Built = typename TIConstValueFactory<const X&>::Built;
 
@@ -88,22 +69,8 @@ class TValueFactory<const X&, P, E> : public virtual TIValueFactory<const X&> {
   TValueFactory& operator=(const TValueFactory&) = delete;
   ~TValueFactory() override = default;
 
-  IEventProvider& GetValueChangedEvent() override { return event_; }
   // Null while no value was set.
-  Built BuildValue() const override { return value_.pointer != nullptr ? value_.pointer->Clone() : nullptr; }
-  void SetValue(const X& value) override {
-    if (ValueEquals(value)) return;
-    value_.Reset(value.Clone(), kOwned);
-    event_.Notify();
-  }
-  // Nothing stored is never equal.
-  virtual bool ValueEquals(const X& value) const {
-    return value_.pointer != nullptr && E()(*value_.pointer, value);
-  }
-
- private:
-  TOwnership<const X> value_;
-  P event_;
+  Built BuildValue() const override { return this->Object() != nullptr ? this->Object()->Clone() : nullptr; }
 };
 
 }  // namespace Omber::Core

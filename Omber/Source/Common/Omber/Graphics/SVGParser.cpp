@@ -62,6 +62,9 @@ bool ParseNumber(char const*& s, double& value) {
     start = ++p;
   else if (*p == '-')
     ++p;
+  // Scanned by hand first, so that the number ends where the grammar says
+  // (an 'e' without digits belongs to a unit); from_chars then converts
+  // exactly that span, without the '+' it does not accept.
   bool digits = false;
   while (IsDigit(*p)) {
     ++p;
@@ -114,6 +117,9 @@ bool ParseLength(char const* text, double dpi, CLength& length) {
   SkipSpaces(s);
   double v = 0.0;
   if (!ParseNumber(s, v)) return false;
+  // Absolute units go through the dots per inch; em and ex take a 16-pixel
+  // font, as no font is known here; an unknown unit makes the length invalid
+  // rather than a number of pixels it was not meant to be.
   std::string_view unit(s);
   while (!unit.empty() && IsSpace(unit.back())) unit.remove_suffix(1);
   length.percent = false;
@@ -344,6 +350,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 bool ParseColor(std::string_view text, unsigned int& color) {
   text = Trim(text);
   auto pack = [](unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); };
+  // #rgb repeats each digit (#f80 is #ff8800).
   if (!text.empty() && text[0] == '#') {
     std::string_view hex = text.substr(1);
     unsigned digits[6];
@@ -359,6 +366,8 @@ bool ParseColor(std::string_view text, unsigned int& color) {
       color = pack(digits[0] * 16 + digits[1], digits[2] * 16 + digits[3], digits[4] * 16 + digits[5]);
     return true;
   }
+  // Channels beyond 0..255 (or 0..100 %) are clamped, as browsers do, and
+  // anything after the third channel makes the colour invalid.
   if (text.size() > 4 && EqualsNoCase(text.substr(0, 4), "rgb(") && text.back() == ')') {
     std::string inner(text.substr(4, text.size() - 5));
     char const* s = inner.c_str();
@@ -426,6 +435,8 @@ CMatrix ParseTransform(char const* text) {
   CMatrix result = kIdentity;
   if (!text) return result;
   char const* s = text;
+  // Each entry is a name and its parenthesised numbers; the entries compose
+  // left to right, the rightmost applying to the points first.
   while (true) {
     SkipCommaSpaces(s);
     char const* nameStart = s;
@@ -446,6 +457,8 @@ CMatrix ParseTransform(char const* text) {
       if (count == 6 || !ParseNumber(s, args[count])) return result;
       ++count;
     }
+    // An entry with the wrong number of arguments is malformed like an
+    // unknown name: the list ends there.
     CMatrix m = kIdentity;
     if (name == "matrix" && count == 6) {
       m = {args[0], args[1], args[2], args[3], args[4], args[5]};
@@ -456,6 +469,7 @@ CMatrix ParseTransform(char const* text) {
       m[0] = args[0];
       m[3] = count == 2 ? args[1] : args[0];
     } else if (name == "rotate" && (count == 1 || count == 3)) {
+      // Degrees; with a centre, the rotation is about that point.
       double a = args[0] * kPi / 180.0;
       CMatrix r = {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0};
       if (count == 3) {
@@ -670,6 +684,9 @@ void ParsePathData(char const* text, CPathBuilder& builder) {
   // last quadratic, reflected by S and T.
   double lastCx = 0.0, lastCy = 0.0;
   char lastKind = 0;  // 'c' after C or S, 'q' after Q or T
+  // One command a turn. A command letter may be left out when it repeats,
+  // so a turn that starts with a number reuses the last command; the point
+  // budget (Overflowed) bounds what a long path can cost.
   while (!builder.Overflowed()) {
     SkipCommaSpaces(s);
     if (!*s) break;
@@ -681,11 +698,14 @@ void ParsePathData(char const* text, CPathBuilder& builder) {
     bool relative = command >= 'a';
     char c = static_cast<char>(command | 0x20);
     if (c != 'm' && !builder.HasCurrentPoint()) break;  // data must begin with a move
+    // Lower-case commands are relative to the current point.
     double ox = relative ? builder.GetX() : 0.0;
     double oy = relative ? builder.GetY() : 0.0;
     double a[7];
     int count = ArgumentCount(c);
     bool ok = true;
+    // An arc's two flags are single digits that may run into the next
+    // number ("a1 1 0 00 5 5"), so they are read as flags, not numbers.
     for (int i = 0; i < count && ok; ++i) {
       if (c == 'a' && (i == 3 || i == 4)) {
         bool flag = false;
@@ -697,6 +717,8 @@ void ParsePathData(char const* text, CPathBuilder& builder) {
       }
     }
     if (!ok) break;
+    // S and T reflect the last control point only right after a curve of
+    // their own kind; every other command forgets it (kind stays 0).
     char kind = 0;
     switch (c) {
       case 'm':
@@ -789,6 +811,9 @@ void AddEllipse(CPathBuilder& builder, double cx, double cy, double rx, double r
   builder.Close();
 }
 
+// A rectangle, its corners rounded by quarter ellipses of radii rx, ry (each
+// drawn as one cubic with the usual circle constant); radii that are nearly 0
+// give square corners, so no degenerate curves reach the rasteriser.
 void AddRectangle(CPathBuilder& builder, double x, double y, double w, double h, double rx, double ry) {
   if (rx < 1e-5 || ry < 1e-5) {
     builder.MoveTo(x, y);
@@ -820,6 +845,9 @@ struct CPaintSpec {
   std::string id;
 };
 
+// A fill or stroke: "none", "currentColor", a reference to a gradient of
+// this document ("url(#id)"; other documents are never fetched) or a colour.
+// An invalid paint leaves the one the element inherited.
 bool ParsePaint(std::string_view text, CPaintSpec& paint) {
   text = Trim(text);
   if (text == "none") {
@@ -987,6 +1015,9 @@ class CParser {
  public:
   explicit CParser(double dpi) : dpi_(dpi) {}
 
+  // Gradients are found by id wherever they stand (before or after their
+  // users), so the ids are collected before the shapes are walked; the walk
+  // stops at the first limit passed, and Finish fits the result to its size.
   std::unique_ptr<NSVGImage> Parse(char const* text) {
     tinyxml2::XMLDocument document;
     if (document.Parse(text) != tinyxml2::XML_SUCCESS) return nullptr;
@@ -1019,6 +1050,9 @@ class CParser {
       CollectIds(*child, depth + 1);
   }
 
+  // The picture's size (percentages have no reference at the root and are
+  // left out) and the view box it shows; a view box without area is ignored,
+  // as a division by its size would follow.
   void ReadRootSize(XMLElement const& root) {
     CLength length;
     if (ParseLength(root.Attribute("width"), dpi_, length) && !length.percent) width_ = length.value;
@@ -1087,6 +1121,10 @@ class CParser {
     return Resolve(length, viewport_, axis);
   }
 
+  // Turns one shape element into paths in the root's user space, with its
+  // paints resolved. Geometry that draws nothing (a rectangle or circle
+  // without area) adds no shape; missing rectangle radii follow each other
+  // and are clamped to half the side. False when the point budget is spent.
   bool AddShape(XMLElement const& element, std::string_view name, CStyle const& style) {
     CPathBuilder builder(budget_);
     if (name == "path") {
@@ -1176,6 +1214,8 @@ class CParser {
     static char const* const kRadialNames[] = {"cx", "cy", "r", "fx", "fy"};
     char const* const* names = spec.radial ? kRadialNames : kLinearNames;
     XMLElement const* element = found->second;
+    // The chain is followed a bounded number of links, so that gradients
+    // referring to each other cannot loop.
     for (int link = 0; element && link < kMaxGradientLinks; ++link) {
       for (int i = 0; i < 5; ++i) {
         if (names[i] && !spec.coords[i]) spec.coords[i] = element->Attribute(names[i]);
@@ -1242,6 +1282,9 @@ class CParser {
       align = {dy, -dx, dx, dy, x1, y1};
       type = kNSVGPaintLinearGradient;
     }
+    // The gradient's own space (the unit line or circle) maps to the shape
+    // through its alignment, its gradientTransform, the bounding box when in
+    // box units, and the shape's transform, in that order.
     CMatrix toShape = Concat(spec.transform, align);
     if (!spec.userSpace) {
       CMatrix box = {bounds[2] - bounds[0], 0, 0, bounds[3] - bounds[1], bounds[0], bounds[1]};
@@ -1294,6 +1337,12 @@ class CParser {
     return (container - content) * 0.5;
   }
 
+  // Fits the picture to its size: a missing view box is the image's size,
+  // else the bounds of the shapes; a missing size is the view box's. The
+  // view box is then scaled (uniformly unless preserveAspectRatio is
+  // "none", to fit or, with "slice", to fill) and aligned, and every point
+  // and paint goes to single precision; a value a float cannot hold fails
+  // the whole picture rather than drawing it wrong.
   std::unique_ptr<NSVGImage> Finish() {
     // A missing viewBox is the image's size, else the bounds of the shapes.
     double bounds[4] = {0, 0, 0, 0};

@@ -81,31 +81,6 @@ char const* CDataBuffer::GetType() const {
   return Runtime::TTypeInfo<CDataBuffer>::id;
 }
 
-bool CDataBuffer::GetValue(bool& value) const {
-  return GetBool(value);
-}
-bool CDataBuffer::GetValue(int& value) const {
-  return GetFixed(kInt32, &value, 4);
-}
-bool CDataBuffer::GetValue(long long& value) const {
-  return GetFixed(kInt64, &value, 8);
-}
-bool CDataBuffer::GetValue(float& value) const {
-  return GetFixed(kFloat32, &value, 4);
-}
-bool CDataBuffer::GetValue(double& value) const {
-  return GetFixed(kFloat64, &value, 8);
-}
-bool CDataBuffer::GetValue(char*& value) const {
-  return GetText(value);
-}
-bool CDataBuffer::GetValue(unsigned char*& data, unsigned long& size) {
-  return GetBytes(data, size);
-}
-bool CDataBuffer::GetValue(unsigned char*& data, int& size) {
-  return GetBytes(data, size);
-}
-
 bool CDataBuffer::GetValue(IDeSerialize& object) const {
   if (type_ != kObject || !object_) return false;
   return object.DeSerializeFrom(*object_);
@@ -113,32 +88,6 @@ bool CDataBuffer::GetValue(IDeSerialize& object) const {
 
 Containers::IConstNamedAttributes const* CDataBuffer::GetReadMetadata() const {
   return metadata_;
-}
-
-bool CDataBuffer::GetBinaryValue(unsigned char* buffer, unsigned long& size) const {
-  return GetBinary(buffer, size);
-}
-
-bool CDataBuffer::SetValue(bool const& value) {
-  return SetBool(value);
-}
-bool CDataBuffer::SetValue(int const& value) {
-  return SetFixed(kInt32, &value, 4);
-}
-bool CDataBuffer::SetValue(long long const& value) {
-  return SetFixed(kInt64, &value, 8);
-}
-bool CDataBuffer::SetValue(float const& value) {
-  return SetFixed(kFloat32, &value, 4);
-}
-bool CDataBuffer::SetValue(double const& value) {
-  return SetFixed(kFloat64, &value, 8);
-}
-bool CDataBuffer::SetValue(char const* value) {
-  return SetText(value);
-}
-bool CDataBuffer::SetValue(unsigned char const* data, unsigned long size) {
-  return SetBytes(data, size);
 }
 
 bool CDataBuffer::SetValue(ISerialize const& object) {
@@ -155,26 +104,11 @@ bool CDataBuffer::SetValue(ISerialize const& object) {
   return object.SerializeTo(*object_);
 }
 
-bool CDataBuffer::Equals(bool const& value) const {
-  return EqualsBool(value);
-}
-bool CDataBuffer::Equals(int const& value) const {
-  return EqualsFixed(kInt32, &value, 4);
-}
-bool CDataBuffer::Equals(long long const& value) const {
-  return EqualsFixed(kInt64, &value, 8);
-}
 bool CDataBuffer::Equals(float const& value) const {
   return EqualsReal(kFloat32, value);
 }
 bool CDataBuffer::Equals(double const& value) const {
   return EqualsReal(kFloat64, value);
-}
-bool CDataBuffer::Equals(char const* value) const {
-  return EqualsText(value);
-}
-bool CDataBuffer::Equals(unsigned char const* data, unsigned long size) const {
-  return EqualsBytes(data, size);
 }
 
 bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const {

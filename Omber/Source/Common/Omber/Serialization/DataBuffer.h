@@ -38,44 +38,44 @@ class CDataBuffer : public virtual IReadWriteDataHolder,
   // IReadDataHolder. Fixed-size kinds succeed only when type and size match
   // exactly and a value exists; strings and blocks come back as new[] copies.
   bool IsIncremental() const override;
-  bool GetValue(bool& value) const override;
-  bool GetValue(int& value) const override;
-  bool GetValue(long long& value) const override;
-  bool GetValue(float& value) const override;
-  bool GetValue(double& value) const override;
-  bool GetValue(char*& value) const override;
-  bool GetValue(unsigned char*& data, int& size) override;
-  bool GetValue(unsigned char*& data, unsigned long& size) override;
+  // Plain values: TTypedValueBuffer's.
+  bool GetValue(bool& value) const override { return TTypedValueBuffer::GetValue(value); }
+  bool GetValue(int& value) const override { return TTypedValueBuffer::GetValue(value); }
+  bool GetValue(long long& value) const override { return TTypedValueBuffer::GetValue(value); }
+  bool GetValue(float& value) const override { return TTypedValueBuffer::GetValue(value); }
+  bool GetValue(double& value) const override { return TTypedValueBuffer::GetValue(value); }
+  bool GetValue(char*& value) const override { return TTypedValueBuffer::GetValue(value); }
+  bool GetValue(unsigned char*& data, int& size) override { return TTypedValueBuffer::GetValue(data, size); }
+  bool GetValue(unsigned char*& data, unsigned long& size) override {
+    return TTypedValueBuffer::GetValue(data, size);
+  }
   // The object reads itself from the nested in-memory object.
   bool GetValue(IDeSerialize& object) const override;
   Containers::IConstNamedAttributes const* GetReadMetadata() const override;
 
-  // Copies a Bytes value into the caller's buffer (see
-  // IReadDataStream::ReadBinaryAttribute for the size rules).
-  virtual bool GetBinaryValue(unsigned char* buffer, unsigned long& size) const;
+  // GetBinaryValue: TTypedValueBuffer's.
 
   // IWriteDataHolder. A nested object is written into a freshly emptied
   // in-memory object, so no attribute of an earlier value survives; the result
   // is the object's own SerializeTo result.
-  bool SetValue(bool const& value) override;
-  bool SetValue(int const& value) override;
-  bool SetValue(long long const& value) override;
-  bool SetValue(float const& value) override;
-  bool SetValue(double const& value) override;
-  bool SetValue(char const* value) override;
-  bool SetValue(unsigned char const* data, unsigned long size) override;
+  // Plain values: TTypedValueBuffer's.
+  bool SetValue(bool const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(int const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(long long const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(float const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(double const& value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(char const* value) override { return TTypedValueBuffer::SetValue(value); }
+  bool SetValue(unsigned char const* data, unsigned long size) override {
+    return TTypedValueBuffer::SetValue(data, size);
+  }
   bool SetValue(ISerialize const& object) override;
 
-  // False unless the type (and, for fixed sizes, the size) matches. Floats are
-  // equal when neither is less than the other; a null string or block equals
-  // a buffer without data.
-  virtual bool Equals(bool const& value) const;
-  virtual bool Equals(int const& value) const;
-  virtual bool Equals(long long const& value) const;
+  // False unless the type (and, for fixed sizes, the size) matches; a null
+  // string or block equals a buffer without data (TTypedValueBuffer's).
+  using TTypedValueBuffer::Equals;
+  // Floats are equal when neither is less than the other.
   virtual bool Equals(float const& value) const;
   virtual bool Equals(double const& value) const;
-  virtual bool Equals(char const* value) const;
-  virtual bool Equals(unsigned char const* data, unsigned long size) const;
 
   // Stream form: "type" (the type's name) and "value" (an Object without
   // nested object writes an empty one, so that it reads back).

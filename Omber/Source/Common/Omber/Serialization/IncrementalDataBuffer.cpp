@@ -51,59 +51,9 @@ void CIncrementalDataBuffer::SetDataObject(CIncrementalMemDataObject* object) {
   type_ = kObject;
 }
 
-bool CIncrementalDataBuffer::GetValue(bool& value) const {
-  return GetBool(value);
-}
-bool CIncrementalDataBuffer::GetValue(int& value) const {
-  return GetFixed(kInt32, &value, 4);
-}
-bool CIncrementalDataBuffer::GetValue(long long& value) const {
-  return GetFixed(kInt64, &value, 8);
-}
-bool CIncrementalDataBuffer::GetValue(float& value) const {
-  return GetFixed(kFloat32, &value, 4);
-}
-bool CIncrementalDataBuffer::GetValue(double& value) const {
-  return GetFixed(kFloat64, &value, 8);
-}
-bool CIncrementalDataBuffer::GetValue(char*& value) const {
-  return GetText(value);
-}
-bool CIncrementalDataBuffer::GetValue(unsigned char*& data, unsigned long& size) const {
-  return GetBytes(data, size);
-}
-bool CIncrementalDataBuffer::GetValue(unsigned char*& data, int& size) const {
-  return GetBytes(data, size);
-}
-bool CIncrementalDataBuffer::GetBinaryValue(unsigned char* buffer, unsigned long& size) const {
-  return GetBinary(buffer, size);
-}
-
 bool CIncrementalDataBuffer::GetValue(IDeSerialize& object) const {
   if (type_ != kObject || !object_) return false;
   return object.DeSerializeFrom(*object_);
-}
-
-bool CIncrementalDataBuffer::SetValue(bool const& value) {
-  return SetBool(value);
-}
-bool CIncrementalDataBuffer::SetValue(int const& value) {
-  return SetFixed(kInt32, &value, 4);
-}
-bool CIncrementalDataBuffer::SetValue(long long const& value) {
-  return SetFixed(kInt64, &value, 8);
-}
-bool CIncrementalDataBuffer::SetValue(float const& value) {
-  return SetFixed(kFloat32, &value, 4);
-}
-bool CIncrementalDataBuffer::SetValue(double const& value) {
-  return SetFixed(kFloat64, &value, 8);
-}
-bool CIncrementalDataBuffer::SetValue(char const* value) {
-  return SetText(value);
-}
-bool CIncrementalDataBuffer::SetValue(unsigned char const* data, unsigned long size) {
-  return SetBytes(data, size);
 }
 
 bool CIncrementalDataBuffer::SetValue(ISerialize const& object, CIncrementalDataBuffer const* previous,
@@ -116,15 +66,6 @@ bool CIncrementalDataBuffer::SetValue(ISerialize const& object, CIncrementalData
   return written;
 }
 
-bool CIncrementalDataBuffer::Equals(bool const& value) const {
-  return EqualsBool(value);
-}
-bool CIncrementalDataBuffer::Equals(int const& value) const {
-  return EqualsFixed(kInt32, &value, 4);
-}
-bool CIncrementalDataBuffer::Equals(long long const& value) const {
-  return EqualsFixed(kInt64, &value, 8);
-}
 // Snapshots share a value only when it is the same value: reals compare by
 // their bits, so that a change to or from NaN, or between 0.0 and -0.0, is a
 // change.
@@ -133,12 +74,6 @@ bool CIncrementalDataBuffer::Equals(float const& value) const {
 }
 bool CIncrementalDataBuffer::Equals(double const& value) const {
   return EqualsFixed(kFloat64, &value, 8);
-}
-bool CIncrementalDataBuffer::Equals(char const* value) const {
-  return EqualsText(value);
-}
-bool CIncrementalDataBuffer::Equals(unsigned char const* data, unsigned long size) const {
-  return EqualsBytes(data, size);
 }
 
 bool CIncrementalDataBuffer::Equals(CIncrementalDataBuffer const& other) const {

@@ -27,40 +27,25 @@ class CIncrementalDataBuffer : public TTypedValueBuffer<CIncrementalDataBuffer> 
   CIncrementalDataBuffer& operator=(CIncrementalDataBuffer const&) = delete;
   virtual ~CIncrementalDataBuffer();
 
-  virtual bool GetValue(bool& value) const;
-  virtual bool GetValue(int& value) const;
-  virtual bool GetValue(long long& value) const;
-  virtual bool GetValue(float& value) const;
-  virtual bool GetValue(double& value) const;
-  virtual bool GetValue(char*& value) const;
-  virtual bool GetValue(unsigned char*& data, int& size) const;
-  virtual bool GetValue(unsigned char*& data, unsigned long& size) const;
-  virtual bool GetBinaryValue(unsigned char* buffer, unsigned long& size) const;
+  // Plain values: TTypedValueBuffer's (GetBinaryValue too).
+  using TTypedValueBuffer::GetValue;
   // The object reads itself from the nested snapshot.
   virtual bool GetValue(IDeSerialize& object) const;
 
-  virtual bool SetValue(bool const& value);
-  virtual bool SetValue(int const& value);
-  virtual bool SetValue(long long const& value);
-  virtual bool SetValue(float const& value);
-  virtual bool SetValue(double const& value);
-  virtual bool SetValue(char const* value);
-  virtual bool SetValue(unsigned char const* data, unsigned long size);
+  // Plain values: TTypedValueBuffer's.
+  using TTypedValueBuffer::SetValue;
   // Writes the object into a new nested snapshot whose previous is the nested
   // snapshot of `previous` (when that is an Object buffer with one); `same`
   // receives whether the nested snapshot equals its previous. The result is the
   // object's SerializeTo result.
   virtual bool SetValue(ISerialize const& object, CIncrementalDataBuffer const* previous, bool& same);
 
-  virtual bool Equals(bool const& value) const;
-  virtual bool Equals(int const& value) const;
-  virtual bool Equals(long long const& value) const;
+  // Plain values other than reals: TTypedValueBuffer's.
+  using TTypedValueBuffer::Equals;
   // Reals compare by their bits (NaN equals only the same NaN, -0.0 differs
   // from 0.0): equality here decides whether a snapshot records a change.
   virtual bool Equals(float const& value) const;
   virtual bool Equals(double const& value) const;
-  virtual bool Equals(char const* value) const;
-  virtual bool Equals(unsigned char const* data, unsigned long size) const;
   // Equal size, type and bytes (two buffers without data are equal).
   virtual bool Equals(CIncrementalDataBuffer const& other) const;
 

@@ -33,6 +33,40 @@ class TTypedValueBuffer {
     kInt64 = 8,
   };
 
+  // The reads of a plain value that both buffers offer as their GetValue:
+  // each succeeds only when the type (and for fixed sizes the size) matches
+  // and a value exists; texts and blocks come back as new[] copies.
+  bool GetValue(bool& value) const { return GetBool(value); }
+  bool GetValue(int& value) const { return GetFixed(kInt32, &value, 4); }
+  bool GetValue(long long& value) const { return GetFixed(kInt64, &value, 8); }
+  bool GetValue(float& value) const { return GetFixed(kFloat32, &value, 4); }
+  bool GetValue(double& value) const { return GetFixed(kFloat64, &value, 8); }
+  bool GetValue(char*& value) const { return GetText(value); }
+  bool GetValue(unsigned char*& data, int& size) const { return GetBytes(data, size); }
+  bool GetValue(unsigned char*& data, unsigned long& size) const { return GetBytes(data, size); }
+  // Copies a Bytes value into the caller's buffer (see
+  // IReadDataStream::ReadBinaryAttribute for the size rules).
+  bool GetBinaryValue(unsigned char* buffer, unsigned long& size) const { return GetBinary(buffer, size); }
+
+  // The comparisons both buffers share (reals are each buffer's own): false
+  // unless the type (and for fixed sizes the size) matches; a null text or
+  // block equals a buffer without data.
+  bool Equals(bool const& value) const { return EqualsBool(value); }
+  bool Equals(int const& value) const { return EqualsFixed(kInt32, &value, 4); }
+  bool Equals(long long const& value) const { return EqualsFixed(kInt64, &value, 8); }
+  bool Equals(char const* value) const { return EqualsText(value); }
+  bool Equals(unsigned char const* data, unsigned long size) const { return EqualsBytes(data, size); }
+
+  // The writes of a plain value that both buffers offer as their SetValue:
+  // each stores the value with its type (see DataBuffer.h for the rules).
+  bool SetValue(bool const& value) { return SetBool(value); }
+  bool SetValue(int const& value) { return SetFixed(kInt32, &value, 4); }
+  bool SetValue(long long const& value) { return SetFixed(kInt64, &value, 8); }
+  bool SetValue(float const& value) { return SetFixed(kFloat32, &value, 4); }
+  bool SetValue(double const& value) { return SetFixed(kFloat64, &value, 8); }
+  bool SetValue(char const* value) { return SetText(value); }
+  bool SetValue(unsigned char const* data, unsigned long size) { return SetBytes(data, size); }
+
  protected:
   // Type None; a non-zero size allocates a block of that many bytes.
   explicit TTypedValueBuffer(unsigned int size = 0) : size_(size) {

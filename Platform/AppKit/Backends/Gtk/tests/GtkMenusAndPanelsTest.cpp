@@ -13,6 +13,7 @@
 #include <Platform/CoreFoundation/CFArray.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/objc/message.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -232,15 +233,10 @@ class GtkPanelTest : public GtkMenusAndPanelsTest {
  protected:
   void SetUp() override {
     GtkMenusAndPanelsTest::SetUp();
-    folder_ = std::filesystem::temp_directory_path() / ("pf-gtk-panels-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "a.preset") << "x";
     std::ofstream(folder_ / "b.txt") << "x";
   }
-  void TearDown() override {
-    std::filesystem::remove_all(folder_);
-    GtkMenusAndPanelsTest::TearDown();
-  }
+  void TearDown() override { GtkMenusAndPanelsTest::TearDown(); }
 
   GtkFileChooser* Dialog() {
     GtkWidget* found = FindMapped([](GtkWidget* widget) { return GTK_IS_FILE_CHOOSER_DIALOG(widget); });
@@ -275,7 +271,8 @@ class GtkPanelTest : public GtkMenusAndPanelsTest {
     return answer;
   }
 
-  std::filesystem::path folder_;
+  pf::testing::CTempFolder temp_;
+  std::filesystem::path folder_ = temp_.Path();
 };
 
 // A save dialog typed into: the name typed comes back in the folder shown,

@@ -1,4 +1,5 @@
 #include <Omber/AngelScriptEngine/ScriptXML.h>
+#include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -92,9 +93,8 @@ TEST_P(ScriptXML, WritesCompactTextWithDeclarationAndOnlyStringAttributes) {
 }
 
 TEST_P(ScriptXML, RoundTripThroughTextAndFile) {
-  std::string path =
-      (std::filesystem::temp_directory_path() / ("omber-script-xml-" + std::to_string(GetParam()) + ".xml"))
-          .string();
+  Omber::System::Testing::CTempFolder folder;
+  const std::string path = folder / "tree.xml";
   std::string original =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><doc k=\"v\"><a x=\"1\">one</a><!--c--><b/></doc>";
   std::string result =
@@ -111,7 +111,6 @@ TEST_P(ScriptXML, RoundTripThroughTextAndFile) {
       return text;
   )");
   EXPECT_EQ(result, original);
-  std::remove(path.c_str());
   EXPECT_EQ(Run(R"(return XmlParseFile("/nonexistent/file.xml") is null ? "null" : "tree";)"), "null");
 }
 

@@ -12,7 +12,7 @@
 
 #include <Omber/Audio/DSP/Filter.h>
 #include <Omber/Audio/DSP/FilterPropertiesVariations.h>
-#include <Omber/CoreUtilities/Collection.h>
+#include <Omber/Containers/Collection.h>
 #include <Omber/DataModel/Objects/CurveInfo.h>
 #include <Omber/DataModel/Objects/CustomPropertyInfo.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>

@@ -29,9 +29,9 @@
 
 #include <Omber/Audio/DSP/AudioStreams.h>
 #include <Omber/Audio/DSP/Filter.h>
+#include <Omber/Containers/Collection.h>
 #include <Omber/Containers/VectorMapper.h>
 #include <Omber/Core/Holder.h>
-#include <Omber/CoreUtilities/Collection.h>
 
 namespace Omber::Audio::DSP {
 

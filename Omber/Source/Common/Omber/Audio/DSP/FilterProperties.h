@@ -16,12 +16,12 @@
 // item, which frees it.
 
 #include <Omber/Audio/DSP/FilterPropertiesType.h>
+#include <Omber/Containers/Collection.h>
 #include <Omber/Containers/ValueVector.h>
 #include <Omber/Containers/VectorAdapter.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Dirty.h>
 #include <Omber/Core/RefCountItem.h>
-#include <Omber/CoreUtilities/Collection.h>
 
 namespace Omber::Math {
 class IFunction;

@@ -14,8 +14,8 @@
 // sample the ring does not hold.
 
 #include <Omber/Audio/DSP/Filter.h>
+#include <Omber/Containers/CircularBuffer.h>
 #include <Omber/Core/Array.h>
-#include <Omber/Core/CircularBuffer.h>
 
 namespace Omber::Audio::DSP {
 

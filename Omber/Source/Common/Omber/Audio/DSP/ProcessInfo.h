@@ -15,7 +15,7 @@
 // safe; construction, copies and assignment allocate.
 
 #include <Omber/Audio/DSP/IOConfiguration.h>
-#include <Omber/CoreUtilities/Collection.h>
+#include <Omber/Containers/Collection.h>
 #include <Omber/DataModel/ObjectInfo.h>
 
 namespace Omber::Audio::DSP {

@@ -22,8 +22,8 @@
 // I/O or allocate: never on the audio thread.
 
 #include <Omber/Audio/Plugin/MIDICCSetting.h>
+#include <Omber/Containers/Collection.h>
 #include <Omber/Core/CharString.h>
-#include <Omber/CoreUtilities/Collection.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/Serialization/DataStream.h>
 #include <Omber/System/CriticalSection.h>

@@ -56,10 +56,10 @@
 #include <Omber/Audio/Plugin/MTCaptureObjectFactory.h>
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
 #include <Omber/Audio/Plugin/RankedLock.h>
+#include <Omber/Containers/Collection.h>
 #include <Omber/Containers/Folder.h>
 #include <Omber/Containers/VectorMux.h>
 #include <Omber/Core/SingletonInstance.h>
-#include <Omber/CoreUtilities/Collection.h>
 #include <Omber/DataModel/Objects/CaptureCustomProperty.h>
 #include <Omber/DataModel/Objects/MTCaptureObject.h>
 #include <Omber/Serialization/IncrementalHistoryManager.h>

@@ -10,7 +10,7 @@
 
 #include <Omber/Audio/Plugin/MIDICCMessage.h>
 #include <Omber/Audio/Plugin/MIDICCSetting.h>
-#include <Omber/CoreUtilities/Collection.h>
+#include <Omber/Containers/Collection.h>
 
 namespace Omber::Audio::Plugin {
 

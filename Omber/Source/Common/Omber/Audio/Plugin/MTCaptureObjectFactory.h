@@ -33,11 +33,11 @@
 // the owner's transfer operations (RetainCurrent, ReferToOutput,
 // TakeChanged) copy, allocate and free nothing; everything else may.
 
+#include <Omber/Containers/Collection.h>
 #include <Omber/Containers/Vector.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Lock.h>
 #include <Omber/Core/RefCountItem.h>
-#include <Omber/CoreUtilities/Collection.h>
 #include <Omber/DataModel/CaptureObject.h>
 #include <Omber/DataModel/CaptureObjectFactory.h>
 #include <Omber/DataModel/Objects/CurveInfo.h>

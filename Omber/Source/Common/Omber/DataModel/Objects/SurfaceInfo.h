@@ -2,21 +2,16 @@
 // The info of a surface (a function of two variables, z = f(x, y)): three
 // axis infos, X and Y for the inputs and Z for the value, and a default
 // surface. Without an explicit default, the default is a constant surface at
-// the Z axis's default value, rebuilt after every change of an axis.
+// the Z axis's default value, rebuilt after every change of an axis (see
+// TFunctionInfo).
 //
 // A change of any axis is relayed as a change of the surface info.
 //
 // Thread safety: no lock; one thread at a time (see ObjectInfo.h).
 
-#include <Omber/Core/Command.h>
-#include <Omber/DataModel/ObjectInfo.h>
-#include <Omber/DataModel/Objects/FunctionInfoDefault.h>
-#include <Omber/DataModel/Objects/ParamInfo.h>
-
-namespace Omber::Math {
-class IBinaryFunction;
-class CConstantBinaryFunction;
-}  // namespace Omber::Math
+#include <Omber/DataModel/Objects/FunctionInfo.h>
+#include <Omber/Math/ConstantBinaryFunction.h>
+#include <Omber/Math/Function.h>
 
 namespace Omber::DataModel::Objects {
 
@@ -43,56 +38,35 @@ class ISurfaceInfo : public virtual IConstSurfaceInfo {
   virtual void SetInfo(const IConstSurfaceInfo& info) = 0;
 };
 
-class CSurfaceInfo : public CObjectInfo, public virtual ISurfaceInfo {
+class CSurfaceInfo : public TFunctionInfo<CSurfaceInfo, ISurfaceInfo, IConstSurfaceInfo,
+                                          Math::IBinaryFunction, Math::CConstantBinaryFunction, 3> {
  public:
   // Real axes over 0 to 0; no explicit default.
-  explicit CSurfaceInfo(const char* name = nullptr, const char* comment = nullptr);
+  explicit CSurfaceInfo(const char* name = nullptr, const char* comment = nullptr)
+      : TFunctionInfo(name, comment) {}
   // Copies of the axes; no explicit default.
   CSurfaceInfo(const char* name, const char* comment, const IConstParamInfo& xInfo,
-               const IConstParamInfo& yInfo, const IConstParamInfo& zInfo);
+               const IConstParamInfo& yInfo, const IConstParamInfo& zInfo)
+      : TFunctionInfo(name, comment, {&xInfo, &yInfo, &zInfo}, nullptr) {}
   // The other's explicit default, when it has one, is cloned.
-  CSurfaceInfo(const CSurfaceInfo& other);
+  CSurfaceInfo(const CSurfaceInfo& other) = default;
   // The other's GetDefault() becomes the explicit default.
-  explicit CSurfaceInfo(const IConstSurfaceInfo& other);
-  ~CSurfaceInfo() override;
+  explicit CSurfaceInfo(const IConstSurfaceInfo& other) : TFunctionInfo(other) {}
+  ~CSurfaceInfo() override = default;
+  // Assigning copies everything of the other info; notifies once.
+  CSurfaceInfo& operator=(const CSurfaceInfo& other) = default;
+  using TFunctionInfo::operator=;
 
-  CSurfaceInfo& operator=(const CSurfaceInfo& other);
-  CSurfaceInfo& operator=(const IConstSurfaceInfo& other);
-  void SetObjectInfo(const IConstObjectInfo& info) override;
-  CObjectInfo& operator=(const CObjectInfo& other) override;
+  // The value axis.
+  const IConstParamInfo& GetZInfo() const override { return axes_[2]; }
+  IConstParamInfo& GetZInfo() override { return axes_[2]; }
+  void SetZInfo(const IConstParamInfo& info) override { axes_[2].SetInfo(info); }
+  // The value axis itself, for the surface's creator.
+  CParamInfo& GetWritableZInfo() { return axes_[2]; }
 
-  const IConstParamInfo& GetXInfo() const override { return xInfo_; }
-  IConstParamInfo& GetXInfo() override { return xInfo_; }
-  const IConstParamInfo& GetYInfo() const override { return yInfo_; }
-  IConstParamInfo& GetYInfo() override { return yInfo_; }
-  const IConstParamInfo& GetZInfo() const override { return zInfo_; }
-  IConstParamInfo& GetZInfo() override { return zInfo_; }
-  // The explicit default, or a constant surface at the Z default.
-  const Math::IBinaryFunction& GetDefault() const override;
-  void SetXInfo(const IConstParamInfo& info) override { xInfo_.SetInfo(info); }
-  void SetYInfo(const IConstParamInfo& info) override { yInfo_.SetInfo(info); }
-  void SetZInfo(const IConstParamInfo& info) override { zInfo_.SetInfo(info); }
-  void SetDefault(const Math::IBinaryFunction& function) override;
-  void SetInfo(const IConstSurfaceInfo& info) override;
-
-  // The axes themselves, for the surface's creator.
-  CParamInfo& GetWritableXInfo() { return xInfo_; }
-  CParamInfo& GetWritableYInfo() { return yInfo_; }
-  CParamInfo& GetWritableZInfo() { return zInfo_; }
-
- protected:
-  void _SetDefault(const Math::IBinaryFunction& function);
-
- private:
-  void OnXYZInfoChanged();
-  void _Register();
-  void _UnRegister();
-
-  CParamInfo xInfo_;
-  CParamInfo yInfo_;
-  CParamInfo zInfo_;
-  Core::TCommand<CSurfaceInfo> axisListener_;
-  TFunctionInfoDefault<Math::IBinaryFunction, Math::CConstantBinaryFunction> default_;
+  static Axes AxesOf(const IConstSurfaceInfo& info) {
+    return {&info.GetXInfo(), &info.GetYInfo(), &info.GetZInfo()};
+  }
 };
 
 }  // namespace Omber::DataModel::Objects

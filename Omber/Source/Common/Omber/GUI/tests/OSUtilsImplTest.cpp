@@ -3,6 +3,7 @@
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/AppKit/NSWindow.h>
+#include <Platform/tests/support/ManualClock.h>
 
 #include <gtest/gtest.h>
 
@@ -53,13 +54,13 @@ TEST_F(OSUtilsImplTest, UnansweredBoxClosesItselfAfterItsTimeOutWhileTimersAndIn
   // On the manual clock: a post of the main thread's invoker, run inside the
   // box's modal run, moves the clock by 1.9 s; a probe timer due at 1.85 s
   // then finds the box still open and moves the clock past the time-out.
-  pf::cf::UseManualClock(true);
+  pf::testing::CManualClock clock;
   COSXThreadInvoker invoker(nullptr);
   invoker.SetThread(objc::Send<id>(objc_getClass("NSThread"), sel_registerName("currentThread")));
   class CAdvance : public Core::ICommand {
    public:
     void Execute() override {
-      pf::cf::AdvanceManualClock(1.9);
+      pf::testing::CManualClock::Advance(1.9);
       ran = true;
     }
     bool ran = false;
@@ -72,7 +73,7 @@ TEST_F(OSUtilsImplTest, UnansweredBoxClosesItselfAfterItsTimeOutWhileTimersAndIn
       [](CFRunLoopTimerRef, void* info) {
         id app = objc::Send<id>(objc_getClass("NSApplication"), sel_registerName("sharedApplication"));
         *static_cast<bool*>(info) = objc::Send<id>(app, sel_registerName("modalWindow")) != nullptr;
-        pf::cf::AdvanceManualClock(0.2);
+        pf::testing::CManualClock::Advance(0.2);
       },
       &context);
   CFRunLoopAddTimer(CFRunLoopGetCurrent(), probe, NSModalPanelRunLoopMode);
@@ -87,16 +88,15 @@ TEST_F(OSUtilsImplTest, UnansweredBoxClosesItselfAfterItsTimeOutWhileTimersAndIn
   EXPECT_TRUE(advance.ran);
   EXPECT_TRUE(openAtProbe);
   CFRelease(probe);
-  pf::cf::UseManualClock(false);
   invoker.StopAndFlush();
 }
 
 TEST_F(OSUtilsImplTest, TimeOutOfZeroNeverClosesTheBox) {
-  pf::cf::UseManualClock(true);
+  pf::testing::CManualClock clock;
   class CAnswerLater : public Core::ICommand {
    public:
     void Execute() override {
-      pf::cf::AdvanceManualClock(3600);
+      pf::testing::CManualClock::Advance(3600);
       id app = objc::Send<id>(objc_getClass("NSApplication"), sel_registerName("sharedApplication"));
       objc::Send<void, NSModalResponse>(app, sel_registerName("stopModalWithCode:"),
                                         NSAlertFirstButtonReturn + 1);
@@ -112,7 +112,6 @@ TEST_F(OSUtilsImplTest, TimeOutOfZeroNeverClosesTheBox) {
   box.buttonsCount = 2;
   QueueAlertAnswer(pf::appkit::null::kNoAnswer);
   EXPECT_EQ(OSUtilsImpl::DisplayMessageBox(box), 1);
-  pf::cf::UseManualClock(false);
   invoker.StopAndFlush();
 }
 

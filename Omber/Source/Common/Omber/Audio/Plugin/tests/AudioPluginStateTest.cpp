@@ -245,3 +245,71 @@ TEST(AudioPluginState, LoadIsOneGesturePerInputAndUndoRestoresValues) {
   history.Next();
   EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 1.8);
 }
+
+namespace {
+
+// The gain filter with a persistent state of its own: a counter.
+class CStatefulGainFilter : public CGainFilter {
+ public:
+  struct CState : Serialization::ISerializable {
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
+      return stream.WriteAttribute("counter", counter);
+    }
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+      return stream.ReadAttribute("counter", counter);
+    }
+    int counter = 0;
+  } state;
+  Serialization::ISerializable* GetPersistentState() override { return &state; }
+};
+
+// An initialised instance of that filter holding a gain, a text and a counter.
+struct CStatefulInstance {
+  CStatefulInstance(CTestSettings& settings, double gain, const char* text, int counter)
+      : filter(new CStatefulGainFilter()), host(Plugin::Testing::DataWithFilter(filter), "Test", &settings) {
+    host.Initialize(48000.0, 256, 2, 2);
+    host.SetParameterInGesture(1, gain);
+    host.Internals().GetInputStrings().Factory(0).SetValue(text);
+    filter->state.counter = counter;
+  }
+  CStatefulGainFilter* filter;  // owned by the instance
+  CHostDriver host;
+};
+
+}  // namespace
+
+// Stored states of every version read into an instance that holds other
+// values: parameters are read from each; strings (and the other non-parameter
+// inputs) from version 3 on, reset to their defaults below it; the filter's
+// own state from version 4 on, left as it was below it. A state of a later
+// version than this reader writes (5) is kept and read as version 4: the
+// version only tells what an older writer could not store, so every key this
+// reader knows is read and the others are ignored, and a host never loses a
+// session because a newer build saved it.
+TEST(AudioPluginState, EachStoredVersionRestoresWhatItCarries) {
+  CTestSettings settings;
+  CStatefulInstance writer(settings, 0.37, "stored", 12);
+  std::string stored;
+  ASSERT_TRUE(writer.host.SaveState(stored));
+  ASSERT_NE(stored.find("version=\"4\""), std::string::npos) << stored;
+
+  struct Case {
+    int version;
+    const char* text;
+    int counter;
+  };
+  const Case cases[] = {{2, "gain", 1}, {3, "stored", 1}, {4, "stored", 12}, {5, "stored", 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version));
+    CStatefulInstance instance(settings, 0.8, "mine", 1);
+    CHostDriver& reader = instance.host;
+
+    std::string state = stored;
+    state.replace(state.find("version=\"4\""), 11, "version=\"" + std::to_string(c.version) + "\"");
+    ASSERT_TRUE(reader.RestoreState(state)) << reader.Internals().GetLastError();
+    EXPECT_DOUBLE_EQ(reader.Inputs().Parameter(1).GetValue(), 0.37);
+    std::unique_ptr<char[]> text(reader.Internals().GetInputStrings().Factory(0).BuildValue());
+    EXPECT_STREQ(text.get(), c.text);
+    EXPECT_EQ(instance.filter->state.counter, c.counter);
+  }
+}

@@ -18,7 +18,7 @@
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/DSP/ParamsValues.h>
 #include <Omber/Audio/DSP/ProcessInfo.h>
-#include <Omber/CoreUtilities/Collection.h>
+#include <Omber/Containers/Collection.h>
 
 #include <atomic>
 

@@ -1,6 +1,5 @@
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace Omber::Audio::Plugin::Testing {
@@ -20,19 +19,6 @@ CFolderFilePaths::CFolderFilePaths(const std::string& root) {
     std::filesystem::create_directories(root + folder);
 }
 
-std::string CTestSettings::MakeFolder() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/omber-plugin-XXXXXX";
-  return mkdtemp(pattern.data());
-}
-
-CTestSettings::CTestSettings() : CTestSettings(MakeFolder()) {}
-
-CTestSettings::CTestSettings(std::string root)
-    : TAudioPluginConfig<CFolderFilePaths>(root), root_(std::move(root)) {}
-
-CTestSettings::~CTestSettings() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
+CTestSettings::CTestSettings() : TAudioPluginConfig<CFolderFilePaths>(folder.Path()) {}
 
 }  // namespace Omber::Audio::Plugin::Testing

@@ -9,6 +9,7 @@
 
 #include <Omber/Audio/Plugin/AudioPluginConfig.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
+#include <Omber/System/tests/support/TempFolder.h>
 
 #include <string>
 
@@ -21,16 +22,17 @@ class CFolderFilePaths : public CAudioPluginFilePathsBase {
   explicit CFolderFilePaths(const std::string& root);
 };
 
-class CTestSettings : public TAudioPluginConfig<CFolderFilePaths> {
+// The folder is a base placed before the configuration, so that it exists
+// before the configuration reads it and is removed only after the
+// configuration is gone.
+struct CTestSettingsFolder {
+  System::Testing::CTempFolder folder;
+};
+
+class CTestSettings : private CTestSettingsFolder, public TAudioPluginConfig<CFolderFilePaths> {
  public:
   CTestSettings();
-  ~CTestSettings() override;
-  const std::string& GetFolder() const { return root_; }
-
- private:
-  static std::string MakeFolder();
-  explicit CTestSettings(std::string root);
-  std::string root_;
+  const std::string& GetFolder() const { return folder.Path(); }
 };
 
 }  // namespace Omber::Audio::Plugin::Testing

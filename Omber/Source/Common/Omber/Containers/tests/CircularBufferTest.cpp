@@ -1,4 +1,4 @@
-#include <Omber/Core/CircularBuffer.h>
+#include <Omber/Containers/CircularBuffer.h>
 
 #include <gtest/gtest.h>
 

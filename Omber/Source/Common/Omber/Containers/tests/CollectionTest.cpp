@@ -1,4 +1,4 @@
-#include <Omber/CoreUtilities/Collection.h>
+#include <Omber/Containers/Collection.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 
 #include <gtest/gtest.h>
