@@ -236,8 +236,9 @@ TEST_F(PlayerFormats, AScriptThatDoesNotRunIsReportedAndThePluginPassesItsInputT
   const HostCommon::CAudioData input = ReadInput();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CPlayerCopies copies = CopyPlayerWithScript(dir_.path, bundle_, c.name, c.script);
-    const std::string out = (dir_.path / (std::string(c.name) + ".wav")).string();
+    const CPlayerCopies copies =
+        CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, c.script);
+    const std::string out = (std::filesystem::path(dir_.Path()) / (std::string(c.name) + ".wav")).string();
     const struct {
       const char* host;
       std::string render;
@@ -284,7 +285,8 @@ TEST_F(PlayerFormats, APlayerWhoseProjectFileDoesNotReadNamesTheFileAndTheReason
   const std::string script = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CPlayerCopies copies = CopyPlayerWithScript(dir_.path, bundle_, c.name, &script);
+    const CPlayerCopies copies =
+        CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, &script);
     for (const std::string& data :
          {copies.bundle + "/Contents/Resources/StereoFilter data",
           std::filesystem::path(copies.module).parent_path().string() + "/Player data"}) {
@@ -294,7 +296,7 @@ TEST_F(PlayerFormats, APlayerWhoseProjectFileDoesNotReadNamesTheFileAndTheReason
       else
         std::filesystem::remove(file);
     }
-    const std::string out = (dir_.path / "refused.wav").string();
+    const std::string out = (std::filesystem::path(dir_.Path()) / "refused.wav").string();
     const std::string commands[] = {
         std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
         std::string(AU_HOST_TOOL) + " " + copies.bundle +
@@ -312,9 +314,9 @@ TEST_F(PlayerFormats, APlayerWhoseProjectFileDoesNotReadNamesTheFileAndTheReason
 }
 
 TEST_F(PlayerFormats, TheExporterRefusesAScriptThatDoesNotCompile) {
-  const std::string script = (dir_.path / "bad.cxx").string();
+  const std::string script = (std::filesystem::path(dir_.Path()) / "bad.cxx").string();
   std::ofstream(script) << "void processBlock(BlockData& data) { undefinedCall(); }\n";
-  const std::string target = (dir_.path / "Refused.component").string();
+  const std::string target = (std::filesystem::path(dir_.Path()) / "Refused.component").string();
   EXPECT_EQ(ExitCode(std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --script " +
                      script + " --executable " + AU_PLAYER_MODULE + " " + target),
             1);
@@ -324,7 +326,7 @@ TEST_F(PlayerFormats, TheExporterRefusesAScriptThatDoesNotCompile) {
 
 TEST_F(PlayerFormats, TheExportedBundleHasTheModesOfAnInstalledBundle) {
   const mode_t mask = umask(022);
-  const std::string target = (dir_.path / "Modes.component").string();
+  const std::string target = (std::filesystem::path(dir_.Path()) / "Modes.component").string();
   const int code = ExitCode(std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT +
                             " --executable " + AU_PLAYER_MODULE + " " + target);
   umask(mask);
@@ -358,10 +360,10 @@ TEST_F(PlayerFormats, ValuesOutsideTheRangeAreClampedAlikeInBothFormatsWithAWarn
 
 TEST_F(PlayerFormats, AnInputWithMoreChannelsThanThePluginTakesIsRefusedNamingItsConfigurations) {
   HostCommon::CAudioData six = HostCommon::MakeTestSignal(48000.0, 6, 0.25);
-  const std::string path = (dir_.path / "six.wav").string();
+  const std::string path = (std::filesystem::path(dir_.Path()) / "six.wav").string();
   std::string error;
   ASSERT_TRUE(HostCommon::WriteWavFile(path, six, error)) << error;
-  const std::string out = (dir_.path / "six-out.wav").string();
+  const std::string out = (std::filesystem::path(dir_.Path()) / "six-out.wav").string();
   const std::string commands[] = {
       std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --input " + path + " --output " + out,
       std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " render --quiet --input " + path +
@@ -397,7 +399,7 @@ long PeakResidentKilobytes(const std::vector<std::string>& arguments) {
 }
 
 TEST_F(PlayerFormats, TheMemoryOfARenderDoesNotGrowWithItsLength) {
-  const std::string out = (dir_.path / "long.wav").string();
+  const std::string out = (std::filesystem::path(dir_.Path()) / "long.wav").string();
   const auto au = [&](const char* seconds) {
     return std::vector<std::string>{
         AU_HOST_TOOL, bundle_, "--quiet", "--rate", "48000", "--input", std::string("test:") + seconds,

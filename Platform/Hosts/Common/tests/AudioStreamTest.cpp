@@ -1,6 +1,6 @@
 #include <Platform/Hosts/Common/AudioFile.h>
 #include <Platform/Hosts/Common/AudioStream.h>
-#include <Platform/Hosts/Common/tests/TempDir.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ TEST(AudioStream, TheFeedGivesTheInputBlockByBlockThenTheTailInSilence) {
 }
 
 TEST(AudioStream, AFileDeclaringMoreFramesThanItHoldsIsReadForWhatItHolds) {
-  Testing::CTempDir dir;
-  const std::string path = dir.File("long.flac");
+  pf::testing::CTempFolder dir;
+  const std::string path = (dir / "long.flac");
   {
     SF_INFO info{};
     info.samplerate = 48000;

@@ -1,5 +1,5 @@
 #include <Platform/Hosts/Common/ScriptStatus.h>
-#include <Platform/Hosts/Common/tests/TempDir.h>
+#include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -39,15 +39,15 @@ TEST(ScriptStatus, ReportsReadAndTheFailureDecision) {
 }
 
 TEST(ScriptStatus, AFailureIsReportedWithEveryLineOfTheLog) {
-  Testing::CTempDir dir;
-  const std::string log = dir.File("log.txt");
+  pf::testing::CTempFolder dir;
+  const std::string log = (dir / "log.txt");
   std::ofstream(log) << "Loading script file: /s.cxx\nError: Expected data type in /s.cxx(3:1)\n"
                         "Error: failed to initialize script\n";
   CScriptStatus status = ParseStatusReport(
       "status: 2 Error\nmessage: Error: failed to initialize script\n"
       "script: /s.cxx\nlog: " +
       log + "\n");
-  const std::string out = dir.File("out.txt");
+  const std::string out = (dir / "out.txt");
   FILE* file = std::fopen(out.c_str(), "w");
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(ReportScriptFailure("host", status, file));
@@ -59,7 +59,7 @@ TEST(ScriptStatus, AFailureIsReportedWithEveryLineOfTheLog) {
   EXPECT_NE(text.find("host: error: the script /s.cxx did not run"), std::string::npos) << text;
 
   // A log file the plug-in has not written yet: the message stands in for it.
-  status.logPath = dir.File("not-yet.txt");
+  status.logPath = (dir / "not-yet.txt");
   const std::vector<std::string> lines = ReadScriptLog(status, 20);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Error: failed to initialize script");
