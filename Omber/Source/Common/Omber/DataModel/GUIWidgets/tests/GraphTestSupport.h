@@ -2,11 +2,13 @@
 // What the graph tests share: a graphics drawn into a transparent bitmap
 // (antialiasing as the graphics sets it), read back as 0xAARRGGBB words; the
 // rows and columns a colour fills; and a curve function whose values come
-// from a lambda and which records where it was asked.
+// from a lambda and which records where it was asked, and a surface
+// function from a lambda.
 
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/tests/support/RecordingSurface.h>
 #include <Omber/Graphics/tests/support/TestBitmaps.h>
+#include <Omber/Math/ConstantBinaryFunction.h>
 #include <Omber/Math/ConstantFunction.h>
 
 #include <cstdint>
@@ -75,6 +77,16 @@ class CProbeFunction : public Math::CConstantFunction {
 
  private:
   std::function<double(double)> f_;
+};
+
+// A surface function for tests: f(x, y) from a lambda.
+class CLambdaSurface : public Math::CConstantBinaryFunction {
+ public:
+  explicit CLambdaSurface(std::function<double(double, double)> f) : f_(std::move(f)) {}
+  double f(double x, double y) const override { return f_(x, y); }
+
+ private:
+  std::function<double(double, double)> f_;
 };
 
 }  // namespace Omber::DataModel::GUIWidgets::Testing
