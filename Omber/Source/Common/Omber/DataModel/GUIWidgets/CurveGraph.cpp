@@ -10,12 +10,6 @@ namespace {
 constexpr double kMaxSampledPositions = 65536.0;
 }  // namespace
 
-double GraphUtils::DrawablePosition(double position) {
-  if (std::isnan(position)) return 2.0;
-  if (std::isinf(position)) return position < 0.0 ? -1.0 : 2.0;
-  return position;
-}
-
 CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& viewer)
     : viewer_(viewer),
       sizeOrZoomChanged_(this, &CCurveGraphics::OnSizeOrZoomChanged),
@@ -31,14 +25,7 @@ CCurveGraphics::~CCurveGraphics() {
   viewer_.GetCurveViewChangedEvent().RemoveListener(modelChanged_);
 }
 
-namespace {
-template <class T>
-bool Change(T& field, T const& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
+using GraphUtils::Change;
 
 void CCurveGraphics::SetColor(Core::CColor const& color) {
   if (Change(color_, color)) NotifyGraphicsChanged();

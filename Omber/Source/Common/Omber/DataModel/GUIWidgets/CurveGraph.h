@@ -15,21 +15,13 @@
 #include <Omber/Core/Command.h>
 #include <Omber/Core/EventProvider.h>
 #include <Omber/DataModel/Controls/CurveViewer.h>
+#include <Omber/DataModel/GUIWidgets/GraphUtils.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/DrawSurface.h>
 #include <Omber/Graphics/DrawSurfaceLegacy.h>
 
 namespace Omber::DataModel::GUIWidgets {
-
-namespace GraphUtils {
-// truncate(x + 0.5): the pixel rounding of the graphs.
-inline int FromFloat(double x) {
-  return static_cast<int>(x + 0.5);
-}
-// A position ready to draw: -inf becomes -1, +inf and NaN become 2.
-double DrawablePosition(double position);
-}  // namespace GraphUtils
 
 class CCurveGraphics : public Graphics::C2DGraphicsBase {
  public:

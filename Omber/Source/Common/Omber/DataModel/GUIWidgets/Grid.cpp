@@ -1,3 +1,4 @@
+#include <Omber/DataModel/GUIWidgets/GraphUtils.h>
 #include <Omber/DataModel/GUIWidgets/Grid.h>
 
 namespace Omber::DataModel::GUIWidgets {
@@ -12,16 +13,8 @@ int LinePositions(double visible, int pixels) {
   return static_cast<int>(visible < kMaxLinePositions ? visible : kMaxLinePositions);
 }
 
-int Round(double x) {
-  return static_cast<int>(x + 0.5);
-}
-
-template <class T>
-bool Change(T& field, T const& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
+using GraphUtils::Change;
+using GraphUtils::FromFloat;
 }  // namespace
 
 CGridGraphics::CGridGraphics(Controls::IParamViewerConfig& xConfig, Controls::IParamViewerConfig& yConfig)
@@ -115,7 +108,7 @@ void CGridGraphics::Draw(Graphics::IDrawSurface& surface) const {
   DrawYPass(surface);
   if (nx > 0 && showX_) {
     Apply(surface, origin_);
-    VerticalLine(surface, Round((width - 1) * xConfig_.GetDefaultPosition(false)));
+    VerticalLine(surface, FromFloat((width - 1) * xConfig_.GetDefaultPosition(false)));
   }
   surface.RestoreState();
 }
@@ -127,12 +120,12 @@ void CGridGraphics::DrawXPass(Graphics::IDrawSurface& surface, int nx) const {
   double const scale = width - 1;
   int const s = xSubDivCount_;
   double const p0 = xConfig_.GetDefaultPosition(false);
-  auto sub = [&](int j) { return Round((j * step / (s + 1)) * scale); };
+  auto sub = [&](int j) { return FromFloat((j * step / (s + 1)) * scale); };
   double p = p0;
   int x = 0;
   for (;;) {
     p += step;
-    x = Round(p * scale);
+    x = FromFloat(p * scale);
     Apply(surface, subDivision_);
     if (x >= width) break;
     for (int j = 1; j <= s; ++j) VerticalLine(surface, x - sub(j));
@@ -145,7 +138,7 @@ void CGridGraphics::DrawXPass(Graphics::IDrawSurface& surface, int nx) const {
   p = p0;
   for (;;) {
     p -= step;
-    x = Round(p * scale);
+    x = FromFloat(p * scale);
     Apply(surface, subDivision_);
     if (x < 0) break;
     for (int j = 1; j <= s; ++j) VerticalLine(surface, x + sub(j));
@@ -165,14 +158,14 @@ void CGridGraphics::DrawYPass(Graphics::IDrawSurface& surface) const {
   double const scale = height - 1;
   int const s = ySubDivCount_;
   double const p0 = yConfig_.GetDefaultPosition(false);
-  auto sub = [&](int j) { return Round((j * step / (s + 1)) * scale); };
+  auto sub = [&](int j) { return FromFloat((j * step / (s + 1)) * scale); };
   Apply(surface, origin_);
-  HorizontalLine(surface, (height - 1) - Round(p0 * scale));
+  HorizontalLine(surface, (height - 1) - FromFloat(p0 * scale));
   double p = p0;
   int y = 0;
   for (;;) {
     p += step;
-    y = (height - 1) - Round(p * scale);
+    y = (height - 1) - FromFloat(p * scale);
     Apply(surface, subDivision_);
     if (y < 0) break;
     for (int j = 1; j <= s; ++j) HorizontalLine(surface, y + sub(j));
@@ -185,7 +178,7 @@ void CGridGraphics::DrawYPass(Graphics::IDrawSurface& surface) const {
   p = p0;
   for (;;) {
     p -= step;
-    y = (height - 1) - Round(p * scale);
+    y = (height - 1) - FromFloat(p * scale);
     Apply(surface, subDivision_);
     if (y >= height) break;
     for (int j = 1; j <= s; ++j) HorizontalLine(surface, y - sub(j));

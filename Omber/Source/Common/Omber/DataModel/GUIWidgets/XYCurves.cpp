@@ -6,14 +6,7 @@
 
 namespace Omber::DataModel::GUIWidgets {
 
-namespace {
-template <class T>
-bool Change(T& field, T const& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
+using GraphUtils::Change;
 
 CXYCurvesGraphics::CXYCurvesGraphics(Controls::ICurveViewer& xViewer, Controls::ICurveViewer& yViewer)
     : xViewer_(xViewer),
