@@ -1,4 +1,5 @@
 #include <Omber/DataModel/GUIWidgets/ColorMaps.h>
+#include <Omber/DataModel/GUIWidgets/GraphUtils.h>
 #include <Omber/Graphics/DrawSurfaceLegacy.h>
 #include <Omber/Math/FunctionsLibrary.h>
 
@@ -98,72 +99,78 @@ CGUIColorScaleViewer::~CGUIColorScaleViewer() {
   UnRegisterGraphicsInvalidatedEvents();
 }
 
-// --- surface colour map
+// --- colour map drawers
 
-CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer)
-    : viewer_(viewer),
-      grid_(Core::C2DSize(0, 0), Graphics::IBitmap::k32Bits),
-      sizeOrZoomChanged_(this, &CGUISurfaceColorMapDrawer::OnSizeOrZoomChanged),
-      modelChanged_(this, &CGUISurfaceColorMapDrawer::OnModelChanged) {
+CColorMapDrawerBase::CColorMapDrawerBase(Controls::IParamViewerConfig const& x,
+                                         Controls::IParamViewerConfig const& y,
+                                         Core::IEventProvider& zoomChanged)
+    : x_(x),
+      y_(y),
+      zoomChanged_(zoomChanged),
+      sizeOrZoomChanged_(this, &CColorMapDrawerBase::OnSizeOrZoomChanged) {
   GetSizeChangedEvent().AddListener(sizeOrZoomChanged_);
-  viewer_.GetZoomChangedEvent().AddListener(sizeOrZoomChanged_);
-  viewer_.GetSurfaceViewChangedEvent().AddListener(modelChanged_);
+  zoomChanged_.AddListener(sizeOrZoomChanged_);
   colorMap_.SetHighColor(highColor_);
   colorMap_.SetLowColor(lowColor_);
 }
 
-CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer() {
+CColorMapDrawerBase::~CColorMapDrawerBase() {
   GetSizeChangedEvent().RemoveListener(sizeOrZoomChanged_);
-  viewer_.GetZoomChangedEvent().RemoveListener(sizeOrZoomChanged_);
-  viewer_.GetSurfaceViewChangedEvent().RemoveListener(modelChanged_);
+  zoomChanged_.RemoveListener(sizeOrZoomChanged_);
 }
 
-void CGUISurfaceColorMapDrawer::SetLowColor(Core::CColor const& color) {
-  if (lowColor_ == color) return;
-  lowColor_ = color;
+void CColorMapDrawerBase::SetLowColor(Core::CColor const& color) {
+  if (!GraphUtils::Change(lowColor_, color)) return;
   colorMap_.SetLowColor(color);
   modifyEvent_.Notify();
 }
 
-void CGUISurfaceColorMapDrawer::SetHighColor(Core::CColor const& color) {
-  if (highColor_ == color) return;
-  highColor_ = color;
+void CColorMapDrawerBase::SetHighColor(Core::CColor const& color) {
+  if (!GraphUtils::Change(highColor_, color)) return;
   colorMap_.SetHighColor(color);
   modifyEvent_.Notify();
 }
 
-void CGUISurfaceColorMapDrawer::SetOverSamplingRatio(float ratio) {
-  if (overSamplingRatio_ == ratio) return;
-  overSamplingRatio_ = ratio;
-  modifyEvent_.Notify();
+void CColorMapDrawerBase::SetOverSamplingRatio(float ratio) {
+  if (GraphUtils::Change(overSamplingRatio_, ratio)) modifyEvent_.Notify();
 }
 
-void CGUISurfaceColorMapDrawer::SetAntialias(bool antialias) {
-  if (antialias_ == antialias) return;
-  antialias_ = antialias;
-  modifyEvent_.Notify();
+void CColorMapDrawerBase::SetAntialias(bool antialias) {
+  if (GraphUtils::Change(antialias_, antialias)) modifyEvent_.Notify();
+}
+
+double CColorMapDrawerBase::GetXExtraPixels() const {
+  return (x_.GetZoomFactor() - 1.0) * GetSize().width;
+}
+
+double CColorMapDrawerBase::GetYExtraPixels() const {
+  return (y_.GetZoomFactor() - 1.0) * GetSize().height;
+}
+
+// --- surface colour map
+
+CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer)
+    : CColorMapDrawerBase(viewer.GetXParamConfig(), viewer.GetYParamConfig(), viewer.GetZoomChangedEvent()),
+      viewer_(viewer),
+      grid_(Core::C2DSize(0, 0), Graphics::IBitmap::k32Bits),
+      modelChanged_(this, &CGUISurfaceColorMapDrawer::OnModelChanged) {
+  viewer_.GetSurfaceViewChangedEvent().AddListener(modelChanged_);
+}
+
+CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer() {
+  viewer_.GetSurfaceViewChangedEvent().RemoveListener(modelChanged_);
 }
 
 void CGUISurfaceColorMapDrawer::SetOrientation(Core::EOrientation orientation) {
-  if (orientation_ == orientation) return;
-  orientation_ = orientation;
-  NotifyGraphicsChanged();
-}
-
-double CGUISurfaceColorMapDrawer::GetXExtraPixels() const {
-  return (viewer_.GetXParamConfig().GetZoomFactor() - 1.0) * GetSize().width;
-}
-
-double CGUISurfaceColorMapDrawer::GetYExtraPixels() const {
-  return (viewer_.GetYParamConfig().GetZoomFactor() - 1.0) * GetSize().height;
+  if (GraphUtils::Change(orientation_, orientation)) NotifyGraphicsChanged();
 }
 
 void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const {
   int const width = GetSize().width, height = GetSize().height;
   int const nx = ColorMapUtils::SamplesCount(viewer_.GetXParamConfig().GetVisiblePositionsCount(),
-                                             static_cast<float>(width) * overSamplingRatio_);
+                                             static_cast<float>(width) * OverSamplingRatio());
   int const ny = ColorMapUtils::SamplesCount(viewer_.GetYParamConfig().GetVisiblePositionsCount(),
-                                             static_cast<float>(height) * overSamplingRatio_);
+                                             static_cast<float>(height) * OverSamplingRatio());
   bool const turned = orientation_ == Core::kVertical;
   int const columns = turned ? ny : nx, rows = turned ? nx : ny;
   Core::C2DSize const has = grid_.GetSize();
@@ -173,7 +180,7 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const {
   if (words == nullptr) return;
   int const stride = grid_.GetSize().width;
   if (columns >= 2 && rows >= 2) {
-    int const alpha = ColorMapUtils::Alpha(opacity_);
+    int const alpha = ColorMapUtils::Alpha(Opacity());
     double const outerStep = 1.0 / (columns - 1), innerStep = 1.0 / (rows - 1);
     double outer = 0.0;
     for (int c = 0; c < columns; ++c, outer += outerStep) {
@@ -182,7 +189,7 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const {
         double const z =
             turned ? viewer_.GetPosition(inner, outer, true) : viewer_.GetPosition(outer, inner, true);
         Core::CColor color;
-        colorMap_.PositionToColor(z, color);
+        ColorMap().PositionToColor(z, color);
         words[(rows - 1 - r) * stride + c] = ColorMapUtils::Word(color, alpha);
       }
     }

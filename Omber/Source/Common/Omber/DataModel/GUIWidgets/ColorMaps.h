@@ -82,12 +82,17 @@ class CGUIColorScaleViewer : public GUI::CLightWidget {
   CColorScaleGraphics graphics_;
 };
 
-class CGUISurfaceColorMapDrawer : public Graphics::C2DGraphicsBase {
+// What the two colour maps share: low and high colours, the oversampling
+// ratio and the antialias flag (each change raises the modify event and
+// does not repaint), the opacity baked into their samples, and the pixels by
+// which a zoomed x or y axis overflows the drawer.
+class CColorMapDrawerBase : public Graphics::C2DGraphicsBase {
  public:
-  explicit CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer);
-  ~CGUISurfaceColorMapDrawer() override;
+  // The configurations and the zoom event must outlive the drawer.
+  CColorMapDrawerBase(Controls::IParamViewerConfig const& x, Controls::IParamViewerConfig const& y,
+                      Core::IEventProvider& zoomChanged);
+  ~CColorMapDrawerBase() override;
 
-  void Draw(Graphics::IDrawSurface& surface) const override;
   bool ContainsPoint(Core::C2DPoint const&) const override { return true; }
   bool HandleOpacity(double opacity) override {
     opacity_ = opacity;
@@ -95,36 +100,54 @@ class CGUISurfaceColorMapDrawer : public Graphics::C2DGraphicsBase {
   }
   bool IsTransparent() const override { return false; }
 
-  // These raise the modify event when the value changes, and do not repaint.
   void SetLowColor(Core::CColor const& color);
   void SetHighColor(Core::CColor const& color);
   void SetOverSamplingRatio(float ratio);
   void SetAntialias(bool antialias);
-  // Repaints when it changes.
-  void SetOrientation(Core::EOrientation orientation);
 
   double GetXExtraPixels() const;
   double GetYExtraPixels() const;
   Core::IEventProvider& GetModifyEvent() { return modifyEvent_; }
   Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChangedEvent_; }
 
+ protected:
+  Graphics::CHSVColorMap const& ColorMap() const { return colorMap_; }
+  float OverSamplingRatio() const { return overSamplingRatio_; }
+  double Opacity() const { return opacity_; }
+
  private:
   void OnSizeOrZoomChanged() { extraPixelsChangedEvent_.Notify(); }
-  void OnModelChanged() { NotifyGraphicsChanged(); }
 
-  Controls::ISurfaceViewer& viewer_;
+  Controls::IParamViewerConfig const& x_;
+  Controls::IParamViewerConfig const& y_;
+  Core::IEventProvider& zoomChanged_;
   Core::CColor lowColor_{0, 0, 0};
   Core::CColor highColor_{255, 255, 255};
   Core::CEventProvider modifyEvent_;
   Core::CEventProvider extraPixelsChangedEvent_;
   float overSamplingRatio_ = 1.0f;
   bool antialias_ = false;
-  mutable Graphics::CDIBBitmap grid_;
-  Core::TCommand<CGUISurfaceColorMapDrawer> sizeOrZoomChanged_;
-  Core::TCommand<CGUISurfaceColorMapDrawer> modelChanged_;
-  Graphics::CHSVColorMap colorMap_;
-  Core::EOrientation orientation_ = Core::kHorizontal;
   double opacity_ = 1.0;
+  Core::TCommand<CColorMapDrawerBase> sizeOrZoomChanged_;
+  Graphics::CHSVColorMap colorMap_;
+};
+
+class CGUISurfaceColorMapDrawer : public CColorMapDrawerBase {
+ public:
+  explicit CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer);
+  ~CGUISurfaceColorMapDrawer() override;
+
+  void Draw(Graphics::IDrawSurface& surface) const override;
+  // Repaints when it changes.
+  void SetOrientation(Core::EOrientation orientation);
+
+ private:
+  void OnModelChanged() { NotifyGraphicsChanged(); }
+
+  Controls::ISurfaceViewer& viewer_;
+  mutable Graphics::CDIBBitmap grid_;
+  Core::TCommand<CGUISurfaceColorMapDrawer> modelChanged_;
+  Core::EOrientation orientation_ = Core::kHorizontal;
 };
 
 class CGUISurfaceColorMap : public GUI::CLightWidget {

@@ -9,22 +9,16 @@ namespace Omber::DataModel::GUIWidgets {
 
 CGUICurveOverTimeColorMapDrawer::CGUICurveOverTimeColorMapDrawer(Controls::ICurveViewer& viewer,
                                                                  System::IMonotonicClock& clock)
-    : viewer_(viewer),
-      sizeOrZoomChanged_(this, &CGUICurveOverTimeColorMapDrawer::OnSizeOrZoomChanged),
+    : CColorMapDrawerBase(viewer.GetXParamConfig(), viewer.GetYParamConfig(), viewer.GetZoomChangedEvent()),
+      viewer_(viewer),
       modelChanged_(this, &CGUICurveOverTimeColorMapDrawer::OnModelChanged),
       stopwatch_(clock),
       history_(std::make_unique<Graphics::CDIBBitmap>(Core::C2DSize(0, 0), Graphics::IBitmap::k32Bits)) {
-  GetSizeChangedEvent().AddListener(sizeOrZoomChanged_);
-  viewer_.GetZoomChangedEvent().AddListener(sizeOrZoomChanged_);
   viewer_.GetCurveViewChangedEvent().AddListener(modelChanged_);
-  colorMap_.SetLowColor(lowColor_);
-  colorMap_.SetHighColor(highColor_);
   Reset();
 }
 
 CGUICurveOverTimeColorMapDrawer::~CGUICurveOverTimeColorMapDrawer() {
-  GetSizeChangedEvent().RemoveListener(sizeOrZoomChanged_);
-  viewer_.GetZoomChangedEvent().RemoveListener(sizeOrZoomChanged_);
   viewer_.GetCurveViewChangedEvent().RemoveListener(modelChanged_);
 }
 
@@ -48,40 +42,6 @@ void CGUICurveOverTimeColorMapDrawer::Pause(bool pause) {
   if (running_) Reset();
 }
 
-void CGUICurveOverTimeColorMapDrawer::SetLowColor(Core::CColor const& color) {
-  if (lowColor_ == color) return;
-  lowColor_ = color;
-  colorMap_.SetLowColor(color);
-  modifyEvent_.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetHighColor(Core::CColor const& color) {
-  if (highColor_ == color) return;
-  highColor_ = color;
-  colorMap_.SetHighColor(color);
-  modifyEvent_.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetOverSamplingRatio(float ratio) {
-  if (overSamplingRatio_ == ratio) return;
-  overSamplingRatio_ = ratio;
-  modifyEvent_.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetAntialias(bool antialias) {
-  if (antialias_ == antialias) return;
-  antialias_ = antialias;
-  modifyEvent_.Notify();
-}
-
-double CGUICurveOverTimeColorMapDrawer::GetXExtraPixels() const {
-  return (viewer_.GetXParamConfig().GetZoomFactor() - 1.0) * GetSize().width;
-}
-
-double CGUICurveOverTimeColorMapDrawer::GetYExtraPixels() const {
-  return (viewer_.GetYParamConfig().GetZoomFactor() - 1.0) * GetSize().height;
-}
-
 void CGUICurveOverTimeColorMapDrawer::Reset() const {
   stopwatch_.Reset();
   history_->Erase();
@@ -96,9 +56,9 @@ void CGUICurveOverTimeColorMapDrawer::CheckSize() const {
   bool const vertical = orientation_ == Core::kVertical;
   int const width = GetSize().width, height = GetSize().height;
   int const slots =
-      ColorMapUtils::SamplesCount(-1.0, static_cast<float>(vertical ? height : width) * overSamplingRatio_);
+      ColorMapUtils::SamplesCount(-1.0, static_cast<float>(vertical ? height : width) * OverSamplingRatio());
   int samples =
-      ColorMapUtils::SamplesCount(-1.0, static_cast<float>(vertical ? width : height) * overSamplingRatio_);
+      ColorMapUtils::SamplesCount(-1.0, static_cast<float>(vertical ? width : height) * OverSamplingRatio());
   int rows = samples;
   Controls::IParamViewerConfig const& x = viewer_.GetXParamConfig();
   double const visible = x.GetVisiblePositionsCount();
@@ -148,7 +108,7 @@ void CGUICurveOverTimeColorMapDrawer::WriteCell(int slot, int sample, double pos
   auto* words = static_cast<std::uint32_t*>(history_->GetBits());
   if (words == nullptr) return;
   Core::CColor color;
-  colorMap_.PositionToColor(position, color);
+  ColorMap().PositionToColor(position, color);
   int const stride = history_->GetSize().width;
   bool const vertical = orientation_ == Core::kVertical;
   int const samples = vertical ? historySize_.width : historySize_.height;
@@ -209,7 +169,7 @@ void CGUICurveOverTimeColorMapDrawer::Draw(Graphics::IDrawSurface& surface) cons
   int const c = headSlot_;
   auto const draw = [&](Core::C2DRectangle const& source, Core::C2DRectangle const& destination) {
     Graphics::DrawSurfaceLegacy::DrawStretchedBitmap(surface, *history_, source, destination,
-                                                     Graphics::kFilterBilinear, opacity_);
+                                                     Graphics::kFilterBilinear, Opacity());
   };
   if (vertical) {
     int const dh = static_cast<int>((c + 1) * (static_cast<double>(height) / slots) + 0.5);

@@ -18,6 +18,7 @@
 #include <Omber/Core/Command.h>
 #include <Omber/Core/EventProvider.h>
 #include <Omber/DataModel/Controls/CurveViewer.h>
+#include <Omber/DataModel/GUIWidgets/ColorMaps.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/Bitmap.h>
@@ -32,19 +33,13 @@
 
 namespace Omber::DataModel::GUIWidgets {
 
-class CGUICurveOverTimeColorMapDrawer : public Graphics::C2DGraphicsBase {
+class CGUICurveOverTimeColorMapDrawer : public CColorMapDrawerBase {
  public:
   explicit CGUICurveOverTimeColorMapDrawer(Controls::ICurveViewer& viewer,
                                            System::IMonotonicClock& clock = System::GetMonotonicClock());
   ~CGUICurveOverTimeColorMapDrawer() override;
 
   void Draw(Graphics::IDrawSurface& surface) const override;
-  bool ContainsPoint(Core::C2DPoint const&) const override { return true; }
-  bool HandleOpacity(double opacity) override {
-    opacity_ = opacity;
-    return true;
-  }
-  bool IsTransparent() const override { return false; }
 
   // Each resets the history and repaints when the value changes.
   void SetDurationMs(int durationMs);
@@ -52,17 +47,7 @@ class CGUICurveOverTimeColorMapDrawer : public Graphics::C2DGraphicsBase {
   // A paused map ignores ticks; resuming starts a new history.
   void Pause(bool pause);
   bool IsPaused() const { return !running_; }
-  // These raise the modify event when the value changes; new colours apply
-  // to the cells written afterwards.
-  void SetLowColor(Core::CColor const& color);
-  void SetHighColor(Core::CColor const& color);
-  void SetOverSamplingRatio(float ratio);
-  void SetAntialias(bool antialias);
-
-  double GetXExtraPixels() const;
-  double GetYExtraPixels() const;
-  Core::IEventProvider& GetModifyEvent() { return modifyEvent_; }
-  Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChangedEvent_; }
+  // New colours (set through the base) apply to the cells written after.
 
   // One tick: the slots elapsed since the last one are written.
   void OnTimer();
@@ -71,21 +56,11 @@ class CGUICurveOverTimeColorMapDrawer : public Graphics::C2DGraphicsBase {
   void CheckSize() const;
 
  private:
-  void OnSizeOrZoomChanged() { extraPixelsChangedEvent_.Notify(); }
   void OnModelChanged() {}
   void WriteCell(int slot, int sample, double position) const;
 
   Controls::ICurveViewer& viewer_;
-  Core::CColor lowColor_{0, 0, 0};
-  Core::CColor highColor_{255, 255, 255};
-  Core::CEventProvider modifyEvent_;
-  Core::CEventProvider extraPixelsChangedEvent_;
-  float overSamplingRatio_ = 1.0f;
-  bool antialias_ = false;
-  double opacity_ = 1.0;
-  Core::TCommand<CGUICurveOverTimeColorMapDrawer> sizeOrZoomChanged_;
   Core::TCommand<CGUICurveOverTimeColorMapDrawer> modelChanged_;
-  Graphics::CHSVColorMap colorMap_;
   Core::EOrientation orientation_ = Core::kHorizontal;
   int durationMs_ = 5000;
   bool running_ = true;
