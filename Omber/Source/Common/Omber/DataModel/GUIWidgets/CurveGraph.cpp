@@ -1,6 +1,6 @@
 #include <Omber/DataModel/GUIWidgets/CurveGraph.h>
 
-#include <cmath>
+#include <algorithm>
 
 namespace Omber::DataModel::GUIWidgets {
 
@@ -8,6 +8,9 @@ namespace {
 // A discrete axis with more positions than this is sampled as if it had
 // this many: a pixel cannot show more, and the count must fit an int.
 constexpr double kMaxSampledPositions = 65536.0;
+// Samples per pixel at most: the ratio comes from the skin, and a huge one
+// would overflow the sample count and walk the bars forever.
+constexpr float kMaxOverSamplingRatio = 256.0f;
 }  // namespace
 
 CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& viewer)
@@ -73,12 +76,14 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface) const {
   if (width <= 0 || height <= 0) return;
   bool const vertical = viewer_.IsVertical();
   int const length = vertical ? height : width, range = vertical ? width : height;
-  float const inverseRatio = overSamplingRatio_ == 0.0f ? 0.0f : 1.0f / overSamplingRatio_;
+  // A ratio of 0 or less (or NaN) samples nothing.
+  float const ratio = overSamplingRatio_ > 0.0f ? std::min(overSamplingRatio_, kMaxOverSamplingRatio) : 0.0f;
+  float const inverseRatio = ratio == 0.0f ? 0.0f : 1.0f / ratio;
   double const visible = viewer_.GetXParamConfig().GetVisiblePositionsCount();
   int n = static_cast<int>(visible < kMaxSampledPositions ? visible : kMaxSampledPositions);
   double xStep, yStep;
   if (n == -1) {
-    n = static_cast<int>(static_cast<float>(length) * overSamplingRatio_ + 0.5f);
+    n = static_cast<int>(static_cast<float>(length) * ratio + 0.5f);
     xStep = yStep = inverseRatio;
   } else {
     if (n < 2) return;

@@ -78,6 +78,22 @@ TEST(CurveGraph, SamplesFollowThePixelsOrTheDiscretePositions) {
   }
 }
 
+TEST(CurveGraph, AHugeOverSamplingRatioIsBoundedAndANonPositiveOneDrawsNothing) {
+  struct Case {
+    float ratio;
+    size_t samples;
+  };
+  for (Case c : {Case{1e9f, 101u * 256u}, Case{0.0f, 0u}, Case{-1.0f, 0u}, Case{std::nanf(""), 0u}}) {
+    for (auto style : {CCurveGraphics::kCurve, CCurveGraphics::kBargraph}) {
+      CurveFixture fixture([](double x) { return x; });
+      fixture.graphics().SetOverSamplingRatio(c.ratio);
+      fixture.graphics().SetGraphStyle(style);
+      CPicture picture(fixture.graphics(), 101, 101);
+      EXPECT_LE(fixture.function.asked.size(), c.samples) << c.ratio;
+    }
+  }
+}
+
 TEST(CurveGraph, DiscretePositionsAreDrawnOnTheirColumns) {
   // Bars of an integer axis 0 to 4 over a 101 pixel wide graph.
   CurveFixture fixture([](double) { return 1.0; }, CParamInfo(Objects::kParamTypeInteger, 0, 4, 0));
