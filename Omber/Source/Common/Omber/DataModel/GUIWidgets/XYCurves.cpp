@@ -1,0 +1,113 @@
+#include <Omber/DataModel/GUIWidgets/CurveGraph.h>
+#include <Omber/DataModel/GUIWidgets/XYCurves.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Omber::DataModel::GUIWidgets {
+
+using GraphUtils::Change;
+
+CXYCurvesGraphics::CXYCurvesGraphics(Controls::ICurveViewer& xViewer, Controls::ICurveViewer& yViewer)
+    : xViewer_(xViewer),
+      yViewer_(yViewer),
+      sizeOrZoomChanged_(this, &CXYCurvesGraphics::OnSizeOrZoomChanged),
+      modelChanged_(this, &CXYCurvesGraphics::OnModelChanged) {
+  xViewer_.GetZoomChangedEvent().AddListener(sizeOrZoomChanged_);
+  yViewer_.GetZoomChangedEvent().AddListener(sizeOrZoomChanged_);
+  GetSizeChangedEvent().AddListener(sizeOrZoomChanged_);
+  xViewer_.GetCurveViewChangedEvent().AddListener(modelChanged_);
+  yViewer_.GetCurveViewChangedEvent().AddListener(modelChanged_);
+}
+
+CXYCurvesGraphics::~CXYCurvesGraphics() {
+  xViewer_.GetZoomChangedEvent().RemoveListener(sizeOrZoomChanged_);
+  yViewer_.GetZoomChangedEvent().RemoveListener(sizeOrZoomChanged_);
+  GetSizeChangedEvent().RemoveListener(sizeOrZoomChanged_);
+  xViewer_.GetCurveViewChangedEvent().RemoveListener(modelChanged_);
+  yViewer_.GetCurveViewChangedEvent().RemoveListener(modelChanged_);
+}
+
+void CXYCurvesGraphics::SetColor(Core::CColor const& color) {
+  if (Change(color_, color)) NotifyGraphicsChanged();
+}
+void CXYCurvesGraphics::SetPenStyle(Graphics::EPenStyle style) {
+  if (Change(penStyle_, style)) NotifyGraphicsChanged();
+}
+void CXYCurvesGraphics::SetGraphStyle(EGraphStyle style) {
+  if (Change(graphStyle_, style)) NotifyGraphicsChanged();
+}
+void CXYCurvesGraphics::SetClipCurve(bool clip) {
+  if (Change(clipCurve_, clip)) NotifyGraphicsChanged();
+}
+void CXYCurvesGraphics::SetPointsCount(int count) {
+  if (Change(pointsCount_, count)) NotifyGraphicsChanged();
+}
+void CXYCurvesGraphics::SetAntialias(bool antialias) {
+  if (Change(antialias_, antialias)) NotifyGraphicsChanged();
+}
+void CXYCurvesGraphics::SetLineWidth(double width) {
+  if (Change(lineWidth_, width)) NotifyGraphicsChanged();
+}
+void CXYCurvesGraphics::SetAntialiasMode(Graphics::AntialiasMode mode) {
+  if (Change(antialiasMode_, mode) && mode != Graphics::kAntialiasDefault) NotifyGraphicsChanged();
+}
+
+double CXYCurvesGraphics::GetXExtraPixels() const {
+  return (xViewer_.GetYParamConfig().GetZoomFactor() - 1.0) * GetSize().width;
+}
+double CXYCurvesGraphics::GetYExtraPixels() const {
+  return (yViewer_.GetYParamConfig().GetZoomFactor() - 1.0) * GetSize().height;
+}
+
+void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface) const {
+  if (pointsCount_ <= 1) return;
+  int const count = std::min(pointsCount_, kMaxPointsCount);
+  int const width = GetSize().width, height = GetSize().height;
+  surface.SaveState();
+  Graphics::DrawSurfaceLegacy::SetDrawColor(surface, color_, opacity_);
+  Graphics::DrawSurfaceLegacy::SetDrawStyle(surface, penStyle_);
+  surface.settings().SetLineWidth(lineWidth_);
+  surface.settings().SetAntialias(antialias_ ? antialiasMode_ : Graphics::kAntialiasNone);
+
+  struct Point {
+    float x, y;
+  };
+  std::vector<Point> points(static_cast<size_t>(count));
+  double const step = 1.0 / (count - 1);
+  double t = 0.0;
+  for (Point& point : points) {
+    double const x = GraphUtils::DrawablePosition(xViewer_.GetPosition(t, clipCurve_));
+    double const y = GraphUtils::DrawablePosition(yViewer_.GetPosition(t, clipCurve_));
+    point.x = static_cast<float>(x * (width - 1));
+    point.y = static_cast<float>((height - 1) - y * (height - 1));
+    t += step;
+  }
+  Graphics::IDrawPath& path = surface.path();
+  if (graphStyle_ == kCurve) {
+    for (size_t i = 1; i < points.size(); ++i) {
+      path.Clear();
+      path.MoveTo(points[i - 1].x, points[i - 1].y);
+      path.LineTo(points[i].x, points[i].y);
+      surface.StrokePath();
+    }
+  } else {
+    path.Clear();
+    double const half = lineWidth_ * 0.5;
+    for (Point const& point : points) path.Rectangle(point.x - half, point.y - half, lineWidth_, lineWidth_);
+    surface.FillPath();
+  }
+  surface.RestoreState();
+}
+
+CXYCurvesViewer::CXYCurvesViewer(Controls::IConstCaptureCurve* xCurve, Controls::IConstCaptureCurve* yCurve)
+    : xCurveViewer_(xCurve), yCurveViewer_(yCurve), graphics_(xCurveViewer_, yCurveViewer_) {
+  RegisterGraphicsInvalidatedEvents();
+  SetMouseSensitive(false);
+}
+
+CXYCurvesViewer::~CXYCurvesViewer() {
+  UnRegisterGraphicsInvalidatedEvents();
+}
+
+}  // namespace Omber::DataModel::GUIWidgets

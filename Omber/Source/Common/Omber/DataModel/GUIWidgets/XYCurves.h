@@ -1,0 +1,97 @@
+#pragma once
+// The XY curves viewer: a parametric plot of two curves of the model. For t
+// from 0 to 1 the first curve's position at t gives the horizontal
+// coordinate and the second's the vertical one (upwards), each through its
+// own curve viewer. Points are drawn as dots (squares of the line width) or
+// joined by segments. At most 65,536 points are computed per draw, and a
+// position that is not finite is drawn as in the curve graph (-inf at -1,
+// +inf and NaN at 2), never handed to the surface as such.
+//
+// Thread safety: the main thread only.
+// Lifetime: the viewers must outlive the graphics.
+
+#include <Omber/Core/Color.h>
+#include <Omber/Core/Command.h>
+#include <Omber/Core/EventProvider.h>
+#include <Omber/DataModel/Controls/CurveViewer.h>
+#include <Omber/GUI/LightWidget.h>
+#include <Omber/Graphics/2DGraphics.h>
+#include <Omber/Graphics/DrawSurface.h>
+#include <Omber/Graphics/DrawSurfaceLegacy.h>
+
+namespace Omber::DataModel::GUIWidgets {
+
+class CXYCurvesGraphics : public Graphics::C2DGraphicsBase {
+ public:
+  enum EGraphStyle { kDots = 0, kCurve = 1 };
+  static constexpr int kMaxPointsCount = 65536;
+
+  CXYCurvesGraphics(Controls::ICurveViewer& xViewer, Controls::ICurveViewer& yViewer);
+  ~CXYCurvesGraphics() override;
+
+  void Draw(Graphics::IDrawSurface& surface) const override;
+  bool ContainsPoint(Core::C2DPoint const&) const override { return true; }
+  bool HandleOpacity(double opacity) override {
+    opacity_ = opacity;
+    return true;
+  }
+  bool IsTransparent() const override { return true; }
+
+  // Each raises the graphics changed event when the value changes.
+  void SetColor(Core::CColor const& color);
+  void SetPenStyle(Graphics::EPenStyle style);
+  void SetGraphStyle(EGraphStyle style);
+  void SetClipCurve(bool clip);
+  // Stored as given; a draw computes at most kMaxPointsCount points.
+  void SetPointsCount(int count);
+  void SetAntialias(bool antialias);
+  void SetLineWidth(double width);
+  // Stored when it differs; repaints only for a mode other than 0.
+  void SetAntialiasMode(Graphics::AntialiasMode mode);
+  EGraphStyle GetGraphStyle() const { return graphStyle_; }
+  int GetPointsCount() const { return pointsCount_; }
+  bool IsAntialiased() const { return antialias_; }
+  Graphics::AntialiasMode GetAntialiasMode() const { return antialiasMode_; }
+
+  double GetXExtraPixels() const;
+  double GetYExtraPixels() const;
+  Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChanged_; }
+
+ private:
+  void OnSizeOrZoomChanged() { extraPixelsChanged_.Notify(); }
+  void OnModelChanged() { NotifyGraphicsChanged(); }
+
+  Controls::ICurveViewer& xViewer_;
+  Controls::ICurveViewer& yViewer_;
+  Core::CColor color_;
+  Graphics::EPenStyle penStyle_ = Graphics::kPenSolid;
+  EGraphStyle graphStyle_ = kDots;
+  Core::CEventProvider extraPixelsChanged_;
+  bool clipCurve_ = false;
+  bool antialias_ = false;
+  Graphics::AntialiasMode antialiasMode_ = Graphics::kAntialiasBest;
+  int pointsCount_ = 1024;
+  double opacity_ = 1.0;
+  double lineWidth_ = 1.0;
+  Core::TCommand<CXYCurvesGraphics> sizeOrZoomChanged_;
+  Core::TCommand<CXYCurvesGraphics> modelChanged_;
+};
+
+class CXYCurvesViewer : public GUI::CLightWidget {
+ public:
+  CXYCurvesViewer(Controls::IConstCaptureCurve* xCurve = nullptr,
+                  Controls::IConstCaptureCurve* yCurve = nullptr);
+  ~CXYCurvesViewer() override;
+
+  Graphics::I2DGraphics& GetGraphics() override { return graphics_; }
+  Controls::CCurveViewer& GetXViewer() { return xCurveViewer_; }
+  Controls::CCurveViewer& GetYViewer() { return yCurveViewer_; }
+  CXYCurvesGraphics& GetXYGraphics() { return graphics_; }
+
+ private:
+  Controls::CCurveViewer xCurveViewer_;
+  Controls::CCurveViewer yCurveViewer_;
+  CXYCurvesGraphics graphics_;
+};
+
+}  // namespace Omber::DataModel::GUIWidgets
