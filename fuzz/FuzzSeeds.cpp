@@ -3,6 +3,7 @@
 // start from them.
 
 #include "FuzzSupport.h"
+#include "VST3PresetComponent.h"
 
 #include <Omber/Audio/DSP/AudioData.h>
 #include "FakeVst2Effect.h"
@@ -273,6 +274,21 @@ void ValueTextSeeds() {
   }
 }
 
+// Preset files of the fuzz target's class: empty and small states.
+void VST3PresetSeeds() {
+  const Steinberg::FUID classId(0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10);
+  for (std::string const& state : {std::string(), std::string("0123456789"), std::string(300, 'x')}) {
+    auto* component = new CVST3StateComponent;
+    component->state = state;
+    auto* stream = new Steinberg::MemoryStream;
+    if (!Steinberg::Vst::PresetFile::savePreset(stream, classId, component)) failed = true;
+    auto const* bytes = reinterpret_cast<unsigned char const*>(stream->getData());
+    Write("VST3Preset", "state-" + std::to_string(state.size()), Bytes(bytes, bytes + stream->getSize()));
+    stream->release();
+    component->release();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +309,7 @@ int main(int argc, char** argv) {
   VST2Seeds();
   TextSeeds();
   ValueTextSeeds();
+  VST3PresetSeeds();
   if (failed) std::fprintf(stderr, "some seeds could not be written\n");
   return failed ? 1 : 0;
 }

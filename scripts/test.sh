@@ -69,7 +69,7 @@ if [ -n "${CI:-}" ]; then
   sanitized=(SystemTests DataModelTests ObjectsTests PluginTests
     SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
     DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests
-    PluginHostTests VSTHostTests)
+    PluginHostTests VSTHostTests PlatformVST3Tests VST3HostTests)
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null

@@ -1,0 +1,587 @@
+// The VST3 hosting against our own test module, which reports what it was
+// called with: I/O configurations, set-up, blocks, transport, MIDI,
+// parameters, the idle timer, programs, preset files and the adapter's
+// wiring.
+
+#include <Omber/Audio/DSP/AudioStreams.h>
+#include <Omber/Audio/MIDI/BufferMIDITarget.h>
+#include <Omber/Audio/VST3Host/VST3PluginAdapter.h>
+#include <Omber/Core/Command.h>
+#include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/Module.h>
+#include <Omber/System/tests/support/TempFolder.h>
+#include <Platform/TestPlugins/vst3/TestVST3Control.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace Omber;
+using namespace Omber::Audio;
+using namespace Omber::Audio::VST3Host;
+using namespace OmberTestVST3;
+using Steinberg::Vst::ParameterInfo;
+
+FUID ClassId(const uint32 (&words)[4]) {
+  return FUID(words[0], words[1], words[2], words[3]);
+}
+
+class CCounter : public virtual Core::ICommand {
+ public:
+  void Execute() override { ++count; }
+  std::atomic<int> count{0};
+};
+
+class CTransport : public DSP::ITransportInfo {
+ public:
+  double GetTempo() const override { return 120; }
+  int GetTimeSignatureTopValue() const override { return top; }
+  int GetTimeSignatureBottomValue() const override { return bottom; }
+  bool IsPlaying() const override { return true; }
+  bool IsLooping() const override { return false; }
+  bool IsRecording() const override { return false; }
+  std::int64_t GetPositionInSamples() const override { return 0; }
+  double GetPositionInSeconds() const override { return 0; }
+  double GetPositionInQuarterNotes() const override { return 0; }
+  double GetCurrentMeasureDownBeat() const override { return 0; }
+  double GetLoopStart() const override { return 0; }
+  double GetLoopEnd() const override { return 0; }
+  int GetSMPTEFrameRate() const override { return 0; }
+  double GetSMTPEOffset() const override { return 0; }
+  int top = 4;
+  int bottom = 4;
+};
+
+// A block of stereo audio: inputs carry 0.5, outputs start at 9.
+struct CBlock {
+  explicit CBlock(int samples, int inputChannels = 2, int outputChannels = 2)
+      : inputs(inputChannels, std::vector<float>(samples, 0.5f)),
+        outputs(outputChannels, std::vector<float>(samples, 9.0f)) {
+    for (auto& channel : inputs) in.push_back(channel.data());
+    for (auto& channel : outputs) out.push_back(channel.data());
+    inputStreams = std::make_unique<DSP::CAudioStreams>(in.data(), inputChannels, samples);
+    outputStreams = std::make_unique<DSP::CAudioStreams>(out.data(), outputChannels, samples);
+    data.inputs = inputStreams.get();
+    data.outputs = outputStreams.get();
+    data.samplesCount = samples;
+  }
+  std::vector<std::vector<float>> inputs, outputs;
+  std::vector<float*> in, out;
+  std::unique_ptr<DSP::CAudioStreams> inputStreams, outputStreams;
+  DSP::FilterProcessData data;
+};
+
+class VST3TestModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bundle_ = System::Module::LoadBundle(OMBER_TEST_VST3_BUNDLE, nullptr);
+    ASSERT_NE(bundle_, nullptr);
+    configure_ = reinterpret_cast<OmberTestVST3ConfigureFunc>(
+        System::Module::LoadBundleSymbol(bundle_, "OmberTestVST3Configure"));
+    auto logFunction =
+        reinterpret_cast<OmberTestVST3LogFunc>(System::Module::LoadBundleSymbol(bundle_, "OmberTestVST3Log"));
+    performEdit_ = reinterpret_cast<OmberTestVST3PerformEditFunc>(
+        System::Module::LoadBundleSymbol(bundle_, "OmberTestVST3PerformEdit"));
+    ASSERT_TRUE(configure_ && logFunction && performEdit_);
+    log_ = logFunction();
+  }
+  void TearDown() override {
+    if (configure_) configure_(nullptr);
+    System::Module::UnLoadBundle(bundle_);
+  }
+
+  std::unique_ptr<CVST3PluginAdapter> Build(const TestConfig& config,
+                                            const uint32 (&cid)[4] = kTestSplitCID) {
+    configure_(&config);
+    log_->Reset();
+    return std::unique_ptr<CVST3PluginAdapter>(
+        CVST3PluginAdapter::BuildFromFile(OMBER_TEST_VST3_BUNDLE, ClassId(cid)));
+  }
+
+  static void Initialize(Plugin::IAudioProcessor& processor, double rate, int maxBlock, int config = -1) {
+    DSP::FilterInitData init;
+    init.maxBlockSize = maxBlock;
+    init.ioConfigIndex = config;
+    processor.Initialize(rate, init);
+  }
+
+  std::vector<ProcessCall> Calls() {
+    std::lock_guard<std::mutex> guard(log_->lock);
+    return log_->processCalls;
+  }
+
+  CFBundleRef bundle_ = nullptr;
+  OmberTestVST3ConfigureFunc configure_ = nullptr;
+  OmberTestVST3PerformEditFunc performEdit_ = nullptr;
+  TestLog* log_ = nullptr;
+};
+
+TEST_F(VST3TestModule, AcceptedArrangementsBecomeConfigurations) {
+  struct Case {
+    bool acceptMono;
+    bool sideChain;
+    int configurations;
+  };
+  for (const Case& c : {Case{false, false, 1}, Case{true, false, 2}, Case{false, true, 2}}) {
+    TestConfig config;
+    config.acceptMono = c.acceptMono;
+    config.sideChain = c.sideChain;
+    auto adapter = Build(config);
+    ASSERT_NE(adapter, nullptr);
+    const auto& configurations = adapter->GetProcessor().GetProcessInfo().GetIOConfigurations();
+    ASSERT_EQ(configurations.GetCount(), c.configurations) << c.acceptMono << c.sideChain;
+    // Configuration 0 holds the default-active buses: the side chain is not one.
+    EXPECT_EQ(configurations.Item(0).GetInputBussesInfo().GetCount(), 1);
+    EXPECT_EQ(configurations.Item(0).GetInputsInfo().GetCount(), 2);
+    if (c.acceptMono) {
+      EXPECT_EQ(configurations.Item(1).GetInputsInfo().GetCount(), 1);
+      EXPECT_EQ(configurations.Item(1).GetOutputsInfo().GetCount(), 1);
+    }
+    if (c.sideChain) {
+      EXPECT_EQ(configurations.Item(1).GetInputBussesInfo().GetCount(), 2);
+      EXPECT_EQ(configurations.Item(1).GetInputsInfo().GetCount(), 4);
+    }
+  }
+}
+
+TEST_F(VST3TestModule, AFailedArrangementQueryFallsBackOnTheChannelCount) {
+  const struct {
+    int channels;
+    Steinberg::Vst::SpeakerArrangement arrangement;
+  } cases[] = {{6, 0x3F}, {24, 0x7307FFFF}, {20, 0xFFFFF}, {2, 0x3}, {1, 0x80000}};
+  for (const auto& c : cases) {
+    TestConfig config;
+    config.inputChannels = c.channels;
+    config.failBusArrangement = true;
+    auto adapter = Build(config);
+    ASSERT_NE(adapter, nullptr);
+    Initialize(adapter->GetProcessor(), 48000, 512, 0);
+    std::lock_guard<std::mutex> guard(log_->lock);
+    ASSERT_EQ(log_->lastInputArrangements.size(), 1u);
+    EXPECT_EQ(log_->lastInputArrangements[0], c.arrangement) << c.channels;
+  }
+}
+
+TEST_F(VST3TestModule, InitializeAnnouncesTheBlockSizeAndActivatesBusesWithinTheChannelCount) {
+  TestConfig config;
+  config.sideChain = true;
+  auto adapter = Build(config);
+  ASSERT_NE(adapter, nullptr);
+  auto& processor = adapter->GetVST3Processor();
+  EXPECT_EQ(processor.GetBlockSize(), 1024);
+  for (int maxBlock : {0, -5, 256}) {
+    Initialize(processor, 44100, maxBlock);
+    std::lock_guard<std::mutex> guard(log_->lock);
+    EXPECT_EQ(log_->lastSetup.maxSamplesPerBlock, maxBlock > 0 ? maxBlock : 1024);
+    EXPECT_EQ(log_->lastSetup.sampleRate, 44100);
+  }
+  // Two input channels for buses of 2 and 2 channels: the side chain stays off.
+  DSP::FilterInitData init;
+  init.ioConfigIndex = 1;
+  init.inputsCount = 2;
+  log_->Reset();
+  processor.Initialize(48000, init);
+  {
+    std::lock_guard<std::mutex> guard(log_->lock);
+    ASSERT_GE(log_->busActivations.size(), 2u);
+    EXPECT_TRUE(log_->busActivations[0].state);
+    EXPECT_FALSE(log_->busActivations[1].state);
+  }
+  // An index past the list: the closest configuration, and the process information answers.
+  init.ioConfigIndex = processor.GetProcessInfo().GetIOConfigurations().GetCount();
+  processor.Initialize(48000, init);
+  EXPECT_EQ(&processor.GetCurrentIOConfiguration(),
+            static_cast<const DSP::IIOConfiguration*>(&processor.GetProcessInfo()));
+}
+
+TEST_F(VST3TestModule, TheBypassParameterCountsOnlyAmongThePublishedParameters) {
+  for (bool automatable : {true, false}) {
+    TestConfig config;
+    config.params[2].title = "Bypass";
+    config.params[2].stepCount = 1;
+    config.params[2].flags = ParameterInfo::kIsBypass | (automatable ? ParameterInfo::kCanAutomate : 0);
+    config.params[0].defaultNormalized = 1.0;
+    config.latency = 3;
+    config.tail = 50;
+    auto adapter = Build(config);
+    ASSERT_NE(adapter, nullptr);
+    auto& processor = adapter->GetVST3Processor();
+    EXPECT_EQ(processor.GetBypassParamIndex(), automatable ? 2 : -1);
+    CCounter changes;
+    processor.GetBypassChangedEvent()->AddListener(changes);
+    processor.SetBypass(true);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_TRUE(processor.IsBypassed());
+    EXPECT_EQ(adapter->GetController()->getParamNormalized(102), automatable ? 1.0 : 0.0);
+    // Without a bypass parameter the host bypasses: the plug-in sees no audio block.
+    Initialize(processor, 48000, 512);
+    log_->Reset();
+    CBlock block(64);
+    processor.Process(block.data);
+    const auto calls = Calls();
+    if (automatable) {
+      // The plug-in bypasses itself: the edit travels with the block.
+      ASSERT_EQ(calls.size(), 1u);
+      ASSERT_EQ(calls[0].points.size(), 1u);
+      EXPECT_EQ(calls[0].points[0].value, 1.0);
+    } else {
+      EXPECT_TRUE(calls.empty());
+    }
+    // Bypassed by the host, the input comes out delayed by the plug-in's latency.
+    EXPECT_EQ(block.outputs[1][10], 0.5f);
+    EXPECT_EQ(block.outputs[1][2], automatable ? 0.5f : 0.0f);
+    EXPECT_EQ(processor.GetLatency(), 3);
+    EXPECT_EQ(processor.GetTailSize(), 50);
+    processor.GetBypassChangedEvent()->RemoveListener(changes);
+  }
+}
+
+TEST_F(VST3TestModule, LongBlocksAreSplitAndTheContextAdvances) {
+  const struct {
+    int top, bottom;
+    double quarterNotes;
+    double barLength;
+  } cases[] = {{4, 4, 0.064, 4}, {6, 8, 0.032, 3}};
+  for (const auto& c : cases) {
+    auto adapter = Build(TestConfig{});
+    ASSERT_NE(adapter, nullptr);
+    Initialize(adapter->GetProcessor(), 32000, 0);
+    log_->Reset();
+    CTransport transport;
+    transport.top = c.top;
+    transport.bottom = c.bottom;
+    CBlock block(2048);
+    block.data.transportInfo = &transport;
+    adapter->GetProcessor().Process(block.data);
+    const auto calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].numSamples, 1024);
+    const auto& first = calls[0].context;
+    const auto& second = calls[1].context;
+    EXPECT_TRUE(second.state & Steinberg::Vst::ProcessContext::kPlaying);
+    EXPECT_EQ(second.projectTimeSamples - first.projectTimeSamples, 1024);
+    EXPECT_NEAR(second.projectTimeMusic - first.projectTimeMusic, c.quarterNotes, 1e-12);
+    EXPECT_EQ(second.systemTime - first.systemTime, 32000000);
+    EXPECT_EQ(second.timeSigNumerator * 4.0 / second.timeSigDenominator, c.barLength);
+    EXPECT_EQ(block.outputs[0][2047], 0.0f);  // gain parameter at 0
+  }
+}
+
+TEST_F(VST3TestModule, BlocksPastTheAnnouncedMaximumAreSplitAtIt) {
+  const struct {
+    int maxBlock;
+    int samples;
+    std::vector<int> calls;
+  } cases[] = {{0, 3000, {1024, 1024, 952}}, {4096, 3000, {3000}}, {256, 600, {256, 256, 88}}};
+  for (const auto& c : cases) {
+    auto adapter = Build(TestConfig{});
+    ASSERT_NE(adapter, nullptr);
+    Initialize(adapter->GetProcessor(), 48000, c.maxBlock);
+    log_->Reset();
+    CBlock block(c.samples);
+    adapter->GetProcessor().Process(block.data);
+    std::vector<int> calls;
+    for (const auto& call : Calls()) calls.push_back(call.numSamples);
+    EXPECT_EQ(calls, c.calls) << c.maxBlock;
+    EXPECT_EQ(block.outputs[1][c.samples - 1], 0.0f);  // written by the plug-in (gain 0) to the end
+  }
+}
+
+TEST_F(VST3TestModule, MIDIBecomesEventsAndMappedParameterPoints) {
+  TestConfig config;
+  config.params[1].flags = ParameterInfo::kIsProgramChange | ParameterInfo::kCanAutomate;
+  config.params[1].stepCount = 10;
+  auto adapter = Build(config);
+  ASSERT_NE(adapter, nullptr);
+  Initialize(adapter->GetProcessor(), 48000, 512);
+  log_->Reset();
+  MIDI::CBufferMIDITarget input(8);
+  auto add = [&](std::uint8_t status, std::uint8_t a, std::uint8_t b, double time) {
+    MIDI::CMIDIEvent event;
+    event.GetData()[0] = status;
+    event.GetData()[1] = a;
+    event.GetData()[2] = b;
+    event.SetTimeStamp(time);
+    input.WriteEvent(event);
+  };
+  add(0x90, 60, 127, 10);   // note on, channel 1
+  add(0xB0, 7, 127, 20);    // volume, mapped to parameter 0
+  add(0xC0, 5, 0, 30);      // program 5 of 10 steps
+  add(0xC0, 11, 0, 31);     // past the steps: nothing
+  add(0x90, 61, 100, 600);  // past the block: dropped
+  MIDI::CBufferMIDITarget output(8);
+  CBlock block(512);
+  block.data.midiInput = &input.GetMIDIEvents();
+  block.data.midiOutput = &output;
+  adapter->GetProcessor().Process(block.data);
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].events.size(), 1u);
+  const auto& note = calls[0].events[0];
+  EXPECT_EQ(note.type, Steinberg::Vst::Event::kNoteOnEvent);
+  EXPECT_EQ(note.noteOn.channel, 0);
+  EXPECT_EQ(note.noteOn.pitch, 60);
+  EXPECT_EQ(note.noteOn.velocity, 1.0f);
+  EXPECT_EQ(note.sampleOffset, 10);
+  ASSERT_EQ(calls[0].points.size(), 2u);
+  EXPECT_EQ(calls[0].points[0].id, 100u);
+  EXPECT_EQ(calls[0].points[0].offset, 20);
+  EXPECT_EQ(calls[0].points[0].value, 1.0);
+  EXPECT_EQ(calls[0].points[1].id, 101u);
+  EXPECT_EQ(calls[0].points[1].value, 0.5);
+  // The plug-in's echo at velocity 0.5 comes back as velocity 64.
+  ASSERT_EQ(output.GetCount(), 1);
+  EXPECT_EQ(MIDI::MIDIEventServices::GetNoteVelocity(output.GetMIDIEvents().Item(0)), 64);
+  EXPECT_EQ(MIDI::MIDIEventServices::GetChannel(output.GetMIDIEvents().Item(0)), 1);
+}
+
+TEST_F(VST3TestModule, ParametersUpToTheLastAutomatableOneArePublished) {
+  TestConfig config;
+  config.paramCount = 10;
+  for (int i = 0; i < 10; ++i) config.params[i].flags = i == 4 ? ParameterInfo::kCanAutomate : 0;
+  config.params[4].minPlain = 20;
+  config.params[4].maxPlain = 20000;
+  config.performEditInsideSet = true;
+  auto adapter = Build(config);
+  ASSERT_NE(adapter, nullptr);
+  auto& params = adapter->GetVST3Processor().GetParamsAdapter();
+  ASSERT_EQ(params.GetCount(), 5);
+  EXPECT_EQ(params.GetTotalParamsCount(), 10);
+  CCounter changed, begun;
+  params.Item(4).GetValueChangedEvent().AddListener(changed);
+  params.Item(4).GetBeginCaptureEvent().AddListener(begun);
+  // A performEdit from inside setParamNormalized: one event, from SetValue.
+  params.Item(4).SetValue(10010);
+  EXPECT_EQ(changed.count, 1);
+  EXPECT_NEAR(params.GetNormalizedValue(4), 0.5, 1e-12);
+  params.Item(4).SetValue(10010);
+  EXPECT_EQ(changed.count, 1);
+  // An edit of an unpublished parameter is stored without an event.
+  performEdit_(107, 0.75);
+  EXPECT_EQ(params.GetNormalizedValue(7), 0.75);
+  // An edit from another thread of the plug-in.
+  std::thread([&] { performEdit_(104, 0.25); }).join();
+  EXPECT_EQ(changed.count, 2);
+  EXPECT_EQ(params.GetNormalizedValue(4), 0.25);
+  EXPECT_EQ(params.Item(4).GetInfo().GetMax(), 20000);
+  double plain = 0;
+  ASSERT_TRUE(params.GetParam(4).GetInfo().GetTextValueBuilder().TextToParamValue("500", plain));
+  EXPECT_NEAR(plain, 500, 1e-9);
+  params.Item(4).GetValueChangedEvent().RemoveListener(changed);
+  params.Item(4).GetBeginCaptureEvent().RemoveListener(begun);
+}
+
+TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples) {
+  auto adapter = Build(TestConfig{});
+  ASSERT_NE(adapter, nullptr);
+  auto& processor = adapter->GetProcessor();
+  Initialize(processor, 48000, 512);
+  CBlock block(512);
+  processor.Process(block.data);
+  const auto lastBlock = std::chrono::steady_clock::now();
+  log_->Reset();
+  // An edit every 50 ms for 2.5 s.
+  for (int i = 1; i <= 50; ++i) {
+    processor.GetParameters().Item(0).SetValue(i / 100.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const auto calls = Calls();
+  ASSERT_GE(calls.size(), 3u);
+  const auto lastBlockNs =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(lastBlock.time_since_epoch()).count();
+  EXPECT_GE(calls[0].time - lastBlockNs, 1'350'000'000);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].numSamples, 0);
+    EXPECT_TRUE(calls[i].nullChannelPointers);
+    ASSERT_EQ(calls[i].points.size(), 1u);
+    EXPECT_EQ(calls[i].points[0].offset, 0);
+    if (i > 0) {
+      EXPECT_GT(calls[i].time - calls[i - 1].time, 100'000'000);
+      EXPECT_LT(calls[i].time - calls[i - 1].time, 400'000'000);
+    }
+  }
+}
+
+// Processors are created and deleted while the shared thread runs the ticks
+// of another, idle one, whose calls of 0 samples take a while.
+TEST_F(VST3TestModule, ProcessorsComeAndGoWhileAnotherTicksOnTheSharedThread) {
+  TestConfig config;
+  config.processSleepMs = 20;
+  auto keeper = Build(config);
+  ASSERT_NE(keeper, nullptr);
+  Initialize(keeper->GetProcessor(), 48000, 64);
+  std::atomic<bool> stop{false};
+  std::thread editor([&] {
+    for (int i = 0; !stop; ++i) {
+      keeper->GetProcessor().AutomateParameter(0, (i % 100) / 100.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  const std::size_t before = Calls().size();
+  for (int i = 0; i < 1000; ++i) {
+    std::unique_ptr<CVST3PluginAdapter> other(
+        CVST3PluginAdapter::BuildFromFile(OMBER_TEST_VST3_BUNDLE, ClassId(kTestSplitCID)));
+    ASSERT_NE(other, nullptr);
+    Initialize(other->GetProcessor(), 48000, 64);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  stop = true;
+  editor.join();
+  EXPECT_GT(before, 0u);
+  EXPECT_GT(Calls().size(), before);  // the keeper kept ticking meanwhile
+}
+
+TEST_F(VST3TestModule, ProgramsOfTheRootUnitArePresets) {
+  for (int programs : {5, 1}) {
+    TestConfig config;
+    config.programCount = programs;
+    config.params[1].flags = ParameterInfo::kIsProgramChange | ParameterInfo::kCanAutomate;
+    config.params[1].stepCount = programs - 1;
+    auto adapter = Build(config);
+    ASSERT_NE(adapter, nullptr);
+    auto& presets = adapter->GetPresets();
+    ASSERT_EQ(presets.GetCount(), programs);
+    for (int p = 0; p < programs; ++p) {
+      auto& preset = dynamic_cast<CVST3Preset&>(presets.Item(p));
+      EXPECT_EQ(preset.value, programs > 1 ? p * 0.25 : 0.0);
+      EXPECT_STREQ(preset.GetPresetName(), ("Program " + std::to_string(p + 1)).c_str());
+    }
+    presets.Item(programs - 1).UsePreset();
+    EXPECT_EQ(adapter->GetController()->getParamNormalized(101), programs > 1 ? 1.0 : 0.0);
+    EXPECT_EQ(adapter->GetVST3Processor().GetParamsAdapter().GetNormalizedValue(1), programs > 1 ? 1.0 : 0.0);
+  }
+  // A program-change parameter at index 0 gives no presets.
+  TestConfig config;
+  config.params[0].flags = ParameterInfo::kIsProgramChange | ParameterInfo::kCanAutomate;
+  EXPECT_EQ(Build(config)->GetPresets().GetCount(), 0);
+}
+
+TEST_F(VST3TestModule, PresetFilesRoundTripAndRefuseOtherClassesAndDamage) {
+  System::Testing::CTempFolder folder;
+  const std::string path = folder.Path() + "/preset.vstpreset";
+  auto adapter = Build(TestConfig{});
+  ASSERT_NE(adapter, nullptr);
+  auto& processor = adapter->GetProcessor();
+  Initialize(processor, 48000, 64);
+  auto& gain = processor.GetParameters().Item(0);
+  // An edit not yet sent with a block is saved too.
+  gain.SetValue(0.25);
+  ASSERT_TRUE(adapter->GetPresetFileSaver()->SaveFile(path.c_str()));
+  const double controllerState = log_->controllerStateWritten;
+  gain.SetValue(0.75);
+  CBlock block(64);
+  processor.Process(block.data);
+  ASSERT_TRUE(adapter->GetPresetFileLoader()->LoadFile(path.c_str()));
+  EXPECT_EQ(gain.GetValue(), 0.25);                       // the controller took the component's state
+  EXPECT_EQ(log_->controllerStateRead, controllerState);  // and its own
+  CBlock after(64);
+  processor.Process(after.data);
+  EXPECT_EQ(after.outputs[0][5], 0.5f * 0.25f);  // the component's gain
+  // Another class refuses the file.
+  auto single = Build(TestConfig{}, kTestSingleCID);
+  EXPECT_FALSE(single->GetPresetFileLoader()->LoadFile(path.c_str()));
+  // A truncated file is refused.
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (std::size_t size : {std::size_t{0}, std::size_t{47}, bytes.size() - 1}) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(size));
+    EXPECT_FALSE(adapter->GetPresetFileLoader()->LoadFile(path.c_str())) << size;
+  }
+  EXPECT_FALSE(adapter->GetPresetFileLoader()->LoadFile((folder.Path() + "/missing.vstpreset").c_str()));
+}
+
+TEST_F(VST3TestModule, TheAdapterWiresComponentAndController) {
+  struct Case {
+    const uint32 (*cid)[4];
+    int componentInitializeCalls;
+    int controllerInitializeCalls;
+    Omber::Audio::DSP::FilterCategory::EType category;
+  };
+  const Case cases[] = {{&kTestSplitCID, 1, 1, DSP::FilterCategory::kDelay},
+                        {&kTestSingleCID, 2, 0, DSP::FilterCategory::kInstrument}};
+  for (const Case& c : cases) {
+    auto adapter = Build(TestConfig{}, *c.cid);
+    ASSERT_NE(adapter, nullptr);
+    std::lock_guard<std::mutex> guard(log_->lock);
+    EXPECT_EQ(log_->componentInitializeCalls, c.componentInitializeCalls);
+    EXPECT_EQ(log_->controllerInitializeCalls, c.controllerInitializeCalls);
+    EXPECT_EQ(log_->connectCalls, 2);
+    EXPECT_EQ(log_->knobMode, Steinberg::Vst::kLinearMode);
+    EXPECT_EQ(adapter->GetInfo().GetCategory(), c.category);
+    EXPECT_STREQ(adapter->GetInfo().GetManufacturerName(), "Omber Test");
+    EXPECT_EQ(adapter->GetProcessor().GetParameters().GetCount(), 3);
+  }
+}
+
+TEST_F(VST3TestModule, FailuresOfTheComponentOrTheControllerAreHandled) {
+  // No bundle, or no class of that id: nothing is built and the module is exited again.
+  EXPECT_EQ(CVST3PluginAdapter::BuildFromFile("/nonexistent/None.vst3", ClassId(kTestSplitCID)), nullptr);
+  log_->Reset();
+  const int entries = log_->moduleEntryCalls;
+  EXPECT_EQ(CVST3PluginAdapter::BuildFromFile(OMBER_TEST_VST3_BUNDLE, FUID(1, 2, 3, 4)), nullptr);
+  EXPECT_EQ(log_->moduleEntryCalls, entries + 1);
+  EXPECT_EQ(log_->moduleExitCalls, log_->moduleEntryCalls);
+  TestConfig config;
+  config.componentInitMode = 1;
+  EXPECT_EQ(Build(config), nullptr);
+  {
+    std::lock_guard<std::mutex> guard(log_->lock);
+    EXPECT_EQ(log_->moduleEntryCalls, log_->moduleExitCalls);
+    EXPECT_EQ(log_->liveObjects, 0);
+  }
+  // A controller that does not initialise is dropped.
+  config = TestConfig{};
+  config.controllerInitFails = true;
+  auto adapter = Build(config);
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(adapter->GetController(), nullptr);
+  EXPECT_EQ(adapter->GetProcessor().GetParameters().GetCount(), 0);
+  adapter.reset();
+  {
+    std::lock_guard<std::mutex> guard(log_->lock);
+    EXPECT_EQ(log_->liveObjects, 0);
+  }
+  // A component whose state cannot be read: no chunk, and failure.
+  config = TestConfig{};
+  config.componentGetStateFails = true;
+  adapter = Build(config);
+  Serialization::CMemDataObject state;
+  EXPECT_FALSE(adapter->SerializeTo(state));
+  EXPECT_FALSE(state.HasAttribute("chunk"));
+}
+
+TEST_F(VST3TestModule, StoredStateRestoresComponentControllerAndBypass) {
+  auto adapter = Build(TestConfig{});
+  ASSERT_NE(adapter, nullptr);
+  Initialize(adapter->GetProcessor(), 48000, 64);
+  adapter->GetProcessor().GetParameters().Item(0).SetValue(0.5);
+  adapter->GetProcessor().SetBypass(true);
+  Serialization::CMemDataObject state;
+  ASSERT_TRUE(adapter->SerializeTo(state));
+  EXPECT_TRUE(state.HasAttribute("controllerChunk"));
+  auto restored = Build(TestConfig{});
+  ASSERT_TRUE(restored->DeSerializeFrom(state));
+  EXPECT_TRUE(restored->GetProcessor().IsBypassed());
+  EXPECT_EQ(restored->GetProcessor().GetParameters().Item(0).GetValue(), 0.5);
+  // The retained form passes the keys through unchanged.
+  CVST3StateData data;
+  ASSERT_TRUE(data.DeSerializeFrom(state));
+  Serialization::CMemDataObject copy;
+  ASSERT_TRUE(data.SerializeTo(copy));
+  for (const char* key : {"version", "bypassed", "chunk", "controllerChunk"})
+    EXPECT_TRUE(copy.HasAttribute(key)) << key;
+}
+
+}  // namespace
