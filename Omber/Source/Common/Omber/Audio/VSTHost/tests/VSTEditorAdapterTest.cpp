@@ -30,15 +30,21 @@ using Testing::CTestVst2;
 // Records the adapter's size at each notification.
 class CSizeLog : public Core::ICommand {
  public:
-  explicit CSizeLog(Plugin::IPluginEditor& editor) : editor_(editor) {
+  explicit CSizeLog(Plugin::IPluginEditor& editor) : editor_(&editor) {
     editor.GetSizeChangedEvent().AddListener(*this);
   }
-  ~CSizeLog() override { editor_.GetSizeChangedEvent().RemoveListener(*this); }
-  void Execute() override { sizes.push_back({editor_.GetSize().GetWidth(), editor_.GetSize().GetHeight()}); }
+  ~CSizeLog() override {
+    if (editor_) editor_->GetSizeChangedEvent().RemoveListener(*this);
+  }
+  // The editor went (with its event): nothing to leave.
+  void Forget() { editor_ = nullptr; }
+  void Execute() override {
+    sizes.push_back({editor_->GetSize().GetWidth(), editor_->GetSize().GetHeight()});
+  }
   std::vector<std::pair<int, int>> sizes;
 
  private:
-  Plugin::IPluginEditor& editor_;
+  Plugin::IPluginEditor* editor_;
 };
 
 class VSTEditorAdapterTest : public ::testing::Test {
@@ -152,6 +158,7 @@ TEST_F(VSTEditorAdapterTest, ASizeRequestAloneStopsThePolling) {
   EXPECT_EQ(log.sizes, (std::vector<std::pair<int, int>>{{300, 200}, {600, 400}}));
   // The plug-in closes before the view (and its embedded window) goes.
   adapter_.reset();
+  log.Forget();
   EXPECT_EQ(log.sizes.back(), (std::pair<int, int>{0, 0}));
 }
 

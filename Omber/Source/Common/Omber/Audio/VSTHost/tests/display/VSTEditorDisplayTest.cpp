@@ -33,15 +33,21 @@ SEL Sel(const char* name) {
 
 class CSizeLog : public Core::ICommand {
  public:
-  explicit CSizeLog(Plugin::IPluginEditor& editor) : editor_(editor) {
+  explicit CSizeLog(Plugin::IPluginEditor& editor) : editor_(&editor) {
     editor.GetSizeChangedEvent().AddListener(*this);
   }
-  ~CSizeLog() override { editor_.GetSizeChangedEvent().RemoveListener(*this); }
-  void Execute() override { sizes.push_back({editor_.GetSize().GetWidth(), editor_.GetSize().GetHeight()}); }
+  ~CSizeLog() override {
+    if (editor_) editor_->GetSizeChangedEvent().RemoveListener(*this);
+  }
+  // The editor went (with its event): nothing to leave.
+  void Forget() { editor_ = nullptr; }
+  void Execute() override {
+    sizes.push_back({editor_->GetSize().GetWidth(), editor_->GetSize().GetHeight()});
+  }
   std::vector<std::pair<int, int>> sizes;
 
  private:
-  Plugin::IPluginEditor& editor_;
+  Plugin::IPluginEditor* editor_;
 };
 
 class VSTEditorOnDisplay : public pf::gtktest::CGtkDisplayTest,
@@ -106,6 +112,7 @@ TEST_P(VSTEditorOnDisplay, OpensAsAChildOfTheViewsWindowIdlesAndCloses) {
   EXPECT_TRUE(RunUntil([&] { return ChildrenOf(parent).empty(); })) << "the editor window outlived Close";
 
   adapter.reset();
+  log.Forget();
   objc::Send<void>(view, Sel("release"));
   objc::Send<void>(window, Sel("close"));
   RunUntil([] { return true; });
