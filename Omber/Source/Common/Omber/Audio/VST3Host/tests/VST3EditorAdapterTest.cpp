@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,7 +105,7 @@ TEST_F(VST3EditorAdapterTest, AttachesToTheEmbeddedWindowAndFollowsTheViewsSizeR
   EXPECT_EQ(view_.refs, 2);
   EXPECT_EQ(view_.frame, static_cast<IPlugFrame*>(adapter));
   EXPECT_EQ(adapter->GetSize().GetWidth(), 320) << "a request before Open counts";
-  CSizeLog log(*adapter);
+  auto log = std::make_unique<CSizeLog>(*adapter);
 
   ASSERT_TRUE(adapter->Open(nsView_));
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(view_.parent), pf::appkit::GetEmbedWindowID(nsView_));
@@ -126,16 +127,17 @@ TEST_F(VST3EditorAdapterTest, AttachesToTheEmbeddedWindowAndFollowsTheViewsSizeR
   for (ViewRect rect : {ViewRect{0, 0, 0, 70000}, ViewRect{0, 0, 16385, 10}, ViewRect{10, 0, 5, 10}})
     EXPECT_EQ(view_.frame->resizeView(&view_, &rect), kResultOk);
   // Each Open closes first (0 by 0), then takes the view's size.
-  EXPECT_EQ(log.sizes,
+  EXPECT_EQ(log->sizes,
             (std::vector<std::pair<int, int>>{{0, 0}, {320, 240}, {0, 0}, {320, 240}, {600, 400}}));
   EXPECT_EQ(std::count(view_.log.begin(), view_.log.end(), "onSize"), 0);
 
   adapter->Close();
   adapter->Close();
-  EXPECT_EQ(log.sizes.back(), (std::pair<int, int>{0, 0}));
+  EXPECT_EQ(log->sizes.back(), (std::pair<int, int>{0, 0}));
   EXPECT_EQ(std::count(view_.log.begin(), view_.log.end(), "removed"), 2)
       << "closing a closed view sends nothing";
 
+  log.reset();
   adapter->Disconnect();
   EXPECT_EQ(view_.refs, 1);
   EXPECT_EQ(view_.frame, nullptr);
