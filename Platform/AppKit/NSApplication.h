@@ -75,6 +75,19 @@ struct AlertInfo {
   NSAlertStyle style = NSAlertStyleWarning;
 };
 
+// Where a view's embedded native window belongs: its view, the view's window
+// (nil while the view is in none), the view's frame in that window's
+// coordinates (Cocoa's: origin bottom left), whether the view shows (in a
+// window, neither it nor an ancestor hidden), and the native id (0 before
+// the backend gave one).
+struct EmbedWindowPlace {
+  id view = nullptr;
+  id window = nullptr;
+  NSRect frame = {{0, 0}, {0, 0}};
+  bool visible = false;
+  unsigned long windowID = 0;
+};
+
 // The windowing backend behind AppKit, chosen on first use from PF_BACKEND
 // ("gtk" or "null"; unset: "gtk" when DISPLAY is set, else "null"). A
 // backend that is not registered (or whose factory returns null) gives way to
@@ -120,6 +133,13 @@ class IBackend {
   // The frame of the first screen (the one with the menu bar), in Cocoa
   // screen coordinates (origin bottom left).
   virtual NSRect ScreenFrame() const { return NSMakeRect(0, 0, 1920, 1080); }
+  // Embedded foreign windows (main thread; see GetEmbedWindowID in NSView.h):
+  // a new native window for the view, placed as `place` says; 0 when the
+  // backend has none to give. Then every change of the view's place, and the
+  // end, once, before the view goes.
+  virtual unsigned long EmbedWindowCreated(const EmbedWindowPlace& /*place*/) { return 0; }
+  virtual void EmbedWindowChanged(const EmbedWindowPlace& /*place*/) {}
+  virtual void EmbedWindowDestroyed(const EmbedWindowPlace& /*place*/) {}
 };
 
 IBackend& Backend();

@@ -1,4 +1,5 @@
 #include <Platform/AppKit/AppKitInternal.h>
+#include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSResponder.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/Foundation/FoundationClasses.h>
@@ -36,9 +37,13 @@ struct ViewData {
     void* userData;
   };
   std::vector<ToolTip> toolTips;  // in the order they were added
+  unsigned long embedWindow = 0;  // the backend's native window for a foreign editor, or 0
 };
 
 ptrdiff_t gDataOffset = 0;
+// How many views hold an embedded native window: while none does, frame and
+// visibility changes skip the walk that keeps such windows in place.
+int gEmbedCount = 0;
 
 // The rectangles being drawn (view coordinates) of the view inside -drawRect:.
 struct DrawingFrame {
@@ -72,6 +77,25 @@ void Invalidate(id view, NSRect rect) {
       window, CGRectApplyAffineTransform(rect, pf::appkit::internal::ViewToWindow(view)));
 }
 
+pf::appkit::EmbedWindowPlace EmbedPlace(id view) {
+  pf::appkit::EmbedWindowPlace place;
+  place.view = view;
+  place.window = Data(view).window;
+  place.frame = CGRectApplyAffineTransform(Bounds(view, nullptr), pf::appkit::internal::ViewToWindow(view));
+  place.visible = place.window && !pf::appkit::internal::IsHiddenOrHasHiddenAncestor(view);
+  place.windowID = Data(view).embedWindow;
+  return place;
+}
+
+// Tells the backend where the embedded windows of `root` and its subviews
+// now are.
+void FollowEmbeds(id root) {
+  if (gEmbedCount == 0) return;
+  pf::appkit::internal::ForEachView(root, [](id view) {
+    if (Data(view).embedWindow) pf::appkit::Backend().EmbedWindowChanged(EmbedPlace(view));
+  });
+}
+
 id InitWithFrame(id self, SEL, NSRect frame) {
   Data(self).frame = frame;
   return self;
@@ -94,6 +118,7 @@ void SetFrame(id self, SEL, NSRect frame) {
     Invalidate(data.superview, frame);
   else
     Invalidate(self, Bounds(self, nullptr));
+  FollowEmbeds(self);
   if (data.postsFrameChanged) pf::foundation::PostNotification("NSViewFrameDidChangeNotification", self);
 }
 void SetFrameOrigin(id self, SEL, NSPoint origin) {
@@ -107,6 +132,7 @@ void SetBoundsOrigin(id self, SEL, NSPoint origin) {
   if (data.boundsOrigin.x == origin.x && data.boundsOrigin.y == origin.y) return;
   data.boundsOrigin = origin;
   Invalidate(self, Bounds(self, nullptr));
+  for (id sub : data.subviews) FollowEmbeds(sub);
   if (data.postsFrameChanged) pf::foundation::PostNotification("NSViewBoundsDidChangeNotification", self);
 }
 void SetFrameSize(id self, SEL, NSSize size) {
@@ -240,6 +266,7 @@ void SetHidden(id self, SEL, BOOL hidden) {
       objc::Send<BOOL, id>(data.window, Sel("makeFirstResponder:"), nullptr);
   }
   objc::Send<id>(self, Sel("retain"));
+  FollowEmbeds(self);
   SendHideCallbacks(self, after);
   objc::Send<void>(self, Sel("release"));
 }
@@ -481,6 +508,11 @@ void Dealloc(id self, SEL) {
   if (data->previousKeyView && Data(data->previousKeyView).nextKeyView == self)
     Data(data->previousKeyView).nextKeyView = nullptr;
   if (data->window) pf::appkit::internal::WindowForgetView(data->window, self);
+  if (data->embedWindow) {
+    pf::appkit::Backend().EmbedWindowDestroyed(EmbedPlace(self));
+    data->embedWindow = 0;
+    --gEmbedCount;
+  }
   delete data;
   *reinterpret_cast<ViewData**>(reinterpret_cast<char*>(self) + gDataOffset) = nullptr;
   pf::foundation::DeallocSuper(self, pf::appkit::ViewClass());
@@ -610,6 +642,7 @@ void SetViewWindow(id view, id window) {
     if (Data(v).window) WindowForgetView(Data(v).window, v);
     Data(v).window = window;
   }
+  FollowEmbeds(view);
   for (id v : views) objc::Send<void>(v, Sel("viewDidMoveToWindow"));
 }
 
@@ -642,6 +675,16 @@ const std::vector<id>& TrackingAreas(id view) {
 }  // namespace pf::appkit::internal
 
 namespace pf::appkit {
+
+unsigned long GetEmbedWindowID(id view) {
+  if (!view) return 0;
+  ViewData& data = Data(view);
+  if (data.embedWindow == 0) {
+    data.embedWindow = Backend().EmbedWindowCreated(EmbedPlace(view));
+    if (data.embedWindow != 0) ++gEmbedCount;
+  }
+  return data.embedWindow;
+}
 
 std::vector<id> Subviews(id view) {
   return view ? Data(view).subviews : std::vector<id>{};

@@ -77,6 +77,13 @@ namespace pf::appkit {
 
 // The NSView class, registered on first use.
 Class ViewClass();
+// The native window that a foreign editor (a hosted plug-in's own window)
+// takes as its parent in place of the view: on X11 a child window of the
+// view's window, made on the first call and the same on every later one. It
+// covers the view's frame, shows while the view shows, follows the view into
+// other windows and goes when the view goes. 0 for nil, or when the backend
+// has no native windows.
+unsigned long GetEmbedWindowID(id view);
 // The subviews, back to front (not retained for the caller).
 std::vector<id> Subviews(id view);
 // The view's tracking areas (not retained for the caller).

@@ -1,5 +1,6 @@
 #include "AppKitTestSupport.h"
 
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/Foundation/NSNotificationCenter.h>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,60 @@ TEST_F(NSViewTest, MovesBetweenWindowsFrameNotificationsAndHideCallbacksReachThe
   EXPECT_EQ(objc::Send<id>(b, Sel("window")), nullptr);
   for (id view : {a, b, c}) Release(view);
   Release(window);
+}
+
+// The null backend gives a view's embedded window a made-up id and is told of
+// each change of its place, of its view's window and visibility, and of its end.
+TEST_F(NSViewTest, AnEmbeddedWindowFollowsItsViewThroughTheBackend) {
+  using pf::appkit::null::EmbedWindowCall;
+  pf::appkit::null::ClearEmbedWindowCalls();
+  EXPECT_EQ(pf::appkit::GetEmbedWindowID(nullptr), 0u);
+  id window = NewWindow(NSMakeRect(0, 0, 100, 100), 1);
+  id a = Named(LoggingView(), "a", NSMakeRect(10, 10, 80, 80));
+  id b = Named(LoggingView(), "b", NSMakeRect(5, 6, 30, 20));
+  objc::Send<void, id>(a, Sel("addSubview:"), b);
+  const unsigned long embed = pf::appkit::GetEmbedWindowID(b);
+  ASSERT_NE(embed, 0u);
+  EXPECT_EQ(pf::appkit::GetEmbedWindowID(b), embed);
+  EXPECT_NE(pf::appkit::GetEmbedWindowID(a), embed);
+  objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), a);
+  objc::Send<void, NSRect>(a, Sel("setFrame:"), NSMakeRect(20, 10, 80, 80));
+  objc::Send<void, BOOL>(a, Sel("setHidden:"), YES);
+  Release(b);
+  objc::Send<void>(b, Sel("removeFromSuperview"));
+
+  struct Expected {
+    EmbedWindowCall::Kind kind;
+    bool inWindow;
+    NSRect frame;
+    bool visible;
+  };
+  const Expected expected[] = {
+      {EmbedWindowCall::kCreated, false, NSMakeRect(15, 16, 30, 20), false},  // in a, outside a window
+      {EmbedWindowCall::kChanged, true, NSMakeRect(15, 16, 30, 20), true},    // into the window
+      {EmbedWindowCall::kChanged, true, NSMakeRect(25, 16, 30, 20), true},    // its superview moved
+      {EmbedWindowCall::kChanged, true, NSMakeRect(25, 16, 30, 20), false},   // its superview hid
+      {EmbedWindowCall::kChanged, false, NSMakeRect(25, 16, 30, 20), false},  // out of the window
+      {EmbedWindowCall::kDestroyed, false, NSMakeRect(5, 6, 30, 20), false},
+  };
+  std::vector<EmbedWindowCall> calls;
+  for (const EmbedWindowCall& call : pf::appkit::null::EmbedWindowCalls())
+    if (call.place.view == b) calls.push_back(call);
+  ASSERT_EQ(calls.size(), std::size(expected));
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(calls[i].kind, expected[i].kind);
+    EXPECT_EQ(calls[i].place.windowID, embed);
+    EXPECT_EQ(calls[i].place.window != nullptr, expected[i].inWindow);
+    EXPECT_EQ(calls[i].place.frame.origin.x, expected[i].frame.origin.x);
+    EXPECT_EQ(calls[i].place.frame.origin.y, expected[i].frame.origin.y);
+    EXPECT_EQ(calls[i].place.frame.size.width, expected[i].frame.size.width);
+    EXPECT_EQ(calls[i].place.frame.size.height, expected[i].frame.size.height);
+    EXPECT_EQ(calls[i].place.visible, expected[i].visible);
+  }
+  Release(a);
+  Release(window);
+  pf::appkit::null::ClearEmbedWindowCalls();
 }
 
 // A non-flipped view draws with its origin at its bottom-left, a flipped one at

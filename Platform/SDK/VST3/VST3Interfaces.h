@@ -199,6 +199,42 @@ class IPlugFrame : public FUnknown {
   ~IPlugFrame() = default;
 };
 
+// Linux: the host's run loop, asked of the view's frame. The plug-in's
+// handlers are called on the main thread: an event handler when its file
+// descriptor is readable, a timer handler every interval.
+using FileDescriptor = int;
+using TimerInterval = uint64;  // milliseconds
+
+class IEventHandler : public FUnknown {
+ public:
+  virtual void onFDIsSet(FileDescriptor fd) = 0;
+  static constexpr TUIDBytes iid = MakeTUID(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
+
+ protected:
+  ~IEventHandler() = default;
+};
+
+class ITimerHandler : public FUnknown {
+ public:
+  virtual void onTimer() = 0;
+  static constexpr TUIDBytes iid = MakeTUID(0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9);
+
+ protected:
+  ~ITimerHandler() = default;
+};
+
+class IRunLoop : public FUnknown {
+ public:
+  virtual tresult registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;
+  virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;
+  virtual tresult registerTimer(ITimerHandler* handler, TimerInterval milliseconds) = 0;
+  virtual tresult unregisterTimer(ITimerHandler* handler) = 0;
+  static constexpr TUIDBytes iid = MakeTUID(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
+
+ protected:
+  ~IRunLoop() = default;
+};
+
 namespace Vst {
 
 using MediaType = int32;

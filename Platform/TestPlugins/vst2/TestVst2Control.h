@@ -64,6 +64,9 @@ struct PfTestVst2ControlBlock {
   VstInt32 crashAt = kPfTestVst2Nothing;  // a dispatcher opcode or kPfTestVst2Process: abort there
   VstInt32 hangAt = kPfTestVst2Nothing;   // the same: never return
   VstInt32 notesInProcess = 0;            // note-ons sent to the host from each processReplacing
+  ERect editorRect = {0, 0, 200, 300};    // effEditGetRect (top, left, bottom, right)
+  VstInt32 editorRectReply = 1;           // 0: effEditGetRect gives no rectangle
+  VstIntPtr cockosViewReply = 0;          // effCanDo "hasCockosViewAsConfig"
 
   // ---- Recorded by the plug-in ----------------------------------------------
   VstIntPtr idAtEntry = -1;         // audioMasterCurrentId during the last entry
@@ -74,7 +77,8 @@ struct PfTestVst2ControlBlock {
   VstInt32 lastEventsCount = 0;
   VstInt32 inputArrangement[2] = {};  // type, numChannels of the last effSetSpeakerArrangement
   VstInt32 outputArrangement[2] = {};
-  VstTimeInfo lastTimeInfo = {};  // read with audioMasterGetTime in each processReplacing
+  VstTimeInfo lastTimeInfo = {};     // read with audioMasterGetTime in each processReplacing
+  void* lastEditorParent = nullptr;  // the pointer of the last effEditOpen
   std::atomic<int> callCount{0};
   PfTestVst2Call calls[kPfTestVst2MaxCalls] = {};
 

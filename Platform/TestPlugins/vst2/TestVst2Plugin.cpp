@@ -176,15 +176,20 @@ VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
       if (ptr && std::strcmp(static_cast<const char*>(ptr), "bypass") == 0) return theControl.canDoBypass;
       if (ptr && std::strcmp(static_cast<const char*>(ptr), "receiveTimeInfo") == 0)
         return theControl.canDoTimeInfo;
+      if (ptr && std::strcmp(static_cast<const char*>(ptr), "hasCockosViewAsConfig") == 0)
+        return theControl.cockosViewReply;
       return 0;
     case effGetTailSize:
       return theControl.tailReply;
     case effEditGetRect: {
-      static ERect rect = {0, 0, 200, 300};
+      if (!theControl.editorRectReply) return 0;
+      static ERect rect;
+      rect = theControl.editorRect;
       if (ptr) *static_cast<ERect**>(ptr) = &rect;
       return 1;
     }
     case effEditOpen:
+      theControl.lastEditorParent = ptr;
       return 1;
     default:
       return 0;

@@ -13,7 +13,10 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <X11/Xlib.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -368,6 +371,105 @@ void Place(Entry* entry) {
   entry->syncing = false;
 }
 
+// ---- embedded windows -------------------------------------------------------
+//
+// A foreign editor's parent: a plain X child of the GTK top-level of the
+// view's window (of the root window, unmapped, while the view is in none),
+// covering the view's frame and mapped while the view shows. Plug-ins talk to
+// it over their own X connections, so every change is synced before the call
+// returns: the plug-in may use the id at once.
+
+struct Embed {
+  Window xid = 0;
+  Window parent = 0;
+  id window = nullptr;  // the NSWindow whose top-level holds it, or nil
+  bool mapped = false;
+};
+
+std::map<id, Embed>& Embeds() {
+  static auto* embeds = new std::map<id, Embed>;
+  return *embeds;
+}
+
+Display* XDisplayOfGdk() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+
+Window ToplevelXID(id window) {
+  Entry* entry = window ? Find(window) : nullptr;
+  GdkWindow* gdk = entry ? gtk_widget_get_window(entry->toplevel) : nullptr;
+  return gdk ? gdk_x11_window_get_xid(gdk) : 0;
+}
+
+// Errors of the backend's own requests on an embedded window (which a plug-in
+// may have destroyed under it) are trapped and ignored, not fatal.
+class CXErrorTrap {
+ public:
+  CXErrorTrap() { gdk_x11_display_error_trap_push(gdk_display_get_default()); }
+  ~CXErrorTrap() { gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default()); }
+  CXErrorTrap(const CXErrorTrap&) = delete;
+  CXErrorTrap& operator=(const CXErrorTrap&) = delete;
+};
+
+void PlaceEmbed(Display* display, Embed& embed, const pf::appkit::EmbedWindowPlace& place) {
+  CXErrorTrap trap;
+  Window parent = ToplevelXID(place.window);
+  const bool inWindow = parent != 0;
+  if (!inWindow) parent = DefaultRootWindow(display);
+  if (parent != embed.parent) {
+    if (embed.mapped) XUnmapWindow(display, embed.xid);
+    embed.mapped = false;
+    XReparentWindow(display, embed.xid, parent, 0, 0);
+    embed.parent = parent;
+  }
+  embed.window = inWindow ? place.window : nullptr;
+  const double windowHeight = inWindow ? FrameOf(place.window).size.height : 0;
+  const int x = static_cast<int>(std::lround(place.frame.origin.x));
+  const int y =
+      static_cast<int>(std::lround(windowHeight - (place.frame.origin.y + place.frame.size.height)));
+  const auto width = static_cast<unsigned>(std::max(1L, std::lround(place.frame.size.width)));
+  const auto height = static_cast<unsigned>(std::max(1L, std::lround(place.frame.size.height)));
+  XMoveResizeWindow(display, embed.xid, x, y, width, height);
+  const bool show = inWindow && place.visible;
+  if (show && !embed.mapped) XMapWindow(display, embed.xid);
+  if (!show && embed.mapped) XUnmapWindow(display, embed.xid);
+  embed.mapped = show;
+  XSync(display, False);
+}
+
+// The window's height places its embedded windows: after it changes, they
+// are placed again.
+void PlaceEmbedsOf(id window) {
+  Display* display = XDisplayOfGdk();
+  if (!display) return;
+  for (auto& [view, embed] : Embeds()) {
+    if (embed.window != window) continue;
+    pf::appkit::EmbedWindowPlace place;
+    place.view = view;
+    place.window = window;
+    place.frame = objc::Send<NSRect, NSRect, id>(view, Sel("convertRect:toView:"),
+                                                 objc::Send<NSRect>(view, Sel("bounds")), nullptr);
+    place.visible = objc::Send<BOOL>(view, Sel("isHiddenOrHasHiddenAncestor")) == NO;
+    place.windowID = embed.xid;
+    PlaceEmbed(display, embed, place);
+  }
+}
+
+// X errors: GDK's own display keeps GDK's handler (its error traps); an error
+// on any other connection (a plug-in's own) is logged and ignored, where
+// Xlib's default handler would end the host.
+XErrorHandler gGdkErrorHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (display == XDisplayOfGdk() && gGdkErrorHandler) return gGdkErrorHandler(display, error);
+  char text[256] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error on a foreign connection ignored: %s (request %d.%d, resource 0x%lx)\n", text,
+               error->request_code, error->minor_code, error->resourceid);
+  return 0;
+}
+
 void ApplyStyle(Entry* entry) {
   const auto style = objc::Send<NSUInteger>(entry->window, Sel("styleMask"));
   gtk_window_set_decorated(GTK_WINDOW(entry->toplevel), (style & NSWindowStyleMaskTitled) != 0);
@@ -467,6 +569,17 @@ class CGtkBackend : public pf::appkit::IBackend {
   void WindowDestroyed(id window) override {
     Entry* entry = Find(window);
     if (!entry) return;
+    // Embedded windows outlive the top-level only as unmapped children of the root.
+    if (Display* display = XDisplayOfGdk()) {
+      CXErrorTrap trap;
+      for (auto& [view, embed] : Embeds()) {
+        if (embed.window != window) continue;
+        if (embed.mapped) XUnmapWindow(display, embed.xid);
+        XReparentWindow(display, embed.xid, DefaultRootWindow(display), 0, 0);
+        embed = {embed.xid, DefaultRootWindow(display), nullptr, false};
+      }
+      XSync(display, False);
+    }
     Windows().erase(window);
     gtk_widget_destroy(entry->toplevel);
     delete entry;
@@ -490,6 +603,7 @@ class CGtkBackend : public pf::appkit::IBackend {
 
   void WindowFrameChanged(id window) override {
     if (Entry* entry = Find(window); entry && !entry->syncing) Place(entry);
+    PlaceEmbedsOf(window);
   }
 
   void WindowTitleChanged(id window) override {
@@ -517,6 +631,39 @@ class CGtkBackend : public pf::appkit::IBackend {
     if (Entry* entry = Find(window)) gtk_widget_queue_draw(entry->area);
   }
 
+  unsigned long EmbedWindowCreated(const pf::appkit::EmbedWindowPlace& place) override {
+    Display* display = XDisplayOfGdk();
+    if (!display || Embeds().count(place.view)) return 0;
+    Embed embed;
+    embed.parent = DefaultRootWindow(display);
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    attributes.event_mask = StructureNotifyMask;
+    embed.xid = XCreateWindow(display, embed.parent, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                              CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    if (!embed.xid) return 0;
+    PlaceEmbed(display, embed, place);
+    Embeds()[place.view] = embed;
+    return embed.xid;
+  }
+
+  void EmbedWindowChanged(const pf::appkit::EmbedWindowPlace& place) override {
+    auto it = Embeds().find(place.view);
+    Display* display = XDisplayOfGdk();
+    if (it != Embeds().end() && display) PlaceEmbed(display, it->second, place);
+  }
+
+  void EmbedWindowDestroyed(const pf::appkit::EmbedWindowPlace& place) override {
+    auto it = Embeds().find(place.view);
+    if (it == Embeds().end()) return;
+    if (Display* display = XDisplayOfGdk()) {
+      CXErrorTrap trap;
+      XDestroyWindow(display, it->second.xid);
+      XSync(display, False);
+    }
+    Embeds().erase(it);
+  }
+
   // The first monitor, where windows are placed: screen coordinates that
   // callers convert with NSScreen's height then land where they were meant.
   NSRect ScreenFrame() const override {
@@ -532,6 +679,7 @@ extern "C" __attribute__((visibility("default"))) pf::appkit::IBackend* PfCreate
   setenv("NO_AT_BRIDGE", "1", 0);
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return nullptr;
+  gGdkErrorHandler = XSetErrorHandler(OnXError);
   return new CGtkBackend;
 }
 

@@ -7,8 +7,33 @@ namespace {
 
 std::deque<int> gScript;
 std::deque<AlertInfo> gShown;
+std::deque<EmbedWindowCall> gEmbedCalls;
+unsigned long gLastEmbedID = 0x5e00000;
 
 }  // namespace
+
+unsigned long CNullBackend::EmbedWindowCreated(const EmbedWindowPlace& place) {
+  EmbedWindowCall call{EmbedWindowCall::kCreated, place};
+  call.place.windowID = ++gLastEmbedID;
+  gEmbedCalls.push_back(call);
+  return call.place.windowID;
+}
+
+void CNullBackend::EmbedWindowChanged(const EmbedWindowPlace& place) {
+  gEmbedCalls.push_back({EmbedWindowCall::kChanged, place});
+}
+
+void CNullBackend::EmbedWindowDestroyed(const EmbedWindowPlace& place) {
+  gEmbedCalls.push_back({EmbedWindowCall::kDestroyed, place});
+}
+
+const std::deque<EmbedWindowCall>& EmbedWindowCalls() {
+  return gEmbedCalls;
+}
+
+void ClearEmbedWindowCalls() {
+  gEmbedCalls.clear();
+}
 
 void CNullBackend::PresentAlert(const AlertInfo& alert) {
   gShown.push_back(alert);

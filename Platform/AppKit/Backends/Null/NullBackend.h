@@ -29,7 +29,21 @@ class CNullBackend : public IBackend {
   void PresentAlert(const AlertInfo& alert) override;
   void PresentMenu(const MenuInfo& menu) override;
   void PresentPanel(const PanelInfo& panel) override;
+  unsigned long EmbedWindowCreated(const EmbedWindowPlace& place) override;
+  void EmbedWindowChanged(const EmbedWindowPlace& place) override;
+  void EmbedWindowDestroyed(const EmbedWindowPlace& place) override;
 };
+
+// Embedded windows have no screen here: each view is given a made-up id
+// (never 0, never given twice) and the calls are recorded, oldest first, for
+// tests of code that hands such ids to our own test plug-ins.
+struct EmbedWindowCall {
+  enum Kind { kCreated, kChanged, kDestroyed };
+  Kind kind = kCreated;
+  EmbedWindowPlace place;  // windowID is the made-up id, also for kCreated
+};
+const std::deque<EmbedWindowCall>& EmbedWindowCalls();
+void ClearEmbedWindowCalls();
 
 // Appends an answer to the alert script.
 void QueueAlertAnswer(int answer);

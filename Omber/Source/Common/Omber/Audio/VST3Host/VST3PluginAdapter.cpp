@@ -271,7 +271,23 @@ void CVST3PluginAdapter::ScanPresets() {
                 componentHandler_ ? static_cast<IComponentHandler*>(componentHandler_) : nullptr);
 }
 
+Plugin::IPluginEditor* CVST3PluginAdapter::GetEditor() {
+  if (!editorAsked_ && controller_) {
+    editorAsked_ = true;
+    IPlugView* view = controller_->createView("editor");
+    if (CVST3EditorAdapter::IsPlugViewCompatible(view)) editor_ = new CVST3EditorAdapter(view);
+    if (view) view->release();
+  }
+  return editor_;
+}
+
 CVST3PluginAdapter::~CVST3PluginAdapter() {
+  // The view goes before its controller is terminated.
+  if (editor_) {
+    editor_->Disconnect();
+    editor_->release();
+    editor_ = nullptr;
+  }
   if (controller_) {
     auto* controllerPoint = Query<IConnectionPoint>(controller_);
     auto* componentPoint = Query<IConnectionPoint>(component_);

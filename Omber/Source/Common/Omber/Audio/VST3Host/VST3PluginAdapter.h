@@ -17,6 +17,7 @@
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/VST3Host/VST3AudioProcessor.h>
+#include <Omber/Audio/VST3Host/VST3EditorAdapter.h>
 #include <Omber/Audio/VST3Host/VST3HostParamsAdapter.h>
 #include <Omber/Audio/VST3Host/VST3Presets.h>
 #include <Omber/Serialization/MemDataObject.h>
@@ -56,8 +57,9 @@ class CVST3PluginAdapter : public virtual Plugin::IAudioPlugin {
   ~CVST3PluginAdapter() override;
   const DSP::IConstFilterProductInfo& GetInfo() const override { return info_; }
   Plugin::IAudioProcessor& GetProcessor() override { return *processor_; }
-  // Null: the view adapter is not part of the headless hosting core.
-  Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+  // The plug-in's view for "editor" when it takes our windows, created on the
+  // first call (a host that never shows editors creates no view); else null.
+  Plugin::IPluginEditor* GetEditor() override;
   Containers::IVector<Plugin::IPreset>& GetPresets() override { return presets_; }
   System::IFileLoader* GetPresetFileLoader() override { return &presetFile_; }
   System::IFileSaver* GetPresetFileSaver() override { return &presetFile_; }
@@ -82,6 +84,8 @@ class CVST3PluginAdapter : public virtual Plugin::IAudioPlugin {
   Steinberg::FUID classId_;
   CVST3Presets presets_;
   CVST3PresetFile presetFile_;
+  CVST3EditorAdapter* editor_ = nullptr;  // one reference
+  bool editorAsked_ = false;
 };
 
 // The stored state of a VST3 plug-in while no adapter holds it (a missing

@@ -1,5 +1,6 @@
 #include <Omber/Audio/PluginHost/HostIdentity.h>
 #include <Omber/Audio/PluginHost/HostedBundles.h>
+#include <Omber/Audio/VSTHost/VSTEditorAdapter.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
 #include <Omber/System/CriticalSection.h>
 #include <Omber/System/Module.h>
@@ -14,7 +15,7 @@ using PluginHost::HostedBundles::GetBundleName;
 
 // The ID that audioMasterCurrentId answers; 0 outside a creation.
 std::atomic<std::int32_t> staticVSTPluginIDToCreate{0};
-std::atomic<CVSTPluginAdapter::EditorFactory> theEditorFactory{nullptr};
+std::atomic<CVSTPluginAdapter::EditorFactory> theEditorFactory{&CVSTEditorAdapter::Build};
 
 // Serialises every call of a plug-in entry point in the process. Never destroyed.
 System::CCriticalSection& GetStaticVSTPluginIDLock() {

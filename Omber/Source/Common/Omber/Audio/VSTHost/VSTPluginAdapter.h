@@ -4,7 +4,7 @@
 // creates the effect through "VSTPluginMain" (else "main") under the
 // process-wide plug-in creation lock, answers the plug-in's host callback,
 // describes the plug-in, owns its processor, its editor (when the plug-in has
-// one and an editor factory is installed), its programs as presets and its
+// one and an editor factory is set), its programs as presets and its
 // fxp/fxb preset file, and stores and restores its state.
 //
 // An entry point that returns no effect, or a record whose magic is not
@@ -104,7 +104,8 @@ class CVSTPluginAdapter : public virtual Plugin::IAudioPlugin {
   // The host callback handed to every plug-in.
   static VstIntPtr audioMasterCallBackProc(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                            void* ptr, float opt);
-  // Installed once by the editor hosting; without it no editor is built.
+  // Replaces the editor factory (CVSTEditorAdapter::Build at start); null
+  // builds no editor.
   static void SetEditorFactory(EditorFactory factory);
 
   int GetVSTPluginID() const { return effect_->uniqueID; }

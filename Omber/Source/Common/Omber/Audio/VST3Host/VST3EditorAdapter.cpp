@@ -1,0 +1,206 @@
+#include <Omber/Audio/VST3Host/VST3EditorAdapter.h>
+
+#include <Platform/AppKit/NSView.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace Omber::Audio::VST3Host {
+
+using namespace Steinberg;
+
+namespace {
+
+// What a plug-in asks of its view's size is taken only within this range.
+constexpr int32 kMaxEditorSide = 16384;
+// How often the file descriptors of the plug-in's event handlers are polled.
+constexpr CFTimeInterval kPollInterval = 0.005;
+
+template <class I, class O>
+bool Answer(const TUID iid, void** obj, O* object) {
+  if (!IidEqual(iid, I::iid.data())) return false;
+  object->addRef();
+  *obj = static_cast<I*>(object);
+  return true;
+}
+
+CFRunLoopTimerRef AddMainTimer(CFTimeInterval interval, CFRunLoopTimerCallBack callout, void* info) {
+  CFRunLoopTimerContext context = {0, info, nullptr, nullptr, nullptr};
+  CFRunLoopTimerRef timer =
+      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + interval, interval, 0, 0, callout, &context);
+  CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopCommonModes);
+  return timer;
+}
+
+void RemoveMainTimer(CFRunLoopTimerRef timer) {
+  CFRunLoopTimerInvalidate(timer);
+  CFRelease(timer);
+}
+
+}  // namespace
+
+bool CVST3EditorAdapter::IsPlugViewCompatible(IPlugView* view) {
+  return view && view->isPlatformTypeSupported(kPlatformType) == kResultOk;
+}
+
+CVST3EditorAdapter::CVST3EditorAdapter(IPlugView* view) : view_(view) {
+  if (view_) {
+    view_->addRef();
+    view_->setFrame(this);
+  }
+}
+
+CVST3EditorAdapter::~CVST3EditorAdapter() {
+  Disconnect();
+}
+
+tresult CVST3EditorAdapter::queryInterface(const TUID iid, void** obj) {
+  if (!obj) return kInvalidArgument;
+  if (Answer<IPlugFrame>(iid, obj, this) || Answer<IRunLoop>(iid, obj, this)) return kResultOk;
+  return FObject::queryInterface(iid, obj);
+}
+
+bool CVST3EditorAdapter::isTypeOf(const char* name, bool askBaseClass) const {
+  if (name && std::strcmp(name, "CVST3EditorAdapter") == 0) return true;
+  return askBaseClass && FObject::isTypeOf(name, askBaseClass);
+}
+
+void CVST3EditorAdapter::StoreSize(Core::C2DSize size) {
+  if (size.GetWidth() == size_.GetWidth() && size.GetHeight() == size_.GetHeight()) return;
+  size_ = size;
+  sizeChanged_.Notify();
+}
+
+void CVST3EditorAdapter::UpdateSize(const ViewRect& rect) {
+  const int64 width = int64{rect.right} - rect.left;
+  const int64 height = int64{rect.bottom} - rect.top;
+  if (width < 1 || width > kMaxEditorSide || height < 1 || height > kMaxEditorSide) return;
+  StoreSize({static_cast<int>(width), static_cast<int>(height)});
+}
+
+bool CVST3EditorAdapter::Open(void* parent) {
+  if (!IsPlugViewCompatible(view_)) return false;
+  Close();
+  parent_ = parent;
+  ViewRect rect = {};
+  if (view_->getSize(&rect) == kResultOk) UpdateSize(rect);
+  const unsigned long window = pf::appkit::GetEmbedWindowID(static_cast<objc_object*>(parent));
+  const bool attached = view_->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)),
+                                        kPlatformType) == kResultOk;
+  rect = {};
+  if (view_->getSize(&rect) == kResultOk) UpdateSize(rect);
+  return attached;
+}
+
+void CVST3EditorAdapter::Close() {
+  if (parent_ && view_) {
+    view_->removed();
+    parent_ = nullptr;
+  }
+  StoreSize({0, 0});
+}
+
+void CVST3EditorAdapter::Disconnect() {
+  if (!view_) return;
+  Close();
+  DropHandlers();
+  view_->setFrame(nullptr);
+  view_->release();
+  view_ = nullptr;
+}
+
+tresult CVST3EditorAdapter::resizeView(IPlugView* view, ViewRect* newSize) {
+  if (!newSize || !view || view != view_) return kInvalidArgument;
+  UpdateSize(*newSize);
+  return kResultOk;
+}
+
+// ---- IRunLoop ----------------------------------------------------------------------
+
+tresult CVST3EditorAdapter::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
+  if (!handler || fd < 0 || !view_) return kInvalidArgument;
+  handler->addRef();
+  eventHandlers_.push_back({handler, fd});
+  if (!pollTimer_) pollTimer_ = AddMainTimer(kPollInterval, &CVST3EditorAdapter::OnPoll, this);
+  return kResultOk;
+}
+
+tresult CVST3EditorAdapter::unregisterEventHandler(IEventHandler* handler) {
+  bool found = false;
+  for (auto it = eventHandlers_.begin(); it != eventHandlers_.end();) {
+    if (it->handler != handler) {
+      ++it;
+      continue;
+    }
+    found = true;
+    it->handler->release();
+    it = eventHandlers_.erase(it);
+  }
+  if (eventHandlers_.empty() && pollTimer_) {
+    RemoveMainTimer(pollTimer_);
+    pollTimer_ = nullptr;
+  }
+  return found ? kResultOk : kInvalidArgument;
+}
+
+tresult CVST3EditorAdapter::registerTimer(ITimerHandler* handler, TimerInterval milliseconds) {
+  if (!handler || milliseconds == 0 || !view_) return kInvalidArgument;
+  handler->addRef();
+  timers_.push_back({handler, nullptr});
+  timers_.back().timer =
+      AddMainTimer(static_cast<CFTimeInterval>(std::min<TimerInterval>(milliseconds, 3600000)) / 1000.0,
+                   &CVST3EditorAdapter::OnTimer, handler);
+  return kResultOk;
+}
+
+tresult CVST3EditorAdapter::unregisterTimer(ITimerHandler* handler) {
+  bool found = false;
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (it->handler != handler) {
+      ++it;
+      continue;
+    }
+    found = true;
+    RemoveMainTimer(it->timer);
+    it->handler->release();
+    it = timers_.erase(it);
+  }
+  return found ? kResultOk : kInvalidArgument;
+}
+
+void CVST3EditorAdapter::DropHandlers() {
+  while (!eventHandlers_.empty()) unregisterEventHandler(eventHandlers_.front().handler);
+  while (!timers_.empty()) unregisterTimer(timers_.front().handler);
+}
+
+void CVST3EditorAdapter::OnTimer(CFRunLoopTimerRef, void* info) {
+  // The timer is invalidated before its handler is released: the handler lives.
+  auto* handler = static_cast<ITimerHandler*>(info);
+  handler->addRef();
+  handler->onTimer();
+  handler->release();
+}
+
+void CVST3EditorAdapter::OnPoll(CFRunLoopTimerRef, void* info) {
+  auto* self = static_cast<CVST3EditorAdapter*>(info);
+  // A handler may register or unregister handlers, or close the view, while it runs.
+  self->addRef();
+  const std::vector<EventHandler> handlers = self->eventHandlers_;
+  std::vector<pollfd> fds;
+  for (const EventHandler& h : handlers) fds.push_back({h.fd, POLLIN, 0});
+  if (::poll(fds.data(), fds.size(), 0) > 0) {
+    for (size_t i = 0; i < handlers.size(); ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const bool stillRegistered = std::any_of(
+          self->eventHandlers_.begin(), self->eventHandlers_.end(),
+          [&](const EventHandler& h) { return h.handler == handlers[i].handler && h.fd == handlers[i].fd; });
+      if (stillRegistered) handlers[i].handler->onFDIsSet(handlers[i].fd);
+    }
+  }
+  self->release();
+}
+
+}  // namespace Omber::Audio::VST3Host

@@ -1,0 +1,102 @@
+#pragma once
+// CVST3EditorAdapter: a hosted VST3 plug-in's own view inside one of our
+// views. On Linux the view is attached to the view's embedded X window
+// (pf::appkit::GetEmbedWindowID) as platform type "X11EmbedWindowID".
+//
+// Towards the plug-in the adapter is the view's frame: resizeView requests
+// (from any view of another plug-in or with a null rectangle: refused, 2;
+// sizes outside 1 to 16384 pixels a side: ignored) become the adapter's size
+// and its size-changed event. The frame also answers IRunLoop: the plug-in's
+// timers run from timers of the main run loop, its event handlers when their
+// file descriptor is readable (polled every 5 ms by a main run-loop timer),
+// all on the main thread and in the common modes.
+//
+// Lifetime: reference counted (FObject, 1 at start). Disconnect (called
+// before the controller is terminated) closes the view, drops the plug-in's
+// handlers and releases the view; it is final.
+//
+// Threads: main thread only.
+
+#include <Omber/Audio/Plugin/AudioPlugin.h>
+#include <Omber/Core/2DGeometry.h>
+#include <Omber/Core/EventProvider.h>
+
+#include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/SDK/VST3/VST3HostClasses.h>
+#include <Platform/SDK/VST3/VST3Interfaces.h>
+
+#include <vector>
+
+namespace Omber::Audio::VST3Host {
+
+class CVST3EditorAdapter : public Steinberg::FObject,
+                           public Steinberg::IPlugFrame,
+                           public Steinberg::IRunLoop,
+                           public virtual Plugin::IPluginEditor {
+ public:
+  // The platform type of the parent handed to attached on Linux.
+  static constexpr const char* kPlatformType = "X11EmbedWindowID";
+
+  // Whether the view can be attached to our windows.
+  static bool IsPlugViewCompatible(Steinberg::IPlugView* view);
+
+  // Takes a reference on the view and becomes its frame.
+  explicit CVST3EditorAdapter(Steinberg::IPlugView* view);
+  CVST3EditorAdapter(const CVST3EditorAdapter&) = delete;
+  CVST3EditorAdapter& operator=(const CVST3EditorAdapter&) = delete;
+
+  Core::C2DSize GetSize() const override { return size_; }
+  Core::IEventProvider& GetSizeChangedEvent() override { return sizeChanged_; }
+  // `parent` is the NSView to attach to; false without a view, for a view that
+  // does not take X windows, or when attached fails (removed is still called
+  // on the next Close).
+  bool Open(void* parent) override;
+  void Close() override;
+  void SetContentScaleFactor(double) override {}
+  void OnIdle() override {}
+  void Disconnect();
+
+  Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
+  Steinberg::uint32 addRef() override { return FObject::addRef(); }
+  Steinberg::uint32 release() override { return FObject::release(); }
+  const char* isA() const override { return "CVST3EditorAdapter"; }
+  bool isTypeOf(const char* name, bool askBaseClass = true) const override;
+
+  Steinberg::tresult resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
+
+  Steinberg::tresult registerEventHandler(Steinberg::IEventHandler* handler,
+                                          Steinberg::FileDescriptor fd) override;
+  Steinberg::tresult unregisterEventHandler(Steinberg::IEventHandler* handler) override;
+  Steinberg::tresult registerTimer(Steinberg::ITimerHandler* handler,
+                                   Steinberg::TimerInterval milliseconds) override;
+  Steinberg::tresult unregisterTimer(Steinberg::ITimerHandler* handler) override;
+
+ protected:
+  ~CVST3EditorAdapter() override;
+
+ private:
+  struct EventHandler {
+    Steinberg::IEventHandler* handler;  // one reference
+    Steinberg::FileDescriptor fd;
+  };
+  struct Timer {
+    Steinberg::ITimerHandler* handler;  // one reference
+    CFRunLoopTimerRef timer;
+  };
+
+  void UpdateSize(const Steinberg::ViewRect& rect);
+  void StoreSize(Core::C2DSize size);
+  void DropHandlers();
+  static void OnTimer(CFRunLoopTimerRef timer, void* info);
+  static void OnPoll(CFRunLoopTimerRef timer, void* info);
+
+  Steinberg::IPlugView* view_ = nullptr;
+  Core::CEventProvider sizeChanged_;
+  Core::C2DSize size_{0, 0};
+  void* parent_ = nullptr;
+  std::vector<EventHandler> eventHandlers_;
+  std::vector<Timer> timers_;
+  CFRunLoopTimerRef pollTimer_ = nullptr;
+};
+
+}  // namespace Omber::Audio::VST3Host
