@@ -85,6 +85,8 @@ class CAudioPluginPropertyValue : public virtual IAudioPluginPropertyValue {
   // Replaces the held plug-in handle (the given one is taken as it is, its
   // reference becomes the slot's); null empties the slot.
   void SetPluginHandle(PluginHandle* handle);
+  // Replaces the channel map without initialising the plug-in.
+  void StoreAudioIOMap(const DSP::CProcessorIOMap& map) { ioMap_ = map; }
   Plugin::IAudioPlugin* GetPlugin() const;
 
  private:

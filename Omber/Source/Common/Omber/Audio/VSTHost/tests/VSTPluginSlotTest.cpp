@@ -1,0 +1,243 @@
+// The VST 2 slot: its stored form, against a Debian plug-in and copies of our
+// test plug-in under a temporary home folder (~/.vst is a default root), and
+// the stored paths it refuses to load, keeping the stored state intact.
+
+#include "TestVst2.h"
+
+#include <Omber/Audio/PluginHost/HostedPluginPaths.h>
+#include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
+#include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Omber::Audio::VSTHost {
+namespace {
+
+using Serialization::CMemDataObject;
+using System::Testing::CTempFolder;
+
+constexpr const char* kLspParaEQ = "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so";
+constexpr int kTestID = 0x50665432;
+
+std::string Text(const CMemDataObject& data, const char* name) {
+  char* value = nullptr;
+  if (!data.ReadAttribute(name, value)) return "<missing>";
+  std::string text = value ? value : "";
+  delete[] value;
+  return text;
+}
+
+std::vector<unsigned char> Bytes(const CMemDataObject& data) {
+  unsigned long size = data.ComputeContentSizeInBytes();
+  std::vector<unsigned char> bytes(size);
+  EXPECT_TRUE(data.WriteContentToBytes(bytes.data(), size));
+  bytes.resize(size);
+  return bytes;
+}
+
+// A nested stored state, read with the keys a VST 2 state holds.
+CMemDataObject Nested(const CMemDataObject& data, const char* name) {
+  CVSTStateData nested;
+  EXPECT_TRUE(data.ReadAttribute(name, nested)) << name;
+  return nested.GetData();
+}
+
+// A stored state the test plug-in would read: parameters and a program.
+CMemDataObject TestState() {
+  CMemDataObject state;
+  state.WriteAttribute("version", 2);
+  state.WriteAttribute("bypassed", false);
+  state.WriteAttribute("uniqueID", kTestID);
+  for (int i = 0; i < 4; ++i) state.WriteAttribute(("p" + std::to_string(i)).c_str(), 0.125 * (i + 1));
+  state.WriteAttribute("programNumber", 1);
+  state.WriteAttribute("programName", "Stored");
+  return state;
+}
+
+CMemDataObject StoredSlot(const std::string& path, const CMemDataObject& state) {
+  CMemDataObject stored;
+  stored.WriteAttribute("type", "vst");
+  stored.WriteAttribute("path", path.c_str());
+  stored.WriteAttribute("pluginID", kTestID);
+  stored.WriteAttribute("savedState", true);
+  CVSTStateData written;
+  written.GetData() = state;
+  stored.WriteAttribute(CVSTPluginPropertyValue::StateKey(kTestID).c_str(), written);
+  stored.WriteAttribute("pluginName", "Stored Name");
+  return stored;
+}
+
+bool WasEverLoaded(const std::string& path) {
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (handle != nullptr) dlclose(handle);
+  return handle != nullptr;
+}
+
+// A temporary home whose ~/.vst holds copies of the test plug-in.
+class VSTSlotHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("HOME", home_.Path().c_str(), 1);
+    std::filesystem::create_directories(Root());
+  }
+  std::string Root() const { return home_.Path() + "/.vst"; }
+  std::string Copy(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::copy_file(Testing::CTestVst2::kPath, path);
+    return path;
+  }
+
+  CTempFolder home_;
+  CTempFolder elsewhere_;
+};
+
+TEST(VSTSlot, StoresADebianPluginRelativeToItsRootWithItsStateUnderItsIDKey) {
+  CVSTPluginPropertyValue slot;
+  ASSERT_TRUE(slot.LoadPlugin(kLspParaEQ, 0));
+  CMemDataObject stored;
+  ASSERT_TRUE(slot.SerializeTo(stored));
+  EXPECT_EQ(Text(stored, "type"), "vst");
+  EXPECT_EQ(Text(stored, "path"), "lsp-plugins/para-equalizer-x16-stereo");
+  int id = 0;
+  EXPECT_TRUE(stored.ReadAttribute("pluginID", id));
+  EXPECT_EQ(id, 1630889330);
+  bool saved = false;
+  EXPECT_TRUE(stored.ReadAttribute("savedState", saved));
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Text(stored, "pluginName"), "Parametric Equalizer x16 Stereo");
+  CMemDataObject state = Nested(stored, "plugin1630889330");
+  int version = 0, uniqueID = 0, program = -1;
+  bool bypassed = true;
+  EXPECT_TRUE(state.ReadAttribute("version", version));
+  EXPECT_EQ(version, 2);
+  EXPECT_TRUE(state.ReadAttribute("bypassed", bypassed));
+  EXPECT_FALSE(bypassed);
+  EXPECT_TRUE(state.ReadAttribute("uniqueID", uniqueID));
+  EXPECT_EQ(uniqueID, 1630889330);
+  EXPECT_TRUE(state.HasAttribute("chunk"));
+  EXPECT_TRUE(state.ReadAttribute("programNumber", program));
+  EXPECT_EQ(program, 0);
+  EXPECT_EQ(Text(state, "programName"), "");
+
+  // A new slot restores it from the default roots.
+  CVSTPluginPropertyValue restored;
+  EXPECT_TRUE(restored.DeSerializeFrom(stored));
+  ASSERT_NE(restored.GetRefCountPlugin(), nullptr) << restored.GetLoadProblem();
+  EXPECT_EQ(restored.GetPluginPath(), kLspParaEQ);
+  EXPECT_EQ(std::string(restored.GetPluginName()), "Parametric Equalizer x16 Stereo");
+}
+
+TEST(VSTSlot, StateKeysAndRootLists) {
+  EXPECT_EQ(CVSTPluginPropertyValue::StateKey(1), "plugin1");
+  EXPECT_EQ(CVSTPluginPropertyValue::StateKey(-1), "plugin4294967295");
+  PluginHost::CHostedPluginRoots roots;
+  roots.InitWithString("/A;;/B");
+  EXPECT_EQ(roots.GetFolders(), (std::vector<std::string>{"/A", "/B"}));
+  EXPECT_EQ(roots.Relativize("/B/x/y.so"), "x/y.so");
+  EXPECT_EQ(roots.Relativize("/a/x.so"), "/a/x.so") << "prefixes compare case-sensitively";
+  EXPECT_EQ(roots.Relativize("/AB/x.so"), "/AB/x.so") << "whole folder names only";
+  roots.InitWithString("");
+  EXPECT_TRUE(roots.GetFolders().empty());
+}
+
+TEST_F(VSTSlotHome, ACopyUnderARootRestoresItsStateAndACloneSharesIt) {
+  Copy(Root() + "/Sub/MyReverb.so");
+  CMemDataObject state = TestState();
+  CVSTPluginPropertyValue slot;
+  EXPECT_TRUE(slot.DeSerializeFrom(StoredSlot("Sub/MyReverb", state)));
+  ASSERT_NE(slot.GetRefCountPlugin(), nullptr) << slot.GetLoadProblem();
+  EXPECT_FALSE(slot.HasRetainedState());
+
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(slot.Clone());
+  auto* copy =
+      static_cast<CVSTPluginPropertyValue*>(clone->CastTo(Runtime::TTypeInfo<CVSTPluginPropertyValue>::id));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetRefCountPlugin(), slot.GetRefCountPlugin());
+  EXPECT_FALSE(slot.Equals(*clone));
+
+  CMemDataObject written;
+  slot.SerializeTo(written);
+  EXPECT_EQ(Text(written, "path"), "Sub/MyReverb");
+  CMemDataObject writtenState = Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str());
+  double p2 = 0;
+  EXPECT_TRUE(writtenState.ReadAttribute("p2", p2));
+  EXPECT_DOUBLE_EQ(p2, 0.375) << "the plug-in took the stored parameters";
+}
+
+TEST_F(VSTSlotHome, AMissingModuleKeepsItsStateByteIdentical) {
+  const CMemDataObject stored = StoredSlot("Gone/MyReverb", TestState());
+  const std::vector<unsigned char> state =
+      Bytes(Nested(stored, CVSTPluginPropertyValue::StateKey(kTestID).c_str()));
+  CVSTPluginPropertyValue slot;
+  slot.DeSerializeFrom(stored);
+  EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
+  EXPECT_TRUE(slot.HasRetainedState());
+  EXPECT_EQ(std::string(slot.GetPluginName()), "Stored Name");
+
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(slot.Clone());
+  const std::vector<const DataModel::Objects::IDynamicPropertyValue*> values = {&slot, clone.get()};
+  for (const DataModel::Objects::IDynamicPropertyValue* value : values) {
+    CMemDataObject written;
+    value->SerializeTo(written);
+    bool saved = false;
+    EXPECT_TRUE(written.ReadAttribute("savedState", saved));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(Text(written, "path"), "Gone/MyReverb");
+    EXPECT_EQ(Bytes(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str())), state);
+  }
+}
+
+TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
+  const std::string outside = Copy(elsewhere_.Path() + "/Outside.so");
+  std::filesystem::create_symlink("Loop.so", Root() + "/Loop.so");
+  std::ofstream(Root() + "/Text.so") << "not a plug-in\n";
+  const std::string climbing = Copy(home_.Path() + "/Up.so");
+
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::string module;  // a copy that must never be loaded, or ""
+    PluginHost::EPluginPathVerdict verdict;
+  } cases[] = {
+      {"a parent reference", "../Up", climbing, PluginHost::EPluginPathVerdict::kParentReference},
+      {"a copy outside the roots", elsewhere_.Path() + "/Outside", outside,
+       PluginHost::EPluginPathVerdict::kOutsideRoots},
+      {"a link loop under a root", "Loop", "", PluginHost::EPluginPathVerdict::kUnresolvable},
+      {"a text file x.so", "Text", "", PluginHost::EPluginPathVerdict::kNotAPlugin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CMemDataObject stored = StoredSlot(c.stored, TestState());
+    CVSTPluginPropertyValue slot;
+    EXPECT_TRUE(slot.DeSerializeFrom(stored));
+    EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
+    EXPECT_EQ(slot.GetLoadProblem(), PluginHost::DescribePluginPathVerdict(c.verdict));
+    if (!c.module.empty()) {
+      EXPECT_FALSE(WasEverLoaded(c.module)) << "no code of the module ran";
+    }
+    CMemDataObject written;
+    slot.SerializeTo(written);
+    EXPECT_EQ(Text(written, "path"), c.stored);
+    EXPECT_EQ(Bytes(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str())),
+              Bytes(Nested(stored, CVSTPluginPropertyValue::StateKey(kTestID).c_str())));
+  }
+
+  // The user loads the outside copy: its folder is allowed from then on.
+  PluginHost::AllowPluginFolder(elsewhere_.Path());
+  CVSTPluginPropertyValue slot;
+  slot.DeSerializeFrom(StoredSlot(elsewhere_.Path() + "/Outside", TestState()));
+  EXPECT_NE(slot.GetRefCountPlugin(), nullptr) << slot.GetLoadProblem();
+  PluginHost::ForgetAllowedPluginFolders();
+}
+
+}  // namespace
+}  // namespace Omber::Audio::VSTHost
