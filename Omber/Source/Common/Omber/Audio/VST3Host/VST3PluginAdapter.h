@@ -66,6 +66,7 @@ class CVST3PluginAdapter : public virtual Plugin::IAudioPlugin {
 
   CVST3AudioProcessor& GetVST3Processor() { return *processor_; }
   Steinberg::Vst::IEditController* GetController() const { return controller_; }
+  Steinberg::Vst::IComponent* GetComponent() const { return component_; }
   const Steinberg::FUID& GetClassId() const { return classId_; }
   // Lists the programs of the plug-in's root unit as presets.
   void ScanPresets();
