@@ -1,5 +1,7 @@
 #include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
 
+#include <Omber/Audio/PluginHost/PluginRelocation.h>
+
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/Runtime/ObjectFactory.h>
 
@@ -136,6 +138,22 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
     checked.verdict = PluginHost::EPluginPathVerdict::kParentReference;
     if (!climbs)
       checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST3, roots);
+    if (checked.verdict == PluginHost::EPluginPathVerdict::kMissing) {
+      // Only modules the path rules accept are run to confirm the class.
+      const std::string found = PluginHost::RelocatePlugin(
+          candidate, PluginHost::EHostedPluginKind::kVST3, roots, [&](const std::string& path) {
+            if (PluginHost::CheckPluginPath(path, PluginHost::EHostedPluginKind::kVST3, roots).verdict !=
+                PluginHost::EPluginPathVerdict::kAccepted)
+              return false;
+            for (const auto& audioClass : ListVST3AudioClasses(path.c_str()))
+              if (audioClass.first == requested) return true;
+            return false;
+          });
+      if (!found.empty()) {
+        candidate = found;
+        checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST3, roots);
+      }
+    }
     if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
       LoadAccepted(candidate, requested);
     } else {

@@ -1,6 +1,7 @@
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
 
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
+#include <Omber/Audio/PluginHost/PluginRelocation.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/Runtime/NamedObjectsFactory.h>
@@ -176,6 +177,19 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     checked.verdict = PluginHost::EPluginPathVerdict::kParentReference;
     if (!climbs)
       checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST2, roots);
+    if (checked.verdict == PluginHost::EPluginPathVerdict::kMissing) {
+      // Only files the path rules accept are run to confirm their ID.
+      const std::string found = PluginHost::RelocatePlugin(
+          candidate, PluginHost::EHostedPluginKind::kVST2, roots, [&](const std::string& path) {
+            return PluginHost::CheckPluginPath(path, PluginHost::EHostedPluginKind::kVST2, roots).verdict ==
+                       PluginHost::EPluginPathVerdict::kAccepted &&
+                   CVSTPluginAdapter::CheckFile(path.c_str(), requestedID);
+          });
+      if (!found.empty()) {
+        candidate = found;
+        checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST2, roots);
+      }
+    }
     if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
       LoadAccepted(candidate, requestedID);
     } else {

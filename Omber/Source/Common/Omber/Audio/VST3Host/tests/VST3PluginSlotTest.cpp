@@ -85,7 +85,7 @@ TEST(VST3Slot, MissingAndRefusedModulesKeepTheirStateByteIdentical) {
     const char* path;
     const char* problem;
   } cases[] = {
-      {"Gone/ZamEQ2", PluginHost::DescribePluginPathVerdict(PluginHost::EPluginPathVerdict::kMissing)},
+      {"Gone/NoSuchModule", PluginHost::DescribePluginPathVerdict(PluginHost::EPluginPathVerdict::kMissing)},
       {"../../ZamEQ2",
        PluginHost::DescribePluginPathVerdict(PluginHost::EPluginPathVerdict::kParentReference)},
       {"Text", PluginHost::DescribePluginPathVerdict(PluginHost::EPluginPathVerdict::kNotAPlugin)},
@@ -112,6 +112,18 @@ TEST(VST3Slot, MissingAndRefusedModulesKeepTheirStateByteIdentical) {
       EXPECT_EQ(StateBytes(written, key), StateBytes(stored, key));
     }
   }
+}
+
+TEST(VST3Slot, AMovedModuleIsFoundUnderTheRootsByItsFileName) {
+  CVST3PluginPropertyValue source;
+  ASSERT_TRUE(source.LoadPlugin(kZamEQ2, ZamEQ2Id()));
+  CMemDataObject stored;
+  source.SerializeTo(stored);
+  stored.WriteAttribute("path", "Moved/ZamEQ2");
+  CVST3PluginPropertyValue slot;
+  EXPECT_TRUE(slot.DeSerializeFrom(stored));
+  ASSERT_NE(slot.GetRefCountPlugin(), nullptr) << slot.GetLoadProblem();
+  EXPECT_EQ(slot.GetPluginPath(), kZamEQ2);
 }
 
 }  // namespace

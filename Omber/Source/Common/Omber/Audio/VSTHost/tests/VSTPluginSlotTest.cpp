@@ -5,6 +5,7 @@
 #include "TestVst2.h"
 
 #include <Omber/Audio/PluginHost/HostedPluginPaths.h>
+#include <Omber/Audio/PluginHost/PluginRelocation.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -237,6 +238,29 @@ TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
   slot.DeSerializeFrom(StoredSlot(elsewhere_.Path() + "/Outside", TestState()));
   EXPECT_NE(slot.GetRefCountPlugin(), nullptr) << slot.GetLoadProblem();
   PluginHost::ForgetAllowedPluginFolders();
+}
+
+TEST_F(VSTSlotHome, AMissingPluginIsFoundByANearNameAndItsIDThenFromTheCache) {
+  const std::string taken = Copy(Root() + "/MyReverb2.so");
+  const std::string tooShort = Copy(Root() + "/MyRe.so");
+  const std::string missing = "MyReverb.so";  // as stored: no root holds it
+  CVSTPluginPropertyValue first;
+  first.DeSerializeFrom(StoredSlot("MyReverb", TestState()));
+  ASSERT_NE(first.GetRefCountPlugin(), nullptr) << first.GetLoadProblem();
+  EXPECT_EQ(first.GetPluginPath(), taken);
+  EXPECT_FALSE(WasEverLoaded(tooShort)) << "4 shared leading characters, 5 needed";
+
+  // A search would now find this one first; the cache answers.
+  Copy(Root() + "/AAA/MyReverb3.so");
+  CVSTPluginPropertyValue second;
+  second.DeSerializeFrom(StoredSlot("MyReverb", TestState()));
+  EXPECT_EQ(second.GetPluginPath(), taken);
+
+  PluginHost::CRelocationCache& cache = PluginHost::GetRelocationCache(PluginHost::EHostedPluginKind::kVST2);
+  for (int i = 0; i < 63; ++i) cache.Record("/other/" + std::to_string(i), "/found");
+  EXPECT_EQ(cache.Lookup(missing), taken) << "63 others keep it";
+  for (int i = 0; i < 64; ++i) cache.Record("/more/" + std::to_string(i), "/found");
+  EXPECT_EQ(cache.Lookup(missing), "") << "gone after 64 others";
 }
 
 }  // namespace
