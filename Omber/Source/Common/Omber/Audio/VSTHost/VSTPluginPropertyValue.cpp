@@ -1,5 +1,6 @@
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
 
+#include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
 #include <Omber/Audio/PluginHost/PluginRelocation.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
@@ -53,6 +54,25 @@ bool ReadText(const Serialization::IReadDataStream& stream, const char* name, st
   text = value != nullptr ? value : "";
   delete[] value;
   return true;
+}
+
+std::string IdText(int pluginID) {
+  return std::to_string(static_cast<std::uint32_t>(pluginID));
+}
+
+PluginHost::CrashRecord Record(const char* operation, const std::string& name, const std::string& path,
+                               int pluginID) {
+  PluginHost::CrashRecord record;
+  record.operation = operation;
+  record.pluginName = name.empty() ? WithoutExtension(FileName(path)) : name;
+  record.path = path;
+  record.id = IdText(pluginID);
+  return record;
+}
+
+std::string QuarantineProblem(const PluginHost::CrashRecord& record) {
+  return "quarantined: \"" + record.pluginName + "\" stopped the program during " + record.operation +
+         "; load it again to try it";
 }
 
 }  // namespace
@@ -157,6 +177,8 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   ReadText(stream, "type", ignored);
 
   int requestedID = stream.IsIncremental() ? id_ : 0;
+  std::string storedName = name_;
+  ReadText(stream, "pluginName", storedName);
   std::string text;
   bool pathRead = ReadText(stream, "path", text);
   const bool idRead = stream.ReadAttribute("pluginID", requestedID);
@@ -183,15 +205,24 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
           candidate, PluginHost::EHostedPluginKind::kVST2, roots, [&](const std::string& path) {
             return PluginHost::CheckPluginPath(path, PluginHost::EHostedPluginKind::kVST2, roots).verdict ==
                        PluginHost::EPluginPathVerdict::kAccepted &&
-                   CVSTPluginAdapter::CheckFile(path.c_str(), requestedID);
+                   !PluginHost::CrashJournal::IsQuarantined(path, IdText(requestedID)) && [&] {
+                     PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requestedID));
+                     return CVSTPluginAdapter::CheckFile(path.c_str(), requestedID);
+                   }();
           });
       if (!found.empty()) {
         candidate = found;
         checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST2, roots);
       }
     }
-    if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
-      LoadAccepted(candidate, requestedID);
+    PluginHost::CrashRecord crashed;
+    if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted &&
+        PluginHost::CrashJournal::IsQuarantined(candidate, IdText(requestedID), &crashed)) {
+      if (requestedID != id_) name_.clear();
+      StorePlugin(nullptr, candidate.c_str(), requestedID);
+      problem_ = QuarantineProblem(crashed);
+    } else if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
+      LoadAccepted(candidate, requestedID, storedName);
     } else {
       if (requestedID != id_) name_.clear();
       StorePlugin(nullptr, candidate.c_str(), requestedID);
@@ -202,7 +233,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   if (mapChanged && GetPlugin() != nullptr && GetRequestedInitData().sampleRate > 0) {
     const std::string path = path_;
     StorePlugin(nullptr, path.c_str(), id_);
-    LoadAccepted(path, id_);
+    LoadAccepted(path, id_, name_);
   }
 
   bool saved = false;
@@ -212,7 +243,13 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     pathRead = false;
     readState = stream.IsIncremental();
   }
-  if (readState && !ReadState(stream)) pathRead = false;
+  if (readState) {
+    std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
+    if (GetPlugin() != nullptr)
+      entry =
+          std::make_unique<PluginHost::CCrashJournalEntry>(Record("state restore", storedName, path_, id_));
+    if (!ReadState(stream)) pathRead = false;
+  }
 
   std::string name;
   if (ReadText(stream, "pluginName", name))
@@ -232,7 +269,9 @@ bool CVSTPluginPropertyValue::ReadState(const Serialization::IReadDataStream& st
   return stream.ReadAttribute(StateKey(id_).c_str(), *target) || stream.ReadAttribute("plugin", *target);
 }
 
-void CVSTPluginPropertyValue::LoadAccepted(const std::string& path, int pluginID) {
+void CVSTPluginPropertyValue::LoadAccepted(const std::string& path, int pluginID, const std::string& name) {
+  // The journal covers the load and the restore of a retained state.
+  PluginHost::CCrashJournalEntry entry(Record("load", name, path, pluginID));
   CVSTPluginAdapter* adapter = CVSTPluginAdapter::BuildFromFile(path.c_str(), pluginID);
   const int resulting = adapter != nullptr ? adapter->GetVSTPluginID() : pluginID;
   if (adapter != nullptr && resulting != id_) retained_.reset();
@@ -242,7 +281,9 @@ void CVSTPluginPropertyValue::LoadAccepted(const std::string& path, int pluginID
 }
 
 bool CVSTPluginPropertyValue::LoadPlugin(const char* bundlePath, int pluginID) {
-  LoadAccepted(bundlePath != nullptr ? bundlePath : "", pluginID);
+  const std::string path = bundlePath != nullptr ? bundlePath : "";
+  PluginHost::CrashJournal::LiftQuarantine(path, IdText(pluginID));
+  LoadAccepted(path, pluginID, name_);
   return GetPlugin() != nullptr;
 }
 

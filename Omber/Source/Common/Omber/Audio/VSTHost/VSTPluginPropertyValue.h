@@ -55,7 +55,8 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   PluginHost::CHostedPluginRoots GetVSTRootPath() const;
 
   // Loads the plug-in of `pluginID` from the bundle (the user's choice: no
-  // path rule applies); true when the slot then holds a plug-in.
+  // path rule applies, and a quarantine of the plug-in is lifted); true when
+  // the slot then holds a plug-in.
   bool LoadPlugin(const char* bundlePath, int pluginID);
   // Puts a loaded adapter (owned from now on) or none into the slot.
   void StorePlugin(CVSTPluginAdapter* adapter, const char* bundlePath, int pluginID);
@@ -74,7 +75,7 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
       Core::MTRefCountItem<DataModel::IConstCaptureString&, Core::OwnedPtr<DataModel::IConstCaptureString>>;
 
   // Builds and stores the plug-in at `path` (already accepted) for `pluginID`.
-  void LoadAccepted(const std::string& path, int pluginID);
+  void LoadAccepted(const std::string& path, int pluginID, const std::string& name);
   bool ReadState(const Serialization::IReadDataStream& stream);
 
   std::string path_;

@@ -4,15 +4,22 @@
 
 #include "TestVst2.h"
 
+#include <Omber/Audio/PluginHost/CrashJournal.h>
+#include <Omber/Audio/PluginHost/HostedBundles.h>
 #include <Omber/Audio/PluginHost/HostedPluginPaths.h>
 #include <Omber/Audio/PluginHost/PluginRelocation.h>
+#include <Omber/Audio/PluginHost/tests/support/FreshProcess.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,13 +91,17 @@ bool WasEverLoaded(const std::string& path) {
 }
 
 // A temporary home whose ~/.vst holds copies of the test plug-in.
+// A child process run by a test uses its parent's home (PF_SLOT_HOME).
 class VSTSlotHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("HOME", home_.Path().c_str(), 1);
+    const char* parent = std::getenv("PF_SLOT_HOME");
+    home = parent != nullptr ? parent : home_.Path();
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     std::filesystem::create_directories(Root());
   }
-  std::string Root() const { return home_.Path() + "/.vst"; }
+  std::string Root() const { return home + "/.vst"; }
   std::string Copy(const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::filesystem::copy_file(Testing::CTestVst2::kPath, path);
@@ -99,6 +110,7 @@ class VSTSlotHome : public ::testing::Test {
 
   CTempFolder home_;
   CTempFolder elsewhere_;
+  std::string home;
 };
 
 TEST(VSTSlot, StoresADebianPluginRelativeToItsRootWithItsStateUnderItsIDKey) {
@@ -201,7 +213,7 @@ TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
   const std::string outside = Copy(elsewhere_.Path() + "/Outside.so");
   std::filesystem::create_symlink("Loop.so", Root() + "/Loop.so");
   std::ofstream(Root() + "/Text.so") << "not a plug-in\n";
-  const std::string climbing = Copy(home_.Path() + "/Up.so");
+  const std::string climbing = Copy(home + "/Up.so");
 
   struct Case {
     const char* what;
@@ -261,6 +273,87 @@ TEST_F(VSTSlotHome, AMissingPluginIsFoundByANearNameAndItsIDThenFromTheCache) {
   EXPECT_EQ(cache.Lookup(missing), taken) << "63 others keep it";
   for (int i = 0; i < 64; ++i) cache.Record("/more/" + std::to_string(i), "/found");
   EXPECT_EQ(cache.Lookup(missing), "") << "gone after 64 others";
+}
+
+// Runs the current test again in a child process with the variables added;
+// kills it after `seconds`. The child's wait status.
+int RunChild(const std::vector<std::pair<std::string, std::string>>& variables, int seconds) {
+  const std::string filter = "--gtest_filter=" + PluginHost::Testing::GetCurrentTestName();
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
+    execl("/proc/self/exe", "child", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  for (int waited = 0; waited < seconds * 100; ++waited) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+CMemDataObject ChunkState() {
+  CMemDataObject state;
+  state.WriteAttribute("version", 2);
+  state.WriteAttribute("bypassed", false);
+  state.WriteAttribute("uniqueID", kTestID);
+  const unsigned char chunk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  state.WriteAttribute("chunk", chunk, sizeof(chunk));
+  state.WriteAttribute("programNumber", 0);
+  state.WriteAttribute("programName", "");
+  return state;
+}
+
+TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) {
+  const std::string child = PluginHost::Testing::GetFreshProcessValue("PF_SLOT_STOP_AT");
+  if (!child.empty()) {
+    const std::string path =
+        Root() + "/" + PluginHost::Testing::GetFreshProcessValue("PF_SLOT_PLUGIN") + ".so";
+    CFBundleRef bundle = PluginHost::HostedBundles::Load(path.c_str());
+    auto control = reinterpret_cast<PfTestVst2ControlProc>(
+        bundle ? System::Module::LoadBundleSymbol(bundle, "PfTestVst2Control") : nullptr);
+    ASSERT_NE(control, nullptr);
+    control()->flags = effFlagsProgramChunks;
+    if (child == "restore")
+      control()->crashAt = effSetChunk;
+    else
+      control()->hangAt = effOpen;
+    CVSTPluginPropertyValue slot;
+    slot.DeSerializeFrom(
+        StoredSlot(PluginHost::Testing::GetFreshProcessValue("PF_SLOT_PLUGIN"), ChunkState()));
+    ADD_FAILURE() << "the plug-in was to stop this process";
+    return;
+  }
+  struct Case {
+    const char* mode;
+    const char* name;
+    const char* operation;
+  } cases[] = {{"restore", "CrashAtSetChunk", "state restore"}, {"open", "HangAtOpen", "load"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::string copy = Copy(Root() + "/" + c.name + ".so");
+    const int status =
+        RunChild({{"PF_SLOT_STOP_AT", c.mode}, {"PF_SLOT_HOME", home}, {"PF_SLOT_PLUGIN", c.name}}, 2);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the child crashed or was killed";
+
+    const CMemDataObject stored = StoredSlot(c.name, ChunkState());
+    CVSTPluginPropertyValue slot;
+    slot.DeSerializeFrom(stored);
+    EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
+    EXPECT_FALSE(WasEverLoaded(copy)) << "this process did not load it";
+    EXPECT_NE(slot.GetLoadProblem().find("Stored Name"), std::string::npos) << slot.GetLoadProblem();
+    EXPECT_NE(slot.GetLoadProblem().find(c.operation), std::string::npos) << slot.GetLoadProblem();
+    CMemDataObject written;
+    slot.SerializeTo(written);
+    EXPECT_EQ(Bytes(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str())),
+              Bytes(Nested(stored, CVSTPluginPropertyValue::StateKey(kTestID).c_str())));
+
+    EXPECT_TRUE(slot.LoadPlugin(copy.c_str(), kTestID)) << "a load by the user lifts the quarantine";
+    EXPECT_FALSE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID)));
+  }
 }
 
 }  // namespace
