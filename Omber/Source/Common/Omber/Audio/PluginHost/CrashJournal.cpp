@@ -158,6 +158,27 @@ void LiftQuarantine(const std::string& path, const std::string& id) {
   std::remove((Subfolder("quarantine") + "/" + QuarantineName(path, id) + ".record").c_str());
 }
 
+CrashRecord MakeRecord(const char* operation, const std::string& name, const std::string& path,
+                       const std::string& id) {
+  CrashRecord record;
+  record.operation = operation;
+  record.pluginName = name;
+  if (record.pluginName.empty()) {
+    std::string::size_type slash = path.rfind('/');
+    record.pluginName = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string::size_type dot = record.pluginName.rfind('.');
+    if (dot != std::string::npos && dot > 0) record.pluginName.erase(dot);
+  }
+  record.path = path;
+  record.id = id;
+  return record;
+}
+
+std::string DescribeQuarantine(const CrashRecord& record) {
+  return "quarantined: \"" + record.pluginName + "\" stopped the program during " + record.operation +
+         "; load it again to try it";
+}
+
 }  // namespace CrashJournal
 
 }  // namespace Omber::Audio::PluginHost

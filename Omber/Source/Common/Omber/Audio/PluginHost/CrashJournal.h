@@ -53,6 +53,12 @@ void CollectLeftRecords();
 bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* record = nullptr);
 // The user loaded the plug-in: it is no longer quarantined.
 void LiftQuarantine(const std::string& path, const std::string& id);
+// A record of an operation; without a name, the path's file name without
+// extension names the plug-in.
+CrashRecord MakeRecord(const char* operation, const std::string& name, const std::string& path,
+                       const std::string& id);
+// What a slot reports of a quarantined plug-in: its name and the operation.
+std::string DescribeQuarantine(const CrashRecord& record);
 
 }  // namespace CrashJournal
 

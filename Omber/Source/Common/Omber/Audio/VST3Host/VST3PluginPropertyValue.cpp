@@ -1,5 +1,6 @@
 #include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
 
+#include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Audio/PluginHost/PluginRelocation.h>
 
 #include <Omber/CoreUtilities/CharUtils.h>
@@ -44,6 +45,11 @@ bool ReadText(const Serialization::IReadDataStream& stream, const char* name, st
   text = value != nullptr ? value : "";
   delete[] value;
   return true;
+}
+
+PluginHost::CrashRecord Record(const char* operation, const std::string& name, const std::string& path,
+                               const Steinberg::FUID& classId) {
+  return PluginHost::CrashJournal::MakeRecord(operation, name, path, classId.toString());
 }
 
 }  // namespace
@@ -120,6 +126,8 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
   ReadText(stream, "type", ignored);
 
   Steinberg::FUID requested = stream.IsIncremental() ? classId_ : Steinberg::FUID();
+  std::string storedName = name_;
+  ReadText(stream, "pluginName", storedName);
   std::string text, idText;
   const bool pathRead = ReadText(stream, "path", text);
   const bool idRead = ReadText(stream, "pluginID", idText);
@@ -143,8 +151,10 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
       const std::string found = PluginHost::RelocatePlugin(
           candidate, PluginHost::EHostedPluginKind::kVST3, roots, [&](const std::string& path) {
             if (PluginHost::CheckPluginPath(path, PluginHost::EHostedPluginKind::kVST3, roots).verdict !=
-                PluginHost::EPluginPathVerdict::kAccepted)
+                    PluginHost::EPluginPathVerdict::kAccepted ||
+                PluginHost::CrashJournal::IsQuarantined(path, requested.toString()))
               return false;
+            PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requested));
             for (const auto& audioClass : ListVST3AudioClasses(path.c_str()))
               if (audioClass.first == requested) return true;
             return false;
@@ -154,8 +164,14 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
         checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST3, roots);
       }
     }
-    if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
-      LoadAccepted(candidate, requested);
+    PluginHost::CrashRecord crashed;
+    if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted &&
+        PluginHost::CrashJournal::IsQuarantined(candidate, requested.toString(), &crashed)) {
+      if (!(requested == classId_)) name_.clear();
+      StorePlugin(nullptr, candidate.c_str(), requested);
+      problem_ = PluginHost::CrashJournal::DescribeQuarantine(crashed);
+    } else if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
+      LoadAccepted(candidate, requested, storedName);
     } else {
       if (!(requested == classId_)) name_.clear();
       StorePlugin(nullptr, candidate.c_str(), requested);
@@ -167,9 +183,13 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
     const std::string path = path_;
     const Steinberg::FUID classId = classId_;
     StorePlugin(nullptr, path.c_str(), classId);
-    LoadAccepted(path, classId);
+    LoadAccepted(path, classId, name_);
   }
 
+  std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
+  if (GetPlugin() != nullptr)
+    entry = std::make_unique<PluginHost::CCrashJournalEntry>(
+        Record("state restore", storedName, path_, classId_));
   bool saved = false;
   if (stream.ReadAttribute("savedState", saved)) {
     if (!(pathRead && idRead)) failed = true;
@@ -179,6 +199,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
     if (stream.IsIncremental() && !ReadState(stream)) failed = true;
   }
 
+  entry.reset();
   std::string name;
   if (ReadText(stream, "pluginName", name))
     name_ = name;
@@ -197,7 +218,10 @@ bool CVST3PluginPropertyValue::ReadState(const Serialization::IReadDataStream& s
   return stream.ReadAttribute(StateKey(classId_).c_str(), *target) || stream.ReadAttribute("plugin", *target);
 }
 
-void CVST3PluginPropertyValue::LoadAccepted(const std::string& path, const Steinberg::FUID& classId) {
+void CVST3PluginPropertyValue::LoadAccepted(const std::string& path, const Steinberg::FUID& classId,
+                                            const std::string& name) {
+  // The journal covers the load and the restore of a retained state.
+  PluginHost::CCrashJournalEntry entry(Record("load", name, path, classId));
   CVST3PluginAdapter* adapter = CVST3PluginAdapter::BuildFromFile(path.c_str(), classId);
   if (!(classId == classId_)) {
     if (adapter != nullptr) retained_.reset();
@@ -208,7 +232,9 @@ void CVST3PluginPropertyValue::LoadAccepted(const std::string& path, const Stein
 }
 
 bool CVST3PluginPropertyValue::LoadPlugin(const char* modulePath, const Steinberg::FUID& classId) {
-  LoadAccepted(modulePath != nullptr ? modulePath : "", classId);
+  const std::string path = modulePath != nullptr ? modulePath : "";
+  PluginHost::CrashJournal::LiftQuarantine(path, classId.toString());
+  LoadAccepted(path, classId, name_);
   return GetPlugin() != nullptr;
 }
 

@@ -48,7 +48,8 @@ class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   static PluginHost::CHostedPluginRoots GetVST3RootPath();
 
   // Loads the class from the module (the user's choice: no path rule
-  // applies); true when the slot then holds a plug-in.
+  // applies, and a quarantine of the plug-in is lifted); true when the slot
+  // then holds a plug-in.
   bool LoadPlugin(const char* modulePath, const Steinberg::FUID& classId);
   // Puts a loaded adapter (owned from now on) or none into the slot.
   void StorePlugin(CVST3PluginAdapter* adapter, const char* modulePath, const Steinberg::FUID& classId);
@@ -62,7 +63,7 @@ class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   static std::string StateKey(const Steinberg::FUID& classId);
 
  private:
-  void LoadAccepted(const std::string& path, const Steinberg::FUID& classId);
+  void LoadAccepted(const std::string& path, const Steinberg::FUID& classId, const std::string& name);
   bool ReadState(const Serialization::IReadDataStream& stream);
 
   std::string path_;

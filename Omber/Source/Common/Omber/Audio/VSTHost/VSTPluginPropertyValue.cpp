@@ -62,17 +62,7 @@ std::string IdText(int pluginID) {
 
 PluginHost::CrashRecord Record(const char* operation, const std::string& name, const std::string& path,
                                int pluginID) {
-  PluginHost::CrashRecord record;
-  record.operation = operation;
-  record.pluginName = name.empty() ? WithoutExtension(FileName(path)) : name;
-  record.path = path;
-  record.id = IdText(pluginID);
-  return record;
-}
-
-std::string QuarantineProblem(const PluginHost::CrashRecord& record) {
-  return "quarantined: \"" + record.pluginName + "\" stopped the program during " + record.operation +
-         "; load it again to try it";
+  return PluginHost::CrashJournal::MakeRecord(operation, name, path, IdText(pluginID));
 }
 
 }  // namespace
@@ -220,7 +210,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
         PluginHost::CrashJournal::IsQuarantined(candidate, IdText(requestedID), &crashed)) {
       if (requestedID != id_) name_.clear();
       StorePlugin(nullptr, candidate.c_str(), requestedID);
-      problem_ = QuarantineProblem(crashed);
+      problem_ = PluginHost::CrashJournal::DescribeQuarantine(crashed);
     } else if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
       LoadAccepted(candidate, requestedID, storedName);
     } else {

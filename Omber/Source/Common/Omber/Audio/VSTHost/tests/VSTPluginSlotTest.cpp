@@ -113,7 +113,7 @@ class VSTSlotHome : public ::testing::Test {
   std::string home;
 };
 
-TEST(VSTSlot, StoresADebianPluginRelativeToItsRootWithItsStateUnderItsIDKey) {
+TEST_F(VSTSlotHome, StoresADebianPluginRelativeToItsRootWithItsStateUnderItsIDKey) {
   CVSTPluginPropertyValue slot;
   ASSERT_TRUE(slot.LoadPlugin(kLspParaEQ, 0));
   CMemDataObject stored;
