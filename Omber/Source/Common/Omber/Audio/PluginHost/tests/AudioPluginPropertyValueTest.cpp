@@ -3,8 +3,9 @@
 // set-up, limited to what the channel map and the plug-in offer.
 
 #include <Omber/Audio/DSP/FilterProductInfo.h>
+#include <Omber/Audio/DSP/ProcessInfo.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
-#include <Omber/Audio/Plugin/tests/TestProcessor.h>
+#include <Omber/Audio/Plugin/AudioProcessor.h>
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
 #include <Omber/Runtime/NamedObjectsFactory.h>
 
@@ -21,15 +22,39 @@ struct InitCall {
   DSP::FilterInitData init;
 };
 
-class CSpyProcessor : public DSP::Testing::CFakeProcessor {
+class CNoParameters : public Containers::IVector<Plugin::IAudioProcessor::Parameter> {
+ public:
+  int GetCount() const override { return 0; }
+  const Plugin::IAudioProcessor::Parameter& Item(int) const override { std::abort(); }
+  Plugin::IAudioProcessor::Parameter& Item(int) override { std::abort(); }
+};
+
+// A processor of fixed pins that records its initialisations.
+class CSpyProcessor : public Plugin::IAudioProcessor {
  public:
   CSpyProcessor(int inputs, int outputs, std::vector<InitCall>& calls)
-      : CFakeProcessor(inputs, outputs), calls_(calls) {}
+      : info_(inputs, outputs), calls_(calls) {}
   void Initialize(double sampleRate, const DSP::FilterInitData& init) override {
     calls_.push_back({sampleRate, init});
   }
+  const DSP::IProcessInfo& GetProcessInfo() const override { return info_; }
+  const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return info_; }
+  int GetTailSize() const override { return 0; }
+  int GetLatency() const override { return 0; }
+  void StartProcess() override {}
+  void Process(const DSP::FilterProcessData&) override {}
+  void ResetState() override {}
+  void StopProcess() override {}
+  void SetBypass(bool) override {}
+  bool IsBypassed() const override { return false; }
+  Core::IEventProvider* GetBypassChangedEvent() override { return nullptr; }
+  Containers::IVector<Parameter>& GetParameters() override { return parameters_; }
+  const Containers::IConstVector<Parameter>& GetParameters() const override { return parameters_; }
+  void AutomateParameter(int, double) override {}
 
  private:
+  DSP::CProcessInfo info_;
+  CNoParameters parameters_;
   std::vector<InitCall>& calls_;
 };
 
