@@ -9,6 +9,7 @@
 #include <Omber/Audio/PluginHost/HostedPluginPaths.h>
 #include <Omber/Audio/PluginHost/PluginRelocation.h>
 #include <Omber/Audio/PluginHost/tests/support/FreshProcess.h>
+#include <Omber/Audio/VSTHost/VSTPluginPropertyFactory.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/Module.h>
@@ -354,6 +355,30 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     EXPECT_TRUE(slot.LoadPlugin(copy.c_str(), kTestID)) << "a load by the user lifts the quarantine";
     EXPECT_FALSE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID)));
   }
+}
+
+TEST_F(VSTSlotHome, AFileOffersOneFactoryPerPluginAndAUserLoadAllowsItsFolder) {
+  const std::string outside = Copy(elsewhere_.Path() + "/Chosen.so");
+  CVSTPluginIterator plugins(outside.c_str());
+  plugins.First();
+  ASSERT_FALSE(plugins.IsNull());
+  const PluginHost::IAudioPluginPropertyValueFactory* factory = plugins.Item();
+  ASSERT_NE(factory, nullptr);
+  EXPECT_STRNE(factory->GetName(), "");
+  std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> kept(factory->Clone());
+  plugins.Next();
+  EXPECT_TRUE(plugins.IsNull()) << "a plain plug-in offers one";
+
+  std::unique_ptr<PluginHost::IAudioPluginPropertyValue> value(kept->LoadPlugin());
+  ASSERT_NE(value, nullptr);
+  EXPECT_NE(value->GetRefCountPlugin(), nullptr);
+  EXPECT_EQ(CVSTPluginPropertyValueFactory("x", outside, -1).LoadPlugin(), nullptr);
+
+  // A stored path in the chosen folder now loads.
+  CVSTPluginPropertyValue restored;
+  restored.DeSerializeFrom(StoredSlot(elsewhere_.Path() + "/Chosen", TestState()));
+  EXPECT_NE(restored.GetRefCountPlugin(), nullptr) << restored.GetLoadProblem();
+  PluginHost::ForgetAllowedPluginFolders();
 }
 
 }  // namespace
