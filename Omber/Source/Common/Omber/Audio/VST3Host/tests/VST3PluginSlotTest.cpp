@@ -187,9 +187,10 @@ CMemDataObject StoredTestModule(const std::string& name) {
 
 TEST(VST3Slot, AModuleThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) {
   const std::string child = PluginHost::Testing::GetFreshProcessValue("PF_SLOT3_STOP_AT");
-  CTempFolder temp;
+  // A child leaves its temporary folders behind when it stops: it makes none.
+  std::unique_ptr<CTempFolder> temp = child.empty() ? std::make_unique<CTempFolder>() : nullptr;
   const std::string home =
-      child.empty() ? temp.Path() : PluginHost::Testing::GetFreshProcessValue("PF_SLOT3_HOME");
+      child.empty() ? temp->Path() : PluginHost::Testing::GetFreshProcessValue("PF_SLOT3_HOME");
   UseHome(home);
   const std::string root = home + "/.vst3";
   if (!child.empty()) {

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,8 +97,13 @@ bool WasEverLoaded(const std::string& path) {
 class VSTSlotHome : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A child leaves its temporary folders behind when it stops: it makes none.
     const char* parent = std::getenv("PF_SLOT_HOME");
-    home = parent != nullptr ? parent : home_.Path();
+    if (parent == nullptr) {
+      home_ = std::make_unique<CTempFolder>();
+      elsewhere = std::make_unique<CTempFolder>();
+    }
+    home = parent != nullptr ? parent : home_->Path();
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     std::filesystem::create_directories(Root());
@@ -109,8 +115,8 @@ class VSTSlotHome : public ::testing::Test {
     return path;
   }
 
-  CTempFolder home_;
-  CTempFolder elsewhere_;
+  std::unique_ptr<CTempFolder> home_;
+  std::unique_ptr<CTempFolder> elsewhere;
   std::string home;
 };
 
@@ -211,7 +217,7 @@ TEST_F(VSTSlotHome, AMissingModuleKeepsItsStateByteIdentical) {
 }
 
 TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
-  const std::string outside = Copy(elsewhere_.Path() + "/Outside.so");
+  const std::string outside = Copy(elsewhere->Path() + "/Outside.so");
   std::filesystem::create_symlink("Loop.so", Root() + "/Loop.so");
   std::ofstream(Root() + "/Text.so") << "not a plug-in\n";
   const std::string climbing = Copy(home + "/Up.so");
@@ -223,7 +229,7 @@ TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
     PluginHost::EPluginPathVerdict verdict;
   } cases[] = {
       {"a parent reference", "../Up", climbing, PluginHost::EPluginPathVerdict::kParentReference},
-      {"a copy outside the roots", elsewhere_.Path() + "/Outside", outside,
+      {"a copy outside the roots", elsewhere->Path() + "/Outside", outside,
        PluginHost::EPluginPathVerdict::kOutsideRoots},
       {"a link loop under a root", "Loop", "", PluginHost::EPluginPathVerdict::kUnresolvable},
       {"a text file x.so", "Text", "", PluginHost::EPluginPathVerdict::kNotAPlugin},
@@ -246,9 +252,9 @@ TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
   }
 
   // The user loads the outside copy: its folder is allowed from then on.
-  PluginHost::AllowPluginFolder(elsewhere_.Path());
+  PluginHost::AllowPluginFolder(elsewhere->Path());
   CVSTPluginPropertyValue slot;
-  slot.DeSerializeFrom(StoredSlot(elsewhere_.Path() + "/Outside", TestState()));
+  slot.DeSerializeFrom(StoredSlot(elsewhere->Path() + "/Outside", TestState()));
   EXPECT_NE(slot.GetRefCountPlugin(), nullptr) << slot.GetLoadProblem();
   PluginHost::ForgetAllowedPluginFolders();
 }
@@ -358,7 +364,7 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
 }
 
 TEST_F(VSTSlotHome, AFileOffersOneFactoryPerPluginAndAUserLoadAllowsItsFolder) {
-  const std::string outside = Copy(elsewhere_.Path() + "/Chosen.so");
+  const std::string outside = Copy(elsewhere->Path() + "/Chosen.so");
   CVSTPluginIterator plugins(outside.c_str());
   plugins.First();
   ASSERT_FALSE(plugins.IsNull());
@@ -376,7 +382,7 @@ TEST_F(VSTSlotHome, AFileOffersOneFactoryPerPluginAndAUserLoadAllowsItsFolder) {
 
   // A stored path in the chosen folder now loads.
   CVSTPluginPropertyValue restored;
-  restored.DeSerializeFrom(StoredSlot(elsewhere_.Path() + "/Chosen", TestState()));
+  restored.DeSerializeFrom(StoredSlot(elsewhere->Path() + "/Chosen", TestState()));
   EXPECT_NE(restored.GetRefCountPlugin(), nullptr) << restored.GetLoadProblem();
   PluginHost::ForgetAllowedPluginFolders();
 }
