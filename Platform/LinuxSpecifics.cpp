@@ -275,4 +275,24 @@ int RunProgram(const std::vector<std::string>& argv, bool waitForExit) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::vector<std::string> GetVST2PluginFolders() {
+  std::vector<std::string> folders = {"/usr/lib/vst", "/usr/local/lib/vst", "/usr/lib/lxvst"};
+  std::string home = GetHomeFolder();
+  if (!home.empty()) folders.push_back(WithoutTrailingSlashes(home + "/.vst"));
+  return folders;
+}
+
+std::vector<std::string> GetVST3PluginFolders() {
+  std::vector<std::string> folders;
+  std::string home = GetHomeFolder();
+  if (!home.empty()) folders.push_back(WithoutTrailingSlashes(home + "/.vst3"));
+  folders.push_back("/usr/lib/vst3");
+  folders.push_back("/usr/local/lib/vst3");
+  return folders;
+}
+
+const char* GetVST2FileExtension() {
+  return "so";
+}
+
 }  // namespace LinuxSpecifics

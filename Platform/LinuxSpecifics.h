@@ -67,6 +67,15 @@ bool IsSharedObjectFile(const char* path);
 // it; the first that is a file, or "" when none is.
 std::string GetBundleExecutablePath(const char* bundlePath);
 
+// ---- Hosted plug-in folders ------------------------------------------------
+// The folders searched for VST 2 plug-ins when no preference names them:
+// /usr/lib/vst, /usr/local/lib/vst, /usr/lib/lxvst, ~/.vst, in that order.
+std::vector<std::string> GetVST2PluginFolders();
+// The VST3 folders: ~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3.
+std::vector<std::string> GetVST3PluginFolders();
+// A VST 2 plug-in file's extension, without its dot: "so".
+const char* GetVST2FileExtension();
+
 // ---- Code modules ----------------------------------------------------------
 // Modules are opened with lazy binding and kept local, so that two modules
 // built on the framework keep separate registries and singletons in one host.

@@ -11,6 +11,8 @@
 
 namespace Omber::Audio::DSP {
 
+class IProcessInfo;
+
 // The audio set-up handed to audio-aware values, filled by the plug-in
 // internals from their current sample rate, block size and channel counts.
 struct AudioInitData {
@@ -21,6 +23,13 @@ struct AudioInitData {
   std::int32_t inputBusses = 0;
   std::int32_t outputBusses = 0;
 };
+
+// True when the sample rates and all five counts are equal.
+inline bool AudioInitDataEqual(const AudioInitData& a, const AudioInitData& b) {
+  return a.sampleRate == b.sampleRate && a.maxBlockSize == b.maxBlockSize &&
+         a.connectedInputs == b.connectedInputs && a.connectedOutputs == b.connectedOutputs &&
+         a.inputBusses == b.inputBusses && a.outputBusses == b.outputBusses;
+}
 
 // An object holding a sample rate.
 class ISampleRate {
@@ -37,10 +46,12 @@ class IAudioInit {
   virtual ~IAudioInit() = default;
 };
 
-// The metadata object "AudioInitConfig" of a hosted plug-in slot; its
-// operations belong to the slot that implements it.
+// The metadata object "AudioInitConfig" of a hosted plug-in slot: adjusts
+// the set-up a hosted processor is initialised with, given what the
+// processor offers. A skin may supply one; none is built in.
 class IAudioInitConfig {
  public:
+  virtual AudioInitData AdjustAudioInit(const IProcessInfo& info, const AudioInitData& requested) = 0;
   virtual ~IAudioInitConfig() = default;
 };
 

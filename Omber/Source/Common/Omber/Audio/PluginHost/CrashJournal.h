@@ -1,0 +1,65 @@
+#pragma once
+// The crash journal of hosted plug-ins. Before a call that runs plug-in code
+// on the user's data (a load, a check of a file, a state restore, an editor
+// opening, an impulse capture) a record of it is written to the Application
+// Support folder, and removed after the call returns. A record left by a
+// process that is gone means that the plug-in crashed or hung that process:
+// the plug-in (by path and ID) is then quarantined. Slots restored with a
+// quarantined plug-in stay assigned but not loaded, keep their stored state,
+// and report the plug-in's name and the operation; a load by the user lifts
+// the quarantine.
+//
+// Files: <Application Support>/Omber/HostedPlugins/journal/<pid>-<n>.record
+// while a call runs, quarantine/<hash of path and ID>.record after a crash.
+// Each record is written to a temporary file and renamed into place, so a
+// reader sees a whole record or none. Its lines: operation, plug-in name,
+// path, ID, process id, then the slot's stored form (the rest of the file).
+//
+// Threads: any; the journal's own state is guarded by a mutex.
+
+#include <string>
+
+namespace Omber::Audio::PluginHost {
+
+struct CrashRecord {
+  std::string operation;  // "load", "check", "state restore", "editor", "impulse capture"
+  std::string pluginName;
+  std::string path;
+  std::string id;
+  std::string storedForm;  // the slot's stored form, as text; may be empty
+};
+
+// Marks one call into plug-in code for as long as it lives.
+class CCrashJournalEntry {
+ public:
+  explicit CCrashJournalEntry(const CrashRecord& record);
+  ~CCrashJournalEntry();
+  CCrashJournalEntry(const CCrashJournalEntry&) = delete;
+  CCrashJournalEntry& operator=(const CCrashJournalEntry&) = delete;
+
+ private:
+  std::string file_;
+};
+
+namespace CrashJournal {
+
+// The journal's folder (created on first use).
+std::string GetFolder();
+// Moves the records of processes that are gone into quarantine (each
+// quarantine query does this first).
+void CollectLeftRecords();
+// True when the plug-in at `path` with `id` is quarantined; `record` then
+// receives what was running.
+bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* record = nullptr);
+// The user loaded the plug-in: it is no longer quarantined.
+void LiftQuarantine(const std::string& path, const std::string& id);
+// A record of an operation; without a name, the path's file name without
+// extension names the plug-in.
+CrashRecord MakeRecord(const char* operation, const std::string& name, const std::string& path,
+                       const std::string& id);
+// What a slot reports of a quarantined plug-in: its name and the operation.
+std::string DescribeQuarantine(const CrashRecord& record);
+
+}  // namespace CrashJournal
+
+}  // namespace Omber::Audio::PluginHost

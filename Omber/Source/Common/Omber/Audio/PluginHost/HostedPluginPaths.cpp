@@ -1,0 +1,199 @@
+#include <Omber/Audio/PluginHost/HostedPluginPaths.h>
+
+#include <Platform/LinuxSpecifics.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+namespace Omber::Audio::PluginHost {
+
+namespace {
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The resolved path, or "" (errno tells why).
+std::string Resolve(const std::string& path) {
+  char buffer[PATH_MAX];
+  errno = 0;
+  if (realpath(path.c_str(), buffer) == nullptr) return {};
+  return buffer;
+}
+
+// Whether `path` is `folder` or inside it, comparing whole folder names.
+bool IsInside(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  if (folder == "/") return path.size() > 1 && path[0] == '/';
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+
+std::string FileName(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::mutex& AllowedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<std::string>& AllowedFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+}  // namespace
+
+void CHostedPluginRoots::InitWithString(const char* text) {
+  folders_.clear();
+  if (text == nullptr) return;
+  std::string all(text);
+  std::string::size_type start = 0;
+  while (start <= all.size()) {
+    std::string::size_type end = all.find(';', start);
+    if (end == std::string::npos) end = all.size();
+    std::string piece = all.substr(start, end - start);
+    if (piece.rfind("~/", 0) == 0) {
+      std::string home = LinuxSpecifics::GetHomeFolder();
+      piece = home.empty() ? std::string() : home + piece.substr(1);
+    }
+    piece = WithoutTrailingSlashes(piece);
+    if (!piece.empty()) folders_.push_back(piece);
+    start = end + 1;
+  }
+}
+
+void CHostedPluginRoots::InitWithFolders(const std::vector<std::string>& folders) {
+  folders_.clear();
+  for (const std::string& folder : folders)
+    if (!folder.empty()) folders_.push_back(WithoutTrailingSlashes(folder));
+}
+
+std::string CHostedPluginRoots::Relativize(const std::string& path) const {
+  for (const std::string& root : folders_)
+    if (IsInside(path, root)) return path.substr(root == "/" ? 1 : root.size() + 1);
+  return path;
+}
+
+std::string CHostedPluginRoots::Absolutize(const std::string& text) const {
+  if (text.empty() || text[0] == '/') return text;
+  for (const std::string& root : folders_) {
+    std::string joined = root == "/" ? "/" + text : root + "/" + text;
+    struct stat info {};
+    if (lstat(joined.c_str(), &info) == 0) return joined;
+  }
+  return text;
+}
+
+bool HasParentReference(const std::string& text) {
+  std::string::size_type start = 0;
+  while (start <= text.size()) {
+    std::string::size_type end = text.find('/', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool IsPluginOfKind(const std::string& path, EHostedPluginKind kind) {
+  if (kind == EHostedPluginKind::kVST2) {
+    if (!IsFolder(path)) return LinuxSpecifics::IsSharedObjectFile(path.c_str());
+    const std::string name = FileName(path);
+    if (!EndsWith(name, ".vst")) return false;
+    return LinuxSpecifics::IsSharedObjectFile((path + "/" + name.substr(0, name.size() - 4) + ".so").c_str());
+  }
+  const std::string name = FileName(path);
+  if (!IsFolder(path) || !EndsWith(name, ".vst3")) return false;
+  return LinuxSpecifics::IsSharedObjectFile(
+      (path + "/Contents/x86_64-linux/" + name.substr(0, name.size() - 5) + ".so").c_str());
+}
+
+CheckedPluginPath CheckPluginPath(const std::string& path, EHostedPluginKind kind,
+                                  const CHostedPluginRoots& roots) {
+  CheckedPluginPath result;
+  if (path.empty() || path[0] != '/') {
+    result.verdict =
+        HasParentReference(path) ? EPluginPathVerdict::kParentReference : EPluginPathVerdict::kMissing;
+    return result;
+  }
+  std::string resolved = Resolve(path);
+  if (resolved.empty()) {
+    result.verdict = errno == ENOENT ? EPluginPathVerdict::kMissing : EPluginPathVerdict::kUnresolvable;
+    return result;
+  }
+  if (!IsPluginOfKind(resolved, kind)) {
+    result.verdict = EPluginPathVerdict::kNotAPlugin;
+    return result;
+  }
+  bool inside = false;
+  for (const std::string& root : roots.GetFolders()) {
+    std::string resolvedRoot = Resolve(root);
+    if (!resolvedRoot.empty() && IsInside(resolved, resolvedRoot)) inside = true;
+  }
+  for (const std::string& folder : GetAllowedPluginFolders())
+    if (IsInside(resolved, folder)) inside = true;
+  if (!inside) {
+    result.verdict = EPluginPathVerdict::kOutsideRoots;
+    return result;
+  }
+  result.verdict = EPluginPathVerdict::kAccepted;
+  result.resolved = resolved;
+  return result;
+}
+
+const char* DescribePluginPathVerdict(EPluginPathVerdict verdict) {
+  switch (verdict) {
+    case EPluginPathVerdict::kAccepted:
+      return "accepted";
+    case EPluginPathVerdict::kMissing:
+      return "the plug-in is not there";
+    case EPluginPathVerdict::kParentReference:
+      return "the stored path climbs out of its folder (\"..\")";
+    case EPluginPathVerdict::kUnresolvable:
+      return "the path cannot be resolved (a link loop or an unreadable folder)";
+    case EPluginPathVerdict::kNotAPlugin:
+      return "the file is not a plug-in of this kind";
+    case EPluginPathVerdict::kOutsideRoots:
+      return "the plug-in lies outside the plug-in folders; load it once from the open panel to allow its "
+             "folder";
+  }
+  return "";
+}
+
+void AllowPluginFolder(const std::string& folder) {
+  std::string resolved = Resolve(folder);
+  if (resolved.empty()) return;
+  std::lock_guard<std::mutex> lock(AllowedMutex());
+  for (const std::string& known : AllowedFolders())
+    if (known == resolved) return;
+  AllowedFolders().push_back(resolved);
+}
+
+void ForgetAllowedPluginFolders() {
+  std::lock_guard<std::mutex> lock(AllowedMutex());
+  AllowedFolders().clear();
+}
+
+std::vector<std::string> GetAllowedPluginFolders() {
+  std::lock_guard<std::mutex> lock(AllowedMutex());
+  return AllowedFolders();
+}
+
+}  // namespace Omber::Audio::PluginHost

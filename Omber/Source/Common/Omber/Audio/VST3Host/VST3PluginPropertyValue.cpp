@@ -1,0 +1,265 @@
+#include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
+
+#include <Omber/Audio/PluginHost/CrashJournal.h>
+#include <Omber/Audio/PluginHost/PluginRelocation.h>
+
+#include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/Runtime/ObjectFactory.h>
+
+#include <Platform/LinuxSpecifics.h>
+
+#include <sys/stat.h>
+
+OMBER_DEFINE_TYPE_INFO(Omber::Audio::VST3Host::CVST3PluginPropertyValue, "CVST3PluginPropertyValue",
+                       "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}");
+OMBER_REGISTER_FACTORY(Omber::Audio::VST3Host::CVST3PluginPropertyValue,
+                       Omber::DataModel::Objects::IDynamicPropertyValue);
+OMBER_REGISTER_FACTORY(Omber::Audio::VST3Host::CVST3PluginPropertyValue,
+                       Omber::Audio::PluginHost::IAudioPluginPropertyValue);
+
+namespace Omber::Audio::VST3Host {
+
+namespace {
+
+using TypeInfo = Runtime::TTypeInfo<CVST3PluginPropertyValue>;
+
+constexpr const char* kExtension = ".vst3";
+
+std::string FileName(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithoutExtension(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  std::string::size_type dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot == (slash == std::string::npos ? 0 : slash + 1))
+    return path;
+  return path.substr(0, dot);
+}
+
+bool ReadText(const Serialization::IReadDataStream& stream, const char* name, std::string& text) {
+  char* value = nullptr;
+  if (!stream.ReadAttribute(name, value)) return false;
+  text = value != nullptr ? value : "";
+  delete[] value;
+  return true;
+}
+
+PluginHost::CrashRecord Record(const char* operation, const std::string& name, const std::string& path,
+                               const Steinberg::FUID& classId) {
+  return PluginHost::CrashJournal::MakeRecord(operation, name, path, classId.toString());
+}
+
+}  // namespace
+
+CVST3PluginPropertyValue::CVST3PluginPropertyValue(const CVST3PluginPropertyValue& other)
+    : CAudioPluginPropertyValue(other),
+      path_(other.path_),
+      name_(other.name_),
+      classId_(other.classId_),
+      problem_(other.problem_) {
+  if (other.retained_ != nullptr) {
+    retained_ = std::make_unique<CVST3StateData>();
+    retained_->DeSerializeFrom(other.retained_->GetData());
+  }
+}
+
+void* CVST3PluginPropertyValue::CastTo(const char* id) {
+  if (id != nullptr && CoreUtilities::CharUtils::Equals(id, TypeInfo::id)) return this;
+  return CAudioPluginPropertyValue::CastTo(id);
+}
+
+const void* CVST3PluginPropertyValue::CastTo(const char* id) const {
+  if (id != nullptr && CoreUtilities::CharUtils::Equals(id, TypeInfo::id)) return this;
+  return CAudioPluginPropertyValue::CastTo(id);
+}
+
+const char* CVST3PluginPropertyValue::GetType() const {
+  return TypeInfo::id;
+}
+
+Core::CCharString CVST3PluginPropertyValue::GetPluginName() const {
+  if (Plugin::IAudioPlugin* plugin = GetPlugin()) return Core::CCharString(plugin->GetInfo().GetName());
+  if (!name_.empty()) return Core::CCharString(name_.c_str());
+  return Core::CCharString(WithoutExtension(FileName(path_)).c_str());
+}
+
+PluginHost::CHostedPluginRoots CVST3PluginPropertyValue::GetVST3RootPath() {
+  PluginHost::CHostedPluginRoots roots;
+  roots.InitWithFolders(LinuxSpecifics::GetVST3PluginFolders());
+  return roots;
+}
+
+std::string CVST3PluginPropertyValue::StateKey(const Steinberg::FUID& classId) {
+  return "plugin" + classId.toString();
+}
+
+bool CVST3PluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  stream.WriteAttribute("ioMap", GetAudioIOMap());
+  stream.WriteAttribute("type", "vst3");
+  const std::string stored = WithoutExtension(GetVST3RootPath().Relativize(path_));
+  stream.WriteAttribute("path", stored.c_str());
+  stream.WriteAttribute("pluginID", classId_.toString().c_str());
+  Plugin::IAudioPlugin* plugin = GetPlugin();
+  const bool saved = plugin != nullptr || retained_ != nullptr;
+  stream.WriteAttribute("savedState", saved);
+  if (plugin != nullptr)
+    stream.WriteAttribute(StateKey(classId_).c_str(), static_cast<const Serialization::ISerialize&>(*plugin));
+  else if (retained_ != nullptr)
+    stream.WriteAttribute(StateKey(classId_).c_str(),
+                          static_cast<const Serialization::ISerialize&>(*retained_));
+  stream.WriteAttribute("pluginName", static_cast<const char*>(GetPluginName()));
+  return true;
+}
+
+bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  DSP::CProcessorIOMap map = GetAudioIOMap();
+  if (!stream.ReadAttribute("ioMap", map) && !stream.IsIncremental()) map = DSP::CProcessorIOMap();
+  bool mapChanged = false;
+  if (map != GetAudioIOMap()) {
+    StoreAudioIOMap(map);
+    mapChanged = true;
+  }
+  std::string ignored;
+  ReadText(stream, "type", ignored);
+
+  Steinberg::FUID requested = stream.IsIncremental() ? classId_ : Steinberg::FUID();
+  std::string storedName = name_;
+  ReadText(stream, "pluginName", storedName);
+  std::string text, idText;
+  const bool pathRead = ReadText(stream, "path", text);
+  const bool idRead = ReadText(stream, "pluginID", idText);
+  if (idRead) requested.fromString(idText.c_str());
+  bool failed = false;
+  const PluginHost::CHostedPluginRoots roots = GetVST3RootPath();
+  std::string candidate = path_;
+  bool climbs = false;
+  if (pathRead) {
+    climbs = !text.empty() && text[0] != '/' && PluginHost::HasParentReference(text);
+    candidate = climbs ? text + kExtension : roots.Absolutize(text + kExtension);
+  }
+  bool loadedNow = false;
+  if ((pathRead || idRead) && !(candidate == path_ && requested == classId_)) {
+    PluginHost::CheckedPluginPath checked;
+    checked.verdict = PluginHost::EPluginPathVerdict::kParentReference;
+    if (!climbs)
+      checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST3, roots);
+    if (checked.verdict == PluginHost::EPluginPathVerdict::kMissing) {
+      // Only modules the path rules accept are run to confirm the class.
+      const std::string found = PluginHost::RelocatePlugin(
+          candidate, PluginHost::EHostedPluginKind::kVST3, roots, [&](const std::string& path) {
+            if (PluginHost::CheckPluginPath(path, PluginHost::EHostedPluginKind::kVST3, roots).verdict !=
+                    PluginHost::EPluginPathVerdict::kAccepted ||
+                PluginHost::CrashJournal::IsQuarantined(path, requested.toString()))
+              return false;
+            PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requested));
+            for (const auto& audioClass : ListVST3AudioClasses(path.c_str()))
+              if (audioClass.first == requested) return true;
+            return false;
+          });
+      if (!found.empty()) {
+        candidate = found;
+        checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST3, roots);
+      }
+    }
+    PluginHost::CrashRecord crashed;
+    if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted &&
+        PluginHost::CrashJournal::IsQuarantined(candidate, requested.toString(), &crashed)) {
+      if (!(requested == classId_)) name_.clear();
+      StorePlugin(nullptr, candidate.c_str(), requested);
+      problem_ = PluginHost::CrashJournal::DescribeQuarantine(crashed);
+    } else if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
+      LoadAccepted(candidate, requested, storedName);
+    } else {
+      if (!(requested == classId_)) name_.clear();
+      StorePlugin(nullptr, candidate.c_str(), requested);
+      problem_ = PluginHost::DescribePluginPathVerdict(checked.verdict);
+    }
+    loadedNow = true;
+  }
+  if (mapChanged && !loadedNow && GetPlugin() != nullptr && GetRequestedInitData().sampleRate > 0) {
+    const std::string path = path_;
+    const Steinberg::FUID classId = classId_;
+    StorePlugin(nullptr, path.c_str(), classId);
+    LoadAccepted(path, classId, name_);
+  }
+
+  std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
+  if (GetPlugin() != nullptr)
+    entry = std::make_unique<PluginHost::CCrashJournalEntry>(
+        Record("state restore", storedName, path_, classId_));
+  bool saved = false;
+  if (stream.ReadAttribute("savedState", saved)) {
+    if (!(pathRead && idRead)) failed = true;
+    if (saved && !ReadState(stream)) failed = true;
+  } else {
+    failed = true;
+    if (stream.IsIncremental() && !ReadState(stream)) failed = true;
+  }
+
+  entry.reset();
+  std::string name;
+  if (ReadText(stream, "pluginName", name))
+    name_ = name;
+  else if (!stream.IsIncremental())
+    name_.clear();
+  return !failed || stream.IsIncremental();
+}
+
+bool CVST3PluginPropertyValue::ReadState(const Serialization::IReadDataStream& stream) {
+  Serialization::IDeSerialize* target = nullptr;
+  if (Plugin::IAudioPlugin* plugin = GetPlugin())
+    target = plugin;
+  else if (retained_ != nullptr)
+    target = retained_.get();
+  if (target == nullptr) return true;
+  return stream.ReadAttribute(StateKey(classId_).c_str(), *target) || stream.ReadAttribute("plugin", *target);
+}
+
+void CVST3PluginPropertyValue::LoadAccepted(const std::string& path, const Steinberg::FUID& classId,
+                                            const std::string& name) {
+  // The journal covers the load and the restore of a retained state.
+  PluginHost::CCrashJournalEntry entry(Record("load", name, path, classId));
+  CVST3PluginAdapter* adapter = CVST3PluginAdapter::BuildFromFile(path.c_str(), classId);
+  if (!(classId == classId_)) {
+    if (adapter != nullptr) retained_.reset();
+    name_.clear();
+  }
+  StorePlugin(adapter, path.c_str(), classId);
+  problem_ = adapter != nullptr ? "" : "the plug-in did not load";
+}
+
+bool CVST3PluginPropertyValue::LoadPlugin(const char* modulePath, const Steinberg::FUID& classId) {
+  const std::string path = modulePath != nullptr ? modulePath : "";
+  PluginHost::CrashJournal::LiftQuarantine(path, classId.toString());
+  LoadAccepted(path, classId, name_);
+  return GetPlugin() != nullptr;
+}
+
+void CVST3PluginPropertyValue::StorePlugin(CVST3PluginAdapter* adapter, const char* modulePath,
+                                           const Steinberg::FUID& classId) {
+  Plugin::IAudioPlugin* current = GetPlugin();
+  if (adapter == nullptr) {
+    if (retained_ == nullptr) retained_ = std::make_unique<CVST3StateData>();
+    if (current != nullptr && classId_ == classId) {
+      Serialization::CMemDataObject state;
+      current->SerializeTo(state);
+      retained_->DeSerializeFrom(state);
+    }
+  }
+  path_ = modulePath != nullptr ? modulePath : "";
+  classId_ = classId;
+  SetPluginHandle(nullptr);
+  if (adapter == nullptr) return;
+  name_ = adapter->GetInfo().GetName();
+  SetPluginHandle(new PluginHost::OwnedPluginHandle(adapter));
+  if (GetRequestedInitData().sampleRate > 0) InitializePlugin(retained_ == nullptr);
+  if (retained_ != nullptr) {
+    adapter->DeSerializeFrom(retained_->GetData());
+    retained_.reset();
+  }
+}
+
+}  // namespace Omber::Audio::VST3Host

@@ -1,0 +1,303 @@
+#include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
+
+#include <Omber/Audio/PluginHost/CrashJournal.h>
+#include <Omber/Audio/PluginHost/HostingFlavour.h>
+#include <Omber/Audio/PluginHost/PluginRelocation.h>
+#include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/Runtime/NamedObjectsFactory.h>
+#include <Omber/Runtime/ObjectFactory.h>
+
+#include <Platform/LinuxSpecifics.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+
+OMBER_DEFINE_TYPE_INFO(Omber::Audio::VSTHost::CVSTPluginPropertyValue, "CVSTPluginPropertyValue",
+                       "{37B3E375-2258-4189-8507-350088B68F4C}");
+OMBER_REGISTER_FACTORY(Omber::Audio::VSTHost::CVSTPluginPropertyValue,
+                       Omber::DataModel::Objects::IDynamicPropertyValue);
+OMBER_REGISTER_FACTORY(Omber::Audio::VSTHost::CVSTPluginPropertyValue,
+                       Omber::Audio::PluginHost::IAudioPluginPropertyValue);
+
+namespace Omber::Audio::VSTHost {
+
+namespace {
+
+using TypeInfo = Runtime::TTypeInfo<CVSTPluginPropertyValue>;
+
+std::string FileName(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path without the extension of its file name.
+std::string WithoutExtension(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  std::string::size_type dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot == (slash == std::string::npos ? 0 : slash + 1))
+    return path;
+  return path.substr(0, dot);
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// Reads a text attribute; true when present.
+bool ReadText(const Serialization::IReadDataStream& stream, const char* name, std::string& text) {
+  char* value = nullptr;
+  if (!stream.ReadAttribute(name, value)) return false;
+  text = value != nullptr ? value : "";
+  delete[] value;
+  return true;
+}
+
+std::string IdText(int pluginID) {
+  return std::to_string(static_cast<std::uint32_t>(pluginID));
+}
+
+PluginHost::CrashRecord Record(const char* operation, const std::string& name, const std::string& path,
+                               int pluginID) {
+  return PluginHost::CrashJournal::MakeRecord(operation, name, path, IdText(pluginID));
+}
+
+}  // namespace
+
+CVSTPluginPropertyValue::CVSTPluginPropertyValue(const CVSTPluginPropertyValue& other)
+    : CAudioPluginPropertyValue(other),
+      path_(other.path_),
+      name_(other.name_),
+      id_(other.id_),
+      preference_(other.preference_),
+      problem_(other.problem_) {
+  if (preference_ != nullptr) preference_->Retain();
+  if (other.retained_ != nullptr) {
+    retained_ = std::make_unique<CVSTStateData>();
+    retained_->GetData() = other.retained_->GetData();
+  }
+}
+
+CVSTPluginPropertyValue::~CVSTPluginPropertyValue() {
+  DisconnectPreferences();
+}
+
+void* CVSTPluginPropertyValue::CastTo(const char* id) {
+  if (id != nullptr && CoreUtilities::CharUtils::Equals(id, TypeInfo::id)) return this;
+  return CAudioPluginPropertyValue::CastTo(id);
+}
+
+const void* CVSTPluginPropertyValue::CastTo(const char* id) const {
+  if (id != nullptr && CoreUtilities::CharUtils::Equals(id, TypeInfo::id)) return this;
+  return CAudioPluginPropertyValue::CastTo(id);
+}
+
+const char* CVSTPluginPropertyValue::GetType() const {
+  return TypeInfo::id;
+}
+
+Core::CCharString CVSTPluginPropertyValue::GetPluginName() const {
+  if (Plugin::IAudioPlugin* plugin = GetPlugin()) return Core::CCharString(plugin->GetInfo().GetName());
+  if (!name_.empty()) return Core::CCharString(name_.c_str());
+  return Core::CCharString(WithoutExtension(FileName(path_)).c_str());
+}
+
+void CVSTPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFactory& preferences) {
+  if (preference_ != nullptr) return;
+  const std::string suffix = PluginHost::GetVSTFolderPreferenceSuffix();
+  for (const std::string& name : {std::string("vst_plugins_paths"), "vst_plugins_paths" + suffix,
+                                  std::string("vst_plugins_path"), "vst_plugins_path" + suffix}) {
+    void* object = preferences.BuildObjectWithType(
+        name.c_str(), Runtime::TTypeInfo<DataModel::IConstCaptureString>::id, nullptr);
+    if (object != nullptr) {
+      preference_ = new PreferenceHandle(static_cast<DataModel::IConstCaptureString*>(object));
+      return;
+    }
+  }
+}
+
+void CVSTPluginPropertyValue::DisconnectPreferences() {
+  if (preference_ != nullptr) preference_->Release();
+  preference_ = nullptr;
+}
+
+PluginHost::CHostedPluginRoots CVSTPluginPropertyValue::GetVSTRootPath() const {
+  PluginHost::CHostedPluginRoots roots;
+  if (preference_ != nullptr) {
+    std::lock_guard<std::mutex> guard(lock_);
+    roots.InitWithString(preference_->Item().GetValue());
+  } else {
+    roots.InitWithFolders(LinuxSpecifics::GetVST2PluginFolders());
+  }
+  return roots;
+}
+
+std::string CVSTPluginPropertyValue::StateKey(int pluginID) {
+  return "plugin" + std::to_string(static_cast<std::uint32_t>(pluginID));
+}
+
+bool CVSTPluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  stream.WriteAttribute("ioMap", GetAudioIOMap());
+  stream.WriteAttribute("type", "vst");
+  const std::string stored = WithoutExtension(GetVSTRootPath().Relativize(path_));
+  stream.WriteAttribute("path", stored.c_str());
+  stream.WriteAttribute("pluginID", id_);
+  Plugin::IAudioPlugin* plugin = GetPlugin();
+  stream.WriteAttribute("savedState", plugin != nullptr || retained_ != nullptr);
+  if (plugin != nullptr)
+    stream.WriteAttribute(StateKey(id_).c_str(), static_cast<const Serialization::ISerialize&>(*plugin));
+  else if (retained_ != nullptr)
+    stream.WriteAttribute(StateKey(id_).c_str(), static_cast<const Serialization::ISerialize&>(*retained_));
+  stream.WriteAttribute("pluginName", static_cast<const char*>(GetPluginName()));
+  return true;
+}
+
+bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  DSP::CProcessorIOMap map = GetAudioIOMap();
+  if (!stream.ReadAttribute("ioMap", map) && !stream.IsIncremental()) map = DSP::CProcessorIOMap();
+  bool mapChanged = false;
+  if (map != GetAudioIOMap()) {
+    StoreAudioIOMap(map);
+    mapChanged = true;
+  }
+  std::string ignored;
+  ReadText(stream, "type", ignored);
+
+  int requestedID = stream.IsIncremental() ? id_ : 0;
+  std::string storedName = name_;
+  ReadText(stream, "pluginName", storedName);
+  std::string text;
+  bool pathRead = ReadText(stream, "path", text);
+  const bool idRead = stream.ReadAttribute("pluginID", requestedID);
+  const PluginHost::CHostedPluginRoots roots = GetVSTRootPath();
+  std::string candidate = path_;
+  bool climbs = false;
+  if (pathRead) {
+    climbs = !text.empty() && text[0] != '/' && PluginHost::HasParentReference(text);
+    const std::string ext = std::string(".") + LinuxSpecifics::GetVST2FileExtension();
+    candidate = climbs ? text + ext : roots.Absolutize(text + ext);
+    if (!climbs && !Exists(candidate)) {
+      std::string folder = roots.Absolutize(text + ".vst");
+      if (Exists(folder)) candidate = folder;
+    }
+  }
+  if ((pathRead || idRead) && !(candidate == path_ && requestedID == id_)) {
+    PluginHost::CheckedPluginPath checked;
+    checked.verdict = PluginHost::EPluginPathVerdict::kParentReference;
+    if (!climbs)
+      checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST2, roots);
+    if (checked.verdict == PluginHost::EPluginPathVerdict::kMissing) {
+      // Only files the path rules accept are run to confirm their ID.
+      const std::string found = PluginHost::RelocatePlugin(
+          candidate, PluginHost::EHostedPluginKind::kVST2, roots, [&](const std::string& path) {
+            return PluginHost::CheckPluginPath(path, PluginHost::EHostedPluginKind::kVST2, roots).verdict ==
+                       PluginHost::EPluginPathVerdict::kAccepted &&
+                   !PluginHost::CrashJournal::IsQuarantined(path, IdText(requestedID)) && [&] {
+                     PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requestedID));
+                     return CVSTPluginAdapter::CheckFile(path.c_str(), requestedID);
+                   }();
+          });
+      if (!found.empty()) {
+        candidate = found;
+        checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST2, roots);
+      }
+    }
+    PluginHost::CrashRecord crashed;
+    if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted &&
+        PluginHost::CrashJournal::IsQuarantined(candidate, IdText(requestedID), &crashed)) {
+      if (requestedID != id_) name_.clear();
+      StorePlugin(nullptr, candidate.c_str(), requestedID);
+      problem_ = PluginHost::CrashJournal::DescribeQuarantine(crashed);
+    } else if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
+      LoadAccepted(candidate, requestedID, storedName);
+    } else {
+      if (requestedID != id_) name_.clear();
+      StorePlugin(nullptr, candidate.c_str(), requestedID);
+      problem_ = PluginHost::DescribePluginPathVerdict(checked.verdict);
+    }
+    mapChanged = false;
+  }
+  if (mapChanged && GetPlugin() != nullptr && GetRequestedInitData().sampleRate > 0) {
+    const std::string path = path_;
+    StorePlugin(nullptr, path.c_str(), id_);
+    LoadAccepted(path, id_, name_);
+  }
+
+  bool saved = false;
+  const bool hasSaved = stream.ReadAttribute("savedState", saved);
+  bool readState = saved;
+  if (!hasSaved) {
+    pathRead = false;
+    readState = stream.IsIncremental();
+  }
+  if (readState) {
+    std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
+    if (GetPlugin() != nullptr)
+      entry =
+          std::make_unique<PluginHost::CCrashJournalEntry>(Record("state restore", storedName, path_, id_));
+    if (!ReadState(stream)) pathRead = false;
+  }
+
+  std::string name;
+  if (ReadText(stream, "pluginName", name))
+    name_ = name;
+  else if (!stream.IsIncremental())
+    name_.clear();
+  return pathRead || stream.IsIncremental();
+}
+
+bool CVSTPluginPropertyValue::ReadState(const Serialization::IReadDataStream& stream) {
+  Serialization::IDeSerialize* target = nullptr;
+  if (Plugin::IAudioPlugin* plugin = GetPlugin())
+    target = plugin;
+  else if (retained_ != nullptr)
+    target = retained_.get();
+  if (target == nullptr) return true;
+  return stream.ReadAttribute(StateKey(id_).c_str(), *target) || stream.ReadAttribute("plugin", *target);
+}
+
+void CVSTPluginPropertyValue::LoadAccepted(const std::string& path, int pluginID, const std::string& name) {
+  // The journal covers the load and the restore of a retained state.
+  PluginHost::CCrashJournalEntry entry(Record("load", name, path, pluginID));
+  CVSTPluginAdapter* adapter = CVSTPluginAdapter::BuildFromFile(path.c_str(), pluginID);
+  const int resulting = adapter != nullptr ? adapter->GetVSTPluginID() : pluginID;
+  if (adapter != nullptr && resulting != id_) retained_.reset();
+  if (resulting != id_) name_.clear();
+  StorePlugin(adapter, path.c_str(), resulting);
+  problem_ = adapter != nullptr ? "" : "the plug-in did not load";
+}
+
+bool CVSTPluginPropertyValue::LoadPlugin(const char* bundlePath, int pluginID) {
+  const std::string path = bundlePath != nullptr ? bundlePath : "";
+  PluginHost::CrashJournal::LiftQuarantine(path, IdText(pluginID));
+  LoadAccepted(path, pluginID, name_);
+  return GetPlugin() != nullptr;
+}
+
+void CVSTPluginPropertyValue::StorePlugin(CVSTPluginAdapter* adapter, const char* bundlePath, int pluginID) {
+  Plugin::IAudioPlugin* current = GetPlugin();
+  if (adapter == nullptr) {
+    if (retained_ == nullptr) retained_ = std::make_unique<CVSTStateData>();
+    if (current != nullptr && id_ == pluginID) {
+      retained_->GetData().Empty();
+      current->SerializeTo(retained_->GetData());
+    }
+  }
+  path_ = bundlePath != nullptr ? bundlePath : "";
+  id_ = pluginID;
+  SetPluginHandle(nullptr);
+  if (adapter == nullptr) return;
+  id_ = adapter->GetVSTPluginID();
+  name_ = adapter->GetInfo().GetName();
+  SetPluginHandle(new PluginHost::OwnedPluginHandle(adapter));
+  if (GetRequestedInitData().sampleRate > 0) InitializePlugin(retained_ == nullptr);
+  if (retained_ != nullptr) {
+    adapter->DeSerializeFrom(retained_->GetData());
+    retained_.reset();
+  }
+}
+
+}  // namespace Omber::Audio::VSTHost
