@@ -29,22 +29,38 @@ OSStatus CAUPlug::SaveState(CFPropertyListRef* outData) {
 }
 
 OSStatus CAUPlug::RestoreState(CFPropertyListRef inData) {
-  const OSStatus status = AUMIDIEffectBase::RestoreState(inData);
-  if (status != noErr) return status;
-  const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(inData),
-                                           __CFStringMakeConstantString(kAUPlugStateKey));
-  if (value == nullptr || CFGetTypeID(value) != CFDataGetTypeID()) return noErr;
-  const auto data = static_cast<CFDataRef>(value);
-  const char* bytes = reinterpret_cast<const char*>(CFDataGetBytePtr(data));
-  CFIndex length = CFDataGetLength(data);
-  if (bytes == nullptr) return noErr;
-  // The stored terminating zero is no part of the XML text.
-  while (length > 0 && bytes[length - 1] == '\0') --length;
+  // The plug-in state is parsed first: a class info whose plug-in state is no
+  // XML text is refused before anything of it is restored.
+  const void* value = inData != nullptr && CFGetTypeID(inData) == CFDictionaryGetTypeID()
+                          ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(inData),
+                                                 __CFStringMakeConstantString(kAUPlugStateKey))
+                          : nullptr;
   Omber::Serialization::CXmlDataObject state("Preset",
                                              Omber::Serialization::CXmlBaseDataObject::kXmlAttributes);
-  if (state.LoadFromString(bytes, static_cast<unsigned long>(length)) && internals_->LoadFrom(state))
+  if (value != nullptr) {
+    if (CFGetTypeID(value) != CFDataGetTypeID()) return kAudioUnitErr_InvalidPropertyValue;
+    const auto data = static_cast<CFDataRef>(value);
+    const char* bytes = reinterpret_cast<const char*>(CFDataGetBytePtr(data));
+    CFIndex length = CFDataGetLength(data);
+    // The stored terminating zero is no part of the XML text.
+    while (bytes != nullptr && length > 0 && bytes[length - 1] == '\0') --length;
+    if (bytes == nullptr || !state.LoadFromString(bytes, static_cast<unsigned long>(length)))
+      return kAudioUnitErr_InvalidPropertyValue;
+  }
+  if (value == nullptr) return AUMIDIEffectBase::RestoreState(inData);
+  // The SDK's part as it stands, to go back to when the internals refuse the
+  // plug-in state (they change nothing themselves then).
+  CFPropertyListRef before = nullptr;
+  if (AUMIDIEffectBase::SaveState(&before) != noErr) before = nullptr;
+  OSStatus status = AUMIDIEffectBase::RestoreState(inData);
+  if (status == noErr && !internals_->LoadFrom(state)) {
+    if (before != nullptr) AUMIDIEffectBase::RestoreState(before);
+    status = kAudioUnitErr_InvalidPropertyValue;
+  } else if (status == noErr) {
     internals_->GetHistory().AddItem();
-  return noErr;
+  }
+  if (before != nullptr) CFRelease(before);
+  return status;
 }
 
 OSStatus CAUPlug::GetPresets(CFArrayRef* outData) const {
