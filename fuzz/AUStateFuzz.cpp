@@ -1,7 +1,8 @@
 // The Audio Unit's class info (the property list a host stores the plug-in's
 // state in), given to an instance over the framework's gain test filter: a
 // property list that is refused changes nothing; one that is taken gives a
-// class info that is taken back and read the same again.
+// class info that is taken back and read the same again. Every input starts
+// from the same state of the instance.
 //
 // Input: the class info as an XML property list.
 
@@ -58,6 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   CHeld const list(
       CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(bytes.object), 0, nullptr, nullptr));
   if (!list.object) return 0;
+  // Every input starts from one state, whose gain single precision does not
+  // hold, so that a run never depends on the inputs before it.
+  static std::string const start = [&plug] {
+    std::string text = State(plug);
+    size_t const at = text.find(" p1=\"");
+    if (at != std::string::npos) text.replace(at + 5, text.find('"', at + 5) - (at + 5), "0.37");
+    return text;
+  }();
+  Check(plug.GetInternals().LoadStateText(start), "the starting state loads");
   std::string const before = State(plug);
   CFPropertyListRef given = list.object;
   if (AudioUnitSetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &given,

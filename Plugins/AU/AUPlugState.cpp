@@ -7,6 +7,7 @@
 #include <Plugins/AU/AUPlug.h>
 
 #include <cstring>
+#include <string>
 
 namespace OmberExt::AUPlugin {
 
@@ -48,16 +49,21 @@ OSStatus CAUPlug::RestoreState(CFPropertyListRef inData) {
       return kAudioUnitErr_InvalidPropertyValue;
   }
   if (value == nullptr) return AUMIDIEffectBase::RestoreState(inData);
-  // The SDK's part as it stands, to go back to when the internals refuse the
-  // plug-in state (they change nothing themselves then).
+  // The SDK's part and the internals' state as they stand, to go back to when
+  // the internals refuse the plug-in state: the SDK's part sets parameters
+  // first, in single precision, so the internals' exact text is put back
+  // after it.
   CFPropertyListRef before = nullptr;
   if (AUMIDIEffectBase::SaveState(&before) != noErr) before = nullptr;
+  std::string internalsBefore;
+  const bool haveInternals = internals_->SaveStateText(internalsBefore);
   OSStatus status = AUMIDIEffectBase::RestoreState(inData);
-  if (status == noErr && !internals_->LoadFrom(state)) {
-    if (before != nullptr) AUMIDIEffectBase::RestoreState(before);
-    status = kAudioUnitErr_InvalidPropertyValue;
-  } else if (status == noErr) {
+  if (status == noErr && internals_->LoadFrom(state)) {
     internals_->GetHistory().AddItem();
+  } else {
+    if (before != nullptr) AUMIDIEffectBase::RestoreState(before);
+    if (haveInternals) internals_->LoadStateText(internalsBefore);
+    if (status == noErr) status = kAudioUnitErr_InvalidPropertyValue;
   }
   if (before != nullptr) CFRelease(before);
   return status;
