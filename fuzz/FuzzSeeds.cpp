@@ -2,6 +2,7 @@
 // writers, into <folder>/<target>/. The replay tests and the fuzzing runs
 // start from them.
 
+#include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "VST3PresetComponent.h"
 
@@ -37,24 +38,39 @@ using Omber::Serialization::CXmlDataObject;
 using Omber::Serialization::ISerialize;
 using namespace OmberFuzz;
 
-namespace {
+namespace OmberFuzz {
 
-std::filesystem::path root;
-bool failed = false;
+std::filesystem::path seedsRoot;
+bool seedsFailed = false;
 
-void Write(char const* target, std::string const& name, Bytes const& bytes) {
-  std::filesystem::path const folder = root / target;
+void WriteSeed(char const* target, std::string const& name, Bytes const& bytes) {
+  std::filesystem::path const folder = seedsRoot / target;
   std::filesystem::create_directories(folder);
   std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
   if (!file) {
     std::fprintf(stderr, "%s: cannot write\n", (folder / name).c_str());
-    failed = true;
+    seedsFailed = true;
   }
 }
 
+void WriteSeed(char const* target, std::string const& name, std::string const& text) {
+  WriteSeed(target, name, Bytes(text.begin(), text.end()));
+}
+
+}  // namespace OmberFuzz
+
+namespace {
+
+std::filesystem::path& root = seedsRoot;
+bool& failed = seedsFailed;
+
+void Write(char const* target, std::string const& name, Bytes const& bytes) {
+  WriteSeed(target, name, bytes);
+}
+
 void Write(char const* target, std::string const& name, std::string const& text) {
-  Write(target, name, Bytes(text.begin(), text.end()));
+  WriteSeed(target, name, text);
 }
 
 // In-memory objects holding every kind of value, nested objects and lists.
@@ -346,6 +362,7 @@ int main(int argc, char** argv) {
   ValueTextSeeds();
   VST3PresetSeeds();
   ModelStateSeeds();
+  ProductSeeds();
   if (failed) std::fprintf(stderr, "some seeds could not be written\n");
   return failed ? 1 : 0;
 }

@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace OmberFuzz {
 
@@ -14,6 +19,54 @@ using Omber::Serialization::CDataBuffer;
 using Omber::Serialization::CMemDataObject;
 using Omber::Serialization::IDeSerialize;
 using Omber::Serialization::IReadDataStream;
+
+std::string XmlText(Omber::Serialization::CXmlDataObject const& document) {
+  char* text = nullptr;
+  Check(document.SaveToString(text) && text, "a document prints");
+  std::unique_ptr<char[]> owned(text);
+  return text;
+}
+
+namespace {
+
+struct CScratchFolder {
+  CScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "omber-fuzz-XXXXXX").string();
+    Check(mkdtemp(pattern.data()) != nullptr, "a scratch folder is made");
+    path = pattern;
+  }
+  ~CScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+CScratchFolder const& Scratch() {
+  static CScratchFolder const folder;
+  return folder;
+}
+
+}  // namespace
+
+void UseScratchHome() {
+  std::filesystem::path const home = Scratch().path / "home";
+  std::filesystem::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+}
+
+std::string ScratchFile(char const* name, uint8_t const* data, size_t size) {
+  std::filesystem::path const path = Scratch().path / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<char const*>(data), std::streamsize(size));
+  file.close();
+  Check(static_cast<bool>(file), "a scratch file is written");
+  return path.string();
+}
 
 void Check(bool condition, char const* what) {
   if (condition) return;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/Serialization/XmlDataObject.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,16 @@ void PutByte(Bytes& out, uint8_t value);
 void PutInt(Bytes& out, int value);
 void PutDouble(Bytes& out, double value);
 void PutText(Bytes& out, std::string const& text);
+
+// The XML text of a document; checks that it prints.
+std::string XmlText(Omber::Serialization::CXmlDataObject const& document);
+
+// A file of this process's own scratch folder (made on first use, removed at
+// exit) holding `bytes`; its path.
+std::string ScratchFile(char const* name, uint8_t const* data, size_t size);
+// Points HOME and the XDG folders into the scratch folder, so that code
+// reading the user's preferences and documents never touches the real ones.
+void UseScratchHome();
 
 // The object's byte form; checks that it was written whole.
 Bytes ByteForm(Omber::Serialization::CMemDataObject const& object);

@@ -9,6 +9,18 @@ struct __CFArray : pf::cf::Object {
     if (retains)
       for (const void* value : values) CFRelease(value);
   }
+  // Same count and, item by item, equal Core Foundation objects (plain
+  // pointers, held without callbacks, compare as pointers).
+  bool Equals(const Object& other) const override {
+    const auto& array = static_cast<const __CFArray&>(other);
+    if (values.size() != array.values.size()) return false;
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (values[i] == array.values[i]) continue;
+      if (!retains || !array.retains || !CFEqual(values[i], array.values[i])) return false;
+    }
+    return true;
+  }
+  CFHashCode Hash() const override { return static_cast<CFHashCode>(values.size()); }
   std::vector<const void*> values;
   bool retains = true;
 };

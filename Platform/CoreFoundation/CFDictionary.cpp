@@ -18,6 +18,17 @@ struct __CFDictionary : pf::cf::Object {
       if (CFEqual(entries[i].first, key)) return static_cast<long>(i);
     return -1;
   }
+  // The same keys, each with an equal value.
+  bool Equals(const Object& other) const override {
+    const auto& dict = static_cast<const __CFDictionary&>(other);
+    if (entries.size() != dict.entries.size()) return false;
+    for (const auto& entry : entries) {
+      const long index = dict.Find(entry.first);
+      if (index < 0 || !CFEqual(entry.second, dict.entries[static_cast<size_t>(index)].second)) return false;
+    }
+    return true;
+  }
+  CFHashCode Hash() const override { return static_cast<CFHashCode>(entries.size()); }
   std::vector<std::pair<const void*, const void*>> entries;
 };
 

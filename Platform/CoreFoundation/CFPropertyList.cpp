@@ -52,9 +52,24 @@ bool DecodeBase64(const char* text, std::vector<UInt8>& bytes) {
   return true;
 }
 
+// White space as the XML parser skips it around and between elements.
+bool IsXmlSpace(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// A key or string as the parser gives it back byte for byte: the markup
+// characters escaped, a carriage return as a character reference (the
+// parser turns a written one into a line feed), and a text made only of
+// white space entirely as references (the parser drops such a text).
 std::string Escape(const char* text) {
+  bool onlySpace = *text != 0;
+  for (const char* p = text; *p && onlySpace; ++p) onlySpace = IsXmlSpace(*p);
   std::string out;
   for (const char* p = text; *p; ++p) {
+    if (onlySpace || *p == '\r') {
+      out += "&#" + std::to_string(static_cast<unsigned char>(*p)) + ";";
+      continue;
+    }
     switch (*p) {
       case '<':
         out += "&lt;";

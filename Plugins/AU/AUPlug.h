@@ -6,7 +6,11 @@
 // formats to a configuration at initialisation, runs each render call
 // through the internals with the host's MIDI and transport, returns output
 // parameters, MIDI, latency and tail, saves and restores the plug-in state in
-// the ClassInfo under "VLM_PluginState", offers the factory presets, keeps
+// the ClassInfo under "VLM_PluginState" (a ClassInfo whose plug-in state is
+// not XML text is refused with kAudioUnitErr_InvalidPropertyValue before
+// anything is restored; one whose values do not read, or whose SDK part is
+// refused, is refused too, the SDK's part and the internals' state put back
+// as they were), offers the factory presets, keeps
 // the host's bypass and the bypass parameter in step, and hands out the
 // editor object through the private property 64000 and its status report
 // through 64001.

@@ -7,6 +7,7 @@
 #include <Plugins/AU/AUPlug.h>
 
 #include <cstring>
+#include <string>
 
 namespace OmberExt::AUPlugin {
 
@@ -29,22 +30,43 @@ OSStatus CAUPlug::SaveState(CFPropertyListRef* outData) {
 }
 
 OSStatus CAUPlug::RestoreState(CFPropertyListRef inData) {
-  const OSStatus status = AUMIDIEffectBase::RestoreState(inData);
-  if (status != noErr) return status;
-  const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(inData),
-                                           __CFStringMakeConstantString(kAUPlugStateKey));
-  if (value == nullptr || CFGetTypeID(value) != CFDataGetTypeID()) return noErr;
-  const auto data = static_cast<CFDataRef>(value);
-  const char* bytes = reinterpret_cast<const char*>(CFDataGetBytePtr(data));
-  CFIndex length = CFDataGetLength(data);
-  if (bytes == nullptr) return noErr;
-  // The stored terminating zero is no part of the XML text.
-  while (length > 0 && bytes[length - 1] == '\0') --length;
+  // The plug-in state is parsed first: a class info whose plug-in state is no
+  // XML text is refused before anything of it is restored.
+  const void* value = inData != nullptr && CFGetTypeID(inData) == CFDictionaryGetTypeID()
+                          ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(inData),
+                                                 __CFStringMakeConstantString(kAUPlugStateKey))
+                          : nullptr;
   Omber::Serialization::CXmlDataObject state("Preset",
                                              Omber::Serialization::CXmlBaseDataObject::kXmlAttributes);
-  if (state.LoadFromString(bytes, static_cast<unsigned long>(length)) && internals_->LoadFrom(state))
+  if (value != nullptr) {
+    if (CFGetTypeID(value) != CFDataGetTypeID()) return kAudioUnitErr_InvalidPropertyValue;
+    const auto data = static_cast<CFDataRef>(value);
+    const char* bytes = reinterpret_cast<const char*>(CFDataGetBytePtr(data));
+    CFIndex length = CFDataGetLength(data);
+    // The stored terminating zero is no part of the XML text.
+    while (bytes != nullptr && length > 0 && bytes[length - 1] == '\0') --length;
+    if (bytes == nullptr || !state.LoadFromString(bytes, static_cast<unsigned long>(length)))
+      return kAudioUnitErr_InvalidPropertyValue;
+  }
+  if (value == nullptr) return AUMIDIEffectBase::RestoreState(inData);
+  // The SDK's part and the internals' state as they stand, to go back to when
+  // the internals refuse the plug-in state: the SDK's part sets parameters
+  // first, in single precision, so the internals' exact text is put back
+  // after it.
+  CFPropertyListRef before = nullptr;
+  if (AUMIDIEffectBase::SaveState(&before) != noErr) before = nullptr;
+  std::string internalsBefore;
+  const bool haveInternals = internals_->SaveStateText(internalsBefore);
+  OSStatus status = AUMIDIEffectBase::RestoreState(inData);
+  if (status == noErr && internals_->LoadFrom(state)) {
     internals_->GetHistory().AddItem();
-  return noErr;
+  } else {
+    if (before != nullptr) AUMIDIEffectBase::RestoreState(before);
+    if (haveInternals) internals_->LoadStateText(internalsBefore);
+    if (status == noErr) status = kAudioUnitErr_InvalidPropertyValue;
+  }
+  if (before != nullptr) CFRelease(before);
+  return status;
 }
 
 OSStatus CAUPlug::GetPresets(CFArrayRef* outData) const {

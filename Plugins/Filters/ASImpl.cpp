@@ -130,7 +130,11 @@ bool CASImpl::Initialize(const char* path, Omber::Core::IMessageLog* log) {
   }
   for (int i = 0; i < Size(inputStrings_); ++i)
     static_cast<std::string*>(inputStrings_->At(static_cast<asUINT>(i)))->reserve(kInputStringReserve);
-  ApplyDeclarations(data_, CASDeclarations(module));
+  std::string declarationError;
+  if (!ApplyDeclarations(data_, CASDeclarations(module), &declarationError)) {
+    if (log) log->LogMessage(Omber::Core::IMessageLog::kError, declarationError.c_str(), 0);
+    loaded_ = false;
+  }
   // After a failed load no callback of the script runs again.
   if (!loaded_) ForgetCallbacks();
   engine_.SetTimeBudget(timeBudget_);

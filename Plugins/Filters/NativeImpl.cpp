@@ -158,7 +158,11 @@ bool CNativeImpl::Initialize(const char* path, IMessageLog* log) {
       inputStrings_->ptr[i] = inputStringBuffers_[i].GetChar();
     }
   }
-  ApplyDeclarations(data_, CNativeDeclarations(module_));
+  std::string declarationError;
+  if (!ApplyDeclarations(data_, CNativeDeclarations(module_), &declarationError)) {
+    if (log_) log_->LogMessage(IMessageLog::kError, declarationError.c_str(), 0);
+    return false;
+  }
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <Omber/System/FileUtils.h>
 #include <Plugins/Filters/ASImpl.h>
 #include <Plugins/Filters/QuillonFilter.h>
+#include <Plugins/Filters/ScriptDeclarations.h>
 #include <Plugins/Filters/ScriptFiles.h>
 
 #include <algorithm>
@@ -382,7 +383,7 @@ void CQuillonFilter::UpdateIOParamsFromScript() {
     }
     info.SetName(d.name);
     info.SetUnit(d.unit);
-    if (!d.enumValues.IsEmpty()) {
+    if (!d.enumValues.IsEmpty() && QuillonFilter::IsEnumerationMinimum(d.min)) {
       info.SetTextValueBuilder(*new Objects::CEnumToText(d.enumValues, static_cast<int>(d.min)),
                                Omber::Core::kOwned);
     } else if (!d.valueFormat.IsEmpty()) {

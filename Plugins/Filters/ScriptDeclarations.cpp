@@ -2,6 +2,8 @@
 
 #include <Omber/DataModel/Objects/ParamValueToText.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace PluginsFilters::QuillonFilter {
@@ -23,6 +25,23 @@ const char* Text(const IDeclarationSource& source, EDeclaration array, int index
   const char* text = source.GetText(array, index);
   return text ? text : "";
 }
+
+// The first problem found, kept for the caller.
+class CProblems {
+ public:
+  void Add(EDeclaration array, int index, double value, const char* rule) {
+    if (!first_.empty()) return;
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", value);
+    first_ = std::string("Error: ") + GetDeclarationName(array) + "[" + std::to_string(index) +
+             "] = " + number + ": " + rule;
+  }
+  bool Any() const { return !first_.empty(); }
+  const std::string& First() const { return first_; }
+
+ private:
+  std::string first_;
+};
 
 // Element i of the text array for the records it covers, `fallback(i)` for the others.
 template <class Record, class Field, class Fallback>
@@ -62,8 +81,16 @@ struct RangeArrays {
   EDeclaration defaultValue;
 };
 
-void ApplyRanges(const IDeclarationSource& source, RangeArrays arrays,
-                 Omber::Core::Array<ParamData>& records) {
+// A declared bound or default must be finite (a bound that is not a number
+// still means "no range").
+bool Finite(EDeclaration array, int index, double value, CProblems& problems) {
+  if (std::isnan(value) || std::isfinite(value)) return true;
+  problems.Add(array, index, value, "a bound or default must be a finite number");
+  return false;
+}
+
+void ApplyRanges(const IDeclarationSource& source, RangeArrays arrays, Omber::Core::Array<ParamData>& records,
+                 CProblems& problems) {
   const int mins = source.GetLength(arrays.min);
   const int maxs = source.GetLength(arrays.max);
   const int defaults = source.GetLength(arrays.defaultValue);
@@ -72,15 +99,25 @@ void ApplyRanges(const IDeclarationSource& source, RangeArrays arrays,
     p.hasRange = false;
     p.min = 0.0;
     if (i < mins) {
-      p.min = source.GetNumber(arrays.min, i);
-      p.hasRange = true;
+      const double value = source.GetNumber(arrays.min, i);
+      if (Finite(arrays.min, i, value, problems)) {
+        p.min = value;
+        p.hasRange = true;
+      }
     }
     p.max = 1.0;
     if (i < maxs) {
-      p.max = source.GetNumber(arrays.max, i);
-      p.hasRange = true;
+      const double value = source.GetNumber(arrays.max, i);
+      if (Finite(arrays.max, i, value, problems)) {
+        p.max = value;
+        p.hasRange = true;
+      }
     }
-    p.defaultValue = i < defaults ? source.GetNumber(arrays.defaultValue, i) : p.min;
+    p.defaultValue = p.min;
+    if (i < defaults) {
+      const double value = source.GetNumber(arrays.defaultValue, i);
+      if (Finite(arrays.defaultValue, i, value, problems)) p.defaultValue = value;
+    }
     // Equal bounds, or a bound that is not a number, make no range.
     if (p.hasRange && !(p.max < p.min || p.max > p.min)) {
       p.hasRange = false;
@@ -98,11 +135,19 @@ void ApplyUnits(const IDeclarationSource& source, EDeclaration array,
     records[i].unit = i < covered ? Text(source, array, i) : (records[i].hasRange ? "" : "%");
 }
 
-void ApplyEnums(const IDeclarationSource& source, EDeclaration array,
-                Omber::Core::Array<ParamData>& records) {
+// An enumeration's values are numbered from its minimum, which must lie in
+// the range below; one that does not is no enumeration.
+void ApplyEnums(const IDeclarationSource& source, EDeclaration array, EDeclaration minArray,
+                Omber::Core::Array<ParamData>& records, CProblems& problems) {
   ApplyTexts(
       source, array, records, [](ParamData& p) -> CCharString& { return p.enumValues; },
       [](int) { return CCharString(""); });
+  for (int i = 0; i < records.GetCount(); ++i) {
+    ParamData& p = records[i];
+    if (p.enumValues.IsEmpty() || IsEnumerationMinimum(p.min)) continue;
+    problems.Add(minArray, i, p.min, "an enumerated parameter's minimum must lie from -1e9 to 1e9");
+    p.enumValues = "";
+  }
 }
 
 // A format reaches a printf pattern between "%" and "f": anything but the
@@ -128,7 +173,12 @@ bool IsTextDeclaration(EDeclaration array) {
   return array < EDeclaration::kInputParametersMin;
 }
 
-void ApplyDeclarations(FilterData& data, const IDeclarationSource& source) {
+bool IsEnumerationMinimum(double minimum) {
+  return minimum >= -kMaxEnumerationMinimum && minimum <= kMaxEnumerationMinimum;
+}
+
+bool ApplyDeclarations(FilterData& data, const IDeclarationSource& source, std::string* error) {
+  CProblems problems;
   ApplyNames(source, EDeclaration::kInputStringsNames, "S ", data.inputStringsNames);
   ApplyNames(source, EDeclaration::kInputParametersNames, "C ", data.inputParams);
   ApplyNames(source, EDeclaration::kOutputStringsNames, "S ", data.outputStringsNames);
@@ -137,22 +187,32 @@ void ApplyDeclarations(FilterData& data, const IDeclarationSource& source) {
   ApplyRanges(source,
               {EDeclaration::kInputParametersMin, EDeclaration::kInputParametersMax,
                EDeclaration::kInputParametersDefault},
-              data.inputParams);
+              data.inputParams, problems);
   const int steps = source.GetLength(EDeclaration::kInputParametersSteps);
-  for (int i = 0; i < data.inputParams.GetCount(); ++i)
-    data.inputParams[i].steps =
-        i < steps ? static_cast<int>(source.GetNumber(EDeclaration::kInputParametersSteps, i)) : 0;
+  for (int i = 0; i < data.inputParams.GetCount(); ++i) {
+    data.inputParams[i].steps = 0;
+    if (i >= steps) continue;
+    const double value = source.GetNumber(EDeclaration::kInputParametersSteps, i);
+    if (value >= -2147483648.0 && value <= 2147483647.0)
+      data.inputParams[i].steps = static_cast<int>(value);
+    else
+      problems.Add(EDeclaration::kInputParametersSteps, i, value, "a step count must be a 32-bit integer");
+  }
   ApplyRanges(source,
               {EDeclaration::kOutputParametersMin, EDeclaration::kOutputParametersMax,
                EDeclaration::kOutputParametersDefault},
-              data.outputParams);
+              data.outputParams, problems);
 
   ApplyUnits(source, EDeclaration::kInputParametersUnits, data.inputParams);
   ApplyUnits(source, EDeclaration::kOutputParametersUnits, data.outputParams);
-  ApplyEnums(source, EDeclaration::kInputParametersEnums, data.inputParams);
-  ApplyEnums(source, EDeclaration::kOutputParametersEnums, data.outputParams);
+  ApplyEnums(source, EDeclaration::kInputParametersEnums, EDeclaration::kInputParametersMin, data.inputParams,
+             problems);
+  ApplyEnums(source, EDeclaration::kOutputParametersEnums, EDeclaration::kOutputParametersMin,
+             data.outputParams, problems);
   ApplyFormats(source, EDeclaration::kInputParametersFormats, data.inputParams);
   ApplyFormats(source, EDeclaration::kOutputParametersFormats, data.outputParams);
+  if (error) *error = problems.First();
+  return !problems.Any();
 }
 
 }  // namespace PluginsFilters::QuillonFilter

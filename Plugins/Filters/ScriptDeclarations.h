@@ -8,6 +8,8 @@
 
 #include <Plugins/Filters/FilterData.h>
 
+#include <string>
+
 namespace PluginsFilters::QuillonFilter {
 
 // The script's metadata arrays. Element i describes parameter or string i.
@@ -59,6 +61,19 @@ class IDeclarationSource {
 // empty enumerations and formats) elsewhere. A declared range whose bounds
 // are equal or not numbers counts as none. A value format that is not a
 // valid float format (see CParamValueToText) becomes empty.
-void ApplyDeclarations(FilterData& data, const IDeclarationSource& source);
+//
+// Every number is range-checked before it is used: bounds and defaults must
+// be finite (or, for a bound, not a number), a step count a 32-bit integer,
+// an enumerated parameter's minimum (its first value's number) within
+// kMaxEnumerationMinimum. A declaration out of range takes the default
+// instead (an enumeration whose minimum is out of range becomes none), and
+// the result is false with `error` naming the first one
+// ("Error: inputParametersMin[0] = 1e+30: ...").
+bool ApplyDeclarations(FilterData& data, const IDeclarationSource& source, std::string* error = nullptr);
+
+// The largest magnitude of an enumerated parameter's minimum.
+inline constexpr double kMaxEnumerationMinimum = 1e9;
+// True when an enumeration may be numbered from `minimum`.
+bool IsEnumerationMinimum(double minimum);
 
 }  // namespace PluginsFilters::QuillonFilter

@@ -59,6 +59,24 @@ TEST(CFPropertyList, XmlRoundTripKeepsEveryType) {
     CFRelease(object);
 }
 
+TEST(CFPropertyList, EveryKeyAndStringComesBackExactly) {
+  const char* const texts[] = {"line\r\nnext\rend", "\r", " ", "\t\n ", "  padded  ", "a\vb", "<&>"};
+  for (const char* text : texts) {
+    CFStringRef string = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(dict, string, string);
+    CFDataRef xml = CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+    ASSERT_NE(xml, nullptr);
+    CFPropertyListRef read = CFPropertyListCreateWithData(nullptr, xml, 0, nullptr, nullptr);
+    ASSERT_NE(read, nullptr) << text;
+    EXPECT_TRUE(CFEqual(read, dict)) << text;
+    for (CFTypeRef object :
+         {static_cast<CFTypeRef>(string), static_cast<CFTypeRef>(dict), static_cast<CFTypeRef>(xml), read})
+      CFRelease(object);
+  }
+}
+
 TEST(CFPropertyList, DamagedTextIsRefused) {
   const char* bad[] = {"",
                        "<plist>",

@@ -48,7 +48,8 @@ bool CTransportScript::Parse(const std::string& text, CTransportScript& script, 
       const std::string key = Trim(setting.substr(0, equals));
       const std::string value = Trim(setting.substr(equals + 1));
       if (key == "tempo") {
-        if (!ParseDouble(value, change.tempo) || change.tempo <= 0.0) return fail("tempo must be above 0");
+        if (!ParseDouble(value, change.tempo) || !(change.tempo >= kMinTempo && change.tempo <= kMaxTempo))
+          return fail("tempo must be from 1 to 1000 beats per minute");
         change.hasTempo = true;
       } else if (key == "sig") {
         const size_t slash = value.find('/');
@@ -66,11 +67,16 @@ bool CTransportScript::Parse(const std::string& text, CTransportScript& script, 
         if (value == "0") continue;
         const size_t colon = value.find(':');
         if (colon == std::string::npos || !ParseDouble(value.substr(0, colon), change.loopStart) ||
-            !ParseDouble(value.substr(colon + 1), change.loopEnd) || change.loopEnd <= change.loopStart)
-          return fail("loop must be START:END in beats with END above START, or 0");
+            !ParseDouble(value.substr(colon + 1), change.loopEnd) ||
+            !(std::fabs(change.loopStart) <= kMaxBeat) || !(std::fabs(change.loopEnd) <= kMaxBeat) ||
+            !(change.loopEnd - change.loopStart >= kMinLoopLength))
+          return fail(
+              "loop must be START:END in beats from -1e9 to 1e9 with END at least 1/1000 beat above "
+              "START, or 0");
         change.loop = true;
       } else if (key == "pos") {
-        if (!ParseInt(value, change.pos) || change.pos < 0) return fail("pos must be a sample position");
+        if (!ParseInt(value, change.pos) || change.pos < 0 || change.pos > kMaxPosition)
+          return fail("pos must be a sample position from 0 to 2^48");
         change.hasPos = true;
       } else {
         return fail("unknown key '" + key + "' (tempo, sig, play, loop, pos)");

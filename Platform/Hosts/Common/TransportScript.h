@@ -3,9 +3,12 @@
 // reports to a plug-in, changed at chosen positions of the render.
 //
 // Script text: changes separated by ';', each "[@SAMPLE:]KEY=VALUE,..." with
-// keys tempo (beats per minute), sig (N/D), play (0 or 1), loop (START:END in
-// beats, or 0 for none) and pos (the timeline position in samples); changes
-// without "@SAMPLE:" apply from the start. Example:
+// keys tempo (beats per minute, 1 to 1000), sig (N/D), play (0 or 1), loop
+// (START:END in beats, each within -1e9 to 1e9, END at least 1/1000 beat
+// above START, or 0 for none) and pos (the timeline position in samples, 0
+// to 2^48); changes without "@SAMPLE:" apply from the start. Values outside
+// these ranges are refused, so that positions and beats stay finite and in
+// range however long the render. Example:
 //   "tempo=120,sig=4/4,play=1;@96000:tempo=90;@192000:play=0"
 // While playing, the timeline position and the beat advance with the render
 // (the beat through the tempo in force); stopped, they stand still.
@@ -36,6 +39,12 @@ struct CTransportState {
 
 class CTransportScript {
  public:
+  static constexpr double kMinTempo = 1.0;
+  static constexpr double kMaxTempo = 1000.0;
+  static constexpr double kMaxBeat = 1e9;
+  static constexpr double kMinLoopLength = 1e-3;
+  static constexpr std::int64_t kMaxPosition = std::int64_t(1) << 48;
+
   // False with `error` for a malformed script.
   static bool Parse(const std::string& text, CTransportScript& script, std::string& error);
 

@@ -324,6 +324,27 @@ TEST(AUPlug, StateRoundTripKeepsTheTextWithItsZero) {
                                  &bareState, sizeof bareState),
             noErr);
   CFRelease(bare);
+
+  // A plug-in state that is no XML, or no data, is refused before anything
+  // of the class info is restored; one whose values do not read is refused.
+  AudioUnitSetParameter(copy.unit, 1, kAudioUnitScope_Global, 0, 0.4f, 0);
+  const char* const texts[] = {"not xml", "<Preset><inputParams count=\"1\" p0=\"loud\"/></Preset>"};
+  for (const char* text : texts) {
+    CFMutableDictionaryRef damaged = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+    for (CFIndex i = 0; i < CFDictionaryGetCount(static_cast<CFDictionaryRef>(state)); ++i)
+      CFDictionarySetValue(damaged, keys[i], values[i]);
+    CFDataRef bytes = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text),
+                                   static_cast<CFIndex>(std::strlen(text) + 1));
+    CFDictionarySetValue(damaged, CFSTR("VLM_PluginState"), bytes);
+    CFPropertyListRef damagedState = damaged;
+    EXPECT_EQ(AudioUnitSetProperty(copy.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                                   &damagedState, sizeof damagedState),
+              kAudioUnitErr_InvalidPropertyValue)
+        << text;
+    EXPECT_NEAR(copy.Plug().GetInputParams().Adapter(1).GetValue(), 0.8, 1e-6) << text;
+    CFRelease(bytes);
+    CFRelease(damaged);
+  }
   CFRelease(state);
 }
 

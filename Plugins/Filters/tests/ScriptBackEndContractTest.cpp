@@ -346,6 +346,16 @@ TEST_P(ScriptBackEnd, AFailedLoadRunsNothingOfTheScriptAgain) {
   }
 }
 
+TEST_P(ScriptBackEnd, ADeclarationOutOfRangeFailsTheLoadNamingIt) {
+  EXPECT_FALSE(Load("EnumerationOutOfRange"));
+  EXPECT_TRUE(
+      log_.Contains("Error|Error: inputParametersMin[1] = 1e+30: an enumerated parameter's minimum "
+                    "must lie from -1e9 to 1e9"))
+      << log_.All();
+  EXPECT_STREQ(data_.inputParams[1].enumValues.GetChar(), "") << "no enumeration numbered from it";
+  EXPECT_STREQ(data_.inputParams[0].enumValues.GetChar(), "");
+}
+
 TEST_P(ScriptBackEnd, TheExampleGainProcessesBlocksWithoutAllocating) {
   ASSERT_TRUE(Load("Gain", EXAMPLE_SCRIPTS_DIR)) << log_.All();
   std::vector<float> ramp(64);

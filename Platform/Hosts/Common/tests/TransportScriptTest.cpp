@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace HostCommon;
 
 TEST(TransportScript, PositionBeatAndChangesFollowTheRender) {
@@ -43,12 +45,27 @@ TEST(TransportScript, LoopJumpsBackAndPosSetsTheTimeline) {
 }
 
 TEST(TransportScript, MalformedScriptsAreRefused) {
-  const char* bad[] = {"tempo=0", "tempo=fast", "sig=4",     "sig=0/4",     "play=yes", "loop=3:1",
-                       "pos=-1",  "speed=2",    "@x:play=1", "@100 play=1", "tempo"};
+  const char* bad[] = {"tempo=0", "tempo=fast", "sig=4", "sig=0/4", "play=yes", "loop=3:1", "pos=-1",
+                       "speed=2", "@x:play=1", "@100 play=1", "tempo",
+                       // Values that do not fit the documented ranges.
+                       "pos=9223372036854775807", "pos=281474976710657", "tempo=1e308", "tempo=0.5",
+                       "tempo=1000.5", "loop=-1e300:1e300", "loop=0:1e-9", "loop=2e9:3e9"};
   for (const char* text : bad) {
     CTransportScript script;
     std::string error;
     EXPECT_FALSE(CTransportScript::Parse(text, script, error)) << text;
     EXPECT_FALSE(error.empty());
   }
+}
+
+TEST(TransportScript, TheLimitsOfEveryRangeAreAccepted) {
+  CTransportScript script;
+  std::string error;
+  ASSERT_TRUE(CTransportScript::Parse("tempo=1000,loop=-1e9:1e9,pos=281474976710656;@10:tempo=1,loop=0:0.001",
+                                      script, error))
+      << error;
+  const CTransportState first = script.Advance(0, 64, 48000);
+  EXPECT_EQ(first.samplePosition, CTransportScript::kMaxPosition);
+  const CTransportState next = script.Advance(64, 64, 1);
+  EXPECT_TRUE(std::isfinite(next.beat));
 }

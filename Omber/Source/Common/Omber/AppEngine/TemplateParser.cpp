@@ -147,15 +147,14 @@ bool CTemplateNode::DeSerializeFrom(Serialization::IReadDataStream const& stream
   int count = 0;
   bool const countRead = stream.ReadAttribute("childrenCount", count);
   if (!(nameRead && contentRead && attributesRead && countRead)) return false;
-  bool result = true;
+  // Children are read while the stream holds them: a stored count past them
+  // fails at the first missing one instead of being walked to its end.
   for (int i = 0; i < count; ++i) {
     auto child = std::make_unique<CTemplateNode>(nullptr, nullptr, false);
-    if (stream.ReadAttribute(IndexedKey("child", i).c_str(), *child))
-      children_.push_back(std::move(child));
-    else
-      result = false;
+    if (!stream.ReadAttribute(IndexedKey("child", i).c_str(), *child)) return false;
+    children_.push_back(std::move(child));
   }
-  return result;
+  return true;
 }
 
 // --- CTemplateRootNode -----------------------------------------------------

@@ -80,11 +80,11 @@ void ReadName(const IReadDataStream& stream, DataModel::CObjectInfo& info, bool&
   ok = read && ok;
 }
 
-// A count that must not be negative; `valid` turns false for one that is.
-bool ReadCount(const IReadDataStream& stream, const char* key, int& count, bool& valid) {
+// A count from 0 to `limit`; `valid` turns false for one outside.
+bool ReadCount(const IReadDataStream& stream, const char* key, int limit, int& count, bool& valid) {
   int value = 0;
   if (!stream.ReadAttribute(key, value)) return false;
-  if (value < 0) {
+  if (value < 0 || value > limit) {
     valid = false;
     return false;
   }
@@ -92,11 +92,16 @@ bool ReadCount(const IReadDataStream& stream, const char* key, int& count, bool&
   return true;
 }
 
+// True when the stream holds a record under `key` (nothing is read from it).
+bool HoldsRecord(const IReadDataStream& stream, const char* key) {
+  return ReadWith(stream, key, [](const IReadDataStream&) { return true; });
+}
+
 bool ReadBus(const IReadDataStream& stream, CBusInfo& bus, bool& valid) {
   bool ok = true;
   ReadName(stream, bus, ok);
   int pins = bus.pinsCount;
-  const bool readPins = ReadCount(stream, "channels", pins, valid);
+  const bool readPins = ReadCount(stream, "channels", kMaxStoredPins, pins, valid);
   if (readPins) bus.pinsCount = pins;
   ok = readPins && ok;
   return ok || stream.IsIncremental();
@@ -104,11 +109,18 @@ bool ReadBus(const IReadDataStream& stream, CBusInfo& bus, bool& valid) {
 
 template <class Collection, class ReadItem>
 bool ReadVector(const IReadDataStream& stream, const char* name, Collection& vector, const char* prefix,
-                bool& valid, ReadItem readItem) {
+                int limit, bool& valid, ReadItem readItem) {
   return ReadWith(stream, name, ([&](const IReadDataStream& nested) {
                     int count = vector.GetCount();
-                    const bool readCount = ReadCount(nested, "count", count, valid);
+                    const bool readCount = ReadCount(nested, "count", limit, count, valid);
                     if (!readCount && !nested.IsIncremental()) return false;
+                    // Every element a full form counts has a record of its own: a count
+                    // past the records is refused before anything is sized for it.
+                    if (readCount && count > 0 && !nested.IsIncremental() &&
+                        !HoldsRecord(nested, (prefix + std::to_string(count - 1)).c_str())) {
+                      valid = false;
+                      return false;
+                    }
                     // New elements start afresh (unnamed, empty), kept ones stay.
                     const int old = vector.GetCount();
                     vector.SetCount(count);
@@ -130,17 +142,21 @@ bool ReadConfiguration(const IReadDataStream& stream, CIOConfiguration& configur
   bool ok = true;
   ReadName(stream, configuration, ok);
   int count = 0;
-  if (ReadCount(stream, "inputs", count, valid))
+  if (ReadCount(stream, "inputs", kMaxStoredPins, count, valid))
     CIOConfiguration::Resize(configuration.inputsInfo, count);
   else
     ok = false;
-  if (ReadCount(stream, "outputs", count, valid))
+  if (ReadCount(stream, "outputs", kMaxStoredPins, count, valid))
     CIOConfiguration::Resize(configuration.outputsInfo, count);
   else
     ok = false;
   auto readBus = [&valid](const IReadDataStream& item, CBusInfo& bus) { return ReadBus(item, bus, valid); };
-  ok = ReadVector(stream, "input_busses", configuration.inputBussesInfo, "bus", valid, readBus) && ok;
-  ok = ReadVector(stream, "output_busses", configuration.outputBussesInfo, "bus", valid, readBus) && ok;
+  ok = ReadVector(stream, "input_busses", configuration.inputBussesInfo, "bus", kMaxStoredBusses, valid,
+                  readBus) &&
+       ok;
+  ok = ReadVector(stream, "output_busses", configuration.outputBussesInfo, "bus", kMaxStoredBusses, valid,
+                  readBus) &&
+       ok;
   CIOConfiguration::LayOut(configuration.inputBussesInfo);
   CIOConfiguration::LayOut(configuration.outputBussesInfo);
   return ok || stream.IsIncremental();
@@ -183,37 +199,42 @@ bool WriteProcessInfo(IWriteDataStream& stream, const char* name, const IProcess
       }));
 }
 
-bool ReadProcessInfo(const IReadDataStream& stream, const char* name, CProcessInfo& info) {
+bool ReadProcessInfo(const IReadDataStream& stream, const char* name, CProcessInfo& target) {
+  // Read into a copy, so that a form refused as out of range changes nothing.
+  CProcessInfo info(target);
   bool valid = true;
-  const bool read = ReadWith(stream, name, ([&](const IReadDataStream& nested) {
-                               if (ReadConfiguration(nested, info, valid)) {
-                                 // A single configuration has no list, so no default in it either.
-                                 info.ioConfigurations.SetCount(0);
-                                 info.defaultConfiguration = -1;
-                                 return true;
-                               }
-                               const bool configs = ReadVector(
-                                   nested, "configs", info.ioConfigurations, "config", valid,
-                                   [&valid](const IReadDataStream& item, CIOConfiguration& configuration) {
-                                     return ReadConfiguration(item, configuration, valid);
-                                   });
-                               int defaultIndex = info.defaultConfiguration;
-                               if (nested.ReadAttribute("default_config", defaultIndex))
-                                 info.defaultConfiguration = defaultIndex;
-                               else if (!nested.IsIncremental())
-                                 info.defaultConfiguration = -1;
-                               if (!configs && !nested.IsIncremental()) return false;
-                               info.UpdateMaxIOCount();
-                               info.UpdateMaxBussesCount();
-                               return configs;
-                             }));
+  const bool read =
+      ReadWith(stream, name, ([&](const IReadDataStream& nested) {
+                 if (ReadConfiguration(nested, info, valid)) {
+                   // A single configuration has no list, so no default in it either.
+                   info.ioConfigurations.SetCount(0);
+                   info.defaultConfiguration = -1;
+                   return true;
+                 }
+                 const bool configs = ReadVector(
+                     nested, "configs", info.ioConfigurations, "config", kMaxStoredConfigurations, valid,
+                     [&valid](const IReadDataStream& item, CIOConfiguration& configuration) {
+                       return ReadConfiguration(item, configuration, valid);
+                     });
+                 int defaultIndex = info.defaultConfiguration;
+                 if (nested.ReadAttribute("default_config", defaultIndex))
+                   info.defaultConfiguration = defaultIndex;
+                 else if (!nested.IsIncremental())
+                   info.defaultConfiguration = -1;
+                 if (!configs && !nested.IsIncremental()) return false;
+                 info.UpdateMaxIOCount();
+                 info.UpdateMaxBussesCount();
+                 return configs;
+               }));
   // A default outside the list would index past it.
   const int defaultIndex = info.defaultConfiguration;
   if (defaultIndex < -1 || defaultIndex >= info.ioConfigurations.GetCount()) {
     info.defaultConfiguration = -1;
     if (defaultIndex != -1) valid = false;
   }
-  return read && valid;
+  if (!valid) return false;
+  target = info;
+  return read;
 }
 
 int GetActualInputBussesCount(const IIOConfiguration& c) {

@@ -6,8 +6,9 @@
 //
 // Every index is range-checked: a bus index outside a configuration reads 0
 // pins and no bus, a configuration index outside the list gives the process
-// information itself, and a stored form with negative counts or a default
-// configuration outside its list is refused.
+// information itself, and a stored form with a count outside its limit (below),
+// a list count past the records the form holds, or a default configuration
+// outside its list is refused before anything is sized for it.
 //
 // Threads: stateless functions over values the caller owns; no lock.
 // Real-time safety: the view, maxima and matching functions allocate nothing;
@@ -19,10 +20,17 @@
 
 namespace Omber::Audio::DSP::ProcessInfoUtils {
 
+// The limits of a stored form: configurations in the list, pins ("inputs",
+// "outputs" and a bus's "channels") and busses per direction.
+inline constexpr int kMaxStoredConfigurations = 256;
+inline constexpr int kMaxStoredPins = 1024;
+inline constexpr int kMaxStoredBusses = 256;
+
 bool WriteProcessInfo(Serialization::IWriteDataStream& stream, const char* name, const IProcessInfo& info);
-// False when the attribute is absent, neither form could be read, or the
-// stored form is out of range (negative counts, default outside the list,
-// which then reads -1).
+// False when the attribute is absent or neither form could be read (what did
+// read stays), or when the stored form is out of range (a count negative or
+// above its limit, a list count past the records present, a default outside
+// the list): then `info` is left unchanged.
 bool ReadProcessInfo(const Serialization::IReadDataStream& stream, const char* name, CProcessInfo& info);
 
 int GetActualInputBussesCount(const IIOConfiguration& configuration);

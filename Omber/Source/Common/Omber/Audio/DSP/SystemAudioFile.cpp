@@ -57,6 +57,9 @@ CAudioData* LoadAudioFile(const char* path, double sampleRate) {
   if (!(exactFrames >= 1.0) || exactFrames > 2147483647.0) return nullptr;
   const std::int64_t frames = static_cast<std::int64_t>(exactFrames);
   const int channels = info.channels;
+  // The header's counts size every buffer before a sample is read: a header
+  // past the limit is refused rather than trusted.
+  if (channels > kMaxAudioFileChannels || frames * channels > kMaxAudioFileSamples) return nullptr;
 
   try {
     std::unique_ptr<CAudioData> data(new CAudioData);

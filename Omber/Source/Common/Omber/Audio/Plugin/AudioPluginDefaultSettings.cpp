@@ -57,6 +57,36 @@ bool ReadsWhenPresent(const Serialization::CXmlDataObject& file, const char* key
   return !present || file.ReadAttribute(key, value);
 }
 
+// True when each of the first `count` CC settings stored under `key`
+// ("item0", "item1", ...) that is present has its channel and controller
+// number in range.
+bool CCSettingsInRange(const Serialization::IReadDataStream& file, const char* key, int count) {
+  struct CItem : Serialization::IDeSerialize {
+    bool inRange = true;
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+      int value = 0;
+      if (stream.ReadAttribute("channel", value) && !IsMIDIChannelSetting(value)) inRange = false;
+      if (stream.ReadAttribute("number", value) && !IsMIDIControlNumberSetting(value)) inRange = false;
+      return true;
+    }
+  };
+  struct CList : Serialization::IDeSerialize {
+    int count = 0;
+    bool inRange = true;
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+      for (int i = 0; i < count; ++i) {
+        CItem item;
+        stream.ReadAttribute(("item" + std::to_string(i)).c_str(), item);
+        inRange = inRange && item.inRange;
+      }
+      return true;
+    }
+  } list;
+  list.count = count;
+  file.ReadAttribute(key, list);
+  return list.inRange;
+}
+
 }  // namespace
 
 CAudioPluginDefaultSettings::CAudioPluginDefaultSettings(const IAudioPluginDataPath& paths)
@@ -169,6 +199,7 @@ void CAudioPluginDefaultSettings::ResetToFactory() {
   GetFactoryInputCCSettings(inputSettings_);
   GetFactoryOutputCCSettings(outputSettings_);
   outputRefreshRate_.store(GetFactoryOutputRefreshRate(), std::memory_order_release);
+  programChangeChannel_.store(-1, std::memory_order_release);
 }
 
 bool CAudioPluginDefaultSettings::Load(Core::IMessageLog* log) {
@@ -203,6 +234,21 @@ bool CAudioPluginDefaultSettings::Load(Core::IMessageLog* log) {
   }
   if (!ReadsWhenPresent(file, "programChangeChannel", channel, present) || channel < -1 || channel > 16) {
     Report(log, path, "the program change channel is damaged; the factory settings are used");
+    return false;
+  }
+  int inputs = 0, outputs = 0;
+  {
+    Core::CLockGuard guard(inputLock_);
+    inputs = inputSettings_.GetCount();
+  }
+  {
+    Core::CLockGuard guard(outputLock_);
+    outputs = outputSettings_.GetCount();
+  }
+  if (!CCSettingsInRange(file, "inputCCSettings", inputs) ||
+      !CCSettingsInRange(file, "outputCCSettings", outputs)) {
+    Report(log, path,
+           "a MIDI CC setting's channel or controller number is out of range; the factory settings are used");
     return false;
   }
   DeSerializeFrom(file);

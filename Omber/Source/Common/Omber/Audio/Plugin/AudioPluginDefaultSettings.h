@@ -9,7 +9,10 @@
 // beside it, renamed over it), and a save that fails is reported. Loading
 // first resets every value to its factory default; a file that does not
 // parse, whose root is not "GlobalSettings", or that holds a value out of
-// range is refused as a whole (the defaults stay) with a message saying why.
+// range (a CC setting's channel outside 0 to 16 or controller outside 0 to
+// 127, a program-change channel outside -1 to 16, a refresh rate that is not
+// above 0) is refused as a whole, every value at its factory default (the
+// program-change channel at -1), with a message saying why.
 // A skin path read from the file counts only inside the plug-in's data
 // folder or the user's skins folder; any other path gives the factory skin.
 //

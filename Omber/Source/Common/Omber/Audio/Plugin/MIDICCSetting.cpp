@@ -135,9 +135,20 @@ bool CMIDICCSetting::SerializeTo(Serialization::IWriteDataStream& stream) const 
   return result && curveKnown && typeKnown;
 }
 
+bool IsMIDIChannelSetting(int channel) {
+  return channel >= 0 && channel <= 16;
+}
+
+bool IsMIDIControlNumberSetting(int number) {
+  return number >= 0 && number <= 127;
+}
+
 bool CMIDICCSetting::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
   bool result = true;
-  Edit([&](CMIDICCSettingValues& v) {
+  Edit([&](CMIDICCSettingValues& stored) {
+    // Read into a copy: a channel or controller out of range refuses the
+    // whole setting, which keeps what it held.
+    CMIDICCSettingValues v = stored;
     // Optional: data written before the version existed has none.
     int version = 0;
     stream.ReadAttribute("version", version);
@@ -163,6 +174,10 @@ bool CMIDICCSetting::DeSerializeFrom(const Serialization::IReadDataStream& strea
       if (type >= 0) v.eventType = type;
       result = result && type >= 0;
     }
+    if (IsMIDIChannelSetting(v.channel) && IsMIDIControlNumberSetting(v.controlNumber))
+      stored = v;
+    else
+      result = false;
   });
   return result;
 }
@@ -209,13 +224,18 @@ bool CMIDIActionTriggerSetting::SerializeTo(Serialization::IWriteDataStream& str
 
 bool CMIDIActionTriggerSetting::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
   bool result = true;
-  Edit([&](CMIDIActionTriggerValues& v) {
+  Edit([&](CMIDIActionTriggerValues& stored) {
+    CMIDIActionTriggerValues v = stored;
     result = stream.ReadAttribute("channel", v.channel);
     result = stream.ReadAttribute("number", v.controlNumber) && result;
     result = stream.ReadAttribute("midiEnabled", v.midiEnabled) && result;
     const int type = ReadName(stream, "type", EMIDIActionTriggerStrings, kEventTriggersCount);
     if (type >= 0) v.eventType = type;
     result = result && type >= 0;
+    if (IsMIDIChannelSetting(v.channel) && IsMIDIControlNumberSetting(v.controlNumber))
+      stored = v;
+    else
+      result = false;
   });
   return result;
 }

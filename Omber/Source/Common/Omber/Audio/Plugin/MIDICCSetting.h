@@ -19,6 +19,11 @@
 
 namespace Omber::Audio::Plugin {
 
+// The ranges a stored setting must keep: channel 0 (any) to 16, controller
+// (or note) number 0 to 127.
+bool IsMIDIChannelSetting(int channel);
+bool IsMIDIControlNumberSetting(int number);
+
 class IMIDICCSetting {
  public:
   enum EEventTrigger : int { kControlChange = 0, kNoteOnOff = 1, kNote = 2 };
@@ -103,6 +108,9 @@ class CMIDICCSetting : public virtual IMIDICCSetting, public virtual Serializati
   bool Equals(const CMIDICCSetting& other) const { return Snapshot() == other.Snapshot(); }
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  // False when a value is absent or does not read (what did read stays), or
+  // when the channel or controller number is out of range: then the setting
+  // keeps every value it held.
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
  private:
@@ -173,6 +181,7 @@ class CMIDIActionTriggerSetting : public virtual IMIDIActionTriggerSetting,
   bool Equals(const CMIDIActionTriggerSetting& other) const { return Snapshot() == other.Snapshot(); }
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  // As CMIDICCSetting's: a channel or number out of range changes nothing.
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
  private:

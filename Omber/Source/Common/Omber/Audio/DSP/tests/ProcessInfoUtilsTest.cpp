@@ -1,5 +1,7 @@
 #include <Omber/Audio/DSP/ProcessInfoUtils.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/Serialization/XmlDataObject.h>
+#include <Omber/System/tests/support/AllocationCounter.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -258,6 +260,43 @@ TEST(ProcessInfoUtilsTest, OutOfRangeStoredFormsAreRefused) {
 
   CProcessInfo absent;
   EXPECT_FALSE(ReadProcessInfo(CMemDataObject(), "p", absent));
+}
+
+TEST(ProcessInfoUtilsTest, OverLargeCountsAreRefusedBeforeAnythingIsSized) {
+  const std::string bus = "<bus0 name=\"In\" channels=\"2\"/>";
+  const std::string config = "<config0 name=\"\" inputs=\"2\" outputs=\"2\"><input_busses count=\"1\">" +
+                             bus + "</input_busses><output_busses count=\"1\">" + bus +
+                             "</output_busses></config0>";
+  struct Case {
+    const char* what;
+    std::string configs;
+  } const cases[] = {
+      {"configurations", "<configs count=\"2000000000\">" + config + "</configs>"},
+      {"configurations past the records", "<configs count=\"2\">" + config + "</configs>"},
+      {"configurations above the limit", "<configs count=\"257\">" + config + "</configs>"},
+      {"inputs", "<configs count=\"1\"><config0 name=\"\" inputs=\"2000000000\" outputs=\"2\"/></configs>"},
+      {"bus channels",
+       "<configs count=\"1\"><config0 name=\"\" inputs=\"2\" outputs=\"2\"><input_busses "
+       "count=\"1\"><bus0 name=\"In\" channels=\"2000000000\"/></input_busses></config0></configs>"},
+      {"busses",
+       "<configs count=\"1\"><config0 name=\"\" inputs=\"2\" outputs=\"2\"><input_busses "
+       "count=\"2000000000\">" +
+           bus + "</input_busses></config0></configs>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Serialization::CXmlDataObject xml("Root", Serialization::CXmlBaseDataObject::kXmlAttributes);
+    const std::string text = "<Root><p default_config=\"0\">" + c.configs + "</p></Root>";
+    ASSERT_TRUE(xml.LoadFromString(text.c_str()));
+    CProcessInfo info = ProductDefaults();
+    {
+      System::Testing::CAllocationProbe probe(1 << 20);
+      EXPECT_FALSE(ReadProcessInfo(xml, "p", info));
+      EXPECT_LT(probe.GetLargestRequest(), std::size_t(1) << 20);
+    }
+    EXPECT_EQ(info.GetIOConfigurations().GetCount(), 9) << "nothing changed";
+    EXPECT_EQ(info.GetDefaultConfiguration(), 1);
+  }
 }
 
 TEST(ProcessInfoUtilsTest, VectorWithoutCountFailsAndKeepsTheVector) {

@@ -154,14 +154,32 @@ TEST(AudioPluginDefaultSettings, ADamagedOrForeignFileLeavesTheDefaultsAndSaysWh
       "<GlobalSettings version=\"4\" outputRefreshRate=\"-1\" programChangeChannel=\"2\"/>",
       "<GlobalSettings version=\"4\" outputRefreshRate=\"30\" programChangeChannel=\"99\"/>",
       "<GlobalSettings version=\"x\" outputRefreshRate=\"30\"/>",
+      // A CC setting out of range, after values that did read.
+      "<GlobalSettings version=\"4\" outputRefreshRate=\"30\" programChangeChannel=\"5\">"
+      "<inputCCSettings itemCount=\"2\"><item0 channel=\"3\" version=\"3\" number=\"4\" midiEnabled=\"1\" "
+      "automationEnabled=\"1\" curve=\"Linear\" min=\"0\" max=\"1\" type=\"CC\"/></inputCCSettings>"
+      "<outputCCSettings itemCount=\"1\"><item0 channel=\"-7\" version=\"3\" number=\"100000\" "
+      "midiEnabled=\"0\" automationEnabled=\"0\" curve=\"Linear\" min=\"0\" max=\"1\" type=\"CC\"/>"
+      "</outputCCSettings></GlobalSettings>",
   };
   for (const std::string& text : cases) {
     Fixture f;
     f.settings.SetOutputRefreshRate(20.0);
     f.settings.SetSkinPath("/elsewhere.xml");
+    // A file read before: a refused one must not leave its channel behind.
+    f.settings.SetDefaultMIDIProgramChangeChannel(5);
     f.folder.File("prefs/global.pref", text);
     CLog log;
     EXPECT_FALSE(f.settings.Load(&log)) << text;
+    EXPECT_EQ(f.settings.GetDefaultMIDIProgramChangeChannel(), -1) << text;
+    CMIDIController factory(2, 1);
+    f.settings.GetFactoryInputCCSettings(factory.GetInputCCSettings());
+    f.settings.GetFactoryOutputCCSettings(factory.GetOutputCCSettings());
+    CMIDIController read(2, 1);
+    f.settings.GetInputCCSettings(read.GetInputCCSettings());
+    f.settings.GetOutputCCSettings(read.GetOutputCCSettings());
+    EXPECT_TRUE(read.InputSetting(0).Equals(factory.InputSetting(0))) << text;
+    EXPECT_TRUE(read.OutputSetting(0).Equals(factory.OutputSetting(0))) << text;
     EXPECT_EQ(f.settings.GetOutputRefreshRate(), 50.0) << text;
     EXPECT_EQ(Skin(f.settings), f.folder / "data/Skins/default.xml") << text;
     ASSERT_EQ(log.messages.size(), 1u) << text;

@@ -122,9 +122,11 @@ TEST(AudioPluginInternals, PublishesTheBypassFirstAndSizesEverythingByIt) {
 
 TEST(AudioPluginInternals, TheFormatDecidesTheProgramChangeChannelAndInputObjectsTheGarbageTimer) {
   CTestSettings settings;
-  settings.GetDefaultSettings().SetDefaultMIDIProgramChangeChannel(5);
   CAudioPluginInternalsBase builtin(Plugin::Testing::DataWithFilter(new CGainFilter()), settings,
                                     "SelfBuiltin");
+  // After the first instance loaded the defaults (which resets the channel to
+  // its factory value), as an editor would set it.
+  settings.GetDefaultSettings().SetDefaultMIDIProgramChangeChannel(5);
   CAudioPluginInternalsBase other(Plugin::Testing::DataWithFilter(new CGainFilter()), settings, "AU");
   EXPECT_EQ(builtin.GetMIDIProgramChangeChannel().GetValue(), -1);
   EXPECT_EQ(other.GetMIDIProgramChangeChannel().GetValue(), 5);

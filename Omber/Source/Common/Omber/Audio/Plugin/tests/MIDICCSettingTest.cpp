@@ -134,6 +134,39 @@ TEST(MIDICCSetting, UnknownNamesFailTheReadAndKeepSafeValues) {
   EXPECT_EQ(trigger.GetControlNumber(), 5);
 }
 
+TEST(MIDICCSetting, AChannelOrControllerOutOfRangeRefusesTheWholeSetting) {
+  const char* const cases[] = {
+      "channel='-7' number='100'", "channel='17' number='1'",      "channel='2' number='128'",
+      "channel='2' number='-1'",   "channel='-7' number='100000'",
+  };
+  for (const char* values : cases) {
+    CMIDICCSetting setting;
+    setting.SetChannel(4);
+    setting.SetControlNumber(9);
+    auto data = Parse(std::string("<s version='3' ") + values +
+                      " midiEnabled='1' automationEnabled='1' curve='Exp' min='2' max='3' type='Note'/>");
+    EXPECT_FALSE(setting.DeSerializeFrom(data)) << values;
+    EXPECT_EQ(setting.GetChannel(), 4) << values;
+    EXPECT_EQ(setting.GetControlNumber(), 9) << values;
+    EXPECT_FALSE(setting.IsMIDIEnabled()) << values;
+    EXPECT_EQ(setting.GetMax(), 0.0) << values;
+
+    CMIDIActionTriggerSetting trigger;
+    trigger.SetControlNumber(5);
+    auto triggerData = Parse(std::string("<s ") + values + " midiEnabled='1' type='CC'/>");
+    EXPECT_FALSE(trigger.DeSerializeFrom(triggerData)) << values;
+    EXPECT_EQ(trigger.GetControlNumber(), 5) << values;
+    EXPECT_FALSE(trigger.IsMIDIEnabled()) << values;
+  }
+  CMIDICCSetting edges;
+  auto data = Parse(
+      "<s version='3' channel='16' number='127' midiEnabled='1' automationEnabled='1' "
+      "curve='Exp' min='2' max='3' type='Note'/>");
+  EXPECT_TRUE(edges.DeSerializeFrom(data));
+  EXPECT_EQ(edges.GetChannel(), 16);
+  EXPECT_EQ(edges.GetControlNumber(), 127);
+}
+
 TEST(MIDICCSetting, RoundTripsAndNotifiesOnlyRealChanges) {
   CMIDICCSetting setting(true);
   setting.SetChannel(16);
