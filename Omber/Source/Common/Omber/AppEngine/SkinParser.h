@@ -167,6 +167,7 @@ class CSkinParser : public virtual IParserElementHandler {
   std::string GetPlace() const { return BuildPlace(); }
   // The time one skin script may run; 2 seconds by default.
   void SetScriptTimeBudget(std::chrono::nanoseconds budget) { scriptBudget_ = budget; }
+  std::chrono::nanoseconds GetScriptTimeBudget() const { return scriptBudget_; }
 
   // The dispatch of one element (from the reader, or replayed).
   bool StartElement(char const* tag, Containers::INamedAttributes& attributes) override;

@@ -1,0 +1,182 @@
+#include <Omber/AppEngine/SkinModelFactory.h>
+
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/tests/RecordingScriptEngine.h>
+#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/DataModel/Objects/CaptureParam.h>
+#include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Omber::AppEngine {
+namespace {
+
+using Core::IMessageLog;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::vector<std::string> Messages(CoreUtilities::CMemMessageLog const& log, IMessageLog::EMessageType type) {
+  std::vector<std::string> texts;
+  for (auto const& message : log.GetMessages())
+    if (message.type == type) texts.emplace_back(message.text.GetChar());
+  return texts;
+}
+
+// A model with its parser and factory, all logging into the fixture's log.
+struct CFactoryFixture {
+  Testing::CModelFixture f;
+  CSkinParser parser{f.log};
+  CSkinModelFactory factory{f.log, parser, f.model, nullptr};
+  std::vector<std::string> Errors() const { return Messages(f.log, IMessageLog::kError); }
+  std::vector<std::string> Infos() const { return Messages(f.log, IMessageLog::kInfo); }
+};
+
+TEST(SkinModelFactory, AnEmptyModelRunsEveryBuildStepAndEndsEnabledWithItsRefreshTimes) {
+  CFactoryFixture x;
+  DataModel::Objects::CCaptureParam p, q;
+  DataModel::Objects::CCaptureParamTimerProxy pProxy(p, x.f.timers), qProxy(q, x.f.timers);
+  ASSERT_TRUE(x.f.model.AddParamTimerProxy("p", pProxy, nullptr, Core::kNotOwned));
+  ASSERT_TRUE(x.f.model.AddParamTimerProxy("q", qProxy, nullptr, Core::kNotOwned));
+  EXPECT_TRUE(
+      x.factory.BuildFromString("<MODEL id=\"m\" refresh_time_ms=\"20\" p_refresh_time=\"5\"/>", false));
+  EXPECT_THAT(x.Infos(),
+              ElementsAre("Parsing the model...", "Pre-Linking objects (managing dynamic collections)...",
+                          "Pre-Compiling Collections...", "Storing objects information...",
+                          "Setting up collections count...", "Linking objects...",
+                          "Executing Post Build Commands", "Cleaning..."));
+  EXPECT_TRUE(x.f.model.IsEnabled());
+  EXPECT_STREQ(x.f.model.GetIdentifier(), "m");
+  EXPECT_EQ(pProxy.GetRefreshTime(), 5);
+  EXPECT_EQ(qProxy.GetRefreshTime(), 20);
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  x.f.model.Disconnect();
+}
+
+TEST(SkinModelFactory, DefinesTheLargestNumbersAsBuildTimeVariables) {
+  CFactoryFixture x;
+  std::string const max = x.factory.GetBuildTimeVariables().GetAttribute("_PARAM_MAX_");
+  EXPECT_EQ(max.size(), 309u + 7u);
+  EXPECT_EQ(max.substr(0, 6), "179769");
+  EXPECT_EQ(max.substr(309), ".000000");
+  EXPECT_STREQ(x.factory.GetBuildTimeVariables().GetAttribute("_PARAM_MAX_INT_"), "9007199254740992");
+}
+
+// An action that looks up "a" and "b" when connected and journals what happens to it.
+struct CJournalAction : CBaseCustomAction {
+  explicit CJournalAction(std::vector<std::string>& journal) : journal(journal) {}
+  ~CJournalAction() override { journal.emplace_back("deleted"); }
+  void Execute() override { journal.emplace_back("run"); }
+  bool Connect(IAppModelConnect const& model) override {
+    for (char const* id : {"a", "b"}) {
+      bool const found = model.FindObject(id) != nullptr;
+      journal.push_back(std::string(found ? "found " : "missing ") + id);
+      if (!found && _GetMessageLog() != nullptr) _GetMessageLog()->LogMessage(IMessageLog::kError, id, 0);
+    }
+    return true;
+  }
+  void Disconnect() override { journal.emplace_back("disconnect"); }
+  std::vector<std::string>& journal;
+};
+
+struct CJournalFactory : CBaseCustomActionFactory {
+  CJournalFactory(std::vector<std::string>& journal, char const* name, int& deletions)
+      : journal(journal), name(name), deletions(deletions) {}
+  ~CJournalFactory() override { ++deletions; }
+  ICustomAction* BuildCustomAction(Containers::IConstNamedAttributes const&) const override {
+    journal.push_back(std::string("built by ") + name);
+    return new CJournalAction(journal);
+  }
+  std::vector<std::string>& journal;
+  char const* name;
+  int& deletions;
+};
+
+TEST(SkinModelFactory, CustomActionsAreRegisteredOnceAndWinOverStockOnes) {
+  CFactoryFixture x;
+  std::vector<std::string> journal;
+  int deletions = 0;
+  EXPECT_TRUE(x.factory.RegisterStockActionFactory(
+      "ScanDirectory", *new CJournalFactory(journal, "stock", deletions), Core::kOwned));
+  EXPECT_FALSE(x.factory.RegisterStockActionFactory(
+      "ScanDirectory", *new CJournalFactory(journal, "second", deletions), Core::kOwned));
+  EXPECT_EQ(deletions, 1);
+  EXPECT_FALSE(x.factory.RegisterCustomActionFactory("", *new CJournalFactory(journal, "empty", deletions),
+                                                     Core::kOwned));
+  EXPECT_EQ(deletions, 2);
+  CJournalFactory custom(journal, "custom", deletions);
+  EXPECT_TRUE(x.factory.RegisterCustomActionFactory("ScanDirectory", custom, Core::kNotOwned));
+  EXPECT_EQ(&x.factory.FindActionParser("ScanDirectory")->GetFactory(), &custom);
+  EXPECT_TRUE(x.factory.UnRegisterCustomActionFactory("ScanDirectory"));
+  EXPECT_FALSE(x.factory.UnRegisterCustomActionFactory("ScanDirectory"));
+  EXPECT_NE(&x.factory.FindActionParser("ScanDirectory")->GetFactory(), &custom);
+  EXPECT_EQ(deletions, 2);  // a factory not owned stays
+  EXPECT_EQ(x.factory.FindActionParser("Other"), nullptr);
+}
+
+TEST(SkinModelFactory, CustomActionElementsInBothPasses) {
+  std::vector<std::string> journal;
+  int deletions = 0;
+  {
+    // The pre-pass records what the actions look up; only expected ids get an action, which is
+    // connected once the objects exist, its messages in the factory's log with its element's place.
+    CFactoryFixture x;
+    x.factory.RegisterCustomActionFactory("Scan", *new CJournalFactory(journal, "custom", deletions),
+                                          Core::kOwned);
+    EXPECT_TRUE(x.factory.PreProcessString("<MODEL>\n<ACTION type=\"Scan\" id=\"s\"/></MODEL>"));
+    EXPECT_THAT(journal, ElementsAre("built by custom", "missing a", "missing b", "disconnect", "deleted"));
+    EXPECT_TRUE(x.f.model.GetModelExposure().IsObjectExpected("a"));
+    EXPECT_FALSE(x.f.model.GetModelExposure().IsObjectExpected("s"));
+    x.f.model.GetModelExposure().AddObjectToExpect("s");
+    journal.clear();
+    EXPECT_TRUE(x.factory.BuildFromString(
+        "<MODEL>\n<ACTION type=\"Scan\" id=\"s\"/>\n<ACTION type=\"Scan\" id=\"t\"/></MODEL>", true));
+    EXPECT_THAT(journal,
+                ElementsAre("built by custom", "built by custom", "deleted", "missing a", "missing b"));
+    EXPECT_THAT(x.Errors(), ElementsAre("a (line 2)", "b (line 2)"));
+    ASSERT_NE(x.f.model.GetObjects().FindObject("s"), nullptr);
+    EXPECT_EQ(x.f.model.GetObjects().FindObject("t"), nullptr);
+    journal.clear();
+  }
+  EXPECT_THAT(journal, ElementsAre("disconnect", "deleted"));
+  struct CCase {
+    char const* model;
+    bool prePass;
+    std::vector<std::string> errors;
+  };
+  CCase const cases[] = {
+      {"<MODEL><ACTION type=\"Scan\"/></MODEL>",
+       false,
+       {"Cannot create action of type Scan: id field is empty. (line 1)",
+        "Fatal error: model parsing failed"}},
+      {"<MODEL><ACTION type=\"Foo\" id=\"f\"/></MODEL>",
+       true,
+       {"Foo: unkown action type (line 1)", "Fatal error: model parsing failed"}},
+  };
+  for (CCase const& c : cases) {
+    CFactoryFixture x;
+    x.factory.RegisterCustomActionFactory("Scan", *new CJournalFactory(journal, "custom", deletions),
+                                          Core::kOwned);
+    EXPECT_FALSE(x.factory.BuildFromString(c.model, c.prePass)) << c.model;
+    EXPECT_EQ(x.Errors(), c.errors) << c.model;
+  }
+}
+
+TEST(SkinModelFactory, AnUntrustedSkinsEngineIsAskedForWithoutSystemAccessAndWithABudget) {
+  Testing::CJournal journal;
+  Testing::CRecordingScriptEngineFactory engines(journal);
+  engines.buildNone = true;
+  CFactoryFixture x;
+  x.factory.SetScriptEngineFactory(&engines);
+  x.parser.SetScriptTimeBudget(std::chrono::milliseconds(300));
+  EXPECT_EQ(x.factory.GetOrCreateScriptEngine(), nullptr);
+  x.parser.SetTrustedSkin(true);
+  EXPECT_EQ(x.factory.GetOrCreateScriptEngine(), nullptr);
+  EXPECT_THAT(journal, ElementsAre("engine sandboxed budget 300ms", "engine system budget 300ms"));
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
