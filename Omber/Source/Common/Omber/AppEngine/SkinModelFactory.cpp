@@ -226,16 +226,7 @@ bool CSkinModelFactory::PreProcess(bool isFile, char const* source) {
   parser_.ResetTags();
   parser_.SetRootTag("MODEL");
   log_.LogMessage(IMessageLog::kInfo, "Pre-Parsing the model...", 0);
-  parser_.RegisterStartTag(
-      "ACTION", StartHandler([this](IConstNamedAttributes const& attributes) {
-        CCustomActionParser* const parser = FindActionParser(attributes.GetAttribute("type"));
-        if (parser == nullptr) {
-          placeLog_.LogMessage(IMessageLog::kError,
-                               (Text(attributes.GetAttribute("type")) + ": unkown action type").c_str(), 0);
-          return false;
-        }
-        return parser->Parse(attributes, true);
-      }));
+  RegisterPreProTags();
   preProcessed_ = Parse(isFile, source);
   return preProcessed_;
 }

@@ -93,6 +93,37 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool PreProcessString(char const* text);
   static char const* GetLanguageVersion() { return "2.7"; }
 
+  // The pre-pass: its handlers record ids in the model exposure and build nothing.
+  void RegisterPreProTags();
+  // Records each id of the ";" list in `exposure`, or in the model exposure when it is null.
+  void AddObjectsToExpect(char const* ids, ISkinModelExposure* exposure);
+  // Records the whole value of the attribute, when present, as one id.
+  void AddSingleObjectToExpect(Containers::IConstNamedAttributes const& attributes, char const* name);
+  // The "from" and "to" ("id1" and "id2") of a link (connection) element; false, with an Error
+  // naming the element and the missing attribute, unless both are non-empty.
+  bool GetLinkIds(Containers::IConstNamedAttributes const& attributes, std::string& from, std::string& to);
+  bool GetConnectionIds(Containers::IConstNamedAttributes const& attributes, std::string& id1,
+                        std::string& id2);
+
+  bool PreProModel(Containers::IConstNamedAttributes const& attributes);
+  bool PreProLink(Containers::IConstNamedAttributes const& attributes);
+  bool PreProMultiLink(Containers::IConstNamedAttributes const& attributes);
+  bool PreProConnection(Containers::IConstNamedAttributes const& attributes);
+  bool PreProExposeOrPersist(Containers::IConstNamedAttributes const& attributes);
+  bool PreProInvokeAction(Containers::IConstNamedAttributes const& attributes);
+  bool PreProAction(Containers::IConstNamedAttributes const& attributes);
+  bool PreProActionTrigger(Containers::IConstNamedAttributes const& attributes);
+  bool PreProObjectsList(Containers::IConstNamedAttributes const& attributes);
+  bool PreProConnectToParamAndExposePersist(Containers::IConstNamedAttributes const& attributes);
+  bool PreProCurveValueParam(Containers::IConstNamedAttributes const& attributes);
+  bool PreProConnectToCurveAndExposePersist(Containers::IConstNamedAttributes const& attributes);
+  bool PreProSurfaceValueParam(Containers::IConstNamedAttributes const& attributes);
+  bool PreProGroup(Containers::IConstNamedAttributes const& attributes);
+  bool PreProScriptRequires(Containers::IConstNamedAttributes const& attributes);
+  bool StartPreProCollection(Containers::IConstNamedAttributes const& attributes);
+  bool EndPreProCollection();
+  bool EndPreProForEach();
+
   // The MODEL element.
   bool StartModel(Containers::IConstNamedAttributes const& attributes);
   bool StartModelImpl(Containers::IConstNamedAttributes const& attributes, bool preCompile);
@@ -150,6 +181,10 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool PreProcess(bool isFile, char const* source);
   bool Parse(bool isFile, char const* source);
   void PushVariablesToParser();
+  void PreProPersistOrExpose(Containers::IConstNamedAttributes const& attributes);
+  bool GetIds(Containers::IConstNamedAttributes const& attributes, char const* first, char const* second,
+              char const* kind, std::string& firstId, std::string& secondId);
+  bool ReplayPreProCollection(bool forEach);
   bool RunQueue(std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>>& queue);
 
   CModelState const* stateToRestore_ = nullptr;

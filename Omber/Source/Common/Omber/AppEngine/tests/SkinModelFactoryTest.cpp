@@ -165,6 +165,52 @@ TEST(SkinModelFactory, CustomActionElementsInBothPasses) {
   }
 }
 
+// The pre-pass records the ids a file refers to, collection contents under their collection's
+// "[]" ids, and builds nothing.
+TEST(SkinModelFactory, ThePrePassRecordsTheIdsAFileRefersTo) {
+  struct CCase {
+    char const* model;
+    std::vector<char const*> expected;
+    std::vector<char const*> unexpected;
+  };
+  CCase const cases[] = {
+      {"<MODEL><COLLECTION id=\"voices\" exposed=\"true\"><PARAM id=\"$item_id$.gain\" exposed=\"true\"/>"
+       "</COLLECTION></MODEL>",
+       {"voices.count", "voices", "voices[]", "voices[].gain"},
+       {"$item_id$.gain", "other"}},
+      {"<MODEL><FOREACH id=\"f\" item_name=\"v\" collection_id=\"a;b\"><PARAM_LINK from=\"$v_id$.x\" "
+       "to=\"$a_v_id$.y\"/><PARAM_CONNECTION id1=\"$b_v_id$.z\" id2=\"w\"/></FOREACH></MODEL>",
+       {"f[].x", "a[].y", "b[].z", "w"},
+       {"f.count"}},
+      {"<MODEL><PARAM id=\"kept\" persistent=\"1\"/><PARAM id=\"plain\"/><PERSISTENT_OBJECTS "
+       "object_ids=\"o1;o2\" "
+       "param_ids=\"p1\"/><ACTION type=\"Script\" requires=\"r1;r2\"/><ACTION_TRIGGER action_id=\"act\" "
+       "event_ids=\"e1;e2\"/><FUNCTION_INVOKE_ACTION function=\"OpenUrl\" arg_url=\"url\"/>"
+       "<FUNCTION_INVOKE_ACTION function=\"OpenUrl\" arg_url=\"'http://x'\"/><SURFACE_VALUE_PARAM "
+       "surface_id=\"s\" "
+       "x_param_id=\"sx\" y_param_id=\"sy\"/><GROUP object_ids=\"g1\"/><SCRIPT requires=\"sr\"/></MODEL>",
+       {"kept", "o1", "o2", "p1", "r1", "r2", "act", "e1", "e2", "url", "s", "sx", "sy", "g1", "sr"},
+       {"plain", "'http://x'"}},
+  };
+  for (CCase const& c : cases) {
+    CFactoryFixture x;
+    EXPECT_TRUE(x.factory.PreProcessString(c.model)) << c.model;
+    EXPECT_TRUE(x.factory.IsPreProcessed());
+    ISkinModelExposure& exposure = x.f.model.GetModelExposure();
+    for (char const* id : c.expected) EXPECT_TRUE(exposure.IsObjectExpected(id)) << id;
+    for (char const* id : c.unexpected) EXPECT_FALSE(exposure.IsObjectExpected(id)) << id;
+    EXPECT_THAT(x.Errors(), IsEmpty()) << c.model;
+    EXPECT_EQ(x.f.model.GetObjects().FindObject("kept"), nullptr);
+  }
+
+  // Links without both ends are reported and do not fail the pass.
+  CFactoryFixture x;
+  EXPECT_TRUE(x.factory.PreProcessString("<MODEL><PARAM_LINK to=\"t\"/><PARAM_CONNECTION/></MODEL>"));
+  EXPECT_THAT(x.Errors(),
+              ElementsAre("PARAM_LINK: invalid link, missing from attribute. (line 1)",
+                          "PARAM_CONNECTION: invalid connection, missing id2 attribute. (line 1)"));
+}
+
 TEST(SkinModelFactory, AnUntrustedSkinsEngineIsAskedForWithoutSystemAccessAndWithABudget) {
   Testing::CJournal journal;
   Testing::CRecordingScriptEngineFactory engines(journal);
