@@ -7,6 +7,9 @@
 #include <Omber/AppEngine/SkinParser.h>
 #include <Omber/Core/RefreshTime.h>
 #include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
 
 #include <cfloat>
 #include <cstdio>
@@ -55,6 +58,33 @@ Core::TIReturnCommand<bool>& EndHandler(F function) {
 std::string Text(char const* text) {
   return text != nullptr ? text : "";
 }
+
+// The model's enable state seen through plain member functions, for the value wrapper below.
+class CModelAlive {
+ public:
+  explicit CModelAlive(ISkinModel& model) : model_(model) {}
+  bool IsAlive() const { return model_.IsEnabled(); }
+  void SetAlive(bool alive) { model_.Enable(alive); }
+
+ protected:
+  ISkinModel& model_;
+};
+
+// The "alive" parameter: 1 while the model runs; writing 0 puts it to sleep, 1 wakes it. It
+// follows the model's enable-changed event.
+class CAliveParam : private CModelAlive,
+                    public DataModel::TCaptureValueWrapper<CModelAlive, DataModel::Objects::IConstParamInfo,
+                                                           DataModel::Objects::CParamInfo, bool, bool> {
+ public:
+  explicit CAliveParam(ISkinModel& model)
+      : CModelAlive(model),
+        TCaptureValueWrapper(static_cast<CModelAlive&>(*this), &CModelAlive::IsAlive, &CModelAlive::SetAlive,
+                             &model.GetEnableChangedEvent(), nullptr) {
+    GetWritableInfo().SetInfo(
+        DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 1.0, "alive", nullptr,
+                                       nullptr, new DataModel::Objects::CEnumToText("asleep;alive", 0)));
+  }
+};
 
 }  // namespace
 
@@ -298,6 +328,8 @@ bool CSkinModelFactory::StartModelImpl(IConstNamedAttributes const& attributes, 
   }
   char const* const id = attributes.GetAttribute("id");
   if (id != nullptr) model_.SetIdentifier(id);
+  if (modelExposure_->IsObjectExpected("alive") && rootModel_ == nullptr)
+    model_.AddWrappedParam("alive", *new CAliveParam(model_), modelExposure_, Core::kOwned);
   return true;
 }
 

@@ -53,6 +53,13 @@ TEST(SkinModelFactory, AnEmptyModelRunsEveryBuildStepAndEndsEnabledWithItsRefres
   EXPECT_EQ(pProxy.GetRefreshTime(), 5);
   EXPECT_EQ(qProxy.GetRefreshTime(), 20);
   EXPECT_THAT(x.Errors(), IsEmpty());
+  auto* const alive = x.f.Find<DataModel::ICaptureParam>("alive");
+  ASSERT_NE(alive, nullptr);
+  EXPECT_EQ(alive->GetValue(), 1.0);
+  alive->SetValue(0.0);
+  EXPECT_FALSE(x.f.model.IsEnabled());
+  x.f.model.Enable(true);
+  EXPECT_EQ(alive->GetValue(), 1.0);
   x.f.model.Disconnect();
 }
 
