@@ -24,6 +24,14 @@
 #include <utility>
 #include <vector>
 
+namespace Omber::DataModel {
+class IObjectInfo;
+namespace Objects {
+class IParamInfo;
+class CParamValueToText;
+}  // namespace Objects
+}  // namespace Omber::DataModel
+
 namespace Omber::AppEngine {
 
 class CSkinParser;
@@ -141,6 +149,26 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   void AddCountCommand(Core::ICommand& command);
   void AddLinkCommand(Core::TIReturnCommand<bool>& command);
   void AddPostBuildCommand(Core::TIReturnCommand<bool>& command);
+
+  // Infos from element attributes, each attribute name read with `prefix` (null for none) in
+  // front. False when an attribute cannot be applied (the Error says why); count mismatches and
+  // invalid formats are Warnings.
+  bool SetupObjectInfo(DataModel::IObjectInfo& info, Containers::IConstNamedAttributes const& attributes,
+                       char const* prefix);
+  bool SetupExposedObjectInfo(DataModel::IObjectInfo& info,
+                              Containers::IConstNamedAttributes const& attributes, char const* name);
+  bool SetupParamInfo(DataModel::Objects::IParamInfo& info,
+                      Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupExposedParamInfo(DataModel::Objects::IParamInfo& info,
+                             Containers::IConstNamedAttributes const& attributes, char const* name);
+  bool SetupParamTextConverter(DataModel::Objects::CParamValueToText& converter,
+                               Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  // Enables the object unless "enabled" is false, and exposes the state as the parameter
+  // "<id>.enabled" when the skin refers to it.
+  bool SetupAndRegisterIEnable(Core::IEnable& object, Containers::IConstNamedAttributes const& attributes,
+                               char const* prefix);
+  // "persistent" adds the id to the persistent list, "exposed" exposes it to skin scripts.
+  void ManagePersistencyAndExposition(char const* id, Containers::IConstNamedAttributes const& attributes);
 
   void SetStateToRestore(CModelState const* state) { stateToRestore_ = state; }
   void AddPersistentObject(char const* id) { persistenceExposure_.AddObjectToExpect(id); }

@@ -3,8 +3,10 @@
 #include <Omber/AppEngine/SkinParser.h>
 #include <Omber/AppEngine/tests/RecordingScriptEngine.h>
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/Containers/NamedAttributes.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -216,6 +218,95 @@ TEST(SkinModelFactory, ThePrePassRecordsTheIdsAFileRefersTo) {
   EXPECT_THAT(x.Errors(),
               ElementsAre("PARAM_LINK: invalid link, missing from attribute. (line 1)",
                           "PARAM_CONNECTION: invalid connection, missing id2 attribute. (line 1)"));
+}
+
+Containers::CNamedAttributes Attributes(std::vector<std::pair<char const*, char const*>> const& values) {
+  Containers::CNamedAttributes attributes;
+  for (auto const& [name, value] : values) attributes.SetAttribute(name, value);
+  return attributes;
+}
+
+TEST(SkinModelFactory, ParameterInfosFromAttributes) {
+  struct CCase {
+    std::vector<std::pair<char const*, char const*>> attributes;
+    double min, max, defaultValue;
+    DataModel::Objects::EParamType type;
+    std::vector<std::string> warnings;
+  };
+  CCase const cases[] = {
+      {{{"type", "enumeration"}, {"enum_values", "a;b;c"}, {"min", "1"}},
+       1,
+       3,
+       0,
+       DataModel::Objects::kParamTypeInteger,
+       {}},
+      {{{"type", "enumeration"}, {"enum_values", "a;b;c"}, {"min", "1"}, {"max", "5"}},
+       1,
+       3,
+       0,
+       DataModel::Objects::kParamTypeInteger,
+       {"the number of values in the enumeration list is different from specified min/max range"}},
+      {{{"type", "enumeration"}, {"enum_values", "a;b;c"}, {"min", "1"}, {"default", "b"}},
+       1,
+       3,
+       2,
+       DataModel::Objects::kParamTypeInteger,
+       {}},
+      {{{"type", "enumeration"}, {"enum_values", "a;b;c"}, {"default", "z"}},
+       0,
+       2,
+       0,
+       DataModel::Objects::kParamTypeInteger,
+       {}},
+      {{{"type", "boolean"}, {"min", "2"}, {"max", "4"}}, 2, 4, 0, DataModel::Objects::kParamTypeBoolean, {}},
+      {{{"type", "boolean"}}, 0, 1, 0, DataModel::Objects::kParamTypeBoolean, {}},
+      {{{"max", "10"}, {"value_format", "%q"}},
+       0,
+       10,
+       0,
+       DataModel::Objects::kParamTypeReal,
+       {", '%q' : Invalid value format. Using default."}},
+  };
+  for (CCase const& c : cases) {
+    CFactoryFixture x;
+    DataModel::Objects::CParamInfo info;
+    EXPECT_TRUE(x.factory.SetupParamInfo(info, Attributes(c.attributes), nullptr));
+    EXPECT_EQ(info.GetMin(), c.min);
+    EXPECT_EQ(info.GetMax(), c.max);
+    EXPECT_EQ(info.GetDefault(), c.defaultValue);
+    EXPECT_EQ(info.GetType(), c.type);
+    EXPECT_EQ(Messages(x.f.log, IMessageLog::kWarning), c.warnings);
+  }
+  // The prefix applies to every name; "locked" "never" leaves the metadata alone.
+  CFactoryFixture x;
+  DataModel::Objects::CParamInfo info;
+  EXPECT_TRUE(x.factory.SetupParamInfo(
+      info,
+      Attributes({{"x.name", "Gain"}, {"x.unit", "dB"}, {"x.max", "6"}, {"x.locked", "never"}, {"max", "1"}}),
+      "x."));
+  EXPECT_STREQ(info.GetName(), "Gain");
+  EXPECT_STREQ(info.GetUnit(), "dB");
+  EXPECT_EQ(info.GetMax(), 6);
+  EXPECT_EQ(info.GetMetadata(), nullptr);
+}
+
+TEST(SkinModelFactory, TheEnabledStateFollowsItsAttributeAndIsExposedWhenReferredTo) {
+  CFactoryFixture x;
+  Core::CEnable first, second;
+  EXPECT_TRUE(x.factory.SetupAndRegisterIEnable(first, Attributes({{"id", "a"}, {"enabled", "0"}}), nullptr));
+  EXPECT_FALSE(first.IsEnabled());
+  EXPECT_EQ(x.f.model.GetObjects().FindObject("a.enabled"), nullptr);  // nobody refers to it
+  x.f.model.GetModelExposure().AddObjectToExpect("b.enabled");
+  second.Enable(false);
+  EXPECT_TRUE(x.factory.SetupAndRegisterIEnable(second, Attributes({{"id", "b"}}), nullptr));
+  EXPECT_TRUE(second.IsEnabled());
+  auto* const param = x.f.Find<DataModel::ICaptureParam>("b.enabled");
+  ASSERT_NE(param, nullptr);
+  EXPECT_EQ(param->GetValue(), 1.0);
+  param->SetValue(0.0);
+  EXPECT_FALSE(second.IsEnabled());
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
 }
 
 TEST(SkinModelFactory, AnUntrustedSkinsEngineIsAskedForWithoutSystemAccessAndWithABudget) {
