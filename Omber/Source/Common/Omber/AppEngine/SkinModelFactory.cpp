@@ -60,7 +60,7 @@ std::string Text(char const* text) {
 }
 
 // The model's enable state seen through plain member functions, for the value wrapper below.
-class CModelAlive {
+class CModelAlive : public virtual Core::IDestroy {
  public:
   explicit CModelAlive(ISkinModel& model) : model_(model) {}
   bool IsAlive() const { return model_.IsEnabled(); }
@@ -72,19 +72,8 @@ class CModelAlive {
 
 // The "alive" parameter: 1 while the model runs; writing 0 puts it to sleep, 1 wakes it. It
 // follows the model's enable-changed event.
-class CAliveParam : private CModelAlive,
-                    public DataModel::TCaptureValueWrapper<CModelAlive, DataModel::Objects::IConstParamInfo,
-                                                           DataModel::Objects::CParamInfo, bool, bool> {
- public:
-  explicit CAliveParam(ISkinModel& model)
-      : CModelAlive(model),
-        TCaptureValueWrapper(static_cast<CModelAlive&>(*this), &CModelAlive::IsAlive, &CModelAlive::SetAlive,
-                             &model.GetEnableChangedEvent(), nullptr) {
-    GetWritableInfo().SetInfo(
-        DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 1.0, "alive", nullptr,
-                                       nullptr, new DataModel::Objects::CEnumToText("asleep;alive", 0)));
-  }
-};
+using CAliveParam = DataModel::TCaptureValueWrapper<CModelAlive, DataModel::Objects::IConstParamInfo,
+                                                    DataModel::Objects::CParamInfo, bool, bool>;
 
 }  // namespace
 
@@ -328,8 +317,16 @@ bool CSkinModelFactory::StartModelImpl(IConstNamedAttributes const& attributes, 
   }
   char const* const id = attributes.GetAttribute("id");
   if (id != nullptr) model_.SetIdentifier(id);
-  if (modelExposure_->IsObjectExpected("alive") && rootModel_ == nullptr)
-    model_.AddWrappedParam("alive", *new CAliveParam(model_), modelExposure_, Core::kOwned);
+  if (modelExposure_->IsObjectExpected("alive") && rootModel_ == nullptr) {
+    auto* const access = new CModelAlive(model_);
+    model_.AttachObject(*access);
+    auto* const alive = new CAliveParam(*access, &CModelAlive::IsAlive, &CModelAlive::SetAlive,
+                                        &model_.GetEnableChangedEvent(), nullptr);
+    alive->GetWritableInfo().SetInfo(
+        DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 1.0, "alive", nullptr,
+                                       nullptr, new DataModel::Objects::CEnumToText("asleep;alive", 0)));
+    model_.AddWrappedParam("alive", *alive, modelExposure_, Core::kOwned);
+  }
   return true;
 }
 

@@ -32,7 +32,7 @@ std::string Name(char const* prefix, char const* name) {
 }
 
 // An IEnable seen through plain member functions, for the value wrapper of its exposed state.
-class CEnableAccess {
+class CEnableAccess : public virtual Core::IDestroy {
  public:
   explicit CEnableAccess(Core::IEnable& object) : object_(object) {}
   bool IsOn() const { return object_.IsEnabled(); }
@@ -42,15 +42,8 @@ class CEnableAccess {
   Core::IEnable& object_;
 };
 
-class CEnabledParam : private CEnableAccess,
-                      public DataModel::TCaptureValueWrapper<CEnableAccess, Objects::IConstParamInfo,
-                                                             Objects::CParamInfo, bool, bool> {
- public:
-  explicit CEnabledParam(Core::IEnable& object)
-      : CEnableAccess(object),
-        TCaptureValueWrapper(static_cast<CEnableAccess&>(*this), &CEnableAccess::IsOn, &CEnableAccess::SetOn,
-                             &object.GetEnableChangedEvent(), nullptr) {}
-};
+using CEnabledParam =
+    DataModel::TCaptureValueWrapper<CEnableAccess, Objects::IConstParamInfo, Objects::CParamInfo, bool, bool>;
 
 }  // namespace
 
@@ -181,7 +174,10 @@ bool CSkinModelFactory::SetupAndRegisterIEnable(Core::IEnable& object,
   if (CharUtils::IsEmpty(id)) return true;
   std::string const fullName = std::string(id) + "." + name;
   if (!modelExposure_->IsObjectExpected(fullName.c_str())) return true;
-  auto param = std::make_unique<CEnabledParam>(object);
+  auto* const access = new CEnableAccess(object);
+  model_.AttachObject(*access);
+  auto param = std::make_unique<CEnabledParam>(*access, &CEnableAccess::IsOn, &CEnableAccess::SetOn,
+                                               &object.GetEnableChangedEvent(), nullptr);
   Objects::CParamInfo& info = param->GetWritableInfo();
   info.SetName(fullName.c_str());
   bool result = SetupExposedObjectInfo(info, attributes, name.c_str());

@@ -62,7 +62,9 @@ TEST(SkinModelFactory, AnEmptyModelRunsEveryBuildStepAndEndsEnabledWithItsRefres
   EXPECT_FALSE(x.f.model.IsEnabled());
   x.f.model.Enable(true);
   EXPECT_EQ(alive->GetValue(), 1.0);
+  // The model lets go of the proxies before they go.
   x.f.model.Disconnect();
+  x.f.model.Destroy();
 }
 
 TEST(SkinModelFactory, DefinesTheLargestNumbersAsBuildTimeVariables) {
