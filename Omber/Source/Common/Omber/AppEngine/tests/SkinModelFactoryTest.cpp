@@ -8,6 +8,8 @@
 #include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 
+#include <Omber/System/tests/support/TempFolder.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -309,6 +311,29 @@ TEST(SkinModelFactory, TheEnabledStateFollowsItsAttributeAndIsExposedWhenReferre
   EXPECT_FALSE(second.IsEnabled());
   x.f.model.Disconnect();
   x.f.model.Destroy();
+}
+
+// Files a model names are read as includes are: below the skin's folders only (outside a parse,
+// the allowed folders), and a refused read leaves no buffer behind.
+TEST(SkinModelFactory, LoadFileToStringReadsOnlyTheSkinsFiles) {
+  System::Testing::CTempFolder folder;
+  folder.File("outside.as", "secret");
+  folder.File("skin/script.as", "void f() {}");
+  folder.File("skin/empty.as", "");
+  CFactoryFixture x;
+  x.parser.AddAllowedFolder((folder / "skin").c_str());
+  char* content = reinterpret_cast<char*>(1);
+  EXPECT_TRUE(x.factory.LoadFileToString((folder / "skin/script.as").c_str(), content));
+  ASSERT_NE(content, nullptr);
+  EXPECT_STREQ(content, "void f() {}");
+  delete[] content;
+  EXPECT_TRUE(x.factory.LoadFileToString((folder / "skin/empty.as").c_str(), content));
+  EXPECT_EQ(content, nullptr);
+  EXPECT_FALSE(x.factory.LoadFileToString((folder / "outside.as").c_str(), content));
+  EXPECT_EQ(content, nullptr);
+  EXPECT_FALSE(x.factory.LoadFileToString((folder / "skin/none.as").c_str(), content));
+  EXPECT_EQ(content, nullptr);
+  EXPECT_EQ(x.Errors().size(), 2u);
 }
 
 TEST(SkinModelFactory, AnUntrustedSkinsEngineIsAskedForWithoutSystemAccessAndWithABudget) {
