@@ -393,11 +393,16 @@ bool CSkinModelFactory::EndModel() {
     for (auto& command : countCommands_) command->Execute();
   countCommands_.clear();
   info("Linking objects...");
+  // Lookups by the queued commands report with the place of the element that queued them.
+  // A silenced dictionary stays silent.
+  Core::IMessageLog* const dictionaryLog = objects_->GetMessageLog();
+  if (dictionaryLog != nullptr) objects_->SetMessageLog(&placeLog_);
   for (auto& [command, place] : linkCommands_) {
     placeLog_.SetQueuedPlace(&place);
     result &= command->Execute();
     placeLog_.SetQueuedPlace(nullptr);
   }
+  objects_->SetMessageLog(dictionaryLog);
   linkCommands_.clear();
   info("Executing Post Build Commands");
   result &= RunQueue(postBuildCommands_);

@@ -167,6 +167,11 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   // "<id>.enabled" when the skin refers to it.
   bool SetupAndRegisterIEnable(Core::IEnable& object, Containers::IConstNamedAttributes const& attributes,
                                char const* prefix);
+  // A many-to-one link from its element: trigger condition, capture forwarding, one queued
+  // connection per id of the "from" and "to" lists, and the enabled state. False, queueing nothing,
+  // when an end is missing. Instances: the parameter, curve and string multi-links.
+  template <class TLink>
+  bool SetupMultiLink(Containers::IConstNamedAttributes const& attributes, TLink& link);
   // "persistent" adds the id to the persistent list, "exposed" exposes it to skin scripts.
   void ManagePersistencyAndExposition(char const* id, Containers::IConstNamedAttributes const& attributes);
 

@@ -3,19 +3,26 @@
 // that one element can describe several infos.
 #include <Omber/AppEngine/SkinModelFactory.h>
 
+#include <Omber/AppEngine/ConnectCommand.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinLanguageStrings.h>
 #include <Omber/AppEngine/SkinParser.h>
+#include <Omber/Core/CharString.h>
+#include <Omber/CoreUtilities/CharStringTokenizer.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>
+#include <Omber/DataModel/Objects/MultipleCaptureCurveLink.h>
+#include <Omber/DataModel/Objects/MultipleCaptureParamLink.h>
+#include <Omber/DataModel/Objects/MultipleCaptureStringLink.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/ParamValueToText.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Omber::AppEngine {
 
@@ -197,5 +204,41 @@ void CSkinModelFactory::ManagePersistencyAndExposition(char const* id,
   if (NamedAttributesUtils::IsAttributeTrue(attributes, "exposed"))
     exposedModelExposure_->AddObjectToExpect(id);
 }
+
+}  // namespace Omber::AppEngine
+
+namespace Omber::AppEngine {
+
+template <class TLink>
+bool CSkinModelFactory::SetupMultiLink(IConstNamedAttributes const& attributes, TLink& link) {
+  using TFrom = typename TLink::TSource;
+  using TTo = typename TLink::TDestination;
+  char const* const trigger = attributes.GetAttribute("trigger_condition");
+  link.SetModifyOnly(trigger != nullptr && std::string(trigger) == "modify");
+  link.SetCaptureForwarding(!NamedAttributesUtils::IsAttributeFalse(attributes, "capture_enabled"));
+  std::string from, to;
+  if (!GetLinkIds(attributes, from, to)) return false;
+  for (auto const& [list, isFrom] : {std::pair{&from, true}, std::pair{&to, false}}) {
+    Core::CCharString const text(list->c_str());
+    CoreUtilities::CCharStringTokenizer tokens(text, ';');
+    for (tokens.First(); !tokens.IsNull(); tokens.Next()) {
+      if (tokens.Item().IsEmpty()) continue;
+      if (isFrom)
+        AddLinkCommand(
+            *new TConnectCommand<TLink, TFrom>(*objects_, link, &TLink::AddFrom, tokens.Item().GetChar()));
+      else
+        AddLinkCommand(
+            *new TConnectCommand<TLink, TTo>(*objects_, link, &TLink::AddTo, tokens.Item().GetChar()));
+    }
+  }
+  return SetupAndRegisterIEnable(link, attributes, nullptr);
+}
+
+template bool CSkinModelFactory::SetupMultiLink(IConstNamedAttributes const&,
+                                                Objects::CMultipleCaptureParamLink&);
+template bool CSkinModelFactory::SetupMultiLink(IConstNamedAttributes const&,
+                                                Objects::CMultipleCaptureCurveLink&);
+template bool CSkinModelFactory::SetupMultiLink(IConstNamedAttributes const&,
+                                                Objects::CMultipleCaptureStringLink&);
 
 }  // namespace Omber::AppEngine

@@ -6,6 +6,7 @@
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
+#include <Omber/DataModel/Objects/MultipleCaptureParamLink.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 
 #include <Omber/System/tests/support/TempFolder.h>
@@ -334,6 +335,34 @@ TEST(SkinModelFactory, LoadFileToStringReadsOnlyTheSkinsFiles) {
   EXPECT_FALSE(x.factory.LoadFileToString((folder / "skin/none.as").c_str(), content));
   EXPECT_EQ(content, nullptr);
   EXPECT_EQ(x.Errors().size(), 2u);
+}
+
+// A multi-link connects each id of its lists once the objects exist; an id that names nothing is
+// reported at linking time and fails the build, the other ends stay connected.
+TEST(SkinModelFactory, MultiLinksQueueOneConnectionPerId) {
+  struct CCountingLink : DataModel::Objects::CMultipleCaptureParamLink {
+    void OnAddFromItem() override { ++sources; }
+    int sources = 0;
+  };
+  CFactoryFixture x;
+  for (char const* id : {"a", "b", "t"})
+    ASSERT_TRUE(x.f.model.AddParam(id, *new DataModel::Objects::CCaptureParam, nullptr, Core::kOwned));
+  CCountingLink link;
+  x.f.model.GetModelExposure().AddObjectToExpect("*");
+  EXPECT_TRUE(x.factory.SetupMultiLink<DataModel::Objects::CMultipleCaptureParamLink>(
+      Attributes({{"id", "l"}, {"from", "a;b;none"}, {"to", "t"}, {"enabled", "false"}}), link));
+  EXPECT_FALSE(link.IsEnabled());
+  ASSERT_NE(x.f.model.GetObjects().FindObject("l.enabled"), nullptr);
+  EXPECT_FALSE(x.factory.SetupMultiLink<DataModel::Objects::CMultipleCaptureParamLink>(
+      Attributes({{"id", "m"}}), link));
+  EXPECT_FALSE(x.factory.BuildFromString("<MODEL/>", false));
+  EXPECT_EQ(link.sources, 2);
+  EXPECT_THAT(x.Errors(), ElementsAre(": invalid link, missing to attribute.",
+                                      "none: Unknown identifier (object does not exist).",
+                                      "Fatal error: model parsing failed"));
+  link.Disconnect();
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
 }
 
 TEST(SkinModelFactory, AnUntrustedSkinsEngineIsAskedForWithoutSystemAccessAndWithABudget) {
