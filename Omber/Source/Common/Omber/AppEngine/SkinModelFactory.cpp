@@ -7,7 +7,9 @@
 #include <Omber/AppEngine/SkinParser.h>
 #include <Omber/Core/RefreshTime.h>
 #include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/CoreUtilities/EventProviderMux.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/ActionWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 
@@ -69,6 +71,18 @@ class CModelAlive : public virtual Core::IDestroy {
  protected:
   ISkinModel& model_;
 };
+
+// The begin and end events of the user capture as one, held by the model until it is destroyed.
+class CCaptureEvents : public virtual Core::IDestroy {
+ public:
+  explicit CCaptureEvents(Core::ICapture& capture)
+      : mux(capture.GetBeginCaptureEvent(), capture.GetEndCaptureEvent()) {}
+  CoreUtilities::CEventProviderMux mux;
+};
+
+using CCapturingParam =
+    DataModel::TConstCaptureValueWrapper<Core::IConstCapture, DataModel::Objects::IConstParamInfo,
+                                         DataModel::Objects::CParamInfo, bool>;
 
 // The "alive" parameter: 1 while the model runs; writing 0 puts it to sleep, 1 wakes it. It
 // follows the model's enable-changed event.
@@ -326,6 +340,29 @@ bool CSkinModelFactory::StartModelImpl(IConstNamedAttributes const& attributes, 
         DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 1.0, "alive", nullptr,
                                        nullptr, new DataModel::Objects::CEnumToText("asleep;alive", 0)));
     model_.AddWrappedParam("alive", *alive, modelExposure_, Core::kOwned);
+  }
+  if (userCapture_ == nullptr || rootModel_ != nullptr) return true;
+  // The user capture of the editor, for skins that group their edits into one gesture.
+  IAppObjectsDictionary& own = model_.GetObjects();
+  using CCaptureAction = DataModel::Objects::TActionWrapper<Core::ICapture>;
+  struct CCaptureCall {
+    char const* id;
+    CCaptureAction::Execute_ call;
+  };
+  for (CCaptureCall const& action : {CCaptureCall{"gui.BeginCapture", &Core::ICapture::BeginCapture},
+                                     {"gui.EndCapture", &Core::ICapture::EndCapture}})
+    if (modelExposure_->IsObjectExpected(action.id) && own.FindObject(action.id) == nullptr)
+      model_.AddConstAction(action.id, *new CCaptureAction(*userCapture_, action.call), modelExposure_,
+                            Core::kOwned);
+  if (modelExposure_->IsObjectExpected("gui.capturing") && own.FindObject("gui.capturing") == nullptr) {
+    auto* const events = new CCaptureEvents(*userCapture_);
+    model_.AttachObject(*events);
+    auto* const capturing =
+        new CCapturingParam(*userCapture_, &Core::IConstCapture::IsCapturing, &events->mux, nullptr);
+    capturing->GetWritableInfo().SetInfo(
+        DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0, "User Capture",
+                                       nullptr, "Reflects the state of GUI user capture"));
+    model_.AddConstParam("gui.capturing", *capturing, modelExposure_, Core::kOwned);
   }
   return true;
 }

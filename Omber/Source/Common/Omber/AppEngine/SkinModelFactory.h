@@ -15,6 +15,7 @@
 #include <Omber/AppEngine/SkinModel.h>
 #include <Omber/AppEngine/SkinModelExposure.h>
 #include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/Capture.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/MessageLog.h>
 
@@ -175,6 +176,9 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   // "persistent" adds the id to the persistent list, "exposed" exposes it to skin scripts.
   void ManagePersistencyAndExposition(char const* id, Containers::IConstNamedAttributes const& attributes);
 
+  // The editor's user capture (not owned, may be null), published by the MODEL element as the
+  // actions "gui.BeginCapture" and "gui.EndCapture" and the parameter "gui.capturing".
+  void SetUserCapture(Core::ICapture* capture) { userCapture_ = capture; }
   void SetStateToRestore(CModelState const* state) { stateToRestore_ = state; }
   void AddPersistentObject(char const* id) { persistenceExposure_.AddObjectToExpect(id); }
 
@@ -240,6 +244,7 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   ActionParsers stockActions_;
   bool enableAtEnd_ = true;
   bool preCompile_ = false;
+  Core::ICapture* userCapture_ = nullptr;
 };
 
 }  // namespace Omber::AppEngine

@@ -4,6 +4,7 @@
 #include <Omber/AppEngine/tests/RecordingScriptEngine.h>
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
 #include <Omber/DataModel/Objects/MultipleCaptureParamLink.h>
@@ -66,6 +67,29 @@ TEST(SkinModelFactory, AnEmptyModelRunsEveryBuildStepAndEndsEnabledWithItsRefres
   x.f.model.Enable(true);
   EXPECT_EQ(alive->GetValue(), 1.0);
   // The model lets go of the proxies before they go.
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
+}
+
+TEST(SkinModelFactory, TheModelPublishesTheEditorsUserCapture) {
+  CFactoryFixture x;
+  Core::CCapture capture;
+  x.factory.SetUserCapture(&capture);
+  EXPECT_TRUE(x.factory.BuildFromString("<MODEL/>", false));
+  auto* const begin = x.f.Find<DataModel::Objects::IConstAction>("gui.BeginCapture");
+  auto* const end = x.f.Find<DataModel::Objects::IConstAction>("gui.EndCapture");
+  auto* const capturing = x.f.Find<DataModel::IConstCaptureParam>("gui.capturing");
+  ASSERT_TRUE(begin != nullptr && end != nullptr && capturing != nullptr);
+  int changes = 0;
+  Core::Testing::CFunctionCommand count([&] { ++changes; });
+  capturing->GetValueChangedEvent().AddListener(count);
+  begin->Execute();
+  EXPECT_TRUE(capture.IsCapturing());
+  EXPECT_EQ(capturing->GetValue(), 1.0);
+  end->Execute();
+  EXPECT_EQ(capturing->GetValue(), 0.0);
+  EXPECT_EQ(changes, 2);
+  capturing->GetValueChangedEvent().RemoveListener(count);
   x.f.model.Disconnect();
   x.f.model.Destroy();
 }
