@@ -25,8 +25,13 @@
 #include <utility>
 #include <vector>
 
+namespace Omber::Core {
+class IRefreshTime;
+}  // namespace Omber::Core
+
 namespace Omber::DataModel {
 class IObjectInfo;
+class IReverse;
 namespace Objects {
 class IParamInfo;
 class CParamValueToText;
@@ -173,6 +178,14 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   // when an end is missing. Instances: the parameter, curve and string multi-links.
   template <class TLink>
   bool SetupMultiLink(Containers::IConstNamedAttributes const& attributes, TLink& link);
+  // The reverse flag from "reverse", exposed as "<id>.reverse" when the skin refers to it.
+  bool SetupAndRegisterIReverse(DataModel::IReverse& object,
+                                Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  // The refresh time from the attribute (`attributeName`, "refresh_time_ms" when null), exposed as
+  // "<id>.<attribute>" with the time before as its default when the skin refers to it.
+  bool SetupAndRegisterIRefreshTime(Core::IRefreshTime& object,
+                                    Containers::IConstNamedAttributes const& attributes,
+                                    char const* attributeName);
   // "persistent" adds the id to the persistent list, "exposed" exposes it to skin scripts.
   void ManagePersistencyAndExposition(char const* id, Containers::IConstNamedAttributes const& attributes);
 

@@ -8,6 +8,7 @@
 #include <Omber/AppEngine/SkinLanguageStrings.h>
 #include <Omber/AppEngine/SkinParser.h>
 #include <Omber/Core/CharString.h>
+#include <Omber/Core/RefreshTime.h>
 #include <Omber/CoreUtilities/CharStringTokenizer.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
@@ -18,6 +19,7 @@
 #include <Omber/DataModel/Objects/MultipleCaptureStringLink.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/ParamValueToText.h>
+#include <Omber/DataModel/Reverse.h>
 
 #include <algorithm>
 #include <memory>
@@ -193,6 +195,58 @@ bool CSkinModelFactory::SetupAndRegisterIEnable(Core::IEnable& object,
   info.SetTextValueBuilder(*new Objects::CEnumToText("disabled;enabled", 0), Core::kOwned);
   info.SetDefault(object.IsEnabled() ? 1.0 : 0.0);
   info.SetType(Objects::kParamTypeBoolean);
+  result &= model_.AddWrappedParam(fullName.c_str(), *param.release(), modelExposure_, Core::kOwned);
+  return result;
+}
+
+bool CSkinModelFactory::SetupAndRegisterIReverse(DataModel::IReverse& object,
+                                                 IConstNamedAttributes const& attributes,
+                                                 char const* prefix) {
+  std::string const name = Name(prefix, "reverse");
+  object.SetReverse(NamedAttributesUtils::IsAttributeTrue(attributes, name.c_str()));
+  char const* const id = attributes.GetAttribute("id");
+  if (CharUtils::IsEmpty(id)) return true;
+  std::string const fullName = std::string(id) + "." + name;
+  if (!modelExposure_->IsObjectExpected(fullName.c_str())) return true;
+  using CReverseParam = DataModel::TCaptureValueWrapper<DataModel::IReverse, Objects::IConstParamInfo,
+                                                        Objects::CParamInfo, bool, bool>;
+  auto param = std::make_unique<CReverseParam>(object, &DataModel::IReverse::IsReverse,
+                                               &DataModel::IReverse::SetReverse,
+                                               &object.GetReverseChangedEvent(), nullptr);
+  Objects::CParamInfo& info = param->GetWritableInfo();
+  info.SetName(fullName.c_str());
+  bool result = SetupExposedObjectInfo(info, attributes, name.c_str());
+  info.SetMin(0.0);
+  info.SetMax(1.0);
+  info.SetTextValueBuilder(*new Objects::CEnumToText("normal;reverse", 0), Core::kOwned);
+  info.SetDefault(object.IsReverse() ? 1.0 : 0.0);
+  info.SetType(Objects::kParamTypeBoolean);
+  result &= model_.AddWrappedParam(fullName.c_str(), *param.release(), modelExposure_, Core::kOwned);
+  return result;
+}
+
+bool CSkinModelFactory::SetupAndRegisterIRefreshTime(Core::IRefreshTime& object,
+                                                     IConstNamedAttributes const& attributes,
+                                                     char const* attributeName) {
+  std::string const name = attributeName != nullptr ? attributeName : "refresh_time_ms";
+  int const before = object.GetRefreshTime();
+  object.SetRefreshTime(NamedAttributesUtils::GetIntAttribute(attributes, name.c_str(), before));
+  char const* const id = attributes.GetAttribute("id");
+  if (CharUtils::IsEmpty(id)) return true;
+  std::string const fullName = std::string(id) + "." + name;
+  if (!modelExposure_->IsObjectExpected(fullName.c_str())) return true;
+  using CRefreshParam = DataModel::TCaptureValueWrapper<Core::IRefreshTime, Objects::IConstParamInfo,
+                                                        Objects::CParamInfo, int, int>;
+  auto param = std::make_unique<CRefreshParam>(object, &Core::IRefreshTime::GetRefreshTime,
+                                               &Core::IRefreshTime::SetRefreshTime, nullptr, nullptr);
+  Objects::CParamInfo& info = param->GetWritableInfo();
+  info.SetName(fullName.c_str());
+  info.SetMin(0.0);
+  info.SetUnit("ms");
+  info.SetMax(1000000.0);
+  info.SetDefault(before);
+  bool result = SetupExposedParamInfo(info, attributes, name.c_str());
+  info.SetType(Objects::kParamTypeInteger);
   result &= model_.AddWrappedParam(fullName.c_str(), *param.release(), modelExposure_, Core::kOwned);
   return result;
 }

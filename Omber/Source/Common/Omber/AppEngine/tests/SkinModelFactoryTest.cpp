@@ -361,6 +361,33 @@ TEST(SkinModelFactory, LoadFileToStringReadsOnlyTheSkinsFiles) {
   EXPECT_EQ(x.Errors().size(), 2u);
 }
 
+TEST(SkinModelFactory, RefreshTimesAndReverseFlagsAreExposedWhenReferredTo) {
+  CFactoryFixture x;
+  DataModel::Objects::CCaptureParam source;
+  DataModel::Objects::CCaptureParamTimerProxy proxy(source, x.f.timers);
+  ASSERT_EQ(proxy.GetRefreshTime(), 50);
+  x.f.model.GetModelExposure().AddObjectToExpect("p.refresh_time_ms");
+  x.f.model.GetModelExposure().AddObjectToExpect("l.reverse");
+  EXPECT_TRUE(x.factory.SetupAndRegisterIRefreshTime(
+      proxy, Attributes({{"id", "p"}, {"refresh_time_ms", "20"}}), nullptr));
+  EXPECT_EQ(proxy.GetRefreshTime(), 20);
+  auto* const time = x.f.Find<DataModel::ICaptureParam>("p.refresh_time_ms");
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->GetInfo().GetDefault(), 50);
+  time->SetValue(30);
+  EXPECT_EQ(proxy.GetRefreshTime(), 30);
+
+  DataModel::Objects::CMultipleCaptureParamLink link;
+  EXPECT_TRUE(x.factory.SetupAndRegisterIReverse(link, Attributes({{"id", "l"}, {"reverse", "1"}}), nullptr));
+  EXPECT_TRUE(link.IsReverse());
+  auto* const reverse = x.f.Find<DataModel::ICaptureParam>("l.reverse");
+  ASSERT_NE(reverse, nullptr);
+  reverse->SetValue(0);
+  EXPECT_FALSE(link.IsReverse());
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
+}
+
 // A multi-link connects each id of its lists once the objects exist; an id that names nothing is
 // reported at linking time and fails the build, the other ends stay connected.
 TEST(SkinModelFactory, MultiLinksQueueOneConnectionPerId) {
