@@ -35,6 +35,7 @@ class IReverse;
 namespace Objects {
 class IParamInfo;
 class CParamValueToText;
+class CStringInfo;
 }  // namespace Objects
 }  // namespace Omber::DataModel
 
@@ -167,6 +168,10 @@ class CSkinModelFactory : public virtual ICustomAppModel {
                       Containers::IConstNamedAttributes const& attributes, char const* prefix);
   bool SetupExposedParamInfo(DataModel::Objects::IParamInfo& info,
                              Containers::IConstNamedAttributes const& attributes, char const* name);
+  // Name, comment and metadata, then the default text from "default". Takes the concrete info:
+  // the string info interface has no object-info setters.
+  bool SetupStringInfo(DataModel::Objects::CStringInfo& info,
+                       Containers::IConstNamedAttributes const& attributes, char const* prefix);
   bool SetupParamTextConverter(DataModel::Objects::CParamValueToText& converter,
                                Containers::IConstNamedAttributes const& attributes, char const* prefix);
   // Enables the object unless "enabled" is false, and exposes the state as the parameter

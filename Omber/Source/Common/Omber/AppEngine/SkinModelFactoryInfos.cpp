@@ -19,6 +19,7 @@
 #include <Omber/DataModel/Objects/MultipleCaptureStringLink.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/ParamValueToText.h>
+#include <Omber/DataModel/Objects/StringInfo.h>
 #include <Omber/DataModel/Reverse.h>
 
 #include <algorithm>
@@ -90,6 +91,13 @@ bool CSkinModelFactory::SetupObjectInfo(DataModel::IObjectInfo& info, IConstName
 bool CSkinModelFactory::SetupExposedObjectInfo(DataModel::IObjectInfo& info,
                                                IConstNamedAttributes const& attributes, char const* name) {
   return SetupObjectInfo(info, attributes, (std::string(name) + ".").c_str());
+}
+
+bool CSkinModelFactory::SetupStringInfo(Objects::CStringInfo& info, IConstNamedAttributes const& attributes,
+                                        char const* prefix) {
+  bool const result = SetupObjectInfo(info, attributes, prefix);
+  if (char const* text = attributes.GetAttribute(Name(prefix, "default").c_str())) info.SetDefault(text);
+  return result;
 }
 
 bool CSkinModelFactory::SetupParamTextConverter(Objects::CParamValueToText& converter,

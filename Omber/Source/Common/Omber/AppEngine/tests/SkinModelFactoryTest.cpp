@@ -9,6 +9,7 @@
 #include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
 #include <Omber/DataModel/Objects/MultipleCaptureParamLink.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/DataModel/Objects/StringInfo.h>
 
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -317,6 +318,13 @@ TEST(SkinModelFactory, ParameterInfosFromAttributes) {
   EXPECT_STREQ(info.GetUnit(), "dB");
   EXPECT_EQ(info.GetMax(), 6);
   EXPECT_EQ(info.GetMetadata(), nullptr);
+
+  DataModel::Objects::CStringInfo text;
+  EXPECT_TRUE(x.factory.SetupStringInfo(
+      text, Attributes({{"name", "Title"}, {"default", "untitled"}, {"locked", "always"}}), nullptr));
+  EXPECT_STREQ(text.GetName(), "Title");
+  EXPECT_STREQ(text.GetDefault(), "untitled");
+  EXPECT_NE(text.GetMetadata(), nullptr);
 }
 
 TEST(SkinModelFactory, TheEnabledStateFollowsItsAttributeAndIsExposedWhenReferredTo) {
