@@ -1,14 +1,16 @@
 #pragma once
 // What a skin model sees of its script engine: the loader of the model's scripts and the engine
 // that shows the model's objects to them. The skin script layer implements them; the skin model
-// owns one engine, built on first need by the factory its owner sets, and disconnects it with its
-// other objects.
+// owns one engine, built on first need by the factory its owner sets with the settings its owner
+// sets, and disconnects it with its other objects.
 //
 // Thread safety: an engine belongs to the thread of its model.
 
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/Core/MessageLog.h>
+
+#include <chrono>
 
 namespace Omber::AppEngine {
 
@@ -38,10 +40,18 @@ class IAppScriptEngine : public virtual Core::IDisconnect, public virtual IScrip
   virtual bool ConnectModel(IConstAppObjectsDictionary& objects, Core::IMessageLog* log) = 0;
 };
 
+// What a model asks of the engine it is given. Skins are outside input: their scripts get system
+// and file access only when the skin is trusted (it came with the plug-in), and every run of a
+// script is bounded by the time budget, so that a script that loops cannot hang the editor.
+struct CScriptEngineSettings {
+  bool systemAccess = false;
+  std::chrono::nanoseconds timeBudget{std::chrono::seconds(2)};
+};
+
 class IAppScriptEngineFactory {
  public:
-  // A new engine owned by the caller, or null.
-  virtual IAppScriptEngine* BuildScriptEngine() const = 0;
+  // A new engine owned by the caller, built with `settings`, or null.
+  virtual IAppScriptEngine* BuildScriptEngine(CScriptEngineSettings const& settings) const = 0;
   virtual ~IAppScriptEngineFactory() = default;
 };
 

@@ -42,7 +42,7 @@ void CSkinModel::SetCustomPropertiesInitFactory(
 
 IAppScriptEngine* CSkinModel::GetOrCreateScriptEngine() {
   if (scriptEngine_ != nullptr || scriptEngineFactory_ == nullptr) return scriptEngine_;
-  scriptEngine_ = scriptEngineFactory_->BuildScriptEngine();
+  scriptEngine_ = scriptEngineFactory_->BuildScriptEngine(scriptSettings_);
   if (scriptEngine_ != nullptr) AppendDisconnectable(*scriptEngine_);
   return scriptEngine_;
 }

@@ -111,6 +111,10 @@ class ISkinModel : public virtual Serialization::ISerializable, public virtual C
       DataModel::Objects::ICustomPropertyInitFactory const* factory) = 0;
   // Replaces the factory (not owned); an engine already built stays.
   virtual void SetScriptEngineFactory(IAppScriptEngineFactory* factory) = 0;
+  // What the factory is asked for when it builds the engine: by default no system access and a
+  // budget of 2 seconds per run. An engine already built stays as it is.
+  virtual void SetScriptEngineSettings(CScriptEngineSettings const& settings) = 0;
+  virtual CScriptEngineSettings const& GetScriptEngineSettings() const = 0;
   // The model's engine, built by the factory on the first call; null without factory or when the
   // factory builds none.
   virtual IAppScriptEngine* GetOrCreateScriptEngine() = 0;
@@ -277,6 +281,8 @@ class CSkinModel : public virtual ISkinModel {
   }
   void SetCustomPropertiesInitFactory(DataModel::Objects::ICustomPropertyInitFactory const* factory) override;
   void SetScriptEngineFactory(IAppScriptEngineFactory* factory) override { scriptEngineFactory_ = factory; }
+  void SetScriptEngineSettings(CScriptEngineSettings const& settings) override { scriptSettings_ = settings; }
+  CScriptEngineSettings const& GetScriptEngineSettings() const override { return scriptSettings_; }
   IAppScriptEngine* GetOrCreateScriptEngine() override;
   IAppScriptEngine* GetScriptEngine() override { return scriptEngine_; }
 
@@ -477,6 +483,7 @@ class CSkinModel : public virtual ISkinModel {
   CSkinModelExposure modelExposure_;
   CSkinModelExposure exposedModelExposure_;
   IAppScriptEngineFactory* scriptEngineFactory_ = nullptr;
+  CScriptEngineSettings scriptSettings_;
   IAppScriptEngine* scriptEngine_ = nullptr;
   DataModel::Objects::ICustomPropertyInitFactory const* initFactory_;
   DataModel::Objects::CDynamicObjectsFactory dynamicObjectsFactory_;

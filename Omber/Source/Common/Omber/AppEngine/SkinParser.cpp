@@ -416,6 +416,22 @@ bool CSkinParser::IsBelowAllowedFolder(std::string const& realPath) const {
                      [&](std::string const& folder) { return IsBelow(realPath, RealPath(folder.c_str())); });
 }
 
+bool CSkinParser::IsAllowedFile(char const* path) const {
+  if (!FileExists(path)) return false;
+  std::string const realPath = RealPath(path);
+  return !realPath.empty() && IsBelowAllowedFolder(realPath);
+}
+
+bool CSkinParser::ReadAllowedFile(char const* path, std::string& content) {
+  std::string realPath;
+  if (!CheckReadable(path, realPath, content, true)) {
+    content.clear();
+    content.shrink_to_fit();
+    return false;
+  }
+  return true;
+}
+
 // Every file a skin reads (the root, an include, a build-time script) passes
 // here: skins are outside input, so the checks bound what one can make the
 // parser read, in this order: include depth (a chain of includes cannot
@@ -463,6 +479,14 @@ bool CSkinParser::CheckReadable(char const* path, std::string& realPath, std::st
   for (;;) {
     ssize_t const got = ::read(fd, buffer, sizeof buffer);
     if (got > 0) {
+      if (content.size() + static_cast<std::size_t>(got) > kMaxFileSize) {
+        ::close(fd);
+        content.clear();
+        content.shrink_to_fit();
+        Log(IMessageLog::kError,
+            name + ": file is larger than " + std::to_string(kMaxFileSize >> 20) + " MiB");
+        return false;
+      }
       content.append(buffer, static_cast<std::size_t>(got));
     } else if (got == 0) {
       break;

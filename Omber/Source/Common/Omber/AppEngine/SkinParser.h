@@ -95,6 +95,8 @@ class CSkinParser : public virtual IParserElementHandler {
 
   // Limits of one parse.
   static constexpr int kMaxIncludeDepth = 32;
+  // The largest file (skin, include, script or one a model names) read.
+  static constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
   static constexpr int kMaxDefinitionLinks = 32;
   static constexpr int kMaxTemplateRecursion = 128;
   static constexpr int kMaxRepeatCount = 100000;
@@ -150,8 +152,22 @@ class CSkinParser : public virtual IParserElementHandler {
   // Whether skin scripts get system and file access; false by default. Only
   // skins that come with the plug-in itself are trusted.
   void SetTrustedSkin(bool trusted) { trustedSkin_ = trusted; }
+  bool IsTrustedSkin() const { return trustedSkin_; }
+  // Whether `path` names an existing regular file below the top-level file's
+  // folder or an allowed folder (after links are resolved): the files a skin
+  // may have read besides its own.
+  bool IsAllowedFile(char const* path) const;
+  // Reads a file that a skin names as includes are read: a regular file below
+  // the allowed folders, kMaxFileSize bytes at most. False, with an Error
+  // naming the file, the reason and the place, when it cannot be read.
+  bool ReadAllowedFile(char const* path, std::string& content);
+  // The place of the element being handled, as messages end with it: " (line
+  // N)" for a text, " (file:N)" for a file relative to the root folder; empty
+  // outside a parse.
+  std::string GetPlace() const { return BuildPlace(); }
   // The time one skin script may run; 2 seconds by default.
   void SetScriptTimeBudget(std::chrono::nanoseconds budget) { scriptBudget_ = budget; }
+  std::chrono::nanoseconds GetScriptTimeBudget() const { return scriptBudget_; }
 
   // The dispatch of one element (from the reader, or replayed).
   bool StartElement(char const* tag, Containers::INamedAttributes& attributes) override;

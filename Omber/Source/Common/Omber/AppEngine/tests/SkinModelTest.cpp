@@ -1,5 +1,6 @@
 // The skin model's stores and the sub-objects it publishes beside each object.
 #include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/tests/RecordingScriptEngine.h>
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParamLink.h>
@@ -224,47 +225,37 @@ TEST(SkinModel, ExposeObjectAndDisconnectKeepObjectsReadableUntilDestroy) {
 namespace Omber::AppEngine {
 namespace {
 
-// An engine that records what the model does with it.
-struct CRecordingEngine : IAppScriptEngine {
-  explicit CRecordingEngine(std::vector<std::string>& log) : log(log) {}
-  ~CRecordingEngine() override { log.push_back("deleted"); }
-  void Disconnect() override { log.push_back("disconnected"); }
-  bool LoadScriptFile(char const*, Core::IMessageLog*) override { return true; }
-  bool LoadScriptString(char const*, char const*, Core::IMessageLog*, int) override { return true; }
-  bool LoadExtension(char const*, Core::IMessageLog*) override { return true; }
-  Core::ICommand* AddLocalScript(char const*, char const*, char const*, int) override { return nullptr; }
-  bool CompileScripts(Core::IMessageLog*) override { return true; }
-  bool SetObjectClassName(char const*, char const*) override { return true; }
-  bool ConnectPreCompiledModel(IConstAppObjectsDictionary&, Core::IMessageLog*) override { return true; }
-  bool ConnectModel(IConstAppObjectsDictionary&, Core::IMessageLog*) override { return true; }
-  std::vector<std::string>& log;
-};
-
 TEST(SkinModel, BuildsItsScriptEngineOnceAndDisconnectsAndDeletesIt) {
   Testing::CModelFixture f;
   EXPECT_EQ(f.model.GetOrCreateScriptEngine(), nullptr);  // no factory
-  std::vector<std::string> log;
-  struct CFactory : IAppScriptEngineFactory {
-    explicit CFactory(std::vector<std::string>& log) : log(log) {}
-    IAppScriptEngine* BuildScriptEngine() const override {
-      ++built;
-      return new CRecordingEngine(log);
-    }
-    std::vector<std::string>& log;
-    mutable int built = 0;
-  } factory(log);
+  Testing::CJournal journal;
+  Testing::CRecordingScriptEngineFactory factory(journal);
   f.model.SetScriptEngineFactory(&factory);
   EXPECT_EQ(f.model.GetScriptEngine(), nullptr);
   IAppScriptEngine* engine = f.model.GetOrCreateScriptEngine();
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(f.model.GetOrCreateScriptEngine(), engine);
-  EXPECT_EQ(factory.built, 1);
   f.model.Disconnect();
-  EXPECT_EQ(log, std::vector<std::string>{"disconnected"});
+  EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 2000ms", "disconnect"}));
   EXPECT_EQ(f.model.GetScriptEngine(), engine);
   f.model.Destroy();
-  EXPECT_EQ(log, (std::vector<std::string>{"disconnected", "deleted"}));
+  EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 2000ms", "disconnect", "deleted"}));
   EXPECT_EQ(f.model.GetScriptEngine(), nullptr);
+}
+
+// Skins are outside input: unless the owner says otherwise, the engine is asked for without system
+// access and with a budget; the settings the owner gives are those the factory sees.
+TEST(SkinModel, AsksForItsScriptEngineWithItsSettings) {
+  Testing::CJournal journal;
+  Testing::CRecordingScriptEngineFactory factory(journal);
+  factory.buildNone = true;
+  Testing::CModelFixture f;
+  f.model.SetScriptEngineFactory(&factory);
+  EXPECT_FALSE(f.model.GetScriptEngineSettings().systemAccess);
+  EXPECT_EQ(f.model.GetOrCreateScriptEngine(), nullptr);
+  f.model.SetScriptEngineSettings({true, std::chrono::milliseconds(20)});
+  EXPECT_EQ(f.model.GetOrCreateScriptEngine(), nullptr);
+  EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 2000ms", "engine system budget 20ms"}));
 }
 
 }  // namespace

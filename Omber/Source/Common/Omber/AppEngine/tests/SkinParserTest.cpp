@@ -469,6 +469,54 @@ TEST_F(SkinParserFilesTest, HostileFilesEndFastWithAnError) {
   EXPECT_THAT(allowed.Output(), HasSubstr("<OUT>"));
 }
 
+// What an element handler asks of the parser about the files its element names: the answers
+// follow the include rules, reads are bounded, and a refusal names the element's place.
+TEST_F(SkinParserFilesTest, ElementHandlersReadFilesAsIncludesAreRead) {
+  folder_.File("outside.txt", "out");
+  folder_.File("extra/x.txt", "extra");
+  folder_.File("skin/in.txt", "in");
+  folder_.File("skin/big.txt", std::string(CSkinParser::kMaxFileSize + 1, 'b'));
+  ASSERT_EQ(mkfifo((folder_ / "skin/fifo.txt").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((folder_ / "outside.txt").c_str(), (folder_ / "skin/link.txt").c_str()), 0);
+  folder_.File("skin/top.xml",
+               "<SKIN>\n<F f=\"in.txt\"/><F f=\"../outside.txt\"/><F f=\"link.txt\"/>\n"
+               "<F f=\"fifo.txt\"/><F f=\"big.txt\"/><F f=\"../extra/x.txt\"/><F f=\"none.txt\"/></SKIN>");
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser(log);
+  parser.AddAllowedFolder((folder_ / "extra").c_str());
+  struct CHandler {
+    CSkinParser& parser;
+    std::vector<std::string> results;
+    bool Start(Containers::IConstNamedAttributes const& attributes) {
+      std::string const path = parser.GetRootDir() + std::string(attributes.GetAttribute("f"));
+      std::string content = "stale";
+      bool const allowed = parser.IsAllowedFile(path.c_str());
+      bool const read = parser.ReadAllowedFile(path.c_str(), content);
+      results.push_back(std::string(allowed ? "allowed " : "refused ") + (read ? content : "-" + content) +
+                        parser.GetPlace());
+      return true;
+    }
+  } handler{parser, {}};
+  parser.RegisterStartTag(
+      "F", *new Core::TArgReturnCommand<CHandler, bool, Containers::IConstNamedAttributes const&>(
+               handler, &CHandler::Start));
+  EXPECT_FALSE(parser.IsTrustedSkin());
+  parser.SetTrustedSkin(true);
+  EXPECT_TRUE(parser.IsTrustedSkin());
+  EXPECT_TRUE(parser.ParseFile((folder_ / "skin/top.xml").c_str()));
+  EXPECT_THAT(handler.results,
+              ElementsAre("allowed in (top.xml:2)", "refused - (top.xml:2)", "refused - (top.xml:2)",
+                          "refused - (top.xml:3)", "allowed - (top.xml:3)", "allowed extra (top.xml:3)",
+                          "refused - (top.xml:3)"));
+  EXPECT_THAT(Messages(log, IMessageLog::kError),
+              ElementsAre(HasSubstr("outside.txt: file lies outside the skin's folders (top.xml:2)"),
+                          HasSubstr("link.txt: file lies outside the skin's folders (top.xml:2)"),
+                          HasSubstr("fifo.txt: not a regular file (top.xml:3)"),
+                          HasSubstr("big.txt: file is larger than 64 MiB (top.xml:3)"),
+                          HasSubstr("none.txt: file does not exist (top.xml:3)")));
+  EXPECT_EQ(parser.GetPlace(), "");
+}
+
 TEST_F(SkinParserFilesTest, IncludesNestThirtyTwoDeep) {
   for (int i = 0; i < 40; ++i)
     folder_.File("f" + std::to_string(i) + ".xml", "<L n=\"" + std::to_string(i) + "\"><INCLUDE file=\"f" +

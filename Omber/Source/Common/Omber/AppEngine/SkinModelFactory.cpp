@@ -1,0 +1,495 @@
+#include <Omber/AppEngine/SkinModelFactory.h>
+
+#include <Omber/AppEngine/CustomActionConnect.h>
+#include <Omber/AppEngine/CustomActionWrapper.h>
+#include <Omber/AppEngine/ModelState.h>
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/Core/RefreshTime.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/CoreUtilities/EventProviderMux.h>
+#include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/ActionWrapper.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace Omber::AppEngine {
+
+using Containers::IConstNamedAttributes;
+using Core::IMessageLog;
+namespace CharUtils = CoreUtilities::CharUtils;
+
+namespace {
+
+// The start and end handlers of an element, bound to a member function of the factory.
+template <class F>
+class TStartHandler : public virtual Core::TIArgReturnCommand<bool, IConstNamedAttributes const&> {
+ public:
+  explicit TStartHandler(F function) : function_(std::move(function)) {}
+  bool Execute(IConstNamedAttributes const& attributes) override { return function_(attributes); }
+
+ private:
+  F function_;
+};
+
+template <class F>
+class TEndHandler : public virtual Core::TIReturnCommand<bool> {
+ public:
+  explicit TEndHandler(F function) : function_(std::move(function)) {}
+  bool Execute() override { return function_(); }
+
+ private:
+  F function_;
+};
+
+template <class F>
+Core::TIArgReturnCommand<bool, IConstNamedAttributes const&>& StartHandler(F function) {
+  return *new TStartHandler<F>(std::move(function));
+}
+
+template <class F>
+Core::TIReturnCommand<bool>& EndHandler(F function) {
+  return *new TEndHandler<F>(std::move(function));
+}
+
+std::string Text(char const* text) {
+  return text != nullptr ? text : "";
+}
+
+// The model's enable state seen through plain member functions, for the value wrapper below.
+class CModelAlive : public virtual Core::IDestroy {
+ public:
+  explicit CModelAlive(ISkinModel& model) : model_(model) {}
+  bool IsAlive() const { return model_.IsEnabled(); }
+  void SetAlive(bool alive) { model_.Enable(alive); }
+
+ protected:
+  ISkinModel& model_;
+};
+
+// The begin and end events of the user capture as one, held by the model until it is destroyed.
+class CCaptureEvents : public virtual Core::IDestroy {
+ public:
+  explicit CCaptureEvents(Core::ICapture& capture)
+      : mux(capture.GetBeginCaptureEvent(), capture.GetEndCaptureEvent()) {}
+  CoreUtilities::CEventProviderMux mux;
+};
+
+using CCapturingParam =
+    DataModel::TConstCaptureValueWrapper<Core::IConstCapture, DataModel::Objects::IConstParamInfo,
+                                         DataModel::Objects::CParamInfo, bool>;
+
+// The "alive" parameter: 1 while the model runs; writing 0 puts it to sleep, 1 wakes it. It
+// follows the model's enable-changed event.
+using CAliveParam = DataModel::TCaptureValueWrapper<CModelAlive, DataModel::Objects::IConstParamInfo,
+                                                    DataModel::Objects::CParamInfo, bool, bool>;
+
+}  // namespace
+
+// --- custom action elements --------------------------------------------------
+
+CCustomActionParser::CCustomActionParser(char const* typeName, ICustomActionFactory& factory,
+                                         Core::EOwnership ownership, CSkinModelFactory& modelFactory)
+    : typeName_(Text(typeName)), factory_(factory), ownership_(ownership), modelFactory_(modelFactory) {}
+
+CCustomActionParser::~CCustomActionParser() {
+  if (ownership_ == Core::kOwned) delete &factory_;
+}
+
+bool CCustomActionParser::Parse(IConstNamedAttributes const& attributes, bool prePass) {
+  std::unique_ptr<ICustomAction> action(factory_.BuildCustomAction(attributes));
+  if (!action) return false;
+  if (prePass) {
+    // The action's lookups only record the ids it needs; what it would say about objects that do
+    // not exist yet is of no interest.
+    CPreProAppModel prePro(modelFactory_);
+    IMessageLog* const previous = action->SetMessageLog(nullptr);
+    action->Connect(prePro);
+    action->Disconnect();
+    action->SetMessageLog(previous);
+    return true;
+  }
+  char const* const id = attributes.GetAttribute("id");
+  if (CharUtils::IsEmpty(id)) {
+    modelFactory_.GetMessageLog().LogMessage(
+        IMessageLog::kError, ("Cannot create action of type " + typeName_ + ": id field is empty.").c_str(),
+        0);
+    return false;
+  }
+  ISkinModelExposure& expected = modelFactory_.GetModelExposure();
+  if (!expected.IsObjectExpected(id)) return true;
+  ICustomAction& connected = *action;
+  auto wrapper = std::make_unique<CCustomActionWrapper>(action.release());
+  modelFactory_.AddLinkCommand(*new CCustomActionConnect(modelFactory_, connected));
+  return modelFactory_.GetModel().AddConstActionWrapper(id, *wrapper.release(), &expected, Core::kOwned);
+}
+
+// --- the factory -------------------------------------------------------------
+
+void CSkinModelFactory::CPlaceLog::LogMessage(EMessageType type, char const* text, int level) {
+  std::string const placed = Text(text) + (queuedPlace_ != nullptr ? *queuedPlace_ : parser_.GetPlace());
+  log_.LogMessage(type, placed.c_str(), level);
+}
+
+CSkinModelFactory::CSkinModelFactory(IMessageLog& log, CSkinParser& parser, ISkinModel& model,
+                                     ISkinModel* rootModel)
+    : log_(log), parser_(parser), model_(model), placeLog_(log, parser) {
+  SetRootModel(rootModel);
+  // The largest finite double in full and 2^53, the largest integer a double holds exactly, for
+  // skins that need "no limit" as a number.
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%f", DBL_MAX);
+  DefineBuildTimeVariable("_PARAM_MAX_", buffer);
+  std::snprintf(buffer, sizeof buffer, "%llu", 1ULL << 53);
+  DefineBuildTimeVariable("_PARAM_MAX_INT_", buffer);
+  RegisterTags();
+}
+
+CSkinModelFactory::~CSkinModelFactory() {
+  Reset();
+}
+
+void CSkinModelFactory::SetRootModel(ISkinModel* rootModel) {
+  rootModel_ = rootModel;
+  ISkinModel& source = GetTargetModel();
+  objects_ = &source.GetObjects();
+  modelExposure_ = &source.GetModelExposure();
+  exposedModelExposure_ = &source.GetExposedModelExposure();
+}
+
+// --- action registries ---------------------------------------------------------
+
+bool CSkinModelFactory::Register(ActionParsers& parsers, std::unique_ptr<CCustomActionParser> parser) {
+  std::string const name = parser->GetTypeName();
+  if (name.empty() || parsers.count(name) != 0) return false;  // the parser deletes an owned factory
+  parsers.emplace(name, std::move(parser));
+  return true;
+}
+
+bool CSkinModelFactory::UnRegister(ActionParsers& parsers, char const* typeName) {
+  return parsers.erase(Text(typeName)) != 0;
+}
+
+bool CSkinModelFactory::RegisterCustomActionFactory(char const* typeName, ICustomActionFactory& factory,
+                                                    Core::EOwnership ownership) {
+  factory.SetMessageLog(&placeLog_);
+  return Register(customActions_, std::make_unique<CCustomActionParser>(typeName, factory, ownership, *this));
+}
+
+bool CSkinModelFactory::UnRegisterCustomActionFactory(char const* typeName) {
+  return UnRegister(customActions_, typeName);
+}
+
+bool CSkinModelFactory::RegisterStockActionFactory(char const* typeName, ICustomActionFactory& factory,
+                                                   Core::EOwnership ownership) {
+  factory.SetMessageLog(&placeLog_);
+  return Register(stockActions_, std::make_unique<CCustomActionParser>(typeName, factory, ownership, *this));
+}
+
+bool CSkinModelFactory::UnRegisterStockActionFactory(char const* typeName) {
+  return UnRegister(stockActions_, typeName);
+}
+
+CCustomActionParser* CSkinModelFactory::FindActionParser(char const* typeName) const {
+  std::string const name = Text(typeName);
+  for (ActionParsers const* parsers : {&customActions_, &stockActions_}) {
+    auto const found = parsers->find(name);
+    if (found != parsers->end()) return found->second.get();
+  }
+  return nullptr;
+}
+
+void CSkinModelFactory::DefineBuildTimeVariable(char const* name, char const* value) {
+  if (CharUtils::IsEmpty(name)) return;
+  variables_.SetAttribute(name, value != nullptr ? value : "");
+}
+
+void CSkinModelFactory::PushVariablesToParser() {
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> names(variables_.BuildNamesIterator());
+  for (names->First(); !names->IsNull(); names->Next())
+    parser_.SetVariable(names->Item(), variables_.GetAttribute(names->Item()));
+}
+
+// --- script engine -----------------------------------------------------------
+
+void CSkinModelFactory::SetScriptEngineFactory(IAppScriptEngineFactory* factory) {
+  GetTargetModel().SetScriptEngineFactory(factory);
+}
+
+IAppScriptEngine* CSkinModelFactory::GetOrCreateScriptEngine() {
+  ISkinModel& target = GetTargetModel();
+  if (target.GetScriptEngine() == nullptr)
+    target.SetScriptEngineSettings({parser_.IsTrustedSkin(), parser_.GetScriptTimeBudget()});
+  return target.GetOrCreateScriptEngine();
+}
+
+IAppScriptEngine* CSkinModelFactory::GetScriptEngine() {
+  return GetTargetModel().GetScriptEngine();
+}
+
+// --- passes ------------------------------------------------------------------
+
+void CSkinModelFactory::RegisterTags() {
+  parser_.RegisterStartTag("MODEL",
+                           StartHandler([this](IConstNamedAttributes const& a) { return StartModel(a); }));
+  parser_.RegisterEndTag("MODEL", EndHandler([this] { return EndModel(); }));
+  parser_.RegisterStartTag(
+      "ACTION", StartHandler([this](IConstNamedAttributes const& attributes) {
+        CCustomActionParser* const parser = FindActionParser(attributes.GetAttribute("type"));
+        if (parser == nullptr) {
+          placeLog_.LogMessage(IMessageLog::kError,
+                               (Text(attributes.GetAttribute("type")) + ": unkown action type").c_str(), 0);
+          return false;
+        }
+        return parser->Parse(attributes, false);
+      }));
+}
+
+bool CSkinModelFactory::Parse(bool isFile, char const* source) {
+  PushVariablesToParser();
+  return isFile ? parser_.ParseFile(source) : parser_.ParseString(source);
+}
+
+bool CSkinModelFactory::PreProcess(bool isFile, char const* source) {
+  parser_.ResetTags();
+  parser_.SetRootTag("MODEL");
+  log_.LogMessage(IMessageLog::kInfo, "Pre-Parsing the model...", 0);
+  RegisterPreProTags();
+  preProcessed_ = Parse(isFile, source);
+  return preProcessed_;
+}
+
+bool CSkinModelFactory::Pass(bool isFile, char const* source, bool prePass) {
+  if (!preProcessed_) {
+    if (!prePass) {
+      modelExposure_->AddObjectToExpect("*");
+    } else if (!PreProcess(isFile, source)) {
+      log_.LogMessage(IMessageLog::kError, "Fatal error: model parsing failed", 0);
+      return false;
+    }
+  }
+  log_.LogMessage(IMessageLog::kInfo, "Parsing the model...", 0);
+  parser_.ResetTags();
+  parser_.SetRootTag("MODEL");
+  RegisterTags();
+  if (!Parse(isFile, source)) {
+    log_.LogMessage(IMessageLog::kError, "Fatal error: model parsing failed", 0);
+    return false;
+  }
+  return true;
+}
+
+bool CSkinModelFactory::BuildFromFile(char const* path, bool prePass) {
+  return Pass(true, path, prePass);
+}
+
+bool CSkinModelFactory::BuildFromString(char const* text, bool prePass) {
+  return Pass(false, text, prePass);
+}
+
+bool CSkinModelFactory::PreProcessFile(char const* path) {
+  return PreProcess(true, path);
+}
+
+bool CSkinModelFactory::PreProcessString(char const* text) {
+  return PreProcess(false, text);
+}
+
+// --- the MODEL element -------------------------------------------------------
+
+bool CSkinModelFactory::StartModel(IConstNamedAttributes const& attributes) {
+  StartModelImpl(attributes, false);
+  return true;
+}
+
+bool CSkinModelFactory::StartModelImpl(IConstNamedAttributes const& attributes, bool preCompile) {
+  preCompile_ = preCompile;
+  model_.Enable(false);
+  // Objects published into the model before its file is parsed (the timer proxies of the DSP
+  // side) take their own refresh time, else the model's.
+  int const refreshTime = NamedAttributesUtils::GetIntAttribute(attributes, "refresh_time_ms", -1);
+  IAppObjectsDictionary& objects = model_.GetObjects();
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> ids(objects.BuildIdsConstIterator());
+  for (ids->First(); !ids->IsNull(); ids->Next()) {
+    Runtime::IDynamicObject* const object = objects.FindObject(ids->Item());
+    auto* const refresh =
+        object != nullptr
+            ? static_cast<Core::IRefreshTime*>(object->CastTo(Runtime::TTypeInfo<Core::IRefreshTime>::id))
+            : nullptr;
+    if (refresh == nullptr) continue;
+    int const own = NamedAttributesUtils::GetIntAttribute(
+        attributes, (std::string(ids->Item()) + "_refresh_time").c_str(), -1);
+    if (own != -1)
+      refresh->SetRefreshTime(own);
+    else if (refreshTime != -1)
+      refresh->SetRefreshTime(refreshTime);
+  }
+  char const* const id = attributes.GetAttribute("id");
+  if (id != nullptr) model_.SetIdentifier(id);
+  if (modelExposure_->IsObjectExpected("alive") && rootModel_ == nullptr) {
+    auto* const access = new CModelAlive(model_);
+    model_.AttachObject(*access);
+    auto* const alive = new CAliveParam(*access, &CModelAlive::IsAlive, &CModelAlive::SetAlive,
+                                        &model_.GetEnableChangedEvent(), nullptr);
+    alive->GetWritableInfo().SetInfo(
+        DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 1.0, "alive", nullptr,
+                                       nullptr, new DataModel::Objects::CEnumToText("asleep;alive", 0)));
+    model_.AddWrappedParam("alive", *alive, modelExposure_, Core::kOwned);
+  }
+  if (userCapture_ == nullptr || rootModel_ != nullptr) return true;
+  // The user capture of the editor, for skins that group their edits into one gesture.
+  IAppObjectsDictionary& own = model_.GetObjects();
+  using CCaptureAction = DataModel::Objects::TActionWrapper<Core::ICapture>;
+  struct CCaptureCall {
+    char const* id;
+    CCaptureAction::Execute_ call;
+  };
+  for (CCaptureCall const& action : {CCaptureCall{"gui.BeginCapture", &Core::ICapture::BeginCapture},
+                                     {"gui.EndCapture", &Core::ICapture::EndCapture}})
+    if (modelExposure_->IsObjectExpected(action.id) && own.FindObject(action.id) == nullptr)
+      model_.AddConstAction(action.id, *new CCaptureAction(*userCapture_, action.call), modelExposure_,
+                            Core::kOwned);
+  if (modelExposure_->IsObjectExpected("gui.capturing") && own.FindObject("gui.capturing") == nullptr) {
+    auto* const events = new CCaptureEvents(*userCapture_);
+    model_.AttachObject(*events);
+    auto* const capturing =
+        new CCapturingParam(*userCapture_, &Core::IConstCapture::IsCapturing, &events->mux, nullptr);
+    capturing->GetWritableInfo().SetInfo(
+        DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 0.0, "User Capture",
+                                       nullptr, "Reflects the state of GUI user capture"));
+    model_.AddConstParam("gui.capturing", *capturing, modelExposure_, Core::kOwned);
+  }
+  return true;
+}
+
+bool CSkinModelFactory::RunQueue(std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>>& queue) {
+  bool result = true;
+  for (auto& command : queue) result &= command->Execute();
+  queue.clear();
+  return result;
+}
+
+bool CSkinModelFactory::EndModel() {
+  auto const info = [this](char const* text) { log_.LogMessage(IMessageLog::kInfo, text, 0); };
+  bool result = true;
+  ISkinModel& target = GetTargetModel();
+  if (rootModel_ != nullptr) {
+    IAppObjectsDictionary& own = model_.GetObjects();
+    std::unique_ptr<Containers::IConstValueIterator<char const*>> ids(own.BuildIdsConstIterator());
+    for (ids->First(); !ids->IsNull(); ids->Next())
+      result &=
+          rootModel_->GetObjects().AddObject(ids->Item(), *own.FindObject(ids->Item()), Core::kNotOwned);
+  }
+  info("Pre-Linking objects (managing dynamic collections)...");
+  result &= RunQueue(preLinkCommands_);
+  if (rootModel_ == nullptr || preCompile_) {
+    info("Pre-Compiling Collections...");
+    IAppScriptEngine* const engine = target.GetScriptEngine();
+    if (engine != nullptr && rootModel_ == nullptr) {
+      info("Pre-Compiling Script Model...");
+      CAppObjectsDictionary scriptObjects(&log_);
+      std::unique_ptr<Containers::IConstValueIterator<char const*>> ids(
+          target.GetObjects().BuildIdsConstIterator());
+      for (ids->First(); !ids->IsNull(); ids->Next())
+        if (exposedModelExposure_->IsObjectExpected(ids->Item()))
+          scriptObjects.AddObject(ids->Item(), *target.GetObjects().FindObject(ids->Item()), Core::kNotOwned);
+      std::unique_ptr<Containers::IConstValueIterator<char const*>> exposed(
+          target.GetExposedObjects().BuildIdsConstIterator());
+      for (exposed->First(); !exposed->IsNull(); exposed->Next())
+        scriptObjects.AddObject(exposed->Item(), *target.GetExposedObjects().FindObject(exposed->Item()),
+                                Core::kNotOwned);
+      result &= engine->ConnectPreCompiledModel(scriptObjects, &log_);
+    }
+  }
+  if (!preCompile_) {
+    info("Storing objects information...");
+    IAppObjectsDictionary& own = model_.GetObjects();
+    std::unique_ptr<Containers::IConstValueIterator<char const*>> ids(own.BuildIdsConstIterator());
+    for (ids->First(); !ids->IsNull(); ids->Next()) {
+      char const* const id = ids->Item();
+      Runtime::IDynamicObject* const object = own.FindObject(id);
+      if (persistenceExposure_.IsObjectExpected(id)) target.PersistObject(id, object, true);
+      if (exposedModelExposure_->IsObjectExpected(id)) target.ExposeObject(id, object);
+    }
+    if (IAppScriptEngine* const engine = target.GetScriptEngine()) {
+      if (rootModel_ == nullptr) {
+        info("Building Script Model...");
+        result &= engine->ConnectModel(target.GetExposedObjects(), nullptr);
+      }
+      info("Compiling Scripts...");
+      result &= engine->CompileScripts(&log_);
+    }
+  }
+  info("Setting up collections count...");
+  if (result && !preCompile_)
+    for (auto& command : countCommands_) command->Execute();
+  countCommands_.clear();
+  info("Linking objects...");
+  // Lookups by the queued commands report with the place of the element that queued them.
+  // A silenced dictionary stays silent.
+  Core::IMessageLog* const dictionaryLog = objects_->GetMessageLog();
+  if (dictionaryLog != nullptr) objects_->SetMessageLog(&placeLog_);
+  for (auto& [command, place] : linkCommands_) {
+    placeLog_.SetQueuedPlace(&place);
+    result &= command->Execute();
+    placeLog_.SetQueuedPlace(nullptr);
+  }
+  objects_->SetMessageLog(dictionaryLog);
+  linkCommands_.clear();
+  info("Executing Post Build Commands");
+  result &= RunQueue(postBuildCommands_);
+  info("Cleaning...");
+  Reset();
+  if (!preCompile_) {
+    if (stateToRestore_ != nullptr) model_.RestoreStateFrom(*stateToRestore_);
+    if (enableAtEnd_) model_.Enable(true);
+  }
+  return result;
+}
+
+void CSkinModelFactory::Reset() {
+  persistenceExposure_.Clear();
+  preProcessed_ = false;
+  preLinkCommands_.clear();
+  countCommands_.clear();
+  linkCommands_.clear();
+}
+
+// --- queues and lookups ------------------------------------------------------
+
+void CSkinModelFactory::AddPreLinkCommand(Core::TIReturnCommand<bool>& command) {
+  preLinkCommands_.emplace_back(&command);
+}
+
+void CSkinModelFactory::AddCountCommand(Core::ICommand& command) {
+  countCommands_.emplace_back(&command);
+}
+
+void CSkinModelFactory::AddLinkCommand(Core::TIReturnCommand<bool>& command) {
+  linkCommands_.emplace_back(std::unique_ptr<Core::TIReturnCommand<bool>>(&command), parser_.GetPlace());
+}
+
+void CSkinModelFactory::AddPostBuildCommand(Core::TIReturnCommand<bool>& command) {
+  postBuildCommands_.emplace_back(&command);
+}
+
+Runtime::IDynamicObject* CSkinModelFactory::FindObject(char const* id) const {
+  return objects_->FindObject(id != nullptr ? id : "");
+}
+
+bool CSkinModelFactory::LoadFileToString(char const* path, char*& content) {
+  content = nullptr;
+  std::string text;
+  if (!parser_.ReadAllowedFile(path, text)) return false;
+  if (text.empty()) return true;
+  content = new char[text.size() + 1];
+  std::memcpy(content, text.data(), text.size() + 1);
+  return true;
+}
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,268 @@
+#pragma once
+// The builder of the model language: bound to one skin parser and one skin model, it registers the
+// model-language elements with the parser, queues the work that needs every object to exist
+// (pre-links, collection counts, links, post-build commands), and at the end of the MODEL element
+// runs the build steps that link, persist, expose and script the model. It is also the
+// ICustomAppModel through which other subsystems register named custom actions and build-time
+// variables.
+//
+// Messages: the factory's log (GetMessageLog) ends every message with the place of the element
+// being handled; while a queued command runs, with the place of the element that queued it.
+//
+// Thread safety: the thread that builds the model.
+
+#include <Omber/AppEngine/CustomAppModel.h>
+#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/Capture.h>
+#include <Omber/Core/Command.h>
+#include <Omber/Core/MessageLog.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Omber::Core {
+class IRefreshTime;
+}  // namespace Omber::Core
+
+namespace Omber::DataModel {
+class IObjectInfo;
+class IReverse;
+namespace Objects {
+class IParamInfo;
+class CParamValueToText;
+class CStringInfo;
+}  // namespace Objects
+}  // namespace Omber::DataModel
+
+namespace Omber::AppEngine {
+
+class CSkinParser;
+class CModelState;
+class CSkinModelFactory;
+
+// One registered action type: its name, its factory (owned or not) and the model factory that
+// builds its elements.
+class CCustomActionParser {
+ public:
+  CCustomActionParser(char const* typeName, ICustomActionFactory& factory, Core::EOwnership ownership,
+                      CSkinModelFactory& modelFactory);
+  ~CCustomActionParser();
+  CCustomActionParser(CCustomActionParser const&) = delete;
+  CCustomActionParser& operator=(CCustomActionParser const&) = delete;
+
+  char const* GetTypeName() const { return typeName_.c_str(); }
+  ICustomActionFactory& GetFactory() const { return factory_; }
+  // The element of this type: in the pre-pass (`prePass`), the ids its action looks up become
+  // objects to expect; in the full pass the action is built, wrapped and added to the model under
+  // the element's id, and connected once the model's objects exist. False, with an Error, when
+  // the id is empty or the factory builds nothing.
+  bool Parse(Containers::IConstNamedAttributes const& attributes, bool prePass);
+
+ private:
+  std::string typeName_;
+  ICustomActionFactory& factory_;
+  Core::EOwnership ownership_;
+  CSkinModelFactory& modelFactory_;
+};
+
+class CSkinModelFactory : public virtual ICustomAppModel {
+ public:
+  CSkinModelFactory(Core::IMessageLog& log, CSkinParser& parser, ISkinModel& model, ISkinModel* rootModel);
+  ~CSkinModelFactory() override;
+  CSkinModelFactory(CSkinModelFactory const&) = delete;
+  CSkinModelFactory& operator=(CSkinModelFactory const&) = delete;
+
+  // ICustomAppModel.
+  bool RegisterCustomActionFactory(char const* typeName, ICustomActionFactory& factory,
+                                   Core::EOwnership ownership) override;
+  void DefineBuildTimeVariable(char const* name, char const* value) override;
+  bool UnRegisterCustomActionFactory(char const* typeName) override;
+
+  // Actions that come with the model language; a custom action of the same name wins.
+  bool RegisterStockActionFactory(char const* typeName, ICustomActionFactory& factory,
+                                  Core::EOwnership ownership);
+  bool UnRegisterStockActionFactory(char const* typeName);
+  // The registration of `typeName`, the custom one first; null when there is none.
+  CCustomActionParser* FindActionParser(char const* typeName) const;
+
+  // Forwarded to the target model. The engine is asked for with system access only when the
+  // parser trusts the skin, and with the parser's script time budget.
+  void SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+  IAppScriptEngine* GetOrCreateScriptEngine();
+  IAppScriptEngine* GetScriptEngine();
+
+  void SetRootModel(ISkinModel* rootModel);
+  void RegisterTags();
+
+  // The passes over a model file or text (root element "MODEL"): with `prePass`, and unless a
+  // pre-pass ran already, a pre-pass records the ids the file refers to first; without it, every
+  // object is expected. False, with "Fatal error: model parsing failed", when a pass fails.
+  bool BuildFromFile(char const* path, bool prePass);
+  bool BuildFromString(char const* text, bool prePass);
+  bool PreProcessFile(char const* path);
+  bool PreProcessString(char const* text);
+  static char const* GetLanguageVersion() { return "2.7"; }
+
+  // The pre-pass: its handlers record ids in the model exposure and build nothing.
+  void RegisterPreProTags();
+  // Records each id of the ";" list in `exposure`, or in the model exposure when it is null.
+  void AddObjectsToExpect(char const* ids, ISkinModelExposure* exposure);
+  // Records the whole value of the attribute, when present, as one id.
+  void AddSingleObjectToExpect(Containers::IConstNamedAttributes const& attributes, char const* name);
+  // The "from" and "to" ("id1" and "id2") of a link (connection) element; false, with an Error
+  // naming the element and the missing attribute, unless both are non-empty.
+  bool GetLinkIds(Containers::IConstNamedAttributes const& attributes, std::string& from, std::string& to);
+  bool GetConnectionIds(Containers::IConstNamedAttributes const& attributes, std::string& id1,
+                        std::string& id2);
+
+  bool PreProModel(Containers::IConstNamedAttributes const& attributes);
+  bool PreProLink(Containers::IConstNamedAttributes const& attributes);
+  bool PreProMultiLink(Containers::IConstNamedAttributes const& attributes);
+  bool PreProConnection(Containers::IConstNamedAttributes const& attributes);
+  bool PreProExposeOrPersist(Containers::IConstNamedAttributes const& attributes);
+  bool PreProInvokeAction(Containers::IConstNamedAttributes const& attributes);
+  bool PreProAction(Containers::IConstNamedAttributes const& attributes);
+  bool PreProActionTrigger(Containers::IConstNamedAttributes const& attributes);
+  bool PreProObjectsList(Containers::IConstNamedAttributes const& attributes);
+  bool PreProConnectToParamAndExposePersist(Containers::IConstNamedAttributes const& attributes);
+  bool PreProCurveValueParam(Containers::IConstNamedAttributes const& attributes);
+  bool PreProConnectToCurveAndExposePersist(Containers::IConstNamedAttributes const& attributes);
+  bool PreProSurfaceValueParam(Containers::IConstNamedAttributes const& attributes);
+  bool PreProGroup(Containers::IConstNamedAttributes const& attributes);
+  bool PreProScriptRequires(Containers::IConstNamedAttributes const& attributes);
+  bool StartPreProCollection(Containers::IConstNamedAttributes const& attributes);
+  bool EndPreProCollection();
+  bool EndPreProForEach();
+
+  // The MODEL element.
+  bool StartModel(Containers::IConstNamedAttributes const& attributes);
+  bool StartModelImpl(Containers::IConstNamedAttributes const& attributes, bool preCompile);
+  bool EndModel();
+  void Reset();
+
+  // A file the model names, read as the parser reads includes (regular files below the skin's
+  // folders, 64 MiB at most) into a new[] buffer the caller frees; null for an empty file. False,
+  // with the buffer freed and null, when the file cannot be read.
+  bool LoadFileToString(char const* path, char*& content);
+
+  // Queues run by EndModel, each command owned by the factory and run once. A link command runs
+  // with the place of the element being handled when it was queued.
+  void AddPreLinkCommand(Core::TIReturnCommand<bool>& command);
+  void AddCountCommand(Core::ICommand& command);
+  void AddLinkCommand(Core::TIReturnCommand<bool>& command);
+  void AddPostBuildCommand(Core::TIReturnCommand<bool>& command);
+
+  // Infos from element attributes, each attribute name read with `prefix` (null for none) in
+  // front. False when an attribute cannot be applied (the Error says why); count mismatches and
+  // invalid formats are Warnings.
+  bool SetupObjectInfo(DataModel::IObjectInfo& info, Containers::IConstNamedAttributes const& attributes,
+                       char const* prefix);
+  bool SetupExposedObjectInfo(DataModel::IObjectInfo& info,
+                              Containers::IConstNamedAttributes const& attributes, char const* name);
+  bool SetupParamInfo(DataModel::Objects::IParamInfo& info,
+                      Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupExposedParamInfo(DataModel::Objects::IParamInfo& info,
+                             Containers::IConstNamedAttributes const& attributes, char const* name);
+  // Name, comment and metadata, then the default text from "default". Takes the concrete info:
+  // the string info interface has no object-info setters.
+  bool SetupStringInfo(DataModel::Objects::CStringInfo& info,
+                       Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamTextConverter(DataModel::Objects::CParamValueToText& converter,
+                               Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  // Enables the object unless "enabled" is false, and exposes the state as the parameter
+  // "<id>.enabled" when the skin refers to it.
+  bool SetupAndRegisterIEnable(Core::IEnable& object, Containers::IConstNamedAttributes const& attributes,
+                               char const* prefix);
+  // A many-to-one link from its element: trigger condition, capture forwarding, one queued
+  // connection per id of the "from" and "to" lists, and the enabled state. False, queueing nothing,
+  // when an end is missing. Instances: the parameter, curve and string multi-links.
+  template <class TLink>
+  bool SetupMultiLink(Containers::IConstNamedAttributes const& attributes, TLink& link);
+  // The reverse flag from "reverse", exposed as "<id>.reverse" when the skin refers to it.
+  bool SetupAndRegisterIReverse(DataModel::IReverse& object,
+                                Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  // The refresh time from the attribute (`attributeName`, "refresh_time_ms" when null), exposed as
+  // "<id>.<attribute>" with the time before as its default when the skin refers to it.
+  bool SetupAndRegisterIRefreshTime(Core::IRefreshTime& object,
+                                    Containers::IConstNamedAttributes const& attributes,
+                                    char const* attributeName);
+  // "persistent" adds the id to the persistent list, "exposed" exposes it to skin scripts.
+  void ManagePersistencyAndExposition(char const* id, Containers::IConstNamedAttributes const& attributes);
+
+  // The editor's user capture (not owned, may be null), published by the MODEL element as the
+  // actions "gui.BeginCapture" and "gui.EndCapture" and the parameter "gui.capturing".
+  void SetUserCapture(Core::ICapture* capture) { userCapture_ = capture; }
+  void SetStateToRestore(CModelState const* state) { stateToRestore_ = state; }
+  void AddPersistentObject(char const* id) { persistenceExposure_.AddObjectToExpect(id); }
+
+  Core::IMessageLog& GetMessageLog() { return placeLog_; }
+  CSkinParser& GetParser() const { return parser_; }
+  ISkinModel& GetModel() const { return model_; }
+  // The root model when there is one, else the model: the target of persistence, exposure and
+  // scripting.
+  ISkinModel& GetTargetModel() const { return rootModel_ != nullptr ? *rootModel_ : model_; }
+  // The object of `id` among the objects of the model being built (the root's with a root model).
+  Runtime::IDynamicObject* FindObject(char const* id) const;
+  // The ids the skin refers to (filled by the pre-pass).
+  ISkinModelExposure& GetModelExposure() const { return *modelExposure_; }
+  bool IsPreProcessed() const { return preProcessed_; }
+  bool IsPreCompiling() const { return preCompile_; }
+  Containers::IConstNamedAttributes const& GetBuildTimeVariables() const { return variables_; }
+
+ private:
+  // Appends the place of the element being handled, or while a queued command runs, the place
+  // of the element that queued it.
+  class CPlaceLog : public virtual Core::IMessageLog {
+   public:
+    CPlaceLog(Core::IMessageLog& log, CSkinParser& parser) : log_(log), parser_(parser) {}
+    void LogMessage(EMessageType type, char const* text, int level) override;
+    void SetQueuedPlace(std::string const* place) { queuedPlace_ = place; }
+
+   private:
+    Core::IMessageLog& log_;
+    CSkinParser& parser_;
+    std::string const* queuedPlace_ = nullptr;
+  };
+
+  using ActionParsers = std::map<std::string, std::unique_ptr<CCustomActionParser>>;
+  static bool Register(ActionParsers& parsers, std::unique_ptr<CCustomActionParser> parser);
+  static bool UnRegister(ActionParsers& parsers, char const* typeName);
+  bool Pass(bool isFile, char const* source, bool prePass);
+  bool PreProcess(bool isFile, char const* source);
+  bool Parse(bool isFile, char const* source);
+  void PushVariablesToParser();
+  void PreProPersistOrExpose(Containers::IConstNamedAttributes const& attributes);
+  bool GetIds(Containers::IConstNamedAttributes const& attributes, char const* first, char const* second,
+              char const* kind, std::string& firstId, std::string& secondId);
+  bool ReplayPreProCollection(bool forEach);
+  bool RunQueue(std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>>& queue);
+
+  CModelState const* stateToRestore_ = nullptr;
+  std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> preLinkCommands_;
+  std::vector<std::unique_ptr<Core::ICommand>> countCommands_;
+  std::vector<std::pair<std::unique_ptr<Core::TIReturnCommand<bool>>, std::string>> linkCommands_;
+  std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> postBuildCommands_;
+  CSkinModelExposure persistenceExposure_;
+  Core::IMessageLog& log_;
+  CSkinParser& parser_;
+  ISkinModel& model_;
+  ISkinModel* rootModel_ = nullptr;
+  CPlaceLog placeLog_;
+  IAppObjectsDictionary* objects_ = nullptr;
+  ISkinModelExposure* modelExposure_ = nullptr;
+  ISkinModelExposure* exposedModelExposure_ = nullptr;
+  bool preProcessed_ = false;
+  Containers::CNamedAttributes variables_;
+  ActionParsers customActions_;
+  ActionParsers stockActions_;
+  bool enableAtEnd_ = true;
+  bool preCompile_ = false;
+  Core::ICapture* userCapture_ = nullptr;
+};
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,314 @@
+// The pre-pass of the model factory: it builds nothing and records, in the model exposure, the ids
+// that the file refers to, declares persistent or exposed, or that actions, triggers and scripts
+// need, so that the full pass builds only those objects and the owner can publish its own objects
+// for exactly these ids in between.
+#include <Omber/AppEngine/SkinModelFactory.h>
+
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/TemplateParser.h>
+#include <Omber/Core/CharString.h>
+#include <Omber/CoreUtilities/CharStringTokenizer.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace Omber::AppEngine {
+
+using Containers::IConstNamedAttributes;
+using Core::IMessageLog;
+namespace CharUtils = CoreUtilities::CharUtils;
+
+namespace {
+
+using Handler = bool (CSkinModelFactory::*)(IConstNamedAttributes const&);
+
+class CPreProStart : public virtual Core::TIArgReturnCommand<bool, IConstNamedAttributes const&> {
+ public:
+  CPreProStart(CSkinModelFactory& factory, Handler handler) : factory_(factory), handler_(handler) {}
+  bool Execute(IConstNamedAttributes const& attributes) override { return (factory_.*handler_)(attributes); }
+
+ private:
+  CSkinModelFactory& factory_;
+  Handler handler_;
+};
+
+class CPreProEnd : public virtual Core::TIReturnCommand<bool> {
+ public:
+  CPreProEnd(CSkinModelFactory& factory, bool (CSkinModelFactory::*handler)())
+      : factory_(factory), handler_(handler) {}
+  bool Execute() override { return (factory_.*handler_)(); }
+
+ private:
+  CSkinModelFactory& factory_;
+  bool (CSkinModelFactory::*handler_)();
+};
+
+std::string Text(char const* text) {
+  return text != nullptr ? text : "";
+}
+
+bool IsStringConstant(char const* value) {
+  std::size_t const length = value != nullptr ? std::strlen(value) : 0;
+  return length >= 2 && value[0] == '\'' && value[length - 1] == '\'';
+}
+
+// The variable that a collection's content names its item by: "item_id", or the item name
+// followed by "_id".
+std::string ItemVariable(IConstNamedAttributes const& attributes) {
+  char const* const name = attributes.GetAttribute("item_name");
+  return name != nullptr ? std::string(name) + "_id" : std::string("item_id");
+}
+
+}  // namespace
+
+void CSkinModelFactory::RegisterPreProTags() {
+  struct CEntry {
+    char const* tag;
+    Handler handler;
+  };
+  CEntry const entries[] = {
+      {"MODEL", &CSkinModelFactory::PreProModel},
+      {"PARAM_LINK", &CSkinModelFactory::PreProLink},
+      {"PARAM_TO_STRING_LINK", &CSkinModelFactory::PreProLink},
+      {"PARAM_MULTI_LINK", &CSkinModelFactory::PreProMultiLink},
+      {"PARAM_CONNECTION", &CSkinModelFactory::PreProConnection},
+      {"CURVE_LINK", &CSkinModelFactory::PreProLink},
+      {"SURFACE_LINK", &CSkinModelFactory::PreProLink},
+      {"CURVE_MULTI_LINK", &CSkinModelFactory::PreProMultiLink},
+      {"STRING_LINK", &CSkinModelFactory::PreProLink},
+      {"STRING_MULTI_LINK", &CSkinModelFactory::PreProMultiLink},
+      {"PARAM_ANIMATED_LINK", &CSkinModelFactory::PreProLink},
+      {"PROPERTY_LINK", &CSkinModelFactory::PreProLink},
+      {"PARAM", &CSkinModelFactory::PreProExposeOrPersist},
+      {"CURVE", &CSkinModelFactory::PreProExposeOrPersist},
+      {"SURFACE", &CSkinModelFactory::PreProExposeOrPersist},
+      {"STRING", &CSkinModelFactory::PreProExposeOrPersist},
+      {"FUNCTION_INVOKE_ACTION", &CSkinModelFactory::PreProInvokeAction},
+      {"ACTION", &CSkinModelFactory::PreProAction},
+      {"ACTION_TRIGGER", &CSkinModelFactory::PreProActionTrigger},
+      {"PROPERTY", &CSkinModelFactory::PreProExposeOrPersist},
+      {"CONST_PROPERTY_SELECTOR", &CSkinModelFactory::PreProObjectsList},
+      {"PARAM_ANIMATOR", &CSkinModelFactory::PreProConnectToParamAndExposePersist},
+      {"CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::PreProConnectToParamAndExposePersist},
+      {"CURVE_VALUE_PARAM", &CSkinModelFactory::PreProCurveValueParam},
+      {"SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::PreProConnectToCurveAndExposePersist},
+      {"SURFACE_VALUE_PARAM", &CSkinModelFactory::PreProSurfaceValueParam},
+      {"PERSISTENT_PARAMS", &CSkinModelFactory::PreProObjectsList},
+      {"PERSISTENT_OBJECTS", &CSkinModelFactory::PreProObjectsList},
+      {"EXPOSED_OBJECTS", &CSkinModelFactory::PreProObjectsList},
+      {"REQUIRED_OBJECTS", &CSkinModelFactory::PreProObjectsList},
+      {"COLLECTION", &CSkinModelFactory::StartPreProCollection},
+      {"FOREACH", &CSkinModelFactory::StartPreProCollection},
+      {"GROUP", &CSkinModelFactory::PreProGroup},
+      {"SCRIPT", &CSkinModelFactory::PreProScriptRequires},
+  };
+  for (CEntry const& entry : entries)
+    parser_.RegisterStartTag(entry.tag, *new CPreProStart(*this, entry.handler));
+  parser_.RegisterEndTag("COLLECTION", *new CPreProEnd(*this, &CSkinModelFactory::EndPreProCollection));
+  parser_.RegisterEndTag("FOREACH", *new CPreProEnd(*this, &CSkinModelFactory::EndPreProForEach));
+}
+
+void CSkinModelFactory::AddObjectsToExpect(char const* ids, ISkinModelExposure* exposure) {
+  if (CharUtils::IsEmpty(ids)) return;
+  ISkinModelExposure& target = exposure != nullptr ? *exposure : *modelExposure_;
+  Core::CCharString const list(ids);
+  CoreUtilities::CCharStringTokenizer tokens(list, ';');
+  for (tokens.First(); !tokens.IsNull(); tokens.Next())
+    if (!tokens.Item().IsEmpty()) target.AddObjectToExpect(tokens.Item().GetChar());
+}
+
+void CSkinModelFactory::AddSingleObjectToExpect(IConstNamedAttributes const& attributes, char const* name) {
+  char const* const id = attributes.GetAttribute(name);
+  if (id != nullptr) modelExposure_->AddObjectToExpect(id);
+}
+
+void CSkinModelFactory::PreProPersistOrExpose(IConstNamedAttributes const& attributes) {
+  if (NamedAttributesUtils::IsAttributeTrue(attributes, "persistent") ||
+      NamedAttributesUtils::IsAttributeTrue(attributes, "exposed"))
+    AddSingleObjectToExpect(attributes, "id");
+}
+
+bool CSkinModelFactory::GetIds(IConstNamedAttributes const& attributes, char const* first, char const* second,
+                               char const* kind, std::string& firstId, std::string& secondId) {
+  firstId = Text(attributes.GetAttribute(first));
+  secondId = Text(attributes.GetAttribute(second));
+  if (!firstId.empty() && !secondId.empty()) return true;
+  char const* const missing = secondId.empty() ? second : first;
+  placeLog_.LogMessage(
+      IMessageLog::kError,
+      (Text(parser_.GetCurrentTag()) + ": invalid " + kind + ", missing " + missing + " attribute.").c_str(),
+      0);
+  return false;
+}
+
+bool CSkinModelFactory::GetLinkIds(IConstNamedAttributes const& attributes, std::string& from,
+                                   std::string& to) {
+  return GetIds(attributes, "from", "to", "link", from, to);
+}
+
+bool CSkinModelFactory::GetConnectionIds(IConstNamedAttributes const& attributes, std::string& id1,
+                                         std::string& id2) {
+  return GetIds(attributes, "id1", "id2", "connection", id1, id2);
+}
+
+bool CSkinModelFactory::PreProModel(IConstNamedAttributes const& attributes) {
+  model_.SetIdentifier(attributes.GetAttribute("id"));
+  return true;
+}
+
+bool CSkinModelFactory::PreProLink(IConstNamedAttributes const& attributes) {
+  std::string from, to;
+  if (GetLinkIds(attributes, from, to)) {
+    modelExposure_->AddObjectToExpect(from.c_str());
+    modelExposure_->AddObjectToExpect(to.c_str());
+  }
+  return true;
+}
+
+bool CSkinModelFactory::PreProMultiLink(IConstNamedAttributes const& attributes) {
+  std::string from, to;
+  if (GetLinkIds(attributes, from, to)) {
+    AddObjectsToExpect(from.c_str(), nullptr);
+    AddObjectsToExpect(to.c_str(), nullptr);
+  }
+  return true;
+}
+
+bool CSkinModelFactory::PreProConnection(IConstNamedAttributes const& attributes) {
+  std::string id1, id2;
+  if (GetConnectionIds(attributes, id1, id2)) {
+    modelExposure_->AddObjectToExpect(id1.c_str());
+    modelExposure_->AddObjectToExpect(id2.c_str());
+  }
+  return true;
+}
+
+bool CSkinModelFactory::PreProExposeOrPersist(IConstNamedAttributes const& attributes) {
+  PreProPersistOrExpose(attributes);
+  return true;
+}
+
+bool CSkinModelFactory::PreProInvokeAction(IConstNamedAttributes const& attributes) {
+  char const* const url = attributes.GetAttribute("arg_url");
+  if (Text(attributes.GetAttribute("function")) == "OpenUrl" && url != nullptr && !IsStringConstant(url))
+    modelExposure_->AddObjectToExpect(url);
+  return true;
+}
+
+bool CSkinModelFactory::PreProAction(IConstNamedAttributes const& attributes) {
+  char const* const type = attributes.GetAttribute("type");
+  bool result = true;
+  if (Text(type) == "Script") {
+    AddObjectsToExpect(attributes.GetAttribute("requires"), nullptr);
+  } else if (CCustomActionParser* const parser = FindActionParser(type);
+             parser != nullptr && type != nullptr) {
+    result = parser->Parse(attributes, true);
+  } else {
+    placeLog_.LogMessage(IMessageLog::kError, (Text(type) + ": unkown action type").c_str(), 0);
+    result = false;
+  }
+  PreProPersistOrExpose(attributes);
+  return result;
+}
+
+bool CSkinModelFactory::PreProActionTrigger(IConstNamedAttributes const& attributes) {
+  AddSingleObjectToExpect(attributes, "action_id");
+  AddObjectsToExpect(attributes.GetAttribute("event_id"), nullptr);
+  AddObjectsToExpect(attributes.GetAttribute("event_ids"), nullptr);
+  AddObjectsToExpect(attributes.GetAttribute("requires"), nullptr);
+  return true;
+}
+
+bool CSkinModelFactory::PreProObjectsList(IConstNamedAttributes const& attributes) {
+  AddObjectsToExpect(attributes.GetAttribute("object_ids"), nullptr);
+  AddObjectsToExpect(attributes.GetAttribute("param_ids"), nullptr);
+  return true;
+}
+
+bool CSkinModelFactory::PreProConnectToParamAndExposePersist(IConstNamedAttributes const& attributes) {
+  AddSingleObjectToExpect(attributes, "param_id");
+  PreProPersistOrExpose(attributes);
+  return true;
+}
+
+bool CSkinModelFactory::PreProCurveValueParam(IConstNamedAttributes const& attributes) {
+  AddSingleObjectToExpect(attributes, "curve_id");
+  AddSingleObjectToExpect(attributes, "x_param_id");
+  PreProPersistOrExpose(attributes);
+  return true;
+}
+
+bool CSkinModelFactory::PreProConnectToCurveAndExposePersist(IConstNamedAttributes const& attributes) {
+  AddSingleObjectToExpect(attributes, "curve_id");
+  PreProPersistOrExpose(attributes);
+  return true;
+}
+
+bool CSkinModelFactory::PreProSurfaceValueParam(IConstNamedAttributes const& attributes) {
+  AddSingleObjectToExpect(attributes, "surface_id");
+  AddSingleObjectToExpect(attributes, "x_param_id");
+  AddSingleObjectToExpect(attributes, "y_param_id");
+  PreProPersistOrExpose(attributes);
+  return true;
+}
+
+bool CSkinModelFactory::PreProGroup(IConstNamedAttributes const& attributes) {
+  AddObjectsToExpect(attributes.GetAttribute("object_ids"), nullptr);
+  PreProPersistOrExpose(attributes);
+  return true;
+}
+
+bool CSkinModelFactory::PreProScriptRequires(IConstNamedAttributes const& attributes) {
+  AddObjectsToExpect(attributes.GetAttribute("requires"), nullptr);
+  return true;
+}
+
+bool CSkinModelFactory::StartPreProCollection(IConstNamedAttributes const& attributes) {
+  auto* const copy = new Containers::CNamedAttributes;
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> names(attributes.BuildNamesIterator());
+  for (names->First(); !names->IsNull(); names->Next())
+    copy->SetAttribute(names->Item(), attributes.GetAttribute(names->Item()));
+  parser_.StartRecordTags(copy);
+  char const* const id = attributes.GetAttribute("id");
+  if (!CharUtils::IsEmpty(id) && (NamedAttributesUtils::IsAttributeTrue(attributes, "persistent") ||
+                                  NamedAttributesUtils::IsAttributeTrue(attributes, "exposed")))
+    modelExposure_->AddObjectToExpect((std::string(id) + ".count").c_str());
+  return true;
+}
+
+bool CSkinModelFactory::ReplayPreProCollection(bool forEach) {
+  void* userData = nullptr;
+  std::unique_ptr<IParsedTemplate> content(parser_.StopRecordTags(&userData));
+  std::unique_ptr<Containers::CNamedAttributes> attributes(
+      static_cast<Containers::CNamedAttributes*>(userData));
+  if (!content) return true;
+  std::string const item = ItemVariable(*attributes);
+  std::string const id = Text(attributes->GetAttribute("id"));
+  Containers::CNamedAttributes variables;
+  variables.SetAttribute(item.c_str(), (id + "[]").c_str());
+  if (forEach) {
+    Core::CCharString const list(Text(attributes->GetAttribute("collection_id")).c_str());
+    CoreUtilities::CCharStringTokenizer tokens(list, ';');
+    for (tokens.First(); !tokens.IsNull(); tokens.Next()) {
+      std::string const token = tokens.Item().GetChar();
+      if (!token.empty()) variables.SetAttribute((token + "_" + item).c_str(), (token + "[]").c_str());
+    }
+  }
+  attributes.reset();
+  std::unique_ptr<IParsedTemplateInstance> instance(content->CreateInstance(variables, parser_));
+  instance->Resume();
+  return true;
+}
+
+bool CSkinModelFactory::EndPreProCollection() {
+  return ReplayPreProCollection(false);
+}
+
+bool CSkinModelFactory::EndPreProForEach() {
+  return ReplayPreProCollection(true);
+}
+
+}  // namespace Omber::AppEngine

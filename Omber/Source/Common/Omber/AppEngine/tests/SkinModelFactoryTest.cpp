@@ -1,0 +1,441 @@
+#include <Omber/AppEngine/SkinModelFactory.h>
+
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/tests/RecordingScriptEngine.h>
+#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/DataModel/Objects/CaptureParam.h>
+#include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
+#include <Omber/DataModel/Objects/MultipleCaptureParamLink.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/DataModel/Objects/StringInfo.h>
+
+#include <Omber/System/tests/support/TempFolder.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Omber::AppEngine {
+namespace {
+
+using Core::IMessageLog;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::vector<std::string> Messages(CoreUtilities::CMemMessageLog const& log, IMessageLog::EMessageType type) {
+  std::vector<std::string> texts;
+  for (auto const& message : log.GetMessages())
+    if (message.type == type) texts.emplace_back(message.text.GetChar());
+  return texts;
+}
+
+// A model with its parser and factory, all logging into the fixture's log.
+struct CFactoryFixture {
+  Testing::CModelFixture f;
+  CSkinParser parser{f.log};
+  CSkinModelFactory factory{f.log, parser, f.model, nullptr};
+  std::vector<std::string> Errors() const { return Messages(f.log, IMessageLog::kError); }
+  std::vector<std::string> Infos() const { return Messages(f.log, IMessageLog::kInfo); }
+};
+
+TEST(SkinModelFactory, AnEmptyModelRunsEveryBuildStepAndEndsEnabledWithItsRefreshTimes) {
+  CFactoryFixture x;
+  DataModel::Objects::CCaptureParam p, q;
+  DataModel::Objects::CCaptureParamTimerProxy pProxy(p, x.f.timers), qProxy(q, x.f.timers);
+  ASSERT_TRUE(x.f.model.AddParamTimerProxy("p", pProxy, nullptr, Core::kNotOwned));
+  ASSERT_TRUE(x.f.model.AddParamTimerProxy("q", qProxy, nullptr, Core::kNotOwned));
+  EXPECT_TRUE(
+      x.factory.BuildFromString("<MODEL id=\"m\" refresh_time_ms=\"20\" p_refresh_time=\"5\"/>", false));
+  EXPECT_THAT(x.Infos(),
+              ElementsAre("Parsing the model...", "Pre-Linking objects (managing dynamic collections)...",
+                          "Pre-Compiling Collections...", "Storing objects information...",
+                          "Setting up collections count...", "Linking objects...",
+                          "Executing Post Build Commands", "Cleaning..."));
+  EXPECT_TRUE(x.f.model.IsEnabled());
+  EXPECT_STREQ(x.f.model.GetIdentifier(), "m");
+  EXPECT_EQ(pProxy.GetRefreshTime(), 5);
+  EXPECT_EQ(qProxy.GetRefreshTime(), 20);
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  auto* const alive = x.f.Find<DataModel::ICaptureParam>("alive");
+  ASSERT_NE(alive, nullptr);
+  EXPECT_EQ(alive->GetValue(), 1.0);
+  alive->SetValue(0.0);
+  EXPECT_FALSE(x.f.model.IsEnabled());
+  x.f.model.Enable(true);
+  EXPECT_EQ(alive->GetValue(), 1.0);
+  // The model lets go of the proxies before they go.
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
+}
+
+TEST(SkinModelFactory, TheModelPublishesTheEditorsUserCapture) {
+  CFactoryFixture x;
+  Core::CCapture capture;
+  x.factory.SetUserCapture(&capture);
+  EXPECT_TRUE(x.factory.BuildFromString("<MODEL/>", false));
+  auto* const begin = x.f.Find<DataModel::Objects::IConstAction>("gui.BeginCapture");
+  auto* const end = x.f.Find<DataModel::Objects::IConstAction>("gui.EndCapture");
+  auto* const capturing = x.f.Find<DataModel::IConstCaptureParam>("gui.capturing");
+  ASSERT_TRUE(begin != nullptr && end != nullptr && capturing != nullptr);
+  int changes = 0;
+  Core::Testing::CFunctionCommand count([&] { ++changes; });
+  capturing->GetValueChangedEvent().AddListener(count);
+  begin->Execute();
+  EXPECT_TRUE(capture.IsCapturing());
+  EXPECT_EQ(capturing->GetValue(), 1.0);
+  end->Execute();
+  EXPECT_EQ(capturing->GetValue(), 0.0);
+  EXPECT_EQ(changes, 2);
+  capturing->GetValueChangedEvent().RemoveListener(count);
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
+}
+
+TEST(SkinModelFactory, DefinesTheLargestNumbersAsBuildTimeVariables) {
+  CFactoryFixture x;
+  std::string const max = x.factory.GetBuildTimeVariables().GetAttribute("_PARAM_MAX_");
+  EXPECT_EQ(max.size(), 309u + 7u);
+  EXPECT_EQ(max.substr(0, 6), "179769");
+  EXPECT_EQ(max.substr(309), ".000000");
+  EXPECT_STREQ(x.factory.GetBuildTimeVariables().GetAttribute("_PARAM_MAX_INT_"), "9007199254740992");
+}
+
+// An action that looks up "a" and "b" when connected and journals what happens to it.
+struct CJournalAction : CBaseCustomAction {
+  explicit CJournalAction(std::vector<std::string>& journal) : journal(journal) {}
+  ~CJournalAction() override { journal.emplace_back("deleted"); }
+  void Execute() override { journal.emplace_back("run"); }
+  bool Connect(IAppModelConnect const& model) override {
+    for (char const* id : {"a", "b"}) {
+      bool const found = model.FindObject(id) != nullptr;
+      journal.push_back(std::string(found ? "found " : "missing ") + id);
+      if (!found && _GetMessageLog() != nullptr) _GetMessageLog()->LogMessage(IMessageLog::kError, id, 0);
+    }
+    return true;
+  }
+  void Disconnect() override { journal.emplace_back("disconnect"); }
+  std::vector<std::string>& journal;
+};
+
+struct CJournalFactory : CBaseCustomActionFactory {
+  CJournalFactory(std::vector<std::string>& journal, char const* name, int& deletions)
+      : journal(journal), name(name), deletions(deletions) {}
+  ~CJournalFactory() override { ++deletions; }
+  ICustomAction* BuildCustomAction(Containers::IConstNamedAttributes const&) const override {
+    journal.push_back(std::string("built by ") + name);
+    return new CJournalAction(journal);
+  }
+  std::vector<std::string>& journal;
+  char const* name;
+  int& deletions;
+};
+
+TEST(SkinModelFactory, CustomActionsAreRegisteredOnceAndWinOverStockOnes) {
+  CFactoryFixture x;
+  std::vector<std::string> journal;
+  int deletions = 0;
+  EXPECT_TRUE(x.factory.RegisterStockActionFactory(
+      "ScanDirectory", *new CJournalFactory(journal, "stock", deletions), Core::kOwned));
+  EXPECT_FALSE(x.factory.RegisterStockActionFactory(
+      "ScanDirectory", *new CJournalFactory(journal, "second", deletions), Core::kOwned));
+  EXPECT_EQ(deletions, 1);
+  EXPECT_FALSE(x.factory.RegisterCustomActionFactory("", *new CJournalFactory(journal, "empty", deletions),
+                                                     Core::kOwned));
+  EXPECT_EQ(deletions, 2);
+  CJournalFactory custom(journal, "custom", deletions);
+  EXPECT_TRUE(x.factory.RegisterCustomActionFactory("ScanDirectory", custom, Core::kNotOwned));
+  EXPECT_EQ(&x.factory.FindActionParser("ScanDirectory")->GetFactory(), &custom);
+  EXPECT_TRUE(x.factory.UnRegisterCustomActionFactory("ScanDirectory"));
+  EXPECT_FALSE(x.factory.UnRegisterCustomActionFactory("ScanDirectory"));
+  EXPECT_NE(&x.factory.FindActionParser("ScanDirectory")->GetFactory(), &custom);
+  EXPECT_EQ(deletions, 2);  // a factory not owned stays
+  EXPECT_EQ(x.factory.FindActionParser("Other"), nullptr);
+}
+
+TEST(SkinModelFactory, CustomActionElementsInBothPasses) {
+  std::vector<std::string> journal;
+  int deletions = 0;
+  {
+    // The pre-pass records what the actions look up; only expected ids get an action, which is
+    // connected once the objects exist, its messages in the factory's log with its element's place.
+    CFactoryFixture x;
+    x.factory.RegisterCustomActionFactory("Scan", *new CJournalFactory(journal, "custom", deletions),
+                                          Core::kOwned);
+    EXPECT_TRUE(x.factory.PreProcessString("<MODEL>\n<ACTION type=\"Scan\" id=\"s\"/></MODEL>"));
+    EXPECT_THAT(journal, ElementsAre("built by custom", "missing a", "missing b", "disconnect", "deleted"));
+    EXPECT_TRUE(x.f.model.GetModelExposure().IsObjectExpected("a"));
+    EXPECT_FALSE(x.f.model.GetModelExposure().IsObjectExpected("s"));
+    x.f.model.GetModelExposure().AddObjectToExpect("s");
+    journal.clear();
+    EXPECT_TRUE(x.factory.BuildFromString(
+        "<MODEL>\n<ACTION type=\"Scan\" id=\"s\"/>\n<ACTION type=\"Scan\" id=\"t\"/></MODEL>", true));
+    EXPECT_THAT(journal,
+                ElementsAre("built by custom", "built by custom", "deleted", "missing a", "missing b"));
+    EXPECT_THAT(x.Errors(), ElementsAre("a (line 2)", "b (line 2)"));
+    ASSERT_NE(x.f.model.GetObjects().FindObject("s"), nullptr);
+    EXPECT_EQ(x.f.model.GetObjects().FindObject("t"), nullptr);
+    journal.clear();
+  }
+  EXPECT_THAT(journal, ElementsAre("disconnect", "deleted"));
+  struct CCase {
+    char const* model;
+    bool prePass;
+    std::vector<std::string> errors;
+  };
+  CCase const cases[] = {
+      {"<MODEL><ACTION type=\"Scan\"/></MODEL>",
+       false,
+       {"Cannot create action of type Scan: id field is empty. (line 1)",
+        "Fatal error: model parsing failed"}},
+      {"<MODEL><ACTION type=\"Foo\" id=\"f\"/></MODEL>",
+       true,
+       {"Foo: unkown action type (line 1)", "Fatal error: model parsing failed"}},
+  };
+  for (CCase const& c : cases) {
+    CFactoryFixture x;
+    x.factory.RegisterCustomActionFactory("Scan", *new CJournalFactory(journal, "custom", deletions),
+                                          Core::kOwned);
+    EXPECT_FALSE(x.factory.BuildFromString(c.model, c.prePass)) << c.model;
+    EXPECT_EQ(x.Errors(), c.errors) << c.model;
+  }
+}
+
+// The pre-pass records the ids a file refers to, collection contents under their collection's
+// "[]" ids, and builds nothing.
+TEST(SkinModelFactory, ThePrePassRecordsTheIdsAFileRefersTo) {
+  struct CCase {
+    char const* model;
+    std::vector<char const*> expected;
+    std::vector<char const*> unexpected;
+  };
+  CCase const cases[] = {
+      {"<MODEL><COLLECTION id=\"voices\" exposed=\"true\"><PARAM id=\"$item_id$.gain\" exposed=\"true\"/>"
+       "</COLLECTION></MODEL>",
+       {"voices.count", "voices", "voices[]", "voices[].gain"},
+       {"$item_id$.gain", "other"}},
+      {"<MODEL><FOREACH id=\"f\" item_name=\"v\" collection_id=\"a;b\"><PARAM_LINK from=\"$v_id$.x\" "
+       "to=\"$a_v_id$.y\"/><PARAM_CONNECTION id1=\"$b_v_id$.z\" id2=\"w\"/></FOREACH></MODEL>",
+       {"f[].x", "a[].y", "b[].z", "w"},
+       {"f.count"}},
+      {"<MODEL><PARAM id=\"kept\" persistent=\"1\"/><PARAM id=\"plain\"/><PERSISTENT_OBJECTS "
+       "object_ids=\"o1;o2\" "
+       "param_ids=\"p1\"/><ACTION type=\"Script\" requires=\"r1;r2\"/><ACTION_TRIGGER action_id=\"act\" "
+       "event_ids=\"e1;e2\"/><FUNCTION_INVOKE_ACTION function=\"OpenUrl\" arg_url=\"url\"/>"
+       "<FUNCTION_INVOKE_ACTION function=\"OpenUrl\" arg_url=\"'http://x'\"/><SURFACE_VALUE_PARAM "
+       "surface_id=\"s\" "
+       "x_param_id=\"sx\" y_param_id=\"sy\"/><GROUP object_ids=\"g1\"/><SCRIPT requires=\"sr\"/></MODEL>",
+       {"kept", "o1", "o2", "p1", "r1", "r2", "act", "e1", "e2", "url", "s", "sx", "sy", "g1", "sr"},
+       {"plain", "'http://x'"}},
+  };
+  for (CCase const& c : cases) {
+    CFactoryFixture x;
+    EXPECT_TRUE(x.factory.PreProcessString(c.model)) << c.model;
+    EXPECT_TRUE(x.factory.IsPreProcessed());
+    ISkinModelExposure& exposure = x.f.model.GetModelExposure();
+    for (char const* id : c.expected) EXPECT_TRUE(exposure.IsObjectExpected(id)) << id;
+    for (char const* id : c.unexpected) EXPECT_FALSE(exposure.IsObjectExpected(id)) << id;
+    EXPECT_THAT(x.Errors(), IsEmpty()) << c.model;
+    EXPECT_EQ(x.f.model.GetObjects().FindObject("kept"), nullptr);
+  }
+
+  // Links without both ends are reported and do not fail the pass.
+  CFactoryFixture x;
+  EXPECT_TRUE(x.factory.PreProcessString("<MODEL><PARAM_LINK to=\"t\"/><PARAM_CONNECTION/></MODEL>"));
+  EXPECT_THAT(x.Errors(),
+              ElementsAre("PARAM_LINK: invalid link, missing from attribute. (line 1)",
+                          "PARAM_CONNECTION: invalid connection, missing id2 attribute. (line 1)"));
+}
+
+Containers::CNamedAttributes Attributes(std::vector<std::pair<char const*, char const*>> const& values) {
+  Containers::CNamedAttributes attributes;
+  for (auto const& [name, value] : values) attributes.SetAttribute(name, value);
+  return attributes;
+}
+
+TEST(SkinModelFactory, ParameterInfosFromAttributes) {
+  struct CCase {
+    std::vector<std::pair<char const*, char const*>> attributes;
+    double min, max, defaultValue;
+    DataModel::Objects::EParamType type;
+    std::vector<std::string> warnings;
+  };
+  CCase const cases[] = {
+      {{{"type", "enumeration"}, {"enum_values", "a;b;c"}, {"min", "1"}},
+       1,
+       3,
+       0,
+       DataModel::Objects::kParamTypeInteger,
+       {}},
+      {{{"type", "enumeration"}, {"enum_values", "a;b;c"}, {"min", "1"}, {"max", "5"}},
+       1,
+       3,
+       0,
+       DataModel::Objects::kParamTypeInteger,
+       {"the number of values in the enumeration list is different from specified min/max range"}},
+      {{{"type", "enumeration"}, {"enum_values", "a;b;c"}, {"min", "1"}, {"default", "b"}},
+       1,
+       3,
+       2,
+       DataModel::Objects::kParamTypeInteger,
+       {}},
+      {{{"type", "enumeration"}, {"enum_values", "a;b;c"}, {"default", "z"}},
+       0,
+       2,
+       0,
+       DataModel::Objects::kParamTypeInteger,
+       {}},
+      {{{"type", "boolean"}, {"min", "2"}, {"max", "4"}}, 2, 4, 0, DataModel::Objects::kParamTypeBoolean, {}},
+      {{{"type", "boolean"}}, 0, 1, 0, DataModel::Objects::kParamTypeBoolean, {}},
+      {{{"max", "10"}, {"value_format", "%q"}},
+       0,
+       10,
+       0,
+       DataModel::Objects::kParamTypeReal,
+       {", '%q' : Invalid value format. Using default."}},
+  };
+  for (CCase const& c : cases) {
+    CFactoryFixture x;
+    DataModel::Objects::CParamInfo info;
+    EXPECT_TRUE(x.factory.SetupParamInfo(info, Attributes(c.attributes), nullptr));
+    EXPECT_EQ(info.GetMin(), c.min);
+    EXPECT_EQ(info.GetMax(), c.max);
+    EXPECT_EQ(info.GetDefault(), c.defaultValue);
+    EXPECT_EQ(info.GetType(), c.type);
+    EXPECT_EQ(Messages(x.f.log, IMessageLog::kWarning), c.warnings);
+  }
+  // The prefix applies to every name; "locked" "never" leaves the metadata alone.
+  CFactoryFixture x;
+  DataModel::Objects::CParamInfo info;
+  EXPECT_TRUE(x.factory.SetupParamInfo(
+      info,
+      Attributes({{"x.name", "Gain"}, {"x.unit", "dB"}, {"x.max", "6"}, {"x.locked", "never"}, {"max", "1"}}),
+      "x."));
+  EXPECT_STREQ(info.GetName(), "Gain");
+  EXPECT_STREQ(info.GetUnit(), "dB");
+  EXPECT_EQ(info.GetMax(), 6);
+  EXPECT_EQ(info.GetMetadata(), nullptr);
+
+  DataModel::Objects::CStringInfo text;
+  EXPECT_TRUE(x.factory.SetupStringInfo(
+      text, Attributes({{"name", "Title"}, {"default", "untitled"}, {"locked", "always"}}), nullptr));
+  EXPECT_STREQ(text.GetName(), "Title");
+  EXPECT_STREQ(text.GetDefault(), "untitled");
+  EXPECT_NE(text.GetMetadata(), nullptr);
+}
+
+TEST(SkinModelFactory, TheEnabledStateFollowsItsAttributeAndIsExposedWhenReferredTo) {
+  CFactoryFixture x;
+  Core::CEnable first, second;
+  EXPECT_TRUE(x.factory.SetupAndRegisterIEnable(first, Attributes({{"id", "a"}, {"enabled", "0"}}), nullptr));
+  EXPECT_FALSE(first.IsEnabled());
+  EXPECT_EQ(x.f.model.GetObjects().FindObject("a.enabled"), nullptr);  // nobody refers to it
+  x.f.model.GetModelExposure().AddObjectToExpect("b.enabled");
+  second.Enable(false);
+  EXPECT_TRUE(x.factory.SetupAndRegisterIEnable(second, Attributes({{"id", "b"}}), nullptr));
+  EXPECT_TRUE(second.IsEnabled());
+  auto* const param = x.f.Find<DataModel::ICaptureParam>("b.enabled");
+  ASSERT_NE(param, nullptr);
+  EXPECT_EQ(param->GetValue(), 1.0);
+  param->SetValue(0.0);
+  EXPECT_FALSE(second.IsEnabled());
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
+}
+
+// Files a model names are read as includes are: below the skin's folders only (outside a parse,
+// the allowed folders), and a refused read leaves no buffer behind.
+TEST(SkinModelFactory, LoadFileToStringReadsOnlyTheSkinsFiles) {
+  System::Testing::CTempFolder folder;
+  folder.File("outside.as", "secret");
+  folder.File("skin/script.as", "void f() {}");
+  folder.File("skin/empty.as", "");
+  CFactoryFixture x;
+  x.parser.AddAllowedFolder((folder / "skin").c_str());
+  char* content = reinterpret_cast<char*>(1);
+  EXPECT_TRUE(x.factory.LoadFileToString((folder / "skin/script.as").c_str(), content));
+  ASSERT_NE(content, nullptr);
+  EXPECT_STREQ(content, "void f() {}");
+  delete[] content;
+  EXPECT_TRUE(x.factory.LoadFileToString((folder / "skin/empty.as").c_str(), content));
+  EXPECT_EQ(content, nullptr);
+  EXPECT_FALSE(x.factory.LoadFileToString((folder / "outside.as").c_str(), content));
+  EXPECT_EQ(content, nullptr);
+  EXPECT_FALSE(x.factory.LoadFileToString((folder / "skin/none.as").c_str(), content));
+  EXPECT_EQ(content, nullptr);
+  EXPECT_EQ(x.Errors().size(), 2u);
+}
+
+TEST(SkinModelFactory, RefreshTimesAndReverseFlagsAreExposedWhenReferredTo) {
+  CFactoryFixture x;
+  DataModel::Objects::CCaptureParam source;
+  DataModel::Objects::CCaptureParamTimerProxy proxy(source, x.f.timers);
+  ASSERT_EQ(proxy.GetRefreshTime(), 50);
+  x.f.model.GetModelExposure().AddObjectToExpect("p.refresh_time_ms");
+  x.f.model.GetModelExposure().AddObjectToExpect("l.reverse");
+  EXPECT_TRUE(x.factory.SetupAndRegisterIRefreshTime(
+      proxy, Attributes({{"id", "p"}, {"refresh_time_ms", "20"}}), nullptr));
+  EXPECT_EQ(proxy.GetRefreshTime(), 20);
+  auto* const time = x.f.Find<DataModel::ICaptureParam>("p.refresh_time_ms");
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->GetInfo().GetDefault(), 50);
+  time->SetValue(30);
+  EXPECT_EQ(proxy.GetRefreshTime(), 30);
+
+  DataModel::Objects::CMultipleCaptureParamLink link;
+  EXPECT_TRUE(x.factory.SetupAndRegisterIReverse(link, Attributes({{"id", "l"}, {"reverse", "1"}}), nullptr));
+  EXPECT_TRUE(link.IsReverse());
+  auto* const reverse = x.f.Find<DataModel::ICaptureParam>("l.reverse");
+  ASSERT_NE(reverse, nullptr);
+  reverse->SetValue(0);
+  EXPECT_FALSE(link.IsReverse());
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
+}
+
+// A multi-link connects each id of its lists once the objects exist; an id that names nothing is
+// reported at linking time and fails the build, the other ends stay connected.
+TEST(SkinModelFactory, MultiLinksQueueOneConnectionPerId) {
+  struct CCountingLink : DataModel::Objects::CMultipleCaptureParamLink {
+    void OnAddFromItem() override { ++sources; }
+    int sources = 0;
+  };
+  CFactoryFixture x;
+  for (char const* id : {"a", "b", "t"})
+    ASSERT_TRUE(x.f.model.AddParam(id, *new DataModel::Objects::CCaptureParam, nullptr, Core::kOwned));
+  CCountingLink link;
+  x.f.model.GetModelExposure().AddObjectToExpect("*");
+  EXPECT_TRUE(x.factory.SetupMultiLink<DataModel::Objects::CMultipleCaptureParamLink>(
+      Attributes({{"id", "l"}, {"from", "a;b;none"}, {"to", "t"}, {"enabled", "false"}}), link));
+  EXPECT_FALSE(link.IsEnabled());
+  ASSERT_NE(x.f.model.GetObjects().FindObject("l.enabled"), nullptr);
+  EXPECT_FALSE(x.factory.SetupMultiLink<DataModel::Objects::CMultipleCaptureParamLink>(
+      Attributes({{"id", "m"}}), link));
+  EXPECT_FALSE(x.factory.BuildFromString("<MODEL/>", false));
+  EXPECT_EQ(link.sources, 2);
+  EXPECT_THAT(x.Errors(), ElementsAre(": invalid link, missing to attribute.",
+                                      "none: Unknown identifier (object does not exist).",
+                                      "Fatal error: model parsing failed"));
+  link.Disconnect();
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
+}
+
+TEST(SkinModelFactory, AnUntrustedSkinsEngineIsAskedForWithoutSystemAccessAndWithABudget) {
+  Testing::CJournal journal;
+  Testing::CRecordingScriptEngineFactory engines(journal);
+  engines.buildNone = true;
+  CFactoryFixture x;
+  x.factory.SetScriptEngineFactory(&engines);
+  x.parser.SetScriptTimeBudget(std::chrono::milliseconds(300));
+  EXPECT_EQ(x.factory.GetOrCreateScriptEngine(), nullptr);
+  x.parser.SetTrustedSkin(true);
+  EXPECT_EQ(x.factory.GetOrCreateScriptEngine(), nullptr);
+  EXPECT_THAT(journal, ElementsAre("engine sandboxed budget 300ms", "engine system budget 300ms"));
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
