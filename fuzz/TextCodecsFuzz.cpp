@@ -106,8 +106,10 @@ void CheckNumbers(std::string const& text, int base) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   Bytes const bytes(data, data + size);
   CheckEncodings(bytes);
-  std::string const text(reinterpret_cast<char const*>(data),
-                         strnlen(reinterpret_cast<char const*>(data), size));
+  // An empty input may come as a null pointer, which strnlen must not see.
+  std::string const text = size == 0 ? std::string()
+                                     : std::string(reinterpret_cast<char const*>(data),
+                                                   strnlen(reinterpret_cast<char const*>(data), size));
   CheckDecoders(text);
   CheckNumbers(text, size > 0 ? 2 + data[size - 1] % 35 : 10);
   return 0;
