@@ -7,6 +7,7 @@
 // Input: the class info as an XML property list.
 
 #include "AUFuzzUnit.h"
+#include "CFHeld.h"
 #include "FuzzSupport.h"
 
 #include <Platform/AudioToolbox/AudioUnitUtilities.h>
@@ -21,17 +22,6 @@ using namespace OmberExt::AUPlugin;
 using namespace OmberFuzz;
 
 namespace {
-
-// Releases a Core Foundation object when it goes.
-struct CHeld {
-  explicit CHeld(CFTypeRef object) : object(object) {}
-  ~CHeld() {
-    if (object) CFRelease(object);
-  }
-  CHeld(CHeld const&) = delete;
-  CHeld& operator=(CHeld const&) = delete;
-  CFTypeRef object;
-};
 
 CFTypeRef ClassInfo(AudioUnit unit) {
   CFPropertyListRef state = nullptr;

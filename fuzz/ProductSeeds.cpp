@@ -45,6 +45,15 @@ Bytes Selected(uint8_t selector, std::string const& text) {
   return bytes;
 }
 
+// Writes `list` as an XML property list, the seed `name` of `target`; a list
+// that does not write fails as `what`.
+void WritePropertyListSeed(char const* target, char const* name, CFPropertyListRef list, char const* what) {
+  CFDataRef const xml = CFPropertyListCreateData(nullptr, list, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+  if (!xml) return Fail(what);
+  WriteSeed(target, name, Bytes(CFDataGetBytePtr(xml), CFDataGetBytePtr(xml) + CFDataGetLength(xml)));
+  CFRelease(xml);
+}
+
 void PluginDatSeeds() {
   using Omber::Audio::DSP::CIOConfiguration;
   using Omber::Audio::DSP::CProcessInfo;
@@ -160,16 +169,11 @@ void PropertyListSeeds() {
   CFDictionarySetValue(dict, CFSTR("data"), data);
   CFDictionarySetValue(dict, CFSTR("array"), array);
   CFDictionarySetValue(dict, space, text);
-  CFDataRef const xml = CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
-  if (xml)
-    WriteSeed("PropertyList", "every-type",
-              Bytes(CFDataGetBytePtr(xml), CFDataGetBytePtr(xml) + CFDataGetLength(xml)));
-  else
-    Fail("property list");
+  WritePropertyListSeed("PropertyList", "every-type", dict, "property list");
   for (CFTypeRef object :
        {static_cast<CFTypeRef>(dict), static_cast<CFTypeRef>(number), static_cast<CFTypeRef>(fraction),
         static_cast<CFTypeRef>(data), static_cast<CFTypeRef>(text), static_cast<CFTypeRef>(space),
-        static_cast<CFTypeRef>(array), static_cast<CFTypeRef>(xml)})
+        static_cast<CFTypeRef>(array)})
     if (object) CFRelease(object);
 }
 
@@ -282,13 +286,7 @@ void AUStateSeeds() {
                            &size) != noErr ||
       !state)
     return Fail("AU class info");
-  CFDataRef const xml = CFPropertyListCreateData(nullptr, state, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
-  if (xml)
-    WriteSeed("AUState", "class-info",
-              Bytes(CFDataGetBytePtr(xml), CFDataGetBytePtr(xml) + CFDataGetLength(xml)));
-  else
-    Fail("AU class info");
-  if (xml) CFRelease(xml);
+  WritePropertyListSeed("AUState", "class-info", state, "AU class info");
   CFRelease(state);
   AudioComponentInstanceDispose(instance.unit);
 }

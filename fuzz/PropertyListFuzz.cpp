@@ -3,6 +3,7 @@
 //
 // Input: the property list's text.
 
+#include "CFHeld.h"
 #include "FuzzSupport.h"
 
 #include <Platform/CoreFoundation/CoreFoundation.h>
@@ -12,17 +13,6 @@
 using namespace OmberFuzz;
 
 namespace {
-
-// Releases a Core Foundation object when it goes.
-struct CHeld {
-  explicit CHeld(CFTypeRef object) : object(object) {}
-  ~CHeld() {
-    if (object) CFRelease(object);
-  }
-  CHeld(CHeld const&) = delete;
-  CHeld& operator=(CHeld const&) = delete;
-  CFTypeRef object;
-};
 
 std::string Text(CFDataRef data) {
   return std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(data)),

@@ -126,61 +126,10 @@ bool Expected(ISkinModelExposure const* exposure, char const* id) {
     return TExposeValueChangedEvent(id, published, exposure) && subObjects;                      \
   }
 
-OMBER_SKIN_MODEL_ADD(AddParam, DataModel::Objects::CCaptureParam, DataModel::Objects::CCaptureParam)
-OMBER_SKIN_MODEL_ADD(AddWrappedParam, DataModel::ICaptureParam, DataModel::ICaptureParam)
-OMBER_SKIN_MODEL_ADD_WRAPPER(AddParamWrapper, IParamWrapper, DataModel::ICaptureParam)
-OMBER_SKIN_MODEL_ADD_PROXY(AddParamProxy, DataModel::ICaptureParamProxy, DataModel::ICaptureParam)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddParamTimerProxy, IParamTimerProxy, DataModel::ICaptureParam)
-OMBER_SKIN_MODEL_ADD(AddConstParam, DataModel::IConstCaptureParam, DataModel::IConstCaptureParam)
-OMBER_SKIN_MODEL_ADD_WRAPPER(AddConstParamWrapper, IConstParamWrapper, DataModel::IConstCaptureParam)
-OMBER_SKIN_MODEL_ADD_PROXY(AddConstParamProxy, DataModel::IConstCaptureParamProxy,
-                           DataModel::IConstCaptureParam)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddConstParamTimerProxy, IConstParamTimerProxy,
-                                 DataModel::IConstCaptureParam)
+#define OMBER_SKIN_MODEL_DEFINE_ADD(HOW, NAME, TYPE, PUBLISHED) OMBER_SKIN_MODEL_##HOW(NAME, TYPE, PUBLISHED)
+OMBER_SKIN_MODEL_VALUE_ADDS(OMBER_SKIN_MODEL_DEFINE_ADD)
 
-OMBER_SKIN_MODEL_ADD(AddCurve, DataModel::ICaptureCurve, DataModel::ICaptureCurve)
-OMBER_SKIN_MODEL_ADD_PROXY(AddCurveProxy, DataModel::ICaptureCurveProxy, DataModel::ICaptureCurve)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddCurveTimerProxy, ICurveTimerProxy, DataModel::ICaptureCurve)
-OMBER_SKIN_MODEL_ADD(AddConstCurve, DataModel::IConstCaptureCurve, DataModel::IConstCaptureCurve)
-OMBER_SKIN_MODEL_ADD_WRAPPER(AddConstCurveWrapper, IConstCurveWrapper, DataModel::IConstCaptureCurve)
-OMBER_SKIN_MODEL_ADD_PROXY(AddConstCurveProxy, DataModel::IConstCaptureCurveProxy,
-                           DataModel::IConstCaptureCurve)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddConstCurveTimerProxy, IConstCurveTimerProxy,
-                                 DataModel::IConstCaptureCurve)
-
-OMBER_SKIN_MODEL_ADD(AddString, DataModel::ICaptureString, DataModel::ICaptureString)
-OMBER_SKIN_MODEL_ADD_WRAPPER(AddStringWrapper, IStringWrapper, DataModel::ICaptureString)
-OMBER_SKIN_MODEL_ADD_PROXY(AddStringProxy, DataModel::ICaptureStringProxy, DataModel::ICaptureString)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddStringTimerProxy, IStringTimerProxy, DataModel::ICaptureString)
-OMBER_SKIN_MODEL_ADD(AddConstString, DataModel::IConstCaptureString, DataModel::IConstCaptureString)
-OMBER_SKIN_MODEL_ADD_WRAPPER(AddConstStringWrapper, IConstStringWrapper, DataModel::IConstCaptureString)
-OMBER_SKIN_MODEL_ADD_PROXY(AddConstStringProxy, DataModel::IConstCaptureStringProxy,
-                           DataModel::IConstCaptureString)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddConstStringTimerProxy, IConstStringTimerProxy,
-                                 DataModel::IConstCaptureString)
-
-OMBER_SKIN_MODEL_ADD(AddSurface, DataModel::ICaptureSurface, DataModel::ICaptureSurface)
-OMBER_SKIN_MODEL_ADD_PROXY(AddSurfaceProxy, DataModel::ICaptureSurfaceProxy, DataModel::ICaptureSurface)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddSurfaceTimerProxy, ISurfaceTimerProxy, DataModel::ICaptureSurface)
-OMBER_SKIN_MODEL_ADD(AddConstSurface, DataModel::IConstCaptureSurface, DataModel::IConstCaptureSurface)
-OMBER_SKIN_MODEL_ADD_WRAPPER(AddConstSurfaceWrapper, IConstSurfaceWrapper, DataModel::IConstCaptureSurface)
-OMBER_SKIN_MODEL_ADD_PROXY(AddConstSurfaceProxy, DataModel::IConstCaptureSurfaceProxy,
-                           DataModel::IConstCaptureSurface)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddConstSurfaceTimerProxy, IConstSurfaceTimerProxy,
-                                 DataModel::IConstCaptureSurface)
-
-OMBER_SKIN_MODEL_ADD(AddCustomProperty, DataModel::ICaptureCustomProperty, DataModel::ICaptureCustomProperty)
-OMBER_SKIN_MODEL_ADD_PROXY(AddCustomPropertyProxy, DataModel::ICaptureCustomPropertyProxy,
-                           DataModel::ICaptureCustomProperty)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddCustomPropertyTimerProxy, ICustomPropertyTimerProxy,
-                                 DataModel::ICaptureCustomProperty)
-OMBER_SKIN_MODEL_ADD(AddConstCustomProperty, DataModel::IConstCaptureCustomProperty,
-                     DataModel::IConstCaptureCustomProperty)
-OMBER_SKIN_MODEL_ADD_PROXY(AddConstCustomPropertyProxy, DataModel::IConstCaptureCustomPropertyProxy,
-                           DataModel::IConstCaptureCustomProperty)
-OMBER_SKIN_MODEL_ADD_TIMER_PROXY(AddConstCustomPropertyTimerProxy, IConstCustomPropertyTimerProxy,
-                                 DataModel::IConstCaptureCustomProperty)
-
+#undef OMBER_SKIN_MODEL_DEFINE_ADD
 #undef OMBER_SKIN_MODEL_ADD
 #undef OMBER_SKIN_MODEL_ADD_WRAPPER
 #undef OMBER_SKIN_MODEL_ADD_PROXY

@@ -97,6 +97,55 @@ using ICustomPropertyTimerProxy = DataModel::TICaptureObjectTimerProxy<DataModel
 using IConstCustomPropertyTimerProxy =
     DataModel::TIConstCaptureObjectTimerProxy<DataModel::IConstCaptureCustomProperty>;
 
+// The add family of value objects, in the order of their slots in ISkinModel:
+// X(how the model adds it, the function, the object's type, the interface the object is
+// published under). ADD: the entry, sub-objects and ".value_changed"; ADD_WRAPPER and
+// ADD_PROXY: as ADD, then the object joins the disconnectables or the proxies; ADD_TIMER_PROXY:
+// the object joins the proxies as soon as its entry is made.
+#define OMBER_SKIN_MODEL_VALUE_ADDS(X)                                                                      \
+  X(ADD, AddParam, DataModel::Objects::CCaptureParam, DataModel::Objects::CCaptureParam)                    \
+  X(ADD, AddWrappedParam, DataModel::ICaptureParam, DataModel::ICaptureParam)                               \
+  X(ADD_WRAPPER, AddParamWrapper, IParamWrapper, DataModel::ICaptureParam)                                  \
+  X(ADD_PROXY, AddParamProxy, DataModel::ICaptureParamProxy, DataModel::ICaptureParam)                      \
+  X(ADD_TIMER_PROXY, AddParamTimerProxy, IParamTimerProxy, DataModel::ICaptureParam)                        \
+  X(ADD, AddConstParam, DataModel::IConstCaptureParam, DataModel::IConstCaptureParam)                       \
+  X(ADD_WRAPPER, AddConstParamWrapper, IConstParamWrapper, DataModel::IConstCaptureParam)                   \
+  X(ADD_PROXY, AddConstParamProxy, DataModel::IConstCaptureParamProxy, DataModel::IConstCaptureParam)       \
+  X(ADD_TIMER_PROXY, AddConstParamTimerProxy, IConstParamTimerProxy, DataModel::IConstCaptureParam)         \
+  X(ADD, AddCurve, DataModel::ICaptureCurve, DataModel::ICaptureCurve)                                      \
+  X(ADD_PROXY, AddCurveProxy, DataModel::ICaptureCurveProxy, DataModel::ICaptureCurve)                      \
+  X(ADD_TIMER_PROXY, AddCurveTimerProxy, ICurveTimerProxy, DataModel::ICaptureCurve)                        \
+  X(ADD, AddConstCurve, DataModel::IConstCaptureCurve, DataModel::IConstCaptureCurve)                       \
+  X(ADD_WRAPPER, AddConstCurveWrapper, IConstCurveWrapper, DataModel::IConstCaptureCurve)                   \
+  X(ADD_PROXY, AddConstCurveProxy, DataModel::IConstCaptureCurveProxy, DataModel::IConstCaptureCurve)       \
+  X(ADD_TIMER_PROXY, AddConstCurveTimerProxy, IConstCurveTimerProxy, DataModel::IConstCaptureCurve)         \
+  X(ADD, AddString, DataModel::ICaptureString, DataModel::ICaptureString)                                   \
+  X(ADD_WRAPPER, AddStringWrapper, IStringWrapper, DataModel::ICaptureString)                               \
+  X(ADD_PROXY, AddStringProxy, DataModel::ICaptureStringProxy, DataModel::ICaptureString)                   \
+  X(ADD_TIMER_PROXY, AddStringTimerProxy, IStringTimerProxy, DataModel::ICaptureString)                     \
+  X(ADD, AddConstString, DataModel::IConstCaptureString, DataModel::IConstCaptureString)                    \
+  X(ADD_WRAPPER, AddConstStringWrapper, IConstStringWrapper, DataModel::IConstCaptureString)                \
+  X(ADD_PROXY, AddConstStringProxy, DataModel::IConstCaptureStringProxy, DataModel::IConstCaptureString)    \
+  X(ADD_TIMER_PROXY, AddConstStringTimerProxy, IConstStringTimerProxy, DataModel::IConstCaptureString)      \
+  X(ADD, AddSurface, DataModel::ICaptureSurface, DataModel::ICaptureSurface)                                \
+  X(ADD_PROXY, AddSurfaceProxy, DataModel::ICaptureSurfaceProxy, DataModel::ICaptureSurface)                \
+  X(ADD_TIMER_PROXY, AddSurfaceTimerProxy, ISurfaceTimerProxy, DataModel::ICaptureSurface)                  \
+  X(ADD, AddConstSurface, DataModel::IConstCaptureSurface, DataModel::IConstCaptureSurface)                 \
+  X(ADD_WRAPPER, AddConstSurfaceWrapper, IConstSurfaceWrapper, DataModel::IConstCaptureSurface)             \
+  X(ADD_PROXY, AddConstSurfaceProxy, DataModel::IConstCaptureSurfaceProxy, DataModel::IConstCaptureSurface) \
+  X(ADD_TIMER_PROXY, AddConstSurfaceTimerProxy, IConstSurfaceTimerProxy, DataModel::IConstCaptureSurface)   \
+  X(ADD, AddCustomProperty, DataModel::ICaptureCustomProperty, DataModel::ICaptureCustomProperty)           \
+  X(ADD_PROXY, AddCustomPropertyProxy, DataModel::ICaptureCustomPropertyProxy,                              \
+    DataModel::ICaptureCustomProperty)                                                                      \
+  X(ADD_TIMER_PROXY, AddCustomPropertyTimerProxy, ICustomPropertyTimerProxy,                                \
+    DataModel::ICaptureCustomProperty)                                                                      \
+  X(ADD, AddConstCustomProperty, DataModel::IConstCaptureCustomProperty,                                    \
+    DataModel::IConstCaptureCustomProperty)                                                                 \
+  X(ADD_PROXY, AddConstCustomPropertyProxy, DataModel::IConstCaptureCustomPropertyProxy,                    \
+    DataModel::IConstCaptureCustomProperty)                                                                 \
+  X(ADD_TIMER_PROXY, AddConstCustomPropertyTimerProxy, IConstCustomPropertyTimerProxy,                      \
+    DataModel::IConstCaptureCustomProperty)
+
 class ISkinModel : public virtual Serialization::ISerializable, public virtual Core::IEnable {
  public:
   using Exposure = ISkinModelExposure const*;
@@ -129,85 +178,10 @@ class ISkinModel : public virtual Serialization::ISerializable, public virtual C
 
   // The add family: the object under `id` (only when the exposure, which may be null, expects
   // it), its info objects and the sub-objects the exposure expects. False when an id was taken.
-  virtual bool AddParam(char const* id, DataModel::Objects::CCaptureParam& object, Exposure exposure,
-                        EOwnership ownership) = 0;
-  virtual bool AddWrappedParam(char const* id, DataModel::ICaptureParam& object, Exposure exposure,
-                               EOwnership ownership) = 0;
-  virtual bool AddParamWrapper(char const* id, IParamWrapper& object, Exposure exposure,
-                               EOwnership ownership) = 0;
-  virtual bool AddParamProxy(char const* id, DataModel::ICaptureParamProxy& object, Exposure exposure,
-                             EOwnership ownership) = 0;
-  virtual bool AddParamTimerProxy(char const* id, IParamTimerProxy& object, Exposure exposure,
-                                  EOwnership ownership) = 0;
-  virtual bool AddConstParam(char const* id, DataModel::IConstCaptureParam& object, Exposure exposure,
-                             EOwnership ownership) = 0;
-  virtual bool AddConstParamWrapper(char const* id, IConstParamWrapper& object, Exposure exposure,
-                                    EOwnership ownership) = 0;
-  virtual bool AddConstParamProxy(char const* id, DataModel::IConstCaptureParamProxy& object,
-                                  Exposure exposure, EOwnership ownership) = 0;
-  virtual bool AddConstParamTimerProxy(char const* id, IConstParamTimerProxy& object, Exposure exposure,
-                                       EOwnership ownership) = 0;
-
-  virtual bool AddCurve(char const* id, DataModel::ICaptureCurve& object, Exposure exposure,
-                        EOwnership ownership) = 0;
-  virtual bool AddCurveProxy(char const* id, DataModel::ICaptureCurveProxy& object, Exposure exposure,
-                             EOwnership ownership) = 0;
-  virtual bool AddCurveTimerProxy(char const* id, ICurveTimerProxy& object, Exposure exposure,
-                                  EOwnership ownership) = 0;
-  virtual bool AddConstCurve(char const* id, DataModel::IConstCaptureCurve& object, Exposure exposure,
-                             EOwnership ownership) = 0;
-  virtual bool AddConstCurveWrapper(char const* id, IConstCurveWrapper& object, Exposure exposure,
-                                    EOwnership ownership) = 0;
-  virtual bool AddConstCurveProxy(char const* id, DataModel::IConstCaptureCurveProxy& object,
-                                  Exposure exposure, EOwnership ownership) = 0;
-  virtual bool AddConstCurveTimerProxy(char const* id, IConstCurveTimerProxy& object, Exposure exposure,
-                                       EOwnership ownership) = 0;
-
-  virtual bool AddString(char const* id, DataModel::ICaptureString& object, Exposure exposure,
-                         EOwnership ownership) = 0;
-  virtual bool AddStringWrapper(char const* id, IStringWrapper& object, Exposure exposure,
-                                EOwnership ownership) = 0;
-  virtual bool AddStringProxy(char const* id, DataModel::ICaptureStringProxy& object, Exposure exposure,
-                              EOwnership ownership) = 0;
-  virtual bool AddStringTimerProxy(char const* id, IStringTimerProxy& object, Exposure exposure,
-                                   EOwnership ownership) = 0;
-  virtual bool AddConstString(char const* id, DataModel::IConstCaptureString& object, Exposure exposure,
-                              EOwnership ownership) = 0;
-  virtual bool AddConstStringWrapper(char const* id, IConstStringWrapper& object, Exposure exposure,
-                                     EOwnership ownership) = 0;
-  virtual bool AddConstStringProxy(char const* id, DataModel::IConstCaptureStringProxy& object,
-                                   Exposure exposure, EOwnership ownership) = 0;
-  virtual bool AddConstStringTimerProxy(char const* id, IConstStringTimerProxy& object, Exposure exposure,
-                                        EOwnership ownership) = 0;
-
-  virtual bool AddSurface(char const* id, DataModel::ICaptureSurface& object, Exposure exposure,
-                          EOwnership ownership) = 0;
-  virtual bool AddSurfaceProxy(char const* id, DataModel::ICaptureSurfaceProxy& object, Exposure exposure,
-                               EOwnership ownership) = 0;
-  virtual bool AddSurfaceTimerProxy(char const* id, ISurfaceTimerProxy& object, Exposure exposure,
-                                    EOwnership ownership) = 0;
-  virtual bool AddConstSurface(char const* id, DataModel::IConstCaptureSurface& object, Exposure exposure,
-                               EOwnership ownership) = 0;
-  virtual bool AddConstSurfaceWrapper(char const* id, IConstSurfaceWrapper& object, Exposure exposure,
-                                      EOwnership ownership) = 0;
-  virtual bool AddConstSurfaceProxy(char const* id, DataModel::IConstCaptureSurfaceProxy& object,
-                                    Exposure exposure, EOwnership ownership) = 0;
-  virtual bool AddConstSurfaceTimerProxy(char const* id, IConstSurfaceTimerProxy& object, Exposure exposure,
-                                         EOwnership ownership) = 0;
-
-  virtual bool AddCustomProperty(char const* id, DataModel::ICaptureCustomProperty& object, Exposure exposure,
-                                 EOwnership ownership) = 0;
-  virtual bool AddCustomPropertyProxy(char const* id, DataModel::ICaptureCustomPropertyProxy& object,
-                                      Exposure exposure, EOwnership ownership) = 0;
-  virtual bool AddCustomPropertyTimerProxy(char const* id, ICustomPropertyTimerProxy& object,
-                                           Exposure exposure, EOwnership ownership) = 0;
-  virtual bool AddConstCustomProperty(char const* id, DataModel::IConstCaptureCustomProperty& object,
-                                      Exposure exposure, EOwnership ownership) = 0;
-  virtual bool AddConstCustomPropertyProxy(char const* id,
-                                           DataModel::IConstCaptureCustomPropertyProxy& object,
-                                           Exposure exposure, EOwnership ownership) = 0;
-  virtual bool AddConstCustomPropertyTimerProxy(char const* id, IConstCustomPropertyTimerProxy& object,
-                                                Exposure exposure, EOwnership ownership) = 0;
+#define OMBER_SKIN_MODEL_DECLARE_ADD(HOW, NAME, TYPE, PUBLISHED) \
+  virtual bool NAME(char const* id, TYPE& object, Exposure exposure, EOwnership ownership) = 0;
+  OMBER_SKIN_MODEL_VALUE_ADDS(OMBER_SKIN_MODEL_DECLARE_ADD)
+#undef OMBER_SKIN_MODEL_DECLARE_ADD
 
   virtual bool AddConstAction(char const* id, DataModel::Objects::IConstAction& object, Exposure exposure,
                               EOwnership ownership) = 0;
@@ -290,80 +264,10 @@ class CSkinModel : public virtual ISkinModel {
                    bool incremental) const override;
   void RestoreStateFrom(CModelState const& state) override;
 
-  bool AddParam(char const* id, DataModel::Objects::CCaptureParam& object, Exposure exposure,
-                EOwnership ownership) override;
-  bool AddWrappedParam(char const* id, DataModel::ICaptureParam& object, Exposure exposure,
-                       EOwnership ownership) override;
-  bool AddParamWrapper(char const* id, IParamWrapper& object, Exposure exposure,
-                       EOwnership ownership) override;
-  bool AddParamProxy(char const* id, DataModel::ICaptureParamProxy& object, Exposure exposure,
-                     EOwnership ownership) override;
-  bool AddParamTimerProxy(char const* id, IParamTimerProxy& object, Exposure exposure,
-                          EOwnership ownership) override;
-  bool AddConstParam(char const* id, DataModel::IConstCaptureParam& object, Exposure exposure,
-                     EOwnership ownership) override;
-  bool AddConstParamWrapper(char const* id, IConstParamWrapper& object, Exposure exposure,
-                            EOwnership ownership) override;
-  bool AddConstParamProxy(char const* id, DataModel::IConstCaptureParamProxy& object, Exposure exposure,
-                          EOwnership ownership) override;
-  bool AddConstParamTimerProxy(char const* id, IConstParamTimerProxy& object, Exposure exposure,
-                               EOwnership ownership) override;
-  bool AddCurve(char const* id, DataModel::ICaptureCurve& object, Exposure exposure,
-                EOwnership ownership) override;
-  bool AddCurveProxy(char const* id, DataModel::ICaptureCurveProxy& object, Exposure exposure,
-                     EOwnership ownership) override;
-  bool AddCurveTimerProxy(char const* id, ICurveTimerProxy& object, Exposure exposure,
-                          EOwnership ownership) override;
-  bool AddConstCurve(char const* id, DataModel::IConstCaptureCurve& object, Exposure exposure,
-                     EOwnership ownership) override;
-  bool AddConstCurveWrapper(char const* id, IConstCurveWrapper& object, Exposure exposure,
-                            EOwnership ownership) override;
-  bool AddConstCurveProxy(char const* id, DataModel::IConstCaptureCurveProxy& object, Exposure exposure,
-                          EOwnership ownership) override;
-  bool AddConstCurveTimerProxy(char const* id, IConstCurveTimerProxy& object, Exposure exposure,
-                               EOwnership ownership) override;
-  bool AddString(char const* id, DataModel::ICaptureString& object, Exposure exposure,
-                 EOwnership ownership) override;
-  bool AddStringWrapper(char const* id, IStringWrapper& object, Exposure exposure,
-                        EOwnership ownership) override;
-  bool AddStringProxy(char const* id, DataModel::ICaptureStringProxy& object, Exposure exposure,
-                      EOwnership ownership) override;
-  bool AddStringTimerProxy(char const* id, IStringTimerProxy& object, Exposure exposure,
-                           EOwnership ownership) override;
-  bool AddConstString(char const* id, DataModel::IConstCaptureString& object, Exposure exposure,
-                      EOwnership ownership) override;
-  bool AddConstStringWrapper(char const* id, IConstStringWrapper& object, Exposure exposure,
-                             EOwnership ownership) override;
-  bool AddConstStringProxy(char const* id, DataModel::IConstCaptureStringProxy& object, Exposure exposure,
-                           EOwnership ownership) override;
-  bool AddConstStringTimerProxy(char const* id, IConstStringTimerProxy& object, Exposure exposure,
-                                EOwnership ownership) override;
-  bool AddSurface(char const* id, DataModel::ICaptureSurface& object, Exposure exposure,
-                  EOwnership ownership) override;
-  bool AddSurfaceProxy(char const* id, DataModel::ICaptureSurfaceProxy& object, Exposure exposure,
-                       EOwnership ownership) override;
-  bool AddSurfaceTimerProxy(char const* id, ISurfaceTimerProxy& object, Exposure exposure,
-                            EOwnership ownership) override;
-  bool AddConstSurface(char const* id, DataModel::IConstCaptureSurface& object, Exposure exposure,
-                       EOwnership ownership) override;
-  bool AddConstSurfaceWrapper(char const* id, IConstSurfaceWrapper& object, Exposure exposure,
-                              EOwnership ownership) override;
-  bool AddConstSurfaceProxy(char const* id, DataModel::IConstCaptureSurfaceProxy& object, Exposure exposure,
-                            EOwnership ownership) override;
-  bool AddConstSurfaceTimerProxy(char const* id, IConstSurfaceTimerProxy& object, Exposure exposure,
-                                 EOwnership ownership) override;
-  bool AddCustomProperty(char const* id, DataModel::ICaptureCustomProperty& object, Exposure exposure,
-                         EOwnership ownership) override;
-  bool AddCustomPropertyProxy(char const* id, DataModel::ICaptureCustomPropertyProxy& object,
-                              Exposure exposure, EOwnership ownership) override;
-  bool AddCustomPropertyTimerProxy(char const* id, ICustomPropertyTimerProxy& object, Exposure exposure,
-                                   EOwnership ownership) override;
-  bool AddConstCustomProperty(char const* id, DataModel::IConstCaptureCustomProperty& object,
-                              Exposure exposure, EOwnership ownership) override;
-  bool AddConstCustomPropertyProxy(char const* id, DataModel::IConstCaptureCustomPropertyProxy& object,
-                                   Exposure exposure, EOwnership ownership) override;
-  bool AddConstCustomPropertyTimerProxy(char const* id, IConstCustomPropertyTimerProxy& object,
-                                        Exposure exposure, EOwnership ownership) override;
+#define OMBER_SKIN_MODEL_DECLARE_ADD(HOW, NAME, TYPE, PUBLISHED) \
+  bool NAME(char const* id, TYPE& object, Exposure exposure, EOwnership ownership) override;
+  OMBER_SKIN_MODEL_VALUE_ADDS(OMBER_SKIN_MODEL_DECLARE_ADD)
+#undef OMBER_SKIN_MODEL_DECLARE_ADD
   bool AddConstAction(char const* id, DataModel::Objects::IConstAction& object, Exposure exposure,
                       EOwnership ownership) override;
   bool AddConstActionProxy(char const* id, DataModel::Objects::IConstActionProxy& object, Exposure exposure,
@@ -385,29 +289,55 @@ class CSkinModel : public virtual ISkinModel {
   void AttachIDisconnect(Core::IDisconnect& object, EOwnership ownership) override;
   void UnRegisterIDisconnect(Core::IDisconnect& object) override;
   void AttachObject(Core::IDestroy& object) override;
-  ISkinModelExposure& GetModelExposure() override { return modelExposure_; }
-  ISkinModelExposure& GetExposedModelExposure() override { return exposedModelExposure_; }
+  ISkinModelExposure& GetModelExposure() override {
+    return modelExposure_;
+  }
+  ISkinModelExposure& GetExposedModelExposure() override {
+    return exposedModelExposure_;
+  }
   void EnableProxiesUpdate(bool enable) override;
   bool PersistObject(char const* id, Runtime::IDynamicObject* object, bool undoable) override;
   bool ExposeObject(char const* id, Runtime::IDynamicObject* object) override;
-  IConstAppObjectsDictionary const& GetExposedObjects() const override { return exposedObjects_; }
-  IAppObjectsDictionary& GetExposedObjects() override { return exposedObjects_; }
-  IConstAppObjectsDictionary const& GetPersistentObjects() const override { return persistentObjects_; }
-  IAppObjectsDictionary& GetPersistentObjects() override { return persistentObjects_; }
-  IConstAppObjectsDictionary const& GetObjects() const override { return objects_; }
-  IAppObjectsDictionary& GetObjects() override { return objects_; }
+  IConstAppObjectsDictionary const& GetExposedObjects() const override {
+    return exposedObjects_;
+  }
+  IAppObjectsDictionary& GetExposedObjects() override {
+    return exposedObjects_;
+  }
+  IConstAppObjectsDictionary const& GetPersistentObjects() const override {
+    return persistentObjects_;
+  }
+  IAppObjectsDictionary& GetPersistentObjects() override {
+    return persistentObjects_;
+  }
+  IConstAppObjectsDictionary const& GetObjects() const override {
+    return objects_;
+  }
+  IAppObjectsDictionary& GetObjects() override {
+    return objects_;
+  }
   void RemoveRegisteredObject(char const* id) override;
-  Core::IEventProvider& GetDirtyEvent() override { return dirtyEvent_; }
-  Core::IEventProvider& GetUndoDirtyEvent() override { return undoDirtyEvent_; }
+  Core::IEventProvider& GetDirtyEvent() override {
+    return dirtyEvent_;
+  }
+  Core::IEventProvider& GetUndoDirtyEvent() override {
+    return undoDirtyEvent_;
+  }
   void Disconnect() override;
   void Destroy() override;
 
-  bool IsEnabled() const override { return enabled_; }
-  Core::IEventProvider& GetEnableChangedEvent() override { return enableChangedEvent_; }
+  bool IsEnabled() const override {
+    return enabled_;
+  }
+  Core::IEventProvider& GetEnableChangedEvent() override {
+    return enableChangedEvent_;
+  }
   void Enable(bool enable) override;
 
   // Replaces the objects dictionary's log (null silences it).
-  void SetMessageLog(Core::IMessageLog* log) { objects_.SetMessageLog(log); }
+  void SetMessageLog(Core::IMessageLog* log) {
+    objects_.SetMessageLog(log);
+  }
 
   // The sub-objects of each kind (see the header comment), created only for expected ids; true
   // when every one tried was added.
@@ -451,8 +381,12 @@ class CSkinModel : public virtual ISkinModel {
                     std::vector<Core::IDestroy*> built, Core::IEventProvider* valueChanged,
                     Exposure exposure);
   static bool IsExpected(Exposure exposure, std::string const& id);
-  void AppendDisconnectable(Core::IDisconnect& object) { disconnectables_.push_back(&object); }
-  void AppendProxy(DataModel::IProxyValueUpdate& proxy) { proxies_.push_back(&proxy); }
+  void AppendDisconnectable(Core::IDisconnect& object) {
+    disconnectables_.push_back(&object);
+  }
+  void AppendProxy(DataModel::IProxyValueUpdate& proxy) {
+    proxies_.push_back(&proxy);
+  }
   template <class Const, class Info>
   bool ExposeConstParamInfoSubObjects(char const* id, Info& info, Exposure exposure);
   bool ExposeTextValue(char const* id, DataModel::IConstCaptureParam& param, Exposure exposure);

@@ -1,10 +1,12 @@
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
 
 #include <Omber/Audio/DSP/Filter.h>
+#include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/DSP/ProcessInfo.h>
 #include <Omber/Audio/DSP/ProcessInfoUtils.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/Plugin/AudioProcessor.h>
+#include <Omber/Audio/PluginHost/StoredPluginSlot.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/Runtime/NamedObjectsFactory.h>
 
@@ -130,6 +132,21 @@ void CAudioPluginPropertyValue::SetPluginHandle(PluginHandle* handle) {
 
 Plugin::IAudioPlugin* CAudioPluginPropertyValue::GetPlugin() const {
   return plugin_ != nullptr ? plugin_->Item() : nullptr;
+}
+
+bool CAudioPluginPropertyValue::ReadStoredAudioIOMap(const Serialization::IReadDataStream& stream) {
+  DSP::CProcessorIOMap map = ioMap_;
+  if (!stream.ReadAttribute("ioMap", map) && !stream.IsIncremental()) map = DSP::CProcessorIOMap();
+  if (map == ioMap_) return false;
+  StoreAudioIOMap(map);
+  return true;
+}
+
+Core::CCharString CAudioPluginPropertyValue::NameOrFileName(const std::string& storedName,
+                                                            const std::string& path) const {
+  if (Plugin::IAudioPlugin* plugin = GetPlugin()) return Core::CCharString(plugin->GetInfo().GetName());
+  if (!storedName.empty()) return Core::CCharString(storedName.c_str());
+  return Core::CCharString(PathWithoutExtension(PathFileName(path)).c_str());
 }
 
 }  // namespace Omber::Audio::PluginHost

@@ -20,6 +20,9 @@
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/RefCountItem.h>
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>
+#include <Omber/Serialization/DataStream.h>
+
+#include <string>
 
 namespace Omber::Audio::Plugin {
 class IAudioPlugin;
@@ -88,6 +91,12 @@ class CAudioPluginPropertyValue : public virtual IAudioPluginPropertyValue {
   // Replaces the channel map without initialising the plug-in.
   void StoreAudioIOMap(const DSP::CProcessorIOMap& map) { ioMap_ = map; }
   Plugin::IAudioPlugin* GetPlugin() const;
+  // Reads "ioMap" (a full read without one gives the default map) and
+  // stores it as StoreAudioIOMap does; true when the map changed.
+  bool ReadStoredAudioIOMap(const Serialization::IReadDataStream& stream);
+  // The loaded plug-in's name, else `storedName`, else the file name of
+  // `path` without its extension.
+  Core::CCharString NameOrFileName(const std::string& storedName, const std::string& path) const;
 
  private:
   DSP::AudioInitData effective_;

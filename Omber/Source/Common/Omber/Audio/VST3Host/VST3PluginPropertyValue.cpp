@@ -1,7 +1,7 @@
 #include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
 
 #include <Omber/Audio/PluginHost/CrashJournal.h>
-#include <Omber/Audio/PluginHost/PluginRelocation.h>
+#include <Omber/Audio/PluginHost/StoredPluginSlot.h>
 
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/Runtime/ObjectFactory.h>
@@ -25,27 +25,7 @@ using TypeInfo = Runtime::TTypeInfo<CVST3PluginPropertyValue>;
 
 constexpr const char* kExtension = ".vst3";
 
-std::string FileName(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string WithoutExtension(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  std::string::size_type dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
-      dot == (slash == std::string::npos ? 0 : slash + 1))
-    return path;
-  return path.substr(0, dot);
-}
-
-bool ReadText(const Serialization::IReadDataStream& stream, const char* name, std::string& text) {
-  char* value = nullptr;
-  if (!stream.ReadAttribute(name, value)) return false;
-  text = value != nullptr ? value : "";
-  delete[] value;
-  return true;
-}
+using PluginHost::ReadTextAttribute;
 
 PluginHost::CrashRecord Record(const char* operation, const std::string& name, const std::string& path,
                                const Steinberg::FUID& classId) {
@@ -81,9 +61,7 @@ const char* CVST3PluginPropertyValue::GetType() const {
 }
 
 Core::CCharString CVST3PluginPropertyValue::GetPluginName() const {
-  if (Plugin::IAudioPlugin* plugin = GetPlugin()) return Core::CCharString(plugin->GetInfo().GetName());
-  if (!name_.empty()) return Core::CCharString(name_.c_str());
-  return Core::CCharString(WithoutExtension(FileName(path_)).c_str());
+  return NameOrFileName(name_, path_);
 }
 
 PluginHost::CHostedPluginRoots CVST3PluginPropertyValue::GetVST3RootPath() {
@@ -99,7 +77,7 @@ std::string CVST3PluginPropertyValue::StateKey(const Steinberg::FUID& classId) {
 bool CVST3PluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stream) const {
   stream.WriteAttribute("ioMap", GetAudioIOMap());
   stream.WriteAttribute("type", "vst3");
-  const std::string stored = WithoutExtension(GetVST3RootPath().Relativize(path_));
+  const std::string stored = PluginHost::PathWithoutExtension(GetVST3RootPath().Relativize(path_));
   stream.WriteAttribute("path", stored.c_str());
   stream.WriteAttribute("pluginID", classId_.toString().c_str());
   Plugin::IAudioPlugin* plugin = GetPlugin();
@@ -115,67 +93,41 @@ bool CVST3PluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stre
 }
 
 bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
-  DSP::CProcessorIOMap map = GetAudioIOMap();
-  if (!stream.ReadAttribute("ioMap", map) && !stream.IsIncremental()) map = DSP::CProcessorIOMap();
-  bool mapChanged = false;
-  if (map != GetAudioIOMap()) {
-    StoreAudioIOMap(map);
-    mapChanged = true;
-  }
+  const bool mapChanged = ReadStoredAudioIOMap(stream);
   std::string ignored;
-  ReadText(stream, "type", ignored);
+  ReadTextAttribute(stream, "type", ignored);
 
   Steinberg::FUID requested = stream.IsIncremental() ? classId_ : Steinberg::FUID();
   std::string storedName = name_;
-  ReadText(stream, "pluginName", storedName);
+  ReadTextAttribute(stream, "pluginName", storedName);
   std::string text, idText;
-  const bool pathRead = ReadText(stream, "path", text);
-  const bool idRead = ReadText(stream, "pluginID", idText);
+  const bool pathRead = ReadTextAttribute(stream, "path", text);
+  const bool idRead = ReadTextAttribute(stream, "pluginID", idText);
   if (idRead) requested.fromString(idText.c_str());
   bool failed = false;
   const PluginHost::CHostedPluginRoots roots = GetVST3RootPath();
   std::string candidate = path_;
   bool climbs = false;
   if (pathRead) {
-    climbs = !text.empty() && text[0] != '/' && PluginHost::HasParentReference(text);
+    climbs = PluginHost::ClimbsOutOfRoots(text);
     candidate = climbs ? text + kExtension : roots.Absolutize(text + kExtension);
   }
   bool loadedNow = false;
   if ((pathRead || idRead) && !(candidate == path_ && requested == classId_)) {
-    PluginHost::CheckedPluginPath checked;
-    checked.verdict = PluginHost::EPluginPathVerdict::kParentReference;
-    if (!climbs)
-      checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST3, roots);
-    if (checked.verdict == PluginHost::EPluginPathVerdict::kMissing) {
-      // Only modules the path rules accept are run to confirm the class.
-      const std::string found = PluginHost::RelocatePlugin(
-          candidate, PluginHost::EHostedPluginKind::kVST3, roots, [&](const std::string& path) {
-            if (PluginHost::CheckPluginPath(path, PluginHost::EHostedPluginKind::kVST3, roots).verdict !=
-                    PluginHost::EPluginPathVerdict::kAccepted ||
-                PluginHost::CrashJournal::IsQuarantined(path, requested.toString()))
-              return false;
-            PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requested));
-            for (const auto& audioClass : ListVST3AudioClasses(path.c_str()))
-              if (audioClass.first == requested) return true;
-            return false;
-          });
-      if (!found.empty()) {
-        candidate = found;
-        checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST3, roots);
-      }
-    }
-    PluginHost::CrashRecord crashed;
-    if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted &&
-        PluginHost::CrashJournal::IsQuarantined(candidate, requested.toString(), &crashed)) {
-      if (!(requested == classId_)) name_.clear();
-      StorePlugin(nullptr, candidate.c_str(), requested);
-      problem_ = PluginHost::CrashJournal::DescribeQuarantine(crashed);
-    } else if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
-      LoadAccepted(candidate, requested, storedName);
+    const PluginHost::ResolvedStoredPlugin resolved = PluginHost::ResolveStoredPlugin(
+        candidate, climbs, PluginHost::EHostedPluginKind::kVST3, roots, requested.toString(),
+        [&](const std::string& path) {
+          PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requested));
+          for (const auto& audioClass : ListVST3AudioClasses(path.c_str()))
+            if (audioClass.first == requested) return true;
+          return false;
+        });
+    if (resolved.loadable) {
+      LoadAccepted(resolved.path, requested, storedName);
     } else {
       if (!(requested == classId_)) name_.clear();
-      StorePlugin(nullptr, candidate.c_str(), requested);
-      problem_ = PluginHost::DescribePluginPathVerdict(checked.verdict);
+      StorePlugin(nullptr, resolved.path.c_str(), requested);
+      problem_ = resolved.problem;
     }
     loadedNow = true;
   }
@@ -201,7 +153,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
 
   entry.reset();
   std::string name;
-  if (ReadText(stream, "pluginName", name))
+  if (ReadTextAttribute(stream, "pluginName", name))
     name_ = name;
   else if (!stream.IsIncremental())
     name_.clear();

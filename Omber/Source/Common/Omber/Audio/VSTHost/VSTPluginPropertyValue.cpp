@@ -2,7 +2,7 @@
 
 #include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
-#include <Omber/Audio/PluginHost/PluginRelocation.h>
+#include <Omber/Audio/PluginHost/StoredPluginSlot.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/Runtime/NamedObjectsFactory.h>
@@ -27,34 +27,12 @@ namespace {
 
 using TypeInfo = Runtime::TTypeInfo<CVSTPluginPropertyValue>;
 
-std::string FileName(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The path without the extension of its file name.
-std::string WithoutExtension(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  std::string::size_type dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
-      dot == (slash == std::string::npos ? 0 : slash + 1))
-    return path;
-  return path.substr(0, dot);
-}
-
 bool Exists(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0;
 }
 
-// Reads a text attribute; true when present.
-bool ReadText(const Serialization::IReadDataStream& stream, const char* name, std::string& text) {
-  char* value = nullptr;
-  if (!stream.ReadAttribute(name, value)) return false;
-  text = value != nullptr ? value : "";
-  delete[] value;
-  return true;
-}
+using PluginHost::ReadTextAttribute;
 
 std::string IdText(int pluginID) {
   return std::to_string(static_cast<std::uint32_t>(pluginID));
@@ -100,9 +78,7 @@ const char* CVSTPluginPropertyValue::GetType() const {
 }
 
 Core::CCharString CVSTPluginPropertyValue::GetPluginName() const {
-  if (Plugin::IAudioPlugin* plugin = GetPlugin()) return Core::CCharString(plugin->GetInfo().GetName());
-  if (!name_.empty()) return Core::CCharString(name_.c_str());
-  return Core::CCharString(WithoutExtension(FileName(path_)).c_str());
+  return NameOrFileName(name_, path_);
 }
 
 void CVSTPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFactory& preferences) {
@@ -142,7 +118,7 @@ std::string CVSTPluginPropertyValue::StateKey(int pluginID) {
 bool CVSTPluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stream) const {
   stream.WriteAttribute("ioMap", GetAudioIOMap());
   stream.WriteAttribute("type", "vst");
-  const std::string stored = WithoutExtension(GetVSTRootPath().Relativize(path_));
+  const std::string stored = PluginHost::PathWithoutExtension(GetVSTRootPath().Relativize(path_));
   stream.WriteAttribute("path", stored.c_str());
   stream.WriteAttribute("pluginID", id_);
   Plugin::IAudioPlugin* plugin = GetPlugin();
@@ -156,27 +132,21 @@ bool CVSTPluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& strea
 }
 
 bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
-  DSP::CProcessorIOMap map = GetAudioIOMap();
-  if (!stream.ReadAttribute("ioMap", map) && !stream.IsIncremental()) map = DSP::CProcessorIOMap();
-  bool mapChanged = false;
-  if (map != GetAudioIOMap()) {
-    StoreAudioIOMap(map);
-    mapChanged = true;
-  }
+  bool mapChanged = ReadStoredAudioIOMap(stream);
   std::string ignored;
-  ReadText(stream, "type", ignored);
+  ReadTextAttribute(stream, "type", ignored);
 
   int requestedID = stream.IsIncremental() ? id_ : 0;
   std::string storedName = name_;
-  ReadText(stream, "pluginName", storedName);
+  ReadTextAttribute(stream, "pluginName", storedName);
   std::string text;
-  bool pathRead = ReadText(stream, "path", text);
+  bool pathRead = ReadTextAttribute(stream, "path", text);
   const bool idRead = stream.ReadAttribute("pluginID", requestedID);
   const PluginHost::CHostedPluginRoots roots = GetVSTRootPath();
   std::string candidate = path_;
   bool climbs = false;
   if (pathRead) {
-    climbs = !text.empty() && text[0] != '/' && PluginHost::HasParentReference(text);
+    climbs = PluginHost::ClimbsOutOfRoots(text);
     const std::string ext = std::string(".") + LinuxSpecifics::GetVST2FileExtension();
     candidate = climbs ? text + ext : roots.Absolutize(text + ext);
     if (!climbs && !Exists(candidate)) {
@@ -185,38 +155,18 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     }
   }
   if ((pathRead || idRead) && !(candidate == path_ && requestedID == id_)) {
-    PluginHost::CheckedPluginPath checked;
-    checked.verdict = PluginHost::EPluginPathVerdict::kParentReference;
-    if (!climbs)
-      checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST2, roots);
-    if (checked.verdict == PluginHost::EPluginPathVerdict::kMissing) {
-      // Only files the path rules accept are run to confirm their ID.
-      const std::string found = PluginHost::RelocatePlugin(
-          candidate, PluginHost::EHostedPluginKind::kVST2, roots, [&](const std::string& path) {
-            return PluginHost::CheckPluginPath(path, PluginHost::EHostedPluginKind::kVST2, roots).verdict ==
-                       PluginHost::EPluginPathVerdict::kAccepted &&
-                   !PluginHost::CrashJournal::IsQuarantined(path, IdText(requestedID)) && [&] {
-                     PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requestedID));
-                     return CVSTPluginAdapter::CheckFile(path.c_str(), requestedID);
-                   }();
-          });
-      if (!found.empty()) {
-        candidate = found;
-        checked = PluginHost::CheckPluginPath(candidate, PluginHost::EHostedPluginKind::kVST2, roots);
-      }
-    }
-    PluginHost::CrashRecord crashed;
-    if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted &&
-        PluginHost::CrashJournal::IsQuarantined(candidate, IdText(requestedID), &crashed)) {
-      if (requestedID != id_) name_.clear();
-      StorePlugin(nullptr, candidate.c_str(), requestedID);
-      problem_ = PluginHost::CrashJournal::DescribeQuarantine(crashed);
-    } else if (checked.verdict == PluginHost::EPluginPathVerdict::kAccepted) {
-      LoadAccepted(candidate, requestedID, storedName);
+    const PluginHost::ResolvedStoredPlugin resolved = PluginHost::ResolveStoredPlugin(
+        candidate, climbs, PluginHost::EHostedPluginKind::kVST2, roots, IdText(requestedID),
+        [&](const std::string& path) {
+          PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requestedID));
+          return CVSTPluginAdapter::CheckFile(path.c_str(), requestedID);
+        });
+    if (resolved.loadable) {
+      LoadAccepted(resolved.path, requestedID, storedName);
     } else {
       if (requestedID != id_) name_.clear();
-      StorePlugin(nullptr, candidate.c_str(), requestedID);
-      problem_ = PluginHost::DescribePluginPathVerdict(checked.verdict);
+      StorePlugin(nullptr, resolved.path.c_str(), requestedID);
+      problem_ = resolved.problem;
     }
     mapChanged = false;
   }
@@ -242,7 +192,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   }
 
   std::string name;
-  if (ReadText(stream, "pluginName", name))
+  if (ReadTextAttribute(stream, "pluginName", name))
     name_ = name;
   else if (!stream.IsIncremental())
     name_.clear();

@@ -46,6 +46,17 @@ void AppendTag(std::vector<unsigned char>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
 }
 
+// The header every preset file starts with: "CcnK", the size (filled in once known), the file's
+// magic, format version 1, the plug-in's unique ID and version.
+void AppendHeader(std::vector<unsigned char>& out, const char* magic, const AEffect& effect) {
+  AppendTag(out, "CcnK");
+  AppendU32(out, 0);
+  AppendTag(out, magic);
+  AppendU32(out, 1);
+  AppendU32(out, static_cast<std::uint32_t>(effect.uniqueID));
+  AppendU32(out, static_cast<std::uint32_t>(effect.version));
+}
+
 // The four bytes name the tag in either order.
 bool IsTag(const unsigned char* at, const char* tag) {
   return std::memcmp(at, tag, 4) == 0 ||
@@ -179,12 +190,7 @@ bool CVSTPresetFile::LoadBytes(const unsigned char* bytes, std::size_t size) {
 }
 
 void CVSTPresetFile::AppendProgram(std::vector<unsigned char>& out) {
-  AppendTag(out, "CcnK");
-  AppendU32(out, 0);
-  AppendTag(out, "FxCk");
-  AppendU32(out, 1);
-  AppendU32(out, static_cast<std::uint32_t>(effect_.uniqueID));
-  AppendU32(out, static_cast<std::uint32_t>(effect_.version));
+  AppendHeader(out, "FxCk", effect_);
   int params = std::max(effect_.numParams, 0);
   AppendU32(out, static_cast<std::uint32_t>(params));
   char name[96] = {};
@@ -202,12 +208,7 @@ std::vector<unsigned char> CVSTPresetFile::SaveBytes(bool bank) {
     void* chunk = nullptr;
     VstIntPtr chunkSize = effect_.dispatcher(&effect_, effGetChunk, bank ? 0 : 1, 0, &chunk, 0);
     if (!chunk || chunkSize < 0) chunkSize = 0;
-    AppendTag(out, "CcnK");
-    AppendU32(out, 0);
-    AppendTag(out, bank ? "FBCh" : "FPCh");
-    AppendU32(out, 1);
-    AppendU32(out, static_cast<std::uint32_t>(effect_.uniqueID));
-    AppendU32(out, static_cast<std::uint32_t>(effect_.version));
+    AppendHeader(out, bank ? "FBCh" : "FPCh", effect_);
     AppendU32(out, static_cast<std::uint32_t>(bank ? effect_.numPrograms : effect_.numParams));
     if (bank) {
       out.resize(kBankHeader, 0);
@@ -229,12 +230,7 @@ std::vector<unsigned char> CVSTPresetFile::SaveBytes(bool bank) {
     AppendProgram(out);
     return out;
   }
-  AppendTag(out, "CcnK");
-  AppendU32(out, 0);
-  AppendTag(out, "FxBk");
-  AppendU32(out, 1);
-  AppendU32(out, static_cast<std::uint32_t>(effect_.uniqueID));
-  AppendU32(out, static_cast<std::uint32_t>(effect_.version));
+  AppendHeader(out, "FxBk", effect_);
   AppendU32(out, static_cast<std::uint32_t>(std::max(effect_.numPrograms, 0)));
   out.resize(kBankHeader, 0);
   std::vector<unsigned char> snapshot;

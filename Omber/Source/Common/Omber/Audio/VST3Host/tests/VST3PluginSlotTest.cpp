@@ -10,7 +10,6 @@
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Platform/TestPlugins/vst3/TestVST3Control.h>
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,26 +144,6 @@ TEST(VST3Slot, AMovedModuleIsFoundUnderTheRootsByItsFileName) {
   EXPECT_EQ(slot.GetPluginPath(), kZamEQ2);
 }
 
-// Runs the current test again in a child process with the variables added;
-// kills it after `seconds`. The child's wait status.
-int RunChild(const std::vector<std::pair<std::string, std::string>>& variables, int seconds) {
-  const std::string filter = "--gtest_filter=" + PluginHost::Testing::GetCurrentTestName();
-  pid_t pid = fork();
-  if (pid == 0) {
-    for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
-    execl("/proc/self/exe", "child", filter.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  for (int waited = 0; waited < seconds * 100; ++waited) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return status;
-}
-
 CMemDataObject StoredTestModule(const std::string& name) {
   const Steinberg::FUID classId(OmberTestVST3::kTestSplitCID[0], OmberTestVST3::kTestSplitCID[1],
                                 OmberTestVST3::kTestSplitCID[2], OmberTestVST3::kTestSplitCID[3]);
@@ -216,8 +195,8 @@ TEST(VST3Slot, AModuleThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) {
     for (const auto& entry : std::filesystem::directory_iterator(bundle + "/Contents/x86_64-linux"))
       std::filesystem::rename(entry.path(), bundle + "/Contents/x86_64-linux/" + name + ".so");
 
-    const int status =
-        RunChild({{"PF_SLOT3_STOP_AT", mode}, {"PF_SLOT3_HOME", home}, {"PF_SLOT3_PLUGIN", name}}, 2);
+    const int status = PluginHost::Testing::RunCurrentTestInChild(
+        {{"PF_SLOT3_STOP_AT", mode}, {"PF_SLOT3_HOME", home}, {"PF_SLOT3_PLUGIN", name}}, 2);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the child crashed or was killed";
 
     const CMemDataObject stored = StoredTestModule(name);

@@ -5,10 +5,10 @@
 #include "TestVst2.h"
 
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
+#include <Omber/Audio/PluginHost/tests/support/EditorSizeLog.h>
 #include <Omber/Audio/PluginHost/tests/support/FreshProcess.h>
 #include <Omber/Audio/VSTHost/VSTEditorAdapter.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
-#include <Omber/Core/Command.h>
 
 #include <Platform/AppKit/NSView.h>
 #include <Platform/objc/message.h>
@@ -27,25 +27,7 @@ using PluginHost::Testing::GetFreshProcessValue;
 using PluginHost::Testing::RunTestInFreshProcess;
 using Testing::CTestVst2;
 
-// Records the adapter's size at each notification.
-class CSizeLog : public Core::ICommand {
- public:
-  explicit CSizeLog(Plugin::IPluginEditor& editor) : editor_(&editor) {
-    editor.GetSizeChangedEvent().AddListener(*this);
-  }
-  ~CSizeLog() override {
-    if (editor_) editor_->GetSizeChangedEvent().RemoveListener(*this);
-  }
-  // The editor went (with its event): nothing to leave.
-  void Forget() { editor_ = nullptr; }
-  void Execute() override {
-    sizes.push_back({editor_->GetSize().GetWidth(), editor_->GetSize().GetHeight()});
-  }
-  std::vector<std::pair<int, int>> sizes;
-
- private:
-  Plugin::IPluginEditor* editor_;
-};
+using CSizeLog = PluginHost::Testing::CEditorSizeLog;
 
 class VSTEditorAdapterTest : public ::testing::Test {
  protected:

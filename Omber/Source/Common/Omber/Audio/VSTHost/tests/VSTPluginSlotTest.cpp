@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -282,26 +281,6 @@ TEST_F(VSTSlotHome, AMissingPluginIsFoundByANearNameAndItsIDThenFromTheCache) {
   EXPECT_EQ(cache.Lookup(missing), "") << "gone after 64 others";
 }
 
-// Runs the current test again in a child process with the variables added;
-// kills it after `seconds`. The child's wait status.
-int RunChild(const std::vector<std::pair<std::string, std::string>>& variables, int seconds) {
-  const std::string filter = "--gtest_filter=" + PluginHost::Testing::GetCurrentTestName();
-  pid_t pid = fork();
-  if (pid == 0) {
-    for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
-    execl("/proc/self/exe", "child", filter.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  for (int waited = 0; waited < seconds * 100; ++waited) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return status;
-}
-
 CMemDataObject ChunkState() {
   CMemDataObject state;
   state.WriteAttribute("version", 2);
@@ -342,8 +321,8 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::string copy = Copy(Root() + "/" + c.name + ".so");
-    const int status =
-        RunChild({{"PF_SLOT_STOP_AT", c.mode}, {"PF_SLOT_HOME", home}, {"PF_SLOT_PLUGIN", c.name}}, 2);
+    const int status = PluginHost::Testing::RunCurrentTestInChild(
+        {{"PF_SLOT_STOP_AT", c.mode}, {"PF_SLOT_HOME", home}, {"PF_SLOT_PLUGIN", c.name}}, 2);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the child crashed or was killed";
 
     const CMemDataObject stored = StoredSlot(c.name, ChunkState());

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,24 @@ int RunTestInFreshProcess(const std::string& testName, const FreshProcessEnviron
   while (waitpid(child, &status, 0) < 0) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunCurrentTestInChild(const FreshProcessEnvironment& environment, int seconds) {
+  const std::string filter = "--gtest_filter=" + GetCurrentTestName();
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    execl("/proc/self/exe", "child", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  for (int waited = 0; waited < seconds * 100; ++waited) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return status;
 }
 
 std::string GetCurrentTestName() {

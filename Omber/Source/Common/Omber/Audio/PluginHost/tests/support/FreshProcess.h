@@ -17,6 +17,10 @@ namespace Omber::Audio::PluginHost::Testing {
 using FreshProcessEnvironment = std::vector<std::pair<std::string, std::string>>;
 
 int RunTestInFreshProcess(const std::string& testName, const FreshProcessEnvironment& environment);
+// Runs the current test again in a child process with the variables added,
+// for a child that may stop or hang; kills it after `seconds`. The child's
+// wait status (as waitpid gives it).
+int RunCurrentTestInChild(const FreshProcessEnvironment& environment, int seconds);
 // The full name ("Suite.Test", with its parameter suffix) of the running test.
 std::string GetCurrentTestName();
 // The value of an environment variable given to the child, or "" (also in the parent).

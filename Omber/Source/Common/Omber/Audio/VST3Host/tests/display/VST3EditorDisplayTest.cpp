@@ -3,65 +3,27 @@
 // child of the view's embedded window, the adapter takes its size, the
 // plug-in's run-loop timers keep it going, closing takes it away.
 
+#include <Omber/Audio/PluginHost/tests/support/EditorSizeLog.h>
 #include <Omber/Audio/VST3Host/VST3EditorAdapter.h>
 #include <Omber/Audio/VST3Host/VST3PluginAdapter.h>
-#include <Omber/Core/Command.h>
 
-#include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
-#include <Platform/AppKit/NSView.h>
-#include <Platform/AppKit/NSWindow.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
-#include <Platform/objc/message.h>
 
-#include <gtest/gtest.h>
-// After Google Test: Xlib's macros (None, Bool, ...) would change its names.
-#include <X11/Xlib.h>
-
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+// Last: it brings Xlib, whose macros (None, Bool, ...) would change other names.
+#include <Omber/Audio/PluginHost/tests/display/support/EditorDisplayTest.h>
+
 namespace Omber::Audio::VST3Host {
 namespace {
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
-
-class CCloseCount : public Core::ICommand {
- public:
-  explicit CCloseCount(Plugin::IPluginEditor& editor) : editor_(&editor) {
-    editor.GetSizeChangedEvent().AddListener(*this);
-  }
-  ~CCloseCount() override { Forget(); }
-  void Forget() {
-    if (editor_) editor_->GetSizeChangedEvent().RemoveListener(*this);
-    editor_ = nullptr;
-  }
-  void Execute() override {
-    if (editor_->GetSize().GetWidth() == 0 && editor_->GetSize().GetHeight() == 0) ++zeroes;
-  }
-  int zeroes = 0;
-
- private:
-  Plugin::IPluginEditor* editor_;
-};
-
-class VST3EditorOnDisplay : public pf::gtktest::CGtkDisplayTest {
- protected:
-  std::vector<Window> ChildrenOf(unsigned long xid) {
-    XSync(display_, False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> result;
-    if (!XQueryTree(display_, xid, &root, &parent, &children, &count)) return result;
-    result.assign(children, children + count);
-    if (children) XFree(children);
-    return result;
-  }
-};
+using PluginHost::Testing::CEditorSizeLog;
+using VST3EditorOnDisplay = PluginHost::Testing::CEditorDisplayTest;
 
 TEST_F(VST3EditorOnDisplay, ZamEQ2OpensAsAChildOfTheViewsWindowAndCloses) {
   const char* path = "/usr/lib/vst3/ZamEQ2.vst3";
@@ -72,18 +34,11 @@ TEST_F(VST3EditorOnDisplay, ZamEQ2OpensAsAChildOfTheViewsWindowAndCloses) {
   Plugin::IPluginEditor* editor = adapter->GetEditor();
   ASSERT_NE(editor, nullptr) << "the view does not take X11 windows";
 
-  id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
-  window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
-      window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(50, 50, 1000, 800), 1 | 2, 2,
-      NO);
-  id view = objc::Send<id, NSRect>(objc::Send<id>(pf::appkit::ViewClass(), Sel("alloc")),
-                                   Sel("initWithFrame:"), NSMakeRect(0, 0, 1000, 800));
-  objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
-  objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
+  OpenHostWindow();
 
-  CCloseCount closes(*editor);
-  ASSERT_TRUE(editor->Open(view));
-  const unsigned long parent = pf::appkit::GetEmbedWindowID(view);
+  CEditorSizeLog log(*editor);
+  ASSERT_TRUE(editor->Open(view_));
+  const unsigned long parent = pf::appkit::GetEmbedWindowID(view_);
   ASSERT_TRUE(RunUntil([&] { return !ChildrenOf(parent).empty(); }))
       << "no plug-in window in the view's window";
   const Window top = ChildrenOf(parent).front();
@@ -91,21 +46,18 @@ TEST_F(VST3EditorOnDisplay, ZamEQ2OpensAsAChildOfTheViewsWindowAndCloses) {
     editor->OnIdle();
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
   }
-  XWindowAttributes attributes = {};
-  ASSERT_TRUE(XGetWindowAttributes(display_, top, &attributes));
+  const XWindowAttributes attributes = AttributesOf(top);
   EXPECT_EQ(attributes.map_state, IsViewable);
   EXPECT_EQ(editor->GetSize().GetWidth(), attributes.width);
   EXPECT_EQ(editor->GetSize().GetHeight(), attributes.height);
 
-  closes.zeroes = 0;
+  log.sizes.clear();
   editor->Close();
-  EXPECT_EQ(closes.zeroes, 1);
+  EXPECT_EQ(std::count(log.sizes.begin(), log.sizes.end(), std::make_pair(0, 0)), 1);
   EXPECT_TRUE(RunUntil([&] { return ChildrenOf(parent).empty(); })) << "the plug-in window outlived Close";
-  closes.Forget();
+  log.Stop();
   adapter.reset();
-  objc::Send<void>(view, Sel("release"));
-  objc::Send<void>(window, Sel("close"));
-  RunUntil([] { return true; });
+  CloseHostWindow();
 }
 
 }  // namespace

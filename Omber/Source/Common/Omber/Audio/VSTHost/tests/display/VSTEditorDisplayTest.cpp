@@ -3,19 +3,9 @@
 // plug-in: the editor's top window is a child of the view's embedded window,
 // the adapter takes its size, idling keeps it shown, closing takes it away.
 
+#include <Omber/Audio/PluginHost/tests/support/EditorSizeLog.h>
 #include <Omber/Audio/VSTHost/VSTEditorAdapter.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
-#include <Omber/Core/Command.h>
-
-#include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
-#include <Platform/AppKit/NSView.h>
-#include <Platform/AppKit/NSWindow.h>
-#include <Platform/CoreFoundation/CFRunLoop.h>
-#include <Platform/objc/message.h>
-
-#include <gtest/gtest.h>
-// After Google Test: Xlib's macros (None, Bool, ...) would change its names.
-#include <X11/Xlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,51 +14,16 @@
 #include <thread>
 #include <vector>
 
+// Last: it brings Xlib, whose macros (None, Bool, ...) would change other names.
+#include <Omber/Audio/PluginHost/tests/display/support/EditorDisplayTest.h>
+
 namespace Omber::Audio::VSTHost {
 namespace {
 
-SEL Sel(const char* name) {
-  return sel_registerName(name);
-}
+using PluginHost::Testing::CEditorSizeLog;
 
-class CSizeLog : public Core::ICommand {
- public:
-  explicit CSizeLog(Plugin::IPluginEditor& editor) : editor_(&editor) {
-    editor.GetSizeChangedEvent().AddListener(*this);
-  }
-  ~CSizeLog() override {
-    if (editor_) editor_->GetSizeChangedEvent().RemoveListener(*this);
-  }
-  // The editor went (with its event): nothing to leave.
-  void Forget() { editor_ = nullptr; }
-  void Execute() override {
-    sizes.push_back({editor_->GetSize().GetWidth(), editor_->GetSize().GetHeight()});
-  }
-  std::vector<std::pair<int, int>> sizes;
-
- private:
-  Plugin::IPluginEditor* editor_;
-};
-
-class VSTEditorOnDisplay : public pf::gtktest::CGtkDisplayTest,
-                           public ::testing::WithParamInterface<const char*> {
- protected:
-  std::vector<Window> ChildrenOf(unsigned long xid) {
-    XSync(display_, False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> result;
-    if (!XQueryTree(display_, xid, &root, &parent, &children, &count)) return result;
-    result.assign(children, children + count);
-    if (children) XFree(children);
-    return result;
-  }
-  XWindowAttributes AttributesOf(Window xid) {
-    XWindowAttributes attributes = {};
-    XGetWindowAttributes(display_, xid, &attributes);
-    return attributes;
-  }
-};
+class VSTEditorOnDisplay : public PluginHost::Testing::CEditorDisplayTest,
+                           public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(VSTEditorOnDisplay, OpensAsAChildOfTheViewsWindowIdlesAndCloses) {
   if (!std::filesystem::exists(GetParam())) GTEST_FAIL() << "not installed: " << GetParam();
@@ -77,18 +32,11 @@ TEST_P(VSTEditorOnDisplay, OpensAsAChildOfTheViewsWindowIdlesAndCloses) {
   auto* editor = dynamic_cast<CVSTEditorAdapter*>(adapter->GetEditor());
   ASSERT_NE(editor, nullptr) << "the plug-in has no editor";
 
-  id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
-  window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
-      window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(50, 50, 1000, 800), 1 | 2, 2,
-      NO);
-  id view = objc::Send<id, NSRect>(objc::Send<id>(pf::appkit::ViewClass(), Sel("alloc")),
-                                   Sel("initWithFrame:"), NSMakeRect(0, 0, 1000, 800));
-  objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
-  objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
+  OpenHostWindow();
 
-  CSizeLog log(*editor);
-  ASSERT_TRUE(editor->Open(view));
-  const unsigned long parent = pf::appkit::GetEmbedWindowID(view);
+  CEditorSizeLog log(*editor);
+  ASSERT_TRUE(editor->Open(view_));
+  const unsigned long parent = pf::appkit::GetEmbedWindowID(view_);
   ASSERT_NE(parent, 0u);
   ASSERT_TRUE(RunUntil([&] { return !ChildrenOf(parent).empty(); }))
       << "no editor window in the view's window";
@@ -113,9 +61,7 @@ TEST_P(VSTEditorOnDisplay, OpensAsAChildOfTheViewsWindowIdlesAndCloses) {
 
   adapter.reset();
   log.Forget();
-  objc::Send<void>(view, Sel("release"));
-  objc::Send<void>(window, Sel("close"));
-  RunUntil([] { return true; });
+  CloseHostWindow();
 }
 
 std::string PeerName(const ::testing::TestParamInfo<const char*>& info) {

@@ -1,0 +1,62 @@
+#include <Omber/Audio/PluginHost/StoredPluginSlot.h>
+
+#include <Omber/Audio/PluginHost/PluginRelocation.h>
+
+namespace Omber::Audio::PluginHost {
+
+bool ReadTextAttribute(const Serialization::IReadDataStream& stream, const char* name, std::string& text) {
+  char* value = nullptr;
+  if (!stream.ReadAttribute(name, value)) return false;
+  text = value != nullptr ? value : "";
+  delete[] value;
+  return true;
+}
+
+std::string PathFileName(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string PathWithoutExtension(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  std::string::size_type dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot == (slash == std::string::npos ? 0 : slash + 1))
+    return path;
+  return path.substr(0, dot);
+}
+
+bool ClimbsOutOfRoots(const std::string& text) {
+  return !text.empty() && text[0] != '/' && HasParentReference(text);
+}
+
+ResolvedStoredPlugin ResolveStoredPlugin(const std::string& candidate, bool climbs, EHostedPluginKind kind,
+                                         const CHostedPluginRoots& roots, const std::string& idText,
+                                         const std::function<bool(const std::string&)>& holdsPlugin) {
+  ResolvedStoredPlugin resolved;
+  resolved.path = candidate;
+  CheckedPluginPath checked;
+  checked.verdict = EPluginPathVerdict::kParentReference;
+  if (!climbs) checked = CheckPluginPath(candidate, kind, roots);
+  if (checked.verdict == EPluginPathVerdict::kMissing) {
+    // Only files the path rules accept are run to confirm the plug-in.
+    const std::string found = RelocatePlugin(candidate, kind, roots, [&](const std::string& path) {
+      return CheckPluginPath(path, kind, roots).verdict == EPluginPathVerdict::kAccepted &&
+             !CrashJournal::IsQuarantined(path, idText) && holdsPlugin(path);
+    });
+    if (!found.empty()) {
+      resolved.path = found;
+      checked = CheckPluginPath(found, kind, roots);
+    }
+  }
+  CrashRecord crashed;
+  if (checked.verdict != EPluginPathVerdict::kAccepted)
+    resolved.problem = DescribePluginPathVerdict(checked.verdict);
+  else if (CrashJournal::IsQuarantined(resolved.path, idText, &crashed))
+    resolved.problem = CrashJournal::DescribeQuarantine(crashed);
+  else
+    resolved.loadable = true;
+  return resolved;
+}
+
+}  // namespace Omber::Audio::PluginHost
