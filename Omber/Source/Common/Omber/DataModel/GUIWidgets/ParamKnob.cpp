@@ -5,36 +5,29 @@
 
 namespace Omber::DataModel::GUIWidgets {
 
-namespace {
-
-double FineFactor(Controls::IParamControl const& control) {
+double FineFactor(Controls::IParamControl const& control, bool fine) {
   const int ratio = control.GetFineModeRatio();
-  return control.IsFineMode() && ratio > 0 ? 1.0 / ratio : 1.0;
+  return fine && ratio > 0 ? 1.0 / ratio : 1.0;
 }
 
-Core::C2DPoint OnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget const& widget) {
+Core::C2DPoint PointOnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget const& widget) {
   Core::C2DPoint point = event.GetPoint();
   point.Move(Core::C2DVector(widget.GetPositionOnScreen()));
   return point;
 }
 
-// Opens a new fine-edit dialog in place of the old one; none when the
-// widget is in no native widget.
-void OpenDialog(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl& control,
-                GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint) {
-  dialog.reset();
-  dialog = std::make_unique<CGUISysParamFineEditDialog>(control);
-  if (!FineEdit::Open(*dialog, widget, screenPoint)) dialog.reset();
+void ResetToDefault(Controls::IParamControl& control) {
+  control.BeginCapture();
+  control.SetDefaultPosition();
+  control.EndCapture();
 }
-
-}  // namespace
 
 double ComputeStep(Controls::IParamControl const& control, double pixelRange) {
   const double visible = control.GetVisiblePositionsCount();
   // With positions, one position: fine mode has already multiplied them. A
   // single position leaves nowhere to go.
   if (visible > 0) return visible > 1 ? 1.0 / (visible - 1) : 0.0;
-  if (pixelRange != 0) return FineFactor(control) / pixelRange;
+  if (pixelRange != 0) return FineFactor(control, control.IsFineMode()) / pixelRange;
   return 0.0;
 }
 
@@ -143,14 +136,12 @@ void CParamKnobMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
   CMouseTarget::OnLButtonDown(event);
   control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
   if (event.IsKeyDown(resetModifierKey_)) {
-    control_.BeginCapture();
-    control_.SetDefaultPosition();
-    control_.EndCapture();
+    ResetToDefault(control_);
     return;
   }
   dragging_ = true;
   dragStartPosition_ = control_.GetPosition();
-  dragStartPoint_ = OnScreen(event, widget_);
+  dragStartPoint_ = PointOnScreen(event, widget_);
   lastPoint_ = dragStartPoint_;
   lastFineMode_ = control_.IsFineMode();
   control_.BeginCapture();
@@ -167,9 +158,9 @@ bool CParamKnobMouseControl::OnMouseDrag(GUI::IMouseEvent const& event) {
     dragStartPoint_ = lastPoint_;
     dragStartPosition_ = control_.GetPosition();
   }
-  const Core::C2DPoint point = OnScreen(event, widget_);
+  const Core::C2DPoint point = PointOnScreen(event, widget_);
   if (pixelRange_ != 0) {
-    const double f = FineFactor(control_);
+    const double f = FineFactor(control_, control_.IsFineMode());
     const double d = horizontal_ ? f * (point.x - dragStartPoint_.x) : f * (dragStartPoint_.y - point.y);
     control_.SetPosition(dragStartPosition_ + d / pixelRange_);
   }
@@ -199,7 +190,7 @@ void CParamKnobMouseControl::OnLButtonDoubleClick(GUI::IMouseEvent const& event)
   CMouseTarget::OnLButtonDoubleClick(event);
   Core::C2DPoint point = event.GetPoint();
   GUI::LightWidgetUtils::ClientToScreen(widget_, point);
-  OpenDialog(fineEditDialog_, control_, widget_, point);
+  FineEdit::Reopen(fineEditDialog_, control_, widget_, point);
 }
 
 void CParamKnobMouseControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
@@ -297,13 +288,12 @@ void CParamKnobKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {
             break;
           case 'd':
           case 'D':
-            control_.BeginCapture();
-            control_.SetDefaultPosition();
-            control_.EndCapture();
+            ResetToDefault(control_);
             break;
           case 'e':
           case 'E':
-            OpenDialog(fineEditDialog_, control_, widget_, GUI::LightWidgetUtils::GetScreenPosition(widget_));
+            FineEdit::Reopen(fineEditDialog_, control_, widget_,
+                             GUI::LightWidgetUtils::GetScreenPosition(widget_));
             break;
           default:
             break;

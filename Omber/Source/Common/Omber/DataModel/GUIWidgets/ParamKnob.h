@@ -33,6 +33,13 @@ namespace Omber::DataModel::GUIWidgets {
 // configuration has a positions count (none when it has a single one), else
 // the pixel range's share of the range (a tenth of it in fine mode).
 double ComputeStep(Controls::IParamControl const& control, double pixelRange);
+// The scale of a drag: the inverse of the control's fine-mode ratio when
+// `fine`, else one.
+double FineFactor(Controls::IParamControl const& control, bool fine);
+// The event's point in screen coordinates.
+Core::C2DPoint PointOnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget const& widget);
+// One gesture that puts the control at its default position.
+void ResetToDefault(Controls::IParamControl& control);
 
 class CParamKnobGraphics : public Graphics::C2DGraphicsBase {
  public:

@@ -7,30 +7,10 @@ namespace Omber::DataModel::GUIWidgets {
 
 namespace {
 
-double FineFactor(Controls::IParamControl const& control, bool fine) {
-  const int ratio = control.GetFineModeRatio();
-  return fine && ratio > 0 ? 1.0 / ratio : 1.0;
-}
-
-Core::C2DPoint OnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget const& widget) {
-  Core::C2DPoint point = event.GetPoint();
-  point.Move(Core::C2DVector(widget.GetPositionOnScreen()));
-  return point;
-}
-
 void ResetAll(Controls::IParamControl& x, Controls::IParamControl& y, Controls::IParamControl& z) {
   for (Controls::IParamControl* c : {&x, &y, &z}) c->BeginCapture();
   for (Controls::IParamControl* c : {&x, &y, &z}) c->SetDefaultPosition();
   for (Controls::IParamControl* c : {&x, &y, &z}) c->EndCapture();
-}
-
-// A new fine-edit dialog on z in place of the old one; none when the widget
-// is in no native widget.
-void OpenDialog(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl& z,
-                GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint) {
-  dialog.reset();
-  dialog = std::make_unique<CGUISysParamFineEditDialog>(z);
-  if (!FineEdit::Open(*dialog, widget, screenPoint)) dialog.reset();
 }
 
 }  // namespace
@@ -77,7 +57,7 @@ void CScratchPadMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
   dragging_ = true;
   dragStartX_ = x_.GetPosition();
   dragStartY_ = y_.GetPosition();
-  dragStartPoint_ = OnScreen(event, widget_);
+  dragStartPoint_ = PointOnScreen(event, widget_);
   lastPoint_ = dragStartPoint_;
   const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
   x_.SetFineMode(shift);
@@ -101,7 +81,7 @@ bool CScratchPadMouseControl::OnMouseDrag(GUI::IMouseEvent const& event) {
     dragStartY_ = y_.GetPosition();
   }
   const double fx = FineFactor(x_, fine), fy = FineFactor(y_, fine);
-  const Core::C2DPoint point = OnScreen(event, widget_);
+  const Core::C2DPoint point = PointOnScreen(event, widget_);
   if (xPixelRange_ != 0) x_.SetPosition(dragStartX_ + fx * (point.x - dragStartPoint_.x) / xPixelRange_);
   if (yPixelRange_ != 0) y_.SetPosition(dragStartY_ + fy * (dragStartPoint_.y - point.y) / yPixelRange_);
   lastPoint_ = point;
@@ -135,7 +115,7 @@ void CScratchPadMouseControl::OnLButtonDoubleClick(GUI::IMouseEvent const& event
   if (!fineEditEnabled_) return;
   Core::C2DPoint point = event.GetPoint();
   GUI::LightWidgetUtils::ClientToScreen(widget_, point);
-  OpenDialog(fineEditDialog_, z_, widget_, point);
+  FineEdit::Reopen(fineEditDialog_, z_, widget_, point);
 }
 
 void CScratchPadMouseControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
@@ -237,7 +217,7 @@ void CScratchPadKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {
               const Core::C2DSize size = widget_.GetGraphics().GetSize();
               centre.x += size.width / 2;
               centre.y += size.height / 2;
-              OpenDialog(fineEditDialog_, z_, widget_, centre);
+              FineEdit::Reopen(fineEditDialog_, z_, widget_, centre);
             }
             break;
           default:

@@ -166,6 +166,13 @@ bool Open(GUI::CWindow& dialog, GUI::ILightWidget& widget, Core::C2DPoint const&
   return true;
 }
 
+void Reopen(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl& control,
+            GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint) {
+  dialog.reset();
+  dialog = std::make_unique<CGUISysParamFineEditDialog>(control);
+  if (!Open(*dialog, widget, screenPoint)) dialog.reset();
+}
+
 }  // namespace FineEdit
 
 }  // namespace Omber::DataModel::GUIWidgets

@@ -143,6 +143,10 @@ namespace FineEdit {
 // raised and shown. False (the window not created) when the widget is in no
 // native widget.
 bool Open(GUI::CWindow& dialog, GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint);
+// Opens a new parameter dialog on `control` in place of the old one (which is
+// deleted first); `dialog` is left empty when the widget is in no native widget.
+void Reopen(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl& control,
+            GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint);
 }  // namespace FineEdit
 
 }  // namespace Omber::DataModel::GUIWidgets
