@@ -35,68 +35,13 @@ double ComputeStep(Controls::IParamControl const& control, double pixelRange) {
 
 CParamKnobGraphics::CParamKnobGraphics(Controls::IParamViewer& viewer,
                                        Core::TIConstValue<PushableWidget::EStateValue>& state)
-    : viewer_(viewer),
-      state_(state),
-      modelChanged_(this, &CParamKnobGraphics::OnModelValueChanged),
-      invalidationForwarder_(this, &CParamKnobGraphics::OnDrawerChanged) {
-  drawer_.catalog.SetCount(PushableWidget::kStatesCount);
-  drawer_.frameCount = statesCount_;
-  viewer_.GetPositionChangedEvent().AddListener(modelChanged_);
-  state_.GetValueChangedEvent().AddListener(modelChanged_);
-  drawer_.GetGraphicsChangedEvent().AddListener(invalidationForwarder_);
-  OnModelValueChanged();
-}
-
-CParamKnobGraphics::~CParamKnobGraphics() {
-  viewer_.GetPositionChangedEvent().RemoveListener(modelChanged_);
-  state_.GetValueChangedEvent().RemoveListener(modelChanged_);
-  drawer_.GetGraphicsChangedEvent().RemoveListener(invalidationForwarder_);
-}
+    : TFilmStripParamGraphics(viewer, state, PushableWidget::kStatesCount, 1) {}
 
 void CParamKnobGraphics::SetStatesCount(int count) {
   count = std::max(count, 1);
   drawer_.catalog.SetCount(PushableWidget::kStatesCount);
   viewer_.SetPositionsCount(count);
-  if (count == statesCount_) return;
-  statesCount_ = count;
-  drawer_.frameCount = count;
-  NotifyGraphicsChanged();
-  OnModelValueChanged();
-}
-
-void CParamKnobGraphics::SetImage(PushableWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
-                                  Graphics::ISharedBitmap const* mask) {
-  drawer_.catalog.SetImage(state, strip, mask);
-  NotifyGraphicsChanged();
-}
-
-void CParamKnobGraphics::SetAlphaImage(PushableWidget::EStateValue state,
-                                       Graphics::ISharedBitmap const& strip,
-                                       Graphics::ISharedBitmap const* mask, unsigned char alpha) {
-  drawer_.catalog.SetAlphaImage(state, strip, mask, alpha);
-  NotifyGraphicsChanged();
-}
-
-void CParamKnobGraphics::SetImageOrientation(Core::EOrientation orientation) {
-  if (drawer_.orientation == orientation) return;
-  drawer_.orientation = orientation;
-  NotifyGraphicsChanged();
-}
-
-void CParamKnobGraphics::AutoSize() {
-  drawer_.AutoSize();
-  SetSize(drawer_.GetSize());
-}
-
-void CParamKnobGraphics::SetSize(Core::C2DSize const& size) {
-  drawer_.SetSize(size);
-  C2DGraphicsBase::SetSize(size);
-}
-
-void CParamKnobGraphics::OnModelValueChanged() {
-  const double position = viewer_.GetPosition();
-  drawer_.SetStripIndex(static_cast<int>((statesCount_ - 1) * position + 0.5));
-  drawer_.SetIndex(state_.GetValue());
+  if (count != GetStatesCount()) ApplyStatesCount(count);
 }
 
 // --- mouse

@@ -19,6 +19,7 @@
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Enable.h>
 #include <Omber/DataModel/Controls/ParamControl.h>
+#include <Omber/DataModel/GUIWidgets/FilmStripParamGraphics.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
 #include <Omber/DataModel/GUIWidgets/WidgetState.h>
 #include <Omber/GUI/EventTargets.h>
@@ -41,43 +42,14 @@ Core::C2DPoint PointOnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget co
 // One gesture that puts the control at its default position.
 void ResetToDefault(Controls::IParamControl& control);
 
-class CParamKnobGraphics : public Graphics::C2DGraphicsBase {
+class CParamKnobGraphics : public TFilmStripParamGraphics<PushableWidget::EStateValue> {
  public:
   // Both must outlive the graphics.
   CParamKnobGraphics(Controls::IParamViewer& viewer, Core::TIConstValue<PushableWidget::EStateValue>& state);
-  ~CParamKnobGraphics() override;
 
   // The strip's frame count (below 1 counts as 1), which also becomes the
   // viewer's positions count.
   void SetStatesCount(int count);
-  int GetStatesCount() const { return statesCount_; }
-  void SetImage(PushableWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
-                Graphics::ISharedBitmap const* mask);
-  void SetAlphaImage(PushableWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
-                     Graphics::ISharedBitmap const* mask, unsigned char alpha);
-  // Frames left to right (horizontal) or top to bottom (vertical, the default).
-  void SetImageOrientation(Core::EOrientation orientation);
-  // One frame of the largest strip.
-  void AutoSize();
-  // The frame shown now.
-  int GetFrame() const { return drawer_.GetStripIndex(); }
-
-  void Draw(Graphics::IDrawSurface& surface) const override { drawer_.Draw(surface); }
-  bool ContainsPoint(Core::C2DPoint const& point) const override { return drawer_.ContainsPoint(point); }
-  bool HandleOpacity(double opacity) override { return drawer_.HandleOpacity(opacity); }
-  bool IsTransparent() const override { return drawer_.IsTransparent(); }
-  void SetSize(Core::C2DSize const& size) override;
-
- private:
-  void OnModelValueChanged();
-  void OnDrawerChanged(Core::C2DRectangle const& rectangle) { NotifyGraphicsChanged(rectangle); }
-
-  Controls::IParamViewer& viewer_;
-  Core::TIConstValue<PushableWidget::EStateValue>& state_;
-  Graphics::CMultiFilmStripDrawer drawer_;
-  Core::TCommand<CParamKnobGraphics> modelChanged_;
-  Core::TArgCommand<CParamKnobGraphics, Core::C2DRectangle const&> invalidationForwarder_;
-  int statesCount_ = 1;
 };
 
 class CParamKnobMouseControl : public GUI::CMouseTarget {
