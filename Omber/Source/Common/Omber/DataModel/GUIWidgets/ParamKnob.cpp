@@ -46,72 +46,117 @@ void CParamKnobGraphics::SetStatesCount(int count) {
 
 // --- mouse
 
-CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
-                                               CPushableWidgetState& state, Controls::IParamControl& control)
+CParamDragMouseControl::CParamDragMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget)
     : CMouseTarget(&next),
       widget_(widget),
-      control_(control),
-      state_(state),
-      enableChanged_(this, &CParamKnobMouseControl::OnWidgetEnableChanged) {
+      enableChanged_(this, &CParamDragMouseControl::OnWidgetEnableChanged) {
   widget_.GetEnableChangedEvent().AddListener(enableChanged_);
 }
 
-CParamKnobMouseControl::~CParamKnobMouseControl() {
+CParamDragMouseControl::~CParamDragMouseControl() {
   widget_.GetEnableChangedEvent().RemoveListener(enableChanged_);
+}
+
+void CParamDragMouseControl::Shutdown() {
   fineEditDialog_.reset();
   if (dragging_) EndDrag();
 }
 
-void CParamKnobMouseControl::EndDrag() {
+void CParamDragMouseControl::BeginDrag(GUI::IMouseEvent const& event, bool fine) {
+  dragging_ = true;
+  dragStartPoint_ = PointOnScreen(event, widget_);
+  lastPoint_ = dragStartPoint_;
+  lastFineMode_ = fine;
+}
+
+void CParamDragMouseControl::EndDrag() {
   dragging_ = false;
+  OnDragEnd();
+}
+
+void CParamDragMouseControl::OnWidgetEnableChanged() {
+  if (!widget_.IsEnabled()) OnWidgetDisabled();
+}
+
+void CParamDragMouseControl::OnWidgetDisabled() {
+  if (dragging_) EndDrag();
+}
+
+bool CParamDragMouseControl::OnMouseDrag(GUI::IMouseEvent const& event) {
+  const bool handled = CMouseTarget::OnMouseDrag(event);
+  if (!dragging_) return handled;
+  const bool fine = ApplyFineMode(event);
+  if (fine != lastFineMode_) {
+    // Re-anchored where the pointer is, so that the value does not jump.
+    dragStartPoint_ = lastPoint_;
+    AnchorPositions();
+  }
+  const Core::C2DPoint point = PointOnScreen(event, widget_);
+  DragTo(point, fine);
+  lastPoint_ = point;
+  lastFineMode_ = fine;
+  return true;
+}
+
+void CParamDragMouseControl::OpenFineEdit(Controls::IParamControl& control, GUI::IMouseEvent const& event) {
+  Core::C2DPoint point = event.GetPoint();
+  GUI::LightWidgetUtils::ClientToScreen(widget_, point);
+  FineEdit::Reopen(fineEditDialog_, control, widget_, point);
+}
+
+int CParamDragMouseControl::GetWheelDelta(GUI::IMouseWheelEvent const& event) const {
+  const int delta = event.GetDelta();
+  return mouseWheelReverse_ ? -delta : delta;
+}
+
+CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
+                                               CPushableWidgetState& state, Controls::IParamControl& control)
+    : CParamDragMouseControl(next, widget), control_(control), state_(state) {}
+
+CParamKnobMouseControl::~CParamKnobMouseControl() {
+  Shutdown();
+}
+
+void CParamKnobMouseControl::OnDragEnd() {
   state_.Push(false);
   control_.EndCapture();
 }
 
-void CParamKnobMouseControl::OnWidgetEnableChanged() {
+void CParamKnobMouseControl::OnWidgetDisabled() {
   // A widget disabled in the middle of a gesture ends it: nothing will.
-  if (widget_.IsEnabled()) return;
-  if (dragging_)
+  if (IsDragging())
     EndDrag();
   else
     control_.EndCapture();
 }
 
+bool CParamKnobMouseControl::ApplyFineMode(GUI::IMouseEvent const& event) {
+  control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
+  return control_.IsFineMode();
+}
+
+void CParamKnobMouseControl::AnchorPositions() {
+  dragStartPosition_ = control_.GetPosition();
+}
+
+void CParamKnobMouseControl::DragTo(Core::C2DPoint const& point, bool fine) {
+  if (pixelRange_ == 0) return;
+  const double f = FineFactor(control_, fine);
+  const double d = horizontal_ ? f * (point.x - dragStartPoint_.x) : f * (dragStartPoint_.y - point.y);
+  control_.SetPosition(dragStartPosition_ + d / pixelRange_);
+}
+
 void CParamKnobMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
   CMouseTarget::OnLButtonDown(event);
-  control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
+  const bool fine = ApplyFineMode(event);
   if (event.IsKeyDown(resetModifierKey_)) {
     ResetToDefault(control_);
     return;
   }
-  dragging_ = true;
-  dragStartPosition_ = control_.GetPosition();
-  dragStartPoint_ = PointOnScreen(event, widget_);
-  lastPoint_ = dragStartPoint_;
-  lastFineMode_ = control_.IsFineMode();
+  AnchorPositions();
+  BeginDrag(event, fine);
   control_.BeginCapture();
   state_.Push(true);
-}
-
-bool CParamKnobMouseControl::OnMouseDrag(GUI::IMouseEvent const& event) {
-  const bool handled = CMouseTarget::OnMouseDrag(event);
-  if (!dragging_) return handled;
-  control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-  const bool fine = control_.IsFineMode();
-  if (fine != lastFineMode_) {
-    // Re-anchored where the pointer is, so that the value does not jump.
-    dragStartPoint_ = lastPoint_;
-    dragStartPosition_ = control_.GetPosition();
-  }
-  const Core::C2DPoint point = PointOnScreen(event, widget_);
-  if (pixelRange_ != 0) {
-    const double f = FineFactor(control_, control_.IsFineMode());
-    const double d = horizontal_ ? f * (point.x - dragStartPoint_.x) : f * (dragStartPoint_.y - point.y);
-    control_.SetPosition(dragStartPosition_ + d / pixelRange_);
-  }
-  lastPoint_ = point;
-  lastFineMode_ = fine;
-  return true;
 }
 
 void CParamKnobMouseControl::OnLButtonUp(GUI::IMouseEvent const& event) {
@@ -133,17 +178,13 @@ void CParamKnobMouseControl::OnRButtonUp(GUI::IMouseEvent const& event) {
 
 void CParamKnobMouseControl::OnLButtonDoubleClick(GUI::IMouseEvent const& event) {
   CMouseTarget::OnLButtonDoubleClick(event);
-  Core::C2DPoint point = event.GetPoint();
-  GUI::LightWidgetUtils::ClientToScreen(widget_, point);
-  FineEdit::Reopen(fineEditDialog_, control_, widget_, point);
+  OpenFineEdit(control_, event);
 }
 
 void CParamKnobMouseControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
   CMouseTarget::OnMouseWheel(event);
   control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-  int delta = event.GetDelta();
-  if (mouseWheelReverse_) delta = -delta;
-  const double step = delta * ComputeStep(control_, pixelRange_);
+  const double step = GetWheelDelta(event) * ComputeStep(control_, pixelRange_);
   control_.BeginCapture();
   control_.SetPosition(control_.GetPosition() + step);
   control_.EndCapture();

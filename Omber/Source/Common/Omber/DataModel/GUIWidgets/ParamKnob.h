@@ -52,13 +52,70 @@ class CParamKnobGraphics : public TFilmStripParamGraphics<PushableWidget::EState
   void SetStatesCount(int count);
 };
 
-class CParamKnobMouseControl : public GUI::CMouseTarget {
+// What the knob-like mouse controls share: a drag that follows the pointer
+// on screen from an anchor set again whenever fine mode changes, the wheel's
+// direction, the reset modifier, the fine-edit dialog a double click opens,
+// and the end of a drag when the widget is disabled or the control deleted.
+class CParamDragMouseControl : public GUI::CMouseTarget {
+ public:
+  CParamDragMouseControl(const CParamDragMouseControl&) = delete;
+  CParamDragMouseControl& operator=(const CParamDragMouseControl&) = delete;
+  ~CParamDragMouseControl() override;
+
+  bool OnMouseDrag(GUI::IMouseEvent const& event) override;
+
+  void SetResetModifierKey(GUI::Keys::EVirtualModifierKey key) { resetModifierKey_ = key; }
+  void SetMouseWheelReverse(bool reverse) { mouseWheelReverse_ = reverse; }
+  bool IsDragging() const { return dragging_; }
+  CGUISysParamFineEditDialog* GetFineEditDialog() const { return fineEditDialog_.get(); }
+
+ protected:
+  // Both must outlive the control.
+  CParamDragMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget);
+
+  // Called by the derived destructor: deletes the fine-edit dialog, then
+  // ends a drag still under way.
+  void Shutdown();
+  // A drag begins at the event's point, in fine mode or not.
+  void BeginDrag(GUI::IMouseEvent const& event, bool fine);
+  // Ends the drag and its gestures (released, disabled or destroyed).
+  void EndDrag();
+  // A new fine-edit dialog on `control` at the event's point.
+  void OpenFineEdit(Controls::IParamControl& control, GUI::IMouseEvent const& event);
+  // The wheel's delta, reversed when asked.
+  int GetWheelDelta(GUI::IMouseWheelEvent const& event) const;
+
+  // Sets the controls' fine mode from the held keys; whether it is on.
+  virtual bool ApplyFineMode(GUI::IMouseEvent const& event) = 0;
+  // Takes the controls' current positions as the drag's anchor.
+  virtual void AnchorPositions() = 0;
+  // Moves the controls by the pointer's travel from `dragStartPoint_`.
+  virtual void DragTo(Core::C2DPoint const& point, bool fine) = 0;
+  // Ends the drag's gestures.
+  virtual void OnDragEnd() = 0;
+  // The widget was disabled: a drag under way ends, as nothing else will.
+  virtual void OnWidgetDisabled();
+
+  GUI::ILightWidget& widget_;
+  GUI::Keys::EVirtualModifierKey resetModifierKey_ = GUI::Keys::kModifierAlt;
+  Core::C2DPoint dragStartPoint_;
+
+ private:
+  void OnWidgetEnableChanged();
+
+  bool dragging_ = false;
+  bool lastFineMode_ = false;
+  bool mouseWheelReverse_ = false;
+  Core::C2DPoint lastPoint_;
+  std::unique_ptr<CGUISysParamFineEditDialog> fineEditDialog_;
+  Core::TCommand<CParamDragMouseControl> enableChanged_;
+};
+
+class CParamKnobMouseControl : public CParamDragMouseControl {
  public:
   // All must outlive the control.
   CParamKnobMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget, CPushableWidgetState& state,
                          Controls::IParamControl& control);
-  CParamKnobMouseControl(const CParamKnobMouseControl&) = delete;
-  CParamKnobMouseControl& operator=(const CParamKnobMouseControl&) = delete;
   // Ends a drag still under way and deletes the fine-edit dialog.
   ~CParamKnobMouseControl() override;
 
@@ -67,39 +124,28 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
   void OnLButtonDoubleClick(GUI::IMouseEvent const& event) override;
   void OnRButtonDown(GUI::IMouseEvent const& event) override;
   void OnRButtonUp(GUI::IMouseEvent const& event) override;
-  bool OnMouseDrag(GUI::IMouseEvent const& event) override;
   void OnMouseWheel(GUI::IMouseWheelEvent const& event) override;
 
   void SetHorizontal(bool horizontal) { horizontal_ = horizontal; }
   bool IsHorizontal() const { return horizontal_; }
   void SetPixelRange(int pixels) { pixelRange_ = pixels; }
   double GetPixelRange() const { return pixelRange_; }
-  void SetResetModifierKey(GUI::Keys::EVirtualModifierKey key) { resetModifierKey_ = key; }
-  void SetMouseWheelReverse(bool reverse) { mouseWheelReverse_ = reverse; }
-  bool IsDragging() const { return dragging_; }
-  CGUISysParamFineEditDialog* GetFineEditDialog() const { return fineEditDialog_.get(); }
 
  protected:
-  GUI::ILightWidget& widget_;
+  bool ApplyFineMode(GUI::IMouseEvent const& event) override;
+  void AnchorPositions() override;
+  void DragTo(Core::C2DPoint const& point, bool fine) override;
+  void OnDragEnd() override;
+  // Also ends a gesture opened otherwise (a right click held).
+  void OnWidgetDisabled() override;
+
   Controls::IParamControl& control_;
   CPushableWidgetState& state_;
-  GUI::Keys::EVirtualModifierKey resetModifierKey_ = GUI::Keys::kModifierAlt;
 
  private:
-  // Ends the drag and its gesture (widget released, disabled or destroyed).
-  void EndDrag();
-  void OnWidgetEnableChanged();
-
-  bool dragging_ = false;
-  bool lastFineMode_ = false;
-  bool mouseWheelReverse_ = false;
-  Core::C2DPoint dragStartPoint_;
-  Core::C2DPoint lastPoint_;
   double dragStartPosition_ = 0.0;
   double pixelRange_ = 60.0;
   bool horizontal_ = false;
-  std::unique_ptr<CGUISysParamFineEditDialog> fineEditDialog_;
-  Core::TCommand<CParamKnobMouseControl> enableChanged_;
 };
 
 class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEnable {
