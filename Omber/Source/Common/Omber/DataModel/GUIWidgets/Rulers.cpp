@@ -115,25 +115,16 @@ CGUIRuler::~CGUIRuler() {
   UnRegisterGraphicsInvalidatedEvents();
 }
 
-CGUIXCurveRuler::CGUIXCurveRuler(Controls::IConstCaptureCurve* curve)
-    : curveViewer_(curve), graphics_(curveViewer_.GetXParamConfig()) {
-  graphics_.SetOrientation(Core::kHorizontal);
+CGUICurveRuler::CGUICurveRuler(Controls::IConstCaptureCurve* curve, Core::EOrientation orientation)
+    : curveViewer_(curve),
+      graphics_(orientation == Core::kHorizontal ? curveViewer_.GetXParamConfig()
+                                                 : curveViewer_.GetYParamConfig()) {
+  graphics_.SetOrientation(orientation);
   SetMouseSensitive(false);
   RegisterGraphicsInvalidatedEvents();
 }
 
-CGUIXCurveRuler::~CGUIXCurveRuler() {
-  UnRegisterGraphicsInvalidatedEvents();
-}
-
-CGUIYCurveRuler::CGUIYCurveRuler(Controls::IConstCaptureCurve* curve)
-    : curveViewer_(curve), graphics_(curveViewer_.GetYParamConfig()) {
-  graphics_.SetOrientation(Core::kVertical);
-  SetMouseSensitive(false);
-  RegisterGraphicsInvalidatedEvents();
-}
-
-CGUIYCurveRuler::~CGUIYCurveRuler() {
+CGUICurveRuler::~CGUICurveRuler() {
   UnRegisterGraphicsInvalidatedEvents();
 }
 

@@ -71,33 +71,35 @@ class CGUIRuler : public GUI::CLightWidget {
   CGUIRulerGraphics graphics_;
 };
 
-// Rulers of a curve's x axis (horizontal) and y axis (vertical).
-class CGUIXCurveRuler : public GUI::CLightWidget {
+// A ruler of one of a curve's axes: the x axis laid horizontally, the y axis
+// vertically.
+class CGUICurveRuler : public GUI::CLightWidget {
  public:
-  explicit CGUIXCurveRuler(Controls::IConstCaptureCurve* curve = nullptr);
-  ~CGUIXCurveRuler() override;
+  ~CGUICurveRuler() override;
 
   Graphics::I2DGraphics& GetGraphics() override { return graphics_; }
   Controls::CCurveViewer& GetViewer() { return curveViewer_; }
   CGUIRulerGraphics& GetRulerGraphics() { return graphics_; }
+
+ protected:
+  CGUICurveRuler(Controls::IConstCaptureCurve* curve, Core::EOrientation orientation);
 
  private:
   Controls::CCurveViewer curveViewer_;
   CGUIRulerGraphics graphics_;
 };
 
-class CGUIYCurveRuler : public GUI::CLightWidget {
+// Rulers of a curve's x axis (horizontal) and y axis (vertical).
+class CGUIXCurveRuler : public CGUICurveRuler {
  public:
-  explicit CGUIYCurveRuler(Controls::IConstCaptureCurve* curve = nullptr);
-  ~CGUIYCurveRuler() override;
+  explicit CGUIXCurveRuler(Controls::IConstCaptureCurve* curve = nullptr)
+      : CGUICurveRuler(curve, Core::kHorizontal) {}
+};
 
-  Graphics::I2DGraphics& GetGraphics() override { return graphics_; }
-  Controls::CCurveViewer& GetViewer() { return curveViewer_; }
-  CGUIRulerGraphics& GetRulerGraphics() { return graphics_; }
-
- private:
-  Controls::CCurveViewer curveViewer_;
-  CGUIRulerGraphics graphics_;
+class CGUIYCurveRuler : public CGUICurveRuler {
+ public:
+  explicit CGUIYCurveRuler(Controls::IConstCaptureCurve* curve = nullptr)
+      : CGUICurveRuler(curve, Core::kVertical) {}
 };
 
 }  // namespace Omber::DataModel::GUIWidgets
