@@ -106,15 +106,6 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface) const {
   for (double p = p0 - step; p >= -step / 2; p -= step) label(p, true);
 }
 
-CGUIRuler::CGUIRuler(Objects::IConstParamInfo* info) : config_(info), graphics_(config_) {
-  SetMouseSensitive(false);
-  RegisterGraphicsInvalidatedEvents();
-}
-
-CGUIRuler::~CGUIRuler() {
-  UnRegisterGraphicsInvalidatedEvents();
-}
-
 CGUICurveRuler::CGUICurveRuler(Controls::IConstCaptureCurve* curve, Core::EOrientation orientation)
     : curveViewer_(curve),
       graphics_(orientation == Core::kHorizontal ? curveViewer_.GetXParamConfig()

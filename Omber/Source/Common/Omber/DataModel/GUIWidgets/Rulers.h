@@ -16,6 +16,7 @@
 #include <Omber/DataModel/Controls/CurveViewer.h>
 #include <Omber/DataModel/Controls/ParamTextViewer.h>
 #include <Omber/DataModel/Controls/ParamViewerConfig.h>
+#include <Omber/DataModel/GUIWidgets/ParamInfoViewer.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/2DGraphics.h>
@@ -57,18 +58,10 @@ class CGUIRulerGraphics : public Graphics::C2DGraphicsBase {
 };
 
 // A ruler over a parameter info of its own (may be null).
-class CGUIRuler : public GUI::CLightWidget {
+class CGUIRuler : public TGUIParamInfoViewer<CGUIRulerGraphics> {
  public:
-  explicit CGUIRuler(Objects::IConstParamInfo* info = nullptr);
-  ~CGUIRuler() override;
-
-  Graphics::I2DGraphics& GetGraphics() override { return graphics_; }
-  Controls::CParamViewerConfig& GetConfig() { return config_; }
+  using TGUIParamInfoViewer::TGUIParamInfoViewer;
   CGUIRulerGraphics& GetRulerGraphics() { return graphics_; }
-
- private:
-  Controls::CParamViewerConfig config_;
-  CGUIRulerGraphics graphics_;
 };
 
 // A ruler of one of a curve's axes: the x axis laid horizontally, the y axis
