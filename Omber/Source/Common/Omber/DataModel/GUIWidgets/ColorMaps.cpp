@@ -89,16 +89,6 @@ void CColorScaleGraphics::Draw(Graphics::IDrawSurface& surface) const {
       surface, strip_, source, Core::C2DRectangle(0, 0, width, height), Graphics::kFilterBilinear, 1.0);
 }
 
-CGUIColorScaleViewer::CGUIColorScaleViewer(Objects::IConstParamInfo* info)
-    : config_(info), graphics_(config_) {
-  RegisterGraphicsInvalidatedEvents();
-  SetMouseSensitive(false);
-}
-
-CGUIColorScaleViewer::~CGUIColorScaleViewer() {
-  UnRegisterGraphicsInvalidatedEvents();
-}
-
 // --- colour map drawers
 
 CColorMapDrawerBase::CColorMapDrawerBase(Controls::IParamViewerConfig const& x,

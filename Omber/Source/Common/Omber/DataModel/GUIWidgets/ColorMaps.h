@@ -20,6 +20,7 @@
 #include <Omber/Core/EventProvider.h>
 #include <Omber/DataModel/Controls/ParamViewerConfig.h>
 #include <Omber/DataModel/Controls/SurfaceViewer.h>
+#include <Omber/DataModel/GUIWidgets/ParamInfoViewer.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/Bitmap.h>
@@ -68,18 +69,10 @@ class CColorScaleGraphics : public Graphics::C2DGraphicsBase {
   double opacity_ = 1.0;
 };
 
-class CGUIColorScaleViewer : public GUI::CLightWidget {
+class CGUIColorScaleViewer : public TGUIParamInfoViewer<CColorScaleGraphics> {
  public:
-  explicit CGUIColorScaleViewer(Objects::IConstParamInfo* info = nullptr);
-  ~CGUIColorScaleViewer() override;
-
-  Graphics::I2DGraphics& GetGraphics() override { return graphics_; }
-  Controls::CParamViewerConfig& GetConfig() { return config_; }
+  using TGUIParamInfoViewer::TGUIParamInfoViewer;
   CColorScaleGraphics& GetScaleGraphics() { return graphics_; }
-
- private:
-  Controls::CParamViewerConfig config_;
-  CColorScaleGraphics graphics_;
 };
 
 // What the two colour maps share: low and high colours, the oversampling

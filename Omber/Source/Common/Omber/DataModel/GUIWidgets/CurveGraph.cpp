@@ -13,46 +13,23 @@ constexpr double kMaxSampledPositions = 65536.0;
 constexpr float kMaxOverSamplingRatio = 256.0f;
 }  // namespace
 
-CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& viewer)
-    : viewer_(viewer),
-      sizeOrZoomChanged_(this, &CCurveGraphics::OnSizeOrZoomChanged),
-      modelChanged_(this, &CCurveGraphics::OnModelChanged) {
+CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& viewer) : viewer_(viewer) {
   viewer_.GetZoomChangedEvent().AddListener(sizeOrZoomChanged_);
-  GetSizeChangedEvent().AddListener(sizeOrZoomChanged_);
   viewer_.GetCurveViewChangedEvent().AddListener(modelChanged_);
 }
 
 CCurveGraphics::~CCurveGraphics() {
   viewer_.GetZoomChangedEvent().RemoveListener(sizeOrZoomChanged_);
-  GetSizeChangedEvent().RemoveListener(sizeOrZoomChanged_);
   viewer_.GetCurveViewChangedEvent().RemoveListener(modelChanged_);
 }
 
 using GraphUtils::Change;
 
-void CCurveGraphics::SetColor(Core::CColor const& color) {
-  if (Change(color_, color)) NotifyGraphicsChanged();
-}
-void CCurveGraphics::SetPenStyle(Graphics::EPenStyle style) {
-  if (Change(penStyle_, style)) NotifyGraphicsChanged();
-}
 void CCurveGraphics::SetGraphStyle(EGraphStyle style) {
   if (Change(graphStyle_, style)) NotifyGraphicsChanged();
 }
-void CCurveGraphics::SetClipCurve(bool clip) {
-  if (Change(clipCurve_, clip)) NotifyGraphicsChanged();
-}
 void CCurveGraphics::SetOverSamplingRatio(float ratio) {
   if (Change(overSamplingRatio_, ratio)) NotifyGraphicsChanged();
-}
-void CCurveGraphics::SetAntialias(bool antialias) {
-  if (Change(antialias_, antialias)) NotifyGraphicsChanged();
-}
-void CCurveGraphics::SetLineWidth(double width) {
-  if (Change(lineWidth_, width)) NotifyGraphicsChanged();
-}
-void CCurveGraphics::SetAntialiasMode(Graphics::AntialiasMode mode) {
-  if (Change(antialiasMode_, mode) && mode != Graphics::kAntialiasDefault) NotifyGraphicsChanged();
 }
 
 double CCurveGraphics::GetXExtraPixels() const {
@@ -93,9 +70,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface) const {
   if (!(xStep > 0.0 && yStep > 0.0) || n < 2) return;
   double const step = vertical ? yStep : xStep;
 
-  Graphics::DrawSurfaceLegacy::SetDrawColor(surface, color_, opacity_);
-  surface.settings().SetLineWidth(lineWidth_);
-  surface.settings().SetAntialias(antialias_ ? antialiasMode_ : Graphics::kAntialiasNone);
+  ApplyPen(surface);
   if (vertical) {
     surface.transform().Rotate(90.0);
   } else {

@@ -15,6 +15,7 @@
 #include <Omber/Core/Command.h>
 #include <Omber/Core/EventProvider.h>
 #include <Omber/DataModel/Controls/CurveViewer.h>
+#include <Omber/DataModel/GUIWidgets/CurveStyleGraphics.h>
 #include <Omber/DataModel/GUIWidgets/GraphUtils.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/2DGraphics.h>
@@ -23,7 +24,7 @@
 
 namespace Omber::DataModel::GUIWidgets {
 
-class CCurveGraphics : public Graphics::C2DGraphicsBase {
+class CCurveGraphics : public CCurveStyleGraphics {
  public:
   enum EGraphStyle { kCurve = 0, kBargraph = 1, kFilled = 2 };
 
@@ -32,30 +33,15 @@ class CCurveGraphics : public Graphics::C2DGraphicsBase {
 
   void Draw(Graphics::IDrawSurface& surface) const override;
   bool ContainsPoint(Core::C2DPoint const& point) const override;
-  bool HandleOpacity(double opacity) override {
-    opacity_ = opacity;
-    return true;
-  }
-  bool IsTransparent() const override { return true; }
 
   // Each raises the graphics changed event when the value changes.
-  void SetColor(Core::CColor const& color);
-  void SetPenStyle(Graphics::EPenStyle style);
   void SetGraphStyle(EGraphStyle style);
-  void SetClipCurve(bool clip);
   void SetOverSamplingRatio(float ratio);
-  void SetAntialias(bool antialias);
-  void SetLineWidth(double width);
-  // Stored when it differs; repaints only for a mode other than 0.
-  void SetAntialiasMode(Graphics::AntialiasMode mode);
-  Graphics::AntialiasMode GetAntialiasMode() const { return antialiasMode_; }
-  bool IsAntialiased() const { return antialias_; }
   EGraphStyle GetGraphStyle() const { return graphStyle_; }
 
   // The pixels by which the zoomed drawing overflows the widget.
   double GetXExtraPixels() const;
   double GetYExtraPixels() const;
-  Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChanged_; }
 
  private:
   double Pixel(double x, int length, int range) const;
@@ -63,22 +49,10 @@ class CCurveGraphics : public Graphics::C2DGraphicsBase {
   void DrawBargraph(Graphics::IDrawSurface& surface, double step, int length, int range) const;
   void DrawFilled(Graphics::IDrawSurface& surface, int n, double step, int length, int range) const;
   double BaselinePosition() const;
-  void OnSizeOrZoomChanged() { extraPixelsChanged_.Notify(); }
-  void OnModelChanged() { NotifyGraphicsChanged(); }
 
   Controls::ICurveViewer& viewer_;
-  Core::CColor color_;
-  Graphics::EPenStyle penStyle_ = Graphics::kPenSolid;
   EGraphStyle graphStyle_ = kCurve;
-  Core::CEventProvider extraPixelsChanged_;
-  bool clipCurve_ = false;
   float overSamplingRatio_ = 1.0f;
-  double opacity_ = 1.0;
-  bool antialias_ = false;
-  Graphics::AntialiasMode antialiasMode_ = Graphics::kAntialiasBest;
-  double lineWidth_ = 1.0;
-  Core::TCommand<CCurveGraphics> sizeOrZoomChanged_;
-  Core::TCommand<CCurveGraphics> modelChanged_;
 };
 
 class CGUICurveViewer : public GUI::CLightWidget {

@@ -10,47 +10,22 @@
 
 #include <Omber/Core/Command.h>
 #include <Omber/DataModel/Controls/ParamViewer.h>
+#include <Omber/DataModel/GUIWidgets/FilmStripParamGraphics.h>
 #include <Omber/DataModel/GUIWidgets/WidgetState.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/SimpleDrawers.h>
 
 namespace Omber::DataModel::GUIWidgets {
 
-class CGUIImageParamMeterGraphics : public Graphics::C2DGraphicsBase {
+class CGUIImageParamMeterGraphics : public TFilmStripParamGraphics<InactiveWidget::EStateValue> {
  public:
   // Both must outlive the graphics.
   CGUIImageParamMeterGraphics(Controls::IParamViewer& viewer, CInactiveWidgetState& state);
-  ~CGUIImageParamMeterGraphics() override;
 
   // The strip's frame count, which also becomes the viewer's positions
   // count; a count below 1 counts as 1. The catalog is empty until then:
   // images set before are dropped.
   void SetStatesCount(int count);
-  int GetStatesCount() const { return statesCount_; }
-  void SetImage(InactiveWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
-                Graphics::ISharedBitmap const* mask);
-  void SetAlphaImage(InactiveWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
-                     Graphics::ISharedBitmap const* mask, unsigned char alpha);
-  void SetImageOrientation(Core::EOrientation orientation);
-  void AutoSize();
-  int GetFrame() const { return drawer_.GetStripIndex(); }
-
-  void Draw(Graphics::IDrawSurface& surface) const override { drawer_.Draw(surface); }
-  bool ContainsPoint(Core::C2DPoint const& point) const override { return drawer_.ContainsPoint(point); }
-  bool HandleOpacity(double opacity) override { return drawer_.HandleOpacity(opacity); }
-  bool IsTransparent() const override { return drawer_.IsTransparent(); }
-  void SetSize(Core::C2DSize const& size) override;
-
- private:
-  void OnModelValueChanged();
-  void OnDrawerChanged(Core::C2DRectangle const& rectangle) { NotifyGraphicsChanged(rectangle); }
-
-  Controls::IParamViewer& viewer_;
-  CInactiveWidgetState& state_;
-  Graphics::CMultiFilmStripDrawer drawer_;
-  int statesCount_ = 2;
-  Core::TCommand<CGUIImageParamMeterGraphics> modelChanged_;
-  Core::TArgCommand<CGUIImageParamMeterGraphics, Core::C2DRectangle const&> invalidationForwarder_;
 };
 
 class CGUIImageParamMeter : public GUI::CLightWidget {

@@ -11,18 +11,6 @@ CGUIInvisibleWidget::~CGUIInvisibleWidget() {
   UnRegisterGraphicsInvalidatedEvents();
 }
 
-CGUIInvisibleParamButton::CGUIInvisibleParamButton(ICaptureParam* param)
-    : control_(param),
-      state_(*this),
-      userControl_(CLightWidget::_GetMouseEventsHandler(), CLightWidget::_GetKeyboardEventsHandler(), *this,
-                   control_, state_) {}
-
-CGUIInvisibleParamToggleSwitch::CGUIInvisibleParamToggleSwitch(ICaptureParam* param)
-    : control_(param),
-      state_(*this),
-      userControl_(CLightWidget::_GetMouseEventsHandler(), CLightWidget::_GetKeyboardEventsHandler(), *this,
-                   control_, state_) {}
-
 CGUIInvisibleActionButton::CGUIInvisibleActionButton(Objects::IConstAction* action,
                                                      Objects::IConstAction* rightClickAction)
     : action_(action),

@@ -38,14 +38,19 @@ class CGUIInvisibleWidget : public GUI::CLightWidget {
   Graphics::C2DEmptyGraphics graphics_{true, true};
 };
 
-// Skin element "INVISIBLE_PARAM_BUTTON".
-class CGUIInvisibleParamButton : public CGUIInvisibleWidget {
+// An invisible pushable widget on one parameter, whose user control (a
+// button's or a toggle switch's) takes both the mouse and the keys.
+template <class TUserControl>
+class TGUIInvisibleParamPushable : public CGUIInvisibleWidget {
  public:
-  explicit CGUIInvisibleParamButton(ICaptureParam* param = nullptr);
-  void EnableLoop(bool loop) { userControl_.EnableLoop(loop); }
-  bool IsLoopEnabled() const { return userControl_.IsLoopEnabled(); }
+  explicit TGUIInvisibleParamPushable(ICaptureParam* param = nullptr)
+      : control_(param),
+        state_(*this),
+        userControl_(CLightWidget::_GetMouseEventsHandler(), CLightWidget::_GetKeyboardEventsHandler(), *this,
+                     control_, state_) {}
   Controls::CParamControl& GetControl() { return control_; }
-  CButtonUserControl& GetUserControl() { return userControl_; }
+  TUserControl& GetUserControl() { return userControl_; }
+  TUserControl const& GetUserControl() const { return userControl_; }
 
  protected:
   GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return userControl_; }
@@ -54,24 +59,21 @@ class CGUIInvisibleParamButton : public CGUIInvisibleWidget {
  private:
   Controls::CParamControl control_;
   CPushableWidgetState state_;
-  CButtonUserControl userControl_;
+  TUserControl userControl_;
+};
+
+// Skin element "INVISIBLE_PARAM_BUTTON".
+class CGUIInvisibleParamButton : public TGUIInvisibleParamPushable<CButtonUserControl> {
+ public:
+  using TGUIInvisibleParamPushable::TGUIInvisibleParamPushable;
+  void EnableLoop(bool loop) { GetUserControl().EnableLoop(loop); }
+  bool IsLoopEnabled() const { return GetUserControl().IsLoopEnabled(); }
 };
 
 // Skin element "INVISIBLE_PARAM_TOGGLE_SWITCH".
-class CGUIInvisibleParamToggleSwitch : public CGUIInvisibleWidget {
+class CGUIInvisibleParamToggleSwitch : public TGUIInvisibleParamPushable<CToggleSwitchUserControl> {
  public:
-  explicit CGUIInvisibleParamToggleSwitch(ICaptureParam* param = nullptr);
-  Controls::CParamControl& GetControl() { return control_; }
-  CToggleSwitchUserControl& GetUserControl() { return userControl_; }
-
- protected:
-  GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return userControl_; }
-  GUI::IMouseTarget& _GetMouseEventsHandler() override { return userControl_; }
-
- private:
-  Controls::CParamControl control_;
-  CPushableWidgetState state_;
-  CToggleSwitchUserControl userControl_;
+  using TGUIInvisibleParamPushable::TGUIInvisibleParamPushable;
 };
 
 // Skin element "INVISIBLE_ACTION_BUTTON": enabled while its action is.

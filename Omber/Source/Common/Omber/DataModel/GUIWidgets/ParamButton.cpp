@@ -25,29 +25,48 @@ bool IsResetKey(GUI::IKeyEvent const& event) {
 
 }  // namespace
 
-// --- button
-
-CButtonUserControl::CButtonUserControl(GUI::IMouseTarget& nextMouse, GUI::IKeyboardTarget& nextKeys,
-                                       GUI::ILightWidget& widget, Controls::IParamControl& control,
-                                       CPushableWidgetState& state)
+CPushUserControl::CPushUserControl(GUI::IMouseTarget& nextMouse, GUI::IKeyboardTarget& nextKeys,
+                                   GUI::ILightWidget& widget, Controls::IParamControl& control,
+                                   CPushableWidgetState& state)
     : CMouseTarget(&nextMouse),
       CKeyboardTarget(&nextKeys),
       widget_(widget),
       control_(control),
       state_(state),
-      enableChanged_(this, &CButtonUserControl::OnWidgetEnableChanged) {
+      enableChanged_(this, &CPushUserControl::OnWidgetEnableChanged) {
   widget_.GetEnableChangedEvent().AddListener(enableChanged_);
 }
 
-CButtonUserControl::~CButtonUserControl() {
+CPushUserControl::~CPushUserControl() {
   widget_.GetEnableChangedEvent().RemoveListener(enableChanged_);
-  Push(false, false);
 }
 
-void CButtonUserControl::OnWidgetEnableChanged() {
+void CPushUserControl::OnWidgetEnableChanged() {
   // A widget disabled while pressed (an action that disables itself, say)
-  // will not see the release: the press ends here, without a step.
-  if (!widget_.IsEnabled()) Push(false, false);
+  // will not see the release: the press ends here.
+  if (!widget_.IsEnabled()) SetPushed(false);
+}
+
+void CPushUserControl::OnMouseLeave(GUI::IEvent const& event) {
+  pushedAtLeave_ = pushed_;
+  if (pushed_) SetPushed(false);
+  CMouseTarget::OnMouseLeave(event);
+}
+
+void CPushUserControl::OnMouseEnter(GUI::IMouseEvent const& event) {
+  if (pushedAtLeave_ != pushed_) SetPushed(pushedAtLeave_);
+  CMouseTarget::OnMouseEnter(event);
+}
+
+// --- button
+
+CButtonUserControl::CButtonUserControl(GUI::IMouseTarget& nextMouse, GUI::IKeyboardTarget& nextKeys,
+                                       GUI::ILightWidget& widget, Controls::IParamControl& control,
+                                       CPushableWidgetState& state)
+    : CPushUserControl(nextMouse, nextKeys, widget, control, state) {}
+
+CButtonUserControl::~CButtonUserControl() {
+  Push(false, false);
 }
 
 void CButtonUserControl::Push(bool push, bool step) {
@@ -75,16 +94,10 @@ void CButtonUserControl::Step() {
     control_.SetPosition(loop_ ? 0.0 : 1.0);
 }
 
-void CButtonUserControl::Reset() {
-  control_.BeginCapture();
-  control_.SetDefaultPosition();
-  control_.EndCapture();
-}
-
 void CButtonUserControl::Press(GUI::IMouseEvent const& event) {
   control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
   if (event.IsKeyDown(resetModifierKey_))
-    Reset();
+    ResetToDefault(control_);
   else
     Push(true, false);
 }
@@ -123,23 +136,12 @@ void CButtonUserControl::OnRButtonUp(GUI::IMouseEvent const& event) {
   CMouseTarget::OnRButtonUp(event);
 }
 
-void CButtonUserControl::OnMouseLeave(GUI::IEvent const& event) {
-  pushedAtLeave_ = pushed_;
-  if (pushed_) Push(false, false);
-  CMouseTarget::OnMouseLeave(event);
-}
-
-void CButtonUserControl::OnMouseEnter(GUI::IMouseEvent const& event) {
-  if (pushedAtLeave_ != pushed_) Push(pushedAtLeave_, false);
-  CMouseTarget::OnMouseEnter(event);
-}
-
 void CButtonUserControl::OnKeyDown(GUI::IKeyEvent const& event) {
   if (IsEnabled()) {
     if (IsButtonKey(event))
       Push(true, false);
     else if (IsResetKey(event))
-      Reset();
+      ResetToDefault(control_);
   }
   CKeyboardTarget::OnKeyDown(event);
 }
@@ -160,26 +162,14 @@ CToggleSwitchUserControl::CToggleSwitchUserControl(GUI::IMouseTarget& nextMouse,
                                                    GUI::IKeyboardTarget& nextKeys, GUI::ILightWidget& widget,
                                                    Controls::IParamControl& control,
                                                    CPushableWidgetState& state)
-    : CMouseTarget(&nextMouse),
-      CKeyboardTarget(&nextKeys),
-      widget_(widget),
-      control_(control),
-      state_(state),
-      enableChanged_(this, &CToggleSwitchUserControl::OnWidgetEnableChanged) {
-  widget_.GetEnableChangedEvent().AddListener(enableChanged_);
-}
+    : CPushUserControl(nextMouse, nextKeys, widget, control, state) {}
 
 CToggleSwitchUserControl::~CToggleSwitchUserControl() {
-  widget_.GetEnableChangedEvent().RemoveListener(enableChanged_);
   if (pushed_) {
     pushed_ = false;
     state_.Push(false);
     control_.EndCapture();
   }
-}
-
-void CToggleSwitchUserControl::OnWidgetEnableChanged() {
-  if (!widget_.IsEnabled()) Push(false);
 }
 
 void CToggleSwitchUserControl::Push(bool push) {
@@ -214,17 +204,6 @@ void CToggleSwitchUserControl::OnLButtonDoubleClick(GUI::IMouseEvent const& even
   CMouseTarget::OnLButtonUp(event);
   pushedAtLeave_ = false;
   CMouseTarget::OnLButtonDoubleClick(event);
-}
-
-void CToggleSwitchUserControl::OnMouseLeave(GUI::IEvent const& event) {
-  pushedAtLeave_ = pushed_;
-  if (pushed_) Push(false);
-  CMouseTarget::OnMouseLeave(event);
-}
-
-void CToggleSwitchUserControl::OnMouseEnter(GUI::IMouseEvent const& event) {
-  Push(pushedAtLeave_);
-  CMouseTarget::OnMouseEnter(event);
 }
 
 void CToggleSwitchUserControl::OnKeyDown(GUI::IKeyEvent const& event) {

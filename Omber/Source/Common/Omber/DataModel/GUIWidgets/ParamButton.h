@@ -27,21 +27,52 @@ namespace Omber::DataModel::GUIWidgets {
 // The keys that press a button: "Enter", the arrows and the page keys.
 bool IsButtonKey(GUI::IKeyEvent const& event);
 
-class CButtonUserControl : public GUI::CMouseTarget, public GUI::CKeyboardTarget, public Core::CEnable {
+// What the button's and the toggle switch's user controls share: the
+// pressed flag, a press that ends on leaving the widget and comes back on
+// re-entering it, and the end of a press when the widget is disabled.
+class CPushUserControl : public GUI::CMouseTarget, public GUI::CKeyboardTarget, public Core::CEnable {
+ public:
+  CPushUserControl(const CPushUserControl&) = delete;
+  CPushUserControl& operator=(const CPushUserControl&) = delete;
+  ~CPushUserControl() override;
+
+  // The control's own pressed flag (a disabled widget still knows it was
+  // pressed, and its release or disabling ends the gesture).
+  bool IsPushed() const { return pushed_; }
+
+  void OnMouseEnter(GUI::IMouseEvent const& event) override;
+  void OnMouseLeave(GUI::IEvent const& event) override;
+  void OnKillFocus(GUI::IEvent const& event) override { CKeyboardTarget::OnKillFocus(event); }
+
+ protected:
+  // All must outlive the control.
+  CPushUserControl(GUI::IMouseTarget& nextMouse, GUI::IKeyboardTarget& nextKeys, GUI::ILightWidget& widget,
+                   Controls::IParamControl& control, CPushableWidgetState& state);
+  // Press or release without anything else (a button's release moves no step).
+  virtual void SetPushed(bool push) = 0;
+
+  GUI::ILightWidget& widget_;
+  Controls::IParamControl& control_;
+  CPushableWidgetState& state_;
+  bool pushed_ = false;
+  bool pushedAtLeave_ = false;
+
+ private:
+  void OnWidgetEnableChanged();
+
+  Core::TCommand<CPushUserControl> enableChanged_;
+};
+
+class CButtonUserControl : public CPushUserControl {
  public:
   // All must outlive the control.
   CButtonUserControl(GUI::IMouseTarget& nextMouse, GUI::IKeyboardTarget& nextKeys, GUI::ILightWidget& widget,
                      Controls::IParamControl& control, CPushableWidgetState& state);
-  CButtonUserControl(const CButtonUserControl&) = delete;
-  CButtonUserControl& operator=(const CButtonUserControl&) = delete;
   // A press still open ends without a step.
   ~CButtonUserControl() override;
 
   // Press (true) or release; a release with `step` moves to the next position.
   void Push(bool push, bool step);
-  // The button's own pressed flag (a disabled widget still knows it was
-  // pressed, and its release or disabling ends the gesture).
-  bool IsPushed() const { return pushed_; }
   void EnableLoop(bool loop) { loop_ = loop; }
   bool IsLoopEnabled() const { return loop_; }
   void SetResetModifierKey(GUI::Keys::EVirtualModifierKey key) { resetModifierKey_ = key; }
@@ -51,64 +82,43 @@ class CButtonUserControl : public GUI::CMouseTarget, public GUI::CKeyboardTarget
   void OnLButtonDoubleClick(GUI::IMouseEvent const& event) override;
   void OnRButtonDown(GUI::IMouseEvent const& event) override;
   void OnRButtonUp(GUI::IMouseEvent const& event) override;
-  void OnMouseEnter(GUI::IMouseEvent const& event) override;
-  void OnMouseLeave(GUI::IEvent const& event) override;
   void OnKeyDown(GUI::IKeyEvent const& event) override;
   void OnKeyUp(GUI::IKeyEvent const& event) override;
   bool IsHandledKey(GUI::IKeyEvent const& event) const override;
-  void OnKillFocus(GUI::IEvent const& event) override { CKeyboardTarget::OnKillFocus(event); }
+
+ protected:
+  void SetPushed(bool push) override { Push(push, false); }
 
  private:
   void Press(GUI::IMouseEvent const& event);
   void Release(GUI::IMouseEvent const& event);
   void Step();
-  void Reset();
-  void OnWidgetEnableChanged();
 
-  GUI::ILightWidget& widget_;
-  bool pushedAtLeave_ = false;
-  Controls::IParamControl& control_;
-  CPushableWidgetState& state_;
   bool loop_ = true;
   GUI::Keys::EVirtualModifierKey resetModifierKey_ = GUI::Keys::kModifierAlt;
-  bool pushed_ = false;
-  Core::TCommand<CButtonUserControl> enableChanged_;
 };
 
-class CToggleSwitchUserControl : public GUI::CMouseTarget, public GUI::CKeyboardTarget, public Core::CEnable {
+class CToggleSwitchUserControl : public CPushUserControl {
  public:
   CToggleSwitchUserControl(GUI::IMouseTarget& nextMouse, GUI::IKeyboardTarget& nextKeys,
                            GUI::ILightWidget& widget, Controls::IParamControl& control,
                            CPushableWidgetState& state);
-  CToggleSwitchUserControl(const CToggleSwitchUserControl&) = delete;
-  CToggleSwitchUserControl& operator=(const CToggleSwitchUserControl&) = delete;
   // A switch still on ends its gesture (the parameter keeps its value).
   ~CToggleSwitchUserControl() override;
 
   // On: the gesture begins and the parameter goes to position 1; off: back
   // to 0 and the gesture ends.
   void Push(bool push);
-  bool IsPushed() const { return pushed_; }
 
   void OnLButtonDown(GUI::IMouseEvent const& event) override;
   void OnLButtonUp(GUI::IMouseEvent const& event) override;
   void OnLButtonDoubleClick(GUI::IMouseEvent const& event) override;
-  void OnMouseEnter(GUI::IMouseEvent const& event) override;
-  void OnMouseLeave(GUI::IEvent const& event) override;
   void OnKeyDown(GUI::IKeyEvent const& event) override;
   void OnKeyUp(GUI::IKeyEvent const& event) override;
   bool IsHandledKey(GUI::IKeyEvent const& event) const override;
-  void OnKillFocus(GUI::IEvent const& event) override { CKeyboardTarget::OnKillFocus(event); }
 
- private:
-  void OnWidgetEnableChanged();
-
-  GUI::ILightWidget& widget_;
-  bool pushed_ = false;
-  bool pushedAtLeave_ = false;
-  Controls::IParamControl& control_;
-  CPushableWidgetState& state_;
-  Core::TCommand<CToggleSwitchUserControl> enableChanged_;
+ protected:
+  void SetPushed(bool push) override { Push(push); }
 };
 
 // Skin element "IMAGE_PARAM_BUTTON": the frame of the current position from

@@ -1,4 +1,5 @@
 #include <Omber/DataModel/GUIWidgets/ParamDropDownList.h>
+#include <Omber/DataModel/GUIWidgets/ParamKnob.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
 #include <Omber/GUI/PopupMenu.h>
 #include <Omber/GUI/WidgetUtils.h>
@@ -93,9 +94,7 @@ void CSkinParamDropDownUserControl::OnKeyDown(GUI::IKeyEvent const& event) {
             break;
           case 'd':
           case 'D':
-            control_.BeginCapture();
-            control_.SetDefaultPosition();
-            control_.EndCapture();
+            ResetToDefault(control_);
             break;
           default:
             break;

@@ -5,36 +5,29 @@
 
 namespace Omber::DataModel::GUIWidgets {
 
-namespace {
-
-double FineFactor(Controls::IParamControl const& control) {
+double FineFactor(Controls::IParamControl const& control, bool fine) {
   const int ratio = control.GetFineModeRatio();
-  return control.IsFineMode() && ratio > 0 ? 1.0 / ratio : 1.0;
+  return fine && ratio > 0 ? 1.0 / ratio : 1.0;
 }
 
-Core::C2DPoint OnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget const& widget) {
+Core::C2DPoint PointOnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget const& widget) {
   Core::C2DPoint point = event.GetPoint();
   point.Move(Core::C2DVector(widget.GetPositionOnScreen()));
   return point;
 }
 
-// Opens a new fine-edit dialog in place of the old one; none when the
-// widget is in no native widget.
-void OpenDialog(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl& control,
-                GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint) {
-  dialog.reset();
-  dialog = std::make_unique<CGUISysParamFineEditDialog>(control);
-  if (!FineEdit::Open(*dialog, widget, screenPoint)) dialog.reset();
+void ResetToDefault(Controls::IParamControl& control) {
+  control.BeginCapture();
+  control.SetDefaultPosition();
+  control.EndCapture();
 }
-
-}  // namespace
 
 double ComputeStep(Controls::IParamControl const& control, double pixelRange) {
   const double visible = control.GetVisiblePositionsCount();
   // With positions, one position: fine mode has already multiplied them. A
   // single position leaves nowhere to go.
   if (visible > 0) return visible > 1 ? 1.0 / (visible - 1) : 0.0;
-  if (pixelRange != 0) return FineFactor(control) / pixelRange;
+  if (pixelRange != 0) return FineFactor(control, control.IsFineMode()) / pixelRange;
   return 0.0;
 }
 
@@ -42,140 +35,128 @@ double ComputeStep(Controls::IParamControl const& control, double pixelRange) {
 
 CParamKnobGraphics::CParamKnobGraphics(Controls::IParamViewer& viewer,
                                        Core::TIConstValue<PushableWidget::EStateValue>& state)
-    : viewer_(viewer),
-      state_(state),
-      modelChanged_(this, &CParamKnobGraphics::OnModelValueChanged),
-      invalidationForwarder_(this, &CParamKnobGraphics::OnDrawerChanged) {
-  drawer_.catalog.SetCount(PushableWidget::kStatesCount);
-  drawer_.frameCount = statesCount_;
-  viewer_.GetPositionChangedEvent().AddListener(modelChanged_);
-  state_.GetValueChangedEvent().AddListener(modelChanged_);
-  drawer_.GetGraphicsChangedEvent().AddListener(invalidationForwarder_);
-  OnModelValueChanged();
-}
-
-CParamKnobGraphics::~CParamKnobGraphics() {
-  viewer_.GetPositionChangedEvent().RemoveListener(modelChanged_);
-  state_.GetValueChangedEvent().RemoveListener(modelChanged_);
-  drawer_.GetGraphicsChangedEvent().RemoveListener(invalidationForwarder_);
-}
+    : TFilmStripParamGraphics(viewer, state, PushableWidget::kStatesCount, 1) {}
 
 void CParamKnobGraphics::SetStatesCount(int count) {
   count = std::max(count, 1);
   drawer_.catalog.SetCount(PushableWidget::kStatesCount);
   viewer_.SetPositionsCount(count);
-  if (count == statesCount_) return;
-  statesCount_ = count;
-  drawer_.frameCount = count;
-  NotifyGraphicsChanged();
-  OnModelValueChanged();
-}
-
-void CParamKnobGraphics::SetImage(PushableWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
-                                  Graphics::ISharedBitmap const* mask) {
-  drawer_.catalog.SetImage(state, strip, mask);
-  NotifyGraphicsChanged();
-}
-
-void CParamKnobGraphics::SetAlphaImage(PushableWidget::EStateValue state,
-                                       Graphics::ISharedBitmap const& strip,
-                                       Graphics::ISharedBitmap const* mask, unsigned char alpha) {
-  drawer_.catalog.SetAlphaImage(state, strip, mask, alpha);
-  NotifyGraphicsChanged();
-}
-
-void CParamKnobGraphics::SetImageOrientation(Core::EOrientation orientation) {
-  if (drawer_.orientation == orientation) return;
-  drawer_.orientation = orientation;
-  NotifyGraphicsChanged();
-}
-
-void CParamKnobGraphics::AutoSize() {
-  drawer_.AutoSize();
-  SetSize(drawer_.GetSize());
-}
-
-void CParamKnobGraphics::SetSize(Core::C2DSize const& size) {
-  drawer_.SetSize(size);
-  C2DGraphicsBase::SetSize(size);
-}
-
-void CParamKnobGraphics::OnModelValueChanged() {
-  const double position = viewer_.GetPosition();
-  drawer_.SetStripIndex(static_cast<int>((statesCount_ - 1) * position + 0.5));
-  drawer_.SetIndex(state_.GetValue());
+  if (count != GetStatesCount()) ApplyStatesCount(count);
 }
 
 // --- mouse
 
-CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
-                                               CPushableWidgetState& state, Controls::IParamControl& control)
+CParamDragMouseControl::CParamDragMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget)
     : CMouseTarget(&next),
       widget_(widget),
-      control_(control),
-      state_(state),
-      enableChanged_(this, &CParamKnobMouseControl::OnWidgetEnableChanged) {
+      enableChanged_(this, &CParamDragMouseControl::OnWidgetEnableChanged) {
   widget_.GetEnableChangedEvent().AddListener(enableChanged_);
 }
 
-CParamKnobMouseControl::~CParamKnobMouseControl() {
+CParamDragMouseControl::~CParamDragMouseControl() {
   widget_.GetEnableChangedEvent().RemoveListener(enableChanged_);
+}
+
+void CParamDragMouseControl::Shutdown() {
   fineEditDialog_.reset();
   if (dragging_) EndDrag();
 }
 
-void CParamKnobMouseControl::EndDrag() {
+void CParamDragMouseControl::BeginDrag(GUI::IMouseEvent const& event, bool fine) {
+  dragging_ = true;
+  dragStartPoint_ = PointOnScreen(event, widget_);
+  lastPoint_ = dragStartPoint_;
+  lastFineMode_ = fine;
+}
+
+void CParamDragMouseControl::EndDrag() {
   dragging_ = false;
+  OnDragEnd();
+}
+
+void CParamDragMouseControl::OnWidgetEnableChanged() {
+  if (!widget_.IsEnabled()) OnWidgetDisabled();
+}
+
+void CParamDragMouseControl::OnWidgetDisabled() {
+  if (dragging_) EndDrag();
+}
+
+bool CParamDragMouseControl::OnMouseDrag(GUI::IMouseEvent const& event) {
+  const bool handled = CMouseTarget::OnMouseDrag(event);
+  if (!dragging_) return handled;
+  const bool fine = ApplyFineMode(event);
+  if (fine != lastFineMode_) {
+    // Re-anchored where the pointer is, so that the value does not jump.
+    dragStartPoint_ = lastPoint_;
+    AnchorPositions();
+  }
+  const Core::C2DPoint point = PointOnScreen(event, widget_);
+  DragTo(point, fine);
+  lastPoint_ = point;
+  lastFineMode_ = fine;
+  return true;
+}
+
+void CParamDragMouseControl::OpenFineEdit(Controls::IParamControl& control, GUI::IMouseEvent const& event) {
+  Core::C2DPoint point = event.GetPoint();
+  GUI::LightWidgetUtils::ClientToScreen(widget_, point);
+  FineEdit::Reopen(fineEditDialog_, control, widget_, point);
+}
+
+int CParamDragMouseControl::GetWheelDelta(GUI::IMouseWheelEvent const& event) const {
+  const int delta = event.GetDelta();
+  return mouseWheelReverse_ ? -delta : delta;
+}
+
+CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
+                                               CPushableWidgetState& state, Controls::IParamControl& control)
+    : CParamDragMouseControl(next, widget), control_(control), state_(state) {}
+
+CParamKnobMouseControl::~CParamKnobMouseControl() {
+  Shutdown();
+}
+
+void CParamKnobMouseControl::OnDragEnd() {
   state_.Push(false);
   control_.EndCapture();
 }
 
-void CParamKnobMouseControl::OnWidgetEnableChanged() {
+void CParamKnobMouseControl::OnWidgetDisabled() {
   // A widget disabled in the middle of a gesture ends it: nothing will.
-  if (widget_.IsEnabled()) return;
-  if (dragging_)
+  if (IsDragging())
     EndDrag();
   else
     control_.EndCapture();
 }
 
-void CParamKnobMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
-  CMouseTarget::OnLButtonDown(event);
+bool CParamKnobMouseControl::ApplyFineMode(GUI::IMouseEvent const& event) {
   control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-  if (event.IsKeyDown(resetModifierKey_)) {
-    control_.BeginCapture();
-    control_.SetDefaultPosition();
-    control_.EndCapture();
-    return;
-  }
-  dragging_ = true;
-  dragStartPosition_ = control_.GetPosition();
-  dragStartPoint_ = OnScreen(event, widget_);
-  lastPoint_ = dragStartPoint_;
-  lastFineMode_ = control_.IsFineMode();
-  control_.BeginCapture();
-  state_.Push(true);
+  return control_.IsFineMode();
 }
 
-bool CParamKnobMouseControl::OnMouseDrag(GUI::IMouseEvent const& event) {
-  const bool handled = CMouseTarget::OnMouseDrag(event);
-  if (!dragging_) return handled;
-  control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-  const bool fine = control_.IsFineMode();
-  if (fine != lastFineMode_) {
-    // Re-anchored where the pointer is, so that the value does not jump.
-    dragStartPoint_ = lastPoint_;
-    dragStartPosition_ = control_.GetPosition();
+void CParamKnobMouseControl::AnchorPositions() {
+  dragStartPosition_ = control_.GetPosition();
+}
+
+void CParamKnobMouseControl::DragTo(Core::C2DPoint const& point, bool fine) {
+  if (pixelRange_ == 0) return;
+  const double f = FineFactor(control_, fine);
+  const double d = horizontal_ ? f * (point.x - dragStartPoint_.x) : f * (dragStartPoint_.y - point.y);
+  control_.SetPosition(dragStartPosition_ + d / pixelRange_);
+}
+
+void CParamKnobMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
+  CMouseTarget::OnLButtonDown(event);
+  const bool fine = ApplyFineMode(event);
+  if (event.IsKeyDown(resetModifierKey_)) {
+    ResetToDefault(control_);
+    return;
   }
-  const Core::C2DPoint point = OnScreen(event, widget_);
-  if (pixelRange_ != 0) {
-    const double f = FineFactor(control_);
-    const double d = horizontal_ ? f * (point.x - dragStartPoint_.x) : f * (dragStartPoint_.y - point.y);
-    control_.SetPosition(dragStartPosition_ + d / pixelRange_);
-  }
-  lastPoint_ = point;
-  lastFineMode_ = fine;
-  return true;
+  AnchorPositions();
+  BeginDrag(event, fine);
+  control_.BeginCapture();
+  state_.Push(true);
 }
 
 void CParamKnobMouseControl::OnLButtonUp(GUI::IMouseEvent const& event) {
@@ -197,17 +178,13 @@ void CParamKnobMouseControl::OnRButtonUp(GUI::IMouseEvent const& event) {
 
 void CParamKnobMouseControl::OnLButtonDoubleClick(GUI::IMouseEvent const& event) {
   CMouseTarget::OnLButtonDoubleClick(event);
-  Core::C2DPoint point = event.GetPoint();
-  GUI::LightWidgetUtils::ClientToScreen(widget_, point);
-  OpenDialog(fineEditDialog_, control_, widget_, point);
+  OpenFineEdit(control_, event);
 }
 
 void CParamKnobMouseControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
   CMouseTarget::OnMouseWheel(event);
   control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-  int delta = event.GetDelta();
-  if (mouseWheelReverse_) delta = -delta;
-  const double step = delta * ComputeStep(control_, pixelRange_);
+  const double step = GetWheelDelta(event) * ComputeStep(control_, pixelRange_);
   control_.BeginCapture();
   control_.SetPosition(control_.GetPosition() + step);
   control_.EndCapture();
@@ -297,13 +274,12 @@ void CParamKnobKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {
             break;
           case 'd':
           case 'D':
-            control_.BeginCapture();
-            control_.SetDefaultPosition();
-            control_.EndCapture();
+            ResetToDefault(control_);
             break;
           case 'e':
           case 'E':
-            OpenDialog(fineEditDialog_, control_, widget_, GUI::LightWidgetUtils::GetScreenPosition(widget_));
+            FineEdit::Reopen(fineEditDialog_, control_, widget_,
+                             GUI::LightWidgetUtils::GetScreenPosition(widget_));
             break;
           default:
             break;

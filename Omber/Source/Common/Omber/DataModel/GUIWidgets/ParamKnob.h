@@ -19,6 +19,7 @@
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Enable.h>
 #include <Omber/DataModel/Controls/ParamControl.h>
+#include <Omber/DataModel/GUIWidgets/FilmStripParamGraphics.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
 #include <Omber/DataModel/GUIWidgets/WidgetState.h>
 #include <Omber/GUI/EventTargets.h>
@@ -33,53 +34,88 @@ namespace Omber::DataModel::GUIWidgets {
 // configuration has a positions count (none when it has a single one), else
 // the pixel range's share of the range (a tenth of it in fine mode).
 double ComputeStep(Controls::IParamControl const& control, double pixelRange);
+// The scale of a drag: the inverse of the control's fine-mode ratio when
+// `fine`, else one.
+double FineFactor(Controls::IParamControl const& control, bool fine);
+// The event's point in screen coordinates.
+Core::C2DPoint PointOnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget const& widget);
+// One gesture that puts the control at its default position.
+void ResetToDefault(Controls::IParamControl& control);
 
-class CParamKnobGraphics : public Graphics::C2DGraphicsBase {
+class CParamKnobGraphics : public TFilmStripParamGraphics<PushableWidget::EStateValue> {
  public:
   // Both must outlive the graphics.
   CParamKnobGraphics(Controls::IParamViewer& viewer, Core::TIConstValue<PushableWidget::EStateValue>& state);
-  ~CParamKnobGraphics() override;
 
   // The strip's frame count (below 1 counts as 1), which also becomes the
   // viewer's positions count.
   void SetStatesCount(int count);
-  int GetStatesCount() const { return statesCount_; }
-  void SetImage(PushableWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
-                Graphics::ISharedBitmap const* mask);
-  void SetAlphaImage(PushableWidget::EStateValue state, Graphics::ISharedBitmap const& strip,
-                     Graphics::ISharedBitmap const* mask, unsigned char alpha);
-  // Frames left to right (horizontal) or top to bottom (vertical, the default).
-  void SetImageOrientation(Core::EOrientation orientation);
-  // One frame of the largest strip.
-  void AutoSize();
-  // The frame shown now.
-  int GetFrame() const { return drawer_.GetStripIndex(); }
-
-  void Draw(Graphics::IDrawSurface& surface) const override { drawer_.Draw(surface); }
-  bool ContainsPoint(Core::C2DPoint const& point) const override { return drawer_.ContainsPoint(point); }
-  bool HandleOpacity(double opacity) override { return drawer_.HandleOpacity(opacity); }
-  bool IsTransparent() const override { return drawer_.IsTransparent(); }
-  void SetSize(Core::C2DSize const& size) override;
-
- private:
-  void OnModelValueChanged();
-  void OnDrawerChanged(Core::C2DRectangle const& rectangle) { NotifyGraphicsChanged(rectangle); }
-
-  Controls::IParamViewer& viewer_;
-  Core::TIConstValue<PushableWidget::EStateValue>& state_;
-  Graphics::CMultiFilmStripDrawer drawer_;
-  Core::TCommand<CParamKnobGraphics> modelChanged_;
-  Core::TArgCommand<CParamKnobGraphics, Core::C2DRectangle const&> invalidationForwarder_;
-  int statesCount_ = 1;
 };
 
-class CParamKnobMouseControl : public GUI::CMouseTarget {
+// What the knob-like mouse controls share: a drag that follows the pointer
+// on screen from an anchor set again whenever fine mode changes, the wheel's
+// direction, the reset modifier, the fine-edit dialog a double click opens,
+// and the end of a drag when the widget is disabled or the control deleted.
+class CParamDragMouseControl : public GUI::CMouseTarget {
+ public:
+  CParamDragMouseControl(const CParamDragMouseControl&) = delete;
+  CParamDragMouseControl& operator=(const CParamDragMouseControl&) = delete;
+  ~CParamDragMouseControl() override;
+
+  bool OnMouseDrag(GUI::IMouseEvent const& event) override;
+
+  void SetResetModifierKey(GUI::Keys::EVirtualModifierKey key) { resetModifierKey_ = key; }
+  void SetMouseWheelReverse(bool reverse) { mouseWheelReverse_ = reverse; }
+  bool IsDragging() const { return dragging_; }
+  CGUISysParamFineEditDialog* GetFineEditDialog() const { return fineEditDialog_.get(); }
+
+ protected:
+  // Both must outlive the control.
+  CParamDragMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget);
+
+  // Called by the derived destructor: deletes the fine-edit dialog, then
+  // ends a drag still under way.
+  void Shutdown();
+  // A drag begins at the event's point, in fine mode or not.
+  void BeginDrag(GUI::IMouseEvent const& event, bool fine);
+  // Ends the drag and its gestures (released, disabled or destroyed).
+  void EndDrag();
+  // A new fine-edit dialog on `control` at the event's point.
+  void OpenFineEdit(Controls::IParamControl& control, GUI::IMouseEvent const& event);
+  // The wheel's delta, reversed when asked.
+  int GetWheelDelta(GUI::IMouseWheelEvent const& event) const;
+
+  // Sets the controls' fine mode from the held keys; whether it is on.
+  virtual bool ApplyFineMode(GUI::IMouseEvent const& event) = 0;
+  // Takes the controls' current positions as the drag's anchor.
+  virtual void AnchorPositions() = 0;
+  // Moves the controls by the pointer's travel from `dragStartPoint_`.
+  virtual void DragTo(Core::C2DPoint const& point, bool fine) = 0;
+  // Ends the drag's gestures.
+  virtual void OnDragEnd() = 0;
+  // The widget was disabled: a drag under way ends, as nothing else will.
+  virtual void OnWidgetDisabled();
+
+  GUI::ILightWidget& widget_;
+  GUI::Keys::EVirtualModifierKey resetModifierKey_ = GUI::Keys::kModifierAlt;
+  Core::C2DPoint dragStartPoint_;
+
+ private:
+  void OnWidgetEnableChanged();
+
+  bool dragging_ = false;
+  bool lastFineMode_ = false;
+  bool mouseWheelReverse_ = false;
+  Core::C2DPoint lastPoint_;
+  std::unique_ptr<CGUISysParamFineEditDialog> fineEditDialog_;
+  Core::TCommand<CParamDragMouseControl> enableChanged_;
+};
+
+class CParamKnobMouseControl : public CParamDragMouseControl {
  public:
   // All must outlive the control.
   CParamKnobMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget, CPushableWidgetState& state,
                          Controls::IParamControl& control);
-  CParamKnobMouseControl(const CParamKnobMouseControl&) = delete;
-  CParamKnobMouseControl& operator=(const CParamKnobMouseControl&) = delete;
   // Ends a drag still under way and deletes the fine-edit dialog.
   ~CParamKnobMouseControl() override;
 
@@ -88,39 +124,28 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
   void OnLButtonDoubleClick(GUI::IMouseEvent const& event) override;
   void OnRButtonDown(GUI::IMouseEvent const& event) override;
   void OnRButtonUp(GUI::IMouseEvent const& event) override;
-  bool OnMouseDrag(GUI::IMouseEvent const& event) override;
   void OnMouseWheel(GUI::IMouseWheelEvent const& event) override;
 
   void SetHorizontal(bool horizontal) { horizontal_ = horizontal; }
   bool IsHorizontal() const { return horizontal_; }
   void SetPixelRange(int pixels) { pixelRange_ = pixels; }
   double GetPixelRange() const { return pixelRange_; }
-  void SetResetModifierKey(GUI::Keys::EVirtualModifierKey key) { resetModifierKey_ = key; }
-  void SetMouseWheelReverse(bool reverse) { mouseWheelReverse_ = reverse; }
-  bool IsDragging() const { return dragging_; }
-  CGUISysParamFineEditDialog* GetFineEditDialog() const { return fineEditDialog_.get(); }
 
  protected:
-  GUI::ILightWidget& widget_;
+  bool ApplyFineMode(GUI::IMouseEvent const& event) override;
+  void AnchorPositions() override;
+  void DragTo(Core::C2DPoint const& point, bool fine) override;
+  void OnDragEnd() override;
+  // Also ends a gesture opened otherwise (a right click held).
+  void OnWidgetDisabled() override;
+
   Controls::IParamControl& control_;
   CPushableWidgetState& state_;
-  GUI::Keys::EVirtualModifierKey resetModifierKey_ = GUI::Keys::kModifierAlt;
 
  private:
-  // Ends the drag and its gesture (widget released, disabled or destroyed).
-  void EndDrag();
-  void OnWidgetEnableChanged();
-
-  bool dragging_ = false;
-  bool lastFineMode_ = false;
-  bool mouseWheelReverse_ = false;
-  Core::C2DPoint dragStartPoint_;
-  Core::C2DPoint lastPoint_;
   double dragStartPosition_ = 0.0;
   double pixelRange_ = 60.0;
   bool horizontal_ = false;
-  std::unique_ptr<CGUISysParamFineEditDialog> fineEditDialog_;
-  Core::TCommand<CParamKnobMouseControl> enableChanged_;
 };
 
 class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEnable {

@@ -106,34 +106,16 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface) const {
   for (double p = p0 - step; p >= -step / 2; p -= step) label(p, true);
 }
 
-CGUIRuler::CGUIRuler(Objects::IConstParamInfo* info) : config_(info), graphics_(config_) {
+CGUICurveRuler::CGUICurveRuler(Controls::IConstCaptureCurve* curve, Core::EOrientation orientation)
+    : curveViewer_(curve),
+      graphics_(orientation == Core::kHorizontal ? curveViewer_.GetXParamConfig()
+                                                 : curveViewer_.GetYParamConfig()) {
+  graphics_.SetOrientation(orientation);
   SetMouseSensitive(false);
   RegisterGraphicsInvalidatedEvents();
 }
 
-CGUIRuler::~CGUIRuler() {
-  UnRegisterGraphicsInvalidatedEvents();
-}
-
-CGUIXCurveRuler::CGUIXCurveRuler(Controls::IConstCaptureCurve* curve)
-    : curveViewer_(curve), graphics_(curveViewer_.GetXParamConfig()) {
-  graphics_.SetOrientation(Core::kHorizontal);
-  SetMouseSensitive(false);
-  RegisterGraphicsInvalidatedEvents();
-}
-
-CGUIXCurveRuler::~CGUIXCurveRuler() {
-  UnRegisterGraphicsInvalidatedEvents();
-}
-
-CGUIYCurveRuler::CGUIYCurveRuler(Controls::IConstCaptureCurve* curve)
-    : curveViewer_(curve), graphics_(curveViewer_.GetYParamConfig()) {
-  graphics_.SetOrientation(Core::kVertical);
-  SetMouseSensitive(false);
-  RegisterGraphicsInvalidatedEvents();
-}
-
-CGUIYCurveRuler::~CGUIYCurveRuler() {
+CGUICurveRuler::~CGUICurveRuler() {
   UnRegisterGraphicsInvalidatedEvents();
 }
 

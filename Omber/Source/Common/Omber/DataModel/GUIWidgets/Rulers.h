@@ -16,6 +16,7 @@
 #include <Omber/DataModel/Controls/CurveViewer.h>
 #include <Omber/DataModel/Controls/ParamTextViewer.h>
 #include <Omber/DataModel/Controls/ParamViewerConfig.h>
+#include <Omber/DataModel/GUIWidgets/ParamInfoViewer.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/2DGraphics.h>
@@ -57,47 +58,41 @@ class CGUIRulerGraphics : public Graphics::C2DGraphicsBase {
 };
 
 // A ruler over a parameter info of its own (may be null).
-class CGUIRuler : public GUI::CLightWidget {
+class CGUIRuler : public TGUIParamInfoViewer<CGUIRulerGraphics> {
  public:
-  explicit CGUIRuler(Objects::IConstParamInfo* info = nullptr);
-  ~CGUIRuler() override;
+  using TGUIParamInfoViewer::TGUIParamInfoViewer;
+  CGUIRulerGraphics& GetRulerGraphics() { return graphics_; }
+};
+
+// A ruler of one of a curve's axes: the x axis laid horizontally, the y axis
+// vertically.
+class CGUICurveRuler : public GUI::CLightWidget {
+ public:
+  ~CGUICurveRuler() override;
 
   Graphics::I2DGraphics& GetGraphics() override { return graphics_; }
-  Controls::CParamViewerConfig& GetConfig() { return config_; }
+  Controls::CCurveViewer& GetViewer() { return curveViewer_; }
   CGUIRulerGraphics& GetRulerGraphics() { return graphics_; }
 
+ protected:
+  CGUICurveRuler(Controls::IConstCaptureCurve* curve, Core::EOrientation orientation);
+
  private:
-  Controls::CParamViewerConfig config_;
+  Controls::CCurveViewer curveViewer_;
   CGUIRulerGraphics graphics_;
 };
 
 // Rulers of a curve's x axis (horizontal) and y axis (vertical).
-class CGUIXCurveRuler : public GUI::CLightWidget {
+class CGUIXCurveRuler : public CGUICurveRuler {
  public:
-  explicit CGUIXCurveRuler(Controls::IConstCaptureCurve* curve = nullptr);
-  ~CGUIXCurveRuler() override;
-
-  Graphics::I2DGraphics& GetGraphics() override { return graphics_; }
-  Controls::CCurveViewer& GetViewer() { return curveViewer_; }
-  CGUIRulerGraphics& GetRulerGraphics() { return graphics_; }
-
- private:
-  Controls::CCurveViewer curveViewer_;
-  CGUIRulerGraphics graphics_;
+  explicit CGUIXCurveRuler(Controls::IConstCaptureCurve* curve = nullptr)
+      : CGUICurveRuler(curve, Core::kHorizontal) {}
 };
 
-class CGUIYCurveRuler : public GUI::CLightWidget {
+class CGUIYCurveRuler : public CGUICurveRuler {
  public:
-  explicit CGUIYCurveRuler(Controls::IConstCaptureCurve* curve = nullptr);
-  ~CGUIYCurveRuler() override;
-
-  Graphics::I2DGraphics& GetGraphics() override { return graphics_; }
-  Controls::CCurveViewer& GetViewer() { return curveViewer_; }
-  CGUIRulerGraphics& GetRulerGraphics() { return graphics_; }
-
- private:
-  Controls::CCurveViewer curveViewer_;
-  CGUIRulerGraphics graphics_;
+  explicit CGUIYCurveRuler(Controls::IConstCaptureCurve* curve = nullptr)
+      : CGUICurveRuler(curve, Core::kVertical) {}
 };
 
 }  // namespace Omber::DataModel::GUIWidgets

@@ -7,30 +7,10 @@ namespace Omber::DataModel::GUIWidgets {
 
 namespace {
 
-double FineFactor(Controls::IParamControl const& control, bool fine) {
-  const int ratio = control.GetFineModeRatio();
-  return fine && ratio > 0 ? 1.0 / ratio : 1.0;
-}
-
-Core::C2DPoint OnScreen(GUI::IMouseEvent const& event, GUI::ILightWidget const& widget) {
-  Core::C2DPoint point = event.GetPoint();
-  point.Move(Core::C2DVector(widget.GetPositionOnScreen()));
-  return point;
-}
-
 void ResetAll(Controls::IParamControl& x, Controls::IParamControl& y, Controls::IParamControl& z) {
   for (Controls::IParamControl* c : {&x, &y, &z}) c->BeginCapture();
   for (Controls::IParamControl* c : {&x, &y, &z}) c->SetDefaultPosition();
   for (Controls::IParamControl* c : {&x, &y, &z}) c->EndCapture();
-}
-
-// A new fine-edit dialog on z in place of the old one; none when the widget
-// is in no native widget.
-void OpenDialog(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl& z,
-                GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint) {
-  dialog.reset();
-  dialog = std::make_unique<CGUISysParamFineEditDialog>(z);
-  if (!FineEdit::Open(*dialog, widget, screenPoint)) dialog.reset();
 }
 
 }  // namespace
@@ -40,32 +20,34 @@ void OpenDialog(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::I
 CScratchPadMouseControl::CScratchPadMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
                                                  Controls::IParamControl& x, Controls::IParamControl& y,
                                                  Controls::IParamControl& z, CPushableWidgetState* state)
-    : CMouseTarget(&next),
-      widget_(widget),
-      x_(x),
-      y_(y),
-      z_(z),
-      state_(state),
-      enableChanged_(this, &CScratchPadMouseControl::OnWidgetEnableChanged) {
-  widget_.GetEnableChangedEvent().AddListener(enableChanged_);
-}
+    : CParamDragMouseControl(next, widget), x_(x), y_(y), z_(z), state_(state) {}
 
 CScratchPadMouseControl::~CScratchPadMouseControl() {
-  widget_.GetEnableChangedEvent().RemoveListener(enableChanged_);
-  fineEditDialog_.reset();
-  if (dragging_) EndDrag();
+  Shutdown();
 }
 
-void CScratchPadMouseControl::EndDrag() {
-  dragging_ = false;
+void CScratchPadMouseControl::OnDragEnd() {
   if (state_ != nullptr) state_->Push(false);
   x_.EndCapture();
   y_.EndCapture();
 }
 
-void CScratchPadMouseControl::OnWidgetEnableChanged() {
-  // Disabled mid-drag: nothing will end the drag's gestures but this.
-  if (!widget_.IsEnabled() && dragging_) EndDrag();
+bool CScratchPadMouseControl::ApplyFineMode(GUI::IMouseEvent const& event) {
+  const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
+  x_.SetFineMode(shift);
+  y_.SetFineMode(shift);
+  return x_.IsFineMode() || y_.IsFineMode();
+}
+
+void CScratchPadMouseControl::AnchorPositions() {
+  dragStartX_ = x_.GetPosition();
+  dragStartY_ = y_.GetPosition();
+}
+
+void CScratchPadMouseControl::DragTo(Core::C2DPoint const& point, bool fine) {
+  const double fx = FineFactor(x_, fine), fy = FineFactor(y_, fine);
+  if (xPixelRange_ != 0) x_.SetPosition(dragStartX_ + fx * (point.x - dragStartPoint_.x) / xPixelRange_);
+  if (yPixelRange_ != 0) y_.SetPosition(dragStartY_ + fy * (dragStartPoint_.y - point.y) / yPixelRange_);
 }
 
 void CScratchPadMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
@@ -74,44 +56,16 @@ void CScratchPadMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
     ResetAll(x_, y_, z_);
     return;
   }
-  dragging_ = true;
-  dragStartX_ = x_.GetPosition();
-  dragStartY_ = y_.GetPosition();
-  dragStartPoint_ = OnScreen(event, widget_);
-  lastPoint_ = dragStartPoint_;
-  const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
-  x_.SetFineMode(shift);
-  y_.SetFineMode(shift);
-  lastFineMode_ = x_.IsFineMode() || y_.IsFineMode();
+  AnchorPositions();
+  BeginDrag(event, ApplyFineMode(event));
   x_.BeginCapture();
   y_.BeginCapture();
   if (state_ != nullptr) state_->Push(true);
 }
 
-bool CScratchPadMouseControl::OnMouseDrag(GUI::IMouseEvent const& event) {
-  const bool handled = CMouseTarget::OnMouseDrag(event);
-  if (!dragging_) return handled;
-  const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
-  x_.SetFineMode(shift);
-  y_.SetFineMode(shift);
-  const bool fine = x_.IsFineMode() || y_.IsFineMode();
-  if (fine != lastFineMode_) {
-    dragStartPoint_ = lastPoint_;
-    dragStartX_ = x_.GetPosition();
-    dragStartY_ = y_.GetPosition();
-  }
-  const double fx = FineFactor(x_, fine), fy = FineFactor(y_, fine);
-  const Core::C2DPoint point = OnScreen(event, widget_);
-  if (xPixelRange_ != 0) x_.SetPosition(dragStartX_ + fx * (point.x - dragStartPoint_.x) / xPixelRange_);
-  if (yPixelRange_ != 0) y_.SetPosition(dragStartY_ + fy * (dragStartPoint_.y - point.y) / yPixelRange_);
-  lastPoint_ = point;
-  lastFineMode_ = fine;
-  return true;
-}
-
 void CScratchPadMouseControl::OnLButtonUp(GUI::IMouseEvent const& event) {
   CMouseTarget::OnLButtonUp(event);
-  if (dragging_) EndDrag();
+  if (IsDragging()) EndDrag();
   const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
   x_.SetFineMode(shift);
   y_.SetFineMode(shift);
@@ -132,19 +86,14 @@ void CScratchPadMouseControl::OnRButtonUp(GUI::IMouseEvent const& event) {
 
 void CScratchPadMouseControl::OnLButtonDoubleClick(GUI::IMouseEvent const& event) {
   CMouseTarget::OnLButtonDoubleClick(event);
-  if (!fineEditEnabled_) return;
-  Core::C2DPoint point = event.GetPoint();
-  GUI::LightWidgetUtils::ClientToScreen(widget_, point);
-  OpenDialog(fineEditDialog_, z_, widget_, point);
+  if (fineEditEnabled_) OpenFineEdit(z_, event);
 }
 
 void CScratchPadMouseControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
   CMouseTarget::OnMouseWheel(event);
   z_.BeginCapture();
   z_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-  int delta = event.GetDelta();
-  if (mouseWheelReverse_) delta = -delta;
-  z_.SetPosition(z_.GetPosition() + delta * ComputeStep(z_, zPixelRange_));
+  z_.SetPosition(z_.GetPosition() + GetWheelDelta(event) * ComputeStep(z_, zPixelRange_));
   z_.SetFineMode(false);
   z_.EndCapture();
 }
@@ -237,7 +186,7 @@ void CScratchPadKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {
               const Core::C2DSize size = widget_.GetGraphics().GetSize();
               centre.x += size.width / 2;
               centre.y += size.height / 2;
-              OpenDialog(fineEditDialog_, z_, widget_, centre);
+              FineEdit::Reopen(fineEditDialog_, z_, widget_, centre);
             }
             break;
           default:

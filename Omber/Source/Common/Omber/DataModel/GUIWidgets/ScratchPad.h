@@ -24,14 +24,12 @@
 
 namespace Omber::DataModel::GUIWidgets {
 
-class CScratchPadMouseControl : public GUI::CMouseTarget {
+class CScratchPadMouseControl : public CParamDragMouseControl {
  public:
   // `state` may be null; the others must outlive the control.
   CScratchPadMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget, Controls::IParamControl& x,
                           Controls::IParamControl& y, Controls::IParamControl& z,
                           CPushableWidgetState* state);
-  CScratchPadMouseControl(const CScratchPadMouseControl&) = delete;
-  CScratchPadMouseControl& operator=(const CScratchPadMouseControl&) = delete;
   // Ends a drag still under way and deletes the fine-edit dialog.
   ~CScratchPadMouseControl() override;
 
@@ -40,7 +38,6 @@ class CScratchPadMouseControl : public GUI::CMouseTarget {
   void OnLButtonDoubleClick(GUI::IMouseEvent const& event) override;
   void OnRButtonDown(GUI::IMouseEvent const& event) override;
   void OnRButtonUp(GUI::IMouseEvent const& event) override;
-  bool OnMouseDrag(GUI::IMouseEvent const& event) override;
   void OnMouseWheel(GUI::IMouseWheelEvent const& event) override;
 
   void SetXPixelRange(int pixels) { xPixelRange_ = pixels; }
@@ -50,36 +47,25 @@ class CScratchPadMouseControl : public GUI::CMouseTarget {
   int GetYPixelsRange() const { return static_cast<int>(yPixelRange_ + 0.5); }
   int GetZPixelsRange() const { return static_cast<int>(zPixelRange_ + 0.5); }
   void EnableFineEdit(bool enable) { fineEditEnabled_ = enable; }
-  void SetResetModifierKey(GUI::Keys::EVirtualModifierKey key) { resetModifierKey_ = key; }
-  void SetMouseWheelReverse(bool reverse) { mouseWheelReverse_ = reverse; }
-  bool IsDragging() const { return dragging_; }
-  CGUISysParamFineEditDialog* GetFineEditDialog() const { return fineEditDialog_.get(); }
 
  protected:
-  GUI::ILightWidget& widget_;
+  bool ApplyFineMode(GUI::IMouseEvent const& event) override;
+  void AnchorPositions() override;
+  void DragTo(Core::C2DPoint const& point, bool fine) override;
+  void OnDragEnd() override;
+
   Controls::IParamControl& x_;
   Controls::IParamControl& y_;
   Controls::IParamControl& z_;
-  GUI::Keys::EVirtualModifierKey resetModifierKey_ = GUI::Keys::kModifierAlt;
 
  private:
-  void EndDrag();
-  void OnWidgetEnableChanged();
-
   CPushableWidgetState* state_;
-  bool dragging_ = false;
-  bool lastFineMode_ = false;
-  bool mouseWheelReverse_ = false;
-  Core::C2DPoint dragStartPoint_;
-  Core::C2DPoint lastPoint_;
   double dragStartX_ = 0.0;
   double dragStartY_ = 0.0;
   double xPixelRange_ = 40.0;
   double yPixelRange_ = 40.0;
   double zPixelRange_ = 40.0;
   bool fineEditEnabled_ = true;
-  std::unique_ptr<CGUISysParamFineEditDialog> fineEditDialog_;
-  Core::TCommand<CScratchPadMouseControl> enableChanged_;
 };
 
 class CScratchPadKeyboardControl : public GUI::CKeyboardTarget, public Core::CEnable {

@@ -1,7 +1,5 @@
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
 #include <Omber/GUI/LightWidgetUtils.h>
-#include <Omber/GUI/WidgetLayoutCell.h>
-#include <Omber/Layout/LayoutOptions.h>
 
 #include <cmath>
 
@@ -122,103 +120,31 @@ CGUISysParamTextEditBox::CGUISysParamTextEditBox(ICaptureParam* param)
 // --- fine-edit dialog
 
 CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Controls::IParamControl& control)
-    : CWidgetEventsTarget(CWindow::GetWindowEventsHandler()),
-      focusChanged_(this, &CGUISysParamFineEditDialog::OnFocusChanged),
-      edit_(this, &CGUISysParamFineEditDialog::OnEdit),
-      textFocus_(this, &CGUISysParamFineEditDialog::OnTextFocus),
+    : CGUISysFineEditDialogBase(textBox_),
       targetChanged_(this, &CGUISysParamFineEditDialog::OnTargetChanged),
-      control_(control),
-      self_(std::make_shared<CGUISysParamFineEditDialog*>(this)) {
+      control_(control) {
   control_.GetParamChangedEvent().AddListener(targetChanged_);
   SetTextWidth(110);
 }
 
 CGUISysParamFineEditDialog::~CGUISysParamFineEditDialog() {
-  *self_ = nullptr;
-  // Closed while this object is whole, so that the gesture ends here.
-  if (GetOSRef() != nullptr) Destroy();
+  Close();
   control_.GetParamChangedEvent().RemoveListener(targetChanged_);
-  RemoveListeners();
-  layout_.reset();
 }
 
-void CGUISysParamFineEditDialog::RemoveListeners() {
-  textBox_.GetFocusEvent().RemoveListener(textFocus_);
-  textBox_.m_EnterKeyEvent.RemoveListener(edit_);
-  GetFocusEvent().RemoveListener(focusChanged_);
-}
-
-void CGUISysParamFineEditDialog::SetTextWidth(int width) {
-  textBox_.SetSize(Core::C2DSize(width, textBox_.GetSize().height));
-}
-
-bool CGUISysParamFineEditDialog::CreateWithOSRef(objc_object* owner) {
-  return CreateMicroFrameWindow(owner);
-}
-
-bool CGUISysParamFineEditDialog::OnWidgetCreate(GUI::IWindowCreateEvent const& event) {
-  Controls::CParamTextControl& text = textBox_.GetTextControl();
-  if (ICaptureParam* param = control_.GetParam()) text.ConnectTo(*param);
+void CGUISysParamFineEditDialog::BeginEdit() {
+  OnTargetChanged();
   control_.BeginCapture();
-  SetCloseOnEsc(true);
-  GUI::IWidget* content = nullptr;
-  if (CWidgetEventsTarget::OnWidgetCreate(event)) content = GetContentWidget();
-  RemoveListeners();
-  if (content == nullptr) {
-    // Refused: the window is destroyed without a destroy handling of ours.
-    text.Disconnect();
-    control_.EndCapture();
-    return false;
-  }
-  if (Objects::IConstParamInfo* info = control_.GetParamInfo()) SetTitle(info->GetName());
-
-  layout_ = std::make_unique<GUI::CWidgetLayoutCell>(*content, 0, 0, 2, Layout::kHorizontal);
-  layout_->SetAutoSize(true);
-  textBox_.Create(*content);
-  textBox_.SelectAll();
-  layout_->AddCell(new GUI::CWidgetLayoutCell(textBox_, 0, 0, 0, Layout::kVertical), Layout::CLayoutOptions(),
-                   Core::kOwned);
-  layout_->AutoLayout();
-  textBox_.SetFocus(true);
-
-  textBox_.GetFocusEvent().AddListener(textFocus_);
-  textBox_.m_EnterKeyEvent.AddListener(edit_);
-  GetFocusEvent().AddListener(focusChanged_);
-  return true;
 }
 
-void CGUISysParamFineEditDialog::OnWidgetDestroy(GUI::IEvent const& event) {
+void CGUISysParamFineEditDialog::EndEdit() {
   textBox_.GetTextControl().Disconnect();
   control_.EndCapture();
-  CWidgetEventsTarget::OnWidgetDestroy(event);
 }
 
-void CGUISysParamFineEditDialog::OnEdit() {
-  Destroy();
-}
-
-void CGUISysParamFineEditDialog::OnTextFocus() {
-  // The field ended its editing (and committed its text) as it lost the focus.
-  if (!textBox_.HasFocus()) Destroy();
-}
-
-void CGUISysParamFineEditDialog::OnFocusChanged() {
-  if (HasFocus()) return;
-  // Later, once the event that took the focus away has been handled; a
-  // dialog deleted meanwhile is not touched.
-  class CLaterDestroy : public Core::ICommand {
-   public:
-    explicit CLaterDestroy(std::shared_ptr<CGUISysParamFineEditDialog*> dialog)
-        : dialog_(std::move(dialog)) {}
-    void Execute() override {
-      if (*dialog_ != nullptr) (*dialog_)->Destroy();
-    }
-
-   private:
-    std::shared_ptr<CGUISysParamFineEditDialog*> dialog_;
-  };
-  auto* command = new CLaterDestroy(self_);
-  GetThreadInvoker().InvokeLater(*command, Core::kOwned);
+const char* CGUISysParamFineEditDialog::GetEditTitle() {
+  Objects::IConstParamInfo* info = control_.GetParamInfo();
+  return info != nullptr ? info->GetName() : nullptr;
 }
 
 void CGUISysParamFineEditDialog::OnTargetChanged() {
@@ -238,6 +164,13 @@ bool Open(GUI::CWindow& dialog, GUI::ILightWidget& widget, Core::C2DPoint const&
   dialog.BringToTopMost();
   dialog.Show(true);
   return true;
+}
+
+void Reopen(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl& control,
+            GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint) {
+  dialog.reset();
+  dialog = std::make_unique<CGUISysParamFineEditDialog>(control);
+  if (!Open(*dialog, widget, screenPoint)) dialog.reset();
 }
 
 }  // namespace FineEdit

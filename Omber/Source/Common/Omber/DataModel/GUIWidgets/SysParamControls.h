@@ -19,6 +19,7 @@
 #include <Omber/DataModel/Controls/ParamControl.h>
 #include <Omber/DataModel/Controls/ParamTextControl.h>
 #include <Omber/DataModel/Controls/ParamTextViewer.h>
+#include <Omber/DataModel/GUIWidgets/SysFineEditDialog.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/NativeControls.h>
 #include <Omber/GUI/NativeWindow.h>
@@ -26,10 +27,6 @@
 #include <Omber/GUI/WidgetEventsTarget.h>
 
 #include <memory>
-
-namespace Omber::GUI {
-class CWidgetLayoutCell;
-}
 
 namespace Omber::DataModel::GUIWidgets {
 
@@ -115,46 +112,29 @@ class CGUISysParamTextEditBox : public Core::THolder<Controls::CParamTextControl
   Controls::CParamTextControl& GetTextControl() { return GetHeld(); }
 };
 
-class CGUISysParamFineEditDialog : public GUI::CWindow, public GUI::CWidgetEventsTarget {
+// The parameter fine-edit dialog: its field follows the opener's parameter
+// control as that control is connected elsewhere.
+class CGUISysParamFineEditDialog : public CGUISysFineEditDialogBase {
  public:
   explicit CGUISysParamFineEditDialog(Controls::IParamControl& control);
-  CGUISysParamFineEditDialog(const CGUISysParamFineEditDialog&) = delete;
-  CGUISysParamFineEditDialog& operator=(const CGUISysParamFineEditDialog&) = delete;
   // Closes a window still open (which ends the gesture) and cancels a close
   // posted on focus loss.
   ~CGUISysParamFineEditDialog() override;
 
-  // The text field's width in pixels (height unchanged).
-  void SetTextWidth(int width);
-  // A micro frame window owned by `owner`.
-  bool CreateWithOSRef(objc_object* owner) override;
-  GUI::IWidgetEventsTarget& GetWindowEventsHandler() override { return *this; }
-  // Connects the field, begins the gesture, lays the field out in the window
-  // and gives it the focus; false (nothing left open) without a content widget.
-  bool OnWidgetCreate(GUI::IWindowCreateEvent const& event) override;
-  // Disconnects the field, then ends the gesture.
-  void OnWidgetDestroy(GUI::IEvent const& event) override;
-  // Return or Enter in the field: the window closes at once.
-  void OnEdit();
-  // The window lost the focus: it closes after the current event.
-  void OnFocusChanged();
   void OnTargetChanged();
   CGUISysParamTextEditBox& GetTextEditBox() { return textBox_; }
 
- private:
-  void OnTextFocus();
-  void RemoveListeners();
+ protected:
+  // Connects the field and begins the gesture.
+  void BeginEdit() override;
+  // Disconnects the field, then ends the gesture.
+  void EndEdit() override;
+  const char* GetEditTitle() override;
 
+ private:
   CGUISysParamTextEditBox textBox_;
-  Core::TCommand<CGUISysParamFineEditDialog> focusChanged_;
-  Core::TCommand<CGUISysParamFineEditDialog> edit_;
-  Core::TCommand<CGUISysParamFineEditDialog> textFocus_;
   Core::TCommand<CGUISysParamFineEditDialog> targetChanged_;
   Controls::IParamControl& control_;
-  std::unique_ptr<GUI::CWidgetLayoutCell> layout_;
-  // Cleared by the destructor, so that a close posted on focus loss finds
-  // no dialog when it runs after the dialog was deleted.
-  std::shared_ptr<CGUISysParamFineEditDialog*> self_;
 };
 
 namespace FineEdit {
@@ -163,6 +143,10 @@ namespace FineEdit {
 // raised and shown. False (the window not created) when the widget is in no
 // native widget.
 bool Open(GUI::CWindow& dialog, GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint);
+// Opens a new parameter dialog on `control` in place of the old one (which is
+// deleted first); `dialog` is left empty when the widget is in no native widget.
+void Reopen(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl& control,
+            GUI::ILightWidget& widget, Core::C2DPoint const& screenPoint);
 }  // namespace FineEdit
 
 }  // namespace Omber::DataModel::GUIWidgets

@@ -12,16 +12,13 @@
 #include <Omber/Core/Holder.h>
 #include <Omber/DataModel/Controls/ActionControl.h>
 #include <Omber/DataModel/Controls/StringViewer.h>
+#include <Omber/DataModel/GUIWidgets/SysFineEditDialog.h>
 #include <Omber/GUI/NativeControls.h>
 #include <Omber/GUI/NativeWindow.h>
 #include <Omber/GUI/TextEditBoxBase.h>
 #include <Omber/GUI/WidgetEventsTarget.h>
 
 #include <memory>
-
-namespace Omber::GUI {
-class CWidgetLayoutCell;
-}
 
 namespace Omber::DataModel::GUIWidgets {
 
@@ -36,36 +33,24 @@ class CGUISysStringEditBox : public Core::THolder<Controls::CStringControl>,
   Controls::CStringControl& GetStringControl() { return GetHeld(); }
 };
 
-class CGUISysStringFineEditDialog : public GUI::CWindow, public GUI::CWidgetEventsTarget {
+class CGUISysStringFineEditDialog : public CGUISysFineEditDialogBase {
  public:
   // The string must outlive the dialog.
   explicit CGUISysStringFineEditDialog(ICaptureString& string);
-  CGUISysStringFineEditDialog(const CGUISysStringFineEditDialog&) = delete;
-  CGUISysStringFineEditDialog& operator=(const CGUISysStringFineEditDialog&) = delete;
   // Closes a window still open (which ends the gesture) and cancels a close
   // posted on focus loss.
   ~CGUISysStringFineEditDialog() override;
 
-  void SetTextWidth(int width);
-  bool CreateWithOSRef(objc_object* owner) override;
-  GUI::IWidgetEventsTarget& GetWindowEventsHandler() override { return *this; }
-  bool OnWidgetCreate(GUI::IWindowCreateEvent const& event) override;
-  void OnWidgetDestroy(GUI::IEvent const& event) override;
-  void OnEdit();
-  void OnFocusChanged();
   CGUISysStringEditBox& GetTextEditBox() { return textBox_; }
 
- private:
-  void OnTextFocus();
-  void RemoveListeners();
+ protected:
+  void BeginEdit() override;
+  void EndEdit() override;
+  const char* GetEditTitle() override;
 
+ private:
   CGUISysStringEditBox textBox_;
-  Core::TCommand<CGUISysStringFineEditDialog> focusChanged_;
-  Core::TCommand<CGUISysStringFineEditDialog> edit_;
-  Core::TCommand<CGUISysStringFineEditDialog> textFocus_;
   ICaptureString& string_;
-  std::unique_ptr<GUI::CWidgetLayoutCell> layout_;
-  std::shared_ptr<CGUISysStringFineEditDialog*> self_;
 };
 
 // Skin element "SYSTEM_ACTION_BUTTON".

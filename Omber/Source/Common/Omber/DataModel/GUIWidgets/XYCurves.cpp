@@ -9,13 +9,9 @@ namespace Omber::DataModel::GUIWidgets {
 using GraphUtils::Change;
 
 CXYCurvesGraphics::CXYCurvesGraphics(Controls::ICurveViewer& xViewer, Controls::ICurveViewer& yViewer)
-    : xViewer_(xViewer),
-      yViewer_(yViewer),
-      sizeOrZoomChanged_(this, &CXYCurvesGraphics::OnSizeOrZoomChanged),
-      modelChanged_(this, &CXYCurvesGraphics::OnModelChanged) {
+    : xViewer_(xViewer), yViewer_(yViewer) {
   xViewer_.GetZoomChangedEvent().AddListener(sizeOrZoomChanged_);
   yViewer_.GetZoomChangedEvent().AddListener(sizeOrZoomChanged_);
-  GetSizeChangedEvent().AddListener(sizeOrZoomChanged_);
   xViewer_.GetCurveViewChangedEvent().AddListener(modelChanged_);
   yViewer_.GetCurveViewChangedEvent().AddListener(modelChanged_);
 }
@@ -23,34 +19,15 @@ CXYCurvesGraphics::CXYCurvesGraphics(Controls::ICurveViewer& xViewer, Controls::
 CXYCurvesGraphics::~CXYCurvesGraphics() {
   xViewer_.GetZoomChangedEvent().RemoveListener(sizeOrZoomChanged_);
   yViewer_.GetZoomChangedEvent().RemoveListener(sizeOrZoomChanged_);
-  GetSizeChangedEvent().RemoveListener(sizeOrZoomChanged_);
   xViewer_.GetCurveViewChangedEvent().RemoveListener(modelChanged_);
   yViewer_.GetCurveViewChangedEvent().RemoveListener(modelChanged_);
 }
 
-void CXYCurvesGraphics::SetColor(Core::CColor const& color) {
-  if (Change(color_, color)) NotifyGraphicsChanged();
-}
-void CXYCurvesGraphics::SetPenStyle(Graphics::EPenStyle style) {
-  if (Change(penStyle_, style)) NotifyGraphicsChanged();
-}
 void CXYCurvesGraphics::SetGraphStyle(EGraphStyle style) {
   if (Change(graphStyle_, style)) NotifyGraphicsChanged();
 }
-void CXYCurvesGraphics::SetClipCurve(bool clip) {
-  if (Change(clipCurve_, clip)) NotifyGraphicsChanged();
-}
 void CXYCurvesGraphics::SetPointsCount(int count) {
   if (Change(pointsCount_, count)) NotifyGraphicsChanged();
-}
-void CXYCurvesGraphics::SetAntialias(bool antialias) {
-  if (Change(antialias_, antialias)) NotifyGraphicsChanged();
-}
-void CXYCurvesGraphics::SetLineWidth(double width) {
-  if (Change(lineWidth_, width)) NotifyGraphicsChanged();
-}
-void CXYCurvesGraphics::SetAntialiasMode(Graphics::AntialiasMode mode) {
-  if (Change(antialiasMode_, mode) && mode != Graphics::kAntialiasDefault) NotifyGraphicsChanged();
 }
 
 double CXYCurvesGraphics::GetXExtraPixels() const {
@@ -65,10 +42,8 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface) const {
   int const count = std::min(pointsCount_, kMaxPointsCount);
   int const width = GetSize().width, height = GetSize().height;
   surface.SaveState();
-  Graphics::DrawSurfaceLegacy::SetDrawColor(surface, color_, opacity_);
+  ApplyPen(surface);
   Graphics::DrawSurfaceLegacy::SetDrawStyle(surface, penStyle_);
-  surface.settings().SetLineWidth(lineWidth_);
-  surface.settings().SetAntialias(antialias_ ? antialiasMode_ : Graphics::kAntialiasNone);
 
   struct Point {
     float x, y;

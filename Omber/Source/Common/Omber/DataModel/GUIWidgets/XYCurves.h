@@ -14,6 +14,7 @@
 #include <Omber/Core/Command.h>
 #include <Omber/Core/EventProvider.h>
 #include <Omber/DataModel/Controls/CurveViewer.h>
+#include <Omber/DataModel/GUIWidgets/CurveStyleGraphics.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/DrawSurface.h>
@@ -21,7 +22,7 @@
 
 namespace Omber::DataModel::GUIWidgets {
 
-class CXYCurvesGraphics : public Graphics::C2DGraphicsBase {
+class CXYCurvesGraphics : public CCurveStyleGraphics {
  public:
   enum EGraphStyle { kDots = 0, kCurve = 1 };
   static constexpr int kMaxPointsCount = 65536;
@@ -31,50 +32,22 @@ class CXYCurvesGraphics : public Graphics::C2DGraphicsBase {
 
   void Draw(Graphics::IDrawSurface& surface) const override;
   bool ContainsPoint(Core::C2DPoint const&) const override { return true; }
-  bool HandleOpacity(double opacity) override {
-    opacity_ = opacity;
-    return true;
-  }
-  bool IsTransparent() const override { return true; }
 
   // Each raises the graphics changed event when the value changes.
-  void SetColor(Core::CColor const& color);
-  void SetPenStyle(Graphics::EPenStyle style);
   void SetGraphStyle(EGraphStyle style);
-  void SetClipCurve(bool clip);
   // Stored as given; a draw computes at most kMaxPointsCount points.
   void SetPointsCount(int count);
-  void SetAntialias(bool antialias);
-  void SetLineWidth(double width);
-  // Stored when it differs; repaints only for a mode other than 0.
-  void SetAntialiasMode(Graphics::AntialiasMode mode);
   EGraphStyle GetGraphStyle() const { return graphStyle_; }
   int GetPointsCount() const { return pointsCount_; }
-  bool IsAntialiased() const { return antialias_; }
-  Graphics::AntialiasMode GetAntialiasMode() const { return antialiasMode_; }
 
   double GetXExtraPixels() const;
   double GetYExtraPixels() const;
-  Core::IEventProvider& GetExtraPixelsChangedEvent() { return extraPixelsChanged_; }
 
  private:
-  void OnSizeOrZoomChanged() { extraPixelsChanged_.Notify(); }
-  void OnModelChanged() { NotifyGraphicsChanged(); }
-
   Controls::ICurveViewer& xViewer_;
   Controls::ICurveViewer& yViewer_;
-  Core::CColor color_;
-  Graphics::EPenStyle penStyle_ = Graphics::kPenSolid;
   EGraphStyle graphStyle_ = kDots;
-  Core::CEventProvider extraPixelsChanged_;
-  bool clipCurve_ = false;
-  bool antialias_ = false;
-  Graphics::AntialiasMode antialiasMode_ = Graphics::kAntialiasBest;
   int pointsCount_ = 1024;
-  double opacity_ = 1.0;
-  double lineWidth_ = 1.0;
-  Core::TCommand<CXYCurvesGraphics> sizeOrZoomChanged_;
-  Core::TCommand<CXYCurvesGraphics> modelChanged_;
 };
 
 class CXYCurvesViewer : public GUI::CLightWidget {

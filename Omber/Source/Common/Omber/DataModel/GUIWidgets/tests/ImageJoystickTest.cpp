@@ -2,7 +2,7 @@
 // and what a press beside it or a margin change does.
 
 #include <Omber/DataModel/GUIWidgets/ImageJoystick.h>
-#include <Omber/DataModel/GUIWidgets/tests/WidgetTestSupport.h>
+#include <Omber/DataModel/GUIWidgets/tests/XYZBenchTest.h>
 #include <Omber/GUI/tests/support/WidgetBench.h>
 
 #include <gtest/gtest.h>
@@ -16,20 +16,16 @@ using Core::C2DPoint;
 using Core::C2DRectangle;
 using Core::C2DSize;
 using Graphics::Testing::MakeBitmap;
-using GUI::Testing::CWidgetBench;
-using Objects::CCaptureParam;
 
 constexpr int kX = 50, kY = 50;
 constexpr std::uint32_t kThumb = 0xFFFFFFFFu;
 
-class ImageJoystickTest : public ::testing::Test {
+class ImageJoystickTest : public Testing::XYZBenchTest {
  protected:
+  ImageJoystickTest() : XYZBenchTest(300, 300, 0) {}
   void SetUp() override {
-    ASSERT_TRUE(bench.IsReady());
-    for (CCaptureParam* p : {&x, &y, &z}) {
-      Testing::Prepare(*p, Objects::kParamTypeReal, 0, 1, 0.5, 0);
-      bench.Follow(*p);
-    }
+    XYZBenchTest::SetUp();
+    if (HasFatalFailure()) return;
     CImageJoystickGraphics& g = joystick.GetJoystickGraphics();
     for (int state = 0; state < PushableWidget::kStatesCount; ++state)
       g.SetThumbImage(PushableWidget::EStateValue(state), *MakeBitmap(20, 20, kThumb), nullptr);
@@ -39,12 +35,10 @@ class ImageJoystickTest : public ::testing::Test {
     bench.Add(joystick, C2DPoint(kX, kY));
   }
   void TearDown() override {
-    EXPECT_TRUE(bench.AllGesturesBalanced());
+    XYZBenchTest::TearDown();
     bench.Remove(joystick);
   }
 
-  CCaptureParam x, y, z;
-  CWidgetBench bench{300, 300};
   CGUIImageParamJoystick joystick{&x, &y, &z};
 };
 

@@ -2,7 +2,7 @@
 // the mouse-coordinates area, and hit areas that draw nothing.
 
 #include <Omber/DataModel/GUIWidgets/InvisibleWidgets.h>
-#include <Omber/DataModel/GUIWidgets/tests/WidgetTestSupport.h>
+#include <Omber/DataModel/GUIWidgets/tests/XYZBenchTest.h>
 #include <Omber/GUI/tests/support/WidgetBench.h>
 
 #include <gtest/gtest.h>
@@ -12,24 +12,12 @@ namespace {
 
 using Core::C2DPoint;
 using Core::C2DSize;
-using GUI::Testing::CWidgetBench;
-using Objects::CCaptureParam;
 
 constexpr int kX = 50, kY = 50;
 
-class InvisibleWidgetsTest : public ::testing::Test {
+class InvisibleWidgetsTest : public Testing::XYZBenchTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(bench.IsReady());
-    for (CCaptureParam* p : {&x, &y, &z}) {
-      Testing::Prepare(*p, Objects::kParamTypeReal, 0, 1, 0.5, 0.25);
-      bench.Follow(*p);
-    }
-  }
-  void TearDown() override { EXPECT_TRUE(bench.AllGesturesBalanced()); }
-
-  CCaptureParam x, y, z;
-  CWidgetBench bench{400, 300};
+  InvisibleWidgetsTest() : XYZBenchTest(400, 300, 0.25) {}
 };
 
 TEST_F(InvisibleWidgetsTest, AClickPadPutsXAndYAtThePoint) {

@@ -2,7 +2,7 @@
 // moves z, the keys move all three, resets reset all three.
 
 #include <Omber/DataModel/GUIWidgets/ScratchPad.h>
-#include <Omber/DataModel/GUIWidgets/tests/WidgetTestSupport.h>
+#include <Omber/DataModel/GUIWidgets/tests/XYZBenchTest.h>
 #include <Omber/GUI/tests/support/WidgetBench.h>
 
 #include <gtest/gtest.h>
@@ -13,31 +13,26 @@ namespace Omber::DataModel::GUIWidgets {
 namespace {
 
 using Core::C2DPoint;
-using GUI::Testing::CWidgetBench;
 using Objects::CCaptureParam;
 namespace Keys = GUI::Testing::BenchKeys;
 
 constexpr int kX = 50, kY = 50;
 constexpr int kInX = kX + 20, kInY = kY + 20;
 
-class ScratchPadTest : public ::testing::Test {
+class ScratchPadTest : public Testing::XYZBenchTest {
  protected:
+  ScratchPadTest() : XYZBenchTest(400, 500, 0) {}
   void SetUp() override {
-    ASSERT_TRUE(bench.IsReady());
-    for (CCaptureParam* p : {&x, &y, &z}) {
-      Testing::Prepare(*p, Objects::kParamTypeReal, 0, 1, 0.5, 0);
-      bench.Follow(*p);
-    }
+    XYZBenchTest::SetUp();
+    if (HasFatalFailure()) return;
     pad.SetSize(Core::C2DSize(40, 40));
     bench.Add(pad, C2DPoint(kX, kY));
   }
   void TearDown() override {
-    EXPECT_TRUE(bench.AllGesturesBalanced());
+    XYZBenchTest::TearDown();
     bench.Remove(pad);
   }
 
-  CCaptureParam x, y, z;
-  CWidgetBench bench{400, 500};
   CParamScratchPad pad{&x, &y, &z};
 };
 
