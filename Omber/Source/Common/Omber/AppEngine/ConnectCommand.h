@@ -23,19 +23,21 @@
 
 namespace Omber::AppEngine {
 
-// What every connect command holds: the dictionary, the target, its connect operation and the id.
-template <class L, class T, class ConnectOperation>
-class TConnectCommandBase : public virtual Core::TIReturnCommand<bool> {
+template <class L, class T>
+class TConnectCommand : public virtual Core::TIReturnCommand<bool> {
  public:
-  using Connect = ConnectOperation;
-  TConnectCommandBase(IConstAppObjectsDictionary const& dictionary, L& target, Connect connect,
-                      char const* id)
+  using Connect = void (L::*)(T*);
+  TConnectCommand(IConstAppObjectsDictionary const& dictionary, L& target, Connect connect, char const* id)
       : dictionary_(dictionary), target_(target), connect_(connect), id_(id != nullptr ? id : "") {}
 
- protected:
-  // The object of the id as a T, or null (the dictionary logs why).
-  T* Find() const { return dictionary_.template FindTObject<T>(id_.c_str(), true); }
+  bool Execute() override {
+    T* const found = dictionary_.template FindTObject<T>(id_.c_str(), true);
+    if (found == nullptr) return false;
+    (target_.*connect_)(found);
+    return true;
+  }
 
+ private:
   IConstAppObjectsDictionary const& dictionary_;
   L& target_;
   Connect connect_;
@@ -43,51 +45,54 @@ class TConnectCommandBase : public virtual Core::TIReturnCommand<bool> {
 };
 
 template <class L, class T>
-class TConnectCommand : public TConnectCommandBase<L, T, void (L::*)(T*)> {
+class TConnectByRefCommand : public virtual Core::TIReturnCommand<bool> {
  public:
-  using TConnectCommandBase<L, T, void (L::*)(T*)>::TConnectCommandBase;
+  using Connect = void (L::*)(T&);
+  TConnectByRefCommand(IConstAppObjectsDictionary const& dictionary, L& target, Connect connect,
+                       char const* id)
+      : dictionary_(dictionary), target_(target), connect_(connect), id_(id != nullptr ? id : "") {}
 
   bool Execute() override {
-    T* const found = this->Find();
+    T* const found = dictionary_.template FindTObject<T>(id_.c_str(), true);
     if (found == nullptr) return false;
-    (this->target_.*this->connect_)(found);
+    (target_.*connect_)(*found);
     return true;
   }
-};
 
-template <class L, class T>
-class TConnectByRefCommand : public TConnectCommandBase<L, T, void (L::*)(T&)> {
- public:
-  using TConnectCommandBase<L, T, void (L::*)(T&)>::TConnectCommandBase;
-
-  bool Execute() override {
-    T* const found = this->Find();
-    if (found == nullptr) return false;
-    (this->target_.*this->connect_)(*found);
-    return true;
-  }
+ private:
+  IConstAppObjectsDictionary const& dictionary_;
+  L& target_;
+  Connect connect_;
+  std::string id_;
 };
 
 // The connect operation's result, if any, is not looked at: the object was found and handed over.
 template <class L, class T, class R = void>
-class TConnectByRefWithIdCommand : public TConnectCommandBase<L, T, R (L::*)(char const*, T&)> {
+class TConnectByRefWithIdCommand : public virtual Core::TIReturnCommand<bool> {
  public:
   using Connect = R (L::*)(char const*, T&);
   // `name` (may be null) is what the target receives instead of the id.
   TConnectByRefWithIdCommand(IConstAppObjectsDictionary const& dictionary, L& target, Connect connect,
                              char const* id, char const* name = nullptr)
-      : TConnectCommandBase<L, T, Connect>(dictionary, target, connect, id),
+      : dictionary_(dictionary),
+        target_(target),
+        connect_(connect),
+        id_(id != nullptr ? id : ""),
         name_(name != nullptr ? name : ""),
         hasName_(name != nullptr) {}
 
   bool Execute() override {
-    T* const found = this->Find();
+    T* const found = dictionary_.template FindTObject<T>(id_.c_str(), true);
     if (found == nullptr) return false;
-    (this->target_.*this->connect_)(hasName_ ? name_.c_str() : this->id_.c_str(), *found);
+    (target_.*connect_)(hasName_ ? name_.c_str() : id_.c_str(), *found);
     return true;
   }
 
  private:
+  IConstAppObjectsDictionary const& dictionary_;
+  L& target_;
+  Connect connect_;
+  std::string id_;
   std::string name_;
   bool hasName_;
 };
