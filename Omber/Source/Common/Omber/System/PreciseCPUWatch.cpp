@@ -22,9 +22,12 @@ class CSystemMonotonicClock final : public IMonotonicClock {
 
 }  // namespace
 
+// Never destroyed: threads and objects that outlive static destruction at exit
+// (a message loop still stopping, a plug-in unloaded late) may still read the
+// clock, and a destroyed one would have no vtable left.
 IMonotonicClock& GetMonotonicClock() {
-  static CSystemMonotonicClock clock;
-  return clock;
+  static CSystemMonotonicClock* const clock = new CSystemMonotonicClock;
+  return *clock;
 }
 
 CPreciseCPUWatch::CPreciseCPUWatch(IMonotonicClock& clock) : clock_(&clock) {
