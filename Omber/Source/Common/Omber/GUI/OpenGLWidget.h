@@ -188,8 +188,8 @@ class I3DObject {
   virtual void SetPosition(VMath::Vector3<float> const& position) = 0;
   // Draws the object; the context is current.
   virtual void glRender() const = 0;
-  // Adds a child after `after` (null: first).
-  virtual void AddChildObject(I3DObject& child, I3DObject* after) = 0;
+  // Adds a child before `before` (null, or not a child: at the end).
+  virtual void AddChildObject(I3DObject& child, I3DObject* before) = 0;
   // Notified when the object changes so that its view redraws.
   virtual Core::IEventProvider& Get3DObjectChangedEvent() = 0;
   virtual ~I3DObject() = default;
