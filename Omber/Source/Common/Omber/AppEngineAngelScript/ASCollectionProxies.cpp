@@ -201,17 +201,14 @@ void GetDeclarationAndObject(asIScriptFunction* function, std::string& declarati
 
 namespace {
 
-// The generic forms: the engine releases a handle argument of a generic function after the call,
-// while the native form hands its reference over, so the adapters take one for the method.
+// The generic forms: a handle argument's reference passes to the function as in the native form.
 void AddAssignGeneric(asIScriptGeneric* gen) {
   auto* callback = static_cast<asIScriptFunction*>(gen->GetArgAddress(0));
-  if (callback != nullptr) callback->AddRef();
   gen->SetReturnAddress(&static_cast<CASEventProviderProxy*>(gen->GetObject())->opAddAssign(callback));
 }
 
 void SubAssignGeneric(asIScriptGeneric* gen) {
   auto* callback = static_cast<asIScriptFunction*>(gen->GetArgAddress(0));
-  if (callback != nullptr) callback->AddRef();
   gen->SetReturnAddress(&static_cast<CASEventProviderProxy*>(gen->GetObject())->opSubAssign(callback));
 }
 

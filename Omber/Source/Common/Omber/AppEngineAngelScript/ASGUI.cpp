@@ -87,11 +87,9 @@ void SetMouseCursor(TCursorHolder* holder) {
   if (reference != nullptr) GUI::OSUtils::SetMouseCursor(reference);
 }
 
+// A handle argument's reference passes to the function in the generic form too.
 void SetMouseCursorGeneric(asIScriptGeneric* gen) {
-  auto* holder = static_cast<TCursorHolder*>(gen->GetArgObject(0));
-  // The engine releases the argument of a generic function itself.
-  if (holder != nullptr) holder->AddRef();
-  SetMouseCursor(holder);
+  SetMouseCursor(static_cast<TCursorHolder*>(gen->GetArgObject(0)));
 }
 
 void CursorAddRef(TCursorHolder* holder) {

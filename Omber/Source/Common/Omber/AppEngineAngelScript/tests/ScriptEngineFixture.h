@@ -90,7 +90,10 @@ class ScriptEngineTest : public ::testing::TestWithParam<bool> {
   // Compiles and runs a local script; false when it did not compile.
   bool Run(std::string const& code, char const* ownerId = "") {
     std::unique_ptr<Core::ICommand> command(engine_->AddLocalScript(code.c_str(), ownerId, "test", 0));
-    if (!engine_->CompileScripts(&f.log)) return false;
+    if (!engine_->CompileScripts(&f.log)) {
+      if (::testing::Test::HasFailure() || getenv("DUMP")) f.log.Dump();
+      return false;
+    }
     command->Execute();
     return true;
   }
