@@ -244,6 +244,79 @@ TEST_P(ScriptEngineTest, EndlessGlobalInitialisationIsAborted) {
   EXPECT_TRUE(LogContains("Script aborted")) << ::testing::PrintToString(Messages());
 }
 
+TEST(ASAppScriptEngine, ThisIsReplacedAsAWholeWordByTheOwner) {
+  struct Case {
+    char const* code;
+    char const* owner;
+    char const* result;
+  } const cases[] = {
+      {"this", "a", "a"},
+      {"this.x", "a", "a.x"},
+      {"thisx x_this this2", "a", "thisx x_this this2"},
+      {"my this", "a", "my a"},
+      {"this.value=this_gain+athis;", "fx.mix", "fx.mix.value=this_gain+athis;"},
+      {"this", "", "this"},
+      {"\"this\" // this", "o", "\"o\" // o"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(CASAppScriptEngine::ReplaceThis(c.code, c.owner), c.result) << c.code;
+}
+
+TEST_P(ScriptEngineTest, LocalScriptsReachTheirOwnerAsThis) {
+  CCaptureParam& gain = AddParam("fx.gain", 0.0, 1.0, 0.5);
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Run("this = 0.25;", "fx.gain"));
+  EXPECT_EQ(gain.GetValue(), 0.25);
+}
+
+TEST_P(ScriptEngineTest, ClassNamesOfTheSkinNameSubtreesOfOneShape) {
+  AppEngine::CSkinModelExposure exposure;
+  for (char const* id : {"a.x", "b.x", "c.y"}) exposure.AddObjectToExpect(id);
+  for (char const* id : {"a.x", "b.x", "c.y"})
+    f.model.AddWrappedParam(id, *new CCaptureParam, &exposure, Core::kOwned);
+  engine_.reset(dynamic_cast<CASAppScriptEngine*>(factory_.BuildScriptEngine({})));
+  ASSERT_NE(engine_, nullptr);
+  EXPECT_TRUE(engine_->SetObjectClassName("a", "Pair"));
+  EXPECT_FALSE(engine_->SetObjectClassName("a", "Other"));
+  EXPECT_TRUE(engine_->SetObjectClassName("b", "Pair"));
+  EXPECT_TRUE(engine_->SetObjectClassName("c", "Pair"));
+  engine_->ConnectPreCompiledModel(f.model.GetObjects(), &f.log);
+  engine_->ConnectModel(f.model.GetObjects(), &f.log);
+  ASSERT_TRUE(engine_->CompileScripts(&f.log));
+  EXPECT_TRUE(
+      LogContains("Warning|c is incompatible with previous definition of Pair:\n"
+                  "Object{Om::Param y;}\nvs\nObject{Om::Param x;}"))
+      << ::testing::PrintToString(Messages());
+  EXPECT_TRUE(Run("Pair@ p = a; @p = b; p.x = 0;"));
+  EXPECT_FALSE(Run("Pair@ p = c;"));
+}
+
+TEST_P(ScriptEngineTest, ModuleIsCompiledOnceAndLocalScriptsStayPendingAfterItFails) {
+  CCaptureParam& gain = AddParam("gain", 0.0, 1.0, 0.5);
+  engine_.reset(dynamic_cast<CASAppScriptEngine*>(factory_.BuildScriptEngine({})));
+  engine_->LoadScriptString("module", "void broken( {", &f.log, 0);
+  engine_->ConnectPreCompiledModel(f.model.GetObjects(), &f.log);
+  engine_->ConnectModel(f.model.GetObjects(), &f.log);
+  std::unique_ptr<Core::ICommand> command(engine_->AddLocalScript("gain = 0.25;", "", "action", 0));
+  EXPECT_FALSE(engine_->CompileScripts(&f.log));
+  command->Execute();
+  EXPECT_EQ(gain.GetValue(), 0.5);
+  EXPECT_TRUE(engine_->CompileScripts(&f.log));
+  command->Execute();
+  EXPECT_EQ(gain.GetValue(), 0.25);
+  EXPECT_TRUE(engine_->CompileScripts(&f.log));
+}
+
+// A command kept after its engine is gone runs nothing: the engine took its script back.
+TEST_P(ScriptEngineTest, CommandsOutlivingTheirEngineRunNothing) {
+  AddParam("gain", 0.0, 1.0, 0.5);
+  ASSERT_TRUE(Connect());
+  std::unique_ptr<Core::ICommand> command(engine_->AddLocalScript("gain = 0.25;", "", "action", 0));
+  ASSERT_TRUE(engine_->CompileScripts(&f.log));
+  engine_.reset();
+  command->Execute();
+  EXPECT_EQ(f.Find<DataModel::ICaptureParam>("gain")->GetValue(), 0.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(CallingForms, ScriptEngineTest, ::testing::Values(false, true),
                          [](auto const& info) { return info.param ? "Generic" : "Native"; });
 
