@@ -49,6 +49,19 @@ class CASAppScriptEngine::CLocalScriptCommand : public AngelScriptEngine::CASCom
     if (engine_ != nullptr) engine_->liveCommands_.erase(this);
   }
   CSectionLog& GetLog() { return log_; }
+  void SetTimeBudget(std::chrono::nanoseconds budget) { budget_ = budget; }
+
+  // A budget of its own applies to an outermost run only: a nested run counts against the run that
+  // called it.
+  void Execute() override {
+    AngelScriptEngine::CASEngine* wrapper = engine_ != nullptr ? &engine_->wrapper_ : nullptr;
+    asIScriptContext* context = wrapper != nullptr ? wrapper->GetContext() : nullptr;
+    bool const own = budget_.count() > 0 && context != nullptr && context->GetState() != asEXECUTION_ACTIVE;
+    if (own) wrapper->SetTimeBudget(budget_);
+    CASCommand::Execute();
+    if (own) wrapper->SetTimeBudget(engine_->timeBudget_);
+  }
+
   void Forget() {
     SetScript(nullptr, Core::kNotOwned);
     engine_ = nullptr;
@@ -57,6 +70,7 @@ class CASAppScriptEngine::CLocalScriptCommand : public AngelScriptEngine::CASCom
  private:
   CSectionLog log_;
   CASAppScriptEngine* engine_;
+  std::chrono::nanoseconds budget_{0};
 };
 
 namespace {
@@ -732,6 +746,13 @@ bool CASAppScriptEngine::LoadScriptString(char const* sectionName, char const* c
 
 bool CASAppScriptEngine::LoadExtension(char const* name, Core::IMessageLog*) {
   return wrapper_.LoadAddOn(name);
+}
+
+bool CASAppScriptEngine::SetLocalScriptTimeBudget(Core::ICommand* command, std::chrono::nanoseconds budget) {
+  auto* local = dynamic_cast<CLocalScriptCommand*>(command);
+  if (local == nullptr || liveCommands_.count(local) == 0) return false;
+  local->SetTimeBudget(budget);
+  return true;
 }
 
 std::string CASAppScriptEngine::ReplaceThis(std::string const& code, std::string const& ownerId) {

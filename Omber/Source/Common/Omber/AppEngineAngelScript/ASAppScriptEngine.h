@@ -61,6 +61,12 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   void SetTimeBudget(std::chrono::nanoseconds budget);
   std::chrono::nanoseconds GetTimeBudget() const { return timeBudget_; }
 
+  // The budget of a render script (a canvas's script runs on every paint).
+  static constexpr std::chrono::milliseconds kRenderScriptTimeBudget{200};
+  // Gives one command of AddLocalScript a budget of its own for its outermost runs (render
+  // scripts: kRenderScriptTimeBudget); false for a command this engine did not make.
+  bool SetLocalScriptTimeBudget(Core::ICommand* command, std::chrono::nanoseconds budget);
+
   // A fresh AngelScript engine with the proxy classes and getObjectById; false when the engine or
   // a proxy class could not be made. Disconnects and releases the objects first.
   bool Initialize();

@@ -1,5 +1,6 @@
 #include <Omber/AppEngineAngelScript/ASCollectionProxies.h>
 #include <Omber/AppEngineAngelScript/tests/ScriptEngineFixture.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/DataModel/tests/support/GestureCounter.h>
 
@@ -235,6 +236,20 @@ TEST_P(ScriptEngineTest, EndlessActionIsAbortedAndTheNextOneRuns) {
   EXPECT_TRUE(LogContains("in endless_action"));
   next->Execute();
   EXPECT_EQ(gain.GetValue(), 0.25);
+}
+
+TEST_P(ScriptEngineTest, RenderScriptsRunOnABudgetOfTheirOwn) {
+  ASSERT_TRUE(Connect());
+  std::unique_ptr<Core::ICommand> render(engine_->AddLocalScript("while(true){}", "", "render_script", 0));
+  EXPECT_TRUE(engine_->SetLocalScriptTimeBudget(render.get(), CASAppScriptEngine::kRenderScriptTimeBudget));
+  Core::Testing::CFunctionCommand foreign([] {});
+  EXPECT_FALSE(engine_->SetLocalScriptTimeBudget(&foreign, CASAppScriptEngine::kRenderScriptTimeBudget));
+  ASSERT_TRUE(engine_->CompileScripts(&f.log));
+  auto const start = std::chrono::steady_clock::now();
+  render->Execute();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TRUE(LogContains("time budget of 200000 us in render_script"))
+      << ::testing::PrintToString(Messages());
 }
 
 TEST_P(ScriptEngineTest, EndlessGlobalInitialisationIsAborted) {
