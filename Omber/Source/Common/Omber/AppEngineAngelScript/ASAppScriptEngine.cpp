@@ -175,6 +175,8 @@ void CASAppScriptEngine::ReleaseObjects() {
     objects_->Release();
     objects_ = nullptr;
   }
+  for (CASObjectsBuffer* buffer : retiredBuffers_) buffer->Release();
+  retiredBuffers_.clear();
 }
 
 void CASAppScriptEngine::ForgetCommands() {
@@ -600,7 +602,13 @@ bool CASAppScriptEngine::ConnectModel(AppEngine::IConstAppObjectsDictionary& obj
   BuildTree(root, objects);
   dictionary_->GetObjectAddedEvent().AddListener(objectAdded_);
   dictionary_->GetObjectWillBeRemovedEvent().AddListener(objectRemoved_);
-  ReleaseObjects();
+  if (objects_ != nullptr) {
+    // The script globals of the previous connection stay registered in this script engine and point
+    // into its blocks: the buffer stays (dead) until the script engine goes.
+    objects_->Disconnect();
+    retiredBuffers_.push_back(objects_);
+    objects_ = nullptr;
+  }
   objects_ = new CASObjectsBuffer(static_cast<unsigned long>(objectCount_ > 0 ? objectCount_ : 0));
   objects_->Initialize();
   asIScriptEngine* engine = wrapper_.GetEngine();
@@ -617,7 +625,8 @@ bool CASAppScriptEngine::ConnectModel(AppEngine::IConstAppObjectsDictionary& obj
     for (std::size_t i = 0; i < rootLayout_.size(); ++i) {
       auto const& [name, typeName] = rootLayout_[i];
       slots[i] = RecursiveBuildObject(*root.children[name], *objects_, typeName);
-      if (slots[i] != nullptr && CanDeclare(engine, typeName, name))
+      if (slots[i] != nullptr && CanDeclare(engine, typeName, name) &&
+          engine->GetGlobalPropertyIndexByName(name.c_str()) < 0)
         engine->RegisterGlobalProperty((typeName + " " + name).c_str(), slots[i]);
     }
     objects_->SetRootObject(block);

@@ -193,6 +193,8 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   Core::IMessageLog* defaultLog_;
   AngelScriptEngine::CASEngine wrapper_;
   CASObjectsBuffer* objects_ = nullptr;
+  // Buffers of earlier connections whose blocks script globals still point to.
+  std::vector<CASObjectsBuffer*> retiredBuffers_;
   int objectCount_ = 0;
   AppEngine::IConstAppObjectsDictionary* dictionary_ = nullptr;
   Core::TArgCommand<CASAppScriptEngine, Runtime::IConstDynamicObjectsDictionary::Entry&> objectAdded_;

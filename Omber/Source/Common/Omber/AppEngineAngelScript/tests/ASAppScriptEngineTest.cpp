@@ -332,6 +332,17 @@ TEST_P(ScriptEngineTest, CommandsOutlivingTheirEngineRunNothing) {
   EXPECT_EQ(f.Find<DataModel::ICaptureParam>("gain")->GetValue(), 0.5);
 }
 
+// Connecting a second time without a new script engine cannot register the globals again: the
+// first connection's objects stay, dead, so that no script reads freed memory.
+TEST_P(ScriptEngineTest, SecondConnectionLeavesTheFirstGlobalsDeadNotDangling) {
+  CCaptureParam& gain = AddParam("gain", 0.0, 1.0, 0.5);
+  ASSERT_TRUE(Connect());
+  engine_->ConnectModel(f.model.GetObjects(), &f.log);
+  ASSERT_TRUE(Run("gain = 0.25;"));
+  EXPECT_EQ(gain.GetValue(), 0.5);
+  EXPECT_TRUE(LogContains("Exception: Dead object access"));
+}
+
 INSTANTIATE_TEST_SUITE_P(CallingForms, ScriptEngineTest, ::testing::Values(false, true),
                          [](auto const& info) { return info.param ? "Generic" : "Native"; });
 
