@@ -1,0 +1,201 @@
+// The COLLECTION and FOREACH elements of the model language and the pre-compilation of the
+// collections at the end of the model.
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinCollection.h>
+#include <Omber/AppEngine/SkinModelCollectionItem.h>
+#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/Core/Disconnect.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Omber::AppEngine {
+
+using Containers::IConstNamedAttributes;
+using Core::IMessageLog;
+namespace CharUtils = CoreUtilities::CharUtils;
+
+namespace {
+
+// The root folder and current file of the declaring parser: what an item's parser resolves
+// paths against.
+constexpr int kPathsPart = 1;
+
+template <class F>
+class TFunctionCommand : public virtual Core::ICommand {
+ public:
+  explicit TFunctionCommand(F function) : function_(std::move(function)) {}
+  void Execute() override { function_(); }
+
+ private:
+  F function_;
+};
+
+template <class F>
+class TFunctionReturnCommand : public virtual Core::TIReturnCommand<bool> {
+ public:
+  explicit TFunctionReturnCommand(F function) : function_(std::move(function)) {}
+  bool Execute() override { return function_(); }
+
+ private:
+  F function_;
+};
+
+using CCountParam = DataModel::TCaptureValueWrapper<CSkinCollection, DataModel::Objects::IConstParamInfo,
+                                                    DataModel::Objects::CParamInfo, int, int>;
+using CConstCountParam =
+    DataModel::TConstCaptureValueWrapper<CSkinCollectionBase, DataModel::Objects::IConstParamInfo,
+                                         DataModel::Objects::CParamInfo, int>;
+
+// A for-each collection without an id: reachable by no one, owned by the model as a
+// disconnectable.
+class CDisconnectableCollection : public virtual Core::IDisconnect {
+ public:
+  explicit CDisconnectableCollection(CForEachSkinCollection& collection) : collection_(&collection) {}
+  void Disconnect() override { collection_->Disconnect(); }
+
+ private:
+  std::unique_ptr<CForEachSkinCollection> collection_;
+};
+
+// The collection a COLLECTION or FOREACH element builds, carried through the tag recording to its
+// end tag (null when the start failed).
+struct CRecordedCollection {
+  CSkinCollectionBase* collection;
+};
+
+}  // namespace
+
+bool CSkinModelFactory::StartCollection(IConstNamedAttributes const& attributes) {
+  auto* const recorded = new CRecordedCollection{nullptr};
+  parser_.StartRecordTags(recorded);
+  char const* const id = attributes.GetAttribute("id");
+  if (CharUtils::IsEmpty(id)) {
+    placeLog_.LogMessage(IMessageLog::kError, "Cannot create collection, id field is empty.", 0);
+    return false;
+  }
+  auto* const collection = new CSkinCollection(id);
+  collection->SetItemLimit(collectionItemLimit_);
+  collection->SetMessageLog(GetTargetModel().GetObjects().GetMessageLog());
+  if (char const* const itemName = attributes.GetAttribute("item_name")) collection->SetItemName(itemName);
+  bool result = model_.AddCollection(id, *collection, nullptr, Core::kOwned);
+  if (!result) return false;
+  recorded->collection = collection;
+  std::string const countId = std::string(id) + ".count";
+  if (NamedAttributesUtils::IsAttributeTrue(attributes, "persistent")) AddPersistentObject(id);
+  if (NamedAttributesUtils::IsAttributeTrue(attributes, "exposed")) {
+    exposedModelExposure_->AddObjectToExpect(id);
+    exposedModelExposure_->AddObjectToExpect(countId.c_str());
+  }
+  int const minCount = std::max(NamedAttributesUtils::GetIntAttribute(attributes, "min_count", 0), 0);
+  int const maxCount = NamedAttributesUtils::GetIntAttribute(attributes, "max_count", INT_MAX);
+  int const initialCount =
+      std::min(maxCount, std::max(NamedAttributesUtils::GetIntAttribute(attributes, "count", 0), minCount));
+  if (modelExposure_->IsObjectExpected(countId.c_str())) {
+    auto param =
+        std::make_unique<CCountParam>(*collection, &CSkinCollection::GetCount, &CSkinCollection::SetCount,
+                                      &collection->GetCountChangedEvent(), nullptr);
+    DataModel::Objects::CParamInfo& info = param->GetWritableInfo();
+    info.SetInfo(DataModel::Objects::CParamInfo(
+        DataModel::Objects::kParamTypeInteger, static_cast<double>(minCount),
+        static_cast<double>(std::min(maxCount, collectionItemLimit_)),
+        static_cast<double>(std::min(initialCount, collectionItemLimit_)), countId.c_str()));
+    result &= SetupExposedParamInfo(info, attributes, "count");
+    result &= model_.AddWrappedParam(countId.c_str(), *param.release(), modelExposure_, Core::kOwned);
+  }
+  collections_.push_back(collection);
+  AddCountCommand(*new TFunctionCommand([collection, initialCount] { collection->SetCount(initialCount); }));
+  return result;
+}
+
+bool CSkinModelFactory::StartForEach(IConstNamedAttributes const& attributes) {
+  auto* const recorded = new CRecordedCollection{nullptr};
+  parser_.StartRecordTags(recorded);
+  char const* const sources = attributes.GetAttribute("collection_id");
+  if (CharUtils::IsEmpty(sources)) {
+    placeLog_.LogMessage(IMessageLog::kError,
+                         "Cannot create \"foreach\" collection, collection_id field is empty.", 0);
+    return false;
+  }
+  char const* const id = attributes.GetAttribute("id");
+  auto* const collection = new CForEachSkinCollection(id);
+  collection->SetItemLimit(collectionItemLimit_);
+  collection->SetMessageLog(GetTargetModel().GetObjects().GetMessageLog());
+  if (char const* const itemName = attributes.GetAttribute("item_name")) collection->SetItemName(itemName);
+  bool result = true;
+  if (!CharUtils::IsEmpty(id)) {
+    if (!model_.AddConstCollection(id, *collection, nullptr, Core::kOwned)) return false;
+  } else {
+    model_.AttachIDisconnect(*new CDisconnectableCollection(*collection), Core::kOwned);
+  }
+  recorded->collection = collection;
+  if (!CharUtils::IsEmpty(id)) {
+    std::string const countId = std::string(id) + ".count";
+    if (NamedAttributesUtils::IsAttributeTrue(attributes, "exposed"))
+      exposedModelExposure_->AddObjectToExpect(countId.c_str());
+    if (modelExposure_->IsObjectExpected(countId.c_str())) {
+      auto param = std::make_unique<CConstCountParam>(*collection, &CSkinCollectionBase::GetCount,
+                                                      &collection->GetCountChangedEvent(), nullptr);
+      param->GetWritableInfo().SetInfo(DataModel::Objects::CParamInfo(
+          DataModel::Objects::kParamTypeInteger, 0.0, static_cast<double>(INT_MAX),
+          static_cast<double>(collection->GetCount()), countId.c_str()));
+      result &= model_.AddConstParam(countId.c_str(), *param.release(), modelExposure_, Core::kOwned);
+    }
+  }
+  std::string const list = sources;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    std::string const source = list.substr(start, end - start);
+    start = end + 1;
+    if (source.empty()) continue;
+    AddPreLinkCommand(*new TFunctionReturnCommand([this, collection, source] {
+      auto* const found = objects_->FindTObject<DataModel::IConstCollection>(source.c_str(), true);
+      if (found == nullptr) return false;
+      collection->AddForEach(source.c_str(), *found);
+      return true;
+    }));
+  }
+  collections_.push_back(collection);
+  return result;
+}
+
+bool CSkinModelFactory::EndCollectionElement() {
+  void* userData = nullptr;
+  std::unique_ptr<IParsedTemplate> body(parser_.StopRecordTags(&userData));
+  std::unique_ptr<CRecordedCollection> recorded(static_cast<CRecordedCollection*>(userData));
+  if (!body || !recorded || recorded->collection == nullptr) return true;
+  std::unique_ptr<CSkinParser::CPublicState> state(parser_.BuildPublicState(kPathsPart));
+  recorded->collection->Initialize(
+      *new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state));
+  return true;
+}
+
+bool CSkinModelFactory::EndCollection() {
+  return EndCollectionElement();
+}
+
+bool CSkinModelFactory::EndForEach() {
+  return EndCollectionElement();
+}
+
+bool CSkinModelFactory::PreCompileCollections() {
+  bool result = true;
+  for (CSkinCollectionBase* const collection : collections_) result &= collection->PreCompile();
+  return result;
+}
+
+void CSkinModelFactory::CleanPreCompiledCollections() {
+  for (CSkinCollectionBase* const collection : collections_) collection->DiconnectPreCompiledItem();
+  for (CSkinCollectionBase* const collection : collections_) collection->CleanPreCompiledItem();
+}
+
+}  // namespace Omber::AppEngine
