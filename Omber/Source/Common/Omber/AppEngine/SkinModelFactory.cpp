@@ -147,7 +147,6 @@ CSkinModelFactory::CSkinModelFactory(IMessageLog& log, CSkinParser& parser, ISki
   DefineBuildTimeVariable("_PARAM_MAX_", buffer);
   std::snprintf(buffer, sizeof buffer, "%llu", 1ULL << 53);
   DefineBuildTimeVariable("_PARAM_MAX_INT_", buffer);
-  RegisterStockActions();
   RegisterTags();
 }
 
@@ -249,7 +248,6 @@ void CSkinModelFactory::RegisterTags() {
         }
         return parser->Parse(attributes, false);
       }));
-  RegisterCollectionAndScriptTags();
 }
 
 bool CSkinModelFactory::Parse(bool isFile, char const* source) {
@@ -391,7 +389,6 @@ bool CSkinModelFactory::EndModel() {
   result &= RunQueue(preLinkCommands_);
   if (rootModel_ == nullptr || preCompile_) {
     info("Pre-Compiling Collections...");
-    result &= PreCompileCollections();
     IAppScriptEngine* const engine = target.GetScriptEngine();
     if (engine != nullptr && rootModel_ == nullptr) {
       info("Pre-Compiling Script Model...");
@@ -408,9 +405,7 @@ bool CSkinModelFactory::EndModel() {
                                 Core::kNotOwned);
       result &= engine->ConnectPreCompiledModel(scriptObjects, &log_);
     }
-    if (!preCompile_) CleanPreCompiledCollections();
   }
-  collections_.clear();
   if (!preCompile_) {
     info("Storing objects information...");
     IAppObjectsDictionary& own = model_.GetObjects();
@@ -460,7 +455,6 @@ bool CSkinModelFactory::EndModel() {
 void CSkinModelFactory::Reset() {
   persistenceExposure_.Clear();
   preProcessed_ = false;
-  inlineScriptCounters_.clear();
   preLinkCommands_.clear();
   countCommands_.clear();
   linkCommands_.clear();

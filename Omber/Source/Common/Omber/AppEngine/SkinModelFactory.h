@@ -43,7 +43,6 @@ namespace Omber::AppEngine {
 
 class CSkinParser;
 class CModelState;
-class CSkinCollectionBase;
 class CSkinModelFactory;
 
 // One registered action type: its name, its factory (owned or not) and the model factory that
@@ -201,21 +200,6 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   void SetStateToRestore(CModelState const* state) { stateToRestore_ = state; }
   void AddPersistentObject(char const* id) { persistenceExposure_.AddObjectToExpect(id); }
 
-  // Collections (SkinModelFactoryCollections.cpp): COLLECTION and FOREACH record their body and
-  // build their collection at the end tag; the items follow the count from "Setting up collections
-  // count..." on. A collection holds at most the limit's items (65,536 unless the owner allows
-  // more); larger counts are clamped with a Warning.
-  bool StartCollection(Containers::IConstNamedAttributes const& attributes);
-  bool EndCollection();
-  bool StartForEach(Containers::IConstNamedAttributes const& attributes);
-  bool EndForEach();
-  void SetCollectionItemLimit(int limit) { collectionItemLimit_ = limit < 0 ? 0 : limit; }
-  int GetCollectionItemLimit() const { return collectionItemLimit_; }
-  // Scripts and worker models (SkinModelFactoryScripts.cpp).
-  bool StartScript(Containers::IConstNamedAttributes const& attributes);
-  bool StartScriptClass(Containers::IConstNamedAttributes const& attributes);
-  bool StartWorkerModel(Containers::IConstNamedAttributes const& attributes);
-
   Core::IMessageLog& GetMessageLog() { return placeLog_; }
   CSkinParser& GetParser() const { return parser_; }
   ISkinModel& GetModel() const { return model_; }
@@ -257,12 +241,6 @@ class CSkinModelFactory : public virtual ICustomAppModel {
               char const* kind, std::string& firstId, std::string& secondId);
   bool ReplayPreProCollection(bool forEach);
   bool RunQueue(std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>>& queue);
-  void RegisterCollectionAndScriptTags();
-  void RegisterStockActions();
-  bool EndCollectionElement();
-  bool PreCompileCollections();
-  void CleanPreCompiledCollections();
-  int NextInlineScriptNumber(char const* path);
 
   CModelState const* stateToRestore_ = nullptr;
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> preLinkCommands_;
@@ -285,9 +263,6 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool enableAtEnd_ = true;
   bool preCompile_ = false;
   Core::ICapture* userCapture_ = nullptr;
-  std::vector<CSkinCollectionBase*> collections_;
-  std::map<std::string, int> inlineScriptCounters_;
-  int collectionItemLimit_ = 65536;
 };
 
 }  // namespace Omber::AppEngine
