@@ -337,6 +337,11 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool GetIds(Containers::IConstNamedAttributes const& attributes, char const* first, char const* second,
               char const* kind, std::string& firstId, std::string& secondId);
   bool ReplayPreProCollection(bool forEach);
+  template <class FitRange>
+  bool SetupSwitchableTextForm(DataModel::Objects::IParamInfo& info,
+                               Containers::IConstNamedAttributes const& attributes, char const* prefix,
+                               std::string const& enumName, std::string const& formatName, bool isEnumeration,
+                               FitRange const& fitRange);
   template <class T>
   bool PreProFormula(Containers::IConstNamedAttributes const& attributes);
   bool RunQueue(std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>>& queue);
