@@ -133,6 +133,12 @@ CSkinModelFactory::CSkinModelFactory(IMessageLog& log, CSkinParser& parser, ISki
                                      ISkinModel* rootModel)
     : log_(log), parser_(parser), model_(model), placeLog_(log, parser) {
   SetRootModel(rootModel);
+  // The parser forgets its variables at the end of every parse: keep those its owner set, so that
+  // each pass gets them again.
+  Containers::IConstNamedAttributes const& parserVariables = parser_.GetVariables();
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> names(parserVariables.BuildNamesIterator());
+  for (names->First(); !names->IsNull(); names->Next())
+    DefineBuildTimeVariable(names->Item(), parserVariables.GetAttribute(names->Item()));
   // The largest finite double in full and 2^53, the largest integer a double holds exactly, for
   // skins that need "no limit" as a number.
   char buffer[400];

@@ -730,6 +730,20 @@ TEST(SkinModelFactory, CollectionsArePreCompiledThenCounted) {
   EXPECT_EQ(x.factory.GetCurrentForEachCollection(), nullptr);
 }
 
+// The parser empties its variables after every parse; the factory keeps those set before it was
+// built and gives them to every pass.
+TEST(SkinModelFactory, TheParsersVariablesServeEveryPass) {
+  Testing::CModelFixture f;
+  CSkinParser parser(f.log);
+  parser.SetVariable("v", "g");
+  CSkinModelFactory factory(f.log, parser, f.model, nullptr);
+  EXPECT_STREQ(factory.GetBuildTimeVariables().GetAttribute("v"), "g");
+  for (char const* model : {"<MODEL><PARAM_LINK from=\"$v$.a\" to=\"t\"/></MODEL>",
+                            "<MODEL><PARAM_LINK from=\"$v$.b\" to=\"t\"/></MODEL>"})
+    EXPECT_TRUE(factory.PreProcessString(model));
+  EXPECT_TRUE(f.model.GetModelExposure().IsObjectExpected("g.b"));
+}
+
 // Scripts loaded as text are numbered per file, from 1, until the factory's reset.
 TEST(SkinModelFactory, InlineScriptsAreNumberedPerFile) {
   CFactoryFixture x;
