@@ -12,7 +12,7 @@
 // Thread safety: the root model's thread.
 
 #include <Omber/AppEngine/ParserElementHandler.h>
-#include <Omber/AppEngine/SkinCollection.h>
+#include <Omber/AppEngine/SkinCollectionBase.h>
 #include <Omber/AppEngine/SkinModel.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Serialization/DataStream.h>

@@ -1,7 +1,8 @@
-// The COLLECTION and FOREACH elements of the model language and the pre-compilation of the
-// collections at the end of the model.
+// The COLLECTION and FOREACH elements of the model language: each records its body, builds its
+// collection at once and hands it the model's item factory at its end tag.
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinCollection.h>
+#include <Omber/AppEngine/SkinCollectionBase.h>
 #include <Omber/AppEngine/SkinModelCollectionItem.h>
 #include <Omber/AppEngine/SkinModelFactory.h>
 #include <Omber/AppEngine/SkinParser.h>
@@ -65,17 +66,11 @@ class CDisconnectableCollection : public virtual Core::IDisconnect {
   std::unique_ptr<CForEachSkinCollection> collection_;
 };
 
-// The collection a COLLECTION or FOREACH element builds, carried through the tag recording to its
-// end tag (null when the start failed).
-struct CRecordedCollection {
-  CSkinCollectionBase* collection;
-};
-
 }  // namespace
 
 bool CSkinModelFactory::StartCollection(IConstNamedAttributes const& attributes) {
-  auto* const recorded = new CRecordedCollection{nullptr};
-  parser_.StartRecordTags(recorded);
+  parser_.StartRecordTags(nullptr);
+  SetCurrentCollection(nullptr);
   char const* const id = attributes.GetAttribute("id");
   if (CharUtils::IsEmpty(id)) {
     placeLog_.LogMessage(IMessageLog::kError, "Cannot create collection, id field is empty.", 0);
@@ -87,7 +82,7 @@ bool CSkinModelFactory::StartCollection(IConstNamedAttributes const& attributes)
   if (char const* const itemName = attributes.GetAttribute("item_name")) collection->SetItemName(itemName);
   bool result = model_.AddCollection(id, *collection, nullptr, Core::kOwned);
   if (!result) return false;
-  recorded->collection = collection;
+  SetCurrentCollection(collection);
   std::string const countId = std::string(id) + ".count";
   if (NamedAttributesUtils::IsAttributeTrue(attributes, "persistent")) AddPersistentObject(id);
   if (NamedAttributesUtils::IsAttributeTrue(attributes, "exposed")) {
@@ -110,14 +105,14 @@ bool CSkinModelFactory::StartCollection(IConstNamedAttributes const& attributes)
     result &= SetupExposedParamInfo(info, attributes, "count");
     result &= model_.AddWrappedParam(countId.c_str(), *param.release(), modelExposure_, Core::kOwned);
   }
-  collections_.push_back(collection);
+  AddCollectionToPreCompile(*collection);
   AddCountCommand(*new TFunctionCommand([collection, initialCount] { collection->SetCount(initialCount); }));
   return result;
 }
 
 bool CSkinModelFactory::StartForEach(IConstNamedAttributes const& attributes) {
-  auto* const recorded = new CRecordedCollection{nullptr};
-  parser_.StartRecordTags(recorded);
+  parser_.StartRecordTags(nullptr);
+  SetCurrentForEachCollection(nullptr);
   char const* const sources = attributes.GetAttribute("collection_id");
   if (CharUtils::IsEmpty(sources)) {
     placeLog_.LogMessage(IMessageLog::kError,
@@ -135,7 +130,7 @@ bool CSkinModelFactory::StartForEach(IConstNamedAttributes const& attributes) {
   } else {
     model_.AttachIDisconnect(*new CDisconnectableCollection(*collection), Core::kOwned);
   }
-  recorded->collection = collection;
+  SetCurrentForEachCollection(collection);
   if (!CharUtils::IsEmpty(id)) {
     std::string const countId = std::string(id) + ".count";
     if (NamedAttributesUtils::IsAttributeTrue(attributes, "exposed"))
@@ -164,38 +159,23 @@ bool CSkinModelFactory::StartForEach(IConstNamedAttributes const& attributes) {
       return true;
     }));
   }
-  collections_.push_back(collection);
+  AddCollectionToPreCompile(*collection);
   return result;
 }
 
-bool CSkinModelFactory::EndCollectionElement() {
-  void* userData = nullptr;
-  std::unique_ptr<IParsedTemplate> body(parser_.StopRecordTags(&userData));
-  std::unique_ptr<CRecordedCollection> recorded(static_cast<CRecordedCollection*>(userData));
-  if (!body || !recorded || recorded->collection == nullptr) return true;
+ISkinCollectionItemFactory* CSkinModelFactory::BuildModelItemFactory() {
+  std::unique_ptr<IParsedTemplate> body(parser_.StopRecordTags(nullptr));
+  if (!body) return nullptr;
   std::unique_ptr<CSkinParser::CPublicState> state(parser_.BuildPublicState(kPathsPart));
-  recorded->collection->Initialize(
-      *new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state));
-  return true;
+  return new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state);
 }
 
 bool CSkinModelFactory::EndCollection() {
-  return EndCollectionElement();
+  return EndCollection(BuildModelItemFactory());
 }
 
 bool CSkinModelFactory::EndForEach() {
-  return EndCollectionElement();
-}
-
-bool CSkinModelFactory::PreCompileCollections() {
-  bool result = true;
-  for (CSkinCollectionBase* const collection : collections_) result &= collection->PreCompile();
-  return result;
-}
-
-void CSkinModelFactory::CleanPreCompiledCollections() {
-  for (CSkinCollectionBase* const collection : collections_) collection->DiconnectPreCompiledItem();
-  for (CSkinCollectionBase* const collection : collections_) collection->CleanPreCompiledItem();
+  return EndForEach(BuildModelItemFactory());
 }
 
 }  // namespace Omber::AppEngine

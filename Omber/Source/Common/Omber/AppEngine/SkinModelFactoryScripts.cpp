@@ -1,7 +1,4 @@
-// The SCRIPT, SCRIPT_OBJECT_CLASS and WORKER_MODEL elements of the model language, and the
-// registration of the collection and script elements and of the stock model actions.
-#include <Omber/AppEngine/ModelActions/PCAActions.h>
-#include <Omber/AppEngine/ModelActions/ScanDirectoryAction.h>
+// The SCRIPT, SCRIPT_OBJECT_CLASS and WORKER_MODEL elements of the model language.
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinLanguageHelper.h>
 #include <Omber/AppEngine/SkinModelFactory.h>
@@ -21,36 +18,6 @@ namespace CharUtils = CoreUtilities::CharUtils;
 
 namespace {
 
-template <class F>
-class TStart : public virtual Core::TIArgReturnCommand<bool, IConstNamedAttributes const&> {
- public:
-  explicit TStart(F function) : function_(std::move(function)) {}
-  bool Execute(IConstNamedAttributes const& attributes) override { return function_(attributes); }
-
- private:
-  F function_;
-};
-
-template <class F>
-class TEnd : public virtual Core::TIReturnCommand<bool> {
- public:
-  explicit TEnd(F function) : function_(std::move(function)) {}
-  bool Execute() override { return function_(); }
-
- private:
-  F function_;
-};
-
-template <class F>
-TStart<F>& Start(F function) {
-  return *new TStart<F>(std::move(function));
-}
-
-template <class F>
-TEnd<F>& End(F function) {
-  return *new TEnd<F>(std::move(function));
-}
-
 // The post-build command that enables a worker model on its own thread.
 class CAsyncEnable : public virtual Core::TIReturnCommand<bool> {
  public:
@@ -66,33 +33,6 @@ std::string Text(char const* text) {
 }
 
 }  // namespace
-
-void CSkinModelFactory::RegisterCollectionAndScriptTags() {
-  parser_.RegisterStartTag("COLLECTION",
-                           Start([this](IConstNamedAttributes const& a) { return StartCollection(a); }));
-  parser_.RegisterEndTag("COLLECTION", End([this] { return EndCollection(); }));
-  parser_.RegisterStartTag("FOREACH",
-                           Start([this](IConstNamedAttributes const& a) { return StartForEach(a); }));
-  parser_.RegisterEndTag("FOREACH", End([this] { return EndForEach(); }));
-  parser_.RegisterStartTag("SCRIPT",
-                           Start([this](IConstNamedAttributes const& a) { return StartScript(a); }));
-  parser_.RegisterStartTag("SCRIPT_OBJECT_CLASS",
-                           Start([this](IConstNamedAttributes const& a) { return StartScriptClass(a); }));
-  parser_.RegisterStartTag("WORKER_MODEL",
-                           Start([this](IConstNamedAttributes const& a) { return StartWorkerModel(a); }));
-}
-
-void CSkinModelFactory::RegisterStockActions() {
-  using namespace ModelActions;
-  RegisterStockActionFactory("PCAnalyze", *new CPCAnalyzeActionFactory, Core::kOwned);
-  RegisterStockActionFactory("PCSynthesize", *new CPCSynthesizeActionFactory, Core::kOwned);
-  RegisterStockActionFactory("PCProject", *new CPCProjectActionFactory, Core::kOwned);
-  RegisterStockActionFactory("ScanDirectory", *new CScanDirectoryActionFactory, Core::kOwned);
-}
-
-int CSkinModelFactory::NextInlineScriptNumber(char const* path) {
-  return ++inlineScriptCounters_[Text(path)];
-}
 
 bool CSkinModelFactory::StartScript(IConstNamedAttributes const& attributes) {
   char const* const src = attributes.GetAttribute("src");
