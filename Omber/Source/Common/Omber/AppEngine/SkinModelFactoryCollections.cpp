@@ -152,9 +152,23 @@ bool CSkinModelFactory::StartForEach(IConstNamedAttributes const& attributes) {
     std::string const source = list.substr(start, end - start);
     start = end + 1;
     if (source.empty()) continue;
-    AddPreLinkCommand(*new TFunctionReturnCommand([this, collection, source] {
-      auto* const found = objects_->FindTObject<DataModel::IConstCollection>(source.c_str(), true);
-      if (found == nullptr) return false;
+    // The lookup runs at the end of the model: its messages name the FOREACH element's place.
+    AddPreLinkCommand(*new TFunctionReturnCommand([this, collection, source, place = parser_.GetPlace()] {
+      Runtime::IDynamicObject* const object = objects_->FindObject(source.c_str());
+      auto* const found = object != nullptr ? static_cast<DataModel::IConstCollection*>(object->CastTo(
+                                                  Runtime::TTypeInfo<DataModel::IConstCollection>::id))
+                                            : nullptr;
+      if (found == nullptr) {
+        log_.LogMessage(
+            IMessageLog::kError,
+            (source +
+             (object == nullptr ? ": Unknown identifier (object does not exist)."
+                                : ": Unknown read only collection identifier (wrong object type).") +
+             place)
+                .c_str(),
+            0);
+        return false;
+      }
       collection->AddForEach(source.c_str(), *found);
       return true;
     }));
