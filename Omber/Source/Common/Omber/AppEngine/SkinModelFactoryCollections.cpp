@@ -9,6 +9,8 @@
 #include <Omber/Core/Disconnect.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/MTSharedMetadata.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 
 #include <algorithm>
@@ -103,6 +105,15 @@ bool CSkinModelFactory::StartCollection(IConstNamedAttributes const& attributes)
         static_cast<double>(std::min(maxCount, collectionItemLimit_)),
         static_cast<double>(std::min(initialCount, collectionItemLimit_)), countId.c_str()));
     result &= SetupExposedParamInfo(info, attributes, "count");
+    // A restored state sets the count before the items' own values, which need their items.
+    DataModel::Objects::CMTSharedMetadata metadata;
+    if (info.GetMetadata() != nullptr) metadata.AddCustomFactory(*info.GetMetadata());
+    if (DataModel::Objects::CMTCaptureParam* const priority = metadata.AddConstParameter(
+            "persistence_priority", DataModel::Objects::CParamInfo(
+                                        DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, 1.0, "Priority",
+                                        nullptr, nullptr, new DataModel::Objects::CEnumToText("Off;On", 0))))
+      priority->SetValue(1.0);
+    info.SetMetadata(&metadata);
     result &= model_.AddWrappedParam(countId.c_str(), *param.release(), modelExposure_, Core::kOwned);
   }
   AddCollectionToPreCompile(*collection);

@@ -65,6 +65,14 @@ TEST(ModelCollections, ItemsAreBuiltFromTheBodyWithTheirOwnVariablesWithinTheCou
   EXPECT_EQ(count->GetInfo().GetMin(), 2.0);
   EXPECT_EQ(count->GetInfo().GetMax(), 8.0);
   EXPECT_EQ(count->GetInfo().GetDefault(), 8.0);
+  // The count is restored before what its items hold.
+  ASSERT_NE(count->GetInfo().GetMetadata(), nullptr);
+  char const* const constParam = Runtime::TTypeInfo<DataModel::IConstCaptureParam>::id;
+  void* const priority =
+      count->GetInfo().GetMetadata()->BuildObjectWithType("persistence_priority", constParam, nullptr);
+  ASSERT_NE(priority, nullptr);
+  EXPECT_EQ(static_cast<DataModel::IConstCaptureParam*>(priority)->GetValue(), 1.0);
+  count->GetInfo().GetMetadata()->DestroyObjectWithType(priority, constParam);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(x.ItemCount("voices[" + std::to_string(i) + "].sub"), i);
   // The prototype built to compile scripts is gone; no item beyond the count.
   EXPECT_FALSE(x.Has("voices[].sub"));
@@ -102,6 +110,21 @@ TEST(ModelCollections, ItemsAreBuiltFromTheBodyWithTheirOwnVariablesWithinTheCou
   EXPECT_EQ(x.ItemCount("voices[4].sub"), 4.0);
   voices->GetCountWillChangeEvent().RemoveListener(willChange);
   voices->GetCountChangedEvent().RemoveListener(changed);
+}
+
+TEST(ModelCollections, WithThePrePassItemsBuildWhatTheSkinRefersTo) {
+  CFixture x;
+  ASSERT_TRUE(
+      x.factory.BuildFromString("<MODEL><COLLECTION id=\"voices\" count=\"3\" item_name=\"v\">"
+                                "<COLLECTION id=\"$v_id$.sub\" count=\"$v_index$\" exposed=\"true\"/>"
+                                "<COLLECTION id=\"$v_id$.unused\" count=\"$v_index$\"/>"
+                                "</COLLECTION></MODEL>",
+                                true))
+      << ::testing::PrintToString(x.Errors());
+  EXPECT_EQ(x.ItemCount("voices[2].sub"), 2.0);
+  EXPECT_TRUE(x.Has("voices[2].unused"));
+  EXPECT_FALSE(x.Has("voices[2].unused.count"));
+  EXPECT_FALSE(x.Has("voices.count"));
 }
 
 TEST(ModelCollections, CountsAreBoundedByTheItemLimitWithOneWarning) {
