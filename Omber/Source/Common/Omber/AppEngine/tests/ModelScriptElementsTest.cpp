@@ -5,6 +5,8 @@
 #include <Omber/AppEngine/tests/RecordingScriptEngine.h>
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/DataModel/Objects/MTSharedMetadata.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gmock/gmock.h>
@@ -215,6 +217,59 @@ TEST(ModelScriptElements, SameThreadPublishingUsesQualifiedIdsAndCanBeUndone) {
   root.model.Destroy();
   sub.model.Disconnect();
   sub.model.Destroy();
+}
+
+TEST(ModelScriptElements, LoadModelBuildsAFileAfterItsPreparation) {
+  System::Testing::CTempFolder folder;
+  Write(folder / "model.xml", "<MODEL id=\"m\"><COLLECTION id=\"c\" count=\"$n$\"/></MODEL>");
+  Testing::CModelFixture f;
+  std::string prepared;
+  SkinLanguageHelper::LoadModel((folder / "model.xml").c_str(), f.model, f.log,
+                                [&](ICustomAppModel& model, char const* path) {
+                                  prepared = path;
+                                  model.DefineBuildTimeVariable("n", "4");
+                                });
+  EXPECT_EQ(prepared, folder / "model.xml");
+  auto* const collection = f.Find<DataModel::ICollection>("c");
+  ASSERT_NE(collection, nullptr);
+  EXPECT_EQ(collection->GetCount(), 4);
+  EXPECT_STREQ(f.model.GetIdentifier(), "m");
+  EXPECT_THAT(Messages(f.log, IMessageLog::kError), IsEmpty());
+  f.model.Disconnect();
+  f.model.Destroy();
+}
+
+TEST(ModelScriptElements, MetadataCallbacksFollowEverySavedItemAsLongAsTheModelLives) {
+  Testing::CModelFixture f;
+  DataModel::Objects::CMTSharedMetadata nested;
+  nested.AddParameter("depth", DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, 0.0, 1.0));
+  DataModel::Objects::CMTSharedMetadata metadata;
+  metadata.AddParameter("locked",
+                        DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, 0.0, 1.0));
+  DataModel::Objects::CParamInfo nestedInfo;
+  nestedInfo.SetMetadata(&nested);
+  DataModel::Objects::CParamInfo info;
+  info.SetMetadata(&metadata);
+  int first = 0;
+  int second = 0;
+  Core::Testing::CFunctionCommand one([&] { ++first; });
+  Core::Testing::CFunctionCommand two([&] { ++second; });
+  SkinLanguageHelper::RegisterMetadataCallbacks(f.model, info, &one, &two);
+  SkinLanguageHelper::RegisterMetadataCallbacks(f.model, nestedInfo, &one, nullptr);
+  char const* const param = Runtime::TTypeInfo<DataModel::ICaptureParam>::id;
+  for (auto const& [source, name] :
+       {std::pair{info.GetMetadata(), "locked"}, std::pair{nestedInfo.GetMetadata(), "depth"}}) {
+    auto* const item =
+        static_cast<DataModel::ICaptureParam*>(source->BuildObjectWithType(name, param, &f.invoker));
+    ASSERT_NE(item, nullptr) << name;
+    item->SetValue(1.0);
+    f.invoker.RunAll();
+    source->DestroyObjectWithType(item, param);
+  }
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 1);
+  f.model.Disconnect();
+  f.model.Destroy();
 }
 
 }  // namespace
