@@ -250,8 +250,13 @@ void CSkinModelFactory::RegisterTags() {
   // One group per element family; each family adds its own lines.
   CEntry const entries[] = {
       {"MODEL", &CSkinModelFactory::StartModel},
+      // Values.
+      // Links.
       // Actions, triggers and timers.
       {"ACTION", &CSkinModelFactory::StartAction},
+      // Properties, selectors, lists and groups.
+      // Collections (their end handlers below).
+      // Scripts and worker models.
   };
   for (CEntry const& entry : entries) RegisterStartHandler(entry.tag, entry.handler);
   RegisterEndHandler("MODEL", &CSkinModelFactory::EndModel);
