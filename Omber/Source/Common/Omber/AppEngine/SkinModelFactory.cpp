@@ -250,11 +250,15 @@ void CSkinModelFactory::RegisterTags() {
   // One group per element family; each family adds its own lines.
   CEntry const entries[] = {
       {"MODEL", &CSkinModelFactory::StartModel},
+      // Values.
+      // Links.
       // Actions, triggers and timers.
       {"ACTION", &CSkinModelFactory::StartAction},
-      // Collections, scripts and worker models.
+      // Properties, selectors, lists and groups.
+      // Collections (their end handlers below).
       {"COLLECTION", &CSkinModelFactory::StartCollection},
       {"FOREACH", &CSkinModelFactory::StartForEach},
+      // Scripts and worker models.
       {"SCRIPT", &CSkinModelFactory::StartScript},
       {"SCRIPT_OBJECT_CLASS", &CSkinModelFactory::StartScriptClass},
       {"WORKER_MODEL", &CSkinModelFactory::StartWorkerModel},
