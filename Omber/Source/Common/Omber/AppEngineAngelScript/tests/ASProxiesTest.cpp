@@ -179,6 +179,7 @@ TEST_P(ScriptEngineTest, PropertiesTakeCurvesAndTravelThroughDictionaries) {
   f.model.AddCurve("other", *new DataModel::Objects::CCaptureCurve(new Math::CConstantFunction(0.25)),
                    nullptr, Core::kOwned);
   f.model.AddCustomProperty("prop", *new DataModel::Objects::CCaptureCustomProperty, nullptr, Core::kOwned);
+  f.model.AddCustomProperty("copy", *new DataModel::Objects::CCaptureCustomProperty, nullptr, Core::kOwned);
   ASSERT_TRUE(Connect("dictionary saved; bool ok = false; string keys;"));
   ASSERT_TRUE(
       Run("prop = curve; ok = prop.SaveTo(saved);"
@@ -187,13 +188,15 @@ TEST_P(ScriptEngineTest, PropertiesTakeCurvesAndTravelThroughDictionaries) {
   std::string const keys = ReadString(*engine_, "keys");
   EXPECT_EQ(keys.rfind("content", 0), 0u) << keys;
   EXPECT_EQ(keys.substr(keys.find(',')), ",isNull,type") << keys;
-  ASSERT_TRUE(Run("prop = other; ok = prop.LoadFrom(saved);"));
+  ASSERT_TRUE(Run("prop = other; ok = prop.LoadFrom(saved); copy = prop;"));
   EXPECT_TRUE(Read<bool>(*engine_, "ok", asTYPEID_BOOL));
   auto* prop = f.Find<DataModel::ICaptureCustomProperty>("prop");
   auto const* function =
       static_cast<Math::IFunction const*>(prop->GetValue().CastTo(Runtime::TTypeInfo<Math::IFunction>::id));
   ASSERT_NE(function, nullptr);
   EXPECT_EQ(function->f(0.0), 0.5);
+  // The copy shares the value's function.
+  EXPECT_TRUE(f.Find<DataModel::ICaptureCustomProperty>("copy")->GetValue().Equals(prop->GetValue()));
 }
 
 TEST_P(ScriptEngineTest, GroupsIndexTheirMembersAndCopyValues) {
@@ -217,6 +220,9 @@ TEST_P(ScriptEngineTest, GroupsIndexTheirMembersAndCopyValues) {
   EXPECT_EQ(gain.GetValue(), 0.25);
   ASSERT_TRUE(Run("group.SaveTo(saved); gain = 1; group.LoadFrom(saved);"));
   EXPECT_EQ(gain.GetValue(), 0.25);
+  // Copying a group copies its members' values into the members of the same names.
+  ASSERT_TRUE(Run("copy.add(\"freq\", \"gain\"); copy = group;"));
+  EXPECT_EQ(f.Find<DataModel::ICaptureParam>("freq")->GetValue(), 0.25);
   ASSERT_TRUE(Run("group.remove(\"f\"); keys = join(group.getKeys(), \",\");"));
   EXPECT_EQ(ReadString(*engine_, "keys"), "gain");
 }
