@@ -65,7 +65,7 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   static constexpr std::chrono::milliseconds kRenderScriptTimeBudget{200};
   // Gives one command of AddLocalScript a budget of its own for its outermost runs (render
   // scripts: kRenderScriptTimeBudget); false for a command this engine did not make.
-  bool SetLocalScriptTimeBudget(Core::ICommand* command, std::chrono::nanoseconds budget);
+  bool SetLocalScriptTimeBudget(Core::ICommand* command, std::chrono::nanoseconds budget) override;
 
   // A fresh AngelScript engine with the proxy classes and getObjectById; false when the engine or
   // a proxy class could not be made. Disconnects and releases the objects first.
