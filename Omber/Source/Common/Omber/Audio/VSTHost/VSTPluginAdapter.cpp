@@ -267,7 +267,11 @@ void CVSTPluginAdapter::CVSTShellIterator::First() {
   if (!bundle_) return;
   VSTPluginMainProc entry = FindEntryPoint(bundle_);
   if (!entry) return;
-  if (!effect_) effect_ = CreateEffect(entry, 0);
+  // A new walk needs a new plug-in: a shell's list of sub-plug-ins is read
+  // once per instance, and a plain plug-in is opened once.
+  if (effect_) effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0);
+  currentID_ = -1;
+  effect_ = CreateEffect(entry, 0);
   if (!effect_) return;
   effect_->resvd1 = 0;
   effect_->resvd2 = 0;
