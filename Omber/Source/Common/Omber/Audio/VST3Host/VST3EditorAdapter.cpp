@@ -84,8 +84,11 @@ bool CVST3EditorAdapter::Open(void* parent) {
   ViewRect rect = {};
   if (view_->getSize(&rect) == kResultOk) UpdateSize(rect);
   const unsigned long window = pf::appkit::GetEmbedWindowID(static_cast<objc_object*>(parent));
+  std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
+  if (journal_) entry = std::make_unique<PluginHost::CCrashJournalEntry>(*journal_);
   const bool attached = view_->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)),
                                         kPlatformType) == kResultOk;
+  entry.reset();
   rect = {};
   if (view_->getSize(&rect) == kResultOk) UpdateSize(rect);
   return attached;

@@ -18,6 +18,7 @@
 // Threads: main thread only.
 
 #include <Omber/Audio/Plugin/AudioPlugin.h>
+#include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/EventProvider.h>
 
@@ -26,6 +27,7 @@
 #include <Platform/SDK/VST3/VST3HostClasses.h>
 #include <Platform/SDK/VST3/VST3Interfaces.h>
 
+#include <memory>
 #include <vector>
 
 namespace Omber::Audio::VST3Host {
@@ -56,6 +58,11 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   void SetContentScaleFactor(double) override {}
   void OnIdle() override {}
   void Disconnect();
+  // The crash journal's record of the plug-in: attached runs under it
+  // (operation "editor"). Without one, opening is not journalled.
+  void SetJournalRecord(const PluginHost::CrashRecord& record) {
+    journal_ = std::make_unique<PluginHost::CrashRecord>(record);
+  }
 
   Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
   Steinberg::uint32 addRef() override { return FObject::addRef(); }
@@ -98,6 +105,7 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   void* parent_ = nullptr;
   std::vector<EventHandler> eventHandlers_;
   std::vector<Timer> timers_;
+  std::unique_ptr<PluginHost::CrashRecord> journal_;
 };
 
 }  // namespace Omber::Audio::VST3Host
