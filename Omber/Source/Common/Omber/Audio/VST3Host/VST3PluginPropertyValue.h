@@ -71,6 +71,8 @@ class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   Steinberg::FUID classId_;
   std::unique_ptr<CVST3StateData> retained_;
   std::string problem_;
+  // While a stored form is read: its bytes, for the crash journal's records.
+  std::string restoring_;
 };
 
 }  // namespace Omber::Audio::VST3Host

@@ -143,6 +143,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   bool pathRead = ReadTextAttribute(stream, "path", text);
   const bool idRead = stream.ReadAttribute("pluginID", requestedID);
   const PluginHost::CHostedPluginRoots roots = GetVSTRootPath();
+  restoring_ = PluginHost::StoredFormBytes(stream, *this);
   std::string candidate = path_;
   bool climbs = false;
   if (pathRead) {
@@ -158,7 +159,9 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     const PluginHost::ResolvedStoredPlugin resolved = PluginHost::ResolveStoredPlugin(
         candidate, climbs, PluginHost::EHostedPluginKind::kVST2, roots, IdText(requestedID),
         [&](const std::string& path) {
-          PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requestedID));
+          PluginHost::CrashRecord record = Record("check", storedName, path, requestedID);
+          record.storedForm = restoring_;
+          PluginHost::CCrashJournalEntry entry(record);
           return CVSTPluginAdapter::CheckFile(path.c_str(), requestedID);
         });
     if (resolved.loadable) {
@@ -185,12 +188,15 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   }
   if (readState) {
     std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
-    if (GetPlugin() != nullptr)
-      entry =
-          std::make_unique<PluginHost::CCrashJournalEntry>(Record("state restore", storedName, path_, id_));
+    if (GetPlugin() != nullptr) {
+      PluginHost::CrashRecord record = Record("state restore", storedName, path_, id_);
+      record.storedForm = restoring_;
+      entry = std::make_unique<PluginHost::CCrashJournalEntry>(record);
+    }
     if (!ReadState(stream)) pathRead = false;
   }
 
+  restoring_.clear();
   std::string name;
   if (ReadTextAttribute(stream, "pluginName", name))
     name_ = name;
@@ -211,7 +217,9 @@ bool CVSTPluginPropertyValue::ReadState(const Serialization::IReadDataStream& st
 
 void CVSTPluginPropertyValue::LoadAccepted(const std::string& path, int pluginID, const std::string& name) {
   // The journal covers the load and the restore of a retained state.
-  PluginHost::CCrashJournalEntry entry(Record("load", name, path, pluginID));
+  PluginHost::CrashRecord record = Record("load", name, path, pluginID);
+  record.storedForm = restoring_;
+  PluginHost::CCrashJournalEntry entry(record);
   CVSTPluginAdapter* adapter = CVSTPluginAdapter::BuildFromFile(path.c_str(), pluginID);
   const int resulting = adapter != nullptr ? adapter->GetVSTPluginID() : pluginID;
   if (adapter != nullptr && resulting != id_) retained_.reset();

@@ -85,6 +85,8 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   mutable std::mutex lock_;
   std::unique_ptr<CVSTStateData> retained_;
   std::string problem_;
+  // While a stored form is read: its bytes, for the crash journal's records.
+  std::string restoring_;
 };
 
 }  // namespace Omber::Audio::VSTHost

@@ -326,6 +326,18 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     EXPECT_TRUE(WIFSIGNALED(status)) << "the child crashed or was killed";
 
     const CMemDataObject stored = StoredSlot(c.name, ChunkState());
+    // The record keeps the stored form that was being restored.
+    PluginHost::CrashRecord record;
+    ASSERT_TRUE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID), &record));
+    EXPECT_EQ(record.operation, c.operation);
+    CMemDataObject recorded;
+    unsigned long size = record.storedForm.size();
+    ASSERT_TRUE(recorded.ReadContentFromBytes(
+        reinterpret_cast<const unsigned char*>(record.storedForm.data()), size));
+    EXPECT_EQ(Text(recorded, "path"), c.name);
+    EXPECT_EQ(Text(recorded, "pluginName"), "Stored Name");
+    EXPECT_EQ(Bytes(Nested(recorded, CVSTPluginPropertyValue::StateKey(kTestID).c_str())),
+              Bytes(Nested(stored, CVSTPluginPropertyValue::StateKey(kTestID).c_str())));
     CVSTPluginPropertyValue slot;
     slot.DeSerializeFrom(stored);
     EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
