@@ -55,6 +55,7 @@ std::vector<unsigned char> StateBytes(const CMemDataObject& data, const std::str
 void UseHome(const std::string& home) {
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
 }
 
 Steinberg::FUID ZamEQ2Id() {

@@ -105,6 +105,7 @@ class VSTSlotHome : public ::testing::Test {
     home = parent != nullptr ? parent : home_->Path();
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     std::filesystem::create_directories(Root());
   }
   std::string Root() const { return home + "/.vst"; }
@@ -355,6 +356,14 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
 }
 
 TEST_F(VSTSlotHome, AFileOffersOneFactoryPerPluginAndAUserLoadAllowsItsFolder) {
+  const std::string keptFolder = PluginHost::Testing::GetFreshProcessValue("PF_SLOT_ALLOWED");
+  if (!keptFolder.empty()) {
+    // A later process: the folder the user loaded from is still allowed.
+    CVSTPluginPropertyValue restored;
+    restored.DeSerializeFrom(StoredSlot(keptFolder + "/Chosen", TestState()));
+    EXPECT_NE(restored.GetRefCountPlugin(), nullptr) << restored.GetLoadProblem();
+    return;
+  }
   const std::string outside = Copy(elsewhere->Path() + "/Chosen.so");
   CVSTPluginIterator plugins(outside.c_str());
   plugins.First();
@@ -375,7 +384,16 @@ TEST_F(VSTSlotHome, AFileOffersOneFactoryPerPluginAndAUserLoadAllowsItsFolder) {
   CVSTPluginPropertyValue restored;
   restored.DeSerializeFrom(StoredSlot(elsewhere->Path() + "/Chosen", TestState()));
   EXPECT_NE(restored.GetRefCountPlugin(), nullptr) << restored.GetLoadProblem();
+  EXPECT_EQ(PluginHost::Testing::RunTestInFreshProcess(
+                PluginHost::Testing::GetCurrentTestName(),
+                {{"PF_SLOT_HOME", home}, {"PF_SLOT_ALLOWED", elsewhere->Path()}}),
+            0);
+
+  // Forgotten folders are forgotten for later processes too.
   PluginHost::ForgetAllowedPluginFolders();
+  CVSTPluginPropertyValue refused;
+  refused.DeSerializeFrom(StoredSlot(elsewhere->Path() + "/Chosen", TestState()));
+  EXPECT_EQ(refused.GetRefCountPlugin(), nullptr);
 }
 
 }  // namespace
