@@ -198,6 +198,24 @@ bool CVST3PluginPropertyValue::LoadPlugin(const char* modulePath, const Steinber
   return GetPlugin() != nullptr;
 }
 
+bool CVST3PluginPropertyValue::RelocatePlugin(const char* modulePath) {
+  const std::string path = modulePath != nullptr ? modulePath : "";
+  CVST3PluginAdapter* adapter = nullptr;
+  {
+    PluginHost::CCrashJournalEntry entry(Record("load", name_, path, classId_));
+    adapter = CVST3PluginAdapter::BuildFromFile(path.c_str(), classId_);
+  }
+  if (adapter == nullptr) return false;
+  PluginHost::CrashJournal::LiftQuarantine(path, classId_.toString());
+  const std::string::size_type slash = path.rfind('/');
+  if (slash != std::string::npos) PluginHost::AllowPluginFolder(slash == 0 ? "/" : path.substr(0, slash));
+  PluginHost::CCrashJournalEntry entry(Record("state restore", name_, path, classId_));
+  const Steinberg::FUID classId = classId_;
+  StorePlugin(adapter, path.c_str(), classId);
+  problem_.clear();
+  return true;
+}
+
 void CVST3PluginPropertyValue::StorePlugin(CVST3PluginAdapter* adapter, const char* modulePath,
                                            const Steinberg::FUID& classId) {
   Plugin::IAudioPlugin* current = GetPlugin();

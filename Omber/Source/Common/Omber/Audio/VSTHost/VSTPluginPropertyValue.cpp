@@ -235,6 +235,27 @@ bool CVSTPluginPropertyValue::LoadPlugin(const char* bundlePath, int pluginID) {
   return GetPlugin() != nullptr;
 }
 
+bool CVSTPluginPropertyValue::RelocatePlugin(const char* bundlePath) {
+  const std::string path = bundlePath != nullptr ? bundlePath : "";
+  CVSTPluginAdapter* adapter = nullptr;
+  {
+    PluginHost::CCrashJournalEntry entry(Record("load", name_, path, id_));
+    adapter = CVSTPluginAdapter::BuildFromFile(path.c_str(), id_);
+  }
+  if (adapter == nullptr) return false;
+  if (adapter->GetVSTPluginID() != id_) {
+    delete adapter;
+    return false;
+  }
+  PluginHost::CrashJournal::LiftQuarantine(path, IdText(id_));
+  const std::string::size_type slash = path.rfind('/');
+  if (slash != std::string::npos) PluginHost::AllowPluginFolder(slash == 0 ? "/" : path.substr(0, slash));
+  PluginHost::CCrashJournalEntry entry(Record("state restore", name_, path, id_));
+  StorePlugin(adapter, path.c_str(), id_);
+  problem_.clear();
+  return true;
+}
+
 void CVSTPluginPropertyValue::StorePlugin(CVSTPluginAdapter* adapter, const char* bundlePath, int pluginID) {
   Plugin::IAudioPlugin* current = GetPlugin();
   if (adapter == nullptr) {

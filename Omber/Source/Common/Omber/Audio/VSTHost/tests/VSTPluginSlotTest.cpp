@@ -214,6 +214,22 @@ TEST_F(VSTSlotHome, AMissingModuleKeepsItsStateByteIdentical) {
     EXPECT_EQ(Text(written, "path"), "Gone/MyReverb");
     EXPECT_EQ(Bytes(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str())), state);
   }
+
+  // The user points at its new place: another plug-in is not taken, ours is,
+  // with the state it kept.
+  EXPECT_FALSE(slot.RelocatePlugin(kLspParaEQ));
+  EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
+  EXPECT_TRUE(slot.HasRetainedState());
+  const std::string moved = Copy(elsewhere->Path() + "/MyReverb.so");
+  ASSERT_TRUE(slot.RelocatePlugin(moved.c_str()));
+  EXPECT_NE(slot.GetRefCountPlugin(), nullptr);
+  EXPECT_FALSE(slot.HasRetainedState());
+  EXPECT_EQ(slot.GetPluginPath(), moved);
+  CMemDataObject written;
+  slot.SerializeTo(written);
+  EXPECT_EQ(Text(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str()), "programName"),
+            "Stored");
+  PluginHost::ForgetAllowedPluginFolders();
 }
 
 TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
