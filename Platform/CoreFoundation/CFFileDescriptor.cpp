@@ -127,12 +127,16 @@ struct Watcher {
           CFFileDescriptorRef f = polled[i];
           const short revents = fds[i + 1].revents;
           if (revents == 0 || std::find(watched.begin(), watched.end(), f) == watched.end()) continue;
+          if (revents & POLLNVAL) {
+            // Closed under us: nothing will ever be ready; it goes quiet.
+            f->enabled = 0;
+            if (CFFileDescriptorRef gone = Update(f)) dropped.push_back(gone);
+            continue;
+          }
           CFOptionFlags ready = 0;
-          if (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ready |= kCFFileDescriptorReadCallBack;
-          if (revents & (POLLOUT | POLLERR | POLLNVAL)) ready |= kCFFileDescriptorWriteCallBack;
+          if (revents & (POLLIN | POLLHUP | POLLERR)) ready |= kCFFileDescriptorReadCallBack;
+          if (revents & (POLLOUT | POLLERR)) ready |= kCFFileDescriptorWriteCallBack;
           ready &= f->enabled;
-          // A descriptor closed under us is no longer watched at all.
-          if (revents & POLLNVAL) ready = f->enabled;
           if (ready == 0) continue;
           f->enabled &= ~ready;
           Post(f, ready);

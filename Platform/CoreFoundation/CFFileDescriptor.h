@@ -9,7 +9,8 @@
 // the next one (CFFileDescriptorEnableCallBacks). A descriptor is watched
 // only while it is valid, has a callback type enabled and its source is in
 // a mode of a run loop. Hang-up and error count as readable (the reader then
-// sees the end of the data or the error).
+// sees the end of the data or the error); a descriptor closed while watched
+// goes quiet (its callbacks are disabled).
 //
 // One process-wide watcher thread waits on every watched descriptor (poll)
 // and hands ready ones to their run loops as performed work; nothing polls

@@ -108,6 +108,24 @@ TEST_F(CFFileDescriptorTest, CommonModesServeEveryCommonModeAndACalloutMayEnable
   CFRelease(f);
 }
 
+TEST_F(CFFileDescriptorTest, TheWritersHangUpReadsAsReadable) {
+  Log log;
+  log.readByte = false;
+  CFFileDescriptorRef f = Make(log);
+  CFRunLoopSourceRef source = CFFileDescriptorCreateRunLoopSource(nullptr, f, 0);
+  CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopDefaultMode);
+  CFRelease(source);
+  CFFileDescriptorEnableCallBacks(f, kCFFileDescriptorReadCallBack);
+  close(fds_[1]);
+  fds_[1] = open("/dev/null", O_WRONLY);
+  RunUntil(kCFRunLoopDefaultMode, [&] { return !log.types.empty(); });
+  ASSERT_EQ(log.types.size(), 1u);
+  char byte = 0;
+  EXPECT_EQ(read(fds_[0], &byte, 1), 0) << "the end of the data";
+  CFFileDescriptorInvalidate(f);
+  CFRelease(f);
+}
+
 TEST_F(CFFileDescriptorTest, InvalidationDropsCalloutsNotYetRunAndClosesWhenAsked) {
   Log log;
   CFFileDescriptorRef f = Make(log, true);
