@@ -67,13 +67,34 @@ if [ -n "${CI:-}" ]; then
   # plug-ins from Debian in our process), each test labelled with its binary's
   # name; and the layer check, whose verdict must not depend on the
   # configuration (this one builds no benchmarks).
-  sanitized=(SystemTests DataModelTests ObjectsTests PluginTests
-    SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
-    DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests
-    HostCommonTests GUIWidgetsTests PluginHostTests VSTHostTests
-    PlatformVST3Tests VST3HostTests SkinModelTests SkinModelFactoryTests SkinModelLanguageTests
-    AppEngineAngelScriptTests
-    LayerCheck FuzzReplay)
+  sanitized=(
+      SystemTests
+      DataModelTests
+      ObjectsTests
+      PluginTests
+      SerializationTests
+      FormulaTests
+      SkinParserTests
+      AngelScriptEngineTests
+      DSPTests
+      MIDITests
+      FiltersTests
+      GUITests
+      PlatformAppKitTests
+      HostCommonTests
+      GUIWidgetsTests
+      PluginHostTests
+      VSTHostTests
+      PlatformVST3Tests
+      VST3HostTests
+      SkinModelTests
+      SkinModelFactoryTests
+      SkinModelLanguageTests
+      AppEngineAngelScriptTests
+      LayerCheck
+      FuzzReplay
+      PlatformCoreFoundationTests
+    )
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
   cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null
