@@ -238,6 +238,7 @@ void CSkinModelFactory::RegisterTags() {
   parser_.RegisterStartTag("MODEL",
                            StartHandler([this](IConstNamedAttributes const& a) { return StartModel(a); }));
   parser_.RegisterEndTag("MODEL", EndHandler([this] { return EndModel(); }));
+  RegisterElementTags();
   parser_.RegisterStartTag(
       "ACTION", StartHandler([this](IConstNamedAttributes const& attributes) {
         CCustomActionParser* const parser = FindActionParser(attributes.GetAttribute("type"));
@@ -252,7 +253,15 @@ void CSkinModelFactory::RegisterTags() {
 
 bool CSkinModelFactory::Parse(bool isFile, char const* source) {
   PushVariablesToParser();
-  return isFile ? parser_.ParseFile(source) : parser_.ParseString(source);
+  // What the model's dictionary reports about the adds of the elements (an id used twice) ends
+  // with the element's place, as the elements' own messages do. A silenced dictionary stays
+  // silent.
+  IAppObjectsDictionary& own = model_.GetObjects();
+  Core::IMessageLog* const dictionaryLog = own.GetMessageLog();
+  if (dictionaryLog != nullptr) own.SetMessageLog(&placeLog_);
+  bool const result = isFile ? parser_.ParseFile(source) : parser_.ParseString(source);
+  own.SetMessageLog(dictionaryLog);
+  return result;
 }
 
 bool CSkinModelFactory::PreProcess(bool isFile, char const* source) {

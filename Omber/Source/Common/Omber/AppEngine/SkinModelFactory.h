@@ -139,6 +139,21 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool EndPreProCollection();
   bool EndPreProForEach();
 
+  // The model-language elements that build objects, links, actions and lists (registered by
+  // RegisterTags through RegisterElementTags). Each follows the same steps: an empty id fails with
+  // an Error, an id the skin never refers to builds nothing and succeeds, the object is added under
+  // its id and marked persistent or exposed, and every reference to another object is queued as a
+  // link command.
+  void RegisterElementTags();
+  bool StartParam(Containers::IConstNamedAttributes const& attributes);
+  bool StartFormulaParam(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamAnimator(Containers::IConstNamedAttributes const& attributes);
+  bool StartString(Containers::IConstNamedAttributes const& attributes);
+  // Queues the binding of every parameter, curve and surface name of a formula object's formula
+  // to the model object of that id.
+  template <class TFormulaObject>
+  void QueueFormulaBindings(TFormulaObject& object);
+
   // The MODEL element.
   bool StartModel(Containers::IConstNamedAttributes const& attributes);
   bool StartModelImpl(Containers::IConstNamedAttributes const& attributes, bool preCompile);

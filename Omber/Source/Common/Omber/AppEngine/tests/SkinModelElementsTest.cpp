@@ -1,0 +1,165 @@
+// The model-language elements that build values, links, actions and lists, through whole model
+// texts built by the factory into a model on manual timers.
+#include <Omber/AppEngine/SkinModelFactory.h>
+
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/tests/RecordingScriptEngine.h>
+#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/DataModel/Objects/StringInfo.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omber::AppEngine {
+namespace {
+
+using Core::IMessageLog;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A model with its parser and factory, all logging into the fixture's log; the model is
+// disconnected and destroyed before the fixture's parts go.
+struct CElementsFixture {
+  Testing::CModelFixture f;
+  CSkinParser parser{f.log};
+  CSkinModelFactory factory{f.log, parser, f.model, nullptr};
+  ~CElementsFixture() { f.model.Destroy(); }
+
+  bool Build(std::string const& content) {
+    return factory.BuildFromString(("<MODEL>" + content + "</MODEL>").c_str(), false);
+  }
+  std::vector<std::string> Messages(IMessageLog::EMessageType type) const {
+    std::vector<std::string> texts;
+    for (auto const& message : f.log.GetMessages())
+      if (message.type == type) texts.emplace_back(message.text.GetChar());
+    return texts;
+  }
+  std::vector<std::string> Errors() const { return Messages(IMessageLog::kError); }
+  template <class I>
+  I& Get(char const* id) {
+    I* const object = f.Find<I>(id);
+    if (object == nullptr) throw std::runtime_error(std::string("no object ") + id);
+    return *object;
+  }
+  DataModel::ICaptureParam& Param(char const* id) { return Get<DataModel::ICaptureParam>(id); }
+  DataModel::IConstCaptureParam& ConstParam(char const* id) { return Get<DataModel::IConstCaptureParam>(id); }
+  std::vector<std::string> Ids(IConstAppObjectsDictionary const& dictionary) const {
+    std::vector<std::string> ids;
+    std::unique_ptr<Containers::IConstValueIterator<char const*>> names(dictionary.BuildIdsConstIterator());
+    for (names->First(); !names->IsNull(); names->Next()) ids.emplace_back(names->Item());
+    return ids;
+  }
+};
+
+// Counts the notifications of one event while it lives.
+struct CEventCounter {
+  CEventCounter(Core::IEventProvider& event) : event(event) { event.AddListener(command); }
+  ~CEventCounter() { event.RemoveListener(command); }
+  Core::IEventProvider& event;
+  int count = 0;
+  Core::Testing::CFunctionCommand command{[this] { ++count; }};
+};
+
+TEST(SkinModelElements, ParametersAndStringsTakeTheirInfosAndMarks) {
+  CElementsFixture x;
+  ASSERT_TRUE(x.factory.BuildFromString(
+      "<MODEL><PARAM id=\"gain\" min=\"-10\" max=\"10\" default=\"2\" unit=\"dB\" persistent=\"true\"/>"
+      "<STRING id=\"label\" default=\"h&#233;llo\"/></MODEL>",
+      false));
+  EXPECT_EQ(x.Param("gain").GetValue(), 2.0);
+  EXPECT_STREQ(x.Get<DataModel::IConstCaptureString>("gain.unit").GetValue(), "dB");
+  EXPECT_STREQ(x.Get<DataModel::ICaptureString>("label").GetValue(), "h\xc3\xa9llo");
+  EXPECT_EQ(x.ConstParam("label.length").GetValue(), 6.0);
+  EXPECT_EQ(x.Param("alive").GetValue(), 1.0);
+  EXPECT_THAT(x.Ids(x.f.model.GetPersistentObjects()), ElementsAre("gain"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+}
+
+TEST(SkinModelElements, ParametersAndStringsFailWithTheirMessages) {
+  struct CCase {
+    std::string content;
+    std::vector<std::string> errors;
+  };
+  CCase const cases[] = {
+      {"<PARAM id=\"a\"/>\n<PARAM id=\"a\"/>",
+       {"'a' : this object identifier already exists, use another identifier. (line 2)"}},
+      {"<PARAM/>", {"Cannot create parameter, id field is empty. (line 1)"}},
+      {"<STRING/>", {"Cannot create string, id field is empty. (line 1)"}},
+      {"<FORMULA_PARAM formula=\"a+\"/>", {"Cannot create param, id field is empty. (line 1)"}},
+      {"<FORMULA_PARAM id=\"f\" formula=\"a+\"/>", {"Cannot create param, invalid formula. (line 1)"}},
+      {"<PARAM_ANIMATOR id=\"f\"/>",
+       {"Cannot create parameter animator, id or param_id field is empty. (line 1)"}},
+  };
+  for (CCase const& c : cases) {
+    CElementsFixture x;
+    EXPECT_FALSE(x.Build(c.content)) << c.content;
+    std::vector<std::string> expected = c.errors;
+    expected.emplace_back("Fatal error: model parsing failed");
+    EXPECT_EQ(x.Errors(), expected) << c.content;
+  }
+}
+
+TEST(SkinModelElements, ParametersTheSkinNeverNamesAreNotBuilt) {
+  CElementsFixture x;
+  x.f.model.GetModelExposure().AddObjectToExpect("used");
+  EXPECT_TRUE(x.factory.PreProcessString("<MODEL/>"));
+  EXPECT_TRUE(x.factory.BuildFromString("<MODEL><PARAM id=\"used\"/><PARAM id=\"unused\"/></MODEL>", true));
+  EXPECT_NE(x.f.Find<DataModel::ICaptureParam>("used"), nullptr);
+  EXPECT_EQ(x.f.Find<DataModel::ICaptureParam>("unused"), nullptr);
+}
+
+TEST(SkinModelElements, AParameterRunsItsScriptOnEveryChange) {
+  Testing::CJournal journal;
+  Testing::CRecordingScriptEngineFactory engines(journal);
+  CElementsFixture x;
+  x.factory.SetScriptEngineFactory(&engines);
+  ASSERT_TRUE(x.Build("\n<PARAM id=\"p\" max=\"5\" on_value_changed_script=\"Changed();\"/>"));
+  journal.clear();
+  x.Param("p").SetValue(3.0);
+  EXPECT_THAT(journal, ElementsAre("run p: Changed();"));
+  // Without a script engine the parameter is built all the same.
+  CElementsFixture y;
+  EXPECT_TRUE(y.Build("<PARAM id=\"p\" on_value_changed_script=\"Changed();\"/>"));
+  EXPECT_NE(y.f.Find<DataModel::ICaptureParam>("p"), nullptr);
+}
+
+TEST(SkinModelElements, AFormulaParameterFollowsItsParametersAndTheirGestures) {
+  CElementsFixture x;
+  ASSERT_TRUE(
+      x.Build("<PARAM id=\"a\" max=\"10\" default=\"1\"/><PARAM id=\"b\" max=\"10\" default=\"2\"/>"
+              "<FORMULA_PARAM id=\"sum\" formula=\"a+b\" max=\"100\"/>"
+              "<FORMULA_PARAM id=\"self\" formula=\"self+1\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  auto& sum = x.ConstParam("sum");
+  EXPECT_EQ(sum.GetValue(), 3.0);
+  CEventCounter changes(sum.GetValueChangedEvent()), begins(sum.GetBeginCaptureEvent()),
+      ends(sum.GetEndCaptureEvent());
+  auto& a = x.Param("a");
+  auto& b = x.Param("b");
+  a.SetValue(4.0);
+  EXPECT_EQ(sum.GetValue(), 6.0);
+  b.SetValue(5.0);
+  EXPECT_EQ(sum.GetValue(), 9.0);
+  EXPECT_EQ(changes.count, 2);
+  a.BeginCapture();
+  EXPECT_TRUE(sum.IsCapturing());
+  b.BeginCapture();
+  a.EndCapture();
+  EXPECT_TRUE(sum.IsCapturing());
+  b.EndCapture();
+  EXPECT_FALSE(sum.IsCapturing());
+  EXPECT_EQ(begins.count, 1);
+  EXPECT_EQ(ends.count, 1);
+  // A formula naming itself reads its own value once and does not recurse.
+  EXPECT_EQ(x.ConstParam("self").GetValue(), 2.0);
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
