@@ -173,4 +173,14 @@ class TParametrizedCaptureObject : public TCapture, public virtual TWrapper {
   bool notifying_ = false;
 };
 
+// The three formula objects of the model language.
+using CFormulaParam = TParametrizedCaptureObject<Math::IConstant, CConstantToCaptureParamAdapter,
+                                                 TIConstCaptureObjectWrapper<double, IConstParamInfo>>;
+using CFormulaCurve =
+    TParametrizedCaptureObject<Math::IFunction, CCaptureCurve,
+                               TIConstCaptureObjectWrapper<Math::IFunction const&, IConstCurveInfo>>;
+using CFormulaSurface =
+    TParametrizedCaptureObject<Math::IBinaryFunction, CCaptureSurface,
+                               TIConstCaptureObjectWrapper<Math::IBinaryFunction const&, IConstSurfaceInfo>>;
+
 }  // namespace Omber::DataModel::Objects

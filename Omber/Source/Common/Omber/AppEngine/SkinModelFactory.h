@@ -149,6 +149,14 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool StartFormulaParam(Containers::IConstNamedAttributes const& attributes);
   bool StartParamAnimator(Containers::IConstNamedAttributes const& attributes);
   bool StartString(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurve(Containers::IConstNamedAttributes const& attributes);
+  bool StartFormulaCurve(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurveFromParamOverTime(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurveValueParam(Containers::IConstNamedAttributes const& attributes);
+  bool StartSurface(Containers::IConstNamedAttributes const& attributes);
+  bool StartFormulaSurface(Containers::IConstNamedAttributes const& attributes);
+  bool StartSurfaceFromCurveOverTime(Containers::IConstNamedAttributes const& attributes);
+  bool StartCaptureSurfaceValueParam(Containers::IConstNamedAttributes const& attributes);
   // Queues the binding of every parameter, curve and surface name of a formula object's formula
   // to the model object of that id.
   template <class TFormulaObject>

@@ -53,6 +53,14 @@ void CSkinModelFactory::RegisterElementTags() {
       {"FORMULA_PARAM", &CSkinModelFactory::StartFormulaParam},
       {"PARAM_ANIMATOR", &CSkinModelFactory::StartParamAnimator},
       {"STRING", &CSkinModelFactory::StartString},
+      {"CURVE", &CSkinModelFactory::StartCurve},
+      {"FORMULA_CURVE", &CSkinModelFactory::StartFormulaCurve},
+      {"CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::StartCurveFromParamOverTime},
+      {"CURVE_VALUE_PARAM", &CSkinModelFactory::StartCurveValueParam},
+      {"SURFACE", &CSkinModelFactory::StartSurface},
+      {"FORMULA_SURFACE", &CSkinModelFactory::StartFormulaSurface},
+      {"SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::StartSurfaceFromCurveOverTime},
+      {"SURFACE_VALUE_PARAM", &CSkinModelFactory::StartCaptureSurfaceValueParam},
   };
   for (CEntry const& entry : entries)
     parser_.RegisterStartTag(entry.tag, *new CElementStart(*this, entry.handler));
@@ -96,7 +104,7 @@ bool CSkinModelFactory::StartFormulaParam(IConstNamedAttributes const& attribute
     return false;
   }
   if (!modelExposure_->IsObjectExpected(id)) return true;
-  auto* const param = new CFormulaParam(*formula.release());
+  auto* const param = new Objects::CFormulaParam(*formula.release());
   bool result = SetupParamInfo(param->GetWritableInfo(), attributes, nullptr);
   if (!model_.AddConstParamWrapper(id, *param, modelExposure_, Core::kOwned)) return false;
   ManagePersistencyAndExposition(id, attributes);
@@ -163,5 +171,7 @@ bool CSkinModelFactory::StartString(IConstNamedAttributes const& attributes) {
 }  // namespace Omber::AppEngine
 
 namespace Omber::AppEngine {
-template void CSkinModelFactory::QueueFormulaBindings(CFormulaParam&);
+template void CSkinModelFactory::QueueFormulaBindings(Objects::CFormulaParam&);
+template void CSkinModelFactory::QueueFormulaBindings(Objects::CFormulaCurve&);
+template void CSkinModelFactory::QueueFormulaBindings(Objects::CFormulaSurface&);
 }  // namespace Omber::AppEngine

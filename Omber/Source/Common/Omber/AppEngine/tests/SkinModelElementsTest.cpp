@@ -7,8 +7,11 @@
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/CurveInfo.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
+#include <Omber/DataModel/Objects/SurfaceInfo.h>
+#include <Omber/Math/ConstantFunction.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -159,6 +162,75 @@ TEST(SkinModelElements, AFormulaParameterFollowsItsParametersAndTheirGestures) {
   EXPECT_EQ(ends.count, 1);
   // A formula naming itself reads its own value once and does not recurse.
   EXPECT_EQ(x.ConstParam("self").GetValue(), 2.0);
+}
+
+TEST(SkinModelElements, CurvesAndSurfacesStartAtTheirDefaultsAndFollowTheirFormulas) {
+  CElementsFixture x;
+  ASSERT_TRUE(
+      x.Build("<PARAM id=\"k\" max=\"10\" default=\"2\"/>"
+              "<CURVE id=\"c\" y_default=\"0.5\" x_max=\"4\"/>"
+              "<SURFACE id=\"s\" z_default=\"0.25\"/>"
+              "<FORMULA_CURVE id=\"fc\" variable=\"t\" formula=\"k*t+c(t)\"/>"
+              "<FORMULA_SURFACE id=\"fs\" formula=\"x-y+s(x,y)\"/>"
+              "<CURVE_VALUE_PARAM id=\"v\" curve_id=\"fc\" x_param_id=\"k\"/>"
+              "<SURFACE_VALUE_PARAM id=\"w\" surface_id=\"fs\" x_param_id=\"k\" y_param_id=\"k\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  auto& curve = x.Get<DataModel::ICaptureCurve>("c");
+  EXPECT_EQ(curve.GetValue().f(3.0), 0.5);
+  EXPECT_EQ(curve.GetInfo().GetXInfo().GetMax(), 4.0);
+  EXPECT_EQ(x.Get<DataModel::ICaptureSurface>("s").GetValue().f(1.0, 2.0), 0.25);
+  auto& formulaCurve = x.Get<DataModel::IConstCaptureCurve>("fc");
+  EXPECT_EQ(formulaCurve.GetValue().f(3.0), 6.5);
+  EXPECT_EQ(x.Get<DataModel::IConstCaptureSurface>("fs").GetValue().f(3.0, 1.0), 2.25);
+  EXPECT_EQ(x.ConstParam("v").GetValue(), 4.5);
+  EXPECT_EQ(x.ConstParam("w").GetValue(), 0.25);
+  CEventCounter changes(formulaCurve.GetValueChangedEvent());
+  x.Param("k").SetValue(1.0);
+  curve.SetValue(Math::CConstantFunction(1.0));
+  EXPECT_EQ(formulaCurve.GetValue().f(3.0), 4.0);
+  EXPECT_EQ(changes.count, 2);
+  EXPECT_EQ(x.ConstParam("v").GetValue(), 2.0);
+}
+
+TEST(SkinModelElements, CurvesAndSurfacesFailWithTheirMessages) {
+  struct CCase {
+    std::string content;
+    std::string error;
+  };
+  CCase const cases[] = {
+      {"<CURVE/>", "Cannot create curve, id field is empty."},
+      {"<SURFACE/>", "Cannot create surface, id field is empty."},
+      {"<FORMULA_CURVE id=\"c\" formula=\"(\"/>", "Cannot create curve, invalid formula."},
+      {"<FORMULA_SURFACE id=\"s\" formula=\"x y\"/>", "Cannot create surface, invalid formula."},
+      {"<CURVE_FROM_PARAM_OVER_TIME/>", "Cannot create curve, id field is empty."},
+      {"<SURFACE_FROM_CURVE_OVER_TIME/>", "Cannot create curve, id field is empty."},
+      {"<CURVE id=\"c\"/><CURVE_VALUE_PARAM id=\"v\" curve_id=\"c\"/>",
+       "Cannot create curve, an id field is missing."},
+      {"<SURFACE_VALUE_PARAM id=\"v\" surface_id=\"s\" y_param_id=\"y\"/>",
+       "Cannot create surface, an id field is missing."},
+      {"<FORMULA_PARAM id=\"f\" formula=\"nope+1\"/>", "nope: Unknown identifier (object does not exist)."},
+  };
+  for (CCase const& c : cases) {
+    CElementsFixture x;
+    EXPECT_FALSE(x.Build(c.content)) << c.content;
+    ASSERT_FALSE(x.Errors().empty()) << c.content;
+    EXPECT_EQ(x.Errors().front(), c.error + " (line 1)") << c.content;
+  }
+}
+
+TEST(SkinModelElements, OverTimeRecordersPublishTheirPausedState) {
+  CElementsFixture x;
+  x.f.model.GetModelExposure().AddObjectToExpect("*");
+  ASSERT_TRUE(
+      x.Build("<PARAM id=\"p\"/><CURVE_FROM_PARAM_OVER_TIME id=\"h\" param_id=\"p\" paused=\"true\"/>"
+              "<SURFACE_FROM_CURVE_OVER_TIME id=\"s\" curve_id=\"h\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  auto& paused = x.Param("h.paused");
+  EXPECT_EQ(paused.GetValue(), 1.0);
+  EXPECT_EQ(paused.GetInfo().GetDefault(), 1.0);
+  paused.SetValue(0.0);
+  EXPECT_EQ(paused.GetValue(), 0.0);
+  EXPECT_EQ(x.Param("s.paused").GetValue(), 0.0);
 }
 
 }  // namespace
