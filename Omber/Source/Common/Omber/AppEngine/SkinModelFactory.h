@@ -157,6 +157,17 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool StartFormulaSurface(Containers::IConstNamedAttributes const& attributes);
   bool StartSurfaceFromCurveOverTime(Containers::IConstNamedAttributes const& attributes);
   bool StartCaptureSurfaceValueParam(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamToStringLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamMultiLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamConnection(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurveLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartSurfaceLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurveMultiLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartStringLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartStringMultiLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamTimeLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartCustomPropertyLink(Containers::IConstNamedAttributes const& attributes);
   // Queues the binding of every parameter, curve and surface name of a formula object's formula
   // to the model object of that id.
   template <class TFormulaObject>

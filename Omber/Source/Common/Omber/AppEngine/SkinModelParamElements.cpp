@@ -61,6 +61,17 @@ void CSkinModelFactory::RegisterElementTags() {
       {"FORMULA_SURFACE", &CSkinModelFactory::StartFormulaSurface},
       {"SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::StartSurfaceFromCurveOverTime},
       {"SURFACE_VALUE_PARAM", &CSkinModelFactory::StartCaptureSurfaceValueParam},
+      {"PARAM_LINK", &CSkinModelFactory::StartParamLink},
+      {"PARAM_TO_STRING_LINK", &CSkinModelFactory::StartParamToStringLink},
+      {"PARAM_MULTI_LINK", &CSkinModelFactory::StartParamMultiLink},
+      {"PARAM_CONNECTION", &CSkinModelFactory::StartParamConnection},
+      {"CURVE_LINK", &CSkinModelFactory::StartCurveLink},
+      {"SURFACE_LINK", &CSkinModelFactory::StartSurfaceLink},
+      {"CURVE_MULTI_LINK", &CSkinModelFactory::StartCurveMultiLink},
+      {"STRING_LINK", &CSkinModelFactory::StartStringLink},
+      {"STRING_MULTI_LINK", &CSkinModelFactory::StartStringMultiLink},
+      {"PARAM_ANIMATED_LINK", &CSkinModelFactory::StartParamTimeLink},
+      {"PROPERTY_LINK", &CSkinModelFactory::StartCustomPropertyLink},
   };
   for (CEntry const& entry : entries)
     parser_.RegisterStartTag(entry.tag, *new CElementStart(*this, entry.handler));

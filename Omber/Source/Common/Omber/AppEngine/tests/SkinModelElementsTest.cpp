@@ -233,5 +233,59 @@ TEST(SkinModelElements, OverTimeRecordersPublishTheirPausedState) {
   EXPECT_EQ(x.Param("s.paused").GetValue(), 0.0);
 }
 
+TEST(SkinModelElements, LinksCarryValuesOnceTheirEndsAreFound) {
+  CElementsFixture x;
+  x.f.model.GetModelExposure().AddObjectToExpect("*");
+  ASSERT_TRUE(x.Build(
+      "<PARAM id=\"a\" max=\"100\"/><PARAM id=\"b\" max=\"100\"/><PARAM id=\"c\" max=\"100\"/>"
+      "<PARAM id=\"double\" max=\"100\"/><PARAM id=\"mean\" max=\"100\"/><PARAM id=\"copy\" max=\"100\"/>"
+      "<STRING id=\"text\"/><STRING id=\"echo\"/>"
+      "<PARAM_LINK id=\"l\" from=\"a\" to=\"double\" formula=\"2*v\" variable=\"v\" response_curve=\"log\"/>"
+      "<PARAM_MULTI_LINK from=\"a;b;c\" to=\"mean\" mux_function=\"bogus\"/>"
+      "<PARAM_CONNECTION id=\"k\" id1=\"a\" id2=\"copy\"/>"
+      "<PARAM_TO_STRING_LINK from=\"b\" to=\"text\" value_format=\".0\" content=\"{value}\"/>"
+      "<STRING_LINK from=\"text\" to=\"echo\" enabled=\"false\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  x.Param("a").SetValue(3.0);
+  x.Param("b").SetValue(6.0);
+  x.Param("c").SetValue(9.0);
+  EXPECT_EQ(x.Param("double").GetValue(), 6.0);
+  EXPECT_EQ(x.Param("mean").GetValue(), 6.0);
+  EXPECT_EQ(x.Param("copy").GetValue(), 3.0);
+  EXPECT_STREQ(x.Get<DataModel::ICaptureString>("text").GetValue(), "6");
+  EXPECT_STREQ(x.Get<DataModel::ICaptureString>("echo").GetValue(), "");
+  // The published switches of the link.
+  auto& mode = x.Param("l.mode");
+  EXPECT_EQ(mode.GetValue(), 0.0);
+  x.Param("l.enabled").SetValue(0.0);
+  x.Param("a").SetValue(4.0);
+  EXPECT_EQ(x.Param("double").GetValue(), 6.0);
+  EXPECT_EQ(x.Param("k.mode").GetValue(), 0.0);
+}
+
+TEST(SkinModelElements, LinksFailWithTheirMessages) {
+  struct CCase {
+    std::string content;
+    std::string error;
+  };
+  CCase const cases[] = {
+      {"<PARAM_LINK from=\"a\"/>", "PARAM_LINK: invalid link, missing to attribute."},
+      {"<PARAM_MULTI_LINK to=\"a\"/>", "PARAM_MULTI_LINK: invalid link, missing from attribute."},
+      {"<PARAM_CONNECTION id1=\"a\"/>", "PARAM_CONNECTION: invalid connection, missing id2 attribute."},
+      {"<PARAM id=\"a\"/><PARAM_LINK from=\"nope\" to=\"a\"/>",
+       "nope: Unknown identifier (object does not exist)."},
+      {"<STRING id=\"s\"/><PARAM id=\"a\"/><PARAM_LINK from=\"s\" to=\"a\"/>",
+       "s: Unknown read only parameter identifier (wrong object type)."},
+      {"<PARAM id=\"a\"/><PARAM_LINK from=\"a\" to=\"a\" formula=\"(\"/>",
+       "Cannot create curve for link, invalid formula."},
+  };
+  for (CCase const& c : cases) {
+    CElementsFixture x;
+    EXPECT_FALSE(x.Build(c.content)) << c.content;
+    ASSERT_FALSE(x.Errors().empty()) << c.content;
+    EXPECT_EQ(x.Errors().front(), c.error + " (line 1)") << c.content;
+  }
+}
+
 }  // namespace
 }  // namespace Omber::AppEngine
