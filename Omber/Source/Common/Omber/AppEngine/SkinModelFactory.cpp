@@ -239,16 +239,9 @@ void CSkinModelFactory::RegisterTags() {
                            StartHandler([this](IConstNamedAttributes const& a) { return StartModel(a); }));
   parser_.RegisterEndTag("MODEL", EndHandler([this] { return EndModel(); }));
   RegisterElementTags();
-  parser_.RegisterStartTag(
-      "ACTION", StartHandler([this](IConstNamedAttributes const& attributes) {
-        CCustomActionParser* const parser = FindActionParser(attributes.GetAttribute("type"));
-        if (parser == nullptr) {
-          placeLog_.LogMessage(IMessageLog::kError,
-                               (Text(attributes.GetAttribute("type")) + ": unkown action type").c_str(), 0);
-          return false;
-        }
-        return parser->Parse(attributes, false);
-      }));
+  parser_.RegisterStartTag("ACTION", StartHandler([this](IConstNamedAttributes const& attributes) {
+                             return StartAction(attributes);
+                           }));
 }
 
 bool CSkinModelFactory::Parse(bool isFile, char const* source) {

@@ -168,6 +168,10 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool StartStringMultiLink(Containers::IConstNamedAttributes const& attributes);
   bool StartParamTimeLink(Containers::IConstNamedAttributes const& attributes);
   bool StartCustomPropertyLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartFunctionInvokeAction(Containers::IConstNamedAttributes const& attributes);
+  bool StartActionTrigger(Containers::IConstNamedAttributes const& attributes);
+  bool StartTimer(Containers::IConstNamedAttributes const& attributes);
+  bool StartAction(Containers::IConstNamedAttributes const& attributes);
   // Queues the binding of every parameter, curve and surface name of a formula object's formula
   // to the model object of that id.
   template <class TFormulaObject>

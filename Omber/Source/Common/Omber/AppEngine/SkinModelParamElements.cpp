@@ -72,6 +72,9 @@ void CSkinModelFactory::RegisterElementTags() {
       {"STRING_MULTI_LINK", &CSkinModelFactory::StartStringMultiLink},
       {"PARAM_ANIMATED_LINK", &CSkinModelFactory::StartParamTimeLink},
       {"PROPERTY_LINK", &CSkinModelFactory::StartCustomPropertyLink},
+      {"FUNCTION_INVOKE_ACTION", &CSkinModelFactory::StartFunctionInvokeAction},
+      {"ACTION_TRIGGER", &CSkinModelFactory::StartActionTrigger},
+      {"TIMER", &CSkinModelFactory::StartTimer},
   };
   for (CEntry const& entry : entries)
     parser_.RegisterStartTag(entry.tag, *new CElementStart(*this, entry.handler));

@@ -287,5 +287,70 @@ TEST(SkinModelElements, LinksFailWithTheirMessages) {
   }
 }
 
+TEST(SkinModelElements, ActionsTriggersAndTimersFailWithTheirMessages) {
+  struct CCase {
+    std::string content;
+    std::string error;
+  };
+  CCase const cases[] = {
+      {"<ACTION type=\"Bogus\" id=\"x\"/>", "Bogus: unkown action type"},
+      {"<ACTION type=\"Script\" id=\"x\" script=\"f();\"/>",
+       "no script engine available, cannot use script actions."},
+      {"<FUNCTION_INVOKE_ACTION id=\"u\" function=\"Foo\"/>", "Foo: unkown function"},
+      {"<FUNCTION_INVOKE_ACTION function=\"OpenUrl\"/>", "Cannot create action, id field is empty."},
+      {"<FUNCTION_INVOKE_ACTION id=\"u\"/>", "Cannot create action, 'function' field is empty."},
+      {"<FUNCTION_INVOKE_ACTION id=\"u\" function=\"OpenUrl\"/>",
+       "Cannot create action, 'arg_url' field is empty."},
+      {"<TIMER/>", "Cannot create timer, id field is empty."},
+      {"<ACTION_TRIGGER event_id=\"e\"/>",
+       "Cannot create action trigger: empty 'action_id' and 'script' attributes."},
+      {"<ACTION_TRIGGER action_id=\"a\"/>", "Cannot create action trigger: 'event_id' field is empty."},
+      {"<ACTION_TRIGGER action_id=\"a\" event_id=\"e\" condition_formula=\"(\"/>",
+       "Cannot create action trigger, invalid condition formula."},
+      {"<TIMER id=\"t\"/><ACTION_TRIGGER action_id=\"a\" event_id=\"t.elapsed\"/>",
+       "a: Unknown identifier (object does not exist)."},
+  };
+  for (CCase const& c : cases) {
+    CElementsFixture x;
+    EXPECT_FALSE(x.Build(c.content)) << c.content;
+    ASSERT_FALSE(x.Errors().empty()) << c.content;
+    EXPECT_EQ(x.Errors().front(), c.error + " (line 1)") << c.content;
+  }
+  // The marks of an action of an unknown type are applied all the same.
+  CElementsFixture x;
+  EXPECT_FALSE(x.Build("<ACTION type=\"Bogus\" id=\"x\" exposed=\"true\"/>"));
+  EXPECT_TRUE(x.f.model.GetExposedModelExposure().IsObjectExpected("x"));
+}
+
+TEST(SkinModelElements, TriggersRunTheirActionsOnTimerTicksAndValueChanges) {
+  Testing::CJournal journal;
+  Testing::CRecordingScriptEngineFactory engines(journal);
+  CElementsFixture x;
+  x.factory.SetScriptEngineFactory(&engines);
+  ASSERT_TRUE(
+      x.Build("<PARAM id=\"c\" min=\"-1\" max=\"1\" default=\"1\"/><PARAM id=\"p\" max=\"9\"/>"
+              "<TIMER id=\"t\" refresh_time_ms=\"25\"/><TIMER id=\"idle\" enabled=\"false\"/>"
+              "<ACTION type=\"Script\" id=\"act\" script=\"Tick();\"/>"
+              "<ACTION_TRIGGER action_id=\"act\" event_ids=\"t.elapsed;p.value_changed\" event_id=\"nope\""
+              " condition_formula=\"c\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  EXPECT_EQ(x.f.timers.GetTimerCount(), 1u);
+  journal.clear();
+  x.f.timers.TickAll();
+  x.Param("p").SetValue(1.0);
+  EXPECT_THAT(journal, ElementsAre("run act: Tick();", "run act: Tick();"));
+  journal.clear();
+  x.Param("c").SetValue(0.0);
+  x.f.timers.TickAll();
+  EXPECT_THAT(journal, IsEmpty());
+  // A disabled model pauses its triggers; what fired meanwhile runs once when it is enabled.
+  x.Param("c").SetValue(-1.0);
+  x.f.model.Enable(false);
+  for (double value : {2.0, 3.0, 4.0}) x.Param("p").SetValue(value);
+  EXPECT_THAT(journal, IsEmpty());
+  x.f.model.Enable(true);
+  EXPECT_THAT(journal, ElementsAre("run act: Tick();"));
+}
+
 }  // namespace
 }  // namespace Omber::AppEngine
