@@ -1,5 +1,7 @@
 #include <Omber/AppEngine/ModelCommands.h>
 
+#include <Omber/CoreUtilities/CharStringUtils.h>
+#include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/System/Shell.h>
 
 #include <algorithm>
@@ -178,6 +180,59 @@ void COpenUrlFunctionWrapperCommand::Execute() {
   char const* const target = url_->GetValue();
   if (!IsOpenableTarget(target)) return;
   System::Shell::OpenUrl(target, nullptr);
+}
+
+// --- CGroupModelListener ------------------------------------------------------
+
+CGroupModelListener::CGroupModelListener(IAppObjectsDictionary& dictionary, DataModel::IObjectsGroup& group,
+                                         char const* pattern, char const* aliasPattern)
+    : added_(*this, &CGroupModelListener::OnObjectAdded),
+      removed_(*this, &CGroupModelListener::OnObjectWillBeRemoved),
+      dictionary_(&dictionary),
+      group_(&group),
+      pattern_(pattern != nullptr ? pattern : ""),
+      aliasPattern_(aliasPattern != nullptr ? aliasPattern : pattern_.GetChar()) {}
+
+bool CGroupModelListener::Connect() {
+  if (dictionary_ == nullptr || listening_) return dictionary_ != nullptr;
+  std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> objects(dictionary_->BuildIterator());
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> ids(dictionary_->BuildIdsConstIterator());
+  for (objects->First(), ids->First(); !objects->IsNull() && !ids->IsNull(); objects->Next(), ids->Next()) {
+    Entry entry{ids->Item(), objects->Item()};
+    OnObjectAdded(entry);
+  }
+  dictionary_->GetObjectAddedEvent().AddListener(added_);
+  dictionary_->GetObjectWillBeRemovedEvent().AddListener(removed_);
+  listening_ = true;
+  return true;
+}
+
+void CGroupModelListener::Disconnect() {
+  if (listening_ && dictionary_ != nullptr) {
+    dictionary_->GetObjectAddedEvent().RemoveListener(added_);
+    dictionary_->GetObjectWillBeRemovedEvent().RemoveListener(removed_);
+  }
+  listening_ = false;
+  dictionary_ = nullptr;
+  group_ = nullptr;
+}
+
+bool CGroupModelListener::AliasOf(char const* id, Core::CCharString& alias) const {
+  if (id == nullptr || !CoreUtilities::CharUtils::WildCardMatch(id, pattern_.GetChar(), true)) return false;
+  alias = CoreUtilities::CCharStringUtils::WildSeparatorReplace(id, pattern_, aliasPattern_, '*', false);
+  return true;
+}
+
+void CGroupModelListener::OnObjectAdded(Entry& entry) {
+  Core::CCharString alias;
+  if (entry.object == nullptr || group_ == nullptr || !AliasOf(entry.id, alias)) return;
+  group_->AddObject(alias.GetChar(), *entry.object);
+}
+
+void CGroupModelListener::OnObjectWillBeRemoved(Entry& entry) {
+  Core::CCharString alias;
+  if (group_ == nullptr || !AliasOf(entry.id, alias)) return;
+  group_->RemoveObject(alias.GetChar());
 }
 
 }  // namespace Omber::AppEngine

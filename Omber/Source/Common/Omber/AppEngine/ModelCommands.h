@@ -21,9 +21,18 @@
 // application ("FUNCTION_INVOKE_ACTION" of the function "OpenUrl"), as one argument and without
 // a shell, and only when IsOpenableTarget accepts it.
 //
+// CGroupModelListener keeps a group ("GROUP") filled with every object of a dictionary whose id
+// matches a pattern ("*" any run of characters, "?" one character), under the alias made by
+// putting into the alias pattern, "*" by "*", what the pattern's "*" matched. Objects already in
+// the dictionary join at Connect, later ones when added; they leave when about to be removed.
+// Objects already matched stay in the group after Disconnect.
+//
 // Thread safety: the thread of the model (timer ticks: the timer provider's).
 
+#include <Omber/AppEngine/AppObjectsDictionary.h>
+#include <Omber/Core/ArgEventProvider.h>
 #include <Omber/Core/Capture.h>
+#include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Connect.h>
 #include <Omber/Core/Disconnect.h>
@@ -35,6 +44,7 @@
 #include <Omber/DataModel/CaptureObject.h>
 #include <Omber/DataModel/DisconnectAndPause.h>
 #include <Omber/DataModel/Objects/Action.h>
+#include <Omber/DataModel/ObjectsGroup.h>
 #include <Omber/System/ThreadInvoker.h>
 #include <Omber/System/TimerProvider.h>
 
@@ -156,6 +166,35 @@ class COpenUrlFunctionWrapperCommand
 
  private:
   IUrl* url_ = nullptr;
+};
+
+class CGroupModelListener : public virtual Core::IDisconnect {
+ public:
+  using Entry = Runtime::IConstDynamicObjectsDictionary::Entry;
+  // Neither is owned. A null alias pattern: the objects keep their ids.
+  CGroupModelListener(IAppObjectsDictionary& dictionary, DataModel::IObjectsGroup& group, char const* pattern,
+                      char const* aliasPattern);
+  ~CGroupModelListener() override { Disconnect(); }
+  CGroupModelListener(CGroupModelListener const&) = delete;
+  CGroupModelListener& operator=(CGroupModelListener const&) = delete;
+
+  // Adds the matching objects already there and follows the dictionary; false without one.
+  bool Connect();
+  void Disconnect() override;
+
+ private:
+  void OnObjectAdded(Entry& entry);
+  void OnObjectWillBeRemoved(Entry& entry);
+  // The alias of a matching id; false for an id that does not match.
+  bool AliasOf(char const* id, Core::CCharString& alias) const;
+
+  Core::TArgCommand<CGroupModelListener, Entry&> added_;
+  Core::TArgCommand<CGroupModelListener, Entry&> removed_;
+  IAppObjectsDictionary* dictionary_;
+  DataModel::IObjectsGroup* group_;
+  Core::CCharString pattern_;
+  Core::CCharString aliasPattern_;
+  bool listening_ = false;
 };
 
 }  // namespace Omber::AppEngine

@@ -172,6 +172,11 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool StartActionTrigger(Containers::IConstNamedAttributes const& attributes);
   bool StartTimer(Containers::IConstNamedAttributes const& attributes);
   bool StartAction(Containers::IConstNamedAttributes const& attributes);
+  bool StartProperty(Containers::IConstNamedAttributes const& attributes);
+  bool StartConstCustomPropertySelector(Containers::IConstNamedAttributes const& attributes);
+  bool StartGroup(Containers::IConstNamedAttributes const& attributes);
+  bool StartPersistList(Containers::IConstNamedAttributes const& attributes);
+  bool StartExposedList(Containers::IConstNamedAttributes const& attributes);
   // Queues the binding of every parameter, curve and surface name of a formula object's formula
   // to the model object of that id.
   template <class TFormulaObject>

@@ -75,6 +75,12 @@ void CSkinModelFactory::RegisterElementTags() {
       {"FUNCTION_INVOKE_ACTION", &CSkinModelFactory::StartFunctionInvokeAction},
       {"ACTION_TRIGGER", &CSkinModelFactory::StartActionTrigger},
       {"TIMER", &CSkinModelFactory::StartTimer},
+      {"PROPERTY", &CSkinModelFactory::StartProperty},
+      {"CONST_PROPERTY_SELECTOR", &CSkinModelFactory::StartConstCustomPropertySelector},
+      {"GROUP", &CSkinModelFactory::StartGroup},
+      {"PERSISTENT_PARAMS", &CSkinModelFactory::StartPersistList},
+      {"PERSISTENT_OBJECTS", &CSkinModelFactory::StartPersistList},
+      {"EXPOSED_OBJECTS", &CSkinModelFactory::StartExposedList},
   };
   for (CEntry const& entry : entries)
     parser_.RegisterStartTag(entry.tag, *new CElementStart(*this, entry.handler));

@@ -7,16 +7,21 @@
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CurveInfo.h>
+#include <Omber/DataModel/Objects/CustomPropertyInfo.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
 #include <Omber/DataModel/Objects/SurfaceInfo.h>
+#include <Omber/DataModel/ObjectsGroup.h>
 #include <Omber/Math/ConstantFunction.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -350,6 +355,98 @@ TEST(SkinModelElements, TriggersRunTheirActionsOnTimerTicksAndValueChanges) {
   EXPECT_THAT(journal, IsEmpty());
   x.f.model.Enable(true);
   EXPECT_THAT(journal, ElementsAre("run act: Tick();"));
+}
+
+std::vector<std::string> GroupIds(DataModel::IConstObjectsGroup const& group) {
+  std::vector<std::string> ids;
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> names(
+      group.GetObjects().BuildIdsConstIterator());
+  for (names->First(); !names->IsNull(); names->Next()) ids.emplace_back(names->Item());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+TEST(SkinModelElements, GroupsGatherTheirMembersUnderAliasesAlsoByPattern) {
+  CElementsFixture x;
+  ASSERT_TRUE(
+      x.Build("<PARAM id=\"a\"/><PARAM id=\"b\"/><STRING id=\"c\"/><PARAM id=\"osc1.level\"/>"
+              "<GROUP id=\"g\" object_ids=\"a;b;c\" object_aliases=\"x;y\"/>"
+              "<GROUP id=\"levels\" object_ids=\"osc*.level\" object_aliases=\"level*\" persistent=\"true\"/>"
+              "<PERSISTENT_PARAMS param_ids=\"a\" object_ids=\"b\"/><EXPOSED_OBJECTS object_ids=\"c;g\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  EXPECT_THAT(GroupIds(x.Get<DataModel::IConstObjectsGroup>("g")), ElementsAre("c", "x", "y"));
+  auto& levels = x.Get<DataModel::IConstObjectsGroup>("levels");
+  EXPECT_THAT(GroupIds(levels), ElementsAre("level1"));
+  auto* const later = new DataModel::Objects::CCaptureParam();
+  ASSERT_TRUE(x.f.model.AddParam("osc2.level", *later, nullptr, Core::kOwned));
+  ASSERT_TRUE(
+      x.f.model.AddParam("Osc3.level", *new DataModel::Objects::CCaptureParam(), nullptr, Core::kOwned));
+  EXPECT_THAT(GroupIds(levels), ElementsAre("level1", "level2"));
+  x.f.model.RemoveRegisteredObject("osc2.level");
+  EXPECT_THAT(GroupIds(levels), ElementsAre("level1"));
+  std::vector<std::string> persistent = x.Ids(x.f.model.GetPersistentObjects());
+  std::sort(persistent.begin(), persistent.end());
+  EXPECT_THAT(persistent, ElementsAre("a", "levels"));
+  std::vector<std::string> exposed = x.Ids(x.f.model.GetExposedObjects());
+  std::sort(exposed.begin(), exposed.end());
+  EXPECT_THAT(exposed, ElementsAre("c", "g"));
+}
+
+TEST(SkinModelElements, GroupsAndPropertiesFailWithTheirMessages) {
+  struct CCase {
+    std::string content;
+    std::string error;
+  };
+  CCase const cases[] = {
+      {"<GROUP/>", "Cannot create group, id field is empty."},
+      {"<PARAM id=\"a\"/><GROUP id=\"g\" object_ids=\"a;a\" object_aliases=\";b\"/>",
+       "Cannot create group with empty alias."},
+      {"<GROUP id=\"g\" object_ids=\"nope\"/>", "nope: Unknown identifier (object does not exist)."},
+      {"<PROPERTY/>", "Cannot create property, id field is empty."},
+      {"<CONST_PROPERTY_SELECTOR/>", "Cannot create property selector, id field is empty."},
+      {"<CONST_PROPERTY_SELECTOR id=\"s\"/>",
+       "Cannot create property selector, custom_prop_ids field is empty."},
+  };
+  for (CCase const& c : cases) {
+    CElementsFixture x;
+    EXPECT_FALSE(x.Build(c.content)) << c.content;
+    ASSERT_FALSE(x.Errors().empty()) << c.content;
+    EXPECT_EQ(x.Errors().front(), c.error + " (line 1)") << c.content;
+  }
+}
+
+TEST(SkinModelElements, ASelectorShowsThePropertyItsIndexChooses) {
+  CElementsFixture x;
+  x.f.model.GetModelExposure().AddObjectToExpect("*");
+  ASSERT_TRUE(
+      x.Build("<PROPERTY id=\"p0\" name=\"zero\"/><PROPERTY id=\"p1\" name=\"one\"/>"
+              "<PROPERTY id=\"p2\" name=\"two\"/>"
+              "<CONST_PROPERTY_SELECTOR id=\"s\" object_ids=\"p0;p1;p2\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  auto& selector = x.Get<DataModel::IConstCaptureCustomProperty>("s");
+  auto& index = x.Param("s.selected_index");
+  EXPECT_EQ(index.GetInfo().GetMin(), -1.0);
+  EXPECT_EQ(index.GetInfo().GetMax(), 2.0);
+  EXPECT_EQ(index.GetValue(), -1.0);
+  index.SetValue(7.0);
+  EXPECT_EQ(index.GetValue(), 2.0);
+  EXPECT_STREQ(selector.GetInfo().GetName(), "two");
+  // From a capturing candidate to none: the value change first, then the end of the gesture.
+  std::vector<std::string> events;
+  Core::Testing::CFunctionCommand changed([&] { events.emplace_back("changed"); });
+  Core::Testing::CFunctionCommand begun([&] { events.emplace_back("begin"); });
+  Core::Testing::CFunctionCommand ended([&] { events.emplace_back("end"); });
+  selector.GetValueChangedEvent().AddListener(changed);
+  selector.GetBeginCaptureEvent().AddListener(begun);
+  selector.GetEndCaptureEvent().AddListener(ended);
+  x.Get<DataModel::ICaptureCustomProperty>("p2").BeginCapture();
+  EXPECT_TRUE(selector.IsCapturing());
+  index.SetValue(-1.0);
+  EXPECT_FALSE(selector.IsCapturing());
+  EXPECT_THAT(events, ElementsAre("begin", "changed", "end"));
+  selector.GetValueChangedEvent().RemoveListener(changed);
+  selector.GetBeginCaptureEvent().RemoveListener(begun);
+  selector.GetEndCaptureEvent().RemoveListener(ended);
 }
 
 }  // namespace
