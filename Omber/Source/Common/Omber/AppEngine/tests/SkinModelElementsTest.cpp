@@ -169,6 +169,23 @@ TEST(SkinModelElements, AFormulaParameterFollowsItsParametersAndTheirGestures) {
   EXPECT_EQ(x.ConstParam("self").GetValue(), 2.0);
 }
 
+TEST(SkinModelElements, AParameterAnimatorDrivesItsParameter) {
+  CElementsFixture x;
+  x.f.model.GetModelExposure().AddObjectToExpect("*");
+  ASSERT_TRUE(
+      x.Build("<PARAM id=\"target\" min=\"-4\" max=\"8\" default=\"3\" unit=\"Hz\"/>"
+              "<PARAM_ANIMATOR id=\"anim\" param_id=\"target\" duration_ms=\"0\" refresh_time_ms=\"10\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  auto& animator = x.Param("anim");
+  EXPECT_EQ(animator.GetValue(), 3.0);
+  EXPECT_EQ(animator.GetInfo().GetMax(), 8.0);
+  EXPECT_EQ(x.Param("anim.refresh_time_ms").GetValue(), 10.0);
+  EXPECT_EQ(x.Param("anim.enabled").GetValue(), 1.0);
+  animator.SetValue(5.0);
+  x.f.timers.TickAll();
+  EXPECT_EQ(x.Param("target").GetValue(), 5.0);
+}
+
 TEST(SkinModelElements, CurvesAndSurfacesStartAtTheirDefaultsAndFollowTheirFormulas) {
   CElementsFixture x;
   ASSERT_TRUE(
