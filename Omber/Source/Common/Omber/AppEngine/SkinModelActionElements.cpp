@@ -72,39 +72,30 @@ bool CSkinModelFactory::StartFunctionInvokeAction(IConstNamedAttributes const& a
   return true;
 }
 
-bool CSkinModelFactory::StartAction(IConstNamedAttributes const& attributes) {
-  std::string const type = Text(attributes.GetAttribute("type"));
+bool CSkinModelFactory::StartScriptAction(IConstNamedAttributes const& attributes) {
   char const* const id = attributes.GetAttribute("id");
-  if (type == "Script") {
-    IAppScriptEngine* const engine = GetOrCreateScriptEngine();
-    if (engine == nullptr) {
-      placeLog_.LogMessage(IMessageLog::kError, kNoScriptEngine, 0);
-      return false;
-    }
-    if (CharUtils::IsEmpty(id)) {
-      placeLog_.LogMessage(IMessageLog::kError, "cannot create script action, id field is empty", 0);
-      return false;
-    }
-    if (char const* required = attributes.GetAttribute("requires"))
-      AddObjectsToExpect(required, exposedModelExposure_);
-    if (!modelExposure_->IsObjectExpected(id)) return true;
-    Core::ICommand* const command =
-        preCompile_ ? nullptr
-                    : engine->AddLocalScript(attributes.GetAttribute("script"), id, parser_.GetCurrentFile(),
-                                             parser_.GetCurrentLineNumber() - 1);
-    auto* const action = new Objects::CAction(command, Core::kOwned);
-    SetupAndRegisterIEnable(*action, attributes, nullptr);
-    SetupObjectInfo(action->GetActionInfo(), attributes, nullptr);
-    model_.AddConstActionWrapper(id, *action, modelExposure_, Core::kOwned);
-    ManagePersistencyAndExposition(id, attributes);
-    return true;
+  IAppScriptEngine* const engine = GetOrCreateScriptEngine();
+  if (engine == nullptr) {
+    placeLog_.LogMessage(IMessageLog::kError, kNoScriptEngine, 0);
+    return false;
   }
-  CCustomActionParser* const parser = FindActionParser(type.c_str());
-  bool const result = parser != nullptr && parser->Parse(attributes, false);
+  if (CharUtils::IsEmpty(id)) {
+    placeLog_.LogMessage(IMessageLog::kError, "cannot create script action, id field is empty", 0);
+    return false;
+  }
+  if (char const* required = attributes.GetAttribute("requires"))
+    AddObjectsToExpect(required, exposedModelExposure_);
+  if (!modelExposure_->IsObjectExpected(id)) return true;
+  Core::ICommand* const command =
+      preCompile_ ? nullptr
+                  : engine->AddLocalScript(attributes.GetAttribute("script"), id, parser_.GetCurrentFile(),
+                                           parser_.GetCurrentLineNumber() - 1);
+  auto* const action = new Objects::CAction(command, Core::kOwned);
+  SetupAndRegisterIEnable(*action, attributes, nullptr);
+  SetupObjectInfo(action->GetActionInfo(), attributes, nullptr);
+  model_.AddConstActionWrapper(id, *action, modelExposure_, Core::kOwned);
   ManagePersistencyAndExposition(id, attributes);
-  if (parser == nullptr)
-    placeLog_.LogMessage(IMessageLog::kError, (type + ": unkown action type").c_str(), 0);
-  return result;
+  return true;
 }
 
 bool CSkinModelFactory::StartActionTrigger(IConstNamedAttributes const& attributes) {

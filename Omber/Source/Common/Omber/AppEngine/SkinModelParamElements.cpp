@@ -1,5 +1,5 @@
 // The elements that build the model's values: parameters, formula parameters, parameter
-// animators and strings, and the table that registers every object-building element.
+// animators and strings.
 #include <Omber/AppEngine/SkinModelFactory.h>
 
 #include <Omber/AppEngine/ConnectCommand.h>
@@ -23,69 +23,6 @@ using Core::IMessageLog;
 namespace CharUtils = CoreUtilities::CharUtils;
 namespace Objects = DataModel::Objects;
 
-namespace {
-
-using Handler = bool (CSkinModelFactory::*)(IConstNamedAttributes const&);
-
-class CElementStart : public virtual Core::TIArgReturnCommand<bool, IConstNamedAttributes const&> {
- public:
-  CElementStart(CSkinModelFactory& factory, Handler handler) : factory_(factory), handler_(handler) {}
-  bool Execute(IConstNamedAttributes const& attributes) override { return (factory_.*handler_)(attributes); }
-
- private:
-  CSkinModelFactory& factory_;
-  Handler handler_;
-};
-
-using CFormulaParam =
-    Objects::TParametrizedCaptureObject<Math::IConstant, Objects::CConstantToCaptureParamAdapter,
-                                        IConstParamWrapper>;
-
-}  // namespace
-
-void CSkinModelFactory::RegisterElementTags() {
-  struct CEntry {
-    char const* tag;
-    Handler handler;
-  };
-  CEntry const entries[] = {
-      {"PARAM", &CSkinModelFactory::StartParam},
-      {"FORMULA_PARAM", &CSkinModelFactory::StartFormulaParam},
-      {"PARAM_ANIMATOR", &CSkinModelFactory::StartParamAnimator},
-      {"STRING", &CSkinModelFactory::StartString},
-      {"CURVE", &CSkinModelFactory::StartCurve},
-      {"FORMULA_CURVE", &CSkinModelFactory::StartFormulaCurve},
-      {"CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::StartCurveFromParamOverTime},
-      {"CURVE_VALUE_PARAM", &CSkinModelFactory::StartCurveValueParam},
-      {"SURFACE", &CSkinModelFactory::StartSurface},
-      {"FORMULA_SURFACE", &CSkinModelFactory::StartFormulaSurface},
-      {"SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::StartSurfaceFromCurveOverTime},
-      {"SURFACE_VALUE_PARAM", &CSkinModelFactory::StartCaptureSurfaceValueParam},
-      {"PARAM_LINK", &CSkinModelFactory::StartParamLink},
-      {"PARAM_TO_STRING_LINK", &CSkinModelFactory::StartParamToStringLink},
-      {"PARAM_MULTI_LINK", &CSkinModelFactory::StartParamMultiLink},
-      {"PARAM_CONNECTION", &CSkinModelFactory::StartParamConnection},
-      {"CURVE_LINK", &CSkinModelFactory::StartCurveLink},
-      {"SURFACE_LINK", &CSkinModelFactory::StartSurfaceLink},
-      {"CURVE_MULTI_LINK", &CSkinModelFactory::StartCurveMultiLink},
-      {"STRING_LINK", &CSkinModelFactory::StartStringLink},
-      {"STRING_MULTI_LINK", &CSkinModelFactory::StartStringMultiLink},
-      {"PARAM_ANIMATED_LINK", &CSkinModelFactory::StartParamTimeLink},
-      {"PROPERTY_LINK", &CSkinModelFactory::StartCustomPropertyLink},
-      {"FUNCTION_INVOKE_ACTION", &CSkinModelFactory::StartFunctionInvokeAction},
-      {"ACTION_TRIGGER", &CSkinModelFactory::StartActionTrigger},
-      {"TIMER", &CSkinModelFactory::StartTimer},
-      {"PROPERTY", &CSkinModelFactory::StartProperty},
-      {"CONST_PROPERTY_SELECTOR", &CSkinModelFactory::StartConstCustomPropertySelector},
-      {"GROUP", &CSkinModelFactory::StartGroup},
-      {"PERSISTENT_PARAMS", &CSkinModelFactory::StartPersistList},
-      {"PERSISTENT_OBJECTS", &CSkinModelFactory::StartPersistList},
-      {"EXPOSED_OBJECTS", &CSkinModelFactory::StartExposedList},
-  };
-  for (CEntry const& entry : entries)
-    parser_.RegisterStartTag(entry.tag, *new CElementStart(*this, entry.handler));
-}
-
 bool CSkinModelFactory::StartParam(IConstNamedAttributes const& attributes) {
   char const* const id = attributes.GetAttribute("id");
   if (CharUtils::IsEmpty(id)) {
@@ -94,6 +31,10 @@ bool CSkinModelFactory::StartParam(IConstNamedAttributes const& attributes) {
   }
   if (!modelExposure_->IsObjectExpected(id)) return true;
   auto* const param = new Objects::CCaptureParam();
+  // An id already used fails at the add, which reports it; the info would first publish its
+  // sub-objects under that id and have them reported too.
+  if (model_.GetObjects().FindObject(id) != nullptr)
+    return model_.AddParam(id, *param, modelExposure_, Core::kOwned);
   bool const infoResult = SetupParamInfo(param->GetWritableInfo(), attributes, nullptr);
   param->SetValue(param->GetInfo().GetDefault());
   if (!model_.AddParam(id, *param, modelExposure_, Core::kOwned)) return false;
@@ -125,6 +66,8 @@ bool CSkinModelFactory::StartFormulaParam(IConstNamedAttributes const& attribute
   }
   if (!modelExposure_->IsObjectExpected(id)) return true;
   auto* const param = new Objects::CFormulaParam(*formula.release());
+  if (model_.GetObjects().FindObject(id) != nullptr)
+    return model_.AddConstParamWrapper(id, *param, modelExposure_, Core::kOwned);
   bool result = SetupParamInfo(param->GetWritableInfo(), attributes, nullptr);
   if (!model_.AddConstParamWrapper(id, *param, modelExposure_, Core::kOwned)) return false;
   ManagePersistencyAndExposition(id, attributes);
