@@ -294,6 +294,7 @@ TEST(SkinModelElements, LinksFailWithTheirMessages) {
       {"<PARAM_LINK from=\"a\"/>", "PARAM_LINK: invalid link, missing to attribute."},
       {"<PARAM_MULTI_LINK to=\"a\"/>", "PARAM_MULTI_LINK: invalid link, missing from attribute."},
       {"<PARAM_CONNECTION id1=\"a\"/>", "PARAM_CONNECTION: invalid connection, missing id2 attribute."},
+      {"<PARAM_LINK/>", "PARAM_LINK: invalid link, missing from attribute."},
       {"<PARAM id=\"a\"/><PARAM_LINK from=\"nope\" to=\"a\"/>",
        "nope: Unknown identifier (object does not exist)."},
       {"<STRING id=\"s\"/><PARAM id=\"a\"/><PARAM_LINK from=\"s\" to=\"a\"/>",
