@@ -113,6 +113,7 @@ bool CSkinModelFactory::StartActionTrigger(IConstNamedAttributes const& attribut
     return false;
   }
   Objects::CAction* scriptAction = nullptr;
+  bool scriptFailed = false;
   if (!CharUtils::IsEmpty(script)) {
     if (IAppScriptEngine* const engine = GetOrCreateScriptEngine()) {
       if (char const* required = attributes.GetAttribute("requires"))
@@ -125,9 +126,11 @@ bool CSkinModelFactory::StartActionTrigger(IConstNamedAttributes const& attribut
       model_.AttachIDisconnect(*scriptAction, Core::kOwned);
     } else {
       placeLog_.LogMessage(IMessageLog::kError, kNoScriptEngine, 0);
+      scriptFailed = true;
     }
   }
-  bool result = true;
+  // A script that cannot run fails the element; the triggers still take action_id when given.
+  bool result = !scriptFailed;
   Objects::CFormulaParam* condition = nullptr;
   if (char const* formula = attributes.GetAttribute("condition_formula")) {
     if (auto* const parsed = CFormulaBuilder::BuildParametrizedConstant(formula)) {
@@ -152,7 +155,7 @@ bool CSkinModelFactory::StartActionTrigger(IConstNamedAttributes const& attribut
     if (condition != nullptr) trigger->SetCondition(condition);
     if (scriptAction != nullptr)
       trigger->ConnectAction(scriptAction);
-    else
+    else if (!actionId.empty())
       AddLinkCommand(*new TConnectCommand<CActionTrigger, Objects::IConstAction>(
           *objects_, *trigger, &CActionTrigger::ConnectAction, actionId.c_str()));
     AddLinkCommand(*new TConnectCommand<CActionTrigger, Core::IEventProvider>(
@@ -169,11 +172,13 @@ bool CSkinModelFactory::StartTimer(IConstNamedAttributes const& attributes) {
   }
   auto* const timer = new CAppEngineTimer(model_.GetTimerProvider());
   model_.AttachObject(*new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
-  SetupAndRegisterIEnable(*timer, attributes, nullptr);
-  SetupAndRegisterIRefreshTime(*timer, attributes, nullptr);
-  model_.AddEvent((std::string(id) + ".elapsed").c_str(), timer->GetTimerElapsedEvent(), modelExposure_,
-                  Core::kNotOwned);
-  return true;
+  std::string const elapsed = std::string(id) + ".elapsed";
+  // A timer id used twice fails at the add of its event, reported once by the model.
+  if (model_.GetObjects().FindObject(elapsed.c_str()) == nullptr) {
+    SetupAndRegisterIEnable(*timer, attributes, nullptr);
+    SetupAndRegisterIRefreshTime(*timer, attributes, nullptr);
+  }
+  return model_.AddEvent(elapsed.c_str(), timer->GetTimerElapsedEvent(), modelExposure_, Core::kNotOwned);
 }
 
 }  // namespace Omber::AppEngine
