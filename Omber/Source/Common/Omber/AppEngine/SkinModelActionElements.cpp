@@ -68,8 +68,9 @@ bool CSkinModelFactory::StartFunctionInvokeAction(IConstNamedAttributes const& a
     AddLinkCommand(*new TConnectByRefCommand<COpenUrlFunctionWrapperCommand, DataModel::IConstCaptureString>(
         *objects_, *command, &COpenUrlFunctionWrapperCommand::ConnectTo, url.c_str()));
   }
-  model_.AddConstAction(id, *new Objects::CAction(command, Core::kOwned), modelExposure_, Core::kOwned);
-  return true;
+  // A failed add (an id used twice) fails the element.
+  return model_.AddConstAction(id, *new Objects::CAction(command, Core::kOwned), modelExposure_,
+                               Core::kOwned);
 }
 
 bool CSkinModelFactory::StartScriptAction(IConstNamedAttributes const& attributes) {
@@ -91,9 +92,12 @@ bool CSkinModelFactory::StartScriptAction(IConstNamedAttributes const& attribute
                   : engine->AddLocalScript(attributes.GetAttribute("script"), id, parser_.GetCurrentFile(),
                                            parser_.GetCurrentLineNumber() - 1);
   auto* const action = new Objects::CAction(command, Core::kOwned);
+  // An id used twice fails at the add, reported once (before the enable switch publishes id.enabled).
+  if (model_.GetObjects().FindObject(id) != nullptr)
+    return model_.AddConstActionWrapper(id, *action, modelExposure_, Core::kOwned);
   SetupAndRegisterIEnable(*action, attributes, nullptr);
   SetupObjectInfo(action->GetActionInfo(), attributes, nullptr);
-  model_.AddConstActionWrapper(id, *action, modelExposure_, Core::kOwned);
+  if (!model_.AddConstActionWrapper(id, *action, modelExposure_, Core::kOwned)) return false;
   ManagePersistencyAndExposition(id, attributes);
   return true;
 }

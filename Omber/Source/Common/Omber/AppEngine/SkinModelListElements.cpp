@@ -92,7 +92,8 @@ bool CSkinModelFactory::StartProperty(IConstNamedAttributes const& attributes) {
   if (!modelExposure_->IsObjectExpected(id)) return true;
   auto* const property = new Objects::CCaptureCustomProperty(model_.GetCustomPropertiesInitFactory());
   bool const result = SetupObjectInfo(property->GetWritableInfo(), attributes, nullptr);
-  model_.AddCustomProperty(id, *property, modelExposure_, Core::kOwned);
+  // A failed add (an id used twice) fails the element.
+  if (!model_.AddCustomProperty(id, *property, modelExposure_, Core::kOwned)) return false;
   ManagePersistencyAndExposition(id, attributes);
   return result;
 }

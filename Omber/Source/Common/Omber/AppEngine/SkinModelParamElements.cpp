@@ -126,7 +126,8 @@ bool CSkinModelFactory::StartString(IConstNamedAttributes const& attributes) {
   auto* const string = new Objects::CCaptureString();
   bool const result = SetupStringInfo(string->GetWritableInfo(), attributes, nullptr);
   string->SetValue(string->GetInfo().GetDefault());
-  model_.AddString(id, *string, modelExposure_, Core::kOwned);
+  // A failed add (an id used twice) fails the element.
+  if (!model_.AddString(id, *string, modelExposure_, Core::kOwned)) return false;
   ManagePersistencyAndExposition(id, attributes);
   return result;
 }

@@ -100,6 +100,8 @@ TEST(SkinModelElements, ParametersAndStringsFailWithTheirMessages) {
        {"'a' : this object identifier already exists, use another identifier. (line 2)"}},
       {"<PARAM/>", {"Cannot create parameter, id field is empty. (line 1)"}},
       {"<STRING/>", {"Cannot create string, id field is empty. (line 1)"}},
+      {"<PARAM id=\"a\"/><STRING id=\"a\"/>",
+       {"'a' : this object identifier already exists, use another identifier. (line 1)"}},
       {"<FORMULA_PARAM formula=\"a+\"/>", {"Cannot create param, id field is empty. (line 1)"}},
       {"<FORMULA_PARAM id=\"f\" formula=\"a+\"/>", {"Cannot create param, invalid formula. (line 1)"}},
       {"<PARAM_ANIMATOR id=\"f\"/>",
