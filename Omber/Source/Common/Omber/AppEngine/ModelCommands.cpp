@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -166,13 +167,16 @@ bool IsOpenableTarget(char const* target) {
   std::filesystem::path const path(text);
   std::filesystem::file_status const status = std::filesystem::status(path, error);
   if (error) return false;
+  // Programs and launchers that the system's opener would run rather than show, by their
+  // extension (application bundles are folders).
+  std::string const extension = path.extension().string();
+  for (char const* program : {".desktop", ".app", ".appimage", ".run", ".jar", ".exe", ".msi", ".bat", ".cmd",
+                              ".com", ".scr", ".vbs", ".ps1", ".command", ".sh", ".lnk", ".url"})
+    if (extension.size() == std::strlen(program) && StartsWithNoCase(extension, program)) return false;
   if (std::filesystem::is_directory(status)) return true;
   if (!std::filesystem::is_regular_file(status)) return false;
   using std::filesystem::perms;
-  if ((status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none)
-    return false;
-  std::string const extension = path.extension().string();
-  return !StartsWithNoCase(extension, ".desktop") || extension.size() != 8;
+  return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none;
 }
 
 void COpenUrlFunctionWrapperCommand::Execute() {

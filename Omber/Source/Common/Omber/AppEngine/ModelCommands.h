@@ -144,8 +144,9 @@ class CAppEngineTimer : public virtual Core::IRefreshTime,
 };
 
 // Whether a text may be handed to the system's opener: an http, https or mailto address, or an
-// existing file or folder that is neither a program (a regular file with an execute permission)
-// nor a launcher (a ".desktop" file).
+// existing file or folder that is neither a program (a regular file with an execute permission,
+// an application bundle) nor a launcher or script that the opener would run (".desktop", ".jar",
+// ".sh", ".exe" and their kind, by extension).
 bool IsOpenableTarget(char const* target);
 
 class COpenUrlFunctionWrapperCommand

@@ -189,6 +189,7 @@ class OpenUrlCommand : public ::testing::Test {
 TEST_F(OpenUrlCommand, OpensAddressesAndDocumentsButNoProgram) {
   std::string const document = Make("notes.txt", "text", 0600);
   std::string const launcher = Make("run.desktop", "[Desktop Entry]", 0600);
+  std::string const archive = Make("tool.JAR", "PK", 0600);
   struct CCase {
     std::string target;
     bool opened;
@@ -200,6 +201,7 @@ TEST_F(OpenUrlCommand, OpensAddressesAndDocumentsButNoProgram) {
       {folder_.Path(), true},
       {opener_, false},
       {launcher, false},
+      {archive, false},
       {"file:///etc/passwd", false},
       {"javascript:alert(1)", false},
       {folder_.Path() + "/missing.txt", false},
