@@ -30,6 +30,12 @@ class IScriptLoader {
   virtual Core::ICommand* AddLocalScript(char const* code, char const* ownerId, char const* sectionName,
                                          int lineOffset) = 0;
   virtual bool CompileScripts(Core::IMessageLog* log) = 0;
+  // Gives one command of AddLocalScript a time budget of its own for its outermost runs (a
+  // canvas's render script runs on every paint and gets a shorter one); false when the command
+  // is not this loader's or the loader keeps one budget for every run.
+  virtual bool SetLocalScriptTimeBudget(Core::ICommand* /*command*/, std::chrono::nanoseconds /*budget*/) {
+    return false;
+  }
   virtual ~IScriptLoader() = default;
 };
 
@@ -45,7 +51,7 @@ class IAppScriptEngine : public virtual Core::IDisconnect, public virtual IScrip
 // script is bounded by the time budget, so that a script that loops cannot hang the editor.
 struct CScriptEngineSettings {
   bool systemAccess = false;
-  std::chrono::nanoseconds timeBudget{std::chrono::seconds(2)};
+  std::chrono::nanoseconds timeBudget{std::chrono::seconds(1)};
 };
 
 class IAppScriptEngineFactory {

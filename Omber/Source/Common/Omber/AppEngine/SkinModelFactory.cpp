@@ -32,7 +32,16 @@ class CMemberStart : public virtual Core::TIArgReturnCommand<bool, IConstNamedAt
  public:
   CMemberStart(CSkinModelFactory& factory, CSkinModelFactory::StartMember member)
       : factory_(factory), member_(member) {}
-  bool Execute(IConstNamedAttributes const& attributes) override { return (factory_.*member_)(attributes); }
+  // What the model's dictionary reports about the element's adds (an id used twice) ends with the
+  // element's place, as the element's own messages do. A silenced dictionary stays silent.
+  bool Execute(IConstNamedAttributes const& attributes) override {
+    IAppObjectsDictionary& objects = factory_.GetModel().GetObjects();
+    Core::IMessageLog* const dictionaryLog = objects.GetMessageLog();
+    if (dictionaryLog != nullptr) objects.SetMessageLog(&factory_.GetMessageLog());
+    bool const result = (factory_.*member_)(attributes);
+    objects.SetMessageLog(dictionaryLog);
+    return result;
+  }
 
  private:
   CSkinModelFactory& factory_;
@@ -288,10 +297,17 @@ void CSkinModelFactory::RegisterTags() {
       {"PERSISTENT_OBJECTS", &CSkinModelFactory::StartPersistList},
       {"EXPOSED_OBJECTS", &CSkinModelFactory::StartExposedList},
       // Collections (their end handlers below).
+      {"COLLECTION", &CSkinModelFactory::StartCollection},
+      {"FOREACH", &CSkinModelFactory::StartForEach},
       // Scripts and worker models.
+      {"SCRIPT", &CSkinModelFactory::StartScript},
+      {"SCRIPT_OBJECT_CLASS", &CSkinModelFactory::StartScriptClass},
+      {"WORKER_MODEL", &CSkinModelFactory::StartWorkerModel},
   };
   for (CEntry const& entry : entries) RegisterStartHandler(entry.tag, entry.handler);
   RegisterEndHandler("MODEL", &CSkinModelFactory::EndModel);
+  RegisterEndHandler("COLLECTION", &CSkinModelFactory::EndCollection);
+  RegisterEndHandler("FOREACH", &CSkinModelFactory::EndForEach);
 }
 
 bool CSkinModelFactory::StartAction(IConstNamedAttributes const& attributes) {
@@ -308,15 +324,7 @@ bool CSkinModelFactory::StartAction(IConstNamedAttributes const& attributes) {
 
 bool CSkinModelFactory::Parse(bool isFile, char const* source) {
   PushVariablesToParser();
-  // What the model's dictionary reports about the adds of the elements (an id used twice) ends
-  // with the element's place, as the elements' own messages do. A silenced dictionary stays
-  // silent.
-  IAppObjectsDictionary& own = model_.GetObjects();
-  Core::IMessageLog* const dictionaryLog = own.GetMessageLog();
-  if (dictionaryLog != nullptr) own.SetMessageLog(&placeLog_);
-  bool const result = isFile ? parser_.ParseFile(source) : parser_.ParseString(source);
-  own.SetMessageLog(dictionaryLog);
-  return result;
+  return isFile ? parser_.ParseFile(source) : parser_.ParseString(source);
 }
 
 bool CSkinModelFactory::PreProcess(bool isFile, char const* source) {

@@ -242,6 +242,13 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   // A collection to pre-compile at the end of the model (not owned): before the scripts are
   // compiled each gets PreCompile, after them DiconnectPreCompiledItem and CleanPreCompiledItem.
   void AddCollectionToPreCompile(CSkinCollectionBase& collection);
+  // The largest item count of the collections this factory's elements build (65,536 unless the
+  // owner allows more); larger counts are clamped with a Warning.
+  void SetCollectionItemLimit(int limit) { collectionItemLimit_ = limit < 0 ? 0 : limit; }
+  int GetCollectionItemLimit() const { return collectionItemLimit_; }
+  // Stops the tag recording of the element being ended and builds the model's item factory from
+  // the recorded body (owned by the caller); null when nothing was recorded.
+  ISkinCollectionItemFactory* BuildModelItemFactory();
   // The number of the next script loaded as text for `path` (1 the first time): its section name
   // is the path, "#" and that number. Reset with the factory.
   int NextInlineScriptNumber(char const* path);
@@ -372,6 +379,7 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   CSkinCollectionBase* currentForEach_ = nullptr;
   Containers::CNamedAttributes variables_;
   std::map<std::string, int> inlineScripts_;
+  int collectionItemLimit_ = 65536;
   ActionParsers customActions_;
   ActionParsers stockActions_;
   bool enableAtEnd_ = true;

@@ -1,6 +1,8 @@
 // The actions that come with the model language, registered by every model factory (skins, model
 // files, collection items and worker models alike). A custom action of the same name wins over
 // them; the skin's UI elements register the GUI stock actions beside these.
+#include <Omber/AppEngine/ModelActions/PCAActions.h>
+#include <Omber/AppEngine/ModelActions/ScanDirectoryAction.h>
 #include <Omber/AppEngine/SkinModelFactory.h>
 
 #include <vector>
@@ -24,7 +26,12 @@ ICustomActionFactory* Make() {
 void CSkinModelFactory::RegisterStockActions() {
   // Each line: {"TypeName", &Make<ModelActions::CTypeNameActionFactory>}; the factory is owned by
   // the model factory.
-  std::vector<CStockAction> const actions = {};
+  std::vector<CStockAction> const actions = {
+      {"PCAnalyze", &Make<ModelActions::CPCAnalyzeActionFactory>},
+      {"PCSynthesize", &Make<ModelActions::CPCSynthesizeActionFactory>},
+      {"PCProject", &Make<ModelActions::CPCProjectActionFactory>},
+      {"ScanDirectory", &Make<ModelActions::CScanDirectoryActionFactory>},
+  };
   for (CStockAction const& action : actions)
     RegisterStockActionFactory(action.typeName, *action.make(), Core::kOwned);
 }

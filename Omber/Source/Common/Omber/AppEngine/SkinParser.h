@@ -167,7 +167,7 @@ class CSkinParser : public virtual IParserElementHandler {
   // N)" for a text, " (file:N)" for a file relative to the root folder; empty
   // outside a parse.
   std::string GetPlace() const { return BuildPlace(); }
-  // The time one skin script may run; 2 seconds by default.
+  // The time one skin script may run; 1 second by default.
   void SetScriptTimeBudget(std::chrono::nanoseconds budget) { scriptBudget_ = budget; }
   std::chrono::nanoseconds GetScriptTimeBudget() const { return scriptBudget_; }
 
@@ -313,7 +313,7 @@ class CSkinParser : public virtual IParserElementHandler {
   int nesting_ = 0;
   std::vector<int> refusedLevels_;
   bool trustedSkin_ = false;
-  std::chrono::nanoseconds scriptBudget_{std::chrono::seconds(2)};
+  std::chrono::nanoseconds scriptBudget_{std::chrono::seconds(1)};
 };
 
 }  // namespace Omber::AppEngine

@@ -76,7 +76,7 @@ class CRecordingScriptEngine : public virtual IAppScriptEngine {
 };
 
 // Builds recording engines into the same journal, which first gets "engine" with the settings
-// asked for ("engine system budget 2000ms", "engine sandboxed budget 20ms"); with `buildNone`
+// asked for ("engine system budget 1000ms", "engine sandboxed budget 20ms"); with `buildNone`
 // it journals the request and builds nothing.
 class CRecordingScriptEngineFactory : public virtual IAppScriptEngineFactory {
  public:

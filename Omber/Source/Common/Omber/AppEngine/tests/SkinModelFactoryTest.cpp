@@ -159,6 +159,9 @@ TEST(SkinModelFactory, CustomActionsAreRegisteredOnceAndWinOverStockOnes) {
   CFactoryFixture x;
   std::vector<std::string> journal;
   int deletions = 0;
+  // The factory registers its own directory scan; a second registration of the name keeps the first.
+  EXPECT_NE(x.factory.FindActionParser("ScanDirectory"), nullptr);
+  EXPECT_TRUE(x.factory.UnRegisterStockActionFactory("ScanDirectory"));
   EXPECT_TRUE(x.factory.RegisterStockActionFactory(
       "ScanDirectory", *new CJournalFactory(journal, "stock", deletions), Core::kOwned));
   EXPECT_FALSE(x.factory.RegisterStockActionFactory(

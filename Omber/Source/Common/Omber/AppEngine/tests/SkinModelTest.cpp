@@ -236,10 +236,10 @@ TEST(SkinModel, BuildsItsScriptEngineOnceAndDisconnectsAndDeletesIt) {
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(f.model.GetOrCreateScriptEngine(), engine);
   f.model.Disconnect();
-  EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 2000ms", "disconnect"}));
+  EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 1000ms", "disconnect"}));
   EXPECT_EQ(f.model.GetScriptEngine(), engine);
   f.model.Destroy();
-  EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 2000ms", "disconnect", "deleted"}));
+  EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 1000ms", "disconnect", "deleted"}));
   EXPECT_EQ(f.model.GetScriptEngine(), nullptr);
 }
 
@@ -255,7 +255,7 @@ TEST(SkinModel, AsksForItsScriptEngineWithItsSettings) {
   EXPECT_EQ(f.model.GetOrCreateScriptEngine(), nullptr);
   f.model.SetScriptEngineSettings({true, std::chrono::milliseconds(20)});
   EXPECT_EQ(f.model.GetOrCreateScriptEngine(), nullptr);
-  EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 2000ms", "engine system budget 20ms"}));
+  EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 1000ms", "engine system budget 20ms"}));
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include <Omber/AppEngine/SkinModelCollectionItem.h>
+
+#include <Omber/AppEngine/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
+
+#include <string>
+
+namespace Omber::AppEngine {
+
+namespace {
+// The public-state parts a collection item's parser starts with: the root folder and current file.
+constexpr int kPathsPart = 1;
+
+// Keeps an item build's messages and hands its Errors on to the root model's log.
+class CItemLog : public Core::IMessageLog {
+ public:
+  explicit CItemLog(Core::IMessageLog* forward) : forward_(forward) {}
+  void LogMessage(EMessageType type, char const* text, int level) override {
+    if (type != kError) return;
+    ++errors;
+    if (forward_ != nullptr) forward_->LogMessage(type, text, level);
+  }
+  int errors = 0;
+
+ private:
+  Core::IMessageLog* forward_;
+};
+}  // namespace
+
+CSkinModelCollectionItem::CSkinModelCollectionItem(ISkinModel& root, char const* id)
+    : root_(root),
+      model_(root.GetTimerProvider(), root.GetThreadInvoker(), root.GetCustomPropertiesInitFactory(),
+             nullptr),
+      id_(id != nullptr ? id : "") {}
+
+CSkinModelCollectionItem::~CSkinModelCollectionItem() {
+  CSkinModelCollectionItem::Disconnect();
+}
+
+Runtime::IDynamicObject* CSkinModelCollectionItem::FindObject(char const* id) const {
+  std::string const own = id != nullptr ? id : "";
+  std::string const full = id_.IsEmpty() ? own : std::string(id_.GetChar()) + "." + own;
+  return model_.GetObjects().FindObject(full.c_str());
+}
+
+void CSkinModelCollectionItem::Disconnect() {
+  SkinLanguageHelper::RemoveSubModelObjectsFromModelDictionary(root_, model_);
+  model_.Disconnect();
+}
+
+CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel& root, IParsedTemplate& body,
+                                                                 Serialization::ISerialize const& parserState)
+    : root_(root), body_(&body) {
+  parserState.SerializeTo(parserState_);
+}
+
+CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory() {
+  for (DataModel::ICollectionItem* const item : items_) delete item;
+}
+
+void CSkinModelCollectionItemFactory::BeginBuildItems(int delta) {
+  if (delta > 0) items_.resize(items_.size() + static_cast<std::size_t>(delta), nullptr);
+}
+
+void CSkinModelCollectionItemFactory::EndBuildItems(int delta) {
+  if (delta >= 0) return;
+  std::size_t const drop = std::min(items_.size(), static_cast<std::size_t>(-static_cast<long long>(delta)));
+  // Slots are emptied by RemoveItem first; an item still in a dropped slot is deleted here.
+  for (std::size_t i = items_.size() - drop; i < items_.size(); ++i) delete items_[i];
+  items_.resize(items_.size() - drop);
+}
+
+DataModel::ICollectionItem* CSkinModelCollectionItemFactory::RemoveItem(int index) {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  DataModel::ICollectionItem* const item = items_[static_cast<std::size_t>(index)];
+  items_[static_cast<std::size_t>(index)] = nullptr;
+  return item;
+}
+
+DataModel::ICollectionItem* CSkinModelCollectionItemFactory::Item(int index) {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return items_[static_cast<std::size_t>(index)];
+}
+
+bool CSkinModelCollectionItemFactory::BuildItem(int index, char const* id,
+                                                Containers::IConstNamedAttributes const& variables) {
+  return DoBuildItem(index, id, variables, false);
+}
+
+bool CSkinModelCollectionItemFactory::PreCompileItem(int index, char const* id,
+                                                     Containers::IConstNamedAttributes const& variables) {
+  return DoBuildItem(index, id, variables, true);
+}
+
+bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
+                                                  Containers::IConstNamedAttributes const& variables,
+                                                  bool precompile) {
+  if (index < 0 || index >= GetCount()) return false;
+  auto* const item = new CSkinModelCollectionItem(root_, id);
+  CItemLog log(root_.GetObjects().GetMessageLog());
+  bool result = true;
+  {
+    CSkinParser parser(log);
+    std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(kPathsPart));
+    state->DeSerializeFrom(parserState_);
+    CSkinModelFactory factory(log, parser, item->GetModel(), &root_);
+    Containers::CNamedAttributes none;
+    result &= factory.StartModelImpl(none, precompile);
+    std::unique_ptr<IParsedTemplateInstance> instance(body_->CreateInstance(variables, parser));
+    instance->Resume();
+    instance.reset();
+    result &= factory.EndModel();
+  }
+  DataModel::ICollectionItem*& slot = items_[static_cast<std::size_t>(index)];
+  delete slot;
+  slot = item;
+  return result && log.errors == 0;
+}
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,80 @@
+#pragma once
+// The items of a model collection: each item is a small skin model built from the collection
+// element's recorded body with the item's own variables ("<item>_id", "<item>_index"...). Its
+// objects carry qualified ids (the body names them "$item_id$.level") and are published in the
+// root model for as long as the item lives.
+//
+// Messages: an item is built with a parser and a model factory of its own, against the root
+// folder and current file of the parser that declared the collection. The Errors of an item's
+// build go to the root model's log (its objects dictionary's) and fail PreCompileItem and
+// BuildItem; the item is kept in both cases.
+//
+// Thread safety: the root model's thread.
+
+#include <Omber/AppEngine/ParserElementHandler.h>
+#include <Omber/AppEngine/SkinCollectionBase.h>
+#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/Core/CharString.h>
+#include <Omber/Serialization/DataStream.h>
+#include <Omber/Serialization/MemDataObject.h>
+
+#include <memory>
+#include <vector>
+
+namespace Omber::AppEngine {
+
+class CSkinModelCollectionItem : public virtual DataModel::ICollectionItem {
+ public:
+  // The item's model runs on the root model's timers and invoker; the root (not owned) outlives
+  // the item.
+  CSkinModelCollectionItem(ISkinModel& root, char const* id);
+  // Disconnects first.
+  ~CSkinModelCollectionItem() override;
+  CSkinModelCollectionItem(CSkinModelCollectionItem const&) = delete;
+  CSkinModelCollectionItem& operator=(CSkinModelCollectionItem const&) = delete;
+
+  // The object "<item id>.<id>" of the item's model ("<id>" alone for an empty item id).
+  Runtime::IDynamicObject* FindObject(char const* id) const override;
+  // Removes the item's objects from the root model, then disconnects the item's model.
+  void Disconnect() override;
+  CSkinModel& GetModel() { return model_; }
+  char const* GetId() const { return id_.GetChar(); }
+
+ private:
+  ISkinModel& root_;
+  CSkinModel model_;
+  Core::CCharString id_;
+};
+
+class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactory {
+ public:
+  // Takes ownership of `body`; copies the parser state (the declaring parser's public state with
+  // its paths only) at once.
+  CSkinModelCollectionItemFactory(ISkinModel& root, IParsedTemplate& body,
+                                  Serialization::ISerialize const& parserState);
+  ~CSkinModelCollectionItemFactory() override;
+  CSkinModelCollectionItemFactory(CSkinModelCollectionItemFactory const&) = delete;
+  CSkinModelCollectionItemFactory& operator=(CSkinModelCollectionItemFactory const&) = delete;
+
+  int GetCount() const override { return static_cast<int>(items_.size()); }
+  void BeforeChangeItems() override {}
+  void BeginBuildItems(int delta) override;
+  bool BuildItem(int index, char const* id, Containers::IConstNamedAttributes const& variables) override;
+  bool PreCompileItem(int index, char const* id, Containers::IConstNamedAttributes const& variables) override;
+  DataModel::ICollectionItem* RemoveItem(int index) override;
+  DataModel::ICollectionItem* Item(int index) override;
+  void EndBuildItems(int delta) override;
+  void EndChangeItems(bool) override {}
+  ISkinModel* GetRootModel() override { return &root_; }
+
+ private:
+  bool DoBuildItem(int index, char const* id, Containers::IConstNamedAttributes const& variables,
+                   bool precompile);
+
+  std::vector<DataModel::ICollectionItem*> items_;
+  ISkinModel& root_;
+  std::unique_ptr<IParsedTemplate> body_;
+  Serialization::CMemDataObject parserState_;
+};
+
+}  // namespace Omber::AppEngine

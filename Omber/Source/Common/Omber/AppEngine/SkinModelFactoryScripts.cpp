@@ -1,0 +1,154 @@
+// The SCRIPT, SCRIPT_OBJECT_CLASS and WORKER_MODEL elements of the model language.
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/WorkerSkinModel.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Omber::AppEngine {
+
+using Containers::IConstNamedAttributes;
+using Core::IMessageLog;
+namespace CharUtils = CoreUtilities::CharUtils;
+
+namespace {
+
+// The post-build command that enables a worker model on its own thread.
+class CAsyncEnable : public virtual Core::TIReturnCommand<bool> {
+ public:
+  explicit CAsyncEnable(CWorkerSkinModel& worker) : worker_(worker) {}
+  bool Execute() override { return worker_.AsyncEnable(); }
+
+ private:
+  CWorkerSkinModel& worker_;
+};
+
+std::string Text(char const* text) {
+  return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+bool CSkinModelFactory::StartScript(IConstNamedAttributes const& attributes) {
+  char const* const src = attributes.GetAttribute("src");
+  char const* const script = attributes.GetAttribute("script");
+  if (src == nullptr && script == nullptr) {
+    placeLog_.LogMessage(IMessageLog::kError, "SCRIPT: missing mandatory src attribute.", 0);
+    return false;
+  }
+  // Scripts belong to the root model, which compiles them once: an item cannot add its own. The
+  // refusal comes before the engine is asked for, so that an item never makes its root build one.
+  if (rootModel_ != nullptr) {
+    placeLog_.LogMessage(IMessageLog::kError,
+                         "cannot use SCRIPT tag inside of a collection - tag is ignored.", 0);
+    return false;
+  }
+  IAppScriptEngine* const engine = GetOrCreateScriptEngine();
+  if (engine == nullptr) {
+    placeLog_.LogMessage(IMessageLog::kWarning, "SCRIPT: current engine does not supports scripts.", 0);
+    return false;
+  }
+  if (char const* const required = attributes.GetAttribute("requires"))
+    AddObjectsToExpect(required, exposedModelExposure_);
+  if (!CharUtils::IsEmpty(script)) {
+    std::string const file = Text(parser_.GetCurrentFile());
+    std::string const section = file + "#" + std::to_string(NextInlineScriptNumber(file.c_str()));
+    return engine->LoadScriptString(section.c_str(), script, &placeLog_, parser_.GetCurrentLineNumber() - 1);
+  }
+  if (CharUtils::IsEmpty(src)) return true;
+  std::unique_ptr<char[]> const path(
+      NamedAttributesUtils::BuildFilePathAttribute(attributes, "src", parser_.GetRootDir()));
+  // A skin names its scripts: only files below the skin's folders are handed to the engine.
+  if (!parser_.IsAllowedFile(path.get())) {
+    placeLog_.LogMessage(IMessageLog::kError,
+                         ("SCRIPT: " + Text(src) +
+                          ": not a readable file inside the skin's folders, the script is not loaded.")
+                             .c_str(),
+                         0);
+    return false;
+  }
+  if (!NamedAttributesUtils::IsAttributeTrue(attributes, "preprocess"))
+    return engine->LoadScriptFile(path.get(), &placeLog_);
+  std::string text;
+  if (!parser_.ReadAllowedFile(path.get(), text)) return false;
+  char* expanded = nullptr;
+  parser_.ReplaceVariables(text.c_str(), expanded);
+  std::unique_ptr<char[]> const owned(expanded);
+  std::string const section = Text(path.get()) + "#" + std::to_string(NextInlineScriptNumber(path.get()));
+  return engine->LoadScriptString(section.c_str(), expanded != nullptr ? expanded : "", &placeLog_, 0);
+}
+
+bool CSkinModelFactory::StartScriptClass(IConstNamedAttributes const& attributes) {
+  IAppScriptEngine* const engine = GetOrCreateScriptEngine();
+  if (engine == nullptr) {
+    placeLog_.LogMessage(IMessageLog::kError,
+                         "SCRIPT_OBJECT_CLASS: current engine does not supports scripts.", 0);
+    return false;
+  }
+  return engine->SetObjectClassName(attributes.GetAttribute("object_id"),
+                                    attributes.GetAttribute("class_name"));
+}
+
+bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes) {
+  std::unique_ptr<char[]> const path(
+      NamedAttributesUtils::BuildFilePathAttribute(attributes, "src", parser_.GetRootDir()));
+  if (CharUtils::IsEmpty(attributes.GetAttribute("src")) || CharUtils::IsEmpty(path.get())) {
+    placeLog_.LogMessage(IMessageLog::kError, "cannot create worker model, src field is empty", 0);
+    return false;
+  }
+  if (!parser_.IsAllowedFile(path.get())) {
+    placeLog_.LogMessage(IMessageLog::kError,
+                         ("cannot create worker model, " + Text(attributes.GetAttribute("src")) +
+                          " is not a readable file inside the skin's folders")
+                             .c_str(),
+                         0);
+    return false;
+  }
+  auto worker = std::make_unique<CWorkerSkinModel>();
+  if (!worker->GetMessageLoop().LaunchThreadedLoop(-1.0f)) {
+    placeLog_.LogMessage(IMessageLog::kError, "cannot create worker model, its thread does not start", 0);
+    return false;
+  }
+  CSkinModel& inner = worker->GetModel();
+  bool result = true;
+  {
+    CSkinParser parser(log_);
+    parser.SetTrustedSkin(parser_.IsTrustedSkin());
+    parser.SetScriptTimeBudget(parser_.GetScriptTimeBudget());
+    CSkinModelFactory factory(log_, parser, inner, nullptr);
+    inner.SetMessageLog(&log_);
+    result = factory.PreProcessFile(path.get());
+    if (result) {
+      std::string const list = Text(attributes.GetAttribute("imported_models"));
+      std::size_t start = 0;
+      while (result && start < list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        std::string const id = list.substr(start, end - start);
+        start = end + 1;
+        if (id.empty()) continue;
+        auto* const imported = AppEngineUtils::CastFoundObject<ISkinModel>(objects_->FindObject(id.c_str()),
+                                                                           id.c_str(), &placeLog_, "model");
+        result = imported != nullptr && SkinLanguageHelper::AddExposedObjectsToModelUsingMTProxies(
+                                            inner, *imported, &inner.GetModelExposure());
+      }
+    }
+    if (result) result = factory.BuildFromFile(path.get(), true);
+    if (result) {
+      if (char const* const id = attributes.GetAttribute("id")) inner.SetIdentifier(id);
+      CWorkerSkinModel& attached = *worker.release();
+      model_.AttachIDisconnect(attached, Core::kOwned);
+      result = SkinLanguageHelper::AddExposedObjectsToModelUsingMTProxies(model_, inner, modelExposure_);
+      AddPostBuildCommand(*new CAsyncEnable(attached));
+    }
+    inner.SetMessageLog(nullptr);
+  }
+  return result;
+}
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,69 @@
+// The engine behind whole model builds: the model factory asks the default engine factory for it,
+// hands it the skin's scripts and its objects, and collections built by the skin follow their
+// counts in the scripts.
+#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngineAngelScript/tests/ScriptEngineFixture.h>
+
+#include <angelscript.h>
+
+namespace Omber::AppEngineAngelScript::Testing {
+namespace {
+
+using namespace AngelScript;
+
+class SkinModelBuildTest : public ScriptEngineTest {
+ protected:
+  void TearDown() override {
+    f.model.Disconnect();
+    f.model.Destroy();
+    ScriptEngineTest::TearDown();
+  }
+  bool Build(std::string const& content, bool trusted) {
+    parser_.SetTrustedSkin(trusted);
+    return modelFactory_.BuildFromString(("<MODEL>" + content + "</MODEL>").c_str(), false);
+  }
+  CASAppScriptEngine* Engine() { return dynamic_cast<CASAppScriptEngine*>(f.model.GetScriptEngine()); }
+
+  AppEngine::CSkinParser parser_{f.log};
+  AppEngine::CSkinModelFactory modelFactory_{f.log, parser_, f.model, nullptr};
+};
+
+TEST_P(SkinModelBuildTest, ScriptsOfASkinFollowItsCollections) {
+  modelFactory_.SetScriptEngineFactory(&factory_);
+  ASSERT_TRUE(
+      Build("<COLLECTION id=\"voices\" exposed=\"true\" count=\"2\" max_count=\"8\" item_name=\"v\">"
+            "<COLLECTION id=\"$v_id$.sub\" exposed=\"true\" count=\"$v_index$\"/></COLLECTION>"
+            "<SCRIPT script=\"double third() { return voices[2].sub.count; }"
+            " void grow() { voices.count = 3; }\"/>",
+            false))
+      << ::testing::PrintToString(Messages());
+  CASAppScriptEngine* engine = Engine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_TRUE(engine->GetWrapper().ExecuteScript("grow();", &f.log));
+  double third = -1;
+  EXPECT_TRUE(
+      engine->GetWrapper().ExecuteScriptWithResult("return third();", &third, asTYPEID_DOUBLE, &f.log));
+  EXPECT_EQ(third, 2.0);
+  EXPECT_EQ(f.log.GetMessagesCount(CoreUtilities::CMemMessageLog::kError), 0)
+      << ::testing::PrintToString(Messages());
+}
+
+TEST_P(SkinModelBuildTest, OnlyTrustedSkinsReachTheSystem) {
+  modelFactory_.SetScriptEngineFactory(&factory_);
+  char const* const script = "<SCRIPT script=\"void run() { system(&quot;true&quot;); }\"/>";
+  EXPECT_FALSE(Build(script, false));
+  EXPECT_TRUE(LogContains("No matching symbol 'system'")) << ::testing::PrintToString(Messages());
+}
+
+TEST_P(SkinModelBuildTest, TrustedSkinsReachTheSystem) {
+  modelFactory_.SetScriptEngineFactory(&factory_);
+  EXPECT_TRUE(Build("<SCRIPT script=\"void run() { system(&quot;true&quot;); }\"/>", true))
+      << ::testing::PrintToString(Messages());
+}
+
+INSTANTIATE_TEST_SUITE_P(CallingForms, SkinModelBuildTest, ::testing::Values(false, true),
+                         [](auto const& info) { return info.param ? "Generic" : "Native"; });
+
+}  // namespace
+}  // namespace Omber::AppEngineAngelScript::Testing
