@@ -416,6 +416,28 @@ TEST(SkinModelElements, GroupsGatherTheirMembersUnderAliasesAlsoByPattern) {
   EXPECT_THAT(exposed, ElementsAre("c", "g"));
 }
 
+TEST(SkinModelElements, CollectionItemsHoldParametersThatGroupsFollow) {
+  CElementsFixture x;
+  ASSERT_TRUE(
+      x.Build("<PARAM id=\"master\" max=\"10\" default=\"4\"/>"
+              "<COLLECTION id=\"voices\" count=\"2\" max_count=\"4\" item_name=\"v\">"
+              "<PARAM id=\"$v_id$.gain\" max=\"10\"/><PARAM_LINK from=\"master\" to=\"$v_id$.gain\"/>"
+              "</COLLECTION>"
+              "<GROUP id=\"gains\" object_ids=\"voices[*].gain\" object_aliases=\"gain*\"/>"))
+      << ::testing::PrintToString(x.Errors());
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  EXPECT_EQ(x.Param("voices[1].gain").GetValue(), 4.0);
+  auto& gains = x.Get<DataModel::IConstObjectsGroup>("gains");
+  EXPECT_THAT(GroupIds(gains), ElementsAre("gain0", "gain1"));
+  x.Param("voices.count").SetValue(3.0);
+  EXPECT_THAT(GroupIds(gains), ElementsAre("gain0", "gain1", "gain2"));
+  EXPECT_EQ(x.Param("voices[2].gain").GetValue(), 4.0);
+  x.Param("voices.count").SetValue(1.0);
+  EXPECT_THAT(GroupIds(gains), ElementsAre("gain0"));
+  x.Param("master").SetValue(6.0);
+  EXPECT_EQ(x.Param("voices[0].gain").GetValue(), 6.0);
+}
+
 TEST(SkinModelElements, GroupsAndPropertiesFailWithTheirMessages) {
   struct CCase {
     std::string content;
