@@ -96,7 +96,7 @@ TEST_F(ClipboardActions, EnableParameterFollowsTheClipboardWhenItChanges) {
   Alive();
   Param("source", 3.0);
   Param("target", 0.0);
-  auto& enabled = Param("paste.enabled", 0.5, 1.0);
+  auto& enabled = Param("paste.enabled", 0.5, 1.0, 0.0);
   int changes = 0;
   Core::Testing::CFunctionCommand count([&changes] { ++changes; });
   auto action = Build<CPasteObjectActionFactory>(

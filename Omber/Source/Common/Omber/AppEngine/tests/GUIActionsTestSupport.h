@@ -68,10 +68,12 @@ class CActionTest : public ::testing::Test {
     return action;
   }
 
-  // A parameter of the model (0 to 10 unless given).
-  DataModel::Objects::CCaptureParam& Param(char const* id, double value = 0.0, double maximum = 10.0) {
+  // A parameter of the model (-10 to 10 unless given).
+  DataModel::Objects::CCaptureParam& Param(char const* id, double value = 0.0, double maximum = 10.0,
+                                           double minimum = -10.0) {
     auto* param = new DataModel::Objects::CCaptureParam;
     param->GetWritableInfo().SetMax(maximum);
+    param->GetWritableInfo().SetMin(minimum);
     param->SetValue(value);
     f_.model.AddParam(id, *param, nullptr, Core::kOwned);
     return *param;
@@ -82,7 +84,7 @@ class CActionTest : public ::testing::Test {
     return *string;
   }
   // The model's "alive" parameter, at 1.
-  DataModel::Objects::CCaptureParam& Alive() { return Param("alive", 1.0, 1.0); }
+  DataModel::Objects::CCaptureParam& Alive() { return Param("alive", 1.0, 1.0, 0.0); }
 
   static std::string Read(std::string const& path) {
     std::ifstream in(path, std::ios::binary);
