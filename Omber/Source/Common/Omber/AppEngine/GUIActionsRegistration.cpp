@@ -10,7 +10,7 @@
 
 namespace Omber::AppEngine::GUIActions {
 
-int RegisterStockActionFactories(ICustomAppModel& model) {
+int RegisterStockActionFactories(CSkinModelFactory& modelFactory) {
   std::pair<char const*, ICustomActionFactory*> const factories[] = {
       {"LoadObject", new CLoadObjectActionFactory},
       {"SaveObject", new CSaveObjectActionFactory},
@@ -28,7 +28,7 @@ int RegisterStockActionFactories(ICustomAppModel& model) {
   int registered = 0;
   // The model factory deletes an owned factory that it refuses.
   for (auto const& [name, factory] : factories)
-    registered += model.RegisterCustomActionFactory(name, *factory, Core::kOwned) ? 1 : 0;
+    registered += modelFactory.RegisterStockActionFactory(name, *factory, Core::kOwned) ? 1 : 0;
   return registered;
 }
 
