@@ -1,14 +1,11 @@
 #include <Omber/AppEngine/GUIActionsObjectFile.h>
 #include <Omber/AppEngine/GUIActionsUtils.h>
-#include <Omber/Containers/NamedAttributes.h>
-#include <Omber/DataModel/DataModelPersistencyPolicy.h>
-#include <Omber/DataModel/DataModelUtils.h>
+#include <Omber/AppEngine/ObjectExport.h>
 #include <Omber/DataModel/FileLoader.h>
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,35 +53,19 @@ bool CObjectFileLoader::LoadFromFile(char const* path) {
   if (auto* loader = Utils::Facet<DataModel::IFileLoader>(*target_);
       loader != nullptr && loader->LoadFile(path))
     return true;
-  return ReadXmlFile(path);
+  std::string text;
+  return Utils::ReadObjectFile(path, text) && ReadXml(text.data(), text.size());
 }
 
-bool CObjectFileLoader::ReadXmlFile(char const* path) {
-  std::string text;
-  if (!Utils::ReadObjectFile(path, text)) return false;
-  Serialization::CXmlDataObject document("Root", Serialization::CXmlBaseDataObject::kXmlAttributes);
-  Containers::CNamedAttributes context;
-  if (!loadContext.IsEmpty()) {
-    context.SetAttribute("ApplicativeContext", loadContext);
-    document.SetMetadata(&context);
-  }
-  if (!document.LoadFromString(text.data(), text.size())) return false;
+bool CObjectFileLoader::LoadFromXmlText(char const* text, std::size_t size) {
+  if (target_ == nullptr || text == nullptr) return false;
+  Utils::CCaptureBracket capture(Utils::Facet<Core::ICapture>(*target_));
+  Utils::CAliveHold alive(alive_);
+  return ReadXml(text, size);
+}
 
-  bool verdict = true;
-  char* fileApplicativeType = nullptr;
-  if (document.ReadAttribute("applicative_type", fileApplicativeType) && !applicativeType.IsEmpty())
-    verdict = applicativeType == (fileApplicativeType != nullptr ? fileApplicativeType : "");
-  delete[] fileApplicativeType;
-  // The data type, when both sides have one, decides alone: a file of another application
-  // whose object is of the target's kind loads.
-  char* fileDataType = nullptr;
-  char const* const targetType = DataModel::DataModelUtils::GetModelObjectMainConstType(*target_);
-  if (document.ReadAttribute("data_type", fileDataType) && targetType != nullptr)
-    verdict = std::strcmp(targetType, fileDataType != nullptr ? fileDataType : "") == 0;
-  delete[] fileDataType;
-  if (!verdict) return false;
-  return DataModel::DataModelUtils::ReadModelObjectValueAttribute(
-      document, "content", *target_, &DataModel::CDataModelPersistencyPolicy::GetDefault());
+bool CObjectFileLoader::ReadXml(char const* text, std::size_t size) {
+  return ObjectExport::Read(text, size, *target_, applicativeType, loadContext);
 }
 
 // --- CLoadObjectAction ---------------------------------------------------------------------------
@@ -156,20 +137,8 @@ bool SaveObjectToFile(Runtime::IDynamicObject& object, char const* path, char co
   if (auto* saver = Utils::Facet<DataModel::IFileSaver>(object)) {
     if (ReplaceFile(path, [saver](char const* temporary) { return saver->SaveFile(temporary); })) return true;
   }
-  char const* const dataType = DataModel::DataModelUtils::GetModelObjectMainConstType(object);
-  if (dataType == nullptr) return false;
   Serialization::CXmlDataObject document("Export", Serialization::CXmlBaseDataObject::kXmlAttributes);
-  Containers::CNamedAttributes context;
-  if (saveContext != nullptr && *saveContext != '\0') {
-    context.SetAttribute("ApplicativeContext", saveContext);
-    document.SetMetadata(&context);
-  }
-  bool const written =
-      document.WriteAttribute("applicative_type", applicativeType != nullptr ? applicativeType : "") &&
-      document.WriteAttribute("data_type", dataType) &&
-      DataModel::DataModelUtils::WriteModelObjectValueAttribute(
-          document, "content", object, &DataModel::CDataModelPersistencyPolicy::GetDefault());
-  if (!written) return false;
+  if (!ObjectExport::Write(object, applicativeType, saveContext, document)) return false;
   return ReplaceFile(path, [&document](char const* temporary) { return document.SaveFile(temporary); });
 }
 

@@ -28,6 +28,8 @@
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/RootFilePathList.h>
 
+#include <cstddef>
+
 namespace Omber::AppEngine::GUIActions {
 
 class CObjectFileLoader : public virtual Core::IDisconnect {
@@ -45,6 +47,8 @@ class CObjectFileLoader : public virtual Core::IDisconnect {
   // type), or a value the target refuses. The target keeps its value when it fails. The load is
   // one capture gesture of the target, and the "alive" parameter is held at 0 meanwhile.
   bool LoadFromFile(char const* path);
+  // The same from the text of an object file (the XML form only), with the same checks.
+  bool LoadFromXmlText(char const* text, std::size_t size);
 
   // Set by owners: when not empty, a file of another "applicative_type" is refused (see above);
   // the load context is the reading's "ApplicativeContext".
@@ -52,7 +56,7 @@ class CObjectFileLoader : public virtual Core::IDisconnect {
   Core::CCharString loadContext;
 
  private:
-  bool ReadXmlFile(char const* path);
+  bool ReadXml(char const* text, std::size_t size);
 
   Runtime::IDynamicObject* target_ = nullptr;
   DataModel::ICaptureParam* alive_ = nullptr;
