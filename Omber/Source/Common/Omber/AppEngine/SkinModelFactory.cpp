@@ -4,6 +4,7 @@
 #include <Omber/AppEngine/CustomActionWrapper.h>
 #include <Omber/AppEngine/ModelState.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinCollectionBase.h>
 #include <Omber/AppEngine/SkinParser.h>
 #include <Omber/Core/RefreshTime.h>
 #include <Omber/CoreUtilities/CharUtils.h>
@@ -27,35 +28,27 @@ namespace CharUtils = CoreUtilities::CharUtils;
 namespace {
 
 // The start and end handlers of an element, bound to a member function of the factory.
-template <class F>
-class TStartHandler : public virtual Core::TIArgReturnCommand<bool, IConstNamedAttributes const&> {
+class CMemberStart : public virtual Core::TIArgReturnCommand<bool, IConstNamedAttributes const&> {
  public:
-  explicit TStartHandler(F function) : function_(std::move(function)) {}
-  bool Execute(IConstNamedAttributes const& attributes) override { return function_(attributes); }
+  CMemberStart(CSkinModelFactory& factory, CSkinModelFactory::StartMember member)
+      : factory_(factory), member_(member) {}
+  bool Execute(IConstNamedAttributes const& attributes) override { return (factory_.*member_)(attributes); }
 
  private:
-  F function_;
+  CSkinModelFactory& factory_;
+  CSkinModelFactory::StartMember member_;
 };
 
-template <class F>
-class TEndHandler : public virtual Core::TIReturnCommand<bool> {
+class CMemberEnd : public virtual Core::TIReturnCommand<bool> {
  public:
-  explicit TEndHandler(F function) : function_(std::move(function)) {}
-  bool Execute() override { return function_(); }
+  CMemberEnd(CSkinModelFactory& factory, CSkinModelFactory::EndMember member)
+      : factory_(factory), member_(member) {}
+  bool Execute() override { return (factory_.*member_)(); }
 
  private:
-  F function_;
+  CSkinModelFactory& factory_;
+  CSkinModelFactory::EndMember member_;
 };
-
-template <class F>
-Core::TIArgReturnCommand<bool, IConstNamedAttributes const&>& StartHandler(F function) {
-  return *new TStartHandler<F>(std::move(function));
-}
-
-template <class F>
-Core::TIReturnCommand<bool>& EndHandler(F function) {
-  return *new TEndHandler<F>(std::move(function));
-}
 
 std::string Text(char const* text) {
   return text != nullptr ? text : "";
@@ -140,6 +133,12 @@ CSkinModelFactory::CSkinModelFactory(IMessageLog& log, CSkinParser& parser, ISki
                                      ISkinModel* rootModel)
     : log_(log), parser_(parser), model_(model), placeLog_(log, parser) {
   SetRootModel(rootModel);
+  // The parser forgets its variables at the end of every parse: keep those its owner set, so that
+  // each pass gets them again.
+  Containers::IConstNamedAttributes const& parserVariables = parser_.GetVariables();
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> names(parserVariables.BuildNamesIterator());
+  for (names->First(); !names->IsNull(); names->Next())
+    DefineBuildTimeVariable(names->Item(), parserVariables.GetAttribute(names->Item()));
   // The largest finite double in full and 2^53, the largest integer a double holds exactly, for
   // skins that need "no limit" as a number.
   char buffer[400];
@@ -147,6 +146,7 @@ CSkinModelFactory::CSkinModelFactory(IMessageLog& log, CSkinParser& parser, ISki
   DefineBuildTimeVariable("_PARAM_MAX_", buffer);
   std::snprintf(buffer, sizeof buffer, "%llu", 1ULL << 53);
   DefineBuildTimeVariable("_PARAM_MAX_INT_", buffer);
+  RegisterStockActions();
   RegisterTags();
 }
 
@@ -234,20 +234,42 @@ IAppScriptEngine* CSkinModelFactory::GetScriptEngine() {
 
 // --- passes ------------------------------------------------------------------
 
+void CSkinModelFactory::RegisterStartHandler(char const* tag, StartMember member) {
+  parser_.RegisterStartTag(tag, *new CMemberStart(*this, member));
+}
+
+void CSkinModelFactory::RegisterEndHandler(char const* tag, EndMember member) {
+  parser_.RegisterEndTag(tag, *new CMemberEnd(*this, member));
+}
+
 void CSkinModelFactory::RegisterTags() {
-  parser_.RegisterStartTag("MODEL",
-                           StartHandler([this](IConstNamedAttributes const& a) { return StartModel(a); }));
-  parser_.RegisterEndTag("MODEL", EndHandler([this] { return EndModel(); }));
-  parser_.RegisterStartTag(
-      "ACTION", StartHandler([this](IConstNamedAttributes const& attributes) {
-        CCustomActionParser* const parser = FindActionParser(attributes.GetAttribute("type"));
-        if (parser == nullptr) {
-          placeLog_.LogMessage(IMessageLog::kError,
-                               (Text(attributes.GetAttribute("type")) + ": unkown action type").c_str(), 0);
-          return false;
-        }
-        return parser->Parse(attributes, false);
-      }));
+  struct CEntry {
+    char const* tag;
+    StartMember handler;
+  };
+  // One group per element family; each family adds its own lines.
+  CEntry const entries[] = {
+      {"MODEL", &CSkinModelFactory::StartModel},
+      // Values.
+      // Links.
+      // Actions, triggers and timers.
+      {"ACTION", &CSkinModelFactory::StartAction},
+      // Properties, selectors, lists and groups.
+      // Collections (their end handlers below).
+      // Scripts and worker models.
+  };
+  for (CEntry const& entry : entries) RegisterStartHandler(entry.tag, entry.handler);
+  RegisterEndHandler("MODEL", &CSkinModelFactory::EndModel);
+}
+
+bool CSkinModelFactory::StartAction(IConstNamedAttributes const& attributes) {
+  CCustomActionParser* const parser = FindActionParser(attributes.GetAttribute("type"));
+  if (parser == nullptr) {
+    placeLog_.LogMessage(IMessageLog::kError,
+                         (Text(attributes.GetAttribute("type")) + ": unkown action type").c_str(), 0);
+    return false;
+  }
+  return parser->Parse(attributes, false);
 }
 
 bool CSkinModelFactory::Parse(bool isFile, char const* source) {
@@ -389,6 +411,7 @@ bool CSkinModelFactory::EndModel() {
   result &= RunQueue(preLinkCommands_);
   if (rootModel_ == nullptr || preCompile_) {
     info("Pre-Compiling Collections...");
+    for (CSkinCollectionBase* collection : collections_) result &= collection->PreCompile();
     IAppScriptEngine* const engine = target.GetScriptEngine();
     if (engine != nullptr && rootModel_ == nullptr) {
       info("Pre-Compiling Script Model...");
@@ -405,7 +428,12 @@ bool CSkinModelFactory::EndModel() {
                                 Core::kNotOwned);
       result &= engine->ConnectPreCompiledModel(scriptObjects, &log_);
     }
+    if (!preCompile_) {
+      for (CSkinCollectionBase* collection : collections_) collection->DiconnectPreCompiledItem();
+      for (CSkinCollectionBase* collection : collections_) collection->CleanPreCompiledItem();
+    }
   }
+  collections_.clear();
   if (!preCompile_) {
     info("Storing objects information...");
     IAppObjectsDictionary& own = model_.GetObjects();
@@ -458,6 +486,7 @@ void CSkinModelFactory::Reset() {
   preLinkCommands_.clear();
   countCommands_.clear();
   linkCommands_.clear();
+  inlineScripts_.clear();
 }
 
 // --- queues and lookups ------------------------------------------------------
@@ -476,6 +505,49 @@ void CSkinModelFactory::AddLinkCommand(Core::TIReturnCommand<bool>& command) {
 
 void CSkinModelFactory::AddPostBuildCommand(Core::TIReturnCommand<bool>& command) {
   postBuildCommands_.emplace_back(&command);
+}
+
+// --- collections and scripts -----------------------------------------------------
+
+void CSkinModelFactory::SetCurrentCollection(CSkinCollectionBase* collection) {
+  currentCollection_ = collection;
+  currentForEach_ = nullptr;
+}
+
+void CSkinModelFactory::SetCurrentForEachCollection(CSkinCollectionBase* collection) {
+  currentForEach_ = collection;
+  currentCollection_ = nullptr;
+}
+
+namespace {
+
+bool EndPending(CSkinCollectionBase*& pending, ISkinCollectionItemFactory* itemFactory) {
+  if (pending == nullptr) {
+    delete itemFactory;
+    return true;
+  }
+  CSkinCollectionBase* const collection = pending;
+  pending = nullptr;
+  if (itemFactory != nullptr) collection->Initialize(*itemFactory);
+  return true;
+}
+
+}  // namespace
+
+bool CSkinModelFactory::EndCollection(ISkinCollectionItemFactory* itemFactory) {
+  return EndPending(currentCollection_, itemFactory);
+}
+
+bool CSkinModelFactory::EndForEach(ISkinCollectionItemFactory* itemFactory) {
+  return EndPending(currentForEach_, itemFactory);
+}
+
+void CSkinModelFactory::AddCollectionToPreCompile(CSkinCollectionBase& collection) {
+  collections_.push_back(&collection);
+}
+
+int CSkinModelFactory::NextInlineScriptNumber(char const* path) {
+  return ++inlineScripts_[Text(path)];
 }
 
 Runtime::IDynamicObject* CSkinModelFactory::FindObject(char const* id) const {

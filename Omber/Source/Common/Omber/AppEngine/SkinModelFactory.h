@@ -29,6 +29,11 @@ namespace Omber::Core {
 class IRefreshTime;
 }  // namespace Omber::Core
 
+namespace Omber::Math {
+template <class T>
+class TIParametrizedFunction;
+}  // namespace Omber::Math
+
 namespace Omber::DataModel {
 class IObjectInfo;
 class IReverse;
@@ -44,6 +49,8 @@ namespace Omber::AppEngine {
 class CSkinParser;
 class CModelState;
 class CSkinModelFactory;
+class CSkinCollectionBase;
+class ISkinCollectionItemFactory;
 
 // One registered action type: its name, its factory (owned or not) and the model factory that
 // builds its elements.
@@ -97,7 +104,14 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   IAppScriptEngine* GetScriptEngine();
 
   void SetRootModel(ISkinModel* rootModel);
+  // Registers the full-pass handlers with the parser: a table of (tag, member) in
+  // SkinModelFactory.cpp, one group per element family.
   void RegisterTags();
+  // A start (end) handler of the parser bound to a member of this factory.
+  using StartMember = bool (CSkinModelFactory::*)(Containers::IConstNamedAttributes const&);
+  using EndMember = bool (CSkinModelFactory::*)();
+  void RegisterStartHandler(char const* tag, StartMember member);
+  void RegisterEndHandler(char const* tag, EndMember member);
 
   // The passes over a model file or text (root element "MODEL"): with `prePass`, and unless a
   // pre-pass ran already, a pre-pass records the ids the file refers to first; without it, every
@@ -135,15 +149,96 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool PreProSurfaceValueParam(Containers::IConstNamedAttributes const& attributes);
   bool PreProGroup(Containers::IConstNamedAttributes const& attributes);
   bool PreProScriptRequires(Containers::IConstNamedAttributes const& attributes);
+  bool PreProFormulaParam(Containers::IConstNamedAttributes const& attributes);
+  bool PreProFormulaCurve(Containers::IConstNamedAttributes const& attributes);
+  bool PreProFormulaSurface(Containers::IConstNamedAttributes const& attributes);
   bool StartPreProCollection(Containers::IConstNamedAttributes const& attributes);
+  bool StartPreProForEach(Containers::IConstNamedAttributes const& attributes);
   bool EndPreProCollection();
   bool EndPreProForEach();
+  // Records every id that the formula leaves to be bound (parameters, then functions, then binary
+  // functions). A null formula logs "<owner>: cannot create object (invalid formula)" and gives
+  // false. Instances: Math::IConstant, Math::IFunction and Math::IBinaryFunction.
+  template <class T>
+  bool PreProParametrizedFunction(char const* owner, Math::TIParametrizedFunction<T> const* formula);
 
   // The MODEL element.
   bool StartModel(Containers::IConstNamedAttributes const& attributes);
   bool StartModelImpl(Containers::IConstNamedAttributes const& attributes, bool preCompile);
   bool EndModel();
   void Reset();
+
+  // Element handlers of the full pass, registered by RegisterTags. Each element family defines its
+  // own in a source file of its own and adds its table lines to RegisterTags (SkinModelFactory.cpp).
+  // A handler that creates an object under the element's id skips it (and returns true) when the
+  // model exposure does not expect that id; false fails the pass.
+  // Values (PARAM, FORMULA_PARAM, PARAM_ANIMATOR, CURVE..., SURFACE..., STRING).
+  bool StartParam(Containers::IConstNamedAttributes const& attributes);
+  bool StartFormulaParam(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamAnimator(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurve(Containers::IConstNamedAttributes const& attributes);
+  bool StartFormulaCurve(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurveFromParamOverTime(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurveValueParam(Containers::IConstNamedAttributes const& attributes);
+  bool StartSurface(Containers::IConstNamedAttributes const& attributes);
+  bool StartFormulaSurface(Containers::IConstNamedAttributes const& attributes);
+  bool StartSurfaceFromCurveOverTime(Containers::IConstNamedAttributes const& attributes);
+  bool StartCaptureSurfaceValueParam(Containers::IConstNamedAttributes const& attributes);
+  bool StartString(Containers::IConstNamedAttributes const& attributes);
+  // Links.
+  bool StartParamLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamToStringLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamMultiLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamConnection(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurveLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartSurfaceLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartCurveMultiLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartStringLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartStringMultiLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartParamTimeLink(Containers::IConstNamedAttributes const& attributes);
+  bool StartCustomPropertyLink(Containers::IConstNamedAttributes const& attributes);
+  // Actions, triggers and timers. StartAction (defined here) builds the registered custom actions;
+  // the script action family handles the type "Script" before it.
+  bool StartFunctionInvokeAction(Containers::IConstNamedAttributes const& attributes);
+  bool StartAction(Containers::IConstNamedAttributes const& attributes);
+  bool StartActionTrigger(Containers::IConstNamedAttributes const& attributes);
+  bool StartTimer(Containers::IConstNamedAttributes const& attributes);
+  // Properties, selectors, lists and groups.
+  bool StartProperty(Containers::IConstNamedAttributes const& attributes);
+  bool StartConstCustomPropertySelector(Containers::IConstNamedAttributes const& attributes);
+  bool StartPersistList(Containers::IConstNamedAttributes const& attributes);
+  bool StartExposedList(Containers::IConstNamedAttributes const& attributes);
+  bool StartGroup(Containers::IConstNamedAttributes const& attributes);
+  // Collections: the handlers build the collection, make it the current one (SetCurrentCollection
+  // or SetCurrentForEachCollection), add it to the list pre-compiled at the end of the model
+  // (AddCollectionToPreCompile) and, at the end tag, build the model's item factory from the
+  // recorded body and hand it to EndCollection (EndForEach) below.
+  bool StartCollection(Containers::IConstNamedAttributes const& attributes);
+  bool EndCollection();
+  bool StartForEach(Containers::IConstNamedAttributes const& attributes);
+  bool EndForEach();
+  // Scripts and worker models.
+  bool StartScript(Containers::IConstNamedAttributes const& attributes);
+  bool StartScriptClass(Containers::IConstNamedAttributes const& attributes);
+  bool StartWorkerModel(Containers::IConstNamedAttributes const& attributes);
+
+  // The collection that a COLLECTION (FOREACH) element being read declares, not owned (the model
+  // owns it); setting one clears the other. Null when none is pending.
+  void SetCurrentCollection(CSkinCollectionBase* collection);
+  void SetCurrentForEachCollection(CSkinCollectionBase* collection);
+  CSkinCollectionBase* GetCurrentCollection() const { return currentCollection_; }
+  CSkinCollectionBase* GetCurrentForEachCollection() const { return currentForEach_; }
+  // Ends the pending COLLECTION (FOREACH): clears it and hands it the item factory (which it takes
+  // over); with none pending, the item factory is deleted. Always true. The skin's UI elements
+  // call these with an item factory of their own.
+  bool EndCollection(ISkinCollectionItemFactory* itemFactory);
+  bool EndForEach(ISkinCollectionItemFactory* itemFactory);
+  // A collection to pre-compile at the end of the model (not owned): before the scripts are
+  // compiled each gets PreCompile, after them DiconnectPreCompiledItem and CleanPreCompiledItem.
+  void AddCollectionToPreCompile(CSkinCollectionBase& collection);
+  // The number of the next script loaded as text for `path` (1 the first time): its section name
+  // is the path, "#" and that number. Reset with the factory.
+  int NextInlineScriptNumber(char const* path);
 
   // A file the model names, read as the parser reads includes (regular files below the skin's
   // folders, 64 MiB at most) into a new[] buffer the caller frees; null for an empty file. False,
@@ -230,6 +325,8 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   };
 
   using ActionParsers = std::map<std::string, std::unique_ptr<CCustomActionParser>>;
+  // The actions that come with the model language (SkinModelFactoryStockActions.cpp).
+  void RegisterStockActions();
   static bool Register(ActionParsers& parsers, std::unique_ptr<CCustomActionParser> parser);
   static bool UnRegister(ActionParsers& parsers, char const* typeName);
   bool Pass(bool isFile, char const* source, bool prePass);
@@ -240,10 +337,18 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool GetIds(Containers::IConstNamedAttributes const& attributes, char const* first, char const* second,
               char const* kind, std::string& firstId, std::string& secondId);
   bool ReplayPreProCollection(bool forEach);
+  template <class FitRange>
+  bool SetupSwitchableTextForm(DataModel::Objects::IParamInfo& info,
+                               Containers::IConstNamedAttributes const& attributes, char const* prefix,
+                               std::string const& enumName, std::string const& formatName, bool isEnumeration,
+                               FitRange const& fitRange);
+  template <class T>
+  bool PreProFormula(Containers::IConstNamedAttributes const& attributes);
   bool RunQueue(std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>>& queue);
 
   CModelState const* stateToRestore_ = nullptr;
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> preLinkCommands_;
+  std::vector<CSkinCollectionBase*> collections_;
   std::vector<std::unique_ptr<Core::ICommand>> countCommands_;
   std::vector<std::pair<std::unique_ptr<Core::TIReturnCommand<bool>>, std::string>> linkCommands_;
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> postBuildCommands_;
@@ -257,7 +362,10 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   ISkinModelExposure* modelExposure_ = nullptr;
   ISkinModelExposure* exposedModelExposure_ = nullptr;
   bool preProcessed_ = false;
+  CSkinCollectionBase* currentCollection_ = nullptr;
+  CSkinCollectionBase* currentForEach_ = nullptr;
   Containers::CNamedAttributes variables_;
+  std::map<std::string, int> inlineScripts_;
   ActionParsers customActions_;
   ActionParsers stockActions_;
   bool enableAtEnd_ = true;

@@ -12,15 +12,20 @@
 #include <Omber/CoreUtilities/CharStringTokenizer.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/DynamicPropertyValueLoader.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>
 #include <Omber/DataModel/Objects/MultipleCaptureCurveLink.h>
 #include <Omber/DataModel/Objects/MultipleCaptureParamLink.h>
 #include <Omber/DataModel/Objects/MultipleCaptureStringLink.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/DataModel/Objects/ParamTextEnumValueBuilderString.h>
 #include <Omber/DataModel/Objects/ParamValueToText.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
 #include <Omber/DataModel/Reverse.h>
+#include <Omber/Runtime/ObjectFactory.h>
+#include <Omber/Runtime/TypeInfo.h>
 
 #include <algorithm>
 #include <memory>
@@ -51,6 +56,26 @@ class CEnableAccess : public virtual Core::IDestroy {
  private:
   Core::IEnable& object_;
 };
+
+// The number format of a parameter's text form as a string: a new format also refreshes the
+// enumeration builder that falls back to it.
+class CValueFormatAccess : public virtual Core::IDestroy {
+ public:
+  CValueFormatAccess(Objects::CParamValueToText& converter, Objects::CParamTextEnumValueBuilderString& words)
+      : converter_(converter), words_(words) {}
+  char const* GetFormat() const { return converter_.GetFloatValueFormat(); }
+  void SetFormat(char const* format) {
+    converter_.SetFloatValueFormat(format);
+    words_.ForceRefresh();
+  }
+
+ private:
+  Objects::CParamValueToText& converter_;
+  Objects::CParamTextEnumValueBuilderString& words_;
+};
+
+using CValueFormatString = DataModel::TCaptureValueWrapper<CValueFormatAccess, Objects::IConstStringInfo,
+                                                           Objects::CStringInfo, char const*, char const*>;
 
 using CEnabledParam =
     DataModel::TCaptureValueWrapper<CEnableAccess, Objects::IConstParamInfo, Objects::CParamInfo, bool, bool>;
@@ -84,8 +109,37 @@ bool CSkinModelFactory::SetupObjectInfo(DataModel::IObjectInfo& info, IConstName
     Objects::Meta::AddConstPersistenceContextAttr(*metadata, persistence);
     applied = true;
   }
+  bool result = true;
+  // The value loaders of a custom property's file types: "*.wav;*.*" needs "wav_file_loader" and
+  // "ANY_file_loader", each naming a loader type that the object factory registry can build.
+  char const* const fileTypes = attributes.GetAttribute(Name(prefix, "load_file_types").c_str());
+  if (!CharUtils::IsEmpty(fileTypes)) {
+    Core::CCharString const list(fileTypes);
+    CoreUtilities::CCharStringTokenizer tokens(list, ';');
+    for (tokens.First(); !tokens.IsNull(); tokens.Next()) {
+      std::string const fileType = tokens.Item().GetChar();
+      if (fileType.empty()) continue;
+      std::string const extension = fileType.rfind("*.", 0) == 0 ? fileType.substr(2) : fileType;
+      std::string const loaderName =
+          Name(prefix, (fileType == "*.*" ? std::string("ANY") : extension).c_str()) + "_file_loader";
+      char const* const loaderType = attributes.GetAttribute(loaderName.c_str());
+      if (CharUtils::IsEmpty(loaderType)) {
+        placeLog_.LogMessage(IMessageLog::kError, ("missing " + loaderName + " attribute").c_str(), 0);
+        result = false;
+      } else if (!Runtime::Utils::CanBuildObjectWithType(
+                     loaderType, Runtime::TTypeInfo<Objects::IDynamicPropertyValueLoader>::id)) {
+        placeLog_.LogMessage(IMessageLog::kError,
+                             (std::string(loaderType) + ": invalid file loader type").c_str(), 0);
+        result = false;
+      } else {
+        Objects::Meta::AddRuntimeObjectAttribute<Objects::IDynamicPropertyValueLoader>(
+            *metadata, loaderName.c_str(), loaderType);
+        applied = true;
+      }
+    }
+  }
   if (applied) info.SetMetadata(metadata.get());
-  return true;
+  return result;
 }
 
 bool CSkinModelFactory::SetupExposedObjectInfo(DataModel::IObjectInfo& info,
@@ -141,31 +195,94 @@ bool CSkinModelFactory::SetupParamInfo(Objects::IParamInfo& info, IConstNamedAtt
   info.SetDefault(NamedAttributesUtils::GetParamFloatAttribute(attributes, Name(prefix, "default").c_str(),
                                                                info.GetDefault()));
   info.SetUnit(attributes.GetAttribute(Name(prefix, "unit").c_str()));
-  bool const result = SetupObjectInfo(info, attributes, prefix);
+  bool result = SetupObjectInfo(info, attributes, prefix);
 
   char const* const enumValues = attributes.GetAttribute(Name(prefix, "enum_values").c_str());
   char const* const type = attributes.GetAttribute(typeName.c_str());
-  if (type != nullptr && std::string(type) == "enumeration") {
-    std::string const list = enumValues != nullptr ? enumValues : "";
-    auto* const texts = new Objects::CEnumToText(list.c_str(), static_cast<int>(info.GetMin()));
-    texts->SetCaseSensitive(
-        NamedAttributesUtils::IsAttributeTrue(attributes, Name(prefix, "case_sensitive").c_str()));
-    info.SetTextValueBuilder(*texts, Core::kOwned);
+  bool const isEnumeration = type != nullptr && std::string(type) == "enumeration";
+  bool const caseSensitive =
+      NamedAttributesUtils::IsAttributeTrue(attributes, Name(prefix, "case_sensitive").c_str());
+  // An enumeration has as many values as its list: the maximum follows the minimum and the list.
+  auto const fitRange = [&](std::string const& list) {
     double const separators = static_cast<double>(std::count(list.begin(), list.end(), ';'));
     if (maxGiven && info.GetMax() - info.GetMin() != separators)
       placeLog_.LogMessage(
           IMessageLog::kWarning,
           "the number of values in the enumeration list is different from specified min/max range", 0);
     info.SetMax(info.GetMin() + separators);
+  };
+  // The sub-objects the skin refers to: the enumeration list, the number format, the minimum.
+  char const* const id = attributes.GetAttribute("id");
+  auto const subObject = [&](char const* name) {
+    if (CharUtils::IsEmpty(id)) return std::string();
+    std::string const full = std::string(id) + "." + Name(prefix, name);
+    return modelExposure_->IsObjectExpected(full.c_str()) ? full : std::string();
+  };
+  std::string const enumName = subObject("enum_values");
+  std::string const formatName = subObject("value_format");
+  std::string const minName = subObject("min");
+  if (enumName.empty() && formatName.empty() && minName.empty()) {
+    if (isEnumeration) {
+      std::string const list = enumValues != nullptr ? enumValues : "";
+      auto* const texts = new Objects::CEnumToText(list.c_str(), static_cast<int>(info.GetMin()));
+      texts->SetCaseSensitive(caseSensitive);
+      info.SetTextValueBuilder(*texts, Core::kOwned);
+      fitRange(list);
+    } else {
+      auto* const converter = new Objects::CParamValueToText("%.1f", false, "{value}");
+      SetupParamTextConverter(*converter, attributes, prefix);
+      info.SetTextValueBuilder(*converter, Core::kOwned);
+    }
   } else {
-    auto* const converter = new Objects::CParamValueToText("%.1f", false, "{value}");
-    SetupParamTextConverter(*converter, attributes, prefix);
-    info.SetTextValueBuilder(*converter, Core::kOwned);
+    result &=
+        SetupSwitchableTextForm(info, attributes, prefix, enumName, formatName, isEnumeration, fitRange);
   }
   char const* const defaultText = attributes.GetAttribute(Name(prefix, "default").c_str());
   if (enumValues != nullptr && defaultText != nullptr) {
     double value = 0.0;
     if (info.GetTextValueBuilder().TextToParamValue(defaultText, value)) info.SetDefault(value);
+  }
+  return result;
+}
+
+template <class FitRange>
+bool CSkinModelFactory::SetupSwitchableTextForm(Objects::IParamInfo& info,
+                                                IConstNamedAttributes const& attributes, char const* prefix,
+                                                std::string const& enumName, std::string const& formatName,
+                                                bool isEnumeration, FitRange const& fitRange) {
+  // The words of the list while it holds any, else the number form: the skin can switch between
+  // them, and change the words or the number format, at run time.
+  bool result = true;
+  auto* const converter = new Objects::CParamValueToText("%.1f", false, "{value}");
+  SetupParamTextConverter(*converter, attributes, prefix);
+  auto builder = std::make_unique<Objects::CParamTextEnumValueBuilderString>(&info, converter);
+  Objects::CParamTextEnumValueBuilderString& words = *builder;
+  words.SetCaseSensitive(
+      NamedAttributesUtils::IsAttributeTrue(attributes, Name(prefix, "case_sensitive").c_str()));
+  char const* const enumValues = attributes.GetAttribute(Name(prefix, "enum_values").c_str());
+  if (enumValues != nullptr && isEnumeration) {
+    fitRange(std::string(enumValues));
+    words.GetWritableInfo().SetDefault(enumValues);
+    words.SetValue(enumValues);
+  }
+  words.GetWritableInfo().SetName("Enum Values");
+  if (!enumName.empty()) {
+    result &=
+        SetupExposedObjectInfo(words.GetWritableInfo(), attributes, Name(prefix, "enum_values").c_str());
+    result &= model_.AddStringWrapper(enumName.c_str(), *builder.release(), modelExposure_, Core::kOwned);
+  } else {
+    model_.AttachIDisconnect(*builder.release(), Core::kOwned);
+  }
+  if (!formatName.empty()) {
+    auto* const access = new CValueFormatAccess(*converter, words);
+    model_.AttachObject(*access);
+    auto format = std::make_unique<CValueFormatString>(*access, &CValueFormatAccess::GetFormat,
+                                                       &CValueFormatAccess::SetFormat, nullptr, nullptr);
+    Objects::CStringInfo& formatInfo = format->GetWritableInfo();
+    formatInfo.SetName(formatName.c_str());
+    result &= SetupExposedObjectInfo(formatInfo, attributes, Name(prefix, "value_format").c_str());
+    formatInfo.SetDefault(converter->GetValueFormat());
+    result &= model_.AddString(formatName.c_str(), *format.release(), modelExposure_, Core::kOwned);
   }
   return result;
 }

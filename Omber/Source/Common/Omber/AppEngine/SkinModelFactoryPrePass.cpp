@@ -4,6 +4,7 @@
 // for exactly these ids in between.
 #include <Omber/AppEngine/SkinModelFactory.h>
 
+#include <Omber/AppEngine/FormulaBuilder.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinParser.h>
 #include <Omber/AppEngine/TemplateParser.h>
@@ -22,29 +23,6 @@ using Core::IMessageLog;
 namespace CharUtils = CoreUtilities::CharUtils;
 
 namespace {
-
-using Handler = bool (CSkinModelFactory::*)(IConstNamedAttributes const&);
-
-class CPreProStart : public virtual Core::TIArgReturnCommand<bool, IConstNamedAttributes const&> {
- public:
-  CPreProStart(CSkinModelFactory& factory, Handler handler) : factory_(factory), handler_(handler) {}
-  bool Execute(IConstNamedAttributes const& attributes) override { return (factory_.*handler_)(attributes); }
-
- private:
-  CSkinModelFactory& factory_;
-  Handler handler_;
-};
-
-class CPreProEnd : public virtual Core::TIReturnCommand<bool> {
- public:
-  CPreProEnd(CSkinModelFactory& factory, bool (CSkinModelFactory::*handler)())
-      : factory_(factory), handler_(handler) {}
-  bool Execute() override { return (factory_.*handler_)(); }
-
- private:
-  CSkinModelFactory& factory_;
-  bool (CSkinModelFactory::*handler_)();
-};
 
 std::string Text(char const* text) {
   return text != nullptr ? text : "";
@@ -67,7 +45,7 @@ std::string ItemVariable(IConstNamedAttributes const& attributes) {
 void CSkinModelFactory::RegisterPreProTags() {
   struct CEntry {
     char const* tag;
-    Handler handler;
+    StartMember handler;
   };
   CEntry const entries[] = {
       {"MODEL", &CSkinModelFactory::PreProModel},
@@ -96,19 +74,21 @@ void CSkinModelFactory::RegisterPreProTags() {
       {"CURVE_VALUE_PARAM", &CSkinModelFactory::PreProCurveValueParam},
       {"SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::PreProConnectToCurveAndExposePersist},
       {"SURFACE_VALUE_PARAM", &CSkinModelFactory::PreProSurfaceValueParam},
+      {"FORMULA_PARAM", &CSkinModelFactory::PreProFormulaParam},
+      {"FORMULA_CURVE", &CSkinModelFactory::PreProFormulaCurve},
+      {"FORMULA_SURFACE", &CSkinModelFactory::PreProFormulaSurface},
       {"PERSISTENT_PARAMS", &CSkinModelFactory::PreProObjectsList},
       {"PERSISTENT_OBJECTS", &CSkinModelFactory::PreProObjectsList},
       {"EXPOSED_OBJECTS", &CSkinModelFactory::PreProObjectsList},
       {"REQUIRED_OBJECTS", &CSkinModelFactory::PreProObjectsList},
       {"COLLECTION", &CSkinModelFactory::StartPreProCollection},
-      {"FOREACH", &CSkinModelFactory::StartPreProCollection},
+      {"FOREACH", &CSkinModelFactory::StartPreProForEach},
       {"GROUP", &CSkinModelFactory::PreProGroup},
       {"SCRIPT", &CSkinModelFactory::PreProScriptRequires},
   };
-  for (CEntry const& entry : entries)
-    parser_.RegisterStartTag(entry.tag, *new CPreProStart(*this, entry.handler));
-  parser_.RegisterEndTag("COLLECTION", *new CPreProEnd(*this, &CSkinModelFactory::EndPreProCollection));
-  parser_.RegisterEndTag("FOREACH", *new CPreProEnd(*this, &CSkinModelFactory::EndPreProForEach));
+  for (CEntry const& entry : entries) RegisterStartHandler(entry.tag, entry.handler);
+  RegisterEndHandler("COLLECTION", &CSkinModelFactory::EndPreProCollection);
+  RegisterEndHandler("FOREACH", &CSkinModelFactory::EndPreProForEach);
 }
 
 void CSkinModelFactory::AddObjectsToExpect(char const* ids, ISkinModelExposure* exposure) {
@@ -218,8 +198,92 @@ bool CSkinModelFactory::PreProActionTrigger(IConstNamedAttributes const& attribu
   AddSingleObjectToExpect(attributes, "action_id");
   AddObjectsToExpect(attributes.GetAttribute("event_id"), nullptr);
   AddObjectsToExpect(attributes.GetAttribute("event_ids"), nullptr);
+  bool result = true;
+  if (char const* const condition = attributes.GetAttribute("condition_formula")) {
+    std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
+        CFormulaBuilder::BuildParametrizedConstant(condition));
+    result = PreProParametrizedFunction("ACTION_TRIGGER", formula.get());
+  }
   AddObjectsToExpect(attributes.GetAttribute("requires"), nullptr);
+  return result;
+}
+
+template <class T>
+bool CSkinModelFactory::PreProParametrizedFunction(char const* owner,
+                                                   Math::TIParametrizedFunction<T> const* formula) {
+  if (formula == nullptr) {
+    placeLog_.LogMessage(IMessageLog::kError,
+                         (Text(owner) + ": cannot create object (invalid formula)").c_str(), 0);
+    return false;
+  }
+  using Ids = Containers::IConstValueIterator<char const*>;
+  using Build = Ids* (Math::TIParametrizedFunction<T>::*)() const;
+  for (Build build : {&Math::TIParametrizedFunction<T>::BuildParamIdsIterator,
+                      &Math::TIParametrizedFunction<T>::BuildFunctionIdsIterator,
+                      &Math::TIParametrizedFunction<T>::BuildBinaryFunctionIdsIterator}) {
+    std::unique_ptr<Ids> ids((formula->*build)());
+    for (ids->First(); !ids->IsNull(); ids->Next()) modelExposure_->AddObjectToExpect(ids->Item());
+  }
   return true;
+}
+
+template bool CSkinModelFactory::PreProParametrizedFunction(
+    char const*, Math::TIParametrizedFunction<Math::IConstant> const*);
+template bool CSkinModelFactory::PreProParametrizedFunction(
+    char const*, Math::TIParametrizedFunction<Math::IFunction> const*);
+template bool CSkinModelFactory::PreProParametrizedFunction(
+    char const*, Math::TIParametrizedFunction<Math::IBinaryFunction> const*);
+
+namespace {
+
+// The formula of a FORMULA_PARAM, FORMULA_CURVE or FORMULA_SURFACE element, built parametrised so
+// that every name it leaves to be bound can be recorded.
+template <class T>
+std::unique_ptr<Math::TIParametrizedFunction<T>> BuildFormula(char const* text);
+
+template <>
+std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> BuildFormula(char const* text) {
+  return std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>>(
+      CFormulaBuilder::BuildParametrizedConstant(text));
+}
+
+template <>
+std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> BuildFormula(char const* text) {
+  return std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>>(
+      CFormulaBuilder::BuildParametrizedFunction(text, "x"));
+}
+
+template <>
+std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> BuildFormula(char const* text) {
+  return std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>>(
+      CFormulaBuilder::BuildParametrizedBinaryFunction(text, "x", "y"));
+}
+
+}  // namespace
+
+template <class T>
+bool CSkinModelFactory::PreProFormula(IConstNamedAttributes const& attributes) {
+  char const* const id = attributes.GetAttribute("id");
+  if (CharUtils::IsEmpty(id)) return true;
+  char const* const text = attributes.GetAttribute("formula");
+  // A missing formula is as invalid as an unreadable one.
+  std::unique_ptr<Math::TIParametrizedFunction<T>> formula =
+      text != nullptr ? BuildFormula<T>(text) : nullptr;
+  bool const result = PreProParametrizedFunction<T>(id, formula.get());
+  PreProPersistOrExpose(attributes);
+  return result;
+}
+
+bool CSkinModelFactory::PreProFormulaParam(IConstNamedAttributes const& attributes) {
+  return PreProFormula<Math::IConstant>(attributes);
+}
+
+bool CSkinModelFactory::PreProFormulaCurve(IConstNamedAttributes const& attributes) {
+  return PreProFormula<Math::IFunction>(attributes);
+}
+
+bool CSkinModelFactory::PreProFormulaSurface(IConstNamedAttributes const& attributes) {
+  return PreProFormula<Math::IBinaryFunction>(attributes);
 }
 
 bool CSkinModelFactory::PreProObjectsList(IConstNamedAttributes const& attributes) {
@@ -277,6 +341,10 @@ bool CSkinModelFactory::StartPreProCollection(IConstNamedAttributes const& attri
                                   NamedAttributesUtils::IsAttributeTrue(attributes, "exposed")))
     modelExposure_->AddObjectToExpect((std::string(id) + ".count").c_str());
   return true;
+}
+
+bool CSkinModelFactory::StartPreProForEach(IConstNamedAttributes const& attributes) {
+  return StartPreProCollection(attributes);
 }
 
 bool CSkinModelFactory::ReplayPreProCollection(bool forEach) {

@@ -114,6 +114,8 @@ class CSkinParser : public virtual IParserElementHandler {
   void SetRootTag(char const* tag);
   // Defines (or replaces) a variable for the next parse; a null name is ignored.
   void SetVariable(char const* name, char const* value);
+  // The variables defined for the next parse (every parse empties them at its end).
+  Containers::IConstNamedAttributes const& GetVariables() const { return variables_; }
 
   // The parser takes ownership of `handler`. With a null name the handler is
   // deleted at once and the result is false; a handler already registered for

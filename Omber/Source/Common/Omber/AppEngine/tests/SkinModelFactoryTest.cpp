@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/SkinModelFactory.h>
 
+#include <Omber/AppEngine/SkinCollectionBase.h>
 #include <Omber/AppEngine/SkinParser.h>
 #include <Omber/AppEngine/tests/RecordingScriptEngine.h>
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
@@ -7,17 +8,37 @@
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
+#include <Omber/DataModel/Objects/DynamicPropertyValueLoader.h>
+#include <Omber/DataModel/Objects/MTSharedMetadata.h>
 #include <Omber/DataModel/Objects/MultipleCaptureParamLink.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
+#include <Omber/Runtime/ObjectFactory.h>
 
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Omber::AppEngine::Testing {
+
+// A file loader type that load_file_types may name.
+class CWavLoader : public DataModel::Objects::IDynamicPropertyValueLoader {
+ public:
+  DataModel::Objects::IDynamicPropertyValue* LoadFromFile(char const*) const override { return nullptr; }
+};
+
+}  // namespace Omber::AppEngine::Testing
+
+OMBER_DECLARE_TYPE_INFO(Omber::AppEngine::Testing::CWavLoader);
+OMBER_DEFINE_TYPE_INFO(Omber::AppEngine::Testing::CWavLoader, "CFactoryTestWavLoader",
+                       "{5B0E7D2A-91C4-4F38-8A6E-3D2C1B0A9F87}");
+OMBER_REGISTER_FACTORY(Omber::AppEngine::Testing::CWavLoader,
+                       Omber::DataModel::Objects::IDynamicPropertyValueLoader);
 
 namespace Omber::AppEngine {
 namespace {
@@ -435,6 +456,302 @@ TEST(SkinModelFactory, AnUntrustedSkinsEngineIsAskedForWithoutSystemAccessAndWit
   x.parser.SetTrustedSkin(true);
   EXPECT_EQ(x.factory.GetOrCreateScriptEngine(), nullptr);
   EXPECT_THAT(journal, ElementsAre("engine sandboxed budget 300ms", "engine system budget 300ms"));
+}
+
+// Formulas leave their unknown names to be bound: the pre-pass records each of them, and an
+// invalid formula fails it with its owner named.
+TEST(SkinModelFactory, ThePrePassRecordsTheNamesFormulasLeaveToBeBound) {
+  struct CCase {
+    char const* model;
+    bool result;
+    std::vector<char const*> expected;
+    std::vector<char const*> unexpected;
+    std::vector<std::string> errors;
+  };
+  CCase const cases[] = {
+      {"<MODEL><FORMULA_PARAM id=\"f\" formula=\"a + g(b) + h(1, 2)\"/></MODEL>",
+       true,
+       {"a", "g", "b", "h"},
+       {"f"},
+       {}},
+      {"<MODEL><FORMULA_CURVE id=\"c\" formula=\"x * k\" exposed=\"1\"/><FORMULA_SURFACE id=\"s\" "
+       "formula=\"x + y + m\"/></MODEL>",
+       true,
+       {"k", "m", "c"},
+       {"x", "y", "s"},
+       {}},
+      {"<MODEL><FORMULA_PARAM formula=\"1 +\"/><ACTION_TRIGGER condition_formula=\"c &gt; 1\"/></MODEL>",
+       true,
+       {"c"},
+       {},
+       {}},
+      {"<MODEL><FORMULA_PARAM id=\"bad\" formula=\"1 +\"/><FORMULA_CURVE id=\"none\"/></MODEL>",
+       false,
+       {},
+       {},
+       {"bad: cannot create object (invalid formula) (line 1)",
+        "none: cannot create object (invalid formula) (line 1)"}},
+      {"<MODEL><ACTION_TRIGGER action_id=\"go\" condition_formula=\"(\"/></MODEL>",
+       false,
+       {"go"},
+       {},
+       {"ACTION_TRIGGER: cannot create object (invalid formula) (line 1)"}},
+  };
+  for (CCase const& c : cases) {
+    CFactoryFixture x;
+    EXPECT_EQ(x.factory.PreProcessString(c.model), c.result) << c.model;
+    ISkinModelExposure& exposure = x.f.model.GetModelExposure();
+    for (char const* id : c.expected) EXPECT_TRUE(exposure.IsObjectExpected(id)) << id;
+    for (char const* id : c.unexpected) EXPECT_FALSE(exposure.IsObjectExpected(id)) << id;
+    EXPECT_EQ(x.Errors(), c.errors) << c.model;
+  }
+}
+
+std::string TextOf(DataModel::Objects::IConstParamInfo const& info, double value) {
+  char* text = nullptr;
+  info.GetTextValueBuilder().ParamValueToText(value, text);
+  std::string const result = text != nullptr ? text : "";
+  delete[] text;
+  return result;
+}
+
+// When the skin refers to a parameter's enumeration list, number format or minimum, the text form
+// switches at run time between the list's words and the number format.
+TEST(SkinModelFactory, AReferredEnumerationOrFormatMakesTheTextFormSwitchable) {
+  CFactoryFixture x;
+  ISkinModelExposure& exposure = x.f.model.GetModelExposure();
+  for (char const* id : {"p.enum_values", "q.value_format", "r.min"}) exposure.AddObjectToExpect(id);
+
+  DataModel::Objects::CParamInfo p;
+  EXPECT_TRUE(x.factory.SetupParamInfo(p,
+                                       Attributes({{"id", "p"},
+                                                   {"type", "enumeration"},
+                                                   {"enum_values", "off;on"},
+                                                   {"default", "on"},
+                                                   {"enum_values.name", "Words"}}),
+                                       nullptr));
+  EXPECT_EQ(p.GetMax(), 1);
+  EXPECT_EQ(p.GetDefault(), 1);
+  EXPECT_EQ(TextOf(p, 1), "on");
+  auto* const words = x.f.Find<DataModel::ICaptureString>("p.enum_values");
+  ASSERT_NE(words, nullptr);
+  EXPECT_STREQ(words->GetValue(), "off;on");
+  EXPECT_STREQ(words->GetInfo().GetName(), "Words");
+  EXPECT_STREQ(words->GetInfo().GetDefault(), "off;on");
+  words->SetValue("low;mid;high");
+  EXPECT_EQ(TextOf(p, 2), "high");
+  words->SetValue("");  // back to numbers
+  EXPECT_EQ(TextOf(p, 1), "1.0");
+
+  DataModel::Objects::CParamInfo q;
+  EXPECT_TRUE(x.factory.SetupParamInfo(q, Attributes({{"id", "q"}, {"max", "10"}}), nullptr));
+  EXPECT_EQ(TextOf(q, 2.5), "2.5");
+  EXPECT_EQ(x.f.model.GetObjects().FindObject("q.enum_values"), nullptr);
+  auto* const format = x.f.Find<DataModel::ICaptureString>("q.value_format");
+  ASSERT_NE(format, nullptr);
+  format->SetValue(".3");
+  EXPECT_STREQ(format->GetValue(), ".3");
+  EXPECT_EQ(TextOf(q, 2.5), "2.500");
+
+  // The minimum alone: the words follow it when it changes.
+  DataModel::Objects::CParamInfo r;
+  EXPECT_TRUE(x.factory.SetupParamInfo(
+      r, Attributes({{"id", "r"}, {"type", "enumeration"}, {"enum_values", "a;b;c"}, {"min", "1"}}),
+      nullptr));
+  EXPECT_EQ(r.GetMax(), 3);
+  EXPECT_EQ(TextOf(r, 1), "a");
+  r.SetMin(2);
+  EXPECT_EQ(TextOf(r, 2), "a");
+  EXPECT_THAT(Messages(x.f.log, IMessageLog::kWarning), IsEmpty());
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
+}
+
+// Each file type of load_file_types needs its loader attribute, naming a registered loader type;
+// the loaders go into the info's metadata under the (prefixed) attribute names.
+TEST(SkinModelFactory, FileTypesNeedARegisteredLoaderEach) {
+  using DataModel::Objects::IDynamicPropertyValueLoader;
+  char const* const wav = Runtime::TTypeInfo<Testing::CWavLoader>::id;
+  struct CCase {
+    std::vector<std::pair<char const*, char const*>> attributes;
+    bool result;
+    std::vector<std::string> errors;
+    std::vector<char const*> loaders;
+  };
+  CCase const cases[] = {
+      {{{"x.load_file_types", "*.wav;*.*"}, {"x.wav_file_loader", wav}, {"x.ANY_file_loader", wav}},
+       true,
+       {},
+       {"x.wav_file_loader", "x.ANY_file_loader"}},
+      {{{"x.load_file_types", "*.wav;aif;"}, {"x.wav_file_loader", "nope"}},
+       false,
+       {"nope: invalid file loader type", "missing x.aif_file_loader attribute"},
+       {}},
+      {{{"x.load_file_types", "*.wav;*.aif"}, {"x.aif_file_loader", wav}},
+       false,
+       {"missing x.wav_file_loader attribute"},
+       {"x.aif_file_loader"}},
+  };
+  for (CCase const& c : cases) {
+    CFactoryFixture x;
+    DataModel::Objects::CParamInfo info;
+    EXPECT_EQ(x.factory.SetupObjectInfo(info, Attributes(c.attributes), "x."), c.result);
+    EXPECT_EQ(x.Errors(), c.errors);
+    if (c.loaders.empty()) {
+      EXPECT_EQ(info.GetMetadata(), nullptr);
+      continue;
+    }
+    ASSERT_NE(info.GetMetadata(), nullptr);
+    for (char const* name : c.loaders) {
+      void* const built = info.GetMetadata()->BuildObjectWithType(
+          name, Runtime::TTypeInfo<IDynamicPropertyValueLoader>::id, nullptr);
+      ASSERT_NE(built, nullptr) << name;
+      delete static_cast<IDynamicPropertyValueLoader*>(built);
+    }
+  }
+}
+
+// An item factory that journals what the collection asks of it; its items journal their
+// disconnection and deletion.
+class CJournalItemFactory : public ISkinCollectionItemFactory {
+ public:
+  class CItem : public DataModel::ICollectionItem {
+   public:
+    CItem(std::vector<std::string>& journal, std::string id) : journal_(journal), id_(std::move(id)) {}
+    ~CItem() override { journal_.push_back("delete " + id_); }
+    void Disconnect() override { journal_.push_back("disconnect " + id_); }
+    Runtime::IDynamicObject* FindObject(char const*) const override { return nullptr; }
+
+   private:
+    std::vector<std::string>& journal_;
+    std::string id_;
+  };
+
+  CJournalItemFactory(std::vector<std::string>& journal, bool preCompiles = true)
+      : journal_(journal), preCompiles_(preCompiles) {}
+  ~CJournalItemFactory() override {
+    for (auto& item : items_) item.reset();
+    journal_.push_back("factory deleted");
+  }
+  int GetCount() const override { return static_cast<int>(items_.size()); }
+  void BeforeChangeItems() override { journal_.push_back("before"); }
+  void BeginBuildItems(int delta) override {
+    if (delta > 0) items_.resize(items_.size() + delta);
+  }
+  bool BuildItem(int index, char const* id, Containers::IConstNamedAttributes const& variables) override {
+    return Build(index, id, variables, "build");
+  }
+  bool PreCompileItem(int index, char const* id,
+                      Containers::IConstNamedAttributes const& variables) override {
+    return Build(index, id, variables, "precompile") && preCompiles_;
+  }
+  DataModel::ICollectionItem* RemoveItem(int index) override {
+    return index < GetCount() ? items_[index].release() : nullptr;
+  }
+  DataModel::ICollectionItem* Item(int index) override { return items_[index].get(); }
+  void EndBuildItems(int delta) override {
+    if (delta < 0) items_.resize(items_.size() + delta);
+  }
+  void EndChangeItems(bool update) override { journal_.push_back(update ? "end update" : "end"); }
+  ISkinModel* GetRootModel() override { return nullptr; }
+
+ private:
+  bool Build(int index, char const* id, Containers::IConstNamedAttributes const& variables,
+             char const* what) {
+    journal_.push_back(std::string(what) + " " + std::to_string(index) + " " + id + " " +
+                       variables.GetAttribute("v_id") + " " + variables.GetAttribute("v_index"));
+    items_[index] = std::make_unique<CItem>(journal_, id);
+    return true;
+  }
+
+  std::vector<std::string>& journal_;
+  bool preCompiles_;
+  std::vector<std::unique_ptr<DataModel::ICollectionItem>> items_;
+};
+
+struct CCountingCommand : Core::TIReturnCommand<bool> {
+  explicit CCountingCommand(int& count) : count_(count) {}
+  bool Execute() override { return ++count_ > 0; }
+  int& count_;
+};
+
+class CTestCollection : public CSkinCollectionBase {
+ public:
+  using CSkinCollectionBase::CSkinCollectionBase;
+  void SetCount(int count) { _SetCount(count); }
+};
+
+// The end of the model pre-compiles every collection (one prototype item, dropped once the
+// scripts are compiled), then gives each its count, unless an earlier step failed.
+TEST(SkinModelFactory, CollectionsArePreCompiledThenCounted) {
+  for (bool preCompiles : {true, false}) {
+    std::vector<std::string> journal;
+    {
+      CFactoryFixture x;
+      CTestCollection c("c");
+      c.SetItemName("v");
+      x.factory.AddCollectionToPreCompile(c);
+      x.factory.SetCurrentCollection(&c);
+      EXPECT_EQ(x.factory.GetCurrentCollection(), &c);
+      EXPECT_TRUE(x.factory.EndCollection(new CJournalItemFactory(journal, preCompiles)));
+      EXPECT_EQ(x.factory.GetCurrentCollection(), nullptr);
+      x.factory.AddCountCommand(*new Core::Testing::CFunctionCommand([&c] { c.SetCount(2); }));
+      int linked = 0;
+      x.factory.AddLinkCommand(*new CCountingCommand(linked));
+      EXPECT_EQ(x.factory.BuildFromString("<MODEL/>", false), preCompiles);
+      EXPECT_EQ(linked, 1);  // links run after a failed step too
+      if (preCompiles) {
+        EXPECT_THAT(journal, ElementsAre("before", "precompile 0 c[] c[] -1", "end", "disconnect c[]",
+                                         "before", "delete c[]", "end update", "before",
+                                         "build 0 c[0] c[0] 0", "build 1 c[1] c[1] 1", "end update"));
+        EXPECT_EQ(c.GetCount(), 2);
+        ASSERT_NE(c.Item(1), nullptr);
+        EXPECT_EQ(c.Item(2), nullptr);
+        journal.clear();
+        c.SetCount(1);
+        EXPECT_THAT(journal, ElementsAre("before", "disconnect c[1]", "delete c[1]", "end update"));
+      } else {
+        EXPECT_EQ(c.GetCount(), 0);
+        EXPECT_EQ(c.Item(0), nullptr);
+      }
+      journal.clear();
+    }
+    EXPECT_EQ(journal.back(), "factory deleted");
+  }
+  // An end without a pending collection deletes the item factory it is given.
+  std::vector<std::string> journal;
+  CFactoryFixture x;
+  CTestCollection c("c");
+  x.factory.SetCurrentCollection(&c);
+  x.factory.SetCurrentForEachCollection(&c);  // clears the pending collection
+  EXPECT_TRUE(x.factory.EndCollection(new CJournalItemFactory(journal)));
+  EXPECT_THAT(journal, ElementsAre("factory deleted"));
+  EXPECT_TRUE(x.factory.EndForEach(nullptr));
+  EXPECT_EQ(x.factory.GetCurrentForEachCollection(), nullptr);
+}
+
+// The parser empties its variables after every parse; the factory keeps those set before it was
+// built and gives them to every pass.
+TEST(SkinModelFactory, TheParsersVariablesServeEveryPass) {
+  Testing::CModelFixture f;
+  CSkinParser parser(f.log);
+  parser.SetVariable("v", "g");
+  CSkinModelFactory factory(f.log, parser, f.model, nullptr);
+  EXPECT_STREQ(factory.GetBuildTimeVariables().GetAttribute("v"), "g");
+  for (char const* model : {"<MODEL><PARAM_LINK from=\"$v$.a\" to=\"t\"/></MODEL>",
+                            "<MODEL><PARAM_LINK from=\"$v$.b\" to=\"t\"/></MODEL>"})
+    EXPECT_TRUE(factory.PreProcessString(model));
+  EXPECT_TRUE(f.model.GetModelExposure().IsObjectExpected("g.b"));
+}
+
+// Scripts loaded as text are numbered per file, from 1, until the factory's reset.
+TEST(SkinModelFactory, InlineScriptsAreNumberedPerFile) {
+  CFactoryFixture x;
+  EXPECT_EQ(x.factory.NextInlineScriptNumber("a.xml"), 1);
+  EXPECT_EQ(x.factory.NextInlineScriptNumber("a.xml"), 2);
+  EXPECT_EQ(x.factory.NextInlineScriptNumber("b.xml"), 1);
+  x.factory.Reset();
+  EXPECT_EQ(x.factory.NextInlineScriptNumber("a.xml"), 1);
 }
 
 }  // namespace
