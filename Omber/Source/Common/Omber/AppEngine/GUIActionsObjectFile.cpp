@@ -47,9 +47,10 @@ bool CObjectFileLoader::LoadFromFile(char const* path) {
   if (target_ == nullptr) return false;
   Utils::CCaptureBracket capture(Utils::Facet<Core::ICapture>(*target_));
   Utils::CAliveHold alive(alive_);
-  // Only regular files of a bounded size are handed on, also to the object's own loader: a FIFO
-  // or a device would block the GUI thread.
-  if (!Utils::IsReadableObjectFile(path)) return false;
+  // Only regular files are handed on, also to the object's own loader: a FIFO or a device would
+  // block the GUI thread. The object file itself is read only up to its size bound; what an
+  // object's own loader reads (a sample, an impulse response) is its own business.
+  if (!Utils::IsRegularFile(path)) return false;
   if (auto* loader = Utils::Facet<DataModel::IFileLoader>(*target_);
       loader != nullptr && loader->LoadFile(path))
     return true;

@@ -16,7 +16,7 @@
 //                                     "Could not save data to file." when it fails, a relative
 //                                     path that no root makes absolute included.
 //
-// The loader reads regular files of at most 64 MiB only. A file of another applicative type
+// The loader reads regular files only, object files of at most 64 MiB. A file of another applicative type
 // loads when its data type is the target's.
 //
 // Thread safety: the thread that runs the skin's actions (the GUI thread); loading and saving do

@@ -64,11 +64,10 @@ bool ReadObjectFile(char const* path, std::string& content) {
   return false;
 }
 
-bool IsReadableObjectFile(char const* path) {
+bool IsRegularFile(char const* path) {
   if (path == nullptr || *path == '\0') return false;
   struct stat status {};
-  return ::stat(path, &status) == 0 && S_ISREG(status.st_mode) &&
-         static_cast<unsigned long long>(status.st_size) <= kMaxObjectFileSize;
+  return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void ShowErrorBox(char const* title, char const* text) {

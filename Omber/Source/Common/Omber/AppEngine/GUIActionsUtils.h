@@ -42,8 +42,8 @@ Core::CCharString GetPathAttribute(Containers::IConstNamedAttributes const& attr
 // Reads the whole regular file at `path` (at most kMaxObjectFileSize bytes) into `content`.
 // False, with `content` empty, for a missing, special, unreadable or too large file.
 bool ReadObjectFile(char const* path, std::string& content);
-// Whether `path` names a regular file of at most kMaxObjectFileSize bytes.
-bool IsReadableObjectFile(char const* path);
+// Whether `path` names a regular file (a link to one included).
+bool IsRegularFile(char const* path);
 
 // A modal error box (no parent).
 void ShowErrorBox(char const* title, char const* text);

@@ -1,6 +1,7 @@
 // Object files: the save and load actions and their dialog actions.
 #include <Omber/AppEngine/GUIActionsObjectDialogs.h>
 #include <Omber/AppEngine/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/GUIActionsUtils.h>
 #include <Omber/AppEngine/tests/GUIActionsTestSupport.h>
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>
 
@@ -154,11 +155,14 @@ TEST_F(ObjectFileActions, LoadingChecksTheDataTypeFirstThenTheApplicativeType) {
   }
 }
 
-TEST_F(ObjectFileActions, OnlyRegularFilesAreRead) {
+TEST_F(ObjectFileActions, OnlyRegularFilesWithinTheSizeBoundAreRead) {
   auto& gain = Param("gain", 1.0);
   std::string const fifo = folder_ / "pipe.xml";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (std::string const& path : {fifo, folder_.Path(), folder_ / "missing.xml"}) {
+  // A well-formed file beyond the size bound (sparse: nothing is written).
+  std::string const big = folder_.File("big.xml", "<Export content=\"5\"/>");
+  std::filesystem::resize_file(big, Utils::kMaxObjectFileSize + 1);
+  for (std::string const& path : {fifo, folder_.Path(), folder_ / "missing.xml", big}) {
     SCOPED_TRACE(path);
     Load({{"object_id", "gain"}, {"file_path", path}});
     EXPECT_EQ(TakeAlert(), "Load File Error / Could not load data from file.");
