@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/GUIActionsClipboard.h>
 #include <Omber/AppEngine/GUIActionsUtils.h>
+#include <Omber/AppEngine/ObjectExport.h>
 #include <Omber/DataModel/DataModelPersistencyPolicy.h>
 #include <Omber/DataModel/DataModelUtils.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
@@ -61,8 +62,7 @@ class CContentReader : public virtual Serialization::IDeSerialize {
  public:
   explicit CContentReader(Runtime::IDynamicObject& object) : object_(object) {}
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override {
-    return DataModel::DataModelUtils::ReadModelObjectValueAttribute(
-        stream, "content", object_, &DataModel::CDataModelPersistencyPolicy::GetDefault());
+    return ObjectExport::ReadContent(stream, object_);
   }
 
  private:

@@ -2,6 +2,7 @@
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/DataModel/DataModelPersistencyPolicy.h>
 #include <Omber/DataModel/DataModelUtils.h>
+#include <Omber/Serialization/MemDataObject.h>
 
 #include <cstring>
 #include <memory>
@@ -71,9 +72,20 @@ bool Read(char const* text, std::size_t size, Runtime::IDynamicObject& object, c
   char const* const targetType = DataModel::DataModelUtils::GetModelObjectMainConstType(object);
   if (fileDataType != nullptr && targetType != nullptr)
     verdict = std::strcmp(fileDataType.get(), targetType) == 0;
-  if (!verdict) return false;
-  return DataModel::DataModelUtils::ReadModelObjectValueAttribute(
-      document, "content", object, &DataModel::CDataModelPersistencyPolicy::GetDefault());
+  return verdict && ReadContent(document, object);
+}
+
+bool ReadContent(Serialization::IReadDataStream const& stream, Runtime::IDynamicObject& object) {
+  // The value reader puts a value it cannot read back to its default: a load that fails must
+  // leave the object as it was, so its value and metadata are kept aside and put back.
+  Serialization::CMemDataObject kept;
+  bool const wasKept =
+      DataModel::DataModelUtils::WriteModelObjectValueAttribute(kept, "value", object, nullptr);
+  if (DataModel::DataModelUtils::ReadModelObjectValueAttribute(
+          stream, "content", object, &DataModel::CDataModelPersistencyPolicy::GetDefault()))
+    return true;
+  if (wasKept) DataModel::DataModelUtils::ReadModelObjectValueAttribute(kept, "value", object, nullptr);
+  return false;
 }
 
 }  // namespace Omber::AppEngine::ObjectExport

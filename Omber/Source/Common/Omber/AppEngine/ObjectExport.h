@@ -28,8 +28,15 @@ bool Write(Runtime::IDynamicObject const& object, char const* applicativeType, c
 // `loadContext` when it is not empty. Refused (false, the object untouched) for a text that is
 // not one XML element, for a "data_type" other than the object's main type when both exist, and,
 // when the file or the object has no data type, for an "applicative_type" other than
-// `applicativeType` when both are given. Otherwise the result of the value reader.
+// `applicativeType` when both are given. Otherwise the result of the value reader; when it fails
+// (a value it cannot read, for instance), the object's value and metadata are put back as they
+// were.
 bool Read(char const* text, std::size_t size, Runtime::IDynamicObject& object, char const* applicativeType,
           char const* loadContext);
+
+// Reads the attribute "content" of the stream into the object with the default persistence
+// policy (the stream's metadata naming the context); when that fails, the object's value and
+// metadata are put back as they were. The clipboard's object form reads its payload so.
+bool ReadContent(Serialization::IReadDataStream const& stream, Runtime::IDynamicObject& object);
 
 }  // namespace Omber::AppEngine::ObjectExport

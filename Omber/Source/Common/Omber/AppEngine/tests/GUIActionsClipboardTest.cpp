@@ -4,6 +4,7 @@
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/ParamValueToText.h>
+#include <Omber/Serialization/ObjectClipboard.h>
 #include <Omber/System/Clipboard.h>
 #include <Omber/System/ClipboardSystemTypes.h>
 
@@ -90,6 +91,17 @@ TEST_F(ClipboardActions, ObjectFormPastesOnlyIntoTheSameKindAndApplication) {
     EXPECT_EQ(alert, c.pastes ? "" : "Paste Error / Could not paste data from clipboard.");
     EXPECT_EQ(target.GetValue(), c.pastes && std::string(c.objectId) == "target" ? 7.0 : 1.0);
   }
+
+  // A payload of the right kind whose value does not read leaves the object as it was.
+  AppEngine::Testing::CStreamWriter bad(
+      [](Serialization::IWriteDataStream& stream) { stream.WriteAttribute("content", "not a number"); });
+  Serialization::CObjectClipboard objects(System::GetSystemClipboard());
+  ASSERT_TRUE(objects.CopyAs(
+      bad, "{A94BDC9F-2AAA-4E3B-B357-9653AF2678CC}{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}", "synth"));
+  target.SetValue(1.0);
+  EXPECT_EQ(Paste({{"object_id", "target"}, {"applicative_type", "synth"}}),
+            "Paste Error / Could not paste data from clipboard.");
+  EXPECT_EQ(target.GetValue(), 1.0);
 }
 
 TEST_F(ClipboardActions, EnableParameterFollowsTheClipboardWhenItChanges) {

@@ -143,6 +143,7 @@ TEST_F(ObjectFileActions, LoadingChecksTheDataTypeFirstThenTheApplicativeType) {
       {"no types", "<Anything " + content + "/>", true},
       {"another application, no data type", "<Export applicative_type=\"other\" " + content + "/>", false},
       {"malformed", "<Export " + content, false},
+      {"a value that does not read", "<Export content=\"1e4e0\"/>", false},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
