@@ -246,15 +246,26 @@ void SetupDirectoryMenuBuilderPaths(CDirectoryMenuBuilder& builder,
 }
 
 Core::CCharString CreateDirectoryMenuBuilderPathsHash(Containers::IConstNamedAttributes const& attributes) {
-  std::string key = "directories=[";
+  // Entries are joined with ';', which no entry holds: joined without a separator, the folders
+  // "/a" and "/b" would give the key of the one folder "/a/b".
+  auto join = [](std::vector<std::string> const& entries) {
+    std::string joined;
+    for (std::string const& entry : entries) {
+      if (entry.empty()) continue;
+      if (!joined.empty()) joined += ';';
+      joined += entry;
+    }
+    return joined;
+  };
+  std::vector<std::string> folders;
   for (std::string const& folder : Split(attributes.GetAttribute("directories")))
-    if (!folder.empty()) key += CleanedPath(folder);
-  key += "]-filetypes=[";
-  for (std::string const& type : NormalisedTypes(attributes.GetAttribute("file_types"))) key += type;
-  key += "]-root_path=[";
+    folders.push_back(CleanedPath(folder));
+  std::vector<std::string> roots;
   for (std::string const& root : Split(attributes.GetAttribute("root_path")))
-    if (!root.empty()) key += CleanedPath(root);
-  key += "]";
+    roots.push_back(CleanedPath(root));
+  std::string const key = "directories=[" + join(folders) + "]-filetypes=[" +
+                          join(NormalisedTypes(attributes.GetAttribute("file_types"))) + "]-root_path=[" +
+                          join(roots) + "]";
   return Core::CCharString(key.c_str());
 }
 

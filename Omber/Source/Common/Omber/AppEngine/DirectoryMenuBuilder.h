@@ -105,7 +105,9 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
 // (lists separated by ';') into the builder.
 void SetupDirectoryMenuBuilderPaths(CDirectoryMenuBuilder& builder,
                                     Containers::IConstNamedAttributes const& attributes);
-// A key equal for equal settings of those three attributes, so that callers can share one menu.
+// A key equal for equal settings of those three attributes, and different for different ones, so
+// that callers can share one menu: "directories=[" + the cleaned folders + "]-filetypes=[" + the
+// types (".xml") + "]-root_path=[" + the cleaned roots + "]", each list joined with ';'.
 Core::CCharString CreateDirectoryMenuBuilderPathsHash(Containers::IConstNamedAttributes const& attributes);
 
 }  // namespace Omber::AppEngine

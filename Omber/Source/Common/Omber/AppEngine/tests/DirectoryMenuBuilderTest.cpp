@@ -181,9 +181,12 @@ TEST(DirectoryMenuBuilderPaths, EqualSettingsGiveEqualKeys) {
     return std::string(CreateDirectoryMenuBuilderPathsHash(
         Attributes({{"directories", directories}, {"file_types", types}, {"root_path", "/r//"}})));
   };
-  EXPECT_EQ(key("/a//b/;/c", "*.xml;*.*;*.txt"), "directories=[/a/b/c]-filetypes=[]-root_path=[/r]");
-  EXPECT_EQ(key("/a/b;/c", "*.xml;*.preset"), "directories=[/a/b/c]-filetypes=[.xml.preset]-root_path=[/r]");
+  EXPECT_EQ(key("/a//b/;/c", "*.xml;*.*;*.txt"), "directories=[/a/b;/c]-filetypes=[]-root_path=[/r]");
+  EXPECT_EQ(key("/a/b;;/c", "*.xml;*.preset"),
+            "directories=[/a/b;/c]-filetypes=[.xml;.preset]-root_path=[/r]");
+  EXPECT_EQ(key("/a/b;/c", ".xml;*.preset"), key("/a/b/;/c", "*.xml;*.preset"));
   EXPECT_NE(key("/a", "*.xml"), key("/a", "*.preset"));
+  EXPECT_NE(key("/a;/b", "*.xml"), key("/a/b", "*.xml"));
 }
 
 }  // namespace
