@@ -104,18 +104,13 @@ bool IsInside(std::string const& inner, std::string const& outer) {
 Core::CCharString PrepareStartFolder(char const* folder, System::CRootFilePathList const* roots) {
   System::CFilePath path(folder);
   path.CleanSeparators();
-  if (path.IsEmpty()) return path;
+  // A relative folder would be taken from the process's current folder: the system chooses.
+  if (!path.IsAbsolute()) return {};
   if (System::FileUtils::IsDirectory(path)) return path;
   // The nearest existing folder above: the place to start in when the folder cannot be made.
   System::CFilePath existing(path);
-  for (int guard = 0; guard < 4096 && !System::FileUtils::IsDirectory(existing); ++guard) {
-    System::CFilePath const before(existing);
-    existing.Up();
-    if (existing == before) break;
-  }
-  if (!path.IsAbsolute() || !System::FileUtils::IsDirectory(existing)) {
-    return System::FileUtils::IsDirectory(existing) ? Core::CCharString(existing) : Core::CCharString();
-  }
+  while (!System::FileUtils::IsDirectory(existing) && existing != "/") existing.Up();
+  if (!System::FileUtils::IsDirectory(existing)) return {};
   // The cleaned absolute path holds no "..": what is created lies below `existing`, whose real
   // place decides whether creating is allowed.
   std::string const realExisting = RealPath(existing);

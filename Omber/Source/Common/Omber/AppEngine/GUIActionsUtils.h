@@ -54,7 +54,7 @@ int PreferredRootIndex(DataModel::IConstCaptureParam const* index);
 // The folder a panel starts in when a skin names `folder`: the folder itself when it exists;
 // when it does not, it is created (with its missing parents) only when it lies inside one of
 // the allowed folders (the roots given, and the user's documents folder); otherwise, and when
-// creating fails, the nearest existing folder above it. Empty for an empty path.
+// creating fails, the nearest existing folder above it. Empty for an empty or relative path.
 Core::CCharString PrepareStartFolder(char const* folder, System::CRootFilePathList const* roots);
 
 // The default extension of a panel's file types: the extension of the first ';'-separated
