@@ -363,6 +363,7 @@ int main(int argc, char** argv) {
   VST3PresetSeeds();
   ModelStateSeeds();
   ProductSeeds();
+  ObjectFileSeeds();
   if (failed) std::fprintf(stderr, "some seeds could not be written\n");
   return failed ? 1 : 0;
 }

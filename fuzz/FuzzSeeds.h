@@ -18,5 +18,7 @@ void WriteSeed(char const* target, std::string const& name, std::string const& t
 
 // The seeds of the product's and the platform's readers (ProductSeeds.cpp).
 void ProductSeeds();
+// The seeds of the skin actions' object files (ObjectFileSeeds.cpp).
+void ObjectFileSeeds();
 
 }  // namespace OmberFuzz

@@ -94,6 +94,7 @@ if [ -n "${CI:-}" ]; then
       LayerCheck
       FuzzReplay
       PlatformCoreFoundationTests
+      GUIActionsTests
     )
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"

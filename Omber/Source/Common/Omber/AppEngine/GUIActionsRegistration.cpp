@@ -1,0 +1,35 @@
+#include <Omber/AppEngine/GUIActionsClipboard.h>
+#include <Omber/AppEngine/GUIActionsFileDialogs.h>
+#include <Omber/AppEngine/GUIActionsMessageBox.h>
+#include <Omber/AppEngine/GUIActionsObjectDialogs.h>
+#include <Omber/AppEngine/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/GUIActionsOpen.h>
+#include <Omber/AppEngine/GUIActionsRegistration.h>
+
+#include <utility>
+
+namespace Omber::AppEngine::GUIActions {
+
+int RegisterStockActionFactories(CSkinModelFactory& modelFactory) {
+  std::pair<char const*, ICustomActionFactory*> const factories[] = {
+      {"LoadObject", new CLoadObjectActionFactory},
+      {"SaveObject", new CSaveObjectActionFactory},
+      {"DisplayObjectLoadDialog", new CLaunchObjectLoadDialogActionFactory},
+      {"DisplayObjectSaveDialog", new CLaunchObjectSaveDialogActionFactory},
+      {"CopyObject", new CCopyObjectActionFactory},
+      {"PasteObject", new CPasteObjectActionFactory},
+      {"OpenUrl", new COpenURLActionFactory},
+      {"OpenDirectory", new COpenDirectoryActionFactory},
+      {"DisplayFileOpenDialog", new CLaunchFileOpenDialogActionFactory},
+      {"DisplayFileSaveDialog", new CLaunchFileSaveDialogActionFactory},
+      {"DisplayFolderSelectDialog", new CLaunchFolderSelectDialogActionFactory},
+      {"DisplayMessageBox", new CShowMessageBoxActionFactory},
+  };
+  int registered = 0;
+  // The model factory deletes an owned factory that it refuses.
+  for (auto const& [name, factory] : factories)
+    registered += modelFactory.RegisterStockActionFactory(name, *factory, Core::kOwned) ? 1 : 0;
+  return registered;
+}
+
+}  // namespace Omber::AppEngine::GUIActions
