@@ -140,6 +140,8 @@ TEST(ModelCollections, CountsAreBoundedByTheItemLimitWithOneWarning) {
        2, 0},
       {"<COLLECTION id=\"c\"><COLLECTION id=\"$item_id$.s\"/></COLLECTION>", 100, 0, 0},
       {"<COLLECTION id=\"c\" count=\"-4\"><COLLECTION id=\"$item_id$.s\"/></COLLECTION>", 100, 0, 0},
+      // The limit holds in the items too: each of the 3 items warns once (the prototype sets no count).
+      {"<COLLECTION id=\"c\" count=\"3\"><COLLECTION id=\"$item_id$.s\" count=\"9\"/></COLLECTION>", 5, 3, 3},
   };
   for (CCase const& c : cases) {
     CFixture x;
@@ -150,7 +152,7 @@ TEST(ModelCollections, CountsAreBoundedByTheItemLimitWithOneWarning) {
     EXPECT_EQ(collection->GetCount(), c.items) << c.element;
     EXPECT_EQ(x.Has("c[" + std::to_string(c.items - 1) + "].s"), c.items > 0) << c.element;
     EXPECT_FALSE(x.Has("c[" + std::to_string(c.items) + "].s")) << c.element;
-    EXPECT_EQ(x.Warnings().size(), c.warnings) << c.element;
+    EXPECT_EQ(x.Warnings().size(), c.warnings) << ::testing::PrintToString(x.Warnings());
     // A later write through the count parameter is bounded the same way.
     if (auto* const count = x.f.Find<DataModel::ICaptureParam>("c.count")) count->SetValue(5e6);
     EXPECT_EQ(collection->GetCount(), c.limit) << c.element;
