@@ -251,10 +251,42 @@ void CSkinModelFactory::RegisterTags() {
   CEntry const entries[] = {
       {"MODEL", &CSkinModelFactory::StartModel},
       // Values.
+      {"PARAM", &CSkinModelFactory::StartParam},
+      {"FORMULA_PARAM", &CSkinModelFactory::StartFormulaParam},
+      {"PARAM_ANIMATOR", &CSkinModelFactory::StartParamAnimator},
+      {"STRING", &CSkinModelFactory::StartString},
+      {"CURVE", &CSkinModelFactory::StartCurve},
+      {"FORMULA_CURVE", &CSkinModelFactory::StartFormulaCurve},
+      {"CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::StartCurveFromParamOverTime},
+      {"CURVE_VALUE_PARAM", &CSkinModelFactory::StartCurveValueParam},
+      {"SURFACE", &CSkinModelFactory::StartSurface},
+      {"FORMULA_SURFACE", &CSkinModelFactory::StartFormulaSurface},
+      {"SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::StartSurfaceFromCurveOverTime},
+      {"SURFACE_VALUE_PARAM", &CSkinModelFactory::StartCaptureSurfaceValueParam},
       // Links.
+      {"PARAM_LINK", &CSkinModelFactory::StartParamLink},
+      {"PARAM_TO_STRING_LINK", &CSkinModelFactory::StartParamToStringLink},
+      {"PARAM_MULTI_LINK", &CSkinModelFactory::StartParamMultiLink},
+      {"PARAM_CONNECTION", &CSkinModelFactory::StartParamConnection},
+      {"CURVE_LINK", &CSkinModelFactory::StartCurveLink},
+      {"SURFACE_LINK", &CSkinModelFactory::StartSurfaceLink},
+      {"CURVE_MULTI_LINK", &CSkinModelFactory::StartCurveMultiLink},
+      {"STRING_LINK", &CSkinModelFactory::StartStringLink},
+      {"STRING_MULTI_LINK", &CSkinModelFactory::StartStringMultiLink},
+      {"PARAM_ANIMATED_LINK", &CSkinModelFactory::StartParamTimeLink},
+      {"PROPERTY_LINK", &CSkinModelFactory::StartCustomPropertyLink},
       // Actions, triggers and timers.
       {"ACTION", &CSkinModelFactory::StartAction},
+      {"FUNCTION_INVOKE_ACTION", &CSkinModelFactory::StartFunctionInvokeAction},
+      {"ACTION_TRIGGER", &CSkinModelFactory::StartActionTrigger},
+      {"TIMER", &CSkinModelFactory::StartTimer},
       // Properties, selectors, lists and groups.
+      {"PROPERTY", &CSkinModelFactory::StartProperty},
+      {"CONST_PROPERTY_SELECTOR", &CSkinModelFactory::StartConstCustomPropertySelector},
+      {"GROUP", &CSkinModelFactory::StartGroup},
+      {"PERSISTENT_PARAMS", &CSkinModelFactory::StartPersistList},
+      {"PERSISTENT_OBJECTS", &CSkinModelFactory::StartPersistList},
+      {"EXPOSED_OBJECTS", &CSkinModelFactory::StartExposedList},
       // Collections (their end handlers below).
       {"COLLECTION", &CSkinModelFactory::StartCollection},
       {"FOREACH", &CSkinModelFactory::StartForEach},
@@ -270,18 +302,28 @@ void CSkinModelFactory::RegisterTags() {
 }
 
 bool CSkinModelFactory::StartAction(IConstNamedAttributes const& attributes) {
+  if (Text(attributes.GetAttribute("type")) == "Script") return StartScriptAction(attributes);
   CCustomActionParser* const parser = FindActionParser(attributes.GetAttribute("type"));
-  if (parser == nullptr) {
+  bool const result = parser != nullptr && parser->Parse(attributes, false);
+  // The marks count whether or not the type is known.
+  ManagePersistencyAndExposition(attributes.GetAttribute("id"), attributes);
+  if (parser == nullptr)
     placeLog_.LogMessage(IMessageLog::kError,
                          (Text(attributes.GetAttribute("type")) + ": unkown action type").c_str(), 0);
-    return false;
-  }
-  return parser->Parse(attributes, false);
+  return result;
 }
 
 bool CSkinModelFactory::Parse(bool isFile, char const* source) {
   PushVariablesToParser();
-  return isFile ? parser_.ParseFile(source) : parser_.ParseString(source);
+  // What the model's dictionary reports about the adds of the elements (an id used twice) ends
+  // with the element's place, as the elements' own messages do. A silenced dictionary stays
+  // silent.
+  IAppObjectsDictionary& own = model_.GetObjects();
+  Core::IMessageLog* const dictionaryLog = own.GetMessageLog();
+  if (dictionaryLog != nullptr) own.SetMessageLog(&placeLog_);
+  bool const result = isFile ? parser_.ParseFile(source) : parser_.ParseString(source);
+  own.SetMessageLog(dictionaryLog);
+  return result;
 }
 
 bool CSkinModelFactory::PreProcess(bool isFile, char const* source) {

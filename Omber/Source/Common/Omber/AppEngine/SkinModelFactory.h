@@ -162,6 +162,11 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   template <class T>
   bool PreProParametrizedFunction(char const* owner, Math::TIParametrizedFunction<T> const* formula);
 
+  // Queues the binding of every parameter, curve and surface name of a formula object's formula
+  // to the model object of that id.
+  template <class TFormulaObject>
+  void QueueFormulaBindings(TFormulaObject& object);
+
   // The MODEL element.
   bool StartModel(Containers::IConstNamedAttributes const& attributes);
   bool StartModelImpl(Containers::IConstNamedAttributes const& attributes, bool preCompile);
@@ -198,9 +203,10 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool StartParamTimeLink(Containers::IConstNamedAttributes const& attributes);
   bool StartCustomPropertyLink(Containers::IConstNamedAttributes const& attributes);
   // Actions, triggers and timers. StartAction (defined here) builds the registered custom actions;
-  // the script action family handles the type "Script" before it.
+  // the script action family handles the type "Script" before it (StartScriptAction).
   bool StartFunctionInvokeAction(Containers::IConstNamedAttributes const& attributes);
   bool StartAction(Containers::IConstNamedAttributes const& attributes);
+  bool StartScriptAction(Containers::IConstNamedAttributes const& attributes);
   bool StartActionTrigger(Containers::IConstNamedAttributes const& attributes);
   bool StartTimer(Containers::IConstNamedAttributes const& attributes);
   // Properties, selectors, lists and groups.

@@ -116,7 +116,7 @@ bool CSkinModelFactory::GetIds(IConstNamedAttributes const& attributes, char con
   firstId = Text(attributes.GetAttribute(first));
   secondId = Text(attributes.GetAttribute(second));
   if (!firstId.empty() && !secondId.empty()) return true;
-  char const* const missing = secondId.empty() ? second : first;
+  char const* const missing = firstId.empty() ? first : second;
   placeLog_.LogMessage(
       IMessageLog::kError,
       (Text(parser_.GetCurrentTag()) + ": invalid " + kind + ", missing " + missing + " attribute.").c_str(),

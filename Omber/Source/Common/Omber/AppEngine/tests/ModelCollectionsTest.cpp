@@ -212,7 +212,7 @@ TEST(ModelCollections, AnItemsErrorsReachTheModelsLogAndFailItsPreCompilation) {
   CFixture x;
   EXPECT_FALSE(x.Build("<COLLECTION id=\"c\" count=\"2\"><COLLECTION count=\"1\"/></COLLECTION>"));
   // The prototype's build fails the model's: no item is built after it.
-  EXPECT_THAT(x.Errors(), ElementsAre("Cannot create collection, id field is empty.",
+  EXPECT_THAT(x.Errors(), ElementsAre("Cannot create collection, id field is empty. (line 1)",
                                       "Fatal error: model parsing failed"));
   auto* const collection = x.f.Find<DataModel::ICollection>("c");
   ASSERT_NE(collection, nullptr);

@@ -271,7 +271,7 @@ TEST(SkinModelFactory, ThePrePassRecordsTheIdsAFileRefersTo) {
   EXPECT_TRUE(x.factory.PreProcessString("<MODEL><PARAM_LINK to=\"t\"/><PARAM_CONNECTION/></MODEL>"));
   EXPECT_THAT(x.Errors(),
               ElementsAre("PARAM_LINK: invalid link, missing from attribute. (line 1)",
-                          "PARAM_CONNECTION: invalid connection, missing id2 attribute. (line 1)"));
+                          "PARAM_CONNECTION: invalid connection, missing id1 attribute. (line 1)"));
 }
 
 Containers::CNamedAttributes Attributes(std::vector<std::pair<char const*, char const*>> const& values) {
@@ -440,7 +440,7 @@ TEST(SkinModelFactory, MultiLinksQueueOneConnectionPerId) {
       Attributes({{"id", "m"}}), link));
   EXPECT_FALSE(x.factory.BuildFromString("<MODEL/>", false));
   EXPECT_EQ(link.sources, 2);
-  EXPECT_THAT(x.Errors(), ElementsAre(": invalid link, missing to attribute.",
+  EXPECT_THAT(x.Errors(), ElementsAre(": invalid link, missing from attribute.",
                                       "none: Unknown identifier (object does not exist).",
                                       "Fatal error: model parsing failed"));
   link.Disconnect();

@@ -1,0 +1,242 @@
+#include <Omber/AppEngine/ModelCommands.h>
+
+#include <Omber/CoreUtilities/CharStringUtils.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/System/Shell.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace Omber::AppEngine {
+
+namespace {
+
+// How deep trigger runs nest on this thread.
+thread_local int triggerNesting = 0;
+
+class CNestingGuard {
+ public:
+  CNestingGuard() { ++triggerNesting; }
+  ~CNestingGuard() { --triggerNesting; }
+  CNestingGuard(CNestingGuard const&) = delete;
+  CNestingGuard& operator=(CNestingGuard const&) = delete;
+};
+
+bool StartsWithNoCase(std::string const& text, char const* prefix) {
+  std::string const start(prefix);
+  if (text.size() < start.size()) return false;
+  return std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+}  // namespace
+
+// --- CActionTrigger ------------------------------------------------------------
+
+// The rest of a firing, run later by the invoker; nothing once the trigger is gone.
+class CActionTrigger::CLaterRun : public virtual Core::ICommand {
+ public:
+  explicit CLaterRun(std::weak_ptr<CActionTrigger*> trigger) : trigger_(std::move(trigger)) {}
+  void Execute() override {
+    std::shared_ptr<CActionTrigger*> const trigger = trigger_.lock();
+    if (trigger != nullptr && *trigger != nullptr) (*trigger)->DoExecute();
+  }
+
+ private:
+  std::weak_ptr<CActionTrigger*> trigger_;
+};
+
+CActionTrigger::CActionTrigger(System::IThreadInvoker* invoker, Core::ICapture* capture,
+                               Core::IMessageLog* log)
+    : invoker_(invoker), capture_(capture), log_(log), self_(std::make_shared<CActionTrigger*>(this)) {}
+
+CActionTrigger::~CActionTrigger() {
+  *self_ = nullptr;
+}
+
+void CActionTrigger::ConnectEvent(Core::IEventProvider* event) {
+  if (event_ != nullptr) event_->RemoveListener(*this);
+  event_ = event;
+  if (event_ != nullptr) event_->AddListener(*this);
+}
+
+void CActionTrigger::Disconnect() {
+  ConnectEvent(nullptr);
+  action_ = nullptr;
+}
+
+void CActionTrigger::Pause(bool pause) {
+  if (pause == paused_) return;
+  paused_ = pause;
+  if (!paused_ && pending_) {
+    pending_ = false;
+    Execute();
+  }
+}
+
+void CActionTrigger::Execute() {
+  if (paused_) {
+    pending_ = true;
+    return;
+  }
+  if (triggerNesting >= kMaxNesting) {
+    if (!warned_ && log_ != nullptr)
+      log_->LogMessage(Core::IMessageLog::kWarning,
+                       "Action trigger: runs nested too deep (a trigger firing itself?), firing dropped.", 0);
+    warned_ = true;
+    return;
+  }
+  if (capture_ != nullptr && !capture_->IsCapturing()) {
+    ++capturesBegun_;
+    capture_->BeginCapture();
+  }
+  if (async_ && invoker_ != nullptr) {
+    invoker_->InvokeLater(*new CLaterRun(self_), Core::kOwned);
+    return;
+  }
+  DoExecute();
+}
+
+void CActionTrigger::DoExecute() {
+  if (paused_) {
+    pending_ = true;
+    return;
+  }
+  if (action_ != nullptr) {
+    double const condition = condition_ != nullptr ? condition_->GetValue() : 1.0;
+    // A NaN condition counts as 0.
+    if (condition_ == nullptr || (condition != 0.0 && condition == condition)) {
+      CNestingGuard const nesting;
+      action_->Execute();
+    }
+  }
+  if (capture_ != nullptr && capturesBegun_ > 0) {
+    --capturesBegun_;
+    capture_->EndCapture();
+  }
+}
+
+// --- CAppEngineTimer -----------------------------------------------------------
+
+CAppEngineTimer::~CAppEngineTimer() {
+  Disarm();
+}
+
+void CAppEngineTimer::Arm() {
+  Disarm();
+  if (!enabled_ || refreshTime_ <= 0) return;
+  timers_->SetTimer(refreshTime_, this);
+  armed_ = true;
+}
+
+void CAppEngineTimer::Disarm() {
+  if (!armed_) return;
+  timers_->KillTimer(this, false);
+  armed_ = false;
+}
+
+void CAppEngineTimer::SetRefreshTime(int milliseconds) {
+  if (milliseconds == refreshTime_) return;
+  refreshTime_ = milliseconds;
+  if (enabled_) Arm();
+}
+
+void CAppEngineTimer::Enable(bool enable) {
+  if (enable == enabled_) return;
+  enabled_ = enable;
+  if (enabled_)
+    Arm();
+  else
+    Disarm();
+  enableChangedEvent_.Notify();
+}
+
+// --- opening addresses and files -----------------------------------------------
+
+bool IsOpenableTarget(char const* target) {
+  if (target == nullptr || *target == '\0') return false;
+  std::string const text(target);
+  for (char const* scheme : {"http://", "https://", "mailto:"})
+    if (StartsWithNoCase(text, scheme)) return text.size() > std::string(scheme).size();
+  std::error_code error;
+  std::filesystem::path const path(text);
+  std::filesystem::file_status const status = std::filesystem::status(path, error);
+  if (error) return false;
+  // Programs and launchers that the system's opener would run rather than show, by their
+  // extension (application bundles are folders).
+  std::string const extension = path.extension().string();
+  for (char const* program : {".desktop", ".app", ".appimage", ".run", ".jar", ".exe", ".msi", ".bat", ".cmd",
+                              ".com", ".scr", ".vbs", ".ps1", ".command", ".sh", ".lnk", ".url"})
+    if (extension.size() == std::strlen(program) && StartsWithNoCase(extension, program)) return false;
+  if (std::filesystem::is_directory(status)) return true;
+  if (!std::filesystem::is_regular_file(status)) return false;
+  using std::filesystem::perms;
+  return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none;
+}
+
+void COpenUrlFunctionWrapperCommand::Execute() {
+  if (url_ == nullptr) return;
+  char const* const target = url_->GetValue();
+  if (!IsOpenableTarget(target)) return;
+  System::Shell::OpenUrl(target, nullptr);
+}
+
+// --- CGroupModelListener ------------------------------------------------------
+
+CGroupModelListener::CGroupModelListener(IAppObjectsDictionary& dictionary, DataModel::IObjectsGroup& group,
+                                         char const* pattern, char const* aliasPattern)
+    : added_(*this, &CGroupModelListener::OnObjectAdded),
+      removed_(*this, &CGroupModelListener::OnObjectWillBeRemoved),
+      dictionary_(&dictionary),
+      group_(&group),
+      pattern_(pattern != nullptr ? pattern : ""),
+      aliasPattern_(aliasPattern != nullptr ? aliasPattern : pattern_.GetChar()) {}
+
+bool CGroupModelListener::Connect() {
+  if (dictionary_ == nullptr || listening_) return dictionary_ != nullptr;
+  std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> objects(dictionary_->BuildIterator());
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> ids(dictionary_->BuildIdsConstIterator());
+  for (objects->First(), ids->First(); !objects->IsNull() && !ids->IsNull(); objects->Next(), ids->Next()) {
+    Entry entry{ids->Item(), objects->Item()};
+    OnObjectAdded(entry);
+  }
+  dictionary_->GetObjectAddedEvent().AddListener(added_);
+  dictionary_->GetObjectWillBeRemovedEvent().AddListener(removed_);
+  listening_ = true;
+  return true;
+}
+
+void CGroupModelListener::Disconnect() {
+  if (listening_ && dictionary_ != nullptr) {
+    dictionary_->GetObjectAddedEvent().RemoveListener(added_);
+    dictionary_->GetObjectWillBeRemovedEvent().RemoveListener(removed_);
+  }
+  listening_ = false;
+  dictionary_ = nullptr;
+  group_ = nullptr;
+}
+
+bool CGroupModelListener::AliasOf(char const* id, Core::CCharString& alias) const {
+  if (id == nullptr || !CoreUtilities::CharUtils::WildCardMatch(id, pattern_.GetChar(), true)) return false;
+  alias = CoreUtilities::CCharStringUtils::WildSeparatorReplace(id, pattern_, aliasPattern_, '*', false);
+  return true;
+}
+
+void CGroupModelListener::OnObjectAdded(Entry& entry) {
+  Core::CCharString alias;
+  if (entry.object == nullptr || group_ == nullptr || !AliasOf(entry.id, alias)) return;
+  group_->AddObject(alias.GetChar(), *entry.object);
+}
+
+void CGroupModelListener::OnObjectWillBeRemoved(Entry& entry) {
+  Core::CCharString alias;
+  if (group_ == nullptr || !AliasOf(entry.id, alias)) return;
+  group_->RemoveObject(alias.GetChar());
+}
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,201 @@
+#pragma once
+// The run-time objects behind small model elements, owned by the model they serve:
+//
+// CEventConnector keeps a command subscribed to an event until Disconnect (the script that a
+// parameter's "on_value_changed_script" runs on each change). Its destructor touches nothing, so
+// the model may delete it after the event's owner, once it is disconnected.
+//
+// CActionTrigger runs an action when its event fires ("ACTION_TRIGGER"): not while paused (one
+// run when resumed, however many events fired meanwhile), not while its condition reads 0 or NaN,
+// later on the model's thread when asynchronous. When the user capture is idle it opens a gesture
+// around the run and closes it afterwards; a gesture somebody else opened is left alone. Runs of
+// triggers nest at most kMaxNesting deep on one thread: a deeper firing (a trigger that fires
+// itself through its action) is dropped with one Warning. A pending asynchronous run of a trigger
+// destroyed meanwhile does nothing. Its destructor releases nothing: Disconnect comes first.
+//
+// CAppEngineTimer is the model's periodic event ("TIMER"): armed on the timer provider while
+// enabled with a period above 0 (a period of 0 would tick without pause), each tick notifying the
+// elapsed event on the provider's thread.
+//
+// COpenUrlFunctionWrapperCommand opens the text of a string object with the system's default
+// application ("FUNCTION_INVOKE_ACTION" of the function "OpenUrl"), as one argument and without
+// a shell, and only when IsOpenableTarget accepts it.
+//
+// CGroupModelListener keeps a group ("GROUP") filled with every object of a dictionary whose id
+// matches a pattern ("*" any run of characters, "?" one character), under the alias made by
+// putting into the alias pattern, "*" by "*", what the pattern's "*" matched. Objects already in
+// the dictionary join at Connect, later ones when added; they leave when about to be removed.
+// Objects already matched stay in the group after Disconnect.
+//
+// Thread safety: the thread of the model (timer ticks: the timer provider's).
+
+#include <Omber/AppEngine/AppObjectsDictionary.h>
+#include <Omber/Core/ArgEventProvider.h>
+#include <Omber/Core/Capture.h>
+#include <Omber/Core/CharString.h>
+#include <Omber/Core/Command.h>
+#include <Omber/Core/Connect.h>
+#include <Omber/Core/Disconnect.h>
+#include <Omber/Core/Enable.h>
+#include <Omber/Core/EventProvider.h>
+#include <Omber/Core/MessageLog.h>
+#include <Omber/Core/RefreshTime.h>
+#include <Omber/Core/Value.h>
+#include <Omber/DataModel/CaptureObject.h>
+#include <Omber/DataModel/DisconnectAndPause.h>
+#include <Omber/DataModel/Objects/Action.h>
+#include <Omber/DataModel/ObjectsGroup.h>
+#include <Omber/System/ThreadInvoker.h>
+#include <Omber/System/TimerProvider.h>
+
+#include <memory>
+
+namespace Omber::AppEngine {
+
+class CEventConnector : public virtual Core::IDisconnect {
+ public:
+  CEventConnector(Core::IEventProvider& event, Core::ICommand& command) : event_(&event), command_(&command) {
+    event_->AddListener(*command_);
+  }
+  CEventConnector(CEventConnector const&) = delete;
+  CEventConnector& operator=(CEventConnector const&) = delete;
+
+  void Disconnect() override {
+    if (event_ != nullptr) event_->RemoveListener(*command_);
+    event_ = nullptr;
+  }
+
+ private:
+  Core::IEventProvider* event_;
+  Core::ICommand* command_;
+};
+
+class CActionTrigger : public virtual DataModel::IDisconnectAndPause, public virtual Core::ICommand {
+ public:
+  static constexpr int kMaxNesting = 32;
+
+  // Neither is owned; both may be null. `log` (may be null) receives the Warning of a dropped
+  // firing.
+  CActionTrigger(System::IThreadInvoker* invoker, Core::ICapture* capture, Core::IMessageLog* log = nullptr);
+  ~CActionTrigger() override;
+  CActionTrigger(CActionTrigger const&) = delete;
+  CActionTrigger& operator=(CActionTrigger const&) = delete;
+
+  // Leaves the event it listened to and listens to this one (null: none).
+  void ConnectEvent(Core::IEventProvider* event);
+  void ConnectAction(DataModel::Objects::IConstAction* action) { action_ = action; }
+  void SetCondition(Core::TIConstValue<double>* condition) { condition_ = condition; }
+  void SetAsync(bool async) { async_ = async; }
+  // Leaves the event and forgets the action.
+  void Disconnect() override;
+  void Pause(bool pause) override;
+  // What the event calls.
+  void Execute() override;
+
+ private:
+  class CLaterRun;
+  void DoExecute();
+
+  Core::IEventProvider* event_ = nullptr;
+  DataModel::Objects::IConstAction* action_ = nullptr;
+  bool paused_ = false;
+  bool pending_ = false;
+  bool async_ = false;
+  System::IThreadInvoker* invoker_;
+  Core::TIConstValue<double>* condition_ = nullptr;
+  Core::ICapture* capture_;
+  int capturesBegun_ = 0;
+  Core::IMessageLog* log_;
+  bool warned_ = false;
+  // Shared with the pending asynchronous runs, which find null once the trigger is gone.
+  std::shared_ptr<CActionTrigger*> self_;
+};
+
+class CAppEngineTimer : public virtual Core::IRefreshTime,
+                        public virtual Core::IEnable,
+                        public virtual Core::ICommand {
+ public:
+  // Disabled, period 0.
+  explicit CAppEngineTimer(System::ITimerProvider& timers) : timers_(&timers) {}
+  // Stops the timer without telling the enable listeners.
+  ~CAppEngineTimer() override;
+  CAppEngineTimer(CAppEngineTimer const&) = delete;
+  CAppEngineTimer& operator=(CAppEngineTimer const&) = delete;
+
+  void SetRefreshTime(int milliseconds) override;
+  int GetRefreshTime() const override { return refreshTime_; }
+  Core::IEventProvider& GetTimerElapsedEvent() { return elapsedEvent_; }
+  void Enable(bool enable) override;
+  bool IsEnabled() const override { return enabled_; }
+  Core::IEventProvider& GetEnableChangedEvent() override { return enableChangedEvent_; }
+  // One tick: notifies the elapsed event.
+  void Execute() override { elapsedEvent_.Notify(); }
+
+ private:
+  void Arm();
+  void Disarm();
+
+  Core::CEventProvider enableChangedEvent_;
+  Core::CEventProvider elapsedEvent_;
+  System::ITimerProvider* timers_;
+  int refreshTime_ = 0;
+  bool enabled_ = false;
+  bool armed_ = false;
+};
+
+// Whether a text may be handed to the system's opener: an http, https or mailto address, or an
+// existing file or folder that is neither a program (a regular file with an execute permission,
+// an application bundle) nor a launcher or script that the opener would run (".desktop", ".jar",
+// ".sh", ".exe" and their kind, by extension).
+bool IsOpenableTarget(char const* target);
+
+class COpenUrlFunctionWrapperCommand
+    : public virtual Core::ICommand,
+      public virtual Core::IDisconnect,
+      public virtual Core::TIConnect<
+          DataModel::TIConstCaptureObject<char const*, DataModel::Objects::IConstStringInfo>> {
+ public:
+  using IUrl = DataModel::TIConstCaptureObject<char const*, DataModel::Objects::IConstStringInfo>;
+  COpenUrlFunctionWrapperCommand() = default;
+  COpenUrlFunctionWrapperCommand(COpenUrlFunctionWrapperCommand const&) = delete;
+  COpenUrlFunctionWrapperCommand& operator=(COpenUrlFunctionWrapperCommand const&) = delete;
+
+  // Opens the string's current text when it is an openable target; nothing when not connected.
+  void Execute() override;
+  void ConnectTo(IUrl& url) override { url_ = &url; }
+  void Disconnect() override { url_ = nullptr; }
+
+ private:
+  IUrl* url_ = nullptr;
+};
+
+class CGroupModelListener : public virtual Core::IDisconnect {
+ public:
+  using Entry = Runtime::IConstDynamicObjectsDictionary::Entry;
+  // Neither is owned. A null alias pattern: the objects keep their ids.
+  CGroupModelListener(IAppObjectsDictionary& dictionary, DataModel::IObjectsGroup& group, char const* pattern,
+                      char const* aliasPattern);
+  ~CGroupModelListener() override { Disconnect(); }
+  CGroupModelListener(CGroupModelListener const&) = delete;
+  CGroupModelListener& operator=(CGroupModelListener const&) = delete;
+
+  // Adds the matching objects already there and follows the dictionary; false without one.
+  bool Connect();
+  void Disconnect() override;
+
+ private:
+  void OnObjectAdded(Entry& entry);
+  void OnObjectWillBeRemoved(Entry& entry);
+  // The alias of a matching id; false for an id that does not match.
+  bool AliasOf(char const* id, Core::CCharString& alias) const;
+
+  Core::TArgCommand<CGroupModelListener, Entry&> added_;
+  Core::TArgCommand<CGroupModelListener, Entry&> removed_;
+  IAppObjectsDictionary* dictionary_;
+  DataModel::IObjectsGroup* group_;
+  Core::CCharString pattern_;
+  Core::CCharString aliasPattern_;
+  bool listening_ = false;
+};
+
+}  // namespace Omber::AppEngine
