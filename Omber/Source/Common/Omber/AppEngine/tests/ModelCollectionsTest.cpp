@@ -112,6 +112,48 @@ TEST(ModelCollections, ItemsAreBuiltFromTheBodyWithTheirOwnVariablesWithinTheCou
   voices->GetCountChangedEvent().RemoveListener(changed);
 }
 
+TEST(ModelCollections, ItemParametersFollowTheCount) {
+  for (bool prePass : {false, true}) {
+    CFixture x;
+    ASSERT_TRUE(x.factory.BuildFromString(
+        "<MODEL><COLLECTION id=\"voices\" count=\"12\" min_count=\"2\" max_count=\"8\" item_name=\"v\" "
+        "exposed=\"true\">"
+        "<PARAM id=\"$v_id$.level\" min=\"0\" max=\"100\" default=\"$v_index$\" exposed=\"true\"/>"
+        "</COLLECTION></MODEL>",
+        prePass))
+        << ::testing::PrintToString(x.Errors());
+    auto* const count = x.f.Find<DataModel::ICaptureParam>("voices.count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->GetValue(), 8.0);
+    for (int i = 0; i < 8; ++i) {
+      auto* const level =
+          x.f.Find<DataModel::IConstCaptureParam>(("voices[" + std::to_string(i) + "].level").c_str());
+      ASSERT_NE(level, nullptr) << i;
+      EXPECT_EQ(level->GetValue(), i);
+    }
+    EXPECT_FALSE(x.Has("voices[].level"));
+    EXPECT_FALSE(x.Has("voices[8].level"));
+    std::vector<std::string> journal;
+    struct CWillChange : Core::TIArgCommand<int> {
+      CFixture& x;
+      std::vector<std::string>& journal;
+      CWillChange(CFixture& x, std::vector<std::string>& journal) : x(x), journal(journal) {}
+      void Execute(int next) override {
+        journal.push_back(std::to_string(next) + (x.Has("voices[7].level") ? ", 7 alive" : ""));
+      }
+    } willChange(x, journal);
+    auto* const voices = x.f.Find<DataModel::ICollection>("voices");
+    ASSERT_NE(voices, nullptr);
+    voices->GetCountWillChangeEvent().AddListener(willChange);
+    count->SetValue(3.0);
+    voices->GetCountWillChangeEvent().RemoveListener(willChange);
+    EXPECT_THAT(journal, ElementsAre("3, 7 alive"));
+    for (int i = 3; i < 8; ++i) EXPECT_FALSE(x.Has("voices[" + std::to_string(i) + "].level")) << i;
+    EXPECT_TRUE(x.Has("voices[2].level"));
+    EXPECT_THAT(x.Errors(), IsEmpty());
+  }
+}
+
 TEST(ModelCollections, WithThePrePassItemsBuildWhatTheSkinRefersTo) {
   CFixture x;
   ASSERT_TRUE(
