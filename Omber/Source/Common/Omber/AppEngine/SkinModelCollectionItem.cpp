@@ -106,6 +106,7 @@ bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
     std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(kPathsPart));
     state->DeSerializeFrom(parserState_);
     CSkinModelFactory factory(log, parser, item->GetModel(), &root_);
+    factory.SetCollectionItemLimit(collectionItemLimit_);
     Containers::CNamedAttributes none;
     result &= factory.StartModelImpl(none, precompile);
     std::unique_ptr<IParsedTemplateInstance> instance(body_->CreateInstance(variables, parser));

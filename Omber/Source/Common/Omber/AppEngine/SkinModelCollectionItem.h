@@ -66,6 +66,8 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   void EndBuildItems(int delta) override;
   void EndChangeItems(bool) override {}
   ISkinModel* GetRootModel() override { return &root_; }
+  // The item limit of the collections the items declare in turn.
+  void SetCollectionItemLimit(int limit) { collectionItemLimit_ = limit; }
 
  private:
   bool DoBuildItem(int index, char const* id, Containers::IConstNamedAttributes const& variables,
@@ -75,6 +77,7 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   ISkinModel& root_;
   std::unique_ptr<IParsedTemplate> body_;
   Serialization::CMemDataObject parserState_;
+  int collectionItemLimit_ = 65536;
 };
 
 }  // namespace Omber::AppEngine

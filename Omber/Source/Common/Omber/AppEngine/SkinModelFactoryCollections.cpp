@@ -192,7 +192,9 @@ ISkinCollectionItemFactory* CSkinModelFactory::BuildModelItemFactory() {
   std::unique_ptr<IParsedTemplate> body(parser_.StopRecordTags(nullptr));
   if (!body) return nullptr;
   std::unique_ptr<CSkinParser::CPublicState> state(parser_.BuildPublicState(kPathsPart));
-  return new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state);
+  auto* const items = new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state);
+  items->SetCollectionItemLimit(collectionItemLimit_);
+  return items;
 }
 
 bool CSkinModelFactory::EndCollection() {

@@ -81,8 +81,9 @@ struct CScanDirectoryAction::CScan {
       if (!running->load(std::memory_order_acquire)) return false;
       std::string const name = Text(walker.Item());
       std::string const path = Join(relative, name);
-      std::size_t const found = results.files.size() + results.folders.size();
-      if (found >= static_cast<std::size_t>(kMaxEntries)) {
+      // Every entry read counts, listed or not: a huge tree ends the scan even when little of
+      // it matches.
+      if (++results.visited > kMaxEntries) {
         results.truncated = true;
         return false;
       }

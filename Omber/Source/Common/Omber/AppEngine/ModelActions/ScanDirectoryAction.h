@@ -56,6 +56,7 @@ class CScanDirectoryAction : public CBaseCustomAction {
   struct CResults {
     std::vector<CEntry> files;
     std::vector<CEntry> folders;
+    int visited = 0;
     bool truncated = false;
   };
   // What a scan reads: a copy of the settings taken on the model's thread.

@@ -112,6 +112,48 @@ TEST(ModelCollections, ItemsAreBuiltFromTheBodyWithTheirOwnVariablesWithinTheCou
   voices->GetCountChangedEvent().RemoveListener(changed);
 }
 
+TEST(ModelCollections, ItemParametersFollowTheCount) {
+  for (bool prePass : {false, true}) {
+    CFixture x;
+    ASSERT_TRUE(x.factory.BuildFromString(
+        "<MODEL><COLLECTION id=\"voices\" count=\"12\" min_count=\"2\" max_count=\"8\" item_name=\"v\" "
+        "exposed=\"true\">"
+        "<PARAM id=\"$v_id$.level\" min=\"0\" max=\"100\" default=\"$v_index$\" exposed=\"true\"/>"
+        "</COLLECTION></MODEL>",
+        prePass))
+        << ::testing::PrintToString(x.Errors());
+    auto* const count = x.f.Find<DataModel::ICaptureParam>("voices.count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->GetValue(), 8.0);
+    for (int i = 0; i < 8; ++i) {
+      auto* const level =
+          x.f.Find<DataModel::IConstCaptureParam>(("voices[" + std::to_string(i) + "].level").c_str());
+      ASSERT_NE(level, nullptr) << i;
+      EXPECT_EQ(level->GetValue(), i);
+    }
+    EXPECT_FALSE(x.Has("voices[].level"));
+    EXPECT_FALSE(x.Has("voices[8].level"));
+    std::vector<std::string> journal;
+    struct CWillChange : Core::TIArgCommand<int> {
+      CFixture& x;
+      std::vector<std::string>& journal;
+      CWillChange(CFixture& x, std::vector<std::string>& journal) : x(x), journal(journal) {}
+      void Execute(int next) override {
+        journal.push_back(std::to_string(next) + (x.Has("voices[7].level") ? ", 7 alive" : ""));
+      }
+    } willChange(x, journal);
+    auto* const voices = x.f.Find<DataModel::ICollection>("voices");
+    ASSERT_NE(voices, nullptr);
+    voices->GetCountWillChangeEvent().AddListener(willChange);
+    count->SetValue(3.0);
+    voices->GetCountWillChangeEvent().RemoveListener(willChange);
+    EXPECT_THAT(journal, ElementsAre("3, 7 alive"));
+    for (int i = 3; i < 8; ++i) EXPECT_FALSE(x.Has("voices[" + std::to_string(i) + "].level")) << i;
+    EXPECT_TRUE(x.Has("voices[2].level"));
+    EXPECT_THAT(x.Errors(), IsEmpty());
+  }
+}
+
 TEST(ModelCollections, WithThePrePassItemsBuildWhatTheSkinRefersTo) {
   CFixture x;
   ASSERT_TRUE(
@@ -140,6 +182,8 @@ TEST(ModelCollections, CountsAreBoundedByTheItemLimitWithOneWarning) {
        2, 0},
       {"<COLLECTION id=\"c\"><COLLECTION id=\"$item_id$.s\"/></COLLECTION>", 100, 0, 0},
       {"<COLLECTION id=\"c\" count=\"-4\"><COLLECTION id=\"$item_id$.s\"/></COLLECTION>", 100, 0, 0},
+      // The limit holds in the items too: each of the 3 items warns once (the prototype sets no count).
+      {"<COLLECTION id=\"c\" count=\"3\"><COLLECTION id=\"$item_id$.s\" count=\"9\"/></COLLECTION>", 5, 3, 3},
   };
   for (CCase const& c : cases) {
     CFixture x;
@@ -150,7 +194,7 @@ TEST(ModelCollections, CountsAreBoundedByTheItemLimitWithOneWarning) {
     EXPECT_EQ(collection->GetCount(), c.items) << c.element;
     EXPECT_EQ(x.Has("c[" + std::to_string(c.items - 1) + "].s"), c.items > 0) << c.element;
     EXPECT_FALSE(x.Has("c[" + std::to_string(c.items) + "].s")) << c.element;
-    EXPECT_EQ(x.Warnings().size(), c.warnings) << c.element;
+    EXPECT_EQ(x.Warnings().size(), c.warnings) << ::testing::PrintToString(x.Warnings());
     // A later write through the count parameter is bounded the same way.
     if (auto* const count = x.f.Find<DataModel::ICaptureParam>("c.count")) count->SetValue(5e6);
     EXPECT_EQ(collection->GetCount(), c.limit) << c.element;
@@ -210,7 +254,7 @@ TEST(ModelCollections, AnItemsErrorsReachTheModelsLogAndFailItsPreCompilation) {
   CFixture x;
   EXPECT_FALSE(x.Build("<COLLECTION id=\"c\" count=\"2\"><COLLECTION count=\"1\"/></COLLECTION>"));
   // The prototype's build fails the model's: no item is built after it.
-  EXPECT_THAT(x.Errors(), ElementsAre("Cannot create collection, id field is empty.",
+  EXPECT_THAT(x.Errors(), ElementsAre("Cannot create collection, id field is empty. (line 1)",
                                       "Fatal error: model parsing failed"));
   auto* const collection = x.f.Find<DataModel::ICollection>("c");
   ASSERT_NE(collection, nullptr);

@@ -7,6 +7,7 @@
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/Runtime/NamedObjectsFactory.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gmock/gmock.h>
@@ -103,7 +104,7 @@ TEST(ModelScriptElements, RefusedScriptsReachNoEngine) {
        "(skin.xml:2)"},
       // A collection item may not add scripts, even by file name.
       {"<COLLECTION id=\"c\" count=\"2\"><SCRIPT src=\"lib.as\"/></COLLECTION>",
-       "cannot use SCRIPT tag inside of a collection - tag is ignored."},
+       "cannot use SCRIPT tag inside of a collection - tag is ignored. (skin.xml:3)"},
   };
   for (CCase const& c : cases) {
     CFixture x;
@@ -215,6 +216,39 @@ TEST(ModelScriptElements, SameThreadPublishingUsesQualifiedIdsAndCanBeUndone) {
   EXPECT_NE(root.model.GetObjects().FindObject("sub.c.count"), nullptr);
   root.model.Disconnect();
   root.model.Destroy();
+  sub.model.Disconnect();
+  sub.model.Destroy();
+}
+
+TEST(ModelScriptElements, ProxyPublishingFollowsItsFilterAndSkipsCollections) {
+  Testing::CModelFixture sub;
+  CSkinParser parser(sub.log);
+  CSkinModelFactory factory(sub.log, parser, sub.model, nullptr);
+  ASSERT_TRUE(
+      factory.BuildFromString("<MODEL id=\"sub\"><COLLECTION id=\"c\" count=\"1\" exposed=\"true\"/>"
+                              "<COLLECTION id=\"d\" count=\"2\" exposed=\"true\"/></MODEL>",
+                              false));
+  for (bool filtered : {true, false}) {
+    Testing::CModelFixture root;
+    CSkinModelExposure filter;
+    filter.AddObjectToExpect("sub?c?count");  // a pattern without prefixes: "sub" is not expected
+    EXPECT_TRUE(SkinLanguageHelper::AddExposedObjectsToModelUsingMTProxies(root.model, sub.model,
+                                                                           filtered ? &filter : nullptr));
+    auto* const count = root.Find<DataModel::ICaptureParam>("sub.c.count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->GetValue(), 1.0);
+    EXPECT_EQ(root.model.GetObjects().FindObject("sub.c"), nullptr);
+    EXPECT_EQ(root.model.GetObjects().FindObject("sub.d.count") != nullptr, !filtered);
+    // The model entry reaches any object of the source on demand.
+    EXPECT_EQ(root.Find<Runtime::INamedObjectsFactory>("sub") != nullptr, !filtered);
+    // A second publication clashes.
+    if (!filtered) {
+      EXPECT_FALSE(
+          SkinLanguageHelper::AddExposedObjectsToModelUsingMTProxies(root.model, sub.model, nullptr));
+    }
+    root.model.Disconnect();
+    root.model.Destroy();
+  }
   sub.model.Disconnect();
   sub.model.Destroy();
 }

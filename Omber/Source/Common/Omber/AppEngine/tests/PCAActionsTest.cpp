@@ -1,10 +1,14 @@
 // The principal-component actions over preset files: analysis, its stored value, synthesis and
 // projection.
 #include <Omber/AppEngine/ModelActions/PCAActions.h>
+#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser.h>
 #include <Omber/AppEngine/tests/ModelActionsTestSupport.h>
+#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/CaptureCustomProperty.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/MemDataObject.h>
@@ -18,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Omber::AppEngine::ModelActions {
@@ -286,6 +291,56 @@ TEST(PCAActions, ActionsWithoutTheirObjectsFailToConnectAndDoNothing) {
   EXPECT_FALSE(analysis.Connect(f.model));
   analysis.Execute();
   EXPECT_STREQ(f.text.GetValue(), "");
+}
+
+TEST(PCAActions, StockActionsOfAModelRunBeforeAndAfterTheirAnalysis) {
+  System::Testing::CTempFolder folder;
+  for (auto const& [name, a, b] :
+       {std::tuple{"a", "0", "0.25"}, {"b", "1", "0.25"}, {"c", "0", "0.75"}, {"d", "1", "0.75"}})
+    std::ofstream(folder / (std::string(name) + ".preset")) << "<p a=\"" << a << "\" b=\"" << b << "\"/>";
+  Testing::CModelFixture f;
+  CSkinParser parser(f.log);
+  CSkinModelFactory factory(f.log, parser, f.model, nullptr);
+  std::string const model =
+      "<MODEL><PROPERTY id=\"pca\"/><PARAM id=\"p0\" max=\"1\"/><PARAM id=\"p1\" max=\"1\"/>"
+      "<PARAM id=\"x\" max=\"1\"/><PARAM id=\"y\" max=\"1\"/><STRING id=\"text\"/>"
+      "<ACTION type=\"PCAnalyze\" id=\"analyze\" property_id=\"pca\" param_ids=\"p0;p1\" param_paths=\"a;b\" "
+      "root_path=\"" +
+      folder.Path() +
+      "\" results_string_id=\"text\"/>"
+      "<ACTION type=\"PCSynthesize\" id=\"synthesize\" property_id=\"pca\" x_param_id=\"x\" y_param_id=\"y\" "
+      "param_ids=\"p0;p1\"/>"
+      "<ACTION type=\"PCProject\" id=\"project\" property_id=\"pca\" x_param_id=\"x\" y_param_id=\"y\" "
+      "param_ids=\"p0;p1\"/></MODEL>";
+  ASSERT_TRUE(factory.BuildFromString(model.c_str(), false))
+      << ::testing::PrintToString(f.log.GetMessages().size());
+  auto* const analyze = f.Find<DataModel::Objects::IConstAction>("analyze");
+  auto* const synthesize = f.Find<DataModel::Objects::IConstAction>("synthesize");
+  auto* const project = f.Find<DataModel::Objects::IConstAction>("project");
+  ASSERT_TRUE(analyze != nullptr && synthesize != nullptr && project != nullptr);
+  // Before any analysis the property holds none: the map actions do nothing.
+  synthesize->Execute();
+  project->Execute();
+  analyze->Execute();
+  auto* const text = f.Find<DataModel::IConstCaptureString>("text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_THAT(text->GetValue(), MatchesRegex("(.;[01]\\.0{20};[01]\\.0{20}\n){4}"));
+  auto* const x = f.Find<DataModel::ICaptureParam>("x");
+  auto* const y = f.Find<DataModel::ICaptureParam>("y");
+  auto* const p0 = f.Find<DataModel::ICaptureParam>("p0");
+  ASSERT_TRUE(x != nullptr && y != nullptr && p0 != nullptr);
+  x->SetValue(1.0);
+  y->SetValue(1.0);
+  synthesize->Execute();
+  double const synthesized = p0->GetValue();
+  EXPECT_TRUE(synthesized == 0.0 || synthesized == 1.0) << synthesized;
+  x->SetValue(0.5);
+  y->SetValue(0.5);
+  project->Execute();
+  EXPECT_NEAR(x->GetValue(), 1.0, 1e-9);
+  EXPECT_NEAR(y->GetValue(), 1.0, 1e-9);
+  f.model.Disconnect();
+  f.model.Destroy();
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The "ScanDirectory" action over a real folder tree, on the calling thread and on its own.
 #include <Omber/AppEngine/ModelActions/ScanDirectoryAction.h>
+#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser.h>
 #include <Omber/AppEngine/tests/ModelActionsTestSupport.h>
+#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/Containers/NamedAttributes.h>
+#include <Omber/DataModel/Objects/Action.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gmock/gmock.h>
@@ -190,6 +194,31 @@ TEST(ScanDirectoryAction, DisconnectingOrDestroyingDuringAThreadedScanAppliesNot
     scan.model.invoker.RunAll();
     EXPECT_EQ(scan.files.setCounts, 0);
   }
+}
+
+TEST(ScanDirectoryAction, FillsTheStringsOfAModelCollectionsItems) {
+  CTree tree;
+  Testing::CModelFixture f;
+  CSkinParser parser(f.log);
+  CSkinModelFactory factory(f.log, parser, f.model, nullptr);
+  std::string const model =
+      "<MODEL><COLLECTION id=\"files\"><STRING id=\"$item_id$.name\"/><STRING id=\"$item_id$.path\"/>"
+      "</COLLECTION><ACTION type=\"ScanDirectory\" id=\"scan\" root_path=\"" +
+      tree.folder.Path() + "\" file_types=\"*.wav\" files_collection_id=\"files\"/></MODEL>";
+  ASSERT_TRUE(factory.BuildFromString(model.c_str(), false));
+  auto* const scan = f.Find<DataModel::Objects::IConstAction>("scan");
+  ASSERT_NE(scan, nullptr);
+  scan->Execute();
+  auto* const files = f.Find<DataModel::ICollection>("files");
+  ASSERT_NE(files, nullptr);
+  ASSERT_EQ(files->GetCount(), 1);
+  auto* const name = f.Find<DataModel::IConstCaptureString>("files[0].name");
+  auto* const path = f.Find<DataModel::IConstCaptureString>("files[0].path");
+  ASSERT_TRUE(name != nullptr && path != nullptr);
+  EXPECT_STREQ(name->GetValue(), "Kick");
+  EXPECT_STREQ(path->GetValue(), "Kick.wav");
+  f.model.Disconnect();
+  f.model.Destroy();
 }
 
 }  // namespace
