@@ -1,0 +1,403 @@
+// The element handler's layout work: adding widgets and their cells, the
+// layout elements and the attributes every cell takes.
+#include <Omber/AppEngine/GUISkinUIFactory.h>
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace Omber::AppEngine {
+
+namespace Utils = NamedAttributesUtils;
+using Containers::IConstNamedAttributes;
+
+namespace {
+
+bool Equals(IConstNamedAttributes const& attributes, char const* name, char const* value) {
+  char const* text = attributes.GetAttribute(name);
+  return text != nullptr && std::strcmp(text, value) == 0;
+}
+
+Layout::ELayoutType ReadLayoutType(IConstNamedAttributes const& attributes) {
+  if (Equals(attributes, "layout_type", "row")) return Layout::kHorizontal;
+  if (Equals(attributes, "layout_type", "layer_stack")) return Layout::kStack;
+  return Layout::kVertical;
+}
+
+// A percentage: a text that ends with '%' and starts with a number.
+bool ReadPercentage(char const* text, double& value) {
+  if (text == nullptr || *text == '\0' || text[std::strlen(text) - 1] != '%') return false;
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- widgets
+
+bool CSkinUIElementsHandler::SetupGUIWidgetBase(GUI::IWidgetBase& widget,
+                                                IConstNamedAttributes const& attributes,
+                                                bool mouseSensitiveByDefault) {
+  bool sensitive = mouseSensitiveByDefault;
+  if (Utils::IsAttributeTrue(attributes, "mouse_sensitive")) sensitive = true;
+  if (Utils::IsAttributeFalse(attributes, "mouse_sensitive")) sensitive = false;
+  widget.SetMouseSensitive(sensitive);
+  return true;
+}
+
+bool CSkinUIElementsHandler::SetupGUIWidget(GUI::IWidget& widget, IConstNamedAttributes const& attributes,
+                                            bool mouseSensitiveByDefault) {
+  GUI::IWidget::EDrawMode mode = GUI::IWidget::kOwnBuffer;
+  if (Equals(attributes, "offscreen_type", "card")) mode = GUI::IWidget::kSystemBuffer;
+  if (Equals(attributes, "offscreen_type", "none")) mode = GUI::IWidget::kNoBuffer;
+  if (attributes.GetAttribute("anti_flicker") != nullptr &&
+      !Utils::IsAttributeTrue(attributes, "anti_flicker"))
+    mode = GUI::IWidget::kNoBuffer;
+  if (attributes.GetAttribute("buffered") != nullptr && !Utils::IsAttributeTrue(attributes, "buffered"))
+    mode = GUI::IWidget::kNoBuffer;
+  widget.SetDoubleBuffering(mode);
+  if (skinUI_.GetRefreshPriority() >= ISkinUI::kHigh) widget.SetHighPriorityPaint(true);
+  return SetupGUIWidgetBase(widget, attributes, mouseSensitiveByDefault);
+}
+
+bool CSkinUIElementsHandler::SetupGUILightWidget(GUI::ILightWidget& widget,
+                                                 IConstNamedAttributes const& attributes,
+                                                 bool mouseSensitiveByDefault) {
+  if (attributes.GetAttribute("buffered") != nullptr) {
+    if (Utils::IsAttributeTrue(attributes, "buffered")) widget.SetBuffered(true);
+  } else if (Utils::IsAttributeTrue(attributes, "anti_flicker")) {
+    widget.SetBuffered(true);
+  }
+  return SetupGUIWidgetBase(widget, attributes, mouseSensitiveByDefault);
+}
+
+template <class TCell, class TWidget>
+TCell* CSkinUIElementsHandler::InternalAddTCell(TWidget& widget, IConstNamedAttributes const& attributes,
+                                                Core::C2DSize const& size, bool autoWidth, bool autoHeight,
+                                                bool fixedSize) {
+  const int margin = Utils::GetIntAttribute(attributes, "margin", 0);
+  auto* cell = new TCell(widget, Utils::GetIntAttribute(attributes, "h_margin", margin),
+                         Utils::GetIntAttribute(attributes, "v_margin", margin),
+                         Utils::GetIntAttribute(attributes, "spacing", 0), ReadLayoutType(attributes));
+  cell->SetAutoSizeX(autoWidth);
+  cell->SetAutoSizeY(autoHeight);
+  if (!(autoWidth && autoHeight) && fixedSize) cell->SetFixedSize(size);
+  if (Utils::IsAttributeTrue(attributes, "enable_resize")) cell->resizeEnabled = true;
+  bool ok = SetupGroupCell(*cell, attributes);
+  ok = AddCell(cell, attributes) && ok;
+  return ok ? cell : nullptr;
+}
+
+bool CSkinUIElementsHandler::AddLightWidgetCell(GUI::ILightWidget& widget,
+                                                IConstNamedAttributes const& attributes,
+                                                bool mouseSensitiveByDefault, Core::C2DSize const& size,
+                                                bool autoWidth, bool autoHeight, bool fixedSize,
+                                                Core::EOwnership ownership) {
+  GUI::ILightWidget* parent = GetCurrentLightWidget();
+  const bool systemWidget = (Utils::IsAttributeTrue(attributes, "opengl") && !parentState_.widget.openGL) ||
+                            Utils::IsAttributeTrue(attributes, "system_widget");
+  if (parent != nullptr && !systemWidget && parentState_.lightMode) {
+    bool result = SetupGUILightWidget(widget, attributes, mouseSensitiveByDefault);
+    GUI::CLightWidgetLayoutCell* cell = InternalAddTCell<GUI::CLightWidgetLayoutCell>(
+        widget, attributes, size, autoWidth, autoHeight, fixedSize);
+    parent->AddWidget(widget, Core::kOwned, GetCurrentSiblingWidget().lightWidget);
+    if (ownership == Core::kOwned) skinUI_.AddLightWidget(widget);
+    CWidgetStackElement element = TopWidget();
+    element.lightWidget = &widget;
+    element.openGL = false;
+    CWidgetStackElement sibling = GetCurrentSiblingWidget();
+    sibling.lightWidget = nullptr;
+    PushWidget(element, sibling);
+    return result && cell != nullptr;
+  }
+  auto* adapter = new GUI::CLightWidgetAdapter(widget, ownership);
+  skinUI_.AddGUIWidget(*adapter);
+  const bool setup = SetupGUIWidget(*adapter, attributes, true);
+  return AddAdaptedWidgetCell(*adapter, widget, attributes, size, autoWidth, autoHeight, fixedSize, true) &&
+         setup;
+}
+
+bool CSkinUIElementsHandler::AddWidgetCell(GUI::CWidget& widget, IConstNamedAttributes const& attributes,
+                                           Core::C2DSize const& size, bool autoWidth, bool autoHeight,
+                                           bool fixedSize, bool open) {
+  GUI::CWidgetLayoutCell* cell = InternalAddTCell<GUI::CWidgetLayoutCell>(
+      static_cast<GUI::IWidget&>(widget), attributes, size, autoWidth, autoHeight, fixedSize);
+  if (cell != nullptr) cell->SetParentLightWidget(GetCurrentLightWidget());
+  if (open && widget.GetOSRef() == nullptr) {
+    RequestWidgetOpen(widget);
+    skinUI_.AddGUIWidget(widget);
+  }
+  CWidgetStackElement element;
+  element.window = GetCurrentWindow();
+  element.widget = &widget;
+  CWidgetStackElement sibling = GetCurrentSiblingWidget();
+  sibling.widget = nullptr;
+  sibling.lightWidget = nullptr;
+  PushWidget(element, sibling);
+  return cell != nullptr;
+}
+
+bool CSkinUIElementsHandler::AddAdaptedWidgetCell(GUI::CWidget& adapter, GUI::ILightWidget& content,
+                                                  IConstNamedAttributes const& attributes,
+                                                  Core::C2DSize const& size, bool autoWidth, bool autoHeight,
+                                                  bool fixedSize, bool open) {
+  GUI::CWidgetLayoutCell* cell = InternalAddTCell<GUI::CWidgetLayoutCell>(
+      static_cast<GUI::IWidget&>(adapter), attributes, size, autoWidth, autoHeight, fixedSize);
+  if (cell != nullptr) cell->SetParentLightWidget(GetCurrentLightWidget());
+  if (open && adapter.GetOSRef() == nullptr) RequestWidgetOpen(adapter);
+  CWidgetStackElement element;
+  element.window = GetCurrentWindow();
+  element.widget = &adapter;
+  element.lightWidget = &content;
+  element.openGL = Utils::IsAttributeTrue(attributes, "opengl") ? true : parentState_.widget.openGL;
+  CWidgetStackElement sibling = GetCurrentSiblingWidget();
+  sibling.widget = nullptr;
+  sibling.lightWidget = nullptr;
+  PushWidget(element, sibling);
+  return cell != nullptr;
+}
+
+void CSkinUIElementsHandler::RequestWidgetOpen(GUI::CWidget& widget) {
+  if (IsPreCompiling()) return;
+  ISkinWidgetOpenList* list = GetCurrentOpenList();
+  if (list == nullptr) return;
+  GUI::IWidget* above = GetCurrentSiblingWidget().widget;
+  Core::TIReturnCommand<bool>* command = nullptr;
+  if (GUI::ILightWidget* light = GetCurrentLightWidget()) {
+    command = new TOpenWidgetCommand<GUI::ILightWidget>(widget, *light, above);
+  } else if (GUI::IWidget* native = GetCurrentWidget()) {
+    command = new TOpenWidgetCommand<GUI::IWidget>(widget, *native, above);
+  } else if (GUI::IWindow* window = GetCurrentWindow()) {
+    command = new TOpenWidgetCommand<GUI::IWindow>(widget, *window, above);
+  }
+  if (command != nullptr) list->AddOpenRequest(*command);
+}
+
+void CSkinUIElementsHandler::RequestChildOpen(GUI::IChildCreate& child) {
+  if (IsPreCompiling()) return;
+  ISkinWidgetOpenList* list = GetCurrentOpenList();
+  if (list == nullptr) return;
+  Core::TIReturnCommand<bool>* command = nullptr;
+  if (GUI::ILightWidget* light = GetCurrentLightWidget()) {
+    command = new TOpenWindowCommand<GUI::ILightWidget>(child, *light);
+  } else if (GUI::IWidget* native = GetCurrentWidget()) {
+    command = new TOpenWindowCommand<GUI::IWidget>(child, *native);
+  } else if (GUI::IWindow* window = GetCurrentWindow()) {
+    command = new TOpenWindowCommand<GUI::IWindow>(child, *window);
+  }
+  if (command != nullptr) list->AddOpenRequest(*command);
+}
+
+void CSkinUIElementsHandler::PushWidget(CWidgetStackElement const& widget,
+                                        CWidgetStackElement const& sibling) {
+  widgets_.push_back(widget);
+  siblings_.push_back(sibling);
+}
+
+void CSkinUIElementsHandler::PopWidget() {
+  if (widgets_.empty()) return;
+  const CWidgetStackElement w = widgets_.back();
+  widgets_.pop_back();
+  if (siblings_.empty()) return;
+  const CWidgetStackElement s = siblings_.back();
+  siblings_.pop_back();
+  if (siblings_.empty()) return;
+  CWidgetStackElement const& p = TopWidget();
+  CWidgetStackElement& t = siblings_.back();
+  if (w.widget != nullptr) {
+    if (w.widget != p.widget) {
+      t.widget = w.widget;
+    } else if (s.widget != nullptr) {
+      t.widget = s.widget;
+    }
+    if (w.lightWidget != nullptr && w.lightWidget != p.lightWidget) t.lightWidget = w.lightWidget;
+    if (w.lightWidget != nullptr && !widgets_.empty() && w.widget == p.widget && w.tooltip != nullptr)
+      widgets_.back().tooltip = w.tooltip;
+  }
+  if (w.window != nullptr) {
+    if (w.window != p.window) {
+      t.window = w.window;
+    } else if (s.window != nullptr) {
+      t.window = s.window;
+    }
+  }
+}
+
+bool CSkinUIElementsHandler::EndWidget() {
+  PopWidget();
+  PopCell();
+  return true;
+}
+
+// ---------------------------------------------------------------- cells
+
+bool CSkinUIElementsHandler::SetupCell(Layout::IGroupLayoutCell& cell,
+                                       IConstNamedAttributes const& attributes) {
+  Core::C2DAlignment alignment;
+  alignment.horizontal = Equals(attributes, "internal_h_align", "left")    ? Core::Align::kLeft
+                         : Equals(attributes, "internal_h_align", "right") ? Core::Align::kRight
+                                                                           : Core::Align::kHCenter;
+  alignment.vertical = Equals(attributes, "internal_v_align", "top")      ? Core::Align::kTop
+                       : Equals(attributes, "internal_v_align", "bottom") ? Core::Align::kBottom
+                                                                          : Core::Align::kVCenter;
+  cell.SetInternalAlign(alignment);
+  cell.Display(!Utils::IsAttributeFalse(attributes, "display"));
+  cell.SetOffset(Core::C2DVector(Utils::GetIntAttribute(attributes, "h_offset", 0),
+                                 Utils::GetIntAttribute(attributes, "v_offset", 0)));
+  double scaling = 1.0;
+  const bool result = parser_.ReadDoubleFormulaAttribute(attributes, "scaling", scaling);
+  cell.SetScaleFactor(result ? scaling : 1.0);
+  cell.SetMinSize(Core::C2DSize(Utils::GetIntAttribute(attributes, "min_width", -1),
+                                Utils::GetIntAttribute(attributes, "min_height", -1)));
+  cell.SetMaxSize(Core::C2DSize(Utils::GetIntAttribute(attributes, "max_width", -1),
+                                Utils::GetIntAttribute(attributes, "max_height", -1)));
+  return result;
+}
+
+bool CSkinUIElementsHandler::SetupGroupCell(Layout::CGroupLayoutCell& cell,
+                                            IConstNamedAttributes const& attributes) {
+  const bool result = SetupCell(cell, attributes);
+  cell.SetReflowable(Utils::IsAttributeTrue(attributes, "reflow"));
+  cell.SetFlipped(Utils::IsAttributeTrue(attributes, "flip"));
+  cell.SetSpacingFlex(Utils::GetParamFloatAttribute(attributes, "spacing_flex", 0.0));
+  return result;
+}
+
+bool CSkinUIElementsHandler::SetupLayoutOptions(Layout::ILayoutOptions* options,
+                                                IConstNamedAttributes const& attributes) {
+  if (options == nullptr) return true;
+  if (Equals(attributes, "h_align", "left")) options->SetHAlign(Core::Align::kLeft);
+  if (Equals(attributes, "h_align", "right")) options->SetHAlign(Core::Align::kRight);
+  if (Equals(attributes, "v_align", "top")) options->SetVAlign(Core::Align::kTop);
+  if (Equals(attributes, "v_align", "bottom")) options->SetVAlign(Core::Align::kBottom);
+  if (char const* x = attributes.GetAttribute("h_position")) options->SetXPosition(std::atoi(x));
+  if (char const* y = attributes.GetAttribute("v_position")) options->SetYPosition(std::atoi(y));
+  double relative = 0.0;
+  if (ReadPercentage(attributes.GetAttribute("width"), relative))
+    options->SetRelSizeX(static_cast<float>(relative * 0.01));
+  if (ReadPercentage(attributes.GetAttribute("height"), relative))
+    options->SetRelSizeY(static_cast<float>(relative * 0.01));
+  options->SetFlexValue(static_cast<float>(Utils::GetParamFloatAttribute(attributes, "flex", 0.0)));
+  return true;
+}
+
+bool CSkinUIElementsHandler::AddCell(Layout::ILayoutCell* cell, IConstNamedAttributes const& attributes) {
+  Layout::IGroupLayoutCell* parent = GetCurrentCell();
+  bool result = true;
+  if (parent != nullptr && cell != nullptr) {
+    result = SetupLayoutOptions(parent->AddCell(cell, Layout::CLayoutOptions(), Core::kOwned), attributes);
+  }
+  if (cell != nullptr && (parent == nullptr || parent == parentState_.groupCell))
+    skinUI_.AddTopLevelCell(*cell);
+  if (parent == nullptr && cell != nullptr) {
+    cell->SetScaleFactor(cell->GetScaleFactor() * skinUI_.GetZoomFactor());
+    rootCells_.push_back(cell);
+  }
+  cells_.push_back(dynamic_cast<Layout::IGroupLayoutCell*>(cell));
+  return result;
+}
+
+// ---------------------------------------------------------------- layout elements
+
+bool CSkinUIElementsHandler::StartGroupCell(IConstNamedAttributes const& attributes,
+                                            Layout::ELayoutType type) {
+  UpdateDefaultTextStacks(attributes, false);
+  const int margin = Utils::GetIntAttribute(attributes, "margin", 0);
+  auto* cell = new Layout::CGroupLayoutCell(Utils::GetIntAttribute(attributes, "width", 0),
+                                            Utils::GetIntAttribute(attributes, "height", 0),
+                                            Utils::GetIntAttribute(attributes, "h_margin", margin),
+                                            Utils::GetIntAttribute(attributes, "v_margin", margin),
+                                            Utils::GetIntAttribute(attributes, "spacing", 0), type);
+  bool result = SetupGroupCell(*cell, attributes);
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  cell->SetAutoSizeX(width == -1);
+  cell->SetAutoSizeY(height == -1);
+  cell->SetFixedSize(Core::C2DSize(width, height));
+  result = AddCell(cell, attributes) && result;
+  return result;
+}
+
+bool CSkinUIElementsHandler::StartColumn(IConstNamedAttributes const& attributes) {
+  return StartGroupCell(attributes, Layout::kVertical);
+}
+
+bool CSkinUIElementsHandler::StartRow(IConstNamedAttributes const& attributes) {
+  return StartGroupCell(attributes, Layout::kHorizontal);
+}
+
+bool CSkinUIElementsHandler::StartLayerStack(IConstNamedAttributes const& attributes) {
+  return StartGroupCell(attributes, Layout::kStack);
+}
+
+bool CSkinUIElementsHandler::StartBlankCell(IConstNamedAttributes const& attributes) {
+  return StartGroupCell(attributes, ReadLayoutType(attributes));
+}
+
+bool CSkinUIElementsHandler::EndGroupCell() {
+  PopCell();
+  return true;
+}
+
+bool CSkinUIElementsHandler::StartTable(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  const int margin = Utils::GetIntAttribute(attributes, "margin", 0);
+  const int spacing = Utils::GetIntAttribute(attributes, "spacing", 0);
+  const int hSpacing = Utils::GetIntAttribute(attributes, "h_spacing", -1);
+  const int vSpacing = Utils::GetIntAttribute(attributes, "v_spacing", -1);
+  auto* table =
+      new Layout::CTableLayoutCell(0, 0, Utils::GetIntAttribute(attributes, "h_margin", margin),
+                                   Utils::GetIntAttribute(attributes, "v_margin", margin),
+                                   hSpacing == -1 ? spacing : hSpacing, vSpacing == -1 ? spacing : vSpacing);
+  tables_.push_back(table);
+  SetupCell(*table, attributes);
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  table->SetAutoSizeX(width == -1);
+  table->SetAutoSizeY(height == -1);
+  table->SetFixedSize(Core::C2DSize(width, height));
+  return AddCell(table, attributes);
+}
+
+bool CSkinUIElementsHandler::EndTable() {
+  if (!tables_.empty()) tables_.pop_back();
+  PopCell();
+  return true;
+}
+
+bool CSkinUIElementsHandler::StartTableRow(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  Layout::CTableLayoutCell* table = GetCurrentTable();
+  if (table == nullptr) {
+    Log(Core::IMessageLog::kError, "Cannot TABLE_ROW element outside a TABLE element.");
+    return false;
+  }
+  Layout::CTableRowOptions options;
+  char const* height = attributes.GetAttribute("height");
+  double relative = 0.0;
+  if (ReadPercentage(height, relative)) {
+    options.relativeHeight = static_cast<float>(relative * 0.01);
+  } else if (height != nullptr) {
+    char* end = nullptr;
+    const long value = std::strtol(height, &end, 10);
+    if (end != height) options.height = static_cast<int>(value);
+  }
+  options.flex = Utils::GetParamFloatAttribute(attributes, "flex", 0.0);
+  table->AddRow(options);
+  if (table == parentState_.table && table->GetCurrentRow() != nullptr)
+    skinUI_.AddTopLevelTableRow(*table->GetCurrentRow());
+  return true;
+}
+
+bool CSkinUIElementsHandler::EndTableRow() {
+  // A row is no cell: only the text stacks go.
+  if (!fonts_.empty()) fonts_.pop_back();
+  if (!textAngles_.empty()) textAngles_.pop_back();
+  if (!textColors_.empty()) textColors_.pop_back();
+  return true;
+}
+
+}  // namespace Omber::AppEngine
