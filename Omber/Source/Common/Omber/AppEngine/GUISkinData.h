@@ -125,6 +125,7 @@ class CGUISkinData : public virtual ISkinUI {
 
   CWidgetOpenList& GetWidgetOpenList() { return openList_; }
   std::vector<GUI::ILightWidget*> const& GetLightWidgets() const { return lightWidgets_; }
+  std::vector<GUI::IWidget*> const& GetGUIWidgets() const { return widgets_; }
   std::vector<Layout::ILayoutCell*> const& GetTopLevelCells() const { return cells_; }
 
  private:

@@ -159,7 +159,8 @@ objc_object* CGUISkinWidget::OwnerWindow() const {
 }
 
 bool CGUISkinWidget::IsSkinLoaded(char const* path, double zoom) const {
-  return loadedZoom_ == zoom && path != nullptr && loadedPath_ == path;
+  // Nothing loaded matches nothing, whatever the arguments.
+  return !loadedPath_.empty() && loadedZoom_ == zoom && path != nullptr && loadedPath_ == path;
 }
 
 void CGUISkinWidget::Report(char const* path) {

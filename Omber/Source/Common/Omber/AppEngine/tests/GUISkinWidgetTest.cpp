@@ -1,1 +1,259 @@
+#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/Core/tests/support/EventRecorder.h>
+#include <Omber/GUI/FrameWindow.h>
+#include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/ObjCRuntime.h>
+#include <Omber/System/tests/support/TempFolder.h>
+
+#include <Platform/CoreFoundation/CFRunLoop.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Omber::AppEngine {
+namespace {
+
+using Core::Testing::CEventRecorder;
+
+struct CRect {
+  int x, y, width, height;
+  bool operator==(CRect const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, CRect const& r) {
+  return out << "(" << r.x << "," << r.y << "," << r.width << "," << r.height << ")";
+}
+
+// The message boxes the loading report shows.
+class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
+ public:
+  CBoxRecorder() { SkinUtils::SetMessageBoxPresenter(this); }
+  ~CBoxRecorder() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
+  void Show(SkinUtils::EReportKind, char const* title, char const* text, objc_object*) override {
+    titles.emplace_back(title);
+    texts.emplace_back(text);
+  }
+  std::vector<std::string> titles;
+  std::vector<std::string> texts;
+};
+
+void ServeRunLoop() {
+  while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
+  }
+}
+
+class GUISkinWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host_.Create(static_cast<objc_object*>(nullptr)));
+    ASSERT_NE(host_.GetContentWidget(), nullptr);
+  }
+  void TearDown() override { host_.Destroy(); }
+
+  std::string WriteSkin(std::string const& name, std::string const& text) {
+    const std::string path = folder_ / name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  bool OpenView(CGUISkinWidget& widget) {
+    return widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef());
+  }
+
+  // A light widget's rectangle in the root light widget's pixels.
+  static CRect RootRect(CGUISkinWidget& widget, GUI::ILightWidget& light) {
+    Core::C2DPoint at = light.GetPosition();
+    for (GUI::ILightWidget* parent = light.GetParent();
+         parent != nullptr && parent != widget.GetSkinLightWidget(); parent = parent->GetParent()) {
+      at.x += parent->GetPosition().x;
+      at.y += parent->GetPosition().y;
+    }
+    const Core::C2DSize size = light.GetGraphics().GetSize();
+    return CRect{at.x, at.y, size.width, size.height};
+  }
+
+  System::Testing::CTempFolder folder_;
+  GUI::CFrameWindow host_;
+};
+
+TEST_F(GUISkinWidgetTest, PlacesWidgetsInRootPixels) {
+  struct Case {
+    char const* content;
+    std::vector<CRect> rectangles;
+    Core::C2DSize rootSize;
+  };
+  const Case cases[] = {
+      {"<LAYER_STACK><WIDGET width=\"100\" height=\"50\"/>"
+       "<WIDGET width=\"20\" height=\"10\" h_align=\"right\" v_align=\"bottom\"/></LAYER_STACK>",
+       {{0, 0, 100, 50}, {80, 40, 20, 10}},
+       {100, 50}},
+      {"<ROW><WIDGET width=\"10\" height=\"10\"/><WIDGET width=\"10\" height=\"10\" "
+       "h_position=\"50\"/></ROW>",
+       {{0, 0, 10, 10}, {50, 0, 10, 10}},
+       {60, 10}},
+      // The comparison is exact: "ROW" is no "row", the cell is a column.
+      {"<CELL layout_type=\"ROW\"><WIDGET width=\"10\" height=\"10\"/><WIDGET width=\"10\" "
+       "height=\"10\"/></CELL>",
+       {{0, 0, 10, 10}, {0, 10, 10, 10}},
+       {10, 20}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.content);
+    CGUISkinWidget widget(nullptr);
+    const std::string path = WriteSkin("t.xml", std::string("<SKIN>") + c.content + "</SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    std::vector<CRect> rectangles;
+    for (GUI::ILightWidget* light : widget.GetSkinData().GetLightWidgets())
+      rectangles.push_back(RootRect(widget, *light));
+    EXPECT_EQ(rectangles, c.rectangles);
+    EXPECT_EQ(widget.GetSize(), c.rootSize);
+  }
+}
+
+TEST_F(GUISkinWidgetTest, AFailedLoadReportsInABoxAndTheLogFile) {
+  CBoxRecorder boxes;
+  CGUISkinWidget widget(nullptr);
+  const std::string path = WriteSkin("t.xml", "<SKIN log_file_path=\"t.log\"><TABLE_ROW/></SKIN>");
+  EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
+  EXPECT_FALSE(widget.IsSkinLoaded(path.c_str(), 1.0));
+  ASSERT_EQ(boxes.titles, std::vector<std::string>{"OUIML Loading Error"});
+  const std::string& text = boxes.texts[0];
+  const auto error = text.find("Cannot TABLE_ROW element outside a TABLE element.");
+  ASSERT_NE(error, std::string::npos) << text;
+  EXPECT_NE(text.find("Fatal error: skin loading failed", error), std::string::npos) << text;
+  std::ifstream log(folder_ / "t.log");
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(first, "There were errors while loading t.xml:");
+}
+
+TEST_F(GUISkinWidgetTest, WritesTheLogFileOnlyBelowTheSkinFolderWithTheLogExtension) {
+  System::Testing::CTempFolder outside;
+  const std::string refused[] = {outside / "x.log", "../x.log", "x.txt", "sub/../../x.log"};
+  for (std::string const& logPath : refused) {
+    SCOPED_TRACE(logPath);
+    CBoxRecorder boxes;
+    CGUISkinWidget widget(nullptr);
+    const std::string path =
+        WriteSkin("t.xml", "<SKIN log_file_path=\"" + logPath + "\" show_warnings=\"true\"><WIDGET/></SKIN>");
+    EXPECT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    EXPECT_FALSE(std::filesystem::exists(outside / "x.log"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_.Path()).parent_path() / "x.log"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "x.txt"));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("is not written"), std::string::npos) << boxes.texts[0];
+  }
+}
+
+TEST_F(GUISkinWidgetTest, IsSkinLoadedComparesThePathBytewiseAndTheZoomExactly) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  struct Case {
+    std::string path;
+    double zoom;
+    bool loaded;
+  };
+  const Case cases[] = {{path, 1.0, true},
+                        {path, 2.0, false},
+                        {path, 1.0000000000000002, false},
+                        {folder_.Path() + "/./t.xml", 1.0, false}};
+  for (Case const& c : cases) EXPECT_EQ(widget.IsSkinLoaded(c.path.c_str(), c.zoom), c.loaded) << c.path;
+  widget.UnLoadSkin();
+  EXPECT_FALSE(widget.IsSkinLoaded(path.c_str(), 1.0));
+  EXPECT_FALSE(widget.IsSkinLoaded("", 0.0));
+}
+
+TEST_F(GUISkinWidgetTest, TheViewActivatesTheSkinAndReopensItsNativeWidgetsInOrder) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path =
+      WriteSkin("t.xml",
+                "<SKIN><ROW><WIDGET system_widget=\"true\" width=\"10\" height=\"10\"/>"
+                "<WIDGET system_widget=\"true\" width=\"10\" height=\"10\"/></ROW></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  EXPECT_FALSE(widget.IsLoaded()) << "no view yet";
+  std::vector<GUI::IWidget*> natives = widget.GetSkinData().GetGUIWidgets();
+  ASSERT_EQ(natives.size(), 2u);
+  CEventRecorder events;
+  events.Listen(widget.GetLoadEvent(), "load");
+  events.Listen(natives[0]->GetCreateEvent(), "first");
+  events.Listen(natives[1]->GetCreateEvent(), "second");
+  for (GUI::IWidget* native : natives) EXPECT_EQ(native->GetOSRef(), nullptr);
+
+  ASSERT_TRUE(OpenView(widget));
+  EXPECT_TRUE(widget.IsLoaded());
+  EXPECT_EQ(events.log, (std::vector<std::string>{"first", "second", "load"}));
+  for (GUI::IWidget* native : natives) EXPECT_NE(native->GetOSRef(), nullptr);
+
+  events.log.clear();
+  widget.Destroy();
+  EXPECT_FALSE(widget.IsLoaded());
+  EXPECT_EQ(events.log, std::vector<std::string>{"load"});
+  for (GUI::IWidget* native : natives) EXPECT_EQ(native->GetOSRef(), nullptr);
+  EXPECT_TRUE(widget.IsSkinLoaded(path.c_str(), 1.0)) << "closing the view keeps the skin built";
+
+  events.log.clear();
+  ASSERT_TRUE(OpenView(widget));
+  EXPECT_EQ(events.log, (std::vector<std::string>{"first", "second", "load"}));
+  for (GUI::IWidget* native : natives) EXPECT_NE(native->GetOSRef(), nullptr);
+  events.StopAll();
+}
+
+TEST_F(GUISkinWidgetTest, StateRoundTripsWithItsVersion) {
+  const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
+  Serialization::CMemDataObject stream;
+  {
+    CGUISkinWidget widget(nullptr);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(OpenView(widget));
+    EXPECT_TRUE(widget.SerializeTo(stream));
+  }
+  int version = 0;
+  EXPECT_TRUE(stream.ReadAttribute("version", version));
+  EXPECT_EQ(version, 2);
+  CModelState state;
+  EXPECT_TRUE(stream.ReadAttribute("state", state));
+
+  CGUISkinWidget restored(nullptr);
+  ASSERT_TRUE(restored.DeSerializeFrom(stream));
+  EXPECT_EQ(restored.GetChangesCount(), 0) << "restoring is no user change";
+  Serialization::CMemDataObject again;
+  EXPECT_TRUE(restored.SerializeTo(again));
+  EXPECT_TRUE(again.ReadAttribute("version", version));
+  EXPECT_TRUE(again.ReadAttribute("state", state));
+}
+
+TEST_F(GUISkinWidgetTest, ADirtyModelFromAnotherThreadReachesTheViewThreadOnlyWhileTheWidgetLives) {
+  const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
+  auto raiseDirtyFromAnotherThread = [](CGUISkinWidget& widget) {
+    auto& dirty = dynamic_cast<Core::INotify&>(widget.GetSkinUI().GetModel().GetDirtyEvent());
+    std::thread([&dirty] { dirty.Notify(); }).join();
+  };
+  {
+    CGUISkinWidget widget(nullptr);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(OpenView(widget));
+    CEventRecorder events;
+    events.Listen(widget.GetUserChangesEvent(), "changes");
+    raiseDirtyFromAnotherThread(widget);
+    EXPECT_TRUE(events.log.empty()) << "posted, not raised on the other thread";
+    ServeRunLoop();
+    EXPECT_EQ(events.log, std::vector<std::string>{"changes"});
+    events.StopAll();
+  }
+  auto widget = std::make_unique<CGUISkinWidget>(nullptr);
+  ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(OpenView(*widget));
+  raiseDirtyFromAnotherThread(*widget);
+  widget.reset();
+  ServeRunLoop();  // the posted notification finds the widget gone
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
