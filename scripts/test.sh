@@ -71,7 +71,7 @@ if [ -n "${CI:-}" ]; then
     SerializationTests FormulaTests SkinParserTests AngelScriptEngineTests
     DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests
     HostCommonTests GUIWidgetsTests PluginHostTests VSTHostTests
-    PlatformVST3Tests VST3HostTests SkinModelTests SkinModelFactoryTests
+    PlatformVST3Tests VST3HostTests SkinModelTests SkinModelFactoryTests SkinUITests
     LayerCheck FuzzReplay)
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"

@@ -2,6 +2,10 @@
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
+#include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/DataModel/Objects/ParamValueToText.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/Graphics/SimpleDrawers.h>
 
@@ -508,6 +512,7 @@ bool CSkinUIFactory::StartSkinWindow(IConstNamedAttributes const& attributes) {
     handler_.SetParentState(state);
   }
 
+  double opacityValue = 1.0;
   if (char const* opacity = attributes.GetAttribute("window.opacity");
       opacity != nullptr && *opacity != '\0') {
     const std::string text = opacity;
@@ -521,7 +526,48 @@ bool CSkinUIFactory::StartSkinWindow(IConstNamedAttributes const& attributes) {
       const double read = std::strtod(opacity, &end);
       if (end != opacity) value = text.find('%') != std::string::npos ? read * 0.01 : read;
     }
-    widget_.SetParentOpacity(std::clamp(value, 0.0, 1.0));
+    opacityValue = std::clamp(value, 0.0, 1.0);
+    widget_.SetParentOpacity(opacityValue);
+  }
+  if (handler_.GetParentSkinUI() == nullptr)
+    result = PublishWindowObjects(attributes, opacityValue) && result;
+  return result;
+}
+
+bool CSkinUIFactory::PublishWindowObjects(IConstNamedAttributes const& attributes, double opacity) {
+  namespace Objects = DataModel::Objects;
+  CSkinModelFactory& factory = handler_.GetModelFactory();
+  ISkinModelExposure& exposure = factory.GetModelExposure();
+  ISkinModel& model = factory.GetModel();
+  bool result = true;
+  if (exposure.IsObjectExpected("window.opacity") &&
+      model.GetObjects().FindObject("window.opacity") == nullptr) {
+    using COpacityParam = DataModel::TCaptureValueWrapper<ISkinWidget, Objects::IConstParamInfo,
+                                                          Objects::CParamInfo, double, double>;
+    auto* param = new COpacityParam(widget_, &ISkinWidget::GetParentOpacity, &ISkinWidget::SetParentOpacity,
+                                    nullptr, nullptr);
+    Objects::CParamInfo& info = param->GetWritableInfo();
+    info.SetType(Objects::kParamTypeReal);
+    info.SetName("Window Opacity");
+    result = factory.SetupExposedObjectInfo(info, attributes, "window.opacity");
+    info.SetMin(0.0);
+    info.SetMax(1.0);
+    info.SetTextValueBuilder(*new Objects::CParamValueToText("%.2f", false, "{value}"), Core::kOwned);
+    info.SetDefault(opacity);
+    result = model.AddWrappedParam("window.opacity", *param, &exposure, Core::kOwned) && result;
+  }
+  if (exposure.IsObjectExpected("window.loaded")) {
+    using CLoadedParam = DataModel::TConstCaptureValueWrapper<ISkinWidget, Objects::IConstParamInfo,
+                                                              Objects::CParamInfo, bool>;
+    auto* param = new CLoadedParam(widget_, &ISkinWidget::IsLoaded, &widget_.GetLoadEvent(), nullptr);
+    Objects::CParamInfo& info = param->GetWritableInfo();
+    info.SetType(Objects::kParamTypeBoolean);
+    info.SetName("Window Loaded");
+    info.SetMin(0.0);
+    info.SetMax(1.0);
+    info.SetTextValueBuilder(*new Objects::CEnumToText("Not loaded;Loaded", 0), Core::kOwned);
+    info.SetDefault(0.0);
+    result = model.AddConstParam("window.loaded", *param, &exposure, Core::kOwned) && result;
   }
   return result;
 }

@@ -204,6 +204,10 @@ class CSkinUIElementsHandler {
  private:
   template <class F>
   void RegisterStart(char const* tag, F method);
+  // "<id>.visible", when the skin refers to it: the cell's wish to show its
+  // widget, owned by the model.
+  template <class TCell>
+  bool PublishCellVisibility(TCell& cell, IConstNamedAttributes const& attributes, char const* id);
   void RegisterEnd(char const* tag, bool (CSkinUIElementsHandler::*method)());
   CWidgetStackElement const& TopWidget() const;
   bool IsPreCompiling() const { return modelFactory_.IsPreCompiling(); }
@@ -263,6 +267,9 @@ class CSkinUIFactory {
   bool PreProcess(bool isFile, char const* source);
   bool Build(bool isFile, char const* source, CModelState const* state);
   void PrepareParser();
+  // "window.opacity" and "window.loaded" of a top-level skin, when it refers
+  // to them.
+  bool PublishWindowObjects(Containers::IConstNamedAttributes const& attributes, double opacity);
 
   Core::IMessageLog& log_;
   CSkinParser& parser_;

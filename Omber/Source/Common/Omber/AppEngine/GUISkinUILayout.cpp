@@ -2,6 +2,9 @@
 // layout elements and the attributes every cell takes.
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,7 +91,31 @@ TCell* CSkinUIElementsHandler::InternalAddTCell(TWidget& widget, IConstNamedAttr
   if (Utils::IsAttributeTrue(attributes, "enable_resize")) cell->resizeEnabled = true;
   bool ok = SetupGroupCell(*cell, attributes);
   ok = AddCell(cell, attributes) && ok;
+  char const* id = attributes.GetAttribute("id");
+  if (ok && id != nullptr && *id != '\0') ok = PublishCellVisibility(*cell, attributes, id);
   return ok ? cell : nullptr;
+}
+
+template <class TCell>
+bool CSkinUIElementsHandler::PublishCellVisibility(TCell& cell, IConstNamedAttributes const& attributes,
+                                                   char const* id) {
+  const std::string name = std::string(id) + ".visible";
+  ISkinModel& model = modelFactory_.GetModel();
+  if (!modelFactory_.GetModelExposure().IsObjectExpected(name.c_str())) return true;
+  using CVisibleParam = DataModel::TCaptureValueWrapper<TCell, DataModel::Objects::IConstParamInfo,
+                                                        DataModel::Objects::CParamInfo, bool, bool>;
+  auto* param = new CVisibleParam(cell, &TCell::GetShow, &TCell::Show, nullptr, nullptr);
+  DataModel::Objects::CParamInfo& info = param->GetWritableInfo();
+  info.SetName(name.c_str());
+  bool result = modelFactory_.SetupExposedObjectInfo(info, attributes, "visible");
+  info.SetType(DataModel::Objects::kParamTypeBoolean);
+  info.SetMin(0.0);
+  info.SetMax(1.0);
+  info.SetTextValueBuilder(*new DataModel::Objects::CEnumToText("Hide;Show", 0), Core::kOwned);
+  info.SetDefault(cell.GetShow() ? 1.0 : 0.0);
+  result =
+      model.AddWrappedParam(name.c_str(), *param, &modelFactory_.GetModelExposure(), Core::kOwned) && result;
+  return result;
 }
 
 bool CSkinUIElementsHandler::AddLightWidgetCell(GUI::ILightWidget& widget,

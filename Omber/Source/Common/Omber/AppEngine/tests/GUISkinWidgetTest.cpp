@@ -1,6 +1,7 @@
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/FrameWindow.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/ObjCRuntime.h>
@@ -203,6 +204,37 @@ TEST_F(GUISkinWidgetTest, TheViewActivatesTheSkinAndReopensItsNativeWidgetsInOrd
   EXPECT_EQ(events.log, (std::vector<std::string>{"first", "second", "load"}));
   for (GUI::IWidget* native : natives) EXPECT_NE(native->GetOSRef(), nullptr);
   events.StopAll();
+}
+
+TEST_F(GUISkinWidgetTest, PublishesOnlyTheObjectsThePrePassRecorded) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path = WriteSkin("t.xml",
+                                     "<SKIN window.opacity=\"50%\"><WIDGET id=\"w\" width=\"5\" height=\"5\" "
+                                     "drag_source_ids=\"w.visible;window.opacity\"/>"
+                                     "<WIDGET id=\"v\" width=\"5\" height=\"5\"/></SKIN>");
+  ISkinModelExposure* exposure = widget.PreProcessSkin(path.c_str());
+  ASSERT_NE(exposure, nullptr);
+  EXPECT_TRUE(exposure->IsObjectExpected("w.visible"));
+  EXPECT_FALSE(exposure->IsObjectExpected("v.visible"));
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+
+  auto find = [&](char const* id) -> DataModel::ICaptureParam* {
+    Runtime::IDynamicObject* object = widget.GetSkinUI().GetModel().GetObjects().FindObject(id);
+    return object != nullptr ? static_cast<DataModel::ICaptureParam*>(
+                                   object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id))
+                             : nullptr;
+  };
+  EXPECT_EQ(find("v.visible"), nullptr);
+  EXPECT_EQ(widget.GetSkinUI().GetModel().GetObjects().FindObject("window.loaded"), nullptr);
+  DataModel::ICaptureParam* opacity = find("window.opacity");
+  ASSERT_NE(opacity, nullptr);
+  EXPECT_DOUBLE_EQ(opacity->GetInfo().GetDefault(), 0.5);
+  DataModel::ICaptureParam* visible = find("w.visible");
+  ASSERT_NE(visible, nullptr);
+  GUI::ILightWidget* shown = widget.GetSkinData().GetLightWidgets().front();
+  EXPECT_TRUE(shown->GetShow());
+  visible->SetValue(0.0);
+  EXPECT_FALSE(shown->GetShow());
 }
 
 TEST_F(GUISkinWidgetTest, StateRoundTripsWithItsVersion) {
