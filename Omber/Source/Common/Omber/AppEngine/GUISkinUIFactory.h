@@ -202,8 +202,14 @@ class CSkinUIElementsHandler {
   void AddPostOpenCommand(Core::TIReturnCommand<bool>& command) { postOpenCommands_.push_back(&command); }
 
  private:
+  // A cell property that an element with an "id" publishes, when the skin
+  // refers to it.
+  struct CPropertyRow;
   template <class F>
   void RegisterStart(char const* tag, F method);
+  // Publishes the rows the skin refers to, in order, until one fails.
+  bool PublishProperties(char const* id, IConstNamedAttributes const& attributes,
+                         std::vector<CPropertyRow> const& rows);
   // "<id>.visible", when the skin refers to it: the cell's wish to show its
   // widget, owned by the model.
   template <class TCell>

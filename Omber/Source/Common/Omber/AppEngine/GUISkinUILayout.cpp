@@ -5,10 +5,13 @@
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/DataModel/Objects/ParamValueToText.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace Omber::AppEngine {
@@ -37,7 +40,96 @@ bool ReadPercentage(char const* text, double& value) {
   return end != text;
 }
 
+namespace Objects = DataModel::Objects;
+
+// A published property of a cell, read and written through functions; it is
+// handed to the model, which destroys it with its objects (before the cells).
+class CCellProperty : public virtual Core::IDestroy {
+ public:
+  CCellProperty(std::function<double()> get, std::function<void(double)> set)
+      : get_(std::move(get)), set_(std::move(set)) {}
+  double Get() const { return get_(); }
+  void Set(double value) {
+    if (set_) set_(value);
+  }
+
+ private:
+  std::function<double()> get_;
+  std::function<void(double)> set_;
+};
+
+using CCellParam = DataModel::TCaptureValueWrapper<CCellProperty, Objects::IConstParamInfo,
+                                                   Objects::CParamInfo, double, double>;
+using CConstCellParam = DataModel::TConstCaptureValueWrapper<CCellProperty, Objects::IConstParamInfo,
+                                                             Objects::CParamInfo, double>;
+
+constexpr double kIntMax = INT_MAX;
+
+Core::C2DSize WithWidth(Core::C2DSize size, double width) {
+  size.width = static_cast<int>(width);
+  return size;
+}
+
+Core::C2DSize WithHeight(Core::C2DSize size, double height) {
+  size.height = static_cast<int>(height);
+  return size;
+}
+
 }  // namespace
+
+// One row of a table of published properties.
+struct CSkinUIElementsHandler::CPropertyRow {
+  char const* suffix;
+  char const* displayName;
+  Objects::EParamType type;
+  double minimum;
+  double maximum;
+  double defaultValue;
+  // An enumeration ("left;center;right"), or null for "%.0f" / "{value}"
+  // (none at all with noText).
+  char const* enumeration;
+  std::function<double()> get;
+  std::function<void(double)> set;  // empty: read-only
+  Core::IEventProvider* changed = nullptr;
+  bool noText = false;
+};
+
+bool CSkinUIElementsHandler::PublishProperties(char const* id, IConstNamedAttributes const& attributes,
+                                               std::vector<CPropertyRow> const& rows) {
+  ISkinModelExposure& exposure = modelFactory_.GetModelExposure();
+  ISkinModel& model = modelFactory_.GetModel();
+  for (CPropertyRow const& row : rows) {
+    const std::string name = std::string(id) + "." + row.suffix;
+    if (!exposure.IsObjectExpected(name.c_str())) continue;
+    auto* access = new CCellProperty(row.get, row.set);
+    model.AttachObject(*access);
+    CConstCellParam* param =
+        row.set ? new CCellParam(*access, &CCellProperty::Get, &CCellProperty::Set, row.changed, nullptr)
+                : new CConstCellParam(*access, &CCellProperty::Get, row.changed, nullptr);
+    Objects::CParamInfo& info = param->GetWritableInfo();
+    info.SetName(row.displayName);
+    info.SetType(row.type);
+    info.SetMin(row.minimum);
+    info.SetMax(row.maximum);
+    info.SetDefault(row.defaultValue);
+    if (row.enumeration != nullptr) {
+      info.SetTextValueBuilder(*new Objects::CEnumToText(row.enumeration, 0), Core::kOwned);
+    } else if (!row.noText) {
+      info.SetTextValueBuilder(*new Objects::CParamValueToText("%.0f", false, "{value}"), Core::kOwned);
+    }
+    const bool numeric = row.enumeration == nullptr && row.type != Objects::kParamTypeBoolean;
+    bool ok = numeric ? modelFactory_.SetupExposedParamInfo(info, attributes, row.suffix)
+                      : modelFactory_.SetupExposedObjectInfo(info, attributes, row.suffix);
+    if (row.set) {
+      ok = model.AddWrappedParam(name.c_str(), *static_cast<CCellParam*>(param), &exposure, Core::kOwned) &&
+           ok;
+    } else {
+      ok = model.AddConstParam(name.c_str(), *param, &exposure, Core::kOwned) && ok;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------- widgets
 
@@ -281,7 +373,75 @@ bool CSkinUIElementsHandler::SetupCell(Layout::IGroupLayoutCell& cell,
                                 Utils::GetIntAttribute(attributes, "min_height", -1)));
   cell.SetMaxSize(Core::C2DSize(Utils::GetIntAttribute(attributes, "max_width", -1),
                                 Utils::GetIntAttribute(attributes, "max_height", -1)));
-  return result;
+  char const* id = attributes.GetAttribute("id");
+  if (!result || id == nullptr || *id == '\0') return result;
+  Layout::IGroupLayoutCell* c = &cell;
+  const Core::C2DSize size = cell.GetSize();
+  const Core::C2DSize minSize = cell.GetMinSize();
+  const Core::C2DSize maxSize = cell.GetMaxSize();
+  const auto integer = Objects::kParamTypeInteger;
+  const std::vector<CPropertyRow> rows = {
+      {"h_margin", "H Margin", integer,
+       static_cast<double>(Utils::GetIntAttribute(attributes, "min_h_margin", -100)),
+       static_cast<double>(Utils::GetIntAttribute(attributes, "max_h_margin", 100)),
+       static_cast<double>(cell.GetXMargin()), nullptr, [c] { return double(c->GetXMargin()); },
+       [c](double v) { c->SetXMargin(static_cast<int>(v)); }},
+      {"v_margin", "V Margin", integer,
+       static_cast<double>(Utils::GetIntAttribute(attributes, "min_v_margin", -100)),
+       static_cast<double>(Utils::GetIntAttribute(attributes, "max_v_margin", 100)),
+       static_cast<double>(cell.GetYMargin()), nullptr, [c] { return double(c->GetYMargin()); },
+       [c](double v) { c->SetYMargin(static_cast<int>(v)); }},
+      {"internal_h_align", "Internal H-Align", integer, 0, 2, static_cast<double>(cell.GetXInternalAlign()),
+       "left;center;right", [c] { return double(c->GetXInternalAlign()); },
+       [c](double v) { c->SetXInternalAlign(static_cast<Core::Align::EHAlign>(std::clamp(int(v), 0, 2))); }},
+      {"internal_v_align", "Internal V-Align", integer, 0, 2, static_cast<double>(cell.GetYInternalAlign()),
+       "top;center;bottom", [c] { return double(c->GetYInternalAlign()); },
+       [c](double v) { c->SetYInternalAlign(static_cast<Core::Align::EVAlign>(std::clamp(int(v), 0, 2))); }},
+      {"display", "Display", Objects::kParamTypeBoolean, 0, 1, cell.GetDisplay() ? 1.0 : 0.0, "false;true",
+       [c] { return c->GetDisplay() ? 1.0 : 0.0; }, [c](double v) { c->Display(v >= 0.5); }},
+      {"scaling", "Scaling", Objects::kParamTypeReal, 0, std::max(cell.GetScaleFactor(), 100.0),
+       cell.GetScaleFactor(), nullptr, [c] { return c->GetScaleFactor(); },
+       [c](double v) { c->SetScaleFactor(v); }, nullptr, true},
+      {"width", "Width", integer, static_cast<double>(std::max(0, minSize.width)),
+       maxSize.width < 0 ? kIntMax : static_cast<double>(maxSize.width), static_cast<double>(size.width),
+       nullptr, [c] { return double(c->GetSize().width); },
+       [c](double v) { c->ForceWidth(WithWidth(c->GetSize(), v)); }, &cell.GetSizeChangedEvent()},
+      {"height", "Height", integer, static_cast<double>(std::max(0, minSize.height)),
+       maxSize.height < 0 ? kIntMax : static_cast<double>(maxSize.height), static_cast<double>(size.height),
+       nullptr, [c] { return double(c->GetSize().height); },
+       [c](double v) { c->ForceHeight(WithHeight(c->GetSize(), v)); }, &cell.GetSizeChangedEvent()},
+      {"min_width", "Min Width", integer, -1, kIntMax, static_cast<double>(minSize.width), nullptr,
+       [c] { return double(c->GetMinSize().width); },
+       [c](double v) { c->SetMinSize(WithWidth(c->GetMinSize(), v)); }},
+      {"min_height", "Min Height", integer, -1, kIntMax, static_cast<double>(minSize.height), nullptr,
+       [c] { return double(c->GetMinSize().height); },
+       [c](double v) { c->SetMinSize(WithHeight(c->GetMinSize(), v)); }},
+      {"max_width", "Max Width", integer, -1, kIntMax, static_cast<double>(maxSize.width), nullptr,
+       [c] { return double(c->GetMaxSize().width); },
+       [c](double v) { c->SetMaxSize(WithWidth(c->GetMaxSize(), v)); }},
+      {"max_height", "Max Height", integer, -1, kIntMax, static_cast<double>(maxSize.height), nullptr,
+       [c] { return double(c->GetMaxSize().height); },
+       [c](double v) { c->SetMaxSize(WithHeight(c->GetMaxSize(), v)); }},
+      {"h_position", "H Position", integer, 0, kIntMax, static_cast<double>(cell.GetPosition().x), nullptr,
+       [c] { return double(c->GetPosition().x); }, nullptr, &cell.GetPositionChangedEvent()},
+      {"v_position", "V Position", integer, 0, kIntMax, static_cast<double>(cell.GetPosition().y), nullptr,
+       [c] { return double(c->GetPosition().y); }, nullptr, &cell.GetPositionChangedEvent()},
+      {"h_offset", "Horizontal Offset", integer, 0, kIntMax, 0, nullptr,
+       [c] { return double(c->GetOffset().x); },
+       [c](double v) {
+         Core::C2DVector offset = c->GetOffset();
+         offset.x = static_cast<int>(v);
+         c->SetOffset(offset);
+       }},
+      {"v_offset", "Vertical Offset", integer, 0, kIntMax, 0, nullptr,
+       [c] { return double(c->GetOffset().y); },
+       [c](double v) {
+         Core::C2DVector offset = c->GetOffset();
+         offset.y = static_cast<int>(v);
+         c->SetOffset(offset);
+       }},
+  };
+  return PublishProperties(id, attributes, rows);
 }
 
 bool CSkinUIElementsHandler::SetupGroupCell(Layout::CGroupLayoutCell& cell,
@@ -290,7 +450,22 @@ bool CSkinUIElementsHandler::SetupGroupCell(Layout::CGroupLayoutCell& cell,
   cell.SetReflowable(Utils::IsAttributeTrue(attributes, "reflow"));
   cell.SetFlipped(Utils::IsAttributeTrue(attributes, "flip"));
   cell.SetSpacingFlex(Utils::GetParamFloatAttribute(attributes, "spacing_flex", 0.0));
-  return result;
+  char const* id = attributes.GetAttribute("id");
+  if (!result || id == nullptr || *id == '\0') return result;
+  Layout::CGroupLayoutCell* c = &cell;
+  const std::vector<CPropertyRow> rows = {
+      {"layout_type", "Layout", Objects::kParamTypeInteger, 0, 2, static_cast<double>(cell.GetLayoutType()),
+       "horizontal;vertical;stack", [c] { return double(c->GetLayoutType()); },
+       [c](double v) { c->SetLayoutType(static_cast<Layout::ELayoutType>(std::clamp(int(v), 0, 2))); }},
+      {"spacing", "Spacing", Objects::kParamTypeInteger,
+       static_cast<double>(Utils::GetIntAttribute(attributes, "min_spacing", -100)),
+       static_cast<double>(Utils::GetIntAttribute(attributes, "max_spacing", 100)),
+       static_cast<double>(cell.GetSpacing()), nullptr, [c] { return double(c->GetSpacing()); },
+       [c](double v) { c->SetSpacing(static_cast<int>(v)); }},
+      {"reflow", "Reflow", Objects::kParamTypeBoolean, 0, 1, cell.IsReflowable() ? 1.0 : 0.0, "Off;On",
+       [c] { return c->IsReflowable() ? 1.0 : 0.0; }, [c](double v) { c->SetReflowable(v >= 0.5); }},
+  };
+  return PublishProperties(id, attributes, rows);
 }
 
 bool CSkinUIElementsHandler::SetupLayoutOptions(Layout::ILayoutOptions* options,
@@ -308,7 +483,20 @@ bool CSkinUIElementsHandler::SetupLayoutOptions(Layout::ILayoutOptions* options,
   if (ReadPercentage(attributes.GetAttribute("height"), relative))
     options->SetRelSizeY(static_cast<float>(relative * 0.01));
   options->SetFlexValue(static_cast<float>(Utils::GetParamFloatAttribute(attributes, "flex", 0.0)));
-  return true;
+  char const* id = attributes.GetAttribute("id");
+  if (id == nullptr || *id == '\0') return true;
+  Layout::ILayoutOptions* o = options;
+  const std::vector<CPropertyRow> rows = {
+      {"h_align", "H Align", Objects::kParamTypeInteger, 0, 2, static_cast<double>(options->GetHAlign()),
+       "left;center;right", [o] { return double(o->GetHAlign()); },
+       [o](double v) { o->SetHAlign(static_cast<Core::Align::EHAlign>(std::clamp(int(v), 0, 2))); }},
+      {"v_align", "V Align", Objects::kParamTypeInteger, 0, 2, static_cast<double>(options->GetVAlign()),
+       "top;center;bottom", [o] { return double(o->GetVAlign()); },
+       [o](double v) { o->SetVAlign(static_cast<Core::Align::EVAlign>(std::clamp(int(v), 0, 2))); }},
+      {"flex", "Flex", Objects::kParamTypeReal, 0, 100, static_cast<double>(options->GetFlexValue()), nullptr,
+       [o] { return double(o->GetFlexValue()); }, [o](double v) { o->SetFlexValue(static_cast<float>(v)); }},
+  };
+  return PublishProperties(id, attributes, rows);
 }
 
 bool CSkinUIElementsHandler::AddCell(Layout::ILayoutCell* cell, IConstNamedAttributes const& attributes) {

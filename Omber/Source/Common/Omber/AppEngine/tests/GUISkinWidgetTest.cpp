@@ -237,6 +237,37 @@ TEST_F(GUISkinWidgetTest, PublishesOnlyTheObjectsThePrePassRecorded) {
   EXPECT_FALSE(shown->GetShow());
 }
 
+TEST_F(GUISkinWidgetTest, PublishedCellPropertiesChangeTheLayout) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path = WriteSkin(
+      "t.xml",
+      "<SKIN><ROW id=\"r\" spacing=\"5\"><WIDGET width=\"10\" height=\"10\"/>"
+      "<WIDGET width=\"10\" height=\"10\" drag_source_ids=\"r.spacing;r.width;r.h_position;r.flex\"/>"
+      "</ROW></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ISkinModel& model = widget.GetSkinUI().GetModel();
+  auto find = [&](char const* id) -> DataModel::ICaptureParam* {
+    Runtime::IDynamicObject* object = model.GetObjects().FindObject(id);
+    return object != nullptr ? static_cast<DataModel::ICaptureParam*>(
+                                   object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id))
+                             : nullptr;
+  };
+  DataModel::ICaptureParam* spacing = find("r.spacing");
+  DataModel::ICaptureParam* width = find("r.width");
+  ASSERT_NE(spacing, nullptr);
+  ASSERT_NE(width, nullptr);
+  EXPECT_NE(find("r.flex"), nullptr);
+  EXPECT_EQ(find("r.h_position"), nullptr) << "read-only";
+  EXPECT_NE(model.GetObjects().FindObject("r.h_position"), nullptr);
+  EXPECT_EQ(model.GetObjects().FindObject("r.height"), nullptr) << "not referred to";
+  EXPECT_DOUBLE_EQ(width->GetValue(), 25.0);
+  EXPECT_DOUBLE_EQ(spacing->GetInfo().GetMin(), -100.0);
+  spacing->SetValue(0.0);
+  EXPECT_DOUBLE_EQ(width->GetValue(), 20.0);
+  GUI::ILightWidget* second = widget.GetSkinData().GetLightWidgets()[1];
+  EXPECT_EQ(RootRect(widget, *second), (CRect{10, 0, 10, 10}));
+}
+
 TEST_F(GUISkinWidgetTest, StateRoundTripsWithItsVersion) {
   const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
   Serialization::CMemDataObject stream;
