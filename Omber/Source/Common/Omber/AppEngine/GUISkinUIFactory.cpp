@@ -502,6 +502,12 @@ bool CSkinUIFactory::StartSkinWindow(IConstNamedAttributes const& attributes) {
   } else if (system != nullptr) {
     result = handler_.SetupGUIWidget(*system, attributes, hasRightClick) && result;
     result = handler_.AddWidgetCell(*system, attributes, size, autoWidth, autoHeight, true, false) && result;
+  } else {
+    // Nothing for the root to stand for: neutral entries, so that the end of
+    // the root pops only them.
+    handler_.PushWidget(CSkinUIElementsHandler::CWidgetStackElement(),
+                        CSkinUIElementsHandler::CWidgetStackElement());
+    handler_.AddCell(nullptr, attributes);
   }
 
   if (handler_.GetParentState().groupCell == nullptr && handler_.GetCurrentCell() != nullptr) {

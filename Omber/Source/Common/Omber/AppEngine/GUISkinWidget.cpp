@@ -1,6 +1,8 @@
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
 #include <Omber/GUI/OSUtils.h>
+#include <Omber/Runtime/BaseTypeInfo.h>
+#include <Omber/Runtime/DynamicObject.h>
 #include <Omber/System/ObjCRuntime.h>
 
 #include <algorithm>
@@ -205,6 +207,7 @@ ISkinModelExposure* CGUISkinWidget::PreProcessSkin(char const* path) {
 bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
   loadedPath_.clear();
   loadedZoom_ = 0.0;
+  RegisterWidgetObjects();
   skinData_.SetZoomFactor(zoom);
   const bool built = factory_.BuildFromFile(path, &savedState_);
   const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
@@ -222,6 +225,20 @@ bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
     CleanUp();
   }
   return success;
+}
+
+void CGUISkinWidget::RegisterWidgetObjects() {
+  // The model's thread (its refresh time) and the root widget, for the
+  // skin's own objects; the dictionary deletes the dynamic objects only.
+  IAppObjectsDictionary& objects = skinData_.GetModel().GetObjects();
+  auto* thread = new Runtime::CDynamicObject;
+  thread->AddObject(new Core::TOwnership<Core::IRefreshTime>(&commandSerializer_, Core::kNotOwned),
+                    Runtime::TTypeInfo<Core::IRefreshTime>::id);
+  objects.AddObject("omberUI.model_thread", *thread, Core::kOwned);
+  auto* root = new Runtime::CDynamicObject;
+  root->AddObject(new Core::TOwnership<GUI::IWidget>(this, Core::kNotOwned),
+                  Runtime::TTypeInfo<GUI::IWidget>::id);
+  objects.AddObject("omberUI.widget", *root, Core::kOwned);
 }
 
 void CGUISkinWidget::UnLoadSkin() {

@@ -222,6 +222,7 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   bool OnWidgetCreate(GUI::IWindowCreateEvent const& event, ::Omber::GUI::IWidgetEventsTarget& next);
   void OnWidgetDestroy(GUI::IEvent const& event, ::Omber::GUI::IWidgetEventsTarget& next);
   void OnOwnerWindowChanged(GUI::IEvent const& event, ::Omber::GUI::IWidgetEventsTarget& next);
+  void RegisterWidgetObjects();
   void ActivateSkin();
   void DeActivateSkin();
   void CleanUp();

@@ -166,6 +166,10 @@ TEST_F(GUISkinWidgetTest, IsSkinLoadedComparesThePathBytewiseAndTheZoomExactly) 
                         {path, 1.0000000000000002, false},
                         {folder_.Path() + "/./t.xml", 1.0, false}};
   for (Case const& c : cases) EXPECT_EQ(widget.IsSkinLoaded(c.path.c_str(), c.zoom), c.loaded) << c.path;
+  Runtime::IDynamicObject* root = widget.GetSkinUI().GetModel().GetObjects().FindObject("omberUI.widget");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->CastTo(Runtime::TTypeInfo<GUI::IWidget>::id), static_cast<GUI::IWidget*>(&widget));
+  EXPECT_NE(widget.GetSkinUI().GetModel().GetObjects().FindObject("omberUI.model_thread"), nullptr);
   widget.UnLoadSkin();
   EXPECT_FALSE(widget.IsSkinLoaded(path.c_str(), 1.0));
   EXPECT_FALSE(widget.IsSkinLoaded("", 0.0));
