@@ -3,6 +3,7 @@
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/FrameWindow.h>
+#include <Omber/Serialization/HistoryManager.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/ObjCRuntime.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -88,6 +89,7 @@ TEST_F(GUISkinWidgetTest, PlacesWidgetsInRootPixels) {
     char const* content;
     std::vector<CRect> rectangles;
     Core::C2DSize rootSize;
+    double zoom = 1.0;
   };
   const Case cases[] = {
       {"<LAYER_STACK><WIDGET width=\"100\" height=\"50\"/>"
@@ -103,12 +105,21 @@ TEST_F(GUISkinWidgetTest, PlacesWidgetsInRootPixels) {
        "height=\"10\"/></CELL>",
        {{0, 0, 10, 10}, {0, 10, 10, 10}},
        {10, 20}},
+      // Sizes are skin units: a container's "scaling" and the zoom multiply them.
+      {"<ROW scaling=\"2\"><WIDGET width=\"10\" height=\"10\"/><WIDGET width=\"6\" height=\"6\"/></ROW>",
+       {{0, 0, 20, 20}, {20, 4, 12, 12}},
+       {32, 20}},
+      {"<ROW><WIDGET width=\"10\" height=\"10\"/><WIDGET width=\"10\" height=\"10\" "
+       "h_position=\"50\"/></ROW>",
+       {{0, 0, 15, 15}, {75, 0, 15, 15}},
+       {90, 15},
+       1.5},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.content);
     CGUISkinWidget widget(nullptr);
     const std::string path = WriteSkin("t.xml", std::string("<SKIN>") + c.content + "</SKIN>");
-    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), c.zoom));
     std::vector<CRect> rectangles;
     for (GUI::ILightWidget* light : widget.GetSkinData().GetLightWidgets())
       rectangles.push_back(RootRect(widget, *light));
@@ -270,6 +281,92 @@ TEST_F(GUISkinWidgetTest, PublishedCellPropertiesChangeTheLayout) {
   EXPECT_DOUBLE_EQ(width->GetValue(), 20.0);
   GUI::ILightWidget* second = widget.GetSkinData().GetLightWidgets()[1];
   EXPECT_EQ(RootRect(widget, *second), (CRect{10, 0, 10, 10}));
+}
+
+TEST_F(GUISkinWidgetTest, TheOwnerWindowOpacityStaysWithinOne) {
+  CGUISkinWidget widget(nullptr);
+  widget.SetParentOpacity(0.5);
+  EXPECT_DOUBLE_EQ(widget.GetParentOpacity(), 0.5) << "stored while there is no owner window";
+  const std::string path = WriteSkin("t.xml", "<SKIN window.opacity=\"0\"><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(OpenView(widget));
+  auto alpha = [&] { return objc::Send<double>(host_.GetOSRef(), sel_registerName("alphaValue")); };
+  EXPECT_DOUBLE_EQ(alpha(), 1.0) << "the view's creation sets opacity 1";
+  widget.SetParentOpacity(0.0);
+  EXPECT_NEAR(alpha(), 35.5 / 255.0, 1e-6);
+  widget.SetParentOpacity(1.0);
+  EXPECT_DOUBLE_EQ(alpha(), 1.0);
+}
+
+// A history that counts the items added.
+class CCountingHistory : public virtual Serialization::IHistoryManager {
+ public:
+  bool HasNext() const override { return false; }
+  bool HasPrevious() const override { return items > 0; }
+  void Next() override {}
+  void Previous() override {}
+  void AddItem() override { ++items; }
+  void UpdateCurrentItem() override {}
+  void Empty() override { items = 0; }
+  bool IsLoading() const override { return loading; }
+  Core::IEventProvider& GetHasNextChangedEvent() override { return event_; }
+  Core::IEventProvider& GetHasPreviousChangedEvent() override { return event_; }
+  int items = 0;
+  bool loading = false;
+
+ private:
+  Core::CEventProvider event_;
+};
+
+TEST_F(GUISkinWidgetTest, AGestureWithUndoableChangesAddsOneHistoryItem) {
+  CGUISkinWidget widget(nullptr);
+  CCountingHistory history;
+  widget.historyManager = &history;
+  const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(OpenView(widget));
+  auto& undoDirty = dynamic_cast<Core::INotify&>(widget.GetSkinUI().GetModel().GetUndoDirtyEvent());
+  ISkinUI& skin = widget.GetSkinUI();
+  CEventRecorder events;
+  events.Listen(widget.GetHistoryWillChangeEvent(), "will change");
+
+  skin.BeginCapture();
+  undoDirty.Notify();
+  undoDirty.Notify();
+  EXPECT_EQ(widget.GetChangesCount(), 2);
+  skin.EndCapture();
+  EXPECT_EQ(history.items, 1);
+
+  skin.BeginCapture();  // a gesture without undoable changes
+  EXPECT_EQ(widget.GetChangesCount(), 0);
+  skin.EndCapture();
+  EXPECT_EQ(history.items, 1);
+
+  history.loading = true;
+  skin.BeginCapture();
+  undoDirty.Notify();
+  skin.EndCapture();
+  EXPECT_EQ(history.items, 1) << "nothing is added while the history applies a state";
+  EXPECT_EQ(events.log, std::vector<std::string>{"will change"});
+  events.StopAll();
+  widget.historyManager = nullptr;
+}
+
+TEST_F(GUISkinWidgetTest, TheRightClickActionFollowsTheRootAttribute) {
+  CGUISkinWidget widget(nullptr);
+  const std::string none = WriteSkin("none.xml", "<SKIN><WIDGET/></SKIN>");
+  const std::string empty = WriteSkin("empty.xml", "<SKIN right_click_action=\"\"><WIDGET/></SKIN>");
+  const std::string unknown =
+      WriteSkin("unknown.xml", "<SKIN right_click_action=\"nothing\"><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(empty.c_str(), 1.0));
+  EXPECT_NE(widget.GetRightClickCmd(), nullptr) << "an owned action that does nothing";
+  widget.UnLoadSkin();
+  EXPECT_EQ(widget.GetRightClickCmd(), nullptr) << "disconnecting the skin clears it";
+  ASSERT_TRUE(widget.LoadSkin(none.c_str(), 1.0));
+  EXPECT_EQ(widget.GetRightClickCmd(), nullptr);
+  widget.UnLoadSkin();
+  EXPECT_FALSE(widget.LoadSkin(unknown.c_str(), 1.0)) << "an id naming no action fails the load";
+  EXPECT_EQ(widget.GetRightClickCmd(), nullptr);
 }
 
 TEST_F(GUISkinWidgetTest, StateRoundTripsWithItsVersion) {
