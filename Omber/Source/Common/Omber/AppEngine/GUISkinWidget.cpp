@@ -165,18 +165,18 @@ bool CGUISkinWidget::IsSkinLoaded(char const* path, double zoom) const {
   return !loadedPath_.empty() && loadedZoom_ == zoom && path != nullptr && loadedPath_ == path;
 }
 
-void CGUISkinWidget::Report(char const* path) {
-  const bool showWarnings = metadata_.showWarnings;
-  const bool showInfo = metadata_.showInfo;
+void CGUISkinWidget::Report(char const* path, CSkinMetadata const& flags) {
+  const bool showWarnings = flags.showWarnings;
+  const bool showInfo = flags.showInfo;
   std::string logFile;
-  if (!metadata_.logFilePath.empty()) {
+  if (!flags.logFilePath.empty()) {
     // The log file is written only below the skin's folder and with the
     // extension ".log": the path comes from the skin.
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path folder =
         fs::weakly_canonical(fs::absolute(fs::path(path != nullptr ? path : "")).parent_path(), error);
-    fs::path file(metadata_.logFilePath);
+    fs::path file(flags.logFilePath);
     if (file.is_relative()) file = folder / file;
     file = fs::weakly_canonical(file, error);
     const std::string folderText = folder.string() + "/";
@@ -185,13 +185,13 @@ void CGUISkinWidget::Report(char const* path) {
       logFile = file.string();
     } else {
       log_.LogMessage(Core::IMessageLog::kWarning,
-                      ("The log file " + metadata_.logFilePath +
+                      ("The log file " + flags.logFilePath +
                        " is not written: it must lie below the skin's folder and end with \".log\".")
                           .c_str(),
                       0);
     }
   }
-  if (metadata_.showMessages) SkinUtils::DisplayLogWindow(log_, OwnerWindow(), showWarnings, showInfo, path);
+  if (flags.showMessages) SkinUtils::DisplayLogWindow(log_, OwnerWindow(), showWarnings, showInfo, path);
   if (!logFile.empty()) SkinUtils::WriteLogFile(log_, logFile.c_str(), showWarnings, showInfo, path);
   log_.Empty();
 }
@@ -199,7 +199,9 @@ void CGUISkinWidget::Report(char const* path) {
 ISkinModelExposure* CGUISkinWidget::PreProcessSkin(char const* path) {
   const bool ok = factory_.PreProcessFile(path);
   const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
-  Report(path);
+  // The root element of this skin has not been read yet: the report takes
+  // the default flags and no log file rather than the previous skin's.
+  Report(path, CSkinMetadata());
   if (!ok || errors) return nullptr;
   return &skinData_.GetModel().GetModelExposure();
 }
@@ -212,7 +214,7 @@ bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
   const bool built = factory_.BuildFromFile(path, &savedState_);
   const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
   skinData_.GetModel().Enable(true);
-  Report(path);
+  Report(path, metadata_);
   resources_.FreeSharedResourcesIfAboveThreshold();
   parser_.ResetTags();
   factory_.Reset();
@@ -348,7 +350,7 @@ Core::ICommand* CGUISkinWidget::GetRightClickCmd() const {
 // ---------------------------------------------------------------- notifications
 
 void CGUISkinWidget::OnDirty() {
-  if (!IsOpened()) return;
+  if (!viewOpen_.load(std::memory_order_acquire)) return;
   System::IThreadInvoker& invoker = GetThreadInvoker();
   if (invoker.IsCurrentThread()) {
     RaiseUserChanges();
@@ -378,12 +380,14 @@ bool CGUISkinWidget::OnWidgetCreate(GUI::IWindowCreateEvent const& event,
                                     ::Omber::GUI::IWidgetEventsTarget& next) {
   SetParentOpacity(1.0);
   if (!next.OnWidgetCreate(event)) return false;
+  viewOpen_.store(true, std::memory_order_release);
   SetAutoFocus(false);
   ActivateSkin();
   return true;
 }
 
 void CGUISkinWidget::OnWidgetDestroy(GUI::IEvent const& event, ::Omber::GUI::IWidgetEventsTarget& next) {
+  viewOpen_.store(false, std::memory_order_release);
   DeActivateSkin();
   next.OnWidgetDestroy(event);
 }

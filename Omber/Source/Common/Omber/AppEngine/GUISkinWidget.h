@@ -226,7 +226,9 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   void ActivateSkin();
   void DeActivateSkin();
   void CleanUp();
-  void Report(char const* path);
+  // Shows the loading report and writes the log file the flags ask for, then
+  // empties the log.
+  void Report(char const* path, CSkinMetadata const& flags);
   objc_object* OwnerWindow() const;
   bool IsViewOpen() const { return GetOSRef() != nullptr; }
   void OnDirty();
@@ -260,6 +262,9 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   // Shared with the dirty notifications posted from other threads: false
   // once the widget is gone.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  // Whether the native view exists, read by the dirty notification on any
+  // thread.
+  std::atomic<bool> viewOpen_{false};
 };
 
 }  // namespace Omber::AppEngine

@@ -163,6 +163,20 @@ TEST_F(GUISkinWidgetTest, WritesTheLogFileOnlyBelowTheSkinFolderWithTheLogExtens
   }
 }
 
+TEST_F(GUISkinWidgetTest, ThePrePassReportUsesTheDefaultFlagsNotThePreviousSkins) {
+  CBoxRecorder boxes;
+  CGUISkinWidget widget(nullptr);
+  const std::string quiet =
+      WriteSkin("quiet.xml", "<SKIN show_messages=\"false\" log_file_path=\"t.log\"><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(quiet.c_str(), 1.0));
+  EXPECT_TRUE(boxes.titles.empty());
+  std::filesystem::remove(folder_ / "t.log");
+  const std::string broken = WriteSkin("broken.xml", "<SKIN><WIDGET></SKIN>");
+  EXPECT_EQ(widget.PreProcessSkin(broken.c_str()), nullptr);
+  EXPECT_EQ(boxes.titles, std::vector<std::string>{"OUIML Loading Error"});
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "t.log"));
+}
+
 TEST_F(GUISkinWidgetTest, IsSkinLoadedComparesThePathBytewiseAndTheZoomExactly) {
   CGUISkinWidget widget(nullptr);
   const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
