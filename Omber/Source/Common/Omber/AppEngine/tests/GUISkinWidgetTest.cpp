@@ -145,6 +145,23 @@ TEST_F(GUISkinWidgetTest, AFailedLoadReportsInABoxAndTheLogFile) {
   EXPECT_EQ(first, "There were errors while loading t.xml:");
 }
 
+TEST_F(GUISkinWidgetTest, ASkinLoadsAfterAFailedOne) {
+  // A failing element, and a document that ends in the middle of its root.
+  for (char const* content : {"<TABLE_ROW/></SKIN>", "<ROW><WIDGET></ROW></SKIN>"}) {
+    SCOPED_TRACE(content);
+    CGUISkinWidget widget(nullptr);
+    const std::string broken =
+        WriteSkin("broken.xml", std::string("<SKIN show_messages=\"false\">") + content);
+    const std::string good = WriteSkin("good.xml", "<SKIN><WIDGET width=\"10\" height=\"10\"/></SKIN>");
+    EXPECT_FALSE(widget.LoadSkin(broken.c_str(), 1.0));
+    ASSERT_TRUE(widget.LoadSkin(good.c_str(), 1.0));
+    ASSERT_TRUE(OpenView(widget));
+    EXPECT_TRUE(widget.IsLoaded());
+    EXPECT_EQ(widget.GetSize(), (Core::C2DSize{10, 10}));
+    widget.Destroy();
+  }
+}
+
 TEST_F(GUISkinWidgetTest, WritesTheLogFileOnlyBelowTheSkinFolderWithTheLogExtension) {
   System::Testing::CTempFolder outside;
   const std::string refused[] = {outside / "x.log", "../x.log", "x.txt", "sub/../../x.log"};
