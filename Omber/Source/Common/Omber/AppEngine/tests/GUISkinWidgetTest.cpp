@@ -114,6 +114,11 @@ TEST_F(GUISkinWidgetTest, PlacesWidgetsInRootPixels) {
        {{0, 0, 15, 15}, {75, 0, 15, 15}},
        {90, 15},
        1.5},
+      // Each container tells its content its pixel scale (2 x 1.5): 3 units of 3 pixels.
+      {"<ROW scaling=\"2\"><WIDGET width=\"$PIXEL_SCALE_FACTOR$\" height=\"1\"/></ROW>",
+       {{0, 0, 9, 3}},
+       {9, 3},
+       1.5},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.content);
