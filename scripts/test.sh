@@ -95,6 +95,7 @@ if [ -n "${CI:-}" ]; then
       FuzzReplay
       PlatformCoreFoundationTests
       GUIActionsTests
+      SkinUITests
     )
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
