@@ -13,19 +13,21 @@ namespace {
 // The public-state parts a collection item's parser starts with: the root folder and current file.
 constexpr int kPathsPart = 1;
 
-// Keeps an item build's messages and hands its Errors on to the root model's log.
+// Keeps an item build's messages and hands its Errors on to the root model's log, ended with the
+// declaring element's place.
 class CItemLog : public Core::IMessageLog {
  public:
-  explicit CItemLog(Core::IMessageLog* forward) : forward_(forward) {}
+  CItemLog(Core::IMessageLog* forward, std::string const& place) : forward_(forward), place_(place) {}
   void LogMessage(EMessageType type, char const* text, int level) override {
     if (type != kError) return;
     ++errors;
-    if (forward_ != nullptr) forward_->LogMessage(type, text, level);
+    if (forward_ != nullptr) forward_->LogMessage(type, (std::string(text) + place_).c_str(), level);
   }
   int errors = 0;
 
  private:
   Core::IMessageLog* forward_;
+  std::string const& place_;
 };
 }  // namespace
 
@@ -99,7 +101,7 @@ bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
                                                   bool precompile) {
   if (index < 0 || index >= GetCount()) return false;
   auto* const item = new CSkinModelCollectionItem(root_, id);
-  CItemLog log(root_.GetObjects().GetMessageLog());
+  CItemLog log(root_.GetObjects().GetMessageLog(), place_);
   bool result = true;
   {
     CSkinParser parser(log);

@@ -19,6 +19,7 @@
 #include <Omber/Serialization/MemDataObject.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Omber::AppEngine {
@@ -68,6 +69,9 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   ISkinModel* GetRootModel() override { return &root_; }
   // The item limit of the collections the items declare in turn.
   void SetCollectionItemLimit(int limit) { collectionItemLimit_ = limit; }
+  // The place of the declaring element, which ends the Errors of item builds (items are built
+  // long after the parse, from the recorded body, which has no place of its own).
+  void SetPlace(std::string place) { place_ = std::move(place); }
 
  private:
   bool DoBuildItem(int index, char const* id, Containers::IConstNamedAttributes const& variables,
@@ -78,6 +82,7 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   std::unique_ptr<IParsedTemplate> body_;
   Serialization::CMemDataObject parserState_;
   int collectionItemLimit_ = 65536;
+  std::string place_;
 };
 
 }  // namespace Omber::AppEngine

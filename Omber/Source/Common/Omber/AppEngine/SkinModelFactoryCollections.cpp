@@ -194,6 +194,7 @@ ISkinCollectionItemFactory* CSkinModelFactory::BuildModelItemFactory() {
   std::unique_ptr<CSkinParser::CPublicState> state(parser_.BuildPublicState(kPathsPart));
   auto* const items = new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state);
   items->SetCollectionItemLimit(collectionItemLimit_);
+  items->SetPlace(parser_.GetPlace());
   return items;
 }
 

@@ -104,7 +104,7 @@ TEST(ModelScriptElements, RefusedScriptsReachNoEngine) {
        "(skin.xml:2)"},
       // A collection item may not add scripts, even by file name.
       {"<COLLECTION id=\"c\" count=\"2\"><SCRIPT src=\"lib.as\"/></COLLECTION>",
-       "cannot use SCRIPT tag inside of a collection - tag is ignored. (skin.xml:3)"},
+       "cannot use SCRIPT tag inside of a collection - tag is ignored. (skin.xml:2)"},
   };
   for (CCase const& c : cases) {
     CFixture x;
