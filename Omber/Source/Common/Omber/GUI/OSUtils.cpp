@@ -17,6 +17,9 @@ IWindow* WindowOf(objc_object* window) {
   return CWindowRoot::GetGUIWindow(window);
 }
 
+// The light widgets take the system colours from here (see SystemColors.h).
+[[maybe_unused]] const bool systemColorsInstalled = (SystemColors::SetSource(&GetSystemColor), true);
+
 }  // namespace
 
 void InvalidateWidget(objc_object*) {}

@@ -21,6 +21,7 @@
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/Color.h>
 #include <Omber/GUI/Events.h>
+#include <Omber/GUI/SystemColors.h>
 
 #include <cstdint>
 #include <string>
@@ -53,13 +54,6 @@ enum ESystemCursor : int {
 }  // namespace Cursors
 
 namespace OSUtils {
-
-enum ESystemColor : int {
-  kTextColor = 0,
-  kTextBackgroundColor = 1,
-  kWindowBackgroundColor = 2,
-  kControlBackgroundColor = 3,
-};
 
 // A message box with up to four buttons of one's own.
 struct CustomMessageBox {
