@@ -1,4 +1,4 @@
-#include <Omber/GUI/OSUtils.h>
+#include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/GUI/SystemColors.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
