@@ -112,6 +112,14 @@ void CAudioPluginCustomPropertyInit::Execute(IDynamicPropertyValue* value) {
   AudioPluginUtils::InitAudioPropertyValue(*value, info_, internals_.GetGlobalModel(), &init);
 }
 
+// The constructor builds everything that the audio thread later only reads
+// or writes in place, so that no block allocates: the parameter lists (the
+// bypass first), the MIDI mapping, the gesture counters and their bit set,
+// the item factories of strings, curves, surfaces and custom properties, the
+// published private outputs and the variations of the input properties.
+// Then it reads the stored default settings, starts the idle timers (garbage
+// of replaced items, running check, MIDI, deferred notifications) and listens
+// for changes that make the stored state dirty.
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& data, IStaticSettings& settings,
                                                      const char* format)
     : filter_(data.filter),
@@ -514,6 +522,14 @@ void CAudioPluginInternalsBase::UnLockOutputData() {
   outputDataLock_.UnLock();
 }
 
+// Under the process lock, so that no block runs meanwhile. The steps: record
+// the rate and block size (the gesture hold time depends on both); size the
+// variations for the derivatives the host wants; initialise the filter under
+// its state and output locks and read back its channel configuration; read
+// the parameters' slope limits, per sample; prepare the bypass fade; tell the
+// custom properties the new rate; then send every input once and compute and
+// publish the outputs, so that the editor shows the initialised state before
+// the first block.
 void CAudioPluginInternalsBase::Initialize(double sampleRate, const DSP::FilterInitData& init) {
   processed_.store(true, std::memory_order_release);
   processLock_.Lock();
@@ -657,6 +673,12 @@ bool CAudioPluginInternalsBase::TransferInputItems(DSP::CFilterProperties& targe
   return changed;
 }
 
+// Brings the end slot of the variations up to date: the host's parameter
+// values (from the caller's pointers where given) where they differ, and the
+// items of the factories that changed. Each change marks its dirty flag, so
+// that the filter looks only at what changed. Returns the slot when anything
+// changed, or always until the inputs were first applied (the filter then
+// sees every input once), else null.
 const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertiesLocked(double** values,
                                                                                         bool inputLockHeld) {
   if (filter_ == nullptr) return nullptr;
@@ -691,6 +713,12 @@ const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertie
   return FillInputPropertiesLocked(values, false);
 }
 
+// On the audio thread, once a block. The input lock is only tried: while the
+// editor holds it, the block keeps the values it had (they arrive with the
+// next block). After the first block the start slot becomes the previous end
+// and the derivatives ramp to the new values over the block, within each
+// parameter's slope limit; before it, both slots take the new values (no ramp
+// from the defaults).
 const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::FillInputPropertiesVariations(
     int samplesCount, double** values) {
   const DSP::IConstFilterPropertiesVariations* result = nullptr;
@@ -746,6 +774,14 @@ void ReferToDirtyOutputs(Factories& factories, const Values& values,
 
 }  // namespace
 
+// Publishes the filter's outputs after a block or a timer's computation. The
+// private output values go to atomics that the message-loop thread reads
+// (only those that changed when the filter tracks changes). The output items
+// are copied under the output-data lock, which the audio thread only tries
+// (blocking is false there): a busy lock leaves the copy pending for the
+// timer. Only the items marked dirty are referred to by their factories.
+// Notifications go out later on the message-loop thread, never from here on
+// the audio thread.
 bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
   if (filter_ == nullptr) return true;
   const auto& privateValues = filter_->GetPrivateOutputParamsValues();
@@ -833,6 +869,10 @@ DSP::IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync() {
   return ownOutputSync_;
 }
 
+// On the message-loop thread, when the host is stopped (no blocks compute the
+// outputs): when the output sync says an update is due, the current inputs
+// go to the filter, it computes its outputs, and they are published; a copy
+// that found the lock busy is retried on the next tick.
 void CAudioPluginInternalsBase::UpdateOutputDataFromTimer() {
   if (filter_ == nullptr) return;
   DSP::IOutputDataSync& sync = GetOutputDataSync();
