@@ -9,6 +9,7 @@
 #include <Omber/Serialization/NamedAttributesSerializer.h>
 #include <Omber/System/Threading.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -307,6 +308,9 @@ void CAudioPluginInternalsBase::MakeConnections(HostParams& inputs, HostParams& 
   connections_.outputBusses = &outputBusses_;
   hostInputs_ = &inputs;
   hostOutputs_ = &outputs;
+  hostInputParams_.clear();
+  hostInputParams_.reserve(static_cast<size_t>(inputs.GetCount()));
+  for (int i = 0; i < inputs.GetCount(); ++i) hostInputParams_.push_back(&inputs.Item(i));
   connections_.inputParams = &inputs;
   connections_.inputStrings = &inputStrings_;
   connections_.inputCurves = &inputCurves_;
@@ -686,10 +690,16 @@ const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertie
   bool changed = false;
   const int count = filter_->GetInputParamsInfo().GetCount();
   if (hostInputs_ != nullptr && count > 0) {
-    for (int i = 0; i < count && i < target.params.GetCount(); ++i) {
-      const double value = values != nullptr && values[i + 1] != nullptr
-                               ? *values[i + 1]
-                               : hostInputs_->Item(i + 1).GetValue();
+    const int cached = static_cast<int>(hostInputParams_.size());
+    const int params = std::min(count, target.params.GetCount());
+    for (int i = 0; i < params; ++i) {
+      double value;
+      if (values != nullptr && values[i + 1] != nullptr)
+        value = *values[i + 1];
+      else if (i + 1 < cached)
+        value = hostInputParams_[i + 1]->GetValue();
+      else
+        value = hostInputs_->Item(i + 1).GetValue();
       if (Differ(value, target.params.GetValue(i))) {
         target.params.SetValue(i, value);
         target.dirty[DSP::FilterProperties::kParams][i].SetDirty();
@@ -765,7 +775,21 @@ namespace {
 template <class Factories, class Values>
 void ReferToDirtyOutputs(Factories& factories, const Values& values,
                          Containers::IVector<Core::IDirty>& dirty) {
-  for (int i = 0; i < factories.GetCount() && i < dirty.GetCount() && i < values.GetCount(); ++i) {
+  const int count = std::min({factories.GetCount(), dirty.GetCount(), values.GetCount()});
+  // A filter publishes a few hundred items of which a block changes a few.
+  // Filters keep their flags in a collection of plain flags: there the scan
+  // reads each flag directly instead of making two calls per item.
+  using Flags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
+  if (auto* flags = dynamic_cast<Flags*>(&dirty)) {
+    for (int i = 0; i < count; ++i) {
+      Core::CDirty& flag = (*flags)[i];
+      if (!flag.Core::CDirty::IsDirty()) continue;
+      flag.Core::CDirty::UnDirty();
+      factories.Factory(i).ReferToOutput(values.GetValue(i));
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
     if (!dirty.Item(i).IsDirty()) continue;
     dirty.Item(i).UnDirty();
     factories.Factory(i).ReferToOutput(values.GetValue(i));

@@ -522,6 +522,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::atomic<bool> lastMessagePending_{false};
   HostParams* hostInputs_ = nullptr;
   HostParams* hostOutputs_ = nullptr;
+  // The host's input parameters, looked up once when connected, so that a
+  // block reads each value with one call instead of two.
+  std::vector<HostParam*> hostInputParams_;
 };
 
 class CAudioPluginInternals : public CAudioPluginInternalsBase {
