@@ -311,6 +311,10 @@ void CAudioPluginInternalsBase::MakeConnections(HostParams& inputs, HostParams& 
   hostInputParams_.clear();
   hostInputParams_.reserve(static_cast<size_t>(inputs.GetCount()));
   for (int i = 0; i < inputs.GetCount(); ++i) hostInputParams_.push_back(&inputs.Item(i));
+  hostInputChangeWords_ = inputs.GetCount() / 64 + 1;
+  hostInputChanges_.reset(new std::atomic<std::uint64_t>[static_cast<size_t>(hostInputChangeWords_)]);
+  for (int i = 0; i < hostInputChangeWords_; ++i) hostInputChanges_[i].store(0);
+  compareAllHostInputs_.store(true, std::memory_order_release);
   connections_.inputParams = &inputs;
   connections_.inputStrings = &inputStrings_;
   connections_.inputCurves = &inputCurves_;
@@ -350,6 +354,11 @@ void CAudioPluginInternalsBase::MakeConnections(HostParams& inputs, HostParams& 
         [](Core::IEventProvider& event, Core::ICommand& command) { event.AddListener(command); },
         *nonParameterChange_);
   outputDataUpdate_.store(outputDataUpdate, std::memory_order_release);
+}
+
+void CAudioPluginInternalsBase::SetHostInputsReportChanges(bool on) {
+  hostInputsReportChanges_.store(on, std::memory_order_release);
+  compareAllHostInputs_.store(true, std::memory_order_release);
 }
 
 void CAudioPluginInternalsBase::Disconnect() {
@@ -545,6 +554,7 @@ void CAudioPluginInternalsBase::Initialize(double sampleRate, const DSP::FilterI
   gestureHoldTime_ = static_cast<int>(0.5 * sampleRate + init.maxBlockSize);
   if (filter_ != nullptr)
     DSP::FilterPropertiesVariationsUtils::Allocate(variations_, *filter_, init.maxDerivatives);
+  compareAllHostInputs_.store(true, std::memory_order_release);
   ownOutputSync_.Initialize(sampleRate);
 
   if (init.resetToDefaults) LoadDefaultPreset();
@@ -572,6 +582,11 @@ void CAudioPluginInternalsBase::Initialize(double sampleRate, const DSP::FilterI
         maxSlopes_.SetValue(i,
                             ReadMetadataParam(params.Item(i), "max_slope", slope) ? slope / sampleRate : 0.0);
       }
+    }
+    slopedParams_.clear();
+    for (int i = 0; i < maxSlopes_.GetCount(); ++i) {
+      const double slope = maxSlopes_.GetValue(i);
+      if (slope != 0.0 && !std::isnan(slope)) slopedParams_.push_back(i);
     }
     bypassManager_.Initialize(*filter_, sampleRate, init.maxBlockSize);
     bypassManager_.SetFadeTime(10.0);
@@ -692,7 +707,7 @@ const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertie
   if (hostInputs_ != nullptr && count > 0) {
     const int cached = static_cast<int>(hostInputParams_.size());
     const int params = std::min(count, target.params.GetCount());
-    for (int i = 0; i < params; ++i) {
+    auto compare = [&](int i) {
       double value;
       if (values != nullptr && values[i + 1] != nullptr)
         value = *values[i + 1];
@@ -705,6 +720,27 @@ const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertie
         target.dirty[DSP::FilterProperties::kParams][i].SetDirty();
         changed = true;
       }
+    };
+    // With reported changes only the reported parameters, and those whose
+    // value sent lags behind by a slope limit, can differ from the values
+    // last sent; a report is taken (its bit cleared) before the
+    // value is read, so that a change stored meanwhile is seen again.
+    const bool compareAll = values != nullptr || !hostInputsReportChanges_.load(std::memory_order_acquire) ||
+                            compareAllHostInputs_.exchange(false, std::memory_order_acq_rel);
+    if (compareAll) {
+      for (int i = 0; i < params; ++i) compare(i);
+    } else {
+      for (int word = 0; word < hostInputChangeWords_; ++word) {
+        if (hostInputChanges_[word].load(std::memory_order_relaxed) == 0) continue;
+        std::uint64_t bits = hostInputChanges_[word].exchange(0, std::memory_order_acquire);
+        while (bits != 0) {
+          const int i = word * 64 + __builtin_ctzll(bits) - 1;
+          bits &= bits - 1;
+          if (i >= 0 && i < params) compare(i);
+        }
+      }
+      for (int i : slopedParams_)
+        if (i < params) compare(i);
     }
   }
   if (_HasInputData()) {
