@@ -495,6 +495,12 @@ void CQuillonFilter::StartDeferredLoad() {
   StartLoad(deferredPath_, false, true);
 }
 
+// Runs on the script thread. The steps: forget the script loaded before (its
+// back-end, log and string capacities) so that no half of it survives a
+// failed load; refuse a path outside the script folders when it came from a
+// stored state; build the back-end that the file's kind asks for and let it
+// compile; run its state reset; read the room each output string wants, so
+// that the output copies allocate nothing later; then end the load in flight.
 void CQuillonFilter::_DoLoadScript() {
   outputInfosChanged_ = true;
   outputStringInfosChanged_ = true;
@@ -508,6 +514,8 @@ void CQuillonFilter::_DoLoadScript() {
   log_.Clear();
   for (int& capacity : scriptStringCapacities_) capacity = kDefaultScriptStringCapacity;
 
+  // Compiling and resetting below may log; the log starts empty for each
+  // script, so that the status shown is this script's own.
   const char* path = pendingScriptPath_.GetChar();
   if (checkPath_ && !IsScriptPathAllowed(path)) {
     // A path from a saved state or preset is loaded only from the script
@@ -523,6 +531,8 @@ void CQuillonFilter::_DoLoadScript() {
   log_.LogMessage(
       IMessageLog::kInfo,
       (std::string(native ? "Loading native script file: " : "Loading script file: ") + path).c_str(), 0);
+  // A native back-end may be called from the audio thread directly; the
+  // script engine only from the script thread.
   backEnd_.reset(QuillonFilter::CreateBackEnd(data_, path));
   if (customTimeBudget_)
     if (auto* angelScript = dynamic_cast<QuillonFilter::CASImpl*>(backEnd_.get()))
@@ -585,6 +595,15 @@ void CQuillonFilter::PushInputs() {
 // ---------------------------------------------------------------------------
 // Input properties
 
+// Called with the host's values at the start and the end of a block (and off
+// the audio thread between blocks). First the filter's own inputs: the
+// reload switch and a new script path start a load, the script's parameter
+// values are kept raw (they are mapped once a script has declared their
+// ranges), the input strings are pointed at, and the meters follow their
+// switch. Then, unless a load is in flight (the script's declarations belong
+// to it), the values are mapped and pushed into the script, but only when
+// parameters, strings or transport changed, so that an unchanged block costs
+// no call into the script.
 void CQuillonFilter::SetInputProperties(const DSP::IConstFilterProperties& properties) {
   const int f = data_.firstScriptParamIndex;
   const int nIn = data_.inputParams.GetCount();
@@ -676,6 +695,11 @@ const DSP::IProcessInfo& CQuillonFilter::GetProcessInfo() const {
   return DefaultProcessInfo();
 }
 
+// Sizes everything a block uses for the host's channels and block size, so
+// that blocks allocate nothing: the script's audio description, the pointer
+// tables of the per-sample path and the two meters. An unchanged
+// configuration keeps everything (and the loaded script). A changed one makes
+// the script see the new rate, block size and channels by loading it again.
 void CQuillonFilter::_OnInit(const DSP::FilterInitData& init) {
   const DSP::IIOConfiguration& configuration = GetCurrentIOConfiguration();
   const int inputs = init.inputsCount >= 0 ? init.inputsCount : configuration.GetInputsInfo().GetCount();
@@ -828,6 +852,14 @@ void CQuillonFilter::ProcessImpl(const DSP::FilterProcessData& data) {
   StartDeferredLoad();
 }
 
+// One block on the thread that runs the script. The order matters: the input
+// meter sees the audio before the script may overwrite it in place; the
+// block's start values and their derivatives reach the script before it
+// runs; a script not (yet) able to run passes the audio through; the output
+// meter reads the outputs; the block's end values are pushed last, so that
+// the next block starts from them. The answers that the host asks for
+// between blocks (tail, latency, silence) are read while the script thread is
+// here anyway, so that the host never waits for that thread.
 void CQuillonFilter::DoBlock(const DSP::FilterProcessData& data) {
   DSP::FilterProcessData copy = data;
   copy.propertiesVariations = nullptr;
@@ -904,6 +936,11 @@ void CQuillonFilter::DoProcessImpl(const DSP::FilterProcessData& data) {
   }
 }
 
+// The per-sample path: the channel pointers, steps and positions are laid out
+// once per block in tables sized at initialisation. Without derivatives the
+// back-end runs the whole block in one call; with them, every frame first
+// adds each derivative order into the one below (the ramps of the
+// parameters), then lets the script recompute what depends on them.
 void CQuillonFilter::DoProcessEachSample(const Omber::Containers::IVector<DSP::IAudioStream>& inputs,
                                          Omber::Containers::IVector<DSP::IAudioStream>& outputs,
                                          int samplesCount, int derivativeOrders) {
@@ -983,6 +1020,11 @@ void CQuillonFilter::ComputeOutputData() {
   }
 }
 
+// On the script thread: the script's own output computation first; after a
+// load, the descriptions of its parameters are published once (ranges,
+// defaults, steps) in the private outputs; then each output parameter is
+// mapped from the script's range into the published one and clamped, and
+// the outputs a script does not have read 0.
 void CQuillonFilter::DoComputeOutputData() {
   if (backEnd_ && backEnd_->HasComputeOutputDataScript() && paramsPushed_)
     AndEnabled(backEnd_->DoComputeOutputData());
@@ -1027,6 +1069,12 @@ void CQuillonFilter::DoComputeOutputData() {
   for (int j = n; j < outputValues_.GetCount(); ++j) outputValues_.SetValue(j, 0.0);
 }
 
+// The published strings change only where the text differs, and each change
+// marks its dirty flag, so that the instance refers only to what changed.
+// After a load, the script's names and descriptions are published once and
+// its output strings get the room it asked for; then the script's own output
+// strings are copied (a text longer than its room allocates, which the log
+// warns about, since this runs after an audio block).
 void CQuillonFilter::CopyOutputData() {
   auto update = [this](int index, const char* text) {
     if (index < 0 || index >= outputStringValues_.GetCount()) return;

@@ -1,4 +1,4 @@
-#include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 #include <Plugins/Player/QlnPlayerProject.h>

@@ -157,8 +157,9 @@ TEST(LayerCheck, TheLayerListShowsLibrariesByRankAndIsReplacedBetweenItsMarkers)
 // The build's own layers (the layer data this build wrote) on a tree that
 // holds one planted file: the foundation's folders are libraries of their
 // own, so an include from Core into Containers, or from CoreUtilities into
-// Containers, fails the check, and one downward passes.
-TEST(LayerCheck, TheBuildsLayersRefuseIncludesUpTheFoundation) {
+// Containers, fails the check, and one downward passes; likewise the GUI's
+// light half and its native half (GUI/Native).
+TEST(LayerCheck, TheBuildsLayersRefuseIncludesUpTheFoundationAndIntoTheNativeGUI) {
   std::ifstream in(OMBER_LAYER_DATA);
   ASSERT_TRUE(in) << OMBER_LAYER_DATA;
   std::vector<std::string> errors;
@@ -172,6 +173,10 @@ TEST(LayerCheck, TheBuildsLayersRefuseIncludesUpTheFoundation) {
       {"CoreUtilities/Planted.h", "Omber/Containers/Collection.h",
        "upward include (OmberCoreUtilities -> OmberContainers)"},
       {"Containers/Planted.h", "Omber/Core/CharString.h", ""},
+      // The light GUI knows nothing of its native half; the native half may
+      // use the light one.
+      {"GUI/Planted.h", "Omber/GUI/Native/Widget.h", "upward include (OmberGUI -> OmberGUINative)"},
+      {"GUI/Native/Planted.h", "Omber/GUI/LightWidget.h", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

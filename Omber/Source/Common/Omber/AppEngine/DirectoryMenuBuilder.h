@@ -22,7 +22,7 @@
 #include <Omber/Core/Disconnect.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
-#include <Omber/GUI/Menu.h>
+#include <Omber/GUI/Native/Menu.h>
 #include <Omber/System/RootFilePathList.h>
 
 #include <set>

@@ -1,8 +1,8 @@
 #include <Omber/AppEngine/GUIActionsFileDialogs.h>
 #include <Omber/AppEngine/GUIActionsUtils.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/GUI/FileDialog.h>
-#include <Omber/GUI/FolderSelectDialog.h>
+#include <Omber/GUI/Native/FileDialog.h>
+#include <Omber/GUI/Native/FolderSelectDialog.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 

@@ -1,7 +1,7 @@
 #include <Omber/AppEngine/GUIActionsMessageBox.h>
 #include <Omber/AppEngine/GUIActionsUtils.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/GUI/OSUtils.h>
+#include <Omber/GUI/Native/OSUtils.h>
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include <Omber/AppEngine/GUIActionsObjectDialogs.h>
 #include <Omber/AppEngine/GUIActionsUtils.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/GUI/FileDialog.h>
+#include <Omber/GUI/Native/FileDialog.h>
 #include <Omber/System/FilePath.h>
 
 #include <memory>

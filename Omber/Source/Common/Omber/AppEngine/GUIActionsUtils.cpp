@@ -1,5 +1,5 @@
 #include <Omber/AppEngine/GUIActionsUtils.h>
-#include <Omber/GUI/OSUtils.h>
+#include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 #include <Omber/System/Shell.h>

@@ -32,10 +32,10 @@
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/GUI/LightWidget.h>
-#include <Omber/GUI/LightWidgetAdapter.h>
+#include <Omber/GUI/Native/LightWidgetAdapter.h>
 #include <Omber/GUI/LightWidgetLayoutCell.h>
-#include <Omber/GUI/ResourcesManager.h>
-#include <Omber/GUI/Widget.h>
+#include <Omber/GUI/Native/ResourcesManager.h>
+#include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/WidgetLayoutCell.h>
 #include <Omber/Graphics/Font.h>
 #include <Omber/Layout/GroupLayoutCell.h>

@@ -1,6 +1,6 @@
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
-#include <Omber/GUI/OSUtils.h>
+#include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/Runtime/BaseTypeInfo.h>
 #include <Omber/Runtime/DynamicObject.h>
 #include <Omber/System/ObjCRuntime.h>

@@ -32,8 +32,8 @@
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/GUI/EventTargets.h>
 #include <Omber/GUI/LightWidget.h>
-#include <Omber/GUI/LightWidgetAdapter.h>
-#include <Omber/GUI/ResourcesManager.h>
+#include <Omber/GUI/Native/LightWidgetAdapter.h>
+#include <Omber/GUI/Native/ResourcesManager.h>
 #include <Omber/GUI/WidgetEventsTarget.h>
 #include <Omber/Serialization/HistoryManager.h>
 #include <Omber/System/ThreadInvokerSerializer.h>

@@ -13,7 +13,7 @@
 // locked. Not real-time safe.
 #include <Omber/Core/Command.h>
 #include <Omber/GUI/ChildCreate.h>
-#include <Omber/GUI/Widget.h>
+#include <Omber/GUI/Native/Widget.h>
 
 #include <list>
 

@@ -2,8 +2,8 @@
 #include <Omber/AppEngineAngelScript/ASProxyBase.h>
 #include <Omber/Core/ReferenceCounter.h>
 #include <Omber/GUI/Events.h>
-#include <Omber/GUI/OSUtils.h>
-#include <Omber/GUI/ResourcesManager.h>
+#include <Omber/GUI/Native/OSUtils.h>
+#include <Omber/GUI/Native/ResourcesManager.h>
 
 #include <angelscript.h>
 #include <angelscript/aswrappedcall.h>

@@ -1,5 +1,5 @@
-#include <Omber/GUI/OSUtils.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
+#include <Omber/GUI/SystemColors.h>
 
 namespace Omber::GUI::LightWidgets {
 
@@ -22,8 +22,8 @@ CGraphicsLightWidget::~CGraphicsLightWidget() {
 
 CTextLightWidget::CTextLightWidget(bool transparent, bool autoSize) : text(""), textDrawer(text, autoSize) {
   textDrawer.SetTransparent(transparent);
-  textDrawer.SetBgColor(OSUtils::GetSystemColor(OSUtils::kControlBackgroundColor));
-  textDrawer.SetColor(OSUtils::GetSystemColor(OSUtils::kTextColor));
+  textDrawer.SetBgColor(SystemColors::GetSystemColor(OSUtils::kControlBackgroundColor));
+  textDrawer.SetColor(SystemColors::GetSystemColor(OSUtils::kTextColor));
   RegisterGraphicsInvalidatedEvents();
 }
 

@@ -2,7 +2,7 @@
 #include <Omber/AppEngine/SkinLoadingReport.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
-#include <Omber/GUI/FrameWindow.h>
+#include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/HistoryManager.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/ObjCRuntime.h>

@@ -9,6 +9,7 @@
 #include <Omber/Serialization/NamedAttributesSerializer.h>
 #include <Omber/System/Threading.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -112,6 +113,14 @@ void CAudioPluginCustomPropertyInit::Execute(IDynamicPropertyValue* value) {
   AudioPluginUtils::InitAudioPropertyValue(*value, info_, internals_.GetGlobalModel(), &init);
 }
 
+// The constructor builds everything that the audio thread later only reads
+// or writes in place, so that no block allocates: the parameter lists (the
+// bypass first), the MIDI mapping, the gesture counters and their bit set,
+// the item factories of strings, curves, surfaces and custom properties, the
+// published private outputs and the variations of the input properties.
+// Then it reads the stored default settings, starts the idle timers (garbage
+// of replaced items, running check, MIDI, deferred notifications) and listens
+// for changes that make the stored state dirty.
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& data, IStaticSettings& settings,
                                                      const char* format)
     : filter_(data.filter),
@@ -299,6 +308,13 @@ void CAudioPluginInternalsBase::MakeConnections(HostParams& inputs, HostParams& 
   connections_.outputBusses = &outputBusses_;
   hostInputs_ = &inputs;
   hostOutputs_ = &outputs;
+  hostInputParams_.clear();
+  hostInputParams_.reserve(static_cast<size_t>(inputs.GetCount()));
+  for (int i = 0; i < inputs.GetCount(); ++i) hostInputParams_.push_back(&inputs.Item(i));
+  hostInputChangeWords_ = inputs.GetCount() / 64 + 1;
+  hostInputChanges_.reset(new std::atomic<std::uint64_t>[static_cast<size_t>(hostInputChangeWords_)]);
+  for (int i = 0; i < hostInputChangeWords_; ++i) hostInputChanges_[i].store(0);
+  compareAllHostInputs_.store(true, std::memory_order_release);
   connections_.inputParams = &inputs;
   connections_.inputStrings = &inputStrings_;
   connections_.inputCurves = &inputCurves_;
@@ -338,6 +354,11 @@ void CAudioPluginInternalsBase::MakeConnections(HostParams& inputs, HostParams& 
         [](Core::IEventProvider& event, Core::ICommand& command) { event.AddListener(command); },
         *nonParameterChange_);
   outputDataUpdate_.store(outputDataUpdate, std::memory_order_release);
+}
+
+void CAudioPluginInternalsBase::SetHostInputsReportChanges(bool on) {
+  hostInputsReportChanges_.store(on, std::memory_order_release);
+  compareAllHostInputs_.store(true, std::memory_order_release);
 }
 
 void CAudioPluginInternalsBase::Disconnect() {
@@ -514,6 +535,14 @@ void CAudioPluginInternalsBase::UnLockOutputData() {
   outputDataLock_.UnLock();
 }
 
+// Under the process lock, so that no block runs meanwhile. The steps: record
+// the rate and block size (the gesture hold time depends on both); size the
+// variations for the derivatives the host wants; initialise the filter under
+// its state and output locks and read back its channel configuration; read
+// the parameters' slope limits, per sample; prepare the bypass fade; tell the
+// custom properties the new rate; then send every input once and compute and
+// publish the outputs, so that the editor shows the initialised state before
+// the first block.
 void CAudioPluginInternalsBase::Initialize(double sampleRate, const DSP::FilterInitData& init) {
   processed_.store(true, std::memory_order_release);
   processLock_.Lock();
@@ -525,6 +554,7 @@ void CAudioPluginInternalsBase::Initialize(double sampleRate, const DSP::FilterI
   gestureHoldTime_ = static_cast<int>(0.5 * sampleRate + init.maxBlockSize);
   if (filter_ != nullptr)
     DSP::FilterPropertiesVariationsUtils::Allocate(variations_, *filter_, init.maxDerivatives);
+  compareAllHostInputs_.store(true, std::memory_order_release);
   ownOutputSync_.Initialize(sampleRate);
 
   if (init.resetToDefaults) LoadDefaultPreset();
@@ -552,6 +582,11 @@ void CAudioPluginInternalsBase::Initialize(double sampleRate, const DSP::FilterI
         maxSlopes_.SetValue(i,
                             ReadMetadataParam(params.Item(i), "max_slope", slope) ? slope / sampleRate : 0.0);
       }
+    }
+    slopedParams_.clear();
+    for (int i = 0; i < maxSlopes_.GetCount(); ++i) {
+      const double slope = maxSlopes_.GetValue(i);
+      if (slope != 0.0 && !std::isnan(slope)) slopedParams_.push_back(i);
     }
     bypassManager_.Initialize(*filter_, sampleRate, init.maxBlockSize);
     bypassManager_.SetFadeTime(10.0);
@@ -657,6 +692,12 @@ bool CAudioPluginInternalsBase::TransferInputItems(DSP::CFilterProperties& targe
   return changed;
 }
 
+// Brings the end slot of the variations up to date: the host's parameter
+// values (from the caller's pointers where given) where they differ, and the
+// items of the factories that changed. Each change marks its dirty flag, so
+// that the filter looks only at what changed. Returns the slot when anything
+// changed, or always until the inputs were first applied (the filter then
+// sees every input once), else null.
 const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertiesLocked(double** values,
                                                                                         bool inputLockHeld) {
   if (filter_ == nullptr) return nullptr;
@@ -664,15 +705,42 @@ const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertie
   bool changed = false;
   const int count = filter_->GetInputParamsInfo().GetCount();
   if (hostInputs_ != nullptr && count > 0) {
-    for (int i = 0; i < count && i < target.params.GetCount(); ++i) {
-      const double value = values != nullptr && values[i + 1] != nullptr
-                               ? *values[i + 1]
-                               : hostInputs_->Item(i + 1).GetValue();
+    const int cached = static_cast<int>(hostInputParams_.size());
+    const int params = std::min(count, target.params.GetCount());
+    auto compare = [&](int i) {
+      double value;
+      if (values != nullptr && values[i + 1] != nullptr)
+        value = *values[i + 1];
+      else if (i + 1 < cached)
+        value = hostInputParams_[i + 1]->GetValue();
+      else
+        value = hostInputs_->Item(i + 1).GetValue();
       if (Differ(value, target.params.GetValue(i))) {
         target.params.SetValue(i, value);
         target.dirty[DSP::FilterProperties::kParams][i].SetDirty();
         changed = true;
       }
+    };
+    // With reported changes only the reported parameters, and those whose
+    // value sent lags behind by a slope limit, can differ from the values
+    // last sent; a report is taken (its bit cleared) before the
+    // value is read, so that a change stored meanwhile is seen again.
+    const bool compareAll = values != nullptr || !hostInputsReportChanges_.load(std::memory_order_acquire) ||
+                            compareAllHostInputs_.exchange(false, std::memory_order_acq_rel);
+    if (compareAll) {
+      for (int i = 0; i < params; ++i) compare(i);
+    } else {
+      for (int word = 0; word < hostInputChangeWords_; ++word) {
+        if (hostInputChanges_[word].load(std::memory_order_relaxed) == 0) continue;
+        std::uint64_t bits = hostInputChanges_[word].exchange(0, std::memory_order_acquire);
+        while (bits != 0) {
+          const int i = word * 64 + __builtin_ctzll(bits) - 1;
+          bits &= bits - 1;
+          if (i >= 0 && i < params) compare(i);
+        }
+      }
+      for (int i : slopedParams_)
+        if (i < params) compare(i);
     }
   }
   if (_HasInputData()) {
@@ -691,6 +759,12 @@ const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertie
   return FillInputPropertiesLocked(values, false);
 }
 
+// On the audio thread, once a block. The input lock is only tried: while the
+// editor holds it, the block keeps the values it had (they arrive with the
+// next block). After the first block the start slot becomes the previous end
+// and the derivatives ramp to the new values over the block, within each
+// parameter's slope limit; before it, both slots take the new values (no ramp
+// from the defaults).
 const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::FillInputPropertiesVariations(
     int samplesCount, double** values) {
   const DSP::IConstFilterPropertiesVariations* result = nullptr;
@@ -737,7 +811,21 @@ namespace {
 template <class Factories, class Values>
 void ReferToDirtyOutputs(Factories& factories, const Values& values,
                          Containers::IVector<Core::IDirty>& dirty) {
-  for (int i = 0; i < factories.GetCount() && i < dirty.GetCount() && i < values.GetCount(); ++i) {
+  const int count = std::min({factories.GetCount(), dirty.GetCount(), values.GetCount()});
+  // A filter publishes a few hundred items of which a block changes a few.
+  // Filters keep their flags in a collection of plain flags: there the scan
+  // reads each flag directly instead of making two calls per item.
+  using Flags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
+  if (auto* flags = dynamic_cast<Flags*>(&dirty)) {
+    for (int i = 0; i < count; ++i) {
+      Core::CDirty& flag = (*flags)[i];
+      if (!flag.Core::CDirty::IsDirty()) continue;
+      flag.Core::CDirty::UnDirty();
+      factories.Factory(i).ReferToOutput(values.GetValue(i));
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
     if (!dirty.Item(i).IsDirty()) continue;
     dirty.Item(i).UnDirty();
     factories.Factory(i).ReferToOutput(values.GetValue(i));
@@ -746,6 +834,14 @@ void ReferToDirtyOutputs(Factories& factories, const Values& values,
 
 }  // namespace
 
+// Publishes the filter's outputs after a block or a timer's computation. The
+// private output values go to atomics that the message-loop thread reads
+// (only those that changed when the filter tracks changes). The output items
+// are copied under the output-data lock, which the audio thread only tries
+// (blocking is false there): a busy lock leaves the copy pending for the
+// timer. Only the items marked dirty are referred to by their factories.
+// Notifications go out later on the message-loop thread, never from here on
+// the audio thread.
 bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
   if (filter_ == nullptr) return true;
   const auto& privateValues = filter_->GetPrivateOutputParamsValues();
@@ -833,6 +929,10 @@ DSP::IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync() {
   return ownOutputSync_;
 }
 
+// On the message-loop thread, when the host is stopped (no blocks compute the
+// outputs): when the output sync says an update is due, the current inputs
+// go to the filter, it computes its outputs, and they are published; a copy
+// that found the lock busy is retried on the next tick.
 void CAudioPluginInternalsBase::UpdateOutputDataFromTimer() {
   if (filter_ == nullptr) return;
   DSP::IOutputDataSync& sync = GetOutputDataSync();

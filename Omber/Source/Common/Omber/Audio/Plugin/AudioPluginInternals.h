@@ -159,6 +159,23 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // (and lets output data flow from the timer while the host is stopped).
   void MakeConnections(HostParams& inputs, HostParams& outputs, Core::ICommand* nonParameterChange,
                        Core::ICommand* outputDataUpdate);
+  // Change reports of the host's input parameters. A format glue whose input
+  // parameters report every change of their value, on every path that writes
+  // one, through NoteHostInputChanged declares so once after MakeConnections
+  // and before processing starts: a block then compares only the reported
+  // parameters with the values it last sent (same values, same events), so
+  // that its cost does not grow with the number of parameters. Without the
+  // declaration, and for blocks given value pointers, every block compares
+  // all of them. A report that comes while a block reads the values is taken
+  // by that block or the next.
+  // SetHostInputsReportChanges: host's main thread, not during a block.
+  void SetHostInputsReportChanges(bool on);
+  // Any thread, real-time safe (one atomic operation), after the parameter
+  // stored its new value; `index` is the host parameter's (0: the bypass).
+  void NoteHostInputChanged(int index) {
+    if (index < 0 || index >= hostInputChangeWords_ * 64) return;
+    hostInputChanges_[index / 64].fetch_or(std::uint64_t{1} << (index % 64), std::memory_order_release);
+  }
   void NotifyConnected(bool connected) override {
     editorConnected_.store(connected, std::memory_order_release);
   }
@@ -522,6 +539,21 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::atomic<bool> lastMessagePending_{false};
   HostParams* hostInputs_ = nullptr;
   HostParams* hostOutputs_ = nullptr;
+  // The host's input parameters, looked up once when connected, so that a
+  // block reads each value with one call instead of two.
+  std::vector<HostParam*> hostInputParams_;
+  // The reported changes of host input parameters (one bit each, by host
+  // index), and whether the glue reports them (see NoteHostInputChanged).
+  // compareAllHostInputs_ makes the next block compare every parameter: set
+  // whenever the values last sent may no longer be those of the host's
+  // parameters (connection, initialisation).
+  std::unique_ptr<std::atomic<std::uint64_t>[]> hostInputChanges_;
+  int hostInputChangeWords_ = 0;
+  std::atomic<bool> hostInputsReportChanges_{false};
+  std::atomic<bool> compareAllHostInputs_{true};
+  // The parameters with a slope limit: their value sent may lag behind the
+  // host's, so every block compares them (built by Initialize).
+  std::vector<int> slopedParams_;
 };
 
 class CAudioPluginInternals : public CAudioPluginInternalsBase {

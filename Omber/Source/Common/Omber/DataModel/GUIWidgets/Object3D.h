@@ -16,7 +16,7 @@
 
 #include <Omber/Core/Command.h>
 #include <Omber/Core/EventProvider.h>
-#include <Omber/GUI/OpenGLWidget.h>
+#include <Omber/GUI/Native/OpenGLWidget.h>
 #include <Omber/Graphics/VMath.h>
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include <Omber/DataModel/GUIWidgets/ParamDropDownList.h>
 #include <Omber/DataModel/GUIWidgets/ParamKnob.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
-#include <Omber/GUI/PopupMenu.h>
-#include <Omber/GUI/WidgetUtils.h>
+#include <Omber/GUI/Native/PopupMenu.h>
+#include <Omber/GUI/Native/WidgetUtils.h>
 
 namespace Omber::DataModel::GUIWidgets {
 

@@ -1,5 +1,5 @@
 #include <Omber/DataModel/GUIWidgets/ParamTextControl.h>
-#include <Omber/GUI/OSUtils.h>
+#include <Omber/GUI/Native/OSUtils.h>
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 // calls Close() while the field and the edited target are still whole.
 
 #include <Omber/Core/Command.h>
-#include <Omber/GUI/NativeWindow.h>
-#include <Omber/GUI/TextEditBoxBase.h>
+#include <Omber/GUI/Native/NativeWindow.h>
+#include <Omber/GUI/Native/TextEditBoxBase.h>
 #include <Omber/GUI/WidgetEventsTarget.h>
 
 #include <memory>

@@ -21,9 +21,9 @@
 #include <Omber/DataModel/Controls/ParamTextViewer.h>
 #include <Omber/DataModel/GUIWidgets/SysFineEditDialog.h>
 #include <Omber/GUI/LightWidget.h>
-#include <Omber/GUI/NativeControls.h>
-#include <Omber/GUI/NativeWindow.h>
-#include <Omber/GUI/TextEditBoxBase.h>
+#include <Omber/GUI/Native/NativeControls.h>
+#include <Omber/GUI/Native/NativeWindow.h>
+#include <Omber/GUI/Native/TextEditBoxBase.h>
 #include <Omber/GUI/WidgetEventsTarget.h>
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include <Omber/GUI/ActionTarget.h>
+#include <Omber/GUI/Native/ActionTarget.h>
 
 #include <Platform/objc/message.h>
 

@@ -1,4 +1,4 @@
-#include <Omber/GUI/Cursor.h>
+#include <Omber/GUI/Native/Cursor.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 
 #include <Platform/Foundation/NSObject.h>

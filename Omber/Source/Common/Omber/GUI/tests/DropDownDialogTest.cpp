@@ -2,7 +2,7 @@
 // does inside the modal run (a choice in the list answered by the menu
 // script, a click on a button, Return or Escape) decides what DoModal gives.
 
-#include <Omber/GUI/DropDownDialog.h>
+#include <Omber/GUI/Native/DropDownDialog.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>

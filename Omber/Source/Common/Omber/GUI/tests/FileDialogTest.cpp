@@ -1,5 +1,5 @@
-#include <Omber/GUI/FileDialog.h>
-#include <Omber/GUI/FolderSelectDialog.h>
+#include <Omber/GUI/Native/FileDialog.h>
+#include <Omber/GUI/Native/FolderSelectDialog.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 

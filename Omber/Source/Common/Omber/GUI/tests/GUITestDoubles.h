@@ -5,8 +5,8 @@
 // manager that keeps the focus), and mouse and key events.
 
 #include <Omber/GUI/LightWidget.h>
-#include <Omber/GUI/OSUtilsImpl.h>
-#include <Omber/GUI/WidgetRoot.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
+#include <Omber/GUI/Native/WidgetRoot.h>
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/DrawSurface.h>
 

@@ -2,9 +2,9 @@
 // and the focus, what it remembers of them, and how its size and enable
 // state follow the root's.
 
-#include <Omber/GUI/Cursor.h>
-#include <Omber/GUI/LightWidgetAdapter.h>
-#include <Omber/GUI/OSUtils.h>
+#include <Omber/GUI/Native/Cursor.h>
+#include <Omber/GUI/Native/LightWidgetAdapter.h>
+#include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 #include <Omber/GUI/tests/support/TextTransferDoubles.h>

@@ -1,5 +1,5 @@
-#include <Omber/GUI/Menu.h>
-#include <Omber/GUI/PopupMenu.h>
+#include <Omber/GUI/Native/Menu.h>
+#include <Omber/GUI/Native/PopupMenu.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>

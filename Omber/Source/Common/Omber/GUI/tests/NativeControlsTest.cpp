@@ -3,8 +3,8 @@
 // the handler before the click event, and list selections by the mouse (the
 // menu answered by the null backend's script) reaching the events handler.
 
-#include <Omber/GUI/DropDownList.h>
-#include <Omber/GUI/NativeControls.h>
+#include <Omber/GUI/Native/DropDownList.h>
+#include <Omber/GUI/Native/NativeControls.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 #include <Omber/Graphics/Font.h>
 

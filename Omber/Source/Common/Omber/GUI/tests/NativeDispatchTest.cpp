@@ -4,9 +4,9 @@
 // character event, modifier changes, wheel and buttons), and its key-down
 // listeners see what a skin would see.
 
-#include <Omber/GUI/NativeTargets.h>
-#include <Omber/GUI/OSUtils.h>
-#include <Omber/GUI/OSXEvents.h>
+#include <Omber/GUI/Native/NativeTargets.h>
+#include <Omber/GUI/Native/OSUtils.h>
+#include <Omber/GUI/Native/OSXEvents.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 

@@ -4,9 +4,9 @@
 // widget and window classes build them, and a test window root bound to such
 // a window; a plain framework widget and a fixture whose window hosts one.
 
-#include <Omber/GUI/OSUtilsImpl.h>
-#include <Omber/GUI/Widget.h>
-#include <Omber/GUI/WindowRoot.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
+#include <Omber/GUI/Native/Widget.h>
+#include <Omber/GUI/Native/WindowRoot.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/System/ObjCRuntime.h>
 

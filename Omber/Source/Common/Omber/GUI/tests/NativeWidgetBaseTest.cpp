@@ -4,9 +4,9 @@
 // widget.
 
 #include <Omber/Core/tests/support/FunctionCommand.h>
-#include <Omber/GUI/NativeWidgetBase.h>
-#include <Omber/GUI/OSUtils.h>
-#include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/Native/NativeWidgetBase.h>
+#include <Omber/GUI/Native/OSUtils.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>

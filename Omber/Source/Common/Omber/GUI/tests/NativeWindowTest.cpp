@@ -3,10 +3,10 @@
 // unhandled keys forwarded to the owner window once), parent windows, modal
 // runs ended by a hidden close, and creation that is refused.
 
-#include <Omber/GUI/FrameWindow.h>
 #include <Omber/GUI/LightWidget.h>
-#include <Omber/GUI/NativeWindow.h>
-#include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/GUI/Native/NativeWindow.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>

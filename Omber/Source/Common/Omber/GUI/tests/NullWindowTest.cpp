@@ -1,9 +1,9 @@
 // The null window: hidden, recognised as the null window by its Cocoa
 // window, and refused as the parent of other windows.
 
-#include <Omber/GUI/GenericWindow.h>
-#include <Omber/GUI/NullWindow.h>
-#include <Omber/GUI/OSUtilsImpl.h>
+#include <Omber/GUI/Native/GenericWindow.h>
+#include <Omber/GUI/Native/NullWindow.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
 
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/objc/message.h>

@@ -1,5 +1,5 @@
-#include <Omber/GUI/OSUtilsImpl.h>
-#include <Omber/GUI/OSXThreadInvoker.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
+#include <Omber/GUI/Native/OSXThreadInvoker.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/AppKit/NSWindow.h>

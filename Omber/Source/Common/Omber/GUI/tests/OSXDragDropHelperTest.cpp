@@ -1,5 +1,5 @@
 #include <Omber/Containers/ConstValueIteratorCArrayAdapter.h>
-#include <Omber/GUI/OSXDragDropHelper.h>
+#include <Omber/GUI/Native/OSXDragDropHelper.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/support/TextTransferDoubles.h>
 #include <Omber/System/ClipboardSystemTypes.h>

@@ -1,5 +1,5 @@
-#include <Omber/GUI/OSXEvents.h>
-#include <Omber/GUI/OSXGUIUtils.h>
+#include <Omber/GUI/Native/OSXEvents.h>
+#include <Omber/GUI/Native/OSXGUIUtils.h>
 
 #include <Platform/AppKit/NSView.h>
 

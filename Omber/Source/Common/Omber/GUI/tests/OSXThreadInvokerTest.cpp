@@ -1,4 +1,4 @@
-#include <Omber/GUI/OSXThreadInvoker.h>
+#include <Omber/GUI/Native/OSXThreadInvoker.h>
 
 #include <Platform/Foundation/NSThread.h>
 

@@ -1,4 +1,4 @@
-#include <Omber/GUI/OSXTimerProvider.h>
+#include <Omber/GUI/Native/OSXTimerProvider.h>
 
 #include <Platform/Foundation/NSRunLoop.h>
 

@@ -1,4 +1,4 @@
-#include <Omber/GUI/ResourcesManager.h>
+#include <Omber/GUI/Native/ResourcesManager.h>
 
 #include <Platform/AppKit/NSApplication.h>
 

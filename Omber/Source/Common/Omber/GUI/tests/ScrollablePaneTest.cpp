@@ -1,8 +1,8 @@
 // The scrollable pane through the null backend: the document scrolls by the
 // steps given before creation, starts at its top and is clipped by the pane.
 
-#include <Omber/GUI/ScrollablePane.h>
-#include <Omber/GUI/Widget.h>
+#include <Omber/GUI/Native/ScrollablePane.h>
+#include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 #include <Omber/Graphics/2DGraphics.h>
 

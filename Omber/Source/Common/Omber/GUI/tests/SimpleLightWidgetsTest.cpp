@@ -1,4 +1,6 @@
+#include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
+#include <Omber/GUI/SystemColors.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <gtest/gtest.h>
@@ -58,6 +60,26 @@ TEST(SimpleLightWidgets, TextWidgetPaintsTheControlBackgroundUnlessTransparent) 
   opaque.text.SetValue("label");
   EXPECT_GT(invalidations, 0);
   opaque.GetInvalidateEvent().RemoveListener(count);
+}
+
+// The text widget takes its colours from the installed source, which the
+// native half installs (the platform's colours); without one, black.
+TEST(SimpleLightWidgets, TextWidgetTakesTheSystemColoursFromTheInstalledSource) {
+  EXPECT_EQ(SystemColors::GetSystemColor(OSUtils::kControlBackgroundColor),
+            OSUtils::GetSystemColor(OSUtils::kControlBackgroundColor));
+  struct CRestore {
+    ~CRestore() { SystemColors::SetSource(&OSUtils::GetSystemColor); }
+  } restore;
+  SystemColors::SetSource([](OSUtils::ESystemColor color) {
+    return color == OSUtils::kTextColor ? Core::CColor(10, 20, 30) : Core::CColor(40, 50, 60);
+  });
+  LightWidgets::CTextLightWidget own(false, false);
+  EXPECT_EQ(own.textDrawer.GetColor(), Core::CColor(10, 20, 30));
+  EXPECT_EQ(own.textDrawer.GetBgColor(), Core::CColor(40, 50, 60));
+  SystemColors::SetSource(nullptr);
+  LightWidgets::CTextLightWidget none(false, false);
+  EXPECT_EQ(none.textDrawer.GetColor(), Core::CColor(0, 0, 0));
+  EXPECT_EQ(none.textDrawer.GetBgColor(), Core::CColor(0, 0, 0));
 }
 
 TEST(SimpleLightWidgets, BitmapWidgetShowsItsImage) {

@@ -1,8 +1,8 @@
 // The tab widget through the null backend: one page shows at a time, the
 // first page added is selected, and the current index follows the tab view.
 
-#include <Omber/GUI/TabWidget.h>
-#include <Omber/GUI/Widget.h>
+#include <Omber/GUI/Native/TabWidget.h>
+#include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>

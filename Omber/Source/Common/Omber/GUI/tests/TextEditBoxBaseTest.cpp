@@ -4,8 +4,8 @@
 
 #include <Omber/Core/Command.h>
 #include <Omber/DataModel/CaptureText.h>
-#include <Omber/GUI/TextEditBoxBase.h>
-#include <Omber/GUI/Widget.h>
+#include <Omber/GUI/Native/TextEditBoxBase.h>
+#include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>

@@ -4,8 +4,8 @@
 // fills it (window y = 99 - widget y).
 
 #include <Omber/Core/Value.h>
-#include <Omber/GUI/Tooltip.h>
-#include <Omber/GUI/Widget.h>
+#include <Omber/GUI/Native/Tooltip.h>
+#include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 

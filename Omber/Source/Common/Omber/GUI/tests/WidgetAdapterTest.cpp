@@ -4,11 +4,11 @@
 // cleaned up; the child iteration and the parent lookup that make adapters.
 
 #include <Omber/Core/tests/support/FunctionCommand.h>
-#include <Omber/GUI/OSUtilsImpl.h>
-#include <Omber/GUI/OSXGUIUtils.h>
-#include <Omber/GUI/Widget.h>
-#include <Omber/GUI/WidgetAdapter.h>
-#include <Omber/GUI/WidgetIterator.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
+#include <Omber/GUI/Native/OSXGUIUtils.h>
+#include <Omber/GUI/Native/Widget.h>
+#include <Omber/GUI/Native/WidgetAdapter.h>
+#include <Omber/GUI/Native/WidgetIterator.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 

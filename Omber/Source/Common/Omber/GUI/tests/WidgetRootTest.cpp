@@ -1,5 +1,5 @@
-#include <Omber/GUI/OSUtils.h>
-#include <Omber/GUI/WidgetRoot.h>
+#include <Omber/GUI/Native/OSUtils.h>
+#include <Omber/GUI/Native/WidgetRoot.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 

@@ -5,9 +5,9 @@
 // creation in its three forms.
 
 #include <Omber/GUI/EventTargets.h>
-#include <Omber/GUI/OSUtils.h>
-#include <Omber/GUI/OSUtilsImpl.h>
-#include <Omber/GUI/Widget.h>
+#include <Omber/GUI/Native/OSUtils.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
+#include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 #include <Omber/Graphics/2DGraphics.h>

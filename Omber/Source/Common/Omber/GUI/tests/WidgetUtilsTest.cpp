@@ -1,9 +1,9 @@
 // The widget helpers, and a widget's drawer with children printing a child
 // view that has no drawer of its own through AppKit.
 
-#include <Omber/GUI/OSUtils.h>
-#include <Omber/GUI/Widget.h>
-#include <Omber/GUI/WidgetUtils.h>
+#include <Omber/GUI/Native/OSUtils.h>
+#include <Omber/GUI/Native/Widget.h>
+#include <Omber/GUI/Native/WidgetUtils.h>
 #include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 #include <Omber/Graphics/AdaptedDrawSurface.h>

@@ -3,9 +3,9 @@
 // back when an adapter detaches or the module's manager lets go.
 
 #include <Omber/Core/tests/support/FunctionCommand.h>
-#include <Omber/GUI/NativeWindow.h>
-#include <Omber/GUI/OSUtilsImpl.h>
-#include <Omber/GUI/WindowAdapter.h>
+#include <Omber/GUI/Native/NativeWindow.h>
+#include <Omber/GUI/Native/OSUtilsImpl.h>
+#include <Omber/GUI/Native/WindowAdapter.h>
 #include <Omber/GUI/tests/NativeTestObjects.h>
 
 #include <Platform/AppKit/NSWindow.h>

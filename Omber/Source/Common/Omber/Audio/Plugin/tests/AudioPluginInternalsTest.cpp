@@ -157,6 +157,35 @@ TEST(AudioPluginInternals, DisconnectDeletesTheFilterAndTheDestructorTheEditor) 
   EXPECT_EQ(log, (std::vector<std::string>{"connect", "disconnect", "deleted"}));
 }
 
+// The driver's parameters report their changes, so a block compares only
+// the reported ones: a value stored without a report stays unseen until the
+// glue stops declaring reports, and then every block compares all of them.
+TEST(AudioPluginProcessing, WithReportedChangesABlockComparesOnlyTheReportedParameters) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter(2, 0.0, false)), "Test", &settings);
+  host.Initialize(48000.0, 64, 2, 2);
+  // The gain ramps over the block that sees a change: the block after it
+  // shows the value reached.
+  auto gain = [&host] {
+    Block(host, 64);
+    return Block(host, 64).back();
+  };
+  host.Inputs().Parameter(1).SetValue(0.5);
+  EXPECT_EQ(gain(), 0.5f);
+  host.Inputs().Parameter(1).StoreFromAudio(0.25);
+  EXPECT_EQ(gain(), 0.5f);
+  host.Internals().SetHostInputsReportChanges(false);
+  EXPECT_EQ(gain(), 0.25f);
+  host.Inputs().Parameter(1).StoreFromAudio(0.75);
+  EXPECT_EQ(gain(), 0.75f);
+  // Declared again, the first block compares all; a report then suffices.
+  host.Internals().SetHostInputsReportChanges(true);
+  host.Inputs().Parameter(1).StoreFromAudio(0.125);
+  EXPECT_EQ(gain(), 0.125f);
+  host.Inputs().Parameter(1).SetValue(1.0);
+  EXPECT_EQ(gain(), 1.0f);
+}
+
 TEST(AudioPluginProcessing, RampsFollowTheMaximumSlope) {
   CTestSettings settings;
   // 48 gain units per second at 48 kHz: at most 0.001 per sample.

@@ -3,8 +3,8 @@
 // released through XTest, and the window's pixels are read back from the
 // server.
 
-#include <Omber/GUI/LightWidgetAdapter.h>
-#include <Omber/GUI/OSUtils.h>
+#include <Omber/GUI/Native/LightWidgetAdapter.h>
+#include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/Graphics/SimpleDrawers.h>
 

@@ -4,7 +4,7 @@
 
 #include <Omber/Containers/ConstValueIteratorCArrayAdapter.h>
 #include <Omber/GUI/DragDrop.h>
-#include <Omber/GUI/LightWidgetAdapter.h>
+#include <Omber/GUI/Native/LightWidgetAdapter.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/GUI/tests/support/TextTransferDoubles.h>
 #include <Omber/Graphics/SimpleDrawers.h>

@@ -9,8 +9,8 @@
 // content widget shows and takes clicks at screen points.
 
 #include <Omber/GUI/EventTargets.h>
-#include <Omber/GUI/FrameWindow.h>
-#include <Omber/GUI/Widget.h>
+#include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/GUI/Native/Widget.h>
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/DrawSurface.h>
 

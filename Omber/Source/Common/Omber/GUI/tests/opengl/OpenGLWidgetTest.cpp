@@ -4,7 +4,7 @@
 // injected through the normal dispatch, turns, pans, zooms and resets the
 // camera, each gesture inside one user capture.
 
-#include <Omber/GUI/OpenGLWidget.h>
+#include <Omber/GUI/Native/OpenGLWidget.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/AppKit/NSEvent.h>

@@ -14,9 +14,9 @@
 // Thread safety: the main thread only.
 
 #include <Omber/DataModel/tests/support/GestureCounter.h>
-#include <Omber/GUI/FrameWindow.h>
 #include <Omber/GUI/LightWidget.h>
-#include <Omber/GUI/LightWidgetAdapter.h>
+#include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/GUI/Native/LightWidgetAdapter.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/CairoUtils.h>
 #include <Omber/Graphics/SimpleDrawers.h>

@@ -15,7 +15,14 @@ CHostParameter::CHostParameter(const DataModel::Objects::IConstParamInfo& info)
 void CHostParameter::SetValue(double value) {
   if (std::isnan(value)) return;
   value = std::min(std::max(value, info_.GetMin()), info_.GetMax());
-  if (value_.exchange(value, std::memory_order_acq_rel) != value) valueChangedEvent_.Notify();
+  if (value_.exchange(value, std::memory_order_acq_rel) == value) return;
+  if (changes_ != nullptr) changes_->NoteHostInputChanged(index_);
+  valueChangedEvent_.Notify();
+}
+
+void CHostParameter::ReportChangesTo(CAudioPluginInternalsBase& internals, int index) {
+  changes_ = &internals;
+  index_ = index;
 }
 
 void CHostParameter::BeginCapture() {
@@ -43,6 +50,9 @@ CHostDriver::CHostDriver(const CAudioPluginData& data, const char* format,
   inputs_ = std::make_unique<CHostParameters>(internals_->GetInputParamsInfo());
   outputs_ = std::make_unique<CHostParameters>(internals_->GetOutputParamsInfo());
   internals_->MakeConnections(*inputs_, *outputs_, nullptr, &outputUpdate_);
+  // As a glue whose parameters report their changes does.
+  for (int i = 0; i < inputs_->GetCount(); ++i) inputs_->Parameter(i).ReportChangesTo(*internals_, i);
+  internals_->SetHostInputsReportChanges(true);
 }
 
 CHostDriver::~CHostDriver() {

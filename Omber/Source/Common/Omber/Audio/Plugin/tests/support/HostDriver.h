@@ -57,6 +57,9 @@ class CHostParameter
   void BeginCapture() override;
   void EndCapture() override;
   void StoreFromAudio(double value) { value_.store(value, std::memory_order_release); }
+  // Every change SetValue makes is then reported to the internals under
+  // `index` (the driver does so for its input parameters).
+  void ReportChangesTo(CAudioPluginInternalsBase& internals, int index);
   int GetGestureCount() const { return gestures_.load(); }
 
  private:
@@ -67,6 +70,8 @@ class CHostParameter
   System::CMTEventProvider valueChangedEvent_;
   System::CMTEventProvider beginEvent_;
   System::CMTEventProvider endEvent_;
+  CAudioPluginInternalsBase* changes_ = nullptr;
+  int index_ = 0;
 };
 
 class CHostParameters : public Containers::IVector<CAudioPluginInternalsBase::HostParam> {

@@ -114,9 +114,14 @@ void CPassThroughFilter::ProcessImpl(const DSP::FilterProcessData& data) {
   for (int c = 0; c < data.outputs->GetCount() && c < data.inputs->GetCount(); ++c) {
     const DSP::IAudioStream& in = data.inputs->Item(c);
     DSP::IAudioStream& out = data.outputs->Item(c);
-    if (in.GetSamples() == out.GetSamples()) continue;
-    for (int n = 0; n < data.samplesCount; ++n)
-      out.GetSamples()[n * out.GetIncrement()] = in.GetSamples()[n * in.GetIncrement()];
+    const float* source = in.GetSamples();
+    float* target = out.GetSamples();
+    if (source == target) continue;
+    // Read once: the benchmarks measure the instance around this filter,
+    // not two calls per sample.
+    const int inStep = in.GetIncrement();
+    const int outStep = out.GetIncrement();
+    for (int n = 0; n < data.samplesCount; ++n) target[n * outStep] = source[n * inStep];
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <Omber/DataModel/GUIWidgets/Plots3D.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
-#include <Omber/GUI/OpenGLWidget.h>
+#include <Omber/GUI/Native/OpenGLWidget.h>
 #include <Omber/Math/ConstantBinaryFunction.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
