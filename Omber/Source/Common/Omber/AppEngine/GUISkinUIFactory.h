@@ -32,8 +32,8 @@
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/GUI/LightWidget.h>
-#include <Omber/GUI/Native/LightWidgetAdapter.h>
 #include <Omber/GUI/LightWidgetLayoutCell.h>
+#include <Omber/GUI/Native/LightWidgetAdapter.h>
 #include <Omber/GUI/Native/ResourcesManager.h>
 #include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/WidgetLayoutCell.h>
