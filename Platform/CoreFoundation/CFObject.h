@@ -17,6 +17,8 @@ enum : CFTypeID {
   kBundleTypeID = 31,
   kRunLoopTypeID = 43,
   kRunLoopTimerTypeID = 46,
+  kRunLoopSourceTypeID = 44,
+  kFileDescriptorTypeID = 50,
 };
 
 class Object {

@@ -8,6 +8,7 @@
 #include <Platform/CoreFoundation/CFBundle.h>
 #include <Platform/CoreFoundation/CFData.h>
 #include <Platform/CoreFoundation/CFDictionary.h>
+#include <Platform/CoreFoundation/CFFileDescriptor.h>
 #include <Platform/CoreFoundation/CFNumber.h>
 #include <Platform/CoreFoundation/CFPropertyList.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>

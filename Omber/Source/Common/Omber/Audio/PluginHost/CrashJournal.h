@@ -26,7 +26,9 @@ struct CrashRecord {
   std::string pluginName;
   std::string path;
   std::string id;
-  std::string storedForm;  // the slot's stored form, as text; may be empty
+  // The stored form the slot was restoring: the bytes of an in-memory object
+  // (Serialization::CMemDataObject content); may be empty.
+  std::string storedForm;
 };
 
 // Marks one call into plug-in code for as long as it lives.

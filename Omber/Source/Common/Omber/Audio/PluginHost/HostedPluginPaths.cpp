@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 namespace Omber::Audio::PluginHost {
@@ -56,6 +58,46 @@ std::mutex& AllowedMutex() {
 std::vector<std::string>& AllowedFolders() {
   static std::vector<std::string> folders;
   return folders;
+}
+
+// The folders the user allowed are kept in the preferences, one resolved
+// absolute path a line, so that later processes allow them too.
+constexpr size_t kMaxKeptFolders = 1000;
+
+std::string KeptFoldersFile() {
+  const std::string folder = LinuxSpecifics::GetPreferencesFolder() + "/Omber/HostedPlugins";
+  LinuxSpecifics::CreateFolders(folder);
+  return folder + "/allowed-plugin-folders";
+}
+
+// The kept folders merged into the process's list; call with the mutex held.
+void MergeKeptFolders() {
+  std::ifstream in(KeptFoldersFile());
+  std::string line;
+  std::vector<std::string>& folders = AllowedFolders();
+  while (folders.size() < kMaxKeptFolders && std::getline(in, line)) {
+    if (line.empty() || line[0] != '/') continue;
+    bool known = false;
+    for (const std::string& folder : folders) known = known || folder == line;
+    if (!known) folders.push_back(line);
+  }
+}
+
+// Writes the process's list (which holds the kept one) to a temporary file
+// renamed into place; call with the mutex held.
+void KeepFolders() {
+  const std::string file = KeptFoldersFile();
+  const std::string temporary = file + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    for (const std::string& folder : AllowedFolders()) out << folder << '\n';
+    out.flush();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return;
+    }
+  }
+  std::rename(temporary.c_str(), file.c_str());
 }
 
 }  // namespace
@@ -181,18 +223,23 @@ void AllowPluginFolder(const std::string& folder) {
   std::string resolved = Resolve(folder);
   if (resolved.empty()) return;
   std::lock_guard<std::mutex> lock(AllowedMutex());
+  MergeKeptFolders();
   for (const std::string& known : AllowedFolders())
     if (known == resolved) return;
+  if (AllowedFolders().size() >= kMaxKeptFolders) AllowedFolders().erase(AllowedFolders().begin());
   AllowedFolders().push_back(resolved);
+  KeepFolders();
 }
 
 void ForgetAllowedPluginFolders() {
   std::lock_guard<std::mutex> lock(AllowedMutex());
   AllowedFolders().clear();
+  std::remove(KeptFoldersFile().c_str());
 }
 
 std::vector<std::string> GetAllowedPluginFolders() {
   std::lock_guard<std::mutex> lock(AllowedMutex());
+  MergeKeptFolders();
   return AllowedFolders();
 }
 

@@ -67,7 +67,10 @@ CheckedPluginPath CheckPluginPath(const std::string& path, EHostedPluginKind kin
 const char* DescribePluginPathVerdict(EPluginPathVerdict verdict);
 
 // The folders the user loaded plug-ins from through the open panel, which
-// stored paths may then name too. The folder is kept resolved.
+// stored paths may then name too. The folder is kept resolved, and in the
+// preferences (<Preferences>/Omber/HostedPlugins/allowed-plugin-folders, at
+// most 1,000, the oldest dropped first) for later processes; forgetting
+// removes them there too.
 void AllowPluginFolder(const std::string& folder);
 void ForgetAllowedPluginFolders();
 std::vector<std::string> GetAllowedPluginFolders();

@@ -1,6 +1,9 @@
 #include <Omber/Audio/PluginHost/StoredPluginSlot.h>
 
 #include <Omber/Audio/PluginHost/PluginRelocation.h>
+#include <Omber/Serialization/MemDataObject.h>
+
+#include <vector>
 
 namespace Omber::Audio::PluginHost {
 
@@ -24,6 +27,26 @@ std::string PathWithoutExtension(const std::string& path) {
       dot == (slash == std::string::npos ? 0 : slash + 1))
     return path;
   return path.substr(0, dot);
+}
+
+namespace {
+
+std::string ContentBytes(const Serialization::CMemDataObject& data) {
+  unsigned long size = data.ComputeContentSizeInBytes();
+  std::vector<unsigned char> bytes(size);
+  if (!data.WriteContentToBytes(bytes.data(), size)) return {};
+  return std::string(reinterpret_cast<const char*>(bytes.data()), size);
+}
+
+}  // namespace
+
+std::string StoredFormBytes(const Serialization::IReadDataStream& incoming,
+                            const Serialization::ISerialize& slot) {
+  if (const auto* memory = dynamic_cast<const Serialization::CMemDataObject*>(&incoming))
+    return ContentBytes(*memory);
+  Serialization::CMemDataObject own;
+  slot.SerializeTo(own);
+  return ContentBytes(own);
 }
 
 bool ClimbsOutOfRoots(const std::string& text) {

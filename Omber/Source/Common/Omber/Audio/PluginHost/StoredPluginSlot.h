@@ -24,6 +24,13 @@ std::string PathFileName(const std::string& path);
 // extension).
 std::string PathWithoutExtension(const std::string& path);
 
+// The stored form a slot is restoring, for the crash journal's record: the
+// bytes of `incoming` when it is an in-memory object (the whole stored form
+// being read), else those of the slot's own stored form as it is now.
+// Empty when neither can be written.
+std::string StoredFormBytes(const Serialization::IReadDataStream& incoming,
+                            const Serialization::ISerialize& slot);
+
 // The stored path `text` climbs out of the root folders: relative and with a
 // ".." part.
 bool ClimbsOutOfRoots(const std::string& text);

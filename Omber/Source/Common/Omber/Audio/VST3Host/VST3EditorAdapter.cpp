@@ -2,8 +2,6 @@
 
 #include <Platform/AppKit/NSView.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,8 +14,6 @@ namespace {
 
 // What a plug-in asks of its view's size is taken only within this range.
 constexpr int32 kMaxEditorSide = 16384;
-// How often the file descriptors of the plug-in's event handlers are polled.
-constexpr CFTimeInterval kPollInterval = 0.005;
 
 template <class I, class O>
 bool Answer(const TUID iid, void** obj, O* object) {
@@ -88,8 +84,11 @@ bool CVST3EditorAdapter::Open(void* parent) {
   ViewRect rect = {};
   if (view_->getSize(&rect) == kResultOk) UpdateSize(rect);
   const unsigned long window = pf::appkit::GetEmbedWindowID(static_cast<objc_object*>(parent));
+  std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
+  if (journal_) entry = std::make_unique<PluginHost::CCrashJournalEntry>(*journal_);
   const bool attached = view_->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)),
                                         kPlatformType) == kResultOk;
+  entry.reset();
   rect = {};
   if (view_->getSize(&rect) == kResultOk) UpdateSize(rect);
   return attached;
@@ -122,9 +121,17 @@ tresult CVST3EditorAdapter::resizeView(IPlugView* view, ViewRect* newSize) {
 
 tresult CVST3EditorAdapter::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
   if (!handler || fd < 0 || !view_) return kInvalidArgument;
+  // The descriptor's callout gets the handler; the handler lives while the
+  // descriptor is valid (it is invalidated before the handler is released).
+  CFFileDescriptorContext context = {0, handler, nullptr, nullptr, nullptr};
+  CFFileDescriptorRef watch = CFFileDescriptorCreate(nullptr, fd, false, &OnDescriptorReady, &context);
+  if (!watch) return kInvalidArgument;
   handler->addRef();
-  eventHandlers_.push_back({handler, fd});
-  if (!pollTimer_) pollTimer_ = AddMainTimer(kPollInterval, &CVST3EditorAdapter::OnPoll, this);
+  eventHandlers_.push_back({handler, fd, watch});
+  CFRunLoopSourceRef source = CFFileDescriptorCreateRunLoopSource(nullptr, watch, 0);
+  CFRunLoopAddSource(CFRunLoopGetMain(), source, kCFRunLoopCommonModes);
+  CFRelease(source);
+  CFFileDescriptorEnableCallBacks(watch, kCFFileDescriptorReadCallBack);
   return kResultOk;
 }
 
@@ -136,12 +143,11 @@ tresult CVST3EditorAdapter::unregisterEventHandler(IEventHandler* handler) {
       continue;
     }
     found = true;
-    it->handler->release();
+    const EventHandler gone = *it;
     it = eventHandlers_.erase(it);
-  }
-  if (eventHandlers_.empty() && pollTimer_) {
-    RemoveMainTimer(pollTimer_);
-    pollTimer_ = nullptr;
+    CFFileDescriptorInvalidate(gone.watch);
+    CFRelease(gone.watch);
+    gone.handler->release();
   }
   return found ? kResultOk : kInvalidArgument;
 }
@@ -184,23 +190,13 @@ void CVST3EditorAdapter::OnTimer(CFRunLoopTimerRef, void* info) {
   handler->release();
 }
 
-void CVST3EditorAdapter::OnPoll(CFRunLoopTimerRef, void* info) {
-  auto* self = static_cast<CVST3EditorAdapter*>(info);
-  // A handler may register or unregister handlers, or close the view, while it runs.
-  self->addRef();
-  const std::vector<EventHandler> handlers = self->eventHandlers_;
-  std::vector<pollfd> fds;
-  for (const EventHandler& h : handlers) fds.push_back({h.fd, POLLIN, 0});
-  if (::poll(fds.data(), fds.size(), 0) > 0) {
-    for (size_t i = 0; i < handlers.size(); ++i) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const bool stillRegistered = std::any_of(
-          self->eventHandlers_.begin(), self->eventHandlers_.end(),
-          [&](const EventHandler& h) { return h.handler == handlers[i].handler && h.fd == handlers[i].fd; });
-      if (stillRegistered) handlers[i].handler->onFDIsSet(handlers[i].fd);
-    }
-  }
-  self->release();
+void CVST3EditorAdapter::OnDescriptorReady(CFFileDescriptorRef watch, CFOptionFlags, void* info) {
+  // The handler may unregister itself (or close the view) while it runs.
+  auto* handler = static_cast<IEventHandler*>(info);
+  handler->addRef();
+  handler->onFDIsSet(CFFileDescriptorGetNativeDescriptor(watch));
+  if (CFFileDescriptorIsValid(watch)) CFFileDescriptorEnableCallBacks(watch, kCFFileDescriptorReadCallBack);
+  handler->release();
 }
 
 }  // namespace Omber::Audio::VST3Host

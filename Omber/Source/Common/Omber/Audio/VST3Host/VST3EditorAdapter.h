@@ -8,8 +8,8 @@
 // sizes outside 1 to 16384 pixels a side: ignored) become the adapter's size
 // and its size-changed event. The frame also answers IRunLoop: the plug-in's
 // timers run from timers of the main run loop, its event handlers when their
-// file descriptor is readable (polled every 5 ms by a main run-loop timer),
-// all on the main thread and in the common modes.
+// file descriptor is readable (a CFFileDescriptor source of the main run
+// loop), all on the main thread and in the common modes.
 //
 // Lifetime: reference counted (FObject, 1 at start). Disconnect (called
 // before the controller is terminated) closes the view, drops the plug-in's
@@ -18,13 +18,16 @@
 // Threads: main thread only.
 
 #include <Omber/Audio/Plugin/AudioPlugin.h>
+#include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/EventProvider.h>
 
+#include <Platform/CoreFoundation/CFFileDescriptor.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/SDK/VST3/VST3HostClasses.h>
 #include <Platform/SDK/VST3/VST3Interfaces.h>
 
+#include <memory>
 #include <vector>
 
 namespace Omber::Audio::VST3Host {
@@ -55,6 +58,11 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   void SetContentScaleFactor(double) override {}
   void OnIdle() override {}
   void Disconnect();
+  // The crash journal's record of the plug-in: attached runs under it
+  // (operation "editor"). Without one, opening is not journalled.
+  void SetJournalRecord(const PluginHost::CrashRecord& record) {
+    journal_ = std::make_unique<PluginHost::CrashRecord>(record);
+  }
 
   Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
   Steinberg::uint32 addRef() override { return FObject::addRef(); }
@@ -78,6 +86,7 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   struct EventHandler {
     Steinberg::IEventHandler* handler;  // one reference
     Steinberg::FileDescriptor fd;
+    CFFileDescriptorRef watch;  // one reference; its source is in the main run loop
   };
   struct Timer {
     Steinberg::ITimerHandler* handler;  // one reference
@@ -88,7 +97,7 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   void StoreSize(Core::C2DSize size);
   void DropHandlers();
   static void OnTimer(CFRunLoopTimerRef timer, void* info);
-  static void OnPoll(CFRunLoopTimerRef timer, void* info);
+  static void OnDescriptorReady(CFFileDescriptorRef watch, CFOptionFlags types, void* info);
 
   Steinberg::IPlugView* view_ = nullptr;
   Core::CEventProvider sizeChanged_;
@@ -96,7 +105,7 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   void* parent_ = nullptr;
   std::vector<EventHandler> eventHandlers_;
   std::vector<Timer> timers_;
-  CFRunLoopTimerRef pollTimer_ = nullptr;
+  std::unique_ptr<PluginHost::CrashRecord> journal_;
 };
 
 }  // namespace Omber::Audio::VST3Host

@@ -217,6 +217,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::BuildFromFile(const char* path, const FU
   }
   auto* adapter =
       new CVST3PluginAdapter(component, processor, controller, hostApplication, classId, module, info);
+  adapter->path_ = path;
   if (controller) controller->release();
   processor->release();
   component->release();
@@ -275,7 +276,13 @@ Plugin::IPluginEditor* CVST3PluginAdapter::GetEditor() {
   if (!editorAsked_ && controller_) {
     editorAsked_ = true;
     IPlugView* view = controller_->createView("editor");
-    if (CVST3EditorAdapter::IsPlugViewCompatible(view)) editor_ = new CVST3EditorAdapter(view);
+    if (CVST3EditorAdapter::IsPlugViewCompatible(view)) {
+      editor_ = new CVST3EditorAdapter(view);
+      // Opening the view is journalled under the module's path and class id,
+      // as the slot's loads are.
+      editor_->SetJournalRecord(
+          PluginHost::CrashJournal::MakeRecord("editor", info_.GetName(), path_, classId_.toString()));
+    }
     if (view) view->release();
   }
   return editor_;

@@ -82,6 +82,7 @@ class CVST3PluginAdapter : public virtual Plugin::IAudioPlugin {
   CVST3HostApplication* hostApplication_;
   CVST3ComponentHandler* componentHandler_ = nullptr;
   Steinberg::FUID classId_;
+  std::string path_;  // the module's path, for the crash journal
   CVST3Presets presets_;
   CVST3PresetFile presetFile_;
   CVST3EditorAdapter* editor_ = nullptr;  // one reference

@@ -106,6 +106,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
   if (idRead) requested.fromString(idText.c_str());
   bool failed = false;
   const PluginHost::CHostedPluginRoots roots = GetVST3RootPath();
+  restoring_ = PluginHost::StoredFormBytes(stream, *this);
   std::string candidate = path_;
   bool climbs = false;
   if (pathRead) {
@@ -117,7 +118,9 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
     const PluginHost::ResolvedStoredPlugin resolved = PluginHost::ResolveStoredPlugin(
         candidate, climbs, PluginHost::EHostedPluginKind::kVST3, roots, requested.toString(),
         [&](const std::string& path) {
-          PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requested));
+          PluginHost::CrashRecord record = Record("check", storedName, path, requested);
+          record.storedForm = restoring_;
+          PluginHost::CCrashJournalEntry entry(record);
           for (const auto& audioClass : ListVST3AudioClasses(path.c_str()))
             if (audioClass.first == requested) return true;
           return false;
@@ -139,9 +142,11 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
   }
 
   std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
-  if (GetPlugin() != nullptr)
-    entry = std::make_unique<PluginHost::CCrashJournalEntry>(
-        Record("state restore", storedName, path_, classId_));
+  if (GetPlugin() != nullptr) {
+    PluginHost::CrashRecord record = Record("state restore", storedName, path_, classId_);
+    record.storedForm = restoring_;
+    entry = std::make_unique<PluginHost::CCrashJournalEntry>(record);
+  }
   bool saved = false;
   if (stream.ReadAttribute("savedState", saved)) {
     if (!(pathRead && idRead)) failed = true;
@@ -152,6 +157,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
   }
 
   entry.reset();
+  restoring_.clear();
   std::string name;
   if (ReadTextAttribute(stream, "pluginName", name))
     name_ = name;
@@ -173,7 +179,9 @@ bool CVST3PluginPropertyValue::ReadState(const Serialization::IReadDataStream& s
 void CVST3PluginPropertyValue::LoadAccepted(const std::string& path, const Steinberg::FUID& classId,
                                             const std::string& name) {
   // The journal covers the load and the restore of a retained state.
-  PluginHost::CCrashJournalEntry entry(Record("load", name, path, classId));
+  PluginHost::CrashRecord record = Record("load", name, path, classId);
+  record.storedForm = restoring_;
+  PluginHost::CCrashJournalEntry entry(record);
   CVST3PluginAdapter* adapter = CVST3PluginAdapter::BuildFromFile(path.c_str(), classId);
   if (!(classId == classId_)) {
     if (adapter != nullptr) retained_.reset();
@@ -188,6 +196,24 @@ bool CVST3PluginPropertyValue::LoadPlugin(const char* modulePath, const Steinber
   PluginHost::CrashJournal::LiftQuarantine(path, classId.toString());
   LoadAccepted(path, classId, name_);
   return GetPlugin() != nullptr;
+}
+
+bool CVST3PluginPropertyValue::RelocatePlugin(const char* modulePath) {
+  const std::string path = modulePath != nullptr ? modulePath : "";
+  CVST3PluginAdapter* adapter = nullptr;
+  {
+    PluginHost::CCrashJournalEntry entry(Record("load", name_, path, classId_));
+    adapter = CVST3PluginAdapter::BuildFromFile(path.c_str(), classId_);
+  }
+  if (adapter == nullptr) return false;
+  PluginHost::CrashJournal::LiftQuarantine(path, classId_.toString());
+  const std::string::size_type slash = path.rfind('/');
+  if (slash != std::string::npos) PluginHost::AllowPluginFolder(slash == 0 ? "/" : path.substr(0, slash));
+  PluginHost::CCrashJournalEntry entry(Record("state restore", name_, path, classId_));
+  const Steinberg::FUID classId = classId_;
+  StorePlugin(adapter, path.c_str(), classId);
+  problem_.clear();
+  return true;
 }
 
 void CVST3PluginPropertyValue::StorePlugin(CVST3PluginAdapter* adapter, const char* modulePath,

@@ -53,6 +53,11 @@ class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   bool LoadPlugin(const char* modulePath, const Steinberg::FUID& classId);
   // Puts a loaded adapter (owned from now on) or none into the slot.
   void StorePlugin(CVST3PluginAdapter* adapter, const char* modulePath, const Steinberg::FUID& classId);
+  // The user points at the new place of the slot's module: the slot's class
+  // is loaded from it and taken when it loads (its retained state then
+  // applies, its quarantine is lifted and its folder allowed); otherwise the
+  // slot is unchanged and the result false.
+  bool RelocatePlugin(const char* modulePath);
 
   const std::string& GetPluginPath() const { return path_; }
   const Steinberg::FUID& GetClassId() const { return classId_; }
@@ -71,6 +76,8 @@ class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   Steinberg::FUID classId_;
   std::unique_ptr<CVST3StateData> retained_;
   std::string problem_;
+  // While a stored form is read: its bytes, for the crash journal's records.
+  std::string restoring_;
 };
 
 }  // namespace Omber::Audio::VST3Host

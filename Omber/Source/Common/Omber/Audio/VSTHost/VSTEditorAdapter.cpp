@@ -66,7 +66,11 @@ bool CVSTEditorAdapter::Open(void* parent) {
   if (PluginHost::HasCarbonEditorPath())
     (void)(Dispatch(effCanDo, 0, 0, const_cast<char*>("hasCockosViewAsConfig")) == kCockosViewReply);
   const unsigned long window = pf::appkit::GetEmbedWindowID(view);
-  Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
+  {
+    std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
+    if (journal_) entry = std::make_unique<PluginHost::CCrashJournalEntry>(*journal_);
+    Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
+  }
   UpdateSizeFromRect();
   return true;
 }

@@ -18,11 +18,14 @@
 // Threads: main thread only (the plug-in's editor requests arrive there too).
 
 #include <Omber/Audio/Plugin/AudioPlugin.h>
+#include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/EventProvider.h>
 
 #include <Platform/SDK/VST2/VSTInterface.h>
+
+#include <memory>
 
 struct objc_object;
 
@@ -54,6 +57,11 @@ class CVSTEditorAdapter : public virtual Plugin::IPluginEditor, public IVSTEdito
   void DisableResizeInIdle(bool disable) override { resizeInIdle_ = !disable; }
   void SetSize(int width, int height) override;
   bool IsOpen() const { return parentView_ != nullptr; }
+  // The crash journal's record of the plug-in: effEditOpen runs under it
+  // (operation "editor"). Without one, opening is not journalled.
+  void SetJournalRecord(const PluginHost::CrashRecord& record) {
+    journal_ = std::make_unique<PluginHost::CrashRecord>(record);
+  }
 
  private:
   // The plug-in's rectangle into the size, when it gives one.
@@ -68,6 +76,7 @@ class CVSTEditorAdapter : public virtual Plugin::IPluginEditor, public IVSTEdito
   Core::CEventProvider sizeChanged_;
   Core::C2DSize size_{0, 0};
   objc_object* parentView_ = nullptr;
+  std::unique_ptr<PluginHost::CrashRecord> journal_;
 };
 
 }  // namespace Omber::Audio::VSTHost

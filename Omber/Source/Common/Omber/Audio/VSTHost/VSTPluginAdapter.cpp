@@ -5,6 +5,7 @@
 #include <Omber/System/CriticalSection.h>
 #include <Omber/System/Module.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -102,7 +103,14 @@ CVSTPluginAdapter* CVSTPluginAdapter::BuildFromFile(const char* bundlePath, int 
     PluginHost::HostedBundles::Unload(bundle);
     return nullptr;
   }
-  return new CVSTPluginAdapter(effect, bundle, GetBundleName(bundlePath));
+  auto* adapter = new CVSTPluginAdapter(effect, bundle, GetBundleName(bundlePath));
+  // Opening the editor is journalled under the plug-in's path and ID, as the
+  // slot's loads are.
+  if (auto* editor = dynamic_cast<CVSTEditorAdapter*>(adapter->GetEditor()))
+    editor->SetJournalRecord(PluginHost::CrashJournal::MakeRecord(
+        "editor", adapter->GetInfo().GetName(), bundlePath,
+        std::to_string(static_cast<std::uint32_t>(adapter->GetVSTPluginID()))));
+  return adapter;
 }
 
 bool CVSTPluginAdapter::CheckFile(const char* bundlePath, int pluginID) {
@@ -267,7 +275,11 @@ void CVSTPluginAdapter::CVSTShellIterator::First() {
   if (!bundle_) return;
   VSTPluginMainProc entry = FindEntryPoint(bundle_);
   if (!entry) return;
-  if (!effect_) effect_ = CreateEffect(entry, 0);
+  // A new walk needs a new plug-in: a shell's list of sub-plug-ins is read
+  // once per instance, and a plain plug-in is opened once.
+  if (effect_) effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0);
+  currentID_ = -1;
+  effect_ = CreateEffect(entry, 0);
   if (!effect_) return;
   effect_->resvd1 = 0;
   effect_->resvd2 = 0;

@@ -1,7 +1,15 @@
 #include <Omber/Audio/VSTHost/VSTPluginPropertyFactory.h>
 
 #include <Omber/Audio/PluginHost/HostedPluginPaths.h>
+#include <Omber/Audio/PluginHost/PluginLoadChoice.h>
+#include <Omber/Audio/PluginHost/StoredPluginSlot.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
+#include <Omber/Runtime/ObjectFactory.h>
+
+OMBER_DEFINE_TYPE_INFO(Omber::Audio::VSTHost::CVSTPluginPropertyLoader, "CVSTPluginPropertyLoader",
+                       "{E7787AC0-ACF0-4D05-835B-2B2873E09513}");
+OMBER_REGISTER_FACTORY(Omber::Audio::VSTHost::CVSTPluginPropertyLoader,
+                       Omber::DataModel::Objects::IDynamicPropertyValueLoader);
 
 namespace Omber::Audio::VSTHost {
 
@@ -21,6 +29,22 @@ const PluginHost::IAudioPluginPropertyValueFactory* CVSTPluginIterator::Item() c
   if (shell_.IsNull()) return nullptr;
   factory_.Set(shell_.GetCurrentName(), shell_.GetCurrentID());
   return &factory_;
+}
+
+DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::LoadFromFile(const char* path) const {
+  const std::string file = path != nullptr ? path : "";
+  CVSTPluginIterator plugins(file.c_str());
+  plugins.First();
+  if (!plugins.IsNull()) {
+    std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> chosen(
+        PluginHost::InteractiveBuildPluginFactory(nullptr, plugins, "VST"));
+    if (chosen == nullptr) return nullptr;
+    plugins.Null();
+    if (PluginHost::IAudioPluginPropertyValue* value = chosen->LoadPlugin()) return value;
+  }
+  const std::string name = PluginHost::PathWithoutExtension(PluginHost::PathFileName(file));
+  PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST");
+  return nullptr;
 }
 
 }  // namespace Omber::Audio::VSTHost

@@ -1,14 +1,17 @@
 #pragma once
 // The plug-ins a VST 2 file offers, as factories of slot values: a plain
 // plug-in offers one (ID 0: whatever the file builds), a shell one per
-// sub-plug-in. The chooser among them and the load error message belong to
-// the slot menu.
+// sub-plug-in; and the loader that turns a file the user picked into a slot
+// value (the chooser among several and the load error box are
+// PluginHost/PluginLoadChoice.h).
 //
 // Threads: the thread that loads plug-ins (the main thread).
 
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
 #include <Omber/Containers/Iterator.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/DynamicPropertyValueLoader.h>
 
 #include <memory>
 #include <string>
@@ -57,4 +60,15 @@ class CVSTPluginIterator : public Containers::IConstIterator<PluginHost::IAudioP
   mutable CVSTPluginPropertyValueFactory factory_;
 };
 
+// The loader of VST 2 files ("so_file_loader" in a slot property's
+// metadata): lists the file's plug-ins, lets the user pick one of several,
+// and loads it; a file that offers none or whose plug-in does not load shows
+// the load error (kind "VST"); a cancelled choice shows nothing.
+class CVSTPluginPropertyLoader : public DataModel::Objects::IDynamicPropertyValueLoader {
+ public:
+  DataModel::Objects::IDynamicPropertyValue* LoadFromFile(const char* path) const override;
+};
+
 }  // namespace Omber::Audio::VSTHost
+
+OMBER_DECLARE_TYPE_INFO(Omber::Audio::VSTHost::CVSTPluginPropertyLoader);

@@ -143,6 +143,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   bool pathRead = ReadTextAttribute(stream, "path", text);
   const bool idRead = stream.ReadAttribute("pluginID", requestedID);
   const PluginHost::CHostedPluginRoots roots = GetVSTRootPath();
+  restoring_ = PluginHost::StoredFormBytes(stream, *this);
   std::string candidate = path_;
   bool climbs = false;
   if (pathRead) {
@@ -158,7 +159,9 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     const PluginHost::ResolvedStoredPlugin resolved = PluginHost::ResolveStoredPlugin(
         candidate, climbs, PluginHost::EHostedPluginKind::kVST2, roots, IdText(requestedID),
         [&](const std::string& path) {
-          PluginHost::CCrashJournalEntry entry(Record("check", storedName, path, requestedID));
+          PluginHost::CrashRecord record = Record("check", storedName, path, requestedID);
+          record.storedForm = restoring_;
+          PluginHost::CCrashJournalEntry entry(record);
           return CVSTPluginAdapter::CheckFile(path.c_str(), requestedID);
         });
     if (resolved.loadable) {
@@ -185,12 +188,15 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   }
   if (readState) {
     std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
-    if (GetPlugin() != nullptr)
-      entry =
-          std::make_unique<PluginHost::CCrashJournalEntry>(Record("state restore", storedName, path_, id_));
+    if (GetPlugin() != nullptr) {
+      PluginHost::CrashRecord record = Record("state restore", storedName, path_, id_);
+      record.storedForm = restoring_;
+      entry = std::make_unique<PluginHost::CCrashJournalEntry>(record);
+    }
     if (!ReadState(stream)) pathRead = false;
   }
 
+  restoring_.clear();
   std::string name;
   if (ReadTextAttribute(stream, "pluginName", name))
     name_ = name;
@@ -211,7 +217,9 @@ bool CVSTPluginPropertyValue::ReadState(const Serialization::IReadDataStream& st
 
 void CVSTPluginPropertyValue::LoadAccepted(const std::string& path, int pluginID, const std::string& name) {
   // The journal covers the load and the restore of a retained state.
-  PluginHost::CCrashJournalEntry entry(Record("load", name, path, pluginID));
+  PluginHost::CrashRecord record = Record("load", name, path, pluginID);
+  record.storedForm = restoring_;
+  PluginHost::CCrashJournalEntry entry(record);
   CVSTPluginAdapter* adapter = CVSTPluginAdapter::BuildFromFile(path.c_str(), pluginID);
   const int resulting = adapter != nullptr ? adapter->GetVSTPluginID() : pluginID;
   if (adapter != nullptr && resulting != id_) retained_.reset();
@@ -225,6 +233,27 @@ bool CVSTPluginPropertyValue::LoadPlugin(const char* bundlePath, int pluginID) {
   PluginHost::CrashJournal::LiftQuarantine(path, IdText(pluginID));
   LoadAccepted(path, pluginID, name_);
   return GetPlugin() != nullptr;
+}
+
+bool CVSTPluginPropertyValue::RelocatePlugin(const char* bundlePath) {
+  const std::string path = bundlePath != nullptr ? bundlePath : "";
+  CVSTPluginAdapter* adapter = nullptr;
+  {
+    PluginHost::CCrashJournalEntry entry(Record("load", name_, path, id_));
+    adapter = CVSTPluginAdapter::BuildFromFile(path.c_str(), id_);
+  }
+  if (adapter == nullptr) return false;
+  if (adapter->GetVSTPluginID() != id_) {
+    delete adapter;
+    return false;
+  }
+  PluginHost::CrashJournal::LiftQuarantine(path, IdText(id_));
+  const std::string::size_type slash = path.rfind('/');
+  if (slash != std::string::npos) PluginHost::AllowPluginFolder(slash == 0 ? "/" : path.substr(0, slash));
+  PluginHost::CCrashJournalEntry entry(Record("state restore", name_, path, id_));
+  StorePlugin(adapter, path.c_str(), id_);
+  problem_.clear();
+  return true;
 }
 
 void CVSTPluginPropertyValue::StorePlugin(CVSTPluginAdapter* adapter, const char* bundlePath, int pluginID) {

@@ -60,6 +60,11 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   bool LoadPlugin(const char* bundlePath, int pluginID);
   // Puts a loaded adapter (owned from now on) or none into the slot.
   void StorePlugin(CVSTPluginAdapter* adapter, const char* bundlePath, int pluginID);
+  // The user points at the new place of the slot's plug-in: the bundle is
+  // loaded with the slot's ID and taken only when its plug-in has that ID
+  // (its retained state then applies, its quarantine is lifted and its folder
+  // allowed); otherwise the slot is unchanged and the result false.
+  bool RelocatePlugin(const char* bundlePath);
 
   const std::string& GetPluginPath() const { return path_; }
   int GetPluginID() const { return id_; }
@@ -85,6 +90,8 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   mutable std::mutex lock_;
   std::unique_ptr<CVSTStateData> retained_;
   std::string problem_;
+  // While a stored form is read: its bytes, for the crash journal's records.
+  std::string restoring_;
 };
 
 }  // namespace Omber::Audio::VSTHost

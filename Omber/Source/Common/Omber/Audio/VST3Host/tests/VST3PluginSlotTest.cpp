@@ -55,6 +55,7 @@ std::vector<unsigned char> StateBytes(const CMemDataObject& data, const std::str
 void UseHome(const std::string& home) {
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
 }
 
 Steinberg::FUID ZamEQ2Id() {
@@ -127,6 +128,14 @@ TEST(VST3Slot, MissingAndRefusedModulesKeepTheirStateByteIdentical) {
       EXPECT_EQ(Text(written, "path"), c.path);
       EXPECT_EQ(StateBytes(written, key), StateBytes(stored, key));
     }
+    // The user points at the module's place: a module without the class is
+    // not taken, the right one is, with the state the slot kept.
+    EXPECT_FALSE(slot.RelocatePlugin(OMBER_TEST_VST3_BUNDLE));
+    EXPECT_TRUE(slot.HasRetainedState());
+    ASSERT_TRUE(slot.RelocatePlugin(kZamEQ2));
+    EXPECT_NE(slot.GetRefCountPlugin(), nullptr);
+    EXPECT_FALSE(slot.HasRetainedState());
+    EXPECT_EQ(slot.GetPluginPath(), kZamEQ2);
   }
 }
 

@@ -105,6 +105,7 @@ class VSTSlotHome : public ::testing::Test {
     home = parent != nullptr ? parent : home_->Path();
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     std::filesystem::create_directories(Root());
   }
   std::string Root() const { return home + "/.vst"; }
@@ -213,6 +214,22 @@ TEST_F(VSTSlotHome, AMissingModuleKeepsItsStateByteIdentical) {
     EXPECT_EQ(Text(written, "path"), "Gone/MyReverb");
     EXPECT_EQ(Bytes(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str())), state);
   }
+
+  // The user points at its new place: another plug-in is not taken, ours is,
+  // with the state it kept.
+  EXPECT_FALSE(slot.RelocatePlugin(kLspParaEQ));
+  EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
+  EXPECT_TRUE(slot.HasRetainedState());
+  const std::string moved = Copy(elsewhere->Path() + "/MyReverb.so");
+  ASSERT_TRUE(slot.RelocatePlugin(moved.c_str()));
+  EXPECT_NE(slot.GetRefCountPlugin(), nullptr);
+  EXPECT_FALSE(slot.HasRetainedState());
+  EXPECT_EQ(slot.GetPluginPath(), moved);
+  CMemDataObject written;
+  slot.SerializeTo(written);
+  EXPECT_EQ(Text(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str()), "programName"),
+            "Stored");
+  PluginHost::ForgetAllowedPluginFolders();
 }
 
 TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
@@ -326,6 +343,18 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     EXPECT_TRUE(WIFSIGNALED(status)) << "the child crashed or was killed";
 
     const CMemDataObject stored = StoredSlot(c.name, ChunkState());
+    // The record keeps the stored form that was being restored.
+    PluginHost::CrashRecord record;
+    ASSERT_TRUE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID), &record));
+    EXPECT_EQ(record.operation, c.operation);
+    CMemDataObject recorded;
+    unsigned long size = record.storedForm.size();
+    ASSERT_TRUE(recorded.ReadContentFromBytes(
+        reinterpret_cast<const unsigned char*>(record.storedForm.data()), size));
+    EXPECT_EQ(Text(recorded, "path"), c.name);
+    EXPECT_EQ(Text(recorded, "pluginName"), "Stored Name");
+    EXPECT_EQ(Bytes(Nested(recorded, CVSTPluginPropertyValue::StateKey(kTestID).c_str())),
+              Bytes(Nested(stored, CVSTPluginPropertyValue::StateKey(kTestID).c_str())));
     CVSTPluginPropertyValue slot;
     slot.DeSerializeFrom(stored);
     EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
@@ -343,6 +372,14 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
 }
 
 TEST_F(VSTSlotHome, AFileOffersOneFactoryPerPluginAndAUserLoadAllowsItsFolder) {
+  const std::string keptFolder = PluginHost::Testing::GetFreshProcessValue("PF_SLOT_ALLOWED");
+  if (!keptFolder.empty()) {
+    // A later process: the folder the user loaded from is still allowed.
+    CVSTPluginPropertyValue restored;
+    restored.DeSerializeFrom(StoredSlot(keptFolder + "/Chosen", TestState()));
+    EXPECT_NE(restored.GetRefCountPlugin(), nullptr) << restored.GetLoadProblem();
+    return;
+  }
   const std::string outside = Copy(elsewhere->Path() + "/Chosen.so");
   CVSTPluginIterator plugins(outside.c_str());
   plugins.First();
@@ -363,7 +400,16 @@ TEST_F(VSTSlotHome, AFileOffersOneFactoryPerPluginAndAUserLoadAllowsItsFolder) {
   CVSTPluginPropertyValue restored;
   restored.DeSerializeFrom(StoredSlot(elsewhere->Path() + "/Chosen", TestState()));
   EXPECT_NE(restored.GetRefCountPlugin(), nullptr) << restored.GetLoadProblem();
+  EXPECT_EQ(PluginHost::Testing::RunTestInFreshProcess(
+                PluginHost::Testing::GetCurrentTestName(),
+                {{"PF_SLOT_HOME", home}, {"PF_SLOT_ALLOWED", elsewhere->Path()}}),
+            0);
+
+  // Forgotten folders are forgotten for later processes too.
   PluginHost::ForgetAllowedPluginFolders();
+  CVSTPluginPropertyValue refused;
+  refused.DeSerializeFrom(StoredSlot(elsewhere->Path() + "/Chosen", TestState()));
+  EXPECT_EQ(refused.GetRefCountPlugin(), nullptr);
 }
 
 }  // namespace
