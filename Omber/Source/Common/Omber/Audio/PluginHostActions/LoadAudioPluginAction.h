@@ -225,6 +225,10 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
       editorMoved_, editorUserDestroyed_, parentWindowChanged_, parentCreated_, parentDestroyed_;
 };
 
+// A path chosen inside a plug-in bundle (X.vst3/Contents/x86_64-linux/X.so,
+// X.vst/X.so) stands for the bundle; any other path for itself.
+std::string BundleOfChosenPath(const std::string& path);
+
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory {
  public:
   // Both are kept by reference and handed to every action built.
