@@ -221,7 +221,7 @@ struct CBench {
     DataModel::Objects::CMTSharedMetadata metadata;
     for (const char* name : {"so_file_loader", "vst_file_loader"})
       DataModel::Objects::Meta::AddRuntimeObjectAttribute<DataModel::Objects::IDynamicPropertyValueLoader>(
-          metadata, name, Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyLoader>::name);
+          metadata, name, Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyLoader>::id);
     slot->GetWritableInfo().SetMetadata(&metadata);
     f.model.AddCustomProperty("dsp.input_property0", *slot, nullptr, Core::kOwned);
     auto param = [this](const char* id, double minimum, double maximum, double value) {
