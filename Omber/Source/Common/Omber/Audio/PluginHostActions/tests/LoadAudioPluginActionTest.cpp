@@ -9,6 +9,10 @@
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/DSP/ProcessInfo.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
+#include <Omber/Audio/PluginHost/CrashJournal.h>
+#include <Omber/Audio/PluginHost/HostedBundles.h>
+#include <Omber/Audio/PluginHost/HostingFlavour.h>
+#include <Omber/Audio/PluginHost/tests/support/FreshProcess.h>
 #include <Omber/Audio/PluginHost/tests/support/RecordingLoadPresenter.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginAction.h>
 #include <Omber/Audio/PluginHostActions/LoadPluginPresetAction.h>
@@ -26,14 +30,23 @@
 #include <Omber/DataModel/Objects/RuntimeObjectFactory.h>
 #include <Omber/GUI/FrameWindow.h>
 #include <Omber/Runtime/DynamicObject.h>
+#include <Omber/System/Module.h>
+#include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/TestPlugins/vst2/TestVst2Control.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -202,6 +215,16 @@ class CCaptureCounter : public Core::CCapture {
 // metadata for "so" and "vst"), the dsp.* parameters, "alive", the slot's
 // strings and parameters, and the action from its factory.
 struct CBench {
+  // Loads write the user's allowed folders and the crash journal: a home of
+  // the test's own.
+  struct CHome {
+    System::Testing::CTempFolder folder;
+    CHome() {
+      setenv("HOME", folder.Path().c_str(), 1);
+      setenv("XDG_DATA_HOME", (folder.Path() + "/.local/share").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (folder.Path() + "/.config").c_str(), 1);
+    }
+  } home;
   AppEngine::Testing::CModelFixture f;
   CCaptureCounter capture;
   Core::CEventProvider stateChanged;
@@ -447,14 +470,12 @@ TEST(LoadAudioPluginAction, UnloadingWithTheEditorOpenClosesItInOneStep) {
 
 TEST(LoadAudioPluginAction, LoadVSTThroughThePanelAndTheSlotsLoader) {
   const std::string folder = "/usr/lib/vst/lsp-plugins/";
-  CBench bench(true);
+  // No root widget: the editor of the loaded plug-in stays closed (LSP's
+  // editors need an X display, which the null backend has not).
+  CBench bench;
   ASSERT_TRUE(bench.BuildFull());
   Testing::CRecordingLoadPresenter presenter;
   null::ClearShownPanels();
-  // "Load VST..." is row 1 of an empty writable slot's menu... after the
-  // separator: rows are "-", "Load VST...".
-  const auto empty = ShowMenu(bench);
-  ASSERT_FALSE(empty.empty());
 
   struct Case {
     std::string file;
@@ -463,12 +484,12 @@ TEST(LoadAudioPluginAction, LoadVSTThroughThePanelAndTheSlotsLoader) {
     std::string name;
   };
   for (const Case& c :
-       {Case{"lsp-plugins-vst2-1.2.5.so",
+       {Case{"para-equalizer-x16-stereo.so", "", 1.0, "Parametric Equalizer x16 Stereo"},
+        Case{"lsp-plugins-vst2-1.2.5.so",
              std::string(
                  "Error Loading the Plug-In: Could not load \"lsp-plugins-vst2-1.2.5\"\n\nPlease check that "
                  "this is a compatible 64-bit VST plug-in."),
-             0.0, "No Plug-in"},
-        Case{"para-equalizer-x16-stereo.so", "", 1.0, "Parametric Equalizer x16 Stereo"}}) {
+             1.0, "Parametric Equalizer x16 Stereo"}}) {
     SCOPED_TRACE(c.file);
     presenter.errors.clear();
     const int steps = bench.undoSteps;
@@ -499,6 +520,96 @@ TEST(LoadAudioPluginAction, LoadVSTThroughThePanelAndTheSlotsLoader) {
   ASSERT_EQ(null::ShownPanels().size(), 1u);
   EXPECT_EQ(null::ShownPanels()[0].title, "Open Audio Unit (64-bit)");
   EXPECT_EQ(bench.undoSteps, steps);
+}
+
+TEST(LoadAudioPluginAction, TheThirtyTwoBitDeliverableNamesItsWidth) {
+  // The flavour is the process's, set once: the test runs in a child.
+  if (Testing::GetFreshProcessValue("PF_SLOT_FLAVOUR").empty()) {
+    EXPECT_EQ(Testing::RunTestInFreshProcess(Testing::GetCurrentTestName(), {{"PF_SLOT_FLAVOUR", "32"}}), 0);
+    return;
+  }
+  ASSERT_TRUE(SetHostingFlavour(EHostingFlavour::k32Bit));
+  CBench bench(true);
+  ASSERT_TRUE(bench.BuildFull());
+  Testing::CRecordingLoadPresenter presenter;
+  null::ClearShownPanels();
+  null::QueuePanelAnswer("/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so");
+  bench.Action().LoadVST();
+  ASSERT_EQ(null::ShownPanels().size(), 1u);
+  EXPECT_EQ(null::ShownPanels()[0].title, "Open VST (32-bit)");
+  ASSERT_EQ(presenter.errors.size(), 1u);
+  EXPECT_EQ(
+      presenter.errors[0],
+      "Error Loading the Plug-In: Could not load \"lsp-plugins-vst2-1.2.5\"\n\nPlease check that this is a "
+      "compatible 32-bit VST plug-in.");
+}
+
+TEST(LoadAudioPluginAction, AShellListsItsPluginsAndACancelledChoiceLoadsNothing) {
+  CBench bench(true);
+  ASSERT_TRUE(bench.BuildFull());
+  CFBundleRef bundle = HostedBundles::Load(OMBER_TEST_VST2_PLUGIN);
+  auto control = reinterpret_cast<PfTestVst2ControlProc>(
+      bundle != nullptr ? System::Module::LoadBundleSymbol(bundle, "PfTestVst2Control") : nullptr);
+  ASSERT_NE(control, nullptr);
+  control()->shell = 1;
+  {
+    Testing::CRecordingLoadPresenter presenter(-1);
+    null::QueuePanelAnswer(std::string(OMBER_TEST_VST2_PLUGIN));
+    bench.Action().LoadVST();
+    ASSERT_EQ(presenter.lists.size(), 1u);
+    EXPECT_EQ(presenter.lists[0], (std::vector<std::string>{"Sub One", "Sub Two", "Sub Three"}));
+    EXPECT_TRUE(presenter.errors.empty());
+    EXPECT_EQ(bench.undoSteps, 0);
+    EXPECT_EQ(bench.Param("loaded"), 0.0);
+  }
+  {
+    Testing::CRecordingLoadPresenter presenter(1);
+    null::QueuePanelAnswer(std::string(OMBER_TEST_VST2_PLUGIN));
+    bench.Action().LoadVST();
+    EXPECT_EQ(bench.undoSteps, 1);
+    EXPECT_EQ(bench.Param("loaded"), 1.0);
+    EXPECT_EQ(control()->subPluginBuilt, 2);
+  }
+  bench.Action().UnloadPlugin();
+  control()->shell = 0;
+  HostedBundles::Unload(bundle);
+}
+
+TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
+  CBench bench(true);
+  ASSERT_TRUE(bench.BuildFull());
+  const std::string path = "/usr/lib/vst/gone/Gone.so";
+  // A plug-in that stopped a process now gone while opening its editor.
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string journal = CrashJournal::GetFolder() + "/journal";
+  std::filesystem::create_directories(journal);
+  std::ofstream(journal + "/" + std::to_string(child) + "-0.record") << "editor\nGone\n"
+                                                                     << path << "\n42\n"
+                                                                     << child << "\n";
+
+  struct Case {
+    bool quarantined;
+    std::string tail;
+  };
+  for (const Case& c :
+       {Case{false, "verify your vst plug-ins directory in the preferences."},
+        Case{true, "\n\nIt stopped the program while opening its editor and was not loaded again."}}) {
+    SCOPED_TRACE(c.quarantined);
+    VSTHost::CVSTPluginPropertyValue slot;
+    slot.StorePlugin(nullptr, c.quarantined ? path.c_str() : "/usr/lib/vst/elsewhere/Gone.so", 42);
+    bench.Set(slot);
+    EXPECT_EQ(bench.Param("error"), 1.0);
+    null::ClearShownAlerts();
+    ShowMenu(bench, {0});
+    ASSERT_EQ(null::ShownAlerts().size(), 1u);
+    const std::string text = null::ShownAlerts()[0].informativeText;
+    EXPECT_EQ(null::ShownAlerts()[0].messageText, "Error Loading Gone");
+    EXPECT_EQ(text.rfind("Could not load the following plug-in:\n", 0), 0u) << text;
+    ASSERT_GE(text.size(), c.tail.size());
+    EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail);
+  }
 }
 
 TEST(LoadAudioPluginAction, ChosenPathsInsideBundlesStandForTheBundle) {
