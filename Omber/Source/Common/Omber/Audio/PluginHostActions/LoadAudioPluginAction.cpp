@@ -843,8 +843,6 @@ void CLoadAudioPluginAction::OnPositionParamChanged() {
   else
     editorWindow_->MoveTo(target);
   editorWindow_->GetMovedEvent().AddListener(editorMoved_);
-  // The window's place, wherever it ended, is the recorded position.
-  if (!initialised && editorWindow_->IsOpened()) OnEditorMoved();
 }
 
 void CLoadAudioPluginAction::OnEditorMoved() {
