@@ -10,6 +10,7 @@
 // owned by the queue and do nothing once the action was disconnected.
 
 #include <Omber/AppEngine/CustomAction.h>
+#include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 
