@@ -112,6 +112,14 @@ TEST(LoadAudioPluginAction, FollowsTheSlotOncePerPluginEvenWhenConnectedTwice) {
   // The bypass both ways.
   bench.params["bypass"]->SetValue(1.0);
   EXPECT_TRUE(plugin->GetProcessor().IsBypassed());
+  // One listener on the plug-in's bypass although Connect ran twice.
+  const int posts = bench.f.invoker.GetPostCount();
+  bench.f.invoker.SetIsCurrentThread(false);
+  std::thread([plugin] { plugin->GetProcessor().SetBypass(false); }).join();
+  bench.f.invoker.SetIsCurrentThread(true);
+  EXPECT_EQ(bench.f.invoker.GetPostCount() - posts, 1);
+  bench.f.invoker.RunAll();
+  EXPECT_EQ(bench.Param("bypass"), 0.0);
   bench.strings["custom"]->SetValue("Mine");
   EXPECT_EQ(bench.String("name"), "Mine");
   bench.strings["custom"]->SetValue("");
@@ -209,6 +217,35 @@ TEST(LoadAudioPluginAction, UnloadingWithTheEditorOpenClosesItInOneStep) {
   EXPECT_EQ(bench.Param("loaded"), 0.0);
   EXPECT_EQ(bench.Param("error"), 0.0);
   EXPECT_EQ(bench.String("name"), "No Plug-in");
+}
+
+// Counts the key events a widget receives.
+struct CKeyCounter {
+  int keys = 0;
+  void OnEvent(GUI::IEvent const&) { ++keys; }
+};
+
+TEST(LoadAudioPluginAction, KeysThatReachTheEditorWindowGoOnToTheSkin) {
+  CBench bench(true);
+  ASSERT_TRUE(bench.BuildFull());
+  bench.Set(CTestSlot(new CTestPlugin("Tester", 0, true)));
+  bench.Action().ShowEditor(true, true);
+  CPluginEditorWindow* window = bench.Action().GetEditorWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->IsOpened());
+  GUI::IWidget* root = bench.window.GetContentWidget();
+  ASSERT_NE(root, nullptr);
+  CKeyCounter counter;
+  Core::TArgCommand<CKeyCounter, GUI::IEvent const&> command(counter, &CKeyCounter::OnEvent);
+  root->GetSystemEvent().AddListener(command);
+  pf::appkit::EventDescription event;
+  event.type = NSEventTypeKeyDown;
+  event.window = window->GetOSRef();
+  event.characters = event.charactersIgnoringModifiers = " ";
+  event.keyCode = 49;
+  null::InjectEvent(event);
+  EXPECT_EQ(counter.keys, 1);
+  root->GetSystemEvent().RemoveListener(command);
 }
 
 TEST(LoadAudioPluginAction, LoadVSTThroughThePanelAndTheSlotsLoader) {
