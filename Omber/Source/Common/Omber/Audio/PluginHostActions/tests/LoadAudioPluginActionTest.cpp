@@ -5,6 +5,8 @@
 // backend's scripts.
 
 #include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser.h>
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/DSP/ProcessInfo.h>
@@ -95,6 +97,29 @@ TEST(LoadAudioPluginAction, ConnectFindsWhatTheElementNamesAndLogsWhatIsMissing)
     CBench bench;
     EXPECT_FALSE(bench.Build({{"plugin_property_id", "missing"}, {"no_plugin_string", ""}}));
     EXPECT_EQ(bench.Action().GetDSPPropertyIndex(), -1);
+  }
+}
+
+TEST(LoadAudioPluginAction, ASkinDeclaresTheActionUnderEitherName) {
+  for (const char* type : {"PluginHost::ShowPluginMenu", "load_plugin_action"}) {
+    SCOPED_TRACE(type);
+    CBench bench(false, false);
+    AppEngine::CSkinParser parser{bench.f.log};
+    AppEngine::CSkinModelFactory factory{bench.f.log, parser, bench.f.model, nullptr};
+    ASSERT_TRUE(
+        factory.RegisterCustomActionFactory("PluginHost::ShowPluginMenu", bench.factory, Core::kNotOwned));
+    ASSERT_TRUE(factory.RegisterCustomActionFactory("load_plugin_action", bench.factory, Core::kNotOwned));
+    const std::string skin = std::string("<MODEL><ACTION type=\"") + type +
+                             "\" id=\"slot_menu\" plugin_property_id=\"dsp.input_property0\" "
+                             "plugin_name_string_id=\"name\" no_plugin_string=\"(empty)\"/></MODEL>";
+    ASSERT_TRUE(factory.BuildFromString(skin.c_str(), false));
+    for (const auto& message : bench.f.log.GetMessages())
+      EXPECT_NE(message.type, Core::IMessageLog::kError) << message.text.GetChar();
+    EXPECT_NE(bench.f.model.GetObjects().FindObject("slot_menu"), nullptr);
+    EXPECT_EQ(bench.String("name"), "(empty)") << "connected: it follows the slot";
+    bench.Set(CTestSlot(new CTestPlugin("Tester", 0, true)));
+    EXPECT_EQ(bench.String("name"), "Tester");
+    bench.f.model.Destroy();
   }
 }
 

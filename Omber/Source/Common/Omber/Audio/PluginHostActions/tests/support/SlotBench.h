@@ -223,7 +223,8 @@ struct CBench {
 
   void Nothing() {}
 
-  explicit CBench(bool withWindow = false) {
+  // Without "alive" when the model factory publishes its own.
+  explicit CBench(bool withWindow = false, bool withAlive = true) {
     DataModel::Objects::CMTSharedMetadata metadata;
     for (const char* name : {"so_file_loader", "vst_file_loader"})
       DataModel::Objects::Meta::AddRuntimeObjectAttribute<DataModel::Objects::IDynamicPropertyValueLoader>(
@@ -242,7 +243,7 @@ struct CBench {
     param("dsp.max_block_size", 0, 1e6, 511.9);
     param("dsp.connected_inputs_count", 0, 64, 2);
     param("dsp.connected_outputs_count", 0, 64, 2);
-    param("alive", 0, 1, 1);
+    if (withAlive) param("alive", 0, 1, 1);
     for (const char* id : {"error", "bypass", "loaded", "show"}) param(id, 0, 1, 0);
     param("x", -1e7, 1e7, kNoEditorPosition);
     param("y", -1e7, 1e7, kNoEditorPosition);
