@@ -417,6 +417,46 @@ TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
   }
 }
 
+TEST(LoadAudioPluginAction, RelocatingToAnotherPluginSaysSoAndOffersThePanelAgain) {
+  CBench bench;
+  ASSERT_TRUE(bench.BuildFull());
+  VSTHost::CVSTPluginPropertyValue slot;
+  slot.StorePlugin(nullptr, "/usr/lib/vst/gone/Gone.so", 42);
+  bench.Set(slot);
+  const int steps = bench.undoSteps;
+  null::ClearShownPanels();
+  null::ClearShownAlerts();
+  null::QueuePanelAnswer(std::string("/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so"));
+  null::QueuePanelAnswer(std::nullopt);
+  bench.Action().RelocateVST();
+  ASSERT_EQ(null::ShownPanels().size(), 2u);
+  EXPECT_EQ(null::ShownPanels()[0].title, "Locate Gone (64-bit)");
+  ASSERT_EQ(null::ShownAlerts().size(), 1u);
+  EXPECT_EQ(null::ShownAlerts()[0].messageText, "Error Relocating the Plug-In");
+  EXPECT_EQ(null::ShownAlerts()[0].informativeText,
+            "Could not reload \"Gone (64-bit)\" from this file.\n\nPlease select a compatible plug-in.");
+  EXPECT_EQ(bench.undoSteps, steps) << "the slot keeps its value";
+  EXPECT_EQ(bench.Param("error"), 1.0);
+}
+
+TEST(LoadAudioPluginAction, AnotherPluginTakesTheOpenEditorWindow) {
+  CBench bench(true);
+  ASSERT_TRUE(bench.BuildFull());
+  auto* first = new CTestPlugin("First", 0, true);
+  bench.Set(CTestSlot(first));
+  bench.Action().ShowEditor(true, true);
+  CPluginEditorWindow* window = bench.Action().GetEditorWindow();
+  ASSERT_NE(window, nullptr);
+  auto* second = new CTestPlugin("Second", 0, true);
+  bench.Set(CTestSlot(second));
+  EXPECT_EQ(bench.Action().GetEditorWindow(), window) << "the window stays";
+  EXPECT_TRUE(window->IsOpened());
+  EXPECT_EQ(window->GetEditor(), &second->editor);
+  EXPECT_TRUE(second->editor.open);
+  EXPECT_STREQ(window->GetTitle(), "Slot 1: Second");
+  EXPECT_EQ(bench.Param("show"), 1.0);
+}
+
 TEST(LoadAudioPluginAction, ChosenPathsInsideBundlesStandForTheBundle) {
   struct Case {
     const char* chosen;
