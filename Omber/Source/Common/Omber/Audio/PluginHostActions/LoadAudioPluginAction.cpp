@@ -224,8 +224,11 @@ T* CLoadAudioPluginAction::Find(const AppEngine::IAppModelConnect& model, const 
 
 bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
   Disconnect();
-  link_->action = this;
-  invoker_ = &model.GetThreadInvoker();
+  {
+    Core::CLockGuard guard(lock_);
+    link_->action = this;
+    invoker_ = &model.GetThreadInvoker();
+  }
   using namespace DataModel;
   slot_ = Find<ICaptureCustomProperty>(model, pluginPropertyId_, false);
   constSlot_ = Find<IConstCaptureCustomProperty>(model, pluginPropertyId_, true);
@@ -306,9 +309,12 @@ void CLoadAudioPluginAction::Disconnect() {
   DisconnectPlugin();
   DeleteEditorWindow();
   // Calls still queued find no action.
-  link_->action = nullptr;
-  link_ = std::make_shared<CLink>();
-  invoker_ = nullptr;
+  {
+    Core::CLockGuard guard(lock_);
+    link_->action = nullptr;
+    link_ = std::make_shared<CLink>();
+    invoker_ = nullptr;
+  }
   slot_ = nullptr;
   constSlot_ = nullptr;
   sampleRate_ = maxBlockSize_ = inputsCount_ = outputsCount_ = nullptr;
@@ -495,14 +501,23 @@ void CLoadAudioPluginAction::OnBypassParamChanged() {
 }
 
 void CLoadAudioPluginAction::OnPluginBypassChanged() {
-  System::IThreadInvoker* invoker = invoker_;
+  // The plug-in's thread: the invoker and the link are read under the lock
+  // that Connect and Disconnect take to change them.
+  System::IThreadInvoker* invoker = nullptr;
+  std::shared_ptr<CLink> link;
+  {
+    Core::CLockGuard guard(lock_);
+    invoker = invoker_;
+    link = link_;
+  }
   if (invoker == nullptr) return;
   if (invoker->IsCurrentThread()) {
     OnPluginBypassChangedUIThread();
     return;
   }
-  invoker->InvokeLater(*new CPostedCall(link_, &CLoadAudioPluginAction::OnPluginBypassChangedUIThread),
-                       Core::kOwned);
+  invoker->InvokeLater(
+      *new CPostedCall(std::move(link), &CLoadAudioPluginAction::OnPluginBypassChangedUIThread),
+      Core::kOwned);
 }
 
 void CLoadAudioPluginAction::OnPluginBypassChangedUIThread() {
