@@ -1,0 +1,244 @@
+#pragma once
+// The skin action of a hosted plug-in slot ("PluginHost::ShowPluginMenu",
+// also "load_plugin_action"): it ties the custom property that holds a slot
+// value to the skin objects that show and steer it (the plug-in's name, its
+// bypass, its editor window's visibility and position, its error and loaded
+// indicators), follows the slot's value (attaching to each new plug-in), and
+// pops up the slot menu through which the user loads, unloads, renames and
+// relocates plug-ins, picks their presets, bypasses them and shows their
+// editors.
+//
+// Every change of the slot made by a command is one undoable step: the slot
+// value is set between the property's BeginCapture and EndCapture.
+//
+// Threads: everything runs on the skin model's thread (the main thread for
+// the editor's skin), except OnPluginBypassChanged, which a hosted plug-in
+// may raise on any thread: it posts the work to the model's invoker. Posted
+// work is owned by the invoker's queue and does nothing once the action was
+// disconnected or deleted.
+
+#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/Audio/DSP/AudioInit.h>
+#include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
+#include <Omber/Core/Capture.h>
+#include <Omber/Core/Command.h>
+#include <Omber/Core/Ownership.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/GUI/WidgetBase.h>
+#include <Omber/System/CriticalSection.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omber::DataModel::GUIWidgets {
+class CGUISysStringFineEditDialog;
+}
+namespace Omber::GUI {
+class CMenu;
+class CMenuBase;
+class IMenu;
+}  // namespace Omber::GUI
+namespace Omber::DataModel::Objects {
+class IConstAction;
+}
+
+namespace Omber::Audio::PluginHost {
+
+class CPluginEditorWindow;
+
+// The value of a position parameter that means "no position recorded".
+constexpr double kNoEditorPosition = 9999999.0;
+
+class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
+ public:
+  // The capture brackets the undoable steps the action records; the command
+  // runs when edits made in the hosted plug-in change its state. Both are
+  // kept by reference and outlive the action.
+  CLoadAudioPluginAction(Core::ICapture& capture, Core::ICommand& stateChanged);
+  CLoadAudioPluginAction(const CLoadAudioPluginAction&) = delete;
+  CLoadAudioPluginAction& operator=(const CLoadAudioPluginAction&) = delete;
+  // Does not disconnect: the owner disconnects first.
+  ~CLoadAudioPluginAction() override;
+
+  // Reads the element's attributes (once, by the factory).
+  void Configure(const Containers::IConstNamedAttributes& attributes);
+
+  // Pops up the slot menu at the mouse over the root widget and runs the
+  // chosen command.
+  void Execute() override;
+  // True when the slot's read-only view, the sample-rate parameter and
+  // "alive" were all found.
+  bool Connect(const AppEngine::IAppModelConnect& model) override;
+  void Disconnect() override;
+
+  // Status.
+  bool IsModelAlive() const;
+  bool IsPluginLoaded() const;
+  bool IsSlotActive() const;
+  bool IsSlotWritable() const { return slot_ != nullptr; }
+  bool IsEditorOpened() const;
+  bool IsPositionInitialized() const;
+  DSP::AudioInitData GetAudioInit() const;
+  int GetDSPPropertyIndex() const { return dspPropertyIndex_; }
+  CPluginEditorWindow* GetEditorWindow() const { return editorWindow_.get(); }
+  bool IsUndoTracking() const { return undoTracking_; }
+
+  // Commands of the menu.
+  void ToggleEditor();
+  void CenterEditor();
+  void ToggleBypass();
+  void ToggleTrackUndo();
+  void LoadVST();
+  void LoadVST3();
+  void LoadAU();
+  void UnloadPlugin();
+  void RenamePlugin();
+  void RelocateVST();
+  void RelocateVST3();
+  void CopyPlugin();
+  void CutPlugin();
+  void PastePlugin();
+  bool CanPastePlugin() const;
+
+  // Loads a file the user picked in a panel of `folder`, `filter` and kind.
+  void LoadPlugin(const char* folder, const char* filter, const char* kind);
+  // Loads `path` through the slot property's loader for its extension.
+  void LoadPluginFile(const char* path);
+
+  // Editor.
+  void ShowEditor(bool show, bool writeParameter);
+  void ShowEditorOrErrorMessage(bool show, bool writeParameter);
+
+  // Adds one item of a long list, splitting it into sub-menus of `limit`
+  // items titled after their first item (" ..."); returns the new item's
+  // index in the menu that received it.
+  static int AddMenuItemAndSplit(GUI::CMenu& menu, DataModel::Objects::IConstAction& action,
+                                 Core::EOwnership ownership, GUI::CMenu*& split, int limit);
+  // The text "More Info" shows for a slot that names a plug-in not loaded.
+  std::string BuildMissingPluginMessage(std::string& title) const;
+
+  // Handlers (model thread, but OnPluginBypassChanged).
+  void OnPropertyChanged();
+  void UpdatePluginDisplayName();
+  void OnUndoTrackingChanged();
+  void OnAliveChanged();
+  void OnBypassParamChanged();
+  void OnPluginBypassChanged();
+  void OnPluginBypassChangedUIThread();
+  void OnBypassCheckTimer();
+  void OnShowEditorParamChanged();
+  void OnPositionParamChanged();
+  void OnEditorMoved();
+  void OnEditorUserDestroyed();
+  void OnParentWindowChangedEvent();
+  void OnParentWidgetCreate();
+  void OnParentWidgetDestroy();
+
+ private:
+  struct CLink;
+  class CPostedCall;
+
+  void BuildMenu(GUI::CMenuBase& menu, std::vector<std::unique_ptr<DataModel::Objects::IConstAction>>& fixed);
+  void AddPresetsMenu(GUI::CMenuBase& menu, Plugin::IAudioPlugin& plugin);
+  void DisconnectPlugin();
+  void OpenEditor();
+  Plugin::IPluginEditor* GetPluginEditor(Plugin::IAudioPlugin& plugin);
+  void RaiseEditorWindow();
+  void DeleteEditorWindow();
+  const IAudioPluginPropertyValue* GetSlotValue() const;
+  Plugin::IAudioPlugin* GetAttachedPlugin() const;
+  void SetSlotValue(const DataModel::Objects::IDynamicPropertyValue& value);
+  void SetParam(DataModel::ICaptureParam* param, double value);
+  void SetCapturedParam(DataModel::ICaptureParam* param, double value);
+  void WriteShowEditorParam(double value);
+  template <class T>
+  T* Find(const AppEngine::IAppModelConnect& model, const std::string& id, bool log);
+  objc_object* OwnerWindowRef() const;
+  std::string FirstVSTFolder() const;
+
+  Core::ICapture& capture_;
+  Core::ICommand& stateChanged_;
+
+  // Configuration.
+  std::string pluginPropertyId_;
+  std::string sampleRateParamId_ = "dsp.sample_rate";
+  std::string maxBlockSizeParamId_ = "dsp.max_block_size";
+  std::string nameStringId_, customNameStringId_, errorParamId_, bypassParamId_, loadedParamId_;
+  std::string showEditorParamId_, hPositionParamId_, vPositionParamId_, trackUndoParamId_;
+  std::string alwaysOnTopParamId_, vstPathStringId_, messageStringId_;
+  std::string paramMappingPropertyId_, midiRoutingPropertyId_;
+  std::string displayPrefix_, genericEditorSkinPath_;
+  bool enableCopyPaste_ = true;
+  std::string noPluginString_ = "No Plug-in";
+  std::vector<std::string> mappingParameterIds_, mappingNameStringIds_, mappingEnabledParamIds_;
+  std::vector<std::string> midiInputPorts_, midiOutputPorts_;
+  int dspPropertyIndex_ = -1;
+
+  // Objects found by Connect.
+  System::IThreadInvoker* invoker_ = nullptr;
+  DataModel::ICaptureCustomProperty* slot_ = nullptr;
+  DataModel::IConstCaptureCustomProperty* constSlot_ = nullptr;
+  DataModel::IConstCaptureParam* sampleRate_ = nullptr;
+  DataModel::IConstCaptureParam* maxBlockSize_ = nullptr;
+  DataModel::IConstCaptureParam* inputsCount_ = nullptr;
+  DataModel::IConstCaptureParam* outputsCount_ = nullptr;
+  DataModel::IConstCaptureParam* inputBussesCount_ = nullptr;
+  DataModel::IConstCaptureParam* outputBussesCount_ = nullptr;
+  DataModel::IConstCaptureParam* alive_ = nullptr;
+  GUI::IWidget* rootWidget_ = nullptr;
+  Runtime::INamedObjectsFactory* global_ = nullptr;
+  DataModel::ICaptureString* nameString_ = nullptr;
+  DataModel::ICaptureString* customNameString_ = nullptr;
+  DataModel::ICaptureParam* errorParam_ = nullptr;
+  DataModel::ICaptureParam* bypassParam_ = nullptr;
+  DataModel::ICaptureParam* loadedParam_ = nullptr;
+  DataModel::ICaptureParam* showEditorParam_ = nullptr;
+  DataModel::ICaptureParam* hPositionParam_ = nullptr;
+  DataModel::ICaptureParam* vPositionParam_ = nullptr;
+  DataModel::ICaptureParam* trackUndoParam_ = nullptr;
+  DataModel::IConstCaptureParam* alwaysOnTop_ = nullptr;
+  DataModel::IConstCaptureString* vstPathString_ = nullptr;
+  DataModel::ICaptureCustomProperty* mappingProperty_ = nullptr;
+  DataModel::ICaptureCustomProperty* routingProperty_ = nullptr;
+  DataModel::ICaptureString* messageString_ = nullptr;
+  std::vector<DataModel::ICaptureParam*> mappingParams_, mappingEnabledParams_;
+  std::vector<DataModel::ICaptureString*> mappingNameStrings_;
+
+  // State.
+  PluginHandle* attached_ = nullptr;
+  std::unique_ptr<CPluginEditorWindow> editorWindow_;
+  std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> renameDialog_;
+  Core::ICommand* bypassTimer_ = nullptr;
+  bool showEditorParamFlag_ = true;
+  bool undoTracking_ = true;
+  int editGestures_ = 0;
+  bool changedDuringGesture_ = false;
+  System::CCriticalSection lock_;
+  Core::C2DPoint menuPosition_;
+  std::string lastPresetPath_;
+  std::shared_ptr<CLink> link_;
+
+  // One listener per handler.
+  Core::TCommand<CLoadAudioPluginAction> propertyChanged_, customNameChanged_, undoTrackingChanged_,
+      aliveChanged_, bypassParamChanged_, pluginBypassChanged_, showEditorChanged_, positionChanged_,
+      editorMoved_, editorUserDestroyed_, parentWindowChanged_, parentCreated_, parentDestroyed_;
+};
+
+// A path chosen inside a plug-in bundle (X.vst3/Contents/x86_64-linux/X.so,
+// X.vst/X.so) stands for the bundle; any other path for itself.
+std::string BundleOfChosenPath(const std::string& path);
+
+class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory {
+ public:
+  // Both are kept by reference and handed to every action built.
+  CLoadAudioPluginActionFactory(Core::ICapture& capture, Core::ICommand& stateChanged);
+  AppEngine::ICustomAction* BuildCustomAction(
+      const Containers::IConstNamedAttributes& attributes) const override;
+
+ private:
+  Core::ICapture& capture_;
+  Core::ICommand& stateChanged_;
+};
+
+}  // namespace Omber::Audio::PluginHost
