@@ -3,6 +3,7 @@
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/AppEngineAngelScript/ASCollectionProxies.h>
 #include <Omber/AppEngineAngelScript/ASGUI.h>
+#include <Omber/AppEngineAngelScript/ASOpenGL.h>
 #include <Omber/AppEngineAngelScript/ASPropertyProxies.h>
 #include <Omber/AppEngineAngelScript/ASRegistration.h>
 #include <Omber/AppEngineAngelScript/ASValueProxies.h>
@@ -196,6 +197,8 @@ void CASAppScriptEngine::CleanUp() {
 bool CASAppScriptEngine::Initialize() {
   CleanUp();
   AngelScriptEngine::CASEngine::SetAddOnRegistration(AngelScriptEngine::CASEngine::kGUIAddOn, RegisterGUI);
+  AngelScriptEngine::CASEngine::SetAddOnRegistration(AngelScriptEngine::CASEngine::kOpenGLAddOn,
+                                                     RegisterOpenGL);
   if (!wrapper_.Initialize(nullptr)) return false;
   asIScriptEngine* engine = wrapper_.GetEngine();
   if (engine == nullptr) return false;
