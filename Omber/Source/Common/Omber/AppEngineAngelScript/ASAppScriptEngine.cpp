@@ -3,6 +3,7 @@
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/AppEngineAngelScript/ASCollectionProxies.h>
 #include <Omber/AppEngineAngelScript/ASGUI.h>
+#include <Omber/AppEngineAngelScript/ASGraphics.h>
 #include <Omber/AppEngineAngelScript/ASOpenGL.h>
 #include <Omber/AppEngineAngelScript/ASPropertyProxies.h>
 #include <Omber/AppEngineAngelScript/ASRegistration.h>
@@ -757,7 +758,12 @@ bool CASAppScriptEngine::LoadScriptString(char const* sectionName, char const* c
 }
 
 bool CASAppScriptEngine::LoadExtension(char const* name, Core::IMessageLog*) {
-  return wrapper_.LoadAddOn(name);
+  if (!wrapper_.LoadAddOn(name)) return false;
+  // Image files: any path for a skin with system access; the others until given folders, none.
+  asIScriptEngine* engine = wrapper_.GetEngine();
+  if (std::strcmp(name, "Om::Graphics") == 0 && engine->GetUserData(kGraphicsFileAccessUserData) == nullptr)
+    SetGraphicsFileAccess(engine, CScriptFileAccess{wrapper_.HasSystemAccess(), {}, {}});
+  return true;
 }
 
 bool CASAppScriptEngine::SetLocalScriptTimeBudget(Core::ICommand* command, std::chrono::nanoseconds budget) {

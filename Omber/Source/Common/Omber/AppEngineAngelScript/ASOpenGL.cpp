@@ -1,3 +1,4 @@
+#include <Omber/AppEngineAngelScript/ASGenericCall.h>
 #include <Omber/AppEngineAngelScript/ASOpenGL.h>
 #include <Omber/AppEngineAngelScript/ASProxyBase.h>
 
@@ -7,10 +8,10 @@
 #include <GL/glx.h>
 
 #include <string_view>
-#include <type_traits>
-#include <utility>
 
 using namespace AngelScript;
+using Omber::AppEngineAngelScript::GenericCalls::GenericCall;
+using Omber::AppEngineAngelScript::GenericCalls::ParameterCount;
 
 namespace Omber::AppEngineAngelScript {
 
@@ -106,44 +107,6 @@ void as_glMaterialfv(GLenum face, GLenum pname, CScriptArray const& values) {
 }
 void as_glMaterialiv(GLenum face, GLenum pname, CScriptArray const& values) {
   CallArrayFunction<GLint, &CScriptGLFunctions::glMaterialiv>(face, pname, values);
-}
-
-// The generic-call form of a function: reads each argument from the call record in place and
-// stores the result with the width of its type.
-template <class T>
-T& GenericArg(asIScriptGeneric* generic, asUINT index) {
-  if constexpr (std::is_reference_v<T>)
-    return *static_cast<std::remove_reference_t<T>*>(generic->GetArgObject(index));
-  else
-    return *static_cast<T*>(generic->GetAddressOfArg(index));
-}
-
-template <class R>
-void SetGenericReturn(asIScriptGeneric* generic, R value) {
-  if constexpr (sizeof(R) == 1)
-    generic->SetReturnByte(static_cast<asBYTE>(value));
-  else
-    generic->SetReturnDWord(static_cast<asDWORD>(value));
-}
-
-template <class R, class... A, size_t... I>
-void CallGeneric(R (*function)(A...), asIScriptGeneric* generic, std::index_sequence<I...>) {
-  if constexpr (std::is_void_v<R>)
-    function(GenericArg<A>(generic, I)...);
-  else
-    SetGenericReturn(generic, function(GenericArg<A>(generic, I)...));
-}
-
-template <auto F>
-void GenericCall(asIScriptGeneric* generic) {
-  [&]<class R, class... A>(R (*function)(A...)) {
-    CallGeneric(function, generic, std::index_sequence_for<A...>{});
-  }(F);
-}
-
-template <class R, class... A>
-constexpr size_t ParameterCount(R (*)(A...)) {
-  return sizeof...(A);
 }
 
 // The generic-call form takes at most six parameters.

@@ -14,6 +14,9 @@ namespace ScriptUtils {
 // Makes `surface` current and returns the previous one.
 IDrawSurface* SetCurrentContext(IDrawSurface* surface);
 IDrawSurface* GetCurrentContext();
+// A number that changes with every SetCurrentContext, so that what a script
+// took from the surface of one draw call is known to be gone in any other.
+unsigned long long GetCurrentContextSerial();
 }  // namespace ScriptUtils
 
 }  // namespace Omber::Graphics
