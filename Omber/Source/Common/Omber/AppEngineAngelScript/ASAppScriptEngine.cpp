@@ -200,6 +200,8 @@ bool CASAppScriptEngine::Initialize() {
   AngelScriptEngine::CASEngine::SetAddOnRegistration(AngelScriptEngine::CASEngine::kGUIAddOn, RegisterGUI);
   AngelScriptEngine::CASEngine::SetAddOnRegistration(AngelScriptEngine::CASEngine::kOpenGLAddOn,
                                                      RegisterOpenGL);
+  AngelScriptEngine::CASEngine::SetAddOnRegistration(AngelScriptEngine::CASEngine::kGraphicsAddOn,
+                                                     RegisterGraphics);
   if (!wrapper_.Initialize(nullptr)) return false;
   asIScriptEngine* engine = wrapper_.GetEngine();
   if (engine == nullptr) return false;
