@@ -1,7 +1,6 @@
 #include <Omber/AppEngineAngelScript/ASGenericCall.h>
 #include <Omber/AppEngineAngelScript/ASGraphics.h>
 #include <Omber/AppEngineAngelScript/ASProxyBase.h>
-#include <Omber/Core/Command.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/CairoUtils.h>
 #include <Omber/Graphics/DrawSurface.h>
@@ -551,17 +550,6 @@ bool IsGraphicsFileWritable(asIScriptEngine* engine, std::string const& path) {
   CScriptFileAccess const* access = GetFileAccess(engine);
   if (access == nullptr || path.empty()) return false;
   return access->trusted || IsBelow(RealPath(path), access->writableFolder);
-}
-
-void DrawScriptCanvas(G::IDrawSurface& surface, CScriptCanvasStyle const& style, Core::ICommand& render) {
-  surface.SaveState();
-  if (style.font != nullptr) surface.font().SetFont(style.font);
-  surface.source().SetRGB(style.red / 255.0, style.green / 255.0, style.blue / 255.0);
-  surface.transform().Scale(style.zoom, style.zoom);
-  G::IDrawSurface* previous = G::ScriptUtils::SetCurrentContext(&surface);
-  render.Execute();
-  G::ScriptUtils::SetCurrentContext(previous);
-  surface.RestoreState();
 }
 
 void RegisterGraphics(asIScriptEngine* engine) {

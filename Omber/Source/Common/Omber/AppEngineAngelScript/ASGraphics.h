@@ -23,17 +23,8 @@
 
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
-
-namespace Omber::Core {
-class ICommand;
-}
-namespace Omber::Graphics {
-class IDrawSurface;
-class IFont;
-}  // namespace Omber::Graphics
 
 namespace Omber::AppEngineAngelScript {
 
@@ -56,22 +47,6 @@ void SetGraphicsFileAccess(AngelScript::asIScriptEngine* engine, CScriptFileAcce
 // Whether an engine may read or write `path` (a file that need not exist yet).
 bool IsGraphicsFileReadable(AngelScript::asIScriptEngine* engine, std::string const& path);
 bool IsGraphicsFileWritable(AngelScript::asIScriptEngine* engine, std::string const& path);
-
-// What a canvas gives its render script: the zoom of its view, and the text font (null: none)
-// and text colour in force where it is declared.
-struct CScriptCanvasStyle {
-  double zoom = 1.0;
-  Graphics::IFont const* font = nullptr;
-  std::uint8_t red = 0, green = 0, blue = 0;
-};
-
-// One draw call of a canvas's render script: saves the surface's state, selects the font, sets
-// the source to the text colour, scales by the zoom, makes the surface the current context and
-// runs the script; then makes the previous context current again (which ends every context,
-// facet and pattern the script took from this one) and restores the state by one level. A script
-// stopped by its time budget returns like any other.
-void DrawScriptCanvas(Graphics::IDrawSurface& surface, CScriptCanvasStyle const& style,
-                      Core::ICommand& render);
 
 // Registers the extension; the engine wrapper calls it at most once per engine
 // (CASEngine::LoadAddOn("Om::Graphics")).

@@ -1,3 +1,5 @@
+#include <Omber/Core/Command.h>
+#include <Omber/Graphics/DrawSurface.h>
 #include <Omber/Graphics/ScriptUtils.h>
 
 namespace Omber::Graphics::ScriptUtils {
@@ -20,6 +22,17 @@ IDrawSurface* GetCurrentContext() {
 
 unsigned long long GetCurrentContextSerial() {
   return serial;
+}
+
+void DrawScriptCanvas(IDrawSurface& surface, CScriptCanvasStyle const& style, Core::ICommand& render) {
+  surface.SaveState();
+  if (style.font != nullptr) surface.font().SetFont(style.font);
+  surface.source().SetRGB(style.red / 255.0, style.green / 255.0, style.blue / 255.0);
+  surface.transform().Scale(style.scale, style.scale);
+  IDrawSurface* previous = SetCurrentContext(&surface);
+  render.Execute();
+  SetCurrentContext(previous);
+  surface.RestoreState();
 }
 
 }  // namespace Omber::Graphics::ScriptUtils

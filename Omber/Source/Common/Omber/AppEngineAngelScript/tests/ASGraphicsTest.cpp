@@ -29,8 +29,8 @@ std::uint32_t Alpha(std::uint32_t word) {
 // draws them.
 struct Canvas {
   Canvas(int width, int height) : bitmap(width, height), surface(bitmap.BuildSurface(nullptr)) {}
-  void Draw(Core::ICommand& render, CScriptCanvasStyle const& style = {}) {
-    DrawScriptCanvas(*surface, style, render);
+  void Draw(Core::ICommand& render, G::CScriptCanvasStyle const& style = {}) {
+    G::ScriptUtils::DrawScriptCanvas(*surface, style, render);
   }
   // The pixels of row y whose alpha is not zero.
   int CoveredInRow(int y) const {
@@ -126,6 +126,29 @@ TEST_P(GraphicsExtensionTest, RenderScriptsDrawOnTheCanvasAsItIsSetUp) {
   EXPECT_EQ(canvas.Pixel(1, 1), 0xFFFF0000u);
   EXPECT_EQ(canvas.Pixel(5, 5), 0u);
   EXPECT_EQ(Errors(), 0) << ::testing::PrintToString(Messages());
+}
+
+// Values returned by copy (text boxes) and a bitmap as the source, placed by its offset.
+TEST_P(GraphicsExtensionTest, TextBoxesAndBitmapSources) {
+  ASSERT_TRUE(
+      Build("bool differs = false;",
+            {"Om::Graphics::Context@ c = Om::Graphics::GetCurrentContext(); c.font.SetFontSize(20);"
+             "Om::Graphics::Rectangle ink = c.font.GetTextExtents(\"Hg\", Om::Graphics::kTextBoundaries);"
+             "Om::Graphics::Rectangle line = c.font.GetTextExtents(\"Hg\");"
+             "Om::Graphics::XYCoordinates size = c.font.GetTextSize(\"Hg\");"
+             "differs = ink.size.y != line.size.y && ink.size.x > 0 && size.x > 0 && size.y > 0;"
+             "Om::Graphics::Bitmap@ b = Om::Graphics::CreateBitmap(20, 10);"
+             "Om::Graphics::Context@ bc = b.BuildContext();"
+             "bc.source.SetRGB(0, 0, 1); bc.path.Rectangle(10, 0, 10, 10); bc.FillPath();"
+             "c.source.SetBitmap(b, 10, 0); c.Paint();"}));
+  Canvas canvas(20, 10);
+  canvas.Draw(*renders_[0]);
+  ASSERT_EQ(Errors(), 0) << ::testing::PrintToString(Messages());
+  bool differs = false;
+  engine_->GetWrapper().ExecuteScriptWithResult("return differs;", &differs, asTYPEID_BOOL, &f.log);
+  EXPECT_TRUE(differs);
+  EXPECT_EQ(canvas.Pixel(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(canvas.Pixel(15, 5), 0u);
 }
 
 // What a script kept from a draw call is dead after it: its use raises an exception and touches
