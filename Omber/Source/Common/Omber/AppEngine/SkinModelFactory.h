@@ -313,6 +313,8 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   // The ids the skin refers to (filled by the pre-pass).
   ISkinModelExposure& GetModelExposure() const { return *modelExposure_; }
   bool IsPreProcessed() const { return preProcessed_; }
+  // Hands the build-time variables to the parser, for owners that run the parser themselves.
+  void _PushVariablesToParser() { PushVariablesToParser(); }
   bool IsPreCompiling() const { return preCompile_; }
   Containers::IConstNamedAttributes const& GetBuildTimeVariables() const { return variables_; }
 

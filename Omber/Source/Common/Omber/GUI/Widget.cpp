@@ -546,3 +546,5 @@ void CWidget::ProcessDeallocEvent(INativeEvent& event) {
 }
 
 }  // namespace Omber::GUI
+
+OMBER_DEFINE_TYPE_INFO(Omber::GUI::IWidget, "IWidget", "{838C3BCF-0F28-4675-90BB-05B52CF881C1}");

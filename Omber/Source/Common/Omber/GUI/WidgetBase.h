@@ -13,6 +13,7 @@
 #include <Omber/Core/Value.h>
 #include <Omber/GUI/EventTargets.h>
 #include <Omber/Graphics/2DGraphics.h>
+#include <Omber/Runtime/TypeInfo.h>
 #include <Omber/System/ThreadInvoker.h>
 #include <Omber/System/TimerProvider.h>
 
@@ -176,3 +177,6 @@ class ICreatableWidget : public virtual IWidget {
 };
 
 }  // namespace Omber::GUI
+
+// A native widget offered by a dynamic object (a skin offers its root widget so).
+OMBER_DECLARE_TYPE_INFO(Omber::GUI::IWidget);

@@ -1,0 +1,289 @@
+#pragma once
+// The element handler and the skin UI factory.
+//
+// CSkinUIElementsHandler turns the user-interface elements of one skin
+// document into light widgets, native widgets, layout cells and skin-model
+// objects. It owns the skin model factory that handles the model elements of
+// the same document, registers the user-interface elements with the skin
+// parser, and keeps, while the document is parsed, the stacks that say where
+// the next element goes: the current layout cell, table, widget (and the last
+// widget made at each level), font, text colour and angle, and open list.
+// Every stack yields the parent state's value while it is empty, so a child
+// handler (a sub-skin, a collection item) continues the layout, the widget
+// tree and the text settings of the place where it was declared.
+//
+// Every start pushes exactly what its end pops, also when the start fails:
+// a failed element pushes neutral entries, so that its end never pops what
+// encloses it.
+//
+// CSkinUIFactory runs the two passes over one skin document: the pre-pass
+// records which model objects the skin refers to, the full pass builds the
+// model, the widgets and the layout; it also implements the root element
+// "SKIN".
+//
+// Thread safety: the thread that parses the document (the thread that owns
+// the skin widget's view) only; nothing is locked. Not real-time safe.
+#include <Omber/AppEngine/GUISkinData.h>
+#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinWidgetInterface.h>
+#include <Omber/AppEngine/WidgetOpenList.h>
+#include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/2DGeometry.h>
+#include <Omber/Core/MessageLog.h>
+#include <Omber/GUI/LightWidget.h>
+#include <Omber/GUI/LightWidgetAdapter.h>
+#include <Omber/GUI/LightWidgetLayoutCell.h>
+#include <Omber/GUI/ResourcesManager.h>
+#include <Omber/GUI/Widget.h>
+#include <Omber/GUI/WidgetLayoutCell.h>
+#include <Omber/Graphics/Font.h>
+#include <Omber/Layout/GroupLayoutCell.h>
+#include <Omber/Layout/TableLayoutCell.h>
+
+#include <list>
+#include <vector>
+
+namespace Omber::AppEngine {
+
+class CSkinUIElementsHandler {
+ public:
+  using IConstNamedAttributes = Containers::IConstNamedAttributes;
+
+  // One level of the widget tree: the enclosing window, native widget and
+  // light widget (on the sibling stack: the last ones made at that level).
+  struct CWidgetStackElement {
+    GUI::IWindow* window = nullptr;
+    GUI::IWidget* widget = nullptr;
+    GUI::ILightWidget* lightWidget = nullptr;
+    void* tooltip = nullptr;
+    bool openGL = false;
+  };
+
+  struct FontSpec {
+    FontSpec();
+    Graphics::CSharedFont font;
+    int sizeMode = 0;
+  };
+
+  // The place in a parent document where a child document continues.
+  class CHandlerState {
+   public:
+    CHandlerState();
+    // Restores the recorded current cell and row into the group and table.
+    void Init();
+    // Reads them back.
+    void Update();
+
+    Layout::IGroupLayoutCell* groupCell = nullptr;
+    Layout::ILayoutCell* currentCell = nullptr;
+    Layout::CTableLayoutCell* table = nullptr;
+    Layout::ITableLayoutRow* currentRow = nullptr;
+    CWidgetStackElement widget;
+    CWidgetStackElement sibling;
+    ISkinWidgetOpenList* openList = nullptr;
+    Graphics::CSharedFont font;
+    int fontSizeMode = 0;
+    double textAngle = 0.0;
+    int textColor = 0;
+    bool lightMode = true;
+  };
+
+  // None of the arguments is owned; all must outlive the handler. The
+  // element table is registered with the parser.
+  CSkinUIElementsHandler(Core::IMessageLog& log, CSkinParser& parser, ISkinUI& skinUI,
+                         GUI::IResourcesManager& resources, ISkinUI* parentSkinUI);
+  CSkinUIElementsHandler(CSkinUIElementsHandler const&) = delete;
+  CSkinUIElementsHandler& operator=(CSkinUIElementsHandler const&) = delete;
+  ~CSkinUIElementsHandler();
+
+  // Empties the stacks (not the open-list stack) and the post-open commands
+  // (deleted unrun) and resets the model factory.
+  void Reset();
+  void RegisterTags();
+  void RegisterPreProTags();
+
+  void SetParentState(CHandlerState const& state);
+  CHandlerState GetCurrentState() const;
+  CHandlerState GetUpdatedParentState() const;
+  void EnableLayoutComputation(bool enable) { layoutComputation_ = enable; }
+  // A root handler starts the text settings of a document from the system
+  // font.
+  void SetRootHandler(bool root) { rootHandler_ = root; }
+  bool IsRootHandler() const { return rootHandler_; }
+
+  // The top of each stack, or the parent state's value.
+  Layout::IGroupLayoutCell* GetCurrentCell() const;
+  Layout::CTableLayoutCell* GetCurrentTable() const;
+  GUI::IWindow* GetCurrentWindow() const { return TopWidget().window; }
+  GUI::IWidget* GetCurrentWidget() const { return TopWidget().widget; }
+  GUI::ILightWidget* GetCurrentLightWidget() const { return TopWidget().lightWidget; }
+  CWidgetStackElement GetCurrentSiblingWidget() const;
+  ISkinWidgetOpenList* GetCurrentOpenList() const;
+  Graphics::CSharedFont const& GetCurrentFont() const;
+  int GetCurrentFontSizeMode() const;
+  double GetCurrentTextAngle() const;
+  int GetCurrentColor() const;
+  void PushWidgetOpenList(ISkinWidgetOpenList* list) { openLists_.push_back(list); }
+  void PopWidgetOpenList() {
+    if (!openLists_.empty()) openLists_.pop_back();
+  }
+
+  // The text-defaults step of every element: "scaling", the parser variable
+  // "PIXEL_SCALE_FACTOR", and one entry on each text stack.
+  bool UpdateDefaultTextStacks(IConstNamedAttributes const& attributes, bool resetFont);
+  // Pops one entry of each text stack and of the cell stack.
+  void PopCell();
+  double _GetScaleFactor() const;
+
+  // Document root.
+  bool StartUIImpl(IConstNamedAttributes const& attributes, bool preCompile);
+  bool StartUI(IConstNamedAttributes const& attributes);
+  bool EndUI();
+
+  // Adding widgets and cells.
+  bool AddLightWidgetCell(GUI::ILightWidget& widget, IConstNamedAttributes const& attributes,
+                          bool mouseSensitiveByDefault, Core::C2DSize const& size, bool autoWidth,
+                          bool autoHeight, bool fixedSize, Core::EOwnership ownership);
+  bool AddWidgetCell(GUI::CWidget& widget, IConstNamedAttributes const& attributes, Core::C2DSize const& size,
+                     bool autoWidth, bool autoHeight, bool fixedSize, bool open);
+  bool AddAdaptedWidgetCell(GUI::CWidget& adapter, GUI::ILightWidget& content,
+                            IConstNamedAttributes const& attributes, Core::C2DSize const& size,
+                            bool autoWidth, bool autoHeight, bool fixedSize, bool open);
+  template <class TCell, class TWidget>
+  TCell* InternalAddTCell(TWidget& widget, IConstNamedAttributes const& attributes, Core::C2DSize const& size,
+                          bool autoWidth, bool autoHeight, bool fixedSize);
+  bool SetupGUIWidget(GUI::IWidget& widget, IConstNamedAttributes const& attributes,
+                      bool mouseSensitiveByDefault);
+  bool SetupGUILightWidget(GUI::ILightWidget& widget, IConstNamedAttributes const& attributes,
+                           bool mouseSensitiveByDefault);
+  // The attributes common to every widget.
+  bool SetupGUIWidgetBase(GUI::IWidgetBase& widget, IConstNamedAttributes const& attributes,
+                          bool mouseSensitiveByDefault);
+  void RequestWidgetOpen(GUI::CWidget& widget);
+  void RequestChildOpen(GUI::IChildCreate& child);
+  void PushWidget(CWidgetStackElement const& widget, CWidgetStackElement const& sibling);
+  void PopWidget();
+  bool EndWidget();
+
+  // Layout elements.
+  bool StartColumn(IConstNamedAttributes const& attributes);
+  bool StartRow(IConstNamedAttributes const& attributes);
+  bool StartLayerStack(IConstNamedAttributes const& attributes);
+  bool StartBlankCell(IConstNamedAttributes const& attributes);
+  bool EndGroupCell();
+  bool StartTable(IConstNamedAttributes const& attributes);
+  bool EndTable();
+  bool StartTableRow(IConstNamedAttributes const& attributes);
+  bool EndTableRow();
+  bool StartGroupCell(IConstNamedAttributes const& attributes, Layout::ELayoutType type);
+  // Inserts the cell into the current cell (or makes it a root cell) and
+  // pushes it, also when it is null.
+  bool AddCell(Layout::ILayoutCell* cell, IConstNamedAttributes const& attributes);
+  bool SetupCell(Layout::IGroupLayoutCell& cell, IConstNamedAttributes const& attributes);
+  bool SetupGroupCell(Layout::CGroupLayoutCell& cell, IConstNamedAttributes const& attributes);
+  bool SetupLayoutOptions(Layout::ILayoutOptions* options, IConstNamedAttributes const& attributes);
+
+  // "WIDGET".
+  bool StartEmptyWidget(IConstNamedAttributes const& attributes);
+
+  // Pre-pass.
+  bool PreProWidget(IConstNamedAttributes const& attributes);
+
+  CSkinModelFactory& GetModelFactory() { return modelFactory_; }
+  ISkinUI& GetSkinUI() { return skinUI_; }
+  ISkinUI* GetParentSkinUI() { return parentSkinUI_; }
+  CHandlerState const& GetParentState() const { return parentState_; }
+  Core::IMessageLog& GetLog() { return log_; }
+  CSkinParser& GetParser() { return parser_; }
+  GUI::IResourcesManager& GetResourcesManager() { return resources_; }
+  double GetScaling() const { return scaling_; }
+  // Run at the end of the document; owned.
+  void AddPostOpenCommand(Core::TIReturnCommand<bool>& command) { postOpenCommands_.push_back(&command); }
+
+ private:
+  // A cell property that an element with an "id" publishes, when the skin
+  // refers to it.
+  struct CPropertyRow;
+  template <class F>
+  void RegisterStart(char const* tag, F method);
+  // Publishes the rows the skin refers to, in order, until one fails.
+  bool PublishProperties(char const* id, IConstNamedAttributes const& attributes,
+                         std::vector<CPropertyRow> const& rows);
+  // "<id>.visible", when the skin refers to it: the cell's wish to show its
+  // widget, owned by the model.
+  template <class TCell>
+  bool PublishCellVisibility(TCell& cell, IConstNamedAttributes const& attributes, char const* id);
+  void RegisterEnd(char const* tag, bool (CSkinUIElementsHandler::*method)());
+  CWidgetStackElement const& TopWidget() const;
+  bool IsPreCompiling() const { return modelFactory_.IsPreCompiling(); }
+  void Log(Core::IMessageLog::EMessageType type, char const* text);
+
+  double scaling_ = 1.0;
+  CSkinParser& parser_;
+  std::vector<Layout::IGroupLayoutCell*> cells_;
+  std::vector<Layout::CTableLayoutCell*> tables_;
+  std::vector<CWidgetStackElement> widgets_;
+  std::vector<CWidgetStackElement> siblings_;
+  std::list<FontSpec> fonts_;
+  std::vector<double> textAngles_;
+  std::vector<int> textColors_;
+  std::vector<ISkinWidgetOpenList*> openLists_;
+  Core::IMessageLog& log_;
+  GUI::IResourcesManager& resources_;
+  CSkinModelFactory modelFactory_;
+  ISkinUI& skinUI_;
+  ISkinUI* parentSkinUI_;
+  bool layoutComputation_ = true;
+  bool rootHandler_ = false;
+  CHandlerState parentState_;
+  std::vector<Core::TIReturnCommand<bool>*> postOpenCommands_;
+  std::vector<Layout::ILayoutCell*> rootCells_;
+};
+
+class CSkinUIFactory {
+ public:
+  // `parent` is null for a top-level skin. None of the arguments is owned.
+  CSkinUIFactory(Core::IMessageLog& log, CSkinParser& parser, ISkinWidget& widget,
+                 GUI::IResourcesManager& resources, ISkinUI* parent);
+  CSkinUIFactory(CSkinUIFactory const&) = delete;
+  CSkinUIFactory& operator=(CSkinUIFactory const&) = delete;
+  ~CSkinUIFactory();
+
+  void Reset();
+  void RegisterTags();
+  void RegisterPreProTags();
+  // Both passes (the pre-pass only when no successful pre-process came
+  // before); `state` (may be null) is restored into the model as it is
+  // built. False, after the Error "Fatal error: skin loading failed", when a
+  // pass failed.
+  bool BuildFromFile(char const* path, CModelState const* state);
+  bool BuildFromString(char const* text, CModelState const* state);
+  bool PreProcessFile(char const* path);
+  bool PreProcessString(char const* text);
+  static char const* GetLanguageVersion() { return "2.7"; }
+
+  bool PreProSkinWindow(Containers::IConstNamedAttributes const& attributes);
+  bool StartSkinWindow(Containers::IConstNamedAttributes const& attributes);
+  bool EndSkinWindow();
+
+  CSkinUIElementsHandler& GetHandler() { return handler_; }
+
+ private:
+  bool PreProcess(bool isFile, char const* source);
+  bool Build(bool isFile, char const* source, CModelState const* state);
+  void PrepareParser();
+  // "window.opacity" and "window.loaded" of a top-level skin, when it refers
+  // to them.
+  bool PublishWindowObjects(Containers::IConstNamedAttributes const& attributes, double opacity);
+
+  Core::IMessageLog& log_;
+  CSkinParser& parser_;
+  bool preProcessed_ = false;
+  ISkinWidget& widget_;
+  bool extraCell_ = false;
+  bool extraWidget_ = false;
+  CSkinUIElementsHandler handler_;
+};
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,459 @@
+#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/Core/tests/support/EventRecorder.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/GUI/FrameWindow.h>
+#include <Omber/Serialization/HistoryManager.h>
+#include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/ObjCRuntime.h>
+#include <Omber/System/tests/support/TempFolder.h>
+
+#include <Platform/CoreFoundation/CFRunLoop.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Omber::AppEngine {
+namespace {
+
+using Core::Testing::CEventRecorder;
+
+struct CRect {
+  int x, y, width, height;
+  bool operator==(CRect const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, CRect const& r) {
+  return out << "(" << r.x << "," << r.y << "," << r.width << "," << r.height << ")";
+}
+
+// The message boxes the loading report shows.
+class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
+ public:
+  CBoxRecorder() { SkinUtils::SetMessageBoxPresenter(this); }
+  ~CBoxRecorder() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
+  void Show(SkinUtils::EReportKind, char const* title, char const* text, objc_object*) override {
+    titles.emplace_back(title);
+    texts.emplace_back(text);
+  }
+  std::vector<std::string> titles;
+  std::vector<std::string> texts;
+};
+
+void ServeRunLoop() {
+  while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
+  }
+}
+
+class GUISkinWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host_.Create(static_cast<objc_object*>(nullptr)));
+    ASSERT_NE(host_.GetContentWidget(), nullptr);
+  }
+  void TearDown() override { host_.Destroy(); }
+
+  std::string WriteSkin(std::string const& name, std::string const& text) {
+    const std::string path = folder_ / name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  bool OpenView(CGUISkinWidget& widget) {
+    return widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef());
+  }
+
+  // A light widget's rectangle in the root light widget's pixels.
+  static CRect RootRect(CGUISkinWidget& widget, GUI::ILightWidget& light) {
+    Core::C2DPoint at = light.GetPosition();
+    for (GUI::ILightWidget* parent = light.GetParent();
+         parent != nullptr && parent != widget.GetSkinLightWidget(); parent = parent->GetParent()) {
+      at.x += parent->GetPosition().x;
+      at.y += parent->GetPosition().y;
+    }
+    const Core::C2DSize size = light.GetGraphics().GetSize();
+    return CRect{at.x, at.y, size.width, size.height};
+  }
+
+  System::Testing::CTempFolder folder_;
+  GUI::CFrameWindow host_;
+};
+
+TEST_F(GUISkinWidgetTest, PlacesWidgetsInRootPixels) {
+  struct Case {
+    char const* content;
+    std::vector<CRect> rectangles;
+    Core::C2DSize rootSize;
+    double zoom = 1.0;
+  };
+  const Case cases[] = {
+      {"<LAYER_STACK><WIDGET width=\"100\" height=\"50\"/>"
+       "<WIDGET width=\"20\" height=\"10\" h_align=\"right\" v_align=\"bottom\"/></LAYER_STACK>",
+       {{0, 0, 100, 50}, {80, 40, 20, 10}},
+       {100, 50}},
+      {"<ROW><WIDGET width=\"10\" height=\"10\"/><WIDGET width=\"10\" height=\"10\" "
+       "h_position=\"50\"/></ROW>",
+       {{0, 0, 10, 10}, {50, 0, 10, 10}},
+       {60, 10}},
+      // The comparison is exact: "ROW" is no "row", the cell is a column.
+      {"<CELL layout_type=\"ROW\"><WIDGET width=\"10\" height=\"10\"/><WIDGET width=\"10\" "
+       "height=\"10\"/></CELL>",
+       {{0, 0, 10, 10}, {0, 10, 10, 10}},
+       {10, 20}},
+      // Sizes are skin units: a container's "scaling" and the zoom multiply them.
+      {"<ROW scaling=\"2\"><WIDGET width=\"10\" height=\"10\"/><WIDGET width=\"6\" height=\"6\"/></ROW>",
+       {{0, 0, 20, 20}, {20, 4, 12, 12}},
+       {32, 20}},
+      {"<ROW><WIDGET width=\"10\" height=\"10\"/><WIDGET width=\"10\" height=\"10\" "
+       "h_position=\"50\"/></ROW>",
+       {{0, 0, 15, 15}, {75, 0, 15, 15}},
+       {90, 15},
+       1.5},
+      // Each container tells its content its pixel scale (2 x 1.5): 3 units of 3 pixels.
+      {"<ROW scaling=\"2\"><WIDGET width=\"$PIXEL_SCALE_FACTOR$\" height=\"1\"/></ROW>",
+       {{0, 0, 9, 3}},
+       {9, 3},
+       1.5},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.content);
+    CGUISkinWidget widget(nullptr);
+    const std::string path = WriteSkin("t.xml", std::string("<SKIN>") + c.content + "</SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), c.zoom));
+    std::vector<CRect> rectangles;
+    for (GUI::ILightWidget* light : widget.GetSkinData().GetLightWidgets())
+      rectangles.push_back(RootRect(widget, *light));
+    EXPECT_EQ(rectangles, c.rectangles);
+    EXPECT_EQ(widget.GetSize(), c.rootSize);
+  }
+}
+
+TEST_F(GUISkinWidgetTest, AFailedLoadReportsInABoxAndTheLogFile) {
+  CBoxRecorder boxes;
+  CGUISkinWidget widget(nullptr);
+  const std::string path = WriteSkin("t.xml", "<SKIN log_file_path=\"t.log\"><TABLE_ROW/></SKIN>");
+  EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
+  EXPECT_FALSE(widget.IsSkinLoaded(path.c_str(), 1.0));
+  ASSERT_EQ(boxes.titles, std::vector<std::string>{"OUIML Loading Error"});
+  const std::string& text = boxes.texts[0];
+  const auto error = text.find("Cannot TABLE_ROW element outside a TABLE element.");
+  ASSERT_NE(error, std::string::npos) << text;
+  EXPECT_NE(text.find("Fatal error: skin loading failed", error), std::string::npos) << text;
+  std::ifstream log(folder_ / "t.log");
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(first, "There were errors while loading t.xml:");
+}
+
+TEST_F(GUISkinWidgetTest, ASkinLoadsAfterAFailedOne) {
+  // A failing element, and a document that ends in the middle of its root.
+  for (char const* content : {"<TABLE_ROW/></SKIN>", "<ROW><WIDGET></ROW></SKIN>"}) {
+    SCOPED_TRACE(content);
+    CGUISkinWidget widget(nullptr);
+    const std::string broken =
+        WriteSkin("broken.xml", std::string("<SKIN show_messages=\"false\">") + content);
+    const std::string good = WriteSkin("good.xml", "<SKIN><WIDGET width=\"10\" height=\"10\"/></SKIN>");
+    EXPECT_FALSE(widget.LoadSkin(broken.c_str(), 1.0));
+    ASSERT_TRUE(widget.LoadSkin(good.c_str(), 1.0));
+    ASSERT_TRUE(OpenView(widget));
+    EXPECT_TRUE(widget.IsLoaded());
+    EXPECT_EQ(widget.GetSize(), (Core::C2DSize{10, 10}));
+    widget.Destroy();
+  }
+}
+
+TEST_F(GUISkinWidgetTest, WritesTheLogFileOnlyBelowTheSkinFolderWithTheLogExtension) {
+  System::Testing::CTempFolder outside;
+  const std::string refused[] = {outside / "x.log", "../x.log", "x.txt", "sub/../../x.log"};
+  for (std::string const& logPath : refused) {
+    SCOPED_TRACE(logPath);
+    CBoxRecorder boxes;
+    CGUISkinWidget widget(nullptr);
+    const std::string path =
+        WriteSkin("t.xml", "<SKIN log_file_path=\"" + logPath + "\" show_warnings=\"true\"><WIDGET/></SKIN>");
+    EXPECT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    EXPECT_FALSE(std::filesystem::exists(outside / "x.log"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_.Path()).parent_path() / "x.log"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "x.txt"));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("is not written"), std::string::npos) << boxes.texts[0];
+  }
+}
+
+TEST_F(GUISkinWidgetTest, ThePrePassReportUsesTheDefaultFlagsNotThePreviousSkins) {
+  CBoxRecorder boxes;
+  CGUISkinWidget widget(nullptr);
+  const std::string quiet =
+      WriteSkin("quiet.xml", "<SKIN show_messages=\"false\" log_file_path=\"t.log\"><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(quiet.c_str(), 1.0));
+  EXPECT_TRUE(boxes.titles.empty());
+  std::filesystem::remove(folder_ / "t.log");
+  const std::string broken = WriteSkin("broken.xml", "<SKIN><WIDGET></SKIN>");
+  EXPECT_EQ(widget.PreProcessSkin(broken.c_str()), nullptr);
+  EXPECT_EQ(boxes.titles, std::vector<std::string>{"OUIML Loading Error"});
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "t.log"));
+}
+
+TEST_F(GUISkinWidgetTest, IsSkinLoadedComparesThePathBytewiseAndTheZoomExactly) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  struct Case {
+    std::string path;
+    double zoom;
+    bool loaded;
+  };
+  const Case cases[] = {{path, 1.0, true},
+                        {path, 2.0, false},
+                        {path, 1.0000000000000002, false},
+                        {folder_.Path() + "/./t.xml", 1.0, false}};
+  for (Case const& c : cases) EXPECT_EQ(widget.IsSkinLoaded(c.path.c_str(), c.zoom), c.loaded) << c.path;
+  Runtime::IDynamicObject* root = widget.GetSkinUI().GetModel().GetObjects().FindObject("omberUI.widget");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->CastTo(Runtime::TTypeInfo<GUI::IWidget>::id), static_cast<GUI::IWidget*>(&widget));
+  EXPECT_NE(widget.GetSkinUI().GetModel().GetObjects().FindObject("omberUI.model_thread"), nullptr);
+  widget.UnLoadSkin();
+  EXPECT_FALSE(widget.IsSkinLoaded(path.c_str(), 1.0));
+  EXPECT_FALSE(widget.IsSkinLoaded("", 0.0));
+}
+
+TEST_F(GUISkinWidgetTest, TheViewActivatesTheSkinAndReopensItsNativeWidgetsInOrder) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path =
+      WriteSkin("t.xml",
+                "<SKIN><ROW><WIDGET system_widget=\"true\" width=\"10\" height=\"10\"/>"
+                "<WIDGET system_widget=\"true\" width=\"10\" height=\"10\"/></ROW></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  EXPECT_FALSE(widget.IsLoaded()) << "no view yet";
+  std::vector<GUI::IWidget*> natives = widget.GetSkinData().GetGUIWidgets();
+  ASSERT_EQ(natives.size(), 2u);
+  CEventRecorder events;
+  events.Listen(widget.GetLoadEvent(), "load");
+  events.Listen(natives[0]->GetCreateEvent(), "first");
+  events.Listen(natives[1]->GetCreateEvent(), "second");
+  for (GUI::IWidget* native : natives) EXPECT_EQ(native->GetOSRef(), nullptr);
+
+  ASSERT_TRUE(OpenView(widget));
+  EXPECT_TRUE(widget.IsLoaded());
+  EXPECT_EQ(events.log, (std::vector<std::string>{"first", "second", "load"}));
+  for (GUI::IWidget* native : natives) EXPECT_NE(native->GetOSRef(), nullptr);
+
+  events.log.clear();
+  widget.Destroy();
+  EXPECT_FALSE(widget.IsLoaded());
+  EXPECT_EQ(events.log, std::vector<std::string>{"load"});
+  for (GUI::IWidget* native : natives) EXPECT_EQ(native->GetOSRef(), nullptr);
+  EXPECT_TRUE(widget.IsSkinLoaded(path.c_str(), 1.0)) << "closing the view keeps the skin built";
+
+  events.log.clear();
+  ASSERT_TRUE(OpenView(widget));
+  EXPECT_EQ(events.log, (std::vector<std::string>{"first", "second", "load"}));
+  for (GUI::IWidget* native : natives) EXPECT_NE(native->GetOSRef(), nullptr);
+  events.StopAll();
+}
+
+TEST_F(GUISkinWidgetTest, PublishesOnlyTheObjectsThePrePassRecorded) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path = WriteSkin("t.xml",
+                                     "<SKIN window.opacity=\"50%\"><WIDGET id=\"w\" width=\"5\" height=\"5\" "
+                                     "drag_source_ids=\"w.visible;window.opacity\"/>"
+                                     "<WIDGET id=\"v\" width=\"5\" height=\"5\"/></SKIN>");
+  ISkinModelExposure* exposure = widget.PreProcessSkin(path.c_str());
+  ASSERT_NE(exposure, nullptr);
+  EXPECT_TRUE(exposure->IsObjectExpected("w.visible"));
+  EXPECT_FALSE(exposure->IsObjectExpected("v.visible"));
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+
+  auto find = [&](char const* id) -> DataModel::ICaptureParam* {
+    Runtime::IDynamicObject* object = widget.GetSkinUI().GetModel().GetObjects().FindObject(id);
+    return object != nullptr ? static_cast<DataModel::ICaptureParam*>(
+                                   object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id))
+                             : nullptr;
+  };
+  EXPECT_EQ(find("v.visible"), nullptr);
+  EXPECT_EQ(widget.GetSkinUI().GetModel().GetObjects().FindObject("window.loaded"), nullptr);
+  DataModel::ICaptureParam* opacity = find("window.opacity");
+  ASSERT_NE(opacity, nullptr);
+  EXPECT_DOUBLE_EQ(opacity->GetInfo().GetDefault(), 0.5);
+  DataModel::ICaptureParam* visible = find("w.visible");
+  ASSERT_NE(visible, nullptr);
+  GUI::ILightWidget* shown = widget.GetSkinData().GetLightWidgets().front();
+  EXPECT_TRUE(shown->GetShow());
+  visible->SetValue(0.0);
+  EXPECT_FALSE(shown->GetShow());
+}
+
+TEST_F(GUISkinWidgetTest, PublishedCellPropertiesChangeTheLayout) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path = WriteSkin(
+      "t.xml",
+      "<SKIN><ROW id=\"r\" spacing=\"5\"><WIDGET width=\"10\" height=\"10\"/>"
+      "<WIDGET width=\"10\" height=\"10\" drag_source_ids=\"r.spacing;r.width;r.h_position;r.flex\"/>"
+      "</ROW></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ISkinModel& model = widget.GetSkinUI().GetModel();
+  auto find = [&](char const* id) -> DataModel::ICaptureParam* {
+    Runtime::IDynamicObject* object = model.GetObjects().FindObject(id);
+    return object != nullptr ? static_cast<DataModel::ICaptureParam*>(
+                                   object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id))
+                             : nullptr;
+  };
+  DataModel::ICaptureParam* spacing = find("r.spacing");
+  DataModel::ICaptureParam* width = find("r.width");
+  ASSERT_NE(spacing, nullptr);
+  ASSERT_NE(width, nullptr);
+  EXPECT_NE(find("r.flex"), nullptr);
+  EXPECT_EQ(find("r.h_position"), nullptr) << "read-only";
+  EXPECT_NE(model.GetObjects().FindObject("r.h_position"), nullptr);
+  EXPECT_EQ(model.GetObjects().FindObject("r.height"), nullptr) << "not referred to";
+  EXPECT_DOUBLE_EQ(width->GetValue(), 25.0);
+  EXPECT_DOUBLE_EQ(spacing->GetInfo().GetMin(), -100.0);
+  spacing->SetValue(0.0);
+  EXPECT_DOUBLE_EQ(width->GetValue(), 20.0);
+  GUI::ILightWidget* second = widget.GetSkinData().GetLightWidgets()[1];
+  EXPECT_EQ(RootRect(widget, *second), (CRect{10, 0, 10, 10}));
+}
+
+TEST_F(GUISkinWidgetTest, TheOwnerWindowOpacityStaysWithinOne) {
+  CGUISkinWidget widget(nullptr);
+  widget.SetParentOpacity(0.5);
+  EXPECT_DOUBLE_EQ(widget.GetParentOpacity(), 0.5) << "stored while there is no owner window";
+  const std::string path = WriteSkin("t.xml", "<SKIN window.opacity=\"0\"><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(OpenView(widget));
+  auto alpha = [&] { return objc::Send<double>(host_.GetOSRef(), sel_registerName("alphaValue")); };
+  EXPECT_DOUBLE_EQ(alpha(), 1.0) << "the view's creation sets opacity 1";
+  widget.SetParentOpacity(0.0);
+  EXPECT_NEAR(alpha(), 35.5 / 255.0, 1e-6);
+  widget.SetParentOpacity(1.0);
+  EXPECT_DOUBLE_EQ(alpha(), 1.0);
+}
+
+// A history that counts the items added.
+class CCountingHistory : public virtual Serialization::IHistoryManager {
+ public:
+  bool HasNext() const override { return false; }
+  bool HasPrevious() const override { return items > 0; }
+  void Next() override {}
+  void Previous() override {}
+  void AddItem() override { ++items; }
+  void UpdateCurrentItem() override {}
+  void Empty() override { items = 0; }
+  bool IsLoading() const override { return loading; }
+  Core::IEventProvider& GetHasNextChangedEvent() override { return event_; }
+  Core::IEventProvider& GetHasPreviousChangedEvent() override { return event_; }
+  int items = 0;
+  bool loading = false;
+
+ private:
+  Core::CEventProvider event_;
+};
+
+TEST_F(GUISkinWidgetTest, AGestureWithUndoableChangesAddsOneHistoryItem) {
+  CGUISkinWidget widget(nullptr);
+  CCountingHistory history;
+  widget.historyManager = &history;
+  const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(OpenView(widget));
+  auto& undoDirty = dynamic_cast<Core::INotify&>(widget.GetSkinUI().GetModel().GetUndoDirtyEvent());
+  ISkinUI& skin = widget.GetSkinUI();
+  CEventRecorder events;
+  events.Listen(widget.GetHistoryWillChangeEvent(), "will change");
+
+  skin.BeginCapture();
+  undoDirty.Notify();
+  undoDirty.Notify();
+  EXPECT_EQ(widget.GetChangesCount(), 2);
+  skin.EndCapture();
+  EXPECT_EQ(history.items, 1);
+
+  skin.BeginCapture();  // a gesture without undoable changes
+  EXPECT_EQ(widget.GetChangesCount(), 0);
+  skin.EndCapture();
+  EXPECT_EQ(history.items, 1);
+
+  history.loading = true;
+  skin.BeginCapture();
+  undoDirty.Notify();
+  skin.EndCapture();
+  EXPECT_EQ(history.items, 1) << "nothing is added while the history applies a state";
+  EXPECT_EQ(events.log, std::vector<std::string>{"will change"});
+  events.StopAll();
+  widget.historyManager = nullptr;
+}
+
+TEST_F(GUISkinWidgetTest, TheRightClickActionFollowsTheRootAttribute) {
+  CGUISkinWidget widget(nullptr);
+  const std::string none = WriteSkin("none.xml", "<SKIN><WIDGET/></SKIN>");
+  const std::string empty = WriteSkin("empty.xml", "<SKIN right_click_action=\"\"><WIDGET/></SKIN>");
+  const std::string unknown =
+      WriteSkin("unknown.xml", "<SKIN right_click_action=\"nothing\"><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(empty.c_str(), 1.0));
+  EXPECT_NE(widget.GetRightClickCmd(), nullptr) << "an owned action that does nothing";
+  widget.UnLoadSkin();
+  EXPECT_EQ(widget.GetRightClickCmd(), nullptr) << "disconnecting the skin clears it";
+  ASSERT_TRUE(widget.LoadSkin(none.c_str(), 1.0));
+  EXPECT_EQ(widget.GetRightClickCmd(), nullptr);
+  widget.UnLoadSkin();
+  EXPECT_FALSE(widget.LoadSkin(unknown.c_str(), 1.0)) << "an id naming no action fails the load";
+  EXPECT_EQ(widget.GetRightClickCmd(), nullptr);
+}
+
+TEST_F(GUISkinWidgetTest, StateRoundTripsWithItsVersion) {
+  const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
+  Serialization::CMemDataObject stream;
+  {
+    CGUISkinWidget widget(nullptr);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(OpenView(widget));
+    EXPECT_TRUE(widget.SerializeTo(stream));
+  }
+  int version = 0;
+  EXPECT_TRUE(stream.ReadAttribute("version", version));
+  EXPECT_EQ(version, 2);
+  CModelState state;
+  EXPECT_TRUE(stream.ReadAttribute("state", state));
+
+  CGUISkinWidget restored(nullptr);
+  ASSERT_TRUE(restored.DeSerializeFrom(stream));
+  EXPECT_EQ(restored.GetChangesCount(), 0) << "restoring is no user change";
+  Serialization::CMemDataObject again;
+  EXPECT_TRUE(restored.SerializeTo(again));
+  EXPECT_TRUE(again.ReadAttribute("version", version));
+  EXPECT_TRUE(again.ReadAttribute("state", state));
+}
+
+TEST_F(GUISkinWidgetTest, ADirtyModelFromAnotherThreadReachesTheViewThreadOnlyWhileTheWidgetLives) {
+  const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
+  auto raiseDirtyFromAnotherThread = [](CGUISkinWidget& widget) {
+    auto& dirty = dynamic_cast<Core::INotify&>(widget.GetSkinUI().GetModel().GetDirtyEvent());
+    std::thread([&dirty] { dirty.Notify(); }).join();
+  };
+  {
+    CGUISkinWidget widget(nullptr);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(OpenView(widget));
+    CEventRecorder events;
+    events.Listen(widget.GetUserChangesEvent(), "changes");
+    raiseDirtyFromAnotherThread(widget);
+    EXPECT_TRUE(events.log.empty()) << "posted, not raised on the other thread";
+    ServeRunLoop();
+    EXPECT_EQ(events.log, std::vector<std::string>{"changes"});
+    events.StopAll();
+  }
+  auto widget = std::make_unique<CGUISkinWidget>(nullptr);
+  ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(OpenView(*widget));
+  raiseDirtyFromAnotherThread(*widget);
+  widget.reset();
+  ServeRunLoop();  // the posted notification finds the widget gone
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
