@@ -72,7 +72,7 @@ if [ -n "${CI:-}" ]; then
     DSPTests MIDITests FiltersTests GUITests PlatformAppKitTests
     HostCommonTests GUIWidgetsTests PluginHostTests VSTHostTests
     PlatformVST3Tests VST3HostTests SkinModelTests SkinModelFactoryTests SkinModelLanguageTests
-    AppEngineAngelScriptTests SkinUITests
+    AppEngineAngelScriptTests SkinUITests SkinScriptDrawingTests
     LayerCheck FuzzReplay)
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"

@@ -139,11 +139,14 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("TABLE_ROW", &H::EndTableRow);
   RegisterStart("WIDGET", &H::StartEmptyWidget);
   RegisterEnd("WIDGET", &H::EndWidget);
+  RegisterStart("CANVAS", &H::StartScriptCanvas);
+  RegisterEnd("CANVAS", &H::EndWidget);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
   modelFactory_.RegisterPreProTags();
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
+  RegisterStart("CANVAS", &CSkinUIElementsHandler::PreProScriptCanvas);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {
