@@ -189,6 +189,9 @@ class CSkinUIElementsHandler {
   // "CANVAS" (GUISkinUIScriptCanvas.cpp).
   bool StartScriptCanvas(IConstNamedAttributes const& attributes);
   bool PreProScriptCanvas(IConstNamedAttributes const& attributes);
+  // "GRID" (GUISkinUIGrid.cpp).
+  bool StartGrid(IConstNamedAttributes const& attributes);
+  bool PreProGrid(IConstNamedAttributes const& attributes);
   // The entries a widget element that failed pushes for its end to pop; false.
   bool FailWidget(IConstNamedAttributes const& attributes);
 

@@ -126,5 +126,46 @@ TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
   }
 }
 
+// A grid without parameters warns and draws nothing; connected to one, it draws its lines in
+// the colour asked for.
+TEST_F(ScriptCanvasElementTest, GridDrawsTheAxesItIsConnectedTo) {
+  struct Case {
+    char const* grid;
+    bool warned;
+    bool drawn;
+  } const cases[] = {
+      {"<GRID width=\"50\" height=\"50\"/>", true, false},
+      {"<GRID width=\"50\" height=\"50\" color=\"#FF0000\" x_param_info_id=\"window.opacity\"/>", false,
+       true},
+      {"<GRID width=\"50\" height=\"50\" color=\"#FF0000\" y_param_info_id=\"window.opacity\"/>", false,
+       true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.grid);
+    CBoxRecorder boxes;
+    CGUISkinWidget widget(nullptr);
+    std::string const path = WriteSkin(std::string("<SKIN show_warnings=\"true\">") + c.grid + "</SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
+    bool const warned =
+        !boxes.texts.empty() &&
+        boxes.texts[0].find("GRID, not connected to any parameter information (x or y)") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << ::testing::PrintToString(boxes.texts);
+    std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->GetSize(), (Core::C2DSize{50, 50}));
+    int red = 0, other = 0;
+    for (int y = 0; y < 50; ++y) {
+      for (int x = 0; x < 50; ++x) {
+        // Premultiplied words: a red line, partly covered at its edges, has no green or blue.
+        std::uint32_t const pixel = Graphics::Testing::PixelAt(*bitmap, x, y);
+        red += (pixel >> 24) != 0;
+        other += (pixel & 0xFFFFu) != 0;
+      }
+    }
+    EXPECT_EQ(red > 0, c.drawn);
+    EXPECT_EQ(other, 0);
+  }
+}
+
 }  // namespace
 }  // namespace Omber::AppEngine
