@@ -1,7 +1,6 @@
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
-#include <Omber/GUI/FrameWindow.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/DrawSurface.h>
