@@ -139,11 +139,17 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("TABLE_ROW", &H::EndTableRow);
   RegisterStart("WIDGET", &H::StartEmptyWidget);
   RegisterEnd("WIDGET", &H::EndWidget);
+  RegisterStart("CANVAS", &H::StartScriptCanvas);
+  RegisterEnd("CANVAS", &H::EndWidget);
+  RegisterStart("GRID", &H::StartGrid);
+  RegisterEnd("GRID", &H::EndWidget);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
   modelFactory_.RegisterPreProTags();
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
+  RegisterStart("CANVAS", &CSkinUIElementsHandler::PreProScriptCanvas);
+  RegisterStart("GRID", &CSkinUIElementsHandler::PreProGrid);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {

@@ -186,6 +186,14 @@ class CSkinUIElementsHandler {
 
   // "WIDGET".
   bool StartEmptyWidget(IConstNamedAttributes const& attributes);
+  // "CANVAS" (GUISkinUIScriptCanvas.cpp).
+  bool StartScriptCanvas(IConstNamedAttributes const& attributes);
+  bool PreProScriptCanvas(IConstNamedAttributes const& attributes);
+  // "GRID" (GUISkinUIGrid.cpp).
+  bool StartGrid(IConstNamedAttributes const& attributes);
+  bool PreProGrid(IConstNamedAttributes const& attributes);
+  // The entries a widget element that failed pushes for its end to pop; false.
+  bool FailWidget(IConstNamedAttributes const& attributes);
 
   // Pre-pass.
   bool PreProWidget(IConstNamedAttributes const& attributes);

@@ -3,6 +3,8 @@
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/AppEngineAngelScript/ASCollectionProxies.h>
 #include <Omber/AppEngineAngelScript/ASGUI.h>
+#include <Omber/AppEngineAngelScript/ASGraphics.h>
+#include <Omber/AppEngineAngelScript/ASOpenGL.h>
 #include <Omber/AppEngineAngelScript/ASPropertyProxies.h>
 #include <Omber/AppEngineAngelScript/ASRegistration.h>
 #include <Omber/AppEngineAngelScript/ASValueProxies.h>
@@ -196,6 +198,10 @@ void CASAppScriptEngine::CleanUp() {
 bool CASAppScriptEngine::Initialize() {
   CleanUp();
   AngelScriptEngine::CASEngine::SetAddOnRegistration(AngelScriptEngine::CASEngine::kGUIAddOn, RegisterGUI);
+  AngelScriptEngine::CASEngine::SetAddOnRegistration(AngelScriptEngine::CASEngine::kOpenGLAddOn,
+                                                     RegisterOpenGL);
+  AngelScriptEngine::CASEngine::SetAddOnRegistration(AngelScriptEngine::CASEngine::kGraphicsAddOn,
+                                                     RegisterGraphics);
   if (!wrapper_.Initialize(nullptr)) return false;
   asIScriptEngine* engine = wrapper_.GetEngine();
   if (engine == nullptr) return false;
@@ -754,7 +760,12 @@ bool CASAppScriptEngine::LoadScriptString(char const* sectionName, char const* c
 }
 
 bool CASAppScriptEngine::LoadExtension(char const* name, Core::IMessageLog*) {
-  return wrapper_.LoadAddOn(name);
+  if (!wrapper_.LoadAddOn(name)) return false;
+  // Image files: any path for a skin with system access; the others until given folders, none.
+  asIScriptEngine* engine = wrapper_.GetEngine();
+  if (std::strcmp(name, "Om::Graphics") == 0 && engine->GetUserData(kGraphicsFileAccessUserData) == nullptr)
+    SetGraphicsFileAccess(engine, CScriptFileAccess{wrapper_.HasSystemAccess(), {}, {}});
+  return true;
 }
 
 bool CASAppScriptEngine::SetLocalScriptTimeBudget(Core::ICommand* command, std::chrono::nanoseconds budget) {

@@ -1,0 +1,170 @@
+#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
+#include <Omber/GUI/LightWidget.h>
+#include <Omber/Graphics/Bitmap.h>
+#include <Omber/Graphics/DrawSurface.h>
+#include <Omber/Graphics/tests/support/TestBitmaps.h>
+#include <Omber/System/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omber::AppEngine {
+namespace {
+
+// The message boxes the loading report shows.
+class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
+ public:
+  CBoxRecorder() { SkinUtils::SetMessageBoxPresenter(this); }
+  ~CBoxRecorder() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
+  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override {
+    texts.emplace_back(text);
+  }
+  std::vector<std::string> texts;
+};
+
+class ScriptCanvasElementTest : public ::testing::Test {
+ protected:
+  std::string WriteSkin(std::string const& text) {
+    std::string const path = folder_ / "skin.xml";
+    std::ofstream(path) << text;
+    return path;
+  }
+  // Draws the skin's only light widget into a bitmap of its size.
+  std::unique_ptr<Graphics::CDIBBitmap> Snapshot(CGUISkinWidget& widget) {
+    std::vector<GUI::ILightWidget*> const& lights = widget.GetSkinData().GetLightWidgets();
+    EXPECT_EQ(lights.size(), 1u);
+    if (lights.empty()) return nullptr;
+    Graphics::I2DGraphics& graphics = lights[0]->GetGraphics();
+    auto bitmap = std::make_unique<Graphics::CDIBBitmap>(graphics.GetSize(), Graphics::IBitmap::k32Bits);
+    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap->BuildSurface(nullptr));
+    graphics.Draw(*surface);
+    return bitmap;
+  }
+
+  System::Testing::CTempFolder folder_;
+  AppEngineAngelScript::CASAppScriptEngineFactory scripts_;
+};
+
+int CoveredInRow(Graphics::IBitmap const& bitmap, int y) {
+  int covered = 0;
+  for (int x = 0; x < bitmap.GetSize().width; ++x)
+    covered += (Graphics::Testing::PixelAt(bitmap, x, y) >> 24) != 0;
+  return covered;
+}
+
+// The script draws in skin units, in the text colour in force where the canvas is declared.
+TEST_F(ScriptCanvasElementTest, RenderScriptDrawsInSkinUnitsAndTheTextColour) {
+  struct Case {
+    double zoom;
+    char const* scaling;
+    int covered;
+  } const cases[] = {{1.0, "1", 10}, {2.0, "1", 20}, {1.0, "2", 20}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.zoom << " " << c.scaling);
+    CGUISkinWidget widget(nullptr);
+    widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts_);
+    std::string const path =
+        WriteSkin(std::string("<SKIN text_color=\"#00FF00\"><CANVAS width=\"40\" height=\"10\" scaling=\"") +
+                  c.scaling +
+                  "\" render_script=\"Om::Graphics::Context@ c = Om::Graphics::GetCurrentContext();"
+                  "c.settings.lineWidth = 1; c.path.MoveTo(0, 0.5); c.path.LineTo(10, 0.5); "
+                  "c.StrokePath();\"/></SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), c.zoom));
+    std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(CoveredInRow(*bitmap, 0), c.covered);
+    EXPECT_EQ(Graphics::Testing::PixelAt(*bitmap, 1, 0), 0xFF00FF00u);
+  }
+}
+
+// A canvas that cannot draw is an error of the skin; the skin after it still loads.
+TEST_F(ScriptCanvasElementTest, CanvasWithoutEngineOrScriptFails) {
+  struct Case {
+    bool engine;
+    char const* canvas;
+    char const* error;
+  } const cases[] = {
+      {false, "<CANVAS render_script=\"int a = 1;\"/>",
+       "No script engine available, cannot use script canvas."},
+      {true, "<CANVAS render_script=\"\"/>", "render_script attribute is empty"},
+      {true, "<CANVAS/>", "render_script attribute is empty"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.canvas);
+    CBoxRecorder boxes;
+    CGUISkinWidget widget(nullptr);
+    if (c.engine) widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts_);
+    std::string const path = WriteSkin(std::string("<SKIN>") + c.canvas + "</SKIN>");
+    EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find(c.error), std::string::npos) << boxes.texts[0];
+    std::string const good = WriteSkin("<SKIN><WIDGET width=\"10\" height=\"10\"/></SKIN>");
+    EXPECT_TRUE(widget.LoadSkin(good.c_str(), 1.0));
+  }
+}
+
+// A render script that loops is stopped by its budget; the next paint runs it again.
+TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
+  CBoxRecorder boxes;
+  CGUISkinWidget widget(nullptr);
+  widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts_);
+  std::string const path = WriteSkin(
+      "<SKIN show_messages=\"false\"><CANVAS width=\"4\" height=\"4\" render_script=\""
+      "Om::Graphics::GetCurrentContext().Paint(); while (true) {}\"/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  for (int paint = 0; paint < 2; ++paint) {
+    std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(Graphics::Testing::PixelAt(*bitmap, 2, 2), 0xFF000000u);
+  }
+}
+
+// A grid without parameters warns and draws nothing; connected to one, it draws its lines in
+// the colour asked for.
+TEST_F(ScriptCanvasElementTest, GridDrawsTheAxesItIsConnectedTo) {
+  struct Case {
+    char const* grid;
+    bool warned;
+    bool drawn;
+  } const cases[] = {
+      {"<GRID width=\"50\" height=\"50\"/>", true, false},
+      {"<GRID width=\"50\" height=\"50\" color=\"#FF0000\" x_param_info_id=\"window.opacity\"/>", false,
+       true},
+      {"<GRID width=\"50\" height=\"50\" color=\"#FF0000\" y_param_info_id=\"window.opacity\"/>", false,
+       true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.grid);
+    CBoxRecorder boxes;
+    CGUISkinWidget widget(nullptr);
+    std::string const path = WriteSkin(std::string("<SKIN show_warnings=\"true\">") + c.grid + "</SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
+    bool const warned =
+        !boxes.texts.empty() &&
+        boxes.texts[0].find("GRID, not connected to any parameter information (x or y)") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << ::testing::PrintToString(boxes.texts);
+    std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->GetSize(), (Core::C2DSize{50, 50}));
+    int red = 0, other = 0;
+    for (int y = 0; y < 50; ++y) {
+      for (int x = 0; x < 50; ++x) {
+        // Premultiplied words: a red line, partly covered at its edges, has no green or blue.
+        std::uint32_t const pixel = Graphics::Testing::PixelAt(*bitmap, x, y);
+        red += (pixel >> 24) != 0;
+        other += (pixel & 0xFFFFu) != 0;
+      }
+    }
+    EXPECT_EQ(red > 0, c.drawn);
+    EXPECT_EQ(other, 0);
+  }
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
