@@ -424,7 +424,13 @@ TEST_F(VST3TestModule, ProcessorsComeAndGoWhileAnotherTicksOnTheSharedThread) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  // Waits for the ticks as long as a loaded machine may need, without timing them.
+  const auto ticksPass = [&](std::size_t count) {
+    for (int i = 0; i < 3000 && Calls().size() <= count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Calls().size() > count;
+  };
+  const bool ticked = ticksPass(0);
   const std::size_t before = Calls().size();
   for (int i = 0; i < 1000; ++i) {
     std::unique_ptr<CVST3PluginAdapter> other(
@@ -432,11 +438,11 @@ TEST_F(VST3TestModule, ProcessorsComeAndGoWhileAnotherTicksOnTheSharedThread) {
     ASSERT_NE(other, nullptr);
     Initialize(other->GetProcessor(), 48000, 64);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const bool kept = ticksPass(before);  // the keeper kept ticking meanwhile
   stop = true;
   editor.join();
-  EXPECT_GT(before, 0u);
-  EXPECT_GT(Calls().size(), before);  // the keeper kept ticking meanwhile
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(kept);
 }
 
 TEST_F(VST3TestModule, ProgramsOfTheRootUnitArePresets) {
