@@ -116,7 +116,7 @@ class CWidgetPublisher {
   // start with `infoPrefix` and a dot (none when null).
   template <class TParam>
   bool AddReadOnly(char const* suffix, TParam* param, char const* infoPrefix, Objects::EParamType type,
-                   double minimum, double maximum, char const* texts = nullptr) {
+                   double minimum, double maximum, char const* texts = nullptr, bool checkExposure = true) {
     const std::string name = Name(suffix);
     Objects::CParamInfo& info = param->GetWritableInfo();
     info.SetName(name.c_str());
@@ -126,7 +126,8 @@ class CWidgetPublisher {
     info.SetMax(maximum);
     info.SetDefault(0.0);
     if (texts != nullptr) info.SetTextValueBuilder(*new Objects::CEnumToText(texts, 0), Core::kOwned);
-    return model_.AddConstParam(name.c_str(), *param, &exposure_, Core::kOwned) && ok;
+    return model_.AddConstParam(name.c_str(), *param, checkExposure ? &exposure_ : nullptr, Core::kOwned) &&
+           ok;
   }
 
   template <class T>
@@ -206,10 +207,11 @@ class CWidgetPublisher {
     // The key code comes with the event, referred to or not.
     const std::string code = std::string(suffix) + ".key";
     if (ok)
-      ok = AddReadOnly(code.c_str(),
-                       new CKeyCode(keys, &CWidgetKeyEventsWrapper::GetKeyCodeValue,
-                                    &keys.GetKeyCodeChangedEvent(), nullptr),
-                       code.c_str() + 1, Objects::kParamTypeInteger, 0.0, 38.0, GetKeyCodeValueTexts());
+      ok =
+          AddReadOnly(code.c_str(),
+                      new CKeyCode(keys, &CWidgetKeyEventsWrapper::GetKeyCodeValue,
+                                   &keys.GetKeyCodeChangedEvent(), nullptr),
+                      code.c_str() + 1, Objects::kParamTypeInteger, 0.0, 38.0, GetKeyCodeValueTexts(), false);
     return ok;
   }
 
