@@ -283,3 +283,18 @@ TEST(GUISkinWidgetAttributeNamesTest, BlendModesCursorsAndDragOperations) {
 
 }  // namespace
 }  // namespace Omber::AppEngine
+
+namespace Omber::AppEngine {
+namespace {
+
+TEST_F(GUISkinWidgetAttributesTest, SkinsCanUseTheStockActions) {
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(Load(widget,
+                   "<PARAM id=\"gain\"/><ACTION type=\"SaveObject\" id=\"save\" object_id=\"gain\" "
+                   "file_path=\"gain.xml\"/>",
+                   "save"));
+  EXPECT_NE(Find<DataModel::Objects::IConstAction>(widget, "save"), nullptr);
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
