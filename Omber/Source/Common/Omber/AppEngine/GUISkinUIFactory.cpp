@@ -142,11 +142,17 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("TABLE_ROW", &H::EndTableRow);
   RegisterStart("WIDGET", &H::StartEmptyWidget);
   RegisterEnd("WIDGET", &H::EndWidget);
+  RegisterStart("LOAD_FONT", &H::StartLoadFont);
+  RegisterStart("TEXT", &H::StartText);
+  RegisterEnd("TEXT", &H::EndWidget);
+  RegisterStart("IMAGE", &H::StartBitmap);
+  RegisterEnd("IMAGE", &H::EndWidget);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
   modelFactory_.RegisterPreProTags();
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
+  RegisterStart("TEXT", &CSkinUIElementsHandler::PreProText);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {
@@ -245,6 +251,7 @@ bool CSkinUIElementsHandler::UpdateDefaultTextStacks(IConstNamedAttributes const
   if (scaling_ != 1.0)
     description.SetHeight(Core::RoundDoubleToInt(description.GetHeight() * scaling_),
                           description.GetHeightType());
+  SetupFont(spec, attributes);
   fonts_.push_back(spec);
   textColors_.push_back(
       PackColor(Utils::GetColorAttribute(attributes, "text_color", UnpackColor(GetCurrentColor()))));
