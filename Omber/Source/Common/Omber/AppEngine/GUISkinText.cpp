@@ -5,6 +5,7 @@
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/DataModel/GUIWidgets/StringViewers.h>
+#include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/Graphics/TextDrawer.h>
 
@@ -142,39 +143,91 @@ bool CSkinUIElementsHandler::PreProText(IConstNamedAttributes const& attributes)
   return PreProWidget(attributes);
 }
 
+namespace {
+
+Core::CColor UnpackColor(int packed) {
+  return Core::CColor(static_cast<std::uint8_t>(packed & 0xff),
+                      static_cast<std::uint8_t>((packed >> 8) & 0xff),
+                      static_cast<std::uint8_t>((packed >> 16) & 0xff));
+}
+
+}  // namespace
+
+// The text drawer's setup, measure and cell of "TEXT" and "TEXT_FIELD".
+static bool AddTextWidget(CSkinUIElementsHandler& handler, GUI::ILightWidget& widget,
+                          Graphics::CTextDrawer& drawer, IConstNamedAttributes const& attributes,
+                          bool editable) {
+  handler.SetupTextDrawer(drawer, attributes);
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  if (width == -1) {
+    // Nothing to wrap at.
+    Graphics::CTextFormat format = drawer.GetFormat();
+    format.flags &= ~Graphics::CTextFormat::kWordBreak;
+    drawer.SetFormat(format);
+  }
+  drawer.SetAutoSize(width == -1, height == -1);
+  const double scale = handler._GetScaleFactor();
+  const int wrap = width == -1 ? -1 : Core::RoundDoubleToInt(width * scale);
+  const Core::C2DSize natural = NaturalSize(drawer.GetTextSize(wrap, nullptr), scale);
+  const Core::C2DSize size(width != -1 ? width : natural.width, height != -1 ? height : natural.height);
+  return handler.AddLightWidgetCell(widget, attributes, editable, size, false, false,
+                                    editable || width != -1 || height != -1, Core::kOwned);
+}
+
 bool CSkinUIElementsHandler::StartText(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
   char const* stringId = attributes.GetAttribute("string_id");
-  GUI::ILightWidget* widget = nullptr;
-  Graphics::CTextDrawer* drawer = nullptr;
   if (stringId == nullptr || *stringId == '\0') {
     auto* text = new GUI::LightWidgets::CTextLightWidget(true, false);
     char const* value = attributes.GetAttribute("value");
     text->text = value != nullptr ? value : "";
-    widget = text;
-    drawer = &text->textDrawer;
-  } else {
-    auto* viewer = new DataModel::GUIWidgets::CGUIStringViewer(nullptr, true, false);
-    ConnectCaptureObject<DataModel::IConstCaptureString>("string_id", viewer->GetStringViewer(), attributes,
-                                                         nullptr);
-    widget = viewer;
-    drawer = &viewer->GetTextDrawer();
+    return AddTextWidget(*this, *text, text->textDrawer, attributes, false);
   }
-  SetupTextDrawer(*drawer, attributes);
-  const int width = Utils::GetIntAttribute(attributes, "width", -1);
-  const int height = Utils::GetIntAttribute(attributes, "height", -1);
-  Graphics::CTextFormat format = drawer->GetFormat();
-  if (width == -1) {
-    format.flags &= ~Graphics::CTextFormat::kWordBreak;
-    drawer->SetFormat(format);
+  auto* viewer = new DataModel::GUIWidgets::CGUIStringViewer(nullptr, true, false);
+  ConnectCaptureObject<DataModel::IConstCaptureString>("string_id", viewer->GetStringViewer(), attributes,
+                                                       nullptr);
+  return AddTextWidget(*this, *viewer, viewer->GetTextDrawer(), attributes, false);
+}
+
+bool CSkinUIElementsHandler::StartEditableText(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* field = new DataModel::GUIWidgets::CGUIStringEditableViewer(nullptr, true, false);
+  ConnectCaptureObject<DataModel::ICaptureString>("string_id", field->GetStringControl(), attributes,
+                                                  nullptr);
+  const bool result = AddTextWidget(*this, *field, field->GetTextDrawer(), attributes, true);
+  // Editing the text is a gesture of the user on the skin.
+  skinUI_.RegisterUserCaptureControl(field->GetStringControl());
+  return result;
+}
+
+bool CSkinUIElementsHandler::StartTextEdit(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* box = new DataModel::GUIWidgets::CGUISysStringEditBox();
+  ConnectCaptureObject<DataModel::ICaptureString>("string_id", box->GetStringControl(), attributes, nullptr);
+  const bool result = SetupSysTextEditBoxBase(*box, attributes);
+  skinUI_.RegisterUserCaptureControl(box->GetStringControl());
+  return result;
+}
+
+bool CSkinUIElementsHandler::SetupSysTextEditBoxBase(GUI::Widgets::CTextEditBoxBase& box,
+                                                     IConstNamedAttributes const& attributes) {
+  box.SetTextColor(UnpackColor(GetCurrentColor()));
+  if (attributes.GetAttribute("background_color") != nullptr) {
+    const Core::CColor background = Utils::GetColorAttribute(attributes, "background_color", Core::CColor());
+    box.SetBgColor(background);
+    box.SetBgEditColor(background);
   }
-  drawer->SetAutoSize(width == -1, height == -1);
-  const double scale = _GetScaleFactor();
-  const int wrap = width == -1 ? -1 : Core::RoundDoubleToInt(width * scale);
-  const Core::C2DSize natural = NaturalSize(drawer->GetTextSize(wrap, nullptr), scale);
-  const Core::C2DSize size(width != -1 ? width : natural.width, height != -1 ? height : natural.height);
-  return AddLightWidgetCell(*widget, attributes, false, size, false, false, width != -1 || height != -1,
-                            Core::kOwned);
+  if (attributes.GetAttribute("background_edit_color") != nullptr)
+    box.SetBgEditColor(Utils::GetColorAttribute(attributes, "background_edit_color", Core::CColor()));
+  box.SetClientEdge(!Utils::IsAttributeFalse(attributes, "show_edges"));
+  box.SetFont(GetCurrentFont());
+  box.SetChangeOnType(Utils::IsAttributeTrue(attributes, "change_on_type"));
+  bool result = SetupGUIWidget(box, attributes, true);
+  const Core::C2DSize size(Utils::GetIntAttribute(attributes, "width", 100),
+                           Utils::GetIntAttribute(attributes, "height", 20));
+  result = AddWidgetCell(box, attributes, size, false, false, true, true) && result;
+  return result;
 }
 
 }  // namespace Omber::AppEngine

@@ -145,6 +145,10 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterStart("LOAD_FONT", &H::StartLoadFont);
   RegisterStart("TEXT", &H::StartText);
   RegisterEnd("TEXT", &H::EndWidget);
+  RegisterStart("TEXT_FIELD", &H::StartEditableText);
+  RegisterEnd("TEXT_FIELD", &H::EndWidget);
+  RegisterStart("TEXT_EDIT_BOX", &H::StartTextEdit);
+  RegisterEnd("TEXT_EDIT_BOX", &H::EndWidget);
   RegisterStart("IMAGE", &H::StartBitmap);
   RegisterEnd("IMAGE", &H::EndWidget);
 }
@@ -153,6 +157,8 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   modelFactory_.RegisterPreProTags();
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
   RegisterStart("TEXT", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("TEXT_FIELD", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::PreProText);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {

@@ -51,6 +51,10 @@ class IParamViewer;
 class IParamViewerConfig;
 }  // namespace Omber::DataModel::Controls
 
+namespace Omber::GUI::Widgets {
+class CTextEditBoxBase;
+}  // namespace Omber::GUI::Widgets
+
 namespace Omber::Graphics {
 class CTextDrawer;
 class ISharedBitmap;
@@ -235,6 +239,9 @@ class CSkinUIElementsHandler {
   void SetupTextDrawer(Graphics::CTextDrawer& drawer, IConstNamedAttributes const& attributes);
   bool StartLoadFont(IConstNamedAttributes const& attributes);
   bool StartText(IConstNamedAttributes const& attributes);
+  bool StartEditableText(IConstNamedAttributes const& attributes);
+  bool StartTextEdit(IConstNamedAttributes const& attributes);
+  bool SetupSysTextEditBoxBase(GUI::Widgets::CTextEditBoxBase& box, IConstNamedAttributes const& attributes);
   bool PreProText(IConstNamedAttributes const& attributes);
 
   // Images (GUISkinImages.cpp): the image, mask and mouse mask of the name

@@ -2,6 +2,7 @@
 #include <Omber/AppEngine/SkinLoadingReport.h>
 #include <Omber/AppEngine/tests/GUISkinTestHarness.h>
 #include <Omber/DataModel/GUIWidgets/StringViewers.h>
+#include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -106,10 +107,12 @@ TEST_F(GUISkinTextWidgetTest, TextsTakeTheirValueOrTheirStringAndTheGivenSize) {
   const std::string path =
       Write("t.xml",
             "<SKIN><TEXT value=\"Hello\"/><TEXT string_id=\"s\" height=\"40\"/>"
-            "<TEXT value=\"x\" width=\"30\" height=\"12\"/><STRING id=\"s\" default=\"Hi\"/></SKIN>");
+            "<TEXT value=\"x\" width=\"30\" height=\"12\"/><STRING id=\"s\" default=\"Hi\"/>"
+            "<TEXT_FIELD string_id=\"s\" width=\"50\" height=\"10\"/>"
+            "<TEXT_EDIT_BOX string_id=\"s\" width=\"80\"/></SKIN>");
   ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
   std::vector<GUI::ILightWidget*> const& widgets = widget.GetSkinData().GetLightWidgets();
-  ASSERT_EQ(widgets.size(), 3u);
+  ASSERT_EQ(widgets.size(), 4u);
   auto* hello = dynamic_cast<GUI::LightWidgets::CTextLightWidget*>(widgets[0]);
   ASSERT_NE(hello, nullptr);
   EXPECT_STREQ(hello->text.GetValue(), "Hello");
@@ -121,6 +124,24 @@ TEST_F(GUISkinTextWidgetTest, TextsTakeTheirValueOrTheirStringAndTheGivenSize) {
   EXPECT_STREQ(bound->GetStringViewer().GetValue(), "Hi");
   EXPECT_EQ(bound->GetGraphics().GetSize().height, 40);
   EXPECT_EQ(widgets[2]->GetGraphics().GetSize(), (Core::C2DSize{30, 12}));
+
+  auto* field = dynamic_cast<DataModel::GUIWidgets::CGUIStringEditableViewer*>(widgets[3]);
+  ASSERT_NE(field, nullptr);
+  EXPECT_STREQ(field->GetStringControl().GetValue(), "Hi");
+  EXPECT_EQ(field->GetGraphics().GetSize(), (Core::C2DSize{50, 10}));
+  ASSERT_EQ(widget.GetSkinData().GetGUIWidgets().size(), 1u);
+  auto* box =
+      dynamic_cast<DataModel::GUIWidgets::CGUISysStringEditBox*>(widget.GetSkinData().GetGUIWidgets()[0]);
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(box->GetStringControl().GetValue(), "Hi");
+  // Editing is a gesture of the user on the skin.
+  box->GetStringControl().BeginCapture();
+  EXPECT_TRUE(widget.GetSkinData().IsCapturing());
+  box->GetStringControl().EndCapture();
+  field->GetStringControl().BeginCapture();
+  EXPECT_TRUE(widget.GetSkinData().IsCapturing());
+  field->GetStringControl().EndCapture();
+  EXPECT_FALSE(widget.GetSkinData().IsCapturing());
 }
 
 // Whether fontconfig's application fonts hold a face from `path`.
