@@ -151,6 +151,8 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("TEXT_EDIT_BOX", &H::EndWidget);
   RegisterStart("IMAGE", &H::StartBitmap);
   RegisterEnd("IMAGE", &H::EndWidget);
+  RegisterStart("svg", &H::StartSVGViewer);
+  RegisterEnd("svg", &H::EndSVGViewer);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
@@ -159,6 +161,8 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   RegisterStart("TEXT", &CSkinUIElementsHandler::PreProText);
   RegisterStart("TEXT_FIELD", &CSkinUIElementsHandler::PreProText);
   RegisterStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("svg", &CSkinUIElementsHandler::PreProSVGViewer);
+  RegisterEnd("svg", &CSkinUIElementsHandler::EndPreProSVGViewer);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {

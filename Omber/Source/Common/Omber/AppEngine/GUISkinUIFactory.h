@@ -256,6 +256,11 @@ class CSkinUIElementsHandler {
                                         Graphics::ISharedBitmap*& bitmap,
                                         Graphics::ISharedBitmap*& mouseMask);
   bool StartBitmap(IConstNamedAttributes const& attributes);
+  // "svg": the markup inside it is recorded, not handled, and drawn at its end.
+  bool StartSVGViewer(IConstNamedAttributes const& attributes);
+  bool EndSVGViewer();
+  bool PreProSVGViewer(IConstNamedAttributes const& attributes);
+  bool EndPreProSVGViewer();
 
   // Pre-pass.
   bool PreProWidget(IConstNamedAttributes const& attributes);
