@@ -161,6 +161,7 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   RegisterStart("TEXT", &CSkinUIElementsHandler::PreProText);
   RegisterStart("TEXT_FIELD", &CSkinUIElementsHandler::PreProText);
   RegisterStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("IMAGE", &CSkinUIElementsHandler::PreProWidget);
   RegisterStart("svg", &CSkinUIElementsHandler::PreProSVGViewer);
   RegisterEnd("svg", &CSkinUIElementsHandler::EndPreProSVGViewer);
 }

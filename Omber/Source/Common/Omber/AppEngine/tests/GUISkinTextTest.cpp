@@ -92,6 +92,20 @@ TEST(GUISkinTextTest, FontStylesAndTheTextFormat) {
   EXPECT_EQ(format.rotation, 90.0);
 }
 
+TEST(GUISkinTextTest, TheEditBoxFontIsTheSystemFontAtTheScaleOfItsFirstUse) {
+  CHarness harness;
+  harness.data.SetZoomFactor(2.0);
+  int first = 0, later = 0;
+  ASSERT_TRUE(harness.Build("<TEST/><TEST scaling=\"3\"/>",
+                            [&](CSkinUIElementsHandler& h, Containers::IConstNamedAttributes const& a) {
+                              h.UpdateDefaultTextStacks(a, false);
+                              (first == 0 ? first : later) = h.GetTextEditFontDesc().GetHeight();
+                              return true;
+                            }));
+  EXPECT_EQ(first, Core::RoundDoubleToInt(Graphics::GetSystemFontDescription().GetHeight() * 2.0));
+  EXPECT_EQ(later, first);
+}
+
 class GUISkinTextWidgetTest : public ::testing::Test {
  protected:
   std::string Write(std::string const& name, std::string const& text) {
