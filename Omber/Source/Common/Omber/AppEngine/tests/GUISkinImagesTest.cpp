@@ -78,7 +78,8 @@ TEST_F(GUISkinImagesTest, MasksAndMouseMasksFollowTheFileKinds) {
       {"image=\"b.bmp\"", true, true},
       {"image=\"b.bmp\" ignore_mask_files=\"true\"", false, false},
       {"image=\"b.bmp\" opaque_mouse_mask=\"true\"", true, false},
-      {"image=\"../../outside.png\"", false, false},
+      // It exists, but outside the skin's folder.
+      {"image=\"../outside.png\"", false, false},
       {"image=\"missing.png\"", false, false},
   };
   WritePNG(Skins("a.png"), 4, 4);

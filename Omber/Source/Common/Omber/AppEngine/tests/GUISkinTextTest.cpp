@@ -158,6 +158,28 @@ TEST_F(GUISkinTextWidgetTest, TextsTakeTheirValueOrTheirStringAndTheGivenSize) {
   EXPECT_FALSE(widget.GetSkinData().IsCapturing());
 }
 
+TEST_F(GUISkinTextWidgetTest, AStringOfTheWrongKindFailsTheLoad) {
+  struct Case {
+    char const* element;
+    char const* error;
+  };
+  const Case cases[] = {
+      {"<TEXT_FIELD string_id=\"window.loaded\"/>",
+       "window.loaded: Unknown string identifier (wrong object type)."},
+      {"<TEXT string_id=\"nothing\"/>", "nothing: Unknown identifier (object does not exist)."},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.element);
+    CBoxes boxes;
+    CGUISkinWidget widget(nullptr);
+    const std::string path = Write("t.xml", std::string("<SKIN>") + c.element + "</SKIN>");
+    EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
+    const std::size_t error = boxes.texts.find(c.error);
+    ASSERT_NE(error, std::string::npos) << boxes.texts;
+    EXPECT_NE(boxes.texts.find("Fatal error: skin loading failed", error), std::string::npos) << boxes.texts;
+  }
+}
+
 // Whether fontconfig's application fonts hold a face from `path`.
 bool IsApplicationFont(std::string const& path) {
   FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
