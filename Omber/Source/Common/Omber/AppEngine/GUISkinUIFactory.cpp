@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/ConnectCommand.h>
+#include <Omber/AppEngine/GUIActionsRegistration.h>
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
@@ -87,6 +88,8 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog& log, CSkinPars
       parentSkinUI_(parentSkinUI) {
   if (parentSkinUI_ != nullptr) modelFactory_.SetRootModel(&parentSkinUI_->GetModel());
   modelFactory_.SetUserCapture(&skinUI_);
+  // The stock actions skins use (object files, clipboard, dialogs, message boxes).
+  GUIActions::RegisterStockActionFactories(modelFactory_);
   Reset();
   RegisterTags();
 }
@@ -143,6 +146,17 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("CANVAS", &H::EndWidget);
   RegisterStart("GRID", &H::StartGrid);
   RegisterEnd("GRID", &H::EndWidget);
+  RegisterStart("LOAD_FONT", &H::StartLoadFont);
+  RegisterStart("TEXT", &H::StartText);
+  RegisterEnd("TEXT", &H::EndWidget);
+  RegisterStart("TEXT_FIELD", &H::StartEditableText);
+  RegisterEnd("TEXT_FIELD", &H::EndWidget);
+  RegisterStart("TEXT_EDIT_BOX", &H::StartTextEdit);
+  RegisterEnd("TEXT_EDIT_BOX", &H::EndWidget);
+  RegisterStart("IMAGE", &H::StartBitmap);
+  RegisterEnd("IMAGE", &H::EndWidget);
+  RegisterStart("svg", &H::StartSVGViewer);
+  RegisterEnd("svg", &H::EndSVGViewer);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
@@ -150,6 +164,12 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
   RegisterStart("CANVAS", &CSkinUIElementsHandler::PreProScriptCanvas);
   RegisterStart("GRID", &CSkinUIElementsHandler::PreProGrid);
+  RegisterStart("TEXT", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("TEXT_FIELD", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("IMAGE", &CSkinUIElementsHandler::PreProWidget);
+  RegisterStart("svg", &CSkinUIElementsHandler::PreProSVGViewer);
+  RegisterEnd("svg", &CSkinUIElementsHandler::EndPreProSVGViewer);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {
@@ -248,6 +268,7 @@ bool CSkinUIElementsHandler::UpdateDefaultTextStacks(IConstNamedAttributes const
   if (scaling_ != 1.0)
     description.SetHeight(Core::RoundDoubleToInt(description.GetHeight() * scaling_),
                           description.GetHeightType());
+  SetupFont(spec, attributes);
   fonts_.push_back(spec);
   textColors_.push_back(
       PackColor(Utils::GetColorAttribute(attributes, "text_color", UnpackColor(GetCurrentColor()))));

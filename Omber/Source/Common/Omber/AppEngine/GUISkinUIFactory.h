@@ -42,7 +42,24 @@
 #include <Omber/Layout/TableLayoutCell.h>
 
 #include <list>
+#include <memory>
 #include <vector>
+
+namespace Omber::DataModel::Controls {
+class CParamControl;
+class CParamViewerConfig;
+class IParamViewer;
+class IParamViewerConfig;
+}  // namespace Omber::DataModel::Controls
+
+namespace Omber::GUI::Widgets {
+class CTextEditBoxBase;
+}  // namespace Omber::GUI::Widgets
+
+namespace Omber::Graphics {
+class CTextDrawer;
+class ISharedBitmap;
+}  // namespace Omber::Graphics
 
 namespace Omber::AppEngine {
 
@@ -157,9 +174,13 @@ class CSkinUIElementsHandler {
                       bool mouseSensitiveByDefault);
   bool SetupGUILightWidget(GUI::ILightWidget& widget, IConstNamedAttributes const& attributes,
                            bool mouseSensitiveByDefault);
-  // The attributes common to every widget.
+  // The attributes common to every widget and the objects it publishes under
+  // the element's "id" (GUISkinWidgetAttributes.h). `dragImage` (not owned,
+  // may be null) is what a drag from the widget shows.
   bool SetupGUIWidgetBase(GUI::IWidgetBase& widget, IConstNamedAttributes const& attributes,
-                          bool mouseSensitiveByDefault);
+                          bool mouseSensitiveByDefault, Graphics::I2DGraphics* dragImage = nullptr);
+  // The cursor of "cursor": a new cursor the caller deletes, or null.
+  GUI::ICursor* BuildCursor(IConstNamedAttributes const& attributes);
   void RequestWidgetOpen(GUI::CWidget& widget);
   void RequestChildOpen(GUI::IChildCreate& child);
   void PushWidget(CWidgetStackElement const& widget, CWidgetStackElement const& sibling);
@@ -194,6 +215,65 @@ class CSkinUIElementsHandler {
   bool PreProGrid(IConstNamedAttributes const& attributes);
   // The entries a widget element that failed pushes for its end to pop; false.
   bool FailWidget(IConstNamedAttributes const& attributes);
+
+  // Parameter connections (GUISkinParamConnections.h): bindings of controls
+  // and viewers to model objects, run when the model has been built, and
+  // the configuration and published values of parameter controls and
+  // viewers. A prefix (null for none) goes in front of every attribute name.
+  template <class TObject, class TTarget>
+  void ConnectCaptureObject(char const* attributeName, TTarget& target,
+                            IConstNamedAttributes const& attributes, char const* prefix);
+  void ConnectParamInfo(DataModel::Controls::CParamViewerConfig& config,
+                        IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamControl(DataModel::Controls::CParamControl& control, IConstNamedAttributes const& attributes,
+                         char const* prefix);
+  bool AddParamControlToDic(DataModel::Controls::CParamControl& control,
+                            IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamViewerConfig(DataModel::Controls::IParamViewerConfig& config,
+                              IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamViewer(DataModel::Controls::IParamViewer& viewer, IConstNamedAttributes const& attributes);
+  bool SetupCommonParamViewer(DataModel::Controls::IParamViewer& viewer,
+                              IConstNamedAttributes const& attributes, char const* prefix);
+  // Pre-pass: records the id a connection will look up, so that the model
+  // keeps the object.
+  void PreProConnection(IConstNamedAttributes const& attributes, char const* attributeName,
+                        char const* prefix);
+  // The dictionary the bindings look their ids up in.
+  IConstAppObjectsDictionary const& GetObjectsDictionary() const;
+
+  // Fonts and text (GUISkinText.cpp): the font attributes of an entry of the
+  // font stack, the text drawer of a light widget, and the elements
+  // "LOAD_FONT" and "TEXT".
+  void SetupFont(FontSpec& spec, IConstNamedAttributes const& attributes);
+  void SetupTextDrawer(Graphics::CTextDrawer& drawer, IConstNamedAttributes const& attributes);
+  bool StartLoadFont(IConstNamedAttributes const& attributes);
+  bool StartText(IConstNamedAttributes const& attributes);
+  bool StartEditableText(IConstNamedAttributes const& attributes);
+  bool StartTextEdit(IConstNamedAttributes const& attributes);
+  bool SetupSysTextEditBoxBase(GUI::Widgets::CTextEditBoxBase& box, IConstNamedAttributes const& attributes);
+  bool PreProText(IConstNamedAttributes const& attributes);
+  // Fonts made on first use and kept: a default font for tooltips, and the
+  // system font at the current scale for native edit boxes.
+  Graphics::IFontDescription const& GetTooltipFontDesc();
+  Graphics::IFontDescription const& GetTextEditFontDesc();
+
+  // Images (GUISkinImages.cpp): the image, mask and mouse mask of the name
+  // parts (owned by the caller, who deletes them; null when none), and the
+  // element "IMAGE". The result tells whether the image has transparent
+  // pixels.
+  bool LoadBitmapFilesFromFileAttribute(IConstNamedAttributes const& attributes,
+                                        CSkinParser::TNameParts const& parts,
+                                        Graphics::ISharedBitmap*& bitmap,
+                                        Graphics::ISharedBitmap*& mouseMask);
+  bool LoadBitmapFilesFromFileAttribute(IConstNamedAttributes const& attributes, char const* attributeName,
+                                        Graphics::ISharedBitmap*& bitmap,
+                                        Graphics::ISharedBitmap*& mouseMask);
+  bool StartBitmap(IConstNamedAttributes const& attributes);
+  // "svg": the markup inside it is recorded, not handled, and drawn at its end.
+  bool StartSVGViewer(IConstNamedAttributes const& attributes);
+  bool EndSVGViewer();
+  bool PreProSVGViewer(IConstNamedAttributes const& attributes);
+  bool EndPreProSVGViewer();
 
   // Pre-pass.
   bool PreProWidget(IConstNamedAttributes const& attributes);
@@ -247,6 +327,8 @@ class CSkinUIElementsHandler {
   CHandlerState parentState_;
   std::vector<Core::TIReturnCommand<bool>*> postOpenCommands_;
   std::vector<Layout::ILayoutCell*> rootCells_;
+  std::unique_ptr<Graphics::CSharedFont> tooltipFont_;
+  std::unique_ptr<Graphics::CSharedFont> textEditFont_;
 };
 
 class CSkinUIFactory {
