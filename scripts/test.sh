@@ -97,6 +97,7 @@ if [ -n "${CI:-}" ]; then
       GUIActionsTests
       SkinUITests
       PluginModelTests
+      PluginEditorCommandsTests
     )
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
