@@ -1,5 +1,8 @@
 #include <Omber/AppEngine/SkinModel.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 #include <Omber/Audio/PluginModel/GlobalModelData.h>
 #include <Omber/Audio/PluginModel/PluginModel.h>
 #include <Omber/Core/Command.h>
@@ -279,6 +282,54 @@ TEST(GlobalModelDataFileName, KeepsOnlySafeCharacters) {
   for (const Case& c : cases)
     EXPECT_STREQ(CGlobalModelAutoLoadSaveUtility::BuildDataFileName(c.identifier, "global.model"), c.expected)
         << c.identifier;
+}
+
+// The internals own the plug-in model handed in with the plug-in data: its
+// values travel in the plug-in state, and a change of the instance model
+// reaches the internals' state-changed event.
+TEST(PluginModelInInstance, InstanceModelValuesTravelWithThePluginState) {
+  Testing::CTestSettings settings;
+  fs::create_directories(settings.GetFolder() + "/data/Model");
+  Write(settings.GetFolder() + "/data/Model/model.model",
+        "<MODEL id=\"inst\">" + Param("gain", 2) + "</MODEL>");
+  CoreUtilities::CMemMessageLog log;
+  auto make = [&] {
+    CAudioPluginData data = Testing::DataWithFilter(new Testing::CGainFilter());
+    data.model = new CAudioPluginModel(nullptr, &log);
+    return data;
+  };
+  std::string state;
+  {
+    Testing::CHostDriver host(make(), "Test", &settings);
+    auto& model = dynamic_cast<CAudioPluginModel&>(host.Internals().GetModel());
+    ASSERT_NE(model.GetModel(), nullptr);
+    CCounter changed;
+    host.Internals().GetInternalStateChangedEvent().AddListener(changed);
+    CInstance::Param(model.GetModel(), "gain");  // found: the model is built
+    struct CRun : Core::ICommand {
+      explicit CRun(CAudioPluginModel& m) : model(m) {}
+      void Execute() override { CInstance::Param(model.GetModel(), "gain")->SetValue(7.0); }
+      CAudioPluginModel& model;
+    } run(model);
+    dynamic_cast<System::IThreadInvoker&>(model.GetTimer()).InvokeAndWait(run, Core::kNotOwned);
+    EXPECT_GE(changed.count.load(), 1);
+    host.Internals().GetInternalStateChangedEvent().RemoveListener(changed);
+    ASSERT_TRUE(host.SaveState(state));
+  }
+  EXPECT_NE(state.find("<inst"), std::string::npos) << state;
+  Testing::CHostDriver restored(make(), "Test", &settings);
+  ASSERT_TRUE(restored.RestoreState(state));
+  auto& model = dynamic_cast<CAudioPluginModel&>(restored.Internals().GetModel());
+  double value = 0.0;
+  struct CRead : Core::ICommand {
+    CRead(CAudioPluginModel& m, double& v) : model(m), value(v) {}
+    void Execute() override { value = CInstance::Param(model.GetModel(), "gain")->GetValue(); }
+    CAudioPluginModel& model;
+    double& value;
+  } read(model, value);
+  dynamic_cast<System::IThreadInvoker&>(model.GetTimer()).InvokeAndWait(read, Core::kNotOwned);
+  EXPECT_DOUBLE_EQ(value, 7.0);
+  EXPECT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 0);
 }
 
 }  // namespace
