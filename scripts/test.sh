@@ -98,6 +98,8 @@ if [ -n "${CI:-}" ]; then
       SkinUITests
       PluginHostActionsTests
       SkinScriptDrawingTests
+      PluginModelTests
+      PluginEditorCommandsTests
     )
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"

@@ -1,5 +1,6 @@
 #include <Omber/Audio/DSP/FilterPropertiesType.h>
 #include <Omber/Audio/Plugin/PluginStatusReport.h>
+#include <Omber/Audio/PluginModel/PluginModel.h>
 #include <Plugins/AAX/AAXPluginFactory.h>
 #include <Plugins/AAX/AAXPluginParameters.h>
 
@@ -23,6 +24,8 @@ Plugin::CAudioPluginData BuildPluginData() {
   if (factory.GetOutputDataSampleRate != nullptr) data.outputDataRate = factory.GetOutputDataSampleRate();
   if (factory.GetFeatures != nullptr) data.features = factory.GetFeatures();
   data.modelFactoryCallback = factory.RegisterModelFactories;
+  // Owned by the internals that the data is handed to.
+  data.model = new Plugin::CAudioPluginModel(factory.RegisterModelFactories);
   return data;
 }
 

@@ -3,6 +3,7 @@
 #include <Omber/Audio/DSP/ProcessInfoUtils.h>
 #include <Omber/Audio/Plugin/AudioPluginUtils.h>
 #include <Omber/Audio/Plugin/PluginStatusReport.h>
+#include <Omber/Audio/PluginModel/PluginModel.h>
 #include <Omber/Containers/VectorAdapter.h>
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/CodeModule.h>
@@ -194,6 +195,7 @@ CAUPlug::CAUPlug(AudioComponentInstance inInstance) : AUMIDIEffectBase(inInstanc
   data.outputDataRate = factory.getOutputDataSampleRate();
   data.features = factory.getFeatures();
   data.modelFactoryCallback = factory.registerModelFactories;
+  data.model = new Omber::Audio::Plugin::CAudioPluginModel(factory.registerModelFactories);
   internals_ = std::make_unique<Omber::Audio::Plugin::CAudioPluginInternals>(data, "AU");
   isMIDIProcessor_ = GetComponentDescription().componentType == kAudioUnitType_MIDIProcessor;
 

@@ -28,6 +28,7 @@ class INamedObjectsFactory;
 namespace Omber::Audio::Plugin {
 
 class IPluginGUI;
+class IAudioPluginInstanceModel;
 class IAudioPlugin;
 
 // Flags and numbers of a plug-in that its factory function fills and the
@@ -77,6 +78,9 @@ struct CAudioPluginData {
   const IPackageInfo* packageInfo = nullptr;
   CAudioPluginFeatures features;
   ModelFactoryCallback modelFactoryCallback = nullptr;
+  // The plug-in model (owned by the internals from then on); null gives a
+  // model without skin models.
+  IAudioPluginInstanceModel* model = nullptr;
 };
 
 // The maker, package and component names. Each getter's text stays valid

@@ -129,7 +129,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
       inputParamsInfo_(&bypassInfo_, filter_ != nullptr ? &filter_->GetInputParamsInfo() : nullptr),
       outputParamsInfo_(&Infos<DataModel::Objects::IConstParamInfo>(
           filter_ != nullptr ? &filter_->GetOutputParamsInfo() : nullptr)),
-      model_(data.modelFactoryCallback),
+      model_(data.model != nullptr ? data.model : new CNullAudioPluginModel()),
       midiController_(inputParamsInfo_.GetCount(), outputParamsInfo_->GetCount()),
       gestureCounters_(new std::atomic<int>[static_cast<size_t>(inputParamsInfo_.GetCount())]),
       activeGestures_(
@@ -250,7 +250,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
       [](Core::IEventProvider& event, Core::ICommand& command) { event.AddListener(command); },
       internalStateCommand_);
   if (editor_ != nullptr) editor_->GetModifiedEvent().AddListener(internalStateCommand_);
-  model_.GetDirtyEvent().AddListener(internalStateCommand_);
+  model_->GetDirtyEvent().AddListener(internalStateCommand_);
 
   runningCheckTimer_ =
       new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::OnCheckRunningTimer);
@@ -272,6 +272,9 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase() {
   Disconnect();
   delete editor_;
   editor_ = nullptr;
+  // After the editor, whose skin reaches the models through proxies.
+  delete model_;
+  model_ = nullptr;
   delete filter_;
   filter_ = nullptr;
   CAudioPluginDefaultSettings& defaults = settings_.GetDefaultSettings();
@@ -281,7 +284,7 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase() {
 }
 
 IGlobalModel* CAudioPluginInternalsBase::GetGlobalModel() const {
-  return model_.GetGlobalModel();
+  return model_->GetGlobalPreferences();
 }
 
 void CAudioPluginInternalsBase::ForEachInputFactoryEvent(void (*action)(Core::IEventProvider&,
@@ -331,7 +334,7 @@ void CAudioPluginInternalsBase::MakeConnections(HostParams& inputs, HostParams& 
   connections_.useDefaultMIDIInput = &useDefaultMIDIInput_;
   connections_.useDefaultMIDIOutput = &useDefaultMIDIOutput_;
   connections_.midiProgramChangeChannel = &programChangeChannel_;
-  connections_.model = &model_;
+  connections_.model = model_;
   connections_.dataPath = &settings_.GetPaths();
   connections_.serializer = this;
   connections_.history = &history_;
@@ -346,7 +349,7 @@ void CAudioPluginInternalsBase::MakeConnections(HostParams& inputs, HostParams& 
       features_.customPropertiesOnEditorThread || features_.midiWorkOnEditorIdle ? &guiIdleCommand_ : nullptr;
   connections_.connectionNotifier = this;
   connections_.cpuMeter = features_.cpuLoadMeasuring ? this : nullptr;
-  model_.Connect(&connections_);
+  model_->Connect(&connections_);
   if (editor_ != nullptr) editor_->Connect(&connections_);
   nonParameterChange_ = nonParameterChange;
   if (nonParameterChange_ != nullptr)
@@ -406,8 +409,8 @@ void CAudioPluginInternalsBase::Disconnect() {
     inputCustomProperties_.Factory(i).SetRestricted(false);
   OnGarbageCollect();
   features_.customPropertiesOnEditorThread = keepOnEditor;
-  model_.GetDirtyEvent().RemoveListener(internalStateCommand_);
-  model_.Connect(nullptr);
+  model_->GetDirtyEvent().RemoveListener(internalStateCommand_);
+  model_->Connect(nullptr);
   disconnected_.store(true);
 }
 

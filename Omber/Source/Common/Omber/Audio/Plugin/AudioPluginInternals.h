@@ -194,7 +194,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   IPluginGUI* GetEditor() const { return editor_; }
   DSP::CFilterBypassManager& GetBypassManager() { return bypassManager_; }
   CMIDIController& GetMIDIController() { return midiController_; }
-  CAudioPluginModel& GetModel() { return model_; }
+  IAudioPluginInstanceModel& GetModel() { return *model_; }
   IStaticSettings& GetStaticSettings() const { return settings_; }
   // The plug-in model's global model, or null.
   IGlobalModel* GetGlobalModel() const;
@@ -437,7 +437,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   const ParamInfos* outputParamsInfo_;
   CGUIConnections connections_;
   std::atomic<bool> editorConnected_{false};
-  CAudioPluginModel model_;
+  IAudioPluginInstanceModel* model_;
   std::unique_ptr<DSP::CFilterProductInfo> productInfo_;
   CMIDIController midiController_;
   Core::TValue<bool, Observable> useDefaultMIDIInput_{true};

@@ -256,12 +256,6 @@ CMIDICCSetting& OutputSettingAt(CMIDIController& controller, int index) {
 }
 
 // The plug-in model's part: it keeps no state of its own yet.
-class CModelState : public virtual Serialization::ISerializable {
- public:
-  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
-  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
-};
-
 // Checks that the stored values of a nested list read as doubles.
 class CDoublesCheck : public virtual Serialization::IDeSerialize {
  public:
@@ -384,7 +378,7 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
       result = stream.WriteAttribute("internalDSPState", *state) && result;
   }
 
-  result = stream.WriteAttribute("model", CModelState()) && result;
+  result = stream.WriteAttribute("model", *model_) && result;
   if (editor_ != nullptr) result = stream.WriteAttribute("GUI", *editor_) && result;
   return result;
 }
@@ -569,8 +563,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
   }
 
   Serialization::CEmptyDataObject fallback(incremental, stream.GetReadMetadata());
-  CModelState model;
-  if (!stream.ReadAttribute("model", model) && !incremental) model.DeSerializeFrom(fallback);
+  if (!stream.ReadAttribute("model", *model_) && !incremental) model_->DeSerializeFrom(fallback);
   if (editor_ != nullptr && !stream.ReadAttribute("GUI", *editor_) && !incremental)
     editor_->DeSerializeFrom(fallback);
   if (editor_ != nullptr) editor_->EndDeSerialization();

@@ -41,7 +41,7 @@ class IDynamicPropertyValue;
 
 namespace Omber::Audio::Plugin {
 
-class CAudioPluginModel;
+class IAudioPluginModel;
 class IMIDIController;
 class IAudioPluginDefaultSettings;
 class IAudioPluginDataPath;
@@ -113,7 +113,7 @@ class IPluginGUIConnections {
   virtual Connections::OutputCurves* GetOutputCurves() const = 0;
   virtual Connections::OutputSurfaces* GetOutputSurfaces() const = 0;
   virtual Connections::OutputCustomProperties* GetOutputCustomProperties() const = 0;
-  virtual CAudioPluginModel* GetModel() const = 0;
+  virtual IAudioPluginModel* GetModel() const = 0;
   virtual Serialization::ISerializable* GetSerializer() const = 0;
   virtual Serialization::IHistoryManager* GetHistory() const = 0;
   virtual IMIDIController* GetMIDIController() const = 0;
@@ -164,7 +164,7 @@ class CGUIConnections : public virtual IPluginGUIConnections {
   Connections::OutputCustomProperties* GetOutputCustomProperties() const override {
     return outputCustomProperties;
   }
-  CAudioPluginModel* GetModel() const override { return model; }
+  IAudioPluginModel* GetModel() const override { return model; }
   Serialization::ISerializable* GetSerializer() const override { return serializer; }
   Serialization::IHistoryManager* GetHistory() const override { return history; }
   IMIDIController* GetMIDIController() const override { return midiController; }
@@ -211,7 +211,7 @@ class CGUIConnections : public virtual IPluginGUIConnections {
   Connections::OutputCurves* outputCurves = nullptr;
   Connections::OutputSurfaces* outputSurfaces = nullptr;
   Connections::OutputCustomProperties* outputCustomProperties = nullptr;
-  CAudioPluginModel* model = nullptr;
+  IAudioPluginModel* model = nullptr;
   Serialization::ISerializable* serializer = nullptr;
   Serialization::IHistoryManager* history = nullptr;
   IMIDIController* midiController = nullptr;

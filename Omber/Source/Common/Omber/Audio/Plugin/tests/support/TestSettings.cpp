@@ -14,6 +14,9 @@ CFolderFilePaths::CFolderFilePaths(const std::string& root) {
   userDocumentsFolder_ = (root + "/docs/").c_str();
   userPresetsFolder_ = (root + "/docs/Presets/").c_str();
   userSkinsFolder_ = (root + "/docs/Skins/").c_str();
+  modelFile_ = (root + "/data/Model/model.model").c_str();
+  sharedModelFile_ = (root + "/data/Model/shared.model").c_str();
+  globalModelFile_ = (root + "/data/Model/global.model").c_str();
   productDataId_ = "Test_Test_Test";
   for (const char* folder : {"/data/Skins", "/data/Presets", "/prefs", "/docs/Presets", "/docs/Skins"})
     std::filesystem::create_directories(root + folder);

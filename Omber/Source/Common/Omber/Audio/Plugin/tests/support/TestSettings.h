@@ -16,7 +16,8 @@
 namespace Omber::Audio::Plugin::Testing {
 
 // The paths of a plug-in laid out under one folder: "data" (the plug-in's
-// data folder), "prefs" (global.pref) and "docs" (user presets and skins).
+// data folder, its model files in "data/Model"), "prefs" (global.pref and
+// the global model data) and "docs" (user presets and skins).
 class CFolderFilePaths : public CAudioPluginFilePathsBase {
  public:
   explicit CFolderFilePaths(const std::string& root);
