@@ -57,3 +57,32 @@ class CCountingCapture : public Core::CCapture {
 };
 
 }  // namespace Omber::Audio::Plugin::Testing
+
+#include <Omber/Audio/Plugin/MIDICCSetting.h>
+#include <Omber/Containers/Vector.h>
+#include <Omber/DataModel/Objects/CaptureParam.h>
+
+namespace Omber::Audio::Plugin::Testing {
+
+using TParam = DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>;
+
+// Parameters named as given, each over 0 to 1 with the given unit.
+class CParams : public Containers::IVector<TParam> {
+ public:
+  CParams(std::initializer_list<const char*> names, const char* unit = "") {
+    for (const char* name : names) {
+      auto param = std::make_unique<DataModel::Objects::CCaptureParam>();
+      param->GetWritableInfo().SetInfo(
+          DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, 0, 1, 0.5, name, unit));
+      params_.push_back(std::move(param));
+    }
+  }
+  int GetCount() const override { return static_cast<int>(params_.size()); }
+  const TParam& Item(int index) const override { return *params_[index]; }
+  TParam& Item(int index) override { return *params_[index]; }
+
+ private:
+  std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> params_;
+};
+
+}  // namespace Omber::Audio::Plugin::Testing
