@@ -86,3 +86,18 @@ class CParams : public Containers::IVector<TParam> {
 };
 
 }  // namespace Omber::Audio::Plugin::Testing
+
+#include <Omber/Containers/Collection.h>
+
+namespace Omber::Audio::Plugin::Testing {
+
+// A list of settings that the default settings fill.
+class CMIDICCSettingsList : public CoreUtilities::TDynamicCollection<CMIDICCSetting, IMIDICCSetting> {
+ public:
+  CMIDICCSettingsList& Sized(int count) {
+    SetCount(count, true);
+    return *this;
+  }
+};
+
+}  // namespace Omber::Audio::Plugin::Testing
