@@ -180,6 +180,37 @@ TEST_F(PluginSettingsDialogTest, OneRowLearnsAtATimeAndOnlyChannelAndControllerC
   EXPECT_EQ(inputSettings[2].GetControlNumber(), 0);
 }
 
+TEST_F(PluginSettingsDialogTest, GeneralPageGreysTheSkinPathUnderTheGlobalSkinAndBrowsesForOne) {
+  useGlobalSkin.SetValue(true);
+  auto dialog = Open(false);
+  CGeneralSettingsPane& general = dialog->GetGeneralPane();
+  ASSERT_NE(general.GetUseGlobalBox(), nullptr);
+  EXPECT_EQ(general.GetRefreshBox(), nullptr);
+  EXPECT_FALSE(general.GetPathBox().IsEnabled());
+  EXPECT_FALSE(general.GetBrowseButton().IsEnabled());
+  general.GetUseGlobalBox()->Click();
+  EXPECT_FALSE(useGlobalSkin.GetValue());
+  EXPECT_TRUE(general.GetPathBox().IsEnabled());
+  EXPECT_TRUE(general.GetBrowseButton().IsEnabled());
+
+  // The pick replaces the path; a cancelled panel changes nothing.
+  pf::appkit::null::ClearShownPanels();
+  pf::appkit::null::QueuePanelAnswer(std::string("/skins/dark.xml"));
+  general.GetBrowseButton().Click();
+  EXPECT_STREQ(skinPath.GetValue(), "/skins/dark.xml");
+  pf::appkit::null::QueuePanelAnswer(std::nullopt);
+  general.GetBrowseButton().Click();
+  EXPECT_STREQ(skinPath.GetValue(), "/skins/dark.xml");
+  EXPECT_EQ(pf::appkit::null::ShownPanels().size(), 2u);
+  pf::appkit::null::ClearPanelScript();
+
+  // Global settings: the rate without decimals, no flag.
+  auto global = Open(true);
+  ASSERT_NE(global->GetGeneralPane().GetRefreshBox(), nullptr);
+  EXPECT_STREQ(global->GetGeneralPane().GetRefreshBox()->GetText().GetValue(), "30");
+  EXPECT_EQ(global->GetGeneralPane().GetUseGlobalBox(), nullptr);
+}
+
 TEST_F(PluginSettingsDialogTest, OkAcceptsCancelAndEscRefuseAndTheTabIsRemembered) {
   Serialization::CMemDataObject state;
   struct Case {
