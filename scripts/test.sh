@@ -100,6 +100,7 @@ if [ -n "${CI:-}" ]; then
       SkinScriptDrawingTests
       PluginModelTests
       PluginEditorCommandsTests
+      PluginDialogsTests
     )
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
