@@ -4,6 +4,7 @@
 #include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginAction.h>
+#include <Omber/Audio/PluginHostActions/LoadAudioPluginActionPosted.h>
 #include <Omber/Audio/PluginHostActions/PluginEditorWindow.h>
 #include <Omber/Audio/PluginHostActions/PluginLoadDialogs.h>
 #include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
@@ -38,25 +39,6 @@
 namespace Omber::Audio::PluginHost {
 
 using DataModel::Objects::IDynamicPropertyValue;
-
-// The action a posted call runs on, cleared when the action disconnects or
-// goes, so that a call still queued then does nothing.
-struct CLoadAudioPluginAction::CLink {
-  CLoadAudioPluginAction* action = nullptr;
-};
-
-class CLoadAudioPluginAction::CPostedCall : public virtual Core::ICommand {
- public:
-  using Method = void (CLoadAudioPluginAction::*)();
-  CPostedCall(std::shared_ptr<CLink> link, Method method) : link_(std::move(link)), method_(method) {}
-  void Execute() override {
-    if (link_->action != nullptr) (link_->action->*method_)();
-  }
-
- private:
-  std::shared_ptr<CLink> link_;
-  Method method_;
-};
 
 namespace {
 
@@ -268,6 +250,10 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
     constSlot_->GetValueChangedEvent().AddListener(propertyChanged_);
     OnPropertyChanged();
   }
+  if (mappingProperty_ != nullptr) {
+    mappingProperty_->GetValueChangedEvent().AddListener(paramsMapChanged_);
+    MapParams();
+  }
   if (customNameString_ != nullptr) {
     customNameString_->GetValueChangedEvent().AddListener(customNameChanged_);
     UpdatePluginDisplayName();
@@ -304,6 +290,7 @@ void CLoadAudioPluginAction::Disconnect() {
   if (vPositionParam_ != nullptr) vPositionParam_->GetValueChangedEvent().RemoveListener(positionChanged_);
   if (alive_ != nullptr) alive_->GetValueChangedEvent().RemoveListener(aliveChanged_);
   renameDialog_.reset();
+  if (mappingProperty_ != nullptr) mappingProperty_->GetValueChangedEvent().RemoveListener(paramsMapChanged_);
   DisconnectPlugin();
   DeleteEditorWindow();
   // Calls still queued find no action.
@@ -439,12 +426,14 @@ void CLoadAudioPluginAction::OnPropertyChanged() {
     SetParam(errorParam_, value != nullptr ? 1.0 : 0.0);
     SetParam(bypassParam_, 0.0);
   }
+  AttachParamsTracking();
   UpdatePluginDisplayName();
   SetParam(loadedParam_, IsPluginLoaded() ? 1.0 : 0.0);
   ShowEditor(showAfterwards, false);
 }
 
 void CLoadAudioPluginAction::DisconnectPlugin() {
+  DetachParamsTracking();
   if (attached_ != nullptr) {
     if (Plugin::IAudioPlugin* plugin = attached_->Item()) {
       if (Core::IEventProvider* event = plugin->GetProcessor().GetBypassChangedEvent())
@@ -618,6 +607,7 @@ void CLoadAudioPluginAction::LoadPluginFile(const char* path) {
 void CLoadAudioPluginAction::UnloadPlugin() {
   if (slot_ == nullptr) return;
   if (customNameString_ != nullptr) customNameString_->SetValue("");
+  ToggleParamMapping(-1);
   SetSlotValue(DataModel::Objects::CEmptyDynamicPropertyValue());
 }
 
@@ -992,6 +982,14 @@ void CLoadAudioPluginAction::BuildMenu(
   }
   if (writable && active) add("No Plug-in", &CLoadAudioPluginAction::UnloadPlugin);
   menu.AddSeparator();
+  bool anyAssigned = false;
+  if (loaded && plugin != nullptr) {
+    if (GUI::CMenu* paramsMap = BuildParamsMapMenu(*plugin, anyAssigned)) {
+      const int index = menu.AddSubMenuItem(*paramsMap, Core::kOwned);
+      menu.EnableItem(index, plugin->GetProcessor().GetParameters().GetCount() > 0);
+      menu.CheckItem(index, anyAssigned);
+    }
+  }
   if (loaded) menu.AddSeparator();
   if (loaded && nameString_ != nullptr && customNameString_ != nullptr)
     add("Rename...", &CLoadAudioPluginAction::RenamePlugin);

@@ -20,6 +20,7 @@
 #include <Omber/AppEngine/CustomAction.h>
 #include <Omber/Audio/DSP/AudioInit.h>
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
+#include <Omber/Audio/PluginHost/ParamsMappingTable.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Ownership.h>
@@ -135,7 +136,45 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void OnParentWidgetCreate();
   void OnParentWidgetDestroy();
 
+  // Parameter mapping and learning (LoadAudioPluginActionMapping.cpp): the
+  // skin's mapping controls follow the hosted parameters the slot's mapping
+  // table assigns to them.
+  void MapParams();
+  void UnMapParams();
+  void OnParamsMapChanged();
+  // Switches the assignment of hosted parameter `paramIndex` (-1: resets
+  // every assignment of the slot) as one step on the mapping property; false
+  // when no control was free.
+  bool ToggleParamMapping(int paramIndex);
+  bool DoToggleParamMapping(CParamsMappingTable& table, int paramIndex);
+  void UserToggleParamMapping(int paramIndex);
+  void MapAllParams();
+  void ToggleParamLearn();
+  bool IsLearning() const { return learning_; }
+  void CreateLearnerObjects();
+  void DeleteLearnerObjects();
+  // Edit tracking: listeners of every hosted parameter, on the thread that
+  // raises its events.
+  void OnBeginEdit();
+  void OnParamModified();
+  void OnEndEdit();
+  void OnParamModifiedUIThread();
+  void OnEndEditUIThread();
+  // The "Params Map" sub-menu of a loaded plug-in (null when not offered).
+  GUI::CMenu* BuildParamsMapMenu(Plugin::IAudioPlugin& plugin, bool& anyAssigned);
+
  private:
+  class CParameterListener;
+  class CMappedParameter;
+  class CParamLearner;
+  void AttachParamsTracking();
+  void DetachParamsTracking();
+  void DeleteListener(CParameterListener* listener);
+  int GetHostedParamsCount() const;
+  DataModel::ICaptureParam* GetHostedParam(int index) const;
+  void RunOnModelThread(void (CLoadAudioPluginAction::*method)());
+  void SetCapturedString(DataModel::ICaptureString* string, const char* value);
+
   struct CLink;
   class CPostedCall;
 
@@ -218,11 +257,18 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   Core::C2DPoint menuPosition_;
   std::string lastPresetPath_;
   std::shared_ptr<CLink> link_;
+  std::vector<CParameterListener*> mappedParams_, learners_;
+  bool learning_ = false;
+  PluginHandle* tracked_ = nullptr;
 
   // One listener per handler.
   Core::TCommand<CLoadAudioPluginAction> propertyChanged_, customNameChanged_, undoTrackingChanged_,
       aliveChanged_, bypassParamChanged_, pluginBypassChanged_, showEditorChanged_, positionChanged_,
       editorMoved_, editorUserDestroyed_, parentWindowChanged_, parentCreated_, parentDestroyed_;
+  Core::TCommand<CLoadAudioPluginAction> paramsMapChanged_{this, &CLoadAudioPluginAction::OnParamsMapChanged},
+      beginEdit_{this, &CLoadAudioPluginAction::OnBeginEdit},
+      paramModified_{this, &CLoadAudioPluginAction::OnParamModified},
+      endEdit_{this, &CLoadAudioPluginAction::OnEndEdit};
 };
 
 // A path chosen inside a plug-in bundle (X.vst3/Contents/x86_64-linux/X.so,
