@@ -19,6 +19,7 @@
 
 #include <Omber/AppEngine/CustomAction.h>
 #include <Omber/Audio/DSP/AudioInit.h>
+#include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
 #include <Omber/Audio/PluginHost/ParamsMappingTable.h>
 #include <Omber/Core/Capture.h>
