@@ -7,6 +7,7 @@
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
 #include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Audio/PluginHostActions/CapturePluginAsImpulseAction.h>
+#include <Omber/Audio/PluginHostActions/SlotValueFactories.h>
 #include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
 #include <Omber/DataModel/Objects/CustomPropertyInfo.h>
@@ -25,7 +26,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace Omber::Audio::PluginHost {
@@ -42,24 +42,6 @@ constexpr float kSilenceThreshold = 1e-10f;
 constexpr int kDefaultBlockSize = 4096;
 constexpr double kMaxTailSeconds = 30.0;
 constexpr double kMaxLatencySeconds = 60.0;
-
-// The slot value kinds a capture can rebuild from their stored form.
-void RegisterSlotValueFactories() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    static const Runtime::TObjectFactory<VSTHost::CVSTPluginPropertyValue, IDynamicPropertyValue> vst;
-    static const Runtime::TObjectFactory<VST3Host::CVST3PluginPropertyValue, IDynamicPropertyValue> vst3;
-    const char* const interfaceId = Runtime::TTypeInfo<IDynamicPropertyValue>::id;
-    if (!Runtime::Utils::CanBuildObjectWithType(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id,
-                                                interfaceId))
-      Runtime::Utils::RegisterFactory(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id, interfaceId,
-                                      vst);
-    if (!Runtime::Utils::CanBuildObjectWithType(Runtime::TTypeInfo<VST3Host::CVST3PluginPropertyValue>::id,
-                                                interfaceId))
-      Runtime::Utils::RegisterFactory(Runtime::TTypeInfo<VST3Host::CVST3PluginPropertyValue>::id, interfaceId,
-                                      vst3);
-  });
-}
 
 // The journal record of rendering the slot value's plug-in.
 CrashRecord JournalRecord(const IDynamicPropertyValue& value, Plugin::IAudioPlugin& plugin) {

@@ -71,14 +71,6 @@ std::string FirstExistingFolder(const std::vector<std::string>& folders) {
   return folders.empty() ? std::string() : folders.front();
 }
 
-// The in-process clipboard of slots: a copy of the slot value, which shares
-// the plug-in.
-std::mutex gClipboardLock;
-std::unique_ptr<IDynamicPropertyValue>& Clipboard() {
-  static std::unique_ptr<IDynamicPropertyValue> value;
-  return value;
-}
-
 // The words a quarantined slot uses for the operation that stopped the
 // program.
 const char* OperationWords(const std::string& operation) {
@@ -682,39 +674,6 @@ void CLoadAudioPluginAction::RelocateVST3() {
                                                "VST3 Plug-In", "*.vst3", *slot_);
 }
 
-// --- clipboard -----------------------------------------------------------------------
-
-void CLoadAudioPluginAction::CopyPlugin() {
-  const IAudioPluginPropertyValue* value = GetSlotValue();
-  if (value == nullptr || !IsPluginLoaded()) return;
-  std::lock_guard<std::mutex> guard(gClipboardLock);
-  Clipboard().reset(value->Clone());
-}
-
-void CLoadAudioPluginAction::CutPlugin() {
-  if (slot_ == nullptr || !IsPluginLoaded()) return;
-  CopyPlugin();
-  UnloadPlugin();
-}
-
-bool CLoadAudioPluginAction::CanPastePlugin() const {
-  std::lock_guard<std::mutex> guard(gClipboardLock);
-  return Clipboard() != nullptr;
-}
-
-void CLoadAudioPluginAction::PastePlugin() {
-  if (slot_ == nullptr) return;
-  std::unique_ptr<IDynamicPropertyValue> value;
-  {
-    std::lock_guard<std::mutex> guard(gClipboardLock);
-    if (Clipboard() == nullptr) return;
-    value.reset(Clipboard()->Clone());
-  }
-  if (customNameString_ != nullptr) customNameString_->SetValue("");
-  SetSlotValue(*value);
-  ShowEditorOrErrorMessage(true, true);
-}
-
 // --- editor window -----------------------------------------------------------------------
 
 bool CLoadAudioPluginAction::IsEditorOpened() const {
@@ -932,13 +891,26 @@ void CLoadAudioPluginAction::AddPresetsMenu(GUI::CMenuBase& menu, Plugin::IAudio
   const int count = list.GetCount();
   const int limit = count > kPresetsSplitLimit ? kPresetsSplitLimit : 0;
   GUI::CMenu* split = nullptr;
+  int files = 0;
+  auto addFile = [&](const char* text, void (CLoadAudioPluginAction::*method)()) {
+    auto* action = new DataModel::Objects::CAction(new Core::TCommand<CLoadAudioPluginAction>(this, method),
+                                                   Core::kOwned);
+    action->GetActionInfo().SetName(text);
+    presets->AddItem(*action, Core::kOwned, nullptr);
+    ++files;
+  };
+  if (plugin.GetPresetFileLoader() != nullptr)
+    addFile("Load Preset...", &CLoadAudioPluginAction::LoadPresetFile);
+  if (plugin.GetPresetFileSaver() != nullptr)
+    addFile("Save Preset As...", &CLoadAudioPluginAction::SavePresetFile);
+  if (files > 0 && count > 0) presets->AddSeparator();
   for (int i = 0; i < count; ++i) {
     auto* action = new DataModel::Objects::CAction(new CPresetCommand(list.Item(i)), Core::kOwned);
     action->GetActionInfo().SetName(list.Item(i).GetPresetName());
     AddMenuItemAndSplit(*presets, *action, Core::kOwned, split, limit);
   }
   const int index = menu.AddSubMenuItem(*presets, Core::kOwned);
-  menu.EnableItem(index, count > 0);
+  menu.EnableItem(index, count + files > 0);
 }
 
 void CLoadAudioPluginAction::BuildMenu(
@@ -979,6 +951,9 @@ void CLoadAudioPluginAction::BuildMenu(
     add("Load VST3...", &CLoadAudioPluginAction::LoadVST3);
     add("Load AU...", &CLoadAudioPluginAction::LoadAU);
     if (enableCopyPaste_) add("Paste", &CLoadAudioPluginAction::PastePlugin, CanPastePlugin());
+    if (enableCopyPaste_ && mappingProperty_ != nullptr)
+      add("Paste with Map", &CLoadAudioPluginAction::PastePluginAndMap,
+          CanPastePlugin() && CanPasteParamsMap());
   }
   if (writable && active) add("No Plug-in", &CLoadAudioPluginAction::UnloadPlugin);
   menu.AddSeparator();

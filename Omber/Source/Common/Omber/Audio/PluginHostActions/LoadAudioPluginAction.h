@@ -102,6 +102,12 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void CutPlugin();
   void PastePlugin();
   bool CanPastePlugin() const;
+  // Clipboard with the slot's parameter assignments, and the hosted
+  // plug-in's own preset files (LoadAudioPluginActionClipboard.cpp).
+  void PastePluginAndMap();
+  bool CanPasteParamsMap() const;
+  void LoadPresetFile();
+  void SavePresetFile();
 
   // Loads a file the user picked in a panel of `folder`, `filter` and kind.
   void LoadPlugin(const char* folder, const char* filter, const char* kind);
