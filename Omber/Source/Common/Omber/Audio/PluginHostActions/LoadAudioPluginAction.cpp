@@ -964,6 +964,12 @@ void CLoadAudioPluginAction::BuildMenu(
       menu.EnableItem(index, plugin->GetProcessor().GetParameters().GetCount() > 0);
       menu.CheckItem(index, anyAssigned);
     }
+    for (auto build :
+         {&CLoadAudioPluginAction::BuildMIDIInputMenu, &CLoadAudioPluginAction::BuildMIDIOutputMenu}) {
+      bool anyConnected = false;
+      if (GUI::CMenu* midi = (this->*build)(anyConnected))
+        menu.CheckItem(menu.AddSubMenuItem(*midi, Core::kOwned), anyConnected);
+    }
   }
   if (loaded) menu.AddSeparator();
   if (loaded && nameString_ != nullptr && customNameString_ != nullptr)

@@ -167,6 +167,20 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void OnEndEdit();
   void OnParamModifiedUIThread();
   void OnEndEditUIThread();
+  // MIDI routing of the slot (LoadAudioPluginActionMIDI.cpp): connections
+  // of the skin's named MIDI ports to and from this slot in the routing
+  // table, each change one step on the routing property.
+  struct MIDIInSpec {
+    int port = -1;    // -1: every input port
+    int channel = 0;  // 0: all channels, 1 to 16
+  };
+  void UserAddMIDIIn(MIDIInSpec spec);
+  void UserRemoveMIDIIn(MIDIInSpec spec);
+  void UserAddMIDIOut(int port);
+  void UserRemoveMIDIOut(int port);
+  // The "MIDI Input" and "MIDI Output" sub-menus (null when not offered).
+  GUI::CMenu* BuildMIDIInputMenu(bool& anyConnected);
+  GUI::CMenu* BuildMIDIOutputMenu(bool& anyConnected);
   // The "Params Map" sub-menu of a loaded plug-in (null when not offered).
   GUI::CMenu* BuildParamsMapMenu(Plugin::IAudioPlugin& plugin, bool& anyAssigned);
 
