@@ -3,6 +3,7 @@
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
+#include <Omber/Audio/PluginHostActions/CapturePluginAsImpulseAction.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginAction.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginActionPosted.h>
 #include <Omber/Audio/PluginHostActions/PluginEditorWindow.h>
@@ -184,6 +185,8 @@ void CLoadAudioPluginAction::Configure(const Containers::IConstNamedAttributes& 
       std::all_of(index.begin(), index.end(), [](char c) { return std::isdigit(c) != 0; }) &&
       index.size() < 10)
     dspPropertyIndex_ = std::atoi(index.c_str());
+  impulseCapture_ = std::make_unique<CCapturePluginAsImpulseAction>(pluginPropertyId_, sampleRateParamId_,
+                                                                    maxBlockSizeParamId_);
 }
 
 // --- connection ----------------------------------------------------------------
@@ -261,10 +264,15 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
     rootWidget_->GetCreateEvent().AddListener(parentCreated_);
     rootWidget_->GetDestroyEvent().AddListener(parentDestroyed_);
   }
+  if (impulseCapture_ != nullptr) {
+    // The action itself reports what is missing.
+    impulseCapture_->Connect(model);
+  }
   return constSlot_ != nullptr && sampleRate_ != nullptr && alive_ != nullptr;
 }
 
 void CLoadAudioPluginAction::Disconnect() {
+  if (impulseCapture_ != nullptr) impulseCapture_->Disconnect();
   if (rootWidget_ != nullptr) {
     rootWidget_->GetOwnerChangedEvent().RemoveListener(parentWindowChanged_);
     rootWidget_->GetCreateEvent().RemoveListener(parentCreated_);

@@ -47,6 +47,7 @@ class IConstAction;
 
 namespace Omber::Audio::PluginHost {
 
+class CCapturePluginAsImpulseAction;
 class CPluginEditorWindow;
 
 // The value of a position parameter that means "no position recorded".
@@ -85,6 +86,9 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   int GetDSPPropertyIndex() const { return dspPropertyIndex_; }
   CPluginEditorWindow* GetEditorWindow() const { return editorWindow_.get(); }
   bool IsUndoTracking() const { return undoTracking_; }
+  // The slot's impulse-response capture, configured and connected with the
+  // action (no menu row runs it; the owner calls its Execute).
+  CCapturePluginAsImpulseAction* GetImpulseCapture() const { return impulseCapture_.get(); }
 
   // Commands of the menu.
   void ToggleEditor();
@@ -279,6 +283,7 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   std::string lastPresetPath_;
   std::shared_ptr<CLink> link_;
   std::vector<CParameterListener*> mappedParams_, learners_;
+  std::unique_ptr<CCapturePluginAsImpulseAction> impulseCapture_;
   bool learning_ = false;
   PluginHandle* tracked_ = nullptr;
 

@@ -121,6 +121,12 @@ TEST(CapturePluginAsImpulse, AnEqualizerAtDefaultsGivesOneFrameOfOneAndNamesNeve
   b.capture.Execute();
   EXPECT_EQ(b.capture.GetLastCapturePath(), last);
   EXPECT_TRUE(std::filesystem::is_empty(CrashJournal::GetFolder() + "/journal"));
+  // The slot action's own capture, configured and connected with it.
+  b.bench.params["dsp.sample_rate"]->SetValue(48000);
+  ASSERT_NE(b.bench.Action().GetImpulseCapture(), nullptr);
+  b.bench.Action().GetImpulseCapture()->Execute();
+  EXPECT_NE(b.bench.Action().GetImpulseCapture()->GetLastCapturePath(), last);
+  EXPECT_TRUE(std::filesystem::exists(b.bench.Action().GetImpulseCapture()->GetLastCapturePath()));
 }
 
 TEST(CapturePluginAsImpulse, AReverbGivesAStereoTail) {
