@@ -185,6 +185,11 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   // The "MIDI Input" and "MIDI Output" sub-menus (null when not offered).
   GUI::CMenu* BuildMIDIInputMenu(bool& anyConnected);
   GUI::CMenu* BuildMIDIOutputMenu(bool& anyConnected);
+  // Replaces the slot's value by a new value with the same plug-in state and
+  // `map` as its audio I/O map, as one step on the slot property; nothing
+  // when the map equals the slot's, the slot holds no plug-in slot value, or
+  // the value cannot be rebuilt (LoadAudioPluginActionIOMap.cpp).
+  void ApplyAudioIOMap(const DSP::CProcessorIOMap& map);
   // The "Params Map" sub-menu of a loaded plug-in (null when not offered).
   GUI::CMenu* BuildParamsMapMenu(Plugin::IAudioPlugin& plugin, bool& anyAssigned);
 

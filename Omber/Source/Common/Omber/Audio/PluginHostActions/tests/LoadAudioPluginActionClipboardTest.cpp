@@ -2,7 +2,8 @@
 // with a real Debian plug-in (ZamEQ2): copy from one slot and paste into
 // another, with the custom name and the parameter assignments; clipboard
 // bytes that name a plug-in outside the allowed roots; and the hosted
-// plug-in's own preset files through the panels.
+// plug-in's own preset files through the panels; an edited audio I/O map
+// applied to a slot.
 
 #include <Omber/Audio/PluginHost/ParamsMappingTable.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginAction.h>
@@ -179,6 +180,32 @@ TEST(SlotClipboard, PresetFilesThroughThePanels) {
   ASSERT_EQ(null::ShownPanels().size(), 2u);
   EXPECT_EQ(null::ShownPanels()[1].title, "Open Preset File");
   EXPECT_EQ(null::ShownPanels()[1].file, "mine.fxp");
+}
+
+TEST(SlotAudioIOMap, AnEditedMapRebuildsTheSlotInOneStep) {
+  CBench bench;
+  ASSERT_TRUE(bench.BuildFull());
+  bench.Action().LoadPluginFile("/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so");
+  const auto* before = dynamic_cast<const IAudioPluginPropertyValue*>(&bench.slot->GetValue());
+  ASSERT_NE(before, nullptr);
+  Plugin::IAudioPlugin* first = before->GetRefCountPlugin()->Item();
+  // The same map: nothing happens.
+  int steps = bench.undoSteps;
+  DSP::CProcessorIOMap map(before->GetAudioIOMap());
+  bench.Action().ApplyAudioIOMap(map);
+  EXPECT_EQ(bench.undoSteps, steps);
+  // One input pin used, on channel 2.
+  map.SetInputsCount(1);
+  map.SetInputForPin(0, 1);
+  bench.Action().ApplyAudioIOMap(map);
+  EXPECT_EQ(bench.undoSteps, steps + 1);
+  const auto* after = dynamic_cast<const IAudioPluginPropertyValue*>(&bench.slot->GetValue());
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->GetAudioIOMap().GetInputsCount(), 1);
+  EXPECT_EQ(after->GetAudioIOMap().GetInputForPin(0), 1);
+  ASSERT_NE(after->GetRefCountPlugin()->Item(), nullptr);
+  EXPECT_NE(after->GetRefCountPlugin()->Item(), first);
+  EXPECT_EQ(bench.Param("loaded"), 1.0);
 }
 
 }  // namespace
