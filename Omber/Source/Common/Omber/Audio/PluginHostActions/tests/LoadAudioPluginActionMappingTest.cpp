@@ -11,6 +11,8 @@
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -79,7 +81,8 @@ struct MappingBench {
   CCaptureString* message = new CCaptureString("");
   CParamsPlugin* plugin = nullptr;
 
-  MappingBench(int controlsCount, int params, const std::vector<Entry>& table) {
+  MappingBench(int controlsCount, int params, const std::vector<Entry>& table, bool window = false)
+      : bench(window) {
     CParamsMappingTable initial;
     initial.GetEntries() = table;
     map->SetValue(initial);
@@ -240,6 +243,36 @@ TEST(SlotParamsMapping, EachClosedGestureOfThePluginIsOneUndoStep) {
   const int before = b.bench.capture.ended;
   b.Gesture({{0, 'b'}, {0, 'v'}, {0, 'e'}});
   EXPECT_EQ(b.bench.capture.ended - before, 0);
+}
+
+TEST(SlotParamsMapping, TheParamsMapSubMenuShowsAndRunsTheAssignments) {
+  namespace null = pf::appkit::null;
+  MappingBench b(2, 3, {{0, 2}}, true);
+  null::ClearShownMenus();
+  null::QueueMenuAnswer({});
+  b.bench.action->Execute();
+  ASSERT_EQ(null::ShownMenus().size(), 1u);
+  const auto& items = null::ShownMenus().back().items;
+  int row = -1;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].title == "Params Map") row = static_cast<int>(i);
+  ASSERT_GE(row, 0);
+  EXPECT_TRUE(items[row].enabled);
+  EXPECT_TRUE(items[row].checked);
+  std::vector<std::string> titles;
+  for (const auto& item : items[row].submenu) titles.push_back(item.separator ? "-" : item.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Map All Params", "Learn Mode (Off)", "Reset All Assignments",
+                                              "-", "P0", "P1", "P2 (Control 0)"}));
+  ASSERT_EQ(items[row].submenu.size(), 7u);
+  EXPECT_TRUE(items[row].submenu[6].checked);
+  EXPECT_FALSE(items[row].submenu[4].checked);
+  // "Map All Params" from the menu: one step, two controls for three parameters.
+  const int steps = b.bench.capture.ended;
+  null::QueueMenuAnswer({row, 0});
+  b.bench.action->Execute();
+  EXPECT_EQ(b.Table(), (std::vector<Entry>{{0, 0}, {0, 1}}));
+  EXPECT_EQ(std::string(b.message->GetValue()), "Not enough controls for all parameters.");
+  EXPECT_EQ(b.bench.capture.ended, steps + 1);
 }
 
 }  // namespace
