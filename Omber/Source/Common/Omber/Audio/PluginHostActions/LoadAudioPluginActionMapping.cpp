@@ -55,7 +55,6 @@ class CLoadAudioPluginAction::CParameterListener {
   virtual void OnBeginCapture() {}
   virtual void OnParamChanged() {}
   virtual void OnEndCapture() {}
-  void DeleteSelf() { delete this; }
   ICaptureParam* GetParam() const { return param_; }
 
  private:
@@ -179,9 +178,22 @@ void CLoadAudioPluginAction::DeleteListener(CParameterListener* listener) {
     Core::CLockGuard guard(lock_);
     invoker = invoker_;
   }
+  // The command owns the listener: it deletes it when it runs, or when the
+  // queue drops it unrun.
+  class CDeleteListener : public virtual Core::ICommand {
+   public:
+    explicit CDeleteListener(CParameterListener* listener) : listener_(listener) {}
+    ~CDeleteListener() override { delete listener_; }
+    void Execute() override {
+      delete listener_;
+      listener_ = nullptr;
+    }
+
+   private:
+    CParameterListener* listener_;
+  };
   if (invoker != nullptr)
-    invoker->InvokeLater(*new Core::TCommand<CParameterListener>(listener, &CParameterListener::DeleteSelf),
-                         Core::kOwned);
+    invoker->InvokeLater(*new CDeleteListener(listener), Core::kOwned);
   else
     delete listener;
 }
