@@ -3,7 +3,9 @@
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
+#include <Omber/Audio/PluginHostActions/CapturePluginAsImpulseAction.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginAction.h>
+#include <Omber/Audio/PluginHostActions/LoadAudioPluginActionPosted.h>
 #include <Omber/Audio/PluginHostActions/PluginEditorWindow.h>
 #include <Omber/Audio/PluginHostActions/PluginLoadDialogs.h>
 #include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
@@ -39,25 +41,6 @@ namespace Omber::Audio::PluginHost {
 
 using DataModel::Objects::IDynamicPropertyValue;
 
-// The action a posted call runs on, cleared when the action disconnects or
-// goes, so that a call still queued then does nothing.
-struct CLoadAudioPluginAction::CLink {
-  CLoadAudioPluginAction* action = nullptr;
-};
-
-class CLoadAudioPluginAction::CPostedCall : public virtual Core::ICommand {
- public:
-  using Method = void (CLoadAudioPluginAction::*)();
-  CPostedCall(std::shared_ptr<CLink> link, Method method) : link_(std::move(link)), method_(method) {}
-  void Execute() override {
-    if (link_->action != nullptr) (link_->action->*method_)();
-  }
-
- private:
-  std::shared_ptr<CLink> link_;
-  Method method_;
-};
-
 namespace {
 
 constexpr int kBypassCheckMilliseconds = 100;
@@ -87,14 +70,6 @@ std::string FirstExistingFolder(const std::vector<std::string>& folders) {
   for (const std::string& folder : folders)
     if (IsFolder(folder)) return folder;
   return folders.empty() ? std::string() : folders.front();
-}
-
-// The in-process clipboard of slots: a copy of the slot value, which shares
-// the plug-in.
-std::mutex gClipboardLock;
-std::unique_ptr<IDynamicPropertyValue>& Clipboard() {
-  static std::unique_ptr<IDynamicPropertyValue> value;
-  return value;
 }
 
 // The words a quarantined slot uses for the operation that stopped the
@@ -210,6 +185,8 @@ void CLoadAudioPluginAction::Configure(const Containers::IConstNamedAttributes& 
       std::all_of(index.begin(), index.end(), [](char c) { return std::isdigit(c) != 0; }) &&
       index.size() < 10)
     dspPropertyIndex_ = std::atoi(index.c_str());
+  impulseCapture_ = std::make_unique<CCapturePluginAsImpulseAction>(pluginPropertyId_, sampleRateParamId_,
+                                                                    maxBlockSizeParamId_);
 }
 
 // --- connection ----------------------------------------------------------------
@@ -268,6 +245,10 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
     constSlot_->GetValueChangedEvent().AddListener(propertyChanged_);
     OnPropertyChanged();
   }
+  if (mappingProperty_ != nullptr) {
+    mappingProperty_->GetValueChangedEvent().AddListener(paramsMapChanged_);
+    MapParams();
+  }
   if (customNameString_ != nullptr) {
     customNameString_->GetValueChangedEvent().AddListener(customNameChanged_);
     UpdatePluginDisplayName();
@@ -283,10 +264,15 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
     rootWidget_->GetCreateEvent().AddListener(parentCreated_);
     rootWidget_->GetDestroyEvent().AddListener(parentDestroyed_);
   }
+  if (impulseCapture_ != nullptr) {
+    // The action itself reports what is missing.
+    impulseCapture_->Connect(model);
+  }
   return constSlot_ != nullptr && sampleRate_ != nullptr && alive_ != nullptr;
 }
 
 void CLoadAudioPluginAction::Disconnect() {
+  if (impulseCapture_ != nullptr) impulseCapture_->Disconnect();
   if (rootWidget_ != nullptr) {
     rootWidget_->GetOwnerChangedEvent().RemoveListener(parentWindowChanged_);
     rootWidget_->GetCreateEvent().RemoveListener(parentCreated_);
@@ -304,6 +290,7 @@ void CLoadAudioPluginAction::Disconnect() {
   if (vPositionParam_ != nullptr) vPositionParam_->GetValueChangedEvent().RemoveListener(positionChanged_);
   if (alive_ != nullptr) alive_->GetValueChangedEvent().RemoveListener(aliveChanged_);
   renameDialog_.reset();
+  if (mappingProperty_ != nullptr) mappingProperty_->GetValueChangedEvent().RemoveListener(paramsMapChanged_);
   DisconnectPlugin();
   DeleteEditorWindow();
   // Calls still queued find no action.
@@ -439,12 +426,14 @@ void CLoadAudioPluginAction::OnPropertyChanged() {
     SetParam(errorParam_, value != nullptr ? 1.0 : 0.0);
     SetParam(bypassParam_, 0.0);
   }
+  AttachParamsTracking();
   UpdatePluginDisplayName();
   SetParam(loadedParam_, IsPluginLoaded() ? 1.0 : 0.0);
   ShowEditor(showAfterwards, false);
 }
 
 void CLoadAudioPluginAction::DisconnectPlugin() {
+  DetachParamsTracking();
   if (attached_ != nullptr) {
     if (Plugin::IAudioPlugin* plugin = attached_->Item()) {
       if (Core::IEventProvider* event = plugin->GetProcessor().GetBypassChangedEvent())
@@ -618,6 +607,7 @@ void CLoadAudioPluginAction::LoadPluginFile(const char* path) {
 void CLoadAudioPluginAction::UnloadPlugin() {
   if (slot_ == nullptr) return;
   if (customNameString_ != nullptr) customNameString_->SetValue("");
+  ToggleParamMapping(-1);
   SetSlotValue(DataModel::Objects::CEmptyDynamicPropertyValue());
 }
 
@@ -690,39 +680,6 @@ void CLoadAudioPluginAction::RelocateVST3() {
   Relocate<VST3Host::CVST3PluginPropertyValue>(*this, slot_->GetValue(), rootWidget_, OwnerWindowRef(),
                                                FirstExistingFolder(LinuxSpecifics::GetVST3PluginFolders()),
                                                "VST3 Plug-In", "*.vst3", *slot_);
-}
-
-// --- clipboard -----------------------------------------------------------------------
-
-void CLoadAudioPluginAction::CopyPlugin() {
-  const IAudioPluginPropertyValue* value = GetSlotValue();
-  if (value == nullptr || !IsPluginLoaded()) return;
-  std::lock_guard<std::mutex> guard(gClipboardLock);
-  Clipboard().reset(value->Clone());
-}
-
-void CLoadAudioPluginAction::CutPlugin() {
-  if (slot_ == nullptr || !IsPluginLoaded()) return;
-  CopyPlugin();
-  UnloadPlugin();
-}
-
-bool CLoadAudioPluginAction::CanPastePlugin() const {
-  std::lock_guard<std::mutex> guard(gClipboardLock);
-  return Clipboard() != nullptr;
-}
-
-void CLoadAudioPluginAction::PastePlugin() {
-  if (slot_ == nullptr) return;
-  std::unique_ptr<IDynamicPropertyValue> value;
-  {
-    std::lock_guard<std::mutex> guard(gClipboardLock);
-    if (Clipboard() == nullptr) return;
-    value.reset(Clipboard()->Clone());
-  }
-  if (customNameString_ != nullptr) customNameString_->SetValue("");
-  SetSlotValue(*value);
-  ShowEditorOrErrorMessage(true, true);
 }
 
 // --- editor window -----------------------------------------------------------------------
@@ -942,13 +899,26 @@ void CLoadAudioPluginAction::AddPresetsMenu(GUI::CMenuBase& menu, Plugin::IAudio
   const int count = list.GetCount();
   const int limit = count > kPresetsSplitLimit ? kPresetsSplitLimit : 0;
   GUI::CMenu* split = nullptr;
+  int files = 0;
+  auto addFile = [&](const char* text, void (CLoadAudioPluginAction::*method)()) {
+    auto* action = new DataModel::Objects::CAction(new Core::TCommand<CLoadAudioPluginAction>(this, method),
+                                                   Core::kOwned);
+    action->GetActionInfo().SetName(text);
+    presets->AddItem(*action, Core::kOwned, nullptr);
+    ++files;
+  };
+  if (plugin.GetPresetFileLoader() != nullptr)
+    addFile("Load Preset...", &CLoadAudioPluginAction::LoadPresetFile);
+  if (plugin.GetPresetFileSaver() != nullptr)
+    addFile("Save Preset As...", &CLoadAudioPluginAction::SavePresetFile);
+  if (files > 0 && count > 0) presets->AddSeparator();
   for (int i = 0; i < count; ++i) {
     auto* action = new DataModel::Objects::CAction(new CPresetCommand(list.Item(i)), Core::kOwned);
     action->GetActionInfo().SetName(list.Item(i).GetPresetName());
     AddMenuItemAndSplit(*presets, *action, Core::kOwned, split, limit);
   }
   const int index = menu.AddSubMenuItem(*presets, Core::kOwned);
-  menu.EnableItem(index, count > 0);
+  menu.EnableItem(index, count + files > 0);
 }
 
 void CLoadAudioPluginAction::BuildMenu(
@@ -989,9 +959,26 @@ void CLoadAudioPluginAction::BuildMenu(
     add("Load VST3...", &CLoadAudioPluginAction::LoadVST3);
     add("Load AU...", &CLoadAudioPluginAction::LoadAU);
     if (enableCopyPaste_) add("Paste", &CLoadAudioPluginAction::PastePlugin, CanPastePlugin());
+    if (enableCopyPaste_ && mappingProperty_ != nullptr)
+      add("Paste with Map", &CLoadAudioPluginAction::PastePluginAndMap,
+          CanPastePlugin() && CanPasteParamsMap());
   }
   if (writable && active) add("No Plug-in", &CLoadAudioPluginAction::UnloadPlugin);
   menu.AddSeparator();
+  bool anyAssigned = false;
+  if (loaded && plugin != nullptr) {
+    if (GUI::CMenu* paramsMap = BuildParamsMapMenu(*plugin, anyAssigned)) {
+      const int index = menu.AddSubMenuItem(*paramsMap, Core::kOwned);
+      menu.EnableItem(index, plugin->GetProcessor().GetParameters().GetCount() > 0);
+      menu.CheckItem(index, anyAssigned);
+    }
+    for (auto build :
+         {&CLoadAudioPluginAction::BuildMIDIInputMenu, &CLoadAudioPluginAction::BuildMIDIOutputMenu}) {
+      bool anyConnected = false;
+      if (GUI::CMenu* midi = (this->*build)(anyConnected))
+        menu.CheckItem(menu.AddSubMenuItem(*midi, Core::kOwned), anyConnected);
+    }
+  }
   if (loaded) menu.AddSeparator();
   if (loaded && nameString_ != nullptr && customNameString_ != nullptr)
     add("Rename...", &CLoadAudioPluginAction::RenamePlugin);

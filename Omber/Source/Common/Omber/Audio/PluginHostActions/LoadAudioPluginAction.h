@@ -19,7 +19,9 @@
 
 #include <Omber/AppEngine/CustomAction.h>
 #include <Omber/Audio/DSP/AudioInit.h>
+#include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
+#include <Omber/Audio/PluginHost/ParamsMappingTable.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Ownership.h>
@@ -45,6 +47,7 @@ class IConstAction;
 
 namespace Omber::Audio::PluginHost {
 
+class CCapturePluginAsImpulseAction;
 class CPluginEditorWindow;
 
 // The value of a position parameter that means "no position recorded".
@@ -83,6 +86,9 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   int GetDSPPropertyIndex() const { return dspPropertyIndex_; }
   CPluginEditorWindow* GetEditorWindow() const { return editorWindow_.get(); }
   bool IsUndoTracking() const { return undoTracking_; }
+  // The slot's impulse-response capture, configured and connected with the
+  // action (no menu row runs it; the owner calls its Execute).
+  CCapturePluginAsImpulseAction* GetImpulseCapture() const { return impulseCapture_.get(); }
 
   // Commands of the menu.
   void ToggleEditor();
@@ -100,6 +106,12 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void CutPlugin();
   void PastePlugin();
   bool CanPastePlugin() const;
+  // Clipboard with the slot's parameter assignments, and the hosted
+  // plug-in's own preset files (LoadAudioPluginActionClipboard.cpp).
+  void PastePluginAndMap();
+  bool CanPasteParamsMap() const;
+  void LoadPresetFile();
+  void SavePresetFile();
 
   // Loads a file the user picked in a panel of `folder`, `filter` and kind.
   void LoadPlugin(const char* folder, const char* filter, const char* kind);
@@ -135,7 +147,64 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void OnParentWidgetCreate();
   void OnParentWidgetDestroy();
 
+  // Parameter mapping and learning (LoadAudioPluginActionMapping.cpp): the
+  // skin's mapping controls follow the hosted parameters the slot's mapping
+  // table assigns to them.
+  void MapParams();
+  void UnMapParams();
+  void OnParamsMapChanged();
+  // Switches the assignment of hosted parameter `paramIndex` (-1: resets
+  // every assignment of the slot) as one step on the mapping property; false
+  // when no control was free.
+  bool ToggleParamMapping(int paramIndex);
+  bool DoToggleParamMapping(CParamsMappingTable& table, int paramIndex);
+  void UserToggleParamMapping(int paramIndex);
+  void MapAllParams();
+  void ToggleParamLearn();
+  bool IsLearning() const { return learning_; }
+  void CreateLearnerObjects();
+  void DeleteLearnerObjects();
+  // Edit tracking: listeners of every hosted parameter, on the thread that
+  // raises its events.
+  void OnBeginEdit();
+  void OnParamModified();
+  void OnEndEdit();
+  void OnParamModifiedUIThread();
+  void OnEndEditUIThread();
+  // MIDI routing of the slot (LoadAudioPluginActionMIDI.cpp): connections
+  // of the skin's named MIDI ports to and from this slot in the routing
+  // table, each change one step on the routing property.
+  struct MIDIInSpec {
+    int port = -1;    // -1: every input port
+    int channel = 0;  // 0: all channels, 1 to 16
+  };
+  void UserAddMIDIIn(MIDIInSpec spec);
+  void UserRemoveMIDIIn(MIDIInSpec spec);
+  void UserAddMIDIOut(int port);
+  void UserRemoveMIDIOut(int port);
+  // The "MIDI Input" and "MIDI Output" sub-menus (null when not offered).
+  GUI::CMenu* BuildMIDIInputMenu(bool& anyConnected);
+  GUI::CMenu* BuildMIDIOutputMenu(bool& anyConnected);
+  // Replaces the slot's value by a new value with the same plug-in state and
+  // `map` as its audio I/O map, as one step on the slot property; nothing
+  // when the map equals the slot's, the slot holds no plug-in slot value, or
+  // the value cannot be rebuilt (LoadAudioPluginActionIOMap.cpp).
+  void ApplyAudioIOMap(const DSP::CProcessorIOMap& map);
+  // The "Params Map" sub-menu of a loaded plug-in (null when not offered).
+  GUI::CMenu* BuildParamsMapMenu(Plugin::IAudioPlugin& plugin, bool& anyAssigned);
+
  private:
+  class CParameterListener;
+  class CMappedParameter;
+  class CParamLearner;
+  void AttachParamsTracking();
+  void DetachParamsTracking();
+  void DeleteListener(CParameterListener* listener);
+  int GetHostedParamsCount() const;
+  DataModel::ICaptureParam* GetHostedParam(int index) const;
+  void RunOnModelThread(void (CLoadAudioPluginAction::*method)());
+  void SetCapturedString(DataModel::ICaptureString* string, const char* value);
+
   struct CLink;
   class CPostedCall;
 
@@ -218,11 +287,19 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   Core::C2DPoint menuPosition_;
   std::string lastPresetPath_;
   std::shared_ptr<CLink> link_;
+  std::vector<CParameterListener*> mappedParams_, learners_;
+  std::unique_ptr<CCapturePluginAsImpulseAction> impulseCapture_;
+  bool learning_ = false;
+  PluginHandle* tracked_ = nullptr;
 
   // One listener per handler.
   Core::TCommand<CLoadAudioPluginAction> propertyChanged_, customNameChanged_, undoTrackingChanged_,
       aliveChanged_, bypassParamChanged_, pluginBypassChanged_, showEditorChanged_, positionChanged_,
       editorMoved_, editorUserDestroyed_, parentWindowChanged_, parentCreated_, parentDestroyed_;
+  Core::TCommand<CLoadAudioPluginAction> paramsMapChanged_{this, &CLoadAudioPluginAction::OnParamsMapChanged},
+      beginEdit_{this, &CLoadAudioPluginAction::OnBeginEdit},
+      paramModified_{this, &CLoadAudioPluginAction::OnParamModified},
+      endEdit_{this, &CLoadAudioPluginAction::OnEndEdit};
 };
 
 // A path chosen inside a plug-in bundle (X.vst3/Contents/x86_64-linux/X.so,
