@@ -139,11 +139,13 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("TABLE_ROW", &H::EndTableRow);
   RegisterStart("WIDGET", &H::StartEmptyWidget);
   RegisterEnd("WIDGET", &H::EndWidget);
+  RegisterSubSkinTags(false);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
   modelFactory_.RegisterPreProTags();
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
+  RegisterSubSkinTags(true);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {

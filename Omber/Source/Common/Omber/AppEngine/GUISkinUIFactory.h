@@ -190,6 +190,15 @@ class CSkinUIElementsHandler {
   // Pre-pass.
   bool PreProWidget(IConstNamedAttributes const& attributes);
 
+  // Sub-skins ("OUIML_WIDGET") and windows ("WINDOW", "OUIML_WINDOW").
+  bool StartOUIMLWidget(IConstNamedAttributes const& attributes);
+  bool PreProOUIMLWidget(IConstNamedAttributes const& attributes);
+  bool StartWindow(IConstNamedAttributes const& attributes);
+  bool EndWindow();
+  bool StartOUIMLWindow(IConstNamedAttributes const& attributes);
+  bool PreProOUIMLWindow(IConstNamedAttributes const& attributes);
+  void RegisterSubSkinTags(bool prePass);
+
   CSkinModelFactory& GetModelFactory() { return modelFactory_; }
   ISkinUI& GetSkinUI() { return skinUI_; }
   ISkinUI* GetParentSkinUI() { return parentSkinUI_; }
