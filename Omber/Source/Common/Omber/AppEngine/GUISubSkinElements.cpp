@@ -3,6 +3,7 @@
 // it (".src", ".innerOUIML", ".load_enabled", ".loaded").
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/GUISubSkinLightWidget.h>
+#include <Omber/AppEngine/GUISubSkinPersistentData.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
@@ -147,6 +148,20 @@ bool CSkinUIElementsHandler::StartOUIMLWidget(IConstNamedAttributes const& attri
       info.SetDefault(0.0);
       info.SetTextValueBuilder(*new Objects::CEnumToText("Not loaded;Loaded", 0), Core::kOwned);
       result = model.AddConstParam(loadedId.c_str(), *param, &exposure, Core::kOwned) && result;
+    }
+  }
+  if (!IsEmpty(id) && Utils::IsAttributeTrue(attributes, "persistent")) {
+    // Saved and restored with the parent's state: the source and the nested
+    // skin's user-interface state.
+    const std::string dataId = std::string(id) + ".persistent_data";
+    auto* data = new CSubSkinPersistentWrapper(*widget);
+    data->GetWritableInfo().SetName(dataId.c_str());
+    result = modelFactory_.SetupObjectInfo(data->GetWritableInfo(), attributes, nullptr) && result;
+    const bool added = model.AddCustomProperty(dataId.c_str(), *data, nullptr, Core::kOwned);
+    result = added && result;
+    if (added) {
+      model.AttachIDisconnect(*data, Core::kNotOwned);
+      modelFactory_.AddPersistentObject(dataId.c_str());
     }
   }
   skinUI_.AddLightWidget(*widget);

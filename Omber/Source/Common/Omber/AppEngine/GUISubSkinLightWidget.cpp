@@ -295,6 +295,19 @@ bool CGUISubSkinLightWidget::PrepareParser(CSkinParser& parser, std::string cons
                    ("Sub-skins are nested more than " + std::to_string(kMaxNesting) + " deep").c_str(), 0);
     return false;
   }
+  // The root folder becomes a folder the nested skin may read: it must lie
+  // within the folders the top skin may read.
+  const std::string realRoot = RealPath(root);
+  const bool rootAllowed = std::any_of(
+      access_.allowedFolders.begin(), access_.allowedFolders.end(), [&](std::string const& folder) {
+        const std::string real = RealPath(folder);
+        return !real.empty() && (realRoot == real || IsBelow(realRoot, real));
+      });
+  if (!rootPath_.empty() && !rootAllowed) {
+    log.LogMessage(Core::IMessageLog::kError,
+                   (rootPath_ + ": sub-skin root folder lies outside the skin's folders").c_str(), 0);
+    return false;
+  }
   if (kind != kSkinFile) return true;
   const std::string absolute = source[0] == '/' ? source : CleanPath(root + "/" + source);
   path = RealPath(absolute);

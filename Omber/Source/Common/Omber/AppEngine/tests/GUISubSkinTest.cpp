@@ -1,8 +1,10 @@
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/GUISubSkinLightWidget.h>
+#include <Omber/AppEngine/GUISubSkinPersistentData.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -56,6 +58,20 @@ class GUISubSkinTest : public ::testing::Test {
   static T* Find(CGUISkinWidget& widget, char const* id) {
     Runtime::IDynamicObject* object = widget.GetSkinUI().GetModel().GetObjects().FindObject(id);
     return object != nullptr ? static_cast<T*>(object->CastTo(Runtime::TTypeInfo<T>::id)) : nullptr;
+  }
+
+  static CGUISubSkinLightWidget* SubSkin(CGUISkinWidget& widget) {
+    for (GUI::ILightWidget* light : widget.GetSkinData().GetLightWidgets())
+      if (auto* sub = dynamic_cast<CGUISubSkinLightWidget*>(light)) return sub;
+    return nullptr;
+  }
+  static DataModel::ICaptureParam* NestedParam(CGUISkinWidget& widget, char const* id) {
+    CGUISubSkinLightWidget* sub = SubSkin(widget);
+    if (sub == nullptr) return nullptr;
+    Runtime::IDynamicObject* object = sub->GetSkinUI().GetModel().GetObjects().FindObject(id);
+    return object != nullptr ? static_cast<DataModel::ICaptureParam*>(
+                                   object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id))
+                             : nullptr;
   }
 
   System::Testing::CTempFolder folder_;
@@ -194,6 +210,55 @@ TEST_F(GUISubSkinTest, NestingEndsAtTheLimit) {
   CGUISkinWidget widget(nullptr);
   EXPECT_FALSE(widget.LoadSkin(Write("deep.xml", text).c_str(), 1.0));
   EXPECT_GE(boxes.Count("nested more than 16 deep"), 1);
+}
+
+TEST_F(GUISubSkinTest, PersistentDataRoundTripsSourceAndState) {
+  CSubSkinPersistentData data;
+  data.sourceKind = CGUISubSkinLightWidget::kSkinContent;
+  data.source = "<SKIN/>";
+  Serialization::CMemDataObject stored;
+  ASSERT_TRUE(data.SerializeTo(stored));
+  char* kind = nullptr;
+  ASSERT_TRUE(stored.ReadAttribute("srcType", kind));
+  EXPECT_STREQ(kind, "string");
+  delete[] kind;
+  CSubSkinPersistentData read;
+  ASSERT_TRUE(read.DeSerializeFrom(stored));
+  EXPECT_EQ(read.sourceKind, 1);
+  EXPECT_EQ(read.source, "<SKIN/>");
+
+  // Through the parent's state: the nested skin's parameter and its source
+  // come back in a new editor.
+  Write("one.xml",
+        "<SKIN><PARAM id=\"p\" persistent=\"true\" min=\"0\" max=\"1\" default=\"0\"/><WIDGET/></SKIN>");
+  Write("two.xml",
+        "<SKIN><PARAM id=\"p\" persistent=\"true\" min=\"0\" max=\"1\" default=\"0\"/><WIDGET/></SKIN>");
+  const std::string path = Write("t.xml",
+                                 "<SKIN><OUIML_WIDGET id=\"sub\" persistent=\"true\" src=\"one.xml\"/>"
+                                 "<WIDGET drag_source_ids=\"sub.src\"/></SKIN>");
+  CModelState saved;
+  {
+    CGUISkinWidget widget(nullptr);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(Open(widget));
+    Find<DataModel::ICaptureString>(widget, "sub.src")->SetValue("two.xml");
+    TurnRunLoop();
+    DataModel::ICaptureParam* p = NestedParam(widget, "p");
+    ASSERT_NE(p, nullptr);
+    p->SetValue(0.25);
+    widget.GetSkinUI().GetModel().SaveStateTo(saved, nullptr, false);
+    widget.Destroy();
+  }
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(Open(widget));
+  widget.RestoreUIState(saved);
+  TurnRunLoop();
+  EXPECT_STREQ(Find<DataModel::ICaptureString>(widget, "sub.src")->GetValue(), "two.xml");
+  DataModel::ICaptureParam* p = NestedParam(widget, "p");
+  ASSERT_NE(p, nullptr);
+  EXPECT_DOUBLE_EQ(p->GetValue(), 0.25);
+  widget.Destroy();
 }
 
 }  // namespace
