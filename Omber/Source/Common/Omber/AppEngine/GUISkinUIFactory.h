@@ -33,6 +33,7 @@
 #include <Omber/Core/MessageLog.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/LightWidgetLayoutCell.h>
+#include <Omber/GUI/Native/GenericWindow.h>
 #include <Omber/GUI/Native/LightWidgetAdapter.h>
 #include <Omber/GUI/Native/ResourcesManager.h>
 #include <Omber/GUI/Native/Widget.h>
@@ -198,6 +199,11 @@ class CSkinUIElementsHandler {
   bool StartOUIMLWindow(IConstNamedAttributes const& attributes);
   bool PreProOUIMLWindow(IConstNamedAttributes const& attributes);
   void RegisterSubSkinTags(bool prePass);
+  void RegisterWindowTags(bool prePass);
+  // A skin window: its controller, exposed objects and root cell; pushed as
+  // the current window.
+  bool AddSkinWindow(GUI::CGenericWindow& window, IConstNamedAttributes const& attributes);
+  bool SetupSkinWindow(GUI::IWindow& window, IConstNamedAttributes const& attributes);
 
   CSkinModelFactory& GetModelFactory() { return modelFactory_; }
   ISkinUI& GetSkinUI() { return skinUI_; }

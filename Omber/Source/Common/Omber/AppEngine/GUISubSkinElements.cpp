@@ -49,10 +49,12 @@ void CSkinUIElementsHandler::RegisterSubSkinTags(bool prePass) {
   using CStart = Core::TArgReturnCommand<H, bool, IConstNamedAttributes const&>;
   if (prePass) {
     parser_.RegisterStartTag("OUIML_WIDGET", *new CStart(this, &H::PreProOUIMLWidget));
+    RegisterWindowTags(true);
     return;
   }
   parser_.RegisterStartTag("OUIML_WIDGET", *new CStart(this, &H::StartOUIMLWidget));
   RegisterEnd("OUIML_WIDGET", &H::EndWidget);
+  RegisterWindowTags(false);
 }
 
 bool CSkinUIElementsHandler::PreProOUIMLWidget(IConstNamedAttributes const& attributes) {
