@@ -200,6 +200,11 @@ class CSkinUIElementsHandler {
   bool PreProOUIMLWindow(IConstNamedAttributes const& attributes);
   void RegisterSubSkinTags(bool prePass);
   void RegisterWindowTags(bool prePass);
+  // The ends of "COLLECTION" and "FOREACH": the collection's items get a
+  // user interface each.
+  bool EndUICollection();
+  bool EndUIForEach();
+  bool EndUICollectionOrForEach(bool forEach);
   // A skin window: its controller, exposed objects and root cell; pushed as
   // the current window.
   bool AddSkinWindow(GUI::CGenericWindow& window, IConstNamedAttributes const& attributes);

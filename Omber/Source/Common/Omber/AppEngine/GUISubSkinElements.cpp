@@ -55,6 +55,8 @@ void CSkinUIElementsHandler::RegisterSubSkinTags(bool prePass) {
   parser_.RegisterStartTag("OUIML_WIDGET", *new CStart(this, &H::StartOUIMLWidget));
   RegisterEnd("OUIML_WIDGET", &H::EndWidget);
   RegisterWindowTags(false);
+  RegisterEnd("COLLECTION", &H::EndUICollection);
+  RegisterEnd("FOREACH", &H::EndUIForEach);
 }
 
 bool CSkinUIElementsHandler::PreProOUIMLWidget(IConstNamedAttributes const& attributes) {
