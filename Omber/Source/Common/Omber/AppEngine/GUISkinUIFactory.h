@@ -43,9 +43,13 @@
 #include <Omber/Layout/TableLayoutCell.h>
 
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace Omber::AppEngine {
+
+class CCustomWidgetParser;
+class ICustomWidgetFactory;
 
 class CSkinUIElementsHandler {
  public:
@@ -205,6 +209,11 @@ class CSkinUIElementsHandler {
   bool EndUICollection();
   bool EndUIForEach();
   bool EndUICollectionOrForEach(bool forEach);
+  // A custom widget tag, effective from the next registration of the tags;
+  // an owned factory is deleted with the handler. Always true.
+  bool RegisterCustomWidgetFactory(char const* tag, ICustomWidgetFactory const& factory,
+                                   Core::EOwnership ownership);
+  void RegisterCustomWidgetTags(bool prePass);
   // A skin window: its controller, exposed objects and root cell; pushed as
   // the current window.
   bool AddSkinWindow(GUI::CGenericWindow& window, IConstNamedAttributes const& attributes);
@@ -259,6 +268,7 @@ class CSkinUIElementsHandler {
   CHandlerState parentState_;
   std::vector<Core::TIReturnCommand<bool>*> postOpenCommands_;
   std::vector<Layout::ILayoutCell*> rootCells_;
+  std::vector<std::shared_ptr<CCustomWidgetParser>> customWidgets_;
 };
 
 class CSkinUIFactory {

@@ -50,6 +50,7 @@ void CSkinUIElementsHandler::RegisterSubSkinTags(bool prePass) {
   if (prePass) {
     parser_.RegisterStartTag("OUIML_WIDGET", *new CStart(this, &H::PreProOUIMLWidget));
     RegisterWindowTags(true);
+    RegisterCustomWidgetTags(true);
     return;
   }
   parser_.RegisterStartTag("OUIML_WIDGET", *new CStart(this, &H::StartOUIMLWidget));
@@ -57,6 +58,7 @@ void CSkinUIElementsHandler::RegisterSubSkinTags(bool prePass) {
   RegisterWindowTags(false);
   RegisterEnd("COLLECTION", &H::EndUICollection);
   RegisterEnd("FOREACH", &H::EndUIForEach);
+  RegisterCustomWidgetTags(false);
 }
 
 bool CSkinUIElementsHandler::PreProOUIMLWidget(IConstNamedAttributes const& attributes) {
