@@ -214,6 +214,11 @@ class CSkinUIElementsHandler {
   bool RegisterCustomWidgetFactory(char const* tag, ICustomWidgetFactory const& factory,
                                    Core::EOwnership ownership);
   void RegisterCustomWidgetTags(bool prePass);
+  // "TOOLTIP".
+  void RegisterTooltipTags(bool prePass);
+  bool StartTooltip(IConstNamedAttributes const& attributes);
+  bool PreProTooltip(IConstNamedAttributes const& attributes);
+  bool EndTooltip();
   // A skin window: its controller, exposed objects and root cell; pushed as
   // the current window.
   bool AddSkinWindow(GUI::CGenericWindow& window, IConstNamedAttributes const& attributes);

@@ -51,6 +51,7 @@ void CSkinUIElementsHandler::RegisterSubSkinTags(bool prePass) {
     parser_.RegisterStartTag("OUIML_WIDGET", *new CStart(this, &H::PreProOUIMLWidget));
     RegisterWindowTags(true);
     RegisterCustomWidgetTags(true);
+    RegisterTooltipTags(true);
     return;
   }
   parser_.RegisterStartTag("OUIML_WIDGET", *new CStart(this, &H::StartOUIMLWidget));
@@ -59,6 +60,7 @@ void CSkinUIElementsHandler::RegisterSubSkinTags(bool prePass) {
   RegisterEnd("COLLECTION", &H::EndUICollection);
   RegisterEnd("FOREACH", &H::EndUIForEach);
   RegisterCustomWidgetTags(false);
+  RegisterTooltipTags(false);
 }
 
 bool CSkinUIElementsHandler::PreProOUIMLWidget(IConstNamedAttributes const& attributes) {
