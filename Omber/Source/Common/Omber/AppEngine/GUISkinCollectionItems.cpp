@@ -228,23 +228,22 @@ DataModel::ICollectionItem* CSkinUICollectionItemFactory::Item(int index) {
 
 bool CSkinUICollectionItemFactory::BuildItem(int index, char const* id,
                                              Containers::IConstNamedAttributes const& variables) {
-  if (index < 0 || index >= GetCount() || handles_[static_cast<std::size_t>(index)] == nullptr) return false;
-  auto box = handles_[static_cast<std::size_t>(index)]->Box();
-  return shared_->Run([shared = shared_, box, index, id = std::string(id != nullptr ? id : ""),
-                       vars = Containers::CNamedAttributes(variables)]() {
-    if (!shared->alive) return false;
-    return DoBuild(*shared, *box, index, id, vars, false);
-  });
+  return QueueBuild(index, id, variables, false);
 }
 
 bool CSkinUICollectionItemFactory::PreCompileItem(int index, char const* id,
                                                   Containers::IConstNamedAttributes const& variables) {
+  return QueueBuild(index, id, variables, true);
+}
+
+bool CSkinUICollectionItemFactory::QueueBuild(int index, char const* id,
+                                              Containers::IConstNamedAttributes const& variables,
+                                              bool precompile) {
   if (index < 0 || index >= GetCount() || handles_[static_cast<std::size_t>(index)] == nullptr) return false;
   auto box = handles_[static_cast<std::size_t>(index)]->Box();
   return shared_->Run([shared = shared_, box, index, id = std::string(id != nullptr ? id : ""),
-                       vars = Containers::CNamedAttributes(variables)]() {
-    if (!shared->alive) return false;
-    return DoBuild(*shared, *box, index, id, vars, true);
+                       vars = Containers::CNamedAttributes(variables), precompile]() {
+    return shared->alive && DoBuild(*shared, *box, index, id, vars, precompile);
   });
 }
 

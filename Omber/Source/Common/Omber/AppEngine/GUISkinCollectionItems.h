@@ -78,6 +78,9 @@ class CSkinUICollectionItemFactory : public virtual ISkinCollectionItemFactory {
 
  private:
   struct CShared;
+  // Builds the item of the slot on the skin's thread, now or later.
+  bool QueueBuild(int index, char const* id, Containers::IConstNamedAttributes const& variables,
+                  bool precompile);
   static bool DoBuild(CShared& shared, std::unique_ptr<CSkinUICollectionItem>& slot, int index,
                       std::string const& id, Containers::CNamedAttributes const& variables, bool precompile);
 

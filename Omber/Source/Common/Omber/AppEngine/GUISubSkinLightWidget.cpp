@@ -21,19 +21,11 @@ std::string CleanPath(std::string const& path) {
 }
 
 std::string RealPath(std::string const& path) {
-  if (path.empty()) return {};
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return {};
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
+  return CSkinParser::ResolvePath(path.c_str());
 }
 
 bool IsBelow(std::string const& path, std::string const& folder) {
-  if (folder.empty()) return false;
-  if (folder == "/") return true;
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-         path[folder.size()] == '/';
+  return CSkinParser::IsPathBelow(path, folder);
 }
 
 // The sources being loaded on this thread, outermost first: a nested skin
