@@ -124,5 +124,24 @@ TEST_F(GUISkinWindowsTest, AModalWindowStartsHiddenAndResetsItsPositionOnClose) 
   widget.Destroy();
 }
 
+TEST_F(GUISkinWindowsTest, ASubSkinWindowLoadsItsSkinIntoItsContent) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path = Write(
+      "<SKIN><WIDGET drag_source_ids=\"w.visible;w.content.loaded\"/>"
+      "<OUIML_WINDOW id=\"w\" innerOUIML=\"&lt;SKIN&gt;&lt;WIDGET width=&quot;30&quot; "
+      "height=&quot;15&quot;/&gt;&lt;/SKIN&gt;\"/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
+  auto* visible = Find<DataModel::ICaptureParam>(widget, "w.visible");
+  auto* loaded = Find<DataModel::IConstCaptureParam>(widget, "w.content.loaded");
+  ASSERT_TRUE(visible != nullptr && loaded != nullptr);
+  EXPECT_EQ(loaded->GetValue(), 1.0);
+  visible->SetValue(1.0);
+  GUI::IWindow* window = SkinWindow(widget);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetClientSize(), (Core::C2DSize{30, 15}));
+  widget.Destroy();
+}
+
 }  // namespace
 }  // namespace Omber::AppEngine
