@@ -157,6 +157,7 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("IMAGE", &H::EndWidget);
   RegisterStart("svg", &H::StartSVGViewer);
   RegisterEnd("svg", &H::EndSVGViewer);
+  RegisterSubSkinTags(false);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
@@ -170,6 +171,7 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   RegisterStart("IMAGE", &CSkinUIElementsHandler::PreProWidget);
   RegisterStart("svg", &CSkinUIElementsHandler::PreProSVGViewer);
   RegisterEnd("svg", &CSkinUIElementsHandler::EndPreProSVGViewer);
+  RegisterSubSkinTags(true);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {

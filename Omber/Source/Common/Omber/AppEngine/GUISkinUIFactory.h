@@ -33,6 +33,7 @@
 #include <Omber/Core/MessageLog.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/LightWidgetLayoutCell.h>
+#include <Omber/GUI/Native/GenericWindow.h>
 #include <Omber/GUI/Native/LightWidgetAdapter.h>
 #include <Omber/GUI/Native/ResourcesManager.h>
 #include <Omber/GUI/Native/Widget.h>
@@ -62,6 +63,9 @@ class ISharedBitmap;
 }  // namespace Omber::Graphics
 
 namespace Omber::AppEngine {
+
+class CCustomWidgetParser;
+class ICustomWidgetFactory;
 
 class CSkinUIElementsHandler {
  public:
@@ -278,6 +282,35 @@ class CSkinUIElementsHandler {
   // Pre-pass.
   bool PreProWidget(IConstNamedAttributes const& attributes);
 
+  // Sub-skins ("OUIML_WIDGET") and windows ("WINDOW", "OUIML_WINDOW").
+  bool StartOUIMLWidget(IConstNamedAttributes const& attributes);
+  bool PreProOUIMLWidget(IConstNamedAttributes const& attributes);
+  bool StartWindow(IConstNamedAttributes const& attributes);
+  bool EndWindow();
+  bool StartOUIMLWindow(IConstNamedAttributes const& attributes);
+  bool PreProOUIMLWindow(IConstNamedAttributes const& attributes);
+  void RegisterSubSkinTags(bool prePass);
+  void RegisterWindowTags(bool prePass);
+  // The ends of "COLLECTION" and "FOREACH": the collection's items get a
+  // user interface each.
+  bool EndUICollection();
+  bool EndUIForEach();
+  bool EndUICollectionOrForEach(bool forEach);
+  // A custom widget tag, effective from the next registration of the tags;
+  // an owned factory is deleted with the handler. Always true.
+  bool RegisterCustomWidgetFactory(char const* tag, ICustomWidgetFactory const& factory,
+                                   Core::EOwnership ownership);
+  void RegisterCustomWidgetTags(bool prePass);
+  // "TOOLTIP".
+  void RegisterTooltipTags(bool prePass);
+  bool StartTooltip(IConstNamedAttributes const& attributes);
+  bool PreProTooltip(IConstNamedAttributes const& attributes);
+  bool EndTooltip();
+  // A skin window: its controller, exposed objects and root cell; pushed as
+  // the current window.
+  bool AddSkinWindow(GUI::CGenericWindow& window, IConstNamedAttributes const& attributes);
+  bool SetupSkinWindow(GUI::IWindow& window, IConstNamedAttributes const& attributes);
+
   CSkinModelFactory& GetModelFactory() { return modelFactory_; }
   ISkinUI& GetSkinUI() { return skinUI_; }
   ISkinUI* GetParentSkinUI() { return parentSkinUI_; }
@@ -329,6 +362,7 @@ class CSkinUIElementsHandler {
   std::vector<Layout::ILayoutCell*> rootCells_;
   std::unique_ptr<Graphics::CSharedFont> tooltipFont_;
   std::unique_ptr<Graphics::CSharedFont> textEditFont_;
+  std::vector<std::shared_ptr<CCustomWidgetParser>> customWidgets_;
 };
 
 class CSkinUIFactory {

@@ -416,6 +416,21 @@ bool CSkinParser::IsBelowAllowedFolder(std::string const& realPath) const {
                      [&](std::string const& folder) { return IsBelow(realPath, RealPath(folder.c_str())); });
 }
 
+std::string CSkinParser::ResolvePath(char const* path) {
+  return RealPath(path);
+}
+
+bool CSkinParser::IsPathBelow(std::string const& path, std::string const& folder) {
+  return IsBelow(path, folder);
+}
+
+std::vector<std::string> CSkinParser::GetAllowedFolders() const {
+  std::vector<std::string> folders;
+  if (!parseBaseFolder_.empty()) folders.push_back(parseBaseFolder_);
+  folders.insert(folders.end(), allowedFolders_.begin(), allowedFolders_.end());
+  return folders;
+}
+
 bool CSkinParser::IsAllowedFile(char const* path) const {
   if (!FileExists(path)) return false;
   std::string const realPath = RealPath(path);

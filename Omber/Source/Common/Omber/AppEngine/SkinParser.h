@@ -159,6 +159,13 @@ class CSkinParser : public virtual IParserElementHandler {
   // folder or an allowed folder (after links are resolved): the files a skin
   // may have read besides its own.
   bool IsAllowedFile(char const* path) const;
+  // The folders files may be read from during the parse under way: the
+  // top-level file's folder and the allowed folders.
+  std::vector<std::string> GetAllowedFolders() const;
+  // The real path (links resolved; empty when it does not exist), and
+  // whether a real path lies strictly below a real folder.
+  static std::string ResolvePath(char const* path);
+  static bool IsPathBelow(std::string const& path, std::string const& folder);
   // Reads a file that a skin names as includes are read: a regular file below
   // the allowed folders, kMaxFileSize bytes at most. False, with an Error
   // naming the file, the reason and the place, when it cannot be read.

@@ -1,0 +1,402 @@
+#include <Omber/AppEngine/GUISubSkinLightWidget.h>
+#include <Omber/AppEngine/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/Graphics/SimpleDrawers.h>
+#include <Omber/System/FilePath.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace Omber::AppEngine {
+
+namespace {
+
+std::string CleanPath(std::string const& path) {
+  System::CFilePath file(path.c_str());
+  file.CleanSeparators();
+  return file.GetChar() != nullptr ? std::string(file.GetChar()) : std::string();
+}
+
+std::string RealPath(std::string const& path) {
+  return CSkinParser::ResolvePath(path.c_str());
+}
+
+bool IsBelow(std::string const& path, std::string const& folder) {
+  return CSkinParser::IsPathBelow(path, folder);
+}
+
+// The sources being loaded on this thread, outermost first: a nested skin
+// load runs inside the load of the skin that declares it.
+thread_local std::vector<std::string> gLoading;
+
+class CLoadingScope {
+ public:
+  explicit CLoadingScope(std::string key) { gLoading.push_back(std::move(key)); }
+  CLoadingScope(CLoadingScope const&) = delete;
+  CLoadingScope& operator=(CLoadingScope const&) = delete;
+  ~CLoadingScope() { gLoading.pop_back(); }
+};
+
+// Writing the parser's public state into a data object, and back.
+void RestoreParserState(Serialization::CMemDataObject const& data, CSkinParser& parser) {
+  std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(0xf));
+  state->DeSerializeFrom(data);
+}
+
+}  // namespace
+
+// A reload posted to the skin's thread: does nothing once the widget is gone
+// or disconnected.
+class CGUISubSkinLightWidget::CReloadCommand : public virtual Core::ICommand {
+ public:
+  CReloadCommand(std::weak_ptr<CGUISubSkinLightWidget*> widget, std::unique_ptr<CModelState> state)
+      : widget_(std::move(widget)), state_(std::move(state)) {}
+  void Execute() override {
+    std::shared_ptr<CGUISubSkinLightWidget*> widget = widget_.lock();
+    if (widget && (*widget)->alive_) (*widget)->ReloadWithState(state_.get());
+  }
+
+ private:
+  std::weak_ptr<CGUISubSkinLightWidget*> widget_;
+  std::unique_ptr<CModelState> state_;
+};
+
+CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI& parent, GUI::IResourcesManager& resources,
+                                               CSkinUIElementsHandler::CHandlerState const& state,
+                                               Serialization::ISerialize const& parserState,
+                                               CSubSkinAccess access)
+    : mouseTarget_(&GUI::CLightWidget::_GetMouseEventsHandler()),
+      parent_(parent),
+      resources_(resources),
+      parentState_(state),
+      access_(std::move(access)),
+      skinData_(parent.GetModel().GetTimerProvider(), parent.GetModel().GetThreadInvoker(), &parent,
+                parent.GetModel().GetCustomPropertiesInitFactory(), &log_),
+      self_(std::make_shared<CGUISubSkinLightWidget*>(this)) {
+  background_.SetGraphics(new Graphics::C2DEmptyGraphics(true, false));
+  parserState.SerializeTo(parserState_);
+  CSkinParser probe(log_);
+  RestoreParserState(parserState_, probe);
+  if (char const* current = probe.GetCurrentFile(); current != nullptr && *current != '\0') {
+    std::string path = current;
+    if (path[0] != '/' && probe.GetRootDir() != nullptr) path = std::string(probe.GetRootDir()) + "/" + path;
+    enclosingFile_ = RealPath(path);
+  }
+  parent_.GetModel().GetEnableChangedEvent().AddListener(parentModelListener_);
+  skinData_.SetZoomFactor(parent.GetZoomFactor());
+}
+
+CGUISubSkinLightWidget::~CGUISubSkinLightWidget() {
+  self_.reset();
+  pendingState_.reset();
+  parent_.GetModel().GetEnableChangedEvent().RemoveListener(parentModelListener_);
+  CleanUp();
+  Graphics::I2DGraphics* old = background_.GetGraphics();
+  background_.SetGraphics(nullptr);
+  delete old;
+  mouseTarget_.SetRightClickAction(nullptr, Core::kNotOwned);
+}
+
+void CGUISubSkinLightWidget::SetBackgroundGraphics(Graphics::I2DGraphics& graphics) {
+  Graphics::I2DGraphics* old = background_.GetGraphics();
+  const Core::C2DSize size = background_.GetSize();
+  background_.SetGraphics(&graphics);
+  if (old != &graphics) delete old;
+  graphics.SetSize(size);
+}
+
+void CGUISubSkinLightWidget::SetRightClickAction(DataModel::Objects::IConstAction* action,
+                                                 Core::EOwnership ownership) {
+  mouseTarget_.SetRightClickAction(action, action != nullptr ? ownership : Core::kNotOwned);
+}
+
+void CGUISubSkinLightWidget::ConnectRightClickAction(DataModel::Objects::IConstAction* action) {
+  SetRightClickAction(action, Core::kNotOwned);
+}
+
+void CGUISubSkinLightWidget::Disconnect() {
+  alive_ = false;
+  parent_.UnRegisterUserCaptureControl(skinData_);
+  skinData_.CleanUp();
+}
+
+void CGUISubSkinLightWidget::SetInitialSource(char const* source, ESkinSource kind) {
+  kind_ = kind;
+  sources_[kind] = source != nullptr ? source : "";
+  untrustedSource_ = false;
+}
+
+void CGUISubSkinLightWidget::SetRootFilePath(char const* path) {
+  rootPath_ = path != nullptr && *path != '\0' ? CleanPath(path) : std::string();
+}
+
+void CGUISubSkinLightWidget::SetLoadEnabled(bool enable) {
+  if (enable == loadEnabled_) return;
+  loadEnabled_ = enable;
+  if (enable) OnDeferredLoadCheck();
+}
+
+System::IThreadInvoker& CGUISubSkinLightWidget::InvokerForLoad() {
+  if (skinData_.IsActive() && skinData_.GetSystemThreadInvoker() != nullptr)
+    return *skinData_.GetSystemThreadInvoker();
+  return skinData_.GetModel().GetThreadInvoker();
+}
+
+bool CGUISubSkinLightWidget::RunsAtOnce() const {
+  return !skinData_.IsActive() && !skinData_.GetModel().IsEnabled();
+}
+
+void CGUISubSkinLightWidget::Post(std::unique_ptr<CModelState> state) {
+  auto* command = new CReloadCommand(self_, std::move(state));
+  InvokerForLoad().InvokeLater(*command, Core::kOwned);
+}
+
+void CGUISubSkinLightWidget::LoadSkinWithState(char const* source, ESkinSource kind,
+                                               CModelState const* state) {
+  const std::string text = source != nullptr ? source : "";
+  const bool same = kind == kSkinFile && kind_ == kSkinFile
+                        ? CleanPath(text) == CleanPath(sources_[kSkinFile])
+                        : kind == kind_ && text == sources_[kind];
+  if (same) {
+    if (state == nullptr) return;
+    if (loaded_) {
+      skinData_.GetModel().RestoreStateFrom(*state);
+      return;
+    }
+  }
+  kind_ = kind;
+  sources_[kind] = text;
+  loaded_ = false;
+  untrustedSource_ = true;
+  if (RunsAtOnce() && loadEnabled_) {
+    ReloadWithState(state);
+  } else {
+    auto copy = state != nullptr ? std::make_unique<CModelState>(*state) : nullptr;
+    if (loadEnabled_) {
+      Post(std::move(copy));
+    } else {
+      pending_ = true;
+      pendingState_ = std::move(copy);
+    }
+  }
+  (kind_ == kSkinFile ? filePathChanged_ : contentChanged_).Notify();
+}
+
+bool CGUISubSkinLightWidget::Reload() {
+  if (loadEnabled_) {
+    if (!pending_) {
+      ReloadWithState(nullptr);
+    } else {
+      pending_ = false;
+      std::unique_ptr<CModelState> state = std::move(pendingState_);
+      ReloadWithState(state.get());
+    }
+  } else {
+    pending_ = true;
+  }
+  return true;
+}
+
+void CGUISubSkinLightWidget::OnDeferredLoadCheck() {
+  if (!pending_) return;
+  pending_ = false;
+  std::unique_ptr<CModelState> state = std::move(pendingState_);
+  if (RunsAtOnce()) {
+    ReloadWithState(state.get());
+  } else {
+    Post(std::move(state));
+  }
+}
+
+bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
+  ISkinModel& model = skinData_.GetModel();
+  CModelState local(model.GetCustomPropertiesInitFactory());
+  if (state == nullptr && skinData_.GetActive()) model.SaveStateTo(local, nullptr, false);
+  Layout::IGroupLayoutCell* cell = parentState_.groupCell;
+  const bool wasAuto = cell != nullptr && cell->IsAutoRecompute();
+  if (cell != nullptr) cell->SetAutoRecompute(false, false);
+  CleanUp();
+  if (cell != nullptr) cell->SetAutoRecompute(wasAuto, false);
+  bool result = true;
+  std::string const source = sources_[kind_];
+  if (!source.empty()) {
+    const std::string name = kind_ == kSkinFile ? CleanPath(source) : source;
+    const std::string displayName = kind_ == kSkinFile ? name : std::string("innerOUIML");
+    parent_.RegisterUserCaptureControl(skinData_);
+    bool report = true;
+    CModelState const* restored = state != nullptr ? state : &local;
+    result = DoLoad(name, kind_, restored, report);
+    const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
+    result = result && !errors;
+    if (report && !result) ReportLoad(displayName.c_str());
+    log_.Empty();
+    if (!result && kind_ == kSkinFile && !defaultPath_.empty() && CleanPath(defaultPath_) != name) {
+      CleanUp();
+      parent_.RegisterUserCaptureControl(skinData_);
+      // The default source is the element's own: trusted as the parent is.
+      const bool untrusted = untrustedSource_;
+      untrustedSource_ = false;
+      bool secondReport = true;
+      result = DoLoad(CleanPath(defaultPath_), kSkinFile, restored, secondReport) &&
+               log_.GetMessagesCount(Core::IMessageLog::kError) == 0;
+      untrustedSource_ = untrusted;
+      if (!report && !result) ReportLoad(defaultPath_.c_str());
+      log_.Empty();
+    }
+  }
+  if (!result) CleanUp();
+  if (cell != nullptr) cell->SetAutoRecompute(wasAuto, true);
+  loaded_ = result;
+  return result;
+}
+
+void CGUISubSkinLightWidget::ReportLoad(char const* displayName) {
+  if (metadata_.showMessages)
+    SkinUtils::DisplayLogWindow(log_, nullptr, metadata_.showWarnings, metadata_.showInfo, displayName);
+  // The log file of a nested skin is written only below the skin's folders
+  // with the extension ".log": the path comes from the skin.
+  if (!metadata_.logFilePath.empty()) {
+    const std::string folder = RealPath(CleanPath(metadata_.logFilePath + "/.."));
+    const bool allowed = metadata_.logFilePath.size() > 4 &&
+                         metadata_.logFilePath.compare(metadata_.logFilePath.size() - 4, 4, ".log") == 0 &&
+                         std::any_of(access_.allowedFolders.begin(), access_.allowedFolders.end(),
+                                     [&](std::string const& root) {
+                                       const std::string real = RealPath(root);
+                                       return folder == real || IsBelow(folder, real);
+                                     });
+    if (allowed)
+      SkinUtils::WriteLogFile(log_, metadata_.logFilePath.c_str(), metadata_.showWarnings, metadata_.showInfo,
+                              displayName);
+  }
+}
+
+bool CGUISubSkinLightWidget::PrepareParser(CSkinParser& parser, std::string const& source, ESkinSource kind,
+                                           bool& report, std::string& path) const {
+  RestoreParserState(parserState_, parser);
+  for (std::string const& folder : access_.allowedFolders) parser.AddAllowedFolder(folder.c_str());
+  parser.SetTrustedSkin(access_.trusted && !untrustedSource_);
+  std::string root = parser.GetRootDir() != nullptr ? parser.GetRootDir() : "";
+  if (!rootPath_.empty()) root = rootPath_[0] == '/' ? rootPath_ : CleanPath(root + "/" + rootPath_);
+  parser.SetRootDir(root.c_str());
+  Core::IMessageLog& log = parser.GetMessageLog();
+  if (gLoading.size() >= static_cast<std::size_t>(kMaxNesting)) {
+    log.LogMessage(Core::IMessageLog::kError,
+                   ("Sub-skins are nested more than " + std::to_string(kMaxNesting) + " deep").c_str(), 0);
+    return false;
+  }
+  // The root folder becomes a folder the nested skin may read: it must lie
+  // within the folders the top skin may read.
+  const std::string realRoot = RealPath(root);
+  const bool rootAllowed = std::any_of(
+      access_.allowedFolders.begin(), access_.allowedFolders.end(), [&](std::string const& folder) {
+        const std::string real = RealPath(folder);
+        return !real.empty() && (realRoot == real || IsBelow(realRoot, real));
+      });
+  if (!rootPath_.empty() && !rootAllowed) {
+    log.LogMessage(Core::IMessageLog::kError,
+                   (rootPath_ + ": sub-skin root folder lies outside the skin's folders").c_str(), 0);
+    return false;
+  }
+  if (kind != kSkinFile) return true;
+  const std::string absolute = source[0] == '/' ? source : CleanPath(root + "/" + source);
+  path = RealPath(absolute);
+  if (path.empty()) {
+    // A missing file fails without a report.
+    report = false;
+    return false;
+  }
+  const bool below = std::any_of(access_.allowedFolders.begin(), access_.allowedFolders.end(),
+                                 [&](std::string const& folder) { return IsBelow(path, RealPath(folder)); });
+  if (!below) {
+    log.LogMessage(Core::IMessageLog::kError,
+                   (source + ": sub-skin file lies outside the skin's folders").c_str(), 0);
+    return false;
+  }
+  if (path == enclosingFile_ || std::find(gLoading.begin(), gLoading.end(), path) != gLoading.end()) {
+    log.LogMessage(Core::IMessageLog::kError,
+                   (source + ": the skin file is already being loaded by an enclosing skin").c_str(), 0);
+    return false;
+  }
+  return true;
+}
+
+bool CGUISubSkinLightWidget::PreProcessSkin(char const* source, ESkinSource kind, Core::IMessageLog& log) {
+  CleanUp();
+  kind_ = kind;
+  sources_[kind] = source != nullptr ? source : "";
+  if (sources_[kind].empty()) return true;
+  CSkinParser parser(log);
+  bool report = true;
+  std::string path;
+  if (!PrepareParser(parser, sources_[kind], kind, report, path)) {
+    if (!report)
+      log.LogMessage(Core::IMessageLog::kError, (sources_[kind] + ": sub-skin file does not exist").c_str(),
+                     0);
+    return false;
+  }
+  CLoadingScope scope(kind == kSkinFile ? path : std::string());
+  CSkinUIFactory factory(log, parser, *this, resources_, nullptr);
+  factory.GetHandler().SetParentState(parentState_);
+  return kind == kSkinFile ? factory.PreProcessFile(path.c_str()) : factory.PreProcessString(source);
+}
+
+bool CGUISubSkinLightWidget::DoLoad(std::string const& source, ESkinSource kind, CModelState const* state,
+                                    bool& report) {
+  report = true;
+  CSkinParser parser(log_);
+  std::string path;
+  if (!PrepareParser(parser, source, kind, report, path)) return false;
+  CLoadingScope scope(kind == kSkinFile ? path : std::string());
+  const std::string root = parser.GetRootDir() != nullptr ? parser.GetRootDir() : "";
+  CSkinUIFactory factory(log_, parser, *this, resources_, nullptr);
+  factory.GetHandler().SetParentState(parentState_);
+  factory.GetHandler().EnableLayoutComputation(parentState_.groupCell != nullptr &&
+                                               parentState_.groupCell->IsAutoRecompute());
+  const bool pre =
+      kind == kSkinFile ? factory.PreProcessFile(path.c_str()) : factory.PreProcessString(source.c_str());
+  if (!pre) {
+    report = true;
+    return false;
+  }
+  CSkinModelExposure excluded;
+  for (char const* id : {"window.loaded", "window.loaded.*", "alive", "alive.*"})
+    excluded.AddObjectToExpect(id);
+  ISkinModel& model = skinData_.GetModel();
+  if (!SkinLanguageHelper::AddObjectsToModelSameThread(model, parent_.GetModel(), &model.GetModelExposure(),
+                                                       &excluded))
+    return false;
+  RestoreParserState(parserState_, parser);
+  parser.SetRootDir(root.c_str());
+  const bool built = kind == kSkinFile ? factory.BuildFromFile(path.c_str(), state)
+                                       : factory.BuildFromString(source.c_str(), state);
+  model.Enable(parent_.GetModel().IsEnabled());
+  if (built && log_.GetMessagesCount(Core::IMessageLog::kError) == 0) skinData_.Activate(true);
+  return built;
+}
+
+void CGUISubSkinLightWidget::CleanUp() {
+  parent_.UnRegisterUserCaptureControl(skinData_);
+  skinData_.CleanUp();
+  Graphics::I2DGraphics* old = background_.GetGraphics();
+  auto* empty = new Graphics::C2DEmptyGraphics(true, false);
+  background_.SetGraphics(empty);
+  delete old;
+  loaded_ = false;
+}
+
+void CGUISubSkinLightWidget::OnParentModelEnabledChanged() {
+  skinData_.GetModel().Enable(parent_.GetModel().IsEnabled());
+}
+
+void CGUISubSkinLightWidget::SaveUIStateTo(CModelState& state) const {
+  skinData_.GetModel().SaveStateTo(state, nullptr, false);
+}
+
+void CGUISubSkinLightWidget::RestoreUIStateFrom(CModelState const& state) {
+  skinData_.GetModel().RestoreStateFrom(state);
+}
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,186 @@
+#pragma once
+// CGUISubSkinLightWidget: a windowless widget whose content is a complete
+// skin, loaded from a skin file or from skin text, inside a parent skin. It
+// owns the nested skin's data and model, builds the nested skin with a parser
+// and UI factory of its own each time its source changes, keeps the nested
+// skin's user-interface state across reloads, holds loads back while loading
+// is disabled and posts them to the skin's thread while the skin is shown.
+//
+// The nested skin continues the parent's parser context (paths, variables,
+// templates, definitions as the element asks), fills the cell of the element
+// that declared it, shares the parent model's objects it refers to (except
+// "window.loaded" and "alive"), is active only while the parent is, and
+// counts its gestures as the parent's.
+//
+// Sources are outside input (skins, scripts, saved states): a file loads only
+// when it lies below the folders the top skin may read; a skin file already
+// being loaded by an enclosing skin, or a nesting deeper than kMaxNesting,
+// fails with an Error instead of recursing. A nested skin loaded from a source
+// that the model set (a script, a state, a preset) is never trusted: its
+// scripts get no system or file access. A load that logs an Error counts as
+// failed.
+//
+// Thread safety: the thread that owns the skin only. Not real-time safe.
+#include <Omber/AppEngine/GUISkinData.h>
+#include <Omber/AppEngine/GUISkinUIFactory.h>
+#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/ModelState.h>
+#include <Omber/AppEngine/SkinWidgetInterface.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/GUI/LightWidget.h>
+#include <Omber/GUI/Native/ResourcesManager.h>
+#include <Omber/Serialization/MemDataObject.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omber::AppEngine {
+
+// What a nested skin may read and run: the top skin's folders and whether
+// its scripts are trusted.
+struct CSubSkinAccess {
+  std::vector<std::string> allowedFolders;
+  bool trusted = false;
+};
+
+class CGUISubSkinLightWidget : public GUI::CLightWidget,
+                               public virtual ISkinWidget,
+                               public virtual Core::IDisconnect {
+ public:
+  enum ESkinSource { kSkinFile = 0, kSkinContent = 1 };
+  static constexpr int kMaxNesting = 16;
+
+  // None of the references is owned; the parser state is copied.
+  CGUISubSkinLightWidget(ISkinUI& parent, GUI::IResourcesManager& resources,
+                         CSkinUIElementsHandler::CHandlerState const& state,
+                         Serialization::ISerialize const& parserState, CSubSkinAccess access);
+  CGUISubSkinLightWidget(CGUISubSkinLightWidget const&) = delete;
+  CGUISubSkinLightWidget& operator=(CGUISubSkinLightWidget const&) = delete;
+  ~CGUISubSkinLightWidget() override;
+
+  Graphics::I2DGraphics& GetGraphics() override { return background_; }
+  using GUI::CLightWidget::GetGraphics;
+  GUI::IMouseTarget& _GetMouseEventsHandler() override { return mouseTarget_; }
+
+  // ISkinWidget
+  GUI::CWidget* GetSkinSystemWidget() override { return nullptr; }
+  GUI::ILightWidget* GetSkinLightWidget() override { return this; }
+  void SetAuthor(char const* text) override { metadata_.author = text != nullptr ? text : ""; }
+  void SetComment(char const* text) override { metadata_.comment = text != nullptr ? text : ""; }
+  void SetName(char const* text) override { metadata_.name = text != nullptr ? text : ""; }
+  void SetLanguageVersion(char const* text) override {
+    metadata_.languageVersion = text != nullptr ? text : "";
+  }
+  void SetEngineVersion(char const* text) override { metadata_.engineVersion = text != nullptr ? text : ""; }
+  void ShowInfo(bool show) override { metadata_.showInfo = show; }
+  void ShowWarnings(bool show) override { metadata_.showWarnings = show; }
+  void ShowMessages(bool show) override { metadata_.showMessages = show; }
+  void SetLogFilePath(char const* path) override { metadata_.logFilePath = path != nullptr ? path : ""; }
+  ISkinUI& GetSkinUI() override { return skinData_; }
+  ISkinUI const& GetSkinUI() const override { return skinData_; }
+  void SetRefreshPriority(ISkinUI::EPriority) override {}
+  bool IsLoaded() const override { return skinData_.IsActive(); }
+  Core::IEventProvider& GetLoadEvent() override { return skinData_.GetIsActiveChangedEvent(); }
+  void SetBackgroundGraphics(Graphics::I2DGraphics& graphics) override;
+  void SetParentOpacity(double) override {}
+  double GetParentOpacity() const override { return 1.0; }
+  void SetRightClickAction(DataModel::Objects::IConstAction* action, Core::EOwnership ownership) override;
+  void ConnectRightClickAction(DataModel::Objects::IConstAction* action) override;
+  Core::ICommand* GetRightClickCmd() const override { return mouseTarget_.GetRightClickCmd(); }
+  CSkinMetadata const& GetMetadata() const { return metadata_; }
+
+  // IDisconnect: loads nothing more; the nested skin is cleaned up.
+  void Disconnect() override;
+
+  // The source the element names (the file loaded again when another file
+  // fails) and the first source, trusted as the parent skin is.
+  void SetDefaultSourcePath(char const* path) { defaultPath_ = path != nullptr ? path : ""; }
+  char const* GetDefaultSourcePath() const { return defaultPath_.c_str(); }
+  void SetInitialSource(char const* source, ESkinSource kind);
+
+  // Sources set from the model, scripts and states: never trusted.
+  void SetSkinFilePath(char const* path) { LoadSkinWithState(path, kSkinFile, nullptr); }
+  void SetSkinContent(char const* text) { LoadSkinWithState(text, kSkinContent, nullptr); }
+  char const* GetSkinFilePath() const { return sources_[kSkinFile].c_str(); }
+  char const* GetSkinContent() const { return sources_[kSkinContent].c_str(); }
+  char const* GetSkinSource() const { return sources_[kind_].c_str(); }
+  ESkinSource GetSkinSourceType() const { return kind_; }
+  void SetRootFilePath(char const* path);
+  void SetLoadEnabled(bool enable);
+  bool IsLoadEnabled() const { return loadEnabled_; }
+  // Whether the last load attempt succeeded (an empty source counts).
+  bool GetLoadedFlag() const { return loaded_; }
+  Core::IEventProvider& GetFilePathChangedEvent() { return filePathChanged_; }
+  Core::IEventProvider& GetContentChangedEvent() { return contentChanged_; }
+
+  // Sets the source and loads it at once (nothing shown, model disabled) or
+  // posts the load; a null state keeps the user-interface state. The state is
+  // copied.
+  void LoadSkinWithState(char const* source, ESkinSource kind, CModelState const* state);
+  bool Reload();
+  bool ReloadIfNotLoaded() { return loaded_ || Reload(); }
+  bool ReloadWithState(CModelState const* state);
+
+  // The pre-pass of the nested skin only: records what it refers to in the
+  // nested model's exposure; messages go to `log`.
+  bool PreProcessFile(char const* path, Core::IMessageLog& log) {
+    return PreProcessSkin(path, kSkinFile, log);
+  }
+  bool PreProcessContent(char const* text, Core::IMessageLog& log) {
+    return PreProcessSkin(text, kSkinContent, log);
+  }
+
+  void SaveUIStateTo(CModelState& state) const;
+  void RestoreUIStateFrom(CModelState const& state);
+
+ private:
+  class CReloadCommand;
+  friend class CReloadCommand;
+
+  bool PreProcessSkin(char const* source, ESkinSource kind, Core::IMessageLog& log);
+  bool DoLoad(std::string const& source, ESkinSource kind, CModelState const* state, bool& report);
+  // A parser with the parent's context, the allowed folders, the trust and
+  // the root folder; false with an Error when the source may not be read.
+  bool PrepareParser(CSkinParser& parser, std::string const& source, ESkinSource kind, bool& report,
+                     std::string& path) const;
+  void Post(std::unique_ptr<CModelState> state);
+  void OnDeferredLoadCheck();
+  bool RunsAtOnce() const;
+  void ReportLoad(char const* displayName);
+  void CleanUp();
+  void OnParentModelEnabledChanged();
+  System::IThreadInvoker& InvokerForLoad();
+
+  std::string defaultPath_;
+  std::string sources_[2];
+  ESkinSource kind_ = kSkinFile;
+  bool loadEnabled_ = true;
+  GraphicsWrapper background_;
+  CSkinWidgetMouseTarget mouseTarget_;
+  ISkinUI& parent_;
+  GUI::IResourcesManager& resources_;
+  CSkinUIElementsHandler::CHandlerState parentState_;
+  Serialization::CMemDataObject parserState_;
+  CSubSkinAccess access_;
+  // The file the declaring skin was read from, when it was one.
+  std::string enclosingFile_;
+  bool untrustedSource_ = false;
+  CoreUtilities::CMemMessageLog log_;
+  CGUISkinData skinData_;
+  CSkinMetadata metadata_;
+  Core::TCommand<CGUISubSkinLightWidget> parentModelListener_{
+      this, &CGUISubSkinLightWidget::OnParentModelEnabledChanged};
+  Core::CEventProvider filePathChanged_;
+  Core::CEventProvider contentChanged_;
+  bool loaded_ = false;
+  bool alive_ = true;
+  std::string rootPath_;
+  // Posted reloads hold a weak reference: once the widget is gone they do
+  // nothing.
+  std::shared_ptr<CGUISubSkinLightWidget*> self_;
+  bool pending_ = false;
+  std::unique_ptr<CModelState> pendingState_;
+};
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,108 @@
+#include <Omber/AppEngine/GUISkinCustomWidgets.h>
+#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/System/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace Omber::AppEngine {
+namespace {
+
+class CQuietBoxes : public virtual SkinUtils::IMessageBoxPresenter {
+ public:
+  CQuietBoxes() { SkinUtils::SetMessageBoxPresenter(this); }
+  ~CQuietBoxes() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
+  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override {
+    texts.emplace_back(text);
+  }
+  std::vector<std::string> texts;
+};
+
+// A widget 120 wide with no height of its own that looks up "gain".
+class CGainWidget : public virtual ICustomWidget, public virtual ICustomWidgetGraphics {
+ public:
+  explicit CGainWidget(int& deleted) : deleted_(deleted) {}
+  ~CGainWidget() override { ++deleted_; }
+  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override {
+    std::swap(log, log_);
+    return log;
+  }
+  bool Connect(IAppGuiConnect const& model) override {
+    gain = model.FindObject("gain");
+    hostSeen = model.FindObject("omberUI.current_widget") != nullptr;
+    return true;
+  }
+  void Disconnect() override { gain = nullptr; }
+  ICustomWidgetGraphics* GetGraphics() override { return this; }
+  ICustomWidgetKeyboardHandler* GetKeyboardHandler() override { return nullptr; }
+  ICustomWidgetMouseHandler* GetMouseHandler() override { return nullptr; }
+  int GetWidth() const override { return 120; }
+  int GetHeight() const override { return -1; }
+  void SetWidth(int) override {}
+  void SetHeight(int) override {}
+  void Draw(CGContext*) override {}
+  bool IsTransparent() const override { return true; }
+  bool ContainsPoint(int, int) const override { return false; }
+
+  Runtime::IDynamicObject* gain = nullptr;
+  bool hostSeen = false;
+
+ private:
+  int& deleted_;
+  Core::IMessageLog* log_ = nullptr;
+};
+
+class CFactory : public virtual ICustomWidgetFactory {
+ public:
+  char const* GetDescription() const override { return "test"; }
+  ICustomWidget* BuildCustomWidget(Containers::IConstNamedAttributes const&) const override {
+    if (!build) return nullptr;
+    last = new CGainWidget(deleted);
+    ++built;
+    return last;
+  }
+  bool build = true;
+  mutable CGainWidget* last = nullptr;
+  mutable int built = 0;
+  mutable int deleted = 0;
+};
+
+TEST(GUISkinCustomWidgetsTest, ARegisteredTagBuildsConnectsAndRecordsItsIds) {
+  System::Testing::CTempFolder folder;
+  const std::string path = folder / "t.xml";
+  std::ofstream(path) << "<SKIN><PARAM id=\"gain\" min=\"0\" max=\"1\" default=\"0.5\"/>"
+                         "<ROW><GAIN_KNOB height=\"10\"/><WIDGET width=\"7\" height=\"7\"/></ROW></SKIN>";
+  CFactory factory;
+  {
+    CGUISkinWidget widget(nullptr);
+    widget.GetFactory().GetHandler().RegisterCustomWidgetFactory("GAIN_KNOB", factory, Core::kNotOwned);
+    ISkinModelExposure* exposure = widget.PreProcessSkin(path.c_str());
+    ASSERT_NE(exposure, nullptr);
+    EXPECT_TRUE(exposure->IsObjectExpected("gain"));
+    EXPECT_EQ(factory.built, 1);
+    EXPECT_EQ(factory.deleted, 1) << "the pre-pass widget is discarded";
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_NE(factory.last, nullptr);
+    EXPECT_NE(factory.last->gain, nullptr);
+    std::vector<GUI::ILightWidget*> const& lights = widget.GetSkinData().GetLightWidgets();
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[0]->GetGraphics().GetSize(), (Core::C2DSize{120, 10}));
+    EXPECT_EQ(lights[1]->GetPosition().x, 120);
+    EXPECT_EQ(widget.GetSkinUI().GetModel().GetObjects().FindObject("omberUI.current_widget"), nullptr);
+  }
+  EXPECT_EQ(factory.deleted, factory.built) << "every widget deleted once";
+
+  // A factory that builds nothing fails the element and the load.
+  CQuietBoxes boxes;
+  factory.build = false;
+  CGUISkinWidget widget(nullptr);
+  widget.GetFactory().GetHandler().RegisterCustomWidgetFactory("GAIN_KNOB", factory, Core::kNotOwned);
+  EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine

@@ -1,0 +1,265 @@
+#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/GUISubSkinLightWidget.h>
+#include <Omber/AppEngine/GUISubSkinPersistentData.h>
+#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/tests/support/TempFolder.h>
+
+#include <Platform/CoreFoundation/CFRunLoop.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Omber::AppEngine {
+namespace {
+
+class CSubSkinBoxes : public virtual SkinUtils::IMessageBoxPresenter {
+ public:
+  CSubSkinBoxes() { SkinUtils::SetMessageBoxPresenter(this); }
+  ~CSubSkinBoxes() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
+  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override {
+    texts.emplace_back(text);
+  }
+  // How often `part` occurs in every box shown.
+  int Count(std::string const& part) const {
+    int count = 0;
+    for (std::string const& text : texts)
+      for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+  std::vector<std::string> texts;
+};
+
+void TurnRunLoop() {
+  while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
+  }
+}
+
+class GUISubSkinTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(host_.Create(static_cast<objc_object*>(nullptr))); }
+  void TearDown() override { host_.Destroy(); }
+
+  std::string Write(std::string const& name, std::string const& text) {
+    const std::string path = folder_ / name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+    return path;
+  }
+  bool Open(CGUISkinWidget& widget) { return widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()); }
+
+  template <class T>
+  static T* Find(CGUISkinWidget& widget, char const* id) {
+    Runtime::IDynamicObject* object = widget.GetSkinUI().GetModel().GetObjects().FindObject(id);
+    return object != nullptr ? static_cast<T*>(object->CastTo(Runtime::TTypeInfo<T>::id)) : nullptr;
+  }
+
+  static CGUISubSkinLightWidget* SubSkin(CGUISkinWidget& widget) {
+    for (GUI::ILightWidget* light : widget.GetSkinData().GetLightWidgets())
+      if (auto* sub = dynamic_cast<CGUISubSkinLightWidget*>(light)) return sub;
+    return nullptr;
+  }
+  static DataModel::ICaptureParam* NestedParam(CGUISkinWidget& widget, char const* id) {
+    CGUISubSkinLightWidget* sub = SubSkin(widget);
+    if (sub == nullptr) return nullptr;
+    Runtime::IDynamicObject* object = sub->GetSkinUI().GetModel().GetObjects().FindObject(id);
+    return object != nullptr ? static_cast<DataModel::ICaptureParam*>(
+                                   object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id))
+                             : nullptr;
+  }
+
+  System::Testing::CTempFolder folder_;
+  GUI::CFrameWindow host_;
+};
+
+// The parameter text element is not part of the skin UI yet: the skin refers
+// to "sub.loaded" through a drag source, and the test reads the model object.
+TEST_F(GUISubSkinTest, InnerSkinFillsItsContainerAndIsLoadedOnceShown) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path = Write("t.xml",
+                                 "<SKIN><OUIML_WIDGET id=\"sub\" innerOUIML=\"&lt;SKIN&gt;&lt;WIDGET "
+                                 "width=&quot;20&quot; height=&quot;10&quot;/&gt;&lt;/SKIN&gt;\"/>"
+                                 "<WIDGET drag_source_ids=\"sub.loaded\"/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  GUI::ILightWidget* container = widget.GetSkinData().GetLightWidgets().front();
+  EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{20, 10}));
+  auto* loaded = Find<DataModel::IConstCaptureParam>(widget, "sub.loaded");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetValue(), 0.0);
+  ASSERT_TRUE(Open(widget));
+  EXPECT_EQ(loaded->GetValue(), 1.0);
+  widget.Destroy();
+  EXPECT_EQ(loaded->GetValue(), 0.0);
+}
+
+TEST_F(GUISubSkinTest, ASkinNamingItsOwnFileFailsWithOneError) {
+  CSubSkinBoxes boxes;
+  CGUISkinWidget widget(nullptr);
+  const std::string path = Write("self.xml", "<SKIN><OUIML_WIDGET src=\"self.xml\"/></SKIN>");
+  EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
+  EXPECT_EQ(boxes.Count("already being loaded"), 1);
+  // Two files naming each other end as well.
+  const std::string a = Write("a.xml", "<SKIN><OUIML_WIDGET src=\"b.xml\"/></SKIN>");
+  Write("b.xml", "<SKIN><OUIML_WIDGET src=\"a.xml\"/></SKIN>");
+  EXPECT_FALSE(widget.LoadSkin(a.c_str(), 1.0));
+}
+
+TEST_F(GUISubSkinTest, SourcesFromTheModelStayInsideTheSkinFolders) {
+  System::Testing::CTempFolder outside;
+  const std::string secret = outside / "secret.xml";
+  std::ofstream(secret) << "<SKIN><WIDGET width=\"5\" height=\"5\"/></SKIN>";
+  Write("skins/inner.xml", "<SKIN><WIDGET width=\"7\" height=\"7\"/></SKIN>");
+  Write("skins/other.xml", "<SKIN><WIDGET width=\"9\" height=\"9\"/></SKIN>");
+  struct Case {
+    std::string src;
+    bool loads;
+  };
+  const Case cases[] = {{secret, false}, {"../../x.xml", false}, {"skins/../skins/other.xml", true}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.src);
+    CSubSkinBoxes boxes;
+    CGUISkinWidget widget(nullptr);
+    const std::string path = Write("t.xml",
+                                   "<SKIN><OUIML_WIDGET id=\"sub\" src=\"skins/inner.xml\"/>"
+                                   "<WIDGET drag_source_ids=\"sub.loaded;sub.src\"/></SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    auto* src = Find<DataModel::ICaptureString>(widget, "sub.src");
+    ASSERT_NE(src, nullptr);
+    EXPECT_STREQ(src->GetValue(), "skins/inner.xml");
+    ASSERT_TRUE(Open(widget));
+    src->SetValue(c.src.c_str());
+    TurnRunLoop();
+    EXPECT_STREQ(src->GetValue(), c.src.c_str());
+    GUI::ILightWidget* container = widget.GetSkinData().GetLightWidgets().front();
+    if (c.loads) {
+      EXPECT_TRUE(boxes.texts.empty());
+      EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{9, 9}));
+    } else {
+      EXPECT_EQ(boxes.Count("sub-skin file lies outside the skin's folders"), c.src[0] == '/' ? 1 : 0);
+      // Nothing of the refused file is read: the element's own file is shown again.
+      EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{7, 7}));
+      EXPECT_EQ(Find<DataModel::IConstCaptureParam>(widget, "sub.loaded")->GetValue(), 1.0);
+    }
+    widget.Destroy();
+  }
+}
+
+TEST_F(GUISubSkinTest, ASourceSetWhileShownLoadsWhenTheRunLoopTurns) {
+  Write("one.xml", "<SKIN><WIDGET width=\"4\" height=\"4\"/></SKIN>");
+  Write("two.xml", "<SKIN><WIDGET width=\"8\" height=\"6\"/></SKIN>");
+  CGUISkinWidget widget(nullptr);
+  const std::string path = Write("t.xml",
+                                 "<SKIN><OUIML_WIDGET id=\"sub\" src=\"one.xml\"/>"
+                                 "<WIDGET drag_source_ids=\"sub.loaded;sub.src;sub.load_enabled\"/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(Open(widget));
+  GUI::ILightWidget* container = widget.GetSkinData().GetLightWidgets().front();
+  auto* src = Find<DataModel::ICaptureString>(widget, "sub.src");
+  auto* loaded = Find<DataModel::IConstCaptureParam>(widget, "sub.loaded");
+  auto* enabled = Find<DataModel::ICaptureParam>(widget, "sub.load_enabled");
+  ASSERT_TRUE(src != nullptr && loaded != nullptr && enabled != nullptr);
+  EXPECT_EQ(loaded->GetValue(), 1.0);
+  EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{4, 4}));
+  src->SetValue("two.xml");
+  EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{4, 4})) << "not inside the write";
+  TurnRunLoop();
+  EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{8, 6}));
+  EXPECT_EQ(loaded->GetValue(), 1.0);
+  // While loading is disabled only the last source loads, once enabled.
+  enabled->SetValue(0.0);
+  src->SetValue("one.xml");
+  src->SetValue("two.xml");
+  src->SetValue("one.xml");
+  TurnRunLoop();
+  EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{8, 6}));
+  enabled->SetValue(1.0);
+  TurnRunLoop();
+  EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{4, 4}));
+  widget.Destroy();
+}
+
+TEST_F(GUISubSkinTest, NestingEndsAtTheLimit) {
+  // Skin text nested one level deeper than allowed: each level escapes the
+  // next one's text once more.
+  std::string text = "<SKIN><WIDGET width=\"3\" height=\"3\"/></SKIN>";
+  auto escape = [](std::string const& s) {
+    std::string out;
+    for (char c : s) {
+      if (c == '&')
+        out += "&amp;";
+      else if (c == '<')
+        out += "&lt;";
+      else if (c == '>')
+        out += "&gt;";
+      else if (c == '"')
+        out += "&quot;";
+      else
+        out += c;
+    }
+    return out;
+  };
+  for (int level = 0; level <= CGUISubSkinLightWidget::kMaxNesting; ++level)
+    text = "<SKIN><OUIML_WIDGET innerOUIML=\"" + escape(text) + "\"/></SKIN>";
+  CSubSkinBoxes boxes;
+  CGUISkinWidget widget(nullptr);
+  EXPECT_FALSE(widget.LoadSkin(Write("deep.xml", text).c_str(), 1.0));
+  EXPECT_GE(boxes.Count("nested more than 16 deep"), 1);
+}
+
+TEST_F(GUISubSkinTest, PersistentDataRoundTripsSourceAndState) {
+  CSubSkinPersistentData data;
+  data.sourceKind = CGUISubSkinLightWidget::kSkinContent;
+  data.source = "<SKIN/>";
+  Serialization::CMemDataObject stored;
+  ASSERT_TRUE(data.SerializeTo(stored));
+  char* kind = nullptr;
+  ASSERT_TRUE(stored.ReadAttribute("srcType", kind));
+  EXPECT_STREQ(kind, "string");
+  delete[] kind;
+  CSubSkinPersistentData read;
+  ASSERT_TRUE(read.DeSerializeFrom(stored));
+  EXPECT_EQ(read.sourceKind, 1);
+  EXPECT_EQ(read.source, "<SKIN/>");
+
+  // Through the parent's state: the nested skin's parameter and its source
+  // come back in a new editor.
+  Write("one.xml",
+        "<SKIN><PARAM id=\"p\" persistent=\"true\" min=\"0\" max=\"1\" default=\"0\"/><WIDGET/></SKIN>");
+  Write("two.xml",
+        "<SKIN><PARAM id=\"p\" persistent=\"true\" min=\"0\" max=\"1\" default=\"0\"/><WIDGET/></SKIN>");
+  const std::string path = Write("t.xml",
+                                 "<SKIN><OUIML_WIDGET id=\"sub\" persistent=\"true\" src=\"one.xml\"/>"
+                                 "<WIDGET drag_source_ids=\"sub.src\"/></SKIN>");
+  CModelState saved;
+  {
+    CGUISkinWidget widget(nullptr);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(Open(widget));
+    Find<DataModel::ICaptureString>(widget, "sub.src")->SetValue("two.xml");
+    TurnRunLoop();
+    DataModel::ICaptureParam* p = NestedParam(widget, "p");
+    ASSERT_NE(p, nullptr);
+    p->SetValue(0.25);
+    widget.GetSkinUI().GetModel().SaveStateTo(saved, nullptr, false);
+    widget.Destroy();
+  }
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(Open(widget));
+  widget.RestoreUIState(saved);
+  TurnRunLoop();
+  EXPECT_STREQ(Find<DataModel::ICaptureString>(widget, "sub.src")->GetValue(), "two.xml");
+  DataModel::ICaptureParam* p = NestedParam(widget, "p");
+  ASSERT_NE(p, nullptr);
+  EXPECT_DOUBLE_EQ(p->GetValue(), 0.25);
+  widget.Destroy();
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
