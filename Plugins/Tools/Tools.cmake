@@ -17,7 +17,8 @@ set_tests_properties(AUExamplePlayerValidation PROPERTIES TIMEOUT 300 ENVIRONMEN
 # The example project rendered from one input through the stand-in AU host
 # and the stand-in AAX host gives the same audio.
 omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp LIBS pfhostcommon)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp LIBS pfhostcommon)
 add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax)
 target_compile_definitions(PlayerFormatsTests PRIVATE
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
