@@ -96,6 +96,7 @@ if [ -n "${CI:-}" ]; then
       PlatformCoreFoundationTests
       GUIActionsTests
       SkinUITests
+      PluginGUITests
     )
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"

@@ -1,3 +1,5 @@
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+#include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSView.h>
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -43,6 +45,11 @@ void UseOffscreenDrawing() {
 bool RunEditorWindow(id view, const std::string& title, std::string& error) {
   if (view == nullptr) {
     error = "the plug-in gave no editor view";
+    return false;
+  }
+  // Off-screen, nobody could close the window.
+  if (dynamic_cast<pf::appkit::null::CNullBackend*>(&pf::appkit::Backend()) != nullptr) {
+    error = "showing the editor needs a display (DISPLAY set and the GTK backend libpfgtk.so built)";
     return false;
   }
   id window = MakeWindow(ViewSize(view), NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
