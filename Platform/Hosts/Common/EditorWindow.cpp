@@ -82,14 +82,13 @@ bool WriteEditorSnapshot(id view, const std::string& path, std::string& error) {
     const int height = static_cast<int>(CGBitmapContextGetHeight(store));
     const auto stride = static_cast<int>(CGBitmapContextGetBytesPerRow(store));
     const auto* pixels = static_cast<const unsigned char*>(CGBitmapContextGetData(store));
-    // The store's first row is the bottom one; PNG rows go top down.
+    // The store's rows go top down, as PNG rows do.
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_surface_flush(image);
     unsigned char* target = cairo_image_surface_get_data(image);
     const int targetStride = cairo_image_surface_get_stride(image);
     for (int row = 0; row < height; ++row)
-      std::memcpy(target + row * targetStride, pixels + (height - 1 - row) * stride,
-                  static_cast<size_t>(width) * 4);
+      std::memcpy(target + row * targetStride, pixels + row * stride, static_cast<size_t>(width) * 4);
     cairo_surface_mark_dirty(image);
     written = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(image);
