@@ -52,7 +52,11 @@ id BundleForClass(id, SEL, Class cls) {
   void* code = cls ? AnyImplementation(cls) : nullptr;
   Dl_info info{};
   if (!code || dladdr(code, &info) == 0 || !info.dli_fname) return nullptr;
-  return BundleForPath(BundlePathOfModule(info.dli_fname));
+  // The main program's file comes as it was started (maybe relative).
+  char* real = realpath(info.dli_fname, nullptr);
+  const std::string module = real ? real : info.dli_fname;
+  std::free(real);
+  return BundleForPath(BundlePathOfModule(module));
 }
 
 CFStringRef BundlePath(id self, SEL) {
