@@ -5,6 +5,8 @@
 #include <Omber/Audio/PluginGUI/SkinDSPProxyFactory.h>
 #include <Omber/Core/Lock.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/Action.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/ParamValueToText.h>
 #include <Omber/GUI/Native/FileDialog.h>
 #include <Omber/GUI/Native/OSUtils.h>
@@ -94,6 +96,32 @@ using CZoomView = DataModel::TCaptureValueWrapper<CAudioPluginSkinGUI, DataModel
 
 }  // namespace
 
+class CAudioPluginSkinGUI::CHistoryAction : public virtual DataModel::Objects::IConstAction {
+ public:
+  CHistoryAction(CAudioPluginSkinGUI& editor, Serialization::IHistoryManager& history, bool redo)
+      : editor_(editor), history_(history), redo_(redo), info_(redo ? "Redo" : "Undo") {}
+  bool IsEnabled() const override { return redo_ ? history_.HasNext() : history_.HasPrevious(); }
+  Core::IEventProvider& GetEnableChangedEvent() override {
+    return redo_ ? history_.GetHasNextChangedEvent() : history_.GetHasPreviousChangedEvent();
+  }
+  bool IsRunning() const override { return false; }
+  Core::IEventProvider& GetRunningChangedEvent() override { return runningChanged_; }
+  DataModel::Objects::IActionInfo& GetInfo() override { return info_; }
+  void Execute() override {
+    editor_.Post([this] {
+      if (redo_ && history_.HasNext()) history_.Next();
+      if (!redo_ && history_.HasPrevious()) history_.Previous();
+    });
+  }
+
+ private:
+  CAudioPluginSkinGUI& editor_;
+  Serialization::IHistoryManager& history_;
+  bool redo_;
+  DataModel::Objects::CActionInfo info_;
+  Core::CEventProvider runningChanged_;
+};
+
 CAudioPluginSkinGUI::CAudioPluginSkinGUI() {
   char* dataFolder = nullptr;
   System::ApplicationUtils::GetDllApplicationDataPath(dataFolder);
@@ -164,6 +192,17 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
     c.audioEngineControl = connections->GetAudioEngineControl();
     c.connectionNotifier = connections->GetConnectionNotifier();
     c.cpuMeter = connections->GetCpuLoad();
+  }
+  // The skin that used them is gone; posted steps of the old history are
+  // dropped with them.
+  editorThread_.Empty();
+  recoveryPosted_ = false;
+  skinReloadRequested_ = false;
+  undo_.reset();
+  redo_.reset();
+  if (connections_.history != nullptr) {
+    undo_ = std::make_unique<CHistoryAction>(*this, *connections_.history, false);
+    redo_ = std::make_unique<CHistoryAction>(*this, *connections_.history, true);
   }
   connected_ = connections != nullptr;
   skin_.historyManager = connections_.history;
@@ -341,6 +380,25 @@ void CAudioPluginSkinGUI::PublishBuildTimeVariables() {
 
 void CAudioPluginSkinGUI::PublishEditorObjects(AppEngine::ISkinModel& model,
                                                AppEngine::ISkinModelExposure const& exposure) {
+  using CEnabledView =
+      DataModel::TConstCaptureValueWrapper<Core::IConstEnable, DataModel::Objects::IConstParamInfo,
+                                           DataModel::Objects::CParamInfo, bool>;
+  for (CHistoryAction* action : {undo_.get(), redo_.get()}) {
+    if (action == nullptr) continue;
+    const std::string id = action->GetInfo().GetName();
+    if (!exposure.IsObjectExpected(id.c_str()) ||
+        !model.AddConstAction(id.c_str(), *action, &exposure, Core::kNotOwned))
+      continue;
+    const std::string enabledId = id + ".enabled";
+    if (!exposure.IsObjectExpected(enabledId.c_str())) continue;
+    auto* enabled =
+        new CEnabledView(static_cast<Core::IConstEnable&>(*action), &Core::IConstEnable::IsEnabled,
+                         &action->GetEnableChangedEvent(), nullptr);
+    enabled->GetWritableInfo() = DataModel::Objects::CParamInfo(
+        DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, action->IsEnabled() ? 1.0 : 0.0, enabledId.c_str(),
+        nullptr, nullptr, new DataModel::Objects::CEnumToText("disabled;enabled"));
+    model.AddConstParam(enabledId.c_str(), *enabled, &exposure, Core::kOwned);
+  }
   if (!exposure.IsObjectExpected("gui.zoom")) return;
   auto* zoom =
       new CZoomView(*this, &CAudioPluginSkinGUI::GetZoom, &CAudioPluginSkinGUI::SetZoom, nullptr, nullptr);

@@ -117,6 +117,11 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
     explicit CPendingState(DataModel::Objects::ICustomPropertyInitFactory const* factory) : state(factory) {}
   };
 
+  // "Undo" and "Redo": enabled while the history can step; running one steps
+  // the history later, from the main loop (never inside the skin's own
+  // event, which the restored state may rebuild).
+  class CHistoryAction;
+
   bool DoCreateSkinWindow();
   // Loads the skin in force; on failure posts the recovery (boxes, chooser,
   // fall-backs) to the main loop. Never shows anything itself.
@@ -165,6 +170,8 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   mutable System::CCriticalSection lock_;
   Containers::CNamedAttributes buildTimeVariables_;
   bool pollingMode_ = false;
+  std::unique_ptr<CHistoryAction> undo_;
+  std::unique_ptr<CHistoryAction> redo_;
   // The main thread, where the editor posts its deferred work (bound at
   // construction: the skin's own invoker works only while its view exists).
   GUI::COSXThreadInvoker editorThread_;

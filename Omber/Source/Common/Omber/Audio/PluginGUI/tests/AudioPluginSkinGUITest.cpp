@@ -8,6 +8,7 @@
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/Action.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/MemDataObject.h>
 
@@ -235,6 +236,31 @@ TEST_F(AudioPluginSkinGUITest, AStateSkinOutsideTheSkinsFoldersIsIgnored) {
   ASSERT_TRUE(saved.ReadAttribute("skinFile", file));
   EXPECT_STREQ(file, "%USER_SKINS_PATH%/mine.xml");
   delete[] file;
+}
+
+TEST_F(AudioPluginSkinGUITest, UndoStepsTheHistoryFromTheMainLoop) {
+  WriteFactorySkin(
+      "<SKIN><SCRIPT requires=\"Undo.enabled;Redo.enabled;dsp.input1\" script=\"void f() {}\"/>"
+      "<WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  StartInstance();
+  ASSERT_TRUE(OpenEditor());
+  auto* undo = Find<DataModel::Objects::IConstAction>("Undo");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(Param("Undo.enabled"), 0.0);
+  EXPECT_EQ(Param("Redo.enabled"), 0.0);
+
+  // A gesture in the skin adds one history item.
+  AppEngine::CGUISkinData& skin = editor_->GetSkinWidget().GetSkinData();
+  skin.BeginCapture();
+  ASSERT_TRUE(Run("dsp.input1 = 0.5;"));
+  skin.EndCapture();
+  ServeFor(std::chrono::milliseconds(100));
+  ASSERT_EQ(Param("Undo.enabled"), 1.0);
+  undo->Execute();
+  EXPECT_EQ(host_->Inputs().Parameter(1).GetValue(), 0.5) << "nothing happens inside the skin's own call";
+  ServeRunLoop();
+  EXPECT_EQ(host_->Inputs().Parameter(1).GetValue(), 1.0);
+  EXPECT_EQ(Param("Redo.enabled"), 1.0);
 }
 
 TEST_F(AudioPluginSkinGUITest, DisposingTheInstanceWithTheEditorOpen) {
