@@ -6,14 +6,23 @@
 #include <Omber/Audio/DSP/IOConfiguration.h>
 #include <Omber/Audio/DSP/ProcessInfoUtils.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
+#include <Omber/Audio/Plugin/MIDICCMessage.h>
+#include <Omber/Audio/Plugin/MIDICCSetting.h>
+#include <Omber/Audio/Plugin/MIDIController.h>
 #include <Omber/Audio/PluginGUI/SkinDSPProxyFactory.h>
 #include <Omber/Core/Disconnect.h>
+#include <Omber/Core/Ownership.h>
+#include <Omber/Core/RefreshTime.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
 #include <Omber/DataModel/CaptureObjectTimerProxy.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/DataModelUtils.h>
 #include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/ParamValueToText.h>
+#include <Omber/Runtime/DynamicObject.h>
+#include <Omber/Runtime/TypeInfo.h>
 
 #include <cstdio>
 #include <limits>
@@ -199,6 +208,102 @@ void PublishOutputs(ISkinModel& model, ISkinModelExposure const* exposure,
   }
 }
 
+// The five objects of MIDI CC setting N, for parameter N ("midi.input<N>.*"
+// or "midi.output<N>.*"): value views over the setting behind writable
+// parameter proxies.
+template <class TGet, class TSet>
+void PublishSettingValue(ISkinModel& model, ISkinModelExposure const* exposure, std::string const& id,
+                         IMIDICCSetting& setting, TGet (IMIDICCSetting::*getter)() const,
+                         void (IMIDICCSetting::*setter)(TSet), CParamInfo const& info, Core::ICommand* dirty,
+                         Core::ICommand* undoDirty, Core::ICommand* midi, bool polling) {
+  if (!Expected(exposure, id.c_str())) return;
+  using View = DataModel::TCaptureValueWrapper<IMIDICCSetting, IConstParamInfo, CParamInfo, TGet, TSet>;
+  auto* view = Attach(model, new View(setting, getter, setter, &setting.GetSettingChangedEvent(), nullptr));
+  view->GetWritableInfo() = info;
+  auto* proxy = new CCaptureParamTimerProxy(*view, model.GetTimerProvider());
+  proxy->SetPollingMode(polling);
+  if (!model.AddParamTimerProxy(id.c_str(), *proxy, exposure, Core::kOwned)) return;
+  for (Core::ICommand* command : {dirty, undoDirty, midi})
+    Link(model, proxy->GetValueChangedEvent(), command);
+}
+
+void PublishSettings(ISkinModel& model, ISkinModelExposure const* exposure,
+                     Containers::IVector<IMIDICCSetting>& settings, Connections::Params* params,
+                     char const* family, Core::ICommand* dirty, Core::ICommand* undoDirty,
+                     Core::ICommand* midi, bool polling) {
+  using DataModel::Objects::kParamTypeBoolean;
+  using DataModel::Objects::kParamTypeInteger;
+  // Setting N belongs to parameter N: both must exist.
+  for (int n = 0; params != nullptr && n < settings.GetCount() && n < params->GetCount(); ++n) {
+    IMIDICCSetting& setting = settings.Item(n);
+    IConstParamInfo const& param = params->Item(n).GetInfo();
+    const std::string name = param.GetName() != nullptr ? param.GetName() : "";
+    const std::string id = Indexed(family, n);
+    auto integer = [&](double maximum, double defaultValue, char const* suffix) {
+      return CParamInfo(kParamTypeInteger, 0.0, maximum, defaultValue, (name + suffix).c_str(), nullptr,
+                        nullptr, new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"));
+    };
+    auto bound = [&](char const* suffix) {
+      CParamInfo info(param);
+      info.SetName((name + suffix).c_str());
+      return info;
+    };
+    PublishSettingValue(model, exposure, id + ".channel", setting, &IMIDICCSetting::GetChannel,
+                        &IMIDICCSetting::SetChannel, integer(16.0, 0.0, " Channel"), dirty, undoDirty, midi,
+                        polling);
+    PublishSettingValue(model, exposure, id + ".cc", setting, &IMIDICCSetting::GetControlNumber,
+                        &IMIDICCSetting::SetControlNumber, integer(127.0, 65.0, " CC"), dirty, undoDirty,
+                        midi, polling);
+    PublishSettingValue(model, exposure, id + ".min", setting, &IMIDICCSetting::GetMin,
+                        &IMIDICCSetting::SetMin, bound(" min"), dirty, undoDirty, midi, polling);
+    PublishSettingValue(model, exposure, id + ".max", setting, &IMIDICCSetting::GetMax,
+                        &IMIDICCSetting::SetMax, bound(" max"), dirty, undoDirty, midi, polling);
+    PublishSettingValue(model, exposure, id + ".enabled", setting, &IMIDICCSetting::IsMIDIEnabled,
+                        &IMIDICCSetting::EnableMIDI,
+                        CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, (name + " Enabled").c_str(), nullptr,
+                                   nullptr, new DataModel::Objects::CEnumToText("Off;On")),
+                        dirty, undoDirty, midi, polling);
+  }
+}
+
+void PublishMIDI(IPluginGUIConnections const& connections, ISkinModel& model,
+                 ISkinModelExposure const* exposure, Core::ICommand* dirty, Core::ICommand* undoDirty,
+                 Core::ICommand* midiInput, Core::ICommand* midiOutput, bool polling) {
+  IMIDIController* controller = connections.GetMIDIController();
+  if (controller == nullptr) return;
+  using DataModel::Objects::kParamTypeInteger;
+  auto* last = Attach(
+      model, new CConstMIDICCMessageTimerProxy(controller->GetLastCCMessage(), model.GetTimerProvider()));
+  // "midi.last_message": its refresh period, whatever the skin names.
+  auto* entry = new Runtime::CDynamicObject;
+  entry->AddObject(new Core::TOwnership<Core::IRefreshTime>(last, Core::kNotOwned),
+                   Runtime::TTypeInfo<Core::IRefreshTime>::id);
+  model.GetObjects().AddObject("midi.last_message", *entry, Core::kOwned);
+  using View =
+      DataModel::TConstCaptureValueWrapper<CConstMIDICCMessageTimerProxy, IConstParamInfo, CParamInfo, int>;
+  struct CField {
+    char const* id;
+    int (CConstMIDICCMessageTimerProxy::*getter)() const;
+    CParamInfo info;
+  };
+  CField fields[] = {
+      {"midi.last_message.channel", &CConstMIDICCMessageTimerProxy::GetChannel,
+       CParamInfo(kParamTypeInteger, 1.0, 16.0, 1.0, "Channel")},
+      {"midi.last_message.cc", &CConstMIDICCMessageTimerProxy::GetControlNumber,
+       CParamInfo(kParamTypeInteger, 0.0, 127.0, 0.0, "CC")},
+  };
+  for (CField& field : fields) {
+    if (!Expected(exposure, field.id)) continue;
+    auto* view = new View(*last, field.getter, &last->GetModifyEvent(), nullptr);
+    view->GetWritableInfo() = field.info;
+    model.AddConstParam(field.id, *view, exposure, Core::kOwned);
+  }
+  PublishSettings(model, exposure, controller->GetInputCCSettings(), connections.GetInputParams(),
+                  "midi.input", dirty, undoDirty, midiInput, polling);
+  PublishSettings(model, exposure, controller->GetOutputCCSettings(), connections.GetOutputParams(),
+                  "midi.output", dirty, undoDirty, midiOutput, polling);
+}
+
 std::string CountText(Containers::ICount const* collection) {
   Core::CCharString text;
   if (collection == nullptr ||
@@ -211,8 +316,8 @@ std::string CountText(Containers::ICount const* collection) {
 
 void CSkinDSPProxyFactory::BuildProxies(IPluginGUIConnections const& connections, ISkinModel& model,
                                         ISkinModelExposure const* exposure, Core::ICommand* dirty,
-                                        Core::ICommand* undoDirty, Core::ICommand* /*midiInput*/,
-                                        Core::ICommand* /*midiOutput*/, bool polling) {
+                                        Core::ICommand* undoDirty, Core::ICommand* midiInput,
+                                        Core::ICommand* midiOutput, bool polling) {
   using DataModel::Objects::kParamTypeInteger;
   using DataModel::Objects::kParamTypeReal;
   PublishValue(model, exposure, "dsp.sample_rate", connections.GetSampleRate(),
@@ -272,6 +377,7 @@ void CSkinDSPProxyFactory::BuildProxies(IPluginGUIConnections const& connections
                 undoDirty, &ISkinModel::AddCustomPropertyTimerProxy);
   PublishOutputs(model, exposure, connections.GetOutputCustomProperties(), "dsp.output_property",
                  &ISkinModel::AddConstCustomPropertyTimerProxy);
+  PublishMIDI(connections, model, exposure, dirty, undoDirty, midiInput, midiOutput, polling);
 }
 
 void CSkinDSPProxyFactory::CreatePluginBuildTimeVariables(IPluginGUIConnections const& connections,

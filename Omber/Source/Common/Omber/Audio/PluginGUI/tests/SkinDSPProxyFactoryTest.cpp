@@ -3,6 +3,7 @@
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
+#include <Omber/Audio/Plugin/MIDIController.h>
 #include <Omber/Audio/PluginGUI/SkinDSPProxyFactory.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
@@ -46,6 +47,7 @@ struct CInstance {
       param->GetWritableInfo().SetMax(1.0);
       outputVector.items.push_back(param.get());
     }
+    connections.midiController = &controller;
     connections.inputParams = &inputVector;
     connections.outputParams = &outputVector;
     connections.SetPluginFormat("AU");
@@ -56,6 +58,8 @@ struct CInstance {
   std::vector<std::unique_ptr<CCaptureParam>> outputs;
   CTestVector<Connections::Param> inputVector;
   CTestVector<Connections::Param> outputVector;
+  // One MIDI CC setting more than there are input parameters.
+  CMIDIController controller{5, 2};
   CGUIConnections connections;
 };
 
@@ -184,6 +188,29 @@ TEST_F(SkinDSPProxyFactoryTest, TriggerInputsRunOnlyTheDirtyCommand) {
   instance.outputs[1]->SetValue(0.25);
   f.timers.TickAll();
   EXPECT_EQ(Param("dsp.output1"), 0.25);
+}
+
+TEST_F(SkinDSPProxyFactoryTest, MidiSettingsFollowTheirParameters) {
+  ASSERT_TRUE(
+      Load("<SCRIPT "
+           "requires=\"midi.input2.cc;midi.input2.enabled;midi.input2.channel;midi.input4.cc;midi.output1."
+           "enabled;midi.last_message.channel\" "
+           "script=\"void f() {}\"/>"))
+      << Errors();
+  EXPECT_NE(f.model.GetObjects().FindObject("midi.last_message"), nullptr);
+  EXPECT_EQ(Param("midi.last_message.channel"),
+            static_cast<double>(instance.controller.GetLastCCMessage().GetChannel()));
+  EXPECT_EQ(f.Find<DataModel::IConstCaptureParam>("midi.input4.cc"), nullptr) << "no input parameter 4";
+  ASSERT_TRUE(Run("midi.input2.cc = 20; midi.input2.enabled = 1; midi.output1.enabled = 1;")) << Errors();
+  EXPECT_EQ(instance.controller.InputSetting(2).GetControlNumber(), 20);
+  EXPECT_TRUE(instance.controller.InputSetting(2).IsMIDIEnabled());
+  EXPECT_TRUE(instance.controller.OutputSetting(1).IsMIDIEnabled());
+  EXPECT_EQ(dirtyCount.count, 3);
+  EXPECT_EQ(undoDirtyCount.count, 3);
+  // The setting's own changes reach the skin on a tick.
+  instance.controller.InputSetting(2).SetChannel(5);
+  f.timers.TickAll();
+  EXPECT_EQ(Param("midi.input2.channel"), 5.0);
 }
 
 }  // namespace
