@@ -427,7 +427,8 @@ bool CAudioPluginSkinGUI::DoCreateSkinWindow() {
     AppEngine::ISkinModel& model = skin_.GetSkinData().GetModel();
     PublishEditorObjects(model, *exposure);
     CSkinDSPProxyFactory::BuildProxies(connections_, model, exposure, &skin_.GetDirtyCommand(),
-                                       &skin_.GetUndoDirtyCommand(), nullptr, nullptr, pollingMode_);
+                                       &skin_.GetUndoDirtyCommand(), &midiInputDirtyCommand_,
+                                       &midiOutputDirtyCommand_, pollingMode_);
     result = skin_.LoadSkin(skinPath_.c_str(), loadZoom);
   }
   if (result && skin_.GetOSRef() == nullptr && parentView_ != nullptr)

@@ -144,6 +144,14 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
 
   void OnSizeChanged();
   void OnUserChanges() { modifiedEvent_.Notify(); }
+  // A MIDI setting changed from the skin: the instance no longer follows the
+  // default MIDI settings of that side.
+  void OnMIDIInputDirty() {
+    if (connections_.useDefaultMIDIInput != nullptr) connections_.useDefaultMIDIInput->SetValue(false);
+  }
+  void OnMIDIOutputDirty() {
+    if (connections_.useDefaultMIDIOutput != nullptr) connections_.useDefaultMIDIOutput->SetValue(false);
+  }
   void OnRootCreated();
   void OnRootDestroyed();
 
@@ -156,6 +164,8 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   Core::TCommand<CAudioPluginSkinGUI> userChangesCommand_{this, &CAudioPluginSkinGUI::OnUserChanges};
   Core::TCommand<CAudioPluginSkinGUI> createCommand_{this, &CAudioPluginSkinGUI::OnRootCreated};
   Core::TCommand<CAudioPluginSkinGUI> destroyCommand_{this, &CAudioPluginSkinGUI::OnRootDestroyed};
+  Core::TCommand<CAudioPluginSkinGUI> midiInputDirtyCommand_{this, &CAudioPluginSkinGUI::OnMIDIInputDirty};
+  Core::TCommand<CAudioPluginSkinGUI> midiOutputDirtyCommand_{this, &CAudioPluginSkinGUI::OnMIDIOutputDirty};
   Core::CEventProvider resizeEvent_;
   Core::CEventProvider modifiedEvent_;
   bool sizeChangePending_ = false;

@@ -153,6 +153,19 @@ TEST_F(AudioPluginSkinGUITest, ScriptsDriveTheInstanceThroughDspInputs) {
   EXPECT_EQ(Param("dsp.input1"), 0.75);
 }
 
+TEST_F(AudioPluginSkinGUITest, AMidiSettingChangedInTheSkinLeavesTheDefaultSettings) {
+  WriteFactorySkin(
+      "<SKIN><SCRIPT requires=\"midi.input1.cc\" script=\"void f() {}\"/><WIDGET width=\"10\" "
+      "height=\"10\"/></SKIN>");
+  StartInstance();
+  ASSERT_TRUE(OpenEditor());
+  Core::TIValue<bool>* useDefault = host_->Internals().GetConnections().GetUseDefaultMIDIInput();
+  ASSERT_NE(useDefault, nullptr);
+  EXPECT_TRUE(useDefault->GetValue());
+  ASSERT_TRUE(Run("midi.input1.cc = 20;"));
+  EXPECT_FALSE(useDefault->GetValue());
+}
+
 TEST_F(AudioPluginSkinGUITest, ZoomReloadsTheSkinWithinItsRange) {
   WriteFactorySkin(
       "<SKIN><SCRIPT requires=\"gui.zoom\" script=\"void f() {}\"/><WIDGET width=\"100\" "
