@@ -44,6 +44,13 @@
 #include <list>
 #include <vector>
 
+namespace Omber::DataModel::Controls {
+class CParamControl;
+class CParamViewerConfig;
+class IParamViewer;
+class IParamViewerConfig;
+}  // namespace Omber::DataModel::Controls
+
 namespace Omber::AppEngine {
 
 class CSkinUIElementsHandler {
@@ -186,6 +193,27 @@ class CSkinUIElementsHandler {
 
   // "WIDGET".
   bool StartEmptyWidget(IConstNamedAttributes const& attributes);
+
+  // Parameter connections (GUISkinParamConnections.h): bindings of controls
+  // and viewers to model objects, run when the model has been built, and
+  // the configuration and published values of parameter controls and
+  // viewers. A prefix (null for none) goes in front of every attribute name.
+  template <class TObject, class TTarget>
+  void ConnectCaptureObject(char const* attributeName, TTarget& target,
+                            IConstNamedAttributes const& attributes, char const* prefix);
+  void ConnectParamInfo(DataModel::Controls::CParamViewerConfig& config,
+                        IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamControl(DataModel::Controls::CParamControl& control, IConstNamedAttributes const& attributes,
+                         char const* prefix);
+  bool AddParamControlToDic(DataModel::Controls::CParamControl& control,
+                            IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamViewerConfig(DataModel::Controls::IParamViewerConfig& config,
+                              IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamViewer(DataModel::Controls::IParamViewer& viewer, IConstNamedAttributes const& attributes);
+  bool SetupCommonParamViewer(DataModel::Controls::IParamViewer& viewer,
+                              IConstNamedAttributes const& attributes, char const* prefix);
+  // The dictionary the bindings look their ids up in.
+  IConstAppObjectsDictionary const& GetObjectsDictionary() const;
 
   // Pre-pass.
   bool PreProWidget(IConstNamedAttributes const& attributes);
