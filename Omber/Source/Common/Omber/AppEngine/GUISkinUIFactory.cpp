@@ -139,11 +139,16 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("TABLE_ROW", &H::EndTableRow);
   RegisterStart("WIDGET", &H::StartEmptyWidget);
   RegisterEnd("WIDGET", &H::EndWidget);
+  for (auto const& [tag, start] : ParamElementStarts()) {
+    RegisterStart(tag, start);
+    RegisterEnd(tag, &H::EndWidget);
+  }
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
   modelFactory_.RegisterPreProTags();
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
+  for (auto const& [tag, prePass] : ParamElementPrePasses()) RegisterStart(tag, prePass);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {

@@ -31,6 +31,7 @@
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/MessageLog.h>
+#include <Omber/DataModel/GUIWidgets/WidgetState.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/LightWidgetLayoutCell.h>
 #include <Omber/GUI/Native/LightWidgetAdapter.h>
@@ -42,6 +43,7 @@
 #include <Omber/Layout/TableLayoutCell.h>
 
 #include <list>
+#include <utility>
 #include <vector>
 
 namespace Omber::DataModel::Controls {
@@ -228,6 +230,25 @@ class CSkinUIElementsHandler {
   double GetScaling() const { return scaling_; }
   // Run at the end of the document; owned.
   void AddPostOpenCommand(Core::TIReturnCommand<bool>& command) { postOpenCommands_.push_back(&command); }
+
+  // Parameter and action elements (GUISkinParamElements*.cpp). The pushed
+  // state and the loop setting of an element with an "id", when the skin
+  // refers to "<id>.pushed" (read only) or "<id>.loop".
+  bool ExposePushAttribute(DataModel::GUIWidgets::CPushableWidgetState& state,
+                           IConstNamedAttributes const& attributes);
+  template <class TWidget>
+  bool ExposeLoopAttribute(TWidget& widget, IConstNamedAttributes const& attributes);
+  // Their tags with their start handlers and their pre-pass handlers, in
+  // the order they register.
+  using StartMethod = bool (CSkinUIElementsHandler::*)(IConstNamedAttributes const&);
+  static std::vector<std::pair<char const*, StartMethod>> ParamElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> ParamElementPrePasses();
+  bool PreProParamWidget(IConstNamedAttributes const& attributes);
+  bool PreProXYZParamWidget(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamToggleSwitch(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamButton(IConstNamedAttributes const& attributes);
+  bool StartParamMouseCoords(IConstNamedAttributes const& attributes);
+  bool StartSysParamCheckBox(IConstNamedAttributes const& attributes);
 
  private:
   // A cell property that an element with an "id" publishes, when the skin

@@ -51,6 +51,7 @@ class TGUIInvisibleParamPushable : public CGUIInvisibleWidget {
   Controls::CParamControl& GetControl() { return control_; }
   TUserControl& GetUserControl() { return userControl_; }
   TUserControl const& GetUserControl() const { return userControl_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
 
  protected:
   GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return userControl_; }

@@ -1,0 +1,234 @@
+// Skin elements that put parameter widgets into a skin: the invisible click
+// areas (buttons and toggle switches), the mouse-coordinates pad and the
+// native check box, with the pushed state and loop setting they publish to
+// the skin model.
+//
+// Every widget is built with no parameter; its controls are bound by the
+// deferred connections of the element handler, so that an element may name a
+// parameter declared later in the file. A missing parameter is reported by
+// the connection; the widget is still built and laid out.
+#include <Omber/AppEngine/GUISkinParamConnections.h>
+#include <Omber/AppEngine/GUISkinParamElements.h>
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/Core/Round.h>
+#include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/GUIWidgets/InvisibleWidgets.h>
+#include <Omber/DataModel/GUIWidgets/SysParamControls.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
+
+#include <algorithm>
+#include <string>
+
+namespace Omber::AppEngine {
+
+namespace Utils = NamedAttributesUtils;
+using Containers::IConstNamedAttributes;
+namespace Objects = DataModel::Objects;
+namespace Widgets = DataModel::GUIWidgets;
+
+namespace SkinParamElements {
+
+GUI::Keys::EVirtualModifierKey ReadResetModifierKey(IConstNamedAttributes const& attributes) {
+  char const* key = attributes.GetAttribute("reset_modifier_key");
+  return key != nullptr && std::string(key) == "ctrl" ? GUI::Keys::kModifierCtrl : GUI::Keys::kModifierAlt;
+}
+
+int ScaleToPixels(double units, double scale) {
+  return Core::RoundDoubleToInt(units * scale);
+}
+
+Core::C2DSize PixelsToUnits(Core::C2DSize const& pixels, double scale) {
+  if (scale <= 0.0) return Core::C2DSize(0, 0);
+  return Core::C2DSize(Core::RoundDoubleToInt(pixels.width / scale),
+                       Core::RoundDoubleToInt(pixels.height / scale));
+}
+
+}  // namespace SkinParamElements
+
+namespace {
+
+using SkinParamElements::PixelsToUnits;
+using SkinParamElements::ReadResetModifierKey;
+
+char const* ElementId(IConstNamedAttributes const& attributes) {
+  char const* id = attributes.GetAttribute("id");
+  return id != nullptr && *id != '\0' ? id : nullptr;
+}
+
+// A boolean parameter info: range 0 to 1, value texts owned by the info.
+void SetupBooleanInfo(Objects::CParamInfo& info, char const* name, char const* texts, bool value) {
+  info.SetName(name);
+  info.SetMin(0.0);
+  info.SetMax(1.0);
+  info.SetTextValueBuilder(*new Objects::CEnumToText(texts, 0), Core::kOwned);
+  info.SetDefault(value ? 1.0 : 0.0);
+  info.SetType(Objects::kParamTypeBoolean);
+}
+
+// The records of the pre-pass: the parameters that `prefixes` name.
+void ExpectParams(CSkinModelFactory& factory, IConstNamedAttributes const& attributes,
+                  std::initializer_list<char const*> prefixes) {
+  for (char const* prefix : prefixes)
+    factory.AddObjectsToExpect(attributes.GetAttribute((std::string(prefix) + "param_id").c_str()), nullptr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- published state
+
+bool CSkinUIElementsHandler::ExposePushAttribute(Widgets::CPushableWidgetState& state,
+                                                 IConstNamedAttributes const& attributes) {
+  char const* id = ElementId(attributes);
+  if (id == nullptr) return true;
+  const std::string name = std::string(id) + ".pushed";
+  ISkinModelExposure& exposure = modelFactory_.GetModelExposure();
+  if (!exposure.IsObjectExpected(name.c_str())) return true;
+  using CPushedParam =
+      DataModel::TConstCaptureValueWrapper<Widgets::CPushableWidgetState, Objects::IConstParamInfo,
+                                           Objects::CParamInfo, bool>;
+  auto* param = new CPushedParam(state, &Widgets::CPushableWidgetState::IsPushed,
+                                 &state.GetPushedChangedEvent(), nullptr);
+  SetupBooleanInfo(param->GetWritableInfo(), "Pushed", "up;down", state.IsPushed());
+  return modelFactory_.GetModel().AddConstParam(name.c_str(), *param, &exposure, Core::kOwned);
+}
+
+template <class TWidget>
+bool CSkinUIElementsHandler::ExposeLoopAttribute(TWidget& widget, IConstNamedAttributes const& attributes) {
+  char const* id = ElementId(attributes);
+  if (id == nullptr) return true;
+  const std::string name = std::string(id) + ".loop";
+  ISkinModelExposure& exposure = modelFactory_.GetModelExposure();
+  if (!exposure.IsObjectExpected(name.c_str())) return true;
+  using CLoopParam =
+      DataModel::TCaptureValueWrapper<TWidget, Objects::IConstParamInfo, Objects::CParamInfo, bool, bool>;
+  auto* param = new CLoopParam(widget, &TWidget::IsLoopEnabled, &TWidget::EnableLoop, nullptr, nullptr);
+  Objects::CParamInfo& info = param->GetWritableInfo();
+  SetupBooleanInfo(info, "Loop", "false;true", widget.IsLoopEnabled());
+  bool result = modelFactory_.SetupExposedObjectInfo(info, attributes, "loop");
+  result = modelFactory_.GetModel().AddWrappedParam(name.c_str(), *param, &exposure, Core::kOwned) && result;
+  return result;
+}
+
+// ---------------------------------------------------------------- pre-pass
+
+bool CSkinUIElementsHandler::PreProParamWidget(IConstNamedAttributes const& attributes) {
+  ExpectParams(modelFactory_, attributes, {""});
+  return PreProWidget(attributes);
+}
+
+bool CSkinUIElementsHandler::PreProXYZParamWidget(IConstNamedAttributes const& attributes) {
+  ExpectParams(modelFactory_, attributes, {"x_", "y_", "z_"});
+  return PreProWidget(attributes);
+}
+
+// ---------------------------------------------------------------- invisible areas
+
+bool CSkinUIElementsHandler::StartInvisibleParamToggleSwitch(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* widget = new Widgets::CGUIInvisibleParamToggleSwitch();
+  bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
+  result =
+      modelFactory_.SetupAndRegisterIEnable(widget->GetUserControl(), attributes, "default_keys_") && result;
+  ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
+  return AddLightWidgetCell(*widget, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
+                            width == -1, height == -1, true, Core::kOwned) &&
+         result;
+}
+
+bool CSkinUIElementsHandler::StartInvisibleParamButton(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* widget = new Widgets::CGUIInvisibleParamButton();
+  ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
+  widget->EnableLoop(!Utils::IsAttributeFalse(attributes, "loop"));
+  bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
+  result =
+      modelFactory_.SetupAndRegisterIEnable(widget->GetUserControl(), attributes, "default_keys_") && result;
+  if (ElementId(attributes) != nullptr) {
+    result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
+    result = ExposeLoopAttribute(*widget, attributes) && result;
+  }
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  return AddLightWidgetCell(*widget, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
+                            width == -1, height == -1, true, Core::kOwned) &&
+         result;
+}
+
+// ---------------------------------------------------------------- "XY_PARAM_PAD"
+
+bool CSkinUIElementsHandler::StartParamMouseCoords(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* widget = new Widgets::CGUIParamMouseCoordinates();
+  const bool hasX = attributes.GetAttribute("x_param_id") != nullptr;
+  const bool hasY = attributes.GetAttribute("y_param_id") != nullptr;
+  if (hasX)
+    ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetXControl(), attributes, "x_");
+  if (hasY)
+    ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetYControl(), attributes, "y_");
+  if (!hasX && !hasY) {
+    char const* tag = parser_.GetCurrentTag();
+    Log(Core::IMessageLog::kWarning,
+        (std::string(tag != nullptr ? tag : "") + ", not connected to any parameter (x or y)").c_str());
+  }
+  bool result = SetupParamControl(widget->GetXControl(), attributes, "x_");
+  result = SetupParamControl(widget->GetYControl(), attributes, "y_") && result;
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  const Core::C2DSize size(std::max(width, 0), std::max(height, 0));
+  const double scale = _GetScaleFactor();
+  widget->GetGraphics().SetSize(Core::C2DSize(SkinParamElements::ScaleToPixels(size.width, scale),
+                                              SkinParamElements::ScaleToPixels(size.height, scale)));
+  return AddLightWidgetCell(*widget, attributes, true, size, width == -1, height == -1, true, Core::kOwned) &&
+         result;
+}
+
+// ---------------------------------------------------------------- "SYSTEM_PARAM_CHECKBOX"
+
+bool CSkinUIElementsHandler::StartSysParamCheckBox(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* box = new Widgets::CGUISysParamCheckBox();
+  ConnectCaptureObject<DataModel::ICaptureParam>("param_id", box->GetControl(), attributes, nullptr);
+  bool result = SetupParamControl(box->GetControl(), attributes, nullptr);
+  if (Utils::IsAttributeTrue(attributes, "button_style")) box->SetButtonStyle(true);
+  const double scale = _GetScaleFactor();
+  const Core::C2DSize natural = PixelsToUnits(box->GetSize(), scale);
+  const int width = Utils::GetIntAttribute(attributes, "width", natural.width);
+  const int height = Utils::GetIntAttribute(attributes, "height", natural.height);
+  box->SetSize(Core::C2DSize(SkinParamElements::ScaleToPixels(width, scale),
+                             SkinParamElements::ScaleToPixels(height, scale)));
+  result = SetupGUIWidget(*box, attributes, true) && result;
+  return AddWidgetCell(*box, attributes, Core::C2DSize(0, 0), false, false, false, true) && result;
+}
+
+// ---------------------------------------------------------------- tags
+
+std::vector<std::pair<char const*, CSkinUIElementsHandler::StartMethod>>
+CSkinUIElementsHandler::ParamElementStarts() {
+  using H = CSkinUIElementsHandler;
+  return {
+      {"INVISIBLE_PARAM_TOGGLE_SWITCH", &H::StartInvisibleParamToggleSwitch},
+      {"INVISIBLE_PARAM_BUTTON", &H::StartInvisibleParamButton},
+      {"XY_PARAM_PAD", &H::StartParamMouseCoords},
+      {"SYSTEM_PARAM_CHECKBOX", &H::StartSysParamCheckBox},
+  };
+}
+
+std::vector<std::pair<char const*, CSkinUIElementsHandler::StartMethod>>
+CSkinUIElementsHandler::ParamElementPrePasses() {
+  using H = CSkinUIElementsHandler;
+  return {
+      {"INVISIBLE_PARAM_TOGGLE_SWITCH", &H::PreProParamWidget},
+      {"INVISIBLE_PARAM_BUTTON", &H::PreProParamWidget},
+      {"XY_PARAM_PAD", &H::PreProXYZParamWidget},
+      {"SYSTEM_PARAM_CHECKBOX", &H::PreProParamWidget},
+  };
+}
+
+template bool CSkinUIElementsHandler::ExposeLoopAttribute(Widgets::CGUIInvisibleParamButton&,
+                                                          IConstNamedAttributes const&);
+
+}  // namespace Omber::AppEngine

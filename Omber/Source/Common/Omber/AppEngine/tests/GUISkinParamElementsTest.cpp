@@ -1,0 +1,186 @@
+// The parameter elements of skins, loaded by a skin widget whose view lives
+// in the widget bench's window; input goes through the window as the system
+// delivers it.
+#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/DataModel/Controls/ParamControl.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/GUI/tests/support/WidgetBench.h>
+#include <Omber/System/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omber::AppEngine {
+namespace {
+
+using GUI::Testing::CWidgetBench;
+
+// The message boxes the loading report shows.
+class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
+ public:
+  CBoxRecorder() { SkinUtils::SetMessageBoxPresenter(this); }
+  ~CBoxRecorder() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
+  void Show(SkinUtils::EReportKind, char const* title, char const* text, objc_object*) override {
+    titles.emplace_back(title);
+    texts.emplace_back(text);
+  }
+  std::vector<std::string> titles;
+  std::vector<std::string> texts;
+};
+
+struct CRect {
+  int x, y, width, height;
+  bool operator==(CRect const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, CRect const& r) {
+  return out << "(" << r.x << "," << r.y << "," << r.width << "," << r.height << ")";
+}
+
+class GUISkinParamElementsTest : public ::testing::Test {
+ protected:
+  // Loads `content` inside "SKIN" (after `model`) and opens its view in the
+  // bench's window.
+  bool Load(std::string const& content, std::string const& model = "") {
+    const std::string path = folder_ / "t.xml";
+    std::ofstream(path) << "<SKIN>" << model << content << "</SKIN>";
+    if (widget_ != nullptr) widget_->Destroy();
+    widget_ = std::make_unique<CGUISkinWidget>(nullptr);
+    if (!widget_->LoadSkin(path.c_str(), 1.0)) return false;
+    return widget_->CreateWithOSRef(bench_.GetContent().GetOSRef());
+  }
+  void TearDown() override {
+    EXPECT_TRUE(bench_.AllGesturesBalanced());
+    if (widget_ != nullptr) widget_->Destroy();
+  }
+  DataModel::ICaptureParam& Param(char const* id) {
+    Runtime::IDynamicObject* object = widget_->GetSkinUI().GetModel().GetObjects().FindObject(id);
+    auto* param = object != nullptr ? static_cast<DataModel::ICaptureParam*>(
+                                          object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id))
+                                    : nullptr;
+    if (param == nullptr) throw std::runtime_error(std::string("no parameter ") + id);
+    return *param;
+  }
+  // The parameters of these skins range from 0 to 1: the value is the position.
+  double Position(char const* id) { return Param(id).GetValue(); }
+  std::vector<CRect> Rectangles() {
+    std::vector<CRect> rectangles;
+    for (GUI::ILightWidget* light : widget_->GetSkinData().GetLightWidgets()) {
+      Core::C2DPoint at = light->GetPosition();
+      for (GUI::ILightWidget* parent = light->GetParent();
+           parent != nullptr && parent != widget_->GetSkinLightWidget(); parent = parent->GetParent()) {
+        at.x += parent->GetPosition().x;
+        at.y += parent->GetPosition().y;
+      }
+      const Core::C2DSize size = light->GetGraphics().GetSize();
+      rectangles.push_back(CRect{at.x, at.y, size.width, size.height});
+    }
+    return rectangles;
+  }
+
+  System::Testing::CTempFolder folder_;
+  // The skin outlives the bench's gesture counters on its parameters.
+  std::unique_ptr<CGUISkinWidget> widget_;
+  CWidgetBench bench_{200, 200};
+};
+
+constexpr char kParam[] = "<PARAM id=\"p\" min=\"0\" max=\"1\" default=\"0\"/>";
+
+TEST_F(GUISkinParamElementsTest, AnXYPadWithoutParametersWarnsAndKeepsItsCell) {
+  CBoxRecorder boxes;
+  ASSERT_TRUE(Load("<XY_PARAM_PAD width=\"50\" height=\"50\"/>"));
+  ASSERT_EQ(boxes.titles, std::vector<std::string>{"OUIML Warning"});
+  EXPECT_EQ(boxes.texts[0].rfind("There were warnings while loading t.xml:\n- warning: XY_PARAM_PAD, not "
+                                 "connected to any parameter (x or y)",
+                                 0),
+            0u)
+      << boxes.texts[0];
+  EXPECT_EQ(Rectangles(), std::vector<CRect>{(CRect{0, 0, 50, 50})});
+}
+
+TEST_F(GUISkinParamElementsTest, AnXYPadFollowsThePointer) {
+  ASSERT_TRUE(Load("<XY_PARAM_PAD x_param_id=\"x\" y_param_id=\"y\" width=\"101\" height=\"101\"/>",
+                   "<PARAM id=\"x\" max=\"1\"/><PARAM id=\"y\" max=\"1\"/>"));
+  bench_.Follow(Param("x"));
+  bench_.Follow(Param("y"));
+  bench_.MouseMove(25, 75);
+  EXPECT_NEAR(Position("x"), 0.25, 1e-9);
+  EXPECT_NEAR(Position("y"), 0.25, 1e-9);
+}
+
+TEST_F(GUISkinParamElementsTest, AnInvisibleButtonStepsThroughThePositionsAndLoopsUnlessTold) {
+  struct Case {
+    char const* loop;
+    std::vector<double> positions;
+  };
+  const Case cases[] = {
+      {"", {1.0 / 3, 2.0 / 3, 1.0, 0.0, 1.0 / 3}},
+      {"loop=\"no\"", {1.0 / 3, 2.0 / 3, 1.0, 0.0}},
+      {"loop=\"0\"", {1.0 / 3, 2.0 / 3, 1.0, 1.0}},
+      {"loop=\"false\"", {1.0 / 3, 2.0 / 3, 1.0, 1.0}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.loop);
+    ASSERT_TRUE(Load(std::string("<INVISIBLE_PARAM_BUTTON param_id=\"p\" positions_count=\"4\" width=\"40\" "
+                                 "height=\"40\" ") +
+                         c.loop + "/>",
+                     kParam));
+    DataModel::Testing::CGestureCounter gestures(Param("p"));
+    std::vector<double> positions;
+    for (std::size_t i = 0; i < c.positions.size(); ++i) {
+      bench_.Click(20, 20);
+      positions.push_back(std::round(Position("p") * 3) / 3);
+    }
+    EXPECT_EQ(positions, c.positions);
+    EXPECT_TRUE(gestures.IsBalanced());
+    EXPECT_EQ(gestures.begins, static_cast<int>(c.positions.size()));
+    if (widget_ != nullptr) widget_->Destroy();
+  }
+}
+
+TEST_F(GUISkinParamElementsTest, AnInvisibleToggleSwitchHoldsTheMaximumWhilePressedAndPublishesIt) {
+  ASSERT_TRUE(
+      Load("<INVISIBLE_PARAM_TOGGLE_SWITCH id=\"s\" param_id=\"p\" width=\"40\" height=\"30\"/>"
+           "<WIDGET drag_source_ids=\"s.pushed\"/>",
+           kParam));
+  bench_.Follow(Param("p"));
+  EXPECT_EQ(Rectangles().front(), (CRect{0, 0, 40, 30}));
+  Runtime::IDynamicObject* pushed = widget_->GetSkinUI().GetModel().GetObjects().FindObject("s.pushed");
+  ASSERT_NE(pushed, nullptr);
+  EXPECT_EQ(pushed->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id), nullptr) << "read only";
+  auto* pushedParam = static_cast<DataModel::IConstCaptureParam*>(
+      pushed->CastTo(Runtime::TTypeInfo<DataModel::IConstCaptureParam>::id));
+  ASSERT_NE(pushedParam, nullptr);
+  bench_.Press(10, 10);
+  EXPECT_EQ(Position("p"), 1.0);
+  EXPECT_EQ(pushedParam->GetValue(), 1.0);
+  bench_.Release(10, 10);
+  EXPECT_EQ(Position("p"), 0.0);
+  EXPECT_EQ(pushedParam->GetValue(), 0.0);
+}
+
+TEST_F(GUISkinParamElementsTest, ASystemCheckBoxSetsOneThenZeroEachInOneGesture) {
+  ASSERT_TRUE(Load("<SYSTEM_PARAM_CHECKBOX param_id=\"p\"/>", kParam));
+  DataModel::Testing::CGestureCounter& gestures = bench_.Follow(Param("p"));
+  std::vector<GUI::IWidget*> natives = widget_->GetSkinData().GetGUIWidgets();
+  ASSERT_EQ(natives.size(), 1u);
+  auto* box = dynamic_cast<GUI::CWidget*>(natives[0]);
+  ASSERT_NE(box, nullptr);
+  const Core::C2DSize size = box->GetSize();
+  ASSERT_GT(size.width, 0);
+  bench_.Click(size.width / 2, size.height / 2);
+  EXPECT_EQ(Position("p"), 1.0);
+  EXPECT_EQ(gestures.begins, 1);
+  bench_.Click(size.width / 2, size.height / 2);
+  EXPECT_EQ(Position("p"), 0.0);
+  EXPECT_EQ(gestures.begins, 2);
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
