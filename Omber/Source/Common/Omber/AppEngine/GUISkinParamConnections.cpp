@@ -50,6 +50,13 @@ std::string ParamConnections::ConnectionKey(IConstNamedAttributes const& attribu
   return Key(prefix, attributeName != nullptr ? attributeName : "");
 }
 
+void CSkinUIElementsHandler::PreProConnection(IConstNamedAttributes const& attributes,
+                                              char const* attributeName, char const* prefix) {
+  const std::string key = ParamConnections::ConnectionKey(attributes, attributeName, prefix);
+  char const* id = attributes.GetAttribute(key.c_str());
+  if (id != nullptr && *id != '\0') modelFactory_.AddObjectsToExpect(id, nullptr);
+}
+
 IConstAppObjectsDictionary const& CSkinUIElementsHandler::GetObjectsDictionary() const {
   return modelFactory_.GetTargetModel().GetObjects();
 }

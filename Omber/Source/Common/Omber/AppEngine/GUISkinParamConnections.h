@@ -23,6 +23,9 @@
 // by prefix + "param_info_id". For the attribute name "action_id" the key is
 // prefix + "action" when the element has it, else prefix + "action_id".
 //
+// The element's pre-pass calls PreProConnection with the same attribute name
+// and prefix, so that the model keeps the object the binding names.
+//
 // Setup functions (prefix null, or "x_", "y_", "z_" for the axes):
 //   SetupParamViewerConfig  positions_count, response_curve, reverse, zoom, offset,
 //                           enable_positions_zoom, positions_zoom_base_factor,

@@ -214,6 +214,10 @@ class CSkinUIElementsHandler {
   bool SetupParamViewer(DataModel::Controls::IParamViewer& viewer, IConstNamedAttributes const& attributes);
   bool SetupCommonParamViewer(DataModel::Controls::IParamViewer& viewer,
                               IConstNamedAttributes const& attributes, char const* prefix);
+  // Pre-pass: records the id a connection will look up, so that the model
+  // keeps the object.
+  void PreProConnection(IConstNamedAttributes const& attributes, char const* attributeName,
+                        char const* prefix);
   // The dictionary the bindings look their ids up in.
   IConstAppObjectsDictionary const& GetObjectsDictionary() const;
 
