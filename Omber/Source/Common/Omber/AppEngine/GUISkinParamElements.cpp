@@ -14,8 +14,10 @@
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/GUIWidgets/InvisibleWidgets.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
+#include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/GUI/DefaultButtonManager.h>
 
 #include <algorithm>
 #include <string>
@@ -66,13 +68,6 @@ void SetupBooleanInfo(Objects::CParamInfo& info, char const* name, char const* t
   info.SetType(Objects::kParamTypeBoolean);
 }
 
-// The records of the pre-pass: the parameters that `prefixes` name.
-void ExpectParams(CSkinModelFactory& factory, IConstNamedAttributes const& attributes,
-                  std::initializer_list<char const*> prefixes) {
-  for (char const* prefix : prefixes)
-    factory.AddObjectsToExpect(attributes.GetAttribute((std::string(prefix) + "param_id").c_str()), nullptr);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- published state
@@ -113,12 +108,12 @@ bool CSkinUIElementsHandler::ExposeLoopAttribute(TWidget& widget, IConstNamedAtt
 // ---------------------------------------------------------------- pre-pass
 
 bool CSkinUIElementsHandler::PreProParamWidget(IConstNamedAttributes const& attributes) {
-  ExpectParams(modelFactory_, attributes, {""});
+  PreProConnection(attributes, "param_id", nullptr);
   return PreProWidget(attributes);
 }
 
 bool CSkinUIElementsHandler::PreProXYZParamWidget(IConstNamedAttributes const& attributes) {
-  ExpectParams(modelFactory_, attributes, {"x_", "y_", "z_"});
+  for (char const* prefix : {"x_", "y_", "z_"}) PreProConnection(attributes, "param_id", prefix);
   return PreProWidget(attributes);
 }
 
@@ -214,6 +209,8 @@ CSkinUIElementsHandler::ParamElementStarts() {
       {"INVISIBLE_PARAM_BUTTON", &H::StartInvisibleParamButton},
       {"XY_PARAM_PAD", &H::StartParamMouseCoords},
       {"SYSTEM_PARAM_CHECKBOX", &H::StartSysParamCheckBox},
+      {"SYSTEM_PARAM_DROPDOWN_LIST", &H::StartSysParamDropDownList},
+      {"SYSTEM_ACTION_BUTTON", &H::StartSysActionButton},
   };
 }
 
@@ -225,7 +222,65 @@ CSkinUIElementsHandler::ParamElementPrePasses() {
       {"INVISIBLE_PARAM_BUTTON", &H::PreProParamWidget},
       {"XY_PARAM_PAD", &H::PreProXYZParamWidget},
       {"SYSTEM_PARAM_CHECKBOX", &H::PreProParamWidget},
+      {"SYSTEM_PARAM_DROPDOWN_LIST", &H::PreProParamWidget},
+      {"SYSTEM_ACTION_BUTTON", &H::PreProActionWidget},
   };
+}
+
+// ---------------------------------------------------------------- "SYSTEM_PARAM_DROPDOWN_LIST"
+
+bool CSkinUIElementsHandler::StartSysParamDropDownList(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* list = new Widgets::CGUISysParamDropDownList(nullptr, true);
+  ConnectCaptureObject<DataModel::ICaptureParam>("param_id", list->GetControl(), attributes, nullptr);
+  ConnectCaptureObject<DataModel::IConstCaptureParam>("param_id", list->GetTextViewer(), attributes, nullptr);
+  bool result = SetupParamControl(list->GetControl(), attributes, nullptr);
+  result =
+      modelFactory_.SetupParamTextConverter(list->GetTextViewer().GetTextBuilder(), attributes, nullptr) &&
+      result;
+  const Core::C2DSize natural = list->GetSize();
+  const int width = Utils::GetIntAttribute(attributes, "width", natural.width);
+  const int height = Utils::GetIntAttribute(attributes, "height", natural.height);
+  list->SetFont(GetCurrentFont());
+  const double scale = _GetScaleFactor();
+  list->SetSize(Core::C2DSize(SkinParamElements::ScaleToPixels(width, scale),
+                              SkinParamElements::ScaleToPixels(height, scale)));
+  result = SetupGUIWidget(*list, attributes, true) && result;
+  return AddWidgetCell(*list, attributes, Core::C2DSize(0, 0), false, false, false, true) && result;
+}
+
+// ---------------------------------------------------------------- "SYSTEM_ACTION_BUTTON"
+
+bool CSkinUIElementsHandler::StartSysActionButton(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* button = new Widgets::CGUISysActionButton();
+  ConnectCaptureObject<Objects::IConstAction>("action_id", button->GetActionControl(), attributes, nullptr);
+  const bool isDefault = Utils::IsAttributeTrue(attributes, "default_button");
+  if (GUI::IWindow* window = GetCurrentWindow()) {
+    window->GetDefaultButtonManager().Add(*button);
+    if (isDefault) window->GetDefaultButtonManager().SetDefault(button);
+  } else if (isDefault) {
+    button->SetDefault(true);
+  }
+  const Core::C2DSize natural = button->GetSize();
+  const int width = Utils::GetIntAttribute(attributes, "width", natural.width);
+  const int height = Utils::GetIntAttribute(attributes, "height", natural.height);
+  button->SetFont(GetCurrentFont());
+  const double scale = _GetScaleFactor();
+  button->SetSize(Core::C2DSize(SkinParamElements::ScaleToPixels(width, scale),
+                                SkinParamElements::ScaleToPixels(height, scale)));
+  bool result = SetupGUIWidget(*button, attributes, true);
+  result = AddWidgetCell(*button, attributes, Core::C2DSize(0, 0), false, false, false, true) && result;
+  // Disabled until the action is linked.
+  button->Enable(button->GetActionControl().IsEnabled());
+  skinUI_.RegisterUserCaptureControl(button->GetActionControl());
+  return result;
+}
+
+bool CSkinUIElementsHandler::PreProActionWidget(IConstNamedAttributes const& attributes) {
+  PreProConnection(attributes, "action_id", nullptr);
+  PreProConnection(attributes, "right_click_action_id", nullptr);
+  return PreProWidget(attributes);
 }
 
 template bool CSkinUIElementsHandler::ExposeLoopAttribute(Widgets::CGUIInvisibleParamButton&,

@@ -253,6 +253,9 @@ class CSkinUIElementsHandler {
   bool StartInvisibleParamButton(IConstNamedAttributes const& attributes);
   bool StartParamMouseCoords(IConstNamedAttributes const& attributes);
   bool StartSysParamCheckBox(IConstNamedAttributes const& attributes);
+  bool StartSysParamDropDownList(IConstNamedAttributes const& attributes);
+  bool StartSysActionButton(IConstNamedAttributes const& attributes);
+  bool PreProActionWidget(IConstNamedAttributes const& attributes);
 
  private:
   // A cell property that an element with an "id" publishes, when the skin

@@ -3,8 +3,11 @@
 // delivers it.
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/Controls/ParamControl.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/Action.h>
+#include <Omber/GUI/Native/NativeControls.h>
 #include <Omber/GUI/tests/support/WidgetBench.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -180,6 +183,57 @@ TEST_F(GUISkinParamElementsTest, ASystemCheckBoxSetsOneThenZeroEachInOneGesture)
   bench_.Click(size.width / 2, size.height / 2);
   EXPECT_EQ(Position("p"), 0.0);
   EXPECT_EQ(gestures.begins, 2);
+}
+
+TEST_F(GUISkinParamElementsTest, ASystemDropDownListListsTheTextsOfAnEnumerationAndChoosesOne) {
+  ASSERT_TRUE(Load("<SYSTEM_PARAM_DROPDOWN_LIST param_id=\"e\"/>",
+                   "<PARAM id=\"e\" type=\"enumeration\" enum_values=\"Low;Mid;High\"/>"));
+  DataModel::Testing::CGestureCounter& gestures = bench_.Follow(Param("e"));
+  std::vector<GUI::IWidget*> natives = widget_->GetSkinData().GetGUIWidgets();
+  ASSERT_EQ(natives.size(), 1u);
+  auto* list = dynamic_cast<GUI::CWidget*>(natives[0]);
+  ASSERT_NE(list, nullptr);
+  const Core::C2DSize size = list->GetSize();
+  pf::appkit::null::ClearShownMenus();
+  pf::appkit::null::QueueMenuAnswer({1});
+  bench_.Click(size.width / 2, size.height / 2);
+  ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
+  std::vector<std::string> titles;
+  for (pf::appkit::MenuItemInfo const& item : pf::appkit::null::ShownMenus().front().items)
+    titles.push_back(item.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Low ", "Mid ", "High "}));
+  EXPECT_EQ(Param("e").GetValue(), 1.0);
+  EXPECT_EQ(gestures.begins, 1);
+  pf::appkit::null::ClearMenuScript();
+  pf::appkit::null::ClearShownMenus();
+}
+
+TEST_F(GUISkinParamElementsTest, ASystemActionButtonFollowsItsActionAndRunsIt) {
+  System::Testing::CTempFolder files;
+  std::ofstream(files / "a.wav") << "x";
+  ASSERT_TRUE(Load("<SYSTEM_ACTION_BUTTON action=\"scan\"/>",
+                   "<COLLECTION id=\"files\"><STRING id=\"$item_id$.name\"/></COLLECTION>"
+                   "<ACTION type=\"ScanDirectory\" id=\"scan\" root_path=\"" +
+                       files.Path() + "\" file_types=\"*.wav\" files_collection_id=\"files\"/>"));
+  std::vector<GUI::IWidget*> natives = widget_->GetSkinData().GetGUIWidgets();
+  ASSERT_EQ(natives.size(), 1u);
+  auto* button = dynamic_cast<GUI::Widgets::CButton*>(natives[0]);
+  ASSERT_NE(button, nullptr);
+  auto* scan = static_cast<DataModel::Objects::IConstAction*>(
+      widget_->GetSkinUI().GetModel().GetObjects().FindObject("scan")->CastTo(
+          Runtime::TTypeInfo<DataModel::Objects::IConstAction>::id));
+  ASSERT_NE(scan, nullptr);
+  // The stock action keeps its own (empty) name; the title follows it.
+  EXPECT_STREQ(button->GetTitle(), scan->GetInfo().GetName());
+  EXPECT_TRUE(button->IsEnabled()) << "enabled once its action is linked";
+  auto* collection = static_cast<DataModel::ICollection*>(
+      widget_->GetSkinUI().GetModel().GetObjects().FindObject("files")->CastTo(
+          Runtime::TTypeInfo<DataModel::ICollection>::id));
+  ASSERT_NE(collection, nullptr);
+  EXPECT_EQ(collection->GetCount(), 0);
+  const Core::C2DSize size = button->GetSize();
+  bench_.Click(size.width / 2, size.height / 2);
+  EXPECT_EQ(collection->GetCount(), 1);
 }
 
 }  // namespace
