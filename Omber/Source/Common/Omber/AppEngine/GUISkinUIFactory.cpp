@@ -107,6 +107,7 @@ void CSkinUIElementsHandler::Reset() {
   commands.swap(postOpenCommands_);
   for (Core::TIReturnCommand<bool>* command : commands) delete command;
   modelFactory_.Reset();
+  ResetMenus();
 }
 
 template <class F>
@@ -143,12 +144,17 @@ void CSkinUIElementsHandler::RegisterTags() {
     RegisterStart(tag, start);
     RegisterEnd(tag, &H::EndWidget);
   }
+  for (auto const& [tag, start] : ActionElementStarts()) RegisterStart(tag, start);
+  RegisterEnd("INVISIBLE_ACTION_BUTTON", &H::EndWidget);
+  RegisterEnd("POPUP_MENU", &H::EndPopupMenu);
+  RegisterEnd("MENU_ITEM", &H::EndMenuItem);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
   modelFactory_.RegisterPreProTags();
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
   for (auto const& [tag, prePass] : ParamElementPrePasses()) RegisterStart(tag, prePass);
+  for (auto const& [tag, prePass] : ActionElementPrePasses()) RegisterStart(tag, prePass);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {

@@ -35,6 +35,7 @@
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/LightWidgetLayoutCell.h>
 #include <Omber/GUI/Native/LightWidgetAdapter.h>
+#include <Omber/GUI/Native/Menu.h>
 #include <Omber/GUI/Native/ResourcesManager.h>
 #include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/WidgetLayoutCell.h>
@@ -256,7 +257,31 @@ class CSkinUIElementsHandler {
   bool StartSysParamDropDownList(IConstNamedAttributes const& attributes);
   bool StartSysActionButton(IConstNamedAttributes const& attributes);
   bool PreProActionWidget(IConstNamedAttributes const& attributes);
+  // Actions and menus (GUISkinActionElements.cpp); the menu ends register
+  // on their own.
+  static std::vector<std::pair<char const*, StartMethod>> ActionElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> ActionElementPrePasses();
+  bool StartInvisibleActionButton(IConstNamedAttributes const& attributes);
+  bool StartPopupMenu(IConstNamedAttributes const& attributes);
+  bool EndPopupMenu();
+  bool StartMenuItem(IConstNamedAttributes const& attributes);
+  bool EndMenuItem();
+  bool StartMenuSeparator(IConstNamedAttributes const& attributes);
+  bool StartFileSelectMenu(IConstNamedAttributes const& attributes);
+  bool PreProMenuItem(IConstNamedAttributes const& attributes);
+  bool PreProFileSelectMenu(IConstNamedAttributes const& attributes);
+  // Forgets the current popup menu and the open entries.
+  void ResetMenus();
 
+ private:
+  class CMenuItemConnect;
+  CMenuItemConnect* NewMenuEntry();
+  // The popup menu from "POPUP_MENU" to its end, and the open "MENU_ITEM"
+  // entries (owned by the link list; null for an item refused).
+  GUI::IMenu* currentPopupMenu_ = nullptr;
+  std::vector<CMenuItemConnect*> openMenuItems_;
+
+ public:
  private:
   // A cell property that an element with an "id" publishes, when the skin
   // refers to it.

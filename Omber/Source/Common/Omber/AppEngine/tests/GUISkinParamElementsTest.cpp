@@ -7,6 +7,7 @@
 #include <Omber/DataModel/Controls/ParamControl.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/Action.h>
+#include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/GUI/Native/NativeControls.h>
 #include <Omber/GUI/tests/support/WidgetBench.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -234,6 +236,117 @@ TEST_F(GUISkinParamElementsTest, ASystemActionButtonFollowsItsActionAndRunsIt) {
   const Core::C2DSize size = button->GetSize();
   bench_.Click(size.width / 2, size.height / 2);
   EXPECT_EQ(collection->GetCount(), 1);
+}
+
+// The titles, check marks and sub-menus of a menu the backend was shown.
+std::string Describe(std::vector<pf::appkit::MenuItemInfo> const& items) {
+  std::string text;
+  for (pf::appkit::MenuItemInfo const& item : items) {
+    if (!text.empty()) text += ";";
+    text += item.separator ? "-" : item.title;
+    if (item.checked) text += "*";
+    if (item.hasSubmenu) text += "[" + Describe(item.submenu) + "]";
+  }
+  return text;
+}
+
+class GUISkinMenuElementsTest : public GUISkinParamElementsTest {
+ protected:
+  void SetUp() override {
+    pf::appkit::null::ClearShownMenus();
+    pf::appkit::null::ClearMenuScript();
+  }
+  void TearDown() override {
+    pf::appkit::null::ClearMenuScript();
+    pf::appkit::null::ClearShownMenus();
+    GUISkinParamElementsTest::TearDown();
+  }
+  DataModel::Objects::IConstAction& Action(char const* id) {
+    Runtime::IDynamicObject* object = widget_->GetSkinUI().GetModel().GetObjects().FindObject(id);
+    auto* action = object != nullptr ? static_cast<DataModel::Objects::IConstAction*>(object->CastTo(
+                                           Runtime::TTypeInfo<DataModel::Objects::IConstAction>::id))
+                                     : nullptr;
+    if (action == nullptr) throw std::runtime_error(std::string("no action ") + id);
+    return *action;
+  }
+  char const* String(char const* id) {
+    Runtime::IDynamicObject* object = widget_->GetSkinUI().GetModel().GetObjects().FindObject(id);
+    auto* string = object != nullptr ? static_cast<DataModel::IConstCaptureString*>(object->CastTo(
+                                           Runtime::TTypeInfo<DataModel::IConstCaptureString>::id))
+                                     : nullptr;
+    if (string == nullptr) throw std::runtime_error(std::string("no string ") + id);
+    return string->GetValue();
+  }
+};
+
+TEST_F(GUISkinMenuElementsTest, APopupMenuListsItsActionsChecksAndSubMenusAndRunsTheChosenAction) {
+  System::Testing::CTempFolder files;
+  std::ofstream(files / "a.txt") << "x";
+  std::ofstream(files / "b.txt") << "x";
+  ASSERT_TRUE(Load("<FILE_SELECT_MENU id=\"fm\" directories=\"" + files.Path() +
+                       "\" scan_on_load=\"false\"/>"
+                       "<POPUP_MENU id=\"pm\" name=\"Menu\">"
+                       "<MENU_ITEM name=\"ignored\" action_id=\"fm.Refresh\" checked_param_id=\"on\"/>"
+                       "<MENU_SEPARATOR/>"
+                       "<MENU_ITEM name=\"More\" action_id=\"fm.Refresh\"><MENU_ITEM name=\"Plain\" "
+                       "checked_param_id=\"off\"/></MENU_ITEM>"
+                       "</POPUP_MENU>"
+                       "<WIDGET drag_source_ids=\"pm.Popup;fm.selected_file_index\"/>",
+                   "<PARAM id=\"on\" max=\"1\" default=\"1\"/><PARAM id=\"off\" max=\"1\"/>"));
+  DataModel::ICaptureParam& selection = Param("fm.selected_file_index");
+  EXPECT_EQ(selection.GetInfo().GetMax(), -1.0) << "not scanned at load";
+  EXPECT_STREQ(Action("pm.Popup").GetInfo().GetName(), "Menu");
+  DataModel::Testing::CGestureCounter gestures(Param("on"));
+
+  pf::appkit::null::QueueMenuAnswer({0});
+  Action("pm.Popup").Execute();
+  ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
+  EXPECT_EQ(Describe(pf::appkit::null::ShownMenus().front().items), "Refresh*;-;More[Plain]");
+  EXPECT_EQ(selection.GetInfo().GetMax(), 1.0) << "the chosen action ran: two files";
+
+  // The check mark follows its parameter.
+  pf::appkit::null::ClearShownMenus();
+  pf::appkit::null::QueueMenuNoAnswer();
+  Param("on").SetValue(0.0);
+  Param("off").SetValue(0.5);
+  pf::appkit::null::ClearMenuScript();
+  Action("pm.Popup").Execute();
+  ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
+  EXPECT_EQ(Describe(pf::appkit::null::ShownMenus().front().items), "Refresh;-;More[Plain*]");
+}
+
+TEST_F(GUISkinMenuElementsTest, MenuElementsOutsideAMenuOrNestedPopupsAreErrors) {
+  CBoxRecorder boxes;
+  EXPECT_FALSE(Load("<MENU_ITEM name=\"x\"/><MENU_SEPARATOR/><POPUP_MENU><POPUP_MENU/></POPUP_MENU>"));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  for (char const* error :
+       {"Cannot instantiate a menu item outside of a menu", "Cannot instantiate a popup menu within another"})
+    EXPECT_NE(boxes.texts[0].find(error), std::string::npos) << boxes.texts[0];
+}
+
+TEST_F(GUISkinMenuElementsTest, AFileSelectMenuSkipsLinkedFoldersAndWritesTheChosenFile) {
+  System::Testing::CTempFolder files;
+  std::filesystem::create_directory(files / "sub");
+  std::ofstream(files / "sub/c.txt") << "x";
+  std::ofstream(files / "a.txt") << "x";
+  std::ofstream(files / "b.wav") << "x";
+  std::filesystem::create_directory_symlink(files.Path(), files / "sub/loop");
+  ASSERT_TRUE(Load("<FILE_SELECT_MENU id=\"fm\" name=\"Files\" directories=\"" + files.Path() +
+                       "\" root_path=\"" + files.Path() +
+                       "\" file_types=\"*.txt\" file_path_string_id=\"path\" file_name_string_id=\"name\"/>"
+                       "<WIDGET drag_source_ids=\"fm.Popup;fm.selected_file_index\"/>",
+                   "<STRING id=\"path\"/><STRING id=\"name\"/>"));
+  pf::appkit::null::QueueMenuAnswer({1});
+  Action("fm.Popup").Execute();
+  ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
+  EXPECT_EQ(Describe(pf::appkit::null::ShownMenus().front().items), "sub[c];a");
+  EXPECT_STREQ(String("path"), "a.txt");
+  EXPECT_STREQ(String("name"), "a");
+  EXPECT_EQ(Param("fm.selected_file_index").GetValue(), 1.0);
+  pf::appkit::null::ClearShownMenus();
+  Action("fm.Popup").Execute();
+  ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
+  EXPECT_EQ(Describe(pf::appkit::null::ShownMenus().front().items), "sub[c];a*");
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ class CGUIInvisibleActionButton : public CGUIInvisibleWidget {
   ~CGUIInvisibleActionButton() override;
   void OnEnableChange();
   Controls::CActionControl& GetActionControl() { return action_; }
+  Controls::CActionControl& GetRightClickActionControl() { return rightAction_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
   CActionButtonUserControl& GetUserControl() { return userControl_; }
 
  protected:
