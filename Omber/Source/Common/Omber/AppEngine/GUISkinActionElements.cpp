@@ -344,7 +344,14 @@ bool CSkinUIElementsHandler::StartFileSelectMenu(IConstNamedAttributes const& at
     }
     result = PublishItemSelected(modelFactory_, attributes, *menu) && result;
   }
-  if (!Utils::IsAttributeFalse(attributes, "scan_on_load")) builder->Refresh();
+  if (!Utils::IsAttributeFalse(attributes, "scan_on_load")) {
+    builder->Refresh();
+    if (builder->WasTruncated())
+      Log(Core::IMessageLog::kWarning,
+          ("FILE_SELECT_MENU, more than " + std::to_string(CDirectoryMenuBuilder::kMaxEntries) +
+           " entries in its folders: the menu stops there")
+              .c_str());
+  }
   return result;
 }
 
