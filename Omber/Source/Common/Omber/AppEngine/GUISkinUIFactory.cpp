@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/ConnectCommand.h>
+#include <Omber/AppEngine/GUIActionsRegistration.h>
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
@@ -87,6 +88,8 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog& log, CSkinPars
       parentSkinUI_(parentSkinUI) {
   if (parentSkinUI_ != nullptr) modelFactory_.SetRootModel(&parentSkinUI_->GetModel());
   modelFactory_.SetUserCapture(&skinUI_);
+  // The stock actions skins use (object files, clipboard, dialogs, message boxes).
+  GUIActions::RegisterStockActionFactories(modelFactory_);
   Reset();
   RegisterTags();
 }

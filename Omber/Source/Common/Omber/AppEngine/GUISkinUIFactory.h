@@ -167,9 +167,13 @@ class CSkinUIElementsHandler {
                       bool mouseSensitiveByDefault);
   bool SetupGUILightWidget(GUI::ILightWidget& widget, IConstNamedAttributes const& attributes,
                            bool mouseSensitiveByDefault);
-  // The attributes common to every widget.
+  // The attributes common to every widget and the objects it publishes under
+  // the element's "id" (GUISkinWidgetAttributes.h). `dragImage` (not owned,
+  // may be null) is what a drag from the widget shows.
   bool SetupGUIWidgetBase(GUI::IWidgetBase& widget, IConstNamedAttributes const& attributes,
-                          bool mouseSensitiveByDefault);
+                          bool mouseSensitiveByDefault, Graphics::I2DGraphics* dragImage = nullptr);
+  // The cursor of "cursor": a new cursor the caller deletes, or null.
+  GUI::ICursor* BuildCursor(IConstNamedAttributes const& attributes);
   void RequestWidgetOpen(GUI::CWidget& widget);
   void RequestChildOpen(GUI::IChildCreate& child);
   void PushWidget(CWidgetStackElement const& widget, CWidgetStackElement const& sibling);
