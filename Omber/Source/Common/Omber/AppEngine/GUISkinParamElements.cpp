@@ -153,6 +153,50 @@ bool CSkinUIElementsHandler::StartInvisibleParamButton(IConstNamedAttributes con
          result;
 }
 
+// ---------------------------------------------------------------- invisible knob and menu button
+
+bool CSkinUIElementsHandler::StartInvisibleParamKnob(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* widget = new Widgets::CGUIInvisibleParamKnob();
+  ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
+  bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
+  result = modelFactory_.SetupAndRegisterIEnable(widget->GetKeyboardControl(), attributes, "default_keys_") &&
+           result;
+  const int pixelRange = Utils::GetIntAttribute(attributes, "pixel_range", -1);
+  if (pixelRange != -1)
+    widget->SetPixelsRange(SkinParamElements::ScaleToPixels(pixelRange, _GetScaleFactor()));
+  widget->GetMouseControl().SetResetModifierKey(ReadResetModifierKey(attributes));
+  widget->GetMouseControl().SetMouseWheelReverse(
+      Utils::GetAttributeEquals(attributes, "reverse_mouse_wheel", "true"));
+  widget->SetHorizontal(Utils::GetAttributeEquals(attributes, "orientation", "horizontal"));
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
+  return AddLightWidgetCell(*widget, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
+                            width == -1, height == -1, true, Core::kOwned) &&
+         result;
+}
+
+bool CSkinUIElementsHandler::StartInvisibleParamMenuButton(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* widget = new Widgets::CGUIInvisibleParamDropDownList();
+  bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
+  result = modelFactory_.SetupAndRegisterIEnable(widget->GetDropDownControl(), attributes, "default_keys_") &&
+           result;
+  result = modelFactory_.SetupParamTextConverter(widget->GetHeld().GetTextViewer().GetTextBuilder(),
+                                                 attributes, nullptr) &&
+           result;
+  widget->GetDropDownControl().SetMouseWheelReverse(
+      Utils::GetAttributeEquals(attributes, "reverse_mouse_wheel", "true"));
+  ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
+  return AddLightWidgetCell(*widget, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
+                            width == -1, height == -1, true, Core::kOwned) &&
+         result;
+}
+
 // ---------------------------------------------------------------- "XY_PARAM_PAD"
 
 bool CSkinUIElementsHandler::StartParamMouseCoords(IConstNamedAttributes const& attributes) {
@@ -207,6 +251,8 @@ CSkinUIElementsHandler::ParamElementStarts() {
   return {
       {"INVISIBLE_PARAM_TOGGLE_SWITCH", &H::StartInvisibleParamToggleSwitch},
       {"INVISIBLE_PARAM_BUTTON", &H::StartInvisibleParamButton},
+      {"INVISIBLE_PARAM_KNOB", &H::StartInvisibleParamKnob},
+      {"INVISIBLE_PARAM_MENU_BUTTON", &H::StartInvisibleParamMenuButton},
       {"XY_PARAM_PAD", &H::StartParamMouseCoords},
       {"SYSTEM_PARAM_CHECKBOX", &H::StartSysParamCheckBox},
       {"SYSTEM_PARAM_DROPDOWN_LIST", &H::StartSysParamDropDownList},
@@ -220,6 +266,8 @@ CSkinUIElementsHandler::ParamElementPrePasses() {
   return {
       {"INVISIBLE_PARAM_TOGGLE_SWITCH", &H::PreProParamWidget},
       {"INVISIBLE_PARAM_BUTTON", &H::PreProParamWidget},
+      {"INVISIBLE_PARAM_KNOB", &H::PreProParamWidget},
+      {"INVISIBLE_PARAM_MENU_BUTTON", &H::PreProParamWidget},
       {"XY_PARAM_PAD", &H::PreProXYZParamWidget},
       {"SYSTEM_PARAM_CHECKBOX", &H::PreProParamWidget},
       {"SYSTEM_PARAM_DROPDOWN_LIST", &H::PreProParamWidget},

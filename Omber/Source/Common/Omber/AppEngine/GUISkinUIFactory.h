@@ -256,6 +256,8 @@ class CSkinUIElementsHandler {
   bool PreProXYZParamWidget(IConstNamedAttributes const& attributes);
   bool StartInvisibleParamToggleSwitch(IConstNamedAttributes const& attributes);
   bool StartInvisibleParamButton(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamKnob(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamMenuButton(IConstNamedAttributes const& attributes);
   bool StartParamMouseCoords(IConstNamedAttributes const& attributes);
   bool StartSysParamCheckBox(IConstNamedAttributes const& attributes);
   bool StartSysParamDropDownList(IConstNamedAttributes const& attributes);

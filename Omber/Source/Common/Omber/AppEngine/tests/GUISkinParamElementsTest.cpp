@@ -149,6 +149,63 @@ TEST_F(GUISkinParamElementsTest, AnInvisibleButtonStepsThroughThePositionsAndLoo
   }
 }
 
+TEST_F(GUISkinParamElementsTest, AnInvisibleKnobCrossesItsRangeOverSixtyPixelsAndPublishesItsPosition) {
+  ASSERT_TRUE(
+      Load("<COLUMN><WIDGET width=\"10\" height=\"100\"/>"
+           "<INVISIBLE_PARAM_KNOB id=\"k\" param_id=\"p\" width=\"40\" height=\"40\"/></COLUMN>"
+           "<WIDGET drag_source_ids=\"k.value\"/>",
+           kParam));
+  DataModel::Testing::CGestureCounter& gestures = bench_.Follow(Param("p"));
+  bench_.Press(20, 120);
+  bench_.DragTo(20, 105);
+  EXPECT_NEAR(Position("p"), 0.25, 1e-9);
+  EXPECT_NEAR(Param("k.value").GetValue(), 0.25, 1e-9) << "the published position is not rounded";
+  bench_.DragTo(20, 60);
+  EXPECT_EQ(Position("p"), 1.0);
+  bench_.Release(20, 60);
+  EXPECT_EQ(gestures.begins, 1);
+}
+
+TEST_F(GUISkinParamElementsTest, AnInvisibleMenuButtonListsThePositionsAndChoosesOne) {
+  ASSERT_TRUE(
+      Load("<INVISIBLE_PARAM_MENU_BUTTON param_id=\"p\" positions_count=\"5\" value_format=\".2\" "
+           "content=\"{value}\" "
+           "width=\"40\" height=\"40\"/>",
+           kParam));
+  DataModel::Testing::CGestureCounter& gestures = bench_.Follow(Param("p"));
+  pf::appkit::null::ClearShownMenus();
+  pf::appkit::null::QueueMenuAnswer({2});
+  bench_.Click(20, 20);
+  ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
+  std::vector<std::string> titles;
+  for (pf::appkit::MenuItemInfo const& item : pf::appkit::null::ShownMenus().front().items)
+    titles.push_back(item.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00"}));
+  EXPECT_EQ(Position("p"), 0.5);
+  EXPECT_EQ(gestures.begins, 1);
+  pf::appkit::null::ClearMenuScript();
+  pf::appkit::null::ClearShownMenus();
+}
+
+TEST_F(GUISkinParamElementsTest, AValueFormatIsFlagsWidthAndPrecisionOnly) {
+  for (char const* format : {"%.2f", ".2f%s", "%n", "1.2.3", ".2", ""}) {
+    SCOPED_TRACE(format);
+    const bool valid = std::string(format) == ".2" || *format == '\0';
+    CBoxRecorder boxes;
+    ASSERT_TRUE(
+        Load(std::string("<INVISIBLE_PARAM_MENU_BUTTON param_id=\"p\" value_format=\"") + format + "\"/>",
+             kParam));
+    if (valid) {
+      EXPECT_TRUE(boxes.texts.empty());
+    } else {
+      ASSERT_EQ(boxes.titles, std::vector<std::string>{"OUIML Warning"});
+      const std::string warning =
+          std::string("INVISIBLE_PARAM_MENU_BUTTON, '") + format + "' : Invalid value format. Using default.";
+      EXPECT_NE(boxes.texts[0].find(warning), std::string::npos) << boxes.texts[0];
+    }
+  }
+}
+
 TEST_F(GUISkinParamElementsTest, AnInvisibleToggleSwitchHoldsTheMaximumWhilePressedAndPublishesIt) {
   ASSERT_TRUE(
       Load("<INVISIBLE_PARAM_TOGGLE_SWITCH id=\"s\" param_id=\"p\" width=\"40\" height=\"30\"/>"

@@ -124,7 +124,9 @@ class CGUIInvisibleParamKnob : public CGUIInvisibleWidget {
   void SetHorizontal(bool horizontal) { mouseControl_.SetHorizontal(horizontal); }
   void SetPixelsRange(int pixels);
   Controls::CParamControl& GetControl() { return control_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
   CParamKnobMouseControl& GetMouseControl() { return mouseControl_; }
+  CParamKnobKeyboardControl& GetKeyboardControl() { return keyboardControl_; }
 
  protected:
   GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return keyboardControl_; }
