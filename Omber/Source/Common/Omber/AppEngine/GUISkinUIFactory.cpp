@@ -143,6 +143,15 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("TABLE_ROW", &H::EndTableRow);
   RegisterStart("WIDGET", &H::StartEmptyWidget);
   RegisterEnd("WIDGET", &H::EndWidget);
+  RegisterStart("LOAD_FONT", &H::StartLoadFont);
+  RegisterStart("TEXT", &H::StartText);
+  RegisterEnd("TEXT", &H::EndWidget);
+  RegisterStart("TEXT_FIELD", &H::StartEditableText);
+  RegisterEnd("TEXT_FIELD", &H::EndWidget);
+  RegisterStart("TEXT_EDIT_BOX", &H::StartTextEdit);
+  RegisterEnd("TEXT_EDIT_BOX", &H::EndWidget);
+  RegisterStart("IMAGE", &H::StartBitmap);
+  RegisterEnd("IMAGE", &H::EndWidget);
   for (auto const& [tag, start] : ParamElementStarts()) {
     RegisterStart(tag, start);
     RegisterEnd(tag, &H::EndWidget);
@@ -156,6 +165,9 @@ void CSkinUIElementsHandler::RegisterTags() {
 void CSkinUIElementsHandler::RegisterPreProTags() {
   modelFactory_.RegisterPreProTags();
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
+  RegisterStart("TEXT", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("TEXT_FIELD", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::PreProText);
   for (auto const& [tag, prePass] : ParamElementPrePasses()) RegisterStart(tag, prePass);
   for (auto const& [tag, prePass] : ActionElementPrePasses()) RegisterStart(tag, prePass);
 }
@@ -256,6 +268,7 @@ bool CSkinUIElementsHandler::UpdateDefaultTextStacks(IConstNamedAttributes const
   if (scaling_ != 1.0)
     description.SetHeight(Core::RoundDoubleToInt(description.GetHeight() * scaling_),
                           description.GetHeightType());
+  SetupFont(spec, attributes);
   fonts_.push_back(spec);
   textColors_.push_back(
       PackColor(Utils::GetColorAttribute(attributes, "text_color", UnpackColor(GetCurrentColor()))));

@@ -54,6 +54,15 @@ class IParamViewer;
 class IParamViewerConfig;
 }  // namespace Omber::DataModel::Controls
 
+namespace Omber::GUI::Widgets {
+class CTextEditBoxBase;
+}  // namespace Omber::GUI::Widgets
+
+namespace Omber::Graphics {
+class CTextDrawer;
+class ISharedBitmap;
+}  // namespace Omber::Graphics
+
 namespace Omber::AppEngine {
 
 class CSkinUIElementsHandler {
@@ -225,6 +234,31 @@ class CSkinUIElementsHandler {
                         char const* prefix);
   // The dictionary the bindings look their ids up in.
   IConstAppObjectsDictionary const& GetObjectsDictionary() const;
+
+  // Fonts and text (GUISkinText.cpp): the font attributes of an entry of the
+  // font stack, the text drawer of a light widget, and the elements
+  // "LOAD_FONT" and "TEXT".
+  void SetupFont(FontSpec& spec, IConstNamedAttributes const& attributes);
+  void SetupTextDrawer(Graphics::CTextDrawer& drawer, IConstNamedAttributes const& attributes);
+  bool StartLoadFont(IConstNamedAttributes const& attributes);
+  bool StartText(IConstNamedAttributes const& attributes);
+  bool StartEditableText(IConstNamedAttributes const& attributes);
+  bool StartTextEdit(IConstNamedAttributes const& attributes);
+  bool SetupSysTextEditBoxBase(GUI::Widgets::CTextEditBoxBase& box, IConstNamedAttributes const& attributes);
+  bool PreProText(IConstNamedAttributes const& attributes);
+
+  // Images (GUISkinImages.cpp): the image, mask and mouse mask of the name
+  // parts (owned by the caller, who deletes them; null when none), and the
+  // element "IMAGE". The result tells whether the image has transparent
+  // pixels.
+  bool LoadBitmapFilesFromFileAttribute(IConstNamedAttributes const& attributes,
+                                        CSkinParser::TNameParts const& parts,
+                                        Graphics::ISharedBitmap*& bitmap,
+                                        Graphics::ISharedBitmap*& mouseMask);
+  bool LoadBitmapFilesFromFileAttribute(IConstNamedAttributes const& attributes, char const* attributeName,
+                                        Graphics::ISharedBitmap*& bitmap,
+                                        Graphics::ISharedBitmap*& mouseMask);
+  bool StartBitmap(IConstNamedAttributes const& attributes);
 
   // Pre-pass.
   bool PreProWidget(IConstNamedAttributes const& attributes);

@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/GUISkinParamConnections.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/Controls/StringViewer.h>
 #include <Omber/GUI/Native/ResourcesManager.h>
@@ -17,81 +18,7 @@ namespace {
 
 namespace Controls = DataModel::Controls;
 using Containers::IConstNamedAttributes;
-using CElement = std::function<bool(CSkinUIElementsHandler&, IConstNamedAttributes const&)>;
-
-class CStart : public virtual CSkinParser::TStartHandler {
- public:
-  explicit CStart(std::function<bool(IConstNamedAttributes const&)> f) : f_(std::move(f)) {}
-  bool Execute(IConstNamedAttributes const& attributes) override { return f_(attributes); }
-
- private:
-  std::function<bool(IConstNamedAttributes const&)> f_;
-};
-
-class CEnd : public virtual CSkinParser::TEndHandler {
- public:
-  explicit CEnd(std::function<bool()> f) : f_(std::move(f)) {}
-  bool Execute() override { return f_(); }
-
- private:
-  std::function<bool()> f_;
-};
-
-// One skin document built by an element handler over its own skin data, with
-// a test element "TEST" whose start runs `element`; its pre-pass records the
-// ids listed in "refers" as objects the skin refers to.
-class CHarness {
- public:
-  bool Build(std::string const& content, CElement const& element) {
-    const std::string text = "<SKIN>" + content + "</SKIN>";
-    CSkinModelFactory& factory = handler.GetModelFactory();
-    parser.ResetTags();
-    parser.SetRootTag("SKIN");
-    parser.RegisterStartTag(
-        "SKIN", *new CStart([&](IConstNamedAttributes const& a) { return factory.PreProModel(a); }));
-    handler.RegisterPreProTags();
-    parser.RegisterStartTag("TEST", *new CStart([&](IConstNamedAttributes const& a) {
-                              factory.AddObjectsToExpect(a.GetAttribute("refers"), nullptr);
-                              for (char const* name : {"param_id", "string_id"})
-                                handler.PreProConnection(a, name, nullptr);
-                              handler.PreProConnection(a, "param_id", "x_");
-                              return true;
-                            }));
-    factory._PushVariablesToParser();
-    if (!parser.ParseString(text.c_str())) return false;
-    parser.ResetTags();
-    parser.SetRootTag("SKIN");
-    parser.RegisterStartTag("SKIN",
-                            *new CStart([&](IConstNamedAttributes const& a) { return handler.StartUI(a); }));
-    parser.RegisterEndTag("SKIN", *new CEnd([&] { return handler.EndUI(); }));
-    handler.RegisterTags();
-    parser.RegisterStartTag("TEST",
-                            *new CStart([&](IConstNamedAttributes const& a) { return element(handler, a); }));
-    parser.RegisterEndTag("TEST", *new CEnd([] { return true; }));
-    factory._PushVariablesToParser();
-    return parser.ParseString(text.c_str());
-  }
-
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> errors;
-    for (auto const& message : log.GetMessages())
-      if (message.type == Core::IMessageLog::kError) errors.emplace_back(message.text.GetChar());
-    return errors;
-  }
-
-  template <class T>
-  T* Find(char const* id) {
-    Runtime::IDynamicObject* object = data.GetModel().GetObjects().FindObject(id);
-    return object != nullptr ? static_cast<T*>(object->CastTo(Runtime::TTypeInfo<T>::id)) : nullptr;
-  }
-
-  CoreUtilities::CMemMessageLog log;
-  CSkinParser parser{log};
-  System::Testing::CManualInvoker invoker;
-  System::Testing::CManualTimerProvider timers;
-  CGUISkinData data{timers, invoker, nullptr, nullptr, &log};
-  CSkinUIElementsHandler handler{log, parser, data, GUI::Resources::GetManager(), nullptr};
-};
+using Testing::CHarness;
 
 // The first Error, or "" when there is none.
 std::string FirstError(CHarness const& harness) {

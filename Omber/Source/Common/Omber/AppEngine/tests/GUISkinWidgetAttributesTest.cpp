@@ -2,6 +2,7 @@
 #include <Omber/AppEngine/GUISkinWidgetAttributes.h>
 #include <Omber/AppEngine/GUISkinWidgetEvents.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
@@ -17,15 +18,7 @@ namespace Omber::AppEngine {
 namespace {
 
 using Core::Testing::CEventRecorder;
-
-// The message boxes the loading report shows.
-class CBoxes : public virtual SkinUtils::IMessageBoxPresenter {
- public:
-  CBoxes() { SkinUtils::SetMessageBoxPresenter(this); }
-  ~CBoxes() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
-  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override { texts += text; }
-  std::string texts;
-};
+using Testing::CBoxes;
 
 class CEvent : public virtual GUI::IEvent, public GUI::INativeEvent {
  public:
