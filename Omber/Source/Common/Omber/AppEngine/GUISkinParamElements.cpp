@@ -13,6 +13,7 @@
 #include <Omber/Core/Round.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/GUIWidgets/InvisibleWidgets.h>
+#include <Omber/DataModel/GUIWidgets/ParamButton.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
 #include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
@@ -332,6 +333,8 @@ bool CSkinUIElementsHandler::PreProActionWidget(IConstNamedAttributes const& att
 }
 
 template bool CSkinUIElementsHandler::ExposeLoopAttribute(Widgets::CGUIInvisibleParamButton&,
+                                                          IConstNamedAttributes const&);
+template bool CSkinUIElementsHandler::ExposeLoopAttribute(Widgets::CGUIImageParamButton&,
                                                           IConstNamedAttributes const&);
 
 }  // namespace Omber::AppEngine

@@ -297,6 +297,19 @@ class CSkinUIElementsHandler {
   bool StartSysParamDropDownList(IConstNamedAttributes const& attributes);
   bool StartSysActionButton(IConstNamedAttributes const& attributes);
   bool PreProActionWidget(IConstNamedAttributes const& attributes);
+  // Image widgets (GUISkinImageParamElements.cpp): the five state images
+  // ("image" and its suffixes) of a pushable widget, and the cell size of
+  // an image widget (its graphics' size in skin units).
+  static std::vector<std::pair<char const*, StartMethod>> ImageElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> ImageElementPrePasses();
+  void SetupGUISkinPushableWidgetGraphics(DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics,
+                                          IConstNamedAttributes const& attributes);
+  Core::C2DSize GetImageCellSize(Graphics::I2DGraphics const& graphics) const;
+  bool StartParamButton(IConstNamedAttributes const& attributes);
+  bool StartParamToggleSwitch(IConstNamedAttributes const& attributes);
+  bool StartParamKnob(IConstNamedAttributes const& attributes);
+  bool StartParamMenuButton(IConstNamedAttributes const& attributes);
+  bool StartActionButton(IConstNamedAttributes const& attributes);
   // Actions and menus (GUISkinActionElements.cpp); the menu ends register
   // on their own.
   static std::vector<std::pair<char const*, StartMethod>> ActionElementStarts();

@@ -12,6 +12,7 @@
 #include <Omber/GUI/tests/support/WidgetBench.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,6 +39,17 @@ class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
   std::vector<std::string> titles;
   std::vector<std::string> texts;
 };
+
+// An opaque PNG of the size.
+void WritePNG(std::string const& path, int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+}
 
 struct CRect {
   int x, y, width, height;
@@ -119,22 +131,28 @@ TEST_F(GUISkinParamElementsTest, AnXYPadFollowsThePointer) {
   EXPECT_NEAR(Position("y"), 0.25, 1e-9);
 }
 
-TEST_F(GUISkinParamElementsTest, AnInvisibleButtonStepsThroughThePositionsAndLoopsUnlessTold) {
+TEST_F(GUISkinParamElementsTest, ButtonsStepThroughThePositionsAndLoopUnlessTold) {
+  WritePNG(folder_ / "strip.png", 40, 80);
   struct Case {
-    char const* loop;
+    char const* element;
+    char const* attributes;
     std::vector<double> positions;
   };
   const Case cases[] = {
-      {"", {1.0 / 3, 2.0 / 3, 1.0, 0.0, 1.0 / 3}},
-      {"loop=\"no\"", {1.0 / 3, 2.0 / 3, 1.0, 0.0}},
-      {"loop=\"0\"", {1.0 / 3, 2.0 / 3, 1.0, 1.0}},
-      {"loop=\"false\"", {1.0 / 3, 2.0 / 3, 1.0, 1.0}},
+      {"INVISIBLE_PARAM_BUTTON", "", {1.0 / 3, 2.0 / 3, 1.0, 0.0, 1.0 / 3}},
+      {"INVISIBLE_PARAM_BUTTON", "loop=\"no\"", {1.0 / 3, 2.0 / 3, 1.0, 0.0}},
+      {"INVISIBLE_PARAM_BUTTON", "loop=\"0\"", {1.0 / 3, 2.0 / 3, 1.0, 1.0}},
+      {"INVISIBLE_PARAM_BUTTON", "loop=\"false\"", {1.0 / 3, 2.0 / 3, 1.0, 1.0}},
+      {"IMAGE_PARAM_BUTTON", "image=\"strip.png\"", {1.0 / 3, 2.0 / 3, 1.0, 0.0, 1.0 / 3}},
+      // Only "false" stops the image button.
+      {"IMAGE_PARAM_BUTTON", "image=\"strip.png\" loop=\"0\"", {1.0 / 3, 2.0 / 3, 1.0, 0.0}},
+      {"IMAGE_PARAM_BUTTON", "image=\"strip.png\" loop=\"false\"", {1.0 / 3, 2.0 / 3, 1.0, 1.0}},
   };
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.loop);
-    ASSERT_TRUE(Load(std::string("<INVISIBLE_PARAM_BUTTON param_id=\"p\" positions_count=\"4\" width=\"40\" "
-                                 "height=\"40\" ") +
-                         c.loop + "/>",
+    SCOPED_TRACE(std::string(c.element) + " " + c.attributes);
+    ASSERT_TRUE(Load(std::string("<") + c.element +
+                         " param_id=\"p\" positions_count=\"4\" width=\"40\" height=\"40\" " + c.attributes +
+                         "/>",
                      kParam));
     DataModel::Testing::CGestureCounter gestures(Param("p"));
     std::vector<double> positions;
@@ -145,25 +163,61 @@ TEST_F(GUISkinParamElementsTest, AnInvisibleButtonStepsThroughThePositionsAndLoo
     EXPECT_EQ(positions, c.positions);
     EXPECT_TRUE(gestures.IsBalanced());
     EXPECT_EQ(gestures.begins, static_cast<int>(c.positions.size()));
-    if (widget_ != nullptr) widget_->Destroy();
   }
 }
 
-TEST_F(GUISkinParamElementsTest, AnInvisibleKnobCrossesItsRangeOverSixtyPixelsAndPublishesItsPosition) {
-  ASSERT_TRUE(
-      Load("<COLUMN><WIDGET width=\"10\" height=\"100\"/>"
-           "<INVISIBLE_PARAM_KNOB id=\"k\" param_id=\"p\" width=\"40\" height=\"40\"/></COLUMN>"
-           "<WIDGET drag_source_ids=\"k.value\"/>",
-           kParam));
-  DataModel::Testing::CGestureCounter& gestures = bench_.Follow(Param("p"));
-  bench_.Press(20, 120);
-  bench_.DragTo(20, 105);
-  EXPECT_NEAR(Position("p"), 0.25, 1e-9);
-  EXPECT_NEAR(Param("k.value").GetValue(), 0.25, 1e-9) << "the published position is not rounded";
-  bench_.DragTo(20, 60);
-  EXPECT_EQ(Position("p"), 1.0);
-  bench_.Release(20, 60);
-  EXPECT_EQ(gestures.begins, 1);
+TEST_F(GUISkinParamElementsTest, KnobsCrossTheirRangeOverSixtyPixelsAndPublishTheirPosition) {
+  // Five frames: the image knob's positions are its frames.
+  WritePNG(folder_ / "knob.png", 40, 200);
+  for (char const* knob : {"<INVISIBLE_PARAM_KNOB id=\"k\" param_id=\"window.opacity\" width=\"40\" "
+                           "height=\"40\"/>",
+                           "<IMAGE_PARAM_KNOB id=\"k\" param_id=\"window.opacity\" image=\"knob.png\" "
+                           "images_count=\"5\"/>"}) {
+    SCOPED_TRACE(knob);
+    ASSERT_TRUE(Load(std::string("<COLUMN><WIDGET width=\"10\" height=\"100\"/>") + knob +
+                     "</COLUMN><WIDGET drag_source_ids=\"k.value\"/>"));
+    DataModel::Testing::CGestureCounter gestures(Param("window.opacity"));
+    Param("window.opacity").SetValue(0.0);
+    bench_.Press(20, 120);
+    bench_.DragTo(20, 105);
+    EXPECT_NEAR(Position("window.opacity"), 0.25, 1e-9);
+    EXPECT_NEAR(Param("k.value").GetValue(), 0.25, 1e-9) << "the published position is not rounded";
+    bench_.DragTo(20, 60);
+    EXPECT_EQ(Position("window.opacity"), 1.0);
+    bench_.Release(20, 60);
+    EXPECT_EQ(gestures.begins, 1);
+    EXPECT_TRUE(gestures.IsBalanced());
+  }
+}
+
+TEST_F(GUISkinParamElementsTest, ImageWidgetsTakeTheSizeOfOneFrame) {
+  WritePNG(folder_ / "strip2.png", 40, 80);
+  WritePNG(folder_ / "strip4.png", 40, 160);
+  WritePNG(folder_ / "switch.png", 30, 20);
+  struct Case {
+    char const* element;
+    CRect rectangle;
+  };
+  const Case cases[] = {
+      {"<IMAGE_PARAM_BUTTON param_id=\"window.opacity\" image=\"strip2.png\"/>", {0, 0, 40, 40}},
+      {"<IMAGE_PARAM_BUTTON param_id=\"window.opacity\" image=\"strip4.png\" images_count=\"4\"/>",
+       {0, 0, 40, 40}},
+      {"<IMAGE_PARAM_BUTTON param_id=\"window.opacity\" image=\"strip2.png\" "
+       "image_orientation=\"horizontal\"/>",
+       {0, 0, 20, 80}},
+      {"<IMAGE_PARAM_KNOB param_id=\"window.opacity\" image=\"strip4.png\" images_count=\"4\"/>",
+       {0, 0, 40, 40}},
+      {"<IMAGE_PARAM_TOGGLE_SWITCH param_id=\"window.opacity\" image=\"switch.png\"/>", {0, 0, 30, 20}},
+      {"<IMAGE_PARAM_MENU_BUTTON param_id=\"window.opacity\" image_hover=\"switch.png\"/>", {0, 0, 30, 20}},
+      {"<IMAGE_ACTION_BUTTON image=\"switch.png\"/>", {0, 0, 30, 20}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.element);
+    CBoxRecorder boxes;
+    ASSERT_TRUE(Load(c.element));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
+    EXPECT_EQ(Rectangles(), std::vector<CRect>{c.rectangle});
+  }
 }
 
 TEST_F(GUISkinParamElementsTest, AnInvisibleMenuButtonListsThePositionsAndChoosesOne) {
