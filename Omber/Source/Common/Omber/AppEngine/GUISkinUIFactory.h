@@ -293,6 +293,10 @@ class CSkinUIElementsHandler {
   bool StartInvisibleParamKnob(IConstNamedAttributes const& attributes);
   bool StartInvisibleParamMenuButton(IConstNamedAttributes const& attributes);
   bool StartParamMouseCoords(IConstNamedAttributes const& attributes);
+  // Parameter text (GUISkinParamTextElements.cpp).
+  bool StartParamText(IConstNamedAttributes const& attributes);
+  bool StartParamTextControl(IConstNamedAttributes const& attributes);
+  bool StartParamTextEdit(IConstNamedAttributes const& attributes);
   bool StartSysParamCheckBox(IConstNamedAttributes const& attributes);
   bool StartSysParamDropDownList(IConstNamedAttributes const& attributes);
   bool StartSysActionButton(IConstNamedAttributes const& attributes);

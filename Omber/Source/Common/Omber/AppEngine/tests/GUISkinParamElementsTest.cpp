@@ -6,6 +6,7 @@
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/Controls/ParamControl.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/GUIWidgets/ParamTextControl.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/GUI/Native/NativeControls.h>
@@ -242,21 +243,51 @@ TEST_F(GUISkinParamElementsTest, AnInvisibleMenuButtonListsThePositionsAndChoose
 }
 
 TEST_F(GUISkinParamElementsTest, AValueFormatIsFlagsWidthAndPrecisionOnly) {
-  for (char const* format : {"%.2f", ".2f%s", "%n", "1.2.3", ".2", ""}) {
-    SCOPED_TRACE(format);
-    const bool valid = std::string(format) == ".2" || *format == '\0';
+  struct Case {
+    char const* format;
+    char const* text;  // of 0.5
+  };
+  const Case cases[] = {{".2", "0.50"},     {"", "0.5"},     {"+06.3", "+0.500"}, {"%.2f", nullptr},
+                        {".2f%s", nullptr}, {"%n", nullptr}, {"1.2.3", nullptr}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.format);
     CBoxRecorder boxes;
     ASSERT_TRUE(
-        Load(std::string("<INVISIBLE_PARAM_MENU_BUTTON param_id=\"p\" value_format=\"") + format + "\"/>",
-             kParam));
-    if (valid) {
+        Load(std::string("<PARAM_TEXT param_id=\"window.opacity\" content=\"{value}\" value_format=\"") +
+             c.format + "\"/>"));
+    Param("window.opacity").SetValue(0.5);
+    ASSERT_EQ(widget_->GetSkinData().GetLightWidgets().size(), 1u);
+    auto* text = dynamic_cast<DataModel::GUIWidgets::CGUIParamTextWidget*>(
+        widget_->GetSkinData().GetLightWidgets().front());
+    ASSERT_NE(text, nullptr);
+    if (c.text != nullptr) {
       EXPECT_TRUE(boxes.texts.empty());
+      EXPECT_STREQ(text->GetTextViewer().GetValue(), c.text);
     } else {
       ASSERT_EQ(boxes.titles, std::vector<std::string>{"OUIML Warning"});
       const std::string warning =
-          std::string("INVISIBLE_PARAM_MENU_BUTTON, '") + format + "' : Invalid value format. Using default.";
+          std::string("PARAM_TEXT, '") + c.format + "' : Invalid value format. Using default.";
       EXPECT_NE(boxes.texts[0].find(warning), std::string::npos) << boxes.texts[0];
+      EXPECT_STREQ(text->GetTextViewer().GetValue(), "0.5") << "the default format";
     }
+  }
+}
+
+TEST_F(GUISkinParamElementsTest, ParamTextsMeasureTheirTextUnlessGivenAWidth) {
+  for (char const* element : {"<PARAM_TEXT param_id=\"p\" content=\"A long text\"/>",
+                              "<PARAM_TEXT param_id=\"p\" content=\"A long text\" width=\"30\"/>",
+                              "<PARAM_TEXT_CONTROL param_id=\"p\" content=\"A long text\"/>"}) {
+    SCOPED_TRACE(element);
+    ASSERT_TRUE(Load(element, kParam));
+    const std::vector<CRect> rectangles = Rectangles();
+    ASSERT_EQ(rectangles.size(), 1u);
+    const bool fixed = std::string(element).find("width") != std::string::npos;
+    if (fixed) {
+      EXPECT_EQ(rectangles[0].width, 30);
+    } else {
+      EXPECT_GT(rectangles[0].width, 30);
+    }
+    EXPECT_GT(rectangles[0].height, 0);
   }
 }
 
