@@ -191,6 +191,7 @@ CSkinUIElementsHandler::ImageElementStarts() {
       {"IMAGE_PARAM_BUTTON", &H::StartParamButton},
       {"IMAGE_PARAM_TOGGLE_SWITCH", &H::StartParamToggleSwitch},
       {"IMAGE_PARAM_KNOB", &H::StartParamKnob},
+      {"IMAGE_PARAM_SLIDER", &H::StartParamSlider},
       {"IMAGE_PARAM_MENU_BUTTON", &H::StartParamMenuButton},
       {"IMAGE_ACTION_BUTTON", &H::StartActionButton},
   };
@@ -200,8 +201,11 @@ std::vector<std::pair<char const*, CSkinUIElementsHandler::StartMethod>>
 CSkinUIElementsHandler::ImageElementPrePasses() {
   using H = CSkinUIElementsHandler;
   return {
-      {"IMAGE_PARAM_BUTTON", &H::PreProParamWidget},   {"IMAGE_PARAM_TOGGLE_SWITCH", &H::PreProParamWidget},
-      {"IMAGE_PARAM_KNOB", &H::PreProParamWidget},     {"IMAGE_PARAM_MENU_BUTTON", &H::PreProParamWidget},
+      {"IMAGE_PARAM_BUTTON", &H::PreProParamWidget},
+      {"IMAGE_PARAM_TOGGLE_SWITCH", &H::PreProParamWidget},
+      {"IMAGE_PARAM_KNOB", &H::PreProParamWidget},
+      {"IMAGE_PARAM_SLIDER", &H::PreProParamWidget},
+      {"IMAGE_PARAM_MENU_BUTTON", &H::PreProParamWidget},
       {"IMAGE_ACTION_BUTTON", &H::PreProActionWidget},
   };
 }

@@ -312,6 +312,9 @@ class CSkinUIElementsHandler {
   bool StartParamButton(IConstNamedAttributes const& attributes);
   bool StartParamToggleSwitch(IConstNamedAttributes const& attributes);
   bool StartParamKnob(IConstNamedAttributes const& attributes);
+  // Sliders (GUISkinSliderElements.cpp).
+  bool StartParamSlider(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamSlider(IConstNamedAttributes const& attributes);
   bool StartParamMenuButton(IConstNamedAttributes const& attributes);
   bool StartActionButton(IConstNamedAttributes const& attributes);
   // Actions and menus (GUISkinActionElements.cpp); the menu ends register

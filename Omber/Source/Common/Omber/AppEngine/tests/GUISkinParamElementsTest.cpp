@@ -195,6 +195,7 @@ TEST_F(GUISkinParamElementsTest, ImageWidgetsTakeTheSizeOfOneFrame) {
   WritePNG(folder_ / "strip2.png", 40, 80);
   WritePNG(folder_ / "strip4.png", 40, 160);
   WritePNG(folder_ / "switch.png", 30, 20);
+  WritePNG(folder_ / "track.png", 20, 150);
   struct Case {
     char const* element;
     CRect rectangle;
@@ -211,14 +212,32 @@ TEST_F(GUISkinParamElementsTest, ImageWidgetsTakeTheSizeOfOneFrame) {
       {"<IMAGE_PARAM_TOGGLE_SWITCH param_id=\"window.opacity\" image=\"switch.png\"/>", {0, 0, 30, 20}},
       {"<IMAGE_PARAM_MENU_BUTTON param_id=\"window.opacity\" image_hover=\"switch.png\"/>", {0, 0, 30, 20}},
       {"<IMAGE_ACTION_BUTTON image=\"switch.png\"/>", {0, 0, 30, 20}},
+
+      {"<IMAGE_PARAM_SLIDER param_id=\"window.opacity\" image=\"track.png\" width=\"100\"/>",
+       {0, 0, 100, 150}},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.element);
     CBoxRecorder boxes;
-    ASSERT_TRUE(Load(c.element));
+    ASSERT_TRUE(Load(c.element)) << (boxes.texts.empty() ? "" : boxes.texts[0]);
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
     EXPECT_EQ(Rectangles(), std::vector<CRect>{c.rectangle});
   }
+}
+
+TEST_F(GUISkinParamElementsTest, AClickOnAnInvisibleSliderMovesToThePointAndTheDragGoesOn) {
+  ASSERT_TRUE(
+      Load("<INVISIBLE_PARAM_SLIDER param_id=\"p\" orientation=\"horizontal\" width=\"101\" "
+           "height=\"20\"/>",
+           kParam));
+  EXPECT_EQ(Rectangles(), std::vector<CRect>{(CRect{0, 0, 101, 20})});
+  DataModel::Testing::CGestureCounter& gestures = bench_.Follow(Param("p"));
+  bench_.Press(75, 10);
+  EXPECT_NEAR(Position("p"), 0.75, 0.011);
+  bench_.DragTo(100, 10);
+  EXPECT_NEAR(Position("p"), 1.0, 0.011);
+  bench_.Release(100, 10);
+  EXPECT_EQ(gestures.begins, 1);
 }
 
 TEST_F(GUISkinParamElementsTest, AnInvisibleMenuButtonListsThePositionsAndChoosesOne) {

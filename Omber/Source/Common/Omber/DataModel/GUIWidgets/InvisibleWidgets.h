@@ -148,7 +148,9 @@ class CGUIInvisibleParamLinearSlider : public CGUIInvisibleWidget {
   void SetPixelsRange(int pixels);
   void SizeChanged();
   Controls::CParamControl& GetControl() { return control_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
   CParamSliderMouseTarget& GetMouseTarget() { return mouseTarget_; }
+  CParamKnobKeyboardControl& GetKeyboardControl() { return keyboardControl_; }
 
  protected:
   GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return keyboardControl_; }
