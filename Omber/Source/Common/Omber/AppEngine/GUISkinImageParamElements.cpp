@@ -192,6 +192,8 @@ CSkinUIElementsHandler::ImageElementStarts() {
       {"IMAGE_PARAM_TOGGLE_SWITCH", &H::StartParamToggleSwitch},
       {"IMAGE_PARAM_KNOB", &H::StartParamKnob},
       {"IMAGE_PARAM_SLIDER", &H::StartParamSlider},
+      {"IMAGE_PARAM_METER", &H::StartParamMeter},
+      {"IMAGE_PARAM_LINEAR_METER", &H::StartLinearParamMeter},
       {"IMAGE_PARAM_MENU_BUTTON", &H::StartParamMenuButton},
       {"IMAGE_ACTION_BUTTON", &H::StartActionButton},
   };
@@ -205,6 +207,8 @@ CSkinUIElementsHandler::ImageElementPrePasses() {
       {"IMAGE_PARAM_TOGGLE_SWITCH", &H::PreProParamWidget},
       {"IMAGE_PARAM_KNOB", &H::PreProParamWidget},
       {"IMAGE_PARAM_SLIDER", &H::PreProParamWidget},
+      {"IMAGE_PARAM_METER", &H::PreProParamWidget},
+      {"IMAGE_PARAM_LINEAR_METER", &H::PreProParamWidget},
       {"IMAGE_PARAM_MENU_BUTTON", &H::PreProParamWidget},
       {"IMAGE_ACTION_BUTTON", &H::PreProActionWidget},
   };

@@ -315,6 +315,8 @@ class CSkinUIElementsHandler {
   // Sliders (GUISkinSliderElements.cpp).
   bool StartParamSlider(IConstNamedAttributes const& attributes);
   bool StartInvisibleParamSlider(IConstNamedAttributes const& attributes);
+  bool StartParamMeter(IConstNamedAttributes const& attributes);
+  bool StartLinearParamMeter(IConstNamedAttributes const& attributes);
   bool StartParamMenuButton(IConstNamedAttributes const& attributes);
   bool StartActionButton(IConstNamedAttributes const& attributes);
   // Actions and menus (GUISkinActionElements.cpp); the menu ends register

@@ -6,6 +6,7 @@
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/Controls/ParamControl.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/GUIWidgets/ImageParamMeter.h>
 #include <Omber/DataModel/GUIWidgets/ParamTextControl.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
@@ -213,6 +214,9 @@ TEST_F(GUISkinParamElementsTest, ImageWidgetsTakeTheSizeOfOneFrame) {
       {"<IMAGE_PARAM_MENU_BUTTON param_id=\"window.opacity\" image_hover=\"switch.png\"/>", {0, 0, 30, 20}},
       {"<IMAGE_ACTION_BUTTON image=\"switch.png\"/>", {0, 0, 30, 20}},
 
+      {"<IMAGE_PARAM_METER param_id=\"window.opacity\" image=\"strip2.png\"/>", {0, 0, 40, 40}},
+      {"<IMAGE_PARAM_LINEAR_METER param_id=\"window.opacity\" image=\"track.png\" width=\"30\"/>",
+       {0, 0, 30, 150}},
       {"<IMAGE_PARAM_SLIDER param_id=\"window.opacity\" image=\"track.png\" width=\"100\"/>",
        {0, 0, 100, 150}},
   };
@@ -238,6 +242,18 @@ TEST_F(GUISkinParamElementsTest, AClickOnAnInvisibleSliderMovesToThePointAndTheD
   EXPECT_NEAR(Position("p"), 1.0, 0.011);
   bench_.Release(100, 10);
   EXPECT_EQ(gestures.begins, 1);
+}
+
+TEST_F(GUISkinParamElementsTest, AMeterShowsTheFrameOfItsParameter) {
+  WritePNG(folder_ / "strip.png", 40, 80);
+  ASSERT_TRUE(Load("<IMAGE_PARAM_METER param_id=\"p\" image=\"strip.png\"/>", kParam));
+  auto* meter = dynamic_cast<DataModel::GUIWidgets::CGUIImageParamMeter*>(
+      widget_->GetSkinData().GetLightWidgets().front());
+  ASSERT_NE(meter, nullptr);
+  for (double value : {0.0, 0.49, 0.5, 1.0}) {
+    Param("p").SetValue(value);
+    EXPECT_EQ(meter->GetMeterGraphics().GetFrame(), value < 0.5 ? 0 : 1) << value;
+  }
 }
 
 TEST_F(GUISkinParamElementsTest, AnInvisibleMenuButtonListsThePositionsAndChoosesOne) {
