@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/ConnectCommand.h>
+#include <Omber/AppEngine/GUIActionsRegistration.h>
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
@@ -87,6 +88,8 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog& log, CSkinPars
       parentSkinUI_(parentSkinUI) {
   if (parentSkinUI_ != nullptr) modelFactory_.SetRootModel(&parentSkinUI_->GetModel());
   modelFactory_.SetUserCapture(&skinUI_);
+  // The stock actions skins use (object files, clipboard, dialogs, message boxes).
+  GUIActions::RegisterStockActionFactories(modelFactory_);
   Reset();
   RegisterTags();
 }
@@ -107,6 +110,7 @@ void CSkinUIElementsHandler::Reset() {
   commands.swap(postOpenCommands_);
   for (Core::TIReturnCommand<bool>* command : commands) delete command;
   modelFactory_.Reset();
+  ResetMenus();
 }
 
 template <class F>
@@ -139,11 +143,38 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("TABLE_ROW", &H::EndTableRow);
   RegisterStart("WIDGET", &H::StartEmptyWidget);
   RegisterEnd("WIDGET", &H::EndWidget);
+  RegisterStart("LOAD_FONT", &H::StartLoadFont);
+  RegisterStart("TEXT", &H::StartText);
+  RegisterEnd("TEXT", &H::EndWidget);
+  RegisterStart("TEXT_FIELD", &H::StartEditableText);
+  RegisterEnd("TEXT_FIELD", &H::EndWidget);
+  RegisterStart("TEXT_EDIT_BOX", &H::StartTextEdit);
+  RegisterEnd("TEXT_EDIT_BOX", &H::EndWidget);
+  RegisterStart("IMAGE", &H::StartBitmap);
+  RegisterEnd("IMAGE", &H::EndWidget);
+  for (auto const& [tag, start] : ParamElementStarts()) {
+    RegisterStart(tag, start);
+    RegisterEnd(tag, &H::EndWidget);
+  }
+  for (auto const& [tag, start] : ImageElementStarts()) {
+    RegisterStart(tag, start);
+    RegisterEnd(tag, &H::EndWidget);
+  }
+  for (auto const& [tag, start] : ActionElementStarts()) RegisterStart(tag, start);
+  RegisterEnd("INVISIBLE_ACTION_BUTTON", &H::EndWidget);
+  RegisterEnd("POPUP_MENU", &H::EndPopupMenu);
+  RegisterEnd("MENU_ITEM", &H::EndMenuItem);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
   modelFactory_.RegisterPreProTags();
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
+  RegisterStart("TEXT", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("TEXT_FIELD", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::PreProText);
+  for (auto const& [tag, prePass] : ParamElementPrePasses()) RegisterStart(tag, prePass);
+  for (auto const& [tag, prePass] : ImageElementPrePasses()) RegisterStart(tag, prePass);
+  for (auto const& [tag, prePass] : ActionElementPrePasses()) RegisterStart(tag, prePass);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {
@@ -242,6 +273,7 @@ bool CSkinUIElementsHandler::UpdateDefaultTextStacks(IConstNamedAttributes const
   if (scaling_ != 1.0)
     description.SetHeight(Core::RoundDoubleToInt(description.GetHeight() * scaling_),
                           description.GetHeightType());
+  SetupFont(spec, attributes);
   fonts_.push_back(spec);
   textColors_.push_back(
       PackColor(Utils::GetColorAttribute(attributes, "text_color", UnpackColor(GetCurrentColor()))));

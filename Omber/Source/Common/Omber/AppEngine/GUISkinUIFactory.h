@@ -31,9 +31,11 @@
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/MessageLog.h>
+#include <Omber/DataModel/GUIWidgets/WidgetState.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/LightWidgetLayoutCell.h>
 #include <Omber/GUI/Native/LightWidgetAdapter.h>
+#include <Omber/GUI/Native/Menu.h>
 #include <Omber/GUI/Native/ResourcesManager.h>
 #include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/WidgetLayoutCell.h>
@@ -42,7 +44,24 @@
 #include <Omber/Layout/TableLayoutCell.h>
 
 #include <list>
+#include <utility>
 #include <vector>
+
+namespace Omber::DataModel::Controls {
+class CParamControl;
+class CParamViewerConfig;
+class IParamViewer;
+class IParamViewerConfig;
+}  // namespace Omber::DataModel::Controls
+
+namespace Omber::GUI::Widgets {
+class CTextEditBoxBase;
+}  // namespace Omber::GUI::Widgets
+
+namespace Omber::Graphics {
+class CTextDrawer;
+class ISharedBitmap;
+}  // namespace Omber::Graphics
 
 namespace Omber::AppEngine {
 
@@ -157,9 +176,13 @@ class CSkinUIElementsHandler {
                       bool mouseSensitiveByDefault);
   bool SetupGUILightWidget(GUI::ILightWidget& widget, IConstNamedAttributes const& attributes,
                            bool mouseSensitiveByDefault);
-  // The attributes common to every widget.
+  // The attributes common to every widget and the objects it publishes under
+  // the element's "id" (GUISkinWidgetAttributes.h). `dragImage` (not owned,
+  // may be null) is what a drag from the widget shows.
   bool SetupGUIWidgetBase(GUI::IWidgetBase& widget, IConstNamedAttributes const& attributes,
-                          bool mouseSensitiveByDefault);
+                          bool mouseSensitiveByDefault, Graphics::I2DGraphics* dragImage = nullptr);
+  // The cursor of "cursor": a new cursor the caller deletes, or null.
+  GUI::ICursor* BuildCursor(IConstNamedAttributes const& attributes);
   void RequestWidgetOpen(GUI::CWidget& widget);
   void RequestChildOpen(GUI::IChildCreate& child);
   void PushWidget(CWidgetStackElement const& widget, CWidgetStackElement const& sibling);
@@ -187,6 +210,56 @@ class CSkinUIElementsHandler {
   // "WIDGET".
   bool StartEmptyWidget(IConstNamedAttributes const& attributes);
 
+  // Parameter connections (GUISkinParamConnections.h): bindings of controls
+  // and viewers to model objects, run when the model has been built, and
+  // the configuration and published values of parameter controls and
+  // viewers. A prefix (null for none) goes in front of every attribute name.
+  template <class TObject, class TTarget>
+  void ConnectCaptureObject(char const* attributeName, TTarget& target,
+                            IConstNamedAttributes const& attributes, char const* prefix);
+  void ConnectParamInfo(DataModel::Controls::CParamViewerConfig& config,
+                        IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamControl(DataModel::Controls::CParamControl& control, IConstNamedAttributes const& attributes,
+                         char const* prefix);
+  bool AddParamControlToDic(DataModel::Controls::CParamControl& control,
+                            IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamViewerConfig(DataModel::Controls::IParamViewerConfig& config,
+                              IConstNamedAttributes const& attributes, char const* prefix);
+  bool SetupParamViewer(DataModel::Controls::IParamViewer& viewer, IConstNamedAttributes const& attributes);
+  bool SetupCommonParamViewer(DataModel::Controls::IParamViewer& viewer,
+                              IConstNamedAttributes const& attributes, char const* prefix);
+  // Pre-pass: records the id a connection will look up, so that the model
+  // keeps the object.
+  void PreProConnection(IConstNamedAttributes const& attributes, char const* attributeName,
+                        char const* prefix);
+  // The dictionary the bindings look their ids up in.
+  IConstAppObjectsDictionary const& GetObjectsDictionary() const;
+
+  // Fonts and text (GUISkinText.cpp): the font attributes of an entry of the
+  // font stack, the text drawer of a light widget, and the elements
+  // "LOAD_FONT" and "TEXT".
+  void SetupFont(FontSpec& spec, IConstNamedAttributes const& attributes);
+  void SetupTextDrawer(Graphics::CTextDrawer& drawer, IConstNamedAttributes const& attributes);
+  bool StartLoadFont(IConstNamedAttributes const& attributes);
+  bool StartText(IConstNamedAttributes const& attributes);
+  bool StartEditableText(IConstNamedAttributes const& attributes);
+  bool StartTextEdit(IConstNamedAttributes const& attributes);
+  bool SetupSysTextEditBoxBase(GUI::Widgets::CTextEditBoxBase& box, IConstNamedAttributes const& attributes);
+  bool PreProText(IConstNamedAttributes const& attributes);
+
+  // Images (GUISkinImages.cpp): the image, mask and mouse mask of the name
+  // parts (owned by the caller, who deletes them; null when none), and the
+  // element "IMAGE". The result tells whether the image has transparent
+  // pixels.
+  bool LoadBitmapFilesFromFileAttribute(IConstNamedAttributes const& attributes,
+                                        CSkinParser::TNameParts const& parts,
+                                        Graphics::ISharedBitmap*& bitmap,
+                                        Graphics::ISharedBitmap*& mouseMask);
+  bool LoadBitmapFilesFromFileAttribute(IConstNamedAttributes const& attributes, char const* attributeName,
+                                        Graphics::ISharedBitmap*& bitmap,
+                                        Graphics::ISharedBitmap*& mouseMask);
+  bool StartBitmap(IConstNamedAttributes const& attributes);
+
   // Pre-pass.
   bool PreProWidget(IConstNamedAttributes const& attributes);
 
@@ -201,6 +274,76 @@ class CSkinUIElementsHandler {
   // Run at the end of the document; owned.
   void AddPostOpenCommand(Core::TIReturnCommand<bool>& command) { postOpenCommands_.push_back(&command); }
 
+  // Parameter and action elements (GUISkinParamElements*.cpp). The pushed
+  // state and the loop setting of an element with an "id", when the skin
+  // refers to "<id>.pushed" (read only) or "<id>.loop".
+  bool ExposePushAttribute(DataModel::GUIWidgets::CPushableWidgetState& state,
+                           IConstNamedAttributes const& attributes);
+  template <class TWidget>
+  bool ExposeLoopAttribute(TWidget& widget, IConstNamedAttributes const& attributes);
+  // Their tags with their start handlers and their pre-pass handlers, in
+  // the order they register.
+  using StartMethod = bool (CSkinUIElementsHandler::*)(IConstNamedAttributes const&);
+  static std::vector<std::pair<char const*, StartMethod>> ParamElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> ParamElementPrePasses();
+  bool PreProParamWidget(IConstNamedAttributes const& attributes);
+  bool PreProXYZParamWidget(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamToggleSwitch(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamButton(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamKnob(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamMenuButton(IConstNamedAttributes const& attributes);
+  bool StartParamMouseCoords(IConstNamedAttributes const& attributes);
+  // Parameter text (GUISkinParamTextElements.cpp).
+  bool StartParamText(IConstNamedAttributes const& attributes);
+  bool StartParamTextControl(IConstNamedAttributes const& attributes);
+  bool StartParamTextEdit(IConstNamedAttributes const& attributes);
+  bool StartSysParamCheckBox(IConstNamedAttributes const& attributes);
+  bool StartSysParamDropDownList(IConstNamedAttributes const& attributes);
+  bool StartSysActionButton(IConstNamedAttributes const& attributes);
+  bool PreProActionWidget(IConstNamedAttributes const& attributes);
+  // Image widgets (GUISkinImageParamElements.cpp): the five state images
+  // ("image" and its suffixes) of a pushable widget, and the cell size of
+  // an image widget (its graphics' size in skin units).
+  static std::vector<std::pair<char const*, StartMethod>> ImageElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> ImageElementPrePasses();
+  void SetupGUISkinPushableWidgetGraphics(DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics,
+                                          IConstNamedAttributes const& attributes);
+  Core::C2DSize GetImageCellSize(Graphics::I2DGraphics const& graphics) const;
+  bool StartParamButton(IConstNamedAttributes const& attributes);
+  bool StartParamToggleSwitch(IConstNamedAttributes const& attributes);
+  bool StartParamKnob(IConstNamedAttributes const& attributes);
+  // Sliders (GUISkinSliderElements.cpp).
+  bool StartParamSlider(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamSlider(IConstNamedAttributes const& attributes);
+  bool StartParamMeter(IConstNamedAttributes const& attributes);
+  bool StartLinearParamMeter(IConstNamedAttributes const& attributes);
+  bool StartParamMenuButton(IConstNamedAttributes const& attributes);
+  bool StartActionButton(IConstNamedAttributes const& attributes);
+  // Actions and menus (GUISkinActionElements.cpp); the menu ends register
+  // on their own.
+  static std::vector<std::pair<char const*, StartMethod>> ActionElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> ActionElementPrePasses();
+  bool StartInvisibleActionButton(IConstNamedAttributes const& attributes);
+  bool StartPopupMenu(IConstNamedAttributes const& attributes);
+  bool EndPopupMenu();
+  bool StartMenuItem(IConstNamedAttributes const& attributes);
+  bool EndMenuItem();
+  bool StartMenuSeparator(IConstNamedAttributes const& attributes);
+  bool StartFileSelectMenu(IConstNamedAttributes const& attributes);
+  bool PreProMenuItem(IConstNamedAttributes const& attributes);
+  bool PreProFileSelectMenu(IConstNamedAttributes const& attributes);
+  // Forgets the current popup menu and the open entries.
+  void ResetMenus();
+
+ private:
+  class CMenuItemConnect;
+  CMenuItemConnect* NewMenuEntry();
+  // The popup menu from "POPUP_MENU" to its end, and the open "MENU_ITEM"
+  // entries (owned by the link list; null for an item refused).
+  GUI::IMenu* currentPopupMenu_ = nullptr;
+  std::vector<CMenuItemConnect*> openMenuItems_;
+
+ public:
  private:
   // A cell property that an element with an "id" publishes, when the skin
   // refers to it.

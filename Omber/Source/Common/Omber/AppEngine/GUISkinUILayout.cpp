@@ -1,6 +1,7 @@
 // The element handler's layout work: adding widgets and their cells, the
 // layout elements and the attributes every cell takes.
 #include <Omber/AppEngine/GUISkinUIFactory.h>
+#include <Omber/AppEngine/GUISkinWidgetAttributes.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
@@ -133,16 +134,6 @@ bool CSkinUIElementsHandler::PublishProperties(char const* id, IConstNamedAttrib
 
 // ---------------------------------------------------------------- widgets
 
-bool CSkinUIElementsHandler::SetupGUIWidgetBase(GUI::IWidgetBase& widget,
-                                                IConstNamedAttributes const& attributes,
-                                                bool mouseSensitiveByDefault) {
-  bool sensitive = mouseSensitiveByDefault;
-  if (Utils::IsAttributeTrue(attributes, "mouse_sensitive")) sensitive = true;
-  if (Utils::IsAttributeFalse(attributes, "mouse_sensitive")) sensitive = false;
-  widget.SetMouseSensitive(sensitive);
-  return true;
-}
-
 bool CSkinUIElementsHandler::SetupGUIWidget(GUI::IWidget& widget, IConstNamedAttributes const& attributes,
                                             bool mouseSensitiveByDefault) {
   GUI::IWidget::EDrawMode mode = GUI::IWidget::kOwnBuffer;
@@ -166,6 +157,7 @@ bool CSkinUIElementsHandler::SetupGUILightWidget(GUI::ILightWidget& widget,
   } else if (Utils::IsAttributeTrue(attributes, "anti_flicker")) {
     widget.SetBuffered(true);
   }
+  widget.SetBlendMode(GetBlendMode(attributes.GetAttribute("blend_mode")));
   return SetupGUIWidgetBase(widget, attributes, mouseSensitiveByDefault);
 }
 

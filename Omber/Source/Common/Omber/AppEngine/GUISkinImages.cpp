@@ -1,0 +1,115 @@
+// The element handler's images: finding and loading the image, mask and
+// mouse mask files an element names, and the element "IMAGE".
+#include <Omber/AppEngine/GUISkinUIFactory.h>
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/GUI/SimpleLightWidgets.h>
+#include <Omber/Graphics/GraphicResourcesManager.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace Omber::AppEngine {
+
+namespace Utils = NamedAttributesUtils;
+using Containers::IConstNamedAttributes;
+
+namespace {
+
+bool EndsWith(std::string const& text, char const* end) {
+  const std::size_t n = std::strlen(end);
+  return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+}  // namespace
+
+bool CSkinUIElementsHandler::LoadBitmapFilesFromFileAttribute(IConstNamedAttributes const& attributes,
+                                                              CSkinParser::TNameParts const& parts,
+                                                              Graphics::ISharedBitmap*& bitmap,
+                                                              Graphics::ISharedBitmap*& mouseMask) {
+  bitmap = nullptr;
+  mouseMask = nullptr;
+  const bool ignoreMasks = Utils::IsAttributeTrue(attributes, "ignore_mask_files");
+  const bool ignoreMask = ignoreMasks || Utils::IsAttributeTrue(attributes, "ignore_mask_file");
+  const bool ignoreMouseMask = ignoreMasks || Utils::IsAttributeTrue(attributes, "ignore_mouse_mask_file");
+  const bool forceMask = Utils::IsAttributeFalse(attributes, "ignore_mask_file");
+
+  // Every file is read only from the skin's allowed folders; any other path
+  // counts as missing.
+  auto allowed = [this](char* found) {
+    std::string path = found != nullptr ? found : "";
+    delete[] found;
+    if (!path.empty() && !parser_.IsAllowedFile(path.c_str())) path.clear();
+    return path;
+  };
+  const std::string image = allowed(parser_.GetFilePathAttributeVector(attributes, parts));
+  std::string mask;
+  if (!ignoreMask && (forceMask || image.empty() || !(EndsWith(image, ".png") || EndsWith(image, ".svg")))) {
+    char const* suffix = "_mask";
+    mask = allowed(parser_.GetFilePathAttributeMulti(attributes, parts, CSkinParser::TNameParts(1, &suffix)));
+  }
+  const double scale = _GetScaleFactor() * Utils::GetParamFloatAttribute(attributes, "image_scaling", 1.0);
+  Graphics::IGraphicResourcesManager& graphics = resources_.GetGraphicsResourcesManager();
+  bool transparent = false;
+  if (!image.empty())
+    bitmap = graphics.LoadSharedImageFileWithMask(image.c_str(), mask.empty() ? nullptr : mask.c_str(), scale,
+                                                  &transparent);
+  if (Utils::IsAttributeTrue(attributes, "opaque_mouse_mask") || image.empty()) return transparent;
+  std::string mouse;
+  if (!ignoreMouseMask) {
+    char const* suffixes[] = {"_mouse", "_mask"};
+    mouse =
+        allowed(parser_.GetFilePathAttributeMulti(attributes, parts, CSkinParser::TNameParts(2, suffixes)));
+  }
+  if (!mouse.empty()) {
+    mouseMask = graphics.LoadSharedBitMaskFile(mouse.c_str(), scale);
+  } else if (transparent) {
+    mouseMask = graphics.LoadSharedBitMaskFileFromAlpha(image.c_str(), scale);
+  }
+  return transparent;
+}
+
+bool CSkinUIElementsHandler::LoadBitmapFilesFromFileAttribute(IConstNamedAttributes const& attributes,
+                                                              char const* attributeName,
+                                                              Graphics::ISharedBitmap*& bitmap,
+                                                              Graphics::ISharedBitmap*& mouseMask) {
+  return LoadBitmapFilesFromFileAttribute(attributes, CSkinParser::TNameParts(1, &attributeName), bitmap,
+                                          mouseMask);
+}
+
+bool CSkinUIElementsHandler::StartBitmap(IConstNamedAttributes const& attributes) {
+  UpdateDefaultTextStacks(attributes, false);
+  auto* widget = new GUI::LightWidgets::CBitmapLightWidget();
+  Graphics::ISharedBitmap* bitmap = nullptr;
+  Graphics::ISharedBitmap* mouseMask = nullptr;
+  const bool transparent = LoadBitmapFilesFromFileAttribute(attributes, "image", bitmap, mouseMask);
+  std::unique_ptr<Graphics::ISharedBitmap> ownedBitmap(bitmap);
+  std::unique_ptr<Graphics::ISharedBitmap> ownedMask(mouseMask);
+  if (bitmap != nullptr) {
+    if (transparent) {
+      widget->imageGraphics.SetAlphaImage(*bitmap, mouseMask, 255);
+    } else {
+      widget->imageGraphics.SetImage(*bitmap, mouseMask);
+    }
+  }
+  const bool repeat = Utils::IsAttributeTrue(attributes, "repeat");
+  if (repeat) widget->imageGraphics.SetResizeMode(Graphics::CImageGraphics::kResizeRepeat);
+  if (Utils::IsAttributeTrue(attributes, "stretch"))
+    widget->imageGraphics.SetResizeMode(Graphics::CImageGraphics::kResizeStretch);
+  widget->imageGraphics.AutoSize();
+  const double scale = _GetScaleFactor();
+  const Core::C2DSize pixels = widget->imageGraphics.GetSize();
+  const Core::C2DSize natural = scale > 0.0 ? Core::C2DSize(Core::RoundDoubleToInt(pixels.width / scale),
+                                                            Core::RoundDoubleToInt(pixels.height / scale))
+                                            : Core::C2DSize(0, 0);
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  const bool autoWidth = repeat && width == -1;
+  const bool autoHeight = repeat && height == -1;
+  return AddLightWidgetCell(
+      *widget, attributes, false,
+      Core::C2DSize(width != -1 ? width : natural.width, height != -1 ? height : natural.height), autoWidth,
+      autoHeight, !(autoWidth && autoHeight), Core::kOwned);
+}
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,371 @@
+// The element handler's common widget step: cursor, visibility, focus, mouse
+// sensitivity, enabling and opacity, and the widget's input published to the
+// skin model.
+#include <Omber/AppEngine/GUISkinWidgetAttributes.h>
+#include <Omber/AppEngine/GUISkinWidgetEvents.h>
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/CoreUtilities/DestroyAdapter.h>
+#include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/DataModel/Objects/StringInfo.h>
+#include <Omber/GUI/Native/ResourcesManager.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace Omber::AppEngine {
+
+namespace Utils = NamedAttributesUtils;
+namespace Objects = DataModel::Objects;
+using Containers::IConstNamedAttributes;
+
+namespace {
+
+struct CBlendModeName {
+  char const* name;
+  Graphics::BlendMode mode;
+};
+
+constexpr CBlendModeName kBlendModes[] = {
+    {"clear", Graphics::kDrawOpClear},
+    {"src", Graphics::kDrawOpSource},
+    {"src_over", Graphics::kDrawOpOver},
+    {"src_in", Graphics::kDrawOpIn},
+    {"src_out", Graphics::kDrawOpOut},
+    {"src_atop", Graphics::kDrawOpAtop},
+    {"dst", Graphics::kDrawOpDest},
+    {"dst_over", Graphics::kDrawOpDestOver},
+    {"dst_in", Graphics::kDrawOpDestIn},
+    {"dst_out", Graphics::kDrawOpDestOut},
+    {"dst_atop", Graphics::kDrawOpDestAtop},
+    {"xor", Graphics::kDrawOpXor},
+    {"plus", Graphics::kDrawOpAdd},
+    {"multiply", Graphics::kDrawOpMultiply},
+    {"screen", Graphics::kDrawOpScreen},
+    {"overlay", Graphics::kDrawOpOverlay},
+    {"darken", Graphics::kDrawOpDarken},
+    {"lighten", Graphics::kDrawOpLighten},
+    {"color_dodge", Graphics::kDrawOpColorDodge},
+    {"color_burn", Graphics::kDrawOpColorBurn},
+    {"hard_light", Graphics::kDrawOpHardLight},
+    {"soft_light", Graphics::kDrawOpSoftLight},
+    {"difference", Graphics::kDrawOpDifference},
+    {"exclusion", Graphics::kDrawOpExclusion},
+    {"hue", Graphics::kDrawOpHue},
+    {"saturation", Graphics::kDrawOpSaturation},
+    {"color", Graphics::kDrawOpColor},
+    {"value", Graphics::kDrawOpLuminosity},
+};
+
+constexpr char const* kSystemCursors[] = {"normal", "hand",    "cross",  "wait",         "up",
+                                          "size",   "size_h",  "size_v", "size_up_left", "size_up_right",
+                                          "no",     "working", "Ibeam",  "open_hand"};
+
+// "50%" gives 0.5, "0.5" gives 0.5; a text that is no number gives 1.
+double ReadOpacity(char const* text) {
+  const bool percent = std::strchr(text, '%') != nullptr;
+  char* end = nullptr;
+  double value = std::strtod(text, &end);
+  if (end == text) value = percent ? 100.0 : 1.0;
+  if (percent) value *= 0.01;
+  return std::clamp(value, 0.0, 1.0);
+}
+
+using CReal = DataModel::TConstCaptureValueWrapper<CWidgetMousePositionWrapper, Objects::IConstParamInfo,
+                                                   Objects::CParamInfo, double>;
+using CButtons = DataModel::TConstCaptureValueWrapper<CWidgetMouseButtonsState, Objects::IConstParamInfo,
+                                                      Objects::CParamInfo, double>;
+using CMouseOver = DataModel::TConstCaptureValueWrapper<GUI::IWidgetBase, Objects::IConstParamInfo,
+                                                        Objects::CParamInfo, bool>;
+using CKeyCode = DataModel::TConstCaptureValueWrapper<CWidgetKeyEventsWrapper, Objects::IConstParamInfo,
+                                                      Objects::CParamInfo, double>;
+using CKeyCharacters =
+    DataModel::TConstCaptureValueWrapper<CWidgetKeyEventsWrapper, Objects::IConstStringInfo,
+                                         Objects::CStringInfo, char const*>;
+using CFocus =
+    DataModel::TCaptureValueWrapper<GUI::IObject, Objects::IConstParamInfo, Objects::CParamInfo, bool, bool>;
+using COpacity = DataModel::TCaptureValueWrapper<GUI::IObject, Objects::IConstParamInfo, Objects::CParamInfo,
+                                                 float, float>;
+
+// What one widget publishes: the exposure checks, info setup and registration
+// of its objects, and the listeners they read, made on demand.
+class CWidgetPublisher {
+ public:
+  CWidgetPublisher(CSkinModelFactory& factory, GUI::IWidgetBase& widget,
+                   IConstNamedAttributes const& attributes, char const* id, double scale)
+      : factory_(factory),
+        model_(factory.GetModel()),
+        exposure_(factory.GetModelExposure()),
+        widget_(widget),
+        attributes_(attributes),
+        id_(id),
+        scale_(scale) {}
+
+  bool Expected(char const* suffix) const { return exposure_.IsObjectExpected(Name(suffix).c_str()); }
+  std::string Name(char const* suffix) const { return id_ + suffix; }
+
+  // A read-only parameter over `param`, its info from the attributes that
+  // start with `infoPrefix` and a dot (none when null).
+  template <class TParam>
+  bool AddReadOnly(char const* suffix, TParam* param, char const* infoPrefix, Objects::EParamType type,
+                   double minimum, double maximum, char const* texts = nullptr, bool checkExposure = true) {
+    const std::string name = Name(suffix);
+    Objects::CParamInfo& info = param->GetWritableInfo();
+    info.SetName(name.c_str());
+    bool ok = infoPrefix == nullptr || factory_.SetupExposedObjectInfo(info, attributes_, infoPrefix);
+    info.SetType(type);
+    info.SetMin(minimum);
+    info.SetMax(maximum);
+    info.SetDefault(0.0);
+    if (texts != nullptr) info.SetTextValueBuilder(*new Objects::CEnumToText(texts, 0), Core::kOwned);
+    return model_.AddConstParam(name.c_str(), *param, checkExposure ? &exposure_ : nullptr, Core::kOwned) &&
+           ok;
+  }
+
+  template <class T>
+  T& Attach(T* object) {
+    model_.AttachObject(*new CoreUtilities::TDestroyAdapter<T>(object));
+    return *object;
+  }
+
+  CWidgetMousePositionWrapper& Position() {
+    if (position_ == nullptr) position_ = &Attach(new CWidgetMousePositionWrapper(widget_, scale_));
+    return *position_;
+  }
+
+  bool PublishMouse() {
+    bool ok = true;
+    if (Expected(".mouse_over"))
+      ok = AddReadOnly(".mouse_over",
+                       new CMouseOver(widget_, &GUI::IWidgetBase::IsMouseOver,
+                                      &widget_.GetMouseEnterLeaveEvent(), nullptr),
+                       nullptr, Objects::kParamTypeBoolean, 0.0, 1.0);
+    struct CPositionRow {
+      char const* suffix;
+      double (CWidgetMousePositionWrapper::*getter)() const;
+      bool horizontal;
+    };
+    const CPositionRow rows[] = {
+        {".mouse_position.x", &CWidgetMousePositionWrapper::GetXPosition, true},
+        {".mouse_position.y", &CWidgetMousePositionWrapper::GetYPosition, false},
+        {".mouse_screen_position.x", &CWidgetMousePositionWrapper::GetXScreenPosition, true},
+        {".mouse_screen_position.y", &CWidgetMousePositionWrapper::GetYScreenPosition, false},
+    };
+    for (CPositionRow const& row : rows) {
+      if (!ok || !Expected(row.suffix)) continue;
+      CWidgetMousePositionWrapper& position = Position();
+      Core::IEventProvider& changed =
+          row.horizontal ? position.GetXChangedEvent() : position.GetYChangedEvent();
+      ok = AddReadOnly(row.suffix, new CReal(position, row.getter, &changed, nullptr), row.suffix + 1,
+                       Objects::kParamTypeReal, -DBL_MAX, DBL_MAX);
+    }
+    if (ok && Expected(".mouse_down")) {
+      CWidgetMouseButtonsState& buttons = Attach(new CWidgetMouseButtonsState(widget_));
+      // Left, middle and right together make 7.
+      ok = AddReadOnly(".mouse_down",
+                       new CButtons(buttons, &CWidgetMouseButtonsState::GetMouseDownState,
+                                    &buttons.GetChangedEvent(), nullptr),
+                       "mouse_down", Objects::kParamTypeReal, 0.0, 7.0);
+    }
+    const bool up = Expected(".mouse_wheel_up");
+    const bool down = Expected(".mouse_wheel_down");
+    if (ok && (up || down)) {
+      CWidgetMouseWheelEventsWrapper& wheel = Attach(new CWidgetMouseWheelEventsWrapper(widget_));
+      if (up)
+        ok =
+            model_.AddEvent(Name(".mouse_wheel_up").c_str(), wheel.GetUpEvent(), &exposure_, Core::kNotOwned);
+      if (ok && down)
+        ok = model_.AddEvent(Name(".mouse_wheel_down").c_str(), wheel.GetDownEvent(), &exposure_,
+                             Core::kNotOwned);
+    }
+    return ok;
+  }
+
+  bool PublishKeys(char const* suffix, bool pressed) {
+    if (!Expected(suffix)) return true;
+    char const* handled = attributes_.GetAttribute("handled_keys");
+    CWidgetKeyEventsWrapper& keys =
+        pressed
+            ? static_cast<CWidgetKeyEventsWrapper&>(Attach(new CWidgetKeyDownEventsWrapper(widget_, handled)))
+            : static_cast<CWidgetKeyEventsWrapper&>(Attach(new CWidgetKeyUpEventsWrapper(widget_, handled)));
+    bool ok = model_.AddEvent(Name(suffix).c_str(), keys.GetKeyEvent(), &exposure_, Core::kNotOwned);
+    const std::string characters = std::string(suffix) + ".characters";
+    if (ok && Expected(characters.c_str())) {
+      auto* text = new CKeyCharacters(keys, &CWidgetKeyEventsWrapper::GetCharacter,
+                                      &keys.GetCharacterChangedEvent(), nullptr);
+      text->GetWritableInfo().SetName(Name(characters.c_str()).c_str());
+      ok = model_.AddConstString(Name(characters.c_str()).c_str(), *text, &exposure_, Core::kOwned);
+    }
+    // The key code comes with the event, referred to or not.
+    const std::string code = std::string(suffix) + ".key";
+    if (ok)
+      ok =
+          AddReadOnly(code.c_str(),
+                      new CKeyCode(keys, &CWidgetKeyEventsWrapper::GetKeyCodeValue,
+                                   &keys.GetKeyCodeChangedEvent(), nullptr),
+                      code.c_str() + 1, Objects::kParamTypeInteger, 0.0, 38.0, GetKeyCodeValueTexts(), false);
+    return ok;
+  }
+
+  bool PublishFocusAndOpacity() {
+    bool ok = true;
+    if (Expected(".focus")) {
+      auto* focus = new CFocus(widget_, &GUI::IObject::HasFocus, &GUI::IObject::SetFocus,
+                               &widget_.GetFocusEvent(), nullptr);
+      Objects::CParamInfo& info = focus->GetWritableInfo();
+      info.SetName(Name(".focus").c_str());
+      ok = factory_.SetupExposedObjectInfo(info, attributes_, "focus");
+      info.SetType(Objects::kParamTypeBoolean);
+      info.SetMin(0.0);
+      info.SetMax(1.0);
+      info.SetDefault(0.0);
+      ok = model_.AddWrappedParam(Name(".focus").c_str(), *focus, &exposure_, Core::kOwned) && ok;
+    }
+    if (ok && Expected(".opacity")) {
+      auto* opacity = new COpacity(widget_, &GUI::IObject::GetOpacity, &GUI::IObject::SetOpacity,
+                                   &widget_.GetOpacityChangedEvent(), nullptr);
+      Objects::CParamInfo& info = opacity->GetWritableInfo();
+      info.SetName(Name(".opacity").c_str());
+      ok = factory_.SetupExposedObjectInfo(info, attributes_, "opacity");
+      info.SetType(Objects::kParamTypeReal);
+      info.SetMin(0.0);
+      info.SetMax(1.0);
+      info.SetDefault(widget_.GetOpacity());
+      ok = model_.AddWrappedParam(Name(".opacity").c_str(), *opacity, &exposure_, Core::kOwned) && ok;
+    }
+    return ok;
+  }
+
+ private:
+  CSkinModelFactory& factory_;
+  ISkinModel& model_;
+  ISkinModelExposure& exposure_;
+  GUI::IWidgetBase& widget_;
+  IConstNamedAttributes const& attributes_;
+  std::string id_;
+  double scale_;
+  CWidgetMousePositionWrapper* position_ = nullptr;
+};
+
+}  // namespace
+
+Graphics::BlendMode GetBlendMode(char const* name) {
+  if (name != nullptr)
+    for (CBlendModeName const& entry : kBlendModes)
+      if (std::strcmp(entry.name, name) == 0) return entry.mode;
+  return Graphics::kDrawOpOver;
+}
+
+bool GetSystemCursor(char const* name, GUI::Cursors::ESystemCursor& cursor) {
+  if (name == nullptr) return false;
+  for (int i = 0; i < static_cast<int>(std::size(kSystemCursors)); ++i) {
+    if (std::strcmp(kSystemCursors[i], name) == 0) {
+      cursor = static_cast<GUI::Cursors::ESystemCursor>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+int GetDragOperations(char const* list) {
+  int operations = 0;
+  std::stringstream items(list != nullptr ? list : "");
+  std::string item;
+  while (std::getline(items, item, ';')) {
+    std::transform(item.begin(), item.end(), item.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (item == "copy") operations |= 1;
+    if (item == "move") operations |= 2;
+    if (item == "link") operations |= 4;
+  }
+  return operations;
+}
+
+// ---------------------------------------------------------------- drag image
+
+void CRecursiveWidgetGraphics::Draw(Graphics::IDrawSurface& surface) const {
+  widget_.GetDrawerWithChildren().Draw(surface);
+}
+
+bool CRecursiveWidgetGraphics::ContainsPoint(Core::C2DPoint const& point) const {
+  return widget_.GetDrawerWithChildren().ContainsPoint(point);
+}
+
+bool CRecursiveWidgetGraphics::HandleOpacity(double opacity) {
+  std::unique_ptr<Containers::IIterator<GUI::IWidget>> children(widget_.BuildChildrenIterator(false));
+  bool hasChildren = false;
+  if (children) {
+    children->First();
+    hasChildren = !children->IsNull();
+  }
+  Graphics::I2DDrawer& drawer = widget_.GetDrawerWithChildren();
+  if (hasChildren) return drawer.HandleOpacity(1.0);
+  drawer.HandleOpacity(widget_.GetOpacity() * opacity);
+  return false;
+}
+
+// ---------------------------------------------------------------- handler
+
+GUI::ICursor* CSkinUIElementsHandler::BuildCursor(IConstNamedAttributes const& attributes) {
+  std::unique_ptr<char[]> path(parser_.GetFilePathAttribute(attributes, "cursor", nullptr, nullptr));
+  if (path == nullptr || path[0] == '\0') return nullptr;
+  const std::string text = path.get();
+  if (const std::size_t at = text.find("system::"); at != std::string::npos) {
+    const std::string name = text.substr(at + std::strlen("system::"));
+    GUI::Cursors::ESystemCursor kind = GUI::Cursors::kNormal;
+    if (GetSystemCursor(name.c_str(), kind)) return GUI::CResourcesManager::LoadSystemGUICursor(kind);
+    Log(Core::IMessageLog::kWarning,
+        ("'" + name + "': unknown system cursor. Using default cursor instead.").c_str());
+    return nullptr;
+  }
+  // A cursor file is read only from the skin's allowed folders.
+  GUI::ICursor* cursor =
+      parser_.IsAllowedFile(text.c_str()) ? resources_.LoadSharedGUICursor(text.c_str()) : nullptr;
+  if (cursor == nullptr)
+    Log(Core::IMessageLog::kWarning,
+        ("'" + text + "': could not load cursor. Using default cursor instead.").c_str());
+  return cursor;
+}
+
+bool CSkinUIElementsHandler::SetupGUIWidgetBase(GUI::IWidgetBase& widget,
+                                                IConstNamedAttributes const& attributes,
+                                                bool mouseSensitiveByDefault,
+                                                Graphics::I2DGraphics* dragImage) {
+  // Drag sources and drop targets, with their image, are set up by the drag
+  // and drop step; here a drag source only makes the widget mouse-sensitive.
+  (void)dragImage;
+  if (std::unique_ptr<GUI::ICursor> cursor(BuildCursor(attributes)); cursor != nullptr)
+    widget.SetCursor(cursor.get());
+  if (Utils::IsAttributeFalse(attributes, "visible")) widget.Show(false);
+  if (attributes.GetAttribute("auto_focus") != nullptr)
+    widget.SetAutoFocus(!Utils::IsAttributeFalse(attributes, "auto_focus"));
+  if (attributes.GetAttribute("accept_focus") != nullptr)
+    widget.SetAcceptsFocus(!Utils::IsAttributeFalse(attributes, "accept_focus"));
+  bool sensitive = mouseSensitiveByDefault || attributes.GetAttribute("drag_source_ids") != nullptr;
+  if (Utils::IsAttributeTrue(attributes, "mouse_sensitive")) sensitive = true;
+  if (Utils::IsAttributeFalse(attributes, "mouse_sensitive")) sensitive = false;
+  widget.SetMouseSensitive(sensitive);
+  // Its own messages report a failure; it does not fail the widget.
+  modelFactory_.SetupAndRegisterIEnable(widget, attributes, nullptr);
+  if (char const* opacity = attributes.GetAttribute("opacity"); opacity != nullptr && *opacity != '\0')
+    widget.SetOpacity(static_cast<float>(ReadOpacity(opacity)));
+
+  char const* id = attributes.GetAttribute("id");
+  if (id == nullptr || *id == '\0') return true;
+  CWidgetPublisher publisher(modelFactory_, widget, attributes, id, _GetScaleFactor());
+  bool result = publisher.PublishMouse();
+  result = result && publisher.PublishKeys(".key_pressed", true);
+  result = result && publisher.PublishKeys(".key_released", false);
+  result = result && publisher.PublishFocusAndOpacity();
+  return result;
+}
+
+}  // namespace Omber::AppEngine

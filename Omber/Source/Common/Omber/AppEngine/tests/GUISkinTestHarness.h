@@ -1,0 +1,109 @@
+#pragma once
+// A skin document built by an element handler over its own skin data, with a
+// test element "TEST" whose start runs a function; its pre-pass records the
+// ids listed in "refers", and those of "param_id", "string_id" and
+// "x_param_id", as objects the skin refers to. The handler's log keeps every
+// message. CBoxes collects what a skin widget's loading report shows.
+#include <Omber/AppEngine/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/GUI/Native/ResourcesManager.h>
+#include <Omber/System/tests/support/ManualInvoker.h>
+#include <Omber/System/tests/support/ManualTimerProvider.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Omber::AppEngine::Testing {
+
+using Containers::IConstNamedAttributes;
+using CElement = std::function<bool(CSkinUIElementsHandler&, IConstNamedAttributes const&)>;
+
+class CStart : public virtual CSkinParser::TStartHandler {
+ public:
+  explicit CStart(std::function<bool(IConstNamedAttributes const&)> f) : f_(std::move(f)) {}
+  bool Execute(IConstNamedAttributes const& attributes) override { return f_(attributes); }
+
+ private:
+  std::function<bool(IConstNamedAttributes const&)> f_;
+};
+
+class CEnd : public virtual CSkinParser::TEndHandler {
+ public:
+  explicit CEnd(std::function<bool()> f) : f_(std::move(f)) {}
+  bool Execute() override { return f_(); }
+
+ private:
+  std::function<bool()> f_;
+};
+
+class CHarness {
+ public:
+  // Parses <SKIN>content</SKIN> twice (pre-pass, then full pass).
+  bool Build(std::string const& content, CElement const& element) {
+    return Parse(false, "<SKIN>" + content + "</SKIN>", element);
+  }
+  // The same on a skin file (its folder is the skin's allowed folder).
+  bool BuildFile(std::string const& path, CElement const& element) { return Parse(true, path, element); }
+
+  bool Parse(bool isFile, std::string const& text, CElement const& element) {
+    CSkinModelFactory& factory = handler.GetModelFactory();
+    parser.ResetTags();
+    parser.SetRootTag("SKIN");
+    parser.RegisterStartTag(
+        "SKIN", *new CStart([&](IConstNamedAttributes const& a) { return factory.PreProModel(a); }));
+    handler.RegisterPreProTags();
+    parser.RegisterStartTag("TEST", *new CStart([&](IConstNamedAttributes const& a) {
+                              factory.AddObjectsToExpect(a.GetAttribute("refers"), nullptr);
+                              for (char const* name : {"param_id", "string_id"})
+                                handler.PreProConnection(a, name, nullptr);
+                              handler.PreProConnection(a, "param_id", "x_");
+                              return true;
+                            }));
+    factory._PushVariablesToParser();
+    if (!(isFile ? parser.ParseFile(text.c_str()) : parser.ParseString(text.c_str()))) return false;
+    parser.ResetTags();
+    parser.SetRootTag("SKIN");
+    parser.RegisterStartTag("SKIN",
+                            *new CStart([&](IConstNamedAttributes const& a) { return handler.StartUI(a); }));
+    parser.RegisterEndTag("SKIN", *new CEnd([&] { return handler.EndUI(); }));
+    handler.RegisterTags();
+    parser.RegisterStartTag("TEST",
+                            *new CStart([&](IConstNamedAttributes const& a) { return element(handler, a); }));
+    parser.RegisterEndTag("TEST", *new CEnd([] { return true; }));
+    factory._PushVariablesToParser();
+    return isFile ? parser.ParseFile(text.c_str()) : parser.ParseString(text.c_str());
+  }
+
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> errors;
+    for (auto const& message : log.GetMessages())
+      if (message.type == Core::IMessageLog::kError) errors.emplace_back(message.text.GetChar());
+    return errors;
+  }
+
+  template <class T>
+  T* Find(char const* id) {
+    Runtime::IDynamicObject* object = data.GetModel().GetObjects().FindObject(id);
+    return object != nullptr ? static_cast<T*>(object->CastTo(Runtime::TTypeInfo<T>::id)) : nullptr;
+  }
+
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser{log};
+  System::Testing::CManualInvoker invoker;
+  System::Testing::CManualTimerProvider timers;
+  CGUISkinData data{timers, invoker, nullptr, nullptr, &log};
+  CSkinUIElementsHandler handler{log, parser, data, GUI::Resources::GetManager(), nullptr};
+};
+
+// Collects the texts of the message boxes the loading report shows.
+class CBoxes : public virtual SkinUtils::IMessageBoxPresenter {
+ public:
+  CBoxes() { SkinUtils::SetMessageBoxPresenter(this); }
+  ~CBoxes() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
+  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override { texts += text; }
+  std::string texts;
+};
+
+}  // namespace Omber::AppEngine::Testing
