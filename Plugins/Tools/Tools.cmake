@@ -19,7 +19,8 @@ set_tests_properties(AUExamplePlayerValidation PROPERTIES TIMEOUT 300 ENVIRONMEN
 omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp LIBS pfhostcommon)
-add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax)
+add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
+  quillon-player-aax-data)
 target_compile_definitions(PlayerFormatsTests PRIVATE
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
   AU_HOST_TOOL="$<TARGET_FILE:au-host>"

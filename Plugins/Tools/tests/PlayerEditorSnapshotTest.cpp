@@ -51,9 +51,9 @@ TEST(PlayerEditor, BothHostsDrawTheSkinAlike) {
                 (dir / "aax.wav") + " --snapshot " + aax),
             0)
       << Contents(log);
-  // The skin: 16 px margins around four 64 px strips and a 16 px meter, 16 px apart; strips of
-  // 64 + 6 + 16 px.
-  EXPECT_EQ(PngSize(au), (std::pair<std::uint32_t, std::uint32_t>{368, 118}));
+  // The skin: 16 px margins around four 76 px strips and a 40 px one, 16 px apart; strips of a
+  // 14 px label, a 64 px knob and a 16 px value text, 6 px apart.
+  EXPECT_EQ(PngSize(au), (std::pair<std::uint32_t, std::uint32_t>{440, 138}));
   EXPECT_EQ(PngSize(aax), PngSize(au));
   EXPECT_TRUE(Contents(au) == Contents(aax)) << "the two snapshots differ";
 }

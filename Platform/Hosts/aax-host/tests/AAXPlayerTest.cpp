@@ -99,8 +99,8 @@ TEST(AAXPlayer, TheEditorOpensAgainInANewContainer) {
     CEditorContainer container;
     ASSERT_TRUE(container.Open(instance.EditorObject(), error)) << error;
     const NSRect frame = objc::Send<NSRect>(container.GetView(), sel_registerName("frame"));
-    EXPECT_EQ(frame.size.width, 368.0);
-    EXPECT_EQ(frame.size.height, 118.0);
+    EXPECT_EQ(frame.size.width, 440.0);
+    EXPECT_EQ(frame.size.height, 138.0);
     container.Close();
   }
 }
