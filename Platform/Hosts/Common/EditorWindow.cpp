@@ -53,6 +53,8 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error) {
     return false;
   }
   id window = MakeWindow(ViewSize(view), NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
+  // Closing only hides it: the view is taken out and the window released here.
+  objc::Send<void, BOOL>(window, Sel("setReleasedWhenClosed:"), NO);
   CFStringRef text = CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8);
   objc::Send<void, CFStringRef>(window, Sel("setTitle:"), text);
   CFRelease(text);
