@@ -9,6 +9,8 @@
 # one, a generated 5-second test sweep is rendered. Further options go to
 # au-host, for example: -p Cutoff=0.3 -p Mode=0.5 --rate 48000 --block 256
 # --midi song.mid --transport tempo=120,sig=4/4,play=1 (build/bin/au-host --help).
+# --editor shows the plug-in's editor in a window first (it needs a display);
+# the render then uses the values left when the window is closed.
 #   BUILD_DIR  build folder (default: build)
 #   OUTPUT     the rendered WAV file (default: <BUILD_DIR>/run/output.wav; -o FILE or
 #              --output FILE among the options says the same)
@@ -51,14 +53,20 @@ step() { echo "== run.sh: $*" >&2; }
 
 step "building au-host, the bundle exporter and the player component in $BUILD_DIR"
 cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target au-host export-player quillon-player-au >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target au-host export-player quillon-player-au pfgtk >/dev/null
 
 bundle="$BUILD_DIR/run/StereoFilter.component"
 step "exporting the example project to $bundle"
 mkdir -p "$(dirname "$OUTPUT")" "$BUILD_DIR/run"
 "$BUILD_DIR/bin/export-player" --project Plugins/Projects/StereoFilter \
-  --executable "$BUILD_DIR/lib/quillon-player-au.so" "$bundle" >/dev/null
+  --skins Plugins/Projects/StereoFilter/Skins --executable "$BUILD_DIR/lib/quillon-player-au.so" "$bundle" >/dev/null
 
+for option in ${options[@]+"${options[@]}"}; do
+  if [ "$option" = "--editor" ]; then
+    [ -n "${DISPLAY:-}" ] || { echo "run.sh: error: --editor needs a display (DISPLAY is not set)" >&2; exit 2; }
+    step "showing the editor; close its window to render"
+  fi
+done
 step "rendering ${input/test:5/a generated 5-second test sweep} through it"
 status=0
 "$BUILD_DIR/bin/au-host" "$bundle" --input "$input" --output "$OUTPUT" --list-params \

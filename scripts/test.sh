@@ -101,6 +101,7 @@ if [ -n "${CI:-}" ]; then
       PluginModelTests
       PluginEditorCommandsTests
       PluginDialogsTests
+      PluginGUITests
     )
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"

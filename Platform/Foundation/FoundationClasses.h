@@ -13,6 +13,8 @@ namespace pf::foundation {
 Class RegisterNSAutoreleasePool(Class nsObject);
 // NSThread, and the perform queue's methods on NSObject.
 Class RegisterNSThread(Class nsObject);
+// NSBundle (bundleForClass:, bundlePath).
+Class RegisterNSBundle(Class nsObject);
 
 // The selector of a method name.
 inline SEL Sel(const char* name) {

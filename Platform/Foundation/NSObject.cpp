@@ -145,6 +145,7 @@ const bool gFoundationRegistered = [] {
   Class nsObject = RegisterNSObject();
   pf::foundation::RegisterNSAutoreleasePool(nsObject);
   pf::foundation::RegisterNSThread(nsObject);
+  pf::foundation::RegisterNSBundle(nsObject);
   return true;
 }();
 

@@ -224,6 +224,20 @@ Method class_getInstanceMethod(Class cls, SEL name) {
   return FindMethodLocked(cls, name);
 }
 
+Method* class_copyMethodList(Class cls, unsigned int* outCount) {
+  if (outCount) *outCount = 0;
+  if (!cls) return nullptr;
+  Runtime& rt = TheRuntime();
+  std::shared_lock guard(rt.lock);
+  if (cls->methods.empty()) return nullptr;
+  auto* list = static_cast<Method*>(std::calloc(cls->methods.size() + 1, sizeof(Method)));
+  if (!list) return nullptr;
+  unsigned int count = 0;
+  for (auto& entry : cls->methods) list[count++] = entry.second.get();
+  if (outCount) *outCount = count;
+  return list;
+}
+
 Method class_getClassMethod(Class cls, SEL name) {
   if (!cls) return nullptr;
   return class_getInstanceMethod(cls->isMeta ? cls : cls->isa, name);

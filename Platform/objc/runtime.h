@@ -87,6 +87,9 @@ BOOL class_addMethod(Class cls, SEL name, IMP imp, const char* types);
 // of its own) and returns the implementation it replaced, or null.
 IMP class_replaceMethod(Class cls, SEL name, IMP imp, const char* types);
 Method class_getInstanceMethod(Class cls, SEL name);
+// The methods the class itself defines (not its superclasses'), in a malloc'd
+// array the caller frees; the count in *outCount when given. Null when none.
+Method* class_copyMethodList(Class cls, unsigned int* outCount);
 Method class_getClassMethod(Class cls, SEL name);
 // The implementation that a message to an instance of cls runs, or null when
 // instances do not respond to the selector.

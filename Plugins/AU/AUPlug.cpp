@@ -10,6 +10,7 @@
 #include <Platform/AudioToolbox/MIDIServices.h>
 #include <Platform/CoreFoundation/CFData.h>
 #include <Platform/CoreFoundation/CFDictionary.h>
+#include <Plugins/AU/AUCocoaView.h>
 #include <Plugins/AU/AUPlug.h>
 #include <Plugins/AU/AUPluginFactory.h>
 #include <Plugins/AU/AUTransportInfo.h>
@@ -528,6 +529,11 @@ OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inSco
         outDataSize = kMIDIOutputCallbackSize;
         outWritable = true;
         return noErr;
+      case kAudioUnitProperty_CocoaUI:
+        if (internals_->GetEditor() == nullptr) break;
+        outDataSize = sizeof(AudioUnitCocoaViewInfo);
+        outWritable = false;
+        return noErr;
       case kAUPlugEditorProperty:
         outDataSize = sizeof(void*);
         outWritable = false;
@@ -597,6 +603,9 @@ OSStatus CAUPlug::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, 
         *static_cast<CFArrayRef*>(outData) = CFArrayCreate(nullptr, names, 1, &kCFTypeArrayCallBacks);
         return noErr;
       }
+      case kAudioUnitProperty_CocoaUI:
+        if (internals_->GetEditor() == nullptr) break;
+        return GetCocoaViewInfo(*static_cast<AudioUnitCocoaViewInfo*>(outData));
       case kAUPlugEditorProperty: {
         void* editor = internals_->GetEditor();
         std::memcpy(outData, &editor, sizeof editor);

@@ -1,8 +1,10 @@
+#include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
 #include <Omber/GUI/Native/OSUtilsImpl.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 #include <Plugins/Player/QlnPlayerProject.h>
 #include <Plugins/Player/QuillonPlayer.h>
+#include <Plugins/PluginFactory/PlayerEditor.h>
 #include <Plugins/PluginFactory/PluginFactory.h>
 
 #include <cstdio>
@@ -64,9 +66,8 @@ Omber::Audio::DSP::IFilter* BuildFilter() {
 }
 
 Omber::Audio::Plugin::IPluginGUI* BuildGUI() {
-  // The skin-based editor does not exist yet; a plug-in with a skin runs
-  // without an editor too.
-  return nullptr;
+  if (!State().dataOk || !State().hasSkin) return nullptr;
+  return BuildQuillonPlayerPluginUI(State().project);
 }
 
 const Omber::Audio::DSP::IConstFilterProductInfo* GetProductInfo() {
@@ -111,6 +112,7 @@ double GetOutputDataSampleRate() {
 
 Omber::Audio::Plugin::CAudioPluginFeatures GetFeatures() {
   Omber::Audio::Plugin::CAudioPluginFeatures features;
+  features.savingEnabled = true;
   features.undoHistoryLimit = 128;
   features.hostDescriptionFlag1 = false;
   features.factoryPresetsSubfolderMode = 2;

@@ -55,9 +55,8 @@ bool CheckCanCreatePlugin();
 // this returns. Null only when no filter can be built (no project loaded).
 Omber::Audio::DSP::IFilter* BuildFilter();
 
-// The player's editor, owned by the caller, or null when the plug-in has no
-// editor ("Skins/default.xml" missing). The skin editor is not there yet:
-// for now every plug-in runs without an editor, which is no failure.
+// The player's editor (BuildQuillonPlayerPluginUI), owned by the caller, or
+// null when the plug-in has no editor ("Skins/default.xml" missing).
 Omber::Audio::Plugin::IPluginGUI* BuildGUI();
 
 // The project's records; never null, valid while the module is loaded.

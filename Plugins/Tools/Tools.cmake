@@ -17,8 +17,10 @@ set_tests_properties(AUExamplePlayerValidation PROPERTIES TIMEOUT 300 ENVIRONMEN
 # The example project rendered from one input through the stand-in AU host
 # and the stand-in AAX host gives the same audio.
 omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp LIBS pfhostcommon)
-add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp LIBS pfhostcommon)
+add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
+  quillon-player-aax-data)
 target_compile_definitions(PlayerFormatsTests PRIVATE
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
   AU_HOST_TOOL="$<TARGET_FILE:au-host>"
@@ -26,3 +28,21 @@ target_compile_definitions(PlayerFormatsTests PRIVATE
   AU_PLAYER_MODULE="$<TARGET_FILE:quillon-player-au>"
   AAX_PLAYER_PLUGIN="$<TARGET_FILE:quillon-player-aax>"
   PLAYER_PROJECT="${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter")
+
+# The same editor on a real display: a drag on the Gain knob through XTest. The test needs a
+# display (the test command starts Xvfb), carries the label "display" and takes the X pointer's
+# lock.
+add_executable(PlayerEditorDisplayTests ${CMAKE_CURRENT_LIST_DIR}/tests/display/PlayerEditorDisplayTest.cpp)
+omber_link_libraries(PlayerEditorDisplayTests PRIVATE pfhostcommon PlatformTestSupport GTest::gtest
+  GTest::gtest_main)
+# X11 and XTest (libx11-dev, libxtst-dev), as the GTK backend's tests use them.
+target_link_libraries(PlayerEditorDisplayTests PRIVATE X11 Xtst)
+add_dependencies(PlayerEditorDisplayTests export-player au-host quillon-player-au pfgtk)
+target_compile_definitions(PlayerEditorDisplayTests PRIVATE
+  EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
+  AU_HOST_TOOL="$<TARGET_FILE:au-host>"
+  AU_PLAYER_MODULE="$<TARGET_FILE:quillon-player-au>"
+  PLAYER_PROJECT="${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter")
+omber_declare_layer(PlayerEditorDisplayTests test ${CMAKE_CURRENT_LIST_DIR}/tests/display/)
+gtest_discover_tests(PlayerEditorDisplayTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 120 LABELS display RESOURCE_LOCK x_pointer ENVIRONMENT PF_BACKEND=gtk)

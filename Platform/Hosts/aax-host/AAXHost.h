@@ -94,6 +94,8 @@ class CAAXInstance : private AAX_IController, private AAX_ITransport, private AA
   int GetAuxOutputChannels() const { return auxOutputs_; }
   int GetLatency() const { return latency_; }
   bool HasEditorObject() const { return gui_ != nullptr; }
+  // The plug-in's editor object, or null.
+  AAX_CEffectGUI* EditorObject() const { return gui_.get(); }
 
   // Parameters.
   struct CParameter {

@@ -8,11 +8,13 @@
 #include <Platform/Hosts/Common/AudioFile.h>
 #include <Platform/Hosts/Common/AudioStream.h>
 #include <Platform/Hosts/Common/BlockSchedule.h>
+#include <Platform/Hosts/Common/EditorWindow.h>
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
 #include <Platform/Hosts/Common/Progress.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/Hosts/Common/TransportScript.h>
+#include <Platform/Hosts/aax-host/AAXEditor.h>
 #include <Platform/Hosts/aax-host/AAXHost.h>
 #include <Platform/Hosts/aax-host/AAXValidate.h>
 
@@ -250,6 +252,20 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
   std::vector<CSetting> settings;
   if (!ParseSettings(args, instance, settings, error)) return Usage("--param: " + error);
+  if (args.Has("editor") || args.Has("snapshot")) {
+    AAXHost::CEditorContainer container;
+    if (!container.Open(instance.EditorObject(), error)) return Fail(module.GetPath() + ": " + error);
+    bool shown = true;
+    if (args.Has("snapshot"))
+      shown = HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), error);
+    if (shown && args.Has("editor"))
+      shown = HostCommon::RunEditorWindow(container.GetView(),
+                                          effect.names.empty() ? "aax-host" : effect.names[0], error);
+    container.Close();
+    if (!shown) return Fail(error);
+    if (args.Has("snapshot") && !quiet)
+      std::fprintf(stderr, "aax-host: editor drawn into %s\n", args.Get("snapshot").c_str());
+  }
   size_t nextSetting = 0;
   const bool failedBefore = HostCommon::ParseStatusReport(instance.GetStatusReport()).Failed();
 
@@ -377,6 +393,10 @@ int main(int argc, char** argv) {
   args.AddOption("transport", 't', "SCRIPT", "host transport, e.g. tempo=120,sig=4/4,play=1;@96000:tempo=90");
   args.AddOption("state-in", 0, "FILE", "restore this state chunk before anything else");
   args.AddOption("state-out", 0, "FILE", "save the state chunk after the render");
+  args.AddFlag("editor", 0,
+               "render: show the plug-in's editor in a window (a display is needed) until it is closed; "
+               "the render then uses the values left");
+  args.AddOption("snapshot", 0, "FILE.png", "render: draw the plug-in's editor off-screen into a PNG file");
   args.AddFlag("quiet", 'q', "no progress or summary");
   args.AddAlias("in", "input");
   args.AddAlias("out", "output");
@@ -400,6 +420,9 @@ int main(int argc, char** argv) {
   if (rate < HostCommon::kMinSampleRate || rate > HostCommon::kMaxSampleRate)
     return Usage("--rate must be from 8000 to 768000 Hz");
   const bool quiet = args.Has("quiet");
+
+  // Snapshots are drawn off-screen, display or not.
+  if (args.Has("snapshot")) HostCommon::UseOffscreenDrawing();
 
   CAAXModule module;
   if (!module.Load(positionals[0], error)) return Fail(error);

@@ -7,9 +7,13 @@
 
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/AudioStream.h>
+#include <Platform/Hosts/Common/EditorWindow.h>
 #include <Platform/Hosts/Common/Progress.h>
+#include <Platform/Hosts/au-host/AUEditor.h>
 #include <Platform/Hosts/au-host/AUHost.h>
 #include <Platform/Hosts/au-host/AUValidate.h>
+#include <Platform/objc/message.h>
+#include <Platform/objc/runtime.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -123,6 +127,10 @@ int main(int argc, char** argv) {
                  "write the unit's ClassInfo (an XML property list) after the other steps");
   args.AddOption("load-state", 0, "FILE", "restore a ClassInfo before rendering");
   args.AddOption("preset", 0, "NUMBER", "load a factory preset before rendering");
+  args.AddFlag("editor", 0,
+               "show the unit's editor in a window (a display is needed) until it is closed; a render "
+               "then uses the values left");
+  args.AddOption("snapshot", 0, "FILE.png", "draw the unit's editor off-screen into a PNG file");
   args.AddFlag("list-params", 'l', "list the parameters with their values and texts");
   args.AddFlag("list-presets", 0, "list the factory presets");
   args.AddFlag("validate", 0, "validate the component (see --validate-rates, --validate-blocks)");
@@ -148,6 +156,9 @@ int main(int argc, char** argv) {
   if (args.GetPositionals().size() != 1) return Usage("give exactly one component bundle (see --help)");
   const bool allowScriptErrors = args.Has("allow-script-errors");
   const bool quiet = args.Has("quiet");
+
+  // Snapshots are drawn off-screen, display or not.
+  if (args.Has("snapshot")) HostCommon::UseOffscreenDrawing();
 
   CBundleInfo bundle;
   AudioComponent component = nullptr;
@@ -274,6 +285,23 @@ int main(int argc, char** argv) {
       options.changes.push_back(
           {id, static_cast<AudioUnitParameterValue>(assignment.value), assignment.sample});
     }
+  }
+
+  if (args.Has("snapshot") || args.Has("editor")) {
+    // The view factory hands its view over autoreleased.
+    void* pool = objc_autoreleasePoolPush();
+    objc_object* view = AUHost::CreateEditorView(instance.Unit(), error);
+    objc_autoreleasePoolPop(pool);
+    if (view == nullptr) return Fail(error);
+    bool shown = true;
+    if (args.Has("snapshot")) shown = HostCommon::WriteEditorSnapshot(view, args.Get("snapshot"), error);
+    if (shown && args.Has("editor")) shown = HostCommon::RunEditorWindow(view, bundle.name, error);
+    // The view goes before the unit does.
+    objc::Send<void>(view, sel_registerName("removeFromSuperview"));
+    objc::Send<void>(view, sel_registerName("release"));
+    if (!shown) return Fail(error);
+    if (args.Has("snapshot") && !quiet)
+      std::fprintf(stderr, "au-host: editor drawn into %s\n", args.Get("snapshot").c_str());
   }
 
   bool scriptFailed = false;

@@ -5,6 +5,7 @@
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
 #include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,8 +80,11 @@ TEST_F(PluginFactory, ValuesOfTheExampleProject) {
   EXPECT_FALSE(features.customPropertiesOnEditorThread);
   EXPECT_FALSE(features.midiWorkOnEditorIdle);
 
-  // No editor yet, and that is no failure.
-  EXPECT_EQ(BuildGUI(), nullptr);
+  EXPECT_TRUE(features.savingEnabled);
+
+  // The project has "Skins/default.xml": its editor is the skin editor.
+  std::unique_ptr<Omber::Audio::Plugin::IPluginGUI> editor(BuildGUI());
+  EXPECT_NE(dynamic_cast<Omber::Audio::Plugin::CAudioPluginSkinGUI*>(editor.get()), nullptr);
 }
 
 TEST_F(PluginFactory, RefusesEveryInstanceWithABoxWhenTheProjectDidNotLoad) {

@@ -1,12 +1,18 @@
 // The AAX player module over the example project: its description dump, the
 // host's checks and a render at varying block sizes.
 
+#include <Platform/Foundation/NSGeometry.h>
+#include <Platform/Hosts/aax-host/AAXEditor.h>
 #include <Platform/Hosts/aax-host/AAXHost.h>
 #include <Platform/Hosts/aax-host/AAXValidate.h>
+
+#include <Platform/objc/message.h>
+#include <Platform/objc/runtime.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,4 +84,23 @@ TEST(AAXPlayer, RendersTheScriptAtAnyBlockSize) {
   for (int i = 0; i < 20000; ++i)
     difference = std::max(difference, std::fabs(double(fixed[0][i]) - varying[0][i]));
   EXPECT_LT(difference, 0.05);
+}
+
+// The editor in a view container the host hands over, taken back and handed over again: the
+// plug-in sizes each container to its skin, and closing the container closes the editor.
+TEST(AAXPlayer, TheEditorOpensAgainInANewContainer) {
+  setenv("PF_BACKEND", "null", 1);
+  const AAX_SEffectRecord& effect = PlayerModule().Description().effects[0];
+  CAAXInstance instance(effect, 0, 48000.0);
+  std::string error;
+  ASSERT_TRUE(instance.Create(error)) << error;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    CEditorContainer container;
+    ASSERT_TRUE(container.Open(instance.EditorObject(), error)) << error;
+    const NSRect frame = objc::Send<NSRect>(container.GetView(), sel_registerName("frame"));
+    EXPECT_EQ(frame.size.width, 440.0);
+    EXPECT_EQ(frame.size.height, 138.0);
+    container.Close();
+  }
 }

@@ -114,6 +114,8 @@ void CDirectoryMenuBuilder::Refresh() {
 
   menu_.Clear(true);
   items_.clear();
+  entries_ = 0;
+  truncated_ = false;
   for (Core::CCharString const& folder : folders_) RecursiveFillMenu(folder, menu_, 0);
   if (targetIndex_ != nullptr) {
     // An empty menu keeps the range 0 to 0: a maximum below the minimum would pin the value to -1.
@@ -132,6 +134,13 @@ void CDirectoryMenuBuilder::Refresh() {
   }
 }
 
+bool CDirectoryMenuBuilder::CountEntry() {
+  if (entries_ >= maxEntries_) truncated_ = true;
+  if (truncated_) return false;
+  ++entries_;
+  return true;
+}
+
 void CDirectoryMenuBuilder::RecursiveFillMenu(char const* folder, GUI::IMenu& menu, int depth) {
   System::CSortedDirectoryWalker walker(folder, System::kSortByNameNoExtension);
   // Sub-folders first; a link to a folder is not followed, so that a link loop cannot make the
@@ -144,6 +153,7 @@ void CDirectoryMenuBuilder::RecursiveFillMenu(char const* folder, GUI::IMenu& me
       path.Down(name.c_str());
       struct stat status {};
       if (::lstat(path, &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+      if (!CountEntry()) return;
       auto* subMenu = new GUI::CMenu(name.c_str());
       menu.AddSubMenuItem(*subMenu, Core::kOwned);
       RecursiveFillMenu(path, *subMenu, depth + 1);
@@ -162,6 +172,7 @@ void CDirectoryMenuBuilder::RecursiveFillMenu(char const* folder, GUI::IMenu& me
     System::CFilePath const file(fileName.get());
     std::unique_ptr<char[]> const name(file.BuildFileNoExtension());
     if (name == nullptr || name[0] == '\0') continue;
+    if (!CountEntry()) return;
 
     FileData item;
     item.path = path;

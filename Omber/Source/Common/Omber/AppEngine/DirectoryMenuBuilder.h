@@ -8,7 +8,8 @@
 //
 // Items are numbered in building order: the files of the first folder's sub-folders (depth
 // first), then its own files, then the next folder. Folders are listed sorted by name without
-// extension; links to folders are not followed, and the walk goes 32 levels deep at most. The
+// extension; links to folders are not followed, the walk goes 32 levels deep at most and one
+// scan adds at most 100,000 entries (WasTruncated tells when it stopped there). The
 // index parameter's range becomes 0 to the item count - 1 (0 to 0 without items).
 //
 // Calling order: construct on a menu; SetupDirectoryMenuBuilderPaths; optionally clear
@@ -35,6 +36,8 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
  public:
   // The deepest sub-folder level listed below each folder.
   static constexpr int kMaxDepth = 32;
+  // The most entries (sub-menus and files) one scan adds; the scan stops there.
+  static constexpr int kMaxEntries = 100000;
 
   struct FileData {
     Core::CCharString path;  // relative to the root of `rootIndex`, absolute without one
@@ -76,6 +79,9 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
   int FindIndexFromPath(char const* path, int rootIndex) const;
 
   int GetSelectedIndex() const { return selectedIndex_; }
+  // Whether the last scan stopped at the entry limit.
+  bool WasTruncated() const { return truncated_; }
+  void SetMaxEntries(int count) { maxEntries_ = count; }
   std::vector<FileData> const& GetItems() const { return items_; }
 
   // Keep a check mark on the selected item (true at first).
@@ -83,6 +89,8 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
 
  private:
   void RecursiveFillMenu(char const* folder, GUI::IMenu& menu, int depth);
+  // Counts one more entry; false, marking the scan truncated, at the limit.
+  bool CountEntry();
   void OnIndexChanged();
   void OnPathChanged();
 
@@ -99,6 +107,9 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
   DataModel::ICaptureParam* rootPathIndex_ = nullptr;
   int selectedIndex_ = -1;
   bool writingTargets_ = false;
+  int maxEntries_ = kMaxEntries;
+  int entries_ = 0;
+  bool truncated_ = false;
 };
 
 // Reads "directories", "file_types" ("*.xml;*.preset"; "*.*" accepts every file) and "root_path"

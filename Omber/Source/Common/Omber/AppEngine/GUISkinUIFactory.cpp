@@ -110,6 +110,7 @@ void CSkinUIElementsHandler::Reset() {
   commands.swap(postOpenCommands_);
   for (Core::TIReturnCommand<bool>* command : commands) delete command;
   modelFactory_.Reset();
+  ResetMenus();
 }
 
 template <class F>
@@ -158,6 +159,18 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterStart("svg", &H::StartSVGViewer);
   RegisterEnd("svg", &H::EndSVGViewer);
   RegisterSubSkinTags(false);
+  for (auto const& [tag, start] : ParamElementStarts()) {
+    RegisterStart(tag, start);
+    RegisterEnd(tag, &H::EndWidget);
+  }
+  for (auto const& [tag, start] : ImageElementStarts()) {
+    RegisterStart(tag, start);
+    RegisterEnd(tag, &H::EndWidget);
+  }
+  for (auto const& [tag, start] : ActionElementStarts()) RegisterStart(tag, start);
+  RegisterEnd("INVISIBLE_ACTION_BUTTON", &H::EndWidget);
+  RegisterEnd("POPUP_MENU", &H::EndPopupMenu);
+  RegisterEnd("MENU_ITEM", &H::EndMenuItem);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
@@ -172,6 +185,9 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   RegisterStart("svg", &CSkinUIElementsHandler::PreProSVGViewer);
   RegisterEnd("svg", &CSkinUIElementsHandler::EndPreProSVGViewer);
   RegisterSubSkinTags(true);
+  for (auto const& [tag, prePass] : ParamElementPrePasses()) RegisterStart(tag, prePass);
+  for (auto const& [tag, prePass] : ImageElementPrePasses()) RegisterStart(tag, prePass);
+  for (auto const& [tag, prePass] : ActionElementPrePasses()) RegisterStart(tag, prePass);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {

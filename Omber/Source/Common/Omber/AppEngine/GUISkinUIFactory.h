@@ -31,10 +31,12 @@
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/MessageLog.h>
+#include <Omber/DataModel/GUIWidgets/WidgetState.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/LightWidgetLayoutCell.h>
 #include <Omber/GUI/Native/GenericWindow.h>
 #include <Omber/GUI/Native/LightWidgetAdapter.h>
+#include <Omber/GUI/Native/Menu.h>
 #include <Omber/GUI/Native/ResourcesManager.h>
 #include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/WidgetLayoutCell.h>
@@ -44,6 +46,7 @@
 
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Omber::DataModel::Controls {
@@ -322,6 +325,76 @@ class CSkinUIElementsHandler {
   // Run at the end of the document; owned.
   void AddPostOpenCommand(Core::TIReturnCommand<bool>& command) { postOpenCommands_.push_back(&command); }
 
+  // Parameter and action elements (GUISkinParamElements*.cpp). The pushed
+  // state and the loop setting of an element with an "id", when the skin
+  // refers to "<id>.pushed" (read only) or "<id>.loop".
+  bool ExposePushAttribute(DataModel::GUIWidgets::CPushableWidgetState& state,
+                           IConstNamedAttributes const& attributes);
+  template <class TWidget>
+  bool ExposeLoopAttribute(TWidget& widget, IConstNamedAttributes const& attributes);
+  // Their tags with their start handlers and their pre-pass handlers, in
+  // the order they register.
+  using StartMethod = bool (CSkinUIElementsHandler::*)(IConstNamedAttributes const&);
+  static std::vector<std::pair<char const*, StartMethod>> ParamElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> ParamElementPrePasses();
+  bool PreProParamWidget(IConstNamedAttributes const& attributes);
+  bool PreProXYZParamWidget(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamToggleSwitch(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamButton(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamKnob(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamMenuButton(IConstNamedAttributes const& attributes);
+  bool StartParamMouseCoords(IConstNamedAttributes const& attributes);
+  // Parameter text (GUISkinParamTextElements.cpp).
+  bool StartParamText(IConstNamedAttributes const& attributes);
+  bool StartParamTextControl(IConstNamedAttributes const& attributes);
+  bool StartParamTextEdit(IConstNamedAttributes const& attributes);
+  bool StartSysParamCheckBox(IConstNamedAttributes const& attributes);
+  bool StartSysParamDropDownList(IConstNamedAttributes const& attributes);
+  bool StartSysActionButton(IConstNamedAttributes const& attributes);
+  bool PreProActionWidget(IConstNamedAttributes const& attributes);
+  // Image widgets (GUISkinImageParamElements.cpp): the five state images
+  // ("image" and its suffixes) of a pushable widget, and the cell size of
+  // an image widget (its graphics' size in skin units).
+  static std::vector<std::pair<char const*, StartMethod>> ImageElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> ImageElementPrePasses();
+  void SetupGUISkinPushableWidgetGraphics(DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics,
+                                          IConstNamedAttributes const& attributes);
+  Core::C2DSize GetImageCellSize(Graphics::I2DGraphics const& graphics) const;
+  bool StartParamButton(IConstNamedAttributes const& attributes);
+  bool StartParamToggleSwitch(IConstNamedAttributes const& attributes);
+  bool StartParamKnob(IConstNamedAttributes const& attributes);
+  // Sliders (GUISkinSliderElements.cpp).
+  bool StartParamSlider(IConstNamedAttributes const& attributes);
+  bool StartInvisibleParamSlider(IConstNamedAttributes const& attributes);
+  bool StartParamMeter(IConstNamedAttributes const& attributes);
+  bool StartLinearParamMeter(IConstNamedAttributes const& attributes);
+  bool StartParamMenuButton(IConstNamedAttributes const& attributes);
+  bool StartActionButton(IConstNamedAttributes const& attributes);
+  // Actions and menus (GUISkinActionElements.cpp); the menu ends register
+  // on their own.
+  static std::vector<std::pair<char const*, StartMethod>> ActionElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> ActionElementPrePasses();
+  bool StartInvisibleActionButton(IConstNamedAttributes const& attributes);
+  bool StartPopupMenu(IConstNamedAttributes const& attributes);
+  bool EndPopupMenu();
+  bool StartMenuItem(IConstNamedAttributes const& attributes);
+  bool EndMenuItem();
+  bool StartMenuSeparator(IConstNamedAttributes const& attributes);
+  bool StartFileSelectMenu(IConstNamedAttributes const& attributes);
+  bool PreProMenuItem(IConstNamedAttributes const& attributes);
+  bool PreProFileSelectMenu(IConstNamedAttributes const& attributes);
+  // Forgets the current popup menu and the open entries.
+  void ResetMenus();
+
+ private:
+  class CMenuItemConnect;
+  CMenuItemConnect* NewMenuEntry();
+  // The popup menu from "POPUP_MENU" to its end, and the open "MENU_ITEM"
+  // entries (owned by the link list; null for an item refused).
+  GUI::IMenu* currentPopupMenu_ = nullptr;
+  std::vector<CMenuItemConnect*> openMenuItems_;
+
+ public:
  private:
   // A cell property that an element with an "id" publishes, when the skin
   // refers to it.

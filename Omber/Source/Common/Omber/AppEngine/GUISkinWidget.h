@@ -191,6 +191,10 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   int GetChangesCount() const { return changes_.load(std::memory_order_relaxed); }
   Core::IEventProvider& GetUserChangesEvent() { return userChanges_; }
   Core::IEventProvider& GetHistoryWillChangeEvent() { return historyWillChange_; }
+  // The handlers of the model's dirty and undo-dirty notifications, for
+  // objects published into the model that change it outside its own events.
+  Core::ICommand& GetDirtyCommand() { return dirtyCommand_; }
+  Core::ICommand& GetUndoDirtyCommand() { return undoDirtyCommand_; }
   Serialization::IHistoryManager* historyManager = nullptr;
 
   // State: "version" 2 and "state" (the skin model's saved state).

@@ -176,6 +176,19 @@ TEST_F(DirectoryMenuBuilderTest, FolderLinksAreNotFollowed) {
                                       folder_ / "presets/a.xml"}));
 }
 
+TEST_F(DirectoryMenuBuilderTest, AScanStopsAtTheEntryLimit) {
+  Setup("*.xml");
+  // Sub-folders count as entries: "sub", "deeper", then the first file.
+  builder_.SetMaxEntries(3);
+  builder_.Refresh();
+  EXPECT_TRUE(builder_.WasTruncated());
+  EXPECT_EQ(Paths(), std::vector<std::string>{folder_ / "presets/sub/deeper/e.xml"});
+  builder_.SetMaxEntries(CDirectoryMenuBuilder::kMaxEntries);
+  builder_.Refresh();
+  EXPECT_FALSE(builder_.WasTruncated());
+  EXPECT_EQ(builder_.GetItems().size(), 4u);
+}
+
 TEST(DirectoryMenuBuilderPaths, EqualSettingsGiveEqualKeys) {
   auto key = [](std::string directories, std::string types) {
     return std::string(CreateDirectoryMenuBuilderPathsHash(

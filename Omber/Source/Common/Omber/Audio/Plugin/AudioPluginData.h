@@ -34,6 +34,9 @@ class IAudioPlugin;
 // Flags and numbers of a plug-in that its factory function fills and the
 // internals copy. The defaults are those of a fresh CAudioPluginData.
 struct CAudioPluginFeatures {
+  // The editor offers saving presets ("Save", "Save As...", "Save As User
+  // Default").
+  bool savingEnabled = true;
   // Steps the undo history keeps.
   std::int32_t undoHistoryLimit = 128;
   // Carried unchanged to the editor.

@@ -51,6 +51,7 @@ class TGUIInvisibleParamPushable : public CGUIInvisibleWidget {
   Controls::CParamControl& GetControl() { return control_; }
   TUserControl& GetUserControl() { return userControl_; }
   TUserControl const& GetUserControl() const { return userControl_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
 
  protected:
   GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return userControl_; }
@@ -84,6 +85,8 @@ class CGUIInvisibleActionButton : public CGUIInvisibleWidget {
   ~CGUIInvisibleActionButton() override;
   void OnEnableChange();
   Controls::CActionControl& GetActionControl() { return action_; }
+  Controls::CActionControl& GetRightClickActionControl() { return rightAction_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
   CActionButtonUserControl& GetUserControl() { return userControl_; }
 
  protected:
@@ -121,7 +124,9 @@ class CGUIInvisibleParamKnob : public CGUIInvisibleWidget {
   void SetHorizontal(bool horizontal) { mouseControl_.SetHorizontal(horizontal); }
   void SetPixelsRange(int pixels);
   Controls::CParamControl& GetControl() { return control_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
   CParamKnobMouseControl& GetMouseControl() { return mouseControl_; }
+  CParamKnobKeyboardControl& GetKeyboardControl() { return keyboardControl_; }
 
  protected:
   GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return keyboardControl_; }
@@ -143,7 +148,9 @@ class CGUIInvisibleParamLinearSlider : public CGUIInvisibleWidget {
   void SetPixelsRange(int pixels);
   void SizeChanged();
   Controls::CParamControl& GetControl() { return control_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
   CParamSliderMouseTarget& GetMouseTarget() { return mouseTarget_; }
+  CParamKnobKeyboardControl& GetKeyboardControl() { return keyboardControl_; }
 
  protected:
   GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return keyboardControl_; }

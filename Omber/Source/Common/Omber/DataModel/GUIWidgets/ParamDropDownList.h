@@ -38,6 +38,8 @@ class CDropDownListButtonAction : public Core::CEnable, public virtual Objects::
   bool IsRunning() const override { return running_ > 0; }
   Core::IEventProvider& GetRunningChangedEvent() override { return runningChanged_; }
   Controls::CParamControl& GetControl() { return control_; }
+  // Writes the item texts; the skin configures its converter.
+  Controls::CParamTextViewer& GetTextViewer() { return viewer_; }
 
  private:
   Objects::CActionInfo info_;

@@ -233,7 +233,17 @@ void CParamValueToText::AddSpaceAfterValue(bool add) {
 
 bool CParamValueToText::IsValidFloatValueFormat(const char* text) {
   if (text == nullptr) return true;
-  return text[std::strspn(text, ".#+- 0123456789")] == 0;
+  // Flags, then a width, then an optional precision: "%", this text and "f"
+  // make exactly one conversion of a double.
+  const char* p = text + std::strspn(text, "-+ #0");
+  p += std::strspn(p, "0123456789");
+  if (*p == '.') {
+    ++p;
+    const std::size_t digits = std::strspn(p, "0123456789");
+    if (digits == 0) return false;
+    p += digits;
+  }
+  return *p == 0;
 }
 
 bool CParamValueToText::IsSafeValueFormat(const char* format) {

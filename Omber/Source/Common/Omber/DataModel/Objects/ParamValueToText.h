@@ -95,8 +95,8 @@ class CParamValueToText : public virtual IParamValueToText {
   // does not forward it.
   Core::IEventProvider& GetModifiedEvent() { return modifiedEvent_; }
 
-  // True for null, "" or a text made only of ".#+- 0123456789" (what may
-  // stand between "%" and "f").
+  // True for null or a whole text of flags, width and precision, that is
+  // [-+ #0]*[0-9]*(\.[0-9]+)? (what may stand between "%" and "f").
   static bool IsValidFloatValueFormat(const char* text);
   // True for a format that prints exactly one double safely (see above).
   static bool IsSafeValueFormat(const char* format);

@@ -230,6 +230,24 @@ TEST(ParamValueToText, FloatValueFormatFollowsTheValueFormat) {
   EXPECT_FALSE(CParamValueToText::IsValidFloatValueFormat(".2l"));
 }
 
+TEST(ParamValueToText, FloatValueFormatMustBeFlagsWidthAndPrecisionOnly) {
+  struct Case {
+    const char* text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},      {".2", true},     {"+08.4", true}, {"- #0", true},   {"12", true},
+      {"%.2f", false}, {".2f%s", false}, {"%n", false},   {"1.2.3", false}, {".", false},
+      {"2-", false},   {".2 ", false},   {"0.-2", false}, {"*", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CParamValueToText::IsValidFloatValueFormat(c.text), c.valid) << "'" << c.text << "'";
+    CParamValueToText builder("%.1f", false, "{value}");
+    builder.SetFloatValueFormat(c.text);
+    EXPECT_STREQ(builder.GetFloatValueFormat(), c.valid ? c.text : "") << "'" << c.text << "'";
+  }
+}
+
 namespace {
 struct CCounter {
   void Count() { ++count; }

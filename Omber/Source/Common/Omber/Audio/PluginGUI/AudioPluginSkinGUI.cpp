@@ -1,0 +1,655 @@
+#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/Audio/Plugin/AudioPluginDefaultSettings.h>
+#include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
+#include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
+#include <Omber/Audio/PluginGUI/SkinDSPProxyFactory.h>
+#include <Omber/Core/Lock.h>
+#include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/Objects/Action.h>
+#include <Omber/DataModel/Objects/EnumToText.h>
+#include <Omber/DataModel/Objects/ParamValueToText.h>
+#include <Omber/GUI/Native/FileDialog.h>
+#include <Omber/GUI/Native/OSUtils.h>
+#include <Omber/Serialization/HistoryManager.h>
+#include <Omber/System/ApplicationUtils.h>
+#include <Omber/System/FileUtils.h>
+
+#include <Platform/objc/message.h>
+#include <Platform/objc/runtime.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace Omber::Audio::Plugin {
+namespace {
+
+constexpr double kMinZoom = 0.7;
+constexpr double kMaxZoom = 2.0;
+constexpr char const* kFactorySkinsPlaceholder = "%FACTORY_SKINS_PATH%/";
+constexpr char const* kUserSkinsPlaceholder = "%USER_SKINS_PATH%/";
+
+// A command that runs a function once the main loop gets to it, unless its
+// owner is gone by then.
+class CPostedCommand : public virtual Core::ICommand {
+ public:
+  CPostedCommand(std::shared_ptr<std::atomic<bool>> alive, std::function<void()> work)
+      : alive_(std::move(alive)), work_(std::move(work)) {}
+  void Execute() override {
+    if (alive_->load()) work_();
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> alive_;
+  std::function<void()> work_;
+};
+
+std::string TakeNewArray(char* text) {
+  std::string result = text != nullptr ? text : "";
+  delete[] text;
+  return result;
+}
+
+// The path made absolute and normal, symbolic links resolved where they exist.
+std::string RealPath(std::string const& path) {
+  std::error_code error;
+  std::filesystem::path real =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  return error ? std::string() : real.string();
+}
+
+bool IsBelow(std::string const& path, std::string const& folder) {
+  if (path.empty() || folder.empty()) return false;
+  std::string base = RealPath(folder);
+  if (base.empty()) return false;
+  if (base.back() != '/') base += '/';
+  return path.compare(0, base.size(), base) == 0;
+}
+
+// Forward slashes, no repeated or trailing separators.
+std::string CleanSeparators(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  std::string result;
+  for (char c : path)
+    if (c != '/' || result.empty() || result.back() != '/') result += c;
+  if (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+bool ReadsPreset(Serialization::IReadDataStream const& stream) {
+  Containers::IConstNamedAttributes const* metadata = stream.GetReadMetadata();
+  return metadata != nullptr &&
+         AppEngine::NamedAttributesUtils::GetAttributeEquals(*metadata, "ApplicativeContext", "Preset");
+}
+
+bool WritesPreset(Serialization::IWriteDataStream const& stream) {
+  Containers::IConstNamedAttributes const* metadata = stream.GetWriteMetadata();
+  return metadata != nullptr &&
+         AppEngine::NamedAttributesUtils::GetAttributeEquals(*metadata, "ApplicativeContext", "Preset");
+}
+
+using CZoomView = DataModel::TCaptureValueWrapper<CAudioPluginSkinGUI, DataModel::Objects::IConstParamInfo,
+                                                  DataModel::Objects::CParamInfo, double, double>;
+
+}  // namespace
+
+class CAudioPluginSkinGUI::CHistoryAction : public virtual DataModel::Objects::IConstAction {
+ public:
+  CHistoryAction(CAudioPluginSkinGUI& editor, Serialization::IHistoryManager& history, bool redo)
+      : editor_(editor), history_(history), redo_(redo), info_(redo ? "Redo" : "Undo") {}
+  bool IsEnabled() const override { return redo_ ? history_.HasNext() : history_.HasPrevious(); }
+  Core::IEventProvider& GetEnableChangedEvent() override {
+    return redo_ ? history_.GetHasNextChangedEvent() : history_.GetHasPreviousChangedEvent();
+  }
+  bool IsRunning() const override { return false; }
+  Core::IEventProvider& GetRunningChangedEvent() override { return runningChanged_; }
+  DataModel::Objects::IActionInfo& GetInfo() override { return info_; }
+  void Execute() override {
+    editor_.Post([this] {
+      if (redo_ && history_.HasNext()) history_.Next();
+      if (!redo_ && history_.HasPrevious()) history_.Previous();
+    });
+  }
+
+ private:
+  CAudioPluginSkinGUI& editor_;
+  Serialization::IHistoryManager& history_;
+  bool redo_;
+  DataModel::Objects::CActionInfo info_;
+  Core::CEventProvider runningChanged_;
+};
+
+CAudioPluginSkinGUI::CAudioPluginSkinGUI() {
+  char* dataFolder = nullptr;
+  System::ApplicationUtils::GetDllApplicationDataPath(dataFolder);
+  dataFolder_ = TakeNewArray(dataFolder);
+  // The editor is built on the host's main thread: its posted work runs there.
+  editorThread_.SetThread(
+      objc::Send<objc_object*>(objc_getClass("NSThread"), sel_registerName("currentThread")));
+  skin_.GetFactory().GetHandler().GetModelFactory().SetScriptEngineFactory(&scriptEngines_);
+  skin_.GetUserChangesEvent().AddListener(userChangesCommand_);
+  skin_.GetCreateEvent().AddListener(createCommand_);
+  skin_.GetDestroyEvent().AddListener(destroyCommand_);
+}
+
+CAudioPluginSkinGUI::~CAudioPluginSkinGUI() {
+  alive_->store(false);
+  editorThread_.Empty();
+  skin_.GetUserChangesEvent().RemoveListener(userChangesCommand_);
+  skin_.GetCreateEvent().RemoveListener(createCommand_);
+  skin_.GetDestroyEvent().RemoveListener(destroyCommand_);
+  skin_.GetSizeChangedEvent().RemoveListener(sizeCommand_);
+  Connect(nullptr);
+}
+
+void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
+  Core::CLockGuard guard(lock_);
+  skin_.GetSizeChangedEvent().RemoveListener(sizeCommand_);
+  skin_.Destroy();
+  skin_.UnLoadSkin();
+  parentView_ = nullptr;
+  connections_ = CGUIConnections();
+  if (connections != nullptr) {
+    CGUIConnections& c = connections_;
+    c.fxInfo = connections->GetFXInfo();
+    c.packageInfo = connections->GetPackageInfo();
+    c.processInfo = connections->GetProcessInfo();
+    c.SetPluginFormat(connections->GetPluginFormat());
+    c.connectedInputs = connections->GetConnectedAudioInputsCount();
+    c.connectedOutputs = connections->GetConnectedAudioOutputsCount();
+    c.inputBusses = connections->GetAudioInputBussesCount();
+    c.outputBusses = connections->GetAudioOutputBussesCount();
+    c.inputParams = connections->GetInputParams();
+    c.inputStrings = connections->GetInputStrings();
+    c.inputCurves = connections->GetInputCurves();
+    c.inputSurfaces = connections->GetInputSurfaces();
+    c.inputCustomProperties = connections->GetInputCustomProperties();
+    c.outputParams = connections->GetOutputParams();
+    c.privateOutputParams = connections->GetPrivateOutputParams();
+    c.outputStrings = connections->GetOutputStrings();
+    c.outputCurves = connections->GetOutputCurves();
+    c.outputSurfaces = connections->GetOutputSurfaces();
+    c.outputCustomProperties = connections->GetOutputCustomProperties();
+    c.model = connections->GetModel();
+    c.serializer = connections->GetSerializer();
+    c.history = connections->GetHistory();
+    c.midiController = connections->GetMIDIController();
+    c.defaultSettings = connections->GetDefaultSettings();
+    c.useDefaultMIDIInput = connections->GetUseDefaultMIDIInput();
+    c.useDefaultMIDIOutput = connections->GetUseDefaultMIDIOutput();
+    c.midiProgramChangeChannel = connections->GetMIDIProgramChangeChannel();
+    c.presets = connections->GetPresets();
+    c.dataPath = connections->GetDataPath();
+    c.sampleRate = connections->GetSampleRate();
+    c.maxBlockSize = connections->GetMaxBlockSize();
+    c.features = connections->GetFeatures();
+    c.guiIdleCommand = connections->GetGUIIdleCommand();
+    c.customPropertiesInitFactory = connections->GetCustomPropertiesInitFactory();
+    c.dspStatePropertyFactory = connections->GetDSPStatePropertyFactory();
+    c.audioEngineControl = connections->GetAudioEngineControl();
+    c.connectionNotifier = connections->GetConnectionNotifier();
+    c.cpuMeter = connections->GetCpuLoad();
+  }
+  // The skin that used them is gone; posted steps of the old history are
+  // dropped with them.
+  editorThread_.Empty();
+  recoveryPosted_ = false;
+  skinReloadRequested_ = false;
+  undo_.reset();
+  redo_.reset();
+  if (connections_.history != nullptr) {
+    undo_ = std::make_unique<CHistoryAction>(*this, *connections_.history, false);
+    redo_ = std::make_unique<CHistoryAction>(*this, *connections_.history, true);
+  }
+  connected_ = connections != nullptr;
+  skin_.historyManager = connections_.history;
+  skin_.SetCustomPropertiesInitFactory(connections_.customPropertiesInitFactory);
+  if (connections_.defaultSettings != nullptr) skinPath_ = DefaultSkinPath();
+}
+
+bool CAudioPluginSkinGUI::Open(const void* parent) {
+  Core::CLockGuard guard(lock_);
+  parentView_ = parent;
+  if (parent == nullptr) return false;
+  if (skin_.GetOSRef() != nullptr) {
+    GUI::OSUtils::SetWidgetParent(skin_.GetOSRef(), static_cast<objc_object*>(const_cast<void*>(parent)));
+    return true;
+  }
+  skin_.MoveTo(Core::C2DPoint{0, 0});
+  skin_.GetSizeChangedEvent().RemoveListener(sizeCommand_);
+  skin_.GetSizeChangedEvent().AddListener(sizeCommand_);
+  skin_.Show(true);
+  LoadSkinOrPostRecovery();
+  skin_.BringToTop();
+  if (connections_.history != nullptr) connections_.history->UpdateCurrentItem();
+  return true;
+}
+
+void CAudioPluginSkinGUI::Close() {
+  Core::CLockGuard guard(lock_);
+  skin_.GetSizeChangedEvent().RemoveListener(sizeCommand_);
+  skin_.Destroy();
+  parentView_ = nullptr;
+  sizeChangePending_ = false;
+  skinReloadRequested_ = false;
+}
+
+void CAudioPluginSkinGUI::Show(bool show) {
+  if (skin_.GetShow() != show) skin_.Show(show);
+}
+
+void CAudioPluginSkinGUI::Move(const CRect& rectangle) {
+  skin_.MoveTo(Core::C2DPoint{rectangle.left, rectangle.top});
+  skin_.SetSize(Core::C2DSize{rectangle.right - rectangle.left, rectangle.bottom - rectangle.top});
+}
+
+void CAudioPluginSkinGUI::SetContentScaleFactor(double factor) {
+  if (!std::isfinite(factor) || factor <= 0.0 || factor == contentScale_) return;
+  contentScale_ = factor;
+  PostSkinReload();
+}
+
+void CAudioPluginSkinGUI::SetZoom(double percent) {
+  if (!std::isfinite(percent)) return;
+  const double zoom = std::clamp(percent * 0.01, kMinZoom, kMaxZoom);
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  PostSkinReload();
+  AsyncAddHistoryItem();
+}
+
+void CAudioPluginSkinGUI::RequestAsyncSkinLoad() {
+  PostSkinReload();
+}
+
+void CAudioPluginSkinGUI::PostSkinReload() {
+  if (skinReloadRequested_.exchange(true)) return;
+  if (!Post([this] { RunSkinReload(); })) skinReloadRequested_ = false;
+}
+
+void CAudioPluginSkinGUI::RunSkinReload() {
+  if (!skinReloadRequested_.exchange(false)) return;
+  Core::CLockGuard guard(lock_);
+  if (parentView_ != nullptr) LoadSkinOrPostRecovery();
+}
+
+void CAudioPluginSkinGUI::AsyncAddHistoryItem() {
+  Core::CLockGuard guard(lock_);
+  Serialization::IHistoryManager* history = connections_.history;
+  if (history == nullptr || !skin_.IsOpened() || history->IsLoading()) return;
+  Post([this] {
+    Serialization::IHistoryManager* current = connections_.history;
+    if (current != nullptr && !current->IsLoading()) current->AddItem();
+  });
+}
+
+bool CAudioPluginSkinGUI::Post(std::function<void()> work) {
+  return editorThread_.InvokeLater(*new CPostedCommand(alive_, std::move(work)), Core::kOwned);
+}
+
+bool CAudioPluginSkinGUI::IsOnEditorThread() {
+  return editorThread_.IsCurrentThread();
+}
+
+void CAudioPluginSkinGUI::OnSizeChanged() {
+  sizeChangePending_ = true;
+  RequestSizeRefreshIfDirty();
+}
+
+void CAudioPluginSkinGUI::RequestSizeRefreshIfDirty() {
+  if (!sizeChangePending_ || !skin_.IsOpened() || !sizeNotificationsEnabled_) return;
+  sizeChangePending_ = false;
+  resizeEvent_.Notify();
+}
+
+void CAudioPluginSkinGUI::OnRootCreated() {
+  if (connections_.connectionNotifier != nullptr) connections_.connectionNotifier->NotifyConnected(true);
+}
+
+void CAudioPluginSkinGUI::OnRootDestroyed() {
+  if (connections_.connectionNotifier != nullptr) connections_.connectionNotifier->NotifyConnected(false);
+}
+
+bool CAudioPluginSkinGUI::RegisterCustomActionFactory(char const* typeName,
+                                                      AppEngine::ICustomActionFactory& factory,
+                                                      Core::EOwnership ownership) {
+  return skin_.GetFactory().GetHandler().GetModelFactory().RegisterCustomActionFactory(typeName, factory,
+                                                                                       ownership);
+}
+
+bool CAudioPluginSkinGUI::UnRegisterCustomActionFactory(char const* typeName) {
+  return skin_.GetFactory().GetHandler().GetModelFactory().UnRegisterCustomActionFactory(typeName);
+}
+
+void CAudioPluginSkinGUI::DefineBuildTimeVariable(char const* name, char const* value) {
+  buildTimeVariables_.SetAttribute(name, value);
+}
+
+// Skins.
+
+std::string CAudioPluginSkinGUI::DefaultSkinPath() const {
+  if (connections_.defaultSettings == nullptr) return skinPath_;
+  char* global = nullptr;
+  connections_.defaultSettings->GetSkinPath(global);
+  std::string path = TakeNewArray(global);
+  return !path.empty() && System::FileUtils::FileExists(path.c_str()) ? path : FactorySkinPath();
+}
+
+std::string CAudioPluginSkinGUI::FactorySkinPath() const {
+  if (connections_.defaultSettings == nullptr) return skinPath_;
+  char* factory = nullptr;
+  connections_.defaultSettings->GetFactorySkinPath(factory);
+  return TakeNewArray(factory);
+}
+
+void CAudioPluginSkinGUI::GetDefaultSkinFilePath(Core::CCharString& path) const {
+  if (connections_.defaultSettings != nullptr) path = DefaultSkinPath().c_str();
+}
+
+void CAudioPluginSkinGUI::GetFactorySkinFilePath(Core::CCharString& path) const {
+  if (connections_.defaultSettings != nullptr) path = FactorySkinPath().c_str();
+}
+
+bool CAudioPluginSkinGUI::IsSkinPathAllowed(std::string const& path) const {
+  const std::string real = RealPath(path);
+  if (real.empty()) return false;
+  if (IAudioPluginDataPath const* paths = connections_.dataPath)
+    return IsBelow(real, paths->GetFactorySkinsPath()) || IsBelow(real, paths->GetUserSkinsPath());
+  return IsBelow(real, dataFolder_);
+}
+
+void CAudioPluginSkinGUI::ChooseSkinInForce() {
+  const bool presetSkin =
+      !skinPath_.empty() && !useGlobalSkin_ && System::FileUtils::FileExists(skinPath_.c_str());
+  if (presetSkin) return;
+  if (connections_.defaultSettings != nullptr) skinPath_ = DefaultSkinPath();
+  useGlobalSkin_ = true;
+}
+
+void CAudioPluginSkinGUI::PublishBuildTimeVariables() {
+  AppEngine::CSkinModelFactory& factory = skin_.GetFactory().GetHandler().GetModelFactory();
+  Containers::CNamedAttributes variables;
+  CSkinDSPProxyFactory::CreatePluginBuildTimeVariables(connections_, variables);
+  auto define = [&](char const* name, char const* value) { factory.DefineBuildTimeVariable(name, value); };
+  AppEngine::NamedAttributesUtils::ForEachAttribute(variables, define);
+  AppEngine::NamedAttributesUtils::ForEachAttribute(buildTimeVariables_, define);
+}
+
+void CAudioPluginSkinGUI::PublishEditorObjects(AppEngine::ISkinModel& model,
+                                               AppEngine::ISkinModelExposure const& exposure) {
+  using CEnabledView =
+      DataModel::TConstCaptureValueWrapper<Core::IConstEnable, DataModel::Objects::IConstParamInfo,
+                                           DataModel::Objects::CParamInfo, bool>;
+  for (CHistoryAction* action : {undo_.get(), redo_.get()}) {
+    if (action == nullptr) continue;
+    const std::string id = action->GetInfo().GetName();
+    if (!exposure.IsObjectExpected(id.c_str()) ||
+        !model.AddConstAction(id.c_str(), *action, &exposure, Core::kNotOwned))
+      continue;
+    const std::string enabledId = id + ".enabled";
+    if (!exposure.IsObjectExpected(enabledId.c_str())) continue;
+    auto* enabled =
+        new CEnabledView(static_cast<Core::IConstEnable&>(*action), &Core::IConstEnable::IsEnabled,
+                         &action->GetEnableChangedEvent(), nullptr);
+    enabled->GetWritableInfo() = DataModel::Objects::CParamInfo(
+        DataModel::Objects::kParamTypeBoolean, 0.0, 1.0, action->IsEnabled() ? 1.0 : 0.0, enabledId.c_str(),
+        nullptr, nullptr, new DataModel::Objects::CEnumToText("disabled;enabled"));
+    model.AddConstParam(enabledId.c_str(), *enabled, &exposure, Core::kOwned);
+  }
+  if (!exposure.IsObjectExpected("gui.zoom")) return;
+  auto* zoom =
+      new CZoomView(*this, &CAudioPluginSkinGUI::GetZoom, &CAudioPluginSkinGUI::SetZoom, nullptr, nullptr);
+  // The info adopts the text builder.
+  zoom->GetWritableInfo() = DataModel::Objects::CParamInfo(
+      DataModel::Objects::kParamTypeReal, kMinZoom * 100.0, kMaxZoom * 100.0, 100.0, "Zoom", "%", nullptr,
+      new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"));
+  model.AddWrappedParam("gui.zoom", *zoom, &exposure, Core::kOwned);
+}
+
+bool CAudioPluginSkinGUI::DoCreateSkinWindow() {
+  sizeNotificationsEnabled_ = false;
+  const double loadZoom = zoom_ * contentScale_;
+  bool result = true;
+  if (!skin_.IsSkinLoaded(skinPath_.c_str(), loadZoom)) {
+    skin_.UnLoadSkin();
+    PublishBuildTimeVariables();
+    // Skins of the plug-in's own data folder may use the system; others not.
+    skin_.GetParser().SetTrustedSkin(IsBelow(RealPath(skinPath_), dataFolder_));
+    AppEngine::ISkinModelExposure* exposure = skin_.PreProcessSkin(skinPath_.c_str());
+    if (exposure == nullptr) {
+      sizeNotificationsEnabled_ = true;
+      RequestSizeRefreshIfDirty();
+      return false;
+    }
+    AppEngine::ISkinModel& model = skin_.GetSkinData().GetModel();
+    PublishEditorObjects(model, *exposure);
+    CSkinDSPProxyFactory::BuildProxies(connections_, model, exposure, &skin_.GetDirtyCommand(),
+                                       &skin_.GetUndoDirtyCommand(), &midiInputDirtyCommand_,
+                                       &midiOutputDirtyCommand_, pollingMode_);
+    result = skin_.LoadSkin(skinPath_.c_str(), loadZoom);
+  }
+  if (result && skin_.GetOSRef() == nullptr && parentView_ != nullptr)
+    result = skin_.CreateWithOSRef(static_cast<objc_object*>(const_cast<void*>(parentView_)));
+  sizeNotificationsEnabled_ = true;
+  RequestSizeRefreshIfDirty();
+  return result;
+}
+
+bool CAudioPluginSkinGUI::LoadSkinOrPostRecovery() {
+  ChooseSkinInForce();
+  if (DoCreateSkinWindow()) return true;
+  if (!recoveryPosted_) {
+    recoveryPosted_ = Post([this] {
+      recoveryPosted_ = false;
+      Core::CLockGuard guard(lock_);
+      RecoverFromFailedSkin();
+    });
+  }
+  return false;
+}
+
+bool CAudioPluginSkinGUI::OpenSkinWindow() {
+  ChooseSkinInForce();
+  if (DoCreateSkinWindow()) return true;
+  RecoverFromFailedSkin();
+  return skin_.IsSkinLoaded(skinPath_.c_str(), zoom_ * contentScale_);
+}
+
+void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
+  objc_object* owner = skin_.GetOSRef();
+  GUI::OSUtils::DisplayErrorMessageBox(
+      owner, "Could not load skin. Please choose a valid skin file or cancel to load default.", "Error");
+  bool loaded = OpenUserSkin();
+  if (!loaded && !useGlobalSkin_) {
+    useGlobalSkin_ = true;
+    skinPath_ = DefaultSkinPath();
+    loaded = DoCreateSkinWindow();
+  }
+  if (!loaded) {
+    skinPath_ = FactorySkinPath();
+    loaded = DoCreateSkinWindow();
+    if (!loaded) {
+      GUI::OSUtils::DisplayErrorMessageBox(
+          skin_.GetOSRef(), "Could not load factory default skin. Please reinstall the software.", "Error");
+      return;
+    }
+  }
+  if (!useGlobalSkin_ || connections_.defaultSettings == nullptr) return;
+  if (skinPath_ != DefaultSkinPath()) {
+    connections_.defaultSettings->SetSkinPath(skinPath_.c_str());
+    connections_.defaultSettings->Save();
+  }
+}
+
+bool CAudioPluginSkinGUI::OpenUserSkin() {
+  const std::string start = skinPath_;
+  for (;;) {
+    GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetTitle(useGlobalSkin_ ? "Choose global skin" : "Choose skin for current preset");
+    dialog.AddFilter("Skin Files (*.xml)", "*.xml");
+    if (!start.empty() && System::FileUtils::FileExists(start.c_str())) dialog.SetInitialFile(start.c_str());
+    char* chosen = nullptr;
+    if (!dialog.OpenModal(&skin_, chosen)) {
+      delete[] chosen;
+      return false;
+    }
+    skinPath_ = TakeNewArray(chosen);
+    if (DoCreateSkinWindow()) return true;
+    GUI::OSUtils::DisplayErrorMessageBox(
+        skin_.GetOSRef(), "Could not load skin. Please choose a valid skin file or cancel.", "Error");
+  }
+}
+
+bool CAudioPluginSkinGUI::OpenSkin(char const* path) {
+  useGlobalSkin_ = false;
+  skinPath_ = path != nullptr ? path : "";
+  return OpenSkinWindow();
+}
+
+// State.
+
+bool CAudioPluginSkinGUI::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  Core::CLockGuard guard(lock_);
+  DoSerializeTo(stream);
+  return true;
+}
+
+bool CAudioPluginSkinGUI::DoSerializeTo(Serialization::IWriteDataStream& stream) const {
+  bool ok = stream.WriteAttribute("version", 1);
+  ok = stream.WriteAttribute("useDefault", useGlobalSkin_) && ok;
+  if (!useGlobalSkin_) {
+    std::string path = CleanSeparators(skinPath_);
+    std::string written;
+    if (IAudioPluginDataPath const* paths = connections_.dataPath) {
+      const std::string factory = CleanSeparators(paths->GetFactorySkinsPath()) + "/";
+      const std::string user = CleanSeparators(paths->GetUserSkinsPath()) + "/";
+      if (factory.size() > 1 && path.compare(0, factory.size(), factory) == 0)
+        written = kFactorySkinsPlaceholder + path.substr(factory.size());
+      else if (user.size() > 1 && path.compare(0, user.size(), user) == 0)
+        written = kUserSkinsPlaceholder + path.substr(user.size());
+    }
+    if (written.empty()) {
+      std::error_code error;
+      std::filesystem::path relative = std::filesystem::path(path).lexically_relative(dataFolder_);
+      written = relative.empty() || error ? path : relative.generic_string();
+    }
+    ok = stream.WriteAttribute("skinFile", written.c_str()) && ok;
+  }
+  if (!WritesPreset(stream)) ok = stream.WriteAttribute("skinZoom", zoom_) && ok;
+  ok = stream.WriteAttribute("changedSincePresetLoaded", false) && ok;
+  ok = stream.WriteAttribute("skin", static_cast<Serialization::ISerialize const&>(skin_)) && ok;
+  return ok;
+}
+
+bool CAudioPluginSkinGUI::DoDeSerializeSelfFrom(Serialization::IReadDataStream const& stream) {
+  const std::string oldPath = skinPath_;
+  const double oldZoom = zoom_;
+  const bool oldGlobal = useGlobalSkin_;
+  int version = 0;
+  if (!stream.ReadAttribute("version", version)) version = 0;
+  bool useDefault = useGlobalSkin_;
+  const bool hasUseDefault = stream.ReadAttribute("useDefault", useDefault);
+  if (hasUseDefault) useGlobalSkin_ = useDefault;
+  char* file = nullptr;
+  if ((hasUseDefault || stream.IsIncremental()) && !useGlobalSkin_ &&
+      stream.ReadAttribute("skinFile", file)) {
+    std::string path = TakeNewArray(file);
+    file = nullptr;
+    bool placed = false;
+    if (IAudioPluginDataPath const* paths = connections_.dataPath) {
+      const std::string factory = kFactorySkinsPlaceholder;
+      const std::string user = kUserSkinsPlaceholder;
+      if (path.compare(0, factory.size(), factory) == 0) {
+        path = std::string(paths->GetFactorySkinsPath()) + "/" + path.substr(factory.size());
+        placed = true;
+      } else if (path.compare(0, user.size(), user) == 0) {
+        path = std::string(paths->GetUserSkinsPath()) + "/" + path.substr(user.size());
+        placed = true;
+      }
+    }
+    path = CleanSeparators(path);
+    if (!placed && !path.empty() && path.front() != '/') path = CleanSeparators(dataFolder_ + "/" + path);
+    // A state is outside input: only skins of the skins folders are taken.
+    if (IsSkinPathAllowed(path))
+      skinPath_ = path;
+    else
+      useGlobalSkin_ = oldGlobal;
+  }
+  delete[] file;
+  double zoom = zoom_;
+  if (!ReadsPreset(stream) && stream.ReadAttribute("skinZoom", zoom) && std::isfinite(zoom))
+    zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (useGlobalSkin_ && connections_.defaultSettings != nullptr) skinPath_ = DefaultSkinPath();
+  if (skin_.GetOSRef() == nullptr) return false;
+  if (useGlobalSkin_ != oldGlobal || skinPath_ != oldPath) return true;
+  return zoom_ != oldZoom;
+}
+
+bool CAudioPluginSkinGUI::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
+  Core::CLockGuard guard(lock_);
+  if (skin_.IsOpened() && !IsOnEditorThread()) {
+    auto* pending = new CPendingState(connections_.customPropertiesInitFactory);
+    pending->needsReload = DoDeSerializeSelfFrom(stream);
+    skin_.ReadStateAttributeFrom(stream, pending->state);
+    if (!Post([this, pending] { PostDeSerialize(pending); })) delete pending;
+    return true;
+  }
+  DoDeSerializeFrom(stream);
+  return true;
+}
+
+bool CAudioPluginSkinGUI::DoDeSerializeFrom(Serialization::IReadDataStream const& stream) {
+  if (DoDeSerializeSelfFrom(stream)) LoadSkinOrPostRecovery();
+  stream.ReadAttribute("skin", static_cast<Serialization::IDeSerialize&>(skin_));
+  return true;
+}
+
+void CAudioPluginSkinGUI::PostDeSerialize(CPendingState* pending) {
+  std::unique_ptr<CPendingState> owned(pending);
+  Core::CLockGuard guard(lock_);
+  if (skin_.IsOpened() && owned->needsReload) LoadSkinOrPostRecovery();
+  skin_.RestoreUIState(owned->state);
+}
+
+void CAudioPluginSkinGUI::BeginDeSerialization() {
+  Core::CLockGuard guard(lock_);
+  if (skin_.IsOpened() && !IsOnEditorThread()) {
+    skin_.GetSkinData().GetModel().EnableProxiesUpdate(false);
+    Post([this] { DoBeginDeSerialization(); });
+    return;
+  }
+  DoBeginDeSerialization();
+}
+
+void CAudioPluginSkinGUI::DoBeginDeSerialization() {
+  Core::CLockGuard guard(lock_);
+  AppEngine::ISkinModel& model = skin_.GetSkinData().GetModel();
+  model.Enable(false);
+  model.EnableProxiesUpdate(true);
+}
+
+void CAudioPluginSkinGUI::EndDeSerialization() {
+  Core::CLockGuard guard(lock_);
+  if (skin_.IsOpened() && !IsOnEditorThread()) {
+    Post([this] { DoEndDeSerialization(); });
+    return;
+  }
+  DoEndDeSerialization();
+}
+
+void CAudioPluginSkinGUI::DoEndDeSerialization() {
+  Core::CLockGuard guard(lock_);
+  skin_.GetSkinData().GetModel().Enable(skin_.IsOpened());
+}
+
+ICustomPluginGUI* BuildCustomAudioPluginSkinGUI() {
+  return new CAudioPluginSkinGUI;
+}
+IPluginGUI* BuildAudioPluginSkinGUI() {
+  return new CAudioPluginSkinGUI;
+}
+
+}  // namespace Omber::Audio::Plugin

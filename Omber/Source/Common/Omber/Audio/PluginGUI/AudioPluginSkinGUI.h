@@ -1,0 +1,197 @@
+#pragma once
+// CAudioPluginSkinGUI: the plug-in's editor. It owns a skin widget whose root
+// native view goes into the view that the host hands over, keeps its own
+// copy of the instance's connections, publishes into every skin it loads the
+// PLUGIN_* build-time variables, the instance's DSP side (dsp.*, through
+// CSkinDSPProxyFactory) and its own "gui.zoom", and carries the editor's part
+// of the plug-in state (key "GUI").
+//
+// Skins. The skin in use is the global skin of the default settings (or the
+// factory skin when that file is missing), unless a state or preset chose a
+// skin of its own. A skin path read from a state is taken only below the
+// factory or user skins folders; skins outside the plug-in's data folder
+// load untrusted (no system or file access for their scripts). A skin that
+// fails to load is never handled inside a host call: Open (or the state
+// call) returns, and the error box, the chooser and the fall-back to the
+// global and factory skins run later from the main loop.
+//
+// Zoom. "gui.zoom" and "skinZoom" are kept within 70 to 200 % (NaN and
+// infinities are ignored); the skin loads at the zoom times the content
+// scale factor; a change reloads the skin from the main loop.
+//
+// Thread safety: the host's main thread calls every operation; the state
+// calls may come from another thread and then post their skin work to the
+// main thread. The editor lock (recursive) guards Connect, Open, Close and
+// the state calls. Not real-time safe.
+
+#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
+#include <Omber/Audio/Plugin/PluginGUIConnections.h>
+#include <Omber/Audio/PluginGUI/CustomPluginGUI.h>
+#include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/CharString.h>
+#include <Omber/Core/Command.h>
+#include <Omber/Core/EventProvider.h>
+#include <Omber/GUI/Native/OSXThreadInvoker.h>
+#include <Omber/System/CriticalSection.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Omber::Audio::Plugin {
+
+class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
+ public:
+  CAudioPluginSkinGUI();
+  CAudioPluginSkinGUI(CAudioPluginSkinGUI const&) = delete;
+  CAudioPluginSkinGUI& operator=(CAudioPluginSkinGUI const&) = delete;
+  ~CAudioPluginSkinGUI() override;
+
+  // IPluginGUI
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  void Connect(const IPluginGUIConnections* connections) override;
+  // Places the editor in the host's view (an NSView); false without one.
+  bool Open(const void* parent) override;
+  void Close() override;
+  void SetContentScaleFactor(double factor) override;
+  void Show(bool show) override;
+  void Move(const CRect& rectangle) override;
+  void Refresh() override {}
+  Core::C2DSize GetSize() override { return skin_.GetSize(); }
+  const char* GetName() override { return ""; }
+  void* GetSystemWidget() override { return skin_.GetOSRef(); }
+  Core::IEventProvider& GetResizeEvent() override { return resizeEvent_; }
+  Core::IEventProvider& GetModifiedEvent() override { return modifiedEvent_; }
+  double GetParentOpacity() const override { return skin_.GetParentOpacity(); }
+  Core::IEventProvider& GetParentOpacityChangedEvent() override {
+    return skin_.GetParentOpacityChangedEvent();
+  }
+  void BeginDeSerialization() override;
+  void EndDeSerialization() override;
+  bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
+
+  // ICustomAppModel: custom actions go to the skin's model factory; the
+  // variables to every later skin load (after the PLUGIN_* ones).
+  bool RegisterCustomActionFactory(char const* typeName, AppEngine::ICustomActionFactory& factory,
+                                   Core::EOwnership ownership) override;
+  void DefineBuildTimeVariable(char const* name, char const* value) override;
+  bool UnRegisterCustomActionFactory(char const* typeName) override;
+
+  // The zoom in percent. SetZoom keeps it within 70 to 200 and ignores NaN
+  // and infinities; a change reloads the skin from the main loop.
+  double GetZoom() const { return zoom_ * 100.0; }
+  void SetZoom(double percent);
+  void SetProxyPollingMode(bool polling) { pollingMode_ = polling; }
+  void RequestAsyncSkinLoad();
+  void RequestSizeRefreshIfDirty();
+
+  // Loads the skin in force with its fall-backs; false when none loaded.
+  // Shows boxes and the chooser: called only from the main loop.
+  bool OpenSkinWindow();
+  // Lets the user pick skin files until one loads; false on cancel.
+  bool OpenUserSkin();
+  // Uses the file as the preset's skin and loads it.
+  bool OpenSkin(char const* path);
+  // The global skin, or the factory skin when that file is missing; left
+  // unchanged without default settings.
+  void GetDefaultSkinFilePath(Core::CCharString& path) const;
+  void GetFactorySkinFilePath(Core::CCharString& path) const;
+
+  char const* GetCurrentSkinPath() const { return skinPath_.c_str(); }
+  bool UsesGlobalSkin() const { return useGlobalSkin_; }
+  AppEngine::CGUISkinWidget& GetSkinWidget() { return skin_; }
+
+ protected:
+  virtual bool DoSerializeTo(Serialization::IWriteDataStream& stream) const;
+  virtual bool DoDeSerializeFrom(Serialization::IReadDataStream const& stream);
+  virtual void DoBeginDeSerialization();
+  virtual void DoEndDeSerialization();
+
+ private:
+  // What a state read on another thread leaves for the main thread.
+  struct CPendingState {
+    bool needsReload = false;
+    AppEngine::CModelState state;
+    explicit CPendingState(DataModel::Objects::ICustomPropertyInitFactory const* factory) : state(factory) {}
+  };
+
+  // "Undo" and "Redo": enabled while the history can step; running one steps
+  // the history later, from the main loop (never inside the skin's own
+  // event, which the restored state may rebuild).
+  class CHistoryAction;
+
+  bool DoCreateSkinWindow();
+  // Loads the skin in force; on failure posts the recovery (boxes, chooser,
+  // fall-backs) to the main loop. Never shows anything itself.
+  bool LoadSkinOrPostRecovery();
+  void RecoverFromFailedSkin();
+  bool DoDeSerializeSelfFrom(Serialization::IReadDataStream const& stream);
+  void PostDeSerialize(CPendingState* pending);
+  void PublishBuildTimeVariables();
+  void PublishEditorObjects(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure const& exposure);
+  void ChooseSkinInForce();
+  bool IsSkinPathAllowed(std::string const& path) const;
+  bool IsOnEditorThread();
+  // Runs `work` later on the main thread, unless the editor is gone by then.
+  bool Post(std::function<void()> work);
+  void PostSkinReload();
+  void RunSkinReload();
+  void AsyncAddHistoryItem();
+  std::string DefaultSkinPath() const;
+  std::string FactorySkinPath() const;
+
+  void OnSizeChanged();
+  void OnUserChanges() { modifiedEvent_.Notify(); }
+  // A MIDI setting changed from the skin: the instance no longer follows the
+  // default MIDI settings of that side.
+  void OnMIDIInputDirty() {
+    if (connections_.useDefaultMIDIInput != nullptr) connections_.useDefaultMIDIInput->SetValue(false);
+  }
+  void OnMIDIOutputDirty() {
+    if (connections_.useDefaultMIDIOutput != nullptr) connections_.useDefaultMIDIOutput->SetValue(false);
+  }
+  void OnRootCreated();
+  void OnRootDestroyed();
+
+  bool useGlobalSkin_ = true;
+  std::string skinPath_;
+  double zoom_ = 1.0;
+  double contentScale_ = 1.0;
+  std::string dataFolder_;
+  Core::TCommand<CAudioPluginSkinGUI> sizeCommand_{this, &CAudioPluginSkinGUI::OnSizeChanged};
+  Core::TCommand<CAudioPluginSkinGUI> userChangesCommand_{this, &CAudioPluginSkinGUI::OnUserChanges};
+  Core::TCommand<CAudioPluginSkinGUI> createCommand_{this, &CAudioPluginSkinGUI::OnRootCreated};
+  Core::TCommand<CAudioPluginSkinGUI> destroyCommand_{this, &CAudioPluginSkinGUI::OnRootDestroyed};
+  Core::TCommand<CAudioPluginSkinGUI> midiInputDirtyCommand_{this, &CAudioPluginSkinGUI::OnMIDIInputDirty};
+  Core::TCommand<CAudioPluginSkinGUI> midiOutputDirtyCommand_{this, &CAudioPluginSkinGUI::OnMIDIOutputDirty};
+  Core::CEventProvider resizeEvent_;
+  Core::CEventProvider modifiedEvent_;
+  bool sizeChangePending_ = false;
+  bool sizeNotificationsEnabled_ = true;
+  std::atomic<bool> skinReloadRequested_{false};
+  bool recoveryPosted_ = false;
+  const void* parentView_ = nullptr;
+  AppEngineAngelScript::CASAppScriptEngineFactory scriptEngines_;
+  AppEngine::CGUISkinWidget skin_{nullptr};
+  CGUIConnections connections_;
+  bool connected_ = false;
+  mutable System::CCriticalSection lock_;
+  Containers::CNamedAttributes buildTimeVariables_;
+  bool pollingMode_ = false;
+  std::unique_ptr<CHistoryAction> undo_;
+  std::unique_ptr<CHistoryAction> redo_;
+  // The main thread, where the editor posts its deferred work (bound at
+  // construction: the skin's own invoker works only while its view exists).
+  GUI::COSXThreadInvoker editorThread_;
+  // Shared with the commands posted to the main thread: false once the
+  // editor is gone.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+};
+
+// A new editor, owned by the caller.
+ICustomPluginGUI* BuildCustomAudioPluginSkinGUI();
+IPluginGUI* BuildAudioPluginSkinGUI();
+
+}  // namespace Omber::Audio::Plugin

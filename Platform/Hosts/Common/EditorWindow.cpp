@@ -1,0 +1,107 @@
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+#include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSView.h>
+#include <Platform/AppKit/NSWindow.h>
+#include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/CoreFoundation/CFString.h>
+#include <Platform/Hosts/Common/EditorWindow.h>
+#include <Platform/objc/message.h>
+#include <Platform/objc/runtime.h>
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace HostCommon {
+namespace {
+
+SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+NSSize ViewSize(id view) {
+  return objc::Send<NSRect>(view, Sel("frame")).size;
+}
+
+id MakeWindow(NSSize size, NSWindowStyleMask style) {
+  id window = objc::Send<id>(reinterpret_cast<id>(pf::appkit::WindowClass()), Sel("alloc"));
+  return objc::Send<id, NSRect, NSWindowStyleMask, NSUInteger, BOOL>(
+      window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(0, 0, size.width, size.height),
+      style, 2, NO);
+}
+
+void ServeRunLoop(double seconds) {
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false);
+}
+
+}  // namespace
+
+void UseOffscreenDrawing() {
+  setenv("PF_BACKEND", "null", 1);
+}
+
+bool RunEditorWindow(id view, const std::string& title, std::string& error) {
+  if (view == nullptr) {
+    error = "the plug-in gave no editor view";
+    return false;
+  }
+  // Off-screen, nobody could close the window.
+  if (dynamic_cast<pf::appkit::null::CNullBackend*>(&pf::appkit::Backend()) != nullptr) {
+    error = "showing the editor needs a display (DISPLAY set and the GTK backend libpfgtk.so built)";
+    return false;
+  }
+  id window = MakeWindow(ViewSize(view), NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
+  // Closing only hides it: the view is taken out and the window released here.
+  objc::Send<void, BOOL>(window, Sel("setReleasedWhenClosed:"), NO);
+  CFStringRef text = CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8);
+  objc::Send<void, CFStringRef>(window, Sel("setTitle:"), text);
+  CFRelease(text);
+  objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
+  objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
+  while (objc::Send<BOOL>(window, Sel("isVisible"))) ServeRunLoop(0.02);
+  objc::Send<void>(view, Sel("removeFromSuperview"));
+  objc::Send<void>(window, Sel("release"));
+  return true;
+}
+
+bool WriteEditorSnapshot(id view, const std::string& path, std::string& error) {
+  const NSSize size = view != nullptr ? ViewSize(view) : NSSize{0, 0};
+  if (view == nullptr || size.width < 1 || size.height < 1) {
+    error = path + ": the plug-in gave no editor view to draw";
+    return false;
+  }
+  id window = MakeWindow(size, NSWindowStyleMaskBorderless);
+  objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
+  objc::Send<void, id>(window, Sel("orderFront:"), nullptr);
+  // Timers and deferred layout of the editor get their turn, then one display pass.
+  ServeRunLoop(0.1);
+  objc::Send<void>(window, Sel("display"));
+  bool written = false;
+  if (CGContextRef store = pf::appkit::WindowBackingStore(window)) {
+    const int width = static_cast<int>(CGBitmapContextGetWidth(store));
+    const int height = static_cast<int>(CGBitmapContextGetHeight(store));
+    const auto stride = static_cast<int>(CGBitmapContextGetBytesPerRow(store));
+    const auto* pixels = static_cast<const unsigned char*>(CGBitmapContextGetData(store));
+    // The store's rows go top down, as PNG rows do.
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_flush(image);
+    unsigned char* target = cairo_image_surface_get_data(image);
+    const int targetStride = cairo_image_surface_get_stride(image);
+    for (int row = 0; row < height; ++row)
+      std::memcpy(target + row * targetStride, pixels + row * stride, static_cast<size_t>(width) * 4);
+    cairo_surface_mark_dirty(image);
+    written = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(image);
+    if (!written) error = path + ": cannot write the PNG file";
+  } else {
+    error = path + ": the editor window was never drawn";
+  }
+  objc::Send<void>(view, Sel("removeFromSuperview"));
+  objc::Send<void, id>(window, Sel("orderOut:"), nullptr);
+  objc::Send<void>(window, Sel("release"));
+  return written;
+}
+
+}  // namespace HostCommon

@@ -1,0 +1,23 @@
+#pragma once
+// The Cocoa view factory of the Audio Unit: the class that a host names in
+// the Cocoa view property (31) to show the unit's editor. The class is made
+// at run time, once per loaded module (its name carries the module's
+// suffix): "OmberAUCocoaViewFactory" + suffix, an NSObject that adopts
+// "AUCocoaUIBase" (created when the run time does not know it yet) with
+// -interfaceVersion (0), -uiViewForAudioUnit:withSize: and -description
+// ("Editor"). The view method asks the unit for its editor (property 64000),
+// opens it in a temporary container and hands the editor's own view to the
+// host (autoreleased; nil when the unit has no editor).
+//
+// Thread safety: the host's main thread.
+
+#include <Platform/AudioToolbox/AUComponent.h>
+
+namespace OmberExt::AUPlugin {
+
+// Fills the property's answer: the bundle of the module (a file URL) and the
+// factory class's name; -43 when no bundle URL can be made. The caller (the
+// host) releases both.
+OSStatus GetCocoaViewInfo(AudioUnitCocoaViewInfo& info);
+
+}  // namespace OmberExt::AUPlugin

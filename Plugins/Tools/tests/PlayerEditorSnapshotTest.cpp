@@ -1,0 +1,61 @@
+// The example project's editor, drawn off-screen by both stand-in hosts: the
+// Audio Unit's view comes through the Cocoa view property and its view
+// factory, the AAX one through a view container that the plug-in sizes. Both
+// PNG files have the skin's size and the same pixels.
+
+#include <Platform/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The width and height of a PNG file (0, 0 when it is none).
+std::pair<std::uint32_t, std::uint32_t> PngSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto read = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  return {read(16), read(20)};
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST(PlayerEditor, BothHostsDrawTheSkinAlike) {
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  auto run = [&](const std::string& command) {
+    return std::system((command + " > " + log + " 2>&1").c_str());
+  };
+  const std::string bundle = dir / "StereoFilter.component";
+  ASSERT_EQ(run(std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                PLAYER_PROJECT + "/Skins --executable " + AU_PLAYER_MODULE + " " + bundle),
+            0)
+      << Contents(log);
+  const std::string au = dir / "au.png";
+  const std::string aax = dir / "aax.png";
+  ASSERT_EQ(run(std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --snapshot " + au), 0) << Contents(log);
+  ASSERT_EQ(run(std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " render --quiet --signal 0.1 --out " +
+                (dir / "aax.wav") + " --snapshot " + aax),
+            0)
+      << Contents(log);
+  // The skin: 16 px margins around four 76 px strips and a 40 px one, 16 px apart; strips of a
+  // 14 px label, a 64 px knob and a 16 px value text, 6 px apart.
+  EXPECT_EQ(PngSize(au), (std::pair<std::uint32_t, std::uint32_t>{440, 138}));
+  EXPECT_EQ(PngSize(aax), PngSize(au));
+  EXPECT_TRUE(Contents(au) == Contents(aax)) << "the two snapshots differ";
+}
+
+}  // namespace
