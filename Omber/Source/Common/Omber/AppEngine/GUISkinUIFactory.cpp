@@ -156,6 +156,10 @@ void CSkinUIElementsHandler::RegisterTags() {
     RegisterStart(tag, start);
     RegisterEnd(tag, &H::EndWidget);
   }
+  for (auto const& [tag, start] : PadElementStarts()) {
+    RegisterStart(tag, start);
+    RegisterEnd(tag, &H::EndWidget);
+  }
   for (auto const& [tag, start] : ImageElementStarts()) {
     RegisterStart(tag, start);
     RegisterEnd(tag, &H::EndWidget);
@@ -173,6 +177,7 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   RegisterStart("TEXT_FIELD", &CSkinUIElementsHandler::PreProText);
   RegisterStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::PreProText);
   for (auto const& [tag, prePass] : ParamElementPrePasses()) RegisterStart(tag, prePass);
+  for (auto const& [tag, prePass] : PadElementPrePasses()) RegisterStart(tag, prePass);
   for (auto const& [tag, prePass] : ImageElementPrePasses()) RegisterStart(tag, prePass);
   for (auto const& [tag, prePass] : ActionElementPrePasses()) RegisterStart(tag, prePass);
 }

@@ -123,6 +123,33 @@ TEST_F(GUISkinParamElementsTest, AnXYPadWithoutParametersWarnsAndKeepsItsCell) {
   EXPECT_EQ(Rectangles(), std::vector<CRect>{(CRect{0, 0, 50, 50})});
 }
 
+TEST_F(GUISkinParamElementsTest, PadsWithoutParametersWarnAndKeepTheirCells) {
+  for (char const* tag : {"XYZ_PARAM_CLICK_PAD", "XYZ_PARAM_SCRATCH_PAD", "XYZ_IMAGE_PARAM_JOYSTICK"}) {
+    SCOPED_TRACE(tag);
+    CBoxRecorder boxes;
+    ASSERT_TRUE(Load(std::string("<") + tag + " width=\"50\" height=\"40\"/>"));
+    ASSERT_EQ(boxes.titles, std::vector<std::string>{"OUIML Warning"});
+    EXPECT_NE(boxes.texts[0].find(std::string(tag) + ", not connected to any parameter (x, y or z)"),
+              std::string::npos)
+        << boxes.texts[0];
+    EXPECT_EQ(Rectangles(), std::vector<CRect>{(CRect{0, 0, 50, 40})});
+  }
+  CBoxRecorder boxes;
+  ASSERT_TRUE(Load("<XY_ZOOM_SELECT_PAD width=\"50\" height=\"40\"/>"));
+  EXPECT_TRUE(boxes.texts.empty()) << "the zoom selector does not warn";
+}
+
+TEST_F(GUISkinParamElementsTest, AClickPadPutsXAndYAtThePressedPointInOneGesture) {
+  ASSERT_TRUE(Load("<XYZ_PARAM_CLICK_PAD x_param_id=\"x\" y_param_id=\"y\" width=\"101\" height=\"101\"/>",
+                   "<PARAM id=\"x\" max=\"1\"/><PARAM id=\"y\" max=\"1\"/>"));
+  DataModel::Testing::CGestureCounter& gestures = bench_.Follow(Param("x"));
+  bench_.Follow(Param("y"));
+  bench_.Click(25, 75);
+  EXPECT_NEAR(Position("x"), 0.25, 0.011);
+  EXPECT_NEAR(Position("y"), 0.25, 0.011);
+  EXPECT_EQ(gestures.begins, 1);
+}
+
 TEST_F(GUISkinParamElementsTest, AnXYPadFollowsThePointer) {
   ASSERT_TRUE(Load("<XY_PARAM_PAD x_param_id=\"x\" y_param_id=\"y\" width=\"101\" height=\"101\"/>",
                    "<PARAM id=\"x\" max=\"1\"/><PARAM id=\"y\" max=\"1\"/>"));
