@@ -2,8 +2,12 @@
 // mouse mask files an element names, and the element "IMAGE".
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/ParserElementHandler.h>
+#include <Omber/AppEngine/SkinParserToXmlString.h>
+#include <Omber/Containers/NamedAttributes.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/Graphics/GraphicResourcesManager.h>
+#include <Omber/Graphics/SVGGraphics.h>
 
 #include <cstring>
 #include <memory>
@@ -110,6 +114,67 @@ bool CSkinUIElementsHandler::StartBitmap(IConstNamedAttributes const& attributes
       *widget, attributes, false,
       Core::C2DSize(width != -1 ? width : natural.width, height != -1 ? height : natural.height), autoWidth,
       autoHeight, !(autoWidth && autoHeight), Core::kOwned);
+}
+
+// ---------------------------------------------------------------- "svg"
+
+bool CSkinUIElementsHandler::StartSVGViewer(IConstNamedAttributes const& attributes) {
+  // The markup inside is SVG, not skin elements: recorded, and the element's
+  // attributes kept with the recording until the end.
+  parser_.StartRecordTags(new Containers::CNamedAttributes(attributes));
+  return true;
+}
+
+bool CSkinUIElementsHandler::EndSVGViewer() {
+  void* userData = nullptr;
+  std::unique_ptr<IParsedTemplate> content(parser_.StopRecordTags(&userData));
+  std::unique_ptr<Containers::CNamedAttributes> saved(static_cast<Containers::CNamedAttributes*>(userData));
+  if (content == nullptr || saved == nullptr) return false;
+  CSkinParserToXmlString xml(modelFactory_.GetMessageLog());
+  Containers::CNamedAttributes none;
+  std::unique_ptr<IParsedTemplateInstance> instance(content->CreateInstance(none, xml));
+  if (instance == nullptr || !instance->Resume()) return false;
+  Containers::CNamedAttributes root(*saved);
+  root.RemoveAttribute("width");
+  root.RemoveAttribute("height");
+
+  UpdateDefaultTextStacks(*saved, false);
+  const double scale = _GetScaleFactor();
+  auto* graphics = new Graphics::CSVGSourceGraphics();
+  graphics->SetSVGContent(xml.GetOutput().GetChar(), root);
+  graphics->SetScaleFactor(scale);
+  graphics->AutoSize();
+  auto* widget = new GUI::LightWidgets::CGraphicsLightWidget(*graphics, Core::kOwned);
+  const double margin = Utils::GetParamFloatAttribute(*saved, "margin", 0.0);
+  graphics->SetXMargin(Utils::GetParamFloatAttribute(*saved, "h_margin", margin) * scale);
+  graphics->SetYMargin(Utils::GetParamFloatAttribute(*saved, "v_margin", margin) * scale);
+  const Core::C2DSize pixels = graphics->GetSize();
+  const Core::C2DSize natural = scale > 0.0 ? Core::C2DSize(Core::RoundDoubleToInt(pixels.width / scale),
+                                                            Core::RoundDoubleToInt(pixels.height / scale))
+                                            : Core::C2DSize(0, 0);
+  const int width = Utils::GetIntAttribute(*saved, "width", -1);
+  const int height = Utils::GetIntAttribute(*saved, "height", -1);
+  const bool result = AddLightWidgetCell(
+      *widget, *saved, false,
+      Core::C2DSize(width != -1 ? width : natural.width, height != -1 ? height : natural.height), false,
+      false, true, Core::kOwned);
+  if (width != -1 && height != -1) {
+    // The widget's own cell is current now: its scale holds the element's scaling.
+    const double s = _GetScaleFactor();
+    graphics->SetSize(Core::C2DSize(Core::RoundDoubleToInt(width * s), Core::RoundDoubleToInt(height * s)));
+  }
+  EndWidget();
+  return result;
+}
+
+bool CSkinUIElementsHandler::PreProSVGViewer(IConstNamedAttributes const&) {
+  parser_.StartRecordTags(nullptr);
+  return true;
+}
+
+bool CSkinUIElementsHandler::EndPreProSVGViewer() {
+  std::unique_ptr<IParsedTemplate> content(parser_.StopRecordTags(nullptr));
+  return true;
 }
 
 }  // namespace Omber::AppEngine

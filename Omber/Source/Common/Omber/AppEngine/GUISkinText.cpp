@@ -138,6 +138,23 @@ bool CSkinUIElementsHandler::StartLoadFont(IConstNamedAttributes const& attribut
   return false;
 }
 
+Graphics::IFontDescription const& CSkinUIElementsHandler::GetTooltipFontDesc() {
+  if (tooltipFont_ == nullptr)
+    tooltipFont_ = std::make_unique<Graphics::CSharedFont>(Graphics::GetFontManager());
+  return tooltipFont_->description();
+}
+
+Graphics::IFontDescription const& CSkinUIElementsHandler::GetTextEditFontDesc() {
+  if (textEditFont_ == nullptr) {
+    textEditFont_ = std::make_unique<Graphics::CSharedFont>(Graphics::GetFontManager());
+    Graphics::IFontDescription const& system = Graphics::GetSystemFontDescription();
+    *textEditFont_ = system;
+    textEditFont_->description().SetHeight(Core::RoundDoubleToInt(system.GetHeight() * _GetScaleFactor()),
+                                           system.GetHeightType());
+  }
+  return textEditFont_->description();
+}
+
 bool CSkinUIElementsHandler::PreProText(IConstNamedAttributes const& attributes) {
   PreProConnection(attributes, "string_id", nullptr);
   return PreProWidget(attributes);

@@ -152,6 +152,8 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("TEXT_EDIT_BOX", &H::EndWidget);
   RegisterStart("IMAGE", &H::StartBitmap);
   RegisterEnd("IMAGE", &H::EndWidget);
+  RegisterStart("svg", &H::StartSVGViewer);
+  RegisterEnd("svg", &H::EndSVGViewer);
   for (auto const& [tag, start] : ParamElementStarts()) {
     RegisterStart(tag, start);
     RegisterEnd(tag, &H::EndWidget);
@@ -176,6 +178,9 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   RegisterStart("TEXT", &CSkinUIElementsHandler::PreProText);
   RegisterStart("TEXT_FIELD", &CSkinUIElementsHandler::PreProText);
   RegisterStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::PreProText);
+  RegisterStart("IMAGE", &CSkinUIElementsHandler::PreProWidget);
+  RegisterStart("svg", &CSkinUIElementsHandler::PreProSVGViewer);
+  RegisterEnd("svg", &CSkinUIElementsHandler::EndPreProSVGViewer);
   for (auto const& [tag, prePass] : ParamElementPrePasses()) RegisterStart(tag, prePass);
   for (auto const& [tag, prePass] : PadElementPrePasses()) RegisterStart(tag, prePass);
   for (auto const& [tag, prePass] : ImageElementPrePasses()) RegisterStart(tag, prePass);

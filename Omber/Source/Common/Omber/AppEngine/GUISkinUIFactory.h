@@ -44,6 +44,7 @@
 #include <Omber/Layout/TableLayoutCell.h>
 
 #include <list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -246,6 +247,10 @@ class CSkinUIElementsHandler {
   bool StartTextEdit(IConstNamedAttributes const& attributes);
   bool SetupSysTextEditBoxBase(GUI::Widgets::CTextEditBoxBase& box, IConstNamedAttributes const& attributes);
   bool PreProText(IConstNamedAttributes const& attributes);
+  // Fonts made on first use and kept: a default font for tooltips, and the
+  // system font at the current scale for native edit boxes.
+  Graphics::IFontDescription const& GetTooltipFontDesc();
+  Graphics::IFontDescription const& GetTextEditFontDesc();
 
   // Images (GUISkinImages.cpp): the image, mask and mouse mask of the name
   // parts (owned by the caller, who deletes them; null when none), and the
@@ -259,6 +264,11 @@ class CSkinUIElementsHandler {
                                         Graphics::ISharedBitmap*& bitmap,
                                         Graphics::ISharedBitmap*& mouseMask);
   bool StartBitmap(IConstNamedAttributes const& attributes);
+  // "svg": the markup inside it is recorded, not handled, and drawn at its end.
+  bool StartSVGViewer(IConstNamedAttributes const& attributes);
+  bool EndSVGViewer();
+  bool PreProSVGViewer(IConstNamedAttributes const& attributes);
+  bool EndPreProSVGViewer();
 
   // Pre-pass.
   bool PreProWidget(IConstNamedAttributes const& attributes);
@@ -394,6 +404,8 @@ class CSkinUIElementsHandler {
   CHandlerState parentState_;
   std::vector<Core::TIReturnCommand<bool>*> postOpenCommands_;
   std::vector<Layout::ILayoutCell*> rootCells_;
+  std::unique_ptr<Graphics::CSharedFont> tooltipFont_;
+  std::unique_ptr<Graphics::CSharedFont> textEditFont_;
 };
 
 class CSkinUIFactory {

@@ -1,6 +1,7 @@
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/tests/GUISkinTestHarness.h>
 #include <Omber/Graphics/Bitmap.h>
+#include <Omber/Graphics/SVGGraphics.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <cairo.h>
@@ -77,7 +78,8 @@ TEST_F(GUISkinImagesTest, MasksAndMouseMasksFollowTheFileKinds) {
       {"image=\"b.bmp\"", true, true},
       {"image=\"b.bmp\" ignore_mask_files=\"true\"", false, false},
       {"image=\"b.bmp\" opaque_mouse_mask=\"true\"", true, false},
-      {"image=\"../../outside.png\"", false, false},
+      // It exists, but outside the skin's folder.
+      {"image=\"../outside.png\"", false, false},
       {"image=\"missing.png\"", false, false},
   };
   WritePNG(Skins("a.png"), 4, 4);
@@ -109,6 +111,34 @@ TEST_F(GUISkinImagesTest, MasksAndMouseMasksFollowTheFileKinds) {
     const bool shouldLoad = std::string(c.attributes).find("outside") == std::string::npos &&
                             std::string(c.attributes).find("missing") == std::string::npos;
     EXPECT_EQ(loaded, shouldLoad);
+  }
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
+
+namespace Omber::AppEngine {
+namespace {
+
+TEST_F(GUISkinImagesTest, AnSvgDrawsItsMarkupAtTheGivenSize) {
+  for (double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    CGUISkinWidget widget(nullptr);
+    // "TEXT" inside is SVG markup, not a skin element.
+    const std::string path = Skin(
+        "<ROW><svg width=\"20\" height=\"10\" viewBox=\"0 0 2 1\"><g><rect x=\"0\" y=\"0\" width=\"2\" "
+        "height=\"1\" "
+        "fill=\"red\"/><TEXT value=\"not a skin text\"/></g></svg><WIDGET width=\"5\" height=\"5\"/></ROW>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), zoom));
+    std::vector<GUI::ILightWidget*> const& widgets = widget.GetSkinData().GetLightWidgets();
+    ASSERT_EQ(widgets.size(), 2u);
+    auto* svg = dynamic_cast<Graphics::CSVGSourceGraphics*>(&widgets[0]->GetGraphics());
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(svg->GetSize(), (Core::C2DSize{static_cast<int>(20 * zoom), static_cast<int>(10 * zoom)}));
+    const std::string document = svg->BuildDocument(false).GetChar();
+    EXPECT_NE(document.find("<rect"), std::string::npos) << document;
+    EXPECT_EQ(document.find("width=\"20\""), std::string::npos) << document;
+    EXPECT_EQ(widget.GetSize(), (Core::C2DSize{static_cast<int>(25 * zoom), static_cast<int>(10 * zoom)}));
   }
 }
 

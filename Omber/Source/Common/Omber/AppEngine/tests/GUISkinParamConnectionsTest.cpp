@@ -43,8 +43,9 @@ TEST(GUISkinParamConnectionsTest, BindingsRunAfterTheModelIsBuiltAndReportUnknow
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.content);
-    CHarness harness;
     Controls::CParamControl control;
+    // Declared after what the skin binds: the skin lets go of it first.
+    CHarness harness;
     const bool built =
         harness.Build(c.content, [&](CSkinUIElementsHandler& h, IConstNamedAttributes const& a) {
           h.ConnectCaptureObject<DataModel::ICaptureParam>("param_id", control, a, nullptr);
@@ -63,10 +64,11 @@ TEST(GUISkinParamConnectionsTest, BindingsRunAfterTheModelIsBuiltAndReportUnknow
 }
 
 TEST(GUISkinParamConnectionsTest, ViewersBindToReadOnlyKindsAndActionWinsOverActionId) {
-  CHarness harness;
   Controls::CParamViewer viewer;
   Controls::CStringViewer text;
   std::string actionKey;
+  // Declared after what the skin binds: the skin lets go of it first.
+  CHarness harness;
   ASSERT_TRUE(
       harness.Build("<PARAM id=\"p\" default=\"1\"/><STRING id=\"s\" default=\"hi\"/>"
                     "<TEST param_id=\"p\" string_id=\"s\" action=\"a\" action_id=\"b\"/>",
@@ -83,8 +85,9 @@ TEST(GUISkinParamConnectionsTest, ViewersBindToReadOnlyKindsAndActionWinsOverAct
 }
 
 TEST(GUISkinParamConnectionsTest, ConfiguresControlsAndPublishesTheirValues) {
-  CHarness harness;
   Controls::CParamControl control;
+  // Declared after what the skin binds: the skin lets go of it first.
+  CHarness harness;
   ASSERT_TRUE(harness.Build(
       "<PARAM id=\"n\" min=\"0\" max=\"4\" default=\"0\"/>"
       "<TEST id=\"k\" x_param_id=\"n\" x_zoom=\"2\" x_positions_count=\"3\" x_use_parameter_curve=\"no\" "
@@ -126,8 +129,9 @@ TEST(GUISkinParamConnectionsTest, ConfiguresControlsAndPublishesTheirValues) {
 }
 
 TEST(GUISkinParamConnectionsTest, ViewersPublishAReadOnlyValue) {
-  CHarness harness;
   Controls::CParamViewer viewer;
+  // Declared after what the skin binds: the skin lets go of it first.
+  CHarness harness;
   ASSERT_TRUE(
       harness.Build("<PARAM id=\"p\" min=\"0\" max=\"1\" default=\"0.25\"/>"
                     "<TEST id=\"m\" param_id=\"p\" refers=\"m.value;m.zoom\" max_zoom=\"4\"/>",

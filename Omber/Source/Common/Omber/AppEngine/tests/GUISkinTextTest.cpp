@@ -92,6 +92,20 @@ TEST(GUISkinTextTest, FontStylesAndTheTextFormat) {
   EXPECT_EQ(format.rotation, 90.0);
 }
 
+TEST(GUISkinTextTest, TheEditBoxFontIsTheSystemFontAtTheScaleOfItsFirstUse) {
+  CHarness harness;
+  harness.data.SetZoomFactor(2.0);
+  int first = 0, later = 0;
+  ASSERT_TRUE(harness.Build("<TEST/><TEST scaling=\"3\"/>",
+                            [&](CSkinUIElementsHandler& h, Containers::IConstNamedAttributes const& a) {
+                              h.UpdateDefaultTextStacks(a, false);
+                              (first == 0 ? first : later) = h.GetTextEditFontDesc().GetHeight();
+                              return true;
+                            }));
+  EXPECT_EQ(first, Core::RoundDoubleToInt(Graphics::GetSystemFontDescription().GetHeight() * 2.0));
+  EXPECT_EQ(later, first);
+}
+
 class GUISkinTextWidgetTest : public ::testing::Test {
  protected:
   std::string Write(std::string const& name, std::string const& text) {
@@ -142,6 +156,28 @@ TEST_F(GUISkinTextWidgetTest, TextsTakeTheirValueOrTheirStringAndTheGivenSize) {
   EXPECT_TRUE(widget.GetSkinData().IsCapturing());
   field->GetStringControl().EndCapture();
   EXPECT_FALSE(widget.GetSkinData().IsCapturing());
+}
+
+TEST_F(GUISkinTextWidgetTest, AStringOfTheWrongKindFailsTheLoad) {
+  struct Case {
+    char const* element;
+    char const* error;
+  };
+  const Case cases[] = {
+      {"<TEXT_FIELD string_id=\"window.loaded\"/>",
+       "window.loaded: Unknown string identifier (wrong object type)."},
+      {"<TEXT string_id=\"nothing\"/>", "nothing: Unknown identifier (object does not exist)."},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.element);
+    CBoxes boxes;
+    CGUISkinWidget widget(nullptr);
+    const std::string path = Write("t.xml", std::string("<SKIN>") + c.element + "</SKIN>");
+    EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
+    const std::size_t error = boxes.texts.find(c.error);
+    ASSERT_NE(error, std::string::npos) << boxes.texts;
+    EXPECT_NE(boxes.texts.find("Fatal error: skin loading failed", error), std::string::npos) << boxes.texts;
+  }
 }
 
 // Whether fontconfig's application fonts hold a face from `path`.

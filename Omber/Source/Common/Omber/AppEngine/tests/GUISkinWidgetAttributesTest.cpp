@@ -291,3 +291,20 @@ TEST_F(GUISkinWidgetAttributesTest, SkinsCanUseTheStockActions) {
 
 }  // namespace
 }  // namespace Omber::AppEngine
+
+namespace Omber::AppEngine {
+namespace {
+
+TEST_F(GUISkinWidgetAttributesTest, TheDragImageOfANativeWidgetIsTheWidget) {
+  GUI::IWidget& native = *host_.GetContentWidget();
+  CRecursiveWidgetGraphics image(native);
+  image.SetSize(Core::C2DSize{30, 20});
+  EXPECT_EQ(native.GetSize(), (Core::C2DSize{30, 20}));
+  EXPECT_EQ(image.GetSize(), native.GetSize());
+  EXPECT_EQ(image.IsTransparent(), native.IsTransparent());
+  // Without children the drawer gets the widget's opacity, and the caller keeps its own.
+  EXPECT_FALSE(image.HandleOpacity(0.5));
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
