@@ -8,10 +8,12 @@
 #include <Omber/AppEngine/GUISkinParamConnections.h>
 #include <Omber/AppEngine/GUISkinParamElements.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/GUIWidgets/ImageJoystick.h>
 #include <Omber/DataModel/GUIWidgets/InvisibleWidgets.h>
 #include <Omber/DataModel/GUIWidgets/ScratchPad.h>
 #include <Omber/DataModel/GUIWidgets/ZoomSelector.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
 
 #include <algorithm>
 #include <memory>
@@ -113,6 +115,36 @@ bool CSkinUIElementsHandler::StartParamScratchPad(IConstNamedAttributes const& a
   if (x != -1) pad->SetXPixelsRange(ScaleToPixels(x, scale));
   if (y != -1) pad->SetYPixelsRange(ScaleToPixels(y, scale));
   if (z != -1) pad->SetZPixelsRange(ScaleToPixels(z, scale));
+  // "<id>.<axis>pixel_range": each axis's drag range, writable.
+  using Pad = Widgets::CParamScratchPad;
+  using CRangeParam = DataModel::TCaptureValueWrapper<Pad, DataModel::Objects::IConstParamInfo,
+                                                      DataModel::Objects::CParamInfo, int, int>;
+  struct CRange {
+    char const* prefix;
+    int (Pad::*get)() const;
+    void (Pad::*set)(int);
+  };
+  const CRange ranges[] = {{"x_", &Pad::GetXPixelsRange, &Pad::SetXPixelsRange},
+                           {"y_", &Pad::GetYPixelsRange, &Pad::SetYPixelsRange},
+                           {"z_", &Pad::GetZPixelsRange, &Pad::SetZPixelsRange}};
+  char const* id = attributes.GetAttribute("id");
+  ISkinModelExposure& exposure = modelFactory_.GetModelExposure();
+  for (CRange const& range : ranges) {
+    if (id == nullptr || *id == '\0') break;
+    const std::string property = std::string(range.prefix) + "pixel_range";
+    const std::string name = std::string(id) + "." + property;
+    if (!exposure.IsObjectExpected(name.c_str())) continue;
+    auto* param = new CRangeParam(*pad, range.get, range.set, nullptr, nullptr);
+    DataModel::Objects::CParamInfo& info = param->GetWritableInfo();
+    info.SetName(name.c_str());
+    info.SetType(DataModel::Objects::kParamTypeInteger);
+    info.SetMin(0.0);
+    info.SetMax(2147483647.0);
+    info.SetDefault(static_cast<double>(((*pad).*range.get)()));
+    result = modelFactory_.SetupExposedParamInfo(info, attributes, property.c_str()) && result;
+    result =
+        modelFactory_.GetModel().AddWrappedParam(name.c_str(), *param, &exposure, Core::kOwned) && result;
+  }
   return AddPadCell(*pad, attributes, true) && result;
 }
 

@@ -150,6 +150,17 @@ TEST_F(GUISkinParamElementsTest, AClickPadPutsXAndYAtThePressedPointInOneGesture
   EXPECT_EQ(gestures.begins, 1);
 }
 
+TEST_F(GUISkinParamElementsTest, AScratchPadPublishesItsPixelRangesInPixels) {
+  ASSERT_TRUE(
+      Load("<ROW scaling=\"2\"><XYZ_PARAM_SCRATCH_PAD id=\"s\" x_param_id=\"p\" x_pixel_range=\"50\" "
+           "width=\"20\" height=\"20\"/></ROW><WIDGET drag_source_ids=\"s.x_pixel_range\"/>",
+           kParam));
+  DataModel::ICaptureParam& range = Param("s.x_pixel_range");
+  EXPECT_EQ(range.GetValue(), 100.0);
+  range.SetValue(30.0);
+  EXPECT_EQ(range.GetValue(), 30.0);
+}
+
 TEST_F(GUISkinParamElementsTest, AnXYPadFollowsThePointer) {
   ASSERT_TRUE(Load("<XY_PARAM_PAD x_param_id=\"x\" y_param_id=\"y\" width=\"101\" height=\"101\"/>",
                    "<PARAM id=\"x\" max=\"1\"/><PARAM id=\"y\" max=\"1\"/>"));
