@@ -530,6 +530,24 @@ TEST_F(GUISkinMenuElementsTest, APopupMenuListsItsActionsChecksAndSubMenusAndRun
   EXPECT_EQ(Describe(pf::appkit::null::ShownMenus().front().items), "Refresh;-;More[Plain*]");
 }
 
+TEST_F(GUISkinMenuElementsTest, AFileSelectMenuInsideAPopupIsOneSubMenuEntry) {
+  System::Testing::CTempFolder files;
+  std::ofstream(files / "a.txt") << "x";
+  std::ofstream(files / "b.txt") << "x";
+  ASSERT_TRUE(
+      Load("<POPUP_MENU id=\"pm\"><MENU_ITEM name=\"First\"/><FILE_SELECT_MENU name=\"Files\" "
+           "directories=\"" +
+               files.Path() +
+               "\" checked_param_id=\"on\" file_name_string_id=\"name\"/></POPUP_MENU>"
+               "<WIDGET drag_source_ids=\"pm.Popup\"/>",
+           "<PARAM id=\"on\" max=\"1\" default=\"1\"/><STRING id=\"name\"/>"));
+  pf::appkit::null::QueueMenuAnswer({1, 1});
+  Action("pm.Popup").Execute();
+  ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
+  EXPECT_EQ(Describe(pf::appkit::null::ShownMenus().front().items), "First;Files*[a;b]");
+  EXPECT_STREQ(String("name"), "b");
+}
+
 TEST_F(GUISkinMenuElementsTest, MenuElementsOutsideAMenuOrNestedPopupsAreErrors) {
   CBoxRecorder boxes;
   EXPECT_FALSE(Load("<MENU_ITEM name=\"x\"/><MENU_SEPARATOR/><POPUP_MENU><POPUP_MENU/></POPUP_MENU>"));
