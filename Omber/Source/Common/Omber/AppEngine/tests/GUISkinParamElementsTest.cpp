@@ -8,6 +8,8 @@
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/GUIWidgets/ImageParamMeter.h>
 #include <Omber/DataModel/GUIWidgets/ParamTextControl.h>
+#include <Omber/DataModel/GUIWidgets/SysParamControls.h>
+#include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/GUI/Native/NativeControls.h>
@@ -400,6 +402,23 @@ TEST_F(GUISkinParamElementsTest, ASystemCheckBoxSetsOneThenZeroEachInOneGesture)
   bench_.Click(size.width / 2, size.height / 2);
   EXPECT_EQ(Position("p"), 0.0);
   EXPECT_EQ(gestures.begins, 2);
+}
+
+TEST_F(GUISkinParamElementsTest, AtScaleTwoACheckBoxKeepsItsNaturalSizeAndAButtonDoubles) {
+  const Core::C2DSize box = DataModel::GUIWidgets::CGUISysParamCheckBox().GetSize();
+  const Core::C2DSize button = DataModel::GUIWidgets::CGUISysActionButton().GetSize();
+  ASSERT_GT(box.width, 0);
+  ASSERT_TRUE(Load(
+      "<ROW scaling=\"2\"><SYSTEM_PARAM_CHECKBOX param_id=\"p\"/>"
+      "<SYSTEM_PARAM_CHECKBOX param_id=\"p\" width=\"50\"/><SYSTEM_ACTION_BUTTON action=\"m.Popup\"/></ROW>"
+      "<POPUP_MENU id=\"m\"/>",
+      kParam));
+  std::vector<GUI::IWidget*> natives = widget_->GetSkinData().GetGUIWidgets();
+  ASSERT_EQ(natives.size(), 3u);
+  EXPECT_EQ(dynamic_cast<GUI::CWidget&>(*natives[0]).GetSize(), box);
+  EXPECT_EQ(dynamic_cast<GUI::CWidget&>(*natives[1]).GetSize().width, 100);
+  EXPECT_EQ(dynamic_cast<GUI::CWidget&>(*natives[2]).GetSize(),
+            Core::C2DSize(button.width * 2, button.height * 2));
 }
 
 TEST_F(GUISkinParamElementsTest, ASystemDropDownListListsTheTextsOfAnEnumerationAndChoosesOne) {
