@@ -358,6 +358,9 @@ bool CSkinUIElementsHandler::StartFileSelectMenu(IConstNamedAttributes const& at
 bool CSkinUIElementsHandler::PreProFileSelectMenu(IConstNamedAttributes const& attributes) {
   PreProConnection(attributes, "file_path_string_id", nullptr);
   PreProConnection(attributes, "file_name_string_id", nullptr);
+  // Also linked, so kept too: without them the link step would not find them.
+  PreProConnection(attributes, "root_path_index_param_id", nullptr);
+  PreProConnection(attributes, "checked_param_id", nullptr);
   return true;
 }
 

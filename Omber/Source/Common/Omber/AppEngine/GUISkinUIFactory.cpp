@@ -163,6 +163,10 @@ void CSkinUIElementsHandler::RegisterTags() {
     RegisterStart(tag, start);
     RegisterEnd(tag, &H::EndWidget);
   }
+  for (auto const& [tag, start] : PadElementStarts()) {
+    RegisterStart(tag, start);
+    RegisterEnd(tag, &H::EndWidget);
+  }
   for (auto const& [tag, start] : ImageElementStarts()) {
     RegisterStart(tag, start);
     RegisterEnd(tag, &H::EndWidget);
@@ -186,6 +190,7 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   RegisterEnd("svg", &CSkinUIElementsHandler::EndPreProSVGViewer);
   RegisterSubSkinTags(true);
   for (auto const& [tag, prePass] : ParamElementPrePasses()) RegisterStart(tag, prePass);
+  for (auto const& [tag, prePass] : PadElementPrePasses()) RegisterStart(tag, prePass);
   for (auto const& [tag, prePass] : ImageElementPrePasses()) RegisterStart(tag, prePass);
   for (auto const& [tag, prePass] : ActionElementPrePasses()) RegisterStart(tag, prePass);
 }

@@ -344,6 +344,18 @@ class CSkinUIElementsHandler {
   bool StartInvisibleParamKnob(IConstNamedAttributes const& attributes);
   bool StartInvisibleParamMenuButton(IConstNamedAttributes const& attributes);
   bool StartParamMouseCoords(IConstNamedAttributes const& attributes);
+  // Pads (GUISkinPadElements.cpp).
+  static std::vector<std::pair<char const*, StartMethod>> PadElementStarts();
+  static std::vector<std::pair<char const*, StartMethod>> PadElementPrePasses();
+  template <class TPad>
+  bool SetupXYZPad(TPad& pad, IConstNamedAttributes const& attributes, int kind);
+  template <class TPad>
+  bool AddPadCell(TPad& pad, IConstNamedAttributes const& attributes, bool pushed);
+  bool StartParamClickPad(IConstNamedAttributes const& attributes);
+  bool StartParamScratchPad(IConstNamedAttributes const& attributes);
+  bool StartParamJoystick(IConstNamedAttributes const& attributes);
+  bool StartXYZoomSelectPad(IConstNamedAttributes const& attributes);
+  bool PreProXYZoomSelectPad(IConstNamedAttributes const& attributes);
   // Parameter text (GUISkinParamTextElements.cpp).
   bool StartParamText(IConstNamedAttributes const& attributes);
   bool StartParamTextControl(IConstNamedAttributes const& attributes);

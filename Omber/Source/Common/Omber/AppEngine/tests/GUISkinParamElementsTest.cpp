@@ -8,6 +8,8 @@
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/GUIWidgets/ImageParamMeter.h>
 #include <Omber/DataModel/GUIWidgets/ParamTextControl.h>
+#include <Omber/DataModel/GUIWidgets/SysParamControls.h>
+#include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/GUI/Native/NativeControls.h>
@@ -121,6 +123,44 @@ TEST_F(GUISkinParamElementsTest, AnXYPadWithoutParametersWarnsAndKeepsItsCell) {
             0u)
       << boxes.texts[0];
   EXPECT_EQ(Rectangles(), std::vector<CRect>{(CRect{0, 0, 50, 50})});
+}
+
+TEST_F(GUISkinParamElementsTest, PadsWithoutParametersWarnAndKeepTheirCells) {
+  for (char const* tag : {"XYZ_PARAM_CLICK_PAD", "XYZ_PARAM_SCRATCH_PAD", "XYZ_IMAGE_PARAM_JOYSTICK"}) {
+    SCOPED_TRACE(tag);
+    CBoxRecorder boxes;
+    ASSERT_TRUE(Load(std::string("<") + tag + " width=\"50\" height=\"40\"/>"));
+    ASSERT_EQ(boxes.titles, std::vector<std::string>{"OUIML Warning"});
+    EXPECT_NE(boxes.texts[0].find(std::string(tag) + ", not connected to any parameter (x, y or z)"),
+              std::string::npos)
+        << boxes.texts[0];
+    EXPECT_EQ(Rectangles(), std::vector<CRect>{(CRect{0, 0, 50, 40})});
+  }
+  CBoxRecorder boxes;
+  ASSERT_TRUE(Load("<XY_ZOOM_SELECT_PAD width=\"50\" height=\"40\"/>"));
+  EXPECT_TRUE(boxes.texts.empty()) << "the zoom selector does not warn";
+}
+
+TEST_F(GUISkinParamElementsTest, AClickPadPutsXAndYAtThePressedPointInOneGesture) {
+  ASSERT_TRUE(Load("<XYZ_PARAM_CLICK_PAD x_param_id=\"x\" y_param_id=\"y\" width=\"101\" height=\"101\"/>",
+                   "<PARAM id=\"x\" max=\"1\"/><PARAM id=\"y\" max=\"1\"/>"));
+  DataModel::Testing::CGestureCounter& gestures = bench_.Follow(Param("x"));
+  bench_.Follow(Param("y"));
+  bench_.Click(25, 75);
+  EXPECT_NEAR(Position("x"), 0.25, 0.011);
+  EXPECT_NEAR(Position("y"), 0.25, 0.011);
+  EXPECT_EQ(gestures.begins, 1);
+}
+
+TEST_F(GUISkinParamElementsTest, AScratchPadPublishesItsPixelRangesInPixels) {
+  ASSERT_TRUE(
+      Load("<ROW scaling=\"2\"><XYZ_PARAM_SCRATCH_PAD id=\"s\" x_param_id=\"p\" x_pixel_range=\"50\" "
+           "width=\"20\" height=\"20\"/></ROW><WIDGET drag_source_ids=\"s.x_pixel_range\"/>",
+           kParam));
+  DataModel::ICaptureParam& range = Param("s.x_pixel_range");
+  EXPECT_EQ(range.GetValue(), 100.0);
+  range.SetValue(30.0);
+  EXPECT_EQ(range.GetValue(), 30.0);
 }
 
 TEST_F(GUISkinParamElementsTest, AnXYPadFollowsThePointer) {
@@ -364,6 +404,23 @@ TEST_F(GUISkinParamElementsTest, ASystemCheckBoxSetsOneThenZeroEachInOneGesture)
   EXPECT_EQ(gestures.begins, 2);
 }
 
+TEST_F(GUISkinParamElementsTest, AtScaleTwoACheckBoxKeepsItsNaturalSizeAndAButtonDoubles) {
+  const Core::C2DSize box = DataModel::GUIWidgets::CGUISysParamCheckBox().GetSize();
+  const Core::C2DSize button = DataModel::GUIWidgets::CGUISysActionButton().GetSize();
+  ASSERT_GT(box.width, 0);
+  ASSERT_TRUE(Load(
+      "<ROW scaling=\"2\"><SYSTEM_PARAM_CHECKBOX param_id=\"p\"/>"
+      "<SYSTEM_PARAM_CHECKBOX param_id=\"p\" width=\"50\"/><SYSTEM_ACTION_BUTTON action=\"m.Popup\"/></ROW>"
+      "<POPUP_MENU id=\"m\"/>",
+      kParam));
+  std::vector<GUI::IWidget*> natives = widget_->GetSkinData().GetGUIWidgets();
+  ASSERT_EQ(natives.size(), 3u);
+  EXPECT_EQ(dynamic_cast<GUI::CWidget&>(*natives[0]).GetSize(), box);
+  EXPECT_EQ(dynamic_cast<GUI::CWidget&>(*natives[1]).GetSize().width, 100);
+  EXPECT_EQ(dynamic_cast<GUI::CWidget&>(*natives[2]).GetSize(),
+            Core::C2DSize(button.width * 2, button.height * 2));
+}
+
 TEST_F(GUISkinParamElementsTest, ASystemDropDownListListsTheTextsOfAnEnumerationAndChoosesOne) {
   ASSERT_TRUE(Load("<SYSTEM_PARAM_DROPDOWN_LIST param_id=\"e\"/>",
                    "<PARAM id=\"e\" type=\"enumeration\" enum_values=\"Low;Mid;High\"/>"));
@@ -490,6 +547,24 @@ TEST_F(GUISkinMenuElementsTest, APopupMenuListsItsActionsChecksAndSubMenusAndRun
   Action("pm.Popup").Execute();
   ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
   EXPECT_EQ(Describe(pf::appkit::null::ShownMenus().front().items), "Refresh;-;More[Plain*]");
+}
+
+TEST_F(GUISkinMenuElementsTest, AFileSelectMenuInsideAPopupIsOneSubMenuEntry) {
+  System::Testing::CTempFolder files;
+  std::ofstream(files / "a.txt") << "x";
+  std::ofstream(files / "b.txt") << "x";
+  ASSERT_TRUE(
+      Load("<POPUP_MENU id=\"pm\"><MENU_ITEM name=\"First\"/><FILE_SELECT_MENU name=\"Files\" "
+           "directories=\"" +
+               files.Path() +
+               "\" checked_param_id=\"on\" file_name_string_id=\"name\"/></POPUP_MENU>"
+               "<WIDGET drag_source_ids=\"pm.Popup\"/>",
+           "<PARAM id=\"on\" max=\"1\" default=\"1\"/><STRING id=\"name\"/>"));
+  pf::appkit::null::QueueMenuAnswer({1, 1});
+  Action("pm.Popup").Execute();
+  ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
+  EXPECT_EQ(Describe(pf::appkit::null::ShownMenus().front().items), "First;Files*[a;b]");
+  EXPECT_STREQ(String("name"), "b");
 }
 
 TEST_F(GUISkinMenuElementsTest, MenuElementsOutsideAMenuOrNestedPopupsAreErrors) {

@@ -85,7 +85,11 @@ class CGUIImageParamJoystick : public GUI::CLightWidget {
   void OnWidgetSize();
   CImageJoystickGraphics& GetJoystickGraphics() { return graphics_; }
   CScratchPadMouseControl& GetMouseControl() { return mouseControl_; }
+  CScratchPadKeyboardControl& GetKeyboardControl() { return keyboardControl_; }
   CPushableWidgetState& GetPushableState() { return state_; }
+  Controls::CParamControl& GetXControl() { return x_; }
+  Controls::CParamControl& GetYControl() { return y_; }
+  Controls::CParamControl& GetZControl() { return z_; }
 
  protected:
   GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return keyboardControl_; }

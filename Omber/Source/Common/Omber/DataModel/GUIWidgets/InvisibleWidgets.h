@@ -181,7 +181,9 @@ class CGUIInvisibleParamPad : public CGUIInvisibleWidget {
   Controls::CParamControl& GetXControl() { return x_; }
   Controls::CParamControl& GetYControl() { return y_; }
   Controls::CParamControl& GetZControl() { return z_; }
+  CPushableWidgetState& GetPushableState() { return state_; }
   CParamPadMouseTarget& GetMouseTarget() { return mouseTarget_; }
+  CScratchPadKeyboardControl& GetKeyboardControl() { return keyboardControl_; }
 
  protected:
   GUI::IKeyboardTarget& _GetKeyboardEventsHandler() override { return keyboardControl_; }
