@@ -170,6 +170,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // by that block or the next.
   // SetHostInputsReportChanges: host's main thread, not during a block.
   void SetHostInputsReportChanges(bool on);
+  bool DoHostInputsReportChanges() const { return hostInputsReportChanges_.load(std::memory_order_acquire); }
   // Any thread, real-time safe (one atomic operation), after the parameter
   // stored its new value; `index` is the host parameter's (0: the bypass).
   void NoteHostInputChanged(int index) {
