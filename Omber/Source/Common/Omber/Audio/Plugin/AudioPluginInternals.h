@@ -57,6 +57,7 @@
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
 #include <Omber/Audio/Plugin/RankedLock.h>
 #include <Omber/Containers/Collection.h>
+#include <Omber/Containers/DirtyFlagList.h>
 #include <Omber/Containers/Folder.h>
 #include <Omber/Containers/VectorMux.h>
 #include <Omber/Core/SingletonInstance.h>
@@ -487,6 +488,11 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // The filter's private values when they track their changes (null
   // otherwise): a copy then visits only the changed ones.
   const DSP::CChangeTrackingParamsValues* privateChanges_ = nullptr;
+  // The filter's dirty flags of output strings, curves, surfaces and custom
+  // properties where it keeps them in lists of the set flags (null
+  // otherwise; the filter keeps the same flags for its lifetime): a copy then
+  // visits only the set ones.
+  Containers::CDirtyFlagList* outputDirtyLists_[4] = {nullptr, nullptr, nullptr, nullptr};
   COutputCurveFactories outputCurves_;
   COutputStringFactories outputStrings_;
   COutputSurfaceFactories outputSurfaces_;
