@@ -504,8 +504,12 @@ void CFilterBypassManagerBase::PrepareLocal(const FilterProcessData& data, Filte
     local.midiInput = &emptyEvents;
     local.midiOutput = &dummyTarget;
   }
+}
+
+// The silent inputs of a fade, a bypassed block or a tail block.
+void CFilterBypassManagerBase::PrepareSilence(int samplesCount) {
   silence_.SetChannelsCount(InputsCount());
-  silence_.SetSamplesCount(data.samplesCount);
+  silence_.SetSamplesCount(samplesCount);
 }
 
 void CFilterBypassManagerBase::MixFade(const Streams& dry, Streams* outputs, int n, bool playsTail) {
@@ -566,13 +570,15 @@ void CFilterBypassManagerBase::ProcessBlock(const FilterProcessData& data) {
   PrepareLocal(data, local, playsTail);
   const int n = data.samplesCount;
   if (fadeDone_ != 0 && active_) {
-    // Active, no fade: the dry signal is not mixed, so its view is not
-    // built; the delay lines take the input before the filter may write
-    // over it in place, so that a later bypass delays the right history.
+    // Active, no fade: the dry signal is not mixed, so neither its view nor
+    // the silent inputs are built; the delay lines take the input before
+    // the filter may write over it in place, so that a later bypass delays
+    // the right history.
     FeedDelayLines(local.inputs, n);
     filter_->Process(local);
     return;
   }
+  PrepareSilence(n);
   const int nIn = InputsCount();
   const int nOut = OutputsCount();
   const Streams& dry = PrepareDelayedInputStreams(local.inputs, n);
@@ -622,6 +628,7 @@ bool CFilterBypassManagerBase::ProcessTailBlock(const FilterProcessData& data) {
   FilterProcessData local;
   PrepareLocal(data, local, playsTail);
   const int n = data.samplesCount;
+  PrepareSilence(n);
   const int nOut = OutputsCount();
   const Streams& dry = PrepareDelayedInputStreams(&silence_, n);
   if (fadeDone_ == 0 || !active_) {

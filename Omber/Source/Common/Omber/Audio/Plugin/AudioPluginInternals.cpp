@@ -156,6 +156,14 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
       features_(data.features),
       deferredParams_(new CDeferredParam[static_cast<size_t>(inputParamsInfo_.GetCount())]) {
   bypassInfo_[0] = BuildBypassInfo();
+  // The item factories are made once, here: whether there are any is known
+  // from now on, and no block counts them again.
+  hasInputData_ = inputStrings_.GetCount() + inputCurves_.GetCount() + inputSurfaces_.GetCount() +
+                      inputCustomProperties_.GetCount() >
+                  0;
+  hasOutputData_ = outputStrings_.GetCount() + outputCurves_.GetCount() + outputSurfaces_.GetCount() +
+                       outputCustomProperties_.GetCount() >
+                   0;
   for (int i = 0; i < inputParamsInfo_.GetCount(); ++i) gestureCounters_[i].store(0);
   for (int i = 0; i <= inputParamsInfo_.GetCount() / 64; ++i) activeGestures_[i].store(0);
   inputStrings_.SetChangeSummary(&inputItemsChanged_);
@@ -810,9 +818,7 @@ void CAudioPluginInternalsBase::SetInputProperties() {
 }
 
 bool CAudioPluginInternalsBase::_HasInputData() const {
-  return inputStrings_.GetCount() + inputCurves_.GetCount() + inputSurfaces_.GetCount() +
-             inputCustomProperties_.GetCount() >
-         0;
+  return hasInputData_;
 }
 
 namespace {
@@ -875,10 +881,7 @@ bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
     }
     privateOutputsPending_.store(true, std::memory_order_seq_cst);
   }
-  const bool hasOutputs = outputStrings_.GetCount() + outputCurves_.GetCount() + outputSurfaces_.GetCount() +
-                              outputCustomProperties_.GetCount() >
-                          0;
-  if (hasOutputs) {
+  if (hasOutputData_) {
     if (blocking)
       outputDataLock_.Lock();
     else if (!outputDataLock_.TryLock())

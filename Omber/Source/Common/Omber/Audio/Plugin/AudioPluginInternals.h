@@ -493,6 +493,10 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // otherwise; the filter keeps the same flags for its lifetime): a copy then
   // visits only the set ones.
   Containers::CDirtyFlagList* outputDirtyLists_[4] = {nullptr, nullptr, nullptr, nullptr};
+  // Whether there are input and output item factories (strings, curves,
+  // surfaces, custom properties); fixed at construction.
+  bool hasInputData_ = false;
+  bool hasOutputData_ = false;
   COutputCurveFactories outputCurves_;
   COutputStringFactories outputStrings_;
   COutputSurfaceFactories outputSurfaces_;
