@@ -111,6 +111,10 @@ AAX_Result CAAXPluginParameters::EffectInit() {
     timerCommand_ = std::make_unique<Omber::Core::TCommand<CAAXPluginAlgo>>(
         algorithm_.get(), &CAAXPluginAlgo::UpdateOutputParamsFromTimer);
   internals.MakeConnections(inputs_, outputs_, nullptr, timerCommand_.get());
+  // Every write of an input parameter's value goes through its adapter,
+  // which reports it: a block then compares only the changed parameters.
+  inputs_.ReportChangesTo(internals);
+  internals.SetHostInputsReportChanges(true);
   algorithm_->Initialize(static_cast<double>(sampleRate), Controller(), Transport());
   // The values the connection established become the parameters' defaults.
   for (size_t k = 0; k < parameters_.size(); ++k) {

@@ -28,13 +28,13 @@ std::string Abbreviate(const std::string& text, int maxLength, bool removePunctu
 
 void CAAXPluginParamAdapter::SetInfo(const Objects::IConstParamInfo& info, const char* prefix) {
   info_.SetInfo(info);
-  value_.store(info.GetDefault(), std::memory_order_release);
+  Store(info.GetDefault());
   index_ = std::string(prefix != nullptr ? prefix : "") + info.GetName();
 }
 
 void CAAXPluginParamAdapter::SetValue(double value) {
   if (value == GetValue() || parameter_ == nullptr) return;
-  value_.store(value, std::memory_order_release);
+  Store(value);
   const double normalized = parameter_->TaperDelegate().RealToNormalized(value);
   if (AAX_IAutomationDelegate* automation = parameter_->GetAutomationDelegate()) {
     parameter_->Touch();
@@ -49,7 +49,7 @@ void CAAXPluginParamAdapter::SetValue(double value) {
 
 void CAAXPluginParamAdapter::SetValueNoAutomation(double value) {
   if (value == GetValue() || parameter_ == nullptr) return;
-  value_.store(value, std::memory_order_release);
+  Store(value);
   parameter_->UpdateNormalizedValueNoAutomation(parameter_->TaperDelegate().RealToNormalized(value));
   valueChangedEvent_.Notify();
 }
@@ -64,8 +64,20 @@ void CAAXPluginParamAdapter::SetValueFromNormalizedAAX(double normalized) {
   if (old == normalized || DoubleToLongControl(old, 0.0, 1.0) == DoubleToLongControl(normalized, 0.0, 1.0) ||
       value == current)
     return;
-  value_.store(value, std::memory_order_release);
+  Store(value);
   valueChangedEvent_.Notify();
+}
+
+void CAAXPluginParamAdapter::ReportChangesTo(Omber::Audio::Plugin::CAudioPluginInternalsBase& internals,
+                                             int index) {
+  changesIndex_ = index;
+  changes_.store(&internals, std::memory_order_release);
+}
+
+void CAAXPluginParamAdapter::Store(double value) {
+  value_.store(value, std::memory_order_release);
+  if (auto* internals = changes_.load(std::memory_order_acquire))
+    internals->NoteHostInputChanged(changesIndex_);
 }
 
 void CAAXPluginParamAdapter::BeginCapture() {
@@ -90,6 +102,11 @@ void CAAXPluginParamsAdapterBase::ConnectInfo(const ParamInfos& infos) {
     adapters_.push_back(std::make_unique<CAAXPluginParamAdapter>());
     adapters_.back()->SetInfo(infos.Item(i), prefix_);
   }
+}
+
+void CAAXPluginParamsAdapterBase::ReportChangesTo(
+    Omber::Audio::Plugin::CAudioPluginInternalsBase& internals) {
+  for (size_t i = 0; i < adapters_.size(); ++i) adapters_[i]->ReportChangesTo(internals, static_cast<int>(i));
 }
 
 void AssignUniqueAAXIndexes(CAAXPluginParamsAdapterBase& inputs, CAAXPluginParamsAdapterBase& outputs) {

@@ -68,8 +68,14 @@ class CAAXPluginParamAdapter
   // The host changed the parameter to a normalized position.
   void SetValueFromNormalizedAAX(double normalized);
   void NotifyModified() { valueChangedEvent_.Notify(); }
+  // From now on every store of the value is reported to the internals as
+  // the change of host input parameter `index` (input parameters only).
+  void ReportChangesTo(Omber::Audio::Plugin::CAudioPluginInternalsBase& internals, int index);
 
  private:
+  // The only writer of the value: stores it, then reports the change.
+  void Store(double value);
+
   CAAXPluginParameter* parameter_ = nullptr;
   Omber::DataModel::Objects::CParamInfo info_;
   Omber::System::CMTEventProvider valueChangedEvent_;
@@ -77,6 +83,8 @@ class CAAXPluginParamAdapter
   Omber::System::CMTEventProvider endCaptureEvent_;
   std::atomic<bool> capturing_{false};
   std::atomic<double> value_{0.0};
+  std::atomic<Omber::Audio::Plugin::CAudioPluginInternalsBase*> changes_{nullptr};
+  int changesIndex_ = -1;
   std::string index_;
 };
 
@@ -94,6 +102,9 @@ class CAAXPluginParamsAdapterBase
   HostParam& Item(int index) override { return *adapters_[static_cast<size_t>(index)]; }
   CAAXPluginParamAdapter& Adapter(int index) { return *adapters_[static_cast<size_t>(index)]; }
   const CAAXPluginParamAdapter& Adapter(int index) const { return *adapters_[static_cast<size_t>(index)]; }
+  // Every adapter reports its changes to the internals as host input
+  // parameter i (the input collection, after ConnectInfo).
+  void ReportChangesTo(Omber::Audio::Plugin::CAudioPluginInternalsBase& internals);
 
  protected:
   explicit CAAXPluginParamsAdapterBase(const char* prefix) : prefix_(prefix) {}

@@ -12,7 +12,7 @@ void CAUParamAdapter::Connect(AudioUnit unit, AudioUnitScope scope, AudioUnitEle
                               const Omber::DataModel::Objects::IConstParamInfo& info,
                               const Omber::Audio::Plugin::IMIDICCSetting& setting, AudioUnitParameterID id) {
   info_.SetInfo(info);
-  value_.store(info.GetDefault(), std::memory_order_release);
+  Store(info.GetDefault());
   setting_ = &setting;
   unit_ = unit;
   scope_ = scope;
@@ -42,7 +42,7 @@ void CAUParamAdapter::SetValue(double value) {
 
 void CAUParamAdapter::SetValueToHost(double value) {
   if (std::isnan(value) || value == GetValue()) return;
-  value_.store(value, std::memory_order_release);
+  Store(value);
   const auto position = static_cast<AudioUnitParameterValue>(PositionOf(value));
   AudioUnitSetParameter(unit_, id_, scope_, element_, position, 0);
   valueChangedEvent_.Notify();
@@ -50,8 +50,19 @@ void CAUParamAdapter::SetValueToHost(double value) {
 
 void CAUParamAdapter::SetValueFromHost(float position) {
   if (static_cast<float>(PositionOf(GetValue())) == position) return;
-  value_.store(ValueOf(position), std::memory_order_release);
+  Store(ValueOf(position));
   valueChangedEvent_.Notify();
+}
+
+void CAUParamAdapter::ReportChangesTo(Omber::Audio::Plugin::CAudioPluginInternalsBase& internals, int index) {
+  changesIndex_ = index;
+  changes_.store(&internals, std::memory_order_release);
+}
+
+void CAUParamAdapter::Store(double value) {
+  value_.store(value, std::memory_order_release);
+  if (auto* internals = changes_.load(std::memory_order_acquire))
+    internals->NoteHostInputChanged(changesIndex_);
 }
 
 void CAUParamAdapter::BeginCapture() {
@@ -87,6 +98,10 @@ void CAUParamsAdapter::ConnectParameters(
     adapters_.back()->Connect(unit, scope, element, info, *setting,
                               first + static_cast<AudioUnitParameterID>(i));
   }
+}
+
+void CAUParamsAdapter::ReportChangesTo(Omber::Audio::Plugin::CAudioPluginInternalsBase& internals) {
+  for (size_t i = 0; i < adapters_.size(); ++i) adapters_[i]->ReportChangesTo(internals, static_cast<int>(i));
 }
 
 }  // namespace OmberExt::AUPlugin

@@ -51,6 +51,9 @@ class CAUParamAdapter : public virtual HostParam {
   bool IsCapturing() const override { return capturing_.load(std::memory_order_acquire); }
   Omber::Core::IEventProvider& GetBeginCaptureEvent() override { return beginCaptureEvent_; }
   Omber::Core::IEventProvider& GetEndCaptureEvent() override { return endCaptureEvent_; }
+  // From now on every store of the held value is reported to the internals
+  // as the change of host input parameter `index` (input parameters only).
+  void ReportChangesTo(Omber::Audio::Plugin::CAudioPluginInternalsBase& internals, int index);
 
   void Connect(AudioUnit unit, AudioUnitScope scope, AudioUnitElement element,
                const Omber::DataModel::Objects::IConstParamInfo& info,
@@ -62,6 +65,8 @@ class CAUParamAdapter : public virtual HostParam {
 
  private:
   void Notify(UInt32 eventType) const;
+  // The only writer of the held value: stores it, then reports the change.
+  void Store(double value);
 
   AudioUnitParameterID id_ = 0;
   AudioUnit unit_ = nullptr;
@@ -74,6 +79,8 @@ class CAUParamAdapter : public virtual HostParam {
   Omber::System::CMTEventProvider endCaptureEvent_;
   std::atomic<bool> capturing_{false};
   std::atomic<double> value_{0.0};
+  std::atomic<Omber::Audio::Plugin::CAudioPluginInternalsBase*> changes_{nullptr};
+  int changesIndex_ = -1;
 };
 
 // The input parameters (CAUParamsAdapter) and the output parameters
@@ -92,6 +99,9 @@ class CAUParamsAdapter : public Omber::Containers::IVector<HostParam> {
                          const ParamInfos& infos,
                          const Omber::Containers::IVector<Omber::Audio::Plugin::IMIDICCSetting>& settings,
                          AudioUnitParameterID first);
+  // Every adapter reports its changes to the internals as host input
+  // parameter i (the input collection, after ConnectParameters).
+  void ReportChangesTo(Omber::Audio::Plugin::CAudioPluginInternalsBase& internals);
 
  private:
   std::vector<std::unique_ptr<CAUParamAdapter>> adapters_;

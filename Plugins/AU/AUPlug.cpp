@@ -257,6 +257,10 @@ CAUPlug::CAUPlug(AudioComponentInstance inInstance) : AUMIDIEffectBase(inInstanc
   });
 
   internals_->MakeConnections(inputParams_, outputParams_, nullptr, &outputRefresh_);
+  // Every write of an input parameter's value goes through its adapter,
+  // which reports it: a block then compares only the changed parameters.
+  inputParams_.ReportChangesTo(*internals_);
+  internals_->SetHostInputsReportChanges(true);
   internals_->LoadDefaultPreset();
 
   forEachAdapter([&](CAUParamAdapter& adapter, int id) {

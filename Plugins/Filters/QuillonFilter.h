@@ -46,6 +46,7 @@
 #include <Omber/Audio/DSP/PeakMeter.h>
 #include <Omber/Audio/DSP/ProcessInfo.h>
 #include <Omber/Containers/Collection.h>
+#include <Omber/Containers/DirtyFlagList.h>
 #include <Omber/Core/Array.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>
@@ -180,7 +181,9 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
                                 Omber::Core::TEqualOperatorCopier>
         strings_;
   };
-  using DirtyStates = Omber::CoreUtilities::TDynamicCollection<Omber::Core::CDirty, Omber::Core::IDirty>;
+  // Lists of the flags set since the instance last took them: its copy of
+  // the outputs visits only the changed ones.
+  using DirtyStates = Omber::Containers::CDirtyFlagList;
 
   // Calls into the back-end by the calling rule: on the script thread (the
   // caller waits) when the back-end requires a single thread, else here.

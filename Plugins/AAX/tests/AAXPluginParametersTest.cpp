@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OmberExt::AAXPlugin::Testing {
@@ -319,6 +322,65 @@ TEST(AAXPluginAlgo, OutputParametersReachTheHostAfterBlocks) {
   double level = 0.0;
   ASSERT_EQ(AAX_SUCCESS, instance.effect->GetParameterNormalizedValue("OUT:Level", &level));
   EXPECT_GT(level, 0.0);
+}
+
+// The glue reports every change of an input parameter to the internals, so a
+// block compares only the reported parameters: a change by any path must
+// reach the filter in the next block, with the exact value the parameter holds.
+TEST(AAXPluginAlgo, EveryPathThatChangesAnInputParameterReachesTheNextBlock) {
+  for (const bool withAutomation : {true, false}) {
+    SCOPED_TRACE(withAutomation ? "with automation" : "without automation");
+    CTestInstance instance(withAutomation);
+    CAAXPluginParameters& effect = *instance.effect;
+    Omber::Audio::Plugin::CAudioPluginInternalsBase& internals = effect.Internals();
+    EXPECT_TRUE(internals.DoHostInputsReportChanges());
+    CAAXPluginParamAdapter& gain = effect.Inputs().Adapter(1);
+    auto& filter = dynamic_cast<Omber::Audio::Plugin::Testing::CGainFilter&>(*internals.GetFilter());
+    CBuffers buffers(2, 64);
+    for (auto& channel : buffers.in) std::fill(channel.begin(), channel.end(), 0.25f);
+    instance.Process(buffers.inPointers.data(), buffers.outPointers.data(), 64);
+    // States saved at gains 0.5 (chunk) and 1.25 (text).
+    effect.SetParameterNormalizedValue("Gain", 0.25);
+    AAX_CTypeID id = effect.GetStateChunkID();
+    const std::vector<char> chunk = FetchChunk(effect, id);
+    gain.SetValue(1.25);
+    std::string text;
+    ASSERT_TRUE(internals.SaveStateText(text));
+    instance.Process(buffers.inPointers.data(), buffers.outPointers.data(), 64);
+
+    const struct {
+      const char* path;
+      std::function<void()> change;
+    } cases[] = {
+        {"host parameter", [&] { effect.SetParameterNormalizedValue("Gain", 0.3); }},
+        {"editor value", [&] { gain.SetValue(1.7); }},
+        {"state chunk", [&] { EXPECT_EQ(AAX_SUCCESS, effect.SetChunk(id, Record(chunk))); }},
+        {"state text", [&] { EXPECT_TRUE(internals.LoadStateText(text)); }},
+        {"default preset", [&] { EXPECT_TRUE(internals.LoadDefaultPreset()); }},
+        {"MIDI-held change, delivered on the message loop",
+         [&] {
+           internals.DeferParameterChange(1, 0.125);
+           const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+           while (gain.GetValue() != 0.125 && std::chrono::steady_clock::now() < deadline)
+             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+         }},
+        {"host parameter after a restore", [&] { effect.SetParameterNormalizedValue("Gain", 0.9); }},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path);
+      const double before = gain.GetValue();
+      c.change();
+      const double value = gain.GetValue();
+      ASSERT_NE(value, before);
+      // The next block ramps to the value; the one after holds it.
+      instance.Process(buffers.inPointers.data(), buffers.outPointers.data(), 64);
+      EXPECT_EQ(filter.GetGain(), value);
+      EXPECT_EQ(buffers.out[0][0], static_cast<float>(0.25 * before));
+      instance.Process(buffers.inPointers.data(), buffers.outPointers.data(), 64);
+      EXPECT_EQ(buffers.out[0][0], static_cast<float>(0.25 * value));
+      EXPECT_EQ(buffers.out[1][63], static_cast<float>(0.25 * value));
+    }
+  }
 }
 
 }  // namespace

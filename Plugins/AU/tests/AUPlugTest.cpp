@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
-
 #include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace OmberExt::AUPlugin;
@@ -535,4 +538,74 @@ TEST(AUPlug, GesturesReachTheHostAsEvents) {
   AudioUnitParameterValue position = 0;
   AudioUnitGetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, &position);
   EXPECT_FLOAT_EQ(position, 0.75f);
+}
+
+// The unit reports every change of an input parameter to the internals, so a
+// block compares only the reported parameters: a change by any path must
+// reach the filter in the next block, with the exact value the parameter holds.
+TEST(AUPlug, EveryPathThatChangesAnInputParameterReachesTheNextBlock) {
+  CUnit unit;
+  ASSERT_EQ(unit.Initialize(), noErr);
+  Audio::Plugin::CAudioPluginInternals& internals = unit.Plug().GetInternals();
+  EXPECT_TRUE(internals.DoHostInputsReportChanges());
+  CAUParamAdapter& gain = unit.Plug().GetInputParams().Adapter(1);
+  auto& filter = dynamic_cast<Audio::Plugin::Testing::CGainFilter&>(*internals.GetFilter());
+  Float64 time = 0;
+  std::vector<float> left;
+  ASSERT_EQ(unit.Render(time, 64, left), noErr);
+  time += 64;
+  // States saved at gains 0.5 (ClassInfo) and 1.25 (text).
+  AudioUnitSetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, 0.25f, 0);
+  CFPropertyListRef classInfo = nullptr;
+  UInt32 size = sizeof classInfo;
+  ASSERT_EQ(AudioUnitGetProperty(unit.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                                 &classInfo, &size),
+            noErr);
+  gain.SetValue(1.25);
+  std::string text;
+  ASSERT_TRUE(internals.SaveStateText(text));
+  ASSERT_EQ(unit.Render(time, 64, left), noErr);
+  time += 64;
+
+  const struct {
+    const char* path;
+    std::function<void()> change;
+  } cases[] = {
+      {"host parameter", [&] { AudioUnitSetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, 0.3f, 0); }},
+      {"editor value", [&] { gain.SetValue(1.7); }},
+      {"ClassInfo restore",
+       [&] {
+         EXPECT_EQ(AudioUnitSetProperty(unit.unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                                        &classInfo, sizeof classInfo),
+                   noErr);
+       }},
+      {"state text", [&] { EXPECT_TRUE(internals.LoadStateText(text)); }},
+      {"default preset", [&] { EXPECT_TRUE(internals.LoadDefaultPreset()); }},
+      {"MIDI-held change, delivered on the message loop",
+       [&] {
+         internals.DeferParameterChange(1, 0.125);
+         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         while (gain.GetValue() != 0.125 && std::chrono::steady_clock::now() < deadline)
+           std::this_thread::sleep_for(std::chrono::milliseconds(2));
+       }},
+      {"host parameter after a restore",
+       [&] { AudioUnitSetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, 0.9f, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const double before = gain.GetValue();
+    c.change();
+    const double value = gain.GetValue();
+    ASSERT_NE(value, before);
+    // The next block ramps to the value; the one after holds it.
+    ASSERT_EQ(unit.Render(time, 64, left), noErr);
+    time += 64;
+    EXPECT_EQ(filter.GetGain(), value);
+    EXPECT_EQ(left[0], static_cast<float>(0.25 * before));
+    ASSERT_EQ(unit.Render(time, 64, left), noErr);
+    time += 64;
+    EXPECT_EQ(left[0], static_cast<float>(0.25 * value));
+    EXPECT_EQ(left[63], static_cast<float>(0.25 * value));
+  }
+  CFRelease(classInfo);
 }

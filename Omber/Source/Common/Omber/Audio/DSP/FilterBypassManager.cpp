@@ -414,6 +414,12 @@ void CFilterBypassManagerBase::HandleLatencyChanges() {
 }
 
 const Streams& CFilterBypassManagerBase::PrepareDelayedInputStreams(const Streams* inputs, int n) {
+  return DryView(*FeedDelayLines(inputs, n));
+}
+
+// The delay lines take the block's input (or let go of their history while
+// there is no latency); returns the streams the dry signal comes from.
+const Streams* CFilterBypassManagerBase::FeedDelayLines(const Streams* inputs, int n) {
   const Streams* source;
   if (silentOnBypass_) {
     source = &silence_;
@@ -450,8 +456,13 @@ const Streams& CFilterBypassManagerBase::PrepareDelayedInputStreams(const Stream
     }
     source = &delayedInputs_;
   }
+  return source;
+}
 
-  // Side chains never reach the dry signal: only the main busses count.
+// The dry signal over `source`: side chains never reach it, only the main
+// busses count.
+const Streams& CFilterBypassManagerBase::DryView(const Streams& sourceStreams) {
+  const Streams* source = &sourceStreams;
   int nDry = source->GetCount();
   int nIn = 0;
   int nOut = 0;
@@ -493,8 +504,12 @@ void CFilterBypassManagerBase::PrepareLocal(const FilterProcessData& data, Filte
     local.midiInput = &emptyEvents;
     local.midiOutput = &dummyTarget;
   }
+}
+
+// The silent inputs of a fade, a bypassed block or a tail block.
+void CFilterBypassManagerBase::PrepareSilence(int samplesCount) {
   silence_.SetChannelsCount(InputsCount());
-  silence_.SetSamplesCount(data.samplesCount);
+  silence_.SetSamplesCount(samplesCount);
 }
 
 void CFilterBypassManagerBase::MixFade(const Streams& dry, Streams* outputs, int n, bool playsTail) {
@@ -554,6 +569,16 @@ void CFilterBypassManagerBase::ProcessBlock(const FilterProcessData& data) {
   FilterProcessData local;
   PrepareLocal(data, local, playsTail);
   const int n = data.samplesCount;
+  if (fadeDone_ != 0 && active_) {
+    // Active, no fade: the dry signal is not mixed, so neither its view nor
+    // the silent inputs are built; the delay lines take the input before
+    // the filter may write over it in place, so that a later bypass delays
+    // the right history.
+    FeedDelayLines(local.inputs, n);
+    filter_->Process(local);
+    return;
+  }
+  PrepareSilence(n);
   const int nIn = InputsCount();
   const int nOut = OutputsCount();
   const Streams& dry = PrepareDelayedInputStreams(local.inputs, n);
@@ -579,8 +604,6 @@ void CFilterBypassManagerBase::ProcessBlock(const FilterProcessData& data) {
     tail.outputs = scratch_;
     tailActive_ = filter_->ProcessTail(tail);
     MixBypassed(dry, local.outputs, n, playsTail);
-  } else {
-    filter_->Process(local);
   }
 }
 
@@ -605,6 +628,7 @@ bool CFilterBypassManagerBase::ProcessTailBlock(const FilterProcessData& data) {
   FilterProcessData local;
   PrepareLocal(data, local, playsTail);
   const int n = data.samplesCount;
+  PrepareSilence(n);
   const int nOut = OutputsCount();
   const Streams& dry = PrepareDelayedInputStreams(&silence_, n);
   if (fadeDone_ == 0 || !active_) {

@@ -93,6 +93,10 @@ class CFilterBypassManagerBase {
   bool ProcessTailBlock(const FilterProcessData& data);
   void ProcessDegraded(const FilterProcessData& data);
   void PrepareLocal(const FilterProcessData& data, FilterProcessData& local, bool& playsTail);
+  void PrepareSilence(int samplesCount);
+  const Containers::IVector<IAudioStream>* FeedDelayLines(const Containers::IVector<IAudioStream>* inputs,
+                                                          int samplesCount);
+  const Containers::IVector<IAudioStream>& DryView(const Containers::IVector<IAudioStream>& source);
   void MixFade(const Containers::IVector<IAudioStream>& dry, Containers::IVector<IAudioStream>* outputs,
                int n, bool playsTail);
   void MixBypassed(const Containers::IVector<IAudioStream>& dry, Containers::IVector<IAudioStream>* outputs,

@@ -156,6 +156,14 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
       features_(data.features),
       deferredParams_(new CDeferredParam[static_cast<size_t>(inputParamsInfo_.GetCount())]) {
   bypassInfo_[0] = BuildBypassInfo();
+  // The item factories are made once, here: whether there are any is known
+  // from now on, and no block counts them again.
+  hasInputData_ = inputStrings_.GetCount() + inputCurves_.GetCount() + inputSurfaces_.GetCount() +
+                      inputCustomProperties_.GetCount() >
+                  0;
+  hasOutputData_ = outputStrings_.GetCount() + outputCurves_.GetCount() + outputSurfaces_.GetCount() +
+                       outputCustomProperties_.GetCount() >
+                   0;
   for (int i = 0; i < inputParamsInfo_.GetCount(); ++i) gestureCounters_[i].store(0);
   for (int i = 0; i <= inputParamsInfo_.GetCount() / 64; ++i) activeGestures_[i].store(0);
   inputStrings_.SetChangeSummary(&inputItemsChanged_);
@@ -172,9 +180,16 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
   }
   connections_.SetPluginFormat(format);
 
-  if (filter_ != nullptr)
+  if (filter_ != nullptr) {
     privateChanges_ =
         dynamic_cast<const DSP::CChangeTrackingParamsValues*>(&filter_->GetPrivateOutputParamsValues());
+    outputDirtyLists_[0] = dynamic_cast<Containers::CDirtyFlagList*>(&filter_->GetOutputStringsDirtyStates());
+    outputDirtyLists_[1] = dynamic_cast<Containers::CDirtyFlagList*>(&filter_->GetOutputCurvesDirtyStates());
+    outputDirtyLists_[2] =
+        dynamic_cast<Containers::CDirtyFlagList*>(&filter_->GetOutputSurfacesDirtyStates());
+    outputDirtyLists_[3] =
+        dynamic_cast<Containers::CDirtyFlagList*>(&filter_->GetOutputCustomPropertiesDirtyStates());
+  }
   const auto& privateInfos = Infos(filter_ ? &filter_->GetPrivateOutputParamsInfo() : nullptr);
   privateOutputValues_.reset(new std::atomic<double>[static_cast<size_t>(privateInfos.GetCount())]);
   for (int i = 0; i < privateInfos.GetCount(); ++i) {
@@ -401,6 +416,8 @@ void CAudioPluginInternalsBase::Disconnect() {
   }
   delete filter_;
   filter_ = nullptr;
+  privateChanges_ = nullptr;
+  for (Containers::CDirtyFlagList*& list : outputDirtyLists_) list = nullptr;
   DSP::FilterPropertiesUtils::ResetReferences(variations_.GetBegin());
   DSP::FilterPropertiesUtils::ResetReferences(variations_.GetEnd());
   const bool keepOnEditor = features_.customPropertiesOnEditorThread;
@@ -804,19 +821,25 @@ void CAudioPluginInternalsBase::SetInputProperties() {
 }
 
 bool CAudioPluginInternalsBase::_HasInputData() const {
-  return inputStrings_.GetCount() + inputCurves_.GetCount() + inputSurfaces_.GetCount() +
-             inputCustomProperties_.GetCount() >
-         0;
+  return hasInputData_;
 }
 
 namespace {
 
 template <class Factories, class Values>
-void ReferToDirtyOutputs(Factories& factories, const Values& values,
-                         Containers::IVector<Core::IDirty>& dirty) {
-  const int count = std::min({factories.GetCount(), dirty.GetCount(), values.GetCount()});
+void ReferToDirtyOutputs(Factories& factories, const Values& values, Containers::IVector<Core::IDirty>& dirty,
+                         Containers::CDirtyFlagList* list) {
   // A filter publishes a few hundred items of which a block changes a few.
-  // Filters keep their flags in a collection of plain flags: there the scan
+  // A filter that lists its set flags has only those visited.
+  if (list != nullptr) {
+    const int count = std::min(factories.GetCount(), values.GetCount());
+    list->TakeDirty([&](int i) {
+      if (i < count) factories.Factory(i).ReferToOutput(values.GetValue(i));
+    });
+    return;
+  }
+  const int count = std::min({factories.GetCount(), dirty.GetCount(), values.GetCount()});
+  // Filters that keep their flags in a collection of plain flags: the scan
   // reads each flag directly instead of making two calls per item.
   using Flags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
   if (auto* flags = dynamic_cast<Flags*>(&dirty)) {
@@ -861,10 +884,7 @@ bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
     }
     privateOutputsPending_.store(true, std::memory_order_seq_cst);
   }
-  const bool hasOutputs = outputStrings_.GetCount() + outputCurves_.GetCount() + outputSurfaces_.GetCount() +
-                              outputCustomProperties_.GetCount() >
-                          0;
-  if (hasOutputs) {
+  if (hasOutputData_) {
     if (blocking)
       outputDataLock_.Lock();
     else if (!outputDataLock_.TryLock())
@@ -877,13 +897,13 @@ bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
     }
     filter_->CopyOutputData();
     ReferToDirtyOutputs(outputStrings_, filter_->GetOutputStringsValues(),
-                        filter_->GetOutputStringsDirtyStates());
+                        filter_->GetOutputStringsDirtyStates(), outputDirtyLists_[0]);
     ReferToDirtyOutputs(outputCurves_, filter_->GetOutputCurvesValues(),
-                        filter_->GetOutputCurvesDirtyStates());
+                        filter_->GetOutputCurvesDirtyStates(), outputDirtyLists_[1]);
     ReferToDirtyOutputs(outputSurfaces_, filter_->GetOutputSurfacesValues(),
-                        filter_->GetOutputSurfacesDirtyStates());
+                        filter_->GetOutputSurfacesDirtyStates(), outputDirtyLists_[2]);
     ReferToDirtyOutputs(outputCustomProperties_, filter_->GetOutputCustomPropertiesValues(),
-                        filter_->GetOutputCustomPropertiesDirtyStates());
+                        filter_->GetOutputCustomPropertiesDirtyStates(), outputDirtyLists_[3]);
     if (hasFilterState_) filterStateLock_.UnLock();
     outputDataLock_.UnLock();
     outputsPending_.store(true, std::memory_order_seq_cst);

@@ -57,6 +57,7 @@
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
 #include <Omber/Audio/Plugin/RankedLock.h>
 #include <Omber/Containers/Collection.h>
+#include <Omber/Containers/DirtyFlagList.h>
 #include <Omber/Containers/Folder.h>
 #include <Omber/Containers/VectorMux.h>
 #include <Omber/Core/SingletonInstance.h>
@@ -170,6 +171,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // by that block or the next.
   // SetHostInputsReportChanges: host's main thread, not during a block.
   void SetHostInputsReportChanges(bool on);
+  bool DoHostInputsReportChanges() const { return hostInputsReportChanges_.load(std::memory_order_acquire); }
   // Any thread, real-time safe (one atomic operation), after the parameter
   // stored its new value; `index` is the host parameter's (0: the bypass).
   void NoteHostInputChanged(int index) {
@@ -486,6 +488,15 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // The filter's private values when they track their changes (null
   // otherwise): a copy then visits only the changed ones.
   const DSP::CChangeTrackingParamsValues* privateChanges_ = nullptr;
+  // The filter's dirty flags of output strings, curves, surfaces and custom
+  // properties where it keeps them in lists of the set flags (null
+  // otherwise; the filter keeps the same flags for its lifetime): a copy then
+  // visits only the set ones.
+  Containers::CDirtyFlagList* outputDirtyLists_[4] = {nullptr, nullptr, nullptr, nullptr};
+  // Whether there are input and output item factories (strings, curves,
+  // surfaces, custom properties); fixed at construction.
+  bool hasInputData_ = false;
+  bool hasOutputData_ = false;
   COutputCurveFactories outputCurves_;
   COutputStringFactories outputStrings_;
   COutputSurfaceFactories outputSurfaces_;

@@ -353,3 +353,30 @@ TEST(FilterBypassManager, CopiesReferToTheirOwnScratch) {
   copy.ProcessFilter(MakeData(in, out, 4));
   EXPECT_EQ(out.data[0], in.data[0]);
 }
+
+// Active blocks processed in place feed the delay lines before the filter
+// writes over its input: a bypass switched on without a fade then plays the
+// input delayed by the latency, the last active block's samples included.
+TEST(FilterBypassManager, ActiveBlocksInPlaceKeepTheDelayedHistoryForABypass) {
+  CDelayFilter filter(1, 1);
+  filter.latency = 5;
+  CFilterBypassManager manager;
+  ASSERT_TRUE(manager.Initialize(filter, 48000, 16, 16));
+  manager.SetFadeTime(0.0);
+  std::vector<float> input;
+  auto run = [&](int n) {
+    CBlock block(1, n);
+    for (int i = 0; i < n; ++i) {
+      input.push_back(static_cast<float>(input.size() + 1));
+      block.data[0][i] = input.back();
+    }
+    manager.ProcessFilter(MakeData(block, block, n));  // in place
+    return block.data[0];
+  };
+  run(16);
+  run(7);
+  manager.Bypass(true);
+  ASSERT_FALSE(manager.IsActive());
+  const std::vector<float> bypassed = run(8);
+  for (int j = 0; j < 8; ++j) EXPECT_EQ(bypassed[j], input[23 + j - 5]) << j;
+}

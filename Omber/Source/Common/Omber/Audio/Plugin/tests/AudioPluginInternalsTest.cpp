@@ -3,6 +3,7 @@
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/Containers/DirtyFlagList.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/tests/support/FakeClock.h>
 
@@ -269,6 +270,63 @@ TEST(AudioPluginProcessing, AnOutputCopyWhileTheEditorReadsIsRetriedLater) {
   EXPECT_FALSE(host.Internals().IsOutputCopyPending());
   std::unique_ptr<char[]> echo(host.Internals().GetOutputStrings().Factory(0).BuildValue());
   EXPECT_STREQ(echo.get(), "again");
+}
+
+// A filter with many output strings that lists the flags it sets: the
+// instance refers its factories to exactly the strings that changed.
+class CManyOutputsFilter : public Plugin::Testing::CPassThroughFilter {
+ public:
+  static constexpr int kCount = 300;
+  CManyOutputsFilter() : values_(kCount), dirty_(kCount) {
+    outputStrings_.SetCount(kCount);
+    for (int i = 0; i < kCount; ++i) {
+      outputStrings_[i].SetName(("Out " + std::to_string(i)).c_str());
+      outputStrings_[i].SetDefault("");
+      values_.SetValue(i, "");
+    }
+  }
+  const Values<const char*>& GetOutputStringsValues() const override { return values_; }
+  Containers::IVector<Core::IDirty>& GetOutputStringsDirtyStates() override { return dirty_; }
+  void CopyOutputData() override {
+    for (const auto& [index, text] : pending) {
+      values_.SetValue(index, text.c_str());
+      dirty_[index].SetDirty();
+    }
+    pending.clear();
+  }
+  // Set between blocks, on the thread that runs them.
+  std::vector<std::pair<int, std::string>> pending;
+
+ private:
+  DSP::CDynamicStringsValues values_;
+  Containers::CDirtyFlagList dirty_;
+};
+
+TEST(AudioPluginProcessing, OnlyTheOutputsAFilterListedAsChangedAreCopied) {
+  CTestSettings settings;
+  auto* filter = new CManyOutputsFilter();
+  CHostDriver host(Plugin::Testing::DataWithFilter(filter), "Test", &settings);
+  host.Initialize(48000.0, 512, 2, 2);
+  auto text = [&](int index) {
+    std::unique_ptr<char[]> value(host.Internals().GetOutputStrings().Factory(index).BuildValue());
+    return std::string(value.get());
+  };
+  auto copied = [&] {
+    for (int block = 0; block < 100 && !filter->pending.empty(); ++block) Block(host, 512);
+    Block(host, 1);
+    return filter->pending.empty();
+  };
+  filter->pending = {{299, "last"}, {5, "five"}, {0, "first"}};
+  ASSERT_TRUE(copied());
+  EXPECT_EQ(text(0), "first");
+  EXPECT_EQ(text(5), "five");
+  EXPECT_EQ(text(299), "last");
+  for (int i : {1, 4, 6, 298}) EXPECT_EQ(text(i), "") << i;
+  // The factory of an item copied before does not change with the next copy.
+  filter->pending = {{5, "again"}};
+  ASSERT_TRUE(copied());
+  EXPECT_EQ(text(5), "again");
+  EXPECT_EQ(text(299), "last");
 }
 
 TEST(AudioPluginProcessing, TheCpuLoadIsTheBlocksShareOfItsDuration) {
