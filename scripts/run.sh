@@ -9,8 +9,11 @@
 # one, a generated 5-second test sweep is rendered. Further options go to
 # au-host, for example: -p Cutoff=0.3 -p Mode=0.5 --rate 48000 --block 256
 # --midi song.mid --transport tempo=120,sig=4/4,play=1 (build/bin/au-host --help).
-# --editor shows the plug-in's editor in a window first (it needs a display);
-# the render then uses the values left when the window is closed.
+# With a display (DISPLAY set), the plug-in's editor is shown in a window
+# first; the render then uses the values left when the window is closed.
+# Without one, the editor is drawn off-screen into <BUILD_DIR>/run/editor.png.
+# --no-editor renders at once; --editor asks for the window (and fails
+# without a display); --snapshot FILE writes the picture to FILE instead.
 #   BUILD_DIR  build folder (default: build)
 #   OUTPUT     the rendered WAV file (default: <BUILD_DIR>/run/output.wav; -o FILE or
 #              --output FILE among the options says the same)
@@ -35,8 +38,12 @@ BUILD_DIR=${BUILD_DIR:-build}
 OUTPUT=${OUTPUT:-$BUILD_DIR/run/output.wav}
 # An output named among the options is the output: it replaces OUTPUT.
 options=()
+editor=auto
 while [ $# -gt 0 ]; do
   case "$1" in
+    --editor) editor=window; shift ;;
+    --no-editor) editor=none; shift ;;
+    --snapshot | --snapshot=*) editor=none; options+=("$1"); shift ;;
     -o | --output | --out)
       [ $# -ge 2 ] || { echo "run.sh: error: $1 needs a file name" >&2; exit 2; }
       OUTPUT=$2
@@ -61,12 +68,20 @@ mkdir -p "$(dirname "$OUTPUT")" "$BUILD_DIR/run"
 "$BUILD_DIR/bin/export-player" --project Plugins/Projects/StereoFilter \
   --skins Plugins/Projects/StereoFilter/Skins --executable "$BUILD_DIR/lib/quillon-player-au.so" "$bundle" >/dev/null
 
-for option in ${options[@]+"${options[@]}"}; do
-  if [ "$option" = "--editor" ]; then
+if [ "$editor" = auto ]; then
+  if [ -n "${DISPLAY:-}" ]; then editor=window; else editor=snapshot; fi
+fi
+case "$editor" in
+  window)
     [ -n "${DISPLAY:-}" ] || { echo "run.sh: error: --editor needs a display (DISPLAY is not set)" >&2; exit 2; }
     step "showing the editor; close its window to render"
-  fi
-done
+    options+=(--editor)
+    ;;
+  snapshot)
+    step "no display (DISPLAY is not set): drawing the editor into $BUILD_DIR/run/editor.png"
+    options+=(--snapshot "$BUILD_DIR/run/editor.png")
+    ;;
+esac
 step "rendering ${input/test:5/a generated 5-second test sweep} through it"
 status=0
 "$BUILD_DIR/bin/au-host" "$bundle" --input "$input" --output "$OUTPUT" --list-params \
