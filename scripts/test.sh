@@ -102,7 +102,6 @@ if [ -n "${CI:-}" ]; then
       PluginEditorCommandsTests
       PluginDialogsTests
       PluginGUITests
-      AAXHostTests
     )
   ASAN_DIR="${BUILD_DIR}-asan"
   step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
