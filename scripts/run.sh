@@ -55,6 +55,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+if [ "$editor" = window ] && [ -z "${DISPLAY:-}" ]; then
+  echo "run.sh: error: --editor needs a display (DISPLAY is not set)" >&2
+  exit 2
+fi
+
 scripts/install-deps.sh
 step() { echo "== run.sh: $*" >&2; }
 
@@ -73,7 +78,6 @@ if [ "$editor" = auto ]; then
 fi
 case "$editor" in
   window)
-    [ -n "${DISPLAY:-}" ] || { echo "run.sh: error: --editor needs a display (DISPLAY is not set)" >&2; exit 2; }
     step "showing the editor; close its window to render"
     options+=(--editor)
     ;;
