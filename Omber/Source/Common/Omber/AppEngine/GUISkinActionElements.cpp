@@ -378,12 +378,7 @@ bool CSkinUIElementsHandler::StartInvisibleActionButton(IConstNamedAttributes co
   widget->GetUserControl().SetExecuteOnMouseDown(Utils::IsAttributeTrue(attributes, "execute_on_mouse_down"));
   result =
       modelFactory_.SetupAndRegisterIEnable(widget->GetUserControl(), attributes, "default_keys_") && result;
-  const int width = Utils::GetIntAttribute(attributes, "width", -1);
-  const int height = Utils::GetIntAttribute(attributes, "height", -1);
-  result =
-      AddLightWidgetCell(*widget, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
-                         width == -1, height == -1, true, Core::kOwned) &&
-      result;
+  result = AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
   widget->Enable(widget->GetActionControl().IsEnabled());
   skinUI_.RegisterUserCaptureControl(widget->GetActionControl());
   return result;

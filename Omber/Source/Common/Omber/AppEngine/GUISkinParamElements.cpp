@@ -127,12 +127,8 @@ bool CSkinUIElementsHandler::StartInvisibleParamToggleSwitch(IConstNamedAttribut
   result =
       modelFactory_.SetupAndRegisterIEnable(widget->GetUserControl(), attributes, "default_keys_") && result;
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
-  const int width = Utils::GetIntAttribute(attributes, "width", -1);
-  const int height = Utils::GetIntAttribute(attributes, "height", -1);
   result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
-  return AddLightWidgetCell(*widget, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
-                            width == -1, height == -1, true, Core::kOwned) &&
-         result;
+  return AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
 }
 
 bool CSkinUIElementsHandler::StartInvisibleParamButton(IConstNamedAttributes const& attributes) {
@@ -147,11 +143,7 @@ bool CSkinUIElementsHandler::StartInvisibleParamButton(IConstNamedAttributes con
     result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
     result = ExposeLoopAttribute(*widget, attributes) && result;
   }
-  const int width = Utils::GetIntAttribute(attributes, "width", -1);
-  const int height = Utils::GetIntAttribute(attributes, "height", -1);
-  return AddLightWidgetCell(*widget, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
-                            width == -1, height == -1, true, Core::kOwned) &&
-         result;
+  return AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
 }
 
 // ---------------------------------------------------------------- invisible knob and menu button
@@ -170,12 +162,8 @@ bool CSkinUIElementsHandler::StartInvisibleParamKnob(IConstNamedAttributes const
   widget->GetMouseControl().SetMouseWheelReverse(
       Utils::GetAttributeEquals(attributes, "reverse_mouse_wheel", "true"));
   widget->SetHorizontal(Utils::GetAttributeEquals(attributes, "orientation", "horizontal"));
-  const int width = Utils::GetIntAttribute(attributes, "width", -1);
-  const int height = Utils::GetIntAttribute(attributes, "height", -1);
   result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
-  return AddLightWidgetCell(*widget, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
-                            width == -1, height == -1, true, Core::kOwned) &&
-         result;
+  return AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
 }
 
 bool CSkinUIElementsHandler::StartInvisibleParamMenuButton(IConstNamedAttributes const& attributes) {
@@ -190,12 +178,8 @@ bool CSkinUIElementsHandler::StartInvisibleParamMenuButton(IConstNamedAttributes
   widget->GetDropDownControl().SetMouseWheelReverse(
       Utils::GetAttributeEquals(attributes, "reverse_mouse_wheel", "true"));
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
-  const int width = Utils::GetIntAttribute(attributes, "width", -1);
-  const int height = Utils::GetIntAttribute(attributes, "height", -1);
   result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
-  return AddLightWidgetCell(*widget, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
-                            width == -1, height == -1, true, Core::kOwned) &&
-         result;
+  return AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
 }
 
 // ---------------------------------------------------------------- "XY_PARAM_PAD"

@@ -169,6 +169,10 @@ class CSkinUIElementsHandler {
   bool AddLightWidgetCell(GUI::ILightWidget& widget, IConstNamedAttributes const& attributes,
                           bool mouseSensitiveByDefault, Core::C2DSize const& size, bool autoWidth,
                           bool autoHeight, bool fixedSize, Core::EOwnership ownership);
+  // Adds an owned light widget of the element's "width" and "height" (a side left out is
+  // automatic), fixed size.
+  bool AddAttributeSizedLightWidgetCell(GUI::ILightWidget& widget, IConstNamedAttributes const& attributes,
+                                        bool mouseSensitiveByDefault);
   bool AddWidgetCell(GUI::CWidget& widget, IConstNamedAttributes const& attributes, Core::C2DSize const& size,
                      bool autoWidth, bool autoHeight, bool fixedSize, bool open);
   bool AddAdaptedWidgetCell(GUI::CWidget& adapter, GUI::ILightWidget& content,

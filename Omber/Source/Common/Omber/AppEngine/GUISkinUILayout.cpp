@@ -202,6 +202,16 @@ bool CSkinUIElementsHandler::PublishCellVisibility(TCell& cell, IConstNamedAttri
   return result;
 }
 
+bool CSkinUIElementsHandler::AddAttributeSizedLightWidgetCell(GUI::ILightWidget& widget,
+                                                              IConstNamedAttributes const& attributes,
+                                                              bool mouseSensitiveByDefault) {
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  return AddLightWidgetCell(widget, attributes, mouseSensitiveByDefault,
+                            Core::C2DSize(std::max(width, 0), std::max(height, 0)), width == -1, height == -1,
+                            true, Core::kOwned);
+}
+
 bool CSkinUIElementsHandler::AddLightWidgetCell(GUI::ILightWidget& widget,
                                                 IConstNamedAttributes const& attributes,
                                                 bool mouseSensitiveByDefault, Core::C2DSize const& size,
