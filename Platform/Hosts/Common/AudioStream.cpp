@@ -3,8 +3,13 @@
 #include <samplerate.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -244,6 +249,8 @@ std::int64_t CMixDownSource::Read(float* const* channels, std::int64_t frames) {
 
 CWavFileSink::~CWavFileSink() {
   if (file_ != nullptr) sf_close(file_);
+  // Not closed: the render failed, and the file the user had stays as it was.
+  if (!writePath_.empty() && writePath_ != path_) std::remove(writePath_.c_str());
 }
 
 bool CWavFileSink::Open(const std::string& path, double sampleRate, int channels, std::string& error) {
@@ -255,11 +262,17 @@ bool CWavFileSink::Open(const std::string& path, double sampleRate, int channels
   info.samplerate = static_cast<int>(std::lround(sampleRate));
   info.channels = channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+  // A regular file (or a new one) is written beside its place and renamed over it once the
+  // whole render is in; devices and pipes are written directly.
+  struct stat status {};
+  const bool special = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+  const std::string writePath = special ? path : path + ".part";
+  file_ = sf_open(writePath.c_str(), SFM_WRITE, &info);
   if (file_ == nullptr) {
     error = path + ": " + sf_strerror(nullptr);
     return false;
   }
+  writePath_ = writePath;
   path_ = path;
   channels_ = channels;
   return true;
@@ -290,6 +303,11 @@ bool CWavFileSink::Close() {
     error_ = path_ + ": " + sf_error_number(status);
     return false;
   }
+  if (writePath_ != path_ && std::rename(writePath_.c_str(), path_.c_str()) != 0) {
+    error_ = path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  writePath_.clear();
   return true;
 }
 

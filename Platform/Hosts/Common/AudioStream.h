@@ -70,6 +70,7 @@ class CAudioFileSource : public IAudioSource {
 
  private:
   std::string path_;
+  std::string writePath_;  // path_ + ".part" until Close renames it, or path_ for a device
   SNDFILE* file_ = nullptr;
   int channels_ = 0;
   double sampleRate_ = 0.0;
@@ -161,7 +162,9 @@ class CWavFileSink : public IAudioSink {
   ~CWavFileSink() override;
   CWavFileSink(const CWavFileSink&) = delete;
   CWavFileSink& operator=(const CWavFileSink&) = delete;
-  // False with `error` ("<path>: <reason>").
+  // False with `error` ("<path>: <reason>"). A regular file is written as "<path>.part" and
+  // renamed over `path` by a successful Close; a sink destroyed unclosed (a failed render)
+  // removes it, so the file the user had stays whole.
   bool Open(const std::string& path, double sampleRate, int channels, std::string& error);
   bool Write(const float* const* channels, int channelCount, std::int64_t frames) override;
   bool Close() override;
@@ -169,6 +172,7 @@ class CWavFileSink : public IAudioSink {
 
  private:
   std::string path_;
+  std::string writePath_;  // path_ + ".part" until Close renames it, or path_ for a device
   SNDFILE* file_ = nullptr;
   int channels_ = 0;
   std::int64_t written_ = 0;

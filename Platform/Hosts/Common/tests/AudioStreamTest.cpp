@@ -103,3 +103,35 @@ TEST(AudioStream, MixDownAveragesTheChannelsFoldedOntoEachOutput) {
   EXPECT_EQ(data.channels[0], std::vector<float>(3, 35.0f / 3.0f));  // channels 1, 3, 5: 1, 9, 25
   EXPECT_EQ(data.channels[1], std::vector<float>(3, 10.0f));         // channels 2, 4: 4, 16
 }
+
+// A render that fails leaves the output file the user had whole; a finished one replaces it, and
+// no temporary file stays beside it either way.
+TEST(AudioStream, AnUnclosedWavSinkLeavesTheEarlierFileWhole) {
+  pf::testing::CTempFolder dir;
+  const std::string path = dir / "out.wav";
+  std::string error;
+  CAudioData earlier = MakeTestSignal(48000, 1, 0.01);
+  ASSERT_TRUE(WriteWavFile(path, earlier, error)) << error;
+  const std::vector<float> silence(64, 0.0f);
+  const float* channels[2] = {silence.data(), silence.data()};
+  {
+    CWavFileSink failed;
+    ASSERT_TRUE(failed.Open(path, 48000, 2, error)) << error;
+    ASSERT_TRUE(failed.Write(channels, 2, 64));
+  }
+  CAudioData kept;
+  ASSERT_TRUE(ReadAudioFile(path, kept, error)) << error;
+  EXPECT_EQ(kept.GetChannelCount(), 1);
+  EXPECT_EQ(kept.channels[0], earlier.channels[0]);
+  EXPECT_FALSE(std::ifstream(path + ".part").good());
+
+  CWavFileSink finished;
+  ASSERT_TRUE(finished.Open(path, 48000, 2, error)) << error;
+  ASSERT_TRUE(finished.Write(channels, 2, 64));
+  ASSERT_TRUE(finished.Close()) << finished.GetError();
+  CAudioData replaced;
+  ASSERT_TRUE(ReadAudioFile(path, replaced, error)) << error;
+  EXPECT_EQ(replaced.GetChannelCount(), 2);
+  EXPECT_EQ(replaced.GetFrameCount(), 64);
+  EXPECT_FALSE(std::ifstream(path + ".part").good());
+}
