@@ -106,6 +106,9 @@ void CSkinUIElementsHandler::Reset() {
   fonts_.clear();
   textAngles_.clear();
   textColors_.clear();
+  // A document that stopped inside a 3-D view leaves its objects here; they die with its skin.
+  objects3D_.clear();
+  last3DObject_ = nullptr;
   std::vector<Core::TIReturnCommand<bool>*> commands;
   commands.swap(postOpenCommands_);
   for (Core::TIReturnCommand<bool>* command : commands) delete command;
@@ -175,6 +178,7 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("INVISIBLE_ACTION_BUTTON", &H::EndWidget);
   RegisterEnd("POPUP_MENU", &H::EndPopupMenu);
   RegisterEnd("MENU_ITEM", &H::EndMenuItem);
+  Register3DTags(false);
 }
 
 void CSkinUIElementsHandler::RegisterPreProTags() {
@@ -193,12 +197,14 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   for (auto const& [tag, prePass] : PadElementPrePasses()) RegisterStart(tag, prePass);
   for (auto const& [tag, prePass] : ImageElementPrePasses()) RegisterStart(tag, prePass);
   for (auto const& [tag, prePass] : ActionElementPrePasses()) RegisterStart(tag, prePass);
+  Register3DTags(true);
 }
 
 void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {
   parentState_ = state;
   parentState_.Init();
   siblings_.push_back(state.sibling);
+  last3DObject_ = state.last3DObject;
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() const {
@@ -212,6 +218,8 @@ CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() 
   state.widget.widget = top.widget;
   state.widget.lightWidget = top.lightWidget;
   state.sibling = GetCurrentSiblingWidget();
+  state.object3D = GetCurrent3DObject();
+  state.last3DObject = last3DObject_;
   state.openList = IsPreCompiling() ? nullptr : GetCurrentOpenList();
   state.font = GetCurrentFont();
   state.fontSizeMode = GetCurrentFontSizeMode();
@@ -224,6 +232,7 @@ CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetUpdatedParentState() const {
   CHandlerState state = parentState_;
   if (!siblings_.empty()) state.sibling = siblings_.back();
+  state.last3DObject = last3DObject_;
   state.Update();
   return state;
 }

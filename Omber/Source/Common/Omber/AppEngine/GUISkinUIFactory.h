@@ -44,6 +44,7 @@
 #include <Omber/Layout/GroupLayoutCell.h>
 #include <Omber/Layout/TableLayoutCell.h>
 
+#include <deque>
 #include <list>
 #include <memory>
 #include <utility>
@@ -59,6 +60,10 @@ class IParamViewerConfig;
 namespace Omber::GUI::Widgets {
 class CTextEditBoxBase;
 }  // namespace Omber::GUI::Widgets
+
+namespace Omber::GUI::OpenGL {
+class I3DObject;
+}  // namespace Omber::GUI::OpenGL
 
 namespace Omber::Graphics {
 class CTextDrawer;
@@ -105,6 +110,8 @@ class CSkinUIElementsHandler {
     Layout::ITableLayoutRow* currentRow = nullptr;
     CWidgetStackElement widget;
     CWidgetStackElement sibling;
+    GUI::OpenGL::I3DObject* object3D = nullptr;
+    GUI::OpenGL::I3DObject* last3DObject = nullptr;
     ISkinWidgetOpenList* openList = nullptr;
     Graphics::CSharedFont font;
     int fontSizeMode = 0;
@@ -313,6 +320,24 @@ class CSkinUIElementsHandler {
   bool StartTooltip(IConstNamedAttributes const& attributes);
   bool PreProTooltip(IConstNamedAttributes const& attributes);
   bool EndTooltip();
+  // 3-D views and objects (GUISkin3DElements.cpp): "VIEW_3D", the 3-D objects declared inside
+  // it and the stack of the 3-D objects being declared (every start pushes one entry, null
+  // when it failed, that its end pops).
+  void Register3DTags(bool prePass);
+  bool Start3DViewer(IConstNamedAttributes const& attributes);
+  bool End3DViewer();
+  bool Start3DXYZCurves(IConstNamedAttributes const& attributes);
+  bool Start3DColorSurface(IConstNamedAttributes const& attributes);
+  bool Start3DGrid(IConstNamedAttributes const& attributes);
+  bool Start3DGLScriptObject(IConstNamedAttributes const& attributes);
+  bool End3DObject();
+  bool PrePro3DViewer(IConstNamedAttributes const& attributes);
+  bool PrePro3DObject(IConstNamedAttributes const& attributes);
+  // The top of the 3-D object stack, or the parent state's object; null outside a 3-D view.
+  GUI::OpenGL::I3DObject* GetCurrent3DObject() const;
+  void Pop3DObject();
+  // "opacity", "visible", the position and their published properties.
+  bool Setup3DObject(GUI::OpenGL::I3DObject& object, IConstNamedAttributes const& attributes);
   // A skin window: its controller, exposed objects and root cell; pushed as
   // the current window.
   bool AddSkinWindow(GUI::CGenericWindow& window, IConstNamedAttributes const& attributes);
@@ -452,6 +477,12 @@ class CSkinUIElementsHandler {
   std::unique_ptr<Graphics::CSharedFont> tooltipFont_;
   std::unique_ptr<Graphics::CSharedFont> textEditFont_;
   std::vector<std::shared_ptr<CCustomWidgetParser>> customWidgets_;
+  // Whether a 3-D object may be declared here; when not, logs the Error and pushes a null entry.
+  bool Enter3DObject();
+  // Adds the object to the current object, before the last closed one, and pushes it.
+  void Push3DObject(GUI::OpenGL::I3DObject& object);
+  std::deque<GUI::OpenGL::I3DObject*> objects3D_;
+  GUI::OpenGL::I3DObject* last3DObject_ = nullptr;
 };
 
 class CSkinUIFactory {

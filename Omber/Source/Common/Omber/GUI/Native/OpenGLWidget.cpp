@@ -89,6 +89,12 @@ bool COpenGLWidgetBase::CreateWithWidget(IWidget& parent) {
   if (!OSXCreateOSWidgetWithBaseClass(parent.GetOSRef(), pf::appkit::OpenGLViewClass(), "COpenGLWidgetBase"))
     return false;
   object_setInstanceVariable(view_, GetOpenGLWidgetAttributeName(), this);
+  // Without a pixel format (no display, or no GLX configuration) the view would have no
+  // context and could never draw: it is not created.
+  if (!HasContext()) {
+    Destroy();
+    return false;
+  }
   return true;
 }
 

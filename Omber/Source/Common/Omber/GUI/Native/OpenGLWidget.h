@@ -39,7 +39,8 @@ class COpenGLWidgetBase : public CWidget {
   ~COpenGLWidgetBase() override;
 
   // Creates the NSOpenGLView in the parent's view and binds it to this
-  // widget. False, binding nothing, when no view could be made.
+  // widget. False, binding nothing, when no view could be made or no pixel
+  // format exists (the view is then destroyed at once).
   bool CreateWithWidget(IWidget& parent) override;
   void Destroy() override;
 
