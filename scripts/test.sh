@@ -98,6 +98,7 @@ if [ -n "${CI:-}" ]; then
       SkinUITests
       PluginHostActionsTests
       SkinScriptDrawingTests
+      Skin3DTests
       PluginModelTests
       PluginEditorCommandsTests
       PluginDialogsTests

@@ -192,7 +192,8 @@ TEST_F(Skin3DElementsTest, ObjectsPublishTheirValues) {
            "<COLOR_SURFACE_3D id=\"cs\" surface_id=\"s\" draw_style=\"wireframe\" opacity=\"0.25\"/>"
            "<GRID_3D id=\"g\" x_param_info_id=\"p.info\" x_zoom=\"2\"/>"
            "<GL_OBJECT_3D id=\"gl\" render_script=\"int a = 0;\" requires=\"xy.positions_count;"
-           "xy.x_curve.orientation;xy.y_curve.orientation;cs.draw_style;cs.opacity;cs.visible;g.x_zoom\"/>"
+           "xy.x_curve.orientation;xy.y_curve.orientation;cs.draw_style;cs.opacity;cs.visible;g.x_zoom;"
+           "gl.Invalidate\"/>"
            "</VIEW_3D>"))
       << boxes_.texts;
   struct Case {
@@ -230,6 +231,16 @@ TEST_F(Skin3DElementsTest, ObjectsPublishTheirValues) {
   Find<DataModel::ICaptureParam>("cs.visible")->SetValue(0);
   EXPECT_EQ(mode(), "");
   EXPECT_EQ(Find<DataModel::ICaptureParam>("gl.opacity"), nullptr) << "nothing refers to it";
+
+  // The script object's action asks the view to draw again.
+  auto* invalidate = Find<DataModel::Objects::IConstAction>("gl.Invalidate");
+  ASSERT_NE(invalidate, nullptr);
+  int changes = 0;
+  Core::Testing::CFunctionCommand count([&] { ++changes; });
+  Viewer()->GetObject().Get3DObjectChangedEvent().AddListener(count);
+  invalidate->Execute();
+  Viewer()->GetObject().Get3DObjectChangedEvent().RemoveListener(count);
+  EXPECT_EQ(changes, 1);
 }
 
 // "points" and "wireframe" select their styles; any other text, case included, draws solid.
