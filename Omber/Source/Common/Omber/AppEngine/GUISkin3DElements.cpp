@@ -237,8 +237,13 @@ bool CSkinUIElementsHandler::Enter3DObject() {
   return false;
 }
 
+// A collection item built only to pre-compile its model keeps its objects out of the scene: they
+// belong to its own model and die with it.
 void CSkinUIElementsHandler::Push3DObject(I3DObject& object) {
-  GetCurrent3DObject()->AddChildObject(object, last3DObject_);
+  if (IsPreCompiling() && objects3D_.empty())
+    modelFactory_.GetModel().AttachObject(*new CoreUtilities::TDestroyAdapter<I3DObject>(&object));
+  else
+    GetCurrent3DObject()->AddChildObject(object, last3DObject_);
   objects3D_.push_back(&object);
   last3DObject_ = nullptr;
 }

@@ -127,6 +127,15 @@ TEST_F(Skin3DElementsTest, ObjectsJoinTheirEnclosingObjectAndSiblingsRenderInRev
                                                 "script 3", "at 1", "script 1"}));
 }
 
+// The items of a collection declared in a view add their objects to the scene once each.
+TEST_F(Skin3DElementsTest, CollectionItemsAddTheirObjectsToTheView) {
+  ASSERT_TRUE(
+      Load("<VIEW_3D><COLLECTION id=\"c\" count=\"2\"><GL_OBJECT_3D x_position=\"1$item_index$\" "
+           "render_script=\"glVertex3f(1$item_index$, 0, 0);\"/></COLLECTION></VIEW_3D>"))
+      << boxes_.texts;
+  EXPECT_EQ(Render(), (std::vector<std::string>{"at 0", "at 11", "script 11", "at 10", "script 10"}));
+}
+
 // The camera starts at the element's default view (two units back unless told) and is published
 // where the skin refers to it, without being saved.
 TEST_F(Skin3DElementsTest, TheViewPublishesItsCameraWhereTheSkinRefersToIt) {
