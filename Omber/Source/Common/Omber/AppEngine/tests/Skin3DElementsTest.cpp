@@ -10,6 +10,7 @@
 #include <Omber/DataModel/GUIWidgets/Object3D.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/GUI/Native/OpenGLWidget.h>
+#include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -175,20 +176,54 @@ TEST_F(Skin3DElementsTest, TheViewPublishesItsCameraWhereTheSkinRefersToIt) {
   EXPECT_STREQ(vendor->GetValue(), "") << "the view has not opened";
 
   EXPECT_EQ(Find<DataModel::ICaptureParam>("v.transform.ty"), nullptr) << "nothing refers to it";
-  EXPECT_EQ(widget_.GetSkinData().GetModel().GetPersistentObjects().FindObject("v.transform.tz"), nullptr);
 }
 
-// A persistent viewpoint publishes and saves the six transform values whether or not anything
-// refers to them.
-TEST_F(Skin3DElementsTest, APersistentViewpointIsPublishedAndSaved) {
-  ASSERT_TRUE(Load("<VIEW_3D id=\"v\" persistent_viewpoint=\"true\" transform.ty=\"1.5\"/>")) << boxes_.texts;
-  for (char const* name : {"v.transform.rx", "v.transform.ry", "v.transform.rz", "v.transform.tx",
-                           "v.transform.ty", "v.transform.tz"}) {
-    SCOPED_TRACE(name);
-    EXPECT_NE(Find<DataModel::ICaptureParam>(name), nullptr);
-    EXPECT_NE(widget_.GetSkinData().GetModel().GetPersistentObjects().FindObject(name), nullptr);
+// A persistent viewpoint publishes the six transform values whether or not anything refers to them,
+// and the editor's state brings the camera back; a viewpoint that is only referred to is not saved.
+TEST_F(Skin3DElementsTest, APersistentViewpointIsSavedWithTheEditorState) {
+  struct Case {
+    char const* view;
+    float restoredTz;
+  } const cases[] = {
+      {"<VIEW_3D id=\"v\" persistent_viewpoint=\"true\" transform.ty=\"1.5\"/>", -7.0f},
+      {"<VIEW_3D id=\"v\" persistent_viewpoint=\"1\" transform.ty=\"1.5\"/>", -7.0f},
+      {"<VIEW_3D id=\"v\" transform.ty=\"1.5\"><GL_OBJECT_3D render_script=\"int a = 0;\" "
+       "requires=\"v.transform.tz\"/></VIEW_3D>",
+       -2.0f},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.view);
+    ASSERT_TRUE(Load(c.view)) << boxes_.texts;
+    bool const persistent = c.restoredTz != -2.0f;
+    for (char const* name : {"v.transform.rx", "v.transform.ry", "v.transform.rz", "v.transform.tx",
+                             "v.transform.ty", "v.transform.tz"}) {
+      SCOPED_TRACE(name);
+      bool const referred = persistent || std::string(name) == "v.transform.tz";
+      EXPECT_EQ(Find<DataModel::ICaptureParam>(name) != nullptr, referred);
+      EXPECT_EQ(widget_.GetSkinData().GetModel().GetPersistentObjects().FindObject(name) != nullptr,
+                persistent);
+    }
+    if (persistent) {
+      EXPECT_DOUBLE_EQ(Find<DataModel::ICaptureParam>("v.transform.ty")->GetValue(), 1.5);
+    }
+    Find<DataModel::ICaptureParam>("v.transform.tz")->SetValue(-7.0);
+
+    // The state an open editor stores (this test opens no view: the X display stays closed).
+    CModelState state;
+    widget_.GetSkinData().GetModel().SaveStateTo(state, nullptr, false);
+    Serialization::CMemDataObject stream;
+    stream.WriteAttribute("version", 2);
+    stream.WriteAttribute("state", state);
+    CGUISkinWidget restored(nullptr);
+    restored.GetSkinData().GetModel().SetScriptEngineFactory(&scripts_);
+    ASSERT_TRUE(restored.DeSerializeFrom(stream));
+    ASSERT_TRUE(restored.LoadSkin((folder_ / "skin.xml").c_str(), 1.0)) << boxes_.texts;
+    CGUI3DObjectViewer* viewer = nullptr;
+    for (GUI::IWidget* native : restored.GetSkinData().GetGUIWidgets())
+      if (auto* found = dynamic_cast<CGUI3DObjectViewer*>(native)) viewer = found;
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FLOAT_EQ(viewer->GetTz(), c.restoredTz);
   }
-  EXPECT_DOUBLE_EQ(Find<DataModel::ICaptureParam>("v.transform.ty")->GetValue(), 1.5);
 }
 
 // Each object element publishes its own values under its id when the skin refers to them.
