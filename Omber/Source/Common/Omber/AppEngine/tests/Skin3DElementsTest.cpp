@@ -128,6 +128,16 @@ TEST_F(Skin3DElementsTest, ObjectsJoinTheirEnclosingObjectAndSiblingsRenderInRev
                                                 "script 3", "at 1", "script 1"}));
 }
 
+// A render script that loops is stopped by its budget at every draw; the rest of the scene draws.
+TEST_F(Skin3DElementsTest, AnEndlessRenderScriptIsStoppedAtEveryDraw) {
+  ASSERT_TRUE(
+      Load("<VIEW_3D><GL_OBJECT_3D x_position=\"1\" render_script=\"glVertex3f(1, 0, 0); while (true) {}\"/>"
+           "<GL_OBJECT_3D x_position=\"2\" render_script=\"glVertex3f(2, 0, 0);\"/></VIEW_3D>"))
+      << boxes_.texts;
+  for (int draw = 0; draw < 2; ++draw)
+    EXPECT_EQ(Render(), (std::vector<std::string>{"at 0", "at 2", "script 2", "at 1", "script 1"}));
+}
+
 // The items of a collection declared in a view add their objects to the scene once each.
 TEST_F(Skin3DElementsTest, CollectionItemsAddTheirObjectsToTheView) {
   ASSERT_TRUE(
