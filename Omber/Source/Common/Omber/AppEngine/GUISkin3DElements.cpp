@@ -26,10 +26,15 @@
 #include <Omber/DataModel/Objects/StringInfo.h>
 #include <Omber/GUI/Native/OpenGLWidget.h>
 
+#include <Platform/objc/message.h>
+
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -77,8 +82,32 @@ Widgets::E3DDrawStyle Get3DDrawStyleAttribute(IConstNamedAttributes const& attri
   return Widgets::k3DDrawSolid;
 }
 
+// Whether an OpenGL context is current on this thread (inside a view's drawing).
+bool HasCurrentOpenGLContext() {
+  return objc::Send<id>(objc_getClass("NSOpenGLContext"), sel_registerName("currentContext")) != nullptr;
+}
+
+// The three matrix stacks of OpenGL 1.1 with their depth query.
+struct CMatrixStack {
+  GLenum mode;
+  GLenum depthName;
+};
+constexpr CMatrixStack kMatrixStacks[] = {{GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH},
+                                          {GL_PROJECTION, GL_PROJECTION_STACK_DEPTH},
+                                          {GL_TEXTURE, GL_TEXTURE_STACK_DEPTH}};
+
+// Pops an OpenGL stack of the given depth query back to `depth` with `pop`.
+template <class F>
+void PopTo(GLenum depthName, GLint depth, F pop) {
+  GLint now = depth;
+  glGetIntegerv(depthName, &now);
+  for (; now > depth; --now) pop();
+}
+
 // An object drawn by a skin script: the render command runs in the view's OpenGL context, in the
-// object's translated frame. The command belongs to the model; the model disconnects the object
+// object's translated frame. Whatever state the script leaves (matrices, attributes, an unended
+// primitive when its budget stopped it) is undone after it, so that it cannot move or recolour
+// the rest of the scene. The command belongs to the model; the model disconnects the object
 // before it deletes the command, and an object deleted first leaves the model's list.
 class C3DGLScriptObject : public GUI::OpenGL::C3DObjectBase, public virtual Core::IDisconnect {
  public:
@@ -93,7 +122,39 @@ class C3DGLScriptObject : public GUI::OpenGL::C3DObjectBase, public virtual Core
 
  protected:
   void glDoRender() const override {
-    if (render_ != nullptr) render_->Execute();
+    if (render_ == nullptr) return;
+    // Without a context (a scene rendered through a recording table) there is no state to keep.
+    if (!HasCurrentOpenGLContext()) {
+      render_->Execute();
+      return;
+    }
+    GLint mode = GL_MODELVIEW, attributes = 0, clientAttributes = 0;
+    GLint depths[std::size(kMatrixStacks)] = {};
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attributes);
+    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientAttributes);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    // Every matrix is pushed, so that a script changing one in place changes a copy.
+    for (size_t i = 0; i < std::size(kMatrixStacks); ++i) {
+      glGetIntegerv(kMatrixStacks[i].depthName, &depths[i]);
+      glMatrixMode(kMatrixStacks[i].mode);
+      glPushMatrix();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    render_->Execute();
+    // Ends a primitive the script left open (outside one this only raises an error, cleared below).
+    glEnd();
+    for (size_t i = 0; i < std::size(kMatrixStacks); ++i) {
+      glMatrixMode(kMatrixStacks[i].mode);
+      PopTo(kMatrixStacks[i].depthName, depths[i], [] { glPopMatrix(); });
+    }
+    PopTo(GL_CLIENT_ATTRIB_STACK_DEPTH, clientAttributes, [] { glPopClientAttrib(); });
+    PopTo(GL_ATTRIB_STACK_DEPTH, attributes, [] { glPopAttrib(); });
+    glMatrixMode(static_cast<GLenum>(mode));
+    // A few flags at most are set (one per kind of error).
+    for (int flags = 0; flags < 8 && glGetError() != GL_NO_ERROR; ++flags) {
+    }
   }
 
  private:

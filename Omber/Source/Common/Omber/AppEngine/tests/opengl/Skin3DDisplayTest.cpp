@@ -60,11 +60,16 @@ TEST(Skin3DDisplay, AScriptObjectDrawsInTheViewAndTheDriverIsPublished) {
     widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
     std::string const path = folder / "skin.xml";
     // A triangle around the view's centre, two units before the camera: the view's corners stay
-    // in the clear colour.
-    std::ofstream(path) << "<SKIN><VIEW_3D id=\"v\" width=\"80\" height=\"60\"><GL_OBJECT_3D "
-                           "requires=\"v.vendor;v.renderer;v.version\" render_script=\"glColor3f(1, 0, 0); "
-                           "glBegin(GL_TRIANGLES); glVertex3f(-0.5, -0.5, 0); glVertex3f(0.5, -0.5, 0); "
-                           "glVertex3f(0, 0.5, 0); glEnd();\"/></VIEW_3D></SKIN>";
+    // in the clear colour. The object declared after it draws first and leaves a matrix pushed,
+    // a translation, a colour and an open primitive behind: none of it reaches the triangle.
+    std::ofstream(path)
+        << "<SKIN><VIEW_3D id=\"v\" width=\"80\" height=\"60\"><GL_OBJECT_3D "
+           "requires=\"v.vendor;v.renderer;v.version\" render_script=\"glColor3f(1, 0, 0); "
+           "glBegin(GL_TRIANGLES); glVertex3f(-0.5, -0.5, 0); glVertex3f(0.5, -0.5, 0); "
+           "glVertex3f(0, 0.5, 0); glEnd();\"/><GL_OBJECT_3D render_script=\"glPushMatrix(); "
+           "glMatrixMode(GL_PROJECTION); glTranslatef(50, 0, 0); glMatrixMode(GL_MODELVIEW); "
+           "glTranslatef(50, 0, 0); glPushMatrix(); glEnable(GL_LIGHTING); glColor3f(0, 1, 0); "
+           "glBegin(GL_POINTS);\"/></VIEW_3D></SKIN>";
     ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << report.texts;
     ASSERT_TRUE(widget.CreateWithOSRef(objc::Send<id>(window, Sel("contentView"))));
     ASSERT_TRUE(widget.IsLoaded());
