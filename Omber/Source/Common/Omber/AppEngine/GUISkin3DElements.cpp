@@ -6,7 +6,9 @@
 //
 // The objects form a tree under the view's root object: an object element adds its object to the
 // enclosing one, before the sibling closed just before it, so siblings end up (and render) in the
-// reverse of their order in the skin. The objects belong to their parents, the root to the view.
+// reverse of their order in the skin. The objects belong to their parents, the root to the view;
+// an object cannot leave its parent, so the objects of a collection item stay in the scene until
+// the view goes, also when the item is removed before.
 //
 // The view needs an OpenGL pixel format: without a display there is none, the view is not
 // created when the skin opens, and the rest of the skin works as usual.
