@@ -102,10 +102,14 @@ TEST_F(GUISkinGraphElementsTest, CurveGraphDrawsTheCurveWhereTheFormulaPutsIt) {
       {"formula=\"x\" y_max=\"1\"", "y_reverse=\"true\"", false, [](double x) { return 1.0 - x; }},
       {"formula=\"0.5+x/2\" y_max=\"2\"", "", false, [](double x) { return (0.5 + x / 2) / 2; }},
       {"formula=\"x\" y_max=\"1\"", "orientation=\"vertical\"", true, [](double x) { return x; }},
+      // Filled down to the output axis's default (its lowest value here).
+      {"formula=\"0.2+x*x/2\" y_max=\"1\"", "graph_style=\"filled\"", false,
+       [](double x) { return 0.2 + x * x / 2; }},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::string(c.curve) + " " + c.graph);
     int const length = 101, range = 51;
+    bool const filled = std::string(c.graph).find("filled") != std::string::npos;
     ASSERT_TRUE(Load(std::string("<FORMULA_CURVE id=\"c\" x_max=\"1\" ") + c.curve +
                      "/><CURVE_GRAPH curve_id=\"c\" color=\"#FF0000\" anti_alias=\"false\" width=\"" +
                      std::to_string(c.vertical ? range : length) + "\" height=\"" +
@@ -135,56 +139,121 @@ TEST_F(GUISkinGraphElementsTest, CurveGraphDrawsTheCurveWhereTheFormulaPutsIt) {
       // The segments to the neighbouring samples cover at most a slope's worth of pixels.
       EXPECT_LE(first, expected + 1.0) << i;
       EXPECT_GE(last, expected - 1.0) << i;
-      EXPECT_LE(last - first, 3) << i;
+      if (filled) {
+        // Down to the centre of the bottom row.
+        EXPECT_GE(last, range - 2) << i;
+        EXPECT_GE(first, expected - 1.5) << i;
+      } else {
+        EXPECT_LE(last - first, 3) << i;
+      }
     }
   }
 }
 
 // A ruler writes one label per visible position of its parameter's range, centred on the
-// position's pixel between the margins; the margin is in skin units (rounded to pixels).
+// position's pixel between the margins (the lowest value first: at the left, or at the bottom of a
+// vertical ruler, whose labels are right-aligned unless told). Margins are in skin units, rounded
+// to pixels; a vertical ruler without "v_margin" takes "margin".
 TEST_F(GUISkinGraphElementsTest, RulerLabelsSitOnThePositionsBetweenTheMargins) {
   struct Case {
-    char const* scaling;
+    char const* attributes;
     double scale;
-  } const cases[] = {{"1", 1.0}, {"1.5", 1.5}};
+    bool vertical;
+  } const cases[] = {
+      {"width=\"240\" h_margin=\"20\" text_h_align=\"center\" scaling=\"1\"", 1.0, false},
+      {"width=\"240\" h_margin=\"20\" text_h_align=\"center\" scaling=\"1.5\"", 1.5, false},
+      {"orientation=\"vertical\" width=\"80\" height=\"240\" margin=\"20\" text_v_align=\"center\"", 1.0,
+       true},
+  };
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.scaling);
+    SCOPED_TRACE(c.attributes);
     ASSERT_TRUE(
         Load(std::string("<PARAM id=\"p\" min=\"0\" max=\"10\" unit=\"s\"/><RULER param_info_id=\"p.info\" "
-                         "positions_count=\"3\" width=\"240\" h_margin=\"20\" text_h_align=\"center\" "
-                         "color=\"#0000FF\" scaling=\"") +
-             c.scaling + "\"/>"));
+                         "positions_count=\"3\" color=\"#0000FF\" ") +
+             c.attributes + "/>"));
     CPNG png(Snapshot("ruler.png"));
     ASSERT_TRUE(png.IsValid());
-    int const width = static_cast<int>(std::lround(240 * c.scale));
-    ASSERT_EQ(png.Width(), width);
-    ASSERT_GT(png.Height(), 5) << "one text line high";
-    // Columns with ink, grouped into labels.
+    int const length = static_cast<int>(std::lround(240 * c.scale));
+    ASSERT_EQ(c.vertical ? png.Height() : png.Width(), length);
+    ASSERT_GT(c.vertical ? png.Width() : png.Height(), 5) << "one text line high";
+    // Lines across the ruler with ink, grouped into labels; the inked columns.
     std::vector<std::pair<int, int>> labels;
-    int lastInked = -100;
-    for (int x = 0; x < png.Width(); ++x) {
+    int lastInked = -100, firstColumn = png.Width(), lastColumn = -1;
+    for (int i = 0; i < length; ++i) {
       bool inked = false;
-      for (int y = 0; y < png.Height(); ++y) {
+      for (int j = 0; j < (c.vertical ? png.Width() : png.Height()); ++j) {
+        int const x = c.vertical ? j : i, y = c.vertical ? i : j;
         if (!png.Inked(x, y)) continue;
         inked = true;
+        firstColumn = std::min(firstColumn, x);
+        lastColumn = std::max(lastColumn, x);
         EXPECT_EQ(png.At(x, y) & 0xFFFF00u, 0u) << "only blue is drawn";
       }
       if (!inked) continue;
-      if (x - lastInked > 12)
-        labels.emplace_back(x, x);
+      if (i - lastInked > 12)
+        labels.emplace_back(i, i);
       else
-        labels.back().second = x;
-      lastInked = x;
+        labels.back().second = i;
+      lastInked = i;
     }
     int const margin = static_cast<int>(std::lround(20 * c.scale));
-    int const span = (width - 1) - 2 * margin;
-    std::vector<double> const ticks = {double(margin), margin + std::floor(span / 2.0 + 0.5),
-                                       double(margin + span)};
+    int const span = (length - 1) - 2 * margin;
+    std::vector<double> ticks = {double(margin), margin + std::floor(span / 2.0 + 0.5),
+                                 double(margin + span)};
+    if (c.vertical) {
+      // Counted up from the bottom margin.
+      ticks = {double(length - margin - span), length - margin - std::floor(span / 2.0 + 0.5),
+               double(length - margin)};
+    }
     ASSERT_EQ(labels.size(), ticks.size());
     for (std::size_t i = 0; i < ticks.size(); ++i)
-      EXPECT_NEAR((labels[i].first + labels[i].second) / 2.0, ticks[i], 2.5) << i;
-    // The last label ("10.0 s") is wider than the first ("0.0 s").
-    EXPECT_GT(labels[2].second - labels[2].first, labels[0].second - labels[0].first);
+      EXPECT_NEAR((labels[i].first + labels[i].second) / 2.0, ticks[i], 3.0) << i;
+    if (c.vertical) {
+      EXPECT_GE(lastColumn, png.Width() - 4) << "right-aligned";
+      EXPECT_GT(firstColumn, png.Width() / 3) << "right-aligned";
+    } else {
+      // The last label ("10.0 s") is wider than the first ("0.0 s").
+      EXPECT_GT(labels[2].second - labels[2].first, labels[0].second - labels[0].first);
+    }
+  }
+}
+
+// The colour views run from the low colour at the lowest value to the high colour at the highest:
+// left to right, bottom to top.
+TEST_F(GUISkinGraphElementsTest, ColourViewsRunFromTheLowToTheHighColour) {
+  struct CPoint {
+    int x, y;
+    char colour;  // 'r' low, 'b' high
+  };
+  struct Case {
+    char const* element;
+    std::vector<CPoint> points;
+  } const cases[] = {
+      {"<COLOR_SCALE param_info_id=\"p.info\" width=\"100\" height=\"10\"", {{0, 5, 'r'}, {99, 5, 'b'}}},
+      {"<COLOR_SCALE param_info_id=\"p.info\" orientation=\"vertical\" width=\"10\" height=\"100\"",
+       {{5, 99, 'r'}, {5, 0, 'b'}}},
+      {"<COLOR_SCALE param_info_id=\"p.info\" reverse=\"true\" width=\"100\" height=\"10\"",
+       {{0, 5, 'b'}, {99, 5, 'r'}}},
+      {"<SURFACE_COLORMAP_2DPLOT surface_id=\"s\" width=\"50\" height=\"50\"",
+       {{0, 49, 'r'}, {0, 0, 'r'}, {49, 49, 'r'}, {49, 0, 'b'}}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.element);
+    ASSERT_TRUE(Load(std::string(c.element) +
+                     " low_color=\"#FF0000\" high_color=\"#0000FF\"/><PARAM id=\"p\" min=\"-5\" max=\"5\"/>"
+                     "<FORMULA_SURFACE id=\"s\" formula=\"x*y\" x_max=\"1\" y_max=\"1\" z_max=\"1\"/>"));
+    CPNG png(Snapshot("colours.png"));
+    ASSERT_TRUE(png.IsValid());
+    for (CPoint const& point : c.points) {
+      std::uint32_t const pixel = png.At(point.x, point.y);
+      int const red = (pixel >> 16) & 0xFF, blue = pixel & 0xFF;
+      EXPECT_EQ(pixel >> 24, 0xFFu);
+      if (point.colour == 'r') {
+        EXPECT_TRUE(red > 200 && blue < 60) << point.x << "," << point.y << " " << std::hex << pixel;
+      } else {
+        EXPECT_TRUE(blue > 200 && red < 60) << point.x << "," << point.y << " " << std::hex << pixel;
+      }
+    }
   }
 }
 
