@@ -31,22 +31,6 @@ std::string Prefixed(char const* prefix, char const* name) {
   return std::string(prefix != nullptr ? prefix : "") + name;
 }
 
-// "anti_alias" is on unless "false" or "0"; "anti_alias_mode" "fast" is
-// cairo's fast mode, anything else its best one.
-void SetupAntialias(Widgets::CCurveStyleGraphics& graphics, IConstNamedAttributes const& attributes) {
-  graphics.SetAntialias(!Utils::IsAttributeFalse(attributes, "anti_alias"));
-  graphics.SetAntialiasMode(Utils::GetAttributeEquals(attributes, "anti_alias_mode", "fast")
-                                ? Graphics::kAntialiasFast
-                                : Graphics::kAntialiasBest);
-}
-
-// The colour-map attributes both maps share.
-void SetupColorMap(Widgets::CColorMapDrawerBase& drawer, IConstNamedAttributes const& attributes) {
-  drawer.SetLowColor(Utils::GetColorAttribute(attributes, "low_color", Core::CColor(0, 0, 0)));
-  drawer.SetHighColor(Utils::GetColorAttribute(attributes, "high_color", Core::CColor(255, 255, 255)));
-  drawer.SetAntialias(!Utils::IsAttributeFalse(attributes, "anti_alias"));
-}
-
 template <class TGraphics>
 bool PublishExtraPixels(CSkinUIElementsHandler& handler, IConstNamedAttributes const& attributes,
                         TGraphics& graphics) {
@@ -56,6 +40,51 @@ bool PublishExtraPixels(CSkinUIElementsHandler& handler, IConstNamedAttributes c
                                 &graphics.GetExtraPixelsChangedEvent()) &&
            result;
   return result;
+}
+
+// The pen of both curve graphs: colour, pen style, antialiasing ("anti_alias" on unless "false"
+// or "0"; "anti_alias_mode" "fast" is cairo's fast mode, anything else its best one) and the
+// line width in skin units.
+void SetupCurvePen(CSkinUIElementsHandler& handler, Widgets::CCurveStyleGraphics& graphics,
+                   IConstNamedAttributes const& attributes) {
+  graphics.SetColor(Utils::GetColorAttribute(attributes, "color", CurrentTextColor(handler)));
+  graphics.SetPenStyle(GetPenStyle(attributes, "pen_style"));
+  graphics.SetAntialias(!Utils::IsAttributeFalse(attributes, "anti_alias"));
+  graphics.SetAntialiasMode(Utils::GetAttributeEquals(attributes, "anti_alias_mode", "fast")
+                                ? Graphics::kAntialiasFast
+                                : Graphics::kAntialiasBest);
+  graphics.SetLineWidth(Utils::GetParamFloatAttribute(attributes, "line_width", 1.0) *
+                        handler._GetScaleFactor());
+}
+
+// The cell of a curve graph and what both publish: extra pixels and antialiasing.
+template <class TGraphics>
+bool AddCurveGraphCell(CSkinUIElementsHandler& handler, GUI::ILightWidget& widget, TGraphics& graphics,
+                       IConstNamedAttributes const& attributes) {
+  bool result = AddGraphCell(handler, widget, graphics, attributes, Core::C2DSize(0, 0), true);
+  result = PublishExtraPixels(handler, attributes, graphics) && result;
+  return PublishFlag(handler, attributes, ".anti_alias", "anti_alias", graphics,
+                     &Widgets::CCurveStyleGraphics::IsAntialiased,
+                     &Widgets::CCurveStyleGraphics::SetAntialias, nullptr, "Off;On") &&
+         result;
+}
+
+// What both colour maps share: low and high colours, antialiasing ("anti_alias" on unless
+// "false" or "0"), orientation and over-sampling; then the cell and the extra pixels.
+template <class TDrawer>
+void SetupColorMap(TDrawer& drawer, IConstNamedAttributes const& attributes) {
+  drawer.SetLowColor(Utils::GetColorAttribute(attributes, "low_color", Core::CColor(0, 0, 0)));
+  drawer.SetHighColor(Utils::GetColorAttribute(attributes, "high_color", Core::CColor(255, 255, 255)));
+  drawer.SetAntialias(!Utils::IsAttributeFalse(attributes, "anti_alias"));
+  drawer.SetOrientation(IsVertical(attributes) ? Core::kVertical : Core::kHorizontal);
+}
+
+template <class TDrawer>
+bool AddColorMapCell(CSkinUIElementsHandler& handler, GUI::ILightWidget& widget, TDrawer& drawer,
+                     IConstNamedAttributes const& attributes) {
+  drawer.SetOverSamplingRatio(Utils::GetFloatAttribute(attributes, "sample_rate", 1.0f));
+  bool const result = AddGraphCell(handler, widget, drawer, attributes, Core::C2DSize(0, 0), true);
+  return PublishExtraPixels(handler, attributes, drawer) && result;
 }
 
 }  // namespace
@@ -93,19 +122,10 @@ bool CSkinUIElementsHandler::StartCurveView(IConstNamedAttributes const& attribu
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", view->GetViewer(), attributes, nullptr);
   bool result = SetupCurveViewer(view->GetViewer(), attributes, nullptr);
   Widgets::CCurveGraphics& graphics = view->GetCurveGraphics();
-  graphics.SetColor(Utils::GetColorAttribute(attributes, "color", CurrentTextColor(*this)));
-  graphics.SetPenStyle(GetPenStyle(attributes, "pen_style"));
+  SetupCurvePen(*this, graphics, attributes);
   graphics.SetGraphStyle(GetGraphStyle(attributes, "graph_style"));
-  SetupAntialias(graphics, attributes);
   graphics.SetOverSamplingRatio(Utils::GetFloatAttribute(attributes, "sample_rate", 1.0f));
-  graphics.SetLineWidth(Utils::GetParamFloatAttribute(attributes, "line_width", 1.0) * _GetScaleFactor());
-  result = AddGraphCell(*this, *view, graphics, attributes, Core::C2DSize(0, 0), true) && result;
-  result = PublishExtraPixels(*this, attributes, graphics) && result;
-  result = PublishFlag(*this, attributes, ".anti_alias", "anti_alias", graphics,
-                       &Widgets::CCurveStyleGraphics::IsAntialiased,
-                       &Widgets::CCurveStyleGraphics::SetAntialias, nullptr, "Off;On") &&
-           result;
-  return result;
+  return AddCurveGraphCell(*this, *view, graphics, attributes) && result;
 }
 
 // ---------------------------------------------------------------- "XY_CURVES_GRAPH"
@@ -118,18 +138,10 @@ bool CSkinUIElementsHandler::StartXYCurvesView(IConstNamedAttributes const& attr
   bool result = SetupCurveViewer(view->GetXViewer(), attributes, "x_curve.");
   result = SetupCurveViewer(view->GetYViewer(), attributes, "y_curve.") && result;
   Widgets::CXYCurvesGraphics& graphics = view->GetXYGraphics();
-  graphics.SetColor(Utils::GetColorAttribute(attributes, "color", CurrentTextColor(*this)));
-  graphics.SetPenStyle(GetPenStyle(attributes, "pen_style"));
+  SetupCurvePen(*this, graphics, attributes);
   graphics.SetGraphStyle(GetXYGraphStyle(attributes, "graph_style"));
-  SetupAntialias(graphics, attributes);
-  graphics.SetLineWidth(Utils::GetParamFloatAttribute(attributes, "line_width", 1.0) * _GetScaleFactor());
   graphics.SetPointsCount(Utils::GetIntAttribute(attributes, "positions_count", 1024));
-  result = AddGraphCell(*this, *view, graphics, attributes, Core::C2DSize(0, 0), true) && result;
-  result = PublishExtraPixels(*this, attributes, graphics) && result;
-  result = PublishFlag(*this, attributes, ".anti_alias", "anti_alias", graphics,
-                       &Widgets::CCurveStyleGraphics::IsAntialiased,
-                       &Widgets::CCurveStyleGraphics::SetAntialias, nullptr, "Off;On") &&
-           result;
+  result = AddCurveGraphCell(*this, *view, graphics, attributes) && result;
   result =
       PublishWritable(*this, attributes, ".graph_style", "graph_style", graphics,
                       &Widgets::CXYCurvesGraphics::GetGraphStyle, &Widgets::CXYCurvesGraphics::SetGraphStyle,
@@ -155,12 +167,9 @@ bool CSkinUIElementsHandler::StartCurveOverTime2DColorMapPlot(IConstNamedAttribu
   result = SetupParamViewerConfig(viewer.GetYParamConfig(), attributes, "z_") && result;
   Widgets::CGUICurveOverTimeColorMapDrawer& drawer = map->GetDrawer();
   SetupColorMap(drawer, attributes);
-  drawer.SetOrientation(IsVertical(attributes) ? Core::kVertical : Core::kHorizontal);
   drawer.SetDurationMs(Utils::GetIntAttribute(attributes, "duration_ms", 5000));
   drawer.Pause(Utils::IsAttributeTrue(attributes, "paused"));
-  drawer.SetOverSamplingRatio(Utils::GetFloatAttribute(attributes, "sample_rate", 1.0f));
-  result = AddGraphCell(*this, *map, drawer, attributes, Core::C2DSize(0, 0), true) && result;
-  result = PublishExtraPixels(*this, attributes, drawer) && result;
+  result = AddColorMapCell(*this, *map, drawer, attributes) && result;
   result = PublishFlag(*this, attributes, ".paused", "paused", drawer,
                        &Widgets::CGUICurveOverTimeColorMapDrawer::IsPaused,
                        &Widgets::CGUICurveOverTimeColorMapDrawer::Pause, nullptr, "running;paused") &&
@@ -175,11 +184,7 @@ bool CSkinUIElementsHandler::StartSurface2DColorMapPlot(IConstNamedAttributes co
   bool result = SetupSurfaceViewer(map->GetViewer(), attributes, nullptr);
   Widgets::CGUISurfaceColorMapDrawer& drawer = map->GetDrawer();
   SetupColorMap(drawer, attributes);
-  drawer.SetOrientation(IsVertical(attributes) ? Core::kVertical : Core::kHorizontal);
-  drawer.SetOverSamplingRatio(Utils::GetFloatAttribute(attributes, "sample_rate", 1.0f));
-  result = AddGraphCell(*this, *map, drawer, attributes, Core::C2DSize(0, 0), true) && result;
-  result = PublishExtraPixels(*this, attributes, drawer) && result;
-  return result;
+  return AddColorMapCell(*this, *map, drawer, attributes) && result;
 }
 
 }  // namespace Omber::AppEngine

@@ -2,7 +2,6 @@
 // read back and compared with where the model puts the values), what they
 // publish to the skin model, and how they report a wrong model object.
 #include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
 #include <Omber/AppEngine/tests/GUISkinTestHarness.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/LightWidget.h>
@@ -27,16 +26,6 @@ namespace {
 
 using Containers::IConstNamedAttributes;
 using Testing::CHarness;
-
-class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
- public:
-  CBoxRecorder() { SkinUtils::SetMessageBoxPresenter(this); }
-  ~CBoxRecorder() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
-  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override {
-    texts.emplace_back(text);
-  }
-  std::vector<std::string> texts;
-};
 
 // A PNG file read back: premultiplied 0xAARRGGBB words.
 class CPNG {
@@ -66,7 +55,9 @@ class GUISkinGraphElementsTest : public ::testing::Test {
     std::string const path = folder_ / "skin.xml";
     std::ofstream(path) << "<SKIN>" << content << "</SKIN>";
     widget_ = std::make_unique<CGUISkinWidget>(nullptr);
-    return widget_->LoadSkin(path.c_str(), zoom);
+    bool const loaded = widget_->LoadSkin(path.c_str(), zoom);
+    if (!loaded) ADD_FAILURE() << boxes_.texts;
+    return loaded;
   }
   // Draws the skin's first light widget and saves it as a PNG file of the temporary folder.
   std::string Snapshot(char const* name) {
@@ -83,6 +74,7 @@ class GUISkinGraphElementsTest : public ::testing::Test {
     return path;
   }
 
+  Testing::CBoxes boxes_;
   System::Testing::CTempFolder folder_;
   std::unique_ptr<CGUISkinWidget> widget_;
 };
