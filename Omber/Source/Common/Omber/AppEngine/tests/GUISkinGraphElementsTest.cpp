@@ -82,30 +82,38 @@ class GUISkinGraphElementsTest : public ::testing::Test {
 // A curve graph draws its curve, one pixel wide without antialiasing, at the row (the column
 // when vertical) where the curve's value falls on the output axis: y = 0 at the bottom, 1 at the
 // top (reversed: at the top and the bottom), the input axis from the first column to the last.
+// An XY graph of the curves t -> t (x) and c (y) draws the same picture as a graph of c.
 TEST_F(GUISkinGraphElementsTest, CurveGraphDrawsTheCurveWhereTheFormulaPutsIt) {
   struct Case {
-    char const* curve;  // attributes of the curve
-    char const* graph;  // attributes of the graph
+    char const* curve;  // attributes of the curve c
+    char const* graph;  // the graph element without its colour and size
     bool vertical;
     std::function<double(double)> position;  // of the value on the output axis, 0..1
   } const cases[] = {
-      {"formula=\"x\" y_max=\"1\"", "", false, [](double x) { return x; }},
-      {"formula=\"x*x\" y_max=\"1\"", "", false, [](double x) { return x * x; }},
-      {"formula=\"x\" y_max=\"1\"", "y_reverse=\"true\"", false, [](double x) { return 1.0 - x; }},
-      {"formula=\"0.5+x/2\" y_max=\"2\"", "", false, [](double x) { return (0.5 + x / 2) / 2; }},
-      {"formula=\"x\" y_max=\"1\"", "orientation=\"vertical\"", true, [](double x) { return x; }},
+      {"formula=\"x\" y_max=\"1\"", "CURVE_GRAPH curve_id=\"c\"", false, [](double x) { return x; }},
+      {"formula=\"x*x\" y_max=\"1\"", "CURVE_GRAPH curve_id=\"c\"", false, [](double x) { return x * x; }},
+      {"formula=\"x\" y_max=\"1\"", "CURVE_GRAPH curve_id=\"c\" y_reverse=\"true\"", false,
+       [](double x) { return 1.0 - x; }},
+      {"formula=\"0.5+x/2\" y_max=\"2\"", "CURVE_GRAPH curve_id=\"c\"", false,
+       [](double x) { return (0.5 + x / 2) / 2; }},
+      {"formula=\"x\" y_max=\"1\"", "CURVE_GRAPH curve_id=\"c\" orientation=\"vertical\"", true,
+       [](double x) { return x; }},
       // Filled down to the output axis's default (its lowest value here).
-      {"formula=\"0.2+x*x/2\" y_max=\"1\"", "graph_style=\"filled\"", false,
+      {"formula=\"0.2+x*x/2\" y_max=\"1\"", "CURVE_GRAPH curve_id=\"c\" graph_style=\"filled\"", false,
        [](double x) { return 0.2 + x * x / 2; }},
+      {"formula=\"x*x\" y_max=\"1\"",
+       "XY_CURVES_GRAPH x_curve_id=\"t\" y_curve_id=\"c\" graph_style=\"curve\" positions_count=\"400\"",
+       false, [](double x) { return x * x; }},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::string(c.curve) + " " + c.graph);
     int const length = 101, range = 51;
     bool const filled = std::string(c.graph).find("filled") != std::string::npos;
     ASSERT_TRUE(Load(std::string("<FORMULA_CURVE id=\"c\" x_max=\"1\" ") + c.curve +
-                     "/><CURVE_GRAPH curve_id=\"c\" color=\"#FF0000\" anti_alias=\"false\" width=\"" +
+                     "/><FORMULA_CURVE id=\"t\" formula=\"x\" x_max=\"1\" y_max=\"1\"/><" + c.graph +
+                     " color=\"#FF0000\" anti_alias=\"false\" width=\"" +
                      std::to_string(c.vertical ? range : length) + "\" height=\"" +
-                     std::to_string(c.vertical ? length : range) + "\" " + c.graph + "/>"));
+                     std::to_string(c.vertical ? length : range) + "\"/>"));
     CPNG png(Snapshot("curve.png"));
     ASSERT_TRUE(png.IsValid());
     ASSERT_EQ(png.Width(), c.vertical ? range : length);
@@ -128,9 +136,11 @@ TEST_F(GUISkinGraphElementsTest, CurveGraphDrawsTheCurveWhereTheFormulaPutsIt) {
       // may leave its pixel blank.
       if (i == 0 || i == length - 1) continue;
       ASSERT_LE(first, last) << "nothing drawn at " << i;
-      // The segments to the neighbouring samples cover at most a slope's worth of pixels.
-      EXPECT_LE(first, expected + 1.0) << i;
-      EXPECT_GE(last, expected - 1.0) << i;
+      // Within a pixel and a half (the XY graph maps its points a pixel apart from the curve
+      // graph's pixel centres); the segments to the neighbouring samples cover at most a slope's
+      // worth of pixels.
+      EXPECT_LE(first, expected + 1.5) << i;
+      EXPECT_GE(last, expected - 1.5) << i;
       if (filled) {
         // Down to the centre of the bottom row.
         EXPECT_GE(last, range - 2) << i;
