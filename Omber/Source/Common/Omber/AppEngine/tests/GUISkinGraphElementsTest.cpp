@@ -166,7 +166,13 @@ TEST_F(GUISkinGraphElementsTest, RulerLabelsSitOnThePositionsBetweenTheMargins) 
       {"width=\"240\" h_margin=\"20\" text_h_align=\"center\" scaling=\"1.5\"", 1.5, false},
       {"orientation=\"vertical\" width=\"80\" height=\"240\" margin=\"20\" text_v_align=\"center\"", 1.0,
        true},
+      // The value's own text in a format of the element's: no decimals, then three.
+      {"width=\"240\" h_margin=\"20\" text_h_align=\"center\" content=\"{value}\" value_format=\".0\"", 1.0,
+       false},
+      {"width=\"240\" h_margin=\"20\" text_h_align=\"center\" content=\"{value}\" value_format=\".3\"", 1.0,
+       false},
   };
+  std::vector<int> middleWidths;
   for (Case const& c : cases) {
     SCOPED_TRACE(c.attributes);
     ASSERT_TRUE(
@@ -210,6 +216,7 @@ TEST_F(GUISkinGraphElementsTest, RulerLabelsSitOnThePositionsBetweenTheMargins) 
     ASSERT_EQ(labels.size(), ticks.size());
     for (std::size_t i = 0; i < ticks.size(); ++i)
       EXPECT_NEAR((labels[i].first + labels[i].second) / 2.0, ticks[i], 3.0) << i;
+    middleWidths.push_back(labels[1].second - labels[1].first);
     if (c.vertical) {
       EXPECT_GE(lastColumn, png.Width() - 4) << "right-aligned";
       EXPECT_GT(firstColumn, png.Width() / 3) << "right-aligned";
@@ -218,6 +225,9 @@ TEST_F(GUISkinGraphElementsTest, RulerLabelsSitOnThePositionsBetweenTheMargins) 
       EXPECT_GT(labels[2].second - labels[2].first, labels[0].second - labels[0].first);
     }
   }
+  ASSERT_EQ(middleWidths.size(), 5u);
+  // "5.000" against "5".
+  EXPECT_GT(middleWidths[4], middleWidths[3] + 12);
 }
 
 // The colour views run from the low colour at the lowest value to the high colour at the highest:
