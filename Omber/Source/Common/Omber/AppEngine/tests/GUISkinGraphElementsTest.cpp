@@ -155,30 +155,44 @@ TEST_F(GUISkinGraphElementsTest, CurveGraphDrawsTheCurveWhereTheFormulaPutsIt) {
 // A ruler writes one label per visible position of its parameter's range, centred on the
 // position's pixel between the margins (the lowest value first: at the left, or at the bottom of a
 // vertical ruler, whose labels are right-aligned unless told). Margins are in skin units, rounded
-// to pixels; a vertical ruler without "v_margin" takes "margin".
+// to pixels; a vertical ruler without "v_margin" takes "margin". The scales of a curve's axes
+// label them the same way.
 TEST_F(GUISkinGraphElementsTest, RulerLabelsSitOnThePositionsBetweenTheMargins) {
   struct Case {
-    char const* attributes;
+    char const* element;
     double scale;
     bool vertical;
   } const cases[] = {
-      {"width=\"240\" h_margin=\"20\" text_h_align=\"center\" scaling=\"1\"", 1.0, false},
-      {"width=\"240\" h_margin=\"20\" text_h_align=\"center\" scaling=\"1.5\"", 1.5, false},
-      {"orientation=\"vertical\" width=\"80\" height=\"240\" margin=\"20\" text_v_align=\"center\"", 1.0,
-       true},
+      {"RULER param_info_id=\"p.info\" positions_count=\"3\" width=\"240\" h_margin=\"20\" "
+       "text_h_align=\"center\" scaling=\"1\"",
+       1.0, false},
+      {"RULER param_info_id=\"p.info\" positions_count=\"3\" width=\"240\" h_margin=\"20\" "
+       "text_h_align=\"center\" scaling=\"1.5\"",
+       1.5, false},
+      {"RULER param_info_id=\"p.info\" positions_count=\"3\" orientation=\"vertical\" width=\"80\" "
+       "height=\"240\" margin=\"20\" text_v_align=\"center\"",
+       1.0, true},
       // The value's own text in a format of the element's: no decimals, then three.
-      {"width=\"240\" h_margin=\"20\" text_h_align=\"center\" content=\"{value}\" value_format=\".0\"", 1.0,
-       false},
-      {"width=\"240\" h_margin=\"20\" text_h_align=\"center\" content=\"{value}\" value_format=\".3\"", 1.0,
-       false},
+      {"RULER param_info_id=\"p.info\" positions_count=\"3\" width=\"240\" h_margin=\"20\" "
+       "text_h_align=\"center\" content=\"{value}\" value_format=\".0\"",
+       1.0, false},
+      {"RULER param_info_id=\"p.info\" positions_count=\"3\" width=\"240\" h_margin=\"20\" "
+       "text_h_align=\"center\" content=\"{value}\" value_format=\".3\"",
+       1.0, false},
+      // The scales of a curve's input (across) and output (up) axes.
+      {"CURVE_XSCALE curve_id=\"c\" x_positions_count=\"3\" width=\"240\" height=\"20\" h_margin=\"20\" "
+       "text_h_align=\"center\"",
+       1.0, false},
+      {"CURVE_YSCALE curve_id=\"c\" y_positions_count=\"3\" width=\"80\" height=\"240\" v_margin=\"20\" "
+       "text_v_align=\"center\"",
+       1.0, true},
   };
   std::vector<int> middleWidths;
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.attributes);
-    ASSERT_TRUE(
-        Load(std::string("<PARAM id=\"p\" min=\"0\" max=\"10\" unit=\"s\"/><RULER param_info_id=\"p.info\" "
-                         "positions_count=\"3\" color=\"#0000FF\" ") +
-             c.attributes + "/>"));
+    SCOPED_TRACE(c.element);
+    ASSERT_TRUE(Load(std::string("<PARAM id=\"p\" min=\"0\" max=\"10\" unit=\"s\"/><FORMULA_CURVE id=\"c\" "
+                                 "formula=\"x\" x_max=\"10\" x_unit=\"s\" y_max=\"10\" y_unit=\"s\"/><") +
+                     c.element + " color=\"#0000FF\"/>"));
     CPNG png(Snapshot("ruler.png"));
     ASSERT_TRUE(png.IsValid());
     int const length = static_cast<int>(std::lround(240 * c.scale));
@@ -217,15 +231,15 @@ TEST_F(GUISkinGraphElementsTest, RulerLabelsSitOnThePositionsBetweenTheMargins) 
     for (std::size_t i = 0; i < ticks.size(); ++i)
       EXPECT_NEAR((labels[i].first + labels[i].second) / 2.0, ticks[i], 3.0) << i;
     middleWidths.push_back(labels[1].second - labels[1].first);
-    if (c.vertical) {
+    if (c.vertical && std::string(c.element).rfind("RULER", 0) == 0) {
       EXPECT_GE(lastColumn, png.Width() - 4) << "right-aligned";
       EXPECT_GT(firstColumn, png.Width() / 3) << "right-aligned";
-    } else {
+    } else if (!c.vertical) {
       // The last label ("10.0 s") is wider than the first ("0.0 s").
       EXPECT_GT(labels[2].second - labels[2].first, labels[0].second - labels[0].first);
     }
   }
-  ASSERT_EQ(middleWidths.size(), 5u);
+  ASSERT_EQ(middleWidths.size(), std::size(cases));
   // "5.000" against "5".
   EXPECT_GT(middleWidths[4], middleWidths[3] + 12);
 }
