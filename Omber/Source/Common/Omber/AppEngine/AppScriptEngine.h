@@ -11,6 +11,8 @@
 #include <Omber/Core/MessageLog.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace Omber::AppEngine {
 
@@ -52,6 +54,10 @@ class IAppScriptEngine : public virtual Core::IDisconnect, public virtual IScrip
 struct CScriptEngineSettings {
   bool systemAccess = false;
   std::chrono::nanoseconds timeBudget{std::chrono::seconds(1)};
+  // Without system access, where scripts may read image files (the skin's own folders) and write
+  // them (the plug-in's user data folder; nowhere when empty).
+  std::vector<std::string> readableFolders;
+  std::string writableFolder;
 };
 
 class IAppScriptEngineFactory {

@@ -19,6 +19,8 @@
 //   CParamViewer, CParamTextViewer          DataModel::IConstCaptureParam ("read only parameter")
 //   CStringControl                          DataModel::ICaptureString ("string")
 //   CStringViewer                           DataModel::IConstCaptureString ("read only string")
+//   CCurveViewer                            DataModel::IConstCaptureCurve ("read only curve")
+//   CSurfaceViewer                          DataModel::IConstCaptureSurface ("read only surface")
 // ConnectParamInfo binds a viewer configuration to the parameter info named
 // by prefix + "param_info_id". For the attribute name "action_id" the key is
 // prefix + "action" when the element has it, else prefix + "action_id".

@@ -150,6 +150,10 @@ void CSkinUIElementsHandler::RegisterTags() {
   RegisterEnd("CANVAS", &H::EndWidget);
   RegisterStart("GRID", &H::StartGrid);
   RegisterEnd("GRID", &H::EndWidget);
+  for (auto const& [tag, start] : GraphElementStarts()) {
+    RegisterStart(tag, start);
+    RegisterEnd(tag, &H::EndWidget);
+  }
   RegisterStart("LOAD_FONT", &H::StartLoadFont);
   RegisterStart("TEXT", &H::StartText);
   RegisterEnd("TEXT", &H::EndWidget);
@@ -186,6 +190,7 @@ void CSkinUIElementsHandler::RegisterPreProTags() {
   RegisterStart("WIDGET", &CSkinUIElementsHandler::PreProWidget);
   RegisterStart("CANVAS", &CSkinUIElementsHandler::PreProScriptCanvas);
   RegisterStart("GRID", &CSkinUIElementsHandler::PreProGrid);
+  for (auto const& [tag, prePass] : GraphElementPrePasses()) RegisterStart(tag, prePass);
   RegisterStart("TEXT", &CSkinUIElementsHandler::PreProText);
   RegisterStart("TEXT_FIELD", &CSkinUIElementsHandler::PreProText);
   RegisterStart("TEXT_EDIT_BOX", &CSkinUIElementsHandler::PreProText);

@@ -53,8 +53,10 @@
 namespace Omber::DataModel::Controls {
 class CParamControl;
 class CParamViewerConfig;
+class ICurveViewer;
 class IParamViewer;
 class IParamViewerConfig;
+class ISurfaceViewer;
 }  // namespace Omber::DataModel::Controls
 
 namespace Omber::GUI::Widgets {
@@ -231,6 +233,30 @@ class CSkinUIElementsHandler {
   // "GRID" (GUISkinUIGrid.cpp).
   bool StartGrid(IConstNamedAttributes const& attributes);
   bool PreProGrid(IConstNamedAttributes const& attributes);
+  // Rulers, colour scales, curve grids and scales (GUISkinGraphElements.cpp), curve and surface
+  // graphs (GUISkinCurveGraphElements.cpp): their tags with their start and pre-pass handlers.
+  using GraphStart = bool (CSkinUIElementsHandler::*)(IConstNamedAttributes const&);
+  static std::vector<std::pair<char const*, GraphStart>> GraphElementStarts();
+  static std::vector<std::pair<char const*, GraphStart>> GraphElementPrePasses();
+  bool StartRuler(IConstNamedAttributes const& attributes);
+  bool StartColorScale(IConstNamedAttributes const& attributes);
+  bool StartCurveGrid(IConstNamedAttributes const& attributes);
+  bool StartXCurveRuler(IConstNamedAttributes const& attributes);
+  bool StartYCurveRuler(IConstNamedAttributes const& attributes);
+  bool StartCurveView(IConstNamedAttributes const& attributes);
+  bool StartXYCurvesView(IConstNamedAttributes const& attributes);
+  bool StartCurveOverTime2DColorMapPlot(IConstNamedAttributes const& attributes);
+  bool StartSurface2DColorMapPlot(IConstNamedAttributes const& attributes);
+  bool PreProParamInfoWidget(IConstNamedAttributes const& attributes);
+  bool PreProCurveWidget(IConstNamedAttributes const& attributes);
+  bool PreProXYCurvesWidget(IConstNamedAttributes const& attributes);
+  bool PreProSurfaceWidget(IConstNamedAttributes const& attributes);
+  // The axes of a curve viewer (prefix + "x_", prefix + "y_"), its vertical flag from
+  // "orientation" and "<id>.<prefix>orientation"; the three axes of a surface viewer.
+  bool SetupCurveViewer(DataModel::Controls::ICurveViewer& viewer, IConstNamedAttributes const& attributes,
+                        char const* prefix);
+  bool SetupSurfaceViewer(DataModel::Controls::ISurfaceViewer& viewer,
+                          IConstNamedAttributes const& attributes, char const* prefix);
   // The entries a widget element that failed pushes for its end to pop; false.
   bool FailWidget(IConstNamedAttributes const& attributes);
 

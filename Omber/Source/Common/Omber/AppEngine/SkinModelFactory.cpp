@@ -233,7 +233,8 @@ void CSkinModelFactory::SetScriptEngineFactory(IAppScriptEngineFactory* factory)
 IAppScriptEngine* CSkinModelFactory::GetOrCreateScriptEngine() {
   ISkinModel& target = GetTargetModel();
   if (target.GetScriptEngine() == nullptr)
-    target.SetScriptEngineSettings({parser_.IsTrustedSkin(), parser_.GetScriptTimeBudget()});
+    target.SetScriptEngineSettings({parser_.IsTrustedSkin(), parser_.GetScriptTimeBudget(),
+                                    parser_.GetAllowedFolders(), parser_.GetUserDataFolder()});
   return target.GetOrCreateScriptEngine();
 }
 

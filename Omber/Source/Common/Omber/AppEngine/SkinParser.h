@@ -155,6 +155,10 @@ class CSkinParser : public virtual IParserElementHandler {
   // skins that come with the plug-in itself are trusted.
   void SetTrustedSkin(bool trusted) { trustedSkin_ = trusted; }
   bool IsTrustedSkin() const { return trustedSkin_; }
+  // The folder below which an untrusted skin's scripts may write files (the plug-in's user data
+  // folder); empty, the default, for none.
+  void SetUserDataFolder(char const* folder) { userDataFolder_ = folder != nullptr ? folder : ""; }
+  std::string const& GetUserDataFolder() const { return userDataFolder_; }
   // Whether `path` names an existing regular file below the top-level file's
   // folder or an allowed folder (after links are resolved): the files a skin
   // may have read besides its own.
@@ -320,6 +324,7 @@ class CSkinParser : public virtual IParserElementHandler {
   int nesting_ = 0;
   std::vector<int> refusedLevels_;
   bool trustedSkin_ = false;
+  std::string userDataFolder_;
   std::chrono::nanoseconds scriptBudget_{std::chrono::seconds(1)};
 };
 

@@ -761,10 +761,11 @@ bool CASAppScriptEngine::LoadScriptString(char const* sectionName, char const* c
 
 bool CASAppScriptEngine::LoadExtension(char const* name, Core::IMessageLog*) {
   if (!wrapper_.LoadAddOn(name)) return false;
-  // Image files: any path for a skin with system access; the others until given folders, none.
+  // Image files: any path for a skin with system access; the others below the folders given.
   asIScriptEngine* engine = wrapper_.GetEngine();
   if (std::strcmp(name, "Om::Graphics") == 0 && engine->GetUserData(kGraphicsFileAccessUserData) == nullptr)
-    SetGraphicsFileAccess(engine, CScriptFileAccess{wrapper_.HasSystemAccess(), {}, {}});
+    SetGraphicsFileAccess(
+        engine, CScriptFileAccess{wrapper_.HasSystemAccess(), imageReadFolders_, imageWriteFolder_});
   return true;
 }
 
@@ -881,6 +882,7 @@ AppEngine::IAppScriptEngine* CASAppScriptEngineFactory::BuildScriptEngine(
   auto* engine = new CASAppScriptEngine(nullptr);
   engine->SetSystemAccess(settings.systemAccess);
   engine->SetTimeBudget(settings.timeBudget);
+  engine->SetImageFolders(settings.readableFolders, settings.writableFolder);
   if (!engine->Initialize()) {
     delete engine;
     return nullptr;

@@ -60,6 +60,12 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   void SetSystemAccess(bool allowed) { wrapper_.SetSystemAccess(allowed); }
   void SetTimeBudget(std::chrono::nanoseconds budget);
   std::chrono::nanoseconds GetTimeBudget() const { return timeBudget_; }
+  // Where the scripts of an untrusted skin may read image files (the skin's folders) and write
+  // them (none when empty); "Om::Graphics" gets them when it loads.
+  void SetImageFolders(std::vector<std::string> readable, std::string writable) {
+    imageReadFolders_ = std::move(readable);
+    imageWriteFolder_ = std::move(writable);
+  }
 
   // The budget of a render script (a canvas's script runs on every paint).
   static constexpr std::chrono::milliseconds kRenderScriptTimeBudget{200};
@@ -152,6 +158,9 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
     std::vector<ASFieldClassInfo> members;
     std::string itemType;
   };
+
+  std::vector<std::string> imageReadFolders_;
+  std::string imageWriteFolder_;
 
   void ReleaseObjects();
   void ForgetCommands();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -134,9 +135,9 @@ TEST_F(ScriptCanvasElementTest, GridDrawsTheAxesItIsConnectedTo) {
     bool drawn;
   } const cases[] = {
       {"<GRID width=\"50\" height=\"50\"/>", true, false},
-      {"<GRID width=\"50\" height=\"50\" color=\"#FF0000\" x_param_info_id=\"window.opacity\"/>", false,
+      {"<GRID width=\"50\" height=\"50\" color=\"#FF0000\" x_param_info_id=\"window.opacity.info\"/>", false,
        true},
-      {"<GRID width=\"50\" height=\"50\" color=\"#FF0000\" y_param_info_id=\"window.opacity\"/>", false,
+      {"<GRID width=\"50\" height=\"50\" color=\"#FF0000\" y_param_info_id=\"window.opacity.info\"/>", false,
        true},
   };
   for (Case const& c : cases) {
@@ -164,6 +165,55 @@ TEST_F(ScriptCanvasElementTest, GridDrawsTheAxesItIsConnectedTo) {
     EXPECT_EQ(red > 0, c.drawn);
     EXPECT_EQ(other, 0);
   }
+}
+
+// An untrusted skin's scripts read image files below the skin's folder only, and write them below
+// the user data folder its owner gives (nowhere without one).
+TEST_F(ScriptCanvasElementTest, UntrustedSkinScriptsReadTheirOwnImagesAndWriteUserData) {
+  namespace fs = std::filesystem;
+  System::Testing::CTempFolder elsewhere;
+  std::string const inside = Graphics::Testing::WritePNGFile(folder_ / "image.png", 2, 2, 0xFF0000FFu);
+  std::string const outside = Graphics::Testing::WritePNGFile(elsewhere / "image.png", 2, 2, 0xFF0000FFu);
+  std::string const user = elsewhere.Folder("user");
+  struct Case {
+    std::string script;
+    char const* userFolder;
+    bool painted;
+    std::string written;  // a file the script saves, "" for none
+  } const cases[] = {
+      {"if (Om::Graphics::LoadImageFile(&quot;" + inside + "&quot;) !is null) c.Paint();", nullptr, true, ""},
+      {"if (Om::Graphics::LoadImageFile(&quot;" + outside + "&quot;) !is null) c.Paint();", nullptr, false,
+       ""},
+      {"if (Om::Graphics::SaveImageFile(Om::Graphics::CreateBitmap(2, 2), &quot;" + user +
+           "/out.png&quot;)) c.Paint();",
+       user.c_str(), true, user + "/out.png"},
+      {"if (Om::Graphics::SaveImageFile(Om::Graphics::CreateBitmap(2, 2), &quot;" + user +
+           "/none.png&quot;)) c.Paint();",
+       nullptr, false, ""},
+      {"if (Om::Graphics::SaveImageFile(Om::Graphics::CreateBitmap(2, 2), &quot;" + (folder_ / "out.png") +
+           "&quot;)) c.Paint();",
+       user.c_str(), false, ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.script);
+    CBoxRecorder boxes;
+    CGUISkinWidget widget(nullptr);
+    widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts_);
+    widget.GetParser().SetUserDataFolder(c.userFolder);
+    std::string const path = WriteSkin(
+        "<SKIN text_color=\"#00FF00\"><CANVAS width=\"4\" height=\"4\" render_script=\""
+        "Om::Graphics::Context@ c = Om::Graphics::GetCurrentContext(); " +
+        c.script + "\"/></SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
+    std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(Graphics::Testing::PixelAt(*bitmap, 1, 1) != 0, c.painted);
+    if (!c.written.empty()) {
+      EXPECT_TRUE(fs::exists(c.written));
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "out.png"));
+  EXPECT_FALSE(fs::exists(user + "/none.png"));
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ TEST(SkinModel, AsksForItsScriptEngineWithItsSettings) {
   f.model.SetScriptEngineFactory(&factory);
   EXPECT_FALSE(f.model.GetScriptEngineSettings().systemAccess);
   EXPECT_EQ(f.model.GetOrCreateScriptEngine(), nullptr);
-  f.model.SetScriptEngineSettings({true, std::chrono::milliseconds(20)});
+  f.model.SetScriptEngineSettings({true, std::chrono::milliseconds(20), {}, {}});
   EXPECT_EQ(f.model.GetOrCreateScriptEngine(), nullptr);
   EXPECT_EQ(journal, (Testing::CJournal{"engine sandboxed budget 1000ms", "engine system budget 20ms"}));
 }

@@ -418,6 +418,9 @@ bool CAudioPluginSkinGUI::DoCreateSkinWindow() {
     PublishBuildTimeVariables();
     // Skins of the plug-in's own data folder may use the system; others not.
     skin_.GetParser().SetTrustedSkin(IsBelow(RealPath(skinPath_), dataFolder_));
+    // Untrusted skin scripts save image files only below the user's documents folder of the plug-in.
+    skin_.GetParser().SetUserDataFolder(
+        connections_.dataPath != nullptr ? connections_.dataPath->GetUserDocumentsPath() : nullptr);
     AppEngine::ISkinModelExposure* exposure = skin_.PreProcessSkin(skinPath_.c_str());
     if (exposure == nullptr) {
       sizeNotificationsEnabled_ = true;

@@ -41,6 +41,8 @@ class CGUIRulerGraphics : public Graphics::C2DGraphicsBase {
   void SetColor(Core::CColor const& color);
   void SetFont(Graphics::IFont const& font);
   Graphics::CTextDrawer& GetTextDrawer() { return textDrawer_; }
+  // Writes each label; its builder's settings say how values become text.
+  Controls::CParamTextViewer& GetTextViewer() { return textViewer_; }
   // Makes the ruler one text line high.
   void AutoSetHeight();
 
