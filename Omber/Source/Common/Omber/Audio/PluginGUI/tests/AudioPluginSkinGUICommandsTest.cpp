@@ -1,0 +1,293 @@
+// The editor's commands on a real instance (the gain test filter driven as a format glue drives
+// it), opened in a window of AppKit's null backend: presets loaded from the skin and from the
+// editor's actions, the changed-since-last-preset flag the skin reads, "Save As...", the about
+// skin in its modal window, the MIDI setup pop-up of a parameter and the main menu.
+#include <Omber/AppEngine/GUISkinAboutDialog.h>
+#include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
+#include <Omber/Audio/DSP/FilterProductInfo.h>
+#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/Action.h>
+#include <Omber/GUI/Native/FrameWindow.h>
+
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+#include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/objc/message.h>
+#include <Platform/objc/runtime.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Omber::Audio::Plugin {
+namespace {
+
+void ServeRunLoop() {
+  while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
+  }
+}
+
+// Serves the run loop for a while, so that the editor's 50 ms preset refresh ticks.
+void ServeFor(std::chrono::milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+}
+
+std::string ReadFile(std::string const& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Titles(std::vector<pf::appkit::MenuItemInfo> const& items) {
+  std::vector<std::string> titles;
+  for (auto const& item : items) titles.push_back(item.separator ? "-" : item.title);
+  return titles;
+}
+
+// The framework window of the key window (the window a modal run shows).
+GUI::CWindowBase* KeyWindow() {
+  objc_object* app =
+      objc::Send<objc_object*>(objc_getClass("NSApplication"), sel_registerName("sharedApplication"));
+  objc_object* key = objc::Send<objc_object*>(app, sel_registerName("keyWindow"));
+  if (key == nullptr) return nullptr;
+  void* window = nullptr;
+  object_getInstanceVariable(key, GUI::CWindowBase::GetOSXGUIWindowBaseAttributeName(), &window);
+  return static_cast<GUI::CWindowBase*>(window);
+}
+
+class AudioPluginSkinGUICommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::appkit::null::ClearShownAlerts();
+    pf::appkit::null::ClearShownPanels();
+    pf::appkit::null::ClearPanelScript();
+    pf::appkit::null::ClearMenuScript();
+    pf::appkit::null::ClearShownMenus();
+    ASSERT_TRUE(window_.Create(static_cast<objc_object*>(nullptr)));
+  }
+  void TearDown() override {
+    host_.reset();
+    window_.Destroy();
+    ServeRunLoop();
+    pf::appkit::null::ClearMenuScript();
+    pf::appkit::null::ClearPanelScript();
+  }
+
+  std::string Data() const { return settings_.GetFolder() + "/data"; }
+  std::string UserPresets() const { return settings_.GetFolder() + "/docs/Presets"; }
+  void WriteFactorySkin(std::string const& text) const {
+    std::ofstream(Data() + "/Skins/default.xml") << text;
+  }
+  // An instance of the gain filter (parameter 1 is its gain, 0 to 2) with an editor.
+  void StartInstance(CAudioPluginData data = {}) {
+    data.filter = new Testing::CGainFilter(2, 0.0, false);
+    editor_ = new CAudioPluginSkinGUI;
+    data.editor = editor_;
+    host_ = std::make_unique<Testing::CHostDriver>(data, "AU", &settings_);
+    host_->Initialize(48000.0, 64, 2, 2);
+  }
+  bool OpenEditor() { return editor_->Open(window_.GetContentWidget()->GetOSRef()); }
+  AppEngine::ISkinModel& Model() { return editor_->GetSkinWidget().GetSkinData().GetModel(); }
+  template <class I>
+  I* Find(char const* id) {
+    Runtime::IDynamicObject* object = Model().GetObjects().FindObject(id);
+    return object != nullptr ? static_cast<I*>(object->CastTo(Runtime::TTypeInfo<I>::id)) : nullptr;
+  }
+  std::string String(char const* id) {
+    auto* string = Find<DataModel::IConstCaptureString>(id);
+    return string != nullptr ? string->GetValue() : "(none)";
+  }
+  double Param(char const* id) {
+    auto* param = Find<DataModel::IConstCaptureParam>(id);
+    return param != nullptr ? param->GetValue() : -1.0;
+  }
+  void Execute(char const* id) {
+    auto* action = Find<DataModel::Objects::IConstAction>(id);
+    ASSERT_NE(action, nullptr) << id;
+    action->Execute();
+    ServeRunLoop();
+  }
+  bool Run(char const* statement) {
+    auto* engine = dynamic_cast<AppEngineAngelScript::CASAppScriptEngine*>(Model().GetScriptEngine());
+    return engine != nullptr && engine->GetWrapper().ExecuteScript(statement, nullptr);
+  }
+  // A preset of the instance with the gain at `gain`, in the user presets folder.
+  void SavePreset(std::string const& name, double gain) {
+    host_->SetParameter(1, gain);
+    ASSERT_TRUE(host_->Internals().SavePreset((UserPresets() + "/" + name + ".preset").c_str(), nullptr));
+  }
+
+  Testing::CTestSettings settings_;
+  GUI::CFrameWindow window_;
+  CAudioPluginSkinGUI* editor_ = nullptr;
+  std::unique_ptr<Testing::CHostDriver> host_;
+};
+
+TEST_F(AudioPluginSkinGUICommandsTest, APresetLoadClearsTheModifiedFlagThatAGestureSets) {
+  const std::string first = settings_.GetFolder() + "/docs/Presets/A.preset";
+  WriteFactorySkin(
+      "<SKIN><STRING id=\"file\" default=\"" + first +
+      "\"/><ACTION type=\"LoadPresetFile\" id=\"load\" file_path_string_id=\"file\"/>"
+      "<SCRIPT requires=\"load;current_preset.modified;current_preset.name;NextPreset;dsp.input1\" "
+      "script=\"void f() {}\"/><WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  StartInstance();
+  SavePreset("A", 0.25);
+  SavePreset("B", 1.5);
+  host_->SetParameter(1, 1.0);
+  ASSERT_TRUE(OpenEditor());
+
+  Execute("load");
+  ServeFor(std::chrono::milliseconds(120));
+  EXPECT_EQ(host_->Inputs().Parameter(1).GetValue(), 0.25);
+  EXPECT_EQ(String("current_preset.name"), "A");
+  EXPECT_EQ(Param("current_preset.modified"), 0.0);
+
+  // A knob moved by the user: one gesture of the skin.
+  AppEngine::CGUISkinData& skin = editor_->GetSkinWidget().GetSkinData();
+  skin.BeginCapture();
+  ASSERT_TRUE(Run("dsp.input1 = 0.5;"));
+  skin.EndCapture();
+  ServeRunLoop();
+  EXPECT_EQ(Param("current_preset.modified"), 1.0);
+
+  // The next preset clears it; a change the host makes (automation) is not the user's.
+  Execute("NextPreset");
+  ServeFor(std::chrono::milliseconds(120));
+  EXPECT_EQ(String("current_preset.name"), "B");
+  EXPECT_EQ(host_->Inputs().Parameter(1).GetValue(), 1.5);
+  EXPECT_EQ(Param("current_preset.modified"), 0.0);
+  host_->SetParameter(1, 0.75);
+  ServeRunLoop();
+  EXPECT_EQ(Param("current_preset.modified"), 0.0);
+  EXPECT_TRUE(pf::appkit::null::ShownAlerts().empty());
+}
+
+TEST_F(AudioPluginSkinGUICommandsTest, SaveAsWritesAPresetWithoutTheZoom) {
+  WriteFactorySkin(
+      "<SKIN><SCRIPT requires=\"SavePreset\" script=\"void f() {}\"/>"
+      "<WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  StartInstance();
+  ASSERT_TRUE(OpenEditor());
+  editor_->SetZoom(150);
+  ServeRunLoop();
+  const std::string path = UserPresets() + "/Mine.preset";
+  pf::appkit::null::QueuePanelAnswer(path);
+  Execute("SavePreset");
+  ASSERT_EQ(pf::appkit::null::ShownPanels().size(), 1u);
+  EXPECT_EQ(pf::appkit::null::ShownPanels()[0].title, "Save Preset As");
+  const std::string preset = ReadFile(path);
+  EXPECT_NE(preset.find("GUI"), std::string::npos) << preset;
+  EXPECT_EQ(preset.find("skinZoom"), std::string::npos) << preset;
+  // The plug-in's own state keeps it.
+  std::string state;
+  ASSERT_TRUE(host_->SaveState(state));
+  EXPECT_NE(state.find("skinZoom"), std::string::npos);
+}
+
+TEST_F(AudioPluginSkinGUICommandsTest, TheAboutSkinRunsModallyWithTheProductUntilItClosesItself) {
+  std::filesystem::create_directories(Data() + "/About");
+  std::ofstream(Data() + "/About/about.xml")
+      << "<SKIN><STRING id=\"product\" exposed=\"true\" default=\"$SOFTWARE_NAME$ $SOFTWARE_VERSION$\"/>"
+         "<STRING id=\"skin\" exposed=\"true\" default=\"$SKIN_NAME$\"/><WIDGET width=\"120\" "
+         "height=\"80\"/></SKIN>";
+  WriteFactorySkin("<SKIN><WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  DSP::CFilterProductInfo product("Maker", "Gain Thing", "2.1", "(c) Maker", "",
+                                  DSP::FilterCategory::kUndefined, "Gain");
+  CAudioPluginData data;
+  data.productInfo = &product;
+  StartInstance(data);
+  ASSERT_TRUE(OpenEditor());
+
+  // What the about window shows, read from inside its modal run, which its own
+  // "CloseWindow" action then ends.
+  std::string title, shownProduct, shownSkin;
+  Core::Testing::CFunctionCommand inside([&] {
+    auto* about = dynamic_cast<AppEngine::CGUISkinAboutDialog*>(KeyWindow());
+    ASSERT_NE(about, nullptr);
+    title = about->GetTitle();
+    AppEngine::ISkinModel& model = about->GetSkinWidget().GetSkinData().GetModel();
+    auto value = [&](char const* id) -> std::string {
+      Runtime::IDynamicObject* object = model.GetObjects().FindObject(id);
+      auto* text = object != nullptr ? static_cast<DataModel::IConstCaptureString*>(object->CastTo(
+                                           Runtime::TTypeInfo<DataModel::IConstCaptureString>::id))
+                                     : nullptr;
+      return text != nullptr ? text->GetValue() : "(none)";
+    };
+    shownProduct = value("product");
+    shownSkin = value("skin");
+    Runtime::IDynamicObject* close = model.GetObjects().FindObject("CloseWindow");
+    ASSERT_NE(close, nullptr);
+    static_cast<DataModel::Objects::IConstAction*>(
+        close->CastTo(Runtime::TTypeInfo<DataModel::Objects::IConstAction>::id))
+        ->Execute();
+    EXPECT_NE(about->GetOSRef(), nullptr) << "the window goes after the action returned";
+  });
+  window_.GetThreadInvoker().InvokeLater(inside, Core::kNotOwned);
+  ASSERT_NE(editor_->GetAction("About"), nullptr);
+  editor_->DisplayAbout();
+  EXPECT_EQ(title, "About Gain Thing");
+  EXPECT_EQ(shownProduct, "Gain Thing 2.1");
+  EXPECT_EQ(shownSkin, "No Name");
+  for (auto const& alert : pf::appkit::null::ShownAlerts())
+    ADD_FAILURE() << alert.messageText << ": " << alert.informativeText;
+
+  // A broken about skin: the information box instead.
+  std::ofstream(Data() + "/About/about.xml") << "<SKIN><WIDGET";
+  editor_->DisplayAbout();
+  ServeRunLoop();
+  ASSERT_FALSE(pf::appkit::null::ShownAlerts().empty());
+  EXPECT_EQ(pf::appkit::null::ShownAlerts().back().messageText, "About Gain Thing");
+}
+
+TEST_F(AudioPluginSkinGUICommandsTest, TheControlSetupOfTheGainOpensItsPanel) {
+  WriteFactorySkin(
+      "<SKIN><SCRIPT requires=\"Show_dsp.input1_ControlSetup\" script=\"void f() {}\"/>"
+      "<WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  StartInstance();
+  ASSERT_TRUE(OpenEditor());
+  EXPECT_EQ(Find<DataModel::Objects::IConstAction>("Show_dsp.input2_ControlSetup"), nullptr);
+  pf::appkit::null::QueueMenuAnswer({3});  // "Control Settings..."
+  Execute("Show_dsp.input1_ControlSetup");
+  ASSERT_FALSE(pf::appkit::null::ShownMenus().empty());
+  EXPECT_EQ(pf::appkit::null::ShownMenus().back().items[3].title, "Control Settings...");
+  GUI::CWindowBase* panel = KeyWindow();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_STREQ(panel->GetTitle(), "\"Gain\" - MIDI & Automation Input Settings");
+}
+
+TEST_F(AudioPluginSkinGUICommandsTest, TheMainMenuRunsTheEditorsCommands) {
+  WriteFactorySkin(
+      "<SKIN><SCRIPT requires=\"OpenMenu\" script=\"void f() {}\"/>"
+      "<WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  CAudioPluginData data;
+  data.features.hostDescriptionFlag1 = false;  // no skins choice
+  StartInstance(data);
+  ASSERT_TRUE(OpenEditor());
+  SavePreset("A", 0.25);
+  host_->SetParameter(1, 1.0);
+
+  // The first user preset loads.
+  pf::appkit::null::QueueMenuAnswer({0, 0});
+  Execute("OpenMenu");
+  ASSERT_FALSE(pf::appkit::null::ShownMenus().empty());
+  auto const& items = pf::appkit::null::ShownMenus().back().items;
+  EXPECT_EQ(Titles(items),
+            (std::vector<std::string>{"Presets", "-", "Undo", "Redo", "-", "Preset Settings...",
+                                      "Global Settings...", "-", "About"}));
+  EXPECT_EQ(items[0].submenu[0].title, "A");
+  EXPECT_EQ(host_->Inputs().Parameter(1).GetValue(), 0.25);
+}
+
+}  // namespace
+}  // namespace Omber::Audio::Plugin
