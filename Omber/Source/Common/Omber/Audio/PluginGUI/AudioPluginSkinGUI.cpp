@@ -150,6 +150,11 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI() {
 }
 
 void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
+  // Work posted for the old instance (history steps, reloads) is dropped. The
+  // main thread runs posted work under the invoker's lock and that work takes
+  // the editor lock: the invoker is emptied before the editor lock is taken,
+  // never inside it.
+  editorThread_.Empty();
   Core::CLockGuard guard(lock_);
   skin_.GetSizeChangedEvent().RemoveListener(sizeCommand_);
   skin_.Destroy();
@@ -198,9 +203,6 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
     c.connectionNotifier = connections->GetConnectionNotifier();
     c.cpuMeter = connections->GetCpuLoad();
   }
-  // The skin that used them is gone; posted steps of the old history are
-  // dropped with them.
-  editorThread_.Empty();
   recoveryPosted_ = false;
   skinReloadRequested_ = false;
   undo_.reset();

@@ -146,6 +146,7 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   class CHistoryAction;
   friend class CSkinGUICommands;
   friend class CEditorAction;
+  friend class CPostedPresetLoader;
   DataModel::Objects::IConstAction* GetHistoryAction(bool redo) const;
 
   bool DoCreateSkinWindow();

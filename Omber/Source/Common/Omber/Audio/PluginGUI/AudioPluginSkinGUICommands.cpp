@@ -91,6 +91,16 @@ void CEditorAction::Execute() {
   editor_.Post([run = run_, nested] { run(); });
 }
 
+// CPostedPresetLoader --------------------------------------------------------------
+
+bool CPostedPresetLoader::LoadPresetFile(const char* path, const char* context) {
+  editor_.Post([this, file = std::string(path != nullptr ? path : ""),
+                load = std::string(context != nullptr ? context : "")] {
+    presets_.LoadPresetFile(file.c_str(), load.c_str());
+  });
+  return true;
+}
+
 // Construction ------------------------------------------------------------------
 
 CSkinGUICommands::CSkinGUICommands(CAudioPluginSkinGUI& editor) : editor_(editor) {
@@ -194,7 +204,7 @@ void CSkinGUICommands::Attach() {
   Action("Revert").Enable(!IsEmpty(presets_.GetLastLoadedPresetAbsolutePath()));
   if (c.presets != nullptr)
     factoryRegistered_ = editor_.RegisterCustomActionFactory(
-        kLoadPresetFile, *new CLoadPresetActionFactory(presets_), Core::kOwned);
+        kLoadPresetFile, *new CLoadPresetActionFactory(postedLoader_), Core::kOwned);
   if (c.guiIdleCommand != nullptr) {
     skin.GetTimer().SetTimer(100, c.guiIdleCommand);
     attachedIdle_ = c.guiIdleCommand;

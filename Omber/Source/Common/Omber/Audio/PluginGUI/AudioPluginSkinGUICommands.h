@@ -73,6 +73,22 @@ class CEditorAction : public virtual DataModel::Objects::IConstAction {
   Core::CEventProvider runningChanged_;
 };
 
+// Loads the preset files of the skin's "LoadPresetFile" actions from the
+// editor's own queue: the skin model runs its posted work under its
+// serializer's lock, and a load takes the editor's lock (through the
+// instance's state), which the editor holds while it unloads the skin.
+class CPostedPresetLoader : public virtual IPresetFileLoader {
+ public:
+  CPostedPresetLoader(CAudioPluginSkinGUI& editor, CEditorPresets& presets)
+      : editor_(editor), presets_(presets) {}
+  // Posts the load; true when posted (the load's own result is not reported).
+  bool LoadPresetFile(const char* path, const char* context) override;
+
+ private:
+  CAudioPluginSkinGUI& editor_;
+  CEditorPresets& presets_;
+};
+
 class CSkinGUICommands : public virtual IEditorPresetsHost,
                          public virtual IEditorAboutHost,
                          public virtual IEditorMenuHost,
@@ -187,6 +203,7 @@ class CSkinGUICommands : public virtual IEditorPresetsHost,
 
   CAudioPluginSkinGUI& editor_;
   CEditorPresets presets_{*this};
+  CPostedPresetLoader postedLoader_{editor_, presets_};
   CEditorAbout about_{*this};
   CEditorSettingsCommands settings_{*this};
   std::vector<std::unique_ptr<CEditorAction>> actions_;
