@@ -3,19 +3,15 @@
 // editor's actions, the changed-since-last-preset flag the skin reads, "Save As...", the about
 // skin in its modal window, the MIDI setup pop-up of a parameter and the main menu.
 #include <Omber/AppEngine/GUISkinAboutDialog.h>
-#include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
-#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
-#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
-#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/Audio/PluginEditorCommands/EditorPresets.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
+#include <Omber/Audio/PluginGUI/tests/EditorTestFixture.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/Action.h>
-#include <Omber/GUI/Native/FrameWindow.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
-#include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/objc/message.h>
 #include <Platform/objc/runtime.h>
 
@@ -31,16 +27,8 @@
 namespace Omber::Audio::Plugin {
 namespace {
 
-void ServeRunLoop() {
-  while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
-  }
-}
-
-// Serves the run loop for a while, so that the editor's 50 ms preset refresh ticks.
-void ServeFor(std::chrono::milliseconds duration) {
-  const auto end = std::chrono::steady_clock::now() + duration;
-  while (std::chrono::steady_clock::now() < end) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
-}
+using Testing::ServeFor;
+using Testing::ServeRunLoop;
 
 std::string ReadFile(std::string const& path) {
   std::ifstream file(path);
@@ -66,72 +54,32 @@ GUI::CWindowBase* KeyWindow() {
   return static_cast<GUI::CWindowBase*>(window);
 }
 
-class AudioPluginSkinGUICommandsTest : public ::testing::Test {
+class AudioPluginSkinGUICommandsTest : public Testing::CEditorTestFixture {
  protected:
   void SetUp() override {
-    pf::appkit::null::ClearShownAlerts();
-    pf::appkit::null::ClearShownPanels();
-    pf::appkit::null::ClearPanelScript();
     pf::appkit::null::ClearMenuScript();
     pf::appkit::null::ClearShownMenus();
-    ASSERT_TRUE(window_.Create(static_cast<objc_object*>(nullptr)));
+    CEditorTestFixture::SetUp();
   }
   void TearDown() override {
-    host_.reset();
-    window_.Destroy();
-    ServeRunLoop();
+    CEditorTestFixture::TearDown();
     pf::appkit::null::ClearMenuScript();
     pf::appkit::null::ClearPanelScript();
   }
 
   std::string Data() const { return settings_.GetFolder() + "/data"; }
   std::string UserPresets() const { return settings_.GetFolder() + "/docs/Presets"; }
-  void WriteFactorySkin(std::string const& text) const {
-    std::ofstream(Data() + "/Skins/default.xml") << text;
-  }
-  // An instance of the gain filter (parameter 1 is its gain, 0 to 2) with an editor.
-  void StartInstance(CAudioPluginData data = {}) {
-    data.filter = new Testing::CGainFilter(2, 0.0, false);
-    editor_ = new CAudioPluginSkinGUI;
-    data.editor = editor_;
-    host_ = std::make_unique<Testing::CHostDriver>(data, "AU", &settings_);
-    host_->Initialize(48000.0, 64, 2, 2);
-  }
-  bool OpenEditor() { return editor_->Open(window_.GetContentWidget()->GetOSRef()); }
-  AppEngine::ISkinModel& Model() { return editor_->GetSkinWidget().GetSkinData().GetModel(); }
-  template <class I>
-  I* Find(char const* id) {
-    Runtime::IDynamicObject* object = Model().GetObjects().FindObject(id);
-    return object != nullptr ? static_cast<I*>(object->CastTo(Runtime::TTypeInfo<I>::id)) : nullptr;
-  }
-  std::string String(char const* id) {
-    auto* string = Find<DataModel::IConstCaptureString>(id);
-    return string != nullptr ? string->GetValue() : "(none)";
-  }
-  double Param(char const* id) {
-    auto* param = Find<DataModel::IConstCaptureParam>(id);
-    return param != nullptr ? param->GetValue() : -1.0;
-  }
   void Execute(char const* id) {
     auto* action = Find<DataModel::Objects::IConstAction>(id);
     ASSERT_NE(action, nullptr) << id;
     action->Execute();
     ServeRunLoop();
   }
-  bool Run(char const* statement) {
-    auto* engine = dynamic_cast<AppEngineAngelScript::CASAppScriptEngine*>(Model().GetScriptEngine());
-    return engine != nullptr && engine->GetWrapper().ExecuteScript(statement, nullptr);
-  }
   // A preset of the instance with the gain at `gain`, in the user presets folder.
   void SavePreset(std::string const& name, double gain) {
     host_->SetParameter(1, gain);
     ASSERT_TRUE(host_->Internals().SavePreset((UserPresets() + "/" + name + ".preset").c_str(), nullptr));
   }
-
-  Testing::CTestSettings settings_;
-  GUI::CFrameWindow window_;
-  CAudioPluginSkinGUI* editor_ = nullptr;
-  std::unique_ptr<Testing::CHostDriver> host_;
 };
 
 TEST_F(AudioPluginSkinGUICommandsTest, APresetLoadClearsTheModifiedFlagThatAGestureSets) {
@@ -287,6 +235,34 @@ TEST_F(AudioPluginSkinGUICommandsTest, TheMainMenuRunsTheEditorsCommands) {
                                       "Global Settings...", "-", "About"}));
   EXPECT_EQ(items[0].submenu[0].title, "A");
   EXPECT_EQ(host_->Inputs().Parameter(1).GetValue(), 0.25);
+}
+
+TEST_F(AudioPluginSkinGUICommandsTest, ASkinChosenFromTheMenuBecomesThePresetsSkin) {
+  WriteFactorySkin(
+      "<SKIN><SCRIPT requires=\"OpenMenu\" script=\"void f() {}\"/>"
+      "<WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  std::ofstream(Data() + "/Skins/dark.xml") << "<SKIN><SCRIPT requires=\"OpenMenu\" script=\"void f() {}\"/>"
+                                               "<WIDGET width=\"30\" height=\"20\"/></SKIN>";
+  StartInstance();
+  ASSERT_TRUE(OpenEditor());
+
+  pf::appkit::null::QueueMenuAnswer({2, 0});
+  Execute("OpenMenu");
+  auto const& items = pf::appkit::null::ShownMenus().back().items;
+  ASSERT_EQ(items[2].title, "Preset Skin");
+  EXPECT_EQ(Titles(items[2].submenu), (std::vector<std::string>{"Dark", "Default", "-", "Use Global Skin",
+                                                                "Load...", "-", "Save As Global Skin"}));
+  EXPECT_TRUE(items[2].submenu[3].checked);
+  EXPECT_FALSE(editor_->UsesGlobalSkin());
+  EXPECT_EQ(editor_->GetSize(), (Core::C2DSize{30, 20}));
+  EXPECT_TRUE(editor_->GetPresets().HasChangedSinceLastPreset());
+
+  // Back to the global skin.
+  pf::appkit::null::QueueMenuAnswer({2, 3});
+  Execute("OpenMenu");
+  EXPECT_FALSE(pf::appkit::null::ShownMenus().back().items[2].submenu[3].checked);
+  EXPECT_TRUE(editor_->UsesGlobalSkin());
+  EXPECT_EQ(editor_->GetSize(), (Core::C2DSize{10, 10}));
 }
 
 }  // namespace
