@@ -16,6 +16,9 @@
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 
+#include <Platform/objc/message.h>
+#include <Platform/objc/runtime.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -601,8 +604,9 @@ System::ITimerProvider& CSkinGUICommands::GetTimer() {
 }
 
 objc_object* CSkinGUICommands::GetOwnerWindow() {
-  GUI::IWindow* owner = editor_.skin_.GetOwner();
-  return owner != nullptr ? owner->GetOSRef() : nullptr;
+  // The host's window holds the editor's view: it is no window of ours.
+  objc_object* view = editor_.skin_.GetOSRef();
+  return view != nullptr ? objc::Send<objc_object*>(view, sel_registerName("window")) : nullptr;
 }
 
 GUI::IWidget* CSkinGUICommands::GetSkinWidget() {

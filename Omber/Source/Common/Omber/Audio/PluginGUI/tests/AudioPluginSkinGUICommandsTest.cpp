@@ -4,6 +4,7 @@
 // skin in its modal window, the MIDI setup pop-up of a parameter and the main menu.
 #include <Omber/AppEngine/GUISkinAboutDialog.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
+#include <Omber/Audio/PluginDialogs/EditorSettingsCommands.h>
 #include <Omber/Audio/PluginEditorCommands/EditorPresets.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
 #include <Omber/Audio/PluginGUI/tests/EditorTestFixture.h>
@@ -212,6 +213,47 @@ TEST_F(AudioPluginSkinGUICommandsTest, TheControlSetupOfTheGainOpensItsPanel) {
   GUI::CWindowBase* panel = KeyWindow();
   ASSERT_NE(panel, nullptr);
   EXPECT_STREQ(panel->GetTitle(), "\"Gain\" - MIDI & Automation Input Settings");
+}
+
+TEST_F(AudioPluginSkinGUICommandsTest,
+       TheSettingsDialogsOpenOverTheEditorAndAnAcceptedPresetDialogMarksThePreset) {
+  WriteFactorySkin(
+      "<SKIN><SCRIPT requires=\"OpenGlobalSettings;OpenPresetSettings\" script=\"void f() {}\"/>"
+      "<WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  DSP::CFilterProductInfo product("Maker", "Gain Thing", "2.1", "", "", DSP::FilterCategory::kUndefined,
+                                  "Gain");
+  CAudioPluginData data;
+  data.productInfo = &product;
+  StartInstance(data);
+  ASSERT_TRUE(OpenEditor());
+  int modified = 0;
+  Core::Testing::CFunctionCommand onModified([&] { ++modified; });
+  editor_->GetModifiedEvent().AddListener(onModified);
+
+  struct CCase {
+    char const* action;
+    bool ok;
+    char const* title;
+    bool marked;
+  };
+  const CCase cases[] = {
+      {"OpenGlobalSettings", false, "Gain Thing Global Settings", false},
+      {"OpenPresetSettings", false, "Gain Thing Current Preset Settings", false},
+      {"OpenPresetSettings", true, "Gain Thing Current Preset Settings", true},
+  };
+  for (CCase const& c : cases) {
+    SCOPED_TRACE(c.action);
+    std::string title;
+    editor_->GetSettingsCommands().SetDialogHook([&](CPluginSettingsDialog& dialog) {
+      title = dialog.GetTitle();
+      (c.ok ? dialog.GetOkButton() : dialog.GetCancelButton()).Click();
+    });
+    Execute(c.action);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(editor_->GetPresets().HasChangedSinceLastPreset(), c.marked);
+    EXPECT_EQ(modified > 0, c.marked);
+  }
+  editor_->GetModifiedEvent().RemoveListener(onModified);
 }
 
 TEST_F(AudioPluginSkinGUICommandsTest, TheMainMenuRunsTheEditorsCommands) {
