@@ -8,6 +8,7 @@
 #include <Omber/Audio/PluginEditorCommands/EditorPresets.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
 #include <Omber/Audio/PluginGUI/tests/EditorTestFixture.h>
+#include <Omber/Audio/PluginModel/PluginModel.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/Action.h>
@@ -254,6 +255,29 @@ TEST_F(AudioPluginSkinGUICommandsTest,
     EXPECT_EQ(modified > 0, c.marked);
   }
   editor_->GetModifiedEvent().RemoveListener(onModified);
+}
+
+TEST_F(AudioPluginSkinGUICommandsTest, TheSkinReachesTheInstanceModelOnItsThread) {
+  std::filesystem::create_directories(Data() + "/Model");
+  std::ofstream(Data() + "/Model/model.model")
+      << "<MODEL id=\"inst\"><PARAM id=\"volume\" min=\"0\" max=\"10\" default=\"3\" persistent=\"true\" "
+         "exposed=\"true\"/></MODEL>";
+  WriteFactorySkin(
+      "<SKIN><SCRIPT requires=\"inst.volume\" script=\"void f() {}\"/>"
+      "<WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  CAudioPluginData data;
+  data.model = new CAudioPluginModel;
+  StartInstance(data);
+  ASSERT_TRUE(OpenEditor());
+  EXPECT_EQ(Param("inst.volume"), 3.0);
+  auto* volume = Find<DataModel::ICaptureParam>("inst.volume");
+  ASSERT_NE(volume, nullptr);
+  volume->SetValue(7.0);
+  std::string state;
+  ASSERT_TRUE(host_->SaveState(state));
+  EXPECT_NE(state.find("name=\"volume\" value=\"7\""), std::string::npos) << state;
+  // The instance goes with the editor open (the fixture's tear-down): the skin's proxies go
+  // before the model they reach.
 }
 
 TEST_F(AudioPluginSkinGUICommandsTest, TheMainMenuRunsTheEditorsCommands) {
