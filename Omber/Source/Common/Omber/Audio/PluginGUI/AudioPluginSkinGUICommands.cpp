@@ -330,6 +330,7 @@ void CSkinGUICommands::AddSetupActions(
         output != 0 ? controller->GetOutputCCSettings() : controller->GetInputCCSettings();
     Connections::Params* params = output != 0 ? c.outputParams : c.inputParams;
     const int count = params != nullptr ? std::min(settings.GetCount(), params->GetCount()) : 0;
+    Core::ICommand& allControls = output != 0 ? editOutputs_.AsCommand() : editInputs_.AsCommand();
     for (int i = 0; i < count; ++i) {
       const std::string id =
           std::string("Show_dsp.") + (output != 0 ? "output" : "input") + Index(i) + "_ControlSetup";
@@ -337,7 +338,7 @@ void CSkinGUICommands::AddSetupActions(
       add(id,
           new CMIDIAutomSetupCommand(skin, settings.Item(i), *lastMessage_, params->Item(i).GetInfo(),
                                      capture, output != 0 ? c.useDefaultMIDIOutput : c.useDefaultMIDIInput,
-                                     output != 0, dirtyCommand_, output != 0 ? editOutputs_ : editInputs_));
+                                     output != 0, dirtyCommand_, allControls));
     }
   }
   if (exposure.IsObjectExpected("Show_NextPreset_ControlSetup"))

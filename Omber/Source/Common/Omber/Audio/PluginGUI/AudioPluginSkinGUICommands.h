@@ -40,6 +40,7 @@ class CCallCommand : public virtual Core::ICommand {
  public:
   explicit CCallCommand(std::function<void()> call) : call_(std::move(call)) {}
   void Execute() override { call_(); }
+  Core::ICommand& AsCommand() { return *this; }
 
  private:
   std::function<void()> call_;
