@@ -110,6 +110,9 @@ TEST_F(AudioPluginSkinGUICommandsTest, APresetLoadClearsTheModifiedFlagThatAGest
   skin.EndCapture();
   ServeRunLoop();
   EXPECT_EQ(Param("current_preset.modified"), 1.0);
+  std::string changed;
+  ASSERT_TRUE(host_->SaveState(changed));
+  EXPECT_NE(changed.find("changedSincePresetLoaded=\"1\""), std::string::npos) << changed;
 
   // The next preset clears it; a change the host makes (automation) is not the user's.
   Execute("NextPreset");
@@ -120,6 +123,10 @@ TEST_F(AudioPluginSkinGUICommandsTest, APresetLoadClearsTheModifiedFlagThatAGest
   host_->SetParameter(1, 0.75);
   ServeRunLoop();
   EXPECT_EQ(Param("current_preset.modified"), 0.0);
+  // A state restored by the host brings its flag back.
+  ASSERT_TRUE(host_->RestoreState(changed));
+  ServeRunLoop();
+  EXPECT_EQ(Param("current_preset.modified"), 1.0);
   EXPECT_TRUE(pf::appkit::null::ShownAlerts().empty());
 }
 
