@@ -6,6 +6,7 @@
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
+#include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +196,37 @@ TEST_F(PluginFactory, BuildFilterGivesThePlayerThatAGlueRunsThroughTheInternals)
   ASSERT_EQ(host.Outputs().GetCount(), 1);
   EXPECT_STREQ(host.Outputs().Parameter(0).GetInfo().GetName(), "Level");
   EXPECT_NEAR(host.GetOutputParameter(0), -6.0, 1.0);
+}
+
+TEST_F(PluginFactory, ThePlayersEditorMainMenu) {
+  pf::appkit::null::ClearShownMenus();
+  pf::appkit::null::ClearMenuScript();
+  Omber::Audio::Plugin::Testing::CTestSettings settings;
+  std::ofstream(settings.GetFolder() + "/data/Skins/default.xml")
+      << "<SKIN><WIDGET width=\"10\" height=\"10\"/></SKIN>";
+  Omber::Audio::Plugin::CAudioPluginData data;
+  data.filter = BuildFilter();
+  data.editor = BuildGUI();
+  data.productInfo = GetProductInfo();
+  data.packageInfo = GetPackageInfo();
+  data.features = GetFeatures();
+  auto* editor = dynamic_cast<Omber::Audio::Plugin::CAudioPluginSkinGUI*>(data.editor);
+  ASSERT_NE(editor, nullptr);
+  Omber::Audio::Plugin::Testing::CHostDriver host(data, "AU", &settings);
+  host.Initialize(48000.0, 512, 2, 2);
+  Omber::GUI::CFrameWindow window;
+  ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+  ASSERT_TRUE(editor->Open(window.GetContentWidget()->GetOSRef()));
+
+  editor->OpenMenu();
+  ASSERT_FALSE(pf::appkit::null::ShownMenus().empty());
+  std::vector<std::string> titles;
+  for (const auto& item : pf::appkit::null::ShownMenus().back().items)
+    titles.push_back(item.separator ? "-" : item.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Presets", "-", "Undo", "Redo", "-", "Preset Settings...",
+                                              "Global Settings...", "-", "About"}));
+  editor->Close();
+  window.Destroy();
 }
 
 }  // namespace

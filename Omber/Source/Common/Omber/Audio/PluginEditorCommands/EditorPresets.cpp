@@ -109,6 +109,16 @@ void CEditorPresets::PreviousPreset() {
   if (IPresetsManager* presets = GetPresets()) Bracket([&] { return presets->PreviousPreset(); }, true);
 }
 
+void CEditorPresets::UsePreset(IPreset* preset) {
+  if (preset != nullptr)
+    Bracket(
+        [&] {
+          preset->UsePreset();
+          return true;
+        },
+        true);
+}
+
 void CEditorPresets::ReloadCurrentPreset() {
   IPresetsManager* presets = GetPresets();
   if (presets == nullptr || *presetAbsolutePath_.GetChar() == 0) return;

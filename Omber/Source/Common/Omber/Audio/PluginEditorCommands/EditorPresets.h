@@ -29,6 +29,8 @@ class IWidget;
 
 namespace Omber::Audio::Plugin {
 
+class IPreset;
+
 class IEditorPresetsHost {
  public:
   // The editor's connections, or null while disconnected.
@@ -78,6 +80,9 @@ class CEditorPresets : public virtual IPresetFileLoader {
   bool LoadPresetFile(const char* path, const char* context) override;
   void NextPreset();
   void PreviousPreset();
+  // Loads a preset of the presets manager's lists (a preset menu item)
+  // through the same load bracket; nothing for null.
+  void UsePreset(IPreset* preset);
   void ReloadCurrentPreset();
   void SaveCurrentPreset();
   void SavePreset();

@@ -1,7 +1,10 @@
 #include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinLanguageHelper.h>
 #include <Omber/Audio/Plugin/AudioPluginDefaultSettings.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
+#include <Omber/Audio/Plugin/AudioPluginModel.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
+#include <Omber/Audio/PluginGUI/AudioPluginSkinGUICommands.h>
 #include <Omber/Audio/PluginGUI/SkinDSPProxyFactory.h>
 #include <Omber/Core/Lock.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
@@ -133,6 +136,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI() {
   skin_.GetUserChangesEvent().AddListener(userChangesCommand_);
   skin_.GetCreateEvent().AddListener(createCommand_);
   skin_.GetDestroyEvent().AddListener(destroyCommand_);
+  commands_ = std::make_unique<CSkinGUICommands>(*this);
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI() {
@@ -146,10 +150,16 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI() {
 }
 
 void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
+  // Work posted for the old instance (history steps, reloads) is dropped. The
+  // main thread runs posted work under the invoker's lock and that work takes
+  // the editor lock: the invoker is emptied before the editor lock is taken,
+  // never inside it.
+  editorThread_.Empty();
   Core::CLockGuard guard(lock_);
   skin_.GetSizeChangedEvent().RemoveListener(sizeCommand_);
   skin_.Destroy();
   skin_.UnLoadSkin();
+  commands_->Detach();
   parentView_ = nullptr;
   connections_ = CGUIConnections();
   if (connections != nullptr) {
@@ -193,9 +203,6 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
     c.connectionNotifier = connections->GetConnectionNotifier();
     c.cpuMeter = connections->GetCpuLoad();
   }
-  // The skin that used them is gone; posted steps of the old history are
-  // dropped with them.
-  editorThread_.Empty();
   recoveryPosted_ = false;
   skinReloadRequested_ = false;
   undo_.reset();
@@ -208,6 +215,7 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
   skin_.historyManager = connections_.history;
   skin_.SetCustomPropertiesInitFactory(connections_.customPropertiesInitFactory);
   if (connections_.defaultSettings != nullptr) skinPath_ = DefaultSkinPath();
+  commands_->Attach();
 }
 
 bool CAudioPluginSkinGUI::Open(const void* parent) {
@@ -224,6 +232,7 @@ bool CAudioPluginSkinGUI::Open(const void* parent) {
   skin_.Show(true);
   LoadSkinOrPostRecovery();
   skin_.BringToTop();
+  commands_->GetPresets().OnPresetRefresh();
   if (connections_.history != nullptr) connections_.history->UpdateCurrentItem();
   return true;
 }
@@ -383,12 +392,10 @@ void CAudioPluginSkinGUI::PublishEditorObjects(AppEngine::ISkinModel& model,
   using CEnabledView =
       DataModel::TConstCaptureValueWrapper<Core::IConstEnable, DataModel::Objects::IConstParamInfo,
                                            DataModel::Objects::CParamInfo, bool>;
-  for (CHistoryAction* action : {undo_.get(), redo_.get()}) {
-    if (action == nullptr) continue;
-    const std::string id = action->GetInfo().GetName();
-    if (!exposure.IsObjectExpected(id.c_str()) ||
-        !model.AddConstAction(id.c_str(), *action, &exposure, Core::kNotOwned))
-      continue;
+  std::vector<std::pair<std::string, DataModel::Objects::IConstAction*>> actions;
+  commands_->CollectSkinObjects(model, exposure, actions);
+  for (auto const& [id, action] : actions) {
+    if (!model.AddConstAction(id.c_str(), *action, &exposure, Core::kNotOwned)) continue;
     const std::string enabledId = id + ".enabled";
     if (!exposure.IsObjectExpected(enabledId.c_str())) continue;
     auto* enabled =
@@ -432,6 +439,13 @@ bool CAudioPluginSkinGUI::DoCreateSkinWindow() {
     CSkinDSPProxyFactory::BuildProxies(connections_, model, exposure, &skin_.GetDirtyCommand(),
                                        &skin_.GetUndoDirtyCommand(), &midiInputDirtyCommand_,
                                        &midiOutputDirtyCommand_, pollingMode_);
+    // The plug-in model's objects live on the model thread: thread proxies.
+    if (IAudioPluginModel* plugin = connections_.model) {
+      for (AppEngine::ISkinModel* source :
+           {plugin->GetModel(), plugin->GetSharedModel(), plugin->GetGlobalModel()})
+        if (source != nullptr)
+          AppEngine::SkinLanguageHelper::AddExposedObjectsToModelUsingMTProxies(model, *source, exposure);
+    }
     result = skin_.LoadSkin(skinPath_.c_str(), loadZoom);
   }
   if (result && skin_.GetOSRef() == nullptr && parentView_ != nullptr)
@@ -542,7 +556,9 @@ bool CAudioPluginSkinGUI::DoSerializeTo(Serialization::IWriteDataStream& stream)
     ok = stream.WriteAttribute("skinFile", written.c_str()) && ok;
   }
   if (!WritesPreset(stream)) ok = stream.WriteAttribute("skinZoom", zoom_) && ok;
-  ok = stream.WriteAttribute("changedSincePresetLoaded", false) && ok;
+  ok = stream.WriteAttribute("changedSincePresetLoaded",
+                             commands_->GetPresets().HasChangedSinceLastPreset()) &&
+       ok;
   ok = stream.WriteAttribute("skin", static_cast<Serialization::ISerialize const&>(skin_)) && ok;
   return ok;
 }
@@ -586,6 +602,9 @@ bool CAudioPluginSkinGUI::DoDeSerializeSelfFrom(Serialization::IReadDataStream c
   if (!ReadsPreset(stream) && stream.ReadAttribute("skinZoom", zoom) && std::isfinite(zoom))
     zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
   if (useGlobalSkin_ && connections_.defaultSettings != nullptr) skinPath_ = DefaultSkinPath();
+  bool changed = commands_->GetPresets().HasChangedSinceLastPreset();
+  if ((version >= 1 || stream.IsIncremental()) && stream.ReadAttribute("changedSincePresetLoaded", changed))
+    commands_->RestoreChangedFlag(changed);
   if (skin_.GetOSRef() == nullptr) return false;
   if (useGlobalSkin_ != oldGlobal || skinPath_ != oldPath) return true;
   return zoom_ != oldZoom;
@@ -646,6 +665,51 @@ void CAudioPluginSkinGUI::EndDeSerialization() {
 void CAudioPluginSkinGUI::DoEndDeSerialization() {
   Core::CLockGuard guard(lock_);
   skin_.GetSkinData().GetModel().Enable(skin_.IsOpened());
+}
+
+// Commands.
+
+void CAudioPluginSkinGUI::OnUserChanges() {
+  commands_->OnSkinUserChange();
+  modifiedEvent_.Notify();
+}
+
+DataModel::Objects::IConstAction* CAudioPluginSkinGUI::GetHistoryAction(bool redo) const {
+  return redo ? redo_.get() : undo_.get();
+}
+
+void CAudioPluginSkinGUI::DisplayAbout() {
+  commands_->GetAbout().DisplayAbout();
+}
+void CAudioPluginSkinGUI::GotoSkinsPage() {
+  commands_->GetAbout().GotoSkinsPage();
+}
+void CAudioPluginSkinGUI::GotoPluginPage() {
+  commands_->GetAbout().GotoPluginPage();
+}
+void CAudioPluginSkinGUI::OpenUserManual() {
+  commands_->GetAbout().OpenUserManual();
+}
+void CAudioPluginSkinGUI::OpenLegalInfo() {
+  commands_->GetAbout().OpenLegalInfo();
+}
+void CAudioPluginSkinGUI::OpenMenu() {
+  commands_->OpenMenu();
+}
+void CAudioPluginSkinGUI::OpenPresetsMenu() {
+  commands_->OpenPresetsMenu();
+}
+void CAudioPluginSkinGUI::SetMaker(char const* name, char const* siteAddress) {
+  commands_->SetMaker(name, siteAddress);
+}
+DataModel::Objects::IConstAction* CAudioPluginSkinGUI::GetAction(char const* label) {
+  return commands_->FindAction(label);
+}
+CEditorPresets& CAudioPluginSkinGUI::GetPresets() {
+  return commands_->GetPresets();
+}
+CEditorSettingsCommands& CAudioPluginSkinGUI::GetSettingsCommands() {
+  return commands_->GetSettingsCommands();
 }
 
 ICustomPluginGUI* BuildCustomAudioPluginSkinGUI() {

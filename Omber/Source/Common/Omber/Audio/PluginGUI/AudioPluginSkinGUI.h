@@ -42,6 +42,10 @@
 
 namespace Omber::Audio::Plugin {
 
+class CEditorPresets;
+class CEditorSettingsCommands;
+class CSkinGUICommands;
+
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
  public:
   CAudioPluginSkinGUI();
@@ -99,6 +103,25 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   void GetDefaultSkinFilePath(Core::CCharString& path) const;
   void GetFactorySkinFilePath(Core::CCharString& path) const;
 
+  // The about box, the documents and the maker's pages; the main menu and
+  // the presets menu (popped up at the mouse, modal).
+  virtual void DisplayAbout();
+  virtual void GotoSkinsPage();
+  virtual void GotoPluginPage();
+  virtual void OpenUserManual();
+  virtual void OpenMenu();
+  virtual void OpenPresetsMenu();
+  virtual void OpenLegalInfo();
+  // The maker's name ("Check for Updates" shows when it equals the product's
+  // manufacturer) and site address ("https://..." without a final "/"):
+  // both empty by default.
+  void SetMaker(char const* name, char const* siteAddress);
+  // The editor's action of that menu label ("Load...", "Undo", "About"...;
+  // "" is the main menu), or null.
+  DataModel::Objects::IConstAction* GetAction(char const* label);
+  CEditorPresets& GetPresets();
+  CEditorSettingsCommands& GetSettingsCommands();
+
   char const* GetCurrentSkinPath() const { return skinPath_.c_str(); }
   bool UsesGlobalSkin() const { return useGlobalSkin_; }
   AppEngine::CGUISkinWidget& GetSkinWidget() { return skin_; }
@@ -121,6 +144,10 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   // the history later, from the main loop (never inside the skin's own
   // event, which the restored state may rebuild).
   class CHistoryAction;
+  friend class CSkinGUICommands;
+  friend class CEditorAction;
+  friend class CPostedPresetLoader;
+  DataModel::Objects::IConstAction* GetHistoryAction(bool redo) const;
 
   bool DoCreateSkinWindow();
   // Loads the skin in force; on failure posts the recovery (boxes, chooser,
@@ -143,7 +170,7 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   std::string FactorySkinPath() const;
 
   void OnSizeChanged();
-  void OnUserChanges() { modifiedEvent_.Notify(); }
+  void OnUserChanges();
   // A MIDI setting changed from the skin: the instance no longer follows the
   // default MIDI settings of that side.
   void OnMIDIInputDirty() {
@@ -182,6 +209,9 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   bool pollingMode_ = false;
   std::unique_ptr<CHistoryAction> undo_;
   std::unique_ptr<CHistoryAction> redo_;
+  // The menus, preset, settings and about commands (after the skin, which
+  // refers to its right-click action, so that it goes first).
+  std::unique_ptr<CSkinGUICommands> commands_;
   // The main thread, where the editor posts its deferred work (bound at
   // construction: the skin's own invoker works only while its view exists).
   GUI::COSXThreadInvoker editorThread_;

@@ -1,10 +1,12 @@
 #include <Omber/AppEngine/SkinLanguageHelper.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
+#include <Omber/Audio/Plugin/AudioPluginUtils.h>
 #include <Omber/Audio/PluginModel/GlobalModelData.h>
 #include <Omber/Audio/PluginModel/PluginModel.h>
 #include <Omber/Core/ReferenceCounter.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/DataModel/Objects/NamedObjectsMTProxyFactory.h>
 #include <Omber/Serialization/EmptyDataObject.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
@@ -75,6 +77,18 @@ const char* StateName(const AppEngine::ISkinModel& model) {
 
 }  // namespace
 
+// Proxies of the global model's objects, built on the asking thread and
+// reaching the objects on the model thread.
+class CAudioPluginModel::CGlobalPreferences : public IGlobalModel {
+ public:
+  explicit CGlobalPreferences(AppEngine::ISkinModel& model)
+      : factory_(model.GetObjects(), model.GetThreadInvoker()) {}
+  const Runtime::INamedObjectsFactory& GetPreferences() const override { return factory_; }
+
+ private:
+  DataModel::Objects::CNamedObjectsMTProxyFactory factory_;
+};
+
 System::CMessageLoopThread* CAudioPluginModel::CThreadHolder::BuildObject() {
   return new System::CMessageLoopThread();
 }
@@ -84,6 +98,10 @@ CAudioPluginModel::CAudioPluginModel(ModelFactoryCallback callback, Core::IMessa
 
 CAudioPluginModel::~CAudioPluginModel() {
   Connect(nullptr);
+}
+
+IGlobalModel* CAudioPluginModel::GetGlobalPreferences() const {
+  return preferences_.get();
 }
 
 System::CMessageLoopThread& CAudioPluginModel::GetThread() const {
@@ -296,6 +314,7 @@ void CAudioPluginModel::DoAddRefGlobalModel() {
   if (found != registry.end()) {
     found->second.counter->AddRef();
     globalModel_ = found->second.counter->object;
+    preferences_ = std::make_unique<CGlobalPreferences>(*globalModel_);
     return;
   }
   AppEngine::CSkinModel* model = BuildModel(globalModelPath_, nullptr, nullptr, false);
@@ -306,6 +325,7 @@ void CAudioPluginModel::DoAddRefGlobalModel() {
   CRegistryEntry& entry = registry[globalModelPath_.GetChar()];
   entry.counter = new Core::TReferenceCounter<AppEngine::CSkinModel>(model);
   globalModel_ = model;
+  preferences_ = std::make_unique<CGlobalPreferences>(*model);
 
   Core::CCharString folder;
   GetModelDataSavePath(folder);
@@ -318,6 +338,7 @@ void CAudioPluginModel::DoAddRefGlobalModel() {
 }
 
 void CAudioPluginModel::DoReleaseGlobalModel() {
+  preferences_.reset();
   if (globalModel_ != nullptr) {
     globalModel_ = nullptr;
     Registry& registry = GetRegistry();

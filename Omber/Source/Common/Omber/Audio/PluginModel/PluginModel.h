@@ -35,6 +35,7 @@
 #include <Omber/System/MessageLoop.h>
 
 #include <functional>
+#include <memory>
 
 namespace Omber::Audio::Plugin {
 
@@ -80,8 +81,10 @@ class CAudioPluginModel : public virtual IAudioPluginInstanceModel {
   // instance model, each when its file exists. With null: unloads the
   // instance model, then releases the shared and the global model.
   void Connect(const IPluginGUIConnections* connections) override;
-  // No preferences view of the global model is offered yet.
-  IGlobalModel* GetGlobalPreferences() const override { return nullptr; }
+  // The thread-safe view of the global model's objects that custom property
+  // values are initialised with; null while no global model is held. Made
+  // when the global model is taken and kept until it is released.
+  IGlobalModel* GetGlobalPreferences() const override;
 
   // The model files: "" without a data path.
   virtual void GetModelFilePath(Core::CCharString& path) const;
@@ -118,6 +121,8 @@ class CAudioPluginModel : public virtual IAudioPluginInstanceModel {
   std::function<void(AppEngine::ICustomAppModel&, const char*)> GetPrepareFunction() const;
 
  private:
+  class CGlobalPreferences;
+
   class CThreadHolder : public Core::TSingletonInstance<System::CMessageLoopThread, CAudioPluginModel,
                                                         System::CCriticalSection> {
    protected:
@@ -154,6 +159,7 @@ class CAudioPluginModel : public virtual IAudioPluginInstanceModel {
   Core::CCharString modelPath_;
   Core::CCharString sharedModelPath_;
   Core::CCharString globalModelPath_;
+  std::unique_ptr<CGlobalPreferences> preferences_;
   mutable CThreadHolder thread_;
   System::CMTEventProvider dirtyEvent_;
   System::CMTEventProvider undoDirtyEvent_;

@@ -2,11 +2,7 @@
 // opened in a window of AppKit's null backend: the skins it loads read the PLUGIN_* variables,
 // drive dsp.* through the bridge, zoom through gui.zoom, and a failing skin is recovered from
 // the main loop once the host call returned.
-#include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
-#include <Omber/Audio/Plugin/tests/support/HostDriver.h>
-#include <Omber/Audio/Plugin/tests/support/TestFilters.h>
-#include <Omber/Audio/Plugin/tests/support/TestSettings.h>
-#include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
+#include <Omber/Audio/PluginGUI/tests/EditorTestFixture.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/GUI/Native/FrameWindow.h>
@@ -27,16 +23,8 @@
 namespace Omber::Audio::Plugin {
 namespace {
 
-void ServeRunLoop() {
-  while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
-  }
-}
-
-// Serves the run loop for a while, so that the skin's 50 ms proxy timers tick.
-void ServeFor(std::chrono::milliseconds duration) {
-  const auto end = std::chrono::steady_clock::now() + duration;
-  while (std::chrono::steady_clock::now() < end) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
-}
+using Testing::ServeFor;
+using Testing::ServeRunLoop;
 
 std::vector<std::string> AlertTexts() {
   std::vector<std::string> texts;
@@ -45,51 +33,8 @@ std::vector<std::string> AlertTexts() {
   return texts;
 }
 
-class AudioPluginSkinGUITest : public ::testing::Test {
+class AudioPluginSkinGUITest : public Testing::CEditorTestFixture {
  protected:
-  void SetUp() override {
-    pf::appkit::null::ClearShownAlerts();
-    pf::appkit::null::ClearShownPanels();
-    pf::appkit::null::ClearPanelScript();
-    ASSERT_TRUE(window_.Create(static_cast<objc_object*>(nullptr)));
-  }
-  void TearDown() override {
-    host_.reset();
-    window_.Destroy();
-    ServeRunLoop();
-  }
-
-  std::string Skins() const { return settings_.GetFolder() + "/data/Skins"; }
-  void WriteFactorySkin(std::string const& text) const { std::ofstream(Skins() + "/default.xml") << text; }
-  // An instance of the gain filter (parameter 1 is its gain, 0 to 2) with an editor, as an
-  // Audio Unit.
-  void StartInstance() {
-    CAudioPluginData data;
-    data.filter = new Testing::CGainFilter(2, 0.0, false);
-    editor_ = new CAudioPluginSkinGUI;
-    data.editor = editor_;
-    host_ = std::make_unique<Testing::CHostDriver>(data, "AU", &settings_);
-    host_->Initialize(48000.0, 64, 2, 2);
-  }
-  bool OpenEditor() { return editor_->Open(window_.GetContentWidget()->GetOSRef()); }
-  AppEngine::ISkinModel& Model() { return editor_->GetSkinWidget().GetSkinData().GetModel(); }
-  template <class I>
-  I* Find(char const* id) {
-    Runtime::IDynamicObject* object = Model().GetObjects().FindObject(id);
-    return object != nullptr ? static_cast<I*>(object->CastTo(Runtime::TTypeInfo<I>::id)) : nullptr;
-  }
-  std::string String(char const* id) {
-    auto* string = Find<DataModel::IConstCaptureString>(id);
-    return string != nullptr ? string->GetValue() : "(none)";
-  }
-  double Param(char const* id) {
-    auto* param = Find<DataModel::IConstCaptureParam>(id);
-    return param != nullptr ? param->GetValue() : -1.0;
-  }
-  bool Run(char const* statement) {
-    auto* engine = dynamic_cast<AppEngineAngelScript::CASAppScriptEngine*>(Model().GetScriptEngine());
-    return engine != nullptr && engine->GetWrapper().ExecuteScript(statement, nullptr);
-  }
   // One block of constant input; the first output sample of channel 0.
   float ProcessBlock(float in) {
     std::vector<float> left(64, in), right(64, in), outLeft(64), outRight(64);
@@ -98,11 +43,6 @@ class AudioPluginSkinGUITest : public ::testing::Test {
     host_->Process(inputs, outputs, 64);
     return outLeft[63];
   }
-
-  Testing::CTestSettings settings_;
-  GUI::CFrameWindow window_;
-  CAudioPluginSkinGUI* editor_ = nullptr;
-  std::unique_ptr<Testing::CHostDriver> host_;
 };
 
 TEST_F(AudioPluginSkinGUITest, SkinsReadThePluginVariables) {

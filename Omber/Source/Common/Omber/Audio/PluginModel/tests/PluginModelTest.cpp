@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/SkinModel.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
+#include <Omber/Audio/Plugin/AudioPluginUtils.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
@@ -330,6 +331,28 @@ TEST(PluginModelInInstance, InstanceModelValuesTravelWithThePluginState) {
   dynamic_cast<System::IThreadInvoker&>(model.GetTimer()).InvokeAndWait(read, Core::kNotOwned);
   EXPECT_DOUBLE_EQ(value, 7.0);
   EXPECT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 0);
+}
+
+TEST_F(PluginModel, TheGlobalPreferencesReachTheGlobalModelThroughProxies) {
+  CInstance without(paths);
+  without.Connect();
+  EXPECT_EQ(without.model.GetGlobalPreferences(), nullptr);
+
+  Write(Model("global.model"), "<MODEL>" + Param("volume", 2) + "</MODEL>");
+  CInstance instance(paths);
+  instance.Connect();
+  IGlobalModel* preferences = instance.model.GetGlobalPreferences();
+  ASSERT_NE(preferences, nullptr);
+  const char* type = Runtime::TTypeInfo<DataModel::IConstCaptureParam>::id;
+  // Asked from this thread, answered by the model thread.
+  void* built = preferences->GetPreferences().BuildObjectWithType("volume", type, nullptr);
+  ASSERT_NE(built, nullptr);
+  EXPECT_DOUBLE_EQ(static_cast<DataModel::IConstCaptureParam*>(built)->GetValue(), 2.0);
+  EXPECT_TRUE(preferences->GetPreferences().DestroyObjectWithType(built, type));
+  EXPECT_EQ(preferences->GetPreferences().BuildObjectWithType("missing", type, nullptr), nullptr);
+
+  instance.model.Connect(nullptr);
+  EXPECT_EQ(instance.model.GetGlobalPreferences(), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ CFolderFilePaths::CFolderFilePaths(const std::string& root) {
   modelFile_ = (root + "/data/Model/model.model").c_str();
   sharedModelFile_ = (root + "/data/Model/shared.model").c_str();
   globalModelFile_ = (root + "/data/Model/global.model").c_str();
+  aboutSkinFile_ = (root + "/data/About/about.xml").c_str();
   productDataId_ = "Test_Test_Test";
   for (const char* folder : {"/data/Skins", "/data/Presets", "/prefs", "/docs/Presets", "/docs/Skins"})
     std::filesystem::create_directories(root + folder);
