@@ -2,6 +2,7 @@
 #include <Omber/Audio/Plugin/AudioPluginDefaultSettings.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
+#include <Omber/Audio/PluginGUI/PluginHostActionsRegistration.h>
 #include <Omber/Audio/PluginGUI/SkinDSPProxyFactory.h>
 #include <Omber/Core/Lock.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
@@ -150,6 +151,7 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
   skin_.GetSizeChangedEvent().RemoveListener(sizeCommand_);
   skin_.Destroy();
   skin_.UnLoadSkin();
+  UnRegisterPluginHostActions(*this);
   parentView_ = nullptr;
   connections_ = CGUIConnections();
   if (connections != nullptr) {
@@ -205,6 +207,7 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
     redo_ = std::make_unique<CHistoryAction>(*this, *connections_.history, true);
   }
   connected_ = connections != nullptr;
+  if (connected_) RegisterPluginHostActions(*this);
   skin_.historyManager = connections_.history;
   skin_.SetCustomPropertiesInitFactory(connections_.customPropertiesInitFactory);
   if (connections_.defaultSettings != nullptr) skinPath_ = DefaultSkinPath();

@@ -113,6 +113,7 @@ AppEngine::ICustomAction* CLoadAudioPluginActionFactory::BuildCustomAction(
     const Containers::IConstNamedAttributes& attributes) const {
   auto* action = new CLoadAudioPluginAction(capture_, stateChanged_);
   action->Configure(attributes);
+  action->SetGenericEditorBuilder(genericBuilder_);
   return action;
 }
 
@@ -140,6 +141,7 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction() {
   link_->action = nullptr;
   renameDialog_.reset();
   editorWindow_.reset();
+  genericEditor_.reset();
   if (attached_ != nullptr) attached_->Release();
 }
 
@@ -432,7 +434,16 @@ void CLoadAudioPluginAction::OnPropertyChanged() {
   ShowEditor(showAfterwards, false);
 }
 
+void CLoadAudioPluginAction::DeleteGenericEditor() {
+  if (genericEditor_ == nullptr) return;
+  // The window lets go of the editor before it goes.
+  if (editorWindow_ != nullptr && editorWindow_->GetEditor() == &genericEditor_->GetEditor())
+    editorWindow_->OpenEditor(nullptr, nullptr, static_cast<objc_object*>(nullptr));
+  genericEditor_.reset();
+}
+
 void CLoadAudioPluginAction::DisconnectPlugin() {
+  DeleteGenericEditor();
   DetachParamsTracking();
   if (attached_ != nullptr) {
     if (Plugin::IAudioPlugin* plugin = attached_->Item()) {
@@ -695,9 +706,14 @@ bool CLoadAudioPluginAction::IsPositionInitialized() const {
 }
 
 Plugin::IPluginEditor* CLoadAudioPluginAction::GetPluginEditor(Plugin::IAudioPlugin& plugin) {
-  // A skin-based editor for plug-ins without one of their own needs the skin
-  // engine; without it such plug-ins show no editor.
-  return plugin.GetEditor();
+  if (Plugin::IPluginEditor* own = plugin.GetEditor()) return own;
+  if (genericEditorSkinPath_.empty()) return nullptr;
+  // The generic editor lives until the plug-in is detached.
+  if (genericEditor_ == nullptr && genericBuilder_) {
+    genericEditor_ = genericBuilder_(plugin);
+    if (genericEditor_ != nullptr) genericEditor_->SetSkinFilePath(genericEditorSkinPath_.c_str());
+  }
+  return genericEditor_ != nullptr ? &genericEditor_->GetEditor() : nullptr;
 }
 
 void CLoadAudioPluginAction::RaiseEditorWindow() {
@@ -979,6 +995,7 @@ void CLoadAudioPluginAction::BuildMenu(
         menu.CheckItem(menu.AddSubMenuItem(*midi, Core::kOwned), anyConnected);
     }
   }
+  if (loaded && writable) add("Audio I/O...", &CLoadAudioPluginAction::EditAudioIOMap);
   if (loaded) menu.AddSeparator();
   if (loaded && nameString_ != nullptr && customNameString_ != nullptr)
     add("Rename...", &CLoadAudioPluginAction::RenamePlugin);

@@ -22,6 +22,7 @@
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
 #include <Omber/Audio/PluginHost/ParamsMappingTable.h>
+#include <Omber/Audio/PluginHostActions/GenericPluginEditor.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Ownership.h>
@@ -47,6 +48,7 @@ class IConstAction;
 
 namespace Omber::Audio::PluginHost {
 
+class CAudioPluginIOWindow;
 class CCapturePluginAsImpulseAction;
 class CPluginEditorWindow;
 
@@ -66,6 +68,12 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
 
   // Reads the element's attributes (once, by the factory).
   void Configure(const Containers::IConstNamedAttributes& attributes);
+  // How to build the skin editor of plug-ins without one of their own (when
+  // "generic_editor_skin_path" names a skin); without a builder they show
+  // no editor.
+  void SetGenericEditorBuilder(GenericPluginEditorBuilder builder) { genericBuilder_ = std::move(builder); }
+  // The generic editor of the attached plug-in, or null.
+  IGenericPluginEditor* GetGenericEditor() const { return genericEditor_.get(); }
 
   // Pops up the slot menu at the mouse over the root widget and runs the
   // chosen command.
@@ -190,6 +198,12 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   // when the map equals the slot's, the slot holds no plug-in slot value, or
   // the value cannot be rebuilt (LoadAudioPluginActionIOMap.cpp).
   void ApplyAudioIOMap(const DSP::CProcessorIOMap& map);
+  // "Audio I/O...": edits a copy of the slot's map in a modal window over
+  // the root widget and applies it on "Ok" (nothing without a loaded
+  // plug-in).
+  void EditAudioIOMap();
+  // The audio I/O window while EditAudioIOMap runs it, else null.
+  CAudioPluginIOWindow* GetAudioIOWindow() const { return ioWindow_; }
   // The "Params Map" sub-menu of a loaded plug-in (null when not offered).
   GUI::CMenu* BuildParamsMapMenu(Plugin::IAudioPlugin& plugin, bool& anyAssigned);
 
@@ -215,6 +229,7 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   Plugin::IPluginEditor* GetPluginEditor(Plugin::IAudioPlugin& plugin);
   void RaiseEditorWindow();
   void DeleteEditorWindow();
+  void DeleteGenericEditor();
   const IAudioPluginPropertyValue* GetSlotValue() const;
   Plugin::IAudioPlugin* GetAttachedPlugin() const;
   void SetSlotValue(const DataModel::Objects::IDynamicPropertyValue& value);
@@ -276,7 +291,10 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
 
   // State.
   PluginHandle* attached_ = nullptr;
+  GenericPluginEditorBuilder genericBuilder_;
+  std::unique_ptr<IGenericPluginEditor> genericEditor_;
   std::unique_ptr<CPluginEditorWindow> editorWindow_;
+  CAudioPluginIOWindow* ioWindow_ = nullptr;
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> renameDialog_;
   Core::ICommand* bypassTimer_ = nullptr;
   bool showEditorParamFlag_ = true;
@@ -312,10 +330,13 @@ class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory
   CLoadAudioPluginActionFactory(Core::ICapture& capture, Core::ICommand& stateChanged);
   AppEngine::ICustomAction* BuildCustomAction(
       const Containers::IConstNamedAttributes& attributes) const override;
+  // Handed to every action built from then on.
+  void SetGenericEditorBuilder(GenericPluginEditorBuilder builder) { genericBuilder_ = std::move(builder); }
 
  private:
   Core::ICapture& capture_;
   Core::ICommand& stateChanged_;
+  GenericPluginEditorBuilder genericBuilder_;
 };
 
 }  // namespace Omber::Audio::PluginHost

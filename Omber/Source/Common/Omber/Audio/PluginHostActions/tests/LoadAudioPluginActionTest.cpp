@@ -201,7 +201,7 @@ TEST(LoadAudioPluginAction, MenuRowsFollowTheSlotsState) {
   EXPECT_EQ(Titles(items),
             (std::vector<std::string>{"Show Editor", "Bypass", "Presets", "Cut", "Copy", "Center Editor", "-",
                                       "Load VST...", "Load VST3...", "Load AU...", "Paste", "No Plug-in", "-",
-                                      "-", "Rename...", "Track Undo"}));
+                                      "Audio I/O...", "-", "Rename...", "Track Undo"}));
   ASSERT_GE(items.size(), 3u);
   const auto& presets = items[2].submenu;
   ASSERT_EQ(presets.size(), 2u);
