@@ -189,6 +189,7 @@ void CLoadAudioPluginAction::Configure(const Containers::IConstNamedAttributes& 
     dspPropertyIndex_ = std::atoi(index.c_str());
   impulseCapture_ = std::make_unique<CCapturePluginAsImpulseAction>(pluginPropertyId_, sampleRateParamId_,
                                                                     maxBlockSizeParamId_);
+  ConfigurePresetFolder(attributes);
 }
 
 // --- connection ----------------------------------------------------------------
@@ -266,14 +267,16 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
     rootWidget_->GetCreateEvent().AddListener(parentCreated_);
     rootWidget_->GetDestroyEvent().AddListener(parentDestroyed_);
   }
+  const bool presetFolderConnected = ConnectPresetFolder(model);
   if (impulseCapture_ != nullptr) {
     // The action itself reports what is missing.
     impulseCapture_->Connect(model);
   }
-  return constSlot_ != nullptr && sampleRate_ != nullptr && alive_ != nullptr;
+  return constSlot_ != nullptr && sampleRate_ != nullptr && alive_ != nullptr && presetFolderConnected;
 }
 
 void CLoadAudioPluginAction::Disconnect() {
+  DisconnectPresetFolder();
   if (impulseCapture_ != nullptr) impulseCapture_->Disconnect();
   if (rootWidget_ != nullptr) {
     rootWidget_->GetOwnerChangedEvent().RemoveListener(parentWindowChanged_);
@@ -968,8 +971,10 @@ void CLoadAudioPluginAction::BuildMenu(
   if (loaded && plugin != nullptr) AddPresetsMenu(menu, *plugin);
   if (loaded && writable) add("Cut", &CLoadAudioPluginAction::CutPlugin);
   if (loaded && enableCopyPaste_) add("Copy", &CLoadAudioPluginAction::CopyPlugin);
+  if (loaded && presetFolder_ != nullptr) add("Save As...", &CLoadAudioPluginAction::SaveSlotAs);
   if (loaded && showEditorParam_ != nullptr) add("Center Editor", &CLoadAudioPluginAction::CenterEditor);
   if (active && writable) menu.AddSeparator();
+  if (writable) AddPresetFolderMenu(menu);
   if (writable) {
     add("Load VST...", &CLoadAudioPluginAction::LoadVST);
     add("Load VST3...", &CLoadAudioPluginAction::LoadVST3);
@@ -1015,6 +1020,7 @@ void CLoadAudioPluginAction::Execute() {
     menu.Popup(*rootWidget_, menuPosition_);
     capture_.EndCapture();
   }
+  EndPresetFolderMenu();
   menu.Clear(true);
 }
 

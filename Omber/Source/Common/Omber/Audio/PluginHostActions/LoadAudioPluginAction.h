@@ -45,6 +45,9 @@ class IMenu;
 namespace Omber::DataModel::Objects {
 class IConstAction;
 }
+namespace Omber::AppEngine {
+class CDirectoryMenuBuilder;
+}
 
 namespace Omber::Audio::PluginHost {
 
@@ -82,6 +85,8 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   // "alive" were all found.
   bool Connect(const AppEngine::IAppModelConnect& model) override;
   void Disconnect() override;
+  // Passed on to the preset folder's sub-actions.
+  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
 
   // Status.
   bool IsModelAlive() const;
@@ -204,6 +209,21 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void EditAudioIOMap();
   // The audio I/O window while EditAudioIOMap runs it, else null.
   CAudioPluginIOWindow* GetAudioIOWindow() const { return ioWindow_; }
+  // The slot files of the preset folder, present only when the element
+  // gives "load_save_object_id" (LoadAudioPluginActionPresetFolder.cpp):
+  // the attributes beginning with "load_save_", without that prefix,
+  // configure a save-dialog action ("Save As..."), a load action and the
+  // folder menu ("Select"), which every slot action configured alike shares.
+  void ConfigurePresetFolder(const Containers::IConstNamedAttributes& attributes);
+  // "Save As...": saves the slot to a file chosen in a save panel.
+  void SaveSlotAs();
+  // A file chosen in "Select": loads it into the slot, resets the slot's
+  // parameter assignments and shows the editor.
+  void OnMenuSelectionChanged();
+  // The shared folder menu, or null.
+  AppEngine::CDirectoryMenuBuilder* GetPresetFolderBuilder() const;
+  // How many folder menus the slot actions of the process share.
+  static int GetPresetFolderMenusCount();
   // The "Params Map" sub-menu of a loaded plug-in (null when not offered).
   GUI::CMenu* BuildParamsMapMenu(Plugin::IAudioPlugin& plugin, bool& anyAssigned);
 
@@ -221,6 +241,15 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
 
   struct CLink;
   class CPostedCall;
+  struct CPresetFolder;
+  struct CPresetFolderDeleter {
+    void operator()(CPresetFolder* folder) const;
+  };
+  bool ConnectPresetFolder(const AppEngine::IAppModelConnect& model);
+  void DisconnectPresetFolder();
+  // Adds "Select" to the menu (and follows its choices until EndPresetFolderMenu).
+  void AddPresetFolderMenu(GUI::CMenuBase& menu);
+  void EndPresetFolderMenu();
 
   void BuildMenu(GUI::CMenuBase& menu, std::vector<std::unique_ptr<DataModel::Objects::IConstAction>>& fixed);
   void AddPresetsMenu(GUI::CMenuBase& menu, Plugin::IAudioPlugin& plugin);
@@ -307,6 +336,7 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   std::shared_ptr<CLink> link_;
   std::vector<CParameterListener*> mappedParams_, learners_;
   std::unique_ptr<CCapturePluginAsImpulseAction> impulseCapture_;
+  std::unique_ptr<CPresetFolder, CPresetFolderDeleter> presetFolder_;
   bool learning_ = false;
   PluginHandle* tracked_ = nullptr;
 
