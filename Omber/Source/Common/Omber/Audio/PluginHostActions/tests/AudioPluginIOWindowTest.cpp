@@ -58,20 +58,6 @@ void PressEsc(GUI::IWindow& window) {
   null::InjectEvent(key);
 }
 
-// Runs `answer` on the open window once the modal run serves the run loop.
-class CAnswer : public virtual Core::ICommand {
- public:
-  CAnswer(CLoadAudioPluginAction& action, std::function<void(CAudioPluginIOWindow&)> answer)
-      : action_(action), answer_(std::move(answer)) {}
-  void Execute() override {
-    if (CAudioPluginIOWindow* window = action_.GetAudioIOWindow()) answer_(*window);
-  }
-
- private:
-  CLoadAudioPluginAction& action_;
-  std::function<void(CAudioPluginIOWindow&)> answer_;
-};
-
 // The test plug-in with 4 inputs, loaded into a bench slot with 4 connected
 // inputs and 2 connected outputs.
 struct CFourInputs {
@@ -91,8 +77,8 @@ struct CFourInputs {
     HostedBundles::Unload(bundle);
   }
   void Edit(std::function<void(CAudioPluginIOWindow&)> answer) {
-    bench.window.GetThreadInvoker().InvokeLater(*new CAnswer(bench.Action(), std::move(answer)),
-                                                Core::kOwned);
+    bench.window.GetThreadInvoker().InvokeLater(
+        *new Testing::CIOWindowAnswer(bench.Action(), std::move(answer)), Core::kOwned);
     bench.Action().EditAudioIOMap();
   }
   const DSP::CProcessorIOMap& SlotMap() const {

@@ -48,20 +48,6 @@ class AudioPluginIOWindowDisplay : public pf::gtktest::CGtkDisplayTest {
   }
 };
 
-// Runs `answer` on the open window once the modal run serves the run loop.
-class CAnswer : public virtual Core::ICommand {
- public:
-  CAnswer(CLoadAudioPluginAction& action, std::function<void(CAudioPluginIOWindow&)> answer)
-      : action_(action), answer_(std::move(answer)) {}
-  void Execute() override {
-    if (CAudioPluginIOWindow* window = action_.GetAudioIOWindow()) answer_(*window);
-  }
-
- private:
-  CLoadAudioPluginAction& action_;
-  std::function<void(CAudioPluginIOWindow&)> answer_;
-};
-
 // Chooses the item as the list's own handler hears of a user's choice.
 void Choose(DataModel::GUIWidgets::CGUISysParamDropDownList& list, int item) {
   list.SetSelectedItem(item);
@@ -96,35 +82,35 @@ TEST_F(AudioPluginIOWindowDisplay, ShownModallyOkClickedAppliesAndEscCancels) {
     const int steps = bench.undoSteps;
     bool shown = false;
     bench.window.GetThreadInvoker().InvokeLater(
-        *new CAnswer(bench.Action(),
-                     [&](CAudioPluginIOWindow& window) {
-                       const unsigned long xid = xWindowOf_(window.GetOSRef());
-                       shown = RunUntil([&] { return Viewable(xid); });
-                       if (!shown) return window.Destroy();
-                       Choose(*window.GetInputsCountList(), 3);
-                       RunUntil([&] { return window.IsInputRowDisplayed(1); });
-                       // The rows shown grow the window: the X server follows.
-                       const Core::C2DSize size = window.GetContentWidget()->GetSize();
-                       EXPECT_TRUE(RunUntil([&] {
-                         XWindowAttributes attributes{};
-                         XGetWindowAttributes(display_, xid, &attributes);
-                         return attributes.width == size.width && attributes.height == size.height;
-                       }));
-                       if (c.ok) {
-                         EXPECT_TRUE(
-                             Snapshot(xid, size.width, size.height, OMBER_SNAPSHOT_DIR "/audio-io.png"));
-                         const Core::C2DPoint at = window.GetOkButton().GetPosition();
-                         const Core::C2DSize button = window.GetOkButton().GetSize();
-                         Click(xid, at.x + button.width / 2, at.y + button.height / 2);
-                       } else {
-                         // The keys go to the window under the pointer.
-                         MoveTo(OnScreen(xid, 5, 5));
-                         Key(XK_Escape, true);
-                         Key(XK_Escape, false);
-                       }
-                       // Nothing else closes it: the test ends either way.
-                       if (!RunUntil([&] { return window.GetOSRef() == nullptr; })) window.Destroy();
-                     }),
+        *new Testing::CIOWindowAnswer(
+            bench.Action(),
+            [&](CAudioPluginIOWindow& window) {
+              const unsigned long xid = xWindowOf_(window.GetOSRef());
+              shown = RunUntil([&] { return Viewable(xid); });
+              if (!shown) return window.Destroy();
+              Choose(*window.GetInputsCountList(), 3);
+              RunUntil([&] { return window.IsInputRowDisplayed(1); });
+              // The rows shown grow the window: the X server follows.
+              const Core::C2DSize size = window.GetContentWidget()->GetSize();
+              EXPECT_TRUE(RunUntil([&] {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display_, xid, &attributes);
+                return attributes.width == size.width && attributes.height == size.height;
+              }));
+              if (c.ok) {
+                EXPECT_TRUE(Snapshot(xid, size.width, size.height, OMBER_SNAPSHOT_DIR "/audio-io.png"));
+                const Core::C2DPoint at = window.GetOkButton().GetPosition();
+                const Core::C2DSize button = window.GetOkButton().GetSize();
+                Click(xid, at.x + button.width / 2, at.y + button.height / 2);
+              } else {
+                // The keys go to the window under the pointer.
+                MoveTo(OnScreen(xid, 5, 5));
+                Key(XK_Escape, true);
+                Key(XK_Escape, false);
+              }
+              // Nothing else closes it: the test ends either way.
+              if (!RunUntil([&] { return window.GetOSRef() == nullptr; })) window.Destroy();
+            }),
         Core::kOwned);
     bench.Action().EditAudioIOMap();
     EXPECT_TRUE(shown);

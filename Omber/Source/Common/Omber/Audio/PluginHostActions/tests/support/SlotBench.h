@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -192,6 +193,21 @@ class CCaptureCounter : public Core::CCapture {
   void EndCapture() override { ++ended; }
   int begun = 0;
   int ended = 0;
+};
+
+// Runs `answer` on the slot's open audio I/O window once the window's modal
+// run serves the run loop (post it before opening the window).
+class CIOWindowAnswer : public virtual Core::ICommand {
+ public:
+  CIOWindowAnswer(CLoadAudioPluginAction& action, std::function<void(CAudioPluginIOWindow&)> answer)
+      : action_(action), answer_(std::move(answer)) {}
+  void Execute() override {
+    if (CAudioPluginIOWindow* window = action_.GetAudioIOWindow()) answer_(*window);
+  }
+
+ private:
+  CLoadAudioPluginAction& action_;
+  std::function<void(CAudioPluginIOWindow&)> answer_;
 };
 
 // The bench: a model with the slot property (the VST 2 loader in its
