@@ -10,10 +10,10 @@
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
 #include <Omber/System/Module.h>
 
+#include <Omber/Audio/PluginHostActions/tests/support/WindowSnapshot.h>
 #include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
 #include <Platform/TestPlugins/vst2/TestVst2Control.h>
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -26,27 +26,7 @@ namespace {
 
 using Testing::CBench;
 
-class AudioPluginIOWindowDisplay : public pf::gtktest::CGtkDisplayTest {
- protected:
-  // Writes what the X server shows of the window as a PNG file.
-  bool Snapshot(unsigned long xid, int width, int height, const std::string& path) {
-    XSync(display_, False);
-    XImage* image = XGetImage(display_, xid, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
-    const int stride = cairo_image_surface_get_stride(surface) / 4;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        data[y * stride + x] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
-    cairo_surface_mark_dirty(surface);
-    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return written;
-  }
-};
+class AudioPluginIOWindowDisplay : public pf::gtktest::CGtkDisplayTest {};
 
 // Chooses the item as the list's own handler hears of a user's choice.
 void Choose(DataModel::GUIWidgets::CGUISysParamDropDownList& list, int item) {
@@ -98,7 +78,7 @@ TEST_F(AudioPluginIOWindowDisplay, ShownModallyOkClickedAppliesAndEscCancels) {
                 return attributes.width == size.width && attributes.height == size.height;
               }));
               if (c.ok) {
-                EXPECT_TRUE(Snapshot(xid, size.width, size.height, OMBER_SNAPSHOT_DIR "/audio-io.png"));
+                EXPECT_TRUE(Testing::WriteWindowPng(display_, xid, OMBER_SNAPSHOT_DIR "/audio-io.png"));
                 const Core::C2DPoint at = window.GetOkButton().GetPosition();
                 const Core::C2DSize button = window.GetOkButton().GetSize();
                 Click(xid, at.x + button.width / 2, at.y + button.height / 2);
