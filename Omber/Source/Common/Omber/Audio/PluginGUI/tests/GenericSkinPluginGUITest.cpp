@@ -15,6 +15,8 @@
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -74,6 +76,19 @@ TEST(GenericSkinPluginGUI, APluginWithoutEditorShowsTheSkinOverItsParameters) {
   PluginHost::Testing::CModelConnect model(bench.f.model, bench.widget.get());
   ASSERT_TRUE(bench.action->Connect(model));
   auto& action = bench.Action();
+  // The slot's steps are recorded inside the editor skin's capture: the menu
+  // runs its chosen command within one gesture.
+  struct CCount {
+    int begun = 0;
+    void Begin() { ++begun; }
+  } count;
+  Core::TCommand<CCount> begin(count, &CCount::Begin);
+  host.GetSkinWidget().GetSkinUI().GetBeginCaptureEvent().AddListener(begin);
+  pf::appkit::null::QueueMenuAnswer({});
+  action.Execute();
+  host.GetSkinWidget().GetSkinUI().GetBeginCaptureEvent().RemoveListener(begin);
+  EXPECT_EQ(count.begun, 1);
+
   action.LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
   Plugin::IAudioPlugin* plugin = nullptr;
   if (auto* value = dynamic_cast<const PluginHost::IAudioPluginPropertyValue*>(&bench.slot->GetValue()))
