@@ -6,7 +6,9 @@
 // indicators), follows the slot's value (attaching to each new plug-in), and
 // pops up the slot menu through which the user loads, unloads, renames and
 // relocates plug-ins, picks their presets, bypasses them and shows their
-// editors.
+// editors (a skin editor for plug-ins without one of their own), edits
+// their audio I/O map, maps their parameters, routes MIDI, moves them
+// through the clipboard and saves and picks slot files of a preset folder.
 //
 // Every change of the slot made by a command is one undoable step: the slot
 // value is set between the property's BeginCapture and EndCapture.
