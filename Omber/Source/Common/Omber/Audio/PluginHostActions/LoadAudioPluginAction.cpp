@@ -138,6 +138,7 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(Core::ICapture& capture, Core::IC
       parentDestroyed_(this, &CLoadAudioPluginAction::OnParentWidgetDestroy) {}
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction() {
+  *lifetime_ = false;
   link_->action = nullptr;
   renameDialog_.reset();
   editorWindow_.reset();

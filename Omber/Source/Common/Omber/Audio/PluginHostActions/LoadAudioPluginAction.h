@@ -326,6 +326,9 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   std::unique_ptr<IGenericPluginEditor> genericEditor_;
   std::unique_ptr<CPluginEditorWindow> editorWindow_;
   CAudioPluginIOWindow* ioWindow_ = nullptr;
+  // False once the action is gone: a modal window that returns after the
+  // skin dropped the action touches nothing of it.
+  std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> renameDialog_;
   Core::ICommand* bypassTimer_ = nullptr;
   bool showEditorParamFlag_ = true;

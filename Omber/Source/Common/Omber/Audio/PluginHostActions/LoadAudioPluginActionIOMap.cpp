@@ -5,6 +5,7 @@
 #include <Omber/Audio/Plugin/AudioPluginUtils.h>
 #include <Omber/Audio/PluginHostActions/AudioPluginIOWindow.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginAction.h>
+#include <Omber/Audio/PluginHostActions/LoadAudioPluginActionPosted.h>
 #include <Omber/Audio/PluginHostActions/SlotValueFactories.h>
 #include <Omber/DataModel/Objects/CustomPropertyInfo.h>
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>
@@ -64,9 +65,13 @@ void CLoadAudioPluginAction::EditAudioIOMap() {
       " Audio I/O";
   window.SetTitle(title.c_str());
   ioWindow_ = &window;
+  const std::shared_ptr<bool> lifetime = lifetime_;
+  const std::shared_ptr<CLink> link = link_;
   const bool ok = window.OpenModal(rootWidget_);
+  if (!*lifetime) return;
   ioWindow_ = nullptr;
-  if (ok) ApplyAudioIOMap(map);
+  // Applied only when the action kept its connection while the window ran.
+  if (ok && link == link_) ApplyAudioIOMap(map);
 }
 
 }  // namespace Omber::Audio::PluginHost

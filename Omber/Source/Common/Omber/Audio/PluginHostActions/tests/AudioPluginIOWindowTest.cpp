@@ -72,7 +72,7 @@ struct CFourInputs {
     bench.params["dsp.connected_outputs_count"]->SetValue(2.0);
   }
   ~CFourInputs() {
-    bench.Action().UnloadPlugin();
+    if (bench.action) bench.Action().UnloadPlugin();
     if (control != nullptr) control()->numInputs = 2;
     HostedBundles::Unload(bundle);
   }
@@ -158,6 +158,31 @@ TEST(AudioPluginIOWindow, OkAppliesTheEditedPinsInOneStepAndEverythingElseDiscar
       EXPECT_EQ(f.control()->inputArrangement[1], -1) << "not initialised again";
     }
   }
+}
+
+TEST(AudioPluginIOWindow, AnActionDroppedWhileTheWindowRunsIsLeftAlone) {
+  CFourInputs f;
+  ASSERT_NE(f.control, nullptr);
+  ASSERT_TRUE(f.bench.BuildFull());
+  f.bench.Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
+  ASSERT_EQ(f.bench.Param("loaded"), 1.0);
+  const int steps = f.bench.undoSteps;
+  f.control()->inputArrangement[1] = -1;
+  CLoadAudioPluginAction* action = &f.bench.Action();
+  f.bench.window.GetThreadInvoker().InvokeLater(
+      *new Testing::CIOWindowAnswer(*action,
+                                    [&f](CAudioPluginIOWindow& window) {
+                                      Choose(*window.GetInputsCountList(), 3);
+                                      // The skin reloads: it disconnects and deletes its actions.
+                                      f.bench.action->Disconnect();
+                                      f.bench.action.reset();
+                                      window.GetOkButton().Click();
+                                    }),
+      Core::kOwned);
+  action->EditAudioIOMap();
+  EXPECT_EQ(f.bench.undoSteps, steps);
+  EXPECT_FALSE(f.SlotMap().HasMapping());
+  EXPECT_EQ(f.control()->inputArrangement[1], -1);
 }
 
 TEST(AudioPluginIOWindow, OpensOnlyForALoadedPlugin) {
