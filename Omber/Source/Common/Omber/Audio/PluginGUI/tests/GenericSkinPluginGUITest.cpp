@@ -67,14 +67,10 @@ TEST(GenericSkinPluginGUI, APluginWithoutEditorShowsTheSkinOverItsParameters) {
   ASSERT_NE(factory, nullptr);
 
   PluginHost::Testing::CBench bench(true);
-  Containers::CNamedAttributes attributes;
-  attributes.SetAttribute("plugin_property_id", "dsp.input_property0");
-  attributes.SetAttribute("plugin_show_editor_param_id", "show");
-  attributes.SetAttribute("generic_editor_skin_path", skin.c_str());
-  bench.action.reset(factory->BuildCustomAction(attributes));
-  bench.action->SetMessageLog(&bench.f.log);
-  PluginHost::Testing::CModelConnect model(bench.f.model, bench.widget.get());
-  ASSERT_TRUE(bench.action->Connect(model));
+  ASSERT_TRUE(bench.Build({{"plugin_property_id", "dsp.input_property0"},
+                           {"plugin_show_editor_param_id", "show"},
+                           {"generic_editor_skin_path", skin.c_str()}},
+                          factory));
   auto& action = bench.Action();
   // The slot's steps are recorded inside the editor skin's capture: the menu
   // runs its chosen command within one gesture.

@@ -76,6 +76,12 @@ struct CFourInputs {
     if (control != nullptr) control()->numInputs = 2;
     HostedBundles::Unload(bundle);
   }
+  // The bench's action with the test plug-in loaded.
+  bool BuildAndLoad() {
+    if (control == nullptr || !bench.BuildFull()) return false;
+    bench.Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
+    return bench.Param("loaded") == 1.0;
+  }
   void Edit(std::function<void(CAudioPluginIOWindow&)> answer) {
     bench.window.GetThreadInvoker().InvokeLater(
         *new Testing::CIOWindowAnswer(bench.Action(), std::move(answer)), Core::kOwned);
@@ -88,10 +94,7 @@ struct CFourInputs {
 
 TEST(AudioPluginIOWindow, ListsOfferTheConnectedChannelsAndOkUnchangedChangesNothing) {
   CFourInputs f;
-  ASSERT_NE(f.control, nullptr);
-  ASSERT_TRUE(f.bench.BuildFull());
-  f.bench.Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
-  ASSERT_EQ(f.bench.Param("loaded"), 1.0);
+  ASSERT_TRUE(f.BuildAndLoad());
   f.bench.strings["custom"]->SetValue("Delay");
   const int steps = f.bench.undoSteps;
   bool answered = false;
@@ -127,10 +130,7 @@ TEST(AudioPluginIOWindow, OkAppliesTheEditedPinsInOneStepAndEverythingElseDiscar
   for (const Case& c : {Case{"Cancel", false}, Case{"Esc", false}, Case{"Ok", true}}) {
     SCOPED_TRACE(c.leave);
     CFourInputs f;
-    ASSERT_NE(f.control, nullptr);
-    ASSERT_TRUE(f.bench.BuildFull());
-    f.bench.Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
-    ASSERT_EQ(f.bench.Param("loaded"), 1.0);
+    ASSERT_TRUE(f.BuildAndLoad());
     const int steps = f.bench.undoSteps;
     f.control()->inputArrangement[1] = -1;
     f.Edit([&](CAudioPluginIOWindow& window) {
@@ -162,10 +162,7 @@ TEST(AudioPluginIOWindow, OkAppliesTheEditedPinsInOneStepAndEverythingElseDiscar
 
 TEST(AudioPluginIOWindow, AnActionDroppedWhileTheWindowRunsIsLeftAlone) {
   CFourInputs f;
-  ASSERT_NE(f.control, nullptr);
-  ASSERT_TRUE(f.bench.BuildFull());
-  f.bench.Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
-  ASSERT_EQ(f.bench.Param("loaded"), 1.0);
+  ASSERT_TRUE(f.BuildAndLoad());
   const int steps = f.bench.undoSteps;
   f.control()->inputArrangement[1] = -1;
   CLoadAudioPluginAction* action = &f.bench.Action();

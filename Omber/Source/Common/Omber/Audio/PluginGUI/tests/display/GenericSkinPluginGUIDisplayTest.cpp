@@ -38,14 +38,11 @@ TEST_F(GenericSkinPluginGUIDisplay, TheSkinDrawsInTheSlotsEditorWindow) {
 
   PluginHost::Testing::CBench bench(true);
   bench.window.Show(true);
-  Containers::CNamedAttributes attributes;
-  attributes.SetAttribute("plugin_property_id", "dsp.input_property0");
-  attributes.SetAttribute("plugin_show_editor_param_id", "show");
-  attributes.SetAttribute("display_prefix", "Slot 1: ");
-  attributes.SetAttribute("generic_editor_skin_path", skin.c_str());
-  bench.action.reset(parser->GetFactory().BuildCustomAction(attributes));
-  PluginHost::Testing::CModelConnect model(bench.f.model, bench.widget.get());
-  ASSERT_TRUE(bench.action->Connect(model));
+  ASSERT_TRUE(bench.Build({{"plugin_property_id", "dsp.input_property0"},
+                           {"plugin_show_editor_param_id", "show"},
+                           {"display_prefix", "Slot 1: "},
+                           {"generic_editor_skin_path", skin.c_str()}},
+                          &parser->GetFactory()));
   bench.Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
   bench.Action().ShowEditor(true, true);
 

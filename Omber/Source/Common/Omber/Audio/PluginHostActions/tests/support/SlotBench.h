@@ -281,11 +281,14 @@ struct CBench {
     f.model.Destroy();
   }
 
-  // The action of a skin element with these attributes, connected.
-  bool Build(const std::vector<std::pair<const char*, const char*>>& attributes) {
+  // The action of a skin element with these attributes, connected; built by
+  // the bench's factory unless another is given.
+  bool Build(const std::vector<std::pair<const char*, const char*>>& attributes,
+             const AppEngine::ICustomActionFactory* other = nullptr) {
     Containers::CNamedAttributes named;
     for (const auto& [name, value] : attributes) named.SetAttribute(name, value);
-    action.reset(factory.BuildCustomAction(named));
+    action.reset((other != nullptr ? *other : static_cast<const AppEngine::ICustomActionFactory&>(factory))
+                     .BuildCustomAction(named));
     action->SetMessageLog(&f.log);
     CModelConnect model(f.model, widget.get());
     return action->Connect(model);
