@@ -5,6 +5,7 @@
 #include <Omber/Audio/Plugin/AudioPluginModel.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUICommands.h>
+#include <Omber/Audio/PluginGUI/PluginHostActionsRegistration.h>
 #include <Omber/Audio/PluginGUI/SkinDSPProxyFactory.h>
 #include <Omber/Core/Lock.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
@@ -160,6 +161,7 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
   skin_.Destroy();
   skin_.UnLoadSkin();
   commands_->Detach();
+  UnRegisterPluginHostActions(*this);
   parentView_ = nullptr;
   connections_ = CGUIConnections();
   if (connections != nullptr) {
@@ -212,6 +214,7 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
     redo_ = std::make_unique<CHistoryAction>(*this, *connections_.history, true);
   }
   connected_ = connections != nullptr;
+  if (connected_) RegisterPluginHostActions(*this);
   skin_.historyManager = connections_.history;
   skin_.SetCustomPropertiesInitFactory(connections_.customPropertiesInitFactory);
   if (connections_.defaultSettings != nullptr) skinPath_ = DefaultSkinPath();

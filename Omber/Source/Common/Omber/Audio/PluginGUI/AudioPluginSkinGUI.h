@@ -88,6 +88,9 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   double GetZoom() const { return zoom_ * 100.0; }
   void SetZoom(double percent);
   void SetProxyPollingMode(bool polling) { pollingMode_ = polling; }
+  // Makes the file the skin in force without loading it (an open view
+  // reloads from the main loop).
+  void SetPresetSkinPath(char const* path);
   void RequestAsyncSkinLoad();
   void RequestSizeRefreshIfDirty();
 

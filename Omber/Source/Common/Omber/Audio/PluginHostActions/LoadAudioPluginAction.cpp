@@ -113,6 +113,7 @@ AppEngine::ICustomAction* CLoadAudioPluginActionFactory::BuildCustomAction(
     const Containers::IConstNamedAttributes& attributes) const {
   auto* action = new CLoadAudioPluginAction(capture_, stateChanged_);
   action->Configure(attributes);
+  action->SetGenericEditorBuilder(genericBuilder_);
   return action;
 }
 
@@ -137,9 +138,11 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(Core::ICapture& capture, Core::IC
       parentDestroyed_(this, &CLoadAudioPluginAction::OnParentWidgetDestroy) {}
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction() {
+  *lifetime_ = false;
   link_->action = nullptr;
   renameDialog_.reset();
   editorWindow_.reset();
+  genericEditor_.reset();
   if (attached_ != nullptr) attached_->Release();
 }
 
@@ -187,6 +190,7 @@ void CLoadAudioPluginAction::Configure(const Containers::IConstNamedAttributes& 
     dspPropertyIndex_ = std::atoi(index.c_str());
   impulseCapture_ = std::make_unique<CCapturePluginAsImpulseAction>(pluginPropertyId_, sampleRateParamId_,
                                                                     maxBlockSizeParamId_);
+  ConfigurePresetFolder(attributes);
 }
 
 // --- connection ----------------------------------------------------------------
@@ -264,14 +268,16 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
     rootWidget_->GetCreateEvent().AddListener(parentCreated_);
     rootWidget_->GetDestroyEvent().AddListener(parentDestroyed_);
   }
+  const bool presetFolderConnected = ConnectPresetFolder(model);
   if (impulseCapture_ != nullptr) {
     // The action itself reports what is missing.
     impulseCapture_->Connect(model);
   }
-  return constSlot_ != nullptr && sampleRate_ != nullptr && alive_ != nullptr;
+  return constSlot_ != nullptr && sampleRate_ != nullptr && alive_ != nullptr && presetFolderConnected;
 }
 
 void CLoadAudioPluginAction::Disconnect() {
+  DisconnectPresetFolder();
   if (impulseCapture_ != nullptr) impulseCapture_->Disconnect();
   if (rootWidget_ != nullptr) {
     rootWidget_->GetOwnerChangedEvent().RemoveListener(parentWindowChanged_);
@@ -432,7 +438,16 @@ void CLoadAudioPluginAction::OnPropertyChanged() {
   ShowEditor(showAfterwards, false);
 }
 
+void CLoadAudioPluginAction::DeleteGenericEditor() {
+  if (genericEditor_ == nullptr) return;
+  // The window lets go of the editor before it goes.
+  if (editorWindow_ != nullptr && editorWindow_->GetEditor() == &genericEditor_->GetEditor())
+    editorWindow_->OpenEditor(nullptr, nullptr, static_cast<objc_object*>(nullptr));
+  genericEditor_.reset();
+}
+
 void CLoadAudioPluginAction::DisconnectPlugin() {
+  DeleteGenericEditor();
   DetachParamsTracking();
   if (attached_ != nullptr) {
     if (Plugin::IAudioPlugin* plugin = attached_->Item()) {
@@ -695,9 +710,14 @@ bool CLoadAudioPluginAction::IsPositionInitialized() const {
 }
 
 Plugin::IPluginEditor* CLoadAudioPluginAction::GetPluginEditor(Plugin::IAudioPlugin& plugin) {
-  // A skin-based editor for plug-ins without one of their own needs the skin
-  // engine; without it such plug-ins show no editor.
-  return plugin.GetEditor();
+  if (Plugin::IPluginEditor* own = plugin.GetEditor()) return own;
+  if (genericEditorSkinPath_.empty()) return nullptr;
+  // The generic editor lives until the plug-in is detached.
+  if (genericEditor_ == nullptr && genericBuilder_) {
+    genericEditor_ = genericBuilder_(plugin);
+    if (genericEditor_ != nullptr) genericEditor_->SetSkinFilePath(genericEditorSkinPath_.c_str());
+  }
+  return genericEditor_ != nullptr ? &genericEditor_->GetEditor() : nullptr;
 }
 
 void CLoadAudioPluginAction::RaiseEditorWindow() {
@@ -952,8 +972,10 @@ void CLoadAudioPluginAction::BuildMenu(
   if (loaded && plugin != nullptr) AddPresetsMenu(menu, *plugin);
   if (loaded && writable) add("Cut", &CLoadAudioPluginAction::CutPlugin);
   if (loaded && enableCopyPaste_) add("Copy", &CLoadAudioPluginAction::CopyPlugin);
+  if (loaded && presetFolder_ != nullptr) add("Save As...", &CLoadAudioPluginAction::SaveSlotAs);
   if (loaded && showEditorParam_ != nullptr) add("Center Editor", &CLoadAudioPluginAction::CenterEditor);
   if (active && writable) menu.AddSeparator();
+  if (writable) AddPresetFolderMenu(menu);
   if (writable) {
     add("Load VST...", &CLoadAudioPluginAction::LoadVST);
     add("Load VST3...", &CLoadAudioPluginAction::LoadVST3);
@@ -979,6 +1001,7 @@ void CLoadAudioPluginAction::BuildMenu(
         menu.CheckItem(menu.AddSubMenuItem(*midi, Core::kOwned), anyConnected);
     }
   }
+  if (loaded && writable) add("Audio I/O...", &CLoadAudioPluginAction::EditAudioIOMap);
   if (loaded) menu.AddSeparator();
   if (loaded && nameString_ != nullptr && customNameString_ != nullptr)
     add("Rename...", &CLoadAudioPluginAction::RenamePlugin);
@@ -998,6 +1021,7 @@ void CLoadAudioPluginAction::Execute() {
     menu.Popup(*rootWidget_, menuPosition_);
     capture_.EndCapture();
   }
+  EndPresetFolderMenu();
   menu.Clear(true);
 }
 

@@ -6,7 +6,9 @@
 // indicators), follows the slot's value (attaching to each new plug-in), and
 // pops up the slot menu through which the user loads, unloads, renames and
 // relocates plug-ins, picks their presets, bypasses them and shows their
-// editors.
+// editors (a skin editor for plug-ins without one of their own), edits
+// their audio I/O map, maps their parameters, routes MIDI, moves them
+// through the clipboard and saves and picks slot files of a preset folder.
 //
 // Every change of the slot made by a command is one undoable step: the slot
 // value is set between the property's BeginCapture and EndCapture.
@@ -22,6 +24,7 @@
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
 #include <Omber/Audio/PluginHost/ParamsMappingTable.h>
+#include <Omber/Audio/PluginHostActions/GenericPluginEditor.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Ownership.h>
@@ -44,9 +47,13 @@ class IMenu;
 namespace Omber::DataModel::Objects {
 class IConstAction;
 }
+namespace Omber::AppEngine {
+class CDirectoryMenuBuilder;
+}
 
 namespace Omber::Audio::PluginHost {
 
+class CAudioPluginIOWindow;
 class CCapturePluginAsImpulseAction;
 class CPluginEditorWindow;
 
@@ -66,6 +73,12 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
 
   // Reads the element's attributes (once, by the factory).
   void Configure(const Containers::IConstNamedAttributes& attributes);
+  // How to build the skin editor of plug-ins without one of their own (when
+  // "generic_editor_skin_path" names a skin); without a builder they show
+  // no editor.
+  void SetGenericEditorBuilder(GenericPluginEditorBuilder builder) { genericBuilder_ = std::move(builder); }
+  // The generic editor of the attached plug-in, or null.
+  IGenericPluginEditor* GetGenericEditor() const { return genericEditor_.get(); }
 
   // Pops up the slot menu at the mouse over the root widget and runs the
   // chosen command.
@@ -74,6 +87,8 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   // "alive" were all found.
   bool Connect(const AppEngine::IAppModelConnect& model) override;
   void Disconnect() override;
+  // Passed on to the preset folder's sub-actions.
+  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
 
   // Status.
   bool IsModelAlive() const;
@@ -190,6 +205,27 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   // when the map equals the slot's, the slot holds no plug-in slot value, or
   // the value cannot be rebuilt (LoadAudioPluginActionIOMap.cpp).
   void ApplyAudioIOMap(const DSP::CProcessorIOMap& map);
+  // "Audio I/O...": edits a copy of the slot's map in a modal window over
+  // the root widget and applies it on "Ok" (nothing without a loaded
+  // plug-in).
+  void EditAudioIOMap();
+  // The audio I/O window while EditAudioIOMap runs it, else null.
+  CAudioPluginIOWindow* GetAudioIOWindow() const { return ioWindow_; }
+  // The slot files of the preset folder, present only when the element
+  // gives "load_save_object_id" (LoadAudioPluginActionPresetFolder.cpp):
+  // the attributes beginning with "load_save_", without that prefix,
+  // configure a save-dialog action ("Save As..."), a load action and the
+  // folder menu ("Select"), which every slot action configured alike shares.
+  void ConfigurePresetFolder(const Containers::IConstNamedAttributes& attributes);
+  // "Save As...": saves the slot to a file chosen in a save panel.
+  void SaveSlotAs();
+  // A file chosen in "Select": loads it into the slot, resets the slot's
+  // parameter assignments and shows the editor.
+  void OnMenuSelectionChanged();
+  // The shared folder menu, or null.
+  AppEngine::CDirectoryMenuBuilder* GetPresetFolderBuilder() const;
+  // How many folder menus the slot actions of the process share.
+  static int GetPresetFolderMenusCount();
   // The "Params Map" sub-menu of a loaded plug-in (null when not offered).
   GUI::CMenu* BuildParamsMapMenu(Plugin::IAudioPlugin& plugin, bool& anyAssigned);
 
@@ -207,6 +243,15 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
 
   struct CLink;
   class CPostedCall;
+  struct CPresetFolder;
+  struct CPresetFolderDeleter {
+    void operator()(CPresetFolder* folder) const;
+  };
+  bool ConnectPresetFolder(const AppEngine::IAppModelConnect& model);
+  void DisconnectPresetFolder();
+  // Adds "Select" to the menu (and follows its choices until EndPresetFolderMenu).
+  void AddPresetFolderMenu(GUI::CMenuBase& menu);
+  void EndPresetFolderMenu();
 
   void BuildMenu(GUI::CMenuBase& menu, std::vector<std::unique_ptr<DataModel::Objects::IConstAction>>& fixed);
   void AddPresetsMenu(GUI::CMenuBase& menu, Plugin::IAudioPlugin& plugin);
@@ -215,6 +260,7 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   Plugin::IPluginEditor* GetPluginEditor(Plugin::IAudioPlugin& plugin);
   void RaiseEditorWindow();
   void DeleteEditorWindow();
+  void DeleteGenericEditor();
   const IAudioPluginPropertyValue* GetSlotValue() const;
   Plugin::IAudioPlugin* GetAttachedPlugin() const;
   void SetSlotValue(const DataModel::Objects::IDynamicPropertyValue& value);
@@ -276,7 +322,13 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
 
   // State.
   PluginHandle* attached_ = nullptr;
+  GenericPluginEditorBuilder genericBuilder_;
+  std::unique_ptr<IGenericPluginEditor> genericEditor_;
   std::unique_ptr<CPluginEditorWindow> editorWindow_;
+  CAudioPluginIOWindow* ioWindow_ = nullptr;
+  // False once the action is gone: a modal window that returns after the
+  // skin dropped the action touches nothing of it.
+  std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> renameDialog_;
   Core::ICommand* bypassTimer_ = nullptr;
   bool showEditorParamFlag_ = true;
@@ -289,6 +341,7 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   std::shared_ptr<CLink> link_;
   std::vector<CParameterListener*> mappedParams_, learners_;
   std::unique_ptr<CCapturePluginAsImpulseAction> impulseCapture_;
+  std::unique_ptr<CPresetFolder, CPresetFolderDeleter> presetFolder_;
   bool learning_ = false;
   PluginHandle* tracked_ = nullptr;
 
@@ -312,10 +365,13 @@ class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory
   CLoadAudioPluginActionFactory(Core::ICapture& capture, Core::ICommand& stateChanged);
   AppEngine::ICustomAction* BuildCustomAction(
       const Containers::IConstNamedAttributes& attributes) const override;
+  // Handed to every action built from then on.
+  void SetGenericEditorBuilder(GenericPluginEditorBuilder builder) { genericBuilder_ = std::move(builder); }
 
  private:
   Core::ICapture& capture_;
   Core::ICommand& stateChanged_;
+  GenericPluginEditorBuilder genericBuilder_;
 };
 
 }  // namespace Omber::Audio::PluginHost

@@ -201,7 +201,7 @@ TEST(LoadAudioPluginAction, MenuRowsFollowTheSlotsState) {
   EXPECT_EQ(Titles(items),
             (std::vector<std::string>{"Show Editor", "Bypass", "Presets", "Cut", "Copy", "Center Editor", "-",
                                       "Load VST...", "Load VST3...", "Load AU...", "Paste", "No Plug-in", "-",
-                                      "-", "Rename...", "Track Undo"}));
+                                      "Audio I/O...", "-", "Rename...", "Track Undo"}));
   ASSERT_GE(items.size(), 3u);
   const auto& presets = items[2].submenu;
   ASSERT_EQ(presets.size(), 2u);
@@ -467,6 +467,57 @@ TEST(LoadAudioPluginAction, ChosenPathsInsideBundlesStandForTheBundle) {
         Case{"/x/MyVerb.vst/MyVerb.so", "/x/MyVerb.vst"}, Case{"/usr/lib/vst/a.so", "/usr/lib/vst/a.so"},
         Case{"/x/Y.vst3", "/x/Y.vst3"}})
     EXPECT_EQ(BundleOfChosenPath(c.chosen), c.bundle) << c.chosen;
+}
+
+TEST(LoadAudioPluginAction, SlotFilesAreSavedAndChosenInAFolderMenuThatSlotsShare) {
+  System::Testing::CTempFolder folder;
+  const std::string file = folder.Path() + "/Mine.slot";
+  auto build = [&](CBench& bench) {
+    return bench.Build({{"plugin_property_id", "dsp.input_property0"},
+                        {"plugin_name_string_id", "name"},
+                        {"plugin_show_editor_param_id", "show"},
+                        {"plugin_loaded_param_id", "loaded"},
+                        {"load_save_object_id", "dsp.input_property0"},
+                        {"load_save_directories", folder.Path().c_str()},
+                        {"load_save_file_types", "*.slot"}});
+  };
+  const int menusBefore = CLoadAudioPluginAction::GetPresetFolderMenusCount();
+  auto first = std::make_unique<CBench>(true);
+  ASSERT_TRUE(build(*first));
+  first->Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
+  ASSERT_EQ(first->Param("loaded"), 1.0);
+  const std::string name = first->String("name");
+
+  // "Save As..." writes the slot where its panel says.
+  null::QueuePanelAnswer(file);
+  const auto loaded = ShowMenu(*first, {5});
+  EXPECT_EQ(Titles(loaded), (std::vector<std::string>{"Hide Editor", "Bypass", "Presets", "Cut", "Copy",
+                                                      "Save As...", "Center Editor", "-", "Select",
+                                                      "Load VST...", "Load VST3...", "Load AU...", "Paste",
+                                                      "No Plug-in", "-", "Audio I/O...", "-", "Track Undo"}));
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  // Another slot configured alike shares the folder menu; choosing the file
+  // there loads it into that slot and shows its editor.
+  auto second = std::make_unique<CBench>(true);
+  ASSERT_TRUE(build(*second));
+  EXPECT_EQ(second->Action().GetPresetFolderBuilder(), first->Action().GetPresetFolderBuilder());
+  EXPECT_EQ(CLoadAudioPluginAction::GetPresetFolderMenusCount(), menusBefore + 1);
+  const auto empty = ShowMenu(*second, {0, 0});
+  EXPECT_EQ(Titles(empty), (std::vector<std::string>{"Select", "Load VST...", "Load VST3...", "Load AU...",
+                                                     "Paste", "-", "Track Undo"}));
+  ASSERT_FALSE(empty.empty());
+  ASSERT_EQ(empty[0].submenu.size(), 1u);
+  EXPECT_EQ(empty[0].submenu[0].title, "Mine");
+  EXPECT_EQ(second->Param("loaded"), 1.0);
+  EXPECT_EQ(second->String("name"), name);
+  EXPECT_EQ(second->Param("show"), 1.0);
+
+  // The menu lives while a slot uses it.
+  first.reset();
+  EXPECT_EQ(CLoadAudioPluginAction::GetPresetFolderMenusCount(), menusBefore + 1);
+  second.reset();
+  EXPECT_EQ(CLoadAudioPluginAction::GetPresetFolderMenusCount(), menusBefore);
 }
 
 }  // namespace

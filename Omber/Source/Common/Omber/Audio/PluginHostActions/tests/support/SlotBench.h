@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -194,6 +195,21 @@ class CCaptureCounter : public Core::CCapture {
   int ended = 0;
 };
 
+// Runs `answer` on the slot's open audio I/O window once the window's modal
+// run serves the run loop (post it before opening the window).
+class CIOWindowAnswer : public virtual Core::ICommand {
+ public:
+  CIOWindowAnswer(CLoadAudioPluginAction& action, std::function<void(CAudioPluginIOWindow&)> answer)
+      : action_(action), answer_(std::move(answer)) {}
+  void Execute() override {
+    if (CAudioPluginIOWindow* window = action_.GetAudioIOWindow()) answer_(*window);
+  }
+
+ private:
+  CLoadAudioPluginAction& action_;
+  std::function<void(CAudioPluginIOWindow&)> answer_;
+};
+
 // The bench: a model with the slot property (the VST 2 loader in its
 // metadata for "so" and "vst"), the dsp.* parameters, "alive", the slot's
 // strings and parameters, and the action from its factory.
@@ -265,11 +281,14 @@ struct CBench {
     f.model.Destroy();
   }
 
-  // The action of a skin element with these attributes, connected.
-  bool Build(const std::vector<std::pair<const char*, const char*>>& attributes) {
+  // The action of a skin element with these attributes, connected; built by
+  // the bench's factory unless another is given.
+  bool Build(const std::vector<std::pair<const char*, const char*>>& attributes,
+             const AppEngine::ICustomActionFactory* other = nullptr) {
     Containers::CNamedAttributes named;
     for (const auto& [name, value] : attributes) named.SetAttribute(name, value);
-    action.reset(factory.BuildCustomAction(named));
+    action.reset((other != nullptr ? *other : static_cast<const AppEngine::ICustomActionFactory&>(factory))
+                     .BuildCustomAction(named));
     action->SetMessageLog(&f.log);
     CModelConnect model(f.model, widget.get());
     return action->Connect(model);
