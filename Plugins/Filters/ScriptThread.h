@@ -66,6 +66,7 @@
 #include <Omber/System/ThreadInvoker.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -143,20 +144,31 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
   // nanoseconds); true when the phase changed.
   bool SleepWhileUntil(std::uint32_t phase, std::int64_t until);
 
+  // The members are grouped by who writes them, each group on a cache line
+  // of its own: a hand-off then moves only the slot's line between the two
+  // processors (twice), and neither side's bookkeeping stalls the other's
+  // spin.
+  static constexpr std::size_t kLine = 64;
+
+  // Read by both sides, written at construction.
   const int callerSpin_;
   const int threadSpin_;
   const std::int64_t lead_;
-  std::atomic<std::int64_t> expectedInterval_{0};
-  std::atomic<std::uint32_t> state_{kIdle};
-  // 0 free, 1 held, 2 held and another caller sleeps on it.
-  std::atomic<std::uint32_t> callers_{0};
-  std::atomic<std::uint32_t> threadActivity_{kNone};
-  std::atomic<std::uint32_t> callerActivity_{kNone};
-  std::atomic<std::uint64_t> completed_{0};
-  Omber::Core::ICommand* command_ = nullptr;
-  bool owned_ = false;
   std::atomic<std::thread::id> id_{};
   std::thread thread_;
+  // The callers' side: their lock (0 free, 1 held, 2 held and another caller
+  // sleeps on it) and where the latest caller is.
+  alignas(kLine) std::atomic<std::uint32_t> callers_{0};
+  std::atomic<std::uint32_t> callerActivity_{kNone};
+  // The slot: the caller writes the command, its expectation and the
+  // request, the script thread reads them and writes the end of the command.
+  alignas(kLine) std::atomic<std::uint32_t> state_{kIdle};
+  Omber::Core::ICommand* command_ = nullptr;
+  bool owned_ = false;
+  std::atomic<std::int64_t> expectedInterval_{0};
+  // The script thread's side.
+  alignas(kLine) std::atomic<std::uint32_t> threadActivity_{kNone};
+  std::atomic<std::uint64_t> completed_{0};
 };
 
 }  // namespace PluginsFilters::QuillonFilter
