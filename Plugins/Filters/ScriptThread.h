@@ -33,8 +33,10 @@
 // - The script thread spins kDefaultThreadSpinMicroseconds after each
 //   command, long enough to catch the next command of the same block and
 //   blocks rendered back to back, then sleeps. Back to back a hand-off costs
-//   1.0 us (median); an empty AngelScript block through the whole instance
-//   2.3 us, 0.17 % of a 64-frame block (p99 0.38 %).
+//   0.2 us (median, lightly loaded machine; 0.4 us while both sides'
+//   bookkeeping shared the slot's cache line); an empty AngelScript block
+//   through the whole instance 0.75 us, 0.056 % of a 64-frame block (p99
+//   0.10 %).
 // - At a host's pace the script thread would be asleep at every block (a
 //   hand-off then costs 18 us, one wake). So the caller may say when its next
 //   hand-off will come (ExpectNextHandOffIn; the filter passes one block's
