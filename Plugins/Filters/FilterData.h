@@ -27,6 +27,10 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Omber::Audio::DSP {
 class CProcessInfo;
 }
@@ -191,19 +195,52 @@ inline float SanitizeSample(double value) {
   return (bits & 0x7f800000u) != 0 ? converted : 0.0f;
 }
 
-// Widens `count` samples read `increment` floats apart into `out`.
+#if defined(__SSE2__)
+// Four samples of SanitizeSample at once, bit for bit the same: a lane
+// beyond the float range or not a number becomes +0 before the conversion,
+// a converted lane whose exponent is zero (zero, subnormal) becomes +0.
+inline __m128 SanitizeFourSamples(const double* in) {
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  const __m128d limit = _mm_set1_pd(3.4028234663852886e38);
+  __m128d low = _mm_loadu_pd(in);
+  __m128d high = _mm_loadu_pd(in + 2);
+  low = _mm_and_pd(low, _mm_cmple_pd(_mm_and_pd(low, magnitude), limit));
+  high = _mm_and_pd(high, _mm_cmple_pd(_mm_and_pd(high, magnitude), limit));
+  const __m128 converted = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+  const __m128i exponent = _mm_and_si128(_mm_castps_si128(converted), _mm_set1_epi32(0x7f800000));
+  const __m128 noExponent = _mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128()));
+  return _mm_andnot_ps(noExponent, converted);
+}
+#endif
+
+// Widens `count` samples read `increment` floats apart into `out`. Adjacent
+// samples go four at a time where the processor has the instructions.
 inline void WidenSamples(const float* in, int increment, double* out, int count) {
   if (increment == 1) {
-    for (int k = 0; k < count; ++k) out[k] = in[k];
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= count; k += 4) {
+      const __m128 four = _mm_loadu_ps(in + k);
+      _mm_storeu_pd(out + k, _mm_cvtps_pd(four));
+      _mm_storeu_pd(out + k + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
+    }
+#endif
+    for (; k < count; ++k) out[k] = in[k];
   } else {
     for (int k = 0; k < count; ++k) out[k] = in[k * increment];
   }
 }
 
-// Writes `count` sanitised samples `increment` floats apart.
+// Writes `count` sanitised samples `increment` floats apart (see
+// SanitizeSample); adjacent samples four at a time where the processor has
+// the instructions, with the same results.
 inline void WriteSanitizedSamples(const double* in, float* out, int increment, int count) {
   if (increment == 1) {
-    for (int k = 0; k < count; ++k) out[k] = SanitizeSample(in[k]);
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= count; k += 4) _mm_storeu_ps(out + k, SanitizeFourSamples(in + k));
+#endif
+    for (; k < count; ++k) out[k] = SanitizeSample(in[k]);
   } else {
     for (int k = 0; k < count; ++k) out[k * increment] = SanitizeSample(in[k]);
   }

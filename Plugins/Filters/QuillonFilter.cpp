@@ -865,7 +865,10 @@ void CQuillonFilter::DoBlock(const DSP::FilterProcessData& data) {
   copy.propertiesVariations = nullptr;
   copy.midiOutput = nullptr;
   if (metersEnabled_ && inputMeter_) inputMeter_->Process(copy);
-  hostTransport_ = data.transportInfo;
+  // The block state is written only where it changes: the calling thread
+  // reads the answers below between blocks, and a line that neither thread
+  // writes stays in both processors' caches.
+  if (hostTransport_ != data.transportInfo) hostTransport_ = data.transportInfo;
   const int orders = DerivativeOrders(data);
   if (data.propertiesVariations != nullptr) {
     SetInputProperties(data.propertiesVariations->GetBeginValues());
@@ -874,7 +877,8 @@ void CQuillonFilter::DoBlock(const DSP::FilterProcessData& data) {
     if (!loadPending_.load(std::memory_order_acquire))
       for (int i = 0; i < orders; ++i) MapToInternals(derivatives.Item(i), i + 1);
   }
-  transportChanged_ = data_.transportCache.Update(hostTransport_);
+  const bool transportChanged = data_.transportCache.Update(hostTransport_);
+  if (transportChanged_ != transportChanged) transportChanged_ = transportChanged;
   if (DoInitScriptParamsIfRequired() && scriptEnabled_.load(std::memory_order_acquire) && backEnd_) {
     DoProcessImpl(data);
   } else {
@@ -889,14 +893,17 @@ void CQuillonFilter::DoBlock(const DSP::FilterProcessData& data) {
   // The answers the host asks for between blocks, while the script thread
   // is here anyway.
   if (!loadPending_.load(std::memory_order_acquire) && backEnd_ && !deferredLoad_) {
-    cachedTail_ = AskTailSize();
-    cachedLatency_ = AskLatency();
-    cachedWantSilence_ = AskWantSilence();
-    answersValid_ = true;
+    auto keep = [](auto& cached, auto answer) {
+      if (cached != answer) cached = answer;
+    };
+    keep(cachedTail_, AskTailSize());
+    keep(cachedLatency_, AskLatency());
+    keep(cachedWantSilence_, AskWantSilence());
+    keep(answersValid_, true);
   } else {
     answersValid_ = false;
   }
-  hostTransport_ = nullptr;
+  if (hostTransport_ != nullptr) hostTransport_ = nullptr;
 }
 
 void CQuillonFilter::PassThrough(const DSP::FilterProcessData& data, bool zeroExtra) {
@@ -921,7 +928,7 @@ void CQuillonFilter::DoProcessImpl(const DSP::FilterProcessData& data) {
   if (transportChanged_ && backEnd_) {
     if (backEnd_->HasUpdateInputParamsBlockScript()) AndEnabled(backEnd_->DoUpdateInputParamsForBlock());
   }
-  transportChanged_ = false;
+  if (transportChanged_) transportChanged_ = false;
   if (backEnd_ && backEnd_->HasProcessSampleScript() && data.inputs != nullptr && data.outputs != nullptr) {
     DoProcessEachSample(*data.inputs, *data.outputs, data.samplesCount, orders);
   } else if (backEnd_ && backEnd_->HasProcessBlockScript()) {

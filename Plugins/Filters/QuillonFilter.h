@@ -285,7 +285,6 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
   // Block state.
   const Omber::Audio::DSP::ITransportInfo* hostTransport_ = nullptr;
   bool transportChanged_ = false;
-  bool inBlock_ = false;
   bool deferredLoad_ = false;
   Omber::Core::CCharString deferredPath_;
   // Answers of the script gathered at the end of the block's hand-off.
@@ -299,6 +298,10 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
   Omber::Core::TDynamicVector<int> outputSteps_;
   Omber::Core::TDynamicVector<int> inputPositions_;
   Omber::Core::TDynamicVector<int> outputPositions_;
+  // Whether the calling thread is inside ProcessImpl. Written twice a block
+  // by that thread, so on a cache line of its own: the block state above,
+  // which the script thread reads during the hand-off, stays where it is.
+  alignas(64) bool inBlock_ = false;
 };
 
 }  // namespace PluginsFilters

@@ -33,8 +33,10 @@
 // - The script thread spins kDefaultThreadSpinMicroseconds after each
 //   command, long enough to catch the next command of the same block and
 //   blocks rendered back to back, then sleeps. Back to back a hand-off costs
-//   1.0 us (median); an empty AngelScript block through the whole instance
-//   2.3 us, 0.17 % of a 64-frame block (p99 0.38 %).
+//   0.2 us (median, lightly loaded machine; 0.4 us while both sides'
+//   bookkeeping shared the slot's cache line); an empty AngelScript block
+//   through the whole instance 0.75 us, 0.056 % of a 64-frame block (p99
+//   0.10 %).
 // - At a host's pace the script thread would be asleep at every block (a
 //   hand-off then costs 18 us, one wake). So the caller may say when its next
 //   hand-off will come (ExpectNextHandOffIn; the filter passes one block's
@@ -66,6 +68,7 @@
 #include <Omber/System/ThreadInvoker.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -143,20 +146,31 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
   // nanoseconds); true when the phase changed.
   bool SleepWhileUntil(std::uint32_t phase, std::int64_t until);
 
+  // The members are grouped by who writes them, each group on a cache line
+  // of its own: a hand-off then moves only the slot's line between the two
+  // processors (twice), and neither side's bookkeeping stalls the other's
+  // spin.
+  static constexpr std::size_t kLine = 64;
+
+  // Read by both sides, written at construction.
   const int callerSpin_;
   const int threadSpin_;
   const std::int64_t lead_;
-  std::atomic<std::int64_t> expectedInterval_{0};
-  std::atomic<std::uint32_t> state_{kIdle};
-  // 0 free, 1 held, 2 held and another caller sleeps on it.
-  std::atomic<std::uint32_t> callers_{0};
-  std::atomic<std::uint32_t> threadActivity_{kNone};
-  std::atomic<std::uint32_t> callerActivity_{kNone};
-  std::atomic<std::uint64_t> completed_{0};
-  Omber::Core::ICommand* command_ = nullptr;
-  bool owned_ = false;
   std::atomic<std::thread::id> id_{};
   std::thread thread_;
+  // The callers' side: their lock (0 free, 1 held, 2 held and another caller
+  // sleeps on it) and where the latest caller is.
+  alignas(kLine) std::atomic<std::uint32_t> callers_{0};
+  std::atomic<std::uint32_t> callerActivity_{kNone};
+  // The slot: the caller writes the command, its expectation and the
+  // request, the script thread reads them and writes the end of the command.
+  alignas(kLine) std::atomic<std::uint32_t> state_{kIdle};
+  Omber::Core::ICommand* command_ = nullptr;
+  bool owned_ = false;
+  std::atomic<std::int64_t> expectedInterval_{0};
+  // The script thread's side.
+  alignas(kLine) std::atomic<std::uint32_t> threadActivity_{kNone};
+  std::atomic<std::uint64_t> completed_{0};
 };
 
 }  // namespace PluginsFilters::QuillonFilter

@@ -10,9 +10,11 @@
 
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ScriptTestSupport.h"
 
@@ -196,13 +198,31 @@ TEST_P(ScriptBackEnd, WithoutVariationsABlockSeesThePushedParameterValues) {
 TEST_P(ScriptBackEnd, SamplesLeavingTheScriptAreSanitised) {
   ASSERT_TRUE(Load("Block")) << log_.All();
   const float inf = std::numeric_limits<float>::infinity();
-  CTestBlock block({{std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e-40f, -0.0f, 3e38f, -1.5f, 0.25f}},
-                   1);
-  block.SetVariations(data_.firstScriptParamIndex, 100, 100);  // gain 2
-  ASSERT_TRUE(impl_->DoProcessBlock(block.data));
-  // Not numbers, infinities, subnormals, zeros and overflows all leave as +0.
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(std::bit_cast<std::uint32_t>(block.Output(0)[k]), 0u) << k;
-  EXPECT_EQ(block.Output(0)[6], static_cast<float>(-1.5 * 2 * (100 * kPercent)));
+  // Inputs the script's gain of 2 turns into a value no host may get: not a
+  // number, infinities, subnormals (1e-39 is one already, 1e-40 stays one),
+  // a negative zero and values beyond the single-precision range. Each of
+  // them lands once in every lane of the blocks written four samples at a
+  // time and in the samples left over.
+  const float bad[] = {
+      std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e-40f, -1e-39f, -0.0f, 3e38f, -2e38f};
+  constexpr int kSamples = 13;
+  for (int shift = 0; shift < kSamples; ++shift) {
+    std::vector<float> input(kSamples);
+    for (int k = 0; k < kSamples; ++k)
+      input[k] =
+          (k + shift) % 2 == 0 ? bad[((k + shift) / 2) % std::size(bad)] : 0.25f * static_cast<float>(k - 6);
+    CTestBlock block({input}, 1);
+    block.SetVariations(data_.firstScriptParamIndex, 100, 100);  // gain 2
+    ASSERT_TRUE(impl_->DoProcessBlock(block.data));
+    for (int k = 0; k < kSamples; ++k) {
+      const float out = block.Output(0)[k];
+      if ((k + shift) % 2 == 0)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(out), 0u) << "shift " << shift << ", sample " << k;
+      else
+        EXPECT_EQ(out, static_cast<float>(input[k] * 2 * (100 * kPercent)))
+            << "shift " << shift << ", sample " << k;
+    }
+  }
 }
 
 TEST_P(ScriptBackEnd, SamplesRunFrameByFrameWithParametersAndTransport) {

@@ -50,8 +50,11 @@ class CAudioStream : public virtual IAudioStream {
   ~CAudioStream() override;
 
   const float* GetSamples() const override { return samples_ + offset_; }
+  // Clears the silent mark: the caller may write. The mark is written only
+  // when set, so that a stream written by one thread each block is not a
+  // store on a line that another thread reads.
   float* GetSamples() override {
-    silent_ = false;
+    if (silent_) silent_ = false;
     return samples_ + offset_;
   }
   int GetSamplesCount() const override { return samplesCount_; }

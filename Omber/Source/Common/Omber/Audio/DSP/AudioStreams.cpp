@@ -32,6 +32,12 @@ CAudioStreams* CAudioStreams::CreateStreams(int channels, int samplesCount) {
 void CAudioStreams::SetSamples(float** buffers, int samplesCount) {
   for (int i = 0; i < count_; ++i) {
     CAudioStream& stream = streams_[i];
+    // A stream already sharing that buffer with that count is left as it
+    // is: hosts usually hand the same buffers every block, and a stream that
+    // is not written stays in the cache of every thread that reads it.
+    if (stream.samples_ == buffers[i] && stream.samplesCount_ == samplesCount && stream.increment_ == 1 &&
+        !stream.owned_)
+      continue;
     // The mark belongs to the stream, not to its buffer: it is kept as it was
     // without zeroing the new buffer.
     const bool silent = stream.silent_;

@@ -428,7 +428,8 @@ const Streams* CFilterBypassManagerBase::FeedDelayLines(const Streams* inputs, i
     // The lines are not fed while there is no latency: they let go of their
     // history, so that a later latency starts from zeros rather than from
     // audio that is long past.
-    for (int i = 0; i < delayedInputs_.GetCount(); ++i) delayedInputs_[i].SetSamplesCount(0);
+    for (int i = 0; i < delayedInputs_.GetCount(); ++i)
+      if (delayedInputs_[i].GetSamplesCount() != 0) delayedInputs_[i].SetSamplesCount(0);
   } else {
     // Compensation is capped at the latency reserved outside the audio
     // thread, so the delay lines never grow here.

@@ -779,16 +779,28 @@ const DSP::IConstFilterProperties* CAudioPluginInternalsBase::FillInputPropertie
   return FillInputPropertiesLocked(values, false);
 }
 
+bool CAudioPluginInternalsBase::NoInputChangePending(double** values) const {
+  if (values != nullptr || !slopedParams_.empty() || !inputsApplied_.load(std::memory_order_acquire) ||
+      !hostInputsReportChanges_.load(std::memory_order_acquire) ||
+      compareAllHostInputs_.load(std::memory_order_acquire))
+    return false;
+  if (_HasInputData() && inputItemsChanged_.load(std::memory_order_acquire)) return false;
+  for (int word = 0; word < hostInputChangeWords_; ++word)
+    if (hostInputChanges_[word].load(std::memory_order_acquire) != 0) return false;
+  return true;
+}
+
 // On the audio thread, once a block. The input lock is only tried: while the
 // editor holds it, the block keeps the values it had (they arrive with the
 // next block). After the first block the start slot becomes the previous end
 // and the derivatives ramp to the new values over the block, within each
 // parameter's slope limit; before it, both slots take the new values (no ramp
-// from the defaults).
+// from the defaults). A block with no change pending takes no lock: a change
+// reported meanwhile is seen by the next block, as when the lock is busy.
 const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::FillInputPropertiesVariations(
     int samplesCount, double** values) {
   const DSP::IConstFilterPropertiesVariations* result = nullptr;
-  if (inputLock_.TryLock()) {
+  if (!NoInputChangePending(values) && inputLock_.TryLock()) {
     if (FillInputPropertiesLocked(values, true) != nullptr) {
       if (blockSeen_.load(std::memory_order_acquire)) {
         DSP::FilterPropertiesUtils::UnDirty(variations_.GetBegin());

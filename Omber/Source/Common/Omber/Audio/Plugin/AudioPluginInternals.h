@@ -398,6 +398,10 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void CopyCurrentItems(DSP::CFilterProperties& target);
   bool TransferInputItems(DSP::CFilterProperties& target);
   const DSP::IConstFilterProperties* FillInputPropertiesLocked(double** values, bool inputLockHeld);
+  // Whether a block certainly has nothing to send: every input was applied,
+  // the glue reports its parameter changes and reported none, no parameter
+  // lags behind a slope limit and no input item changed. Lock-free reads.
+  bool NoInputChangePending(double** values) const;
   void SendInputsToFilter();
   void ComputeLoad(int samplesCount);
   void CountDownGestures(int samplesCount);

@@ -187,6 +187,33 @@ TEST(AudioPluginProcessing, WithReportedChangesABlockComparesOnlyTheReportedPara
   EXPECT_EQ(gain(), 1.0f);
 }
 
+// Blocks with nothing pending send nothing (and take no input lock); an
+// input item or a reported parameter changed after them goes with the next
+// block.
+TEST(AudioPluginProcessing, AChangeAfterQuietBlocksGoesWithTheNextBlock) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
+  host.Initialize(48000.0, 64, 2, 2);
+  Block(host, 64);
+  Block(host, 64);
+  CAudioPluginInternalsBase& internals = host.Internals();
+  // What a block gets; a block that got variations rolls them on after it.
+  auto send = [&internals] { return internals.FillInputPropertiesVariations(64, nullptr); };
+  EXPECT_EQ(send(), nullptr);
+  internals.GetInputStrings().Factory(0).SetValue("late");
+  const DSP::IConstFilterPropertiesVariations* variations = send();
+  ASSERT_NE(variations, nullptr);
+  EXPECT_STREQ(variations->GetEndValues().GetStringsValues().GetValue(0).Item(), "late");
+  internals.RollVariations();
+  EXPECT_EQ(send(), nullptr);
+  host.Inputs().Parameter(1).SetValue(0.25);
+  variations = send();
+  ASSERT_NE(variations, nullptr);
+  EXPECT_EQ(variations->GetEndValues().GetParamsValues().GetValue(0), 0.25);
+  internals.RollVariations();
+  EXPECT_EQ(send(), nullptr);
+}
+
 TEST(AudioPluginProcessing, RampsFollowTheMaximumSlope) {
   CTestSettings settings;
   // 48 gain units per second at 48 kHz: at most 0.001 per sample.
