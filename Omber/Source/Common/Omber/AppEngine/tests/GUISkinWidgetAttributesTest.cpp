@@ -87,11 +87,11 @@ class GUISkinWidgetAttributesTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(host_.Create(static_cast<objc_object*>(nullptr))); }
   void TearDown() override { host_.Destroy(); }
 
-  // Loads <SKIN>content</SKIN>; `refers` lists ids another widget refers to.
+  // Loads <SKIN>content</SKIN>; `refers` lists further ids the skin refers to.
   bool Load(CGUISkinWidget& widget, std::string const& content, std::string const& refers,
             double zoom = 1.0) {
     std::string text = "<SKIN>" + content;
-    if (!refers.empty()) text += "<WIDGET width=\"1\" height=\"1\" drag_source_ids=\"" + refers + "\"/>";
+    if (!refers.empty()) text += "<REQUIRED_OBJECTS object_ids=\"" + refers + "\"/>";
     text += "</SKIN>";
     const std::string path = folder_ / "t.xml";
     std::ofstream(path) << text;
