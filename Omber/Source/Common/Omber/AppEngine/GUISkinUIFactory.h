@@ -308,11 +308,16 @@ class CSkinUIElementsHandler {
   bool RegisterCustomWidgetFactory(char const* tag, ICustomWidgetFactory const& factory,
                                    Core::EOwnership ownership);
   void RegisterCustomWidgetTags(bool prePass);
-  // "TOOLTIP".
+  // "TOOLTIP" and "PARAM_TOOLTIP".
   void RegisterTooltipTags(bool prePass);
   bool StartTooltip(IConstNamedAttributes const& attributes);
   bool PreProTooltip(IConstNamedAttributes const& attributes);
+  bool StartParamTooltip(IConstNamedAttributes const& attributes);
+  bool PreProParamTooltip(IConstNamedAttributes const& attributes);
   bool EndTooltip();
+  // A tooltip with that text (owned by the tooltip) for the current widget:
+  // an area of the level's tooltip, or a tooltip window of its own.
+  void AddTooltip(IConstNamedAttributes const& attributes, Core::TIConstValue<const char*>* text);
   // A skin window: its controller, exposed objects and root cell; pushed as
   // the current window.
   bool AddSkinWindow(GUI::CGenericWindow& window, IConstNamedAttributes const& attributes);
