@@ -199,6 +199,7 @@ void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {
   parentState_ = state;
   parentState_.Init();
   siblings_.push_back(state.sibling);
+  InheritCustomWidgets(state.customWidgets);
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() const {
@@ -218,6 +219,7 @@ CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() 
   state.textColor = GetCurrentColor();
   state.textAngle = 0.0;
   state.lightMode = parentState_.lightMode;
+  state.customWidgets = GetCustomWidgetRegistrations();
   return state;
 }
 

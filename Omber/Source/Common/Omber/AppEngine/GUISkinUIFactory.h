@@ -111,6 +111,8 @@ class CSkinUIElementsHandler {
     double textAngle = 0.0;
     int textColor = 0;
     bool lightMode = true;
+    // The custom widget tags registered with the enclosing documents.
+    std::vector<std::shared_ptr<CCustomWidgetParser>> customWidgets;
   };
 
   // None of the arguments is owned; all must outlive the handler. The
@@ -308,6 +310,12 @@ class CSkinUIElementsHandler {
   bool RegisterCustomWidgetFactory(char const* tag, ICustomWidgetFactory const& factory,
                                    Core::EOwnership ownership);
   void RegisterCustomWidgetTags(bool prePass);
+  // The enclosing documents' custom tags, built by this handler from then
+  // on (SetParentState hands them on).
+  void InheritCustomWidgets(std::vector<std::shared_ptr<CCustomWidgetParser>> const& registrations);
+  // The registrations a nested document inherits: the enclosing ones and
+  // this handler's own.
+  std::vector<std::shared_ptr<CCustomWidgetParser>> GetCustomWidgetRegistrations() const;
   // "TOOLTIP" and "PARAM_TOOLTIP".
   void RegisterTooltipTags(bool prePass);
   bool StartTooltip(IConstNamedAttributes const& attributes);
@@ -457,6 +465,7 @@ class CSkinUIElementsHandler {
   std::unique_ptr<Graphics::CSharedFont> tooltipFont_;
   std::unique_ptr<Graphics::CSharedFont> textEditFont_;
   std::vector<std::shared_ptr<CCustomWidgetParser>> customWidgets_;
+  std::vector<std::shared_ptr<CCustomWidgetParser>> inheritedWidgets_;
 };
 
 class CSkinUIFactory {

@@ -104,5 +104,31 @@ TEST(GUISkinCustomWidgetsTest, ARegisteredTagBuildsConnectsAndRecordsItsIds) {
   EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
 }
 
+// A tag registered on the top skin builds in the skins nested in it and in
+// the items of its collections.
+TEST(GUISkinCustomWidgetsTest, NestedSkinsAndCollectionItemsKnowTheTopSkinsTags) {
+  GUI::CFrameWindow host;
+  ASSERT_TRUE(host.Create(static_cast<objc_object*>(nullptr)));
+  System::Testing::CTempFolder folder;
+  const std::string path = folder / "t.xml";
+  std::ofstream(path) << "<SKIN><PARAM id=\"gain\"/><OUIML_WIDGET innerOUIML=\"&lt;SKIN&gt;&lt;GAIN_KNOB "
+                         "height=&quot;10&quot;/&gt;&lt;/SKIN&gt;\"/>"
+                         "<ROW><COLLECTION id=\"c\" count=\"2\"><GAIN_KNOB height=\"10\"/></COLLECTION></ROW>"
+                         "</SKIN>";
+  CFactory factory;
+  {
+    CGUISkinWidget widget(nullptr);
+    widget.GetFactory().GetHandler().RegisterCustomWidgetFactory("GAIN_KNOB", factory, Core::kNotOwned);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()));
+    EXPECT_EQ(factory.built - factory.deleted, 3) << "one in the nested skin, one in each item";
+    ASSERT_NE(factory.last, nullptr);
+    EXPECT_NE(factory.last->gain, nullptr);
+    widget.Destroy();
+  }
+  EXPECT_EQ(factory.deleted, factory.built);
+  host.Destroy();
+}
+
 }  // namespace
 }  // namespace Omber::AppEngine
