@@ -1,6 +1,7 @@
 #include <Omber/AppEngine/GUISkinCustomWidgets.h>
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -60,12 +61,14 @@ class CFactory : public virtual ICustomWidgetFactory {
  public:
   char const* GetDescription() const override { return "test"; }
   ICustomWidget* BuildCustomWidget(Containers::IConstNamedAttributes const&) const override {
-    if (!build) return nullptr;
+    if (!build || buildsLeft == 0) return nullptr;
+    if (buildsLeft > 0) --buildsLeft;
     last = new CGainWidget(deleted);
     ++built;
     return last;
   }
   bool build = true;
+  mutable int buildsLeft = -1;  // no limit
   mutable CGainWidget* last = nullptr;
   mutable int built = 0;
   mutable int deleted = 0;
@@ -102,6 +105,21 @@ TEST(GUISkinCustomWidgetsTest, ARegisteredTagBuildsConnectsAndRecordsItsIds) {
   CGUISkinWidget widget(nullptr);
   widget.GetFactory().GetHandler().RegisterCustomWidgetFactory("GAIN_KNOB", factory, Core::kNotOwned);
   EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
+  // An element that fails in the full pass pops only what it pushed: the
+  // row around it stays the current cell for its later children.
+  factory.build = true;
+  factory.buildsLeft = 1;
+  Testing::CHarness harness;
+  harness.handler.RegisterCustomWidgetFactory("GAIN_KNOB", factory, Core::kNotOwned);
+  std::vector<Layout::IGroupLayoutCell*> cells;
+  EXPECT_FALSE(harness.Build("<ROW><TEST/><GAIN_KNOB/><TEST/></ROW>",
+                             [&](CSkinUIElementsHandler& h, Containers::IConstNamedAttributes const&) {
+                               cells.push_back(h.GetCurrentCell());
+                               return true;
+                             }));
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_NE(cells[0], nullptr);
+  EXPECT_EQ(cells[1], cells[0]);
 }
 
 // A tag registered on the top skin builds in the skins nested in it and in
