@@ -4,11 +4,11 @@
 #include <Omber/AppEngine/GUIActionsObjectFile.h>
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/GUI/Native/OSXGUIUtils.h>
-#include <Omber/GUI/tests/GUITestDoubles.h>
 #include <Omber/System/Clipboard.h>
 #include <Omber/System/ClipboardSystemTypes.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -36,13 +36,7 @@ SEL Sel(char const* name) {
   return sel_registerName(name);
 }
 
-class CBoxes : public virtual SkinUtils::IMessageBoxPresenter {
- public:
-  CBoxes() { SkinUtils::SetMessageBoxPresenter(this); }
-  ~CBoxes() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
-  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override { texts += text; }
-  std::string texts;
-};
+using Testing::CBoxes;
 
 class GUISkinDragDropTest : public ::testing::Test {
  protected:
@@ -256,7 +250,7 @@ TEST_F(GUISkinDragDropTest, ADroppedFileLoadsTheObjectAndFillsThePathAndNameStri
     Find<DataModel::ICaptureString>(widget, "name")->SetValue("");
     System::CMemClipboard clipboard;
     System::ClipboardSystemTypes::WriteFilePath(clipboard, (folder_ / c.file).c_str());
-    GUI::Testing::CTestMouseEvent event({10, 10});
+    Testing::CMouse event({10, 10}, 1);
     target->DragEnter(clipboard, event, GUI::kDragDropCopy);
     EXPECT_EQ(target->Drop(clipboard, event, GUI::kDragDropCopy),
               c.loads ? GUI::kDragDropCopy : GUI::kDragDropNone);
