@@ -177,6 +177,13 @@ CCustomWidgetParser::CCustomWidgetParser(char const* tag, ICustomWidgetFactory c
                                          Core::EOwnership ownership, CSkinUIElementsHandler& handler)
     : factory_(&factory, ownership), handler_(handler), tag_(tag != nullptr ? tag : "") {}
 
+CCustomWidgetParser::CCustomWidgetParser(std::shared_ptr<CCustomWidgetParser const> inherited,
+                                         CSkinUIElementsHandler& handler)
+    : factory_(inherited->factory_.pointer, Core::kNotOwned),
+      handler_(handler),
+      tag_(inherited->tag_),
+      inherited_(std::move(inherited)) {}
+
 CCustomWidgetParser::~CCustomWidgetParser() = default;
 
 bool CCustomWidgetParser::StartCustomWidget(IConstNamedAttributes const& attributes) {
@@ -225,9 +232,29 @@ bool CSkinUIElementsHandler::RegisterCustomWidgetFactory(char const* tag, ICusto
   return true;
 }
 
+void CSkinUIElementsHandler::InheritCustomWidgets(
+    std::vector<std::shared_ptr<CCustomWidgetParser>> const& registrations) {
+  inheritedWidgets_.clear();
+  for (std::shared_ptr<CCustomWidgetParser> const& registration : registrations)
+    inheritedWidgets_.push_back(std::make_shared<CCustomWidgetParser>(registration, *this));
+  // A handler that parses without registering its tags again (a collection
+  // item) has them at once.
+  if (!inheritedWidgets_.empty()) RegisterCustomWidgetTags(false);
+}
+
+std::vector<std::shared_ptr<CCustomWidgetParser>> CSkinUIElementsHandler::GetCustomWidgetRegistrations()
+    const {
+  std::vector<std::shared_ptr<CCustomWidgetParser>> registrations = parentState_.customWidgets;
+  registrations.insert(registrations.end(), customWidgets_.begin(), customWidgets_.end());
+  return registrations;
+}
+
 void CSkinUIElementsHandler::RegisterCustomWidgetTags(bool prePass) {
   using CStart = Core::TArgReturnCommand<CCustomWidgetParser, bool, IConstNamedAttributes const&>;
-  for (std::shared_ptr<CCustomWidgetParser> const& parser : customWidgets_) {
+  // The enclosing documents' tags first: a tag of this handler's own wins.
+  std::vector<std::shared_ptr<CCustomWidgetParser>> parsers = inheritedWidgets_;
+  parsers.insert(parsers.end(), customWidgets_.begin(), customWidgets_.end());
+  for (std::shared_ptr<CCustomWidgetParser> const& parser : parsers) {
     if (prePass) {
       parser_.RegisterStartTag(parser->GetTag(),
                                *new CStart(parser.get(), &CCustomWidgetParser::PreProCustomWidget));

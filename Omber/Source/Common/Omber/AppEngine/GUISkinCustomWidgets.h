@@ -19,6 +19,7 @@
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/2DGraphics.h>
 
+#include <memory>
 #include <string>
 
 struct CGContext;
@@ -183,6 +184,9 @@ class CCustomWidgetParser {
  public:
   CCustomWidgetParser(char const* tag, ICustomWidgetFactory const& factory, Core::EOwnership ownership,
                       CSkinUIElementsHandler& handler);
+  // The tag of an enclosing document's registration, built by this handler
+  // (a nested skin, a collection item); the registration is kept alive.
+  CCustomWidgetParser(std::shared_ptr<CCustomWidgetParser const> inherited, CSkinUIElementsHandler& handler);
   CCustomWidgetParser(CCustomWidgetParser const&) = delete;
   CCustomWidgetParser& operator=(CCustomWidgetParser const&) = delete;
   ~CCustomWidgetParser();
@@ -195,6 +199,7 @@ class CCustomWidgetParser {
   Core::TOwnership<ICustomWidgetFactory const> factory_;
   CSkinUIElementsHandler& handler_;
   std::string tag_;
+  std::shared_ptr<CCustomWidgetParser const> inherited_;
 };
 
 }  // namespace Omber::AppEngine

@@ -1,11 +1,15 @@
 // The "TOOLTIP" element: a hover text for the widget it is written in, a
-// fixed text ("text") or the value of a string object ("string_id"). A
-// tooltip written where the level already has one and a light widget becomes
-// an area of that tooltip, unless "shared" is false. The system draws its own
-// tips: "balloon" is shown as a plain tip.
+// fixed text ("text") or the value of a string object ("string_id"); and
+// "PARAM_TOOLTIP", the text of a parameter's value ("param_id", written as
+// the value-format attributes say). A tooltip written where the level
+// already has one and a light widget becomes an area of that tooltip, unless
+// "shared" is false. The system draws its own tips: "balloon" is shown as a
+// plain tip.
+#include <Omber/AppEngine/GUISkinParamConnections.h>
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/DataModel/CaptureText.h>
+#include <Omber/DataModel/Controls/ParamTextViewer.h>
 #include <Omber/DataModel/Controls/StringViewer.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/Tooltip.h>
@@ -62,10 +66,26 @@ void CSkinUIElementsHandler::RegisterTooltipTags(bool prePass) {
   using CStart = Core::TArgReturnCommand<H, bool, IConstNamedAttributes const&>;
   if (prePass) {
     parser_.RegisterStartTag("TOOLTIP", *new CStart(this, &H::PreProTooltip));
+    parser_.RegisterStartTag("PARAM_TOOLTIP", *new CStart(this, &H::PreProParamTooltip));
     return;
   }
   parser_.RegisterStartTag("TOOLTIP", *new CStart(this, &H::StartTooltip));
   RegisterEnd("TOOLTIP", &H::EndTooltip);
+  parser_.RegisterStartTag("PARAM_TOOLTIP", *new CStart(this, &H::StartParamTooltip));
+  RegisterEnd("PARAM_TOOLTIP", &H::EndTooltip);
+}
+
+bool CSkinUIElementsHandler::PreProParamTooltip(IConstNamedAttributes const& attributes) {
+  PreProConnection(attributes, "param_id", nullptr);
+  return true;
+}
+
+bool CSkinUIElementsHandler::StartParamTooltip(IConstNamedAttributes const& attributes) {
+  auto* viewer = new DataModel::Controls::CParamTextViewer;
+  ConnectCaptureObject<DataModel::IConstCaptureParam>("param_id", *viewer, attributes, nullptr);
+  const bool converter = modelFactory_.SetupParamTextConverter(viewer->GetTextBuilder(), attributes, nullptr);
+  AddTooltip(attributes, viewer);
+  return converter;
 }
 
 bool CSkinUIElementsHandler::PreProTooltip(IConstNamedAttributes const& attributes) {
@@ -74,9 +94,6 @@ bool CSkinUIElementsHandler::PreProTooltip(IConstNamedAttributes const& attribut
 }
 
 bool CSkinUIElementsHandler::StartTooltip(IConstNamedAttributes const& attributes) {
-  char const* style = attributes.GetAttribute("tip_style");
-  const auto tipStyle = style != nullptr && std::strcmp(style, "balloon") == 0 ? GUI::Widgets::kTooltipBalloon
-                                                                               : GUI::Widgets::kTooltipPlain;
   Core::TIConstValue<const char*>* text = nullptr;
   char const* stringId = attributes.GetAttribute("string_id");
   if (stringId != nullptr && *stringId != '\0') {
@@ -88,18 +105,26 @@ bool CSkinUIElementsHandler::StartTooltip(IConstNamedAttributes const& attribute
     text = new DataModel::CCaptureText(
         attributes.GetAttribute("text") != nullptr ? attributes.GetAttribute("text") : "");
   }
+  AddTooltip(attributes, text);
+  return true;
+}
+
+void CSkinUIElementsHandler::AddTooltip(IConstNamedAttributes const& attributes,
+                                        Core::TIConstValue<const char*>* text) {
+  char const* style = attributes.GetAttribute("tip_style");
+  const auto tipStyle = style != nullptr && std::strcmp(style, "balloon") == 0 ? GUI::Widgets::kTooltipBalloon
+                                                                               : GUI::Widgets::kTooltipPlain;
   CWidgetStackElement const& current = TopWidget();
   const bool shared = !NamedAttributesUtils::IsAttributeFalse(attributes, "shared");
   if (current.tooltip != nullptr && current.lightWidget != nullptr && shared) {
     static_cast<GUI::Widgets::CTooltipBase*>(current.tooltip)
         ->AddLightWidgetArea(*current.lightWidget, text, Core::kOwned);
-    return true;
+    return;
   }
   auto* tooltip = new GUI::Widgets::CTooltipBase(text, tipStyle, Core::kOwned);
   skinUI_.AddGUIWindow(*tooltip);
   RequestChildOpen(*tooltip);
   if (!widgets_.empty()) widgets_.back().tooltip = tooltip;
-  return true;
 }
 
 bool CSkinUIElementsHandler::EndTooltip() {

@@ -210,6 +210,7 @@ void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {
   parentState_.Init();
   siblings_.push_back(state.sibling);
   last3DObject_ = state.last3DObject;
+  InheritCustomWidgets(state.customWidgets);
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() const {
@@ -231,6 +232,7 @@ CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() 
   state.textColor = GetCurrentColor();
   state.textAngle = 0.0;
   state.lightMode = parentState_.lightMode;
+  state.customWidgets = GetCustomWidgetRegistrations();
   return state;
 }
 

@@ -120,6 +120,8 @@ class CSkinUIElementsHandler {
     double textAngle = 0.0;
     int textColor = 0;
     bool lightMode = true;
+    // The custom widget tags registered with the enclosing documents.
+    std::vector<std::shared_ptr<CCustomWidgetParser>> customWidgets;
   };
 
   // None of the arguments is owned; all must outlive the handler. The
@@ -341,10 +343,18 @@ class CSkinUIElementsHandler {
   bool RegisterCustomWidgetFactory(char const* tag, ICustomWidgetFactory const& factory,
                                    Core::EOwnership ownership);
   void RegisterCustomWidgetTags(bool prePass);
-  // "TOOLTIP".
+  // The enclosing documents' custom tags, built by this handler from then
+  // on (SetParentState hands them on).
+  void InheritCustomWidgets(std::vector<std::shared_ptr<CCustomWidgetParser>> const& registrations);
+  // The registrations a nested document inherits: the enclosing ones and
+  // this handler's own.
+  std::vector<std::shared_ptr<CCustomWidgetParser>> GetCustomWidgetRegistrations() const;
+  // "TOOLTIP" and "PARAM_TOOLTIP".
   void RegisterTooltipTags(bool prePass);
   bool StartTooltip(IConstNamedAttributes const& attributes);
   bool PreProTooltip(IConstNamedAttributes const& attributes);
+  bool StartParamTooltip(IConstNamedAttributes const& attributes);
+  bool PreProParamTooltip(IConstNamedAttributes const& attributes);
   bool EndTooltip();
   // 3-D views and objects (GUISkin3DElements.cpp): "VIEW_3D", the 3-D objects declared inside
   // it and the stack of the 3-D objects being declared (every start pushes one entry, null
@@ -364,6 +374,9 @@ class CSkinUIElementsHandler {
   void Pop3DObject();
   // "opacity", "visible", the position and their published properties.
   bool Setup3DObject(GUI::OpenGL::I3DObject& object, IConstNamedAttributes const& attributes);
+  // A tooltip with that text (owned by the tooltip) for the current widget:
+  // an area of the level's tooltip, or a tooltip window of its own.
+  void AddTooltip(IConstNamedAttributes const& attributes, Core::TIConstValue<const char*>* text);
   // A skin window: its controller, exposed objects and root cell; pushed as
   // the current window.
   bool AddSkinWindow(GUI::CGenericWindow& window, IConstNamedAttributes const& attributes);
@@ -509,6 +522,7 @@ class CSkinUIElementsHandler {
   void Push3DObject(GUI::OpenGL::I3DObject& object);
   std::deque<GUI::OpenGL::I3DObject*> objects3D_;
   GUI::OpenGL::I3DObject* last3DObject_ = nullptr;
+  std::vector<std::shared_ptr<CCustomWidgetParser>> inheritedWidgets_;
 };
 
 class CSkinUIFactory {

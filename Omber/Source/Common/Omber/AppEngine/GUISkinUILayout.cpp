@@ -3,6 +3,7 @@
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/GUISkinWidgetAttributes.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
@@ -146,7 +147,15 @@ bool CSkinUIElementsHandler::SetupGUIWidget(GUI::IWidget& widget, IConstNamedAtt
     mode = GUI::IWidget::kNoBuffer;
   widget.SetDoubleBuffering(mode);
   if (skinUI_.GetRefreshPriority() >= ISkinUI::kHigh) widget.SetHighPriorityPaint(true);
-  return SetupGUIWidgetBase(widget, attributes, mouseSensitiveByDefault);
+  // A drag from a native widget shows the widget drawn with its children.
+  Graphics::I2DGraphics* dragImage = nullptr;
+  if (attributes.GetAttribute("drag_source_ids") != nullptr) {
+    auto* image = new CRecursiveWidgetGraphics(widget);
+    modelFactory_.GetModel().AttachObject(
+        *new CoreUtilities::TDestroyAdapter<CRecursiveWidgetGraphics>(image));
+    dragImage = image;
+  }
+  return SetupGUIWidgetBase(widget, attributes, mouseSensitiveByDefault, dragImage);
 }
 
 bool CSkinUIElementsHandler::SetupGUILightWidget(GUI::ILightWidget& widget,
@@ -158,7 +167,7 @@ bool CSkinUIElementsHandler::SetupGUILightWidget(GUI::ILightWidget& widget,
     widget.SetBuffered(true);
   }
   widget.SetBlendMode(GetBlendMode(attributes.GetAttribute("blend_mode")));
-  return SetupGUIWidgetBase(widget, attributes, mouseSensitiveByDefault);
+  return SetupGUIWidgetBase(widget, attributes, mouseSensitiveByDefault, &widget.GetGraphicsWithChildren());
 }
 
 template <class TCell, class TWidget>

@@ -1,6 +1,7 @@
 // The element handler's common widget step: cursor, visibility, focus, mouse
-// sensitivity, enabling and opacity, and the widget's input published to the
-// skin model.
+// sensitivity, enabling, opacity, drag source and drop target, and the
+// widget's input published to the skin model.
+#include <Omber/AppEngine/GUISkinDragDrop.h>
 #include <Omber/AppEngine/GUISkinWidgetAttributes.h>
 #include <Omber/AppEngine/GUISkinWidgetEvents.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
@@ -130,6 +131,17 @@ class CWidgetPublisher {
            ok;
   }
 
+  // A read-only state of a drag source or drop target, when the skin refers
+  // to it.
+  template <class TObject, class TGet>
+  bool AddState(char const* suffix, TObject& object, TGet (TObject::*getter)() const,
+                Core::IEventProvider& changed, Objects::EParamType type, double maximum) {
+    if (!Expected(suffix)) return true;
+    using CState =
+        DataModel::TConstCaptureValueWrapper<TObject, Objects::IConstParamInfo, Objects::CParamInfo, TGet>;
+    return AddReadOnly(suffix, new CState(object, getter, &changed, nullptr), nullptr, type, 0.0, maximum);
+  }
+
   template <class T>
   T& Attach(T* object) {
     model_.AttachObject(*new CoreUtilities::TDestroyAdapter<T>(object));
@@ -255,6 +267,27 @@ class CWidgetPublisher {
   CWidgetMousePositionWrapper* position_ = nullptr;
 };
 
+// Lets the widget go of its drag source or drop target before the model
+// that owns it is destroyed.
+template <class T>
+class CUnregisterFromWidget : public virtual Core::ICommand {
+ public:
+  using Unregister = bool (GUI::IWidgetBase::*)(T&);
+  CUnregisterFromWidget(GUI::IWidgetBase& widget, T& object, Unregister unregister)
+      : widget_(widget), object_(object), unregister_(unregister) {}
+  void Execute() override { (widget_.*unregister_)(object_); }
+
+ private:
+  GUI::IWidgetBase& widget_;
+  T& object_;
+  Unregister unregister_;
+};
+
+char const* Text(IConstNamedAttributes const& attributes, char const* name) {
+  char const* text = attributes.GetAttribute(name);
+  return text != nullptr ? text : "";
+}
+
 }  // namespace
 
 Graphics::BlendMode GetBlendMode(char const* name) {
@@ -339,9 +372,6 @@ bool CSkinUIElementsHandler::SetupGUIWidgetBase(GUI::IWidgetBase& widget,
                                                 IConstNamedAttributes const& attributes,
                                                 bool mouseSensitiveByDefault,
                                                 Graphics::I2DGraphics* dragImage) {
-  // Drag sources and drop targets, with their image, are set up by the drag
-  // and drop step; here a drag source only makes the widget mouse-sensitive.
-  (void)dragImage;
   if (std::unique_ptr<GUI::ICursor> cursor(BuildCursor(attributes)); cursor != nullptr)
     widget.SetCursor(cursor.get());
   if (Utils::IsAttributeFalse(attributes, "visible")) widget.Show(false);
@@ -359,9 +389,66 @@ bool CSkinUIElementsHandler::SetupGUIWidgetBase(GUI::IWidgetBase& widget,
     widget.SetOpacity(static_cast<float>(ReadOpacity(opacity)));
 
   char const* id = attributes.GetAttribute("id");
-  if (id == nullptr || *id == '\0') return true;
-  CWidgetPublisher publisher(modelFactory_, widget, attributes, id, _GetScaleFactor());
-  bool result = publisher.PublishMouse();
+  const bool hasId = id != nullptr && *id != '\0';
+  CWidgetPublisher publisher(modelFactory_, widget, attributes, hasId ? id : "", _GetScaleFactor());
+  // Drag source and drop target: built now, connected to the model's objects
+  // in the model build's link step. Their objects are published whatever
+  // the result so far.
+  bool result = true;
+  if (char const* ids = attributes.GetAttribute("drag_source_ids"); ids != nullptr && *ids != '\0') {
+    CModelDragSourceCapture& source = publisher.Attach(new CModelDragSourceCapture);
+    if (char const* operations = attributes.GetAttribute("drag_operations"))
+      source.SetAllowedOperations(GetDragOperations(operations));
+    source.SetItemGraphics(dragImage);
+    skinUI_.RegisterUserCaptureControl(source);
+    auto* connect = new CDragSourcesConnect(source, *this, widget);
+    connect->ids = ids;
+    connect->context = Text(attributes, "drag_context");
+    connect->applicativeTypes = Text(attributes, "drag_applicative_types");
+    modelFactory_.AddLinkCommand(*connect);
+    skinUI_.AddDisconnectCommand(*new CUnregisterFromWidget<GUI::IDragDropSource>(
+        widget, source, &GUI::IWidgetBase::UnRegisterDragSource));
+    if (hasId) {
+      modelFactory_.SetupAndRegisterIEnable(source, attributes, "drag_");
+      result = publisher.AddState(".dragging", static_cast<GUI::CDragDropSourceBase&>(source),
+                                  &GUI::CDragDropSourceBase::IsDragging, source.GetDraggingChangedEvent(),
+                                  Objects::kParamTypeBoolean, 1.0);
+      result =
+          publisher.AddState(".drag_operation", static_cast<GUI::CDragDropSourceBase&>(source),
+                             &GUI::CDragDropSourceBase::GetCurrentOperation,
+                             source.GetCurrentOperationChangedEvent(), Objects::kParamTypeInteger, 4.0) &&
+          result;
+    }
+  }
+  if (char const* ids = attributes.GetAttribute("drop_target_ids"); ids != nullptr) {
+    CModelDropTargetCapture& target = publisher.Attach(new CModelDropTargetCapture);
+    skinUI_.RegisterUserCaptureControl(target);
+    auto* connect = new CDropTargetsConnect(target, *this, widget);
+    connect->ids = ids;
+    connect->context = Text(attributes, "drop_context");
+    connect->applicativeTypes = Text(attributes, "drop_applicative_types");
+    connect->fileTypes = Text(attributes, "drop_file_types");
+    connect->filePathStringIds = Text(attributes, "dropped_file_path_string_ids");
+    connect->fileNameStringIds = Text(attributes, "dropped_file_name_string_ids");
+    connect->rootPaths = Text(attributes, "dropped_file_root_paths");
+    modelFactory_.AddLinkCommand(*connect);
+    skinUI_.AddDisconnectCommand(*new CUnregisterFromWidget<GUI::IDragDropTarget>(
+        widget, target, &GUI::IWidgetBase::UnRegisterDropTarget));
+    if (hasId) {
+      modelFactory_.SetupAndRegisterIEnable(target, attributes, "drop_");
+      result = publisher.AddState(".dropping", static_cast<GUI::CDragDropTargetBase&>(target),
+                                  &GUI::CDragDropTargetBase::IsDropping, target.GetDroppingChangedEvent(),
+                                  Objects::kParamTypeBoolean, 1.0) &&
+               result;
+      result =
+          publisher.AddState(".drop_operation", static_cast<GUI::CDragDropTargetBase&>(target),
+                             &GUI::CDragDropTargetBase::GetCurrentOperation,
+                             target.GetCurrentOperationChangedEvent(), Objects::kParamTypeInteger, 4.0) &&
+          result;
+    }
+  }
+  if (!hasId) return result;
+  result = result && publisher.PublishMouse();
   result = result && publisher.PublishKeys(".key_pressed", true);
   result = result && publisher.PublishKeys(".key_released", false);
   result = result && publisher.PublishFocusAndOpacity();

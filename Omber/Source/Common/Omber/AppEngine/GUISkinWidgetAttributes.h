@@ -7,13 +7,18 @@
 // "visible", "auto_focus", "accept_focus", "mouse_sensitive" (on by default
 // for mouse-sensitive elements and drag sources), "enabled", "opacity" (0 to
 // 1, or a percentage when the text holds "%"), "handled_keys" (key names
-// separated by ";", or "all"); light widgets also take "blend_mode".
+// separated by ";", or "all"); light widgets also take "blend_mode". Drag
+// sources and drop targets ("drag_source_ids", "drag_operations",
+// "drop_target_ids" and the attributes GUISkinDragDrop.h lists) are built
+// here and connected to the model in its link step.
 //
 // Published, each only when the skin refers to it: "<id>.enabled",
 // ".mouse_over", ".mouse_position.x/.y" (skin units), ".mouse_screen_position
 // .x/.y" (screen pixels), ".mouse_down" (1 left, 2 middle, 4 right),
 // ".mouse_wheel_up", ".mouse_wheel_down", ".key_pressed" and ".key_released"
-// (events, each with ".characters" and ".key"), ".focus" and ".opacity".
+// (events, each with ".characters" and ".key"), ".focus" and ".opacity";
+// for a drag source ".drag_enabled", ".dragging" and ".drag_operation", for
+// a drop target ".drop_enabled", ".dropping" and ".drop_operation".
 //
 // Thread safety: the thread that loads the skin and owns the widgets.
 #include <Omber/AppEngine/GUISkinUIFactory.h>

@@ -365,6 +365,9 @@ bool CGUISubSkinLightWidget::DoLoad(std::string const& source, ESkinSource kind,
   for (char const* id : {"window.loaded", "window.loaded.*", "alive", "alive.*"})
     excluded.AddObjectToExpect(id);
   ISkinModel& model = skinData_.GetModel();
+  // The nested skin's scripts run on an engine of its own, from the host's
+  // factory, with the nested skin's own trust.
+  model.SetScriptEngineFactory(parent_.GetModel().GetScriptEngineFactory());
   if (!SkinLanguageHelper::AddObjectsToModelSameThread(model, parent_.GetModel(), &model.GetModelExposure(),
                                                        &excluded))
     return false;

@@ -160,6 +160,8 @@ class ISkinModel : public virtual Serialization::ISerializable, public virtual C
       DataModel::Objects::ICustomPropertyInitFactory const* factory) = 0;
   // Replaces the factory (not owned); an engine already built stays.
   virtual void SetScriptEngineFactory(IAppScriptEngineFactory* factory) = 0;
+  // The factory, handed on to the models nested in this one (sub-skins, collection items).
+  virtual IAppScriptEngineFactory* GetScriptEngineFactory() const = 0;
   // What the factory is asked for when it builds the engine: by default no system access and a
   // budget of 2 seconds per run. An engine already built stays as it is.
   virtual void SetScriptEngineSettings(CScriptEngineSettings const& settings) = 0;
@@ -255,6 +257,7 @@ class CSkinModel : public virtual ISkinModel {
   }
   void SetCustomPropertiesInitFactory(DataModel::Objects::ICustomPropertyInitFactory const* factory) override;
   void SetScriptEngineFactory(IAppScriptEngineFactory* factory) override { scriptEngineFactory_ = factory; }
+  IAppScriptEngineFactory* GetScriptEngineFactory() const override { return scriptEngineFactory_; }
   void SetScriptEngineSettings(CScriptEngineSettings const& settings) override { scriptSettings_ = settings; }
   CScriptEngineSettings const& GetScriptEngineSettings() const override { return scriptSettings_; }
   IAppScriptEngine* GetOrCreateScriptEngine() override;

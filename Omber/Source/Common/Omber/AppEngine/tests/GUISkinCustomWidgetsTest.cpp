@@ -1,6 +1,7 @@
 #include <Omber/AppEngine/GUISkinCustomWidgets.h>
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -60,12 +61,14 @@ class CFactory : public virtual ICustomWidgetFactory {
  public:
   char const* GetDescription() const override { return "test"; }
   ICustomWidget* BuildCustomWidget(Containers::IConstNamedAttributes const&) const override {
-    if (!build) return nullptr;
+    if (!build || buildsLeft == 0) return nullptr;
+    if (buildsLeft > 0) --buildsLeft;
     last = new CGainWidget(deleted);
     ++built;
     return last;
   }
   bool build = true;
+  mutable int buildsLeft = -1;  // no limit
   mutable CGainWidget* last = nullptr;
   mutable int built = 0;
   mutable int deleted = 0;
@@ -102,6 +105,47 @@ TEST(GUISkinCustomWidgetsTest, ARegisteredTagBuildsConnectsAndRecordsItsIds) {
   CGUISkinWidget widget(nullptr);
   widget.GetFactory().GetHandler().RegisterCustomWidgetFactory("GAIN_KNOB", factory, Core::kNotOwned);
   EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0));
+  // An element that fails in the full pass pops only what it pushed: the
+  // row around it stays the current cell for its later children.
+  factory.build = true;
+  factory.buildsLeft = 1;
+  Testing::CHarness harness;
+  harness.handler.RegisterCustomWidgetFactory("GAIN_KNOB", factory, Core::kNotOwned);
+  std::vector<Layout::IGroupLayoutCell*> cells;
+  EXPECT_FALSE(harness.Build("<ROW><TEST/><GAIN_KNOB/><TEST/></ROW>",
+                             [&](CSkinUIElementsHandler& h, Containers::IConstNamedAttributes const&) {
+                               cells.push_back(h.GetCurrentCell());
+                               return true;
+                             }));
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_NE(cells[0], nullptr);
+  EXPECT_EQ(cells[1], cells[0]);
+}
+
+// A tag registered on the top skin builds in the skins nested in it and in
+// the items of its collections.
+TEST(GUISkinCustomWidgetsTest, NestedSkinsAndCollectionItemsKnowTheTopSkinsTags) {
+  GUI::CFrameWindow host;
+  ASSERT_TRUE(host.Create(static_cast<objc_object*>(nullptr)));
+  System::Testing::CTempFolder folder;
+  const std::string path = folder / "t.xml";
+  std::ofstream(path) << "<SKIN><PARAM id=\"gain\"/><OUIML_WIDGET innerOUIML=\"&lt;SKIN&gt;&lt;GAIN_KNOB "
+                         "height=&quot;10&quot;/&gt;&lt;/SKIN&gt;\"/>"
+                         "<ROW><COLLECTION id=\"c\" count=\"2\"><GAIN_KNOB height=\"10\"/></COLLECTION></ROW>"
+                         "</SKIN>";
+  CFactory factory;
+  {
+    CGUISkinWidget widget(nullptr);
+    widget.GetFactory().GetHandler().RegisterCustomWidgetFactory("GAIN_KNOB", factory, Core::kNotOwned);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()));
+    EXPECT_EQ(factory.built - factory.deleted, 3) << "one in the nested skin, one in each item";
+    ASSERT_NE(factory.last, nullptr);
+    EXPECT_NE(factory.last->gain, nullptr);
+    widget.Destroy();
+  }
+  EXPECT_EQ(factory.deleted, factory.built);
+  host.Destroy();
 }
 
 }  // namespace

@@ -525,7 +525,7 @@ TEST_F(GUISkinMenuElementsTest, APopupMenuListsItsActionsChecksAndSubMenusAndRun
                        "<MENU_ITEM name=\"More\" action_id=\"fm.Refresh\"><MENU_ITEM name=\"Plain\" "
                        "checked_param_id=\"off\"/></MENU_ITEM>"
                        "</POPUP_MENU>"
-                       "<WIDGET drag_source_ids=\"pm.Popup;fm.selected_file_index\"/>",
+                       "<REQUIRED_OBJECTS object_ids=\"pm.Popup;fm.selected_file_index\"/>",
                    "<PARAM id=\"on\" max=\"1\" default=\"1\"/><PARAM id=\"off\" max=\"1\"/>"));
   DataModel::ICaptureParam& selection = Param("fm.selected_file_index");
   EXPECT_EQ(selection.GetInfo().GetMax(), -1.0) << "not scanned at load";
@@ -558,7 +558,7 @@ TEST_F(GUISkinMenuElementsTest, AFileSelectMenuInsideAPopupIsOneSubMenuEntry) {
            "directories=\"" +
                files.Path() +
                "\" checked_param_id=\"on\" file_name_string_id=\"name\"/></POPUP_MENU>"
-               "<WIDGET drag_source_ids=\"pm.Popup\"/>",
+               "<REQUIRED_OBJECTS object_ids=\"pm.Popup\"/>",
            "<PARAM id=\"on\" max=\"1\" default=\"1\"/><STRING id=\"name\"/>"));
   pf::appkit::null::QueueMenuAnswer({1, 1});
   Action("pm.Popup").Execute();
@@ -586,7 +586,7 @@ TEST_F(GUISkinMenuElementsTest, AFileSelectMenuSkipsLinkedFoldersAndWritesTheCho
   ASSERT_TRUE(Load("<FILE_SELECT_MENU id=\"fm\" name=\"Files\" directories=\"" + files.Path() +
                        "\" root_path=\"" + files.Path() +
                        "\" file_types=\"*.txt\" file_path_string_id=\"path\" file_name_string_id=\"name\"/>"
-                       "<WIDGET drag_source_ids=\"fm.Popup;fm.selected_file_index\"/>",
+                       "<REQUIRED_OBJECTS object_ids=\"fm.Popup;fm.selected_file_index\"/>",
                    "<STRING id=\"path\"/><STRING id=\"name\"/>"));
   pf::appkit::null::QueueMenuAnswer({1});
   Action("fm.Popup").Execute();

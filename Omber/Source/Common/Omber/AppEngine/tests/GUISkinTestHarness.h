@@ -3,7 +3,8 @@
 // test element "TEST" whose start runs a function; its pre-pass records the
 // ids listed in "refers", and those of "param_id", "string_id" and
 // "x_param_id", as objects the skin refers to. The handler's log keeps every
-// message. CBoxes collects what a skin widget's loading report shows.
+// message. CBoxes collects what a skin widget's loading report shows; CEvent
+// and CMouse are input events made by tests.
 #include <Omber/AppEngine/GUISkinUIFactory.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
@@ -95,6 +96,43 @@ class CHarness {
   System::Testing::CManualTimerProvider timers;
   CGUISkinData data{timers, invoker, nullptr, nullptr, &log};
   CSkinUIElementsHandler handler{log, parser, data, GUI::Resources::GetManager(), nullptr};
+};
+
+// An event with no native event behind it.
+class CEvent : public virtual GUI::IEvent, public GUI::INativeEvent {
+ public:
+  INativeEvent const& GetNativeEvent() const override { return *this; }
+  void SendToSuperClass(objc_class*) override {}
+  void SendToTarget(objc_object*) override {}
+  objc_object* GetObject() const override { return nullptr; }
+  objc_selector* GetSelector() const override { return nullptr; }
+  objc_object* GetNSEvent() const override { return nullptr; }
+  void* GetArgument() const override { return nullptr; }
+};
+
+// A mouse event at a point with the buttons of a mask (1 left, 2 middle, 4 right).
+class CMouse : public virtual GUI::IMouseEvent, public CEvent {
+ public:
+  CMouse(Core::C2DPoint point, int buttons) : point_(point), buttons_(buttons) {}
+  Core::C2DPoint GetPoint() const override { return point_; }
+  bool IsKeyDown(GUI::Keys::EVirtualModifierKey) const override { return false; }
+  bool IsButtonDown(EMouseButton button) const override {
+    switch (button) {
+      case kLeftButton:
+        return (buttons_ & 1) != 0;
+      case kMiddleButton:
+        return (buttons_ & 2) != 0;
+      case kRightButton:
+        return (buttons_ & 4) != 0;
+      default:
+        return false;
+    }
+  }
+  bool IsAnyButtonDown() const override { return buttons_ != 0; }
+
+ private:
+  Core::C2DPoint point_;
+  int buttons_;
 };
 
 // Collects the texts of the message boxes the loading report shows.

@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -21,11 +22,14 @@ TEST(GUISkinTooltipsTest, ATooltipAnswersInsideItsWidgetOnly) {
   const std::string path = folder / "t.xml";
   // Widgets with a picture: an empty widget takes no pointer, so it has no tip.
   std::ofstream(path)
-      << "<SKIN><STRING id=\"s\" default=\"From string\"/><ROW>"
+      << "<SKIN><STRING id=\"s\" default=\"From string\"/>"
+         "<PARAM id=\"g\" min=\"0\" max=\"10\" default=\"2.5\" unit=\"dB\"/><ROW>"
          "<WIDGET width=\"20\" height=\"20\" background_color=\"#102030\"><TOOLTIP text=\"Hi\"/></WIDGET>"
          "<WIDGET width=\"20\" height=\"20\" background_color=\"#102030\"/>"
          "<WIDGET width=\"20\" height=\"20\" background_color=\"#102030\"><TOOLTIP string_id=\"s\" "
          "text=\"ignored\"/></WIDGET>"
+         "<WIDGET width=\"20\" height=\"20\" background_color=\"#102030\"><PARAM_TOOLTIP param_id=\"g\" "
+         "content=\"gain {value}\" value_format=\".2\"/></WIDGET>"
          "</ROW></SKIN>";
   CGUISkinWidget widget(nullptr);
   ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
@@ -39,6 +43,13 @@ TEST(GUISkinTooltipsTest, ATooltipAnswersInsideItsWidgetOnly) {
   EXPECT_EQ(tipAt(19, 19), std::optional<std::string>("Hi"));
   EXPECT_EQ(tipAt(25, 5), std::nullopt);
   EXPECT_EQ(tipAt(45, 5), std::optional<std::string>("From string"));
+  // A parameter's tip follows its value, written as the element says.
+  EXPECT_EQ(tipAt(65, 5), std::optional<std::string>("gain 2.50"));
+  Runtime::IDynamicObject* gain = widget.GetSkinUI().GetModel().GetObjects().FindObject("g");
+  ASSERT_NE(gain, nullptr);
+  static_cast<DataModel::ICaptureParam*>(gain->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id))
+      ->SetValue(7.0);
+  EXPECT_EQ(tipAt(65, 5), std::optional<std::string>("gain 7.00"));
   widget.Destroy();
   host.Destroy();
 }

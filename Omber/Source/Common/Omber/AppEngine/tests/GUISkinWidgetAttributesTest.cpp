@@ -19,42 +19,8 @@ namespace {
 
 using Core::Testing::CEventRecorder;
 using Testing::CBoxes;
-
-class CEvent : public virtual GUI::IEvent, public GUI::INativeEvent {
- public:
-  INativeEvent const& GetNativeEvent() const override { return *this; }
-  void SendToSuperClass(objc_class*) override {}
-  void SendToTarget(objc_object*) override {}
-  objc_object* GetObject() const override { return nullptr; }
-  objc_selector* GetSelector() const override { return nullptr; }
-  objc_object* GetNSEvent() const override { return nullptr; }
-  void* GetArgument() const override { return nullptr; }
-};
-
-// A mouse event at a point with the buttons of a mask (1 left, 2 middle, 4 right).
-class CMouse : public virtual GUI::IMouseEvent, public CEvent {
- public:
-  CMouse(Core::C2DPoint point, int buttons) : point_(point), buttons_(buttons) {}
-  Core::C2DPoint GetPoint() const override { return point_; }
-  bool IsKeyDown(GUI::Keys::EVirtualModifierKey) const override { return false; }
-  bool IsButtonDown(EMouseButton button) const override {
-    switch (button) {
-      case kLeftButton:
-        return (buttons_ & 1) != 0;
-      case kMiddleButton:
-        return (buttons_ & 2) != 0;
-      case kRightButton:
-        return (buttons_ & 4) != 0;
-      default:
-        return false;
-    }
-  }
-  bool IsAnyButtonDown() const override { return buttons_ != 0; }
-
- private:
-  Core::C2DPoint point_;
-  int buttons_;
-};
+using Testing::CEvent;
+using Testing::CMouse;
 
 class CWheel : public virtual GUI::IMouseWheelEvent, public CEvent {
  public:
@@ -87,11 +53,11 @@ class GUISkinWidgetAttributesTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(host_.Create(static_cast<objc_object*>(nullptr))); }
   void TearDown() override { host_.Destroy(); }
 
-  // Loads <SKIN>content</SKIN>; `refers` lists ids another widget refers to.
+  // Loads <SKIN>content</SKIN>; `refers` lists further ids the skin refers to.
   bool Load(CGUISkinWidget& widget, std::string const& content, std::string const& refers,
             double zoom = 1.0) {
     std::string text = "<SKIN>" + content;
-    if (!refers.empty()) text += "<WIDGET width=\"1\" height=\"1\" drag_source_ids=\"" + refers + "\"/>";
+    if (!refers.empty()) text += "<REQUIRED_OBJECTS object_ids=\"" + refers + "\"/>";
     text += "</SKIN>";
     const std::string path = folder_ / "t.xml";
     std::ofstream(path) << text;

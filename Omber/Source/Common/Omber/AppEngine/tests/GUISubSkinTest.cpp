@@ -2,6 +2,7 @@
 #include <Omber/AppEngine/GUISubSkinLightWidget.h>
 #include <Omber/AppEngine/GUISubSkinPersistentData.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/tests/RecordingScriptEngine.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/MemDataObject.h>
@@ -258,6 +259,33 @@ TEST_F(GUISubSkinTest, PersistentDataRoundTripsSourceAndState) {
   DataModel::ICaptureParam* p = NestedParam(widget, "p");
   ASSERT_NE(p, nullptr);
   EXPECT_DOUBLE_EQ(p->GetValue(), 0.25);
+  widget.Destroy();
+}
+
+// Scripts of nested skins and of collection items run on the engine the
+// top skin's host gave it.
+TEST_F(GUISubSkinTest, ScriptsInNestedSkinsAndCollectionItemsReachTheScriptEngine) {
+  CSubSkinBoxes boxes;
+  Testing::CJournal journal;
+  Testing::CRecordingScriptEngineFactory engines(journal);
+  CGUISkinWidget widget(nullptr);
+  widget.GetFactory().GetHandler().GetModelFactory().SetScriptEngineFactory(&engines);
+  const std::string path =
+      Write("t.xml",
+            "<SKIN><SCRIPT script=\"int top;\"/><OUIML_WIDGET innerOUIML=\"&lt;SKIN&gt;&lt;SCRIPT "
+            "script=&quot;int inner;&quot;/&gt;&lt;COLLECTION id=&quot;c&quot; count=&quot;1&quot;&gt;"
+            "&lt;PARAM id=&quot;p&quot; on_value_changed_script=&quot;item();&quot; "
+            "persistent=&quot;true&quot;/&gt;&lt;/COLLECTION&gt;"
+            "&lt;/SKIN&gt;\"/>"
+            "<COLLECTION id=\"t\" count=\"1\"><PARAM id=\"p\" on_value_changed_script=\"top_item();\" "
+            "persistent=\"true\"/>"
+            "</COLLECTION></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+  ASSERT_TRUE(Open(widget));
+  std::string all;
+  for (std::string const& line : journal) all += line + "\n";
+  for (char const* code : {"int top;", "int inner;", "item();", "top_item();"})
+    EXPECT_NE(all.find(code), std::string::npos) << code << " never reached an engine:\n" << all;
   widget.Destroy();
 }
 

@@ -3,6 +3,8 @@
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/GUI/Native/OSXEvents.h>
 
+#include <Platform/AppKit/NSDragging.h>
+
 namespace Omber::GUI {
 
 using Core::C2DPoint;
@@ -443,7 +445,12 @@ bool CLightWidgetAdapter::IsMouseSensitive() const {
 
 bool CLightWidgetAdapter::MouseHitTest(C2DPoint const& point) {
   ILightWidget* root = Root();
-  if (root == nullptr || !IsMouseSensitive()) return false;
+  if (root == nullptr) return false;
+  // A drag goes to the view under the pointer: while one runs, the view is
+  // hit where a light widget takes drops, mouse-sensitive or not.
+  if (pf::appkit::IsDragging() && FindDropTargetChildWidgetFromPoint(*root, point).second != nullptr)
+    return true;
+  if (!IsMouseSensitive()) return false;
   return FindEnabledChildWidgetFromPoint(*root, point) != nullptr;
 }
 

@@ -200,7 +200,8 @@ class CLightWidgetAdapter : public CWidget, private CWidgetEventsTarget {
 
  protected:
   // False where no light widget takes the mouse, so that clicks there reach
-  // the views behind the adapter.
+  // the views behind the adapter; during a drag also true where a light
+  // widget takes drops.
   bool MouseHitTest(Core::C2DPoint const& point) override;
   void OnMouseCaptureLost() override;
 

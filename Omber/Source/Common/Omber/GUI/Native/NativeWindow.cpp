@@ -172,6 +172,7 @@ CWindowBase::CWindowBase() : contentDeletedCommand_(this, &CWindowBase::OnConten
 }
 
 CWindowBase::~CWindowBase() {
+  CancelModalRequest();
   StopWatchingContentWidget();
   if (!window_) return;
   StopModal();
@@ -303,11 +304,41 @@ void CWindowBase::SetModalMode(bool modal) {
   if (modal == modalMode_) return;
   modalMode_ = modal;
   if (!modal) {
-    objc::Send<void>(App(), Sel("stopModal"));
+    // A run asked for and not begun yet never begins; a running one ends.
+    if (modalRequest_) {
+      CancelModalRequest();
+      return;
+    }
+    StopModal();
   } else if (window_) {
-    objc::Send<void, SEL, id, BOOL>(App(), Sel("performSelectorOnMainThread:withObject:waitUntilDone:"),
-                                    Sel("runModalForWindow:"), window_, NO);
+    CFRunLoopTimerContext context = {0, this, nullptr, nullptr, nullptr};
+    modalRequest_ =
+        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0, 0, 0, &OnModalRequest, &context);
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), modalRequest_, kCFRunLoopCommonModes);
   }
+}
+
+void CWindowBase::CancelModalRequest() {
+  if (!modalRequest_) return;
+  CFRunLoopTimerInvalidate(modalRequest_);
+  CFRelease(modalRequest_);
+  modalRequest_ = nullptr;
+}
+
+void CWindowBase::OnModalRequest(CFRunLoopTimerRef, void* info) {
+  auto* self = static_cast<CWindowBase*>(info);
+  self->CancelModalRequest();
+  if (!self->window_ || !self->modalMode_) return;
+  // The run's listeners may delete the object: it is not touched after.
+  const Core::CLifetimeWatch watch(self->lifetime_);
+  void* pool = objc_autoreleasePoolPush();
+  id window = self->window_;
+  objc::Send<id>(window, Sel("retain"));
+  self->modalRunning_ = true;
+  objc::Send<NSInteger, id>(App(), Sel("runModalForWindow:"), window);
+  if (!watch.Ended()) self->modalRunning_ = false;
+  objc::Send<void>(window, Sel("release"));
+  objc_autoreleasePoolPop(pool);
 }
 
 void CWindowBase::Destroy() {

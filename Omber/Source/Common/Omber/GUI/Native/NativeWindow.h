@@ -35,6 +35,7 @@
 #include <Omber/GUI/Native/WindowRoot.h>
 
 struct objc_class;
+struct __CFRunLoopTimer;
 
 namespace Omber::GUI {
 
@@ -80,7 +81,8 @@ class CWindowBase : public CWindowRoot {
   bool DoModal(bool flag) override;
   void StopModal() override;
   // True starts an application-modal run for the window at the next turn of
-  // the main run loop (the call returns at once); false ends it.
+  // the main run loop (the call returns at once); false ends it, or calls
+  // off a run asked for that has not begun.
   void SetModalMode(bool modal) override;
   void Destroy() override;
   System::ITimerProvider& GetTimer() override { return timer_; }
@@ -164,6 +166,10 @@ class CWindowBase : public CWindowRoot {
 
   void OnContentWidgetDeleted();
   void StopWatchingContentWidget();
+  // The modal run SetModalMode asked for: a one-shot timer of the run loop.
+  static void OnModalRequest(__CFRunLoopTimer* timer, void* info);
+  void CancelModalRequest();
+  __CFRunLoopTimer* modalRequest_ = nullptr;
 };
 
 class CWindow : public CWindowBase, public virtual ICreatableWindow {

@@ -13,6 +13,7 @@
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSEvent.h>
 #include <Platform/AppKit/NSWindow.h>
+#include <Platform/CoreFoundation/CFRunLoop.h>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,57 @@ TEST(NativeWindowTest, HideOnCloseEndsTheModalRun) {
   EXPECT_TRUE(window.IsOpened());
   EXPECT_FALSE(window.IsVisible());
   Serve();
+}
+
+// Looks for a window's modal run every millisecond (also inside the run):
+// ends it with SetModalMode(false) when first seen, aborts it when that did
+// not end it.
+struct CModalWatch {
+  static void Look(CFRunLoopTimerRef, void* info) {
+    auto* self = static_cast<CModalWatch*>(info);
+    id app = objc::Send<id>(objc_getClass("NSApplication"), Sel("sharedApplication"));
+    if (objc::Send<id>(app, Sel("modalWindow")) != self->window.GetOSRef()) return;
+    if (self->sawRun) {
+      self->stuck = true;
+      objc::Send<void>(app, Sel("abortModal"));
+      return;
+    }
+    self->sawRun = true;
+    self->window.SetModalMode(false);
+  }
+  explicit CModalWatch(CWindowBase& watched) : window(watched) {
+    CFRunLoopTimerContext context = {0, this, nullptr, nullptr, nullptr};
+    timer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 0.001, 0.001, 0, 0, &Look, &context);
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopCommonModes);
+  }
+  ~CModalWatch() {
+    CFRunLoopTimerInvalidate(timer);
+    CFRelease(timer);
+  }
+  CWindowBase& window;
+  CFRunLoopTimerRef timer;
+  bool sawRun = false;
+  bool stuck = false;
+};
+
+TEST(NativeWindowTest, ModalModeRunsAtTheNextTurnUnlessCalledOffFirst) {
+  struct Case {
+    const char* name;
+    bool calledOff;
+  };
+  const Case cases[] = {{"on", false}, {"on then off before the turn", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestWindow window;
+    ASSERT_TRUE(window.Create(static_cast<objc_object*>(nullptr)));
+    window.SetModalMode(true);
+    if (c.calledOff) window.SetModalMode(false);
+    CModalWatch watch(window);
+    for (int turn = 0; turn < 20; ++turn) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.002, false);
+    EXPECT_EQ(watch.sawRun, !c.calledOff);
+    EXPECT_FALSE(watch.stuck) << "SetModalMode(false) did not end the run";
+    EXPECT_FALSE(window.IsModalRunning());
+  }
 }
 
 TEST(NativeWindowTest, EscapeDestroysTheWindowOnlyWithCloseOnEscape) {
