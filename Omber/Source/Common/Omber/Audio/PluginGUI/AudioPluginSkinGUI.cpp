@@ -498,10 +498,7 @@ void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
     }
   }
   if (!useGlobalSkin_ || connections_.defaultSettings == nullptr) return;
-  if (skinPath_ != DefaultSkinPath()) {
-    connections_.defaultSettings->SetSkinPath(skinPath_.c_str());
-    connections_.defaultSettings->Save();
-  }
+  if (skinPath_ != DefaultSkinPath()) SaveDefaultSkinFilePath(skinPath_.c_str());
 }
 
 bool CAudioPluginSkinGUI::OpenUserSkin() {

@@ -88,9 +88,13 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   double GetZoom() const { return zoom_ * 100.0; }
   void SetZoom(double percent);
   void SetProxyPollingMode(bool polling) { pollingMode_ = polling; }
-  // Makes the file the skin in force without loading it (an open view
-  // reloads from the main loop).
+  // Makes the file the preset's skin without loading it (an open view
+  // reloads from the main loop), marks the preset changed and adds an undo
+  // item; nothing when that skin is already in force (separators aside).
   void SetPresetSkinPath(char const* path);
+  // Stores the global skin path in the default settings and saves them;
+  // nothing without default settings.
+  void SaveDefaultSkinFilePath(char const* path);
   void RequestAsyncSkinLoad();
   void RequestSizeRefreshIfDirty();
 

@@ -506,10 +506,7 @@ void CSkinGUICommands::SetCurrentSkinAsGlobal() {
   defaults->GetSkinPath(stored);
   const std::string global = stored != nullptr ? stored : "";
   delete[] stored;
-  if (editor_.skinPath_ != global) {
-    defaults->SetSkinPath(editor_.skinPath_.c_str());
-    defaults->Save();
-  }
+  if (editor_.skinPath_ != global) editor_.SaveDefaultSkinFilePath(editor_.skinPath_.c_str());
 }
 
 // IEditorPresetsHost and IEditorAboutHost -------------------------------------------
