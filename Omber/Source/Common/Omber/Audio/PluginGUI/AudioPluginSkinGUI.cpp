@@ -332,6 +332,13 @@ bool CAudioPluginSkinGUI::RegisterCustomActionFactory(char const* typeName,
                                                                                        ownership);
 }
 
+bool CAudioPluginSkinGUI::RegisterCustomWidgetFactory(char const* tag,
+                                                      AppEngine::ICustomWidgetFactory& factory,
+                                                      Core::EOwnership ownership) {
+  customWidgets_.emplace_back(tag != nullptr ? tag : "", &factory);
+  return skin_.GetFactory().RegisterCustomWidgetFactory(tag, factory, ownership);
+}
+
 bool CAudioPluginSkinGUI::UnRegisterCustomActionFactory(char const* typeName) {
   return skin_.GetFactory().GetHandler().GetModelFactory().UnRegisterCustomActionFactory(typeName);
 }

@@ -580,6 +580,8 @@ bool CSkinGUICommands::ShowAboutSkin(const char* path, const DataModel::Objects:
   AppEngine::CGUISkinAboutDialog about(path, editor_.zoom_ * editor_.contentScale_);
   about.GetSkinWidget().GetFactory().GetHandler().GetModelFactory().SetScriptEngineFactory(
       &editor_.scriptEngines_);
+  for (auto const& [tag, factory] : editor_.customWidgets_)
+    about.GetSkinWidget().GetFactory().RegisterCustomWidgetFactory(tag.c_str(), *factory, Core::kNotOwned);
   about.Show(false);
   if (product != nullptr) about.SetProductInfo(*product);
   for (const char* name : {"SKIN_NAME", "SKIN_AUTHOR", "SKIN_ENGINE_VERSION"})
