@@ -13,6 +13,7 @@
 // The view needs an OpenGL pixel format: without a display there is none, the view is not
 // created when the skin opens, and the rest of the skin works as usual.
 #include <Omber/AppEngine/AppScriptEngine.h>
+#include <Omber/AppEngine/GUISkinGraphElements.h>
 #include <Omber/AppEngine/GUISkinParamConnections.h>
 #include <Omber/AppEngine/GUISkinParamElements.h>
 #include <Omber/AppEngine/GUISkinUIFactory.h>
@@ -51,6 +52,8 @@ namespace Widgets = DataModel::GUIWidgets;
 using Containers::IConstNamedAttributes;
 using GUI::OpenGL::CGUI3DObjectViewer;
 using GUI::OpenGL::I3DObject;
+using SkinGraphElements::CWritableSpec;
+using SkinGraphElements::PublishWritable;
 
 // A render script runs on every redraw of its view: it gets a budget of its own, well below the
 // default, so that a script that loops is stopped and the view keeps redrawing.
@@ -164,45 +167,6 @@ class C3DGLScriptObject : public GUI::OpenGL::C3DObjectBase, public virtual Core
   Core::ICommand* render_;
 };
 
-// What a published property is: its name after "<id>.", which also prefixes its info attributes,
-// its type, range and value texts.
-struct CPropertySpec {
-  std::string suffix;
-  Objects::EParamType type;
-  double minimum;
-  double maximum;
-  // Exposed-parameter info attributes, else exposed-object ones.
-  bool paramAttributes;
-  char const* texts = nullptr;
-  int textsMinimum = 0;
-};
-
-// Publishes a getter and setter of `owner` as the writable parameter "<id>.<suffix>" when the skin
-// refers to it; the model owns the wrapper. True when nothing was refused.
-template <class TOwner, class TGet, class TSet>
-bool PublishProperty(CSkinModelFactory& factory, char const* id, IConstNamedAttributes const& attributes,
-                     CPropertySpec const& spec, std::type_identity_t<TOwner>& owner,
-                     TGet (TOwner::*get)() const, void (TOwner::*set)(TSet),
-                     Core::IEventProvider* changed = nullptr, Core::ICapture* capture = nullptr) {
-  std::string const name = std::string(id) + "." + spec.suffix;
-  ISkinModelExposure& exposure = factory.GetModelExposure();
-  if (!exposure.IsObjectExpected(name.c_str())) return true;
-  using CWrapper =
-      DataModel::TCaptureValueWrapper<TOwner, Objects::IConstParamInfo, Objects::CParamInfo, TGet, TSet>;
-  auto* param = new CWrapper(owner, get, set, changed, capture);
-  Objects::CParamInfo& info = param->GetWritableInfo();
-  info.SetName(name.c_str());
-  info.SetMin(spec.minimum);
-  info.SetMax(spec.maximum);
-  info.SetDefault(param->GetValue());
-  if (spec.texts != nullptr)
-    info.SetTextValueBuilder(*new Objects::CEnumToText(spec.texts, spec.textsMinimum), Core::kOwned);
-  bool result = spec.paramAttributes ? factory.SetupExposedParamInfo(info, attributes, spec.suffix.c_str())
-                                     : factory.SetupExposedObjectInfo(info, attributes, spec.suffix.c_str());
-  info.SetType(spec.type);
-  return factory.GetModel().AddWrappedParam(name.c_str(), *param, &exposure, Core::kOwned) && result;
-}
-
 // A driver string of the view, "<id>.<suffix>", read when asked for (empty until the view opens).
 bool PublishDriverString(CSkinModelFactory& factory, char const* id, char const* suffix,
                          GUI::OpenGL::COpenGLWidgetBase& view,
@@ -216,25 +180,6 @@ bool PublishDriverString(CSkinModelFactory& factory, char const* id, char const*
   auto* text = new CString(view, get, nullptr, nullptr);
   text->GetWritableInfo().SetName(name.c_str());
   return factory.GetModel().AddConstString(name.c_str(), *text, &exposure, Core::kOwned);
-}
-
-// The input and output axes of a curve viewer ("x_" and "y_" after the prefix), its orientation
-// and, with an id, the orientation published as "<id>.<prefix>orientation".
-bool SetupCurveViewerAxes(CSkinUIElementsHandler& handler, Controls::CCurveViewer& viewer,
-                          IConstNamedAttributes const& attributes, char const* prefix) {
-  std::string const p = prefix != nullptr ? prefix : "";
-  bool result = handler.SetupParamViewerConfig(viewer.GetXParamConfig(), attributes, (p + "x_").c_str());
-  result = handler.SetupParamViewerConfig(viewer.GetYParamConfig(), attributes, (p + "y_").c_str()) && result;
-  if (Utils::GetAttributeEquals(attributes, "orientation", "vertical")) viewer.SetVertical(true);
-  if (char const* id = ElementId(attributes)) {
-    CPropertySpec const spec{p + "orientation",    Objects::kParamTypeBoolean, 0, 1, false,
-                             "horizontal;vertical"};
-    result = PublishProperty<Controls::CCurveViewer>(handler.GetModelFactory(), id, attributes, spec, viewer,
-                                                     &Controls::CCurveViewer::IsVertical,
-                                                     &Controls::CCurveViewer::SetVertical) &&
-             result;
-  }
-  return result;
 }
 
 }  // namespace
@@ -317,15 +262,14 @@ bool CSkinUIElementsHandler::Setup3DObject(I3DObject& object, IConstNamedAttribu
   object.SetPosition(VMath::Vector3<float>{FloatAttribute(attributes, "x_position", 0.0),
                                            FloatAttribute(attributes, "y_position", 0.0),
                                            FloatAttribute(attributes, "z_position", 0.0)});
-  char const* id = ElementId(attributes);
-  if (id == nullptr) return true;
-  bool result = PublishProperty<I3DObject>(modelFactory_, id, attributes,
-                                           {"opacity", Objects::kParamTypeReal, 0, 1, false}, object,
-                                           &I3DObject::GetOpacity, &I3DObject::SetOpacity);
-  result = PublishProperty<I3DObject>(modelFactory_, id, attributes,
-                                      {"visible", Objects::kParamTypeBoolean, 0, 1, false, "false;true"},
-                                      object, &I3DObject::GetShow, &I3DObject::Show) &&
-           result;
+  bool result = PublishWritable<I3DObject>(*this, attributes,
+                                           {".opacity", "opacity", Objects::kParamTypeReal, 0, 1, false},
+                                           object, &I3DObject::GetOpacity, &I3DObject::SetOpacity);
+  result =
+      PublishWritable<I3DObject>(
+          *this, attributes, {".visible", "visible", Objects::kParamTypeBoolean, 0, 1, false, "false;true"},
+          object, &I3DObject::GetShow, &I3DObject::Show) &&
+      result;
   return result;
 }
 
@@ -363,55 +307,55 @@ bool CSkinUIElementsHandler::Start3DViewer(IConstNamedAttributes const& attribut
     using GUI::OpenGL::COpenGLWidget;
     auto const real = Objects::kParamTypeReal;
     CSkinModelFactory& f = modelFactory_;
-    result = PublishProperty<COpenGLWidget>(f, id, attributes, {"x_ratio", real, 0, 1, false}, *viewer,
-                                            &COpenGLWidget::GetXRatio, &COpenGLWidget::SetXRatio) &&
+    result = PublishWritable<COpenGLWidget>(*this, attributes, {".x_ratio", "x_ratio", real, 0, 1, false},
+                                            *viewer, &COpenGLWidget::GetXRatio, &COpenGLWidget::SetXRatio) &&
              result;
-    result = PublishProperty<COpenGLWidget>(f, id, attributes, {"y_ratio", real, 0, 1, false}, *viewer,
-                                            &COpenGLWidget::GetYRatio, &COpenGLWidget::SetYRatio) &&
+    result = PublishWritable<COpenGLWidget>(*this, attributes, {".y_ratio", "y_ratio", real, 0, 1, false},
+                                            *viewer, &COpenGLWidget::GetYRatio, &COpenGLWidget::SetYRatio) &&
              result;
-    result = PublishProperty<COpenGLWidget>(f, id, attributes, {"z_ratio", real, 0, 1, false}, *viewer,
-                                            &COpenGLWidget::GetZRatio, &COpenGLWidget::SetZRatio) &&
+    result = PublishWritable<COpenGLWidget>(*this, attributes, {".z_ratio", "z_ratio", real, 0, 1, false},
+                                            *viewer, &COpenGLWidget::GetZRatio, &COpenGLWidget::SetZRatio) &&
              result;
     Core::ICapture& capture = viewer->GetUserCapture();
     skinUI_.RegisterUserCaptureControl(capture);
     struct CAxis {
-      CPropertySpec spec;
+      CWritableSpec spec;
       float (COpenGLWidget::*get)() const;
       void (COpenGLWidget::*set)(float);
       Core::IEventProvider& changed;
     };
     CAxis const axes[] = {
-        {{"transform.rx", real, -180, 180, false},
+        {{".transform.rx", "transform.rx", real, -180, 180, false},
          &COpenGLWidget::GetRx,
          &COpenGLWidget::SetRx,
          viewer->GetRxChangedEvent()},
-        {{"transform.ry", real, -180, 180, false},
+        {{".transform.ry", "transform.ry", real, -180, 180, false},
          &COpenGLWidget::GetRy,
          &COpenGLWidget::SetRy,
          viewer->GetRyChangedEvent()},
-        {{"transform.rz", real, -180, 180, false},
+        {{".transform.rz", "transform.rz", real, -180, 180, false},
          &COpenGLWidget::GetRz,
          &COpenGLWidget::SetRz,
          viewer->GetRzChangedEvent()},
-        {{"transform.tx", real, -10, 10, true},
+        {{".transform.tx", "transform.tx", real, -10, 10, true},
          &COpenGLWidget::GetTx,
          &COpenGLWidget::SetTx,
          viewer->GetTxChangedEvent()},
-        {{"transform.ty", real, -10, 10, true},
+        {{".transform.ty", "transform.ty", real, -10, 10, true},
          &COpenGLWidget::GetTy,
          &COpenGLWidget::SetTy,
          viewer->GetTyChangedEvent()},
-        {{"transform.tz", real, -20, 0, true},
+        {{".transform.tz", "transform.tz", real, -20, 0, true},
          &COpenGLWidget::GetTz,
          &COpenGLWidget::SetTz,
          viewer->GetTzChangedEvent()},
     };
     bool const persistent = Utils::IsAttributeTrue(attributes, "persistent_viewpoint");
     for (CAxis const& axis : axes) {
-      result = PublishProperty<COpenGLWidget>(f, id, attributes, axis.spec, *viewer, axis.get, axis.set,
+      result = PublishWritable<COpenGLWidget>(*this, attributes, axis.spec, *viewer, axis.get, axis.set,
                                               &axis.changed, &capture) &&
                result;
-      if (persistent) f.AddPersistentObject((std::string(id) + "." + axis.spec.suffix).c_str());
+      if (persistent) f.AddPersistentObject((std::string(id) + axis.spec.suffix).c_str());
     }
     using GUI::OpenGL::COpenGLWidgetBase;
     result = PublishDriverString(f, id, "vendor", *viewer, &COpenGLWidgetBase::GetOpenGLVendor) && result;
@@ -439,18 +383,16 @@ bool CSkinUIElementsHandler::Start3DXYZCurves(IConstNamedAttributes const& attri
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", curves->GetXViewer(), attributes, "x_");
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", curves->GetYViewer(), attributes, "y_");
   bool result = Setup3DObject(*curves, attributes);
-  result = SetupCurveViewerAxes(*this, curves->GetXViewer(), attributes, "x_curve.") && result;
-  result = SetupCurveViewerAxes(*this, curves->GetYViewer(), attributes, "y_curve.") && result;
+  result = SetupCurveViewer(curves->GetXViewer(), attributes, "x_curve.") && result;
+  result = SetupCurveViewer(curves->GetYViewer(), attributes, "y_curve.") && result;
   curves->SetColor(Utils::GetColorAttribute(attributes, "color", UnpackTextColor(GetCurrentColor())));
   curves->SetPointsCount(Utils::GetIntAttribute(attributes, "positions_count", 1024));
-  if (char const* id = ElementId(attributes)) {
-    CPropertySpec const spec{"positions_count", Objects::kParamTypeInteger, 0, INT_MAX, true};
-    result = PublishProperty<Widgets::C3DXYZCurves>(modelFactory_, id, attributes, spec, *curves,
-                                                    &Widgets::C3DXYZCurves::GetPointsCount,
-                                                    &Widgets::C3DXYZCurves::SetPointsCount) &&
-             result;
-  }
-  return result;
+  CWritableSpec const spec{
+      ".positions_count", "positions_count", Objects::kParamTypeInteger, 0, INT_MAX, true};
+  return PublishWritable<Widgets::C3DXYZCurves>(*this, attributes, spec, *curves,
+                                                &Widgets::C3DXYZCurves::GetPointsCount,
+                                                &Widgets::C3DXYZCurves::SetPointsCount) &&
+         result;
 }
 
 bool CSkinUIElementsHandler::Start3DColorSurface(IConstNamedAttributes const& attributes) {
@@ -460,22 +402,17 @@ bool CSkinUIElementsHandler::Start3DColorSurface(IConstNamedAttributes const& at
   ConnectCaptureObject<DataModel::IConstCaptureSurface>("surface_id", surface->GetViewer(), attributes,
                                                         nullptr);
   bool result = Setup3DObject(*surface, attributes);
-  Controls::CSurfaceViewer& viewer = surface->GetViewer();
-  result = SetupParamViewerConfig(viewer.GetXParamConfig(), attributes, "x_") && result;
-  result = SetupParamViewerConfig(viewer.GetYParamConfig(), attributes, "y_") && result;
-  result = SetupParamViewerConfig(viewer.GetZParamConfig(), attributes, "z_") && result;
+  result = SetupSurfaceViewer(surface->GetViewer(), attributes, nullptr) && result;
   surface->SetLowColor(Utils::GetColorAttribute(attributes, "low_color", Core::CColor(0, 0, 0)));
   surface->SetHighColor(Utils::GetColorAttribute(attributes, "high_color", Core::CColor(255, 255, 255)));
   surface->SetDrawStyle(Get3DDrawStyleAttribute(attributes, nullptr));
-  if (char const* id = ElementId(attributes)) {
-    // Points are a style of the element only: the published style is wireframe or solid.
-    CPropertySpec const spec{"draw_style", Objects::kParamTypeInteger, 1, 2, false, "wireframe;solid", 1};
-    result = PublishProperty<Widgets::C3DColorSurface>(modelFactory_, id, attributes, spec, *surface,
-                                                       &Widgets::C3DColorSurface::GetDrawStyle,
-                                                       &Widgets::C3DColorSurface::SetDrawStyle) &&
-             result;
-  }
-  return result;
+  // Points are a style of the element only: the published style is wireframe or solid.
+  CWritableSpec const spec{
+      ".draw_style", "draw_style", Objects::kParamTypeInteger, 1, 2, false, "wireframe;solid", 1};
+  return PublishWritable<Widgets::C3DColorSurface>(*this, attributes, spec, *surface,
+                                                   &Widgets::C3DColorSurface::GetDrawStyle,
+                                                   &Widgets::C3DColorSurface::SetDrawStyle) &&
+         result;
 }
 
 // An axis without "<axis>param_info_id" stays unconnected: a grid may show fewer than three axes.

@@ -78,42 +78,62 @@ bool PublishReadOnlyCount(CSkinUIElementsHandler& handler, IConstNamedAttributes
   return factory.GetModel().AddConstParam(name.c_str(), *param, &factory.GetModelExposure(), Core::kOwned);
 }
 
-// A writable property. `texts` (";"-separated) makes a boolean or
-// enumerated property whose info comes from the exposed-object attributes
-// prefixed `infoPrefix`; without texts an integer one from 0 to INT_MAX
-// whose info comes from the exposed-parameter attributes.
+// What a writable property is: the end of its name after the id (with the dot), the prefix of
+// its info attributes and which of them it reads (exposed-parameter ones, which may also change
+// its range and default, or exposed-object ones), its type and range, and value texts
+// (";"-separated, numbered from `textsMinimum`) or none.
+struct CWritableSpec {
+  char const* suffix;
+  char const* infoPrefix;
+  DataModel::Objects::EParamType type;
+  double minimum;
+  double maximum;
+  bool paramAttributes;
+  char const* texts = nullptr;
+  int textsMinimum = 0;
+};
+
+// A writable property; `capture` (optional) is the capture its changes are made under.
+template <class TOwner, class TGet, class TSet>
+bool PublishWritable(CSkinUIElementsHandler& handler, IConstNamedAttributes const& attributes,
+                     CWritableSpec const& spec, std::type_identity_t<TOwner>& owner,
+                     TGet (TOwner::*getter)() const, void (TOwner::*setter)(TSet),
+                     Core::IEventProvider* changed = nullptr, Core::ICapture* capture = nullptr) {
+  std::string const name = PropertyName(handler, attributes, spec.suffix);
+  if (name.empty()) return true;
+  using CWrapper = DataModel::TCaptureValueWrapper<TOwner, DataModel::Objects::IConstParamInfo,
+                                                   DataModel::Objects::CParamInfo, TGet, TSet>;
+  auto* param = new CWrapper(owner, getter, setter, changed, capture);
+  DataModel::Objects::CParamInfo& info = param->GetWritableInfo();
+  CSkinModelFactory& factory = handler.GetModelFactory();
+  info.SetName(name.c_str());
+  info.SetMin(spec.minimum);
+  info.SetMax(spec.maximum);
+  info.SetDefault(DataModel::Detail::ToExposedValue<TGet>((owner.*getter)()));
+  if (spec.texts != nullptr)
+    info.SetTextValueBuilder(*new DataModel::Objects::CEnumToText(spec.texts, spec.textsMinimum),
+                             Core::kOwned);
+  bool const result = spec.paramAttributes
+                          ? factory.SetupExposedParamInfo(info, attributes, spec.infoPrefix)
+                          : factory.SetupExposedObjectInfo(info, attributes, spec.infoPrefix);
+  info.SetType(spec.type);
+  return factory.GetModel().AddWrappedParam(name.c_str(), *param, &factory.GetModelExposure(),
+                                            Core::kOwned) &&
+         result;
+}
+
+// A writable property from 0 to `max`. `texts` (";"-separated) makes a boolean or enumerated
+// property whose info comes from the exposed-object attributes prefixed `infoPrefix`; without
+// texts an integer one whose info comes from the exposed-parameter attributes.
 template <class TOwner, class TGet, class TSet>
 bool PublishWritable(CSkinUIElementsHandler& handler, IConstNamedAttributes const& attributes,
                      char const* suffix, char const* infoPrefix, std::type_identity_t<TOwner>& owner,
                      TGet (TOwner::*getter)() const, void (TOwner::*setter)(TSet),
                      Core::IEventProvider* changed, char const* texts, DataModel::Objects::EParamType type,
                      double max) {
-  std::string const name = PropertyName(handler, attributes, suffix);
-  if (name.empty()) return true;
-  using CWrapper = DataModel::TCaptureValueWrapper<TOwner, DataModel::Objects::IConstParamInfo,
-                                                   DataModel::Objects::CParamInfo, TGet, TSet>;
-  auto* param = new CWrapper(owner, getter, setter, changed, nullptr);
-  DataModel::Objects::CParamInfo& info = param->GetWritableInfo();
-  CSkinModelFactory& factory = handler.GetModelFactory();
-  info.SetName(name.c_str());
-  double const value = DataModel::Detail::ToExposedValue<TGet>((owner.*getter)());
-  bool result = true;
-  if (texts != nullptr) {
-    result = factory.SetupExposedObjectInfo(info, attributes, infoPrefix);
-    info.SetMin(0.0);
-    info.SetMax(max);
-    info.SetTextValueBuilder(*new DataModel::Objects::CEnumToText(texts, 0), Core::kOwned);
-    info.SetDefault(value);
-  } else {
-    info.SetMin(0.0);
-    info.SetMax(max);
-    info.SetDefault(value);
-    result = factory.SetupExposedParamInfo(info, attributes, infoPrefix);
-  }
-  info.SetType(type);
-  return factory.GetModel().AddWrappedParam(name.c_str(), *param, &factory.GetModelExposure(),
-                                            Core::kOwned) &&
-         result;
+  return PublishWritable<TOwner>(handler, attributes,
+                                 CWritableSpec{suffix, infoPrefix, type, 0.0, max, texts == nullptr, texts},
+                                 owner, getter, setter, changed);
 }
 
 // A writable boolean property with the value texts (e.g. "Off;On").

@@ -552,6 +552,11 @@ class CSkinUIFactory {
   bool EndSkinWindow();
 
   CSkinUIElementsHandler& GetHandler() { return handler_; }
+  // A custom widget tag for the skins this factory builds from now on.
+  bool RegisterCustomWidgetFactory(char const* tag, ICustomWidgetFactory const& factory,
+                                   Core::EOwnership ownership) {
+    return handler_.RegisterCustomWidgetFactory(tag, factory, ownership);
+  }
 
  private:
   bool PreProcess(bool isFile, char const* source);

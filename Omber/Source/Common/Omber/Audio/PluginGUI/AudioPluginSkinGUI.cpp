@@ -332,6 +332,13 @@ bool CAudioPluginSkinGUI::RegisterCustomActionFactory(char const* typeName,
                                                                                        ownership);
 }
 
+bool CAudioPluginSkinGUI::RegisterCustomWidgetFactory(char const* tag,
+                                                      AppEngine::ICustomWidgetFactory& factory,
+                                                      Core::EOwnership ownership) {
+  customWidgets_.emplace_back(tag != nullptr ? tag : "", &factory);
+  return skin_.GetFactory().RegisterCustomWidgetFactory(tag, factory, ownership);
+}
+
 bool CAudioPluginSkinGUI::UnRegisterCustomActionFactory(char const* typeName) {
   return skin_.GetFactory().GetHandler().GetModelFactory().UnRegisterCustomActionFactory(typeName);
 }
@@ -498,10 +505,7 @@ void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
     }
   }
   if (!useGlobalSkin_ || connections_.defaultSettings == nullptr) return;
-  if (skinPath_ != DefaultSkinPath()) {
-    connections_.defaultSettings->SetSkinPath(skinPath_.c_str());
-    connections_.defaultSettings->Save();
-  }
+  if (skinPath_ != DefaultSkinPath()) SaveDefaultSkinFilePath(skinPath_.c_str());
 }
 
 bool CAudioPluginSkinGUI::OpenUserSkin() {

@@ -39,6 +39,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Omber::Audio::Plugin {
 
@@ -76,6 +78,9 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   void EndDeSerialization() override;
   bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
+  // Custom widget types go to the skin's UI factory and to the about box's.
+  bool RegisterCustomWidgetFactory(char const* tag, AppEngine::ICustomWidgetFactory& factory,
+                                   Core::EOwnership ownership) override;
   // ICustomAppModel: custom actions go to the skin's model factory; the
   // variables to every later skin load (after the PLUGIN_* ones).
   bool RegisterCustomActionFactory(char const* typeName, AppEngine::ICustomActionFactory& factory,
@@ -88,9 +93,13 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   double GetZoom() const { return zoom_ * 100.0; }
   void SetZoom(double percent);
   void SetProxyPollingMode(bool polling) { pollingMode_ = polling; }
-  // Makes the file the skin in force without loading it (an open view
-  // reloads from the main loop).
+  // Makes the file the preset's skin without loading it (an open view
+  // reloads from the main loop), marks the preset changed and adds an undo
+  // item; nothing when that skin is already in force (separators aside).
   void SetPresetSkinPath(char const* path);
+  // Stores the global skin path in the default settings and saves them;
+  // nothing without default settings.
+  void SaveDefaultSkinFilePath(char const* path);
   void RequestAsyncSkinLoad();
   void RequestSizeRefreshIfDirty();
 
@@ -209,6 +218,9 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   bool connected_ = false;
   mutable System::CCriticalSection lock_;
   Containers::CNamedAttributes buildTimeVariables_;
+  // The custom widget tags registered with the skin's UI factory, which owns
+  // the factories it was given; the about box borrows them.
+  std::vector<std::pair<std::string, AppEngine::ICustomWidgetFactory const*>> customWidgets_;
   bool pollingMode_ = false;
   std::unique_ptr<CHistoryAction> undo_;
   std::unique_ptr<CHistoryAction> redo_;

@@ -506,10 +506,7 @@ void CSkinGUICommands::SetCurrentSkinAsGlobal() {
   defaults->GetSkinPath(stored);
   const std::string global = stored != nullptr ? stored : "";
   delete[] stored;
-  if (editor_.skinPath_ != global) {
-    defaults->SetSkinPath(editor_.skinPath_.c_str());
-    defaults->Save();
-  }
+  if (editor_.skinPath_ != global) editor_.SaveDefaultSkinFilePath(editor_.skinPath_.c_str());
 }
 
 // IEditorPresetsHost and IEditorAboutHost -------------------------------------------
@@ -583,6 +580,8 @@ bool CSkinGUICommands::ShowAboutSkin(const char* path, const DataModel::Objects:
   AppEngine::CGUISkinAboutDialog about(path, editor_.zoom_ * editor_.contentScale_);
   about.GetSkinWidget().GetFactory().GetHandler().GetModelFactory().SetScriptEngineFactory(
       &editor_.scriptEngines_);
+  for (auto const& [tag, factory] : editor_.customWidgets_)
+    about.GetSkinWidget().GetFactory().RegisterCustomWidgetFactory(tag.c_str(), *factory, Core::kNotOwned);
   about.Show(false);
   if (product != nullptr) about.SetProductInfo(*product);
   for (const char* name : {"SKIN_NAME", "SKIN_AUTHOR", "SKIN_ENGINE_VERSION"})

@@ -3,6 +3,7 @@
 // editor's actions, the changed-since-last-preset flag the skin reads, "Save As...", the about
 // skin in its modal window, the MIDI setup pop-up of a parameter and the main menu.
 #include <Omber/AppEngine/GUISkinAboutDialog.h>
+#include <Omber/AppEngine/GUISkinCustomWidgets.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/PluginDialogs/EditorSettingsCommands.h>
 #include <Omber/Audio/PluginEditorCommands/EditorPresets.h>
@@ -205,6 +206,61 @@ TEST_F(AudioPluginSkinGUICommandsTest, TheAboutSkinRunsModallyWithTheProductUnti
   ServeRunLoop();
   ASSERT_FALSE(pf::appkit::null::ShownAlerts().empty());
   EXPECT_EQ(pf::appkit::null::ShownAlerts().back().messageText, "About Gain Thing");
+}
+
+// A widget 40 wide with no height of its own, built for the tag "DIAL".
+class CDialFactory : public virtual AppEngine::ICustomWidgetFactory {
+ public:
+  class CDial : public virtual AppEngine::ICustomWidget, public virtual AppEngine::ICustomWidgetGraphics {
+   public:
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return log; }
+    bool Connect(AppEngine::IAppGuiConnect const&) override { return true; }
+    void Disconnect() override {}
+    AppEngine::ICustomWidgetGraphics* GetGraphics() override { return this; }
+    AppEngine::ICustomWidgetKeyboardHandler* GetKeyboardHandler() override { return nullptr; }
+    AppEngine::ICustomWidgetMouseHandler* GetMouseHandler() override { return nullptr; }
+    int GetWidth() const override { return 40; }
+    int GetHeight() const override { return -1; }
+    void SetWidth(int) override {}
+    void SetHeight(int) override {}
+    void Draw(CGContext*) override {}
+    bool IsTransparent() const override { return true; }
+    bool ContainsPoint(int, int) const override { return false; }
+  };
+  char const* GetDescription() const override { return "dial"; }
+  AppEngine::ICustomWidget* BuildCustomWidget(Containers::IConstNamedAttributes const&) const override {
+    ++built;
+    return new CDial;
+  }
+  mutable int built = 0;
+};
+
+TEST_F(AudioPluginSkinGUICommandsTest, ACustomWidgetTypeOfTheEditorBuildsInItsSkinAndItsAboutSkin) {
+  std::filesystem::create_directories(Data() + "/About");
+  std::ofstream(Data() + "/About/about.xml") << "<SKIN><DIAL height=\"30\"/></SKIN>";
+  WriteFactorySkin("<SKIN><COLUMN><DIAL height=\"30\"/><WIDGET width=\"10\" height=\"10\"/></COLUMN></SKIN>");
+  StartInstance();
+  auto* dials = new CDialFactory;
+  ICustomPluginGUI& custom = *editor_;
+  EXPECT_TRUE(custom.RegisterCustomWidgetFactory("DIAL", *dials, Core::kOwned));
+  ASSERT_TRUE(OpenEditor());
+  EXPECT_EQ(editor_->GetSize(), (Core::C2DSize{40, 40}));
+  const int inEditor = dials->built;
+  EXPECT_GT(inEditor, 0);
+
+  Core::C2DSize aboutSize;
+  Core::Testing::CFunctionCommand inside([&] {
+    auto* about = dynamic_cast<AppEngine::CGUISkinAboutDialog*>(KeyWindow());
+    ASSERT_NE(about, nullptr);
+    aboutSize = about->GetSkinWidget().GetSize();
+    about->Destroy();
+  });
+  window_.GetThreadInvoker().InvokeLater(inside, Core::kNotOwned);
+  editor_->DisplayAbout();
+  ServeRunLoop();
+  EXPECT_EQ(aboutSize, (Core::C2DSize{40, 30}));
+  EXPECT_GT(dials->built, inEditor);
+  EXPECT_TRUE(pf::appkit::null::ShownAlerts().empty());
 }
 
 TEST_F(AudioPluginSkinGUICommandsTest, TheControlSetupOfTheGainOpensItsPanel) {
