@@ -188,8 +188,10 @@ class CGUIConnections : public virtual IPluginGUIConnections {
 
   // Keeps at most 255 bytes of the name (empty for null).
   void SetPluginFormat(const char* format) {
-    std::strncpy(pluginFormat, format != nullptr ? format : "", sizeof(pluginFormat) - 1);
-    pluginFormat[sizeof(pluginFormat) - 1] = 0;
+    const char* text = format != nullptr ? format : "";
+    std::size_t length = ::strnlen(text, sizeof(pluginFormat) - 1);
+    std::memcpy(pluginFormat, text, length);
+    pluginFormat[length] = 0;
   }
 
   const DSP::IConstFilterProductInfo* fxInfo = nullptr;
