@@ -116,7 +116,7 @@ bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes
   }
   // The worker's scripts run on engines of their own, on its thread, from the enclosing skin's
   // factory and with the enclosing skin's trust.
-  worker->SetScriptEngineFactory(GetTargetModel().GetScriptEngineFactory());
+  worker->SetScriptEngineFactory(GetTargetModel().GetScriptEngineFactory(), &model_.GetThreadInvoker());
   CSkinModel& inner = worker->GetModel();
   bool result = true;
   {

@@ -9,11 +9,14 @@
 // thread at once, from any other thread through the loop while the caller waits. A command whose
 // loop no longer runs does nothing.
 //
-// Life: Release (the owner calls it on the loop's thread, or from another thread while the loop
-// still runs) disconnects and deletes every real engine and every real command this factory's
-// engines made; afterwards the engines and commands the model still holds are empty shells that
-// do nothing. Destroying a shell whose real engine is still there deletes it through the loop, or
-// here when the loop no longer runs.
+// Logs: the logs handed to the engines belong to the skin's thread. A script's message reaches its
+// log at once while the skin's thread waits for the loop, else through the skin's thread (the
+// messages are queued and that thread passes them on), at the latest in Release.
+//
+// Life: Release (the owner calls it on the skin's thread) disconnects and deletes every real engine and every
+// real command this factory's engines made; afterwards the engines and commands the model still holds are
+// empty shells that do nothing. Destroying a shell whose real engine is still there deletes it through the
+// loop, or here when the loop no longer runs.
 //
 // Waits: the caller waits for the loop's thread, which never waits for the caller's thread while
 // it runs a script of the worker's own objects. A worker's script that writes an object of an
@@ -39,6 +42,9 @@ class CWorkerScriptEngineFactory : public virtual IAppScriptEngineFactory {
   CWorkerScriptEngineFactory& operator=(CWorkerScriptEngineFactory const&) = delete;
   ~CWorkerScriptEngineFactory() override;
 
+  // The thread of the enclosing skin, which owns the logs the engines are given (not owned; may
+  // be null, which drops what the scripts log outside the calls of the skin's thread).
+  void SetSkinThread(System::IThreadInvoker* invoker) { skinThread_ = invoker; }
   // The factory that builds the real engines (not owned); null builds none.
   void SetFactory(IAppScriptEngineFactory* factory) { factory_ = factory; }
   IAppScriptEngineFactory* GetFactory() const { return factory_; }
@@ -56,6 +62,7 @@ class CWorkerScriptEngineFactory : public virtual IAppScriptEngineFactory {
 
   System::IThreadInvoker& loop_;
   IAppScriptEngineFactory* factory_ = nullptr;
+  System::IThreadInvoker* skinThread_ = nullptr;
   mutable std::mutex lock_;
   mutable std::vector<CWorkerScriptEngine*> engines_;
 };

@@ -19,8 +19,10 @@ CWorkerSkinModel::~CWorkerSkinModel() {
   model_.Destroy();
 }
 
-void CWorkerSkinModel::SetScriptEngineFactory(IAppScriptEngineFactory* factory) {
+void CWorkerSkinModel::SetScriptEngineFactory(IAppScriptEngineFactory* factory,
+                                              System::IThreadInvoker* skinThread) {
   scriptEngines_.SetFactory(factory);
+  scriptEngines_.SetSkinThread(skinThread);
   model_.SetScriptEngineFactory(factory != nullptr ? &scriptEngines_ : nullptr);
 }
 

@@ -39,8 +39,9 @@ class CWorkerSkinModel : public virtual Core::IDisconnect {
   void Disconnect() override;
 
   // The factory (not owned) whose engines run the inner model's scripts on the loop's thread;
-  // null for none. Set before the build.
-  void SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+  // null for none. What the scripts log reaches the logs they are given through `skinThread`, the
+  // thread of the enclosing skin that owns them (not owned; null drops it). Set before the build.
+  void SetScriptEngineFactory(IAppScriptEngineFactory* factory, System::IThreadInvoker* skinThread);
 
   System::CMessageLoop& GetMessageLoop() { return loop_; }
   CSkinModel& GetModel() { return model_; }

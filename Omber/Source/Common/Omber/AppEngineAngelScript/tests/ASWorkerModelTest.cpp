@@ -137,6 +137,8 @@ TEST(WorkerModelScripts, UnloadingWaitsForARunningScriptThatTheBudgetEnds) {
   while (!started) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(10ms);
   x.Unload();
+  // The watchdog ended the run on the worker's thread; its report reached the skin's log.
+  EXPECT_NE(x.Errors().find("ran longer than its time budget of 100000 us"), std::string::npos) << x.Errors();
 }
 
 }  // namespace
