@@ -213,6 +213,7 @@ class CWorkerScriptEngine : public virtual IAppScriptEngine {
     return Call([&] { return real_->LoadScriptString(sectionName, code, Relay(log), lineOffset); });
   }
   bool LoadExtension(char const* name, Core::IMessageLog* log) override {
+    if (name != nullptr && std::string(name) == "Om::GUI") return false;
     return Call([&] { return real_->LoadExtension(name, Relay(log)); });
   }
   bool CompileScripts(Core::IMessageLog* log) override {
@@ -282,7 +283,10 @@ CWorkerScriptEngineFactory::~CWorkerScriptEngineFactory() {
 IAppScriptEngine* CWorkerScriptEngineFactory::BuildScriptEngine(CScriptEngineSettings const& settings) const {
   if (factory_ == nullptr) return nullptr;
   IAppScriptEngine* real = nullptr;
-  if (!RunOnLoop(loop_, [&] { real = factory_->BuildScriptEngine(settings); }) || real == nullptr)
+  // The worker's thread is not the GUI's: its scripts get no keyboard, mouse or cursor.
+  CScriptEngineSettings workerSettings = settings;
+  workerSettings.guiAccess = false;
+  if (!RunOnLoop(loop_, [&] { real = factory_->BuildScriptEngine(workerSettings); }) || real == nullptr)
     return nullptr;
   auto* const engine = new CWorkerScriptEngine(*this, loop_, skinThread_, real);
   std::lock_guard<std::mutex> const guard(lock_);

@@ -5,6 +5,9 @@
 // model an engine that does every call on the loop's thread, waiting for it: the real engine,
 // built by the enclosing skin's factory, is created, compiled, run and destroyed on that thread.
 //
+// The worker's thread is not the GUI's: the real engines are built without GUI access and the
+// extension "Om::GUI" (keyboard, mouse, cursor) is refused.
+//
 // The commands of AddLocalScript run their script on the loop's thread as well: from the loop's
 // thread at once, from any other thread through the loop while the caller waits. A command whose
 // loop no longer runs does nothing.

@@ -57,8 +57,8 @@ struct CFixture {
     f.model.Disconnect();
     f.model.Destroy();
   }
-  bool Build() {
-    std::ofstream(folder / "worker.xml") << kWorker;
+  bool Build(char const* worker = kWorker) {
+    std::ofstream(folder / "worker.xml") << worker;
     std::ofstream(folder / "skin.xml") << "<MODEL><WORKER_MODEL id=\"dsp\" src=\"worker.xml\"/></MODEL>";
     return factory.BuildFromFile((folder / "skin.xml").c_str(), false);
   }
@@ -116,6 +116,13 @@ TEST(WorkerModelScripts, RunOnTheWorkersThreadAndReachTheSkinThroughItsProxies) 
   EXPECT_EQ(elsewhere.load(), 0);
   inner->GetValueChangedEvent().RemoveListener(where);
   EXPECT_EQ(x.Errors(), "");
+}
+
+// The worker's thread is not the GUI's: its scripts cannot reach the keyboard, mouse or cursor.
+TEST(WorkerModelScripts, GetNoGUIExtension) {
+  CFixture x;
+  x.Build("<MODEL id=\"w\"><SCRIPT script=\"bool Alt() { return Om::Keyboard::IsAltKeyDown(); }\"/></MODEL>");
+  EXPECT_NE(x.Errors().find("IsAltKeyDown"), std::string::npos) << x.Errors();
 }
 
 TEST(WorkerModelScripts, UnloadingWaitsForARunningScriptThatTheBudgetEnds) {
