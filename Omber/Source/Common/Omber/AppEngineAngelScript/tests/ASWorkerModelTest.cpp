@@ -53,9 +53,12 @@ struct CFixture {
   AppEngine::CSkinModelFactory factory{f.log, parser, f.model, nullptr};
   CFixture() { factory.SetScriptEngineFactory(&engines); }
   ~CFixture() { Unload(); }
+  // Requests that the worker posted to the skin's thread before it stopped still run (they find
+  // their proxies gone), as a message loop would run them.
   void Unload() {
     f.model.Disconnect();
     f.model.Destroy();
+    f.invoker.RunAll();
   }
   bool Build(char const* worker = kWorker) {
     std::ofstream(folder / "worker.xml") << worker;
