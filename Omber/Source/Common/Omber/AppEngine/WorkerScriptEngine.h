@@ -16,15 +16,17 @@
 // log at once while the skin's thread waits for the loop, else through the skin's thread (the
 // messages are queued and that thread passes them on), at the latest in Release.
 //
-// Life: Release (the owner calls it on the skin's thread) disconnects and deletes every real engine and every
-// real command this factory's engines made; afterwards the engines and commands the model still holds are
-// empty shells that do nothing. Destroying a shell whose real engine is still there deletes it through the
-// loop, or here when the loop no longer runs.
+// Life: Release (the owner calls it on the skin's thread) disconnects and deletes every real
+// engine and every real command this factory's engines made, on the loop's thread once any script
+// running there has ended; afterwards the engines and commands the model still holds are empty
+// shells that do nothing. Destroying a shell whose real engine is still there deletes it through
+// the loop, or here when the loop no longer runs.
 //
-// Waits: the caller waits for the loop's thread, which never waits for the caller's thread while
-// it runs a script of the worker's own objects. A worker's script that writes an object of an
-// imported model while the parsing thread waits for the build (a script run at load) would wait
-// for the parsing thread: worker scripts must not touch imported objects at load.
+// Waits: the skin's thread waits for the loop's thread, as the thread proxies do. As with those,
+// the loop's thread must not wait for the skin's thread meanwhile: a worker's script that writes
+// an object of an imported model (a thread proxy whose object thread is the skin's) while the
+// skin's thread waits for it (a script run at load, or an action run through a proxy) blocks
+// both threads. Worker scripts write the worker's own objects.
 
 #include <Omber/AppEngine/AppScriptEngine.h>
 #include <Omber/System/ThreadInvoker.h>
