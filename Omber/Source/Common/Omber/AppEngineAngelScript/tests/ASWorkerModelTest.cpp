@@ -42,6 +42,7 @@ constexpr char const* kWorker =
     "<PARAM id=\"level\" max=\"100\" exposed=\"true\"/>\n"
     "<SCRIPT script=\"double loaded = Load(); double Load() { level = 2; return 1; }\"/>\n"
     "<ACTION type=\"Script\" id=\"bump\" exposed=\"true\" script=\"level += 1;\"/>\n"
+    "<ACTION type=\"Script\" id=\"fail\" exposed=\"true\" script=\"int z = 0; level = 1 / z;\"/>\n"
     "<ACTION type=\"Script\" id=\"spin\" exposed=\"true\" script=\"while (true) { level += 0; }\"/>\n"
     "</MODEL>\n";
 
@@ -119,6 +120,13 @@ TEST(WorkerModelScripts, RunOnTheWorkersThreadAndReachTheSkinThroughItsProxies) 
   EXPECT_EQ(elsewhere.load(), 0);
   inner->GetValueChangedEvent().RemoveListener(where);
   EXPECT_EQ(x.Errors(), "");
+
+  // What a script reports on the worker's thread reaches the skin's log on the skin's thread.
+  auto* const fail = x.f.Find<DataModel::Objects::IConstAction>("dsp.fail");
+  ASSERT_NE(fail, nullptr);
+  fail->Execute();
+  EXPECT_TRUE(PumpUntil(x.f, [&] { return x.Errors().find("Divide by zero") != std::string::npos; }))
+      << x.Errors();
 }
 
 // The worker's thread is not the GUI's: its scripts cannot reach the keyboard, mouse or cursor.
