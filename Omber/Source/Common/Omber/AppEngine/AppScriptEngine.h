@@ -58,6 +58,9 @@ struct CScriptEngineSettings {
   // them (the plug-in's user data folder; nowhere when empty).
   std::vector<std::string> readableFolders;
   std::string writableFolder;
+  // Whether scripts may read the keyboard and the mouse and set the cursor: only scripts that run
+  // on the GUI's thread (not those of a worker model).
+  bool guiAccess = true;
 };
 
 class IAppScriptEngineFactory {

@@ -114,12 +114,17 @@ bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes
     placeLog_.LogMessage(IMessageLog::kError, "cannot create worker model, its thread does not start", 0);
     return false;
   }
+  // The worker's scripts run on engines of their own, on its thread, from the enclosing skin's
+  // factory and with the enclosing skin's trust.
+  worker->SetScriptEngineFactory(GetTargetModel().GetScriptEngineFactory(), &model_.GetThreadInvoker());
   CSkinModel& inner = worker->GetModel();
   bool result = true;
   {
     CSkinParser parser(log_);
     parser.SetTrustedSkin(parser_.IsTrustedSkin());
     parser.SetScriptTimeBudget(parser_.GetScriptTimeBudget());
+    parser.SetUserDataFolder(parser_.GetUserDataFolder().c_str());
+    for (std::string const& folder : parser_.GetAllowedFolders()) parser.AddAllowedFolder(folder.c_str());
     CSkinModelFactory factory(log_, parser, inner, nullptr);
     inner.SetMessageLog(&log_);
     result = factory.PreProcessFile(path.get());

@@ -3,17 +3,27 @@
 namespace Omber::AppEngine {
 
 CWorkerSkinModel::CWorkerSkinModel()
-    : model_(loop_, loop_, nullptr, nullptr),
+    : scriptEngines_(loop_),
+      model_(loop_, loop_, nullptr, nullptr),
       enableCommand_(this, &CWorkerSkinModel::OnEnable),
       disableCommand_(this, &CWorkerSkinModel::OnDisable) {}
 
 CWorkerSkinModel::~CWorkerSkinModel() {
+  // The script engines go first, on the loop's thread, after any script running there has ended.
+  scriptEngines_.Release();
   loop_.Stop();
   // Commands still queued must not run against a model that is gone: a relaunch never happens,
   // but the loop's destructor discards them only after the model is destroyed.
   loop_.Clear();
   model_.Disconnect();
   model_.Destroy();
+}
+
+void CWorkerSkinModel::SetScriptEngineFactory(IAppScriptEngineFactory* factory,
+                                              System::IThreadInvoker* skinThread) {
+  scriptEngines_.SetFactory(factory);
+  scriptEngines_.SetSkinThread(skinThread);
+  model_.SetScriptEngineFactory(factory != nullptr ? &scriptEngines_ : nullptr);
 }
 
 bool CWorkerSkinModel::AsyncEnable() {

@@ -8,10 +8,14 @@
 // build. From then on the inner model is touched only on the loop's thread (the parent reaches it
 // through thread proxies).
 //
+// Scripts: SetScriptEngineFactory gives the inner model engines that live on the loop's thread
+// (CWorkerScriptEngineFactory); the destructor deletes them there before it stops the loop.
+//
 // Thread safety: AsyncEnable and Disconnect may be called from any thread; the destructor from any
 // thread but the loop's own.
 
 #include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/WorkerScriptEngine.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/System/MessageLoop.h>
@@ -34,6 +38,11 @@ class CWorkerSkinModel : public virtual Core::IDisconnect {
   // no longer running anything); on the loop's own thread it disables at once.
   void Disconnect() override;
 
+  // The factory (not owned) whose engines run the inner model's scripts on the loop's thread;
+  // null for none. What the scripts log reaches the logs they are given through `skinThread`, the
+  // thread of the enclosing skin that owns them (not owned; null drops it). Set before the build.
+  void SetScriptEngineFactory(IAppScriptEngineFactory* factory, System::IThreadInvoker* skinThread);
+
   System::CMessageLoop& GetMessageLoop() { return loop_; }
   CSkinModel& GetModel() { return model_; }
 
@@ -42,6 +51,7 @@ class CWorkerSkinModel : public virtual Core::IDisconnect {
   void OnDisable();
 
   System::CMessageLoop loop_;
+  CWorkerScriptEngineFactory scriptEngines_;
   CSkinModel model_;
   Core::TCommand<CWorkerSkinModel> enableCommand_;
   Core::TCommand<CWorkerSkinModel> disableCommand_;

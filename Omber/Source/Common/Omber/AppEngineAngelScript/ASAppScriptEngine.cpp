@@ -887,7 +887,7 @@ AppEngine::IAppScriptEngine* CASAppScriptEngineFactory::BuildScriptEngine(
     delete engine;
     return nullptr;
   }
-  engine->LoadExtension("Om::GUI", nullptr);
+  if (settings.guiAccess) engine->LoadExtension("Om::GUI", nullptr);
   return engine;
 }
 

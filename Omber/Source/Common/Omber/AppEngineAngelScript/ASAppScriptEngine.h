@@ -217,8 +217,9 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   std::unordered_set<CLocalScriptCommand*> liveCommands_;
 };
 
-// The default script engine factory of skin models: engines with "Om::GUI" loaded, built with the
-// sandbox and time budget of the settings.
+// The default script engine factory of skin models: engines with "Om::GUI" loaded (unless the
+// settings deny GUI access), built with the sandbox and time budget of the settings. Any thread may
+// call it; the engine belongs to that thread.
 class CASAppScriptEngineFactory : public virtual AppEngine::IAppScriptEngineFactory {
  public:
   AppEngine::IAppScriptEngine* BuildScriptEngine(
