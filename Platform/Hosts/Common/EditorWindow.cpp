@@ -104,4 +104,20 @@ bool WriteEditorSnapshot(id view, const std::string& path, std::string& error) {
   return written;
 }
 
+std::vector<std::string> TakeShownMessageBoxes() {
+  std::vector<std::string> lines;
+  if (dynamic_cast<pf::appkit::null::CNullBackend*>(&pf::appkit::Backend()) == nullptr) return lines;
+  // The editor shows the boxes of a failed load from the main loop.
+  ServeRunLoop(0.1);
+  for (const pf::appkit::AlertInfo& alert : pf::appkit::null::ShownAlerts()) {
+    std::string line = alert.messageText;
+    if (!alert.informativeText.empty()) line += (line.empty() ? "" : ": ") + alert.informativeText;
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
+    lines.push_back(line);
+  }
+  pf::appkit::null::ClearShownAlerts();
+  return lines;
+}
+
 }  // namespace HostCommon
