@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 
+#include <sys/wait.h>
+
 namespace {
 
 // The width and height of a PNG file (0, 0 when it is none).
@@ -85,6 +87,29 @@ TEST(PlayerEditor, TheErrorsOfASkinThatDoesNotLoadArePrinted) {
       << output;
   EXPECT_NE(output.find("au-host: error: "), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+TEST(PlayerEditor, AnEditorTooLargeForAPictureIsRefusedWithItsSize) {
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string skins = dir / "Skins";
+  std::filesystem::create_directories(skins);
+  std::ofstream(skins + "/default.xml") << "<SKIN><WIDGET width=\"40000\" height=\"10\"/></SKIN>";
+  const std::string bundle = dir / "Wide.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
+                            .c_str()),
+            0)
+      << Contents(log);
+  const std::string png = dir / "au.png";
+  const int status = std::system(
+      (std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --snapshot " + png + " > " + log + " 2>&1")
+          .c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << Contents(log);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(Contents(log).find(png + ": the editor (40000 x 10 pixels) is too large for a PNG picture"),
+            std::string::npos)
+      << Contents(log);
 }
 
 }  // namespace
