@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace HostCommon {
@@ -86,15 +87,21 @@ bool WriteEditorSnapshot(id view, const std::string& path, std::string& error) {
     const auto* pixels = static_cast<const unsigned char*>(CGBitmapContextGetData(store));
     // The store's rows go top down, as PNG rows do.
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_flush(image);
-    unsigned char* target = cairo_image_surface_get_data(image);
-    const int targetStride = cairo_image_surface_get_stride(image);
-    for (int row = 0; row < height; ++row)
-      std::memcpy(target + row * targetStride, pixels + row * stride, static_cast<size_t>(width) * 4);
-    cairo_surface_mark_dirty(image);
-    written = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    // Cairo's images end at 32767 pixels a side: a larger one is an error surface without data.
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || pixels == nullptr) {
+      error = path + ": the editor (" + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels) is too large for a PNG picture";
+    } else {
+      cairo_surface_flush(image);
+      unsigned char* target = cairo_image_surface_get_data(image);
+      const int targetStride = cairo_image_surface_get_stride(image);
+      for (int row = 0; row < height; ++row)
+        std::memcpy(target + row * targetStride, pixels + row * stride, static_cast<size_t>(width) * 4);
+      cairo_surface_mark_dirty(image);
+      written = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+      if (!written) error = path + ": cannot write the PNG file";
+    }
     cairo_surface_destroy(image);
-    if (!written) error = path + ": cannot write the PNG file";
   } else {
     error = path + ": the editor window was never drawn";
   }
@@ -102,6 +109,22 @@ bool WriteEditorSnapshot(id view, const std::string& path, std::string& error) {
   objc::Send<void, id>(window, Sel("orderOut:"), nullptr);
   objc::Send<void>(window, Sel("release"));
   return written;
+}
+
+std::vector<std::string> TakeShownMessageBoxes() {
+  std::vector<std::string> lines;
+  if (dynamic_cast<pf::appkit::null::CNullBackend*>(&pf::appkit::Backend()) == nullptr) return lines;
+  // The editor shows the boxes of a failed load from the main loop.
+  ServeRunLoop(0.1);
+  for (const pf::appkit::AlertInfo& alert : pf::appkit::null::ShownAlerts()) {
+    std::string line = alert.messageText;
+    if (!alert.informativeText.empty()) line += (line.empty() ? "" : ": ") + alert.informativeText;
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
+    lines.push_back(line);
+  }
+  pf::appkit::null::ClearShownAlerts();
+  return lines;
 }
 
 }  // namespace HostCommon

@@ -6,6 +6,7 @@
 // Thread safety: the main thread only.
 
 #include <string>
+#include <vector>
 
 struct objc_object;
 
@@ -25,5 +26,12 @@ bool RunEditorWindow(objc_object* view, const std::string& title, std::string& e
 // the window before this returns. False (and `error` naming the file) when
 // the view is null or empty or the file cannot be written.
 bool WriteEditorSnapshot(objc_object* view, const std::string& path, std::string& error);
+
+// Off-screen, message boxes are answered at once and nobody reads them: the
+// boxes the plug-in showed since the last call, one line each ("TITLE: TEXT",
+// line breaks as spaces), for the host to print; the record is emptied. The
+// run loop is served a moment first, for boxes the editor shows from it.
+// Nothing with a display (the user saw the boxes).
+std::vector<std::string> TakeShownMessageBoxes();
 
 }  // namespace HostCommon

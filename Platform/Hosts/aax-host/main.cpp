@@ -254,14 +254,16 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   if (!ParseSettings(args, instance, settings, error)) return Usage("--param: " + error);
   if (args.Has("editor") || args.Has("snapshot")) {
     AAXHost::CEditorContainer container;
-    if (!container.Open(instance.EditorObject(), error)) return Fail(module.GetPath() + ": " + error);
-    bool shown = true;
-    if (args.Has("snapshot"))
+    bool shown = container.Open(instance.EditorObject(), error);
+    if (!shown) error = module.GetPath() + ": " + error;
+    if (shown && args.Has("snapshot"))
       shown = HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), error);
     if (shown && args.Has("editor"))
       shown = HostCommon::RunEditorWindow(container.GetView(),
                                           effect.names.empty() ? "aax-host" : effect.names[0], error);
     container.Close();
+    for (const std::string& box : HostCommon::TakeShownMessageBoxes())
+      std::fprintf(stderr, "aax-host: the editor showed: %s\n", box.c_str());
     if (!shown) return Fail(error);
     if (args.Has("snapshot") && !quiet)
       std::fprintf(stderr, "aax-host: editor drawn into %s\n", args.Get("snapshot").c_str());

@@ -292,13 +292,19 @@ int main(int argc, char** argv) {
     void* pool = objc_autoreleasePoolPush();
     objc_object* view = AUHost::CreateEditorView(instance.Unit(), error);
     objc_autoreleasePoolPop(pool);
-    if (view == nullptr) return Fail(error);
+    if (view == nullptr) {
+      for (const std::string& box : HostCommon::TakeShownMessageBoxes())
+        std::fprintf(stderr, "au-host: the editor showed: %s\n", box.c_str());
+      return Fail(error);
+    }
     bool shown = true;
     if (args.Has("snapshot")) shown = HostCommon::WriteEditorSnapshot(view, args.Get("snapshot"), error);
     if (shown && args.Has("editor")) shown = HostCommon::RunEditorWindow(view, bundle.name, error);
     // The view goes before the unit does.
     objc::Send<void>(view, sel_registerName("removeFromSuperview"));
     objc::Send<void>(view, sel_registerName("release"));
+    for (const std::string& box : HostCommon::TakeShownMessageBoxes())
+      std::fprintf(stderr, "au-host: the editor showed: %s\n", box.c_str());
     if (!shown) return Fail(error);
     if (args.Has("snapshot") && !quiet)
       std::fprintf(stderr, "au-host: editor drawn into %s\n", args.Get("snapshot").c_str());

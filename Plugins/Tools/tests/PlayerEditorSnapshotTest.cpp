@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -56,6 +59,57 @@ TEST(PlayerEditor, BothHostsDrawTheSkinAlike) {
   EXPECT_EQ(PngSize(au), (std::pair<std::uint32_t, std::uint32_t>{440, 138}));
   EXPECT_EQ(PngSize(aax), PngSize(au));
   EXPECT_TRUE(Contents(au) == Contents(aax)) << "the two snapshots differ";
+}
+
+// Off-screen nobody sees the editor's message boxes: the host prints them, so
+// that a skin that does not load is named with its error.
+TEST(PlayerEditor, TheErrorsOfASkinThatDoesNotLoadArePrinted) {
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string skins = dir / "Skins";
+  std::filesystem::create_directories(skins);
+  std::ofstream(skins + "/default.xml") << "<SKIN><WIDGET width=\"10\"";
+  const std::string bundle = dir / "Broken.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
+                            .c_str()),
+            0)
+      << Contents(log);
+  const std::string png = dir / "au.png";
+  EXPECT_NE(std::system((std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --snapshot " + png + " > " +
+                         log + " 2>&1")
+                            .c_str()),
+            0);
+  const std::string output = Contents(log);
+  EXPECT_NE(output.find("au-host: the editor showed: OUIML Loading Error: There were errors while loading "
+                        "default.xml: - error: "),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("au-host: error: "), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+TEST(PlayerEditor, AnEditorTooLargeForAPictureIsRefusedWithItsSize) {
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string skins = dir / "Skins";
+  std::filesystem::create_directories(skins);
+  std::ofstream(skins + "/default.xml") << "<SKIN><WIDGET width=\"40000\" height=\"10\"/></SKIN>";
+  const std::string bundle = dir / "Wide.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
+                            .c_str()),
+            0)
+      << Contents(log);
+  const std::string png = dir / "au.png";
+  const int status = std::system(
+      (std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --snapshot " + png + " > " + log + " 2>&1")
+          .c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << Contents(log);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(Contents(log).find(png + ": the editor (40000 x 10 pixels) is too large for a PNG picture"),
+            std::string::npos)
+      << Contents(log);
 }
 
 }  // namespace

@@ -92,6 +92,24 @@ TEST(AudioStream, AFileDeclaringMoreFramesThanItHoldsIsReadForWhatItHolds) {
   EXPECT_EQ(source.GetExpectedFrames(), (std::int64_t(1) << 36) - 1);
 }
 
+TEST(AudioStream, AnInputThatIsNoAudioFileIsNamedWithTheReason) {
+  pf::testing::CTempFolder dir;
+  std::ofstream(dir / "notes.txt") << "not audio";
+  struct CCase {
+    std::string path;
+    std::string error;
+  };
+  for (const CCase& test :
+       {CCase{dir.Path(), dir.Path() + ": a folder, not an audio file"},
+        CCase{dir / "notes.txt", dir / "notes.txt: Format not recognised."},
+        CCase{dir / "missing.wav", dir / "missing.wav: System error : No such file or directory."}}) {
+    CAudioFileSource source;
+    std::string error;
+    EXPECT_FALSE(source.Open(test.path, error));
+    EXPECT_EQ(error, test.error);
+  }
+}
+
 TEST(AudioStream, MixDownAveragesTheChannelsFoldedOntoEachOutput) {
   CAudioData data;
   data.sampleRate = 48000;

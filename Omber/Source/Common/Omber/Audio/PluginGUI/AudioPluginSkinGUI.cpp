@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinLoadingReport.h>
 #include <Omber/Audio/Plugin/AudioPluginDefaultSettings.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
 #include <Omber/Audio/Plugin/AudioPluginModel.h>
@@ -48,6 +49,28 @@ class CPostedCommand : public virtual Core::ICommand {
  private:
   std::shared_ptr<std::atomic<bool>> alive_;
   std::function<void()> work_;
+};
+
+// Keeps the error report of a skin load (the parser's and the builders'
+// messages) while installed around the editor's own loads: the recovery from
+// a failed skin shows it from the main loop, so that nothing modal runs inside
+// a host's call.
+class CKeptReportPresenter : public virtual AppEngine::SkinUtils::IMessageBoxPresenter {
+ public:
+  explicit CKeptReportPresenter(std::pair<std::string, std::string>& kept) : kept_(kept) {
+    AppEngine::SkinUtils::SetMessageBoxPresenter(this);
+  }
+  ~CKeptReportPresenter() override { AppEngine::SkinUtils::SetMessageBoxPresenter(nullptr); }
+  CKeptReportPresenter(CKeptReportPresenter const&) = delete;
+  CKeptReportPresenter& operator=(CKeptReportPresenter const&) = delete;
+
+  void Show(AppEngine::SkinUtils::EReportKind kind, char const* title, char const* text,
+            objc_object*) override {
+    if (kind == AppEngine::SkinUtils::EReportKind::kError) kept_ = {title, text};
+  }
+
+ private:
+  std::pair<std::string, std::string>& kept_;
 };
 
 std::string TakeNewArray(char* text) {
@@ -431,6 +454,8 @@ bool CAudioPluginSkinGUI::DoCreateSkinWindow() {
   const double loadZoom = zoom_ * contentScale_;
   bool result = true;
   if (!skin_.IsSkinLoaded(skinPath_.c_str(), loadZoom)) {
+    skinLoadReport_ = {};
+    CKeptReportPresenter report(skinLoadReport_);
     skin_.UnLoadSkin();
     PublishBuildTimeVariables();
     // Skins of the plug-in's own data folder may use the system; others not.
@@ -487,6 +512,10 @@ bool CAudioPluginSkinGUI::OpenSkinWindow() {
 
 void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
   objc_object* owner = skin_.GetOSRef();
+  if (!skinLoadReport_.second.empty()) {
+    const std::pair<std::string, std::string> report = std::exchange(skinLoadReport_, {});
+    GUI::OSUtils::DisplayErrorMessageBox(owner, report.second.c_str(), report.first.c_str());
+  }
   GUI::OSUtils::DisplayErrorMessageBox(
       owner, "Could not load skin. Please choose a valid skin file or cancel to load default.", "Error");
   bool loaded = OpenUserSkin();

@@ -233,6 +233,8 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   // Shared with the commands posted to the main thread: false once the
   // editor is gone.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  // The title and text of the last skin load's error report, shown by the recovery.
+  std::pair<std::string, std::string> skinLoadReport_;
 };
 
 // A new editor, owned by the caller.

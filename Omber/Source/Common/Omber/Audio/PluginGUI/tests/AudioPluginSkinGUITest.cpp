@@ -144,13 +144,30 @@ TEST_F(AudioPluginSkinGUITest, AFailingSkinIsHandledFromTheMainLoopAfterOpenRetu
   ASSERT_TRUE(OpenEditor());
   EXPECT_TRUE(AlertTexts().empty()) << "nothing modal inside the host's call";
   ServeRunLoop();
-  EXPECT_EQ(AlertTexts(),
+  std::vector<std::string> recovery;
+  for (std::string const& text : AlertTexts())
+    if (text.rfind("OUIML Loading Error", 0) != 0) recovery.push_back(text);
+  EXPECT_EQ(recovery,
             (std::vector<std::string>{
                 "Error: Could not load skin. Please choose a valid skin file or cancel to load default.",
                 "Error: Could not load factory default skin. Please reinstall the software."}));
   ASSERT_EQ(pf::appkit::null::ShownPanels().size(), 1u);
   EXPECT_EQ(pf::appkit::null::ShownPanels()[0].title, "Choose global skin");
   EXPECT_EQ(pf::appkit::null::ShownPanels()[0].allowedTypes, std::vector<std::string>{"xml"});
+}
+
+TEST_F(AudioPluginSkinGUITest, TheErrorsOfASkinAreShownFromTheMainLoopBeforeTheRecovery) {
+  WriteFactorySkin("<SKIN><WIDGET width=\"10\"");
+  StartInstance();
+  ASSERT_TRUE(OpenEditor());
+  EXPECT_TRUE(AlertTexts().empty()) << "nothing modal inside the host's call";
+  ServeRunLoop();
+  const std::vector<std::string> texts = AlertTexts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind("OUIML Loading Error: There were errors while loading default.xml:", 0), 0u)
+      << texts[0];
+  EXPECT_NE(texts[0].find("error: "), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1].rfind("Error: Could not load skin.", 0), 0u) << texts[1];
 }
 
 TEST_F(AudioPluginSkinGUITest, AStateSkinOutsideTheSkinsFoldersIsIgnored) {
