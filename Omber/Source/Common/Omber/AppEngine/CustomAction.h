@@ -21,8 +21,11 @@
 #include <Omber/System/ThreadInvoker.h>
 #include <Omber/System/TimerProvider.h>
 
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace Omber::AppEngine {
 
@@ -78,6 +81,13 @@ class CBaseCustomActionFactory : public virtual ICustomActionFactory, protected 
  public:
   Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return _ReplaceMessageLog(log); }
 };
+
+// An action factory shared by the model factory that registered it and the nested models
+// (collection items, sub-skins) that were handed it; an owned factory is deleted with its last
+// holder.
+using CSharedCustomActionFactory = std::shared_ptr<ICustomActionFactory>;
+// The registered custom action types of a model factory: name and factory.
+using CCustomActionFactories = std::vector<std::pair<std::string, CSharedCustomActionFactory>>;
 
 namespace AppEngineUtils {
 

@@ -16,9 +16,14 @@ using Containers::IConstNamedAttributes;
 // ---------------------------------------------------------------- wrapper
 
 CCustomWidgetWrapper::CCustomWidgetWrapper(ICustomWidget& widget)
-    : widget_(&widget), graphics_(widget), mouse_(widget), keyboard_(widget) {}
+    : widget_(&widget), graphics_(widget), mouse_(widget), keyboard_(widget) {
+  // A size the widget reports through SizeChanged reaches the layout cell
+  // through the light widget's size event.
+  RegisterGraphicsInvalidatedEvents();
+}
 
 CCustomWidgetWrapper::~CCustomWidgetWrapper() {
+  UnRegisterGraphicsInvalidatedEvents();
   delete widget_;
 }
 
@@ -205,9 +210,12 @@ bool CCustomWidgetParser::StartCustomWidget(IConstNamedAttributes const& attribu
   if (width == -1) width = graphics != nullptr ? graphics->GetWidth() : 0;
   if (height == -1) height = graphics != nullptr ? graphics->GetHeight() : 0;
   const bool fixed = graphics != nullptr && (graphics->GetWidth() == -1 || graphics->GetHeight() == -1);
+  // Without a fixed size the cell follows the wrapper's size, which starts
+  // empty: give it the widget's own size (or the attributes') first.
+  const Core::C2DSize size(std::max(width, 0), std::max(height, 0));
+  if (!fixed) wrapper->GetGraphics().SetSize(size);
   const bool result = handler_.AddLightWidgetCell(*wrapper, attributes, widget->GetMouseHandler() != nullptr,
-                                                  Core::C2DSize(std::max(width, 0), std::max(height, 0)),
-                                                  width == -1, height == -1, fixed, Core::kOwned);
+                                                  size, width == -1, height == -1, fixed, Core::kOwned);
   model.GetModel().AttachIDisconnect(*wrapper, Core::kNotOwned);
   return result;
 }

@@ -211,6 +211,7 @@ void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {
   siblings_.push_back(state.sibling);
   last3DObject_ = state.last3DObject;
   InheritCustomWidgets(state.customWidgets);
+  modelFactory_.InheritCustomActionFactories(state.customActions);
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() const {
@@ -233,6 +234,7 @@ CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() 
   state.textAngle = 0.0;
   state.lightMode = parentState_.lightMode;
   state.customWidgets = GetCustomWidgetRegistrations();
+  state.customActions = modelFactory_.GetCustomActionFactories();
   return state;
 }
 

@@ -122,6 +122,8 @@ class CSkinUIElementsHandler {
     bool lightMode = true;
     // The custom widget tags registered with the enclosing documents.
     std::vector<std::shared_ptr<CCustomWidgetParser>> customWidgets;
+    // The custom action types registered with the enclosing documents.
+    CCustomActionFactories customActions;
   };
 
   // None of the arguments is owned; all must outlive the handler. The

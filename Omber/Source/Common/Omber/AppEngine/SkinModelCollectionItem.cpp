@@ -109,6 +109,7 @@ bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
     state->DeSerializeFrom(parserState_);
     CSkinModelFactory factory(log, parser, item->GetModel(), &root_);
     factory.SetCollectionItemLimit(collectionItemLimit_);
+    factory.InheritCustomActionFactories(customActions_);
     Containers::CNamedAttributes none;
     result &= factory.StartModelImpl(none, precompile);
     std::unique_ptr<IParsedTemplateInstance> instance(body_->CreateInstance(variables, parser));

@@ -11,6 +11,7 @@
 //
 // Thread safety: the root model's thread.
 
+#include <Omber/AppEngine/CustomAction.h>
 #include <Omber/AppEngine/ParserElementHandler.h>
 #include <Omber/AppEngine/SkinCollectionBase.h>
 #include <Omber/AppEngine/SkinModel.h>
@@ -72,6 +73,8 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   // The place of the declaring element, which ends the Errors of item builds (items are built
   // long after the parse, from the recorded body, which has no place of its own).
   void SetPlace(std::string place) { place_ = std::move(place); }
+  // The custom action types the items' models build (those of the declaring model).
+  void SetCustomActionFactories(CCustomActionFactories factories) { customActions_ = std::move(factories); }
 
  private:
   bool DoBuildItem(int index, char const* id, Containers::IConstNamedAttributes const& variables,
@@ -83,6 +86,7 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   Serialization::CMemDataObject parserState_;
   int collectionItemLimit_ = 65536;
   std::string place_;
+  CCustomActionFactories customActions_;
 };
 
 }  // namespace Omber::AppEngine

@@ -97,14 +97,23 @@ using CAliveParam = DataModel::TCaptureValueWrapper<CModelAlive, DataModel::Obje
 
 CCustomActionParser::CCustomActionParser(char const* typeName, ICustomActionFactory& factory,
                                          Core::EOwnership ownership, CSkinModelFactory& modelFactory)
-    : typeName_(Text(typeName)), factory_(factory), ownership_(ownership), modelFactory_(modelFactory) {}
+    : CCustomActionParser(typeName,
+                          ownership == Core::kOwned
+                              ? CSharedCustomActionFactory(&factory)
+                              : CSharedCustomActionFactory(&factory, [](ICustomActionFactory*) {}),
+                          modelFactory) {}
 
-CCustomActionParser::~CCustomActionParser() {
-  if (ownership_ == Core::kOwned) delete &factory_;
-}
+CCustomActionParser::CCustomActionParser(char const* typeName, CSharedCustomActionFactory factory,
+                                         CSkinModelFactory& modelFactory)
+    : typeName_(Text(typeName)), factory_(std::move(factory)), modelFactory_(modelFactory) {}
+
+CCustomActionParser::~CCustomActionParser() = default;
 
 bool CCustomActionParser::Parse(IConstNamedAttributes const& attributes, bool prePass) {
-  std::unique_ptr<ICustomAction> action(factory_.BuildCustomAction(attributes));
+  // A factory shared with nested models logs to the model factory that builds with it.
+  IMessageLog* const previousLog = factory_->SetMessageLog(&modelFactory_.GetMessageLog());
+  std::unique_ptr<ICustomAction> action(factory_->BuildCustomAction(attributes));
+  factory_->SetMessageLog(previousLog);
   if (!action) return false;
   if (prePass) {
     // The action's lookups only record the ids it needs; what it would say about objects that do
@@ -211,6 +220,18 @@ CCustomActionParser* CSkinModelFactory::FindActionParser(char const* typeName) c
     if (found != parsers->end()) return found->second.get();
   }
   return nullptr;
+}
+
+CCustomActionFactories CSkinModelFactory::GetCustomActionFactories() const {
+  CCustomActionFactories factories;
+  for (auto const& [name, parser] : customActions_) factories.emplace_back(name, parser->GetSharedFactory());
+  return factories;
+}
+
+void CSkinModelFactory::InheritCustomActionFactories(CCustomActionFactories const& factories) {
+  for (auto const& [name, factory] : factories)
+    if (customActions_.count(name) == 0)
+      customActions_.emplace(name, std::make_unique<CCustomActionParser>(name.c_str(), factory, *this));
 }
 
 void CSkinModelFactory::DefineBuildTimeVariable(char const* name, char const* value) {

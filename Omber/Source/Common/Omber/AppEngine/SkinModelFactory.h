@@ -58,12 +58,15 @@ class CCustomActionParser {
  public:
   CCustomActionParser(char const* typeName, ICustomActionFactory& factory, Core::EOwnership ownership,
                       CSkinModelFactory& modelFactory);
+  CCustomActionParser(char const* typeName, CSharedCustomActionFactory factory,
+                      CSkinModelFactory& modelFactory);
   ~CCustomActionParser();
   CCustomActionParser(CCustomActionParser const&) = delete;
   CCustomActionParser& operator=(CCustomActionParser const&) = delete;
 
   char const* GetTypeName() const { return typeName_.c_str(); }
-  ICustomActionFactory& GetFactory() const { return factory_; }
+  ICustomActionFactory& GetFactory() const { return *factory_; }
+  CSharedCustomActionFactory const& GetSharedFactory() const { return factory_; }
   // The element of this type: in the pre-pass (`prePass`), the ids its action looks up become
   // objects to expect; in the full pass the action is built, wrapped and added to the model under
   // the element's id, and connected once the model's objects exist. False, with an Error, when
@@ -72,8 +75,7 @@ class CCustomActionParser {
 
  private:
   std::string typeName_;
-  ICustomActionFactory& factory_;
-  Core::EOwnership ownership_;
+  CSharedCustomActionFactory factory_;
   CSkinModelFactory& modelFactory_;
 };
 
@@ -96,6 +98,10 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool UnRegisterStockActionFactory(char const* typeName);
   // The registration of `typeName`, the custom one first; null when there is none.
   CCustomActionParser* FindActionParser(char const* typeName) const;
+  // The custom action types, to hand to the models nested in this one, which register each
+  // whose name they do not have yet (InheritCustomActionFactories).
+  CCustomActionFactories GetCustomActionFactories() const;
+  void InheritCustomActionFactories(CCustomActionFactories const& factories);
 
   // Forwarded to the target model. The engine is asked for with system access only when the
   // parser trusts the skin, and with the parser's script time budget.

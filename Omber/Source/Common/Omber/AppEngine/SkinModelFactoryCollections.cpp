@@ -195,6 +195,7 @@ ISkinCollectionItemFactory* CSkinModelFactory::BuildModelItemFactory() {
   auto* const items = new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state);
   items->SetCollectionItemLimit(collectionItemLimit_);
   items->SetPlace(parser_.GetPlace());
+  items->SetCustomActionFactories(GetCustomActionFactories());
   return items;
 }
 

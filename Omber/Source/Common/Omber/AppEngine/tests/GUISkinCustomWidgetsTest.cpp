@@ -23,10 +23,12 @@ class CQuietBoxes : public virtual SkinUtils::IMessageBoxPresenter {
   std::vector<std::string> texts;
 };
 
-// A widget 120 wide with no height of its own that looks up "gain".
+// A widget that looks up "gain"; by default 120 wide with no height of its
+// own.
 class CGainWidget : public virtual ICustomWidget, public virtual ICustomWidgetGraphics {
  public:
-  explicit CGainWidget(int& deleted) : deleted_(deleted) {}
+  CGainWidget(int& deleted, Core::C2DSize own, bool hasGraphics)
+      : own(own), hasGraphics_(hasGraphics), deleted_(deleted) {}
   ~CGainWidget() override { ++deleted_; }
   Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override {
     std::swap(log, log_);
@@ -35,14 +37,15 @@ class CGainWidget : public virtual ICustomWidget, public virtual ICustomWidgetGr
   bool Connect(IAppGuiConnect const& model) override {
     gain = model.FindObject("gain");
     hostSeen = model.FindObject("omberUI.current_widget") != nullptr;
+    notifier = model.GetGuiNotifier();
     return true;
   }
   void Disconnect() override { gain = nullptr; }
-  ICustomWidgetGraphics* GetGraphics() override { return this; }
+  ICustomWidgetGraphics* GetGraphics() override { return hasGraphics_ ? this : nullptr; }
   ICustomWidgetKeyboardHandler* GetKeyboardHandler() override { return nullptr; }
   ICustomWidgetMouseHandler* GetMouseHandler() override { return nullptr; }
-  int GetWidth() const override { return 120; }
-  int GetHeight() const override { return -1; }
+  int GetWidth() const override { return own.width; }
+  int GetHeight() const override { return own.height; }
   void SetWidth(int) override {}
   void SetHeight(int) override {}
   void Draw(CGContext*) override {}
@@ -51,8 +54,11 @@ class CGainWidget : public virtual ICustomWidget, public virtual ICustomWidgetGr
 
   Runtime::IDynamicObject* gain = nullptr;
   bool hostSeen = false;
+  IAppGuiNotifier* notifier = nullptr;
+  Core::C2DSize own;
 
  private:
+  bool hasGraphics_;
   int& deleted_;
   Core::IMessageLog* log_ = nullptr;
 };
@@ -63,11 +69,13 @@ class CFactory : public virtual ICustomWidgetFactory {
   ICustomWidget* BuildCustomWidget(Containers::IConstNamedAttributes const&) const override {
     if (!build || buildsLeft == 0) return nullptr;
     if (buildsLeft > 0) --buildsLeft;
-    last = new CGainWidget(deleted);
+    last = new CGainWidget(deleted, own, hasGraphics);
     ++built;
     return last;
   }
   bool build = true;
+  Core::C2DSize own{120, -1};
+  bool hasGraphics = true;
   mutable int buildsLeft = -1;  // no limit
   mutable CGainWidget* last = nullptr;
   mutable int built = 0;
@@ -120,6 +128,46 @@ TEST(GUISkinCustomWidgetsTest, ARegisteredTagBuildsConnectsAndRecordsItsIds) {
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_NE(cells[0], nullptr);
   EXPECT_EQ(cells[1], cells[0]);
+}
+
+// A widget's own size holds in the layout, an attribute's wins over it, and
+// a widget that reports a new size of its own moves what follows it.
+TEST(GUISkinCustomWidgetsTest, TheCellTakesTheWidgetsOwnOrTheAttributesSize) {
+  struct SCase {
+    Core::C2DSize own;
+    bool hasGraphics;
+    char const* attributes;
+    Core::C2DSize expected;
+  };
+  const SCase cases[] = {
+      {{40, 30}, true, "", {40, 30}},
+      {{40, 30}, true, "width=\"60\"", {60, 30}},
+      {{40, 30}, true, "width=\"60\" height=\"5\"", {60, 5}},
+      {{0, 0}, false, "width=\"50\" height=\"20\"", {50, 20}},
+  };
+  System::Testing::CTempFolder folder;
+  const std::string path = folder / "t.xml";
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    std::ofstream(path) << "<SKIN><ROW><GAIN_KNOB " << c.attributes
+                        << "/><WIDGET width=\"7\" height=\"7\"/></ROW></SKIN>";
+    CFactory factory;
+    factory.own = c.own;
+    factory.hasGraphics = c.hasGraphics;
+    CGUISkinWidget widget(nullptr);
+    widget.GetFactory().GetHandler().RegisterCustomWidgetFactory("GAIN_KNOB", factory, Core::kNotOwned);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    std::vector<GUI::ILightWidget*> const& lights = widget.GetSkinData().GetLightWidgets();
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[0]->GetGraphics().GetSize(), c.expected);
+    EXPECT_EQ(lights[1]->GetPosition().x, c.expected.width);
+    if (*c.attributes != '\0') continue;
+    ASSERT_NE(factory.last->notifier, nullptr);
+    factory.last->own = Core::C2DSize(55, 30);
+    factory.last->notifier->SizeChanged();
+    EXPECT_EQ(lights[0]->GetGraphics().GetSize(), (Core::C2DSize{55, 30}));
+    EXPECT_EQ(lights[1]->GetPosition().x, 55);
+  }
 }
 
 // A tag registered on the top skin builds in the skins nested in it and in

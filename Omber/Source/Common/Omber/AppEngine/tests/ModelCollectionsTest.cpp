@@ -264,5 +264,51 @@ TEST(ModelCollections, AnItemsErrorsReachTheModelsLogAndFailItsPreCompilation) {
   EXPECT_EQ(x.Errors().size(), 4u);
 }
 
+// Connects to the object its "target" attribute names and journals whether it found it.
+struct CProbeAction : CBaseCustomAction {
+  CProbeAction(std::vector<std::string>& journal, std::string target) : journal(journal), target(target) {}
+  void Execute() override {}
+  bool Connect(IAppModelConnect const& model) override {
+    journal.push_back(target + (model.FindObject(target.c_str()) != nullptr ? " found" : " missing"));
+    return true;
+  }
+  void Disconnect() override {}
+  std::vector<std::string>& journal;
+  std::string target;
+};
+
+struct CProbeFactory : CBaseCustomActionFactory {
+  explicit CProbeFactory(std::vector<std::string>& journal) : journal(journal) {}
+  ICustomAction* BuildCustomAction(Containers::IConstNamedAttributes const& attributes) const override {
+    char const* const target = attributes.GetAttribute("target");
+    return new CProbeAction(journal, target != nullptr ? target : "");
+  }
+  std::vector<std::string>& journal;
+};
+
+// A custom action type registered on the model's factory builds in the items of its collections,
+// also in items built after the registration is gone.
+TEST(ModelCollections, ItemsBuildTheCustomActionsOfTheirModel) {
+  std::vector<std::string> journal;
+  CFixture x;
+  ASSERT_TRUE(x.factory.RegisterCustomActionFactory("Probe", *new CProbeFactory(journal), Core::kOwned));
+  ASSERT_TRUE(
+      x.Build("<COLLECTION id=\"c\" count=\"2\"><PARAM id=\"$item_id$.level\"/>"
+              "<ACTION type=\"Probe\" id=\"$item_id$.probe\" target=\"$item_id$.level\"/>"
+              "</COLLECTION>"))
+      << ::testing::PrintToString(x.Errors());
+  EXPECT_TRUE(x.Has("c[0].probe"));
+  EXPECT_TRUE(x.Has("c[1].probe"));
+  EXPECT_THAT(journal, ::testing::IsSupersetOf({"c[0].level found", "c[1].level found"}));
+  EXPECT_TRUE(x.factory.UnRegisterCustomActionFactory("Probe"));
+  auto* const collection = x.f.Find<DataModel::ICollection>("c");
+  ASSERT_NE(collection, nullptr);
+  journal.clear();
+  collection->SetCount(3);
+  EXPECT_TRUE(x.Has("c[2].probe"));
+  EXPECT_THAT(journal, ElementsAre("c[2].level found"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Omber::AppEngine

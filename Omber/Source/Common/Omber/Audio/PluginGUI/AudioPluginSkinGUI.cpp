@@ -413,9 +413,14 @@ void CAudioPluginSkinGUI::ChooseSkinInForce() {
 
 void CAudioPluginSkinGUI::PublishBuildTimeVariables() {
   AppEngine::CSkinModelFactory& factory = skin_.GetFactory().GetHandler().GetModelFactory();
+  ForEachBuildTimeVariable(
+      [&](char const* name, char const* value) { factory.DefineBuildTimeVariable(name, value); });
+}
+
+void CAudioPluginSkinGUI::ForEachBuildTimeVariable(
+    std::function<void(char const*, char const*)> const& define) const {
   Containers::CNamedAttributes variables;
   CSkinDSPProxyFactory::CreatePluginBuildTimeVariables(connections_, variables);
-  auto define = [&](char const* name, char const* value) { factory.DefineBuildTimeVariable(name, value); };
   AppEngine::NamedAttributesUtils::ForEachAttribute(variables, define);
   AppEngine::NamedAttributesUtils::ForEachAttribute(buildTimeVariables_, define);
 }

@@ -169,6 +169,9 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   bool DoDeSerializeSelfFrom(Serialization::IReadDataStream const& stream);
   void PostDeSerialize(CPendingState* pending);
   void PublishBuildTimeVariables();
+  // The variables the editor's skins read: the plug-in's, then those defined
+  // on the editor (DefineBuildTimeVariable).
+  void ForEachBuildTimeVariable(std::function<void(char const*, char const*)> const& define) const;
   void PublishEditorObjects(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure const& exposure);
   void ChooseSkinInForce();
   bool IsSkinPathAllowed(std::string const& path) const;

@@ -583,6 +583,9 @@ bool CSkinGUICommands::ShowAboutSkin(const char* path, const DataModel::Objects:
   for (auto const& [tag, factory] : editor_.customWidgets_)
     about.GetSkinWidget().GetFactory().RegisterCustomWidgetFactory(tag.c_str(), *factory, Core::kNotOwned);
   about.Show(false);
+  // The editor's variables first: the about skin's own below win.
+  editor_.ForEachBuildTimeVariable(
+      [&](char const* name, char const* value) { about.SetSkinVariable(name, value); });
   if (product != nullptr) about.SetProductInfo(*product);
   for (const char* name : {"SKIN_NAME", "SKIN_AUTHOR", "SKIN_ENGINE_VERSION"})
     if (const char* value = variables.GetAttribute(name)) about.SetSkinVariable(name, value);

@@ -57,6 +57,15 @@ GUI::CWindowBase* KeyWindow() {
   return static_cast<GUI::CWindowBase*>(window);
 }
 
+// The value of a string of a skin model, "(none)" without one.
+std::string StringValue(AppEngine::ISkinModel& model, char const* id) {
+  Runtime::IDynamicObject* object = model.GetObjects().FindObject(id);
+  auto* text = object != nullptr ? static_cast<DataModel::IConstCaptureString*>(
+                                       object->CastTo(Runtime::TTypeInfo<DataModel::IConstCaptureString>::id))
+                                 : nullptr;
+  return text != nullptr ? text->GetValue() : "(none)";
+}
+
 class AudioPluginSkinGUICommandsTest : public Testing::CEditorTestFixture {
  protected:
   void SetUp() override {
@@ -175,15 +184,8 @@ TEST_F(AudioPluginSkinGUICommandsTest, TheAboutSkinRunsModallyWithTheProductUnti
     ASSERT_NE(about, nullptr);
     title = about->GetTitle();
     AppEngine::ISkinModel& model = about->GetSkinWidget().GetSkinData().GetModel();
-    auto value = [&](char const* id) -> std::string {
-      Runtime::IDynamicObject* object = model.GetObjects().FindObject(id);
-      auto* text = object != nullptr ? static_cast<DataModel::IConstCaptureString*>(object->CastTo(
-                                           Runtime::TTypeInfo<DataModel::IConstCaptureString>::id))
-                                     : nullptr;
-      return text != nullptr ? text->GetValue() : "(none)";
-    };
-    shownProduct = value("product");
-    shownSkin = value("skin");
+    shownProduct = StringValue(model, "product");
+    shownSkin = StringValue(model, "skin");
     Runtime::IDynamicObject* close = model.GetObjects().FindObject("CloseWindow");
     ASSERT_NE(close, nullptr);
     static_cast<DataModel::Objects::IConstAction*>(
@@ -206,6 +208,39 @@ TEST_F(AudioPluginSkinGUICommandsTest, TheAboutSkinRunsModallyWithTheProductUnti
   ServeRunLoop();
   ASSERT_FALSE(pf::appkit::null::ShownAlerts().empty());
   EXPECT_EQ(pf::appkit::null::ShownAlerts().back().messageText, "About Gain Thing");
+}
+
+// The about skin reads the variables defined on the editor, as its skins do;
+// its own variables win over them.
+TEST_F(AudioPluginSkinGUICommandsTest, TheAboutSkinReadsTheEditorsVariables) {
+  std::filesystem::create_directories(Data() + "/About");
+  std::ofstream(Data() + "/About/about.xml")
+      << "<SKIN><STRING id=\"shown\" exposed=\"true\" default=\"$THEME$/$PLUGIN_NAME$/$SOFTWARE_NAME$\"/>"
+         "<WIDGET width=\"12\" height=\"8\"/></SKIN>";
+  WriteFactorySkin("<SKIN><WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  DSP::CFilterProductInfo product("Maker", "Gain Thing", "2.1", "(c) Maker", "",
+                                  DSP::FilterCategory::kUndefined, "Gain");
+  CAudioPluginData data;
+  data.productInfo = &product;
+  StartInstance(data);
+  ICustomPluginGUI& custom = *editor_;
+  custom.DefineBuildTimeVariable("THEME", "dark");
+  custom.DefineBuildTimeVariable("SOFTWARE_NAME", "not this");
+  ASSERT_TRUE(OpenEditor());
+
+  std::string shown;
+  Core::Testing::CFunctionCommand inside([&] {
+    auto* about = dynamic_cast<AppEngine::CGUISkinAboutDialog*>(KeyWindow());
+    ASSERT_NE(about, nullptr);
+    shown = StringValue(about->GetSkinWidget().GetSkinData().GetModel(), "shown");
+    about->Destroy();
+  });
+  window_.GetThreadInvoker().InvokeLater(inside, Core::kNotOwned);
+  editor_->DisplayAbout();
+  ServeRunLoop();
+  EXPECT_EQ(shown, "dark/Gain Thing/Gain Thing");
+  for (auto const& alert : pf::appkit::null::ShownAlerts())
+    ADD_FAILURE() << alert.messageText << ": " << alert.informativeText;
 }
 
 // A widget 40 wide with no height of its own, built for the tag "DIAL".
