@@ -9,6 +9,7 @@
 #include <Platform/Hosts/Common/AudioStream.h>
 #include <Platform/Hosts/Common/BlockSchedule.h>
 #include <Platform/Hosts/Common/EditorWindow.h>
+#include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
 #include <Platform/Hosts/Common/Progress.h>
@@ -52,17 +53,6 @@ bool ReadFile(const std::string& path, std::vector<char>& bytes, std::string& er
   bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   if (file.bad()) {
     error = path + ": cannot read the file";
-    return false;
-  }
-  return true;
-}
-
-bool WriteFile(const std::string& path, const std::vector<char>& bytes, std::string& error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    error = path + ": cannot write the file";
     return false;
   }
   return true;
@@ -336,12 +326,13 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
       std::copy(sent.packet.mData, sent.packet.mData + 3, event.bytes);
       text += HostCommon::FormatMidiEvent(event) + "\n";
     }
-    if (!WriteFile(args.Get("midi-out"), std::vector<char>(text.begin(), text.end()), error))
+    if (!HostCommon::WriteWholeFile(args.Get("midi-out"), text.data(), text.size(), error))
       return Fail(error);
   }
   if (args.Has("state-out")) {
     std::vector<char> bytes;
-    if (!instance.SaveState(bytes, error) || !WriteFile(args.Get("state-out"), bytes, error))
+    if (!instance.SaveState(bytes, error) ||
+        !HostCommon::WriteWholeFile(args.Get("state-out"), bytes.data(), bytes.size(), error))
       return Fail(error);
   }
   progress.Finish();
@@ -463,7 +454,9 @@ int main(int argc, char** argv) {
   }
   if (!args.Has("output")) return Usage("save-state needs --output FILE");
   std::vector<char> bytes;
-  if (!instance.SaveState(bytes, error) || !WriteFile(args.Get("output"), bytes, error)) return Fail(error);
+  if (!instance.SaveState(bytes, error) ||
+      !HostCommon::WriteWholeFile(args.Get("output"), bytes.data(), bytes.size(), error))
+    return Fail(error);
   if (!quiet)
     std::fprintf(stderr, "aax-host: wrote %zu bytes of state to %s\n", bytes.size(),
                  args.Get("output").c_str());

@@ -8,6 +8,7 @@
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/AudioStream.h>
 #include <Platform/Hosts/Common/EditorWindow.h>
+#include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/Hosts/Common/Progress.h>
 #include <Platform/Hosts/au-host/AUEditor.h>
 #include <Platform/Hosts/au-host/AUHost.h>
@@ -56,15 +57,6 @@ bool ReadText(const std::string& path, std::string& text, std::string& error) {
   std::ostringstream stream;
   stream << file.rdbuf();
   text = stream.str();
-  return true;
-}
-
-bool WriteText(const std::string& path, const std::string& text, std::string& error) {
-  std::ofstream file(path, std::ios::binary);
-  if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
-    error = path + ": cannot write the file";
-    return false;
-  }
   return true;
 }
 
@@ -352,7 +344,8 @@ int main(int argc, char** argv) {
     if (args.Has("midi-out")) {
       std::string text;
       for (const auto& event : instance.GetMIDIOutput()) text += HostCommon::FormatMidiEvent(event) + "\n";
-      if (!WriteText(args.Get("midi-out"), text, error)) return Fail(error);
+      if (!HostCommon::WriteWholeFile(args.Get("midi-out"), text.data(), text.size(), error))
+        return Fail(error);
     }
     std::fprintf(stdout, "rendered %lld frames (%d in, %d out channels) at %g Hz, %s, into %s\n",
                  static_cast<long long>(output.GetFramesWritten()), inputs, outputs, rate,
@@ -373,7 +366,8 @@ int main(int argc, char** argv) {
 
   if (args.Has("save-state")) {
     std::string text;
-    if (!instance.SaveState(text, error) || !WriteText(args.Get("save-state"), text, error))
+    if (!instance.SaveState(text, error) ||
+        !HostCommon::WriteWholeFile(args.Get("save-state"), text.data(), text.size(), error))
       return Fail(error);
     if (!quiet) std::fprintf(stderr, "au-host: state saved to %s\n", args.Get("save-state").c_str());
   }
