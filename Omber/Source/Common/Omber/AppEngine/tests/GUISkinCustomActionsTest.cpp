@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/tests/ProbeCustomAction.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -22,27 +23,7 @@ class CQuietBoxes : public virtual SkinUtils::IMessageBoxPresenter {
   std::string text_;
 };
 
-// Connects to the object its "target" attribute names and journals whether it found it.
-struct CProbeAction : CBaseCustomAction {
-  CProbeAction(std::vector<std::string>& journal, std::string target) : journal(journal), target(target) {}
-  void Execute() override {}
-  bool Connect(IAppModelConnect const& model) override {
-    journal.push_back(target + (model.FindObject(target.c_str()) != nullptr ? " found" : " missing"));
-    return true;
-  }
-  void Disconnect() override {}
-  std::vector<std::string>& journal;
-  std::string target;
-};
-
-struct CProbeFactory : CBaseCustomActionFactory {
-  explicit CProbeFactory(std::vector<std::string>& journal) : journal(journal) {}
-  ICustomAction* BuildCustomAction(Containers::IConstNamedAttributes const& attributes) const override {
-    char const* const target = attributes.GetAttribute("target");
-    return new CProbeAction(journal, target != nullptr ? target : "");
-  }
-  std::vector<std::string>& journal;
-};
+using Testing::CProbeFactory;
 
 // A custom action type registered on the top skin's model factory builds in
 // the items of its collections and in the skins nested in it.

@@ -3,6 +3,7 @@
 #include <Omber/AppEngine/SkinCollection.h>
 #include <Omber/AppEngine/SkinModelFactory.h>
 #include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/tests/ProbeCustomAction.h>
 #include <Omber/AppEngine/tests/SkinModelTestSupport.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
@@ -264,27 +265,7 @@ TEST(ModelCollections, AnItemsErrorsReachTheModelsLogAndFailItsPreCompilation) {
   EXPECT_EQ(x.Errors().size(), 4u);
 }
 
-// Connects to the object its "target" attribute names and journals whether it found it.
-struct CProbeAction : CBaseCustomAction {
-  CProbeAction(std::vector<std::string>& journal, std::string target) : journal(journal), target(target) {}
-  void Execute() override {}
-  bool Connect(IAppModelConnect const& model) override {
-    journal.push_back(target + (model.FindObject(target.c_str()) != nullptr ? " found" : " missing"));
-    return true;
-  }
-  void Disconnect() override {}
-  std::vector<std::string>& journal;
-  std::string target;
-};
-
-struct CProbeFactory : CBaseCustomActionFactory {
-  explicit CProbeFactory(std::vector<std::string>& journal) : journal(journal) {}
-  ICustomAction* BuildCustomAction(Containers::IConstNamedAttributes const& attributes) const override {
-    char const* const target = attributes.GetAttribute("target");
-    return new CProbeAction(journal, target != nullptr ? target : "");
-  }
-  std::vector<std::string>& journal;
-};
+using Testing::CProbeFactory;
 
 // A custom action type registered on the model's factory builds in the items of its collections,
 // also in items built after the registration is gone.
