@@ -61,6 +61,19 @@ Core::C2DPoint ReadCenter(IConstNamedAttributes const& attributes, char const* x
   return Core::C2DPoint(h == -1 ? -1 : ScaleToPixels(h, scale), v == -1 ? -1 : ScaleToPixels(v, scale));
 }
 
+// "width" and "height" (in skin units) replace the sides of the graphics'
+// image size that they give.
+template <class TGraphics>
+void ApplySizeAttributes(TGraphics& graphics, IConstNamedAttributes const& attributes, double scale) {
+  const int width = Utils::GetIntAttribute(attributes, "width", -1);
+  const int height = Utils::GetIntAttribute(attributes, "height", -1);
+  if (width == -1 && height == -1) return;
+  Core::C2DSize size = PixelsToUnits(graphics.GetSize(), scale);
+  if (width != -1) size.width = width;
+  if (height != -1) size.height = height;
+  graphics.SetSize(Core::C2DSize(ScaleToPixels(size.width, scale), ScaleToPixels(size.height, scale)));
+}
+
 }  // namespace
 
 bool CSkinUIElementsHandler::StartParamSlider(IConstNamedAttributes const& attributes) {
@@ -88,14 +101,7 @@ bool CSkinUIElementsHandler::StartParamSlider(IConstNamedAttributes const& attri
   track.AutoSize();
   graphics.GetThumb().AutoSize();
   graphics.SetSize(graphics.GetTotalSize());
-  const int width = Utils::GetIntAttribute(attributes, "width", -1);
-  const int height = Utils::GetIntAttribute(attributes, "height", -1);
-  if (width != -1 || height != -1) {
-    Core::C2DSize size = PixelsToUnits(graphics.GetSize(), scale);
-    if (width != -1) size.width = width;
-    if (height != -1) size.height = height;
-    graphics.SetSize(Core::C2DSize(ScaleToPixels(size.width, scale), ScaleToPixels(size.height, scale)));
-  }
+  ApplySizeAttributes(graphics, attributes, scale);
   const int pixelRange = Utils::GetIntAttribute(attributes, "pixel_range", -1);
   if (pixelRange != -1) slider->SetPixelsRange(ScaleToPixels(pixelRange, scale));
   result = ExposePushAttribute(slider->GetPushableState(), attributes) && result;
@@ -178,14 +184,7 @@ bool CSkinUIElementsHandler::StartLinearParamMeter(IConstNamedAttributes const& 
   bar.AutoSize();
   graphics.GetThumb().AutoSize();
   graphics.SetSize(graphics.GetTotalSize());
-  const int width = Utils::GetIntAttribute(attributes, "width", -1);
-  const int height = Utils::GetIntAttribute(attributes, "height", -1);
-  if (width != -1 || height != -1) {
-    Core::C2DSize size = PixelsToUnits(graphics.GetSize(), scale);
-    if (width != -1) size.width = width;
-    if (height != -1) size.height = height;
-    graphics.SetSize(Core::C2DSize(ScaleToPixels(size.width, scale), ScaleToPixels(size.height, scale)));
-  }
+  ApplySizeAttributes(graphics, attributes, scale);
   return AddLightWidgetCell(*meter, attributes, false, GetImageCellSize(graphics), false, false, true,
                             Core::kOwned) &&
          viewer;
