@@ -34,7 +34,10 @@
 #include <Plugins/Filters/ASImpl.h>
 #include <Plugins/Filters/QuillonFilter.h>
 
+#include <Plugins/Filters/NativeDSPScript.h>
+
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <time.h>
 
@@ -48,7 +51,6 @@
 #include <vector>
 
 #include "../tests/ScriptTestSupport.h"
-#include "native/BenchScripts.h"
 
 namespace PluginsFilters {
 namespace {
@@ -58,8 +60,8 @@ using Omber::Audio::Plugin::Testing::CPassThroughFilter;
 using Omber::Audio::Plugin::Testing::CRealTimeScope;
 using Omber::Audio::Plugin::Testing::CTestSettings;
 using Omber::Audio::Plugin::Testing::DataWithFilter;
-using Omber::Audio::Plugin::Testing::RunPairedRounds;
-using Omber::Audio::Plugin::Testing::SPairedMedians;
+using Omber::Audio::Plugin::Testing::RunPairedPlacements;
+using Omber::Audio::Plugin::Testing::SPlacedMedians;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kRate = 48000.0;
@@ -269,69 +271,139 @@ BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(64)->Iterations
 BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(512)->Iterations(400)->UseRealTime();
 
 // ---------------------------------------------------------------------------
-// Paired rounds
+// Paired rounds over placements
 
 constexpr int kBlocksPerRound = 32;
+constexpr int kRoundsPerPlacement = 40;
+constexpr int kPlacements = 9;
 
-// The paired rounds' medians as the benchmark's counters.
-template <class Instance, class Reference>
-void RunPaired(benchmark::State& state, int samples, Instance&& instance, Reference&& reference) {
-  const SPairedMedians medians = RunPairedRounds(state, kBlocksPerRound, 200, instance, reference);
+// The paired rounds' figures as the benchmark's counters.
+template <class MakePair>
+void RunPaired(benchmark::State& state, int samples, MakePair&& makePair) {
+  CRealTimeScope realTime;
+  const SPlacedMedians medians = RunPairedPlacements(state, kRoundsPerPlacement, kBlocksPerRound, 200, makePair);
   state.counters["ratio"] = medians.ratio;
-  state.counters["instance_us"] = medians.firstUs;
-  state.counters["reference_us"] = medians.secondUs;
-  state.counters["instance_pct"] = 100.0 * medians.firstUs / BlockMicroseconds(samples);
+  state.counters["ratio_median"] = medians.medianRatio;
+  state.counters["instance_us"] = medians.firstBestUs;
+  state.counters["reference_us"] = medians.secondBestUs;
+  state.counters["instance_worst_us"] = medians.firstWorstUs;
+  state.counters["reference_worst_us"] = medians.secondWorstUs;
+  state.counters["instance_pct"] = 100.0 * medians.firstBestUs / BlockMicroseconds(samples);
 }
 
-// The AngelScript biquad through the instance / the back-end alone.
+// A block of memory held for the life of a pair, taken before the pair's own
+// allocations so that each pair's objects land elsewhere in the heap: a
+// different size each time, in steps of 4,160 bytes (a page and a cache
+// line).
+struct SHeapShift {
+  SHeapShift() {
+    static int turn = 0;
+    bytes.resize(64 + 4160 * static_cast<size_t>((turn++ * 5) % 16));
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  std::vector<char> bytes;
+};
+
+// The AngelScript biquad through the instance / the back-end alone, each
+// with its own engine, driven on the calling thread.
+struct SAngelScriptPair {
+  explicit SAngelScriptPair(int samples)
+      : samples(samples),
+        shift(),
+        instance(BENCH_SCRIPTS_DIR, "BiquadBlock.cxx", samples),
+        buffers(samples),
+        block(std::vector<std::vector<float>>{buffers.left, buffers.right}, 2) {
+    QuillonFilter::Testing::SetUpFilterData(data, 2, samples);
+    backEnd = std::make_unique<QuillonFilter::CASImpl>(data);
+    const std::string path = std::string(BENCH_SCRIPTS_DIR) + "/BiquadBlock.cxx";
+    if (!instance.Ready()) error = "the script did not load through the instance";
+    else if (!backEnd->Initialize(path.c_str(), &log)) error = log.All();
+  }
+  void First() { instance.Block(buffers, samples); }
+  void Second() {
+    backEnd->DoProcessBlock(block.data);
+    benchmark::DoNotOptimize(block.data.outputs);
+  }
+
+  int samples;
+  SHeapShift shift;
+  SInstance instance;
+  SBuffers buffers;
+  QuillonFilter::FilterData data;
+  QuillonFilter::Testing::CLinesLog log;
+  std::unique_ptr<QuillonFilter::CASImpl> backEnd;
+  QuillonFilter::Testing::CTestBlock block;
+  std::string error;
+};
+
 void PairedAngelScriptBiquad(benchmark::State& state) {
   const int samples = static_cast<int>(state.range(0));
-  SInstance instance(BENCH_SCRIPTS_DIR, "BiquadBlock.cxx", samples);
-  if (!instance.Ready()) return state.SkipWithError("the script did not load");
-  SBuffers buffers(samples);
-
-  QuillonFilter::FilterData data;
-  QuillonFilter::Testing::SetUpFilterData(data, 2, samples);
-  QuillonFilter::Testing::CLinesLog log;
-  QuillonFilter::CASImpl backEnd(data);
-  const std::string path = std::string(BENCH_SCRIPTS_DIR) + "/BiquadBlock.cxx";
-  if (!backEnd.Initialize(path.c_str(), &log)) return state.SkipWithError(log.All().c_str());
-  QuillonFilter::Testing::CTestBlock block(std::vector<std::vector<float>>{buffers.left, buffers.right}, 2);
-  CRealTimeScope realTime;
-  RunPaired(
-      state, samples, [&] { instance.Block(buffers, samples); },
-      [&] {
-        backEnd.DoProcessBlock(block.data);
-        benchmark::DoNotOptimize(block.data.outputs);
-      });
+  std::string error;
+  RunPaired(state, samples, [&] {
+    auto pair = std::make_unique<SAngelScriptPair>(samples);
+    if (error.empty()) error = pair->error;
+    return pair;
+  });
+  if (!error.empty()) state.SkipWithError(error.c_str());
 }
-BENCHMARK(PairedAngelScriptBiquad)->Arg(64)->Arg(512)->Iterations(300)->UseRealTime();
+BENCHMARK(PairedAngelScriptBiquad)->Arg(64)->Arg(512)->Iterations(kPlacements)->UseRealTime();
 
-// The native C biquad through the instance / the same C code called directly
-// with the same conversions of the samples.
+// The native C biquad through the instance / the same library's processBlock
+// called directly (the same machine code at the same address: the library is
+// loaded once), with the same conversions of the samples.
+struct SNativePair {
+  explicit SNativePair(int samples)
+      : samples(samples),
+        shift(),
+        instance(BENCH_NATIVE_DIR, "BiquadBlock.bin", samples),
+        buffers(samples),
+        left(samples),
+        right(samples) {
+    const std::string path = std::string(BENCH_NATIVE_DIR) + "/BiquadBlock.bin";
+    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library) processBlock = reinterpret_cast<TProcessBlock>(dlsym(library, "processBlock"));
+    if (!instance.Ready()) error = "the native script did not load through the instance";
+    else if (!processBlock) error = path + ": no processBlock";
+    block.samples = channels;
+    block.samplesToProcess = static_cast<uint32_t>(samples);
+  }
+  ~SNativePair() {
+    if (library) dlclose(library);
+  }
+  void First() { instance.Block(buffers, samples); }
+  void Second() {
+    for (int c = 0; c < 2; ++c)
+      for (int k = 0; k < samples; ++k) channels[c][k] = buffers.inputs[c][k];
+    processBlock(&block);
+    for (int c = 0; c < 2; ++c)
+      for (int k = 0; k < samples; ++k) buffers.outputs[c][k] = static_cast<float>(channels[c][k]);
+    benchmark::DoNotOptimize(buffers.outputs[0][samples - 1]);
+  }
+
+  using TProcessBlock = void (*)(BlockData*);
+  int samples;
+  SHeapShift shift;
+  SInstance instance;
+  SBuffers buffers;
+  std::vector<double> left, right;
+  double* channels[2] = {left.data(), right.data()};
+  BlockData block{};
+  void* library = nullptr;
+  TProcessBlock processBlock = nullptr;
+  std::string error;
+};
+
 void PairedNativeBiquad(benchmark::State& state) {
   const int samples = static_cast<int>(state.range(0));
-  SInstance instance(BENCH_NATIVE_DIR, "BiquadBlock.bin", samples);
-  if (!instance.Ready()) return state.SkipWithError("the native script did not load");
-  SBuffers buffers(samples);
-  using TBlockFunction = void (*)(BenchState*, double**, uint32_t, uint32_t);
-  TBlockFunction volatile processBlock = BenchBiquadBlock;
-  BenchState dsp{0.5, {0, 0}, {0, 0}};
-  std::vector<double> left(samples), right(samples);
-  double* channels[2] = {left.data(), right.data()};
-  CRealTimeScope realTime;
-  RunPaired(
-      state, samples, [&] { instance.Block(buffers, samples); },
-      [&] {
-        for (int c = 0; c < 2; ++c)
-          for (int k = 0; k < samples; ++k) channels[c][k] = buffers.inputs[c][k];
-        processBlock(&dsp, channels, 2, static_cast<uint32_t>(samples));
-        for (int c = 0; c < 2; ++c)
-          for (int k = 0; k < samples; ++k) buffers.outputs[c][k] = static_cast<float>(channels[c][k]);
-        benchmark::DoNotOptimize(buffers.outputs[0][samples - 1]);
-      });
+  std::string error;
+  RunPaired(state, samples, [&] {
+    auto pair = std::make_unique<SNativePair>(samples);
+    if (error.empty()) error = pair->error;
+    return pair;
+  });
+  if (!error.empty()) state.SkipWithError(error.c_str());
 }
-BENCHMARK(PairedNativeBiquad)->Arg(64)->Arg(512)->Iterations(300)->UseRealTime();
+BENCHMARK(PairedNativeBiquad)->Arg(64)->Arg(512)->Iterations(kPlacements)->UseRealTime();
 
 }  // namespace
 }  // namespace PluginsFilters
