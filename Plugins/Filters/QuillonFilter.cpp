@@ -892,14 +892,21 @@ void CQuillonFilter::DoBlock(const DSP::FilterProcessData& data) {
   if (data.propertiesVariations != nullptr) SetInputProperties(data.propertiesVariations->GetEndValues());
   // The answers the host asks for between blocks, while the script thread
   // is here anyway.
+  // A script without the callbacks behind them answers constants: once
+  // cached they stay until the cache is dropped (a load, a reset, new input
+  // properties between blocks).
   if (!loadPending_.load(std::memory_order_acquire) && backEnd_ && !deferredLoad_) {
-    auto keep = [](auto& cached, auto answer) {
-      if (cached != answer) cached = answer;
-    };
-    keep(cachedTail_, AskTailSize());
-    keep(cachedLatency_, AskLatency());
-    keep(cachedWantSilence_, AskWantSilence());
-    keep(answersValid_, true);
+    if (!answersValid_ || answersVary_) {
+      auto keep = [](auto& cached, auto answer) {
+        if (cached != answer) cached = answer;
+      };
+      keep(cachedTail_, AskTailSize());
+      keep(cachedLatency_, AskLatency());
+      keep(cachedWantSilence_, AskWantSilence());
+      keep(answersVary_, backEnd_->HasGetTailSizeScript() || backEnd_->HasGetLatencyScript() ||
+                             backEnd_->HasWantMIDIScript());
+      keep(answersValid_, true);
+    }
   } else {
     answersValid_ = false;
   }

@@ -289,6 +289,9 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
   Omber::Core::CCharString deferredPath_;
   // Answers of the script gathered at the end of the block's hand-off.
   bool answersValid_ = false;
+  // The script defines a callback behind one of the answers: they are asked
+  // again after every block.
+  bool answersVary_ = true;
   int cachedTail_ = 0;
   int cachedLatency_ = 0;
   bool cachedWantSilence_ = false;

@@ -281,14 +281,16 @@ constexpr int kPlacements = 9;
 template <class MakePair>
 void RunPaired(benchmark::State& state, int samples, MakePair&& makePair) {
   CRealTimeScope realTime;
-  const SPlacedMedians medians = RunPairedPlacements(state, kRoundsPerPlacement, kBlocksPerRound, 200, makePair);
-  state.counters["ratio"] = medians.ratio;
-  state.counters["ratio_median"] = medians.medianRatio;
-  state.counters["instance_us"] = medians.firstBestUs;
-  state.counters["reference_us"] = medians.secondBestUs;
+  const SPlacedMedians medians =
+      RunPairedPlacements(state, kRoundsPerPlacement, kBlocksPerRound, 200, makePair);
+  state.counters["ratio"] = medians.all.ratio;
+  state.counters["instance_us"] = medians.all.firstUs;
+  state.counters["reference_us"] = medians.all.secondUs;
+  state.counters["instance_pct"] = 100.0 * medians.all.firstUs / BlockMicroseconds(samples);
+  state.counters["instance_best_us"] = medians.firstBestUs;
   state.counters["instance_worst_us"] = medians.firstWorstUs;
+  state.counters["reference_best_us"] = medians.secondBestUs;
   state.counters["reference_worst_us"] = medians.secondWorstUs;
-  state.counters["instance_pct"] = 100.0 * medians.firstBestUs / BlockMicroseconds(samples);
 }
 
 // A block of memory held for the life of a pair, taken before the pair's own
@@ -316,8 +318,10 @@ struct SAngelScriptPair {
     QuillonFilter::Testing::SetUpFilterData(data, 2, samples);
     backEnd = std::make_unique<QuillonFilter::CASImpl>(data);
     const std::string path = std::string(BENCH_SCRIPTS_DIR) + "/BiquadBlock.cxx";
-    if (!instance.Ready()) error = "the script did not load through the instance";
-    else if (!backEnd->Initialize(path.c_str(), &log)) error = log.All();
+    if (!instance.Ready())
+      error = "the script did not load through the instance";
+    else if (!backEnd->Initialize(path.c_str(), &log))
+      error = log.All();
   }
   void First() { instance.Block(buffers, samples); }
   void Second() {
@@ -362,8 +366,10 @@ struct SNativePair {
     const std::string path = std::string(BENCH_NATIVE_DIR) + "/BiquadBlock.bin";
     library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library) processBlock = reinterpret_cast<TProcessBlock>(dlsym(library, "processBlock"));
-    if (!instance.Ready()) error = "the native script did not load through the instance";
-    else if (!processBlock) error = path + ": no processBlock";
+    if (!instance.Ready())
+      error = "the native script did not load through the instance";
+    else if (!processBlock)
+      error = path + ": no processBlock";
     block.samples = channels;
     block.samplesToProcess = static_cast<uint32_t>(samples);
   }

@@ -30,17 +30,30 @@ struct SPairedMedians {
   double secondUs = 0.0;  // median time per block of `second`
 };
 
-// `rounds` rounds of `blocksPerRound` calls of `first` and as many of
-// `second`, which goes first alternating between rounds, after `warmUp`
-// calls of each; `next()` is asked before each round whether to go on.
+// What each round measured: the ratio first / second and both times per
+// block in microseconds.
+struct SRounds {
+  std::vector<double> ratios, firstTimes, secondTimes;
+
+  void Append(const SRounds& other) {
+    ratios.insert(ratios.end(), other.ratios.begin(), other.ratios.end());
+    firstTimes.insert(firstTimes.end(), other.firstTimes.begin(), other.firstTimes.end());
+    secondTimes.insert(secondTimes.end(), other.secondTimes.begin(), other.secondTimes.end());
+  }
+  SPairedMedians Medians() const { return {Median(ratios), Median(firstTimes), Median(secondTimes)}; }
+};
+
+// Rounds of `blocksPerRound` calls of `first` and as many of `second`, which
+// goes first alternating between rounds, after `warmUp` calls of each;
+// `next()` is asked before each round whether to go on.
 template <class Next, class First, class Second>
-SPairedMedians RunRounds(Next&& next, int blocksPerRound, int warmUp, First&& first, Second&& second) {
+SRounds RunRounds(Next&& next, int blocksPerRound, int warmUp, First&& first, Second&& second) {
   using Clock = std::chrono::steady_clock;
   for (int i = 0; i < warmUp; ++i) {
     first();
     second();
   }
-  std::vector<double> ratios, firstTimes, secondTimes;
+  SRounds rounds;
   bool firstFirst = true;
   while (next()) {
     double times[2] = {0, 0};
@@ -50,11 +63,11 @@ SPairedMedians RunRounds(Next&& next, int blocksPerRound, int warmUp, First&& fi
       times[side] = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / blocksPerRound;
     }
     firstFirst = !firstFirst;
-    ratios.push_back(times[0] / times[1]);
-    firstTimes.push_back(times[0]);
-    secondTimes.push_back(times[1]);
+    rounds.ratios.push_back(times[0] / times[1]);
+    rounds.firstTimes.push_back(times[0]);
+    rounds.secondTimes.push_back(times[1]);
   }
-  return {Median(ratios), Median(firstTimes), Median(secondTimes)};
+  return rounds;
 }
 
 // One round per turn of the benchmark's loop (`state`, a Google Benchmark
@@ -63,7 +76,8 @@ template <class State, class First, class Second>
 SPairedMedians RunPairedRounds(State& state, int blocksPerRound, int warmUp, First&& first, Second&& second) {
   auto it = state.begin();
   const auto end = state.end();
-  return RunRounds([&] { return it != end && (++it, true); }, blocksPerRound, warmUp, first, second);
+  return RunRounds([&] { return it != end && (++it, true); }, blocksPerRound, warmUp, first, second)
+      .Medians();
 }
 
 // Calls `run()` with the calling thread's stack `bytes` lower than it would
@@ -78,11 +92,10 @@ __attribute__((noinline)) auto WithStackMovedBy(size_t bytes, Run&& run) {
 }
 
 struct SPlacedMedians {
-  double ratio = 0.0;          // firstBestUs / secondBestUs
-  double medianRatio = 0.0;    // median over the placements of their round ratios
-  double firstBestUs = 0.0;    // lowest per-block median of `First` over the placements
+  SPairedMedians all;          // medians over every round of every placement
+  double firstBestUs = 0.0;    // lowest per-placement median of `First`
   double secondBestUs = 0.0;   // the same for `Second`
-  double firstWorstUs = 0.0;   // highest per-block median of `First` over the placements
+  double firstWorstUs = 0.0;   // highest per-placement median of `First`
   double secondWorstUs = 0.0;  // the same for `Second`
 };
 
@@ -90,20 +103,17 @@ struct SPlacedMedians {
 // benchmark's loop builds a fresh pair with `makePair()` (a pointer to an
 // object with First() and Second(), built and destroyed outside the timing)
 // and runs `roundsPerPlacement` paired rounds of it with the calling
-// thread's stack moved by a different amount each turn.
-//
-// Why: the speed of code that keeps its working values in memory (an
-// interpreter's stack, the biquad's state) depends on where those values lie
-// relative to each other and to the calling thread's stack; the same
-// AngelScript function on the same engine runs 12 or 17 us a 64-frame block
-// depending only on the stack's position. Each side draws its placement
-// anew each turn; comparing each side's best placement, and the median of
-// the per-placement ratios beside it, measures the work around the code
-// rather than the draw.
+// thread's stack moved by a different amount each turn. The ratio that
+// counts is the median over all the rounds: each round compares the two
+// sides within a millisecond or so, so that the slow and fast spells of a
+// shared machine (the same code on the same core swings by half from one
+// second to the next on a virtual machine) cancel out; the fresh pairs keep
+// one lucky or unlucky layout in memory from deciding the figure.
 template <class State, class MakePair>
 SPlacedMedians RunPairedPlacements(State& state, int roundsPerPlacement, int blocksPerRound, int warmUp,
                                    MakePair&& makePair) {
-  std::vector<double> ratios, firstTimes, secondTimes;
+  SRounds all;
+  std::vector<double> firstMedians, secondMedians;
   size_t placement = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -111,26 +121,26 @@ SPlacedMedians RunPairedPlacements(State& state, int roundsPerPlacement, int blo
     state.ResumeTiming();
     // Steps of 1,088 bytes: 17 cache lines, so that successive placements
     // differ in the stack's page and in its cache sets.
-    const SPairedMedians medians = WithStackMovedBy(64 + 1088 * (placement++ % 8), [&] {
-      int rounds = 0;
-      return RunRounds([&] { return rounds++ < roundsPerPlacement; }, blocksPerRound, warmUp,
+    const SRounds rounds = WithStackMovedBy(64 + 1088 * (placement++ % 8), [&] {
+      int count = 0;
+      return RunRounds([&] { return count++ < roundsPerPlacement; }, blocksPerRound, warmUp,
                        [&] { pair->First(); }, [&] { pair->Second(); });
     });
     state.PauseTiming();
     pair.reset();
     state.ResumeTiming();
-    ratios.push_back(medians.ratio);
-    firstTimes.push_back(medians.firstUs);
-    secondTimes.push_back(medians.secondUs);
+    all.Append(rounds);
+    const SPairedMedians medians = rounds.Medians();
+    firstMedians.push_back(medians.firstUs);
+    secondMedians.push_back(medians.secondUs);
   }
   SPlacedMedians result;
-  if (ratios.empty()) return result;
-  result.medianRatio = Median(ratios);
-  result.firstBestUs = *std::min_element(firstTimes.begin(), firstTimes.end());
-  result.secondBestUs = *std::min_element(secondTimes.begin(), secondTimes.end());
-  result.firstWorstUs = *std::max_element(firstTimes.begin(), firstTimes.end());
-  result.secondWorstUs = *std::max_element(secondTimes.begin(), secondTimes.end());
-  result.ratio = result.firstBestUs / result.secondBestUs;
+  if (firstMedians.empty()) return result;
+  result.all = all.Medians();
+  result.firstBestUs = *std::min_element(firstMedians.begin(), firstMedians.end());
+  result.secondBestUs = *std::min_element(secondMedians.begin(), secondMedians.end());
+  result.firstWorstUs = *std::max_element(firstMedians.begin(), firstMedians.end());
+  result.secondWorstUs = *std::max_element(secondMedians.begin(), secondMedians.end());
   return result;
 }
 
