@@ -74,6 +74,10 @@ void CNativeImpl::HostMidiQueue::SetCount(int count) {
   Sync();
 }
 
+void CNativeImpl::HostMidiQueue::Clear() {
+  if (storage.GetCount() != 0 || length != 0 || events != storage.GetData()) SetCount(0);
+}
+
 void CNativeImpl::PushEventToMidiQueue(MidiQueue* queue, const MidiEvent* event) {
   if (!queue || !event) return;
   static_cast<HostMidiQueue*>(queue)->Push(*event);
@@ -383,7 +387,7 @@ bool CNativeImpl::DoProcessBlock(const FilterProcessData& data) {
   const int inputs = data.inputs ? data.inputs->GetCount() : 0;
   for (int c = 0; c < channels; ++c) {
     Omber::Core::Array<double>& buffer = channelBuffers_[c];
-    buffer.SetCount(samplesCount);
+    if (buffer.GetCount() != samplesCount) buffer.SetCount(samplesCount);
     channelTable_[c] = buffer.GetData();
     if (c >= inputs) continue;
     const Omber::Audio::DSP::IAudioStream& stream = data.inputs->Item(c);
@@ -439,8 +443,8 @@ bool CNativeImpl::DoProcessBlock(const FilterProcessData& data) {
       data.midiOutput->WriteEvent(message);
     }
   }
-  outputQueue_.SetCount(0);
-  inputQueue_.SetCount(0);
+  outputQueue_.Clear();
+  inputQueue_.Clear();
   return true;
 }
 

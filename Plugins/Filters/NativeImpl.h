@@ -94,6 +94,9 @@ class CNativeImpl : public virtual IDSPScriptImpl {
     HostMidiQueue();
     void Push(const MidiEvent& event);
     void SetCount(int count);
+    // Empties the queue; nothing to do when it is empty and the library left
+    // its view of it (pointer and length) as the plug-in set it.
+    void Clear();
     void Sync();
     Omber::Core::Array<MidiEvent> storage;
   };
