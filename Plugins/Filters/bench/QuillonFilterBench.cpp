@@ -15,12 +15,18 @@
 //   measured in the same run between the blocks, and "cores_pct", the
 //   processor time of all the run's threads per wall time.
 // - Paired/<case>: the instance and its reference run in alternating rounds
-//   of 32 blocks; each round gives one ratio (instance / reference) and the
-//   benchmark reports the median of the ratios ("ratio") and of the per-block
-//   times ("instance_us", "reference_us"). The references: the AngelScript
-//   back-end alone, driven on the calling thread (goal: ratio <= 1.15 at 64
-//   frames, 1.05 at 512), and the same C biquad called directly with the
-//   same sample conversions (goal: <= 1.5 at 64, 1.1 at 512).
+//   of 32 blocks; each round gives one ratio (instance / reference). Each
+//   turn of the benchmark builds a fresh pair (a fresh instance and
+//   reference, the heap and the caller's stack moved) and runs 30 rounds of
+//   it: the same code runs up to half again as fast or slow depending on
+//   where its data falls, and a single layout would decide the figure. The
+//   benchmark reports the median of the ratios over every round ("ratio")
+//   and of the per-block times ("instance_us", "reference_us"), beside the
+//   best and worst layout's median of each side. The references: the
+//   AngelScript back-end alone, driven on the calling thread (goal: ratio
+//   <= 1.15 at 64 frames, 1.05 at 512), and the native script library's own
+//   processBlock called directly with plain conversions of the samples
+//   (goal: <= 1.5 at 64, 1.1 at 512).
 // - InternalsWithoutScript: the instance with a pass-through filter in place
 //   of the scripted one, back to back, for scale.
 
@@ -39,12 +45,14 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -62,6 +70,7 @@ using Omber::Audio::Plugin::Testing::CTestSettings;
 using Omber::Audio::Plugin::Testing::DataWithFilter;
 using Omber::Audio::Plugin::Testing::RunPairedPlacements;
 using Omber::Audio::Plugin::Testing::SPlacedMedians;
+using Omber::Audio::Plugin::Testing::TimeBlocks;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kRate = 48000.0;
@@ -274,12 +283,112 @@ BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(512)->Iteration
 // Paired rounds over placements
 
 constexpr int kBlocksPerRound = 32;
-constexpr int kRoundsPerPlacement = 40;
-constexpr int kPlacements = 9;
+constexpr int kRoundsPerPlacement = 30;
+constexpr int kPlacements = 15;
+
+// The processors this run may use (taskset), in order.
+std::vector<int> AllowedProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> processors;
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return processors;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) processors.push_back(cpu);
+  return processors;
+}
+
+// Keeps the calling thread on one processor for its lifetime (none for a
+// negative one); threads it starts meanwhile inherit that processor.
+class CProcessorScope {
+ public:
+  explicit CProcessorScope(int processor) {
+    CPU_ZERO(&saved_);
+    if (processor < 0 || sched_getaffinity(0, sizeof(saved_), &saved_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    pinned_ = sched_setaffinity(0, sizeof(one), &one) == 0;
+  }
+  ~CProcessorScope() {
+    if (pinned_) sched_setaffinity(0, sizeof(saved_), &saved_);
+  }
+  CProcessorScope(const CProcessorScope&) = delete;
+  CProcessorScope& operator=(const CProcessorScope&) = delete;
+
+ private:
+  cpu_set_t saved_;
+  bool pinned_ = false;
+};
+
+// The caller on the first allowed processor, the script thread (and the
+// AngelScript reference) on the second: the pair of processors is the same
+// in every turn, so that neither side runs on a processor the other never
+// uses (on a shared virtual machine one processor can run half again as slow
+// as its neighbour for seconds at a time).
+struct SProcessors {
+  SProcessors() {
+    const std::vector<int> allowed = AllowedProcessors();
+    caller = allowed.empty() ? -1 : allowed[0];
+    script = allowed.size() > 1 ? allowed[1] : caller;
+  }
+  int caller = -1;
+  int script = -1;
+};
+
+// A real-time thread on one processor, at the script thread's priority, that
+// runs a block on request (two untimed, then as many as asked) and times the
+// requested ones itself; asleep in between.
+class CPinnedRunner {
+ public:
+  CPinnedRunner(int processor, std::function<void()> block) : block_(std::move(block)) {
+    CProcessorScope onProcessor(processor);
+    thread_ = std::thread([this] { Loop(); });
+    Omber::System::Threading::SetThreadPriority(thread_.native_handle(), 1.0f);
+  }
+  ~CPinnedRunner() {
+    Request(-1);
+    thread_.join();
+  }
+  CPinnedRunner(const CPinnedRunner&) = delete;
+  CPinnedRunner& operator=(const CPinnedRunner&) = delete;
+
+  // The wall time per block of `blocks` blocks on the runner's thread (us).
+  double Run(int blocks) {
+    done_.store(false, std::memory_order_relaxed);
+    Request(blocks);
+    while (!done_.load(std::memory_order_acquire)) {
+    }
+    return perBlockUs_;
+  }
+
+ private:
+  void Request(int blocks) {
+    request_.store(blocks, std::memory_order_release);
+    request_.notify_one();
+  }
+  void Loop() {
+    for (;;) {
+      request_.wait(0, std::memory_order_acquire);
+      const int blocks = request_.exchange(0, std::memory_order_acq_rel);
+      if (blocks < 0) return;
+      block_();
+      block_();
+      perBlockUs_ = TimeBlocks(block_, blocks);
+      done_.store(true, std::memory_order_release);
+    }
+  }
+
+  std::function<void()> block_;
+  std::atomic<int> request_{0};
+  std::atomic<bool> done_{false};
+  double perBlockUs_ = 0.0;
+  std::thread thread_;
+};
 
 // The paired rounds' figures as the benchmark's counters.
 template <class MakePair>
-void RunPaired(benchmark::State& state, int samples, MakePair&& makePair) {
+void RunPaired(benchmark::State& state, int samples, int callerProcessor, MakePair&& makePair) {
+  CProcessorScope onCaller(callerProcessor);
   CRealTimeScope realTime;
   const SPlacedMedians medians =
       RunPairedPlacements(state, kRoundsPerPlacement, kBlocksPerRound, 200, makePair);
@@ -306,45 +415,58 @@ struct SHeapShift {
   std::vector<char> bytes;
 };
 
-// The AngelScript biquad through the instance / the back-end alone, each
-// with its own engine, driven on the calling thread.
+// The AngelScript biquad through the instance / the back-end alone with its
+// own engine. The instance's script thread and the reference's runner share
+// one processor, the caller has the other: the script runs on the same
+// processor on both sides, and the instance pays its hand-off to it.
 struct SAngelScriptPair {
-  explicit SAngelScriptPair(int samples)
+  SAngelScriptPair(int samples, const SProcessors& processors)
       : samples(samples),
-        shift(),
-        instance(BENCH_SCRIPTS_DIR, "BiquadBlock.cxx", samples),
         buffers(samples),
         block(std::vector<std::vector<float>>{buffers.left, buffers.right}, 2) {
+    {
+      CProcessorScope onScript(processors.script);
+      instance = std::make_unique<SInstance>(BENCH_SCRIPTS_DIR, "BiquadBlock.cxx", samples);
+    }
     QuillonFilter::Testing::SetUpFilterData(data, 2, samples);
     backEnd = std::make_unique<QuillonFilter::CASImpl>(data);
     const std::string path = std::string(BENCH_SCRIPTS_DIR) + "/BiquadBlock.cxx";
-    if (!instance.Ready())
+    if (!instance->Ready())
       error = "the script did not load through the instance";
     else if (!backEnd->Initialize(path.c_str(), &log))
       error = log.All();
+    runner = std::make_unique<CPinnedRunner>(processors.script, [this] {
+      backEnd->DoProcessBlock(block.data);
+      benchmark::DoNotOptimize(block.data.outputs);
+    });
   }
-  void First() { instance.Block(buffers, samples); }
-  void Second() {
-    backEnd->DoProcessBlock(block.data);
-    benchmark::DoNotOptimize(block.data.outputs);
+  // Two untimed blocks first: the script thread may have gone to sleep
+  // while the reference ran on its processor.
+  double First(int blocks) {
+    instance->Block(buffers, samples);
+    instance->Block(buffers, samples);
+    return TimeBlocks([this] { instance->Block(buffers, samples); }, blocks);
   }
+  double Second(int blocks) { return runner->Run(blocks); }
 
   int samples;
   SHeapShift shift;
-  SInstance instance;
+  std::unique_ptr<SInstance> instance;
   SBuffers buffers;
   QuillonFilter::FilterData data;
   QuillonFilter::Testing::CLinesLog log;
   std::unique_ptr<QuillonFilter::CASImpl> backEnd;
   QuillonFilter::Testing::CTestBlock block;
+  std::unique_ptr<CPinnedRunner> runner;
   std::string error;
 };
 
 void PairedAngelScriptBiquad(benchmark::State& state) {
   const int samples = static_cast<int>(state.range(0));
+  const SProcessors processors;
   std::string error;
-  RunPaired(state, samples, [&] {
-    auto pair = std::make_unique<SAngelScriptPair>(samples);
+  RunPaired(state, samples, processors.caller, [&] {
+    auto pair = std::make_unique<SAngelScriptPair>(samples, processors);
     if (error.empty()) error = pair->error;
     return pair;
   });
@@ -353,8 +475,10 @@ void PairedAngelScriptBiquad(benchmark::State& state) {
 BENCHMARK(PairedAngelScriptBiquad)->Arg(64)->Arg(512)->Iterations(kPlacements)->UseRealTime();
 
 // The native C biquad through the instance / the same library's processBlock
-// called directly (the same machine code at the same address: the library is
-// loaded once), with the same conversions of the samples.
+// called directly, with plain conversions of the samples, both on the
+// calling thread (the native back-end runs there). The reference loads the
+// library file itself (the instance loads a private copy of it): the same
+// machine code at the same offsets within its pages.
 struct SNativePair {
   explicit SNativePair(int samples)
       : samples(samples),
@@ -376,14 +500,20 @@ struct SNativePair {
   ~SNativePair() {
     if (library) dlclose(library);
   }
-  void First() { instance.Block(buffers, samples); }
-  void Second() {
-    for (int c = 0; c < 2; ++c)
-      for (int k = 0; k < samples; ++k) channels[c][k] = buffers.inputs[c][k];
-    processBlock(&block);
-    for (int c = 0; c < 2; ++c)
-      for (int k = 0; k < samples; ++k) buffers.outputs[c][k] = static_cast<float>(channels[c][k]);
-    benchmark::DoNotOptimize(buffers.outputs[0][samples - 1]);
+  double First(int blocks) {
+    return TimeBlocks([this] { instance.Block(buffers, samples); }, blocks);
+  }
+  double Second(int blocks) {
+    return TimeBlocks(
+        [this] {
+          for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < samples; ++k) channels[c][k] = buffers.inputs[c][k];
+          processBlock(&block);
+          for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < samples; ++k) buffers.outputs[c][k] = static_cast<float>(channels[c][k]);
+          benchmark::DoNotOptimize(buffers.outputs[0][samples - 1]);
+        },
+        blocks);
   }
 
   using TProcessBlock = void (*)(BlockData*);
@@ -402,7 +532,7 @@ struct SNativePair {
 void PairedNativeBiquad(benchmark::State& state) {
   const int samples = static_cast<int>(state.range(0));
   std::string error;
-  RunPaired(state, samples, [&] {
+  RunPaired(state, samples, SProcessors().caller, [&] {
     auto pair = std::make_unique<SNativePair>(samples);
     if (error.empty()) error = pair->error;
     return pair;

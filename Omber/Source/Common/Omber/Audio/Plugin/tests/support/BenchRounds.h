@@ -43,31 +43,46 @@ struct SRounds {
   SPairedMedians Medians() const { return {Median(ratios), Median(firstTimes), Median(secondTimes)}; }
 };
 
-// Rounds of `blocksPerRound` calls of `first` and as many of `second`, which
-// goes first alternating between rounds, after `warmUp` calls of each;
+// The wall time per call of `blocks` calls of `block`, in microseconds.
+template <class Block>
+double TimeBlocks(Block&& block, int blocks) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  for (int b = 0; b < blocks; ++b) block();
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / blocks;
+}
+
+// Rounds of two sides that time themselves: `first(blocks)` and
+// `second(blocks)` each run that many blocks and return the wall time per
+// block in microseconds; the side that goes first alternates between rounds.
 // `next()` is asked before each round whether to go on.
 template <class Next, class First, class Second>
-SRounds RunRounds(Next&& next, int blocksPerRound, int warmUp, First&& first, Second&& second) {
-  using Clock = std::chrono::steady_clock;
-  for (int i = 0; i < warmUp; ++i) {
-    first();
-    second();
-  }
+SRounds RunTimedRounds(Next&& next, int blocksPerRound, First&& first, Second&& second) {
   SRounds rounds;
   bool firstFirst = true;
   while (next()) {
     double times[2] = {0, 0};
-    for (int side : {firstFirst ? 0 : 1, firstFirst ? 1 : 0}) {
-      const Clock::time_point start = Clock::now();
-      for (int b = 0; b < blocksPerRound; ++b) side == 0 ? first() : second();
-      times[side] = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / blocksPerRound;
-    }
+    for (int side : {firstFirst ? 0 : 1, firstFirst ? 1 : 0})
+      times[side] = side == 0 ? first(blocksPerRound) : second(blocksPerRound);
     firstFirst = !firstFirst;
     rounds.ratios.push_back(times[0] / times[1]);
     rounds.firstTimes.push_back(times[0]);
     rounds.secondTimes.push_back(times[1]);
   }
   return rounds;
+}
+
+// Rounds of `blocksPerRound` calls of `first` and as many of `second`, timed
+// on the calling thread, after `warmUp` calls of each.
+template <class Next, class First, class Second>
+SRounds RunRounds(Next&& next, int blocksPerRound, int warmUp, First&& first, Second&& second) {
+  for (int i = 0; i < warmUp; ++i) {
+    first();
+    second();
+  }
+  return RunTimedRounds(
+      next, blocksPerRound, [&](int blocks) { return TimeBlocks(first, blocks); },
+      [&](int blocks) { return TimeBlocks(second, blocks); });
 }
 
 // One round per turn of the benchmark's loop (`state`, a Google Benchmark
@@ -101,14 +116,15 @@ struct SPlacedMedians {
 
 // Paired rounds over several placements in memory: each turn of the
 // benchmark's loop builds a fresh pair with `makePair()` (a pointer to an
-// object with First() and Second(), built and destroyed outside the timing)
-// and runs `roundsPerPlacement` paired rounds of it with the calling
-// thread's stack moved by a different amount each turn. The ratio that
-// counts is the median over all the rounds: each round compares the two
-// sides within a millisecond or so, so that the slow and fast spells of a
-// shared machine (the same code on the same core swings by half from one
-// second to the next on a virtual machine) cancel out; the fresh pairs keep
-// one lucky or unlucky layout in memory from deciding the figure.
+// object whose First(blocks) and Second(blocks) run that many blocks and
+// return the wall time per block in microseconds; built and destroyed
+// outside the timing), warms both sides up with `warmUp` blocks and runs
+// `roundsPerPlacement` paired rounds of it with the calling thread's stack
+// moved by a different amount each turn. The ratio that counts is the
+// median over all the rounds: each round compares the two sides within a
+// millisecond or so, so that the slow and fast spells of a shared machine
+// cancel out; the fresh pairs keep one lucky or unlucky layout in memory
+// from deciding the figure.
 template <class State, class MakePair>
 SPlacedMedians RunPairedPlacements(State& state, int roundsPerPlacement, int blocksPerRound, int warmUp,
                                    MakePair&& makePair) {
@@ -122,9 +138,12 @@ SPlacedMedians RunPairedPlacements(State& state, int roundsPerPlacement, int blo
     // Steps of 1,088 bytes: 17 cache lines, so that successive placements
     // differ in the stack's page and in its cache sets.
     const SRounds rounds = WithStackMovedBy(64 + 1088 * (placement++ % 8), [&] {
+      pair->First(warmUp);
+      pair->Second(warmUp);
       int count = 0;
-      return RunRounds([&] { return count++ < roundsPerPlacement; }, blocksPerRound, warmUp,
-                       [&] { pair->First(); }, [&] { pair->Second(); });
+      return RunTimedRounds([&] { return count++ < roundsPerPlacement; }, blocksPerRound,
+                            [&](int blocks) { return pair->First(blocks); },
+                            [&](int blocks) { return pair->Second(blocks); });
     });
     state.PauseTiming();
     pair.reset();
