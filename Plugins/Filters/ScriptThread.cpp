@@ -175,6 +175,7 @@ void CScriptThread::HandOver(Omber::Core::ICommand& command, Omber::Core::EOwner
   WaitWhile(kRequested, callerSpin_, callerActivity_);
   command_ = &command;
   owned_ = ownership == Omber::Core::kOwned;
+  handedInterval_ = expectedInterval_.exchange(0, std::memory_order_relaxed);
   callerActivity_.store(kNone, std::memory_order_relaxed);
   Publish(kRequested);
 }
@@ -227,11 +228,13 @@ void CScriptThread::Loop() {
       return;
     }
     threadActivity_.store(kRunning, std::memory_order_relaxed);
-    const std::int64_t interval = expectedInterval_.exchange(0, std::memory_order_relaxed);
-    if (interval > 0 && lead_ > 0) deadline = Now() + interval;
-    command_->Execute();
-    if (owned_) delete command_;
-    command_ = nullptr;
+    // The slot is only read here: a store to its line would take the line
+    // from the caller spinning on it, once more per hand-off.
+    Omber::Core::ICommand* command = command_;
+    const bool owned = owned_;
+    if (handedInterval_ > 0 && lead_ > 0) deadline = Now() + handedInterval_;
+    command->Execute();
+    if (owned) delete command;
     completed_.fetch_add(1, std::memory_order_relaxed);
     Publish(kIdle);
   }

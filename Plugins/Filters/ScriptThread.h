@@ -162,12 +162,16 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
   // sleeps on it) and where the latest caller is.
   alignas(kLine) std::atomic<std::uint32_t> callers_{0};
   std::atomic<std::uint32_t> callerActivity_{kNone};
+  // The expectation said for the next hand-off, taken by that hand-off.
+  std::atomic<std::int64_t> expectedInterval_{0};
   // The slot: the caller writes the command, its expectation and the
-  // request, the script thread reads them and writes the end of the command.
+  // request; the script thread only reads them, then writes the end of the
+  // command (the one store of its own to this line while a caller spins on
+  // it).
   alignas(kLine) std::atomic<std::uint32_t> state_{kIdle};
   Omber::Core::ICommand* command_ = nullptr;
   bool owned_ = false;
-  std::atomic<std::int64_t> expectedInterval_{0};
+  std::int64_t handedInterval_ = 0;
   // The script thread's side.
   alignas(kLine) std::atomic<std::uint32_t> threadActivity_{kNone};
   std::atomic<std::uint64_t> completed_{0};
