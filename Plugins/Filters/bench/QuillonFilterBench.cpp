@@ -18,15 +18,15 @@
 //   of 32 blocks; each round gives one ratio (instance / reference). Each
 //   turn of the benchmark builds a fresh pair (a fresh instance and
 //   reference, the heap and the caller's stack moved) and runs 30 rounds of
-//   it: the same code runs up to half again as fast or slow depending on
-//   where its data falls, and a single layout would decide the figure. The
+//   it, so that no single layout in memory decides the figure. The
 //   benchmark reports the median of the ratios over every round ("ratio")
 //   and of the per-block times ("instance_us", "reference_us"), beside the
-//   best and worst layout's median of each side. The references: the
-//   AngelScript back-end alone, driven on the calling thread (goal: ratio
-//   <= 1.15 at 64 frames, 1.05 at 512), and the native script library's own
-//   processBlock called directly with plain conversions of the samples
-//   (goal: <= 1.5 at 64, 1.1 at 512).
+//   best and worst layout's median of each side. The caller stays on the
+//   first processor the run may use. The references: the AngelScript
+//   back-end alone, run on the second processor, where the instance's
+//   script thread runs too (goal: ratio <= 1.15 at 64 frames, 1.05 at 512),
+//   and the native script library's own processBlock called directly with
+//   plain conversions of the samples (goal: <= 1.5 at 64, 1.1 at 512).
 // - InternalsWithoutScript: the instance with a pass-through filter in place
 //   of the scripted one, back to back, for scale.
 
