@@ -90,10 +90,14 @@ class CFilterBypassManagerBase {
   void ComputeStep();
   bool Reserve(int blockSize, int maxLatency, int channels);
   void ProcessBlock(const FilterProcessData& data);
+  void ProcessMixedBlock(const FilterProcessData& data);
+  void ProcessSlices(const FilterProcessData& data);
   bool ProcessTailBlock(const FilterProcessData& data);
   void ProcessDegraded(const FilterProcessData& data);
   void PrepareLocal(const FilterProcessData& data, FilterProcessData& local, bool& playsTail);
   void PrepareSilence(int samplesCount);
+  void LetGoOfDelayLines();
+  void DelayInputs(const Containers::IVector<IAudioStream>* inputs, int samplesCount);
   const Containers::IVector<IAudioStream>* FeedDelayLines(const Containers::IVector<IAudioStream>* inputs,
                                                           int samplesCount);
   const Containers::IVector<IAudioStream>& DryView(const Containers::IVector<IAudioStream>& source);
@@ -117,6 +121,9 @@ class CFilterBypassManagerBase {
   CDynamicAudioStreams delayedInputs_;
   Containers::TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> dryView_;
   int latency_ = 0;
+  // False once the delay lines have let go of their history (no latency)
+  // and until they are fed or set again.
+  bool delayLinesHeld_ = true;
   bool forcePlayTailOnBypass_ = false;
   bool silentOnBypass_ = false;
   bool tailActive_ = false;
