@@ -119,6 +119,11 @@ void CPeakMeter::_OnResetState() {
 }
 
 void CPeakMeter::ProcessImpl(const FilterProcessData& data) {
+  // Without an editor, with no input values to take and nothing measured
+  // since the last clear, a block has nothing to do.
+  if (onlyWhenConnected_ && data.editorConnected == 0 && data.propertiesVariations == nullptr &&
+      engine_.AreLevelsClear())
+    return;
   if (data.inputs == nullptr || data.outputs == nullptr) return;
   if (data.inputs->GetCount() < inputsCount_) return;
   if (data.propertiesVariations != nullptr) SetInputProperties(data.propertiesVariations->GetBeginValues());

@@ -82,6 +82,7 @@ void CPeakMeterEngine::Process(const Containers::IConstVector<IAudioStream>& inp
     LevelRecord& level = levels_[c];
     HoldRecord& hold = holds_[c];
     if (stream.IsSilent() && level.level <= floor && hold.value <= floor) continue;
+    levelsClear_ = false;
     const float* samples = stream.GetSamples();
     const int step = stream.GetIncrement();
     const int count = std::min(samplesCount, stream.GetSamplesCount());
@@ -98,8 +99,12 @@ void CPeakMeterEngine::Process(const Containers::IConstVector<IAudioStream>& inp
 }
 
 void CPeakMeterEngine::ClearLevels() {
+  // Every block without an editor clears: the records are visited only
+  // when something was measured since.
+  if (levelsClear_) return;
   for (LevelRecord& record : levels_) record.level = 0.0;
   for (HoldRecord& record : holds_) record.value = 0.0;
+  levelsClear_ = true;
 }
 
 void CPeakMeterEngine::ResetState() {
@@ -111,6 +116,7 @@ void CPeakMeterEngine::ResetState() {
     record.holdCounter = 0;
     record.value = 0.0;
   }
+  levelsClear_ = true;
 }
 
 double CPeakMeterEngine::Shown(double value, double top) const {

@@ -57,6 +57,9 @@ class CPeakMeterEngine {
   void Process(const Containers::IConstVector<IAudioStream>& inputs, int channelsCount, int samplesCount);
   // Levels and hold values to 0.0, counters kept (no editor to show them).
   void ClearLevels();
+  // True while every level and hold value is 0.0 because nothing has been
+  // measured since construction, ClearLevels or ResetState.
+  bool AreLevelsClear() const { return levelsClear_; }
   // Counters, levels and hold values to 0; clip flags and maxima kept.
   void ResetState();
   // Writes the 4 x channel outputs into `values`.
@@ -88,6 +91,7 @@ class CPeakMeterEngine {
   std::int32_t samplesPer20dB_ = 0;
   Core::Array<HoldRecord> holds_;
 
+  bool levelsClear_ = true;
   bool lastClipReset_ = false;
   bool lastMaxPeakReset_ = false;
   double floorDb_;
