@@ -99,6 +99,37 @@ TEST(AudioStreamsServices, EmptinessAgainstAThreshold) {
   EXPECT_EQ(ComputeNonEmptyStreamLength(zeros.streams[0], 1e-10f), 0);
 }
 
+// The silence test scans several samples at a time: one sample at every
+// position of streams of every length around the widths it reads, with
+// values on either side of the threshold, a NaN (empty, as one sample at a
+// time reads it) and a strided channel, decides as the length does.
+TEST(AudioStreamsServices, EmptinessAtEveryPositionAgreesWithTheLength) {
+  const float threshold = 0.5f;
+  const float nan = std::nanf("");
+  const float values[] = {0.75f, -0.75f, 0.5f, -0.5f, 0.25f, nan, -nan, 1e30f};
+  for (int increment : {1, 2}) {
+    for (int count = 1; count <= 37; ++count) {
+      for (int position = 0; position < count; ++position) {
+        for (float value : values) {
+          std::vector<float> buffer(std::size_t(count * increment), 0.25f);
+          buffer[std::size_t(position * increment)] = value;
+          CAudioStream stream(buffer.data(), count, 0, increment);
+          const bool expected = ComputeNonEmptyStreamLength(stream, threshold) == 0;
+          ASSERT_EQ(IsStreamEmpty(stream, threshold), expected)
+              << "increment " << increment << " count " << count << " position " << position << " value "
+              << value;
+          ASSERT_EQ(expected, !(std::fabs(value) > threshold));
+        }
+      }
+    }
+  }
+  // A NaN threshold: no sample is beyond it, whatever the width read.
+  std::vector<float> loud(40, 1.0f);
+  CAudioStream stream(loud.data(), 40);
+  EXPECT_TRUE(IsStreamEmpty(stream, nan));
+  EXPECT_EQ(ComputeNonEmptyStreamLength(stream, nan), 0);
+}
+
 TEST(AudioStreamsServices, TrimMovesSharedLeadingSilence) {
   CBuffers streams(2, 100, 1.0f);
   for (int i = 0; i < 30; ++i) streams.data[0][i] = 0.0f;
