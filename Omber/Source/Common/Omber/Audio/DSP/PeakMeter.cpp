@@ -93,7 +93,12 @@ int CPeakMeter::GetTailSize() const {
 }
 
 void CPeakMeter::ComputeOutputData() {
+  // Meters without an editor are asked as often as any other: values that
+  // cannot have changed are not computed again.
+  if (outputsComputed_ && outputsRevision_ == engine_.GetRevision()) return;
   engine_.ComputeOutputData(outputValues_);
+  outputsRevision_ = engine_.GetRevision();
+  outputsComputed_ = true;
 }
 
 const IFilter::Values<double>& CPeakMeter::GetOutputParamsValues() const {
@@ -119,11 +124,6 @@ void CPeakMeter::_OnResetState() {
 }
 
 void CPeakMeter::ProcessImpl(const FilterProcessData& data) {
-  // Without an editor, with no input values to take and nothing measured
-  // since the last clear, a block has nothing to do.
-  if (onlyWhenConnected_ && data.editorConnected == 0 && data.propertiesVariations == nullptr &&
-      engine_.AreLevelsClear())
-    return;
   if (data.inputs == nullptr || data.outputs == nullptr) return;
   if (data.inputs->GetCount() < inputsCount_) return;
   if (data.propertiesVariations != nullptr) SetInputProperties(data.propertiesVariations->GetBeginValues());

@@ -60,6 +60,7 @@ void CPeakMeterEngine::SetInputParamsValues(const double* values, double sr) {
     fallFactor_ = std::exp(-kLn10 * k);
   }
   holdAttackCoefficient_ = 0.0;
+  ++revision_;
 
   const bool clipReset = values[kClipReset] > 0.5;
   if (clipReset != lastClipReset_) {
@@ -83,6 +84,7 @@ void CPeakMeterEngine::Process(const Containers::IConstVector<IAudioStream>& inp
     HoldRecord& hold = holds_[c];
     if (stream.IsSilent() && level.level <= floor && hold.value <= floor) continue;
     levelsClear_ = false;
+    ++revision_;
     const float* samples = stream.GetSamples();
     const int step = stream.GetIncrement();
     const int count = std::min(samplesCount, stream.GetSamplesCount());
@@ -105,6 +107,7 @@ void CPeakMeterEngine::ClearLevels() {
   for (LevelRecord& record : levels_) record.level = 0.0;
   for (HoldRecord& record : holds_) record.value = 0.0;
   levelsClear_ = true;
+  ++revision_;
 }
 
 void CPeakMeterEngine::ResetState() {
@@ -117,6 +120,7 @@ void CPeakMeterEngine::ResetState() {
     record.value = 0.0;
   }
   levelsClear_ = true;
+  ++revision_;
 }
 
 double CPeakMeterEngine::Shown(double value, double top) const {
