@@ -99,6 +99,8 @@ class CPeakMeterEngine {
   bool lastClipReset_ = false;
   bool lastMaxPeakReset_ = false;
   double floorDb_;
+  // The floor as a level, below which a silent channel is not measured.
+  double floorLevel_;
   double maxDb_;
   double peakMaxMaxDb_;
 };
