@@ -406,15 +406,6 @@ bool CFilterBypassManagerBase::IsOutputDry() const {
   return !tailActive_;
 }
 
-void CFilterBypassManagerBase::HandleLatencyChanges() {
-  if (filter_ == nullptr) return;
-  const int current = filter_->GetLatency();
-  if (current != latency_) {
-    latency_ = current;
-    ComputeStep();
-  }
-}
-
 const Streams& CFilterBypassManagerBase::PrepareDelayedInputStreams(const Streams* inputs, int n) {
   return DryView(*FeedDelayLines(inputs, n));
 }
@@ -557,6 +548,24 @@ void CFilterBypassManagerBase::ProcessDegraded(const FilterProcessData& data) {
   }
 }
 
+// Inline: every block within the reserved size comes this way.
+inline void CFilterBypassManagerBase::ProcessBlock(const FilterProcessData& data) {
+  HandleLatencyChanges();
+  const int n = data.samplesCount;
+  if (fadeDone_ != 0 && active_) {
+    // Active, no fade: the filter gets the block as it came (MIDI is only
+    // rerouted while bypassed) and the dry signal is not mixed, so neither
+    // its view, the silent inputs nor the tail answer are needed; the delay
+    // lines take the input before the filter may write over it in place, so
+    // that a later bypass delays the right history. Without latency, lines
+    // already let go have nothing to take.
+    if (!silentOnBypass_ && (latency_ != 0 || delayLinesHeld_)) FeedDelayLines(data.inputs, n);
+    filter_->Process(data);
+    return;
+  }
+  ProcessMixedBlock(data);
+}
+
 void CFilterBypassManagerBase::ProcessFilter(const FilterProcessData& data) {
   if (data.samplesCount != 0 && !processed_) processed_ = true;
   if (filter_ == nullptr) return;
@@ -582,22 +591,6 @@ void CFilterBypassManagerBase::ProcessSlices(const FilterProcessData& data) {
     ProcessBlock(slice);
     return tailActive_;
   });
-}
-
-void CFilterBypassManagerBase::ProcessBlock(const FilterProcessData& data) {
-  HandleLatencyChanges();
-  const int n = data.samplesCount;
-  if (fadeDone_ != 0 && active_) {
-    // Active, no fade: the filter gets the block as it came (MIDI is only
-    // rerouted while bypassed) and the dry signal is not mixed, so neither
-    // its view, the silent inputs nor the tail answer are needed; the delay
-    // lines take the input before the filter may write over it in place, so
-    // that a later bypass delays the right history.
-    FeedDelayLines(data.inputs, n);
-    filter_->Process(data);
-    return;
-  }
-  ProcessMixedBlock(data);
 }
 
 // A block of a fade or of a bypass: the filter's output or tail is mixed

@@ -63,7 +63,14 @@ class CFilterBypassManagerBase {
   void Bypass(bool bypass);
   bool IsOutputDry() const;
   // Reads the filter's latency; a change recomputes the fade step.
-  void HandleLatencyChanges();
+  void HandleLatencyChanges() {
+    if (filter_ == nullptr) return;
+    const int current = filter_->GetLatency();
+    if (current != latency_) {
+      latency_ = current;
+      ComputeStep();
+    }
+  }
   // The dry signal for `samplesCount` samples (<= the reserved block size).
   const Containers::IVector<IAudioStream>& PrepareDelayedInputStreams(
       const Containers::IVector<IAudioStream>* inputs, int samplesCount);
