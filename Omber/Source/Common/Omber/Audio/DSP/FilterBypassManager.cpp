@@ -382,9 +382,7 @@ bool CFilterBypassManagerBase::PlaysTailOnBypass() const {
   return filter_ != nullptr && filter_->ShouldPlayTailOnBypass();
 }
 
-void CFilterBypassManagerBase::Bypass(bool bypass) {
-  if (filter_ != nullptr) filter_->SetBypass(bypass);
-  if (active_ == !bypass) return;
+void CFilterBypassManagerBase::SwitchBypass(bool bypass) {
   const float oldStep = step_;
   active_ = !bypass;
   step_ = -step_;
@@ -647,27 +645,33 @@ bool CFilterBypassManagerBase::ProcessFilterTail(const FilterProcessData& data) 
 
 bool CFilterBypassManagerBase::ProcessTailBlock(const FilterProcessData& data) {
   HandleLatencyChanges();
+  const int n = data.samplesCount;
+  if (fadeDone_ != 0 && active_) {
+    // Active, no fade: as in ProcessBlock, the filter's tail goes straight
+    // to the outputs; the delay lines take the block's silence.
+    if (!silentOnBypass_ && (latency_ != 0 || delayLinesHeld_)) {
+      PrepareSilence(n);
+      FeedDelayLines(&silence_, n);
+    }
+    tailActive_ = filter_->ProcessTail(data);
+    return tailActive_;
+  }
   bool playsTail;
   FilterProcessData local;
   PrepareLocal(data, local, playsTail);
-  const int n = data.samplesCount;
   PrepareSilence(n);
   const int nOut = OutputsCount();
   const Streams& dry = PrepareDelayedInputStreams(&silence_, n);
-  if (fadeDone_ == 0 || !active_) {
-    const bool fading = fadeDone_ == 0;
-    scratch_->SetCount(nOut);
-    for (int i = 0; i < scratch_->GetCount(); ++i) (*scratch_)[i].SetSamplesCount(n);
-    FilterProcessData tail = local;
-    tail.outputs = scratch_;
-    tailActive_ = filter_->ProcessTail(tail);
-    if (fading)
-      MixFade(dry, local.outputs, n, playsTail);
-    else
-      MixBypassed(dry, local.outputs, n, playsTail);
-  } else {
-    tailActive_ = filter_->ProcessTail(local);
-  }
+  const bool fading = fadeDone_ == 0;
+  scratch_->SetCount(nOut);
+  for (int i = 0; i < scratch_->GetCount(); ++i) (*scratch_)[i].SetSamplesCount(n);
+  FilterProcessData tail = local;
+  tail.outputs = scratch_;
+  tailActive_ = filter_->ProcessTail(tail);
+  if (fading)
+    MixFade(dry, local.outputs, n, playsTail);
+  else
+    MixBypassed(dry, local.outputs, n, playsTail);
   return tailActive_;
 }
 

@@ -60,7 +60,10 @@ class CFilterBypassManagerBase {
   void ForcePlayTailOnBypass(bool force) { forcePlayTailOnBypass_ = force; }
   bool PlaysTailOnBypass() const;
   // Master bypass state; forwarded to the filter on every call.
-  void Bypass(bool bypass);
+  void Bypass(bool bypass) {
+    if (filter_ != nullptr) filter_->SetBypass(bypass);
+    if (active_ != !bypass) SwitchBypass(bypass);
+  }
   bool IsOutputDry() const;
   // Reads the filter's latency; a change recomputes the fade step.
   void HandleLatencyChanges() {
@@ -95,6 +98,8 @@ class CFilterBypassManagerBase {
   friend class CSlicer;
 
   void ComputeStep();
+  // Bypass when the state changes: starts, or turns, the fade.
+  void SwitchBypass(bool bypass);
   bool Reserve(int blockSize, int maxLatency, int channels);
   void ProcessBlock(const FilterProcessData& data);
   void ProcessMixedBlock(const FilterProcessData& data);
