@@ -142,6 +142,15 @@ bool IsSampleNonEmpty(float value, float threshold) {
   return std::fabs(value) > threshold;
 }
 
+// Whether two runs of `count` contiguous floats share any float; copies
+// between them keep the sample-by-sample order.
+bool Overlap(const float* a, const float* b, int count) {
+  const auto first = reinterpret_cast<std::uintptr_t>(a);
+  const auto second = reinterpret_cast<std::uintptr_t>(b);
+  const auto bytes = sizeof(float) * static_cast<std::uintptr_t>(count);
+  return first < second + bytes && second < first + bytes;
+}
+
 // Whether any of `count` contiguous samples is non-empty, stopping at the
 // first that is. The vector compare gives what IsSampleNonEmpty gives for
 // every sample: |s| by clearing the sign bit, and an ordered greater-than,
@@ -184,6 +193,10 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int count
   const int di = destination.GetIncrement();
   if (d == s && di == si) return;
   const int n = di == 0 ? std::min(count, 1) : count;
+  if (s != nullptr && si == 1 && di == 1 && n > 0 && !Overlap(s, d, n)) {
+    std::memcpy(d, s, sizeof(float) * static_cast<std::size_t>(n));
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     // Raw 32-bit copy: NaN payloads and signed zeros travel unchanged.
     if (s == nullptr)
@@ -272,6 +285,12 @@ void AddToStream(const IAudioStream& source, IAudioStream& destination, int coun
   float* d = destination.GetSamples();
   const int di = destination.GetIncrement();
   const int n = di == 0 ? 1 : count;
+  if (si == 1 && di == 1) {
+    // Contiguous: the same sums, sample by sample, in a loop the compiler
+    // can widen.
+    for (int i = 0; i < n; ++i) d[i] += s[i];
+    return;
+  }
   for (int i = 0; i < n; ++i) d[At(i, di)] += s[At(i, si)];
 }
 
