@@ -95,7 +95,7 @@ class CPeakMeter final : public CBaseCoreDSPFilter {
   CParamsValues outputValues_;
   // The engine's revision the output values were computed at.
   bool outputsComputed_ = false;
-  std::uint32_t outputsRevision_ = 0;
+  std::uint64_t outputsRevision_ = 0;
 };
 
 }  // namespace Omber::Audio::DSP::Filters

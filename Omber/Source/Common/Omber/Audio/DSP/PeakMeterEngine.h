@@ -62,7 +62,7 @@ class CPeakMeterEngine {
   bool AreLevelsClear() const { return levelsClear_; }
   // Changes whenever something the outputs show may have changed: equal
   // revisions mean equal outputs.
-  std::uint32_t GetRevision() const { return revision_; }
+  std::uint64_t GetRevision() const { return revision_; }
   // Counters, levels and hold values to 0; clip flags and maxima kept.
   void ResetState();
   // Writes the 4 x channel outputs into `values`.
@@ -95,7 +95,7 @@ class CPeakMeterEngine {
   Core::Array<HoldRecord> holds_;
 
   bool levelsClear_ = true;
-  std::uint32_t revision_ = 0;
+  std::uint64_t revision_ = 0;
   bool lastClipReset_ = false;
   bool lastMaxPeakReset_ = false;
   double floorDb_;
