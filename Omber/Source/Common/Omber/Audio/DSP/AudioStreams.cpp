@@ -30,11 +30,25 @@ CAudioStreams* CAudioStreams::CreateStreams(int channels, int samplesCount) {
 }
 
 void CAudioStreams::SetSamples(float** buffers, int samplesCount) {
-  for (int i = 0; i < count_; ++i) {
+  // A stream already sharing that buffer with that count is left as it is:
+  // hosts usually hand the same buffers every block, and a stream that is
+  // not written stays in the cache of every thread that reads it. That check
+  // is all a usual block costs; the rebinding is kept out of its loop.
+  const int count = count_;
+  const CAudioStream* streams = streams_;
+  for (int i = 0; i < count; ++i) {
+    const CAudioStream& stream = streams[i];
+    if (stream.samples_ != buffers[i] || stream.samplesCount_ != samplesCount || stream.increment_ != 1 ||
+        stream.owned_) {
+      RebindFrom(i, buffers, samplesCount);
+      return;
+    }
+  }
+}
+
+void CAudioStreams::RebindFrom(int first, float** buffers, int samplesCount) {
+  for (int i = first; i < count_; ++i) {
     CAudioStream& stream = streams_[i];
-    // A stream already sharing that buffer with that count is left as it
-    // is: hosts usually hand the same buffers every block, and a stream that
-    // is not written stays in the cache of every thread that reads it.
     if (stream.samples_ == buffers[i] && stream.samplesCount_ == samplesCount && stream.increment_ == 1 &&
         !stream.owned_)
       continue;

@@ -47,6 +47,9 @@ class CAudioStreams : public Containers::IVector<IAudioStream> {
   CAudioStream& GetStream(int index) { return streams_[index]; }
 
  private:
+  // SetSamples from stream `first` on, once one differs.
+  void RebindFrom(int first, float** buffers, int samplesCount);
+
   CAudioStream* streams_ = nullptr;
   bool owned_ = false;
   int count_ = 0;

@@ -8,6 +8,10 @@
 
 #include <Omber/Math/Function.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Omber::Audio::DSP::AudioStreamsServices {
 
 namespace {
@@ -138,6 +142,40 @@ bool IsSampleNonEmpty(float value, float threshold) {
   return std::fabs(value) > threshold;
 }
 
+// Whether two runs of `count` contiguous floats share any float; copies
+// between them keep the sample-by-sample order.
+bool Overlap(const float* a, const float* b, int count) {
+  const auto first = reinterpret_cast<std::uintptr_t>(a);
+  const auto second = reinterpret_cast<std::uintptr_t>(b);
+  const auto bytes = sizeof(float) * static_cast<std::uintptr_t>(count);
+  return first < second + bytes && second < first + bytes;
+}
+
+// Whether any of `count` contiguous samples is non-empty, stopping at the
+// first that is. The vector compare gives what IsSampleNonEmpty gives for
+// every sample: |s| by clearing the sign bit, and an ordered greater-than,
+// false for a NaN sample or threshold.
+bool AnyNonEmpty(const float* samples, int count, float threshold) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 limit = _mm_set1_ps(threshold);
+  for (; i + 16 <= count; i += 16) {
+    const __m128 a = _mm_cmpgt_ps(_mm_and_ps(_mm_loadu_ps(samples + i), magnitude), limit);
+    const __m128 b = _mm_cmpgt_ps(_mm_and_ps(_mm_loadu_ps(samples + i + 4), magnitude), limit);
+    const __m128 c = _mm_cmpgt_ps(_mm_and_ps(_mm_loadu_ps(samples + i + 8), magnitude), limit);
+    const __m128 d = _mm_cmpgt_ps(_mm_and_ps(_mm_loadu_ps(samples + i + 12), magnitude), limit);
+    if (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d))) != 0) return true;
+  }
+  for (; i + 4 <= count; i += 4)
+    if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_and_ps(_mm_loadu_ps(samples + i), magnitude), limit)) != 0)
+      return true;
+#endif
+  for (; i < count; ++i)
+    if (IsSampleNonEmpty(samples[i], threshold)) return true;
+  return false;
+}
+
 }  // namespace
 
 void CopyStream(const IAudioStream& source, IAudioStream& destination, int count) {
@@ -155,6 +193,10 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int count
   const int di = destination.GetIncrement();
   if (d == s && di == si) return;
   const int n = di == 0 ? std::min(count, 1) : count;
+  if (s != nullptr && si == 1 && di == 1 && n > 0 && !Overlap(s, d, n)) {
+    std::memcpy(d, s, sizeof(float) * static_cast<std::size_t>(n));
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     // Raw 32-bit copy: NaN payloads and signed zeros travel unchanged.
     if (s == nullptr)
@@ -243,6 +285,12 @@ void AddToStream(const IAudioStream& source, IAudioStream& destination, int coun
   float* d = destination.GetSamples();
   const int di = destination.GetIncrement();
   const int n = di == 0 ? 1 : count;
+  if (si == 1 && di == 1) {
+    // Contiguous: the same sums, sample by sample, in a loop the compiler
+    // can widen.
+    for (int i = 0; i < n; ++i) d[i] += s[i];
+    return;
+  }
   for (int i = 0; i < n; ++i) d[At(i, di)] += s[At(i, si)];
 }
 
@@ -285,12 +333,26 @@ bool ReverseFadeStreams(const ConstStreams& source, Streams& destination, int co
   return Fade(source, destination, count, gain, step, shape, true);
 }
 
+// Empty when ComputeNonEmptyStreamLength would be 0, found without the
+// length: audio usually ends on a non-empty sample, which is read first;
+// silence is then scanned four samples at a time.
 bool IsStreamEmpty(const IAudioStream& stream, float threshold) {
-  return ComputeNonEmptyStreamLength(stream, threshold) == 0;
+  if (stream.IsSilent()) return true;
+  const int count = stream.GetSamplesCount();
+  const float* samples = stream.GetSamples();
+  if (count < 1 || samples == nullptr) return true;
+  const int increment = stream.GetIncrement();
+  if (increment == 0) return !(std::fabs(samples[0]) >= threshold);
+  if (IsSampleNonEmpty(samples[At(count - 1, increment)], threshold)) return false;
+  if (increment == 1) return !AnyNonEmpty(samples, count - 1, threshold);
+  for (int i = 0; i < count - 1; ++i)
+    if (IsSampleNonEmpty(samples[At(i, increment)], threshold)) return false;
+  return true;
 }
 
 bool AreStreamsEmpty(const ConstStreams& streams, float threshold) {
-  for (int i = 0; i < streams.GetCount(); ++i)
+  const int count = streams.GetCount();
+  for (int i = 0; i < count; ++i)
     if (!IsStreamEmpty(streams.Item(i), threshold)) return false;
   return true;
 }

@@ -73,10 +73,7 @@ bool CBaseCoreDSPFilter::WantToProcessSilence(const FilterProcessData& data) {
 }
 
 void CBaseCoreDSPFilter::Process(const FilterProcessData& data) {
-  // Written only when they change: a filter that hands its block to another
-  // thread keeps this line in both threads' caches.
-  if (tailCount_ != 0) tailCount_ = 0;
-  if (data.samplesCount > 0 && !audioProcessed_) audioProcessed_ = true;
+  NoteProcessedBlock(data.samplesCount);
   if (data.inputs != nullptr && data.outputs != nullptr)
     LegacyProcessAudioImpl(*data.inputs, *data.outputs, data.samplesCount, data.propertiesVariations);
   ProcessImpl(data);

@@ -135,6 +135,15 @@ class CBaseCoreDSPFilter : public virtual IFilter {
   std::int64_t GetTailCount() const { return tailCount_; }
 
  protected:
+  // What every processed block records: the tail count starts again and the
+  // filter has seen audio. Written only when they change: a filter that
+  // hands its block to another thread keeps this line in both threads'
+  // caches.
+  void NoteProcessedBlock(int samplesCount) {
+    if (tailCount_ != 0) tailCount_ = 0;
+    if (samplesCount > 0 && !audioProcessed_) audioProcessed_ = true;
+  }
+
   double sampleRate_ = 0.0;
   int tailSize_ = 0;
   int latency_ = 0;

@@ -250,6 +250,7 @@ CFilterBypassManagerBase& CFilterBypassManagerBase::operator=(const CFilterBypas
                     sizeof(float) * std::size_t(source.GetSamplesCount()));
       if (source.IsSilent()) line.SetSilent(true);
     }
+    delayLinesHeld_ = true;
     ready_ = true;
   }
   return *this;
@@ -334,6 +335,7 @@ bool CFilterBypassManagerBase::Initialize(IFilter& newFilter, double newSampleRa
     if (maxBlockSize > 0)
       for (int i = 0; i < scratch_->GetCount(); ++i) (*scratch_)[i].SetSamplesCount(maxBlockSize);
     Services::Empty(delayedInputs_);
+    delayLinesHeld_ = true;
   }
   ComputeStep();
   fadeDone_ = 1;
@@ -380,9 +382,7 @@ bool CFilterBypassManagerBase::PlaysTailOnBypass() const {
   return filter_ != nullptr && filter_->ShouldPlayTailOnBypass();
 }
 
-void CFilterBypassManagerBase::Bypass(bool bypass) {
-  if (filter_ != nullptr) filter_->SetBypass(bypass);
-  if (active_ == !bypass) return;
+void CFilterBypassManagerBase::SwitchBypass(bool bypass) {
   const float oldStep = step_;
   active_ = !bypass;
   step_ = -step_;
@@ -404,15 +404,6 @@ bool CFilterBypassManagerBase::IsOutputDry() const {
   return !tailActive_;
 }
 
-void CFilterBypassManagerBase::HandleLatencyChanges() {
-  if (filter_ == nullptr) return;
-  const int current = filter_->GetLatency();
-  if (current != latency_) {
-    latency_ = current;
-    ComputeStep();
-  }
-}
-
 const Streams& CFilterBypassManagerBase::PrepareDelayedInputStreams(const Streams* inputs, int n) {
   return DryView(*FeedDelayLines(inputs, n));
 }
@@ -420,44 +411,57 @@ const Streams& CFilterBypassManagerBase::PrepareDelayedInputStreams(const Stream
 // The delay lines take the block's input (or let go of their history while
 // there is no latency); returns the streams the dry signal comes from.
 const Streams* CFilterBypassManagerBase::FeedDelayLines(const Streams* inputs, int n) {
-  const Streams* source;
-  if (silentOnBypass_) {
-    source = &silence_;
-  } else if (latency_ == 0) {
-    source = inputs != nullptr ? inputs : &silence_;
+  if (silentOnBypass_) return &silence_;
+  if (latency_ == 0) {
     // The lines are not fed while there is no latency: they let go of their
     // history, so that a later latency starts from zeros rather than from
-    // audio that is long past.
-    for (int i = 0; i < delayedInputs_.GetCount(); ++i)
-      if (delayedInputs_[i].GetSamplesCount() != 0) delayedInputs_[i].SetSamplesCount(0);
-  } else {
-    // Compensation is capped at the latency reserved outside the audio
-    // thread, so the delay lines never grow here.
-    const int L = std::min(latency_, std::max(reservedLatency_ + reservedBlockSize_ - n, 0));
-    for (int i = 0; i < delayedInputs_.GetCount(); ++i) {
-      CDynamicAudioStream& line = delayedInputs_[i];
-      const int c = line.GetSamplesCount();
-      if (c != L && L <= c && L > 0)
-        std::memmove(line.GetSamples(), line.GetSamples() + (c - L), sizeof(float) * std::size_t(L));
-      line.SetSamplesCount(L + n);
-      float* samples = line.GetSamples();
-      if (samples == nullptr) continue;
-      if (c < L) {
-        if (c > 0) std::memmove(samples + (L - c), samples, sizeof(float) * std::size_t(c));
-        std::memset(samples, 0, sizeof(float) * std::size_t(L - c));
-      }
-      if (inputs != nullptr && i < inputs->GetCount() && inputs->Item(i).GetSamples() != nullptr) {
-        const IAudioStream& input = inputs->Item(i);
-        const float* in = input.GetSamples();
-        const int increment = input.GetIncrement();
-        for (int j = 0; j < n; ++j) samples[L + j] = in[std::ptrdiff_t(j) * increment];
-      } else if (n > 0) {
-        std::memset(samples + L, 0, sizeof(float) * std::size_t(n));
-      }
-    }
-    source = &delayedInputs_;
+    // audio that is long past. Once let go, they stay empty until fed.
+    if (delayLinesHeld_) LetGoOfDelayLines();
+    return inputs != nullptr ? inputs : &silence_;
   }
-  return source;
+  DelayInputs(inputs, n);
+  return &delayedInputs_;
+}
+
+void CFilterBypassManagerBase::LetGoOfDelayLines() {
+  for (int i = 0; i < delayedInputs_.GetCount(); ++i)
+    if (delayedInputs_[i].GetSamplesCount() != 0) delayedInputs_[i].SetSamplesCount(0);
+  delayLinesHeld_ = false;
+}
+
+// Each line becomes the last L samples it held (L: the latency, capped at
+// what was reserved; zeros for history it never had), then the block's
+// input.
+void CFilterBypassManagerBase::DelayInputs(const Streams* inputs, int n) {
+  delayLinesHeld_ = true;
+  // Compensation is capped at the latency reserved outside the audio
+  // thread, so the delay lines never grow here.
+  const int L = std::min(latency_, std::max(reservedLatency_ + reservedBlockSize_ - n, 0));
+  for (int i = 0; i < delayedInputs_.GetCount(); ++i) {
+    CDynamicAudioStream& line = delayedInputs_[i];
+    const int c = line.GetSamplesCount();
+    if (c != L && L <= c && L > 0)
+      std::memmove(line.GetSamples(), line.GetSamples() + (c - L), sizeof(float) * std::size_t(L));
+    line.SetSamplesCount(L + n);
+    float* samples = line.GetSamples();
+    if (samples == nullptr) continue;
+    if (c < L) {
+      if (c > 0) std::memmove(samples + (L - c), samples, sizeof(float) * std::size_t(c));
+      std::memset(samples, 0, sizeof(float) * std::size_t(L - c));
+    }
+    if (inputs != nullptr && i < inputs->GetCount() && inputs->Item(i).GetSamples() != nullptr) {
+      const IAudioStream& input = inputs->Item(i);
+      const float* in = input.GetSamples();
+      const int increment = input.GetIncrement();
+      if (increment == 1) {
+        if (n > 0) std::memcpy(samples + L, in, sizeof(float) * std::size_t(n));
+      } else {
+        for (int j = 0; j < n; ++j) samples[L + j] = in[std::ptrdiff_t(j) * increment];
+      }
+    } else if (n > 0) {
+      std::memset(samples + L, 0, sizeof(float) * std::size_t(n));
+    }
+  }
 }
 
 // The dry signal over `source`: side chains never reach it, only the main
@@ -498,7 +502,6 @@ const Streams& CFilterBypassManagerBase::DryView(const Streams& sourceStreams) {
 void CFilterBypassManagerBase::PrepareLocal(const FilterProcessData& data, FilterProcessData& local,
                                             bool& playsTail) {
   playsTail = PlaysTailOnBypass();
-  HandleLatencyChanges();
   local = data;
   if (data.midiOutput != nullptr && !active_) {
     if (data.midiInput != nullptr) data.midiOutput->WriteEvents(*data.midiInput);
@@ -543,8 +546,26 @@ void CFilterBypassManagerBase::ProcessDegraded(const FilterProcessData& data) {
   }
 }
 
+// Inline: every block within the reserved size comes this way.
+inline void CFilterBypassManagerBase::ProcessBlock(const FilterProcessData& data) {
+  HandleLatencyChanges();
+  const int n = data.samplesCount;
+  if (fadeDone_ != 0 && active_) {
+    // Active, no fade: the filter gets the block as it came (MIDI is only
+    // rerouted while bypassed) and the dry signal is not mixed, so neither
+    // its view, the silent inputs nor the tail answer are needed; the delay
+    // lines take the input before the filter may write over it in place, so
+    // that a later bypass delays the right history. Without latency, lines
+    // already let go have nothing to take.
+    if (!silentOnBypass_ && (latency_ != 0 || delayLinesHeld_)) FeedDelayLines(data.inputs, n);
+    filter_->Process(data);
+    return;
+  }
+  ProcessMixedBlock(data);
+}
+
 void CFilterBypassManagerBase::ProcessFilter(const FilterProcessData& data) {
-  if (data.samplesCount != 0) processed_ = true;
+  if (data.samplesCount != 0 && !processed_) processed_ = true;
   if (filter_ == nullptr) return;
   tailActive_ = true;
   if (filter_->CanBypass()) {
@@ -555,30 +576,28 @@ void CFilterBypassManagerBase::ProcessFilter(const FilterProcessData& data) {
     ProcessDegraded(data);
     return;
   }
-  if (reservedBlockSize_ > 0 && data.samplesCount > reservedBlockSize_) {
-    slicer_->Run(data, reservedBlockSize_, [this](const FilterProcessData& slice) {
-      ProcessBlock(slice);
-      return tailActive_;
-    });
-  } else {
+  if (reservedBlockSize_ > 0 && data.samplesCount > reservedBlockSize_)
+    ProcessSlices(data);
+  else
     ProcessBlock(data);
-  }
 }
 
-void CFilterBypassManagerBase::ProcessBlock(const FilterProcessData& data) {
+// Out of line, so that a block within the reserved size does not pay for
+// the slicer's registers and stack.
+void CFilterBypassManagerBase::ProcessSlices(const FilterProcessData& data) {
+  slicer_->Run(data, reservedBlockSize_, [this](const FilterProcessData& slice) {
+    ProcessBlock(slice);
+    return tailActive_;
+  });
+}
+
+// A block of a fade or of a bypass: the filter's output or tail is mixed
+// with the dry signal.
+void CFilterBypassManagerBase::ProcessMixedBlock(const FilterProcessData& data) {
+  const int n = data.samplesCount;
   bool playsTail;
   FilterProcessData local;
   PrepareLocal(data, local, playsTail);
-  const int n = data.samplesCount;
-  if (fadeDone_ != 0 && active_) {
-    // Active, no fade: the dry signal is not mixed, so neither its view nor
-    // the silent inputs are built; the delay lines take the input before
-    // the filter may write over it in place, so that a later bypass delays
-    // the right history.
-    FeedDelayLines(local.inputs, n);
-    filter_->Process(local);
-    return;
-  }
   PrepareSilence(n);
   const int nIn = InputsCount();
   const int nOut = OutputsCount();
@@ -625,27 +644,34 @@ bool CFilterBypassManagerBase::ProcessFilterTail(const FilterProcessData& data) 
 }
 
 bool CFilterBypassManagerBase::ProcessTailBlock(const FilterProcessData& data) {
+  HandleLatencyChanges();
+  const int n = data.samplesCount;
+  if (fadeDone_ != 0 && active_) {
+    // Active, no fade: as in ProcessBlock, the filter's tail goes straight
+    // to the outputs; the delay lines take the block's silence.
+    if (!silentOnBypass_ && (latency_ != 0 || delayLinesHeld_)) {
+      PrepareSilence(n);
+      FeedDelayLines(&silence_, n);
+    }
+    tailActive_ = filter_->ProcessTail(data);
+    return tailActive_;
+  }
   bool playsTail;
   FilterProcessData local;
   PrepareLocal(data, local, playsTail);
-  const int n = data.samplesCount;
   PrepareSilence(n);
   const int nOut = OutputsCount();
   const Streams& dry = PrepareDelayedInputStreams(&silence_, n);
-  if (fadeDone_ == 0 || !active_) {
-    const bool fading = fadeDone_ == 0;
-    scratch_->SetCount(nOut);
-    for (int i = 0; i < scratch_->GetCount(); ++i) (*scratch_)[i].SetSamplesCount(n);
-    FilterProcessData tail = local;
-    tail.outputs = scratch_;
-    tailActive_ = filter_->ProcessTail(tail);
-    if (fading)
-      MixFade(dry, local.outputs, n, playsTail);
-    else
-      MixBypassed(dry, local.outputs, n, playsTail);
-  } else {
-    tailActive_ = filter_->ProcessTail(local);
-  }
+  const bool fading = fadeDone_ == 0;
+  scratch_->SetCount(nOut);
+  for (int i = 0; i < scratch_->GetCount(); ++i) (*scratch_)[i].SetSamplesCount(n);
+  FilterProcessData tail = local;
+  tail.outputs = scratch_;
+  tailActive_ = filter_->ProcessTail(tail);
+  if (fading)
+    MixFade(dry, local.outputs, n, playsTail);
+  else
+    MixBypassed(dry, local.outputs, n, playsTail);
   return tailActive_;
 }
 

@@ -60,10 +60,20 @@ class CFilterBypassManagerBase {
   void ForcePlayTailOnBypass(bool force) { forcePlayTailOnBypass_ = force; }
   bool PlaysTailOnBypass() const;
   // Master bypass state; forwarded to the filter on every call.
-  void Bypass(bool bypass);
+  void Bypass(bool bypass) {
+    if (filter_ != nullptr) filter_->SetBypass(bypass);
+    if (active_ != !bypass) SwitchBypass(bypass);
+  }
   bool IsOutputDry() const;
   // Reads the filter's latency; a change recomputes the fade step.
-  void HandleLatencyChanges();
+  void HandleLatencyChanges() {
+    if (filter_ == nullptr) return;
+    const int current = filter_->GetLatency();
+    if (current != latency_) {
+      latency_ = current;
+      ComputeStep();
+    }
+  }
   // The dry signal for `samplesCount` samples (<= the reserved block size).
   const Containers::IVector<IAudioStream>& PrepareDelayedInputStreams(
       const Containers::IVector<IAudioStream>* inputs, int samplesCount);
@@ -88,12 +98,18 @@ class CFilterBypassManagerBase {
   friend class CSlicer;
 
   void ComputeStep();
+  // Bypass when the state changes: starts, or turns, the fade.
+  void SwitchBypass(bool bypass);
   bool Reserve(int blockSize, int maxLatency, int channels);
   void ProcessBlock(const FilterProcessData& data);
+  void ProcessMixedBlock(const FilterProcessData& data);
+  void ProcessSlices(const FilterProcessData& data);
   bool ProcessTailBlock(const FilterProcessData& data);
   void ProcessDegraded(const FilterProcessData& data);
   void PrepareLocal(const FilterProcessData& data, FilterProcessData& local, bool& playsTail);
   void PrepareSilence(int samplesCount);
+  void LetGoOfDelayLines();
+  void DelayInputs(const Containers::IVector<IAudioStream>* inputs, int samplesCount);
   const Containers::IVector<IAudioStream>* FeedDelayLines(const Containers::IVector<IAudioStream>* inputs,
                                                           int samplesCount);
   const Containers::IVector<IAudioStream>& DryView(const Containers::IVector<IAudioStream>& source);
@@ -117,6 +133,9 @@ class CFilterBypassManagerBase {
   CDynamicAudioStreams delayedInputs_;
   Containers::TVectorMapper<IAudioStream, Containers::IVector<IAudioStream>> dryView_;
   int latency_ = 0;
+  // False once the delay lines have let go of their history (no latency)
+  // and until they are fed or set again.
+  bool delayLinesHeld_ = true;
   bool forcePlayTailOnBypass_ = false;
   bool silentOnBypass_ = false;
   bool tailActive_ = false;

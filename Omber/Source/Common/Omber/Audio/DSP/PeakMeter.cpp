@@ -93,7 +93,12 @@ int CPeakMeter::GetTailSize() const {
 }
 
 void CPeakMeter::ComputeOutputData() {
+  // Meters without an editor are asked as often as any other: values that
+  // cannot have changed are not computed again.
+  if (outputsComputed_ && outputsRevision_ == engine_.GetRevision()) return;
   engine_.ComputeOutputData(outputValues_);
+  outputsRevision_ = engine_.GetRevision();
+  outputsComputed_ = true;
 }
 
 const IFilter::Values<double>& CPeakMeter::GetOutputParamsValues() const {

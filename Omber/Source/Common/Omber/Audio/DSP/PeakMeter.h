@@ -27,7 +27,7 @@
 
 namespace Omber::Audio::DSP::Filters {
 
-class CPeakMeter : public CBaseCoreDSPFilter {
+class CPeakMeter final : public CBaseCoreDSPFilter {
  public:
   struct Create {
     // Channels measured; the meter has that many inputs (a negative count
@@ -68,6 +68,17 @@ class CPeakMeter : public CBaseCoreDSPFilter {
   void SetInputParamsValues(const Containers::IConstValueVector<double>& values) override;
   // Levels, hold values and counters to 0; clip flags and maxima kept.
   void _OnResetState() override;
+  // The base's block entry without the stream entry, which the meter does
+  // not use; an owner holding a CPeakMeter calls it without a virtual call.
+  // Without an editor, with no input values to take and nothing measured
+  // since the last clear, a block has nothing more to do.
+  void Process(const FilterProcessData& data) override {
+    NoteProcessedBlock(data.samplesCount);
+    if (onlyWhenConnected_ && data.editorConnected == 0 && data.propertiesVariations == nullptr &&
+        engine_.AreLevelsClear())
+      return;
+    ProcessImpl(data);
+  }
   // Skips a block without input or output containers or with fewer inputs
   // than the current input count.
   void ProcessImpl(const FilterProcessData& data) override;
@@ -82,6 +93,9 @@ class CPeakMeter : public CBaseCoreDSPFilter {
   CPeakMeterEngine engine_;
   bool onlyWhenConnected_;
   CParamsValues outputValues_;
+  // The engine's revision the output values were computed at.
+  bool outputsComputed_ = false;
+  std::uint64_t outputsRevision_ = 0;
 };
 
 }  // namespace Omber::Audio::DSP::Filters

@@ -39,6 +39,7 @@ CPeakMeterEngine::CPeakMeterEngine(int channelsCount, double floorDb, double max
     : levels_(std::max(channelsCount, 0)),
       holds_(std::max(channelsCount, 0)),
       floorDb_(floorDb),
+      floorLevel_(std::pow(10.0, floorDb * 0.05)),
       maxDb_(maxDb),
       peakMaxMaxDb_(peakMaxMaxDb) {}
 
@@ -60,6 +61,7 @@ void CPeakMeterEngine::SetInputParamsValues(const double* values, double sr) {
     fallFactor_ = std::exp(-kLn10 * k);
   }
   holdAttackCoefficient_ = 0.0;
+  ++revision_;
 
   const bool clipReset = values[kClipReset] > 0.5;
   if (clipReset != lastClipReset_) {
@@ -75,31 +77,58 @@ void CPeakMeterEngine::SetInputParamsValues(const double* values, double sr) {
 
 void CPeakMeterEngine::Process(const Containers::IConstVector<IAudioStream>& inputs, int channelsCount,
                                int samplesCount) {
-  const double floor = std::pow(10.0, floorDb_ * 0.05);
+  const double floor = floorLevel_;
   const int channels = std::min({channelsCount, inputs.GetCount(), levels_.GetCount()});
   for (int c = 0; c < channels; ++c) {
     const IAudioStream& stream = inputs.Item(c);
     LevelRecord& level = levels_[c];
     HoldRecord& hold = holds_[c];
     if (stream.IsSilent() && level.level <= floor && hold.value <= floor) continue;
+    levelsClear_ = false;
+    ++revision_;
     const float* samples = stream.GetSamples();
     const int step = stream.GetIncrement();
     const int count = std::min(samplesCount, stream.GetSamplesCount());
+    // The channel's state and the settings are read once and the state
+    // written back once: in the loop they stay in registers, where stores
+    // through the records would be taken for possible changes of the
+    // settings.
+    double levelValue = level.level;
+    std::int32_t levelCounter = level.holdCounter;
+    bool clipped = level.clipped;
+    double maximum = level.maximum;
+    double holdValue = hold.value;
+    std::int32_t holdCounter = hold.holdCounter;
+    const double attack = attackCoefficient_;
+    const double release = releaseCoefficient_;
+    const std::int32_t holdSamples = holdSamples_;
+    const double holdAttack = holdAttackCoefficient_;
+    const double fall = fallFactor_;
+    const std::int32_t meterHoldSamples = meterHoldSamples_;
     for (int i = 0; i < count; ++i) {
       const double x = std::fabs(double(samples[i * step]));
-      level.level =
-          Follow(x, level.level, level.holdCounter, attackCoefficient_, holdSamples_, releaseCoefficient_);
-      if (x > 1.0) level.clipped = true;
-      if (level.level > level.maximum) level.maximum = level.level;
-      hold.value = Follow(std::fabs(level.level), hold.value, hold.holdCounter, holdAttackCoefficient_,
-                          meterHoldSamples_, fallFactor_);
+      levelValue = Follow(x, levelValue, levelCounter, attack, holdSamples, release);
+      if (x > 1.0) clipped = true;
+      if (levelValue > maximum) maximum = levelValue;
+      holdValue = Follow(std::fabs(levelValue), holdValue, holdCounter, holdAttack, meterHoldSamples, fall);
     }
+    level.level = levelValue;
+    level.holdCounter = levelCounter;
+    level.clipped = clipped;
+    level.maximum = maximum;
+    hold.value = holdValue;
+    hold.holdCounter = holdCounter;
   }
 }
 
 void CPeakMeterEngine::ClearLevels() {
+  // Every block without an editor clears: the records are visited only
+  // when something was measured since.
+  if (levelsClear_) return;
   for (LevelRecord& record : levels_) record.level = 0.0;
   for (HoldRecord& record : holds_) record.value = 0.0;
+  levelsClear_ = true;
+  ++revision_;
 }
 
 void CPeakMeterEngine::ResetState() {
@@ -111,6 +140,8 @@ void CPeakMeterEngine::ResetState() {
     record.holdCounter = 0;
     record.value = 0.0;
   }
+  levelsClear_ = true;
+  ++revision_;
 }
 
 double CPeakMeterEngine::Shown(double value, double top) const {

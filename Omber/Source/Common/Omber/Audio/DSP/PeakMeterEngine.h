@@ -57,6 +57,12 @@ class CPeakMeterEngine {
   void Process(const Containers::IConstVector<IAudioStream>& inputs, int channelsCount, int samplesCount);
   // Levels and hold values to 0.0, counters kept (no editor to show them).
   void ClearLevels();
+  // True while every level and hold value is 0.0 because nothing has been
+  // measured since construction, ClearLevels or ResetState.
+  bool AreLevelsClear() const { return levelsClear_; }
+  // Changes whenever something the outputs show may have changed: equal
+  // revisions mean equal outputs.
+  std::uint64_t GetRevision() const { return revision_; }
   // Counters, levels and hold values to 0; clip flags and maxima kept.
   void ResetState();
   // Writes the 4 x channel outputs into `values`.
@@ -88,9 +94,13 @@ class CPeakMeterEngine {
   std::int32_t samplesPer20dB_ = 0;
   Core::Array<HoldRecord> holds_;
 
+  bool levelsClear_ = true;
+  std::uint64_t revision_ = 0;
   bool lastClipReset_ = false;
   bool lastMaxPeakReset_ = false;
   double floorDb_;
+  // The floor as a level, below which a silent channel is not measured.
+  double floorLevel_;
   double maxDb_;
   double peakMaxMaxDb_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -35,6 +36,38 @@ TEST(AudioStreamsServices, CopyFromSilenceMarksOrZeroes) {
   CopyStream(source.streams[0], longer.streams[0], 4);
   EXPECT_EQ(longer.data[0], (std::vector<float>{0, 0, 0, 0, 7, 7}));
   EXPECT_FALSE(longer.streams[0].IsSilent());
+}
+
+// Contiguous copies and sums run whole: the copy stays bit for bit (NaN
+// payloads, signed zeros, denormals), stops at the count, and where the two
+// channels share floats keeps the sample-by-sample order.
+TEST(AudioStreamsServices, ContiguousCopiesAndSumsOverTheCount) {
+  std::vector<float> source(37);
+  for (int i = 0; i < 37; ++i) source[std::size_t(i)] = static_cast<float>(i) - 18.5f;
+  const std::uint32_t payload = 0x7FC01234u;
+  std::memcpy(&source[3], &payload, sizeof payload);
+  source[4] = -0.0f;
+  source[5] = 1e-41f;
+  std::vector<float> copy(40, 9.0f);
+  CAudioStream from(source.data(), 37), to(copy.data(), 40);
+  CopyStream(from, to, 37);
+  EXPECT_EQ(std::memcmp(copy.data(), source.data(), sizeof(float) * 37), 0);
+  EXPECT_EQ(copy[37], 9.0f);
+
+  std::vector<float> sum(40, 0.5f);
+  CAudioStream into(sum.data(), 40);
+  AddToStream(from, into, 36);
+  for (int i = 0; i < 36; ++i) {
+    if (i == 3) continue;
+    EXPECT_EQ(sum[std::size_t(i)], 0.5f + source[std::size_t(i)]) << i;
+  }
+  EXPECT_TRUE(std::isnan(sum[3]));
+  EXPECT_EQ(sum[36], 0.5f);
+
+  std::vector<float> shared{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  CAudioStream early(shared.data(), 8, 0), late(shared.data(), 8, 1);
+  CopyStream(early, late, 8);
+  EXPECT_EQ(shared, (std::vector<float>{1, 1, 1, 1, 1, 1, 1, 1, 1, 10}));
 }
 
 TEST(AudioStreamsServices, MonoSourcesFillOrEmptyWiderDestinations) {
@@ -97,6 +130,37 @@ TEST(AudioStreamsServices, EmptinessAgainstAThreshold) {
   EXPECT_EQ(ComputeNonEmptyStreamLength(one.streams[0], 1e-10f), 11);
   EXPECT_EQ(ComputeNonEmptyStreamStart(zeros.streams[0], 1e-10f), 4);
   EXPECT_EQ(ComputeNonEmptyStreamLength(zeros.streams[0], 1e-10f), 0);
+}
+
+// The silence test scans several samples at a time: one sample at every
+// position of streams of every length around the widths it reads, with
+// values on either side of the threshold, a NaN (empty, as one sample at a
+// time reads it) and a strided channel, decides as the length does.
+TEST(AudioStreamsServices, EmptinessAtEveryPositionAgreesWithTheLength) {
+  const float threshold = 0.5f;
+  const float nan = std::nanf("");
+  const float values[] = {0.75f, -0.75f, 0.5f, -0.5f, 0.25f, nan, -nan, 1e30f};
+  for (int increment : {1, 2}) {
+    for (int count = 1; count <= 37; ++count) {
+      for (int position = 0; position < count; ++position) {
+        for (float value : values) {
+          std::vector<float> buffer(std::size_t(count * increment), 0.25f);
+          buffer[std::size_t(position * increment)] = value;
+          CAudioStream stream(buffer.data(), count, 0, increment);
+          const bool expected = ComputeNonEmptyStreamLength(stream, threshold) == 0;
+          ASSERT_EQ(IsStreamEmpty(stream, threshold), expected)
+              << "increment " << increment << " count " << count << " position " << position << " value "
+              << value;
+          ASSERT_EQ(expected, !(std::fabs(value) > threshold));
+        }
+      }
+    }
+  }
+  // A NaN threshold: no sample is beyond it, whatever the width read.
+  std::vector<float> loud(40, 1.0f);
+  CAudioStream stream(loud.data(), 40);
+  EXPECT_TRUE(IsStreamEmpty(stream, nan));
+  EXPECT_EQ(ComputeNonEmptyStreamLength(stream, nan), 0);
 }
 
 TEST(AudioStreamsServices, TrimMovesSharedLeadingSilence) {

@@ -380,3 +380,29 @@ TEST(FilterBypassManager, ActiveBlocksInPlaceKeepTheDelayedHistoryForABypass) {
   const std::vector<float> bypassed = run(8);
   for (int j = 0; j < 8; ++j) EXPECT_EQ(bypassed[j], input[23 + j - 5]) << j;
 }
+
+// Silent blocks (the tail entry) while active enter the delayed history as
+// zeros: a bypass switched on without a fade then plays them, delayed by the
+// latency, between the audio before and after them.
+TEST(FilterBypassManager, SilentBlocksWhileActiveEnterTheDelayedHistory) {
+  for (int silent : {3, 7}) {
+    CDelayFilter filter(1, 1);
+    filter.latency = 5;
+    CFilterBypassManager manager;
+    ASSERT_TRUE(manager.Initialize(filter, 48000, 16, 16));
+    manager.SetFadeTime(0.0);
+    std::vector<float> input;
+    CBlock before(1, 8);
+    for (int i = 0; i < 8; ++i) input.push_back(before.data[0][i] = static_cast<float>(i + 1));
+    manager.ProcessFilter(MakeData(before, before, 8));
+    CBlock quiet(1, silent);
+    manager.ProcessFilterTail(MakeData(quiet, quiet, silent));
+    input.insert(input.end(), std::size_t(silent), 0.0f);
+    manager.Bypass(true);
+    CBlock after(1, 8);
+    for (int i = 0; i < 8; ++i) input.push_back(after.data[0][i] = static_cast<float>(100 + i));
+    manager.ProcessFilter(MakeData(after, after, 8));
+    const std::size_t start = input.size() - 8 - 5;
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(after.data[0][j], input[start + j]) << silent << " " << j;
+  }
+}

@@ -217,6 +217,26 @@ TEST(PeakMeterTest, WithoutAnEditorLevelsFallToTheFloorAndMemoriesStay) {
   quiet.process.editorConnected = 0;
   meter.Process(quiet.process);
   EXPECT_EQ(Outputs(meter), (std::vector<double>{-60, -60, 0, 1}));
+  // Blocks with and without an editor in turn: each block without one
+  // clears what the block before it measured.
+  for (int turn = 0; turn < 2; ++turn) {
+    meter.Process(over.process);
+    ASSERT_EQ(Outputs(meter)[E::kPeak], 0.0) << turn;
+    meter.Process(quiet.process);
+    meter.Process(quiet.process);
+    EXPECT_EQ(Outputs(meter), (std::vector<double>{-60, -60, 0, 1})) << turn;
+  }
+  // With levels already clear, a block without an editor still takes its
+  // input values: moving "Clip Reset" clears the clip memory.
+  CFilterPropertiesVariations variations;
+  FilterPropertiesUtils::InitWithDefaults(variations.GetBegin(), meter);
+  FilterPropertiesUtils::InitWithDefaults(variations.GetEnd(), meter);
+  variations.GetBegin().params.SetValue(E::kClipReset, 1.0);
+  variations.GetEnd().params.SetValue(E::kClipReset, 1.0);
+  quiet.process.propertiesVariations = &variations;
+  meter.Process(quiet.process);
+  EXPECT_EQ(Outputs(meter), (std::vector<double>{-60, -60, 0, 0}));
+  quiet.process.propertiesVariations = nullptr;
 
   // A meter that measures whatever the editor does.
   CPeakMeter always(Record(1, false, false));
