@@ -165,7 +165,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
                        outputCustomProperties_.GetCount() >
                    0;
   for (int i = 0; i < inputParamsInfo_.GetCount(); ++i) gestureCounters_[i].store(0);
-  for (int i = 0; i <= inputParamsInfo_.GetCount() / 64; ++i) activeGestures_[i].store(0);
+  gestureWords_ = inputParamsInfo_.GetCount() / 64 + 1;
+  for (int i = 0; i < gestureWords_; ++i) activeGestures_[i].store(0);
   inputStrings_.SetChangeSummary(&inputItemsChanged_);
   inputCurves_.SetChangeSummary(&inputItemsChanged_);
   inputSurfaces_.SetChangeSummary(&inputItemsChanged_);
@@ -908,14 +909,20 @@ bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
       return false;
     }
     filter_->CopyOutputData();
-    ReferToDirtyOutputs(outputStrings_, filter_->GetOutputStringsValues(),
-                        filter_->GetOutputStringsDirtyStates(), outputDirtyLists_[0]);
-    ReferToDirtyOutputs(outputCurves_, filter_->GetOutputCurvesValues(),
-                        filter_->GetOutputCurvesDirtyStates(), outputDirtyLists_[1]);
-    ReferToDirtyOutputs(outputSurfaces_, filter_->GetOutputSurfacesValues(),
-                        filter_->GetOutputSurfacesDirtyStates(), outputDirtyLists_[2]);
-    ReferToDirtyOutputs(outputCustomProperties_, filter_->GetOutputCustomPropertiesValues(),
-                        filter_->GetOutputCustomPropertiesDirtyStates(), outputDirtyLists_[3]);
+    // The factories are made with the instance: a kind of item the filter
+    // does not publish is not asked for.
+    if (outputStrings_.GetCount() > 0)
+      ReferToDirtyOutputs(outputStrings_, filter_->GetOutputStringsValues(),
+                          filter_->GetOutputStringsDirtyStates(), outputDirtyLists_[0]);
+    if (outputCurves_.GetCount() > 0)
+      ReferToDirtyOutputs(outputCurves_, filter_->GetOutputCurvesValues(),
+                          filter_->GetOutputCurvesDirtyStates(), outputDirtyLists_[1]);
+    if (outputSurfaces_.GetCount() > 0)
+      ReferToDirtyOutputs(outputSurfaces_, filter_->GetOutputSurfacesValues(),
+                          filter_->GetOutputSurfacesDirtyStates(), outputDirtyLists_[2]);
+    if (outputCustomProperties_.GetCount() > 0)
+      ReferToDirtyOutputs(outputCustomProperties_, filter_->GetOutputCustomPropertiesValues(),
+                          filter_->GetOutputCustomPropertiesDirtyStates(), outputDirtyLists_[3]);
     if (hasFilterState_) filterStateLock_.UnLock();
     outputDataLock_.UnLock();
     outputsPending_.store(true, std::memory_order_seq_cst);
@@ -935,8 +942,7 @@ void CAudioPluginInternalsBase::CountDownGestures(int samplesCount) {
   // Only the parameters whose bit is set hold a running count, visited in
   // index order. A bit is cleared before its counter is read again, so that a
   // gesture restarted meanwhile (counter stored, then bit set) keeps its bit.
-  const int count = inputParamsInfo_.GetCount();
-  for (int word = 0; word * 64 < count; ++word) {
+  for (int word = 0; word < gestureWords_; ++word) {
     std::uint64_t bits = activeGestures_[word].load(std::memory_order_acquire);
     while (bits != 0) {
       const int bit = __builtin_ctzll(bits);

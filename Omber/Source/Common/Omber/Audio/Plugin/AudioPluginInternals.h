@@ -459,6 +459,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // Bit i (word i / 64) is set while parameter i's gesture count-down runs,
   // so that a block counts down only the running ones.
   std::unique_ptr<std::atomic<std::uint64_t>[]> activeGestures_;
+  // The words of activeGestures_, fixed with the parameters at construction.
+  int gestureWords_ = 1;
   int gestureHoldTime_ = 1;
   std::unique_ptr<int[]> lastSentMIDIValues_;
   std::atomic<int> currentMIDIBank_{0};

@@ -20,7 +20,7 @@ std::atomic<CRankedLock::FailureHandler> failureHandler{&AbortOnWrongOrder};
 // nesting than the table holds is not checked.
 struct CHeldLocks {
   static constexpr int kCapacity = 32;
-  const CRankedLock* locks[kCapacity];
+  const CRankedLock* locks[kCapacity] = {};
   int count = 0;
   int overflow = 0;
 
