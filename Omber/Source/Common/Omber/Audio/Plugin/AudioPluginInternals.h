@@ -243,7 +243,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // data while the host does not call blocks.
   void UpdateOutputDataFromTimer();
   DSP::IOutputDataSync& GetOutputDataSync();
-  bool _HasInputData() const;
+  bool _HasInputData() const { return hasInputData_; }
   double GetCpuLoad() const override { return averageLoad_.load(std::memory_order_relaxed); }
   double GetMaxCpuLoad() const override { return maxLoad_.load(std::memory_order_relaxed); }
   bool IsOverloaded() const { return overload_.load(std::memory_order_relaxed); }
@@ -405,6 +405,13 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void SendInputsToFilter();
   void ComputeLoad(int samplesCount);
   void CountDownGestures(int samplesCount);
+  // The count-downs of one word of activeGestures_ with these bits set.
+  [[gnu::noinline]] void CountDownGestures(int word, std::uint64_t bits, int samplesCount);
+  // The changed inputs under the tried input lock (null when busy or nothing
+  // changed); apart from the check, so that a block with nothing pending
+  // pays only for the check.
+  [[gnu::noinline]] const DSP::IConstFilterPropertiesVariations* TakeInputChanges(int samplesCount,
+                                                                                  double** values);
   void SweepInputFactories(bool customProperties);
   void RunPendingMIDIWork();
   void DeliverParameterWork();
