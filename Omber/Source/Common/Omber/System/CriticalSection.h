@@ -9,22 +9,22 @@
 // Real-time safety: Lock blocks while another thread holds the lock; TryLock
 // and UnLock never block.
 //
-// On Linux the lock is the kernel's priority-inheriting futex: a word holding
-// the holder's thread id (0 when free) and a flag of waiting threads. Taking
-// a free lock and releasing one nobody waits for is one atomic operation on
-// the word, with no call into the C library or the kernel (the audio thread
-// takes and releases locks every block); the kernel is entered only to wait,
-// queued by priority while lending that priority to the holder, and to hand
-// the lock to the highest-priority waiter. Elsewhere, and under
-// ThreadSanitizer (which knows the C library's mutexes but not the kernel's
-// futexes), it is a recursive priority-inheriting pthread mutex.
+// The lock is the kernel's priority-inheriting futex: a word holding the
+// holder's thread id (0 when free) and a flag of waiting threads. Taking a
+// free lock and releasing one nobody waits for is one atomic operation on the
+// word, with no call into the C library or the kernel (the audio thread takes
+// and releases locks every block); the kernel is entered only to wait, queued
+// by priority while lending that priority to the holder, and to hand the lock
+// to the highest-priority waiter. Under ThreadSanitizer (which knows the C
+// library's mutexes but not the kernel's futexes) it is a recursive
+// priority-inheriting pthread mutex.
 
 #include <Omber/Core/Lock.h>
 
 #include <atomic>
 #include <cstdint>
 
-#if !defined(__linux__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
 #define OMBER_CRITICAL_SECTION_PTHREAD 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
