@@ -93,17 +93,19 @@ bool SameBuffers(const float* const* buffers, const float* const* last, int coun
 
 }  // namespace
 
-bool CHostDriver::SetUpStreams(const float* const* inputs, float* const* outputs, int samplesCount) {
+bool CHostDriver::HasSameBuffers(const float* const* inputs, float* const* outputs, int samplesCount) const {
+  const float* const* last = streamBuffers_.data();
+  return samplesCount == streamSamplesCount_ && SameBuffers(inputs, last, inputsCount_) &&
+         SameBuffers(outputs, last + inputsCount_, outputsCount_);
+}
+
+void CHostDriver::SetUpStreams(const float* const* inputs, float* const* outputs, int samplesCount) {
   const float** last = streamBuffers_.data();
-  const int inputsCount = inputsCount_;
-  const int outputsCount = outputsCount_;
-  if (samplesCount == streamSamplesCount_ && SameBuffers(inputs, last, inputsCount) &&
-      SameBuffers(outputs, last + inputsCount, outputsCount))
-    return false;
-  std::copy(inputs, inputs + inputsCount, last);
-  std::copy(outputs, outputs + outputsCount, last + inputsCount);
+  std::copy(inputs, inputs + inputsCount_, last);
+  std::copy(outputs, outputs + outputsCount_, last + inputsCount_);
   streamSamplesCount_ = samplesCount;
-  return true;
+  inputStreams_->SetSamples(const_cast<float**>(inputs), samplesCount);
+  outputStreams_->SetSamples(const_cast<float**>(outputs), samplesCount);
 }
 
 void CHostDriver::Process(const float* const* inputs, float* const* outputs, int samplesCount,
@@ -123,10 +125,7 @@ void CHostDriver::Process(const float* const* inputs, float* const* outputs, int
   internals.GetBypassManager().Bypass(inputs_->Parameter(0).GetValue() > 0.5);
   // Hosts usually hand the same buffers every block: the streams then share
   // them already.
-  if (SetUpStreams(inputs, outputs, samplesCount)) {
-    inputStreams_->SetSamples(const_cast<float**>(inputs), samplesCount);
-    outputStreams_->SetSamples(const_cast<float**>(outputs), samplesCount);
-  }
+  if (!HasSameBuffers(inputs, outputs, samplesCount)) SetUpStreams(inputs, outputs, samplesCount);
   const bool silent = inputsCount_ > 0 && DSP::AudioStreamsServices::AreStreamsEmpty(*inputStreams_, 1e-10f);
   const DSP::IConstFilterPropertiesVariations* variations =
       internals.FillInputPropertiesVariations(samplesCount, nullptr);

@@ -175,9 +175,10 @@ class CHostDriver {
 
  private:
   void PushOutputParameters();
-  // Whether the host's buffers or block size differ from the last block's
-  // (then remembered as the last).
-  bool SetUpStreams(const float* const* inputs, float* const* outputs, int samplesCount);
+  // Whether the host hands the buffers and block size of the last block.
+  bool HasSameBuffers(const float* const* inputs, float* const* outputs, int samplesCount) const;
+  // The streams share the host's buffers, remembered as the last.
+  [[gnu::noinline]] void SetUpStreams(const float* const* inputs, float* const* outputs, int samplesCount);
 
   std::unique_ptr<CAudioPluginInternalsBase> internals_;
   std::unique_ptr<CHostParameters> inputs_;
