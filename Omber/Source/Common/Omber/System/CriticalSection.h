@@ -2,15 +2,39 @@
 // The framework's only lock: a recursive mutex with priority inheritance.
 //
 // Thread safety: every operation may be called from any thread. The holding
-// thread may lock again and must unlock as many times. A thread that holds
-// the lock runs at least at the priority of the highest-priority thread
-// blocked on it (the audio thread and lower-priority threads share locks).
+// thread may lock again and must unlock as many times; an UnLock by a thread
+// that does not hold the lock changes nothing. A thread that holds the lock
+// runs at least at the priority of the highest-priority thread blocked on it
+// (the audio thread and lower-priority threads share locks).
 // Real-time safety: Lock blocks while another thread holds the lock; TryLock
 // and UnLock never block.
+//
+// The lock is the kernel's priority-inheriting futex: a word holding the
+// holder's thread id (0 when free) and a flag of waiting threads. Taking a
+// free lock and releasing one nobody waits for is one atomic operation on the
+// word, with no call into the C library or the kernel (the audio thread takes
+// and releases locks every block); the kernel is entered only to wait, queued
+// by priority while lending that priority to the holder, and to hand the lock
+// to the highest-priority waiter. Under ThreadSanitizer (which knows the C
+// library's mutexes but not the kernel's futexes) it is a recursive
+// priority-inheriting pthread mutex.
 
 #include <Omber/Core/Lock.h>
 
+#include <atomic>
+#include <cstdint>
+
+#if defined(__SANITIZE_THREAD__)
+#define OMBER_CRITICAL_SECTION_PTHREAD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OMBER_CRITICAL_SECTION_PTHREAD 1
+#endif
+#endif
+
+#ifdef OMBER_CRITICAL_SECTION_PTHREAD
 #include <pthread.h>
+#endif
 
 namespace Omber::System {
 
@@ -38,7 +62,14 @@ class CCriticalSection : public virtual Core::ILock {
   virtual bool TryLock();
 
  private:
+#ifdef OMBER_CRITICAL_SECTION_PTHREAD
   pthread_mutex_t mutex_;
+#else
+  // The futex word, and the holder's count of levels (only the holder
+  // touches it).
+  std::atomic<std::uint32_t> word_{0};
+  int depth_ = 0;
+#endif
 };
 
 // A critical section that carries one flag. Read and write `value` while

@@ -165,7 +165,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginData& dat
                        outputCustomProperties_.GetCount() >
                    0;
   for (int i = 0; i < inputParamsInfo_.GetCount(); ++i) gestureCounters_[i].store(0);
-  for (int i = 0; i <= inputParamsInfo_.GetCount() / 64; ++i) activeGestures_[i].store(0);
+  gestureWords_ = inputParamsInfo_.GetCount() / 64 + 1;
+  for (int i = 0; i < gestureWords_; ++i) activeGestures_[i].store(0);
   inputStrings_.SetChangeSummary(&inputItemsChanged_);
   inputCurves_.SetChangeSummary(&inputItemsChanged_);
   inputSurfaces_.SetChangeSummary(&inputItemsChanged_);
@@ -799,20 +800,26 @@ bool CAudioPluginInternalsBase::NoInputChangePending(double** values) const {
 // reported meanwhile is seen by the next block, as when the lock is busy.
 const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::FillInputPropertiesVariations(
     int samplesCount, double** values) {
-  const DSP::IConstFilterPropertiesVariations* result = nullptr;
-  if (!NoInputChangePending(values) && inputLock_.TryLock()) {
-    if (FillInputPropertiesLocked(values, true) != nullptr) {
-      if (blockSeen_.load(std::memory_order_acquire)) {
-        DSP::FilterPropertiesUtils::UnDirty(variations_.GetBegin());
-        variations_.ComputeLinearVariations(samplesCount, &maxSlopes_);
-      } else {
-        variations_.Roll(false);
-      }
-      result = &variations_;
-    }
-    inputLock_.UnLock();
-  }
+  const DSP::IConstFilterPropertiesVariations* result =
+      NoInputChangePending(values) ? nullptr : TakeInputChanges(samplesCount, values);
   if (samplesCount > 0) blockSeen_.store(true, std::memory_order_release);
+  return result;
+}
+
+const DSP::IConstFilterPropertiesVariations* CAudioPluginInternalsBase::TakeInputChanges(int samplesCount,
+                                                                                         double** values) {
+  if (!inputLock_.TryLock()) return nullptr;
+  const DSP::IConstFilterPropertiesVariations* result = nullptr;
+  if (FillInputPropertiesLocked(values, true) != nullptr) {
+    if (blockSeen_.load(std::memory_order_acquire)) {
+      DSP::FilterPropertiesUtils::UnDirty(variations_.GetBegin());
+      variations_.ComputeLinearVariations(samplesCount, &maxSlopes_);
+    } else {
+      variations_.Roll(false);
+    }
+    result = &variations_;
+  }
+  inputLock_.UnLock();
   return result;
 }
 
@@ -830,10 +837,6 @@ void CAudioPluginInternalsBase::SetInputProperties() {
   Core::CLockGuard guard(processLock_);
   SendInputsToFilter();
   variations_.Roll(true);
-}
-
-bool CAudioPluginInternalsBase::_HasInputData() const {
-  return hasInputData_;
 }
 
 namespace {
@@ -908,14 +911,20 @@ bool CAudioPluginInternalsBase::CopyOutputData(bool blocking) {
       return false;
     }
     filter_->CopyOutputData();
-    ReferToDirtyOutputs(outputStrings_, filter_->GetOutputStringsValues(),
-                        filter_->GetOutputStringsDirtyStates(), outputDirtyLists_[0]);
-    ReferToDirtyOutputs(outputCurves_, filter_->GetOutputCurvesValues(),
-                        filter_->GetOutputCurvesDirtyStates(), outputDirtyLists_[1]);
-    ReferToDirtyOutputs(outputSurfaces_, filter_->GetOutputSurfacesValues(),
-                        filter_->GetOutputSurfacesDirtyStates(), outputDirtyLists_[2]);
-    ReferToDirtyOutputs(outputCustomProperties_, filter_->GetOutputCustomPropertiesValues(),
-                        filter_->GetOutputCustomPropertiesDirtyStates(), outputDirtyLists_[3]);
+    // The factories are made with the instance: a kind of item the filter
+    // does not publish is not asked for.
+    if (outputStrings_.GetCount() > 0)
+      ReferToDirtyOutputs(outputStrings_, filter_->GetOutputStringsValues(),
+                          filter_->GetOutputStringsDirtyStates(), outputDirtyLists_[0]);
+    if (outputCurves_.GetCount() > 0)
+      ReferToDirtyOutputs(outputCurves_, filter_->GetOutputCurvesValues(),
+                          filter_->GetOutputCurvesDirtyStates(), outputDirtyLists_[1]);
+    if (outputSurfaces_.GetCount() > 0)
+      ReferToDirtyOutputs(outputSurfaces_, filter_->GetOutputSurfacesValues(),
+                          filter_->GetOutputSurfacesDirtyStates(), outputDirtyLists_[2]);
+    if (outputCustomProperties_.GetCount() > 0)
+      ReferToDirtyOutputs(outputCustomProperties_, filter_->GetOutputCustomPropertiesValues(),
+                          filter_->GetOutputCustomPropertiesDirtyStates(), outputDirtyLists_[3]);
     if (hasFilterState_) filterStateLock_.UnLock();
     outputDataLock_.UnLock();
     outputsPending_.store(true, std::memory_order_seq_cst);
@@ -933,29 +942,33 @@ void CAudioPluginInternalsBase::ElapseSamples(int samplesCount) {
 
 void CAudioPluginInternalsBase::CountDownGestures(int samplesCount) {
   // Only the parameters whose bit is set hold a running count, visited in
-  // index order. A bit is cleared before its counter is read again, so that a
-  // gesture restarted meanwhile (counter stored, then bit set) keeps its bit.
-  const int count = inputParamsInfo_.GetCount();
-  for (int word = 0; word * 64 < count; ++word) {
-    std::uint64_t bits = activeGestures_[word].load(std::memory_order_acquire);
-    while (bits != 0) {
-      const int bit = __builtin_ctzll(bits);
-      bits &= bits - 1;
-      const int i = word * 64 + bit;
-      const std::uint64_t mask = std::uint64_t{1} << bit;
-      const int counter = gestureCounters_[i].load(std::memory_order_relaxed);
-      if (counter <= 0) {
-        activeGestures_[word].fetch_and(~mask, std::memory_order_acq_rel);
-        if (gestureCounters_[i].load(std::memory_order_relaxed) > 0)
-          activeGestures_[word].fetch_or(mask, std::memory_order_release);
-        continue;
-      }
-      const int left = counter - samplesCount;
-      gestureCounters_[i].store(left > 0 ? left : 0, std::memory_order_relaxed);
-      if (left > 0) continue;
-      deferredParams_[i].end.store(true, std::memory_order_release);
-      parametersPending_.store(true, std::memory_order_release);
+  // index order.
+  for (int word = 0; word < gestureWords_; ++word) {
+    const std::uint64_t bits = activeGestures_[word].load(std::memory_order_acquire);
+    if (bits != 0) CountDownGestures(word, bits, samplesCount);
+  }
+}
+
+// A bit is cleared before its counter is read again, so that a gesture
+// restarted meanwhile (counter stored, then bit set) keeps its bit.
+void CAudioPluginInternalsBase::CountDownGestures(int word, std::uint64_t bits, int samplesCount) {
+  while (bits != 0) {
+    const int bit = __builtin_ctzll(bits);
+    bits &= bits - 1;
+    const int i = word * 64 + bit;
+    const std::uint64_t mask = std::uint64_t{1} << bit;
+    const int counter = gestureCounters_[i].load(std::memory_order_relaxed);
+    if (counter <= 0) {
+      activeGestures_[word].fetch_and(~mask, std::memory_order_acq_rel);
+      if (gestureCounters_[i].load(std::memory_order_relaxed) > 0)
+        activeGestures_[word].fetch_or(mask, std::memory_order_release);
+      continue;
     }
+    const int left = counter - samplesCount;
+    gestureCounters_[i].store(left > 0 ? left : 0, std::memory_order_relaxed);
+    if (left > 0) continue;
+    deferredParams_[i].end.store(true, std::memory_order_release);
+    parametersPending_.store(true, std::memory_order_release);
   }
 }
 

@@ -243,7 +243,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // data while the host does not call blocks.
   void UpdateOutputDataFromTimer();
   DSP::IOutputDataSync& GetOutputDataSync();
-  bool _HasInputData() const;
+  bool _HasInputData() const { return hasInputData_; }
   double GetCpuLoad() const override { return averageLoad_.load(std::memory_order_relaxed); }
   double GetMaxCpuLoad() const override { return maxLoad_.load(std::memory_order_relaxed); }
   bool IsOverloaded() const { return overload_.load(std::memory_order_relaxed); }
@@ -405,6 +405,13 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void SendInputsToFilter();
   void ComputeLoad(int samplesCount);
   void CountDownGestures(int samplesCount);
+  // The count-downs of one word of activeGestures_ with these bits set.
+  [[gnu::noinline]] void CountDownGestures(int word, std::uint64_t bits, int samplesCount);
+  // The changed inputs under the tried input lock (null when busy or nothing
+  // changed); apart from the check, so that a block with nothing pending
+  // pays only for the check.
+  [[gnu::noinline]] const DSP::IConstFilterPropertiesVariations* TakeInputChanges(int samplesCount,
+                                                                                  double** values);
   void SweepInputFactories(bool customProperties);
   void RunPendingMIDIWork();
   void DeliverParameterWork();
@@ -459,6 +466,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // Bit i (word i / 64) is set while parameter i's gesture count-down runs,
   // so that a block counts down only the running ones.
   std::unique_ptr<std::atomic<std::uint64_t>[]> activeGestures_;
+  // The words of activeGestures_, fixed with the parameters at construction.
+  int gestureWords_ = 1;
   int gestureHoldTime_ = 1;
   std::unique_ptr<int[]> lastSentMIDIValues_;
   std::atomic<int> currentMIDIBank_{0};

@@ -20,7 +20,7 @@ std::atomic<CRankedLock::FailureHandler> failureHandler{&AbortOnWrongOrder};
 // nesting than the table holds is not checked.
 struct CHeldLocks {
   static constexpr int kCapacity = 32;
-  const CRankedLock* locks[kCapacity];
+  const CRankedLock* locks[kCapacity] = {};
   int count = 0;
   int overflow = 0;
 
@@ -31,11 +31,17 @@ struct CHeldLocks {
       ++overflow;
   }
   void Pop(const CRankedLock* lock) {
+    // Locks are usually released in reverse order; any order is allowed.
+    if (overflow == 0 && count > 0 && locks[count - 1] == lock)
+      --count;
+    else
+      PopOther(lock);
+  }
+  [[gnu::noinline]] void PopOther(const CRankedLock* lock) {
     if (overflow > 0) {
       --overflow;
       return;
     }
-    // Locks are usually released in reverse order; any order is allowed.
     for (int i = count - 1; i >= 0; --i) {
       if (locks[i] != lock) continue;
       for (int j = i; j + 1 < count; ++j) locks[j] = locks[j + 1];

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -250,6 +251,49 @@ TEST(AudioPluginProcessing, OutputDataIsDueEveryFiftiethOfASecond) {
   }
   // Due at once after initialisation, then every 882 = 9 x 98 samples.
   EXPECT_EQ(updatedAt, (std::vector<int>{0, 9, 18, 27}));
+}
+
+// The driver sets its streams up again only when the host's buffers or the
+// block size change: each block must still read and write the buffers it is
+// given, over the count it is given.
+TEST(AudioPluginProcessing, EachBlockUsesTheBuffersAndSizeItIsGiven) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new Plugin::Testing::CPassThroughFilter(2)), "Test",
+                   &settings);
+  host.Initialize(48000.0, 64, 2, 2);
+  std::vector<float> a(64), b(64), c(64), d(64), e(64), f(64), g(64), h(64);
+  struct Case {
+    std::vector<float>* in[2];
+    std::vector<float>* out[2];
+    int samples;
+  } cases[] = {
+      {{&a, &b}, {&c, &d}, 64},  // first block
+      {{&a, &b}, {&c, &d}, 64},  // the same buffers
+      {{&e, &b}, {&c, &d}, 64},  // one new input
+      {{&e, &b}, {&c, &f}, 64},  // one new output
+      {{&e, &b}, {&c, &f}, 32},  // a shorter block
+      {{&g, &h}, {&c, &d}, 48},  // everything new
+  };
+  float value = 1.0f;
+  for (const Case& block : cases) {
+    SCOPED_TRACE(value);
+    for (std::vector<float>* buffer : {&a, &b, &c, &d, &e, &f, &g, &h})
+      std::fill(buffer->begin(), buffer->end(), 0.0f);
+    std::fill(block.in[0]->begin(), block.in[0]->end(), value);
+    std::fill(block.in[1]->begin(), block.in[1]->end(), -value);
+    const float* inputs[] = {block.in[0]->data(), block.in[1]->data()};
+    float* outputs[] = {block.out[0]->data(), block.out[1]->data()};
+    host.Process(inputs, outputs, block.samples);
+    for (int channel = 0; channel < 2; ++channel) {
+      const std::vector<float>& out = *block.out[channel];
+      const float expected = channel == 0 ? value : -value;
+      EXPECT_EQ(out[static_cast<size_t>(block.samples) - 1], expected) << "channel " << channel;
+      if (block.samples < 64) {
+        EXPECT_EQ(out[static_cast<size_t>(block.samples)], 0.0f) << "channel " << channel;
+      }
+    }
+    value += 1.0f;
+  }
 }
 
 TEST(AudioPluginProcessing, ABusyInputLockDelaysInputsWithoutLosingThem) {

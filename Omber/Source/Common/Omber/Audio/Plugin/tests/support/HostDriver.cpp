@@ -49,6 +49,7 @@ CHostDriver::CHostDriver(const CAudioPluginData& data, const char* format,
     internals_ = std::make_unique<CAudioPluginInternals>(data, format);
   inputs_ = std::make_unique<CHostParameters>(internals_->GetInputParamsInfo());
   outputs_ = std::make_unique<CHostParameters>(internals_->GetOutputParamsInfo());
+  for (int i = 0; i < outputs_->GetCount(); ++i) outputParams_.push_back(&outputs_->Parameter(i));
   internals_->MakeConnections(*inputs_, *outputs_, nullptr, &outputUpdate_);
   // As a glue whose parameters report their changes does.
   for (int i = 0; i < inputs_->GetCount(); ++i) inputs_->Parameter(i).ReportChangesTo(*internals_, i);
@@ -77,6 +78,34 @@ void CHostDriver::Initialize(double sampleRate, int maxBlockSize, int inputs, in
   inputStreams_ = std::make_unique<DSP::CAudioStreams>(inputsCount_);
   outputStreams_ = std::make_unique<DSP::CAudioStreams>(outputsCount_);
   maxBlockSize_ = maxBlockSize;
+  // The new streams share no buffer yet.
+  streamBuffers_.assign(static_cast<size_t>(inputsCount_ + outputsCount_), nullptr);
+  streamSamplesCount_ = -1;
+}
+
+namespace {
+
+bool SameBuffers(const float* const* buffers, const float* const* last, int count) {
+  for (int c = 0; c < count; ++c)
+    if (buffers[c] != last[c]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool CHostDriver::HasSameBuffers(const float* const* inputs, float* const* outputs, int samplesCount) const {
+  const float* const* last = streamBuffers_.data();
+  return samplesCount == streamSamplesCount_ && SameBuffers(inputs, last, inputsCount_) &&
+         SameBuffers(outputs, last + inputsCount_, outputsCount_);
+}
+
+void CHostDriver::SetUpStreams(const float* const* inputs, float* const* outputs, int samplesCount) {
+  const float** last = streamBuffers_.data();
+  std::copy(inputs, inputs + inputsCount_, last);
+  std::copy(outputs, outputs + outputsCount_, last + inputsCount_);
+  streamSamplesCount_ = samplesCount;
+  inputStreams_->SetSamples(const_cast<float**>(inputs), samplesCount);
+  outputStreams_->SetSamples(const_cast<float**>(outputs), samplesCount);
 }
 
 void CHostDriver::Process(const float* const* inputs, float* const* outputs, int samplesCount,
@@ -94,8 +123,9 @@ void CHostDriver::Process(const float* const* inputs, float* const* outputs, int
   }
   internals.HandleInputMIDIEndCapture(samplesCount);
   internals.GetBypassManager().Bypass(inputs_->Parameter(0).GetValue() > 0.5);
-  inputStreams_->SetSamples(const_cast<float**>(inputs), samplesCount);
-  outputStreams_->SetSamples(const_cast<float**>(outputs), samplesCount);
+  // Hosts usually hand the same buffers every block: the streams then share
+  // them already.
+  if (!HasSameBuffers(inputs, outputs, samplesCount)) SetUpStreams(inputs, outputs, samplesCount);
   const bool silent = inputsCount_ > 0 && DSP::AudioStreamsServices::AreStreamsEmpty(*inputStreams_, 1e-10f);
   const DSP::IConstFilterPropertiesVariations* variations =
       internals.FillInputPropertiesVariations(samplesCount, nullptr);
@@ -136,12 +166,25 @@ void CHostDriver::Process(const float* const* inputs, float* const* outputs, int
   internals.ExitProcessCall(samplesCount);
 }
 
+// A value that did not change is not stored again: the host's readers keep
+// their cache lines.
 void CHostDriver::PushOutputParameters() {
   const DSP::IFilter* filter = internals_->GetFilter();
   if (filter == nullptr) return;
   const auto& values = filter->GetOutputParamsValues();
-  for (int i = 0; i < outputs_->GetCount() && i < values.GetCount(); ++i)
-    outputs_->Parameter(i).StoreFromAudio(values.GetValue(i));
+  const int count = std::min(static_cast<int>(outputParams_.size()), values.GetCount());
+  // The filter keeps its values in one object: its kind is looked up once.
+  if (&values != outputValues_) {
+    outputValues_ = &values;
+    outputArray_ = dynamic_cast<const DSP::CParamsValues*>(&values);
+  }
+  if (outputArray_ != nullptr) {
+    const double* source = outputArray_->GetValues().GetData();
+    for (int i = 0; i < count; ++i) outputParams_[static_cast<size_t>(i)]->StoreChangeFromAudio(source[i]);
+  } else {
+    for (int i = 0; i < count; ++i)
+      outputParams_[static_cast<size_t>(i)]->StoreChangeFromAudio(values.GetValue(i));
+  }
   outputUpdates_.fetch_add(1, std::memory_order_relaxed);
 }
 

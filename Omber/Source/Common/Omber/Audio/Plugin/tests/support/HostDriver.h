@@ -32,6 +32,8 @@
 #include <Omber/System/MTEventProvider.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +59,13 @@ class CHostParameter
   void BeginCapture() override;
   void EndCapture() override;
   void StoreFromAudio(double value) { value_.store(value, std::memory_order_release); }
+  // The same, storing only a value that differs (in any bit) from the
+  // current one.
+  void StoreChangeFromAudio(double value) {
+    if (std::bit_cast<std::uint64_t>(value_.load(std::memory_order_relaxed)) !=
+        std::bit_cast<std::uint64_t>(value))
+      value_.store(value, std::memory_order_release);
+  }
   // Every change SetValue makes is then reported to the internals under
   // `index` (the driver does so for its input parameters).
   void ReportChangesTo(CAudioPluginInternalsBase& internals, int index);
@@ -166,6 +175,10 @@ class CHostDriver {
 
  private:
   void PushOutputParameters();
+  // Whether the host hands the buffers and block size of the last block.
+  bool HasSameBuffers(const float* const* inputs, float* const* outputs, int samplesCount) const;
+  // The streams share the host's buffers, remembered as the last.
+  [[gnu::noinline]] void SetUpStreams(const float* const* inputs, float* const* outputs, int samplesCount);
 
   std::unique_ptr<CAudioPluginInternalsBase> internals_;
   std::unique_ptr<CHostParameters> inputs_;
@@ -176,6 +189,16 @@ class CHostDriver {
   std::unique_ptr<DSP::CAudioStreams> outputStreams_;
   int inputsCount_ = 0;
   int outputsCount_ = 0;
+  // The buffers the streams share (inputs, then outputs) and their count of
+  // samples; -1 before the first block.
+  std::vector<const float*> streamBuffers_;
+  int streamSamplesCount_ = -1;
+  // The host's output parameters, and the filter's output values last read
+  // with their array (null when they keep none); the blocks and the timer
+  // push them under the process lock, one at a time.
+  std::vector<CHostParameter*> outputParams_;
+  const Containers::IConstValueVector<double>* outputValues_ = nullptr;
+  const DSP::CParamsValues* outputArray_ = nullptr;
   int maxBlockSize_ = 0;
   int latency_ = 0;
   // The block's MIDI events as the filter sees them.
