@@ -4,7 +4,6 @@
 #include <Platform/Darwin/Darwin.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace PluginsFilters::QuillonFilter {
@@ -16,33 +15,40 @@ inline void Pause() {
 #endif
 }
 
+// Monotonic nanoseconds, the clock of the timed waits.
+std::int64_t Now() {
+  return static_cast<std::int64_t>(mach_absolute_time());
+}
+
 // Calls `done` until it answers true or `microseconds` have passed; its last
-// answer. With no time at all it asks once. After the pure spin it yields
+// answer. The first look comes before any reading of the clock (a reading
+// costs tens of nanoseconds, and a hand-off usually finds its condition met
+// or met within a few looks); with no time at all it looks once. `seen`, when
+// given, receives the last reading of the clock, taken at most 32 looks
+// before the answer (0 when none was taken). After the pure spin it yields
 // between its looks: a real-time thread spinning on the processor where the
 // other side waits to run (same priority, first in first out) would hold it
 // off for the whole spin.
 template <class F>
-bool SpinUntil(F&& done, int microseconds) {
-  if (microseconds <= 0) return done();
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point end = start + std::chrono::microseconds(microseconds);
-  const Clock::time_point pureEnd =
-      start + std::chrono::microseconds(std::min(microseconds, CScriptThread::kPureSpinMicroseconds));
+bool SpinUntil(F&& done, int microseconds, std::int64_t* seen = nullptr) {
+  if (seen) *seen = 0;
+  if (done()) return true;
+  if (microseconds <= 0) return false;
+  const std::int64_t start = Now();
+  const std::int64_t end = start + std::int64_t{1000} * microseconds;
+  const std::int64_t pureEnd =
+      start + std::int64_t{1000} * std::min(microseconds, CScriptThread::kPureSpinMicroseconds);
+  if (seen) *seen = start;
   for (;;) {
     for (int i = 0; i < 32; ++i) {
       if (done()) return true;
       Pause();
     }
-    const Clock::time_point now = Clock::now();
+    const std::int64_t now = Now();
+    if (seen) *seen = now;
     if (now >= end) return done();
     if (now >= pureEnd) std::this_thread::yield();
   }
-}
-
-// Monotonic nanoseconds, the clock of the timed waits.
-std::int64_t Now() {
-  return static_cast<std::int64_t>(mach_absolute_time());
 }
 
 void SleepWhile(std::atomic<std::uint32_t>& word, std::uint32_t value) {
@@ -112,11 +118,12 @@ void CScriptThread::Publish(std::uint32_t phase) {
   if (state_.exchange(phase, std::memory_order_acq_rel) & kSleeper) WakeAll(state_);
 }
 
-void CScriptThread::WaitWhile(std::uint32_t phase, int spinMicroseconds,
-                              std::atomic<std::uint32_t>& activity) {
+void CScriptThread::WaitWhile(std::uint32_t phase, int spinMicroseconds, std::atomic<std::uint32_t>& activity,
+                              std::int64_t* seen) {
   auto changed = [this, phase] { return (state_.load(std::memory_order_acquire) & kPhaseMask) != phase; };
   activity.store(kSpinning, std::memory_order_relaxed);
-  if (SpinUntil(changed, spinMicroseconds)) return;
+  if (SpinUntil(changed, spinMicroseconds, seen)) return;
+  if (seen) *seen = 0;
   activity.store(kSleeping, std::memory_order_relaxed);
   std::uint32_t word = state_.load(std::memory_order_acquire);
   while ((word & kPhaseMask) == phase) {
@@ -153,22 +160,25 @@ bool CScriptThread::SleepWhileUntil(std::uint32_t phase, std::int64_t until) {
   return true;
 }
 
-void CScriptThread::WaitForCommand(std::int64_t& deadline) {
+void CScriptThread::WaitForCommand(std::int64_t& deadline, std::int64_t& seen) {
   auto changed = [this] { return (state_.load(std::memory_order_acquire) & kPhaseMask) != kIdle; };
   if (deadline != 0) {
     threadActivity_.store(kSpinning, std::memory_order_relaxed);
     // The next command of the same block, if any, comes at once.
-    if (SpinUntil(changed, std::min(threadSpin_, kFollowUpSpinMicroseconds))) return;
+    if (SpinUntil(changed, std::min(threadSpin_, kFollowUpSpinMicroseconds), &seen)) return;
     if (Now() < deadline - lead_) {
       threadActivity_.store(kSleeping, std::memory_order_relaxed);
-      if (SleepWhileUntil(kIdle, deadline - lead_)) return;
+      if (SleepWhileUntil(kIdle, deadline - lead_)) {
+        seen = 0;
+        return;
+      }
     }
     threadActivity_.store(kSpinning, std::memory_order_relaxed);
     const std::int64_t left = deadline + lead_ - Now();
     deadline = 0;
-    if (left > 0 && SpinUntil(changed, static_cast<int>(left / 1000))) return;
+    if (left > 0 && SpinUntil(changed, static_cast<int>(left / 1000), &seen)) return;
   }
-  WaitWhile(kIdle, threadSpin_, threadActivity_);
+  WaitWhile(kIdle, threadSpin_, threadActivity_, &seen);
 }
 
 void CScriptThread::HandOver(Omber::Core::ICommand& command, Omber::Core::EOwnership ownership) {
@@ -222,7 +232,8 @@ std::string CScriptThread::DescribeState() const {
 void CScriptThread::Loop() {
   std::int64_t deadline = 0;
   for (;;) {
-    WaitForCommand(deadline);
+    std::int64_t seen = 0;
+    WaitForCommand(deadline, seen);
     if ((state_.load(std::memory_order_acquire) & kPhaseMask) == kStop) {
       threadActivity_.store(kStopped, std::memory_order_relaxed);
       return;
@@ -232,10 +243,13 @@ void CScriptThread::Loop() {
     // from the caller spinning on it, once more per hand-off.
     Omber::Core::ICommand* command = command_;
     const bool owned = owned_;
-    if (handedInterval_ > 0 && lead_ > 0) deadline = Now() + handedInterval_;
+    // The expected time counts from when the command was seen: the clock
+    // read while spinning, a few looks stale at most, else read now.
+    if (handedInterval_ > 0 && lead_ > 0) deadline = (seen != 0 ? seen : Now()) + handedInterval_;
     command->Execute();
     if (owned) delete command;
-    completed_.fetch_add(1, std::memory_order_relaxed);
+    // Only this thread writes the count.
+    completed_.store(completed_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     Publish(kIdle);
   }
 }

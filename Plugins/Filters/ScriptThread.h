@@ -135,13 +135,16 @@ class CScriptThread : public virtual Omber::System::IThreadInvoker {
   void Unlock();
   // Sets the phase and wakes the sleepers the old word announced.
   void Publish(std::uint32_t phase);
-  // Waits, spinning first, while the slot's phase is `phase`.
-  void WaitWhile(std::uint32_t phase, int spinMicroseconds, std::atomic<std::uint32_t>& activity);
+  // Waits, spinning first, while the slot's phase is `phase`; `seen`, when
+  // given, receives the clock's last reading in the spin (0 after a sleep).
+  void WaitWhile(std::uint32_t phase, int spinMicroseconds, std::atomic<std::uint32_t>& activity,
+                 std::int64_t* seen = nullptr);
   void HandOver(Omber::Core::ICommand& command, Omber::Core::EOwnership ownership);
   // The script thread's wait for the next command, around the expected
   // hand-off `deadline` (monotonic nanoseconds; 0 for none, and set to 0
-  // once it has passed).
-  void WaitForCommand(std::int64_t& deadline);
+  // once it has passed). `seen`: a reading of the clock at most a few looks
+  // before the command was seen, or 0.
+  void WaitForCommand(std::int64_t& deadline, std::int64_t& seen);
   // Sleeps while the phase is `phase`, at most until `until` (monotonic
   // nanoseconds); true when the phase changed.
   bool SleepWhileUntil(std::uint32_t phase, std::int64_t until);
