@@ -45,15 +45,21 @@ CCriticalSection::~CCriticalSection() {
 
 void CCriticalSection::Lock() {
   pthread_mutex_lock(&mutex_);
+  if (depth_++ == 0) holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   NotifyLockAcquired(true);
 }
 
+// A thread that does not hold the lock changes nothing (and does not reach
+// the mutex, which ThreadSanitizer would report).
 void CCriticalSection::UnLock() {
+  if (holder_.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
+  if (--depth_ == 0) holder_.store(std::thread::id(), std::memory_order_relaxed);
   pthread_mutex_unlock(&mutex_);
 }
 
 bool CCriticalSection::TryLock() {
   if (pthread_mutex_trylock(&mutex_) != 0) return false;
+  if (depth_++ == 0) holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   NotifyLockAcquired(false);
   return true;
 }

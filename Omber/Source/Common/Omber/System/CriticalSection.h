@@ -34,6 +34,8 @@
 
 #ifdef OMBER_CRITICAL_SECTION_PTHREAD
 #include <pthread.h>
+
+#include <thread>
 #endif
 
 namespace Omber::System {
@@ -64,6 +66,9 @@ class CCriticalSection : public virtual Core::ILock {
  private:
 #ifdef OMBER_CRITICAL_SECTION_PTHREAD
   pthread_mutex_t mutex_;
+  // The holder and its count of levels (only the holder writes them).
+  std::atomic<std::thread::id> holder_{};
+  int depth_ = 0;
 #else
   // The futex word, and the holder's count of levels (only the holder
   // touches it).
