@@ -557,7 +557,7 @@ inline void CFilterBypassManagerBase::ProcessBlock(const FilterProcessData& data
     // lines take the input before the filter may write over it in place, so
     // that a later bypass delays the right history. Without latency, lines
     // already let go have nothing to take.
-    if (!silentOnBypass_ && (latency_ != 0 || delayLinesHeld_)) FeedDelayLines(data.inputs, n);
+    if (DelayLinesTakeInput()) FeedDelayLines(data.inputs, n);
     filter_->Process(data);
     return;
   }
@@ -649,7 +649,7 @@ bool CFilterBypassManagerBase::ProcessTailBlock(const FilterProcessData& data) {
   if (fadeDone_ != 0 && active_) {
     // Active, no fade: as in ProcessBlock, the filter's tail goes straight
     // to the outputs; the delay lines take the block's silence.
-    if (!silentOnBypass_ && (latency_ != 0 || delayLinesHeld_)) {
+    if (DelayLinesTakeInput()) {
       PrepareSilence(n);
       FeedDelayLines(&silence_, n);
     }

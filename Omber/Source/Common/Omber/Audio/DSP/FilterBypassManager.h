@@ -109,6 +109,9 @@ class CFilterBypassManagerBase {
   void PrepareLocal(const FilterProcessData& data, FilterProcessData& local, bool& playsTail);
   void PrepareSilence(int samplesCount);
   void LetGoOfDelayLines();
+  // Whether feeding the delay lines would change them: not while silent on
+  // bypass, nor without latency once they have let go of their history.
+  bool DelayLinesTakeInput() const { return !silentOnBypass_ && (latency_ != 0 || delayLinesHeld_); }
   void DelayInputs(const Containers::IVector<IAudioStream>* inputs, int samplesCount);
   const Containers::IVector<IAudioStream>* FeedDelayLines(const Containers::IVector<IAudioStream>* inputs,
                                                           int samplesCount);
