@@ -3,10 +3,10 @@
 #   BUILD_DIR        build folder (default: build)
 #   OMBER_CMAKE_ARGS extra configure arguments, e.g. -DOMBER_ASAN=ON
 #   CI               when set (non-empty), the run is the CI run: sources must
-#                    be formatted (clang-format), warnings are errors, a test
-#                    that skips fails the run, and the concurrency, parser and
-#                    DSP tests run again in an AddressSanitizer and
-#                    UndefinedBehaviorSanitizer build (<BUILD_DIR>-asan).
+#                    be formatted (clang-format), and the one tree built is
+#                    sanitized (AddressSanitizer and UndefinedBehaviorSanitizer,
+#                    <BUILD_DIR>-asan, no benchmarks) with warnings as errors;
+#                    every test runs there, and a test that skips fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,8 +23,14 @@ if [ -n "${CI:-}" ]; then
   git ls-files -z '*.h' '*.hpp' '*.c' '*.cpp' ':!:*/fixtures/*' |
     xargs -0 clang-format --dry-run --Werror ||
     { echo "test.sh: sources are not formatted; run clang-format -i on the files above" >&2; exit 1; }
-  CMAKE_ARGS="$CMAKE_ARGS -DOMBER_WERROR=ON"
+  # One build, sanitized, runs every test: a plain build beside it would
+  # double the compile time and check nothing the sanitized one does not. The
+  # benchmarks are built where they are run (the plain build).
+  BUILD_DIR="${BUILD_DIR}-asan"
+  CMAKE_ARGS="$CMAKE_ARGS -DOMBER_WERROR=ON -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF"
 fi
+# Leaks of system libraries are not ours to report (sanitized builds only).
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 step "build in $BUILD_DIR"
 # shellcheck disable=SC2086
@@ -59,57 +65,4 @@ run_tests "$BUILD_DIR" "$JOBS" -LE '^display$'
 # so that a machine busy with parallel tests cannot starve them.
 step "display tests"
 LIBGL_ALWAYS_SOFTWARE=1 run_tests "$BUILD_DIR" 1 -L '^display$'
-
-if [ -n "${CI:-}" ]; then
-  # The test binaries of the threaded code, of the readers of outside input, of
-  # the DSP framework, of the GUI (light widgets hold plain pointers to each
-  # other), of AppKit's views, windows and drags, and of plug-in hosting (real
-  # plug-ins from Debian in our process), each test labelled with its binary's
-  # name; and the layer check, whose verdict must not depend on the
-  # configuration (this one builds no benchmarks).
-  sanitized=(
-      SystemTests
-      DataModelTests
-      ObjectsTests
-      PluginTests
-      SerializationTests
-      FormulaTests
-      SkinParserTests
-      AngelScriptEngineTests
-      DSPTests
-      MIDITests
-      FiltersTests
-      GUITests
-      PlatformAppKitTests
-      HostCommonTests
-      GUIWidgetsTests
-      PluginHostTests
-      VSTHostTests
-      PlatformVST3Tests
-      VST3HostTests
-      SkinModelTests
-      SkinModelFactoryTests
-      SkinModelLanguageTests
-      AppEngineAngelScriptTests
-      LayerCheck
-      FuzzReplay
-      PlatformCoreFoundationTests
-      GUIActionsTests
-      SkinUITests
-      PluginHostActionsTests
-      SkinScriptDrawingTests
-      Skin3DTests
-      PluginModelTests
-      PluginEditorCommandsTests
-      PluginDialogsTests
-      PluginGUITests
-    )
-  ASAN_DIR="${BUILD_DIR}-asan"
-  step "AddressSanitizer and UndefinedBehaviorSanitizer build in $ASAN_DIR"
-  cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null
-  cmake --build "$ASAN_DIR" -j "$JOBS" --target "${sanitized[@]}"
-  step "sanitized tests"
-  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  run_tests "$ASAN_DIR" "$JOBS" -L "^($(IFS='|'; echo "${sanitized[*]}"))\$"
-fi
 step "done"
