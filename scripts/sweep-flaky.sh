@@ -23,6 +23,7 @@ Options:
   --build DIR        the plain build folder (default: build)
   --asan DIR         the AddressSanitizer build folder (default: <build>-asan)
   --no-asan          skip the AddressSanitizer build
+  --no-plain         skip the plain build (only the AddressSanitizer one)
   --repeat N         runs of each test (default: 30)
   --jobs N           parallel tests (default: the number of processors)
   --only REGEX       only the binaries (labels) that match REGEX
@@ -39,6 +40,7 @@ EOF
 BUILD_DIR=build
 ASAN_DIR=
 ASAN=1
+PLAIN=1
 REPEAT=30
 JOBS=$(nproc)
 ONLY=
@@ -58,6 +60,7 @@ while [ $# -gt 0 ]; do
     --build) need_value "$@"; BUILD_DIR=$2; shift 2 ;;
     --asan) need_value "$@"; ASAN_DIR=$2; shift 2 ;;
     --no-asan) ASAN=0; shift ;;
+    --no-plain) PLAIN=0; shift ;;
     --repeat) need_value "$@"; REPEAT=$2; shift 2 ;;
     --jobs) need_value "$@"; JOBS=$2; shift 2 ;;
     --only) need_value "$@"; ONLY=$2; shift 2 ;;
@@ -85,9 +88,11 @@ if [ "$ASAN" = 1 ] && [ ${#sanitized[@]} -eq 0 ]; then
 fi
 
 if [ "$BUILD" = 1 ]; then
-  step "build in $BUILD_DIR"
-  cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
-  nice -n 10 cmake --build "$BUILD_DIR" -j "$JOBS"
+  if [ "$PLAIN" = 1 ]; then
+    step "build in $BUILD_DIR"
+    cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
+    nice -n 10 cmake --build "$BUILD_DIR" -j "$JOBS"
+  fi
   if [ "$ASAN" = 1 ]; then
     step "AddressSanitizer build in $ASAN_DIR"
     cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null
@@ -123,6 +128,7 @@ fi
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 failures=()
+skipped=()
 failed_groups=0
 progress=
 
@@ -170,6 +176,15 @@ sweep_build() {
   mapfile -t labels < <(labels_of "$dir" "$pattern")
   local total=${#labels[@]} index=0 label
   step "$kind: $total binaries in $dir, each test $REPEAT times, $JOBS jobs"
+  if [ "$kind" = asan ]; then
+    # A binary that is not built has no tests in ctest's list.
+    for label in "${sanitized[@]}"; do
+      if [[ $label =~ $pattern ]] && ! printf '%s\n' "${labels[@]}" | grep -qx "$label"; then
+        echo "   asan $label: not built, not run"
+        skipped+=("asan $label")
+      fi
+    done
+  fi
   for label in "${labels[@]}"; do
     index=$((index + 1))
     progress="[$index/$total] "
@@ -190,8 +205,9 @@ sweep_build() {
   fi
 }
 
-plain_pattern=${ONLY:-.}
-sweep_build "$BUILD_DIR" plain "$plain_pattern"
+if [ "$PLAIN" = 1 ]; then
+  sweep_build "$BUILD_DIR" plain "${ONLY:-.}"
+fi
 if [ "$ASAN" = 1 ]; then
   asan_pattern="^($(IFS='|'; echo "${sanitized[*]}"))\$"
   if [ -n "$ONLY" ]; then
@@ -203,6 +219,9 @@ fi
 
 stop_load
 step "summary"
+if [ ${#skipped[@]} -gt 0 ]; then
+  echo "not built, not run: ${skipped[*]}"
+fi
 if [ ${#failures[@]} -eq 0 ]; then
   echo "no failure in $REPEAT runs of each test"
   exit 0
