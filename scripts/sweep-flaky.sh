@@ -116,7 +116,7 @@ if [ "$LOAD" = 1 ]; then
   step "load build in $LOAD_DIR ($LOAD_JOBS jobs)"
   cmake -S . -B "$LOAD_DIR" -G Ninja -DOMBER_BENCHMARKS=OFF >/dev/null
   # shellcheck disable=SC2016 # the loop's own arguments
-  setsid bash -c 'while :; do CCACHE_DISABLE=1 nice -n 19 cmake --build "$1" -j "$2" --clean-first >/dev/null 2>&1; done' \
+  setsid bash -c 'while :; do CCACHE_DISABLE=1 nice -n 19 cmake --build "$1" -j "$2" --clean-first >/dev/null 2>&1; sleep 1; done' \
     load "$LOAD_DIR" "$LOAD_JOBS" &
   load_pid=$!
 fi
