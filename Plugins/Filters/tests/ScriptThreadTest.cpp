@@ -191,19 +191,29 @@ TEST(ScriptThread, MillionsOfRealTimeHandOffsUnderEverySpinSettingNeverLoseAWake
 
 TEST(ScriptThread, DescribesBothSidesStates) {
   CScriptThread thread(-1.0f, 0, 0);
+  std::atomic<bool> holding{false};
   std::atomic<bool> release{false};
   CFunctionCommand hold([&] {
+    holding = true;
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   thread.InvokeLater(hold, kNotOwned);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (!holding) std::this_thread::yield();
   const std::string busy = thread.DescribeState();
   EXPECT_NE(busy.find("requested"), std::string::npos) << busy;
   EXPECT_NE(busy.find("script thread running a command"), std::string::npos) << busy;
   release = true;
   thread.Wait();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const std::string idle = thread.DescribeState();
+  // The thread goes back to sleep on its own time: the description is read
+  // until it tells so (a safety net of 60 s against a thread that never does).
+  std::string idle = thread.DescribeState();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (idle.find("script thread asleep") == std::string::npos ||
+         idle.find("sleeper announced") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    idle = thread.DescribeState();
+  }
   EXPECT_NE(idle.find("idle, sleeper announced"), std::string::npos) << idle;
   EXPECT_NE(idle.find("script thread asleep on the state word"), std::string::npos) << idle;
   EXPECT_NE(idle.find("commands run 1"), std::string::npos) << idle;

@@ -171,6 +171,7 @@ TEST_F(VST3EditorAdapterTest, TheFramesRunLoopRunsTimersAndEventHandlersOnTheMai
   } handlers;
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
+  const auto registered = std::chrono::steady_clock::now();
   EXPECT_EQ(runLoop->registerTimer(&handlers, 30), kResultOk);
   EXPECT_EQ(runLoop->registerEventHandler(&handlers, pipeFds[0]), kResultOk);
   EXPECT_EQ(runLoop->registerTimer(nullptr, 30), kInvalidArgument);
@@ -180,11 +181,16 @@ TEST_F(VST3EditorAdapterTest, TheFramesRunLoopRunsTimersAndEventHandlersOnTheMai
   // Written from another thread, handled on this (the main) one.
   std::thread writer([&] { EXPECT_EQ(write(pipeFds[1], "x", 1), 1); });
   writer.join();
+  // Runs the loop until the timer ticked three times and the event was
+  // handled (a safety net of 60 s against a loop that never gets there).
   const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))
+  while ((handlers.timerThreads.size() < 3 || handlers.eventThreads.empty()) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+  const auto periods = (std::chrono::steady_clock::now() - registered) / std::chrono::milliseconds(30);
   EXPECT_GE(handlers.timerThreads.size(), 3u);
-  EXPECT_LE(handlers.timerThreads.size(), 8u);
+  // The timer keeps its interval: at most one tick per 30 ms since it was registered.
+  EXPECT_LE(static_cast<long long>(handlers.timerThreads.size()), static_cast<long long>(periods));
   ASSERT_EQ(handlers.eventThreads.size(), 1u);
   for (auto thread : handlers.timerThreads) EXPECT_EQ(thread, std::this_thread::get_id());
   EXPECT_EQ(handlers.eventThreads[0], std::this_thread::get_id());

@@ -10,6 +10,7 @@
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Platform/TestPlugins/vst3/TestVST3Control.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,9 +205,12 @@ TEST(VST3Slot, AModuleThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) {
     for (const auto& entry : std::filesystem::directory_iterator(bundle + "/Contents/x86_64-linux"))
       std::filesystem::rename(entry.path(), bundle + "/Contents/x86_64-linux/" + name + ".so");
 
+    const bool hangs = std::string(mode) == "hang";
     const int status = PluginHost::Testing::RunCurrentTestInChild(
-        {{"PF_SLOT3_STOP_AT", mode}, {"PF_SLOT3_HOME", home}, {"PF_SLOT3_PLUGIN", name}}, 2);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the child crashed or was killed";
+        {{"PF_SLOT3_STOP_AT", mode}, {"PF_SLOT3_HOME", home}, {"PF_SLOT3_PLUGIN", name}},
+        hangs ? "load" : nullptr);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == (hangs ? SIGKILL : SIGABRT))
+        << "the child crashed or was killed";
 
     const CMemDataObject stored = StoredTestModule(name);
     CVST3PluginPropertyValue slot;

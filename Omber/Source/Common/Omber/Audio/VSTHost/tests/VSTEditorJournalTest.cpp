@@ -12,6 +12,7 @@
 #include <Platform/AppKit/NSView.h>
 #include <Platform/objc/message.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -57,9 +58,11 @@ TEST(VSTEditorJournal, AnEditorThatStopsTheProcessQuarantinesItsPlugin) {
   }
   for (const char* mode : {"crash", "hang"}) {
     SCOPED_TRACE(mode);
+    const bool hangs = std::string(mode) == "hang";
     const int status = PluginHost::Testing::RunCurrentTestInChild(
-        {{"PF_EDITOR_STOP_AT", mode}, {"PF_EDITOR_DATA", data}}, 2);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the child crashed or was killed";
+        {{"PF_EDITOR_STOP_AT", mode}, {"PF_EDITOR_DATA", data}}, hangs ? "editor" : nullptr);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == (hangs ? SIGKILL : SIGABRT))
+        << "the child crashed or was killed";
     PluginHost::CrashRecord record;
     ASSERT_TRUE(PluginHost::CrashJournal::IsQuarantined(Testing::CTestVst2::kPath, idText, &record));
     EXPECT_EQ(record.operation, "editor");

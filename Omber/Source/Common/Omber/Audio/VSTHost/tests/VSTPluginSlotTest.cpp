@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -334,13 +335,16 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     const char* mode;
     const char* name;
     const char* operation;
-  } cases[] = {{"restore", "CrashAtSetChunk", "state restore"}, {"open", "HangAtOpen", "load"}};
+    bool hangs;
+  } cases[] = {{"restore", "CrashAtSetChunk", "state restore", false}, {"open", "HangAtOpen", "load", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::string copy = Copy(Root() + "/" + c.name + ".so");
     const int status = PluginHost::Testing::RunCurrentTestInChild(
-        {{"PF_SLOT_STOP_AT", c.mode}, {"PF_SLOT_HOME", home}, {"PF_SLOT_PLUGIN", c.name}}, 2);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the child crashed or was killed";
+        {{"PF_SLOT_STOP_AT", c.mode}, {"PF_SLOT_HOME", home}, {"PF_SLOT_PLUGIN", c.name}},
+        c.hangs ? c.operation : nullptr);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == (c.hangs ? SIGKILL : SIGABRT))
+        << "the child crashed or was killed";
 
     const CMemDataObject stored = StoredSlot(c.name, ChunkState());
     // The record keeps the stored form that was being restored.

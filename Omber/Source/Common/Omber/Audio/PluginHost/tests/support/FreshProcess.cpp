@@ -1,9 +1,15 @@
 #include <Omber/Audio/PluginHost/tests/support/FreshProcess.h>
 
+#include <Omber/Audio/PluginHost/CrashJournal.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <signal.h>
 #include <spawn.h>
@@ -39,7 +45,30 @@ int RunTestInFreshProcess(const std::string& testName, const FreshProcessEnviron
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunCurrentTestInChild(const FreshProcessEnvironment& environment, int seconds) {
+namespace {
+
+// True while the process `pid` has a crash journal record of `operation`
+// written: it is inside that call. Records are renamed into place whole.
+bool IsInJournalledCall(pid_t pid, const std::string& operation) {
+  const std::string prefix = std::to_string(pid) + "-";
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(CrashJournal::GetFolder() + "/journal", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0 || entry.path().extension() != ".record") continue;
+    std::ifstream in(entry.path());
+    std::string first;
+    if (std::getline(in, first) && first == operation) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunCurrentTestInChild(const FreshProcessEnvironment& environment, const char* hangsIn) {
+  // Only against a test that hangs: a sanitized child on a busy machine may
+  // take many seconds to start, and nothing here depends on how long.
+  constexpr auto kSafetyNet = std::chrono::seconds(120);
   const std::string filter = "--gtest_filter=" + GetCurrentTestName();
   pid_t pid = fork();
   if (pid == 0) {
@@ -47,13 +76,21 @@ int RunCurrentTestInChild(const FreshProcessEnvironment& environment, int second
     execl("/proc/self/exe", "child", filter.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  const auto deadline = std::chrono::steady_clock::now() + kSafetyNet;
   int status = 0;
-  for (int waited = 0; waited < seconds * 100; ++waited) {
+  for (;;) {
     if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (hangsIn != nullptr && IsInJournalledCall(pid, hangsIn)) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the child neither stopped nor reached its journalled call within "
+                    << kSafetyNet.count() << " s";
+      break;
+    }
     usleep(10000);
   }
   kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   return status;
 }
 

@@ -18,9 +18,14 @@ using FreshProcessEnvironment = std::vector<std::pair<std::string, std::string>>
 
 int RunTestInFreshProcess(const std::string& testName, const FreshProcessEnvironment& environment);
 // Runs the current test again in a child process with the variables added,
-// for a child that may stop or hang; kills it after `seconds`. The child's
-// wait status (as waitpid gives it).
-int RunCurrentTestInChild(const FreshProcessEnvironment& environment, int seconds);
+// for a child that stops the process; the child's wait status (as waitpid
+// gives it). Without `hangsIn` the child is to stop itself (a crash) and is
+// waited for. With it the child is to hang in a journalled call of that
+// operation ("load", "editor", ...): it is killed once its crash journal
+// record of the call is written, as a user would end a hung program. A child
+// that neither ends nor gets there within a generous limit (a safety net
+// against a test that hangs) is killed and the test fails.
+int RunCurrentTestInChild(const FreshProcessEnvironment& environment, const char* hangsIn = nullptr);
 // The full name ("Suite.Test", with its parameter suffix) of the running test.
 std::string GetCurrentTestName();
 // The value of an environment variable given to the child, or "" (also in the parent).
