@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Looks for flaky tests: runs every test of every test binary many times in a
 # row (ctest --repeat until-fail:N) while the machine is busy, in the plain
-# build and again in the AddressSanitizer build for the binaries that
-# scripts/test.sh sanitizes. Not part of CI; see CONTRIBUTING.md.
+# build and again in the AddressSanitizer build that CI builds and runs. Not
+# part of CI; see CONTRIBUTING.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,8 +13,8 @@ Usage: scripts/sweep-flaky.sh [options]
 Runs each test of each test binary up to N times (ctest --repeat
 until-fail:N), one binary (CTest label) after another with parallel jobs; the
 display tests (label display) run one at a time under xvfb-run, as
-scripts/test.sh runs them. Then the same for the binaries of the
-AddressSanitizer build that scripts/test.sh sanitizes under CI. Meanwhile a
+scripts/test.sh runs them. Then the same in the AddressSanitizer build,
+configured as CI configures it. Meanwhile a
 niced build without ccache in a folder of its own keeps the machine busy.
 Prints a line per binary and a summary of the failed tests; exits 1 when a
 test failed.
@@ -80,13 +80,6 @@ LOAD_DIR=${LOAD_DIR:-${BUILD_DIR}-load}
 
 step() { echo "== sweep-flaky.sh: $* ($(date +%H:%M:%S))"; }
 
-# The binaries that CI runs under the sanitizers, as scripts/test.sh lists them.
-mapfile -t sanitized < <(sed -n '/^  sanitized=(/,/^    )/p' scripts/test.sh | sed -n 's/^ \{6\}\([A-Za-z0-9_]\+\)$/\1/p')
-if [ "$ASAN" = 1 ] && [ ${#sanitized[@]} -eq 0 ]; then
-  echo "sweep-flaky.sh: found no list 'sanitized' in scripts/test.sh" >&2
-  exit 2
-fi
-
 if [ "$BUILD" = 1 ]; then
   if [ "$PLAIN" = 1 ]; then
     step "build in $BUILD_DIR"
@@ -96,7 +89,7 @@ if [ "$BUILD" = 1 ]; then
   if [ "$ASAN" = 1 ]; then
     step "AddressSanitizer build in $ASAN_DIR"
     cmake -S . -B "$ASAN_DIR" -G Ninja -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF >/dev/null
-    nice -n 10 cmake --build "$ASAN_DIR" -j "$JOBS" --target "${sanitized[@]}"
+    nice -n 10 cmake --build "$ASAN_DIR" -j "$JOBS"
   fi
 fi
 
@@ -128,7 +121,6 @@ fi
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 failures=()
-skipped=()
 failed_groups=0
 progress=
 
@@ -176,31 +168,20 @@ sweep_build() {
   mapfile -t labels < <(labels_of "$dir" "$pattern")
   local total=${#labels[@]} index=0 label
   step "$kind: $total binaries in $dir, each test $REPEAT times, $JOBS jobs"
-  if [ "$kind" = asan ]; then
-    # A binary that is not built has no tests in ctest's list.
-    for label in "${sanitized[@]}"; do
-      if [[ $label =~ $pattern ]] && ! printf '%s\n' "${labels[@]}" | grep -qx "$label"; then
-        echo "   asan $label: not built, not run"
-        skipped+=("asan $label")
-      fi
-    done
-  fi
   for label in "${labels[@]}"; do
     index=$((index + 1))
     progress="[$index/$total] "
     sweep "$dir" "$label" "$JOBS" "$kind" -L "^${label}\$" -LE '^display$'
   done
   progress=
-  if [ "$kind" = plain ]; then
-    if [ -z "$ONLY" ] || [[ display =~ $ONLY ]]; then
-      step "$kind: display tests, one at a time"
-      sweep "$dir" display 1 "$kind" -L '^display$'
-    fi
-    if [ -z "$ONLY" ]; then
-      # Tests without a label (not of a test binary of an area).
-      if ctest --test-dir "$dir" -N -LE '.' | grep -q 'Test *#'; then
-        sweep "$dir" unlabelled "$JOBS" "$kind" -LE '.'
-      fi
+  if [ -z "$ONLY" ] || [[ display =~ $ONLY ]]; then
+    step "$kind: display tests, one at a time"
+    sweep "$dir" display 1 "$kind" -L '^display$'
+  fi
+  if [ -z "$ONLY" ]; then
+    # Tests without a label (not of a test binary of an area).
+    if ctest --test-dir "$dir" -N -LE '.' | grep -q 'Test *#'; then
+      sweep "$dir" unlabelled "$JOBS" "$kind" -LE '.'
     fi
   fi
 }
@@ -209,19 +190,11 @@ if [ "$PLAIN" = 1 ]; then
   sweep_build "$BUILD_DIR" plain "${ONLY:-.}"
 fi
 if [ "$ASAN" = 1 ]; then
-  asan_pattern="^($(IFS='|'; echo "${sanitized[*]}"))\$"
-  if [ -n "$ONLY" ]; then
-    mapfile -t chosen < <(printf '%s\n' "${sanitized[@]}" | grep -E "$ONLY" || true)
-    asan_pattern="^($(IFS='|'; echo "${chosen[*]:-(none)}"))\$"
-  fi
-  sweep_build "$ASAN_DIR" asan "$asan_pattern"
+  sweep_build "$ASAN_DIR" asan "${ONLY:-.}"
 fi
 
 stop_load
 step "summary"
-if [ ${#skipped[@]} -gt 0 ]; then
-  echo "not built, not run: ${skipped[*]}"
-fi
 if [ ${#failures[@]} -eq 0 ]; then
   echo "no failure in $REPEAT runs of each test"
   exit 0
