@@ -31,13 +31,18 @@ class CPostingEffect : public AAX_CEffectParameters {
     return AAX_SUCCESS;
   }
   AAX_Result GenerateCoefficients() override {
-    return AutomationDelegate()->PostSetValueRequest("block", static_cast<double>(blocks++));
+    // The audio thread cannot wait for room: a refused request is counted.
+    const AAX_Result result =
+        AutomationDelegate()->PostSetValueRequest("block", static_cast<double>(blocks++));
+    if (result != AAX_SUCCESS) ++refusedBlocks;
+    return result == AAX_SUCCESS || result == AAX_ERROR_HOST_BUSY ? AAX_SUCCESS : result;
   }
   AAX_IAutomationDelegate& Automation() const { return *AutomationDelegate(); }
   AAX_IController& Host() const { return *Controller(); }
 
   std::vector<std::pair<std::string, double>> applied;
   int blocks = 0;
+  int refusedBlocks = 0;
 };
 
 // The packet value each block saw in its data-in port 0 (the main thread).
@@ -108,12 +113,15 @@ TEST(AAXHostThreads, RequestsAndPacketsPostedFromAnotherThreadWhileRenderingArri
   for (const auto& [id, value] : plugin.applied) (id == "loop" ? fromLoop : fromBlocks).push_back(value);
   ASSERT_EQ(static_cast<size_t>(kPosts), fromLoop.size());
   for (int i = 0; i < kPosts; ++i) ASSERT_EQ(i, fromLoop[static_cast<size_t>(i)]) << "request " << i;
-  // The library also generates coefficients once when it initialises.
-  ASSERT_EQ(static_cast<size_t>(plugin.blocks), fromBlocks.size());
+  // Each block's own request (the library also generates coefficients once
+  // when it initialises), in order, but for those the host refused and
+  // counted.
+  ASSERT_EQ(static_cast<size_t>(plugin.blocks - plugin.refusedBlocks), fromBlocks.size());
   ASSERT_GE(plugin.blocks, blocks);
-  for (int i = 0; i < plugin.blocks; ++i) ASSERT_EQ(i, fromBlocks[static_cast<size_t>(i)]) << "block " << i;
-  EXPECT_EQ(kPosts + plugin.blocks, instance.GetAutomationRequests());
-  EXPECT_EQ(refusals, instance.GetRefusedAutomationRequests());
+  for (size_t i = 1; i < fromBlocks.size(); ++i) ASSERT_LT(fromBlocks[i - 1], fromBlocks[i]) << "block " << i;
+  EXPECT_EQ(kPosts + plugin.blocks - plugin.refusedBlocks, instance.GetAutomationRequests());
+  EXPECT_EQ(refusals + static_cast<std::uint64_t>(plugin.refusedBlocks),
+            instance.GetRefusedAutomationRequests());
   // Packets reach blocks in the order posted, the last one the last block.
   ASSERT_EQ(static_cast<size_t>(blocks), seenPackets.size());
   for (size_t i = 1; i < seenPackets.size(); ++i) ASSERT_LE(seenPackets[i - 1], seenPackets[i]) << i;
