@@ -234,6 +234,64 @@ int FindComponent(const AAX_SEffectRecord& effect, int inputs, int outputs) {
 }
 
 // ---------------------------------------------------------------------------
+// Automation queue. The identifiers form a list that only grows (a new one is
+// pushed at the head with a compare-and-swap) until the queue ends.
+
+struct CAutomationQueue::CId {
+  std::string text;
+  CId* next = nullptr;
+};
+
+namespace {
+
+template <typename TId>
+TId* FindId(const char* id, TId* from, const TId* until) {
+  for (TId* entry = from; entry != until; entry = entry->next)
+    if (entry->text == id) return entry;
+  return nullptr;
+}
+
+}  // namespace
+
+CAutomationQueue::~CAutomationQueue() {
+  for (CId* id = ids_.load(std::memory_order_acquire); id != nullptr;) {
+    CId* next = id->next;
+    delete id;
+    id = next;
+  }
+}
+
+const CAutomationQueue::CId* CAutomationQueue::FindOrAdd(const char* id) {
+  CId* head = ids_.load(std::memory_order_acquire);
+  if (const CId* found = FindId<CId>(id, head, nullptr)) return found;
+  auto added = std::make_unique<CId>();
+  added->text = id;
+  for (;;) {
+    added->next = head;
+    if (ids_.compare_exchange_weak(head, added.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+      return added.release();
+    // Other threads added identifiers meanwhile: maybe this one.
+    if (const CId* found = FindId<CId>(id, head, added->next)) return found;
+  }
+}
+
+void CAutomationQueue::Intern(const char* id) {
+  if (id != nullptr) FindOrAdd(id);
+}
+
+bool CAutomationQueue::Post(const char* id, double normalized) {
+  return requests_.Post(CRequest{FindOrAdd(id), normalized});
+}
+
+bool CAutomationQueue::Take(const char*& id, double& normalized) {
+  CRequest request{};
+  if (!requests_.Take(request)) return false;
+  id = request.id->text.c_str();
+  normalized = request.normalized;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Instance.
 
 class CAAXInstance::CMIDINode : public AAX_IMIDINode {
@@ -270,8 +328,10 @@ CAAXInstance::CAAXInstance(const AAX_SEffectRecord& effect, int component, doubl
     if (field.kind == AAX_EFieldKind::AuxOutputStem)
       auxOutputs_ += AAX_STEM_FORMAT_CHANNEL_COUNT(field.stemFormat);
   for (const AAX_SFieldRecord& field : component_.fields)
-    if (field.kind == AAX_EFieldKind::DataInPort)
+    if (field.kind == AAX_EFieldKind::DataInPort) {
       ports_[field.field].assign(std::max<std::uint32_t>(field.packetSize, 8), 0);
+      posted_[field.field].bytes.assign(ports_[field.field].size(), 0);
+    }
 }
 
 CAAXInstance::~CAAXInstance() {
@@ -296,6 +356,14 @@ bool CAAXInstance::Create(std::string& error) {
     error = "the instance failed to initialise (result " + std::to_string(result) + ")";
     return false;
   }
+  // Known identifiers are copied now, so that posting them never allocates.
+  std::int32_t count = 0;
+  effect_->GetNumberOfParameters(&count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    AAX_CString id;
+    if (effect_->GetParameterIDFromIndex(i, &id) == AAX_SUCCESS) automation_.Intern(id.Get());
+  }
+  TakePostedPackets();
   ApplyAutomationRequests();
   if (effectRecord_.createGUI != nullptr) {
     gui_.reset(effectRecord_.createGUI());
@@ -373,6 +441,7 @@ void CAAXInstance::Process(float* const* inputs, float* const* outputs, int fram
   transport_ = transport;
   renderPosition_ = renderPosition;
   effect_->GenerateCoefficients();
+  TakePostedPackets();
   midiIn_->input = midi;
   midiOut_->posted.clear();
   std::int32_t length = frames;
@@ -499,20 +568,36 @@ AAX_Result CAAXInstance::GetOutputStemFormat(AAX_EStemFormat* format) const {
 }
 
 AAX_Result CAAXInstance::PostPacket(AAX_CFieldIndex field, const void* data, std::uint32_t size) {
-  auto port = ports_.find(field);
-  if (port == ports_.end() || data == nullptr || size > port->second.size()) return AAX_ERROR_NULL_OBJECT;
-  std::memcpy(port->second.data(), data, size);
+  // The map's shape is fixed at construction: finding a port needs no lock.
+  auto port = posted_.find(field);
+  if (port == posted_.end() || data == nullptr || size > port->second.bytes.size())
+    return AAX_ERROR_NULL_OBJECT;
+  std::lock_guard<std::mutex> guard(postedLock_);
+  std::memcpy(port->second.bytes.data(), data, size);
+  port->second.fresh = true;
   return AAX_SUCCESS;
 }
 
+void CAAXInstance::TakePostedPackets() {
+  // Never waits: a packet being posted now reaches the next block.
+  std::unique_lock<std::mutex> guard(postedLock_, std::try_to_lock);
+  if (!guard.owns_lock()) return;
+  for (auto& [field, packet] : posted_) {
+    if (!packet.fresh) continue;
+    std::vector<unsigned char>& port = ports_[field];
+    std::memcpy(port.data(), packet.bytes.data(), port.size());
+    packet.fresh = false;
+  }
+}
+
 AAX_Result CAAXInstance::SetSignalLatency(std::int32_t samples) {
-  latency_ = samples;
+  latency_.store(samples, std::memory_order_relaxed);
   return AAX_SUCCESS;
 }
 
 AAX_Result CAAXInstance::GetSignalLatency(std::int32_t* samples) const {
   if (samples == nullptr) return AAX_ERROR_NULL_OBJECT;
-  *samples = latency_;
+  *samples = latency_.load(std::memory_order_relaxed);
   return AAX_SUCCESS;
 }
 
@@ -581,9 +666,7 @@ AAX_Result CAAXInstance::GetTimeCodeInfo(std::int32_t* frameRate, std::int32_t* 
 
 AAX_Result CAAXInstance::PostSetValueRequest(AAX_CParamID id, double normalized) {
   if (id == nullptr) return AAX_ERROR_NULL_OBJECT;
-  pendingRequests_.emplace_back(id, normalized);
-  ++automationRequests_;
-  return AAX_SUCCESS;
+  return automation_.Post(id, normalized) ? AAX_SUCCESS : AAX_ERROR_HOST_BUSY;
 }
 
 AAX_Result CAAXInstance::PostCurrentValue(AAX_CParamID, double) {
@@ -599,16 +682,20 @@ AAX_Result CAAXInstance::PostReleaseRequest(AAX_CParamID) {
 }
 
 void CAAXInstance::ApplyAutomationRequests() {
-  // Applying a request may post more (a plug-in that links parameters); a
-  // bound keeps a plug-in that answers every request with another from
-  // holding the host.
-  for (int round = 0; round < 16 && !pendingRequests_.empty(); ++round) {
-    std::vector<std::pair<std::string, double>> requests;
-    requests.swap(pendingRequests_);
-    for (const auto& request : requests)
-      effect_->SetParameterNormalizedValue(request.first.c_str(), request.second);
+  // Applying a request may post more (a plug-in that links parameters): each
+  // round applies the requests waiting when it began. A bound on the rounds
+  // keeps a plug-in that answers every request with another from holding the
+  // host; what is left waits for the next call.
+  for (int round = 0; round < 16; ++round) {
+    std::size_t waiting = automation_.GetWaiting();
+    if (waiting == 0) return;
+    const char* id = nullptr;
+    double normalized = 0.0;
+    for (; waiting > 0 && automation_.Take(id, normalized); --waiting)
+      effect_->SetParameterNormalizedValue(id, normalized);
+    // A post still being written: it is taken next time.
+    if (waiting > 0) return;
   }
-  pendingRequests_.clear();
 }
 
 }  // namespace AAXHost

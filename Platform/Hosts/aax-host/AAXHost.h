@@ -6,15 +6,23 @@
 // state chunks.
 //
 // Threads: everything on the calling thread (the tool's main thread); blocks
-// run on that thread too, so automation requests that a block posts are kept
-// and applied after the block, as a host applies them on its main thread.
+// run on that thread too. The plug-in may call the controller and the
+// automation delegate from any thread (its message loop posts the changes of
+// MIDI-learned parameters): automation requests wait in a bounded queue that
+// never blocks nor, once the parameters are known, allocates, and the main
+// thread applies them after each block and each host call that changes the
+// plug-in, as a host applies them on its main thread; packets wait beside the
+// block's ports until a block starts.
 
+#include <Platform/Hosts/Common/PostQueue.h>
 #include <Platform/SDK/AAX/AAX_CEffectGUI.h>
 #include <Platform/SDK/AAX/AAX_Module.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,6 +84,42 @@ struct CHostTransportState {
 // The custom data type of this system's plug-ins' status report.
 inline constexpr AAX_CTypeID kHostStatusReportData = 0x69737374;  // 'isst'
 
+// Automation requests on their way from the plug-in to the host's main
+// thread (HostCommon::TPostQueue: any thread posts, never waiting; a full
+// queue refuses and counts). A request holds its parameter identifier as a
+// pointer to a copy that the queue keeps for its own life: the first post of
+// an identifier allocates that copy (Intern makes it ahead of time), later
+// ones find it without a lock.
+class CAutomationQueue {
+ public:
+  explicit CAutomationQueue(std::size_t capacity = 1024) : requests_(capacity) {}
+  ~CAutomationQueue();
+  CAutomationQueue(const CAutomationQueue&) = delete;
+  CAutomationQueue& operator=(const CAutomationQueue&) = delete;
+
+  // Any thread.
+  bool Post(const char* id, double normalized);
+  // Keeps a copy of the identifier, so that posting it never allocates.
+  void Intern(const char* id);
+  std::uint64_t GetRefused() const { return requests_.GetRefused(); }
+  std::uint64_t GetTaken() const { return requests_.GetTaken(); }
+
+  // The taking thread only (see TPostQueue). `id` lives as long as the queue.
+  std::size_t GetWaiting() const { return requests_.GetWaiting(); }
+  bool Take(const char*& id, double& normalized);
+
+ private:
+  struct CId;
+  struct CRequest {
+    const CId* id;
+    double normalized;
+  };
+  const CId* FindOrAdd(const char* id);
+
+  HostCommon::TPostQueue<CRequest> requests_;
+  std::atomic<CId*> ids_{nullptr};
+};
+
 // One instance of the effect on one component.
 class CAAXInstance : private AAX_IController, private AAX_ITransport, private AAX_IAutomationDelegate {
  public:
@@ -92,7 +136,7 @@ class CAAXInstance : private AAX_IController, private AAX_ITransport, private AA
   int GetOutputChannels() const { return outputs_; }
   // Auxiliary output channels after the main ones.
   int GetAuxOutputChannels() const { return auxOutputs_; }
-  int GetLatency() const { return latency_; }
+  int GetLatency() const { return latency_.load(std::memory_order_relaxed); }
   bool HasEditorObject() const { return gui_ != nullptr; }
   // The plug-in's editor object, or null.
   AAX_CEffectGUI* EditorObject() const { return gui_.get(); }
@@ -126,7 +170,12 @@ class CAAXInstance : private AAX_IController, private AAX_ITransport, private AA
                const std::vector<AAX_CMidiPacket>& midi, const CHostTransportState& transport,
                std::int64_t renderPosition);
   const std::vector<CMidiPacketOut>& MidiOutput() const { return midiOutput_; }
-  int GetAutomationRequests() const { return automationRequests_; }
+  // Set-value requests the plug-in posted and the host took (any thread may
+  // ask).
+  int GetAutomationRequests() const { return static_cast<int>(automation_.GetTaken()); }
+  // Set-value requests refused because the queue was full (the plug-in
+  // posted more between two blocks than it holds).
+  std::uint64_t GetRefusedAutomationRequests() const { return automation_.GetRefused(); }
 
   // The plug-in's own chunk (the last one): the whole record's bytes.
   bool SaveState(std::vector<char>& bytes, std::string& error);
@@ -173,15 +222,24 @@ class CAAXInstance : private AAX_IController, private AAX_ITransport, private AA
   int inputs_ = 0;
   int outputs_ = 0;
   int auxOutputs_ = 0;
-  int latency_ = 0;
+  std::atomic<int> latency_{0};
   std::unique_ptr<AAX_CEffectParameters> effect_;
   std::unique_ptr<AAX_CEffectGUI> gui_;
+  // The block's data-in ports (main thread); packets posted from any thread
+  // wait in `posted_` (under `postedLock_`, held only to copy a packet) until
+  // a block starts and finds the lock free.
   std::map<AAX_CFieldIndex, std::vector<unsigned char>> ports_;
+  struct CPostedPacket {
+    std::vector<unsigned char> bytes;
+    bool fresh = false;
+  };
+  std::mutex postedLock_;
+  std::map<AAX_CFieldIndex, CPostedPacket> posted_;
+  void TakePostedPackets();
   std::unique_ptr<CMIDINode> midiIn_;
   std::unique_ptr<CMIDINode> midiOut_;
   std::vector<CMidiPacketOut> midiOutput_;
-  std::vector<std::pair<std::string, double>> pendingRequests_;
-  int automationRequests_ = 0;
+  CAutomationQueue automation_;
   CHostTransportState transport_;
   std::int64_t renderPosition_ = 0;
 };

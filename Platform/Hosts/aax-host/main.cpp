@@ -316,6 +316,10 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
     progress.Update(at);
   }
   if (!output.Close()) return Fail(output.GetError());
+  if (const std::uint64_t refused = instance.GetRefusedAutomationRequests(); refused > 0)
+    return Fail(module.GetPath() +
+                ": the plug-in posted more automation requests between two blocks than the " +
+                "host holds; " + std::to_string(refused) + " were refused");
   const std::int64_t frames = at;
   if (args.Has("midi-out")) {
     std::string text;

@@ -369,19 +369,34 @@ OSStatus CInstance::InputCallback(void* refCon, AudioUnitRenderActionFlags* flag
   return noErr;
 }
 
+CInstance::CTransportView CInstance::ReadTransport() const {
+  if (std::this_thread::get_id() == renderThread_.load(std::memory_order_relaxed))
+    return {hasTransport_, transport_};
+  std::lock_guard<std::mutex> guard(publishedLock_);
+  return published_;
+}
+
+void CInstance::PublishTransport() {
+  // Never waits: a reader holding the lock gets this block's state later.
+  std::unique_lock<std::mutex> guard(publishedLock_, std::try_to_lock);
+  if (!guard.owns_lock()) return;
+  published_ = {hasTransport_, transport_};
+}
+
 OSStatus CInstance::BeatAndTempo(void* user, Float64* beat, Float64* tempo) {
-  const auto& self = *static_cast<CInstance*>(user);
-  if (!self.hasTransport_) return -1;
-  if (beat) *beat = self.transport_.beat;
-  if (tempo) *tempo = self.transport_.tempo;
+  const CTransportView view = static_cast<CInstance*>(user)->ReadTransport();
+  if (!view.has) return -1;
+  if (beat) *beat = view.state.beat;
+  if (tempo) *tempo = view.state.tempo;
   return noErr;
 }
 
 OSStatus CInstance::MusicalTime(void* user, UInt32* toNextBeat, Float32* numerator, UInt32* denominator,
                                 Float64* downbeat) {
   const auto& self = *static_cast<CInstance*>(user);
-  if (!self.hasTransport_) return -1;
-  const HostCommon::CTransportState& t = self.transport_;
+  const CTransportView view = self.ReadTransport();
+  if (!view.has) return -1;
+  const HostCommon::CTransportState& t = view.state;
   if (toNextBeat) {
     const double fraction = t.beat - static_cast<double>(static_cast<std::int64_t>(t.beat));
     *toNextBeat =
@@ -395,9 +410,9 @@ OSStatus CInstance::MusicalTime(void* user, UInt32* toNextBeat, Float32* numerat
 
 OSStatus CInstance::TransportState(void* user, Boolean* playing, Boolean* changed, Float64* sample,
                                    Boolean* cycling, Float64* cycleStart, Float64* cycleEnd) {
-  const auto& self = *static_cast<CInstance*>(user);
-  if (!self.hasTransport_) return -1;
-  const HostCommon::CTransportState& t = self.transport_;
+  const CTransportView view = static_cast<CInstance*>(user)->ReadTransport();
+  if (!view.has) return -1;
+  const HostCommon::CTransportState& t = view.state;
   if (playing) *playing = t.playing;
   if (changed) *changed = t.changed;
   if (sample) *sample = static_cast<Float64>(t.samplePosition);
@@ -409,17 +424,25 @@ OSStatus CInstance::TransportState(void* user, Boolean* playing, Boolean* change
 
 OSStatus CInstance::MIDIOutput(void* user, const AudioTimeStamp* time, UInt32, const MIDIPacketList* list) {
   auto& self = *static_cast<CInstance*>(user);
+  if (list == nullptr) return paramErr;
+  const std::int64_t at = time != nullptr ? static_cast<std::int64_t>(time->mSampleTime) : 0;
+  bool taken = true;
   const MIDIPacket* packet = &list->packet[0];
   for (UInt32 i = 0; i < list->numPackets; ++i) {
     HostCommon::CHostMidiEvent event;
-    event.sample =
-        static_cast<std::int64_t>(time->mSampleTime) + static_cast<std::int64_t>(packet->timeStamp);
+    event.sample = at + static_cast<std::int64_t>(packet->timeStamp);
     event.size = std::min<int>(packet->length, 3);
     std::memcpy(event.bytes, packet->data, static_cast<size_t>(event.size));
-    self.midiOutput_.push_back(event);
+    taken = self.midiPosted_.Post(event) && taken;
     packet = MIDIPacketNext(packet);
   }
-  return noErr;
+  return taken ? noErr : kAudioUnitErr_CannotDoInCurrentContext;
+}
+
+void CInstance::TakeMIDIOutput() {
+  HostCommon::CHostMidiEvent event;
+  for (std::size_t waiting = midiPosted_.GetWaiting(); waiting > 0 && midiPosted_.Take(event); --waiting)
+    midiOutput_.push_back(event);
 }
 
 bool CInstance::Render(const HostCommon::CAudioData& input, CRenderOptions& options,
@@ -441,7 +464,9 @@ bool CInstance::Render(HostCommon::IAudioSource& input, CRenderOptions& options,
   } detach{*this};
   position_ = 0;
   midiOutput_.clear();
+  renderThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   hasTransport_ = options.hasTransport;
+  const std::uint64_t refusedBefore = midiPosted_.GetRefused();
   options.schedule.Reset();
   options.transport.Reset();
   const std::int64_t expected =
@@ -475,6 +500,7 @@ bool CInstance::Render(HostCommon::IAudioSource& input, CRenderOptions& options,
     if (nextChange < changes.size() && changes[nextChange].sample < position_ + frames)
       frames = static_cast<int>(changes[nextChange].sample - position_);
     if (options.hasTransport) transport_ = options.transport.Advance(position_, frames, sampleRate_);
+    PublishTransport();
     OSStatus status = noErr;
     midi.ForBlock(position_, frames, [&](int offset, const HostCommon::CHostMidiEvent& event) {
       if (status == noErr)
@@ -497,6 +523,7 @@ bool CInstance::Render(HostCommon::IAudioSource& input, CRenderOptions& options,
     time.mFlags = kAudioTimeStampSampleTimeValid;
     AudioUnitRenderActionFlags flags = 0;
     status = AudioUnitRender(unit_, &flags, &time, 0, static_cast<UInt32>(frames), list);
+    TakeMIDIOutput();
     if (status != noErr) {
       error = "render failed at sample " + std::to_string(position_) + " (" + Status(status) + ")";
       return false;
@@ -510,6 +537,12 @@ bool CInstance::Render(HostCommon::IAudioSource& input, CRenderOptions& options,
     feed.Consume(frames);
     position_ += frames;
     if (options.progress) options.progress(position_, std::max(expected, position_));
+  }
+  TakeMIDIOutput();
+  if (const std::uint64_t refused = midiPosted_.GetRefused() - refusedBefore; refused > 0) {
+    error = "the unit sent more MIDI between two blocks than the host holds; " + std::to_string(refused) +
+            " events were refused";
+    return false;
   }
   return true;
 }

@@ -5,7 +5,13 @@
 // MIDI in and out, a scripted transport through the host callbacks, the
 // ClassInfo state and factory presets.
 //
-// Threads: one thread (the host's main thread renders too).
+// Threads: one thread drives an instance (the host's main thread renders
+// too). The unit may call the host callbacks and the MIDI output callback
+// from any thread: callbacks on the rendering thread read the block's
+// transport, others the last one a block published (under a lock that the
+// render only tries); MIDI waits in a bounded queue (HostCommon::TPostQueue)
+// that the render drains after each block, and a render during which the
+// queue refused events fails.
 
 #include <Platform/AudioToolbox/AUComponent.h>
 #include <Platform/Hosts/Common/AudioFile.h>
@@ -13,12 +19,16 @@
 #include <Platform/Hosts/Common/BlockSchedule.h>
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
+#include <Platform/Hosts/Common/PostQueue.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/Hosts/Common/TransportScript.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace AUHost {
@@ -110,6 +120,8 @@ class CInstance {
   bool Render(HostCommon::IAudioSource& input, CRenderOptions& options, HostCommon::IAudioSink& output,
               std::string& error);
   const std::vector<HostCommon::CHostMidiEvent>& GetMIDIOutput() const { return midiOutput_; }
+  // MIDI events the unit sent that the host's queue refused (any thread).
+  std::uint64_t GetRefusedMIDIOutput() const { return midiPosted_.GetRefused(); }
 
   // The ClassInfo as XML property-list text, and back.
   bool SaveState(std::string& text, std::string& error) const;
@@ -133,6 +145,17 @@ class CInstance {
   static OSStatus MIDIOutput(void* user, const AudioTimeStamp* time, UInt32 output,
                              const MIDIPacketList* list);
 
+  struct CTransportView {
+    bool has = false;
+    HostCommon::CTransportState state;
+  };
+  // The transport as the calling thread may see it (see Threads above).
+  CTransportView ReadTransport() const;
+  // The render thread: offers the block's transport to other threads.
+  void PublishTransport();
+  // The render thread: moves the MIDI posted so far to the output.
+  void TakeMIDIOutput();
+
   AudioUnit unit_ = nullptr;
   double sampleRate_ = 44100.0;
   int inputChannels_ = 0;
@@ -143,6 +166,10 @@ class CInstance {
   HostCommon::CTransportState transport_;
   bool hasTransport_ = false;
   std::vector<HostCommon::CHostMidiEvent> midiOutput_;
+  HostCommon::TPostQueue<HostCommon::CHostMidiEvent> midiPosted_{4096};
+  std::atomic<std::thread::id> renderThread_{};
+  mutable std::mutex publishedLock_;
+  CTransportView published_;
 };
 
 }  // namespace AUHost

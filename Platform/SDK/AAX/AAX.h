@@ -10,10 +10,11 @@
 // fields (context fields, packets carrying addresses, custom data carrying a
 // pointer) are 64-bit here.
 //
-// Threads: the host decides. Controller, automation delegate and view
-// container calls come from the host's main thread except PostPacket and
-// SetSignalLatency, which the plug-in may also call from the audio thread;
-// MIDI nodes and the transport are read on the audio thread during a block.
+// Threads: the host calls the plug-in from its main thread (the view
+// container too), and reads MIDI nodes and the transport on the audio thread
+// during a block. The plug-in may call the controller and the automation
+// delegate from any thread (the audio thread, its own threads), as hosts
+// allow: the host's side takes them from any thread at any time.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,9 @@ enum : AAX_Result {
   AAX_ERROR_NO_CONFIGURATION = -20009,
   // The library's default answer to a call the plug-in does not serve.
   AAX_ERROR_UNIMPLEMENTED = -20011,
+  // The host cannot take the request now (its queue of requests is full);
+  // the request is not kept.
+  AAX_ERROR_HOST_BUSY = -20099,
 };
 
 // Four-character codes, first character in the highest byte.

@@ -438,20 +438,36 @@ OSStatus AUBase::SetProperty(AudioUnitPropertyID, AudioUnitScope, AudioUnitEleme
 }
 
 void AUBase::PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement) {
-  for (const PropertyListener& listener : mPropertyListeners)
-    if (listener.property == inID)
-      listener.proc(listener.userData, GetComponentInstance(), inID, inScope, inElement);
+  // A few listeners at a time are copied under the lock and called outside
+  // it: a listener may add or remove listeners, and a render thread that
+  // reports a change never waits for another thread's listeners.
+  constexpr std::size_t kBatch = 16;
+  PropertyListener batch[kBatch];
+  std::size_t next = 0;
+  for (bool more = true; more;) {
+    std::size_t count = 0;
+    {
+      std::lock_guard<std::mutex> guard(mPropertyListenersLock);
+      for (; next < mPropertyListeners.size() && count < kBatch; ++next)
+        if (mPropertyListeners[next].property == inID) batch[count++] = mPropertyListeners[next];
+      more = next < mPropertyListeners.size();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      batch[i].proc(batch[i].userData, GetComponentInstance(), inID, inScope, inElement);
+  }
 }
 
 OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc,
                                      void* userData) {
   if (!proc) return paramErr;
+  std::lock_guard<std::mutex> guard(mPropertyListenersLock);
   mPropertyListeners.push_back({inID, proc, userData});
   return noErr;
 }
 
 OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc,
                                         void* userData) {
+  std::lock_guard<std::mutex> guard(mPropertyListenersLock);
   std::erase_if(mPropertyListeners, [&](const PropertyListener& l) {
     return l.property == inID && l.proc == proc && l.userData == userData;
   });

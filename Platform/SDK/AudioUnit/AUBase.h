@@ -13,7 +13,13 @@
 //
 // Threads: properties, initialisation and state on the host's main thread;
 // DoRender, parameters and MIDI on the render thread. The base takes no
-// lock: the host never renders while it initialises or changes formats.
+// lock for those: the host never renders while it initialises or changes
+// formats. Property listeners are the exception: the unit reports changes
+// from any thread (its render thread, timers, message loop) while the host
+// adds and removes listeners, so the list is kept under a lock of its own,
+// held only to change the list or to copy a few listeners out of it.
+// Listeners run on the reporting thread, outside the lock; one removed while
+// another thread reports may still get that report.
 
 #include <Platform/AudioToolbox/AUComponent.h>
 #include <Platform/CoreFoundation/CFArray.h>
@@ -22,6 +28,7 @@
 #include <Platform/SDK/AudioUnit/CAXException.h>
 #include <Platform/SDK/AudioUnit/ComponentBase.h>
 
+#include <mutex>
 #include <vector>
 
 class AUBase : public ComponentBase {
@@ -58,7 +65,7 @@ class AUBase : public ComponentBase {
                                void* outData);
   virtual OSStatus SetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement,
                                const void* inData, UInt32 inDataSize);
-  // Calls the property listeners of the property.
+  // Calls the property listeners of the property (any thread; see above).
   void PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement);
   OSStatus AddPropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc, void* userData);
   OSStatus RemovePropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc,
@@ -154,5 +161,6 @@ class AUBase : public ComponentBase {
   UInt32 mMaxFramesPerSlice = 1156;
   AudioTimeStamp mCurrentRenderTime{};
   AUPreset mCurrentPreset{-1, nullptr};
+  std::mutex mPropertyListenersLock;
   std::vector<PropertyListener> mPropertyListeners;
 };

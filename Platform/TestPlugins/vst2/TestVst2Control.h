@@ -87,6 +87,9 @@ struct PfTestVst2ControlBlock {
   // calling its host, from any thread).
   audioMasterCallback host = nullptr;
   AEffect* lastEffect = nullptr;
+  // The effect of the last effOpen, stored when effOpen is answered: a test
+  // thread that acts as the plug-in's own thread starts from here.
+  std::atomic<AEffect*> openedEffect{nullptr};
 };
 
 typedef PfTestVst2ControlBlock* (*PfTestVst2ControlProc)();

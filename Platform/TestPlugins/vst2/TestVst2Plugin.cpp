@@ -75,6 +75,7 @@ VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
     case effOpen:
       theControl.sampleRateAtOpen =
           self.host ? self.host(effect, audioMasterGetSampleRate, 0, 0, nullptr, 0) : -1;
+      theControl.openedEffect.store(effect, std::memory_order_release);
       return 0;
     case effClose:
       delete &self;

@@ -1,15 +1,14 @@
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
+#include <Omber/Core/tests/support/EventWaiter.h>
 #include <Plugins/AAX/AAXPluginGUI.h>
 #include <Plugins/AAX/tests/AAXTestHost.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace OmberExt::AAXPlugin::Testing {
@@ -73,7 +72,7 @@ TEST(AAXPluginParameters, PublishesBypassInputsAndOutputs) {
   EXPECT_EQ(AAX_eParameterType_Continuous, type);
   // The algorithm's address reached field 1 and the bypass value field 0.
   EXPECT_NE(nullptr, instance.Algorithm());
-  EXPECT_EQ(4u, instance.controller.packets[kAAXFieldBypass].size());
+  EXPECT_EQ(4u, instance.controller.Packet(kAAXFieldBypass).size());
 }
 
 TEST(AAXPluginParameters, FrameworkChangesAreAutomatedAndHostChangesReachTheFramework) {
@@ -82,13 +81,14 @@ TEST(AAXPluginParameters, FrameworkChangesAreAutomatedAndHostChangesReachTheFram
   gain.SetValue(0.5);
   EXPECT_DOUBLE_EQ(0.5, gain.GetValue());
   EXPECT_NEAR(0.25, NormalizedGain(*instance.effect), 1e-12);
-  ASSERT_GE(instance.automation.log.size(), 3u);
-  EXPECT_EQ("touch Gain", instance.automation.log[0]);
-  EXPECT_EQ("set Gain", instance.automation.log[1]);
+  // SetValue posts on the calling thread: the entries are there when it returns.
+  const std::vector<std::string> log = instance.automation.Log();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ("touch Gain", log[0]);
+  EXPECT_EQ("set Gain", log[1]);
   // Setting the value it already has sends nothing.
-  const size_t sent = instance.automation.log.size();
   gain.SetValue(0.5);
-  EXPECT_EQ(sent, instance.automation.log.size());
+  EXPECT_EQ(log.size(), instance.automation.Log().size());
 
   ASSERT_EQ(AAX_SUCCESS, instance.effect->SetParameterNormalizedValue("Gain", 0.75));
   EXPECT_DOUBLE_EQ(1.5, gain.GetValue());
@@ -359,10 +359,20 @@ TEST(AAXPluginAlgo, EveryPathThatChangesAnInputParameterReachesTheNextBlock) {
         {"default preset", [&] { EXPECT_TRUE(internals.LoadDefaultPreset()); }},
         {"MIDI-held change, delivered on the message loop",
          [&] {
+           // The loop thread stores the value, then tells the host: with a
+           // delegate it posts a set-value request, which this thread (the
+           // host's main thread) applies; without one it sets the AAX
+           // parameter and notifies. Both end with the adapter's
+           // value-changed event, which the wait is for.
+           Omber::Core::Testing::CEventWaiter delivered(gain.GetValueChangedEvent());
+           const size_t sets = instance.automation.Count("set Gain");
            internals.DeferParameterChange(1, 0.125);
-           const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-           while (gain.GetValue() != 0.125 && std::chrono::steady_clock::now() < deadline)
-             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+           ASSERT_TRUE(delivered.Wait());
+           if (withAutomation) {
+             EXPECT_EQ(sets + 1, instance.automation.Count("set Gain"));
+             EXPECT_EQ(1u, instance.automation.ApplyPending());
+           }
+           EXPECT_EQ(0.125, gain.GetValue());
          }},
         {"host parameter after a restore", [&] { effect.SetParameterNormalizedValue("Gain", 0.9); }},
     };

@@ -1,6 +1,7 @@
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/MIDI/MIDIEvent.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
+#include <Omber/Core/tests/support/EventWaiter.h>
 #include <Platform/AudioToolbox/AudioUnitUtilities.h>
 #include <Platform/AudioToolbox/MIDIServices.h>
 #include <Platform/CoreFoundation/CFArray.h>
@@ -14,12 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace OmberExt::AUPlugin;
@@ -225,15 +226,16 @@ TEST(AUPlug, ValueTextsAndParsing) {
 TEST(AUPlug, BypassParameterAndPropertyFollowEachOther) {
   CUnit unit;
   CAUPlug& plug = unit.Plug();
-  int changes = 0;
+  // The unit may report from any thread: the count is atomic.
+  std::atomic<int> changes{0};
   AudioUnitPropertyListenerProc listener = [](void* count, AudioUnit, AudioUnitPropertyID, AudioUnitScope,
-                                              AudioUnitElement) { ++*static_cast<int*>(count); };
+                                              AudioUnitElement) { ++*static_cast<std::atomic<int>*>(count); };
   AudioUnitAddPropertyListener(unit.unit, kAudioUnitProperty_BypassEffect, listener, &changes);
   AudioUnitSetParameter(unit.unit, 0, kAudioUnitScope_Global, 0, 0.5f, 0);
   EXPECT_FALSE(plug.IsBypassEffect());
   AudioUnitSetParameter(unit.unit, 0, kAudioUnitScope_Global, 0, 0.7f, 0);
   EXPECT_TRUE(plug.IsBypassEffect());
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes.load(), 1);
   UInt32 off = 0;
   ASSERT_EQ(AudioUnitSetProperty(unit.unit, kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0, &off,
                                  sizeof off),
@@ -510,14 +512,19 @@ TEST(AUPlug, MIDISelectorsFollowTheComponentType) {
 
 TEST(AUPlug, GesturesReachTheHostAsEvents) {
   CUnit unit;
-  std::vector<std::pair<AudioUnitEventType, AudioUnitParameterID>> events;
+  // The unit may notify from any thread (its message loop): the log is locked.
+  struct CEvents {
+    std::mutex lock;
+    std::vector<std::pair<AudioUnitEventType, AudioUnitParameterID>> log;
+  } received;
   AUEventListenerRef listener = nullptr;
   ASSERT_EQ(AUEventListenerCreate(
                 [](void* user, void*, const AudioUnitEvent* event, UInt64, AudioUnitParameterValue) {
-                  static_cast<std::vector<std::pair<AudioUnitEventType, AudioUnitParameterID>>*>(user)
-                      ->emplace_back(event->mEventType, event->mArgument.mParameter.mParameterID);
+                  auto& events = *static_cast<CEvents*>(user);
+                  std::lock_guard<std::mutex> guard(events.lock);
+                  events.log.emplace_back(event->mEventType, event->mArgument.mParameter.mParameterID);
                 },
-                &events, nullptr, nullptr, 0, 0, &listener),
+                &received, nullptr, nullptr, 0, 0, &listener),
             noErr);
   AudioUnitEvent interest{};
   interest.mArgument.mParameter.mAudioUnit = unit.unit;
@@ -531,10 +538,10 @@ TEST(AUPlug, GesturesReachTheHostAsEvents) {
   gain.EndCapture();
   AUListenerDispose(listener);
   using Event = std::pair<AudioUnitEventType, AudioUnitParameterID>;
-  EXPECT_EQ(events, (std::vector<Event>{{kAudioUnitEvent_BeginParameterChangeGesture, 1},
-                                        {kAudioUnitEvent_ParameterValueChange, 1},
-                                        {kAudioUnitEvent_ParameterValueChange, 1},
-                                        {kAudioUnitEvent_EndParameterChangeGesture, 1}}));
+  EXPECT_EQ(received.log, (std::vector<Event>{{kAudioUnitEvent_BeginParameterChangeGesture, 1},
+                                              {kAudioUnitEvent_ParameterValueChange, 1},
+                                              {kAudioUnitEvent_ParameterValueChange, 1},
+                                              {kAudioUnitEvent_EndParameterChangeGesture, 1}}));
   AudioUnitParameterValue position = 0;
   AudioUnitGetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, &position);
   EXPECT_FLOAT_EQ(position, 0.75f);
@@ -583,10 +590,12 @@ TEST(AUPlug, EveryPathThatChangesAnInputParameterReachesTheNextBlock) {
       {"default preset", [&] { EXPECT_TRUE(internals.LoadDefaultPreset()); }},
       {"MIDI-held change, delivered on the message loop",
        [&] {
+         // The loop thread stores the value, sets the unit's parameter and
+         // ends with the adapter's value-changed event, which the wait is for.
+         Omber::Core::Testing::CEventWaiter delivered(gain.GetValueChangedEvent());
          internals.DeferParameterChange(1, 0.125);
-         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         while (gain.GetValue() != 0.125 && std::chrono::steady_clock::now() < deadline)
-           std::this_thread::sleep_for(std::chrono::milliseconds(2));
+         ASSERT_TRUE(delivered.Wait());
+         EXPECT_EQ(0.125, gain.GetValue());
        }},
       {"host parameter after a restore",
        [&] { AudioUnitSetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, 0.9f, 0); }},

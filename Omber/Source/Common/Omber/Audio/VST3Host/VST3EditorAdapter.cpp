@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace Omber::Audio::VST3Host {
 
@@ -119,7 +121,17 @@ tresult CVST3EditorAdapter::resizeView(IPlugView* view, ViewRect* newSize) {
 
 // ---- IRunLoop ----------------------------------------------------------------------
 
+void CVST3EditorAdapter::OnMainThread(std::function<void()> work) {
+  // The adapter lives until the work has run.
+  addRef();
+  pf::cf::RunLoopPerform(CFRunLoopGetMain(), nullptr, [this, work = std::move(work)] {
+    work();
+    release();
+  });
+}
+
 tresult CVST3EditorAdapter::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
+  if (!pf::cf::IsMainThread()) return kResultFalse;
   if (!handler || fd < 0 || !view_) return kInvalidArgument;
   // The descriptor's callout gets the handler; the handler lives while the
   // descriptor is valid (it is invalidated before the handler is released).
@@ -136,6 +148,19 @@ tresult CVST3EditorAdapter::registerEventHandler(IEventHandler* handler, FileDes
 }
 
 tresult CVST3EditorAdapter::unregisterEventHandler(IEventHandler* handler) {
+  if (!pf::cf::IsMainThread()) {
+    if (!handler) return kInvalidArgument;
+    handler->addRef();
+    OnMainThread([this, handler] {
+      RemoveEventHandler(handler);
+      handler->release();
+    });
+    return kResultOk;
+  }
+  return RemoveEventHandler(handler) ? kResultOk : kInvalidArgument;
+}
+
+bool CVST3EditorAdapter::RemoveEventHandler(IEventHandler* handler) {
   bool found = false;
   for (auto it = eventHandlers_.begin(); it != eventHandlers_.end();) {
     if (it->handler != handler) {
@@ -149,10 +174,11 @@ tresult CVST3EditorAdapter::unregisterEventHandler(IEventHandler* handler) {
     CFRelease(gone.watch);
     gone.handler->release();
   }
-  return found ? kResultOk : kInvalidArgument;
+  return found;
 }
 
 tresult CVST3EditorAdapter::registerTimer(ITimerHandler* handler, TimerInterval milliseconds) {
+  if (!pf::cf::IsMainThread()) return kResultFalse;
   if (!handler || milliseconds == 0 || !view_) return kInvalidArgument;
   handler->addRef();
   timers_.push_back({handler, nullptr});
@@ -163,6 +189,19 @@ tresult CVST3EditorAdapter::registerTimer(ITimerHandler* handler, TimerInterval 
 }
 
 tresult CVST3EditorAdapter::unregisterTimer(ITimerHandler* handler) {
+  if (!pf::cf::IsMainThread()) {
+    if (!handler) return kInvalidArgument;
+    handler->addRef();
+    OnMainThread([this, handler] {
+      RemoveTimer(handler);
+      handler->release();
+    });
+    return kResultOk;
+  }
+  return RemoveTimer(handler) ? kResultOk : kInvalidArgument;
+}
+
+bool CVST3EditorAdapter::RemoveTimer(ITimerHandler* handler) {
   bool found = false;
   for (auto it = timers_.begin(); it != timers_.end();) {
     if (it->handler != handler) {
@@ -174,12 +213,12 @@ tresult CVST3EditorAdapter::unregisterTimer(ITimerHandler* handler) {
     it->handler->release();
     it = timers_.erase(it);
   }
-  return found ? kResultOk : kInvalidArgument;
+  return found;
 }
 
 void CVST3EditorAdapter::DropHandlers() {
-  while (!eventHandlers_.empty()) unregisterEventHandler(eventHandlers_.front().handler);
-  while (!timers_.empty()) unregisterTimer(timers_.front().handler);
+  while (!eventHandlers_.empty()) RemoveEventHandler(eventHandlers_.front().handler);
+  while (!timers_.empty()) RemoveTimer(timers_.front().handler);
 }
 
 void CVST3EditorAdapter::OnTimer(CFRunLoopTimerRef, void* info) {

@@ -15,7 +15,11 @@
 // before the controller is terminated) closes the view, drops the plug-in's
 // handlers and releases the view; it is final.
 //
-// Threads: main thread only.
+// Threads: main thread only, but for the run loop's calls, which a plug-in
+// may make from any thread: a registration from another thread is refused
+// (kResultFalse, nothing registered); an unregistration from another thread
+// is accepted and takes effect on the main thread soon after (until then the
+// handler may still be called there; the adapter keeps its reference).
 
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/CrashJournal.h>
@@ -27,6 +31,7 @@
 #include <Platform/SDK/VST3/VST3HostClasses.h>
 #include <Platform/SDK/VST3/VST3Interfaces.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +101,11 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   void UpdateSize(const Steinberg::ViewRect& rect);
   void StoreSize(Core::C2DSize size);
   void DropHandlers();
+  // Main thread: drop every registration of the handler; false when none.
+  bool RemoveEventHandler(Steinberg::IEventHandler* handler);
+  bool RemoveTimer(Steinberg::ITimerHandler* handler);
+  // Runs `work` on the main thread's run loop, keeping the adapter alive.
+  void OnMainThread(std::function<void()> work);
   static void OnTimer(CFRunLoopTimerRef timer, void* info);
   static void OnDescriptorReady(CFFileDescriptorRef watch, CFOptionFlags types, void* info);
 

@@ -218,7 +218,10 @@ VstIntPtr CVSTPluginAdapter::audioMasterCallBackProc(AEffect* effect, VstInt32 o
 VstIntPtr CVSTPluginAdapter::HandleCallback(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                             float opt) {
   CVSTHostParamsAdapter& params = processor_->GetParamsAdapter();
-  auto* sizing = dynamic_cast<IVSTEditorSizing*>(editor_.get());
+  // Only the editor's own calls (window sizing, from its thread) read the
+  // editor: the plug-in may report automation from any thread while the
+  // adapter is still being built, before the editor exists.
+  auto sizing = [this] { return dynamic_cast<IVSTEditorSizing*>(editor_.get()); };
   switch (opcode) {
     case audioMasterAutomate:
       if (index >= 0 && index < params.GetCount()) params.GetAt(index).NotifyModified();
@@ -234,9 +237,9 @@ VstIntPtr CVSTPluginAdapter::HandleCallback(VstInt32 opcode, VstInt32 index, Vst
     case audioMasterProcessEvents:
       return processor_->HandleVstEventsSentToHost(ptr) ? 1 : 0;
     case audioMasterSizeWindow:
-      if (sizing) {
-        sizing->DisableResizeInIdle(true);
-        sizing->SetSize(index, static_cast<int>(value));
+      if (IVSTEditorSizing* editor = sizing()) {
+        editor->DisableResizeInIdle(true);
+        editor->SetSize(index, static_cast<int>(value));
       }
       return 1;
     case audioMasterGetSampleRate:
@@ -245,7 +248,7 @@ VstIntPtr CVSTPluginAdapter::HandleCallback(VstInt32 opcode, VstInt32 index, Vst
       return processor_->GetBlockSize() > 0 ? processor_->GetBlockSize() : 0;
     case audioMasterCanDo:
       if (ptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0) {
-        if (sizing) sizing->DisableResizeInIdle(true);
+        if (IVSTEditorSizing* editor = sizing()) editor->DisableResizeInIdle(true);
         return 1;
       }
       [[fallthrough]];

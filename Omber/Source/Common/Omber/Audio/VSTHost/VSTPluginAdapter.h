@@ -16,8 +16,11 @@
 //
 // Threads: building, the IAudioPlugin calls, the state and the destruction
 // run on the caller's thread (the one that loads or restores the slot). The
-// host callback runs on whatever thread the plug-in calls it from; it reads
-// the adapter and forwards to the processor, the parameters and the editor.
+// host callback runs on whatever thread the plug-in calls it from, from the
+// moment the plug-in is open (effOpen) until it is closed; it reads the
+// adapter and forwards to the processor and the parameters (both built before
+// effOpen returns), and only window-sizing calls, which come from the editor's
+// thread, reach the editor.
 // Every entry point call in the process is serialised by one lock, because
 // the ID to create is one process-wide value read by audioMasterCurrentId.
 

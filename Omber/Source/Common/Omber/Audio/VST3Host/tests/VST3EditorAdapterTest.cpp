@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -207,6 +208,41 @@ TEST_F(VST3EditorAdapterTest, TheFramesRunLoopRunsTimersAndEventHandlersOnTheMai
   adapter->release();
   close(pipeFds[0]);
   close(pipeFds[1]);
+}
+
+// The plug-in calls the run loop from a thread of its own: a registration is
+// refused there and changes nothing; an unregistration is taken and done on
+// the main thread, after which the handler is never called again.
+TEST_F(VST3EditorAdapterTest, TheRunLoopTakesCallsFromAnotherThreadSafely) {
+  auto* adapter = new CVST3EditorAdapter(&view_);
+  void* obj = nullptr;
+  ASSERT_EQ(view_.frame->queryInterface(IRunLoop::iid.data(), &obj), kResultOk);
+  auto* runLoop = static_cast<IRunLoop*>(obj);
+
+  struct CTimer : public ITimerHandler {
+    tresult queryInterface(const TUID, void** o) override {
+      *o = nullptr;
+      return kNoInterface;
+    }
+    uint32 addRef() override { return ++refs; }
+    uint32 release() override { return --refs; }
+    void onTimer() override { ++ticks; }
+    std::atomic<int> refs{1};
+    int ticks = 0;
+  } timer;
+  std::thread([&] { EXPECT_EQ(runLoop->registerTimer(&timer, 10), kResultFalse); }).join();
+  EXPECT_EQ(timer.refs.load(), 1);
+  ASSERT_EQ(runLoop->registerTimer(&timer, 10), kResultOk);
+  while (timer.ticks == 0) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+  std::thread([&] { EXPECT_EQ(runLoop->unregisterTimer(&timer), kResultOk); }).join();
+  // The main thread drops the registration at its next turn.
+  while (timer.refs.load() != 1) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+  const int ticks = timer.ticks;
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false);
+  EXPECT_EQ(timer.ticks, ticks);
+  runLoop->release();
+  adapter->Disconnect();
+  adapter->release();
 }
 
 }  // namespace

@@ -378,6 +378,46 @@ TEST_F(VST3TestModule, ParametersUpToTheLastAutomatableOneArePublished) {
   params.Item(4).GetBeginCaptureEvent().RemoveListener(begun);
 }
 
+// The controller reports edits from a thread of the plug-in's own while the
+// host renders: each reaches the published parameter's listeners, and the
+// blocks hand the component the values in the order they were made, the last
+// one last.
+TEST_F(VST3TestModule, EditsFromAnotherThreadWhileTheHostRendersArriveInOrder) {
+  auto adapter = Build(TestConfig{});
+  ASSERT_NE(adapter, nullptr);
+  auto& params = adapter->GetVST3Processor().GetParamsAdapter();
+  CCounter changed, begun, ended;
+  params.Item(0).GetValueChangedEvent().AddListener(changed);
+  params.Item(0).GetBeginCaptureEvent().AddListener(begun);
+  params.Item(0).GetEndCaptureEvent().AddListener(ended);
+  auto& processor = adapter->GetProcessor();
+  Initialize(processor, 48000, 64);
+  CBlock block(64);
+  processor.Process(block.data);
+  log_->Reset();
+  constexpr int kEdits = 1000;
+  std::atomic<bool> done{false};
+  std::thread own([&] {
+    for (int i = 1; i <= kEdits; ++i) performEdit_(100, static_cast<double>(i) / kEdits);
+    done.store(true);
+  });
+  while (!done.load()) processor.Process(block.data);
+  own.join();
+  processor.Process(block.data);
+  EXPECT_EQ(changed.count, kEdits);
+  EXPECT_EQ(params.GetNormalizedValue(0), 1.0);
+  std::vector<double> handed;
+  for (const ProcessCall& call : Calls())
+    for (const ProcessCall::Point& point : call.points)
+      if (point.id == 100) handed.push_back(point.value);
+  ASSERT_FALSE(handed.empty());
+  for (std::size_t i = 1; i < handed.size(); ++i) ASSERT_LE(handed[i - 1], handed[i]) << i;
+  EXPECT_EQ(handed.back(), 1.0);
+  params.Item(0).GetValueChangedEvent().RemoveListener(changed);
+  params.Item(0).GetBeginCaptureEvent().RemoveListener(begun);
+  params.Item(0).GetEndCaptureEvent().RemoveListener(ended);
+}
+
 TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples) {
   auto adapter = Build(TestConfig{});
   ASSERT_NE(adapter, nullptr);

@@ -9,18 +9,21 @@
 #include <Omber/Audio/PluginHost/tests/support/HostedBlocks.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
 #include <Omber/Audio/VSTHost/VSTStateData.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace Omber::Audio::VSTHost {
 namespace {
@@ -207,6 +210,71 @@ TEST(VSTPluginAdapter, HostCallbackAnswers) {
   EXPECT_EQ(call(effect, audioMasterCanDo, nullptr), 0);
   EXPECT_NE(call(effect, audioMasterGetTime), 0);
   EXPECT_EQ(call(&orphan, audioMasterGetTime), 0);
+}
+
+// The plug-in calls its host from a thread of its own (automation from its
+// editor or a MIDI-learn thread) from the moment it is open, while the host
+// finishes building it and then renders: every report made once the adapter
+// stands reaches the parameter's listeners, on the plug-in's thread.
+TEST(VSTPluginAdapter, HostCallbackTakesReportsFromAnotherThreadWhileTheHostRenders) {
+  CTestVst2 plugin;
+  plugin->flags = effFlagsHasEditor;
+  plugin->openedEffect.store(nullptr);
+  constexpr int kReports = 1000;
+  std::atomic<bool> built{false};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> done{false};
+  std::thread own([&] {
+    AEffect* effect = nullptr;
+    while ((effect = plugin->openedEffect.load(std::memory_order_acquire)) == nullptr && !stop.load())
+      std::this_thread::yield();
+    auto report = [effect](VstInt32 opcode, VstInt32 index, float value) {
+      CVSTPluginAdapter::audioMasterCallBackProc(effect, opcode, index, 0, nullptr, value);
+    };
+    // While the host builds the adapter (parameter 1): answered or ignored,
+    // never unsafe.
+    while (effect != nullptr && !built.load() && !stop.load()) report(audioMasterAutomate, 1, 0.5f);
+    for (int i = 0; effect != nullptr && i < kReports && !stop.load(); ++i) {
+      report(audioMasterBeginEdit, 0, 0);
+      report(audioMasterAutomate, 0, static_cast<float>(i) / kReports);
+      report(audioMasterEndEdit, 0, 0);
+    }
+    done.store(true);
+  });
+  std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::BuildFromFile(CTestVst2::kPath, 0));
+  if (adapter == nullptr) {
+    stop.store(true);
+    own.join();
+    FAIL() << "the test plug-in does not build";
+  }
+  CVSTHostParamAdapter& parameter = adapter->GetVSTProcessor().GetParamsAdapter().GetAt(0);
+  std::atomic<int> changes{0};
+  std::atomic<int> begins{0};
+  std::atomic<int> ends{0};
+  Core::Testing::CFunctionCommand onChange([&] { ++changes; });
+  Core::Testing::CFunctionCommand onBegin([&] { ++begins; });
+  Core::Testing::CFunctionCommand onEnd([&] { ++ends; });
+  parameter.GetValueChangedEvent().AddListener(onChange);
+  parameter.GetBeginCaptureEvent().AddListener(onBegin);
+  parameter.GetEndCaptureEvent().AddListener(onEnd);
+  built.store(true);
+  Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+  HostedBlocksSetup setup;
+  setup.maxBlockSize = 64;
+  StartHosted(processor, setup);
+  long offset = 0;
+  while (!done.load()) {
+    ProcessHostedBlock(processor, setup, 64, offset);
+    offset += 64;
+  }
+  own.join();
+  EXPECT_EQ(kReports, changes.load());
+  EXPECT_EQ(kReports, begins.load());
+  EXPECT_EQ(kReports, ends.load());
+  EXPECT_FALSE(parameter.IsCapturing());
+  parameter.GetValueChangedEvent().RemoveListener(onChange);
+  parameter.GetBeginCaptureEvent().RemoveListener(onBegin);
+  parameter.GetEndCaptureEvent().RemoveListener(onEnd);
 }
 
 // A plug-in that crashes takes down the process it runs in, and only that
