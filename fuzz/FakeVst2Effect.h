@@ -27,6 +27,9 @@ class CFakeVst2Effect {
     for (int i = 0; i < programs; ++i) names_[i] = "Program " + std::to_string(i);
   }
   AEffect& Effect() { return effect_; }
+  // How many calls that change the plug-in it got (a program, a name, a
+  // chunk or a value set, even to what it was).
+  int Changes() const { return changes_; }
 
  private:
   static CFakeVst2Effect& Of(AEffect* effect) { return *static_cast<CFakeVst2Effect*>(effect->object); }
@@ -40,12 +43,14 @@ class CFakeVst2Effect {
       case effSetProgram:
         Check(value >= 0 && value < effect->numPrograms, "programs are set within numPrograms");
         self.program_ = static_cast<int>(value);
+        ++self.changes_;
         return 0;
       case effSetProgramName: {
         const char* name = static_cast<const char*>(ptr);
         Check(name && std::strlen(name) <= kVstMaxProgNameLen,
               "program names fit the interface's 24 characters");
         if (self.program_ < effect->numPrograms) self.names_[self.program_] = name;
+        ++self.changes_;
         return 0;
       }
       case effGetProgramName:
@@ -66,6 +71,7 @@ class CFakeVst2Effect {
         unsigned sum = 0;
         for (VstIntPtr i = 0; i < value; ++i) sum += bytes[i];
         self.chunkSum_ = sum;
+        ++self.changes_;
         return 1;
       }
       default:
@@ -75,6 +81,7 @@ class CFakeVst2Effect {
   static void SetParameter(AEffect* effect, VstInt32 index, float value) {
     Check(index >= 0 && index < effect->numParams, "parameters are set within numParams");
     Of(effect).values_[index] = value;
+    ++Of(effect).changes_;
   }
   static float GetParameter(AEffect* effect, VstInt32 index) {
     Check(index >= 0 && index < effect->numParams, "parameters are read within numParams");
@@ -87,6 +94,7 @@ class CFakeVst2Effect {
   std::vector<unsigned char> chunk_;
   int program_ = 0;
   unsigned chunkSum_ = 0;
+  int changes_ = 0;
 };
 
 }  // namespace OmberFuzz

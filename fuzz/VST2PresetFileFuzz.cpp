@@ -2,7 +2,8 @@
 // reader reads only inside it and sends the plug-in only what the interface
 // allows (parameters within numParams, programs within numPrograms, names of
 // at most 24 characters, whole chunks); a program it applies reads back the
-// same when saved and loaded again.
+// same when saved and loaded again; a file it refuses changes nothing in the
+// plug-in (program, values, names, chunk).
 //
 // Input: one byte of plug-in shape (parameters 0 to 31, programs 0 to 7, chunks
 // or not), then the file's bytes.
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   CFakeVst2Effect plugin(shape & 31, (shape >> 5) & 7, false);
   plugin.Effect().flags = (shape & 0x80) ? effFlagsProgramChunks : 0;
   CVSTPresetFile presets(plugin.Effect());
-  presets.LoadBytes(file.data(), file.size());
+  if (!presets.LoadBytes(file.data(), file.size()))
+    Check(plugin.Changes() == 0, "a refused file changes nothing in the plug-in");
 
   // Saved and loaded again, the plug-in's values do not change.
   for (bool bank : {false, true}) {

@@ -40,11 +40,14 @@ struct ModalRun {
 };
 std::vector<ModalRun*> gModalRuns;  // innermost last
 
-void EndInnermost(NSModalResponse code) {
-  if (gModalRuns.empty()) return;
-  gModalRuns.back()->ended = true;
-  gModalRuns.back()->code = code;
+void End(ModalRun& run, NSModalResponse code) {
+  run.ended = true;
+  run.code = code;
   CFRunLoopWakeUp(CFRunLoopGetMain());
+}
+
+void EndInnermost(NSModalResponse code) {
+  if (!gModalRuns.empty()) End(*gModalRuns.back(), code);
 }
 
 NSModalResponse RunModalForWindow(id, SEL, id window) {
@@ -105,6 +108,25 @@ BOOL SendAction(id self, SEL, SEL action, id target, id sender) {
   objc::Send<void, id>(self, action, sender);
   return YES;
 }
+
+}  // namespace
+
+namespace pf::appkit {
+
+bool EndModalRunOf(id window, NSModalResponse code) {
+  if (!window) return false;
+  for (auto run = gModalRuns.rbegin(); run != gModalRuns.rend(); ++run) {
+    if ((*run)->window == window && !(*run)->ended) {
+      End(**run, code);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace pf::appkit
+
+namespace {
 
 Class ApplicationClass() {
   static Class cls = [] {

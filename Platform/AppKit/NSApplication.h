@@ -17,7 +17,8 @@
 //                         the key window's first responder and the responders
 //                         after it, then the window's delegate, then NSApp;
 //                         NO when none answers
-// Modal runs nest; each call ends the innermost one.
+// Modal runs nest; each call ends the innermost one (EndModalRunOf, below,
+// ends the run of a given window).
 //
 // NSAlert:
 //   -setMessageText: -setInformativeText: (CF strings; the alert copies them)
@@ -141,6 +142,13 @@ class IBackend {
   virtual void EmbedWindowChanged(const EmbedWindowPlace& /*place*/) {}
   virtual void EmbedWindowDestroyed(const EmbedWindowPlace& /*place*/) {}
 };
+
+// Ends the modal run of `window` with `code`, wherever it is among the nested
+// runs (the innermost one when the window runs more than once): the answer of
+// a box ends that box's run, never another. A run ended while runs inside it
+// are still under way returns once they have returned. False, and nothing
+// ends, when the window has no modal run under way.
+bool EndModalRunOf(id window, NSModalResponse code);
 
 IBackend& Backend();
 // Registers NSApplication, NSAlert, NSCursor, NSResponder, NSView, NSWindow,

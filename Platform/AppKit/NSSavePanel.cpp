@@ -134,20 +134,18 @@ id InitOpenPanel(id self, SEL) {
 namespace pf::appkit {
 
 void EndPanel(id panel, const char* path) {
-  id app = objc::Send<id>(objc_getClass("NSApplication"), Sel("sharedApplication"));
-  if (!panel || objc::Send<id>(app, Sel("modalWindow")) != panel) return;
+  // The run only ends here (it returns later, from its own loop), so the
+  // chosen path is in place before anyone reads it.
+  if (!panel || !EndModalRunOf(panel, path ? NSModalResponseOK : NSModalResponseCancel)) return;
+  if (!path) return;
   PanelData& data = Panel(panel);
-  if (path) {
-    std::string chosen = path;
-    while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
-    Release(data.filename);
-    Release(data.filenames);
-    data.filename = CFStringCreateWithCString(nullptr, chosen.c_str(), kCFStringEncodingUTF8);
-    const void* values[] = {data.filename};
-    data.filenames = CFArrayCreate(nullptr, values, 1, &kCFTypeArrayCallBacks);
-  }
-  objc::Send<void, NSInteger>(app, Sel("stopModalWithCode:"),
-                              path ? NSModalResponseOK : NSModalResponseCancel);
+  std::string chosen = path;
+  while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
+  Release(data.filename);
+  Release(data.filenames);
+  data.filename = CFStringCreateWithCString(nullptr, chosen.c_str(), kCFStringEncodingUTF8);
+  const void* values[] = {data.filename};
+  data.filenames = CFArrayCreate(nullptr, values, 1, &kCFTypeArrayCallBacks);
 }
 
 void IBackend::PresentPanel(const PanelInfo& panel) {

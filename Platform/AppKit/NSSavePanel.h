@@ -56,9 +56,10 @@ struct PanelInfo {
   bool treatsPackagesAsDirectories = false;
 };
 
-// Ends the modal run of `panel` (the innermost one) with the chosen path, or
-// cancels it when `path` is null. A trailing separator of the path is dropped.
-// Nothing happens when `panel` is not the innermost modal window.
+// Ends the modal run of `panel` with the chosen path, or cancels it when
+// `path` is null, even while other boxes run inside it (it returns once they
+// have; EndModalRunOf). A trailing separator of the path is dropped. Nothing
+// happens when `panel` has no modal run under way.
 void EndPanel(id panel, const char* path);
 
 Class SavePanelClass();

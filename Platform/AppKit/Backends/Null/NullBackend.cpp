@@ -46,11 +46,12 @@ void CNullBackend::PresentAlert(const AlertInfo& alert) {
   const CFStringRef modes[] = {NSModalPanelRunLoopMode};
   CFArrayRef modeArray = CFArrayCreate(
       nullptr, reinterpret_cast<const void**>(const_cast<CFStringRef*>(modes)), 1, &kCFTypeArrayCallBacks);
-  pf::cf::RunLoopPerform(CFRunLoopGetMain(), modeArray, [answer] {
-    id app = objc::Send<id>(objc_getClass("NSApplication"), sel_registerName("sharedApplication"));
-    objc::Send<void, NSModalResponse>(app, sel_registerName("stopModalWithCode:"),
-                                      NSAlertFirstButtonReturn + answer);
-  });
+  // The answer ends this alert's own run, even when boxes opened after it are
+  // running inside it: the script's answers go to the boxes in the order they
+  // opened, whatever runs when an answer comes.
+  id window = objc::Send<id>(alert.alert, sel_registerName("window"));
+  pf::cf::RunLoopPerform(CFRunLoopGetMain(), modeArray,
+                         [window, answer] { EndModalRunOf(window, NSAlertFirstButtonReturn + answer); });
   CFRelease(modeArray);
 }
 

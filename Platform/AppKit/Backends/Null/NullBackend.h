@@ -6,7 +6,9 @@
 // alert as if that button were pressed (1000 + index), kNoAnswer leaves it
 // open until something else ends it (a time-out timer, for instance). With an
 // empty script the default (first) button is pressed. The answer is given from
-// the modal run itself, through the run loop, as a click would be.
+// the modal run itself, through the run loop, as a click would be, and ends
+// that alert's own run even when other boxes were opened inside it meanwhile
+// (EndModalRunOf); so does a panel's answer (EndPanel).
 //
 // Thread safety: main thread only.
 

@@ -116,23 +116,24 @@ bool CVSTPresetFile::LoadFile(const char* path) {
   return LoadBytes(bytes.data(), bytes.size());
 }
 
-bool CVSTPresetFile::LoadProgram(const unsigned char* bytes, std::size_t size, std::size_t offset,
-                                 bool applyName) {
+bool CVSTPresetFile::IsWholeProgram(const unsigned char* bytes, std::size_t size, std::size_t offset) {
   if (!Within(size, offset, kProgramHeader)) return false;
   const unsigned char* program = bytes + offset;
   if (!IsTag(program, "CcnK") || !IsTag(program + 8, "FxCk")) return false;
   std::uint32_t count = ReadU32(program + 24);
-  if (!Within(size, offset + kProgramHeader, std::uint64_t(count) * 4)) return false;
-  if (applyName) {
-    char name[kNameBytes + 1];
-    ReadName(program + kNameOffset, name);
-    VSTSetProgramName(effect_, name);
-  }
+  return Within(size, offset + kProgramHeader, std::uint64_t(count) * 4);
+}
+
+void CVSTPresetFile::ApplyProgram(const unsigned char* bytes, std::size_t offset) {
+  const unsigned char* program = bytes + offset;
+  char name[kNameBytes + 1];
+  ReadName(program + kNameOffset, name);
+  VSTSetProgramName(effect_, name);
+  std::uint32_t count = ReadU32(program + 24);
   std::uint32_t applied =
       std::min<std::uint32_t>(count, static_cast<std::uint32_t>(std::max(effect_.numParams, 0)));
   for (std::uint32_t i = 0; i < applied; ++i)
     effect_.setParameter(&effect_, static_cast<VstInt32>(i), ReadFloat(program + kProgramHeader + 4 * i));
-  return true;
 }
 
 bool CVSTPresetFile::LoadBytes(const unsigned char* bytes, std::size_t size) {
@@ -158,7 +159,11 @@ bool CVSTPresetFile::LoadBytes(const unsigned char* bytes, std::size_t size) {
     }
     return true;
   }
-  if (IsTag(format, "FxCk")) return LoadProgram(bytes, size, 0, true);
+  if (IsTag(format, "FxCk")) {
+    if (!IsWholeProgram(bytes, size, 0)) return false;
+    ApplyProgram(bytes, 0);
+    return true;
+  }
   if (!IsTag(format, "FxBk")) return false;
 
   if (!Within(size, 0, kBankHeader)) return false;
@@ -170,21 +175,24 @@ bool CVSTPresetFile::LoadBytes(const unsigned char* bytes, std::size_t size) {
       programs > 0 ? kProgramHeader + 4 * std::uint64_t(ReadU32(bytes + kBankHeader + 24)) : 0;
   std::uint32_t used =
       std::min<std::uint32_t>(programs, static_cast<std::uint32_t>(std::max(effect_.numPrograms, 0)));
+  // Every program the plug-in takes is checked before the plug-in is touched:
+  // a refused bank leaves its program, values and names as they were.
+  for (std::uint32_t i = 0; i < used; ++i) {
+    std::uint64_t offset = kBankHeader + i * length;
+    if (!Within(size, offset, length) || !IsWholeProgram(bytes, size, static_cast<std::size_t>(offset)))
+      return false;
+  }
   VstIntPtr current = effect_.dispatcher(&effect_, effGetProgram, 0, 0, nullptr, 0);
   for (std::uint32_t i = 0; i < used; ++i) {
     if (static_cast<VstIntPtr>(i) == current) continue;
-    std::uint64_t offset = kBankHeader + i * length;
-    if (!Within(size, offset, length)) return false;
     effect_.dispatcher(&effect_, effSetProgram, 0, static_cast<VstIntPtr>(i), nullptr, 0);
-    if (!LoadProgram(bytes, size, static_cast<std::size_t>(offset), true)) return false;
+    ApplyProgram(bytes, static_cast<std::size_t>(kBankHeader + i * length));
   }
   if (used > 0) {
     effect_.dispatcher(&effect_, effSetProgram, 0, current, nullptr, 0);
-    if (current >= 0 && static_cast<std::uint64_t>(current) < used) {
-      std::uint64_t offset = kBankHeader + static_cast<std::uint64_t>(current) * length;
-      if (!Within(size, offset, length)) return false;
-      if (!LoadProgram(bytes, size, static_cast<std::size_t>(offset), true)) return false;
-    }
+    if (current >= 0 && static_cast<std::uint64_t>(current) < used)
+      ApplyProgram(bytes,
+                   static_cast<std::size_t>(kBankHeader + static_cast<std::uint64_t>(current) * length));
   }
   return true;
 }

@@ -11,7 +11,8 @@
 // byte order (numbers stay big-endian); a format version above 1 is refused,
 // and so is a file larger than 512 MiB.
 // The plug-in ID is not compared: a preset of another plug-in is applied.
-// What was applied before a refusal (earlier programs of a bank) stays.
+// A file is checked whole before anything is sent to the plug-in: a refused
+// file leaves its program, values, names and chunk as they were.
 //
 // Writing: the current program (any extension but exactly ".fxb") or the
 // bank; the byte-size field is 0 and the format version 1. A file that cannot
@@ -51,7 +52,11 @@ class CVSTPresetFile : public virtual System::IFileLoader, public virtual System
   std::vector<unsigned char> SaveBytes(bool bank);
 
  private:
-  bool LoadProgram(const unsigned char* bytes, std::size_t size, std::size_t offset, bool applyName);
+  // Whether an "FxCk" program at `offset` has its magics and all its values
+  // inside the file.
+  static bool IsWholeProgram(const unsigned char* bytes, std::size_t size, std::size_t offset);
+  // Sends the name and the values (up to numParams) of a whole program.
+  void ApplyProgram(const unsigned char* bytes, std::size_t offset);
   void AppendProgram(std::vector<unsigned char>& out);
 
   AEffect& effect_;

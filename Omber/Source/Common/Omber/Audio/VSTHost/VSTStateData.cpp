@@ -1,6 +1,8 @@
 #include <Omber/Audio/VSTHost/VSTStateData.h>
 
+#include <charconv>
 #include <string>
+#include <vector>
 
 namespace Omber::Audio::VSTHost {
 namespace {
@@ -59,21 +61,26 @@ bool CVSTStateData::DeSerializeFrom(const Serialization::IReadDataStream& stream
   bool success = Take<int>(stream, data_, "version");
   success = Take<bool>(stream, data_, "bypassed") && success;
   success = Take<int>(stream, data_, "uniqueID") && success;
-  bool hasChunk = TakeBlock(stream, data_, "chunk");
+  TakeBlock(stream, data_, "chunk");
   if (version >= 2) {
     success = Take<int>(stream, data_, "programNumber") && success;
     success = Take<char*>(stream, data_, "programName") && success;
   }
-  if (!hasChunk) {
-    for (int i = 0; i < kMaxParams; ++i) {
-      std::string key = "p" + std::to_string(i);
-      double value = 0;
-      if (!stream.ReadAttribute(key.c_str(), value)) {
-        if (!stream.IsIncremental()) data_.DeleteAttribute(key.c_str());
-        break;
-      }
-      data_.WriteAttribute(key.c_str(), value);
-    }
+  // A full stream replaces every value held; an incremental one changes the
+  // values it holds.
+  if (!stream.IsIncremental()) {
+    std::vector<std::string> held;
+    for (const char* name : data_.GetSortedNames())
+      if (name[0] == 'p' && name[1] >= '0' && name[1] <= '9') held.emplace_back(name);
+    for (const std::string& name : held) data_.DeleteAttribute(name.c_str());
+  }
+  // Every index is looked at: a plug-in reads each of its parameters by its
+  // own index, so values after a missing one (or beside a chunk) are kept too.
+  char key[16] = "p";
+  for (int i = 0; i < kMaxParams; ++i) {
+    *std::to_chars(key + 1, key + sizeof key - 1, i).ptr = 0;
+    double value = 0;
+    if (stream.ReadAttribute(key, value)) data_.WriteAttribute(key, value);
   }
   return success || stream.IsIncremental();
 }

@@ -7,8 +7,9 @@
 //
 // The stream is outside input: only the known keys are taken ("version",
 // "bypassed", "uniqueID", "chunk", "programNumber", "programName" and the
-// parameter values "p0", "p1", ... up to the first missing index, at most
-// kMaxParams of them).
+// parameter values "p<index>" for every index below kMaxParams, gaps and a
+// "chunk" beside them included, since the plug-in reads each value by its own
+// index). Every key taken is written back unchanged.
 //
 // Threads: the caller's; no lock.
 

@@ -22,6 +22,10 @@ void ResetToDefault(Controls::IParamControl& control) {
   control.EndCapture();
 }
 
+bool HasSinglePosition(Controls::IParamControl const& control) {
+  return control.GetTotalPositionsCount() == 1;
+}
+
 double ComputeStep(Controls::IParamControl const& control, double pixelRange) {
   const double visible = control.GetVisiblePositionsCount();
   // With positions, one position: fine mode has already multiplied them. A
@@ -140,7 +144,7 @@ void CParamKnobMouseControl::AnchorPositions() {
 }
 
 void CParamKnobMouseControl::DragTo(Core::C2DPoint const& point, bool fine) {
-  if (pixelRange_ == 0) return;
+  if (pixelRange_ == 0 || HasSinglePosition(control_)) return;
   const double f = FineFactor(control_, fine);
   const double d = horizontal_ ? f * (point.x - dragStartPoint_.x) : f * (dragStartPoint_.y - point.y);
   control_.SetPosition(dragStartPosition_ + d / pixelRange_);
@@ -155,7 +159,9 @@ void CParamKnobMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
   }
   AnchorPositions();
   BeginDrag(event, fine);
-  control_.BeginCapture();
+  // A single position has nowhere to go: the knob shows the press, but no
+  // gesture starts.
+  if (!HasSinglePosition(control_)) control_.BeginCapture();
   state_.Push(true);
 }
 
@@ -183,6 +189,7 @@ void CParamKnobMouseControl::OnLButtonDoubleClick(GUI::IMouseEvent const& event)
 
 void CParamKnobMouseControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
   CMouseTarget::OnMouseWheel(event);
+  if (HasSinglePosition(control_)) return;
   control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
   const double step = GetWheelDelta(event) * ComputeStep(control_, pixelRange_);
   control_.BeginCapture();
@@ -233,11 +240,13 @@ bool CParamKnobKeyboardControl::IsHandledKey(GUI::IKeyEvent const& event) const 
 }
 
 void CParamKnobKeyboardControl::Increment(int count) {
+  if (HasSinglePosition(control_)) return;
   control_.BeginCapture();
   control_.SetPosition(control_.GetPosition() + count * ComputeIncrement());
 }
 
 void CParamKnobKeyboardControl::LargeIncrement(int count) {
+  if (HasSinglePosition(control_)) return;
   control_.BeginCapture();
   control_.SetPosition(control_.GetPosition() +
                        count * ComputeIncrement() * control_.GetLargeIncrementFactor());

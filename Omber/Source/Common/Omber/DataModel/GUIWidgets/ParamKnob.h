@@ -30,6 +30,10 @@
 
 namespace Omber::DataModel::GUIWidgets {
 
+// Whether the control has one position only: every position maps to the same
+// end of the range, so the keys, the wheel and a drag move nothing (no value
+// change, no gesture) rather than put the parameter there.
+bool HasSinglePosition(Controls::IParamControl const& control);
 // One step of the knob's keys and wheel: one position when the
 // configuration has a positions count (none when it has a single one), else
 // the pixel range's share of the range (a tenth of it in fine mode).
@@ -165,7 +169,8 @@ class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEna
   double GetPixelRange() const { return pixelRange_; }
   double ComputeIncrement() const { return ComputeStep(control_, pixelRange_); }
   // Begin the gesture (a no-op while one is open) and move by `count` steps
-  // (large steps: the control's large increment factor).
+  // (large steps: the control's large increment factor); nothing with a
+  // single position.
   void Increment(int count);
   void LargeIncrement(int count);
   CGUISysParamFineEditDialog* GetFineEditDialog() const { return fineEditDialog_.get(); }

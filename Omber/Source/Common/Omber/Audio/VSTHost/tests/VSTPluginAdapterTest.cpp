@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Omber::Audio::VSTHost {
 namespace {
@@ -376,6 +377,70 @@ TEST(VSTPluginAdapter, StateDataKeepsAStateWithoutPlugIn) {
   state.DeleteAttribute("uniqueID");
   EXPECT_FALSE(kept.DeSerializeFrom(state));
   EXPECT_FALSE(kept.GetData().HasAttribute("uniqueID"));
+}
+
+// Every attribute of a stored state, sorted: its name, type and bytes.
+std::vector<std::string> Attributes(const Serialization::CMemDataObject& data) {
+  std::vector<std::string> lines;
+  for (const char* name : data.GetSortedNames()) {
+    const Serialization::CDataBuffer& buffer = *data.GetDataBuffer(name);
+    std::vector<unsigned char> bytes(buffer.ComputeContentSize());
+    unsigned long size = 0;
+    EXPECT_TRUE(buffer.WriteContentToBytes(bytes.data(), size));
+    lines.push_back(std::string(name) + " " + buffer.GetType() + " " +
+                    std::string(bytes.begin(), bytes.end()));
+  }
+  return lines;
+}
+
+TEST(VSTPluginAdapter, StateDataWritesBackEveryStoredValue) {
+  auto state = [](std::initializer_list<int> params, bool chunk) {
+    Serialization::CMemDataObject data;
+    data.WriteAttribute("version", 2);
+    data.WriteAttribute("bypassed", false);
+    data.WriteAttribute("uniqueID", 0x50665432);
+    for (int i : params) data.WriteAttribute(("p" + std::to_string(i)).c_str(), 0.125 * (i + 1));
+    const unsigned char block[] = {1, 2, 3};
+    if (chunk) data.WriteAttribute("chunk", block, sizeof block);
+    data.WriteAttribute("programNumber", 1);
+    data.WriteAttribute("programName", "Stored");
+    return data;
+  };
+  struct Case {
+    const char* what;
+    Serialization::CMemDataObject stored;
+  } cases[] = {
+      {"values after a gap", state({0, 1, 3, 4}, false)},
+      {"no p0", state({2, CVSTStateData::kMaxParams - 1}, false)},
+      {"values beside a chunk", state({0, 2}, true)},
+      {"no values", state({}, false)},
+  };
+  for (const Case& c : cases) {
+    // What an earlier stored state left is replaced, not merged.
+    CVSTStateData kept;
+    kept.DeSerializeFrom(state({0, 1, 2, 3, 4, 5, 6, 7}, true));
+    EXPECT_TRUE(kept.DeSerializeFrom(c.stored)) << c.what;
+    Serialization::CMemDataObject written;
+    ASSERT_TRUE(kept.SerializeTo(written)) << c.what;
+    EXPECT_EQ(Attributes(written), Attributes(c.stored)) << c.what;
+  }
+
+  // The plug-in reads back a value that follows a gap.
+  CTestVst2 plugin;
+  std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::BuildFromFile(CTestVst2::kPath, 0));
+  ASSERT_NE(adapter, nullptr);
+  auto& params = adapter->GetProcessor().GetParameters();
+  params.Item(3).SetValue(0.75);
+  Serialization::CMemDataObject stored;
+  ASSERT_TRUE(adapter->SerializeTo(stored));
+  stored.DeleteAttribute("p2");
+  CVSTStateData kept;
+  ASSERT_TRUE(kept.DeSerializeFrom(stored));
+  Serialization::CMemDataObject written;
+  ASSERT_TRUE(kept.SerializeTo(written));
+  params.Item(3).SetValue(0.0);
+  ASSERT_TRUE(adapter->DeSerializeFrom(written));
+  EXPECT_EQ(params.Item(3).GetValue(), 0.75);
 }
 
 // Values of real plug-ins stored in one process and restored in a fresh one,

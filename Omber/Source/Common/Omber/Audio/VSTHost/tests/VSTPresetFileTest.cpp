@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -157,6 +158,67 @@ TEST(VSTPresetFile, RefusesWhatDoesNotHoldAWholePreset) {
     EXPECT_FALSE(adapter->GetPresetFileLoader()->LoadFile((temp / "case.fxp").c_str())) << c.what;
   }
   EXPECT_FALSE(adapter->GetPresetFileLoader()->LoadFile((temp / "missing.fxp").c_str()));
+}
+
+TEST(VSTPresetFile, ARefusedBankChangesNothing) {
+  CTestVst2 plugin;
+  std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::BuildFromFile(CTestVst2::kPath, 0));
+  ASSERT_NE(adapter, nullptr);
+  AEffect& effect = adapter->GetEffect();
+  effect.dispatcher(&effect, effSetProgram, 0, 2, nullptr, 0);
+  for (int i = 0; i < 4; ++i) effect.setParameter(&effect, i, 0.25f);
+  auto banks = [](int bad, const char* ccnk, const char* fxck) {
+    std::vector<Bytes> programs;
+    for (int i = 0; i < 4; ++i)
+      programs.push_back(i == bad ? Program({0.9f, 0.9f, 0.9f, 0.9f}, "Loaded", ccnk, fxck)
+                                  : Program({0.9f, 0.9f, 0.9f, 0.9f}, "Loaded"));
+    return Bank(programs);
+  };
+  auto cut = [](Bytes bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+  };
+  const Bytes whole = banks(-1, "CcnK", "FxCk");
+  Bytes countPastTheFile = whole;
+  countPastTheFile[156 + 72 + 27] = 100;  // program 1 claims 100 values
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"cut inside program 1", cut(whole, 156 + 72 + 30)},
+      {"program 1 with another format magic", banks(1, "CcnK", "FxCx")},
+      {"program 1 without its chunk magic", banks(1, "CcnX", "FxCk")},
+      {"the current program with another format magic", banks(2, "CcnK", "FxCx")},
+      {"the last program cut short", cut(whole, whole.size() - 1)},
+      {"program 1 with more values than the file holds", countPastTheFile},
+  };
+  const auto names = [&] {
+    std::vector<std::string> all;
+    for (int i = 0; i < 4; ++i) {
+      char name[96] = {};
+      effect.dispatcher(&effect, effGetProgramNameIndexed, i, 0, name, 0);
+      all.push_back(name);
+    }
+    return all;
+  };
+  const std::vector<std::string> before = names();
+  CTempFolder temp;
+  for (const Case& c : cases) {
+    WriteFile(temp / "bank.fxb", c.bytes);
+    plugin.ClearLog();
+    EXPECT_FALSE(adapter->GetPresetFileLoader()->LoadFile((temp / "bank.fxb").c_str())) << c.what;
+    for (VstInt32 opcode : {VstInt32(effSetProgram), VstInt32(effSetProgramName), VstInt32(effSetChunk),
+                            VstInt32(kPfTestVst2SetParameter)})
+      EXPECT_TRUE(plugin.Calls(opcode).empty()) << c.what << ": opcode " << opcode;
+    EXPECT_EQ(effect.dispatcher(&effect, effGetProgram, 0, 0, nullptr, 0), 2) << c.what;
+    EXPECT_EQ(names(), before) << c.what;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(effect.getParameter(&effect, i), 0.25f) << c.what;
+  }
+  WriteFile(temp / "bank.fxb", whole);
+  ASSERT_TRUE(adapter->GetPresetFileLoader()->LoadFile((temp / "bank.fxb").c_str()));
+  EXPECT_EQ(effect.dispatcher(&effect, effGetProgram, 0, 0, nullptr, 0), 2);
+  EXPECT_EQ(names(), std::vector<std::string>(4, "Loaded"));
+  EXPECT_EQ(effect.getParameter(&effect, 0), 0.9f);
 }
 
 TEST(VSTPresetFile, ReversedMagicsAndLongNamesAreRead) {

@@ -237,8 +237,39 @@ TEST_F(ParamKnobTest, ASinglePositionMovesNothing) {
   Build(1);
   EXPECT_EQ(ComputeStep(knob.GetControl(), 60.0), 0.0);
   bench.Focus(knob);
-  bench.Type(Keys::kArrowUp);
-  EXPECT_EQ(param.GetValue(), 0.0);
+  const auto drag = [&](NSEventModifierFlags flags) {
+    bench.Press(kMiddleX, kMiddleY, flags);
+    bench.DragTo(kMiddleX, kMiddleY - 30, flags);
+    bench.Release(kMiddleX, kMiddleY - 30, flags);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> gesture;
+  } cases[] = {
+      {"ArrowUp", [&] { bench.Type(Keys::kArrowUp); }},
+      {"ArrowLeft", [&] { bench.Type(Keys::kArrowLeft); }},
+      {"Shift-ArrowDown", [&] { bench.Type(Keys::kArrowDown, NSEventModifierFlagShift); }},
+      {"PgUp", [&] { bench.Type(Keys::kPageUp); }},
+      {"PgDn", [&] { bench.Type(Keys::kPageDown); }},
+      {"'+'", [&] { bench.Type("+"); }},
+      {"'-'", [&] { bench.Type("-"); }},
+      {"a wheel notch up", [&] { bench.Wheel(kMiddleX, kMiddleY, 1); }},
+      {"a wheel notch down", [&] { bench.Wheel(kMiddleX, kMiddleY, -1); }},
+      {"a drag", [&] { drag(0); }},
+      {"a fine drag", [&] { drag(NSEventModifierFlagShift); }},
+  };
+  // Away from the minimum, where the single position would put the value.
+  for (const Case& k : cases) {
+    param.SetValue(0.3);
+    DataModel::Testing::CGestureCounter gestures(param);
+    k.gesture();
+    EXPECT_EQ(param.GetValue(), 0.3) << k.name;
+    EXPECT_EQ(gestures.begins, 0) << k.name;
+    EXPECT_FALSE(knob.GetPushableState().IsPushed()) << k.name;
+  }
+  param.SetValue(0.3);
+  bench.Type("d");
+  EXPECT_EQ(param.GetValue(), 0.5) << "the reset still resets";
 }
 
 TEST_F(ParamKnobTest, AGestureOpenWhenTheKnobIsDisabledEnds) {

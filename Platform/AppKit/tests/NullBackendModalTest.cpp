@@ -1,0 +1,101 @@
+// The null backend's scripted answers when boxes open inside other boxes'
+// modal runs (a box opened by work that the outer box's run serves, as an
+// error box raised while another box is up): each answer ends its own box.
+
+#include "AppKitTestSupport.h"
+
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+#include <Platform/AppKit/NSApplication.h>
+#include <Platform/AppKit/NSSavePanel.h>
+#include <Platform/Foundation/FoundationClasses.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace pf::appkit::test;
+
+enum EBox { kAlert, kPanel };
+
+id App() {
+  return objc::Send<id>(objc_getClass("NSApplication"), Sel("sharedApplication"));
+}
+
+// Runs the box at `depth` of `chain`; the box after it opens from work that
+// this box's modal run serves. Each box's answer goes to `results[depth]`.
+void RunBox(const std::vector<EBox>& chain, size_t depth, std::vector<std::string>& results) {
+  if (depth + 1 < chain.size()) {
+    const CFStringRef modes[] = {NSModalPanelRunLoopMode};
+    CFArrayRef modeArray = CFArrayCreate(
+        nullptr, reinterpret_cast<const void**>(const_cast<CFStringRef*>(modes)), 1, &kCFTypeArrayCallBacks);
+    pf::cf::RunLoopPerform(CFRunLoopGetMain(), modeArray,
+                           [&chain, depth, &results] { RunBox(chain, depth + 1, results); });
+    CFRelease(modeArray);
+  }
+  if (chain[depth] == kAlert) {
+    id alert = objc::Send<id>(objc_getClass("NSAlert"), Sel("new"));
+    for (CFStringRef title : {CFSTR("First"), CFSTR("Second"), CFSTR("Third"), CFSTR("Fourth")})
+      objc::Send<id, CFStringRef>(alert, Sel("addButtonWithTitle:"), title);
+    results[depth] = "alert " + std::to_string(objc::Send<NSModalResponse>(alert, Sel("runModal")));
+    objc::Send<void>(alert, Sel("release"));
+  } else {
+    id panel = objc::Send<id>(objc::Send<id>(objc_getClass("NSOpenPanel"), Sel("alloc")), Sel("init"));
+    const NSInteger code = objc::Send<NSInteger>(panel, Sel("runModal"));
+    results[depth] = "panel " + (code == NSModalResponseOK
+                                     ? pf::foundation::Text(objc::Send<CFStringRef>(panel, Sel("filename")))
+                                     : std::string("cancelled"));
+    objc::Send<void>(panel, Sel("release"));
+  }
+}
+
+// Past a time no passing run comes near, the innermost run is aborted again
+// and again, so that a box nobody answers fails the test instead of hanging it.
+void AbortInnermost(CFRunLoopTimerRef, void*) {
+  objc::Send<void>(App(), Sel("abortModal"));
+}
+
+TEST(NullBackendModal, EachAnswerEndsItsOwnBoxWhateverOpensInsideIt) {
+  struct Case {
+    const char* what;
+    std::vector<EBox> chain;  // outermost first
+  } cases[] = {
+      {"an alert within an alert", {kAlert, kAlert}},
+      {"a panel within an alert", {kAlert, kPanel}},
+      {"an alert within a panel", {kPanel, kAlert}},
+      {"a panel within a panel", {kPanel, kPanel}},
+      {"an alert within a panel within an alert", {kAlert, kPanel, kAlert}},
+      {"four alerts", {kAlert, kAlert, kAlert, kAlert}},
+  };
+  for (const Case& c : cases) {
+    pf::appkit::null::ClearAlertScript();
+    pf::appkit::null::ClearPanelScript();
+    // Box d answers with button d, or with the path "/box<d>"; the scripts
+    // are taken in the order the boxes open, outermost first.
+    std::vector<std::string> expected;
+    for (size_t depth = 0; depth < c.chain.size(); ++depth) {
+      if (c.chain[depth] == kAlert) {
+        pf::appkit::null::QueueAlertAnswer(static_cast<int>(depth));
+        expected.push_back("alert " + std::to_string(NSAlertFirstButtonReturn + depth));
+      } else {
+        pf::appkit::null::QueuePanelAnswer("/box" + std::to_string(depth));
+        expected.push_back("panel /box" + std::to_string(depth));
+      }
+    }
+    CFRunLoopTimerRef guard =
+        CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 10, 0.5, 0, 0, AbortInnermost, nullptr);
+    CFRunLoopAddTimer(CFRunLoopGetMain(), guard, kCFRunLoopCommonModes);
+    std::vector<std::string> results(c.chain.size());
+    RunBox(c.chain, 0, results);
+    CFRunLoopTimerInvalidate(guard);
+    CFRelease(guard);
+    EXPECT_EQ(results, expected) << c.what;
+    EXPECT_EQ(objc::Send<id>(App(), Sel("modalWindow")), nullptr) << c.what;
+  }
+  pf::appkit::null::ClearShownAlerts();
+  pf::appkit::null::ClearShownPanels();
+}
+
+}  // namespace
