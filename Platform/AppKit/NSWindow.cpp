@@ -914,8 +914,12 @@ void DisplayIfNeeded(id self, SEL) {
   WindowData& data = Data(self);
   if (data.dirty.empty()) return;
   const double scale = objc::Send<double>(self, Sel("backingScaleFactor"));
-  const auto wide = static_cast<size_t>(std::max(1.0, std::ceil(data.frame.size.width * scale)));
-  const auto high = static_cast<size_t>(std::max(1.0, std::ceil(data.frame.size.height * scale)));
+  // The store ends at the drawing limit; what lies beyond is not drawn.
+  const double limit = static_cast<double>(pf::appkit::kMaxBackingStoreSide);
+  const auto wide =
+      static_cast<size_t>(std::min(limit, std::max(1.0, std::ceil(data.frame.size.width * scale))));
+  const auto high =
+      static_cast<size_t>(std::min(limit, std::max(1.0, std::ceil(data.frame.size.height * scale))));
   if (!data.backingStore || CGBitmapContextGetWidth(data.backingStore) != wide ||
       CGBitmapContextGetHeight(data.backingStore) != high || data.backingScale != scale) {
     CGContextRelease(data.backingStore);

@@ -114,9 +114,13 @@ Class PanelClass();
 id KeyWindow();
 // The visible windows, front to back.
 std::vector<id> OrderedWindows();
+// The largest backing store a window gets, in pixels a side: a window
+// larger than that (frame size x backing scale) is drawn only up to it, from
+// its device origin, so that no window holds more than 1 GiB of pixels.
+constexpr size_t kMaxBackingStoreSide = 16384;
 // The window's backing store: 32-bit premultiplied ARGB (bitmap info 0x2002)
-// of frame size x backing scale pixels, device origin bottom left; null until
-// the window was first displayed.
+// of frame size x backing scale pixels (at most kMaxBackingStoreSide a side),
+// device origin bottom left; null until the window was first displayed.
 CGContextRef WindowBackingStore(id window);
 // Gives an input event to the application as the backend received it: the
 // state of +modifierFlags and +pressedMouseButtons follows it, events for

@@ -311,6 +311,23 @@ TEST_F(NSViewTest, DrawsIntoTheBackingStoreWithEachViewsOriginAtScaleOneAndTwo) 
   }
 }
 
+TEST_F(NSViewTest, ABackingStoreEndsAtTheDrawingLimitAtEveryScale) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    if (scale == 2) setenv("PF_SCALE", "2", 1);
+    id window = NewWindow(NSMakeRect(0, 0, 20000, 10), 1);
+    id view = Named(CornerView(false), "wide", NSMakeRect(0, 0, 30000, 10));
+    objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
+    Release(view);
+    objc::Send<void>(window, Sel("display"));
+    CGContextRef store = pf::appkit::WindowBackingStore(window);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(CGBitmapContextGetWidth(store), pf::appkit::kMaxBackingStoreSide);
+    EXPECT_EQ(CGBitmapContextGetHeight(store), 10u * static_cast<unsigned>(scale));
+    Release(window);
+  }
+}
+
 TEST_F(NSViewTest, AViewWithAlphaBlendsItsSubtreeOverWhatIsBehind) {
   id window = NewWindow(NSMakeRect(0, 0, 20, 20), 1);
   id view = Named(CornerView(false), "half", NSMakeRect(0, 0, 4, 4));

@@ -37,6 +37,18 @@ void ServeRunLoop(double seconds) {
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false);
 }
 
+// An editor is drawn whole into its window's backing store, which ends at the drawing limit:
+// a larger editor is refused with its size rather than drawn in part.
+bool CheckEditorSize(id window, NSSize size, const std::string& what, std::string& error) {
+  const double limit = static_cast<double>(pf::appkit::kMaxBackingStoreSide);
+  const double scale = objc::Send<double>(window, Sel("backingScaleFactor"));
+  if (size.width * scale <= limit && size.height * scale <= limit) return true;
+  error = what + "the editor (" + std::to_string(static_cast<long long>(size.width)) + " x " +
+          std::to_string(static_cast<long long>(size.height)) + ") is larger than " +
+          std::to_string(pf::appkit::kMaxBackingStoreSide) + " pixels a side";
+  return false;
+}
+
 }  // namespace
 
 void UseOffscreenDrawing() {
@@ -54,6 +66,10 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error) {
     return false;
   }
   id window = MakeWindow(ViewSize(view), NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
+  if (!CheckEditorSize(window, ViewSize(view), "", error)) {
+    objc::Send<void>(window, Sel("release"));
+    return false;
+  }
   // Closing only hides it: the view is taken out and the window released here.
   objc::Send<void, BOOL>(window, Sel("setReleasedWhenClosed:"), NO);
   CFStringRef text = CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8);
@@ -74,6 +90,10 @@ bool WriteEditorSnapshot(id view, const std::string& path, std::string& error) {
     return false;
   }
   id window = MakeWindow(size, NSWindowStyleMaskBorderless);
+  if (!CheckEditorSize(window, size, path + ": ", error)) {
+    objc::Send<void>(window, Sel("release"));
+    return false;
+  }
   objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
   objc::Send<void, id>(window, Sel("orderFront:"), nullptr);
   // Timers and deferred layout of the editor get their turn, then one display pass.
@@ -87,10 +107,9 @@ bool WriteEditorSnapshot(id view, const std::string& path, std::string& error) {
     const auto* pixels = static_cast<const unsigned char*>(CGBitmapContextGetData(store));
     // The store's rows go top down, as PNG rows do.
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    // Cairo's images end at 32767 pixels a side: a larger one is an error surface without data.
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || pixels == nullptr) {
       error = path + ": the editor (" + std::to_string(width) + " x " + std::to_string(height) +
-              " pixels) is too large for a PNG picture";
+              " pixels) cannot be drawn into a PNG picture";
     } else {
       cairo_surface_flush(image);
       unsigned char* target = cairo_image_surface_get_data(image);

@@ -18,13 +18,15 @@ void UseOffscreenDrawing();
 
 // Shows the view in a titled window sized to it and serves the run loop
 // until the window is closed; the view is removed from the window before
-// this returns. False (and `error`) for a null view.
+// this returns. False (and `error`) for a null view or one larger than the
+// drawing limit (pf::appkit::kMaxBackingStoreSide pixels a side).
 bool RunEditorWindow(objc_object* view, const std::string& title, std::string& error);
 
 // Draws the view, in a borderless off-screen window of its size, into a PNG
 // file of that many pixels (at the backing scale); the view is removed from
 // the window before this returns. False (and `error` naming the file) when
-// the view is null or empty or the file cannot be written.
+// the view is null, empty or larger than the drawing limit, or the file
+// cannot be written.
 bool WriteEditorSnapshot(objc_object* view, const std::string& path, std::string& error);
 
 // Off-screen, message boxes are answered at once and nobody reads them: the

@@ -89,7 +89,7 @@ TEST(PlayerEditor, TheErrorsOfASkinThatDoesNotLoadArePrinted) {
   EXPECT_FALSE(std::filesystem::exists(png));
 }
 
-TEST(PlayerEditor, AnEditorTooLargeForAPictureIsRefusedWithItsSize) {
+TEST(PlayerEditor, ASkinAboveTheDrawingLimitIsRefusedWithItsSize) {
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
   const std::string skins = dir / "Skins";
@@ -107,9 +107,11 @@ TEST(PlayerEditor, AnEditorTooLargeForAPictureIsRefusedWithItsSize) {
           .c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << Contents(log);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(Contents(log).find(png + ": the editor (40000 x 10 pixels) is too large for a PNG picture"),
+  EXPECT_NE(Contents(log).find("SKIN: its drawing would be 40000 x 10 pixels at zoom 1, above the limit of "
+                               "16384 pixels a side (default.xml:1)"),
             std::string::npos)
       << Contents(log);
+  EXPECT_FALSE(std::filesystem::exists(png));
 }
 
 }  // namespace

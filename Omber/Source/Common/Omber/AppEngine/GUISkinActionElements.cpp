@@ -234,16 +234,22 @@ class CSkinUIElementsHandler::CMenuItemConnect : public virtual Core::TIReturnCo
 bool CSkinUIElementsHandler::StartPopupMenu(IConstNamedAttributes const& attributes) {
   if (currentPopupMenu_ != nullptr) {
     Log(Core::IMessageLog::kError, "Cannot instantiate a popup menu within another");
+    // A neutral entry: the end of the refused menu leaves the enclosing one open.
+    openPopupMenus_.push_back(false);
     return false;
   }
   bool result = true;
   CPopupMenuWidget* popup = MakePopupMenu(*this, attributes, result);
   currentPopupMenu_ = &popup->GetMenu();
+  openPopupMenus_.push_back(true);
   return PublishItemSelected(modelFactory_, attributes, popup->GetMenu()) && result;
 }
 
 bool CSkinUIElementsHandler::EndPopupMenu() {
-  currentPopupMenu_ = nullptr;
+  if (openPopupMenus_.empty()) return true;
+  const bool opened = openPopupMenus_.back();
+  openPopupMenus_.pop_back();
+  if (opened) currentPopupMenu_ = nullptr;
   return true;
 }
 
@@ -386,6 +392,7 @@ bool CSkinUIElementsHandler::StartInvisibleActionButton(IConstNamedAttributes co
 
 void CSkinUIElementsHandler::ResetMenus() {
   currentPopupMenu_ = nullptr;
+  openPopupMenus_.clear();
   openMenuItems_.clear();
 }
 

@@ -121,14 +121,13 @@ bool CSkinUIElementsHandler::StartBitmap(IConstNamedAttributes const& attributes
 bool CSkinUIElementsHandler::StartSVGViewer(IConstNamedAttributes const& attributes) {
   // The markup inside is SVG, not skin elements: recorded, and the element's
   // attributes kept with the recording until the end.
-  parser_.StartRecordTags(new Containers::CNamedAttributes(attributes));
+  parser_.StartRecordTags(std::make_unique<Containers::CNamedAttributes>(attributes));
   return true;
 }
 
 bool CSkinUIElementsHandler::EndSVGViewer() {
-  void* userData = nullptr;
-  std::unique_ptr<IParsedTemplate> content(parser_.StopRecordTags(&userData));
-  std::unique_ptr<Containers::CNamedAttributes> saved(static_cast<Containers::CNamedAttributes*>(userData));
+  std::unique_ptr<Containers::CNamedAttributes> saved;
+  std::unique_ptr<IParsedTemplate> content(parser_.StopRecordTags(&saved));
   if (content == nullptr || saved == nullptr) return false;
   CSkinParserToXmlString xml(modelFactory_.GetMessageLog());
   Containers::CNamedAttributes none;

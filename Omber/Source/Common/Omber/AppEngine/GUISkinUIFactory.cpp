@@ -11,6 +11,8 @@
 #include <Omber/Graphics/SimpleDrawers.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -212,6 +214,8 @@ void CSkinUIElementsHandler::SetParentState(CHandlerState const& state) {
   last3DObject_ = state.last3DObject;
   InheritCustomWidgets(state.customWidgets);
   modelFactory_.InheritCustomActionFactories(state.customActions);
+  modelFactory_.SetCollectionItemBudget(state.itemBudget);
+  modelFactory_.SetReplayPlace(state.place);
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() const {
@@ -235,6 +239,8 @@ CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() 
   state.lightMode = parentState_.lightMode;
   state.customWidgets = GetCustomWidgetRegistrations();
   state.customActions = modelFactory_.GetCustomActionFactories();
+  state.itemBudget = modelFactory_.GetCollectionItemBudget();
+  state.place = modelFactory_.ElementPlace();
   return state;
 }
 
@@ -344,12 +350,37 @@ bool CSkinUIElementsHandler::StartUI(IConstNamedAttributes const& attributes) {
   return result;
 }
 
+void CSkinUIElementsHandler::AddRootCell(Layout::ILayoutCell& cell) {
+  char const* const tag = parser_.GetCurrentTag();
+  rootCells_.push_back({&cell, tag != nullptr ? tag : "", modelFactory_.ElementPlace()});
+}
+
+bool CSkinUIElementsHandler::CheckRootCellSizes() {
+  bool result = true;
+  for (CRootCell const& root : rootCells_) {
+    // The cell's size is in its own units; its widget gets that many times its scale in pixels.
+    const Core::C2DSize size = root.cell->GetSize();
+    const double scale = root.cell->GetAbsoluteScaleFactor();
+    const double width = std::round(std::max(size.width, 0) * scale);
+    const double height = std::round(std::max(size.height, 0) * scale);
+    if (width <= kMaxDrawingSide && height <= kMaxDrawingSide) continue;
+    char pixels[96];
+    std::snprintf(pixels, sizeof pixels, "%.0f x %.0f pixels at zoom %g", width, height,
+                  skinUI_.GetZoomFactor());
+    const std::string text = root.element + ": its drawing would be " + pixels + ", above the limit of " +
+                             std::to_string(kMaxDrawingSide) + " pixels a side" + root.place;
+    log_.LogMessage(Core::IMessageLog::kError, text.c_str(), 0);
+    result = false;
+  }
+  return result;
+}
+
 bool CSkinUIElementsHandler::EndUI() {
   const bool preCompile = IsPreCompiling();
   bool result = modelFactory_.EndModel();
   if (!preCompile) {
     if (parentState_.groupCell != nullptr) parentState_.groupCell->AutoSetVisibility();
-    for (Layout::ILayoutCell* cell : rootCells_) cell->AutoSetVisibility();
+    for (CRootCell const& root : rootCells_) root.cell->AutoSetVisibility();
   }
   Log(Core::IMessageLog::kInfo, "Executing Post Open Commands");
   std::vector<Core::TIReturnCommand<bool>*> commands;
@@ -358,7 +389,8 @@ bool CSkinUIElementsHandler::EndUI() {
   for (Core::TIReturnCommand<bool>* command : commands) delete command;
   if (!preCompile) {
     if (parentState_.groupCell != nullptr) parentState_.groupCell->SetAutoRecompute(layoutComputation_, true);
-    for (Layout::ILayoutCell* cell : rootCells_) cell->SetAutoRecompute(true, true);
+    for (CRootCell const& root : rootCells_) root.cell->SetAutoRecompute(true, true);
+    result = CheckRootCellSizes() && result;
     rootCells_.clear();
     PopWidgetOpenList();
   }

@@ -47,6 +47,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,7 +125,17 @@ class CSkinUIElementsHandler {
     std::vector<std::shared_ptr<CCustomWidgetParser>> customWidgets;
     // The custom action types registered with the enclosing documents.
     CCustomActionFactories customActions;
+    // The item budget of the enclosing document's collections, which the
+    // collections of its items share (null: a budget of its own), and the
+    // place of the element whose body is replayed.
+    std::shared_ptr<CSkinCollectionItemBudget> itemBudget;
+    std::string place;
   };
+
+  // The largest drawing a skin may ask for, in pixels a side at its zoom:
+  // the skin's root and each window are drawn whole in memory, 4 bytes a
+  // pixel. A larger one fails the load with an Error.
+  static constexpr int kMaxDrawingSide = 16384;
 
   // None of the arguments is owned; all must outlive the handler. The
   // element table is registered with the parser.
@@ -471,9 +482,12 @@ class CSkinUIElementsHandler {
  private:
   class CMenuItemConnect;
   CMenuItemConnect* NewMenuEntry();
-  // The popup menu from "POPUP_MENU" to its end, and the open "MENU_ITEM"
-  // entries (owned by the link list; null for an item refused).
+  // The popup menu from "POPUP_MENU" to its end, one entry per open
+  // "POPUP_MENU" element (true for the one that opened the menu, false for
+  // one refused inside it), and the open "MENU_ITEM" entries (owned by the
+  // link list; null for an item refused).
   GUI::IMenu* currentPopupMenu_ = nullptr;
+  std::vector<bool> openPopupMenus_;
   std::vector<CMenuItemConnect*> openMenuItems_;
 
  public:
@@ -514,7 +528,19 @@ class CSkinUIElementsHandler {
   bool rootHandler_ = false;
   CHandlerState parentState_;
   std::vector<Core::TIReturnCommand<bool>*> postOpenCommands_;
-  std::vector<Layout::ILayoutCell*> rootCells_;
+  // The cells that stand for a drawing of their own (the skin's root, each
+  // window), with the element that made each and its place.
+  struct CRootCell {
+    Layout::ILayoutCell* cell;
+    std::string element;
+    std::string place;
+  };
+  std::vector<CRootCell> rootCells_;
+  // Keeps `cell` as a root cell of the element being read.
+  void AddRootCell(Layout::ILayoutCell& cell);
+  // After the layout: an Error for each root cell larger than the drawing
+  // limit; true when there was none.
+  bool CheckRootCellSizes();
   std::unique_ptr<Graphics::CSharedFont> tooltipFont_;
   std::unique_ptr<Graphics::CSharedFont> textEditFont_;
   std::vector<std::shared_ptr<CCustomWidgetParser>> customWidgets_;

@@ -520,7 +520,7 @@ bool CSkinUIElementsHandler::AddCell(Layout::ILayoutCell* cell, IConstNamedAttri
     skinUI_.AddTopLevelCell(*cell);
   if (parent == nullptr && cell != nullptr) {
     cell->SetScaleFactor(cell->GetScaleFactor() * skinUI_.GetZoomFactor());
-    rootCells_.push_back(cell);
+    AddRootCell(*cell);
   }
   cells_.push_back(dynamic_cast<Layout::IGroupLayoutCell*>(cell));
   return result;

@@ -301,7 +301,7 @@ bool CSkinUIElementsHandler::AddSkinWindow(GUI::CGenericWindow& window,
   cell->SetAutoSizeY(true);
   skinUI_.AddTopLevelCell(*cell);
   cell->SetScaleFactor(cell->GetScaleFactor() * skinUI_.GetZoomFactor());
-  rootCells_.push_back(cell);
+  AddRootCell(*cell);
   cells_.push_back(cell);
   // The window opens in the place the element was declared in, as the first
   // request of its own open list.

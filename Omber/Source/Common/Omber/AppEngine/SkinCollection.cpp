@@ -6,17 +6,57 @@
 
 namespace Omber::AppEngine {
 
-int CSkinCollectionLimit::_Clamp(char const* id, int count) const {
-  if (count < 0) return 0;
-  if (count <= itemLimit_) return count;
-  if (log_ != nullptr)
-    log_->LogMessage(Core::IMessageLog::kWarning,
-                     (std::string(id != nullptr ? id : "") + ": a collection count of " +
-                      std::to_string(count) + " is above the limit of " + std::to_string(itemLimit_) +
-                      " items; " + std::to_string(itemLimit_) + " items are built.")
-                         .c_str(),
-                     0);
-  return itemLimit_;
+int CSkinCollectionItemBudget::Take(int wanted) {
+  if (wanted <= 0) return 0;
+  int used = used_.load();
+  int taken = 0;
+  do {
+    taken = std::min(wanted, std::max(total_ - used, 0));
+  } while (taken > 0 && !used_.compare_exchange_weak(used, used + taken));
+  return taken;
+}
+
+void CSkinCollectionItemBudget::Give(int count) {
+  if (count > 0) used_.fetch_sub(count);
+}
+
+CSkinCollectionLimit::~CSkinCollectionLimit() {
+  if (budget_) budget_->Give(held_);
+}
+
+void CSkinCollectionLimit::SetElement(char const* element, std::string place) {
+  element_ = element != nullptr ? element : "";
+  place_ = std::move(place);
+}
+
+int CSkinCollectionLimit::_Clamp(char const* id, int count) {
+  if (count < 0) count = 0;
+  int const wanted = std::min(count, itemLimit_);
+  int granted = wanted;
+  if (budget_) {
+    if (wanted > held_) {
+      granted = held_ + budget_->Take(wanted - held_);
+    } else {
+      budget_->Give(held_ - wanted);
+    }
+    held_ = granted;
+  }
+  if (count > itemLimit_ && granted == wanted) {
+    Warn(id, count, itemLimit_, "items", granted);
+  } else if (granted < wanted && budget_->FirstShortage()) {
+    Warn(id, count, budget_->GetTotal(), "items in all the collections of the model, nested ones included",
+         granted);
+  }
+  return granted;
+}
+
+void CSkinCollectionLimit::Warn(char const* id, int count, int limit, char const* which, int built) const {
+  Core::IMessageLog* const log = logSource_ ? logSource_() : nullptr;
+  if (log == nullptr) return;
+  std::string const text = element_ + " \"" + std::string(id != nullptr ? id : "") + "\": a count of " +
+                           std::to_string(count) + " is above the limit of " + std::to_string(limit) + " " +
+                           which + "; " + std::to_string(built) + " items are built" + place_;
+  log->LogMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
 }
 
 void CSkinCollection::SetCount(int count) {

@@ -109,6 +109,8 @@ bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
     state->DeSerializeFrom(parserState_);
     CSkinModelFactory factory(log, parser, item->GetModel(), &root_);
     factory.SetCollectionItemLimit(collectionItemLimit_);
+    factory.SetCollectionItemBudget(itemBudget_);
+    factory.SetReplayPlace(place_);
     factory.InheritCustomActionFactories(customActions_);
     Containers::CNamedAttributes none;
     result &= factory.StartModelImpl(none, precompile);

@@ -25,6 +25,8 @@
 
 namespace Omber::AppEngine {
 
+class CSkinCollectionItemBudget;
+
 class CSkinModelCollectionItem : public virtual DataModel::ICollectionItem {
  public:
   // The item's model runs on the root model's timers and invoker; the root (not owned) outlives
@@ -68,8 +70,11 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   void EndBuildItems(int delta) override;
   void EndChangeItems(bool) override {}
   ISkinModel* GetRootModel() override { return &root_; }
-  // The item limit of the collections the items declare in turn.
+  // The item limit and the item budget of the collections the items declare in turn.
   void SetCollectionItemLimit(int limit) { collectionItemLimit_ = limit; }
+  void SetCollectionItemBudget(std::shared_ptr<CSkinCollectionItemBudget> budget) {
+    itemBudget_ = std::move(budget);
+  }
   // The place of the declaring element, which ends the Errors of item builds (items are built
   // long after the parse, from the recorded body, which has no place of its own).
   void SetPlace(std::string place) { place_ = std::move(place); }
@@ -84,7 +89,8 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   ISkinModel& root_;
   std::unique_ptr<IParsedTemplate> body_;
   Serialization::CMemDataObject parserState_;
-  int collectionItemLimit_ = 65536;
+  int collectionItemLimit_ = 4096;
+  std::shared_ptr<CSkinCollectionItemBudget> itemBudget_;
   std::string place_;
   CCustomActionFactories customActions_;
 };

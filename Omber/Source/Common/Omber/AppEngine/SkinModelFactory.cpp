@@ -4,6 +4,7 @@
 #include <Omber/AppEngine/CustomActionWrapper.h>
 #include <Omber/AppEngine/ModelState.h>
 #include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinCollection.h>
 #include <Omber/AppEngine/SkinCollectionBase.h>
 #include <Omber/AppEngine/SkinParser.h>
 #include <Omber/Core/RefreshTime.h>
@@ -150,6 +151,7 @@ void CSkinModelFactory::CPlaceLog::LogMessage(EMessageType type, char const* tex
 CSkinModelFactory::CSkinModelFactory(IMessageLog& log, CSkinParser& parser, ISkinModel& model,
                                      ISkinModel* rootModel)
     : log_(log), parser_(parser), model_(model), placeLog_(log, parser) {
+  SetCollectionItemBudget(nullptr);
   SetRootModel(rootModel);
   // The parser forgets its variables at the end of every parse: keep those its owner set, so that
   // each pass gets them again.
@@ -170,6 +172,10 @@ CSkinModelFactory::CSkinModelFactory(IMessageLog& log, CSkinParser& parser, ISki
 
 CSkinModelFactory::~CSkinModelFactory() {
   Reset();
+}
+
+void CSkinModelFactory::SetCollectionItemBudget(std::shared_ptr<CSkinCollectionItemBudget> budget) {
+  itemBudget_ = budget != nullptr ? std::move(budget) : std::make_shared<CSkinCollectionItemBudget>();
 }
 
 void CSkinModelFactory::SetRootModel(ISkinModel* rootModel) {

@@ -19,6 +19,7 @@
 #include <Omber/Core/Command.h>
 #include <Omber/Core/MessageLog.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ class CSkinParser;
 class CModelState;
 class CSkinModelFactory;
 class CSkinCollectionBase;
+class CSkinCollectionItemBudget;
 class ISkinCollectionItemFactory;
 
 // One registered action type: its name, its factory (owned or not) and the model factory that
@@ -248,10 +250,24 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   // A collection to pre-compile at the end of the model (not owned): before the scripts are
   // compiled each gets PreCompile, after them DiconnectPreCompiledItem and CleanPreCompiledItem.
   void AddCollectionToPreCompile(CSkinCollectionBase& collection);
-  // The largest item count of the collections this factory's elements build (65,536 unless the
-  // owner allows more); larger counts are clamped with a Warning.
+  // The largest item count of each collection this factory's elements build (4,096 unless the
+  // owner sets a lower limit); larger counts are clamped with a Warning.
   void SetCollectionItemLimit(int limit) { collectionItemLimit_ = limit < 0 ? 0 : limit; }
   int GetCollectionItemLimit() const { return collectionItemLimit_; }
+  // The items that the collections of the model hold together, those nested in their items
+  // included: a budget of its own (4,096 items) for a factory, which the models of its items and
+  // the skin's collection items share. Set before the elements are read.
+  void SetCollectionItemBudget(std::shared_ptr<CSkinCollectionItemBudget> budget);
+  std::shared_ptr<CSkinCollectionItemBudget> const& GetCollectionItemBudget() const { return itemBudget_; }
+  // The place that messages about collections take when the element being read has none: an item's
+  // body is replayed without a reader, and its elements take the place of the element that
+  // declared the item's collection.
+  void SetReplayPlace(std::string place) { replayPlace_ = std::move(place); }
+  std::string const& GetReplayPlace() const { return replayPlace_; }
+  // The place of the element being read, or the replay place when it has none.
+  std::string ElementPlace() const;
+  // The current log of the target model's dictionary, asked when used.
+  std::function<Core::IMessageLog*()> DictionaryLog() const;
   // Stops the tag recording of the element being ended and builds the model's item factory from
   // the recorded body (owned by the caller); null when nothing was recorded.
   ISkinCollectionItemFactory* BuildModelItemFactory();
@@ -387,7 +403,9 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   CSkinCollectionBase* currentForEach_ = nullptr;
   Containers::CNamedAttributes variables_;
   std::map<std::string, int> inlineScripts_;
-  int collectionItemLimit_ = 65536;
+  int collectionItemLimit_ = 4096;
+  std::shared_ptr<CSkinCollectionItemBudget> itemBudget_;
+  std::string replayPlace_;
   ActionParsers customActions_;
   ActionParsers stockActions_;
   bool enableAtEnd_ = true;

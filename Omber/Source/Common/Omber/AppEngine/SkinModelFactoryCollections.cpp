@@ -70,6 +70,18 @@ class CDisconnectableCollection : public virtual Core::IDisconnect {
 
 }  // namespace
 
+// The log of the target model's dictionary when a Warning is written: while an element starts the
+// dictionary reports through this factory's log, which ends with the collection long before.
+std::function<IMessageLog*()> CSkinModelFactory::DictionaryLog() const {
+  IAppObjectsDictionary* const objects = &GetTargetModel().GetObjects();
+  return [objects] { return objects->GetMessageLog(); };
+}
+
+std::string CSkinModelFactory::ElementPlace() const {
+  std::string place = parser_.GetPlace();
+  return place.empty() ? replayPlace_ : place;
+}
+
 bool CSkinModelFactory::StartCollection(IConstNamedAttributes const& attributes) {
   parser_.StartRecordTags(nullptr);
   SetCurrentCollection(nullptr);
@@ -80,7 +92,9 @@ bool CSkinModelFactory::StartCollection(IConstNamedAttributes const& attributes)
   }
   auto* const collection = new CSkinCollection(id);
   collection->SetItemLimit(collectionItemLimit_);
-  collection->SetMessageLog(GetTargetModel().GetObjects().GetMessageLog());
+  collection->SetItemBudget(itemBudget_);
+  collection->SetElement("COLLECTION", ElementPlace());
+  collection->SetMessageLog(DictionaryLog());
   if (char const* const itemName = attributes.GetAttribute("item_name")) collection->SetItemName(itemName);
   bool result = model_.AddCollection(id, *collection, nullptr, Core::kOwned);
   if (!result) return false;
@@ -133,7 +147,9 @@ bool CSkinModelFactory::StartForEach(IConstNamedAttributes const& attributes) {
   char const* const id = attributes.GetAttribute("id");
   auto* const collection = new CForEachSkinCollection(id);
   collection->SetItemLimit(collectionItemLimit_);
-  collection->SetMessageLog(GetTargetModel().GetObjects().GetMessageLog());
+  collection->SetItemBudget(itemBudget_);
+  collection->SetElement("FOREACH", ElementPlace());
+  collection->SetMessageLog(DictionaryLog());
   if (char const* const itemName = attributes.GetAttribute("item_name")) collection->SetItemName(itemName);
   bool result = true;
   if (!CharUtils::IsEmpty(id)) {
@@ -194,7 +210,8 @@ ISkinCollectionItemFactory* CSkinModelFactory::BuildModelItemFactory() {
   std::unique_ptr<CSkinParser::CPublicState> state(parser_.BuildPublicState(kPathsPart));
   auto* const items = new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state);
   items->SetCollectionItemLimit(collectionItemLimit_);
-  items->SetPlace(parser_.GetPlace());
+  items->SetCollectionItemBudget(itemBudget_);
+  items->SetPlace(ElementPlace());
   items->SetCustomActionFactories(GetCustomActionFactories());
   return items;
 }

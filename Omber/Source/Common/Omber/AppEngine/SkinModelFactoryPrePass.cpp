@@ -331,11 +331,11 @@ bool CSkinModelFactory::PreProScriptRequires(IConstNamedAttributes const& attrib
 }
 
 bool CSkinModelFactory::StartPreProCollection(IConstNamedAttributes const& attributes) {
-  auto* const copy = new Containers::CNamedAttributes;
+  auto copy = std::make_unique<Containers::CNamedAttributes>();
   std::unique_ptr<Containers::IConstValueIterator<char const*>> names(attributes.BuildNamesIterator());
   for (names->First(); !names->IsNull(); names->Next())
     copy->SetAttribute(names->Item(), attributes.GetAttribute(names->Item()));
-  parser_.StartRecordTags(copy);
+  parser_.StartRecordTags(std::move(copy));
   char const* const id = attributes.GetAttribute("id");
   if (!CharUtils::IsEmpty(id) && (NamedAttributesUtils::IsAttributeTrue(attributes, "persistent") ||
                                   NamedAttributesUtils::IsAttributeTrue(attributes, "exposed")))
@@ -348,11 +348,9 @@ bool CSkinModelFactory::StartPreProForEach(IConstNamedAttributes const& attribut
 }
 
 bool CSkinModelFactory::ReplayPreProCollection(bool forEach) {
-  void* userData = nullptr;
-  std::unique_ptr<IParsedTemplate> content(parser_.StopRecordTags(&userData));
-  std::unique_ptr<Containers::CNamedAttributes> attributes(
-      static_cast<Containers::CNamedAttributes*>(userData));
-  if (!content) return true;
+  std::unique_ptr<Containers::CNamedAttributes> attributes;
+  std::unique_ptr<IParsedTemplate> content(parser_.StopRecordTags(&attributes));
+  if (!content || !attributes) return true;
   std::string const item = ItemVariable(*attributes);
   std::string const id = Text(attributes->GetAttribute("id"));
   Containers::CNamedAttributes variables;

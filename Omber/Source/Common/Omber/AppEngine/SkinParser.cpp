@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Omber::AppEngine {
 
@@ -170,6 +171,12 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
     reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &securityManager_);
     static XMLCh const kNoSystemId[] = {0};
     xercesc::MemBufInputSource source(reinterpret_cast<XMLByte const*>(bytes), length, kNoSystemId, false);
+    // The locator belongs to the reader, which is gone (or has dropped its input) once the parse
+    // ends, however it ends.
+    struct CForgetLocator {
+      xercesc::Locator const*& locator;
+      ~CForgetLocator() { locator = nullptr; }
+    } forget{locator_};
     reader->parse(source);
     return true;
   }
@@ -178,6 +185,9 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
   int GetLine() const { return locator_ ? static_cast<int>(locator_->getLineNumber()) : 0; }
   int GetColumn() const { return locator_ ? static_cast<int>(locator_->getColumnNumber()) : 0; }
   bool HasLocator() const { return locator_ != nullptr; }
+  // The place of the element whose handling threw, taken while the reader still knew it; empty
+  // when the exception came from elsewhere.
+  std::string const& GetFailurePlace() const { return failurePlace_; }
 
   void startElement(XMLCh const* const, XMLCh const* const, XMLCh const* const qname,
                     xercesc::Attributes const& attributes) override {
@@ -187,14 +197,24 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
     CXMLNamedAttributes values;
     for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
       values.SetAttribute(attributes.getQName(i), attributes.getValue(i));
-    parser_.StartElement(tag.get(), values);
+    try {
+      parser_.StartElement(tag.get(), values);
+    } catch (...) {
+      KeepFailurePlace();
+      throw;
+    }
   }
 
   void endElement(XMLCh const* const, XMLCh const* const, XMLCh const* const qname) override {
     std::unique_ptr<char[]> tag(TranscodeXMLCh(qname));
     if (!tag) return;
     parser_.currentTag_ = tag.get();
-    parser_.EndElement(tag.get());
+    try {
+      parser_.EndElement(tag.get());
+    } catch (...) {
+      KeepFailurePlace();
+      throw;
+    }
   }
 
   void setDocumentLocator(xercesc::Locator const* const locator) override { locator_ = locator; }
@@ -221,6 +241,18 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
   }
 
  private:
+  // Only the innermost element's place is kept: the exception passes the enclosing elements'
+  // handlers of this reader too. Building the text may fail in turn (memory may be short); the
+  // message then goes without it.
+  void KeepFailurePlace() {
+    if (!failurePlace_.empty()) return;
+    try {
+      failurePlace_ = parser_.BuildPlace();
+    } catch (...) {
+      failurePlace_.clear();
+    }
+  }
+
   void Report(IMessageLog::EMessageType type, char const* prefix,
               xercesc::SAXParseException const& exception) {
     std::unique_ptr<char[]> message(TranscodeXMLCh(exception.getMessage()));
@@ -235,6 +267,7 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
   bool isText_;
   xercesc::Locator const* locator_ = nullptr;
   xercesc::SecurityManager securityManager_;
+  std::string failurePlace_;
 };
 
 // Appends the place being read to the Errors and Warnings it forwards.
@@ -580,10 +613,16 @@ bool CSkinParser::ReadBuffer(char const* bytes, std::size_t length, bool isText)
   } catch (CParseAbort const&) {
     throw;
   } catch (xercesc::OutOfMemoryException const&) {
-    Log(IMessageLog::kError, "Out of memory");
+    success_ = false;
+    Log(IMessageLog::kError, "Out of memory" + reader.GetFailurePlace());
+    return false;
+  } catch (std::bad_alloc const&) {
+    success_ = false;
+    Log(IMessageLog::kError, "Out of memory" + reader.GetFailurePlace());
     return false;
   } catch (...) {
-    Log(IMessageLog::kError, "Internal error");
+    success_ = false;
+    Log(IMessageLog::kError, "Internal error" + reader.GetFailurePlace());
     return false;
   }
   return success_;
@@ -662,6 +701,11 @@ void CSkinParser::FinishParse() {
   templates_->Reset();
   repeatRecorder_->Reset();
   repeat_.Clear();
+  // A parse that ended inside a recording element (a fatal error, a missing end tag) leaves its
+  // recording open: it goes, so that the next parse does not record into it.
+  tagRecorder_.reset();
+  recordAttributes_.reset();
+  recordDepth_ = 0;
   variables_.Empty();
   includedOnce_.clear();
   localVariables_.clear();
@@ -1265,24 +1309,24 @@ bool CSkinParser::EndRepeat() {
 
 // --- tag recording and public state ----------------------------------------------
 
-void CSkinParser::StartRecordTags(void* userData) {
+void CSkinParser::StartRecordTags(std::unique_ptr<CNamedAttributes> attributes) {
   if (tagRecorder_) return;
   tagRecorder_ = std::make_unique<CTemplateParser>(nullptr, nullptr, nullptr);
   CNamedAttributes id;
   id.SetAttribute("id", "RecordedContent");
   tagRecorder_->StartTemplate(id);
-  recordUserData_ = userData;
+  recordAttributes_ = std::move(attributes);
   recordDepth_ = 0;
 }
 
-IParsedTemplate* CSkinParser::StopRecordTags(void** where) {
-  if (where) *where = nullptr;
+IParsedTemplate* CSkinParser::StopRecordTags(std::unique_ptr<CNamedAttributes>* where) {
+  if (where) where->reset();
   if (!tagRecorder_) return nullptr;
   tagRecorder_->EndTemplate();
   IParsedTemplate* recorded = tagRecorder_->GetTemplates().FindAndDetachTemplate("RecordedContent");
   tagRecorder_.reset();
-  if (where) *where = recordUserData_;
-  recordUserData_ = nullptr;
+  if (where) *where = std::move(recordAttributes_);
+  recordAttributes_.reset();
   recordDepth_ = 0;
   return recorded;
 }

@@ -216,9 +216,13 @@ class CSkinParser : public virtual IParserElementHandler {
   // Records the children of the element whose handler calls it, after
   // pre-processing, until StopRecordTags, which hands out the recorded tree
   // (owned by the caller, or null when nothing was being recorded) and gives
-  // the user data back through `where`.
-  void StartRecordTags(void* userData);
-  IParsedTemplate* StopRecordTags(void** where);
+  // the attributes kept with the recording back through `where` (null for
+  // none). The parser owns those attributes meanwhile: a parse that ends
+  // inside the element (a fatal error, an end of file) drops them with the
+  // recording. A recording already open keeps its own attributes; the new
+  // ones are dropped.
+  void StartRecordTags(std::unique_ptr<Containers::CNamedAttributes> attributes);
+  IParsedTemplate* StopRecordTags(std::unique_ptr<Containers::CNamedAttributes>* where);
 
  protected:
   // Runs the handler registered for the tag; `handled` tells whether there was
@@ -296,7 +300,7 @@ class CSkinParser : public virtual IParserElementHandler {
   std::unique_ptr<CTemplateParser> repeatRecorder_;
   CRepeatData repeat_;
   std::unique_ptr<CTemplateParser> tagRecorder_;
-  void* recordUserData_ = nullptr;
+  std::unique_ptr<Containers::CNamedAttributes> recordAttributes_;
   int recordDepth_ = 0;
   bool inDefine_ = false;
   bool inUndefine_ = false;

@@ -40,17 +40,31 @@ class CASAppScriptEngine::CSectionLog : public virtual Core::IMessageLog {
   Core::IMessageLog* target_ = nullptr;
 };
 
+// Holds the log of a local script command. It is the command's first base, so that the log is
+// built before the command's script base receives it: converting a log that is not built yet to
+// the interface (a virtual base of the log) would read the log's virtual table before it is set.
+class CASAppScriptEngine::CSectionLogHolder {
+ public:
+  explicit CSectionLogHolder(std::string section) : sectionLog_(std::move(section)) {}
+
+ protected:
+  CSectionLog sectionLog_;
+};
+
 // The command of a local script. The engine drops every script it compiled when its AngelScript
 // engine goes (clean-up, re-initialisation, destruction), so that no command keeps a function of
 // an engine that is gone; a command deleted first leaves the engine's list.
-class CASAppScriptEngine::CLocalScriptCommand : public AngelScriptEngine::CASCommand {
+class CASAppScriptEngine::CLocalScriptCommand : private CSectionLogHolder,
+                                                public AngelScriptEngine::CASCommand {
  public:
   CLocalScriptCommand(CASAppScriptEngine& engine, std::string section)
-      : CASCommand(nullptr, Core::kNotOwned, &log_), log_(std::move(section)), engine_(&engine) {}
+      : CSectionLogHolder(std::move(section)),
+        CASCommand(nullptr, Core::kNotOwned, &sectionLog_),
+        engine_(&engine) {}
   ~CLocalScriptCommand() override {
     if (engine_ != nullptr) engine_->liveCommands_.erase(this);
   }
-  CSectionLog& GetLog() { return log_; }
+  CSectionLog& GetLog() { return sectionLog_; }
   void SetTimeBudget(std::chrono::nanoseconds budget) { budget_ = budget; }
 
   // A budget of its own applies to an outermost run only: a nested run counts against the run that
@@ -70,7 +84,6 @@ class CASAppScriptEngine::CLocalScriptCommand : public AngelScriptEngine::CASCom
   }
 
  private:
-  CSectionLog log_;
   CASAppScriptEngine* engine_;
   std::chrono::nanoseconds budget_{0};
 };

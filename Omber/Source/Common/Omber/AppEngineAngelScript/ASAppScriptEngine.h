@@ -151,6 +151,7 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   };
   class CLocalScriptCommand;
   class CSectionLog;
+  class CSectionLogHolder;
 
   // The layout of a class: its kind, its members in slot order and its item type (collections).
   struct CClassLayout {

@@ -576,6 +576,18 @@ TEST_F(GUISkinMenuElementsTest, MenuElementsOutsideAMenuOrNestedPopupsAreErrors)
     EXPECT_NE(boxes.texts[0].find(error), std::string::npos) << boxes.texts[0];
 }
 
+TEST_F(GUISkinMenuElementsTest, ARefusedNestedPopupMenuLeavesTheEnclosingMenuOpen) {
+  CBoxRecorder boxes;
+  EXPECT_FALSE(
+      Load("<POPUP_MENU id=\"pm\"><POPUP_MENU/><MENU_ITEM name=\"x\"/><MENU_SEPARATOR/>"
+           "<FILE_SELECT_MENU name=\"Files\" scan_on_load=\"false\"/></POPUP_MENU>"));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_NE(boxes.texts[0].find("Cannot instantiate a popup menu within another"), std::string::npos)
+      << boxes.texts[0];
+  // The entries after the refused menu still belong to the enclosing one.
+  EXPECT_EQ(boxes.texts[0].find("outside of a menu"), std::string::npos) << boxes.texts[0];
+}
+
 TEST_F(GUISkinMenuElementsTest, AFileSelectMenuSkipsLinkedFoldersAndWritesTheChosenFile) {
   System::Testing::CTempFolder files;
   std::filesystem::create_directory(files / "sub");

@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/GUISkinWidget.h>
 #include <Omber/AppEngine/GUISkinWindows.h>
+#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/ObjCRuntime.h>
@@ -96,6 +97,42 @@ TEST_F(GUISkinWindowsTest, AWindowOpensCentredAndHidesOnClose) {
   EXPECT_TRUE(window->GetShow());
   widget.Destroy();
   EXPECT_FALSE(window->IsOpened());
+}
+
+// The skin and each window are drawn whole in memory: a drawing larger than the limit at the
+// load's zoom fails the load, with its size, the limit, the element and its place.
+TEST_F(GUISkinWindowsTest, DrawingsAboveTheLimitAtTheirZoomFailTheLoad) {
+  struct Case {
+    char const* skin;
+    double zoom;
+    char const* error;
+  };
+  const Case cases[] = {
+      {"<SKIN>\n<WIDGET width=\"30000\" height=\"30000\"/></SKIN>", 1.0,
+       "SKIN: its drawing would be 30000 x 30000 pixels at zoom 1, above the limit of 16384 pixels a side "
+       "(t.xml:1)"},
+      {"<SKIN><WIDGET width=\"9000\" height=\"10\"/></SKIN>", 2.0,
+       "SKIN: its drawing would be 18000 x 20 pixels at zoom 2, above the limit of 16384 pixels a side "
+       "(t.xml:1)"},
+      {"<SKIN><WIDGET width=\"10\" height=\"10\"/>\n<WINDOW id=\"w\"><WIDGET width=\"20\" "
+       "height=\"20000\"/></WINDOW></SKIN>",
+       1.0,
+       "WINDOW: its drawing would be 20 x 20000 pixels at zoom 1, above the limit of 16384 pixels a side "
+       "(t.xml:2)"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.skin);
+    Testing::CBoxes boxes;
+    CGUISkinWidget widget(nullptr);
+    const std::string path = Write(c.skin);
+    EXPECT_FALSE(widget.LoadSkin(path.c_str(), c.zoom));
+    EXPECT_NE(boxes.texts.find(c.error), std::string::npos) << boxes.texts;
+  }
+  // At the limit the skin loads.
+  CGUISkinWidget widget(nullptr);
+  const std::string path = Write("<SKIN><WIDGET width=\"8192\" height=\"10\"/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 2.0));
+  EXPECT_EQ(widget.GetSize(), (Core::C2DSize{16384, 20}));
 }
 
 TEST_F(GUISkinWindowsTest, AModalWindowStartsHiddenAndResetsItsPositionOnClose) {

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,80 @@ TEST(ModelCollections, CountsAreBoundedByTheItemLimitWithOneWarning) {
     // A later write through the count parameter is bounded the same way.
     if (auto* const count = x.f.Find<DataModel::ICaptureParam>("c.count")) count->SetValue(5e6);
     EXPECT_EQ(collection->GetCount(), c.limit) << c.element;
+  }
+}
+
+// Every collection of a model, those nested in items included, counts against one item budget;
+// the first shortage is reported once, with the limit, the element and its place, and items given
+// back are free again.
+TEST(ModelCollections, AllTheCollectionsOfAModelShareOneItemBudget) {
+  CFixture x;
+  x.factory.SetCollectionItemBudget(std::make_shared<CSkinCollectionItemBudget>(30));
+  ASSERT_TRUE(
+      x.Build("<COLLECTION id=\"a\" count=\"4\" item_name=\"v\"><COLLECTION id=\"$v_id$.b\" "
+              "count=\"10\"/></COLLECTION><COLLECTION id=\"late\" count=\"5\"/>"))
+      << ::testing::PrintToString(x.Errors());
+  auto count = [&](char const* id) {
+    auto* const collection = x.f.Find<DataModel::IConstCollection>(id);
+    return collection != nullptr ? collection->GetCount() : -1;
+  };
+  EXPECT_EQ(count("a"), 4);
+  EXPECT_EQ(count("a[0].b"), 10);
+  EXPECT_EQ(count("a[1].b"), 10);
+  EXPECT_EQ(count("a[2].b"), 6);
+  EXPECT_EQ(count("a[3].b"), 0);
+  EXPECT_EQ(count("late"), 0);
+  EXPECT_THAT(x.Warnings(),
+              ElementsAre("COLLECTION \"a[2].b\": a count of 10 is above the limit of 30 items in "
+                          "all the collections of the model, nested ones included; 6 items are "
+                          "built (line 1)"));
+  // Items removed give their share back.
+  x.f.Find<DataModel::ICollection>("a")->SetCount(1);
+  x.f.Find<DataModel::ICollection>("late")->SetCount(5);
+  EXPECT_EQ(count("late"), 5);
+}
+
+TEST(ModelCollections, CountsAboveTheLimitsAreClampedWithTheElementAndItsPlace) {
+  struct CCase {
+    char const* content;
+    int budget;
+    char const* id;
+    int items;
+    char const* warning;
+  };
+  CCase const cases[] = {
+      {"\n<COLLECTION id=\"c\" count=\"1000000\"/>", 0, "c", 4096,
+       "COLLECTION \"c\": a count of 1000000 is above the limit of 4096 items; 4096 items are built (line "
+       "2)"},
+      {"<COLLECTION id=\"c\" count=\"5\"/>\n<FOREACH id=\"f\" collection_id=\"c\"/>", 7, "f", 2,
+       "FOREACH \"f\": a count of 5 is above the limit of 7 items in all the collections of the model, "
+       "nested "
+       "ones included; 2 items are built (line 2)"},
+  };
+  for (CCase const& c : cases) {
+    CFixture x;
+    if (c.budget > 0)
+      x.factory.SetCollectionItemBudget(std::make_shared<CSkinCollectionItemBudget>(c.budget));
+    EXPECT_TRUE(x.Build(c.content)) << ::testing::PrintToString(x.Errors());
+    auto* const collection = x.f.Find<DataModel::IConstCollection>(c.id);
+    ASSERT_NE(collection, nullptr) << c.content;
+    EXPECT_EQ(collection->GetCount(), c.items) << c.content;
+    EXPECT_THAT(x.Warnings(), ElementsAre(c.warning));
+  }
+}
+
+// The pre-pass keeps a copy of the element's attributes with its recording until the end tag; a
+// document that ends inside the element drops it with the recording (LeakSanitizer shows it).
+TEST(ModelCollections, ADocumentEndingInsideACollectionFailsWithItsReason) {
+  for (char const* text :
+       {"<MODEL><COLLECTION id=\"c\" exposed=\"true\">",
+        "<MODEL><COLLECTION id=\"c\"/><FOREACH id=\"f\" collection_id=\"c\"><COLLECTION>"}) {
+    for (bool const prePass : {true, false}) {
+      CFixture x;
+      EXPECT_FALSE(x.factory.BuildFromString(text, prePass)) << text;
+      EXPECT_THAT(x.Errors(), ::testing::Contains(::testing::StartsWith("Fatal error line 1: ")))
+          << ::testing::PrintToString(x.Errors());
+    }
   }
 }
 

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,32 +285,119 @@ TEST(SkinParserTest, RegisteredHandlersRunAndUnknownTagsAreSkipped) {
   EXPECT_STREQ(parser.GetRootDir(), "");
 }
 
+// An element handler that throws what its attribute names: "runtime" or "memory", in its start
+// ("start") or end ("end") handler.
+struct CThrowingHandler {
+  std::string when;
+  std::string what;
+  void Throw() const {
+    if (what == "memory") throw std::bad_alloc();
+    throw std::runtime_error("handler failed");
+  }
+  bool Start(Containers::IConstNamedAttributes const& attributes) {
+    when = attributes.GetAttribute("when");
+    what = attributes.GetAttribute("what");
+    if (when == "start") Throw();
+    return true;
+  }
+  bool End() {
+    if (when == "end") Throw();
+    return true;
+  }
+  void Register(CSkinParser& parser) {
+    parser.RegisterStartTag(
+        "T", *new Core::TArgReturnCommand<CThrowingHandler, bool, Containers::IConstNamedAttributes const&>(
+                 *this, &CThrowingHandler::Start));
+    parser.RegisterEndTag("T",
+                          *new Core::TReturnCommand<CThrowingHandler, bool>(*this, &CThrowingHandler::End));
+  }
+};
+
+TEST(SkinParserTest, AnExceptionOutOfAHandlerFailsTheReadWithThePlaceOfItsElement) {
+  struct CCase {
+    char const* text;
+    char const* error;
+  };
+  CCase const cases[] = {
+      {"<SKIN>\n<T when=\"start\" what=\"runtime\"/></SKIN>", "Internal error (line 2)"},
+      {"<SKIN>\n\n<T when=\"end\" what=\"runtime\">\n</T></SKIN>", "Internal error (line 4)"},
+      {"<SKIN>\n<T when=\"start\" what=\"memory\"/></SKIN>", "Out of memory (line 2)"},
+      // In an included text the include fails, and the rest of the outer text is read.
+      {"<SKIN><INCLUDE content=\"&lt;T when='start' what='runtime'/&gt;\"/>\n<U/></SKIN>",
+       "Internal error (line 1)"},
+  };
+  for (CCase const& c : cases) {
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser parser(log);
+    CThrowingHandler handler;
+    handler.Register(parser);
+    EXPECT_FALSE(parser.ParseString(c.text)) << c.text;
+    EXPECT_THAT(Messages(log, IMessageLog::kError), ElementsAre(c.error)) << c.text;
+    // The parser is whole: the next parse reads as usual.
+    EXPECT_TRUE(parser.ParseString("<SKIN>\n<T when=\"never\" what=\"\"/></SKIN>")) << c.text;
+  }
+}
+
+TEST(SkinParserTest, ARecordingLeftOpenByAFailedParseEndsWithIt) {
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser(log);
+  std::vector<std::string> calls;
+  struct CList {
+    CSkinParser& parser;
+    std::vector<std::string>& calls;
+    bool StartList(Containers::IConstNamedAttributes const& attributes) {
+      parser.StartRecordTags(std::make_unique<Containers::CNamedAttributes>(attributes));
+      return true;
+    }
+    bool EndList() {
+      std::unique_ptr<Containers::CNamedAttributes> kept;
+      std::unique_ptr<IParsedTemplate> recorded(parser.StopRecordTags(&kept));
+      return true;
+    }
+    bool StartItem(Containers::IConstNamedAttributes const&) {
+      calls.emplace_back("item");
+      return true;
+    }
+  } list{parser, calls};
+  using TStart = Core::TArgReturnCommand<CList, bool, Containers::IConstNamedAttributes const&>;
+  parser.RegisterStartTag("LIST", *new TStart(list, &CList::StartList));
+  parser.RegisterEndTag("LIST", *new Core::TReturnCommand<CList, bool>(list, &CList::EndList));
+  parser.RegisterStartTag("ITEM", *new TStart(list, &CList::StartItem));
+  // The text ends inside the list: its recording and the attributes kept with it go with the parse.
+  EXPECT_FALSE(parser.ParseString("<SKIN><LIST name=\"a\"><ITEM/>"));
+  EXPECT_THAT(calls, IsEmpty());
+  EXPECT_TRUE(parser.ParseString("<SKIN><ITEM/></SKIN>"));
+  EXPECT_THAT(calls, ElementsAre("item"));
+}
+
 TEST(SkinParserTest, RecordedTagsReplayIntoAnotherHandler) {
   CoreUtilities::CMemMessageLog log;
   CSkinParser parser(log);
   struct CContainer {
     CSkinParser& parser;
     std::unique_ptr<IParsedTemplate> recorded;
-    void* userData = nullptr;
-    bool Start(Containers::IConstNamedAttributes const&) {
-      parser.StartRecordTags(this);
-      parser.StartRecordTags(nullptr);
+    std::unique_ptr<Containers::CNamedAttributes> kept;
+    bool Start(Containers::IConstNamedAttributes const& attributes) {
+      parser.StartRecordTags(std::make_unique<Containers::CNamedAttributes>(attributes));
+      // A recording already open keeps its own attributes.
+      parser.StartRecordTags(std::make_unique<Containers::CNamedAttributes>());
       return true;
     }
     bool End() {
-      recorded.reset(parser.StopRecordTags(&userData));
+      recorded.reset(parser.StopRecordTags(&kept));
       return true;
     }
-  } container{parser, nullptr};
+  } container{parser, nullptr, nullptr};
   parser.RegisterStartTag(
       "LIST", *new Core::TArgReturnCommand<CContainer, bool, Containers::IConstNamedAttributes const&>(
                   container, &CContainer::Start));
   parser.RegisterEndTag("LIST", *new Core::TReturnCommand<CContainer, bool>(container, &CContainer::End));
-  EXPECT_TRUE(
-      parser.ParseString("<SKIN><VARIABLE id=\"c\" value=\"red\"/><LIST><ITEM color=\"$c$\" text=\"a&lt;b\"/>"
-                         "<VARIABLE id=\"later\" value=\"1\"/></LIST></SKIN>"));
+  EXPECT_TRUE(parser.ParseString(
+      "<SKIN><VARIABLE id=\"c\" value=\"red\"/><LIST n=\"$c$\"><ITEM color=\"$c$\" text=\"a&lt;b\"/>"
+      "<VARIABLE id=\"later\" value=\"1\"/></LIST></SKIN>"));
   ASSERT_TRUE(container.recorded);
-  EXPECT_EQ(container.userData, &container);
+  ASSERT_TRUE(container.kept);
+  EXPECT_STREQ(container.kept->GetAttribute("n"), "red");
 
   CoreUtilities::CMemMessageLog replayLog;
   CSkinParserToXmlString xml(replayLog);
@@ -319,7 +408,7 @@ TEST(SkinParserTest, RecordedTagsReplayIntoAnotherHandler) {
   EXPECT_THAT(xml.GetOutput().GetChar(), HasSubstr("text=\"a&lt;b\""));
   EXPECT_THAT(Messages(replayLog, IMessageLog::kInfo), ElementsAre("Skipping 'ITEM': unknown tag"));
 
-  void* where = &container;
+  auto where = std::make_unique<Containers::CNamedAttributes>();
   EXPECT_EQ(parser.StopRecordTags(&where), nullptr);
   EXPECT_EQ(where, nullptr);
 }
