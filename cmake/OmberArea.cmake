@@ -264,6 +264,6 @@ function(omber_add_module TARGET)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_options(${TARGET} PRIVATE ${OMBER_NO_GNU_UNIQUE})
-  target_link_options(${TARGET} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${TARGET} PRIVATE -Wl,-Bsymbolic -Wl,--exclude-libs,ALL ${OMBER_NO_UNDEFINED})
   omber_link_libraries(${TARGET} PRIVATE ${M_LIBS})
 endfunction()

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -353,12 +354,123 @@ void SkinSeeds() {
     WriteSeed("SkinPreprocessor", "skin-" + std::to_string(i++), std::string(skin));
 }
 
+// The string literals of a C++ source, each run of adjacent literals (with
+// only spaces and comments between them) joined into one text, escapes
+// undone.
+std::vector<std::string> StringLiterals(std::string const& source) {
+  std::vector<std::string> texts;
+  std::string run;
+  bool inRun = false;
+  size_t i = 0;
+  auto endRun = [&] {
+    if (inRun) texts.push_back(run);
+    run.clear();
+    inRun = false;
+  };
+  while (i < source.size()) {
+    char const c = source[i];
+    if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+      i = source.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
+      i = source.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      i += 2;
+    } else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '\'') {
+      // A character literal ('"' among them).
+      endRun();
+      i = source.find('\'', i + (source.compare(i, 2, "'\\") == 0 ? 3 : 2));
+      if (i == std::string::npos) break;
+      ++i;
+    } else if (c == '"') {
+      inRun = true;
+      for (++i; i < source.size() && source[i] != '"' && source[i] != '\n'; ++i) {
+        if (source[i] != '\\' || i + 1 >= source.size()) {
+          run += source[i];
+          continue;
+        }
+        char const escaped = source[++i];
+        run += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == 'r' ? '\r' : escaped;
+      }
+      ++i;
+    } else {
+      endRun();
+      ++i;
+    }
+  }
+  endRun();
+  return texts;
+}
+
+bool HasLongNumber(std::string const& text) {
+  int digits = 0;
+  for (char c : text) {
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits >= 5) return true;
+  }
+  return false;
+}
+
+// The project's own skins, and the skins and skin fragments (in a SKIN
+// element of their own) that the skin tests load, with skins that reach for
+// the image, font and script the target puts beside the skin, and for files
+// outside the skin's folder.
+void SkinLoadSeeds() {
+  std::filesystem::path const source(OMBER_SOURCE_DIR);
+  std::error_code error;
+  for (auto const& project : std::filesystem::directory_iterator(source / "Plugins/Projects", error))
+    for (auto const& entry : std::filesystem::directory_iterator(project.path() / "Skins", error))
+      if (entry.path().extension() == ".xml")
+        WriteSeed("SkinLoad", project.path().filename().string() + "-" + entry.path().filename().string(),
+                  FileText(entry.path()));
+  std::filesystem::path const appEngine = source / "Omber/Source/Common/Omber/AppEngine/tests";
+  std::filesystem::path const folders[] = {appEngine, appEngine / "opengl",
+                                           source / "Omber/Source/Common/Omber/Audio/PluginGUI/tests"};
+  std::set<std::string> skins;
+  for (auto const& folder : folders)
+    for (auto const& entry : std::filesystem::directory_iterator(folder, error)) {
+      // The pre-processor's own tests (its bounds among them) seed the SkinPreprocessor target.
+      std::string const name = entry.path().filename().string();
+      if (entry.path().extension() != ".cpp" || name == "SkinParserTest.cpp" ||
+          name == "TemplateParserTest.cpp")
+        continue;
+      for (std::string const& text : StringLiterals(FileText(entry.path()))) {
+        // Skins with numbers of five digits or more test the engine's limits, which its unit
+        // tests cover: left out, so that the replay stays quick.
+        if (HasLongNumber(text)) continue;
+        if (text.find("<SKIN") != std::string::npos)
+          skins.insert(text);
+        else if (text.size() > 12 && text[0] == '<')
+          skins.insert("<SKIN>" + text + "</SKIN>");
+      }
+    }
+  int i = 0;
+  for (std::string const& skin : skins) WriteSeed("SkinLoad", "test-skin-" + std::to_string(i++), skin);
+  char const* const own[] = {
+      "<SKIN name=\"fixtures\" author=\"a\" background_color=\"#202020\"><LOAD_FONT file=\"font.ttf\"/>"
+      "<SCRIPT src=\"script.as\"/><ROW><IMAGE image=\"image.png\"/><TEXT value=\"text\" font_face=\"DejaVu "
+      "Sans\"/><IMAGE_PARAM_KNOB param_id=\"p\" image=\"image.png\" images_count=\"2\"/></ROW>"
+      "<PARAM id=\"p\" min=\"0\" max=\"1\"/></SKIN>",
+      "<SKIN log_file_path=\"skin.log\"><CANVAS width=\"20\" height=\"10\" render_script=\"double d = "
+      "twice(1);\"/><SCRIPT src=\"script.as\" preprocess=\"true\"/></SKIN>",
+      "<SKIN><INCLUDE file=\"../outside/skin.xml\"/><IMAGE image=\"../outside/image.png\"/><LOAD_FONT "
+      "file=\"../outside/font.ttf\"/><SCRIPT src=\"../outside/script.as\"/></SKIN>",
+      "<SKIN log_file_path=\"../outside/skin.log\" build_time_script_include=\"../outside/script.as\">"
+      "<IMAGE image=\"/etc/passwd\"/><OUIML_WIDGET src=\"../outside/skin.xml\" "
+      "cursor=\"../outside/image.png\"/></SKIN>"};
+  i = 0;
+  for (char const* skin : own) WriteSeed("SkinLoad", "fixtures-" + std::to_string(i++), std::string(skin));
+}
+
 }  // namespace
 
 void ProductSeeds() {
   ImageSeeds();
   SVGSeeds();
   SkinSeeds();
+  SkinLoadSeeds();
   PluginStateSeeds();
   AAXChunkSeeds();
   AUStateSeeds();

@@ -17,11 +17,14 @@
 #include <angelscript/scripthelper.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -196,6 +199,7 @@ bool CASEngine::DoInitialize() {
   collectedObjectsSeen_ = 0;
 
   builder_ = new CScriptBuilder;
+  builder_->SetIncludeCallback(&CASEngine::IncludeCallback, this);
   return true;
 }
 
@@ -211,6 +215,7 @@ void CASEngine::Cleanup() {
   }
   delete builder_;
   builder_ = nullptr;
+  includeFolders_.clear();
   module_ = nullptr;
   for (bool& loaded : addOnLoaded_) loaded = false;
   anyHandleTypeId_ = 0;
@@ -240,13 +245,71 @@ bool CASEngine::CheckModule() {
 
 bool CASEngine::AddCodeSectionFromFile(const char* path, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
-  return CheckModule() && builder_->AddSectionFromFile(path) >= 0;
+  if (!CheckModule()) return false;
+  AddIncludeFolder(path);
+  return builder_->AddSectionFromFile(path) >= 0;
 }
 
 bool CASEngine::AddCodeSectionFromString(const char* sectionName, const char* code, Core::IMessageLog* log,
                                          int lineOffset) {
   CLogScope scope(*this, log);
-  return CheckModule() && builder_->AddSectionFromMemory(sectionName, code, 0, lineOffset) >= 0;
+  if (!CheckModule()) return false;
+  AddIncludeFolder(sectionName);
+  return builder_->AddSectionFromMemory(sectionName, code, 0, lineOffset) >= 0;
+}
+
+namespace {
+
+// The real path, empty when it does not exist.
+std::string RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+// The folder part of a section name or path, with its final slash; empty
+// when it has none.
+std::string FolderOf(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void CASEngine::AddIncludeFolder(const char* sectionName) {
+  const std::string folder = FolderOf(sectionName ? sectionName : "");
+  if (folder.empty()) return;
+  const std::string real = RealPath(folder);
+  if (!real.empty() &&
+      std::find(includeFolders_.begin(), includeFolders_.end(), real) == includeFolders_.end())
+    includeFolders_.push_back(real);
+}
+
+// Resolves the include as the builder does by default (a relative path from
+// the including section's folder) and reads it, without system access only
+// from below the sections' folders.
+int CASEngine::IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
+                               void* param) {
+  CASEngine* self = static_cast<CASEngine*>(param);
+  std::string path = include ? include : "";
+  if (path.find_first_of("/\\") != 0 && path.find(':') == std::string::npos)
+    path = FolderOf(from ? from : "") + path;
+  if (!self->systemAccess_) {
+    const std::string real = RealPath(path);
+    const bool below =
+        !real.empty() && std::any_of(self->includeFolders_.begin(), self->includeFolders_.end(),
+                                     [&](const std::string& folder) {
+                                       return real.compare(0, folder.size() + 1, folder + "/") == 0;
+                                     });
+    if (!below) {
+      self->Log(Core::IMessageLog::kError,
+                ("Error: #include \"" + std::string(include ? include : "") +
+                 "\" is not read: a script without system access includes only files below its own folder" +
+                 Location(from, 0, 0))
+                    .c_str());
+      return -1;
+    }
+  }
+  return builder->AddSectionFromFile(path.c_str());
 }
 
 bool CASEngine::CompileModule(Core::IMessageLog* log) {

@@ -65,6 +65,10 @@ class CASEngine {
   // default; the owner turns it on only for scripts that come with the
   // plug-in itself (its data folder), never for a script or skin taken from a
   // preset, a state or another outside file.
+  // Without it, an "#include" reads only a file whose real path lies below
+  // the folder of a code section added to the engine (a file's folder, or
+  // the folder that a section name such as "skin.xml#1" names); any other
+  // include fails the section with an Error naming the file.
   void SetSystemAccess(bool allowed) { systemAccess_ = allowed; }
   bool HasSystemAccess() const { return systemAccess_; }
 
@@ -179,6 +183,11 @@ class CASEngine {
   void Log(int type, const char* text);
 
   static void MessageCallback(const AngelScript::asSMessageInfo* message, void* param);
+  static int IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
+                             void* param);
+  // Notes the real folder of a section's name as a folder that includes may
+  // read from.
+  void AddIncludeFolder(const char* sectionName);
   static void ExceptionCallback(AngelScript::asIScriptContext* context, void* param);
 
   // Script functions.
@@ -206,6 +215,7 @@ class CASEngine {
   Core::CRandom random_;
 
   bool systemAccess_ = false;
+  std::vector<std::string> includeFolders_;
   std::chrono::nanoseconds timeBudget_{0};
   TClock clock_ = nullptr;
   CScriptWatchdog::CWatch watch_;

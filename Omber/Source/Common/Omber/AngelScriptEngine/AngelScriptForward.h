@@ -12,5 +12,6 @@ class asIScriptFunction;
 class asIScriptGeneric;
 class CScriptDictionary;
 class CScriptAny;
+class CScriptBuilder;
 struct asSMessageInfo;
 }  // namespace AngelScript

@@ -131,8 +131,13 @@ class CInternalSkinLightWidget : public GUI::CLightWidget {
   CSkinWidgetMouseTarget mouseTarget_;
 };
 
+// The adapter's events target is a private base of it; naming its virtual
+// bases here too lets this class, as the most derived one, construct and
+// destroy them (clang insists on an accessible path to each).
 class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
                        public GUI::CLightWidgetAdapter,
+                       private virtual GUI::IWidgetEventsTarget,
+                       private virtual GUI::IWidgetBaseEventsTarget,
                        public virtual ISkinWidget,
                        public virtual Serialization::ISerializable {
  public:

@@ -262,6 +262,49 @@ TEST_F(ASEngine, SystemAndFilesOnlyWhenTheOwnerAllowsThem) {
   EXPECT_TRUE(engine_.ExecuteScript("XmlParseFile(\"/nonexistent/file.xml\");", nullptr)) << log_.All();
 }
 
+// Without system access an include reads only files below the folders of the
+// sections (a file's, or the one a section name names); with it, any file.
+TEST_F(ASEngine, IncludesStayBelowTheSectionFoldersWithoutSystemAccess) {
+  const std::string inner = OMBER_FIXTURES_DIR "/include/inner/";
+  struct Case {
+    bool file;
+    std::string section;
+    const char* code;
+    bool system;
+    bool added;
+  };
+  const Case cases[] = {
+      {true, inner + "main.as", nullptr, false, false},
+      {true, inner + "main.as", nullptr, true, true},
+      {false, inner + "skin.xml#1", "#include \"../reached.as\"\n", false, false},
+      {false, inner + "skin.xml#1", "#include \"../reached.as\"\n", true, true},
+      {false, inner + "skin.xml#1", "#include \"lib.as\"\n", false, true},
+      {false, "script", "#include \"" OMBER_FIXTURES_DIR "/include/reached.as\"\n", false, false},
+      {false, inner + "skin.xml#1", "#include \"/etc/hostname\"\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section + " " + (c.code ? c.code : "") + (c.system ? " with system access" : ""));
+    log_.Clear();
+    engine_.SetSystemAccess(c.system);
+    ASSERT_TRUE(engine_.Initialize(nullptr));
+    const bool added = c.file ? engine_.AddCodeSectionFromFile(c.section.c_str(), nullptr)
+                              : engine_.AddCodeSectionFromString(c.section.c_str(), c.code, nullptr);
+    EXPECT_EQ(added, c.added) << log_.All();
+    if (!c.added) {
+      EXPECT_NE(
+          log_.All().find("is not read: a script without system access includes only files below its own "
+                          "folder"),
+          std::string::npos)
+          << log_.All();
+    }
+  }
+  engine_.SetSystemAccess(true);
+  ASSERT_TRUE(engine_.Initialize(nullptr));
+  ASSERT_TRUE(engine_.AddCodeSectionFromFile((inner + "main.as").c_str(), nullptr)) << log_.All();
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  EXPECT_EQ(RunInt("return fromMain();"), 7);
+}
+
 // A clock that moves one millisecond each time it is read, so the budget is
 // spent after a fixed number of reads whatever the machine's speed.
 uint64_t g_fakeNow = 0;

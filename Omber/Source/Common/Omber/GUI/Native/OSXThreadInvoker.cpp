@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kCallbackDataIvar = "ObjCCallbackClass_callbackData";
 
 SEL CallbackSelector() {
-  static SEL selector = sel_registerName("OnCallback");
+  static SEL selector = sel_registerName("OnCallback:");
   return selector;
 }
 
@@ -24,8 +24,10 @@ void SetRecord(objc_object* callbackObject, COSXThreadInvoker::CallbackStruct* r
 }
 
 // The callback object's method: runs its record (when it still has one), then
-// releases the object, which was created for exactly this one request.
-void CallbackObjectOnCallback(objc_object* self, objc_selector*) {
+// releases the object, which was created for exactly this one request. The
+// perform messages call it with their object argument (nil here), so it takes
+// one.
+void CallbackObjectOnCallback(objc_object* self, objc_selector*, objc_object*) {
   void* data = nullptr;
   object_getInstanceVariable(self, kCallbackDataIvar, &data);
   if (auto* record = static_cast<COSXThreadInvoker::CallbackStruct*>(data))
