@@ -84,6 +84,10 @@ void Judge(int folder, char const* path, bool write, char const* call) {
   if (!allowed && !write && !IsBelowAny(real, rules->forbidden)) {
     allowed = IsBelowAny(real, rules->readable);
     for (char const* system : kSystemFolders) allowed = allowed || IsBelow(real, system);
+    // The X libraries read the display's authority file, which a test runner
+    // may keep anywhere (xvfb-run keeps it in a temporary folder).
+    char const* xauthority = std::getenv("XAUTHORITY");
+    if (!allowed && xauthority != nullptr && *xauthority != '\0') allowed = real == RealPath(xauthority);
   }
   if (!allowed && write && IsBelow(real, "/dev")) allowed = true;
   tJudging = false;
