@@ -8,7 +8,7 @@
 // Threads: the host's main thread. Not real-time safe (builds a temporary
 // player, which compiles the project's script).
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 
 namespace Omber::Audio::Plugin {
 class ICustomPluginGUI;

@@ -1,5 +1,5 @@
 #include <Omber/AngelScriptEngine/ScriptWatchdog.h>
-#include <Omber/AppEngine/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/AppEngineAngelScript/ASCollectionProxies.h>
 #include <Omber/AppEngineAngelScript/ASGUI.h>

@@ -24,7 +24,7 @@
 
 #include <Omber/AngelScriptEngine/ASCommand.h>
 #include <Omber/AngelScriptEngine/ASEngine.h>
-#include <Omber/AppEngine/AppScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/AppScriptEngine.h>
 #include <Omber/AppEngineAngelScript/ASProxyBase.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>

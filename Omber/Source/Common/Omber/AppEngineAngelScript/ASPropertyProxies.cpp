@@ -1,5 +1,5 @@
 #include <Omber/AngelScriptEngine/ASDictionaryDataStream.h>
-#include <Omber/AppEngine/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/AppEngineAngelScript/ASPropertyProxies.h>
 #include <Omber/AppEngineAngelScript/ASRegistration.h>

@@ -1,7 +1,7 @@
-#include <Omber/AppEngine/FormulaBuilder.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
 
-#include <Omber/AppEngine/FormulaIf.h>
-#include <Omber/AppEngine/FormulaSyntax.h>
+#include <Omber/AppEngine/Formula/FormulaIf.h>
+#include <Omber/AppEngine/Formula/FormulaSyntax.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Ownership.h>
 #include <Omber/Math/BinaryFunctionComposition.h>

@@ -34,7 +34,7 @@
 // Thread safety: the builder has no state; builds may run on several threads
 // at once. Not real-time safe (parses and allocates).
 
-#include <Omber/AppEngine/FormulaParametrizedFunction.h>
+#include <Omber/AppEngine/Formula/FormulaParametrizedFunction.h>
 #include <Omber/Math/Function.h>
 
 namespace Omber::AppEngine {

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/FormulaIf.h>
+#include <Omber/AppEngine/Formula/FormulaIf.h>
 
 #include <Omber/Math/BinaryFunctionObjectsLibrary.h>
 #include <Omber/Math/Constant.h>

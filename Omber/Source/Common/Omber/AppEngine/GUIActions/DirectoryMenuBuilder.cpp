@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/DirectoryMenuBuilder.h>
+#include <Omber/AppEngine/GUIActions/DirectoryMenuBuilder.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/System/DirectoryWalker.h>
 #include <Omber/System/FilePath.h>

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUIActionsClipboard.h>
-#include <Omber/AppEngine/GUIActionsUtils.h>
-#include <Omber/AppEngine/ObjectExport.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsClipboard.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
+#include <Omber/AppEngine/SkinModel/ObjectExport.h>
 #include <Omber/DataModel/DataModelPersistencyPolicy.h>
 #include <Omber/DataModel/DataModelUtils.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>

@@ -19,7 +19,7 @@
 //
 // Thread safety: the GUI thread (the system clipboard and the model's timers are used there).
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUIActionsFileDialogs.h>
-#include <Omber/AppEngine/GUIActionsUtils.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsFileDialogs.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/GUI/Native/FileDialog.h>
 #include <Omber/GUI/Native/FolderSelectDialog.h>
 #include <Omber/System/FilePath.h>

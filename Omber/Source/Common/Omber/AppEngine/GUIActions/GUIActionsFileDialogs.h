@@ -25,7 +25,7 @@
 // Thread safety: the thread that runs the skin's actions (the GUI thread); Execute blocks in the
 // modal panel.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/RootFilePathList.h>

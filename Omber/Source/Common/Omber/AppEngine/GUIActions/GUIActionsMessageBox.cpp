@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUIActionsMessageBox.h>
-#include <Omber/AppEngine/GUIActionsUtils.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsMessageBox.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/GUI/Native/OSUtils.h>
 
 #include <string>

@@ -12,7 +12,7 @@
 // Thread safety: the thread that runs the skin's actions (the GUI thread); Execute blocks in the
 // modal alert, while the main run loop's timers and invokers keep running.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/Action.h>

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUIActionsObjectDialogs.h>
-#include <Omber/AppEngine/GUIActionsUtils.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectDialogs.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/GUI/Native/FileDialog.h>
 #include <Omber/System/FilePath.h>
 

@@ -15,8 +15,8 @@
 // Thread safety: the thread that runs the skin's actions (the GUI thread); Execute blocks in the
 // modal panel.
 
-#include <Omber/AppEngine/CustomAction.h>
-#include <Omber/AppEngine/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 
 namespace Omber::AppEngine::GUIActions {
 

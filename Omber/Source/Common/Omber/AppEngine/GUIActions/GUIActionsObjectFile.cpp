@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUIActionsObjectFile.h>
-#include <Omber/AppEngine/GUIActionsUtils.h>
-#include <Omber/AppEngine/ObjectExport.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
+#include <Omber/AppEngine/SkinModel/ObjectExport.h>
 #include <Omber/DataModel/FileLoader.h>
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/FilePath.h>

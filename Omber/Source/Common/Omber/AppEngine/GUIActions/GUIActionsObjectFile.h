@@ -22,7 +22,7 @@
 // Thread safety: the thread that runs the skin's actions (the GUI thread); loading and saving do
 // file I/O and show modal boxes.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>

@@ -1,5 +1,5 @@
-#include <Omber/AppEngine/GUIActionsOpen.h>
-#include <Omber/AppEngine/GUIActionsUtils.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsOpen.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 #include <Omber/System/Shell.h>

@@ -16,7 +16,7 @@
 //
 // Thread safety: the thread that runs the skin's actions; opening starts a process.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/RootFilePathList.h>

@@ -1,10 +1,10 @@
-#include <Omber/AppEngine/GUIActionsClipboard.h>
-#include <Omber/AppEngine/GUIActionsFileDialogs.h>
-#include <Omber/AppEngine/GUIActionsMessageBox.h>
-#include <Omber/AppEngine/GUIActionsObjectDialogs.h>
-#include <Omber/AppEngine/GUIActionsObjectFile.h>
-#include <Omber/AppEngine/GUIActionsOpen.h>
-#include <Omber/AppEngine/GUIActionsRegistration.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsClipboard.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsFileDialogs.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsMessageBox.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectDialogs.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsOpen.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsRegistration.h>
 
 #include <utility>
 

@@ -9,7 +9,7 @@
 //
 // Thread safety: the thread that builds the model.
 
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
 namespace Omber::AppEngine::GUIActions {
 

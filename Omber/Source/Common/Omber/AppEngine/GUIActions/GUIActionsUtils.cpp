@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/GUIActionsUtils.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/System/FilePath.h>

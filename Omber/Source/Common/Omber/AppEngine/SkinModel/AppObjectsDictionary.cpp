@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
 #include <Omber/Core/CharString.h>
 
 namespace Omber::AppEngine {

@@ -16,7 +16,7 @@
 //
 // Thread safety: the thread that builds the model.
 
-#include <Omber/AppEngine/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
 #include <Omber/Core/Command.h>
 
 #include <string>

@@ -12,7 +12,7 @@
 //
 // Thread safety: the thread of the model that builds and runs the actions.
 
-#include <Omber/AppEngine/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/MessageLog.h>

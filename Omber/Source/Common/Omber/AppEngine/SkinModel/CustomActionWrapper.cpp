@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/CustomActionWrapper.h>
+#include <Omber/AppEngine/SkinModel/CustomActionWrapper.h>
 
 namespace Omber::AppEngine {
 

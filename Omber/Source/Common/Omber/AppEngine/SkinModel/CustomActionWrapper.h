@@ -5,7 +5,7 @@
 //
 // Thread safety: the thread of the model that holds it.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Core/Command.h>
 #include <Omber/DataModel/Objects/Action.h>
 

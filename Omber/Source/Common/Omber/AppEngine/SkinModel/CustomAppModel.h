@@ -5,7 +5,7 @@
 //
 // Thread safety: the thread that builds the model.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Core/Ownership.h>
 
 namespace Omber::AppEngine {

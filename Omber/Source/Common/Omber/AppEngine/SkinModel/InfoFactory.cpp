@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/AppObjectsDictionary.h>
-#include <Omber/AppEngine/InfoFactory.h>
-#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/InfoFactory.h>
+#include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
 #include <Omber/DataModel/Objects/CurveInfo.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/SurfaceInfo.h>

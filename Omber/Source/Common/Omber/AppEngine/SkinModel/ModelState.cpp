@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/ModelState.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
 #include <Omber/CoreUtilities/CharHashMap.h>
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/DataModelPersistencyPolicy.h>

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/ObjectExport.h>
+#include <Omber/AppEngine/SkinModel/ObjectExport.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/DataModel/DataModelPersistencyPolicy.h>
 #include <Omber/DataModel/DataModelUtils.h>

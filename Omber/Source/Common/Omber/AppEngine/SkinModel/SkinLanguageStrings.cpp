@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/SkinLanguageStrings.h>
+#include <Omber/AppEngine/SkinModel/SkinLanguageStrings.h>
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // The skin model's stores, its add family, enabling, disconnection and destruction. The
 // sub-objects of each kind are built in SkinModelSubObjects.cpp, persistence in
 // SkinModelPersistence.cpp.
-#include <Omber/AppEngine/InfoFactory.h>
-#include <Omber/AppEngine/ModelState.h>
-#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/InfoFactory.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/DataModel/DataModelPersistencyPolicy.h>
 

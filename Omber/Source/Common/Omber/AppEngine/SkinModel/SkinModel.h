@@ -33,9 +33,9 @@
 // Thread safety: none. A model is used on one thread at a time, normally that of its thread
 // invoker; other threads reach its objects only through proxies.
 
-#include <Omber/AppEngine/AppObjectsDictionary.h>
-#include <Omber/AppEngine/AppScriptEngine.h>
-#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/AppScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/CharString.h>

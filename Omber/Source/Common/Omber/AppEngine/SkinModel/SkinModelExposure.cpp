@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // The skin model's persistent objects: the listeners that turn their changes (and those of their
 // saved metadata) into the dirty and undo-dirty events, and the saving and restoring of their
 // state.
-#include <Omber/AppEngine/ModelState.h>
-#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/CoreUtilities/CallbackHelper.h>
 #include <Omber/DataModel/ObjectInfo.h>
 #include <Omber/Serialization/SerializationTypeInfo.h>

@@ -2,8 +2,8 @@
 // state and gestures, the range, unit, name and text of parameters, the length of strings, the
 // running state and name of actions, and one object per metadata item. Each is built only when
 // the exposure expects its id; the model owns everything built for it.
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/StringLength.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/StringLength.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/CoreUtilities/EventProviderMux.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>

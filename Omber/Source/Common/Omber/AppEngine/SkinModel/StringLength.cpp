@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/StringLength.h>
+#include <Omber/AppEngine/SkinModel/StringLength.h>
 
 #include <cstring>
 

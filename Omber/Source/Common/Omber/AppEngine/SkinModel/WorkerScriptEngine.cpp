@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/WorkerScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/WorkerScriptEngine.h>
 
 #include <algorithm>
 #include <atomic>

@@ -28,7 +28,7 @@
 // skin's thread waits for it (a script run at load, or an action run through a proxy) blocks
 // both threads. Worker scripts write the worker's own objects.
 
-#include <Omber/AppEngine/AppScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/AppScriptEngine.h>
 #include <Omber/System/ThreadInvoker.h>
 
 #include <memory>

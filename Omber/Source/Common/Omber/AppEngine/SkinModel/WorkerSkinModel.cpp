@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/WorkerSkinModel.h>
+#include <Omber/AppEngine/SkinModel/WorkerSkinModel.h>
 
 namespace Omber::AppEngine {
 

@@ -14,8 +14,8 @@
 // Thread safety: AsyncEnable and Disconnect may be called from any thread; the destructor from any
 // thread but the loop's own.
 
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/WorkerScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/WorkerScriptEngine.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/System/MessageLoop.h>

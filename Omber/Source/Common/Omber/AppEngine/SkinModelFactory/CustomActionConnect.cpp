@@ -1,5 +1,5 @@
-#include <Omber/AppEngine/CustomActionConnect.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/CustomActionConnect.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
 namespace Omber::AppEngine {
 

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/ModelCommands.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelCommands.h>
 
 #include <Omber/CoreUtilities/CharStringUtils.h>
 #include <Omber/CoreUtilities/CharUtils.h>

@@ -29,7 +29,7 @@
 //
 // Thread safety: the thread of the model (timer ticks: the timer provider's).
 
-#include <Omber/AppEngine/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
 #include <Omber/Core/ArgEventProvider.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/CharString.h>

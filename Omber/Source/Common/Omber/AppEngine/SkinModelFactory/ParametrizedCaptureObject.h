@@ -17,7 +17,7 @@
 // Ownership: the formula is owned; bound objects are not and must stay alive until Disconnect.
 // Thread safety: the thread that changes the bound objects (the model's).
 
-#include <Omber/AppEngine/FormulaParametrizedFunction.h>
+#include <Omber/AppEngine/Formula/FormulaParametrizedFunction.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>
 #include <Omber/CoreUtilities/CharHashMap.h>

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/SkinCollection.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollection.h>
 
 #include <algorithm>
 #include <climits>

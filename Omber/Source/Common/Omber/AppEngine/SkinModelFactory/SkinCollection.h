@@ -15,7 +15,7 @@
 // collections of a model and of its items, whose counts may be set on other threads: it is
 // thread-safe.
 
-#include <Omber/AppEngine/SkinCollectionBase.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/MessageLog.h>
 

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/SkinCollectionBase.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
 
 #include <memory>
 #include <string>

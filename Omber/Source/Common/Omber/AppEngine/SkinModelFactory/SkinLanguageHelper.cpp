@@ -1,7 +1,7 @@
-#include <Omber/AppEngine/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/CoreUtilities/CallbackHelper.h>
 #include <Omber/DataModel/CaptureObjectMTProxy.h>
 #include <Omber/DataModel/Objects/ActionMTProxy.h>

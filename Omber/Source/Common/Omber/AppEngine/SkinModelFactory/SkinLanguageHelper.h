@@ -14,8 +14,8 @@
 // models on one thread; the proxy variants are the crossing point between a model on one thread
 // and a model on another (the proxies carry every later access).
 
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/DataModel/ObjectInfo.h>

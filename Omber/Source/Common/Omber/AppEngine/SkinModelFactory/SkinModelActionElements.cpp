@@ -1,13 +1,13 @@
 // The elements that build the model's commands and clocks: function actions, script actions and
 // actions of registered types, triggers that run an action when an event fires, and timers.
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/ConnectCommand.h>
-#include <Omber/AppEngine/FormulaBuilder.h>
-#include <Omber/AppEngine/ModelCommands.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/ParametrizedCaptureObject.h>
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/ConnectCommand.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelCommands.h>
+#include <Omber/AppEngine/SkinModelFactory/ParametrizedCaptureObject.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/CoreUtilities/CharStringTokenizer.h>
 #include <Omber/CoreUtilities/CharUtils.h>

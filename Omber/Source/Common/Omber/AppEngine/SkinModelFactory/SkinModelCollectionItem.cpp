@@ -1,8 +1,8 @@
-#include <Omber/AppEngine/SkinModelCollectionItem.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelCollectionItem.h>
 
-#include <Omber/AppEngine/SkinLanguageHelper.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 
 #include <string>

@@ -11,10 +11,10 @@
 //
 // Thread safety: the root model's thread.
 
-#include <Omber/AppEngine/CustomAction.h>
-#include <Omber/AppEngine/ParserElementHandler.h>
-#include <Omber/AppEngine/SkinCollectionBase.h>
-#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
+#include <Omber/AppEngine/SkinParser/ParserElementHandler.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Serialization/DataStream.h>
 #include <Omber/Serialization/MemDataObject.h>

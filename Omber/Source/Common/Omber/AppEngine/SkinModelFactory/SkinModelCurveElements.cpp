@@ -1,12 +1,12 @@
 // The elements that build curves (functions of one variable) and surfaces (of two), and the
 // parameters that read them. Axis infos read the parameter attributes with the prefixes "x_", "y_"
 // and, for surfaces, "z_".
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/ConnectCommand.h>
-#include <Omber/AppEngine/FormulaBuilder.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/ParametrizedCaptureObject.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/ConnectCommand.h>
+#include <Omber/AppEngine/SkinModelFactory/ParametrizedCaptureObject.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>

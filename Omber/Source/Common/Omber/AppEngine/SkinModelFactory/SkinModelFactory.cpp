@@ -1,12 +1,12 @@
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/CustomActionConnect.h>
-#include <Omber/AppEngine/CustomActionWrapper.h>
-#include <Omber/AppEngine/ModelState.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/SkinCollection.h>
-#include <Omber/AppEngine/SkinCollectionBase.h>
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/CustomActionWrapper.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
+#include <Omber/AppEngine/SkinModelFactory/CustomActionConnect.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollection.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Core/RefreshTime.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/CoreUtilities/EventProviderMux.h>

@@ -11,9 +11,9 @@
 //
 // Thread safety: the thread that builds the model.
 
-#include <Omber/AppEngine/CustomAppModel.h>
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModel/CustomAppModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/Command.h>

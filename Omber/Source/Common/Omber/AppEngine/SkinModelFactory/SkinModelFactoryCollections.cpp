@@ -1,11 +1,11 @@
 // The COLLECTION and FOREACH elements of the model language: each records its body, builds its
 // collection at once and hands it the model's item factory at its end tag.
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/SkinCollection.h>
-#include <Omber/AppEngine/SkinCollectionBase.h>
-#include <Omber/AppEngine/SkinModelCollectionItem.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollection.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelCollectionItem.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>

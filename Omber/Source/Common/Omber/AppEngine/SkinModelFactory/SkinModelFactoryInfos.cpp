@@ -1,12 +1,12 @@
 // The attribute vocabulary that every object-creating element shares: object and parameter infos,
 // the number-to-text form, and the exposed enabled state, each read with an attribute prefix so
 // that one element can describe several infos.
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/ConnectCommand.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/SkinLanguageStrings.h>
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/ConnectCommand.h>
+#include <Omber/AppEngine/SkinModel/SkinLanguageStrings.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/RefreshTime.h>
 #include <Omber/CoreUtilities/CharStringTokenizer.h>

@@ -2,12 +2,12 @@
 // that the file refers to, declares persistent or exposed, or that actions, triggers and scripts
 // need, so that the full pass builds only those objects and the owner can publish its own objects
 // for exactly these ids in between.
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/FormulaBuilder.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/TemplateParser.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
+#include <Omber/AppEngine/SkinParser/TemplateParser.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/CoreUtilities/CharStringTokenizer.h>
 #include <Omber/CoreUtilities/CharUtils.h>

@@ -1,9 +1,9 @@
 // The SCRIPT, SCRIPT_OBJECT_CLASS and WORKER_MODEL elements of the model language.
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/SkinLanguageHelper.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/WorkerSkinModel.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/WorkerSkinModel.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 
 #include <memory>

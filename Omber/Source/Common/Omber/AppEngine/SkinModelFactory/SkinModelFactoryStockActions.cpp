@@ -1,9 +1,9 @@
 // The actions that come with the model language, registered by every model factory (skins, model
 // files, collection items and worker models alike). A custom action of the same name wins over
 // them; the skin's UI elements register the GUI stock actions beside these.
-#include <Omber/AppEngine/ModelActions/PCAActions.h>
-#include <Omber/AppEngine/ModelActions/ScanDirectoryAction.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelActions/PCAActions.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelActions/ScanDirectoryAction.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
 #include <vector>
 

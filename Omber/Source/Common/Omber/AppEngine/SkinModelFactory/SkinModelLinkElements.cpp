@@ -3,13 +3,13 @@
 // is built at once and attached to the model, which owns, pauses and disconnects it; its ends are
 // found at "Linking objects..." by queued link commands, a source as a read-only object and a
 // target as a read-write one.
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/ConnectCommand.h>
-#include <Omber/AppEngine/FormulaBuilder.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/SkinLanguageStrings.h>
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/ConnectCommand.h>
+#include <Omber/AppEngine/SkinModel/SkinLanguageStrings.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/CaptureCurveLink.h>
 #include <Omber/DataModel/Objects/CaptureCustomPropertyLink.h>

@@ -1,9 +1,9 @@
 // The elements that build custom properties, property selectors and groups, and the lists that
 // mark objects declared elsewhere as persistent or exposed.
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/ConnectCommand.h>
-#include <Omber/AppEngine/ModelCommands.h>
+#include <Omber/AppEngine/SkinModel/ConnectCommand.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelCommands.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/CoreUtilities/CharStringTokenizer.h>
 #include <Omber/CoreUtilities/CharUtils.h>

@@ -7,7 +7,7 @@
 //
 // Thread safety: none; one thread at a time (the parser's). Not real-time safe.
 
-#include <Omber/AppEngine/OwningCharHashMap.h>
+#include <Omber/AppEngine/SkinParser/OwningCharHashMap.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/Serialization/DataStream.h>

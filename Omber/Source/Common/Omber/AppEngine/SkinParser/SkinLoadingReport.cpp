@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 
 #include <Omber/CoreUtilities/FileMessageLog.h>
 #include <Omber/System/FilePath.h>

@@ -1,10 +1,10 @@
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 
 #include <Omber/AngelScriptEngine/ASEngine.h>
-#include <Omber/AppEngine/FormulaBuilder.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/XMLNamedAttributes.h>
-#include <Omber/AppEngine/XMLTranscode.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/XML/XMLNamedAttributes.h>
+#include <Omber/AppEngine/XML/XMLTranscode.h>
 #include <Omber/CoreUtilities/CharStringTokenizer.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>

@@ -33,10 +33,10 @@
 // ParseString. Definitions, templates, variables and the root directory live
 // for one parse; registered handlers, the root tag and the current file stay.
 
-#include <Omber/AppEngine/DefineParser.h>
-#include <Omber/AppEngine/OwningCharHashMap.h>
-#include <Omber/AppEngine/ParserElementHandler.h>
-#include <Omber/AppEngine/TemplateParser.h>
+#include <Omber/AppEngine/SkinParser/DefineParser.h>
+#include <Omber/AppEngine/SkinParser/OwningCharHashMap.h>
+#include <Omber/AppEngine/SkinParser/ParserElementHandler.h>
+#include <Omber/AppEngine/SkinParser/TemplateParser.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/SkinParserToXmlString.h>
+#include <Omber/AppEngine/SkinParser/SkinParserToXmlString.h>
 
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/CoreUtilities/TextEncode.h>
 
 #include <memory>

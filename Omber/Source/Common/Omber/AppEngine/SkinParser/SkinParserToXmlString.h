@@ -7,7 +7,7 @@
 //
 // Thread safety: as CSkinParser. Not real-time safe.
 
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 
 namespace Omber::AppEngine {
 

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/TemplateParser.h>
+#include <Omber/AppEngine/SkinParser/TemplateParser.h>
 
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/Serialization/NamedAttributesSerializer.h>
 #include <Omber/Serialization/SerializableNamedValue.h>

@@ -18,8 +18,8 @@
 // Life cycle: a template must outlive its instances; templates live until
 // Reset, FindAndDetachTemplate or destruction of the parser.
 
-#include <Omber/AppEngine/OwningCharHashMap.h>
-#include <Omber/AppEngine/ParserElementHandler.h>
+#include <Omber/AppEngine/SkinParser/OwningCharHashMap.h>
+#include <Omber/AppEngine/SkinParser/ParserElementHandler.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/MessageLog.h>

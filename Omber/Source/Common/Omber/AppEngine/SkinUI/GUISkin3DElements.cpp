@@ -12,12 +12,12 @@
 //
 // The view needs an OpenGL pixel format: without a display there is none, the view is not
 // created when the skin opens, and the rest of the skin works as usual.
-#include <Omber/AppEngine/AppScriptEngine.h>
-#include <Omber/AppEngine/GUISkinGraphElements.h>
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/GUISkinParamElements.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/AppScriptEngine.h>
+#include <Omber/AppEngine/SkinUI/GUISkinGraphElements.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamElements.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>

@@ -1,5 +1,5 @@
-#include <Omber/AppEngine/GUISkinAboutDialog.h>
-#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinUI/GUISkinAboutDialog.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/System/AsyncCommand.h>
 

@@ -19,7 +19,7 @@
 //
 // Thread safety: the main thread only.
 
-#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>
 #include <Omber/DataModel/Objects/ProductInfo.h>

@@ -6,11 +6,11 @@
 // model's link step, in document order, so that an entry names actions and
 // parameters declared anywhere in the file and a parent entry has made its
 // sub-menu before the entries nested in it fill it.
-#include <Omber/AppEngine/ConnectCommand.h>
-#include <Omber/AppEngine/DirectoryMenuBuilder.h>
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/GUISkinParamElements.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/GUIActions/DirectoryMenuBuilder.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/ConnectCommand.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamElements.h>
 #include <Omber/DataModel/GUIWidgets/InvisibleWidgets.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>

@@ -1,8 +1,8 @@
 // The user interface of collection items, and the "COLLECTION" and
 // "FOREACH" end handlers of the element handler that build it.
-#include <Omber/AppEngine/GUISkinCollectionItems.h>
-#include <Omber/AppEngine/SkinLanguageHelper.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinUI/GUISkinCollectionItems.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 
 #include <thread>

@@ -13,10 +13,10 @@
 // posts it to the skin's thread, where it runs in order; meanwhile the
 // collection sees item handles whose items do not exist yet. Not real-time
 // safe.
-#include <Omber/AppEngine/GUISkinData.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/ParserElementHandler.h>
-#include <Omber/AppEngine/SkinCollectionBase.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
+#include <Omber/AppEngine/SkinParser/ParserElementHandler.h>
+#include <Omber/AppEngine/SkinUI/GUISkinData.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Serialization/MemDataObject.h>
 

@@ -9,8 +9,8 @@
 // is bound when the model has been built. A missing id or an object of
 // another kind is reported then ("<id>: Unknown read only curve identifier
 // (wrong object type).") and the display stays empty.
-#include <Omber/AppEngine/GUISkinGraphElements.h>
-#include <Omber/AppEngine/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinGraphElements.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
 #include <Omber/DataModel/Controls/SurfaceViewer.h>
 #include <Omber/DataModel/GUIWidgets/ColorMaps.h>
 #include <Omber/DataModel/GUIWidgets/CurveOverTimeColorMap.h>

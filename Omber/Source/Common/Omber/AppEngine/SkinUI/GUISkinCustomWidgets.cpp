@@ -1,7 +1,7 @@
-#include <Omber/AppEngine/CustomActionConnect.h>
-#include <Omber/AppEngine/GUISkinCustomWidgets.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModelFactory/CustomActionConnect.h>
+#include <Omber/AppEngine/SkinUI/GUISkinCustomWidgets.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/Graphics/DrawSurface.h>
 #include <Omber/Runtime/DynamicObject.h>
 

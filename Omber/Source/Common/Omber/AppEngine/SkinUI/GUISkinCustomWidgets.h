@@ -10,7 +10,7 @@
 //
 // Thread safety: the thread that builds and shows the skin. Not real-time
 // safe.
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/Core/MessageLog.h>

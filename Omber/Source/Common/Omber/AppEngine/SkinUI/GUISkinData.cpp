@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/GUISkinData.h>
+#include <Omber/AppEngine/SkinUI/GUISkinData.h>
 #include <Omber/Graphics/Font.h>
 
 #include <algorithm>

@@ -16,8 +16,8 @@
 //
 // Thread safety: the thread that builds and shows the skin only; nothing is
 // locked. Not real-time safe.
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/WidgetOpenList.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinUI/WidgetOpenList.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>

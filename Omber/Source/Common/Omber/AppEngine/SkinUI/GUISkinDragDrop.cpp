@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUIActionsUtils.h>
-#include <Omber/AppEngine/GUISkinDragDrop.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinDragDrop.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/DataModel/DataModelUtils.h>

@@ -21,8 +21,8 @@
 // (the object file bound): a FIFO or a device would block the GUI thread.
 //
 // Thread safety: the thread that loads and shows the skin.
-#include <Omber/AppEngine/GUIActionsClipboard.h>
-#include <Omber/AppEngine/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsClipboard.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectFile.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>

@@ -7,8 +7,8 @@
 // Every widget is built with no model object; parameter infos and curves are
 // bound by the deferred connections of the element handler, so that an
 // element may name an object declared later in the file.
-#include <Omber/AppEngine/GUISkinGraphElements.h>
-#include <Omber/AppEngine/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinGraphElements.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
 #include <Omber/DataModel/GUIWidgets/ColorMaps.h>
 #include <Omber/DataModel/GUIWidgets/Grid.h>
 #include <Omber/DataModel/GUIWidgets/Rulers.h>

@@ -15,8 +15,8 @@
 // parameters, writable ones as wrapped parameters.
 //
 // Thread safety: the thread that loads the skin.
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/GUIWidgets/CurveGraph.h>
 #include <Omber/DataModel/GUIWidgets/XYCurves.h>

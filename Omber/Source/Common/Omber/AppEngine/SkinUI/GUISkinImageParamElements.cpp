@@ -4,9 +4,9 @@
 // (normal, disabled, hover, focus, pushed) has its own image, named by
 // "image" and the state's suffix; a state whose file is missing has none.
 // The cell takes the size of one frame, in skin units.
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/GUISkinParamElements.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamElements.h>
 #include <Omber/DataModel/GUIWidgets/ImageActionButton.h>
 #include <Omber/DataModel/GUIWidgets/ParamButton.h>
 #include <Omber/DataModel/GUIWidgets/ParamDropDownList.h>

@@ -1,9 +1,9 @@
 // The element handler's images: finding and loading the image, mask and
 // mouse mask files an element names, and the element "IMAGE".
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/ParserElementHandler.h>
-#include <Omber/AppEngine/SkinParserToXmlString.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinParser/ParserElementHandler.h>
+#include <Omber/AppEngine/SkinParser/SkinParserToXmlString.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/Graphics/GraphicResourcesManager.h>

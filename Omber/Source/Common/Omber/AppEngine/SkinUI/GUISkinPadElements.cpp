@@ -5,9 +5,9 @@
 // axes). Each axis is named by "x_param_id", "y_param_id" and "z_param_id"
 // and configured by the parameter-control attributes with the prefixes
 // "x_", "y_" and "z_".
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/GUISkinParamElements.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamElements.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/GUIWidgets/ImageJoystick.h>
 #include <Omber/DataModel/GUIWidgets/InvisibleWidgets.h>

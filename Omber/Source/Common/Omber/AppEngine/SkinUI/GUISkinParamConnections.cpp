@@ -1,9 +1,9 @@
 // The element handler's parameter connections: deferred bindings of controls
 // and viewers, and the configuration and published values of parameter
 // controls and viewers.
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/SkinLanguageStrings.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/SkinLanguageStrings.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 

@@ -46,8 +46,8 @@
 // works.
 //
 // Thread safety: the thread that loads the skin.
-#include <Omber/AppEngine/ConnectCommand.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinModel/ConnectCommand.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/Core/Connect.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/DataModel/Controls/ParamControl.h>

@@ -7,9 +7,9 @@
 // deferred connections of the element handler, so that an element may name a
 // parameter declared later in the file. A missing parameter is reported by
 // the connection; the widget is still built and laid out.
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/GUISkinParamElements.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamElements.h>
 #include <Omber/Core/Round.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/GUIWidgets/InvisibleWidgets.h>

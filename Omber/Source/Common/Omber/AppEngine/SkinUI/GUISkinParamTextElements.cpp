@@ -5,9 +5,9 @@
 //
 // Sizes: without "width" the text is measured unbroken, with it the text is
 // laid out at that width; "width" and "height" replace what was measured.
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/GUISkinParamElements.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamElements.h>
 #include <Omber/DataModel/GUIWidgets/ParamTextControl.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
 

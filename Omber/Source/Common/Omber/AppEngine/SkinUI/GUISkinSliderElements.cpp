@@ -1,9 +1,9 @@
 // Skin elements that drag a parameter along a straight track: the image
 // slider (a track, an optional selected part of it up to the value, and a
 // thumb, each with an image per widget state) and the invisible slider.
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/GUISkinParamElements.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamElements.h>
 #include <Omber/DataModel/GUIWidgets/ImageParamMeter.h>
 #include <Omber/DataModel/GUIWidgets/InvisibleWidgets.h>
 #include <Omber/DataModel/GUIWidgets/LinearMeter.h>

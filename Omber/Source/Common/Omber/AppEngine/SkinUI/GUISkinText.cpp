@@ -1,9 +1,9 @@
 // The element handler's fonts and text: the font attributes every element
 // may carry (inherited by everything inside it), the text drawer of light
 // widgets, and the elements "LOAD_FONT" and "TEXT".
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/DataModel/GUIWidgets/StringViewers.h>
 #include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/GUI/SimpleLightWidgets.h>

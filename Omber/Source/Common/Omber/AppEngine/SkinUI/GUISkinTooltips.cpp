@@ -5,9 +5,9 @@
 // already has one and a light widget becomes an area of that tooltip, unless
 // "shared" is false. The system draws its own tips: "balloon" is shown as a
 // plain tip.
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/DataModel/CaptureText.h>
 #include <Omber/DataModel/Controls/ParamTextViewer.h>
 #include <Omber/DataModel/Controls/StringViewer.h>

@@ -1,7 +1,7 @@
-#include <Omber/AppEngine/ConnectCommand.h>
-#include <Omber/AppEngine/GUIActionsRegistration.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsRegistration.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/ConnectCommand.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>

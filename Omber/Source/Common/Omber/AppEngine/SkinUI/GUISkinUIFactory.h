@@ -23,11 +23,11 @@
 //
 // Thread safety: the thread that parses the document (the thread that owns
 // the skin widget's view) only; nothing is locked. Not real-time safe.
-#include <Omber/AppEngine/GUISkinData.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/SkinWidgetInterface.h>
-#include <Omber/AppEngine/WidgetOpenList.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
+#include <Omber/AppEngine/SkinUI/GUISkinData.h>
+#include <Omber/AppEngine/SkinUI/SkinWidgetInterface.h>
+#include <Omber/AppEngine/SkinUI/WidgetOpenList.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/2DGeometry.h>
 #include <Omber/Core/MessageLog.h>

@@ -1,8 +1,8 @@
 // "GRID": graph paper over the positions of an x and a y parameter info. The lines' colours, pen
 // styles and widths come from the element (widths in skin units), the colour from the text colour
 // in force by default. A grid connected to neither axis draws nothing and says so in a Warning.
-#include <Omber/AppEngine/GUISkinGraphElements.h>
-#include <Omber/AppEngine/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/GUISkinGraphElements.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
 #include <Omber/DataModel/GUIWidgets/Grid.h>
 
 #include <string>

@@ -1,8 +1,8 @@
 // The element handler's layout work: adding widgets and their cells, the
 // layout elements and the attributes every cell takes.
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/GUISkinWidgetAttributes.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidgetAttributes.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>

@@ -1,7 +1,7 @@
 // The pre-pass handlers of the element handler: they build nothing and
 // record, in the model factory's exposure, which model objects the skin
 // refers to.
-#include <Omber/AppEngine/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 
 namespace Omber::AppEngine {
 

@@ -3,9 +3,9 @@
 // widget's surface the scripts' current drawing context, scaled to skin units and painting in
 // the text colour in force at the element, and runs the script under a render time budget, so
 // that a script that loops is stopped and the window keeps repainting.
-#include <Omber/AppEngine/AppScriptEngine.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModel/AppScriptEngine.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/GUI/SimpleLightWidgets.h>

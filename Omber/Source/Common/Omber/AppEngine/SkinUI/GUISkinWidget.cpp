@@ -1,5 +1,5 @@
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/Runtime/BaseTypeInfo.h>
 #include <Omber/Runtime/DynamicObject.h>

@@ -23,11 +23,11 @@
 // notifications: a dirty notification from another thread is posted to the
 // widget's thread and does nothing once the widget is gone; the changes
 // counter is atomic. Not real-time safe.
-#include <Omber/AppEngine/GUISkinData.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/ModelState.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/SkinWidgetInterface.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
+#include <Omber/AppEngine/SkinUI/GUISkinData.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinUI/SkinWidgetInterface.h>
 #include <Omber/Core/Holder.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/GUI/EventTargets.h>

@@ -1,10 +1,10 @@
 // The element handler's common widget step: cursor, visibility, focus, mouse
 // sensitivity, enabling, opacity, drag source and drop target, and the
 // widget's input published to the skin model.
-#include <Omber/AppEngine/GUISkinDragDrop.h>
-#include <Omber/AppEngine/GUISkinWidgetAttributes.h>
-#include <Omber/AppEngine/GUISkinWidgetEvents.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinDragDrop.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidgetAttributes.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidgetEvents.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>

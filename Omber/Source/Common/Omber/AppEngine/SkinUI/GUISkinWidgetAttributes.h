@@ -21,7 +21,7 @@
 // a drop target ".drop_enabled", ".dropping" and ".drop_operation".
 //
 // Thread safety: the thread that loads the skin and owns the widgets.
-#include <Omber/AppEngine/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/Core/ArgEventProvider.h>
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/GUI/Native/Widget.h>

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/GUISkinWidgetEvents.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidgetEvents.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/GUI/Native/Widget.h>

@@ -1,7 +1,7 @@
 // The "WINDOW" and "OUIML_WINDOW" elements and the window controller.
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/GUISkinWindows.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWindows.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>

@@ -9,7 +9,7 @@
 //
 // Thread safety: the main thread only, where the window's events arrive. Not
 // real-time safe.
-#include <Omber/AppEngine/WidgetOpenList.h>
+#include <Omber/AppEngine/SkinUI/WidgetOpenList.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/Core/EventProvider.h>

@@ -1,10 +1,10 @@
 // The sub-skin element "OUIML_WIDGET": a container widget whose content is a
 // nested skin, and the model objects through which skins and scripts control
 // it (".src", ".innerOUIML", ".load_enabled", ".loaded").
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/GUISubSkinLightWidget.h>
-#include <Omber/AppEngine/GUISubSkinPersistentData.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
+#include <Omber/AppEngine/SkinUI/GUISubSkinPersistentData.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>

@@ -1,7 +1,7 @@
-#include <Omber/AppEngine/GUISubSkinLightWidget.h>
-#include <Omber/AppEngine/SkinLanguageHelper.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
-#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
 #include <Omber/Graphics/SimpleDrawers.h>
 #include <Omber/System/FilePath.h>
 

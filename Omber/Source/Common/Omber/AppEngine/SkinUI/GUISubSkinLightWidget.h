@@ -21,11 +21,11 @@
 // failed.
 //
 // Thread safety: the thread that owns the skin only. Not real-time safe.
-#include <Omber/AppEngine/GUISkinData.h>
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/ModelState.h>
-#include <Omber/AppEngine/SkinWidgetInterface.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
+#include <Omber/AppEngine/SkinUI/GUISkinData.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/SkinWidgetInterface.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/Native/ResourcesManager.h>

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/GUISubSkinPersistentData.h>
+#include <Omber/AppEngine/SkinUI/GUISubSkinPersistentData.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/Runtime/ObjectFactory.h>
 

@@ -8,8 +8,8 @@
 // is (below the top skin's folders, never trusted).
 //
 // Thread safety: the thread that owns the skin only. Not real-time safe.
-#include <Omber/AppEngine/GUISubSkinLightWidget.h>
-#include <Omber/AppEngine/ModelState.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
+#include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/CustomPropertyInfo.h>

@@ -5,7 +5,7 @@
 // sub-skin light widget.
 //
 // Thread safety: the thread that builds and shows the skin only.
-#include <Omber/AppEngine/GUISkinData.h>
+#include <Omber/AppEngine/SkinUI/GUISkinData.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Ownership.h>
 #include <Omber/DataModel/Objects/Action.h>

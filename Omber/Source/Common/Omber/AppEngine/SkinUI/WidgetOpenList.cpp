@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/WidgetOpenList.h>
+#include <Omber/AppEngine/SkinUI/WidgetOpenList.h>
 
 namespace Omber::AppEngine {
 

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/XMLNamedAttributes.h>
+#include <Omber/AppEngine/XML/XMLNamedAttributes.h>
 
-#include <Omber/AppEngine/XMLTranscode.h>
+#include <Omber/AppEngine/XML/XMLTranscode.h>
 
 #include <memory>
 

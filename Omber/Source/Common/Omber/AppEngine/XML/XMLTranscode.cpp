@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/XMLTranscode.h>
+#include <Omber/AppEngine/XML/XMLTranscode.h>
 
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>

@@ -1,8 +1,8 @@
 // The engine behind whole model builds: the model factory asks the default engine factory for it,
 // hands it the skin's scripts and its objects, and collections built by the skin follow their
 // counts in the scripts.
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/AppEngineAngelScript/tests/ScriptEngineFixture.h>
 
 #include <angelscript.h>

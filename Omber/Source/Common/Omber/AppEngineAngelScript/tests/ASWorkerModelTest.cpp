@@ -1,8 +1,8 @@
 // Scripts of a worker model: they run on an engine of the worker's own, on the worker's thread,
 // and what they write reaches the enclosing skin through the thread proxies.
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/Action.h>

@@ -3,7 +3,7 @@
 // and once through the generic-call wrappers (the test parameter), and a small collection whose
 // items publish their objects into the model as a skin collection does.
 
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Core/ArgEventProvider.h>
 #include <Omber/DataModel/Collection.h>

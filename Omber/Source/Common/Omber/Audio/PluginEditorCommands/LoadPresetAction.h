@@ -15,7 +15,7 @@
 //
 // Threads: the model's thread; the loader outlives the actions.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Audio/PluginEditorCommands/EditorPresets.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>

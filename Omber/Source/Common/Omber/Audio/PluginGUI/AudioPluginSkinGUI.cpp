@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/SkinLanguageHelper.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/Audio/Plugin/AudioPluginDefaultSettings.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
 #include <Omber/Audio/Plugin/AudioPluginModel.h>

@@ -24,7 +24,7 @@
 // main thread. The editor lock (recursive) guards Connect, Open, Close and
 // the state calls. Not real-time safe.
 
-#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
 #include <Omber/Audio/PluginGUI/CustomPluginGUI.h>

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/GUISkinAboutDialog.h>
+#include <Omber/AppEngine/SkinUI/GUISkinAboutDialog.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/Plugin/AudioPluginDefaultSettings.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>

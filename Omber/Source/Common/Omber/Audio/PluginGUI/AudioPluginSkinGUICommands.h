@@ -15,7 +15,7 @@
 // presets manager's change event may come from any thread; it only marks the
 // preset refresh pending for the next 50 ms tick.
 
-#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/Audio/Plugin/MIDICCMessage.h>
 #include <Omber/Audio/PluginDialogs/EditorMenus.h>
 #include <Omber/Audio/PluginDialogs/EditorSettingsCommands.h>

@@ -5,7 +5,7 @@
 //
 // Thread safety: the host's main thread.
 
-#include <Omber/AppEngine/CustomAppModel.h>
+#include <Omber/AppEngine/SkinModel/CustomAppModel.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Core/Ownership.h>
 

@@ -1,7 +1,7 @@
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/SkinLanguageHelper.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/DSP/IOConfiguration.h>
 #include <Omber/Audio/DSP/ProcessInfoUtils.h>

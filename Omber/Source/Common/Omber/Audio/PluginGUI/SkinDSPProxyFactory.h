@@ -16,8 +16,8 @@
 // CreatePluginBuildTimeVariables on the caller's thread. Neither keeps state:
 // everything published belongs to the model.
 
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/Command.h>

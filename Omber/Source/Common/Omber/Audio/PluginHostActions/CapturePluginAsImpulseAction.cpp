@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/Audio/DSP/AudioData.h>
 #include <Omber/Audio/DSP/AudioStreams.h>
 #include <Omber/Audio/DSP/AudioStreamsServices.h>

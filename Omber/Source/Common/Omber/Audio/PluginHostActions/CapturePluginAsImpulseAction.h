@@ -13,7 +13,7 @@
 // Threads: everything runs synchronously on the calling (GUI) thread; the
 // clone is a separate instance, so the slot's plug-in keeps running.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Audio/DSP/AudioInit.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>

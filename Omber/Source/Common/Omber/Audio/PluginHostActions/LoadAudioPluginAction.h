@@ -19,7 +19,7 @@
 // work is owned by the invoker's queue and does nothing once the action was
 // disconnected or deleted.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Audio/DSP/AudioInit.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>

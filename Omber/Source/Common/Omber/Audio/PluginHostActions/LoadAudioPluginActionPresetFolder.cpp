@@ -3,10 +3,10 @@
 // into the slot. Slot actions whose folder attributes are alike share one
 // folder menu through a process-wide cache; the last one to go deletes it.
 
-#include <Omber/AppEngine/DirectoryMenuBuilder.h>
-#include <Omber/AppEngine/GUIActionsObjectDialogs.h>
-#include <Omber/AppEngine/GUIActionsObjectFile.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/GUIActions/DirectoryMenuBuilder.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectDialogs.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginAction.h>
 #include <Omber/Audio/PluginHostActions/PluginEditorWindow.h>
 #include <Omber/DataModel/Objects/CaptureString.h>

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHostActions/LoadPluginPresetAction.h>
 #include <Omber/CoreUtilities/CharUtils.h>

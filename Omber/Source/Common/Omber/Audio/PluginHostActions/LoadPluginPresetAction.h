@@ -9,7 +9,7 @@
 // on any thread, which only posts to the model's invoker. Posted calls are
 // owned by the queue and do nothing once the action was disconnected.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/AudioPluginPropertyValue.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>

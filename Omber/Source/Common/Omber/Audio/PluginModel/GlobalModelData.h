@@ -15,7 +15,7 @@
 // Threads: everything on the model's thread, the one that runs the timer
 // provider's callbacks.
 
-#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/MessageLog.h>

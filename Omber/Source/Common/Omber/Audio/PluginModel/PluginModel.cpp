@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/SkinLanguageHelper.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
 #include <Omber/Audio/Plugin/AudioPluginUtils.h>
 #include <Omber/Audio/PluginModel/GlobalModelData.h>

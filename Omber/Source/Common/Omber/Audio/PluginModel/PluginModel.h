@@ -23,7 +23,7 @@
 // raised on the model thread; other threads reach the models' objects only
 // through thread proxies.
 
-#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/Audio/Plugin/AudioPluginModel.h>
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
 #include <Omber/Core/CharString.h>

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/FormulaBuilder.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
 
-#include <Omber/AppEngine/FormulaIf.h>
+#include <Omber/AppEngine/Formula/FormulaIf.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/TypeSerializer.h>

@@ -1,5 +1,5 @@
-#include <Omber/AppEngine/FormulaBuilder.h>
-#include <Omber/AppEngine/FormulaParametrizedFunction.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
+#include <Omber/AppEngine/Formula/FormulaParametrizedFunction.h>
 
 #include <Omber/Math/BinaryFunctionObjectsLibrary.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/FormulaSyntax.h>
+#include <Omber/AppEngine/Formula/FormulaSyntax.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 

@@ -1,6 +1,6 @@
 // The directory menu builder: which files are listed, in what order, and how the selection
 // follows the model objects.
-#include <Omber/AppEngine/DirectoryMenuBuilder.h>
+#include <Omber/AppEngine/GUIActions/DirectoryMenuBuilder.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureString.h>

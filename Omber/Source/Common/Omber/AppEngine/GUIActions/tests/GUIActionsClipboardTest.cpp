@@ -1,6 +1,6 @@
 // Copying model objects to the clipboard and pasting them back.
-#include <Omber/AppEngine/GUIActionsClipboard.h>
-#include <Omber/AppEngine/tests/GUIActionsTestSupport.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsClipboard.h>
+#include <Omber/AppEngine/GUIActions/tests/GUIActionsTestSupport.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/ParamValueToText.h>

@@ -1,6 +1,6 @@
 // The file and folder panel actions: where the panel starts and what the answer writes.
-#include <Omber/AppEngine/GUIActionsFileDialogs.h>
-#include <Omber/AppEngine/tests/GUIActionsTestSupport.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsFileDialogs.h>
+#include <Omber/AppEngine/GUIActions/tests/GUIActionsTestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The message box action: answers, time-outs and the actions of the buttons.
-#include <Omber/AppEngine/GUIActionsMessageBox.h>
-#include <Omber/AppEngine/tests/GUIActionsTestSupport.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsMessageBox.h>
+#include <Omber/AppEngine/GUIActions/tests/GUIActionsTestSupport.h>
 
 #include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/tests/support/ManualClock.h>

@@ -1,8 +1,8 @@
 // Object files: the save and load actions and their dialog actions.
-#include <Omber/AppEngine/GUIActionsObjectDialogs.h>
-#include <Omber/AppEngine/GUIActionsObjectFile.h>
-#include <Omber/AppEngine/GUIActionsUtils.h>
-#include <Omber/AppEngine/tests/GUIActionsTestSupport.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectDialogs.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
+#include <Omber/AppEngine/GUIActions/tests/GUIActionsTestSupport.h>
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>

@@ -1,7 +1,7 @@
 // The stock actions registered with a model factory, declared by a model and run as its actions.
-#include <Omber/AppEngine/GUIActionsRegistration.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/tests/GUIActionsTestSupport.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsRegistration.h>
+#include <Omber/AppEngine/GUIActions/tests/GUIActionsTestSupport.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // What the stock action tests share: a skin model on manual timers seen as actions see it, a
 // temporary folder, building an action from attributes, and the null backend's scripts and
 // records emptied around each test.
-#include <Omber/AppEngine/CustomAction.h>
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureString.h>

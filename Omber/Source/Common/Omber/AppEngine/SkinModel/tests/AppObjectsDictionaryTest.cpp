@@ -1,5 +1,5 @@
 // The model's dictionaries: id clashes in the skin author's words, and two dictionaries seen as one.
-#include <Omber/AppEngine/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <gtest/gtest.h>
 

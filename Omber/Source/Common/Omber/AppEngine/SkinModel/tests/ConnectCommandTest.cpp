@@ -1,7 +1,7 @@
 // Typed lookups in a model's objects and the connect commands that resolve references by id once
 // a whole model exists.
-#include <Omber/AppEngine/ConnectCommand.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/ConnectCommand.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamLink.h>

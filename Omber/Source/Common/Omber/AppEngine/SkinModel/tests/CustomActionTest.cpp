@@ -1,7 +1,7 @@
 // The lookup that custom actions share when they connect to a model.
-#include <Omber/AppEngine/CustomAction.h>
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <gtest/gtest.h>
 

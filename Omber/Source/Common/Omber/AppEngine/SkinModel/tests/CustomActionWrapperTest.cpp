@@ -1,7 +1,7 @@
 // Custom actions stored in a skin model as model actions.
-#include <Omber/AppEngine/CustomActionWrapper.h>
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/CustomActionWrapper.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <gtest/gtest.h>
 
 #include <string>

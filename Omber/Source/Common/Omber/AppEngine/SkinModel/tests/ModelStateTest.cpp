@@ -1,7 +1,7 @@
 // The saved state of a set of model objects: extraction, the stored form, reading older and
 // damaged streams, and restoring complete and incremental states.
-#include <Omber/AppEngine/ModelState.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/CaptureCustomProperty.h>

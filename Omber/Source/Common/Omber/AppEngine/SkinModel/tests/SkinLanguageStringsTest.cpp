@@ -1,9 +1,9 @@
 // The skin language's words for response curves and parameter types, and the info objects that
 // the model publishes beside parameters and curves.
-#include <Omber/AppEngine/AppObjectsDictionary.h>
-#include <Omber/AppEngine/InfoFactory.h>
-#include <Omber/AppEngine/SkinLanguageStrings.h>
-#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/InfoFactory.h>
+#include <Omber/AppEngine/SkinModel/SkinLanguageStrings.h>
+#include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>

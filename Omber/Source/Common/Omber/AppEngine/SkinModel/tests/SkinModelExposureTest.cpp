@@ -1,6 +1,6 @@
 // The ids a skin refers to: prefixes, collection items and wildcards, and the hand-over of names
 // under another prefix.
-#include <Omber/AppEngine/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
 #include <gtest/gtest.h>
 
 namespace Omber::AppEngine {

@@ -1,8 +1,8 @@
 // Persistent objects of a skin model: the dirty and undo-dirty events, and saving and restoring
 // the model's state through streams.
-#include <Omber/AppEngine/ModelState.h>
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>

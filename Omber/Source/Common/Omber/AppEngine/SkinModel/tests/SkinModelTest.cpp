@@ -1,7 +1,7 @@
 // The skin model's stores and the sub-objects it publishes beside each object.
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/tests/RecordingScriptEngine.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/tests/support/RecordingScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/Objects/CaptureParamLink.h>
 #include <Omber/DataModel/Objects/CaptureString.h>

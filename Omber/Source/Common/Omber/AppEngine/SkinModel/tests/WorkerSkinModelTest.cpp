@@ -1,6 +1,6 @@
 // Worker models: a skin model enabled, run and disabled on a message-loop thread of its own, used
 // from other threads through proxies.
-#include <Omber/AppEngine/WorkerSkinModel.h>
+#include <Omber/AppEngine/SkinModel/WorkerSkinModel.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/CaptureObjectMTProxy.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>

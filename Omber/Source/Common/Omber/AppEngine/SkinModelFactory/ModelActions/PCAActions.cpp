@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/ModelActions/PCAActions.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelActions/PCAActions.h>
 
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>

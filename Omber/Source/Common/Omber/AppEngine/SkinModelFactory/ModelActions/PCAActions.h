@@ -13,7 +13,7 @@
 //
 // Threads: the model's thread (connection, runs, capture handlers). No lock is taken.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>

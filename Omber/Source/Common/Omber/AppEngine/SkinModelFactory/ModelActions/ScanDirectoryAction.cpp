@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/ModelActions/ScanDirectoryAction.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelActions/ScanDirectoryAction.h>
 
-#include <Omber/AppEngine/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/System/DirectoryWalker.h>
 #include <Omber/System/FilePath.h>

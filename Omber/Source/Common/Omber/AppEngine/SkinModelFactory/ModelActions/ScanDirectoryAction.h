@@ -18,7 +18,7 @@
 // disconnected or destroyed, or when a newer run started. Execute and Disconnect stop a running
 // scan between two entries and wait for its thread.
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/RootFilePathList.h>

@@ -1,9 +1,9 @@
 // The run-time objects of triggers, timers and the OpenUrl action, driven directly.
-#include <Omber/AppEngine/ModelCommands.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelCommands.h>
 
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>

@@ -1,7 +1,7 @@
 // Formula objects bound to parameters directly: rebinding, gestures and destruction.
-#include <Omber/AppEngine/ParametrizedCaptureObject.h>
+#include <Omber/AppEngine/SkinModelFactory/ParametrizedCaptureObject.h>
 
-#include <Omber/AppEngine/FormulaBuilder.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 

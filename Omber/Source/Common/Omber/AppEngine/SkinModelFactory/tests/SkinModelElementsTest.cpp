@@ -1,10 +1,10 @@
 // The model-language elements that build values, links, actions and lists, through whole model
 // texts built by the factory into a model on manual timers.
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/tests/RecordingScriptEngine.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/tests/support/RecordingScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>

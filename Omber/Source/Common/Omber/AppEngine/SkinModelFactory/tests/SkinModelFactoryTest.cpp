@@ -1,9 +1,9 @@
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/SkinCollectionBase.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/tests/RecordingScriptEngine.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/tests/support/RecordingScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>

@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

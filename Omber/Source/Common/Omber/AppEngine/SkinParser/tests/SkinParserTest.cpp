@@ -1,5 +1,5 @@
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/SkinParserToXmlString.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
+#include <Omber/AppEngine/SkinParser/SkinParserToXmlString.h>
 #include <Omber/Core/tests/support/CommaLocale.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/Serialization/MemDataObject.h>

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/DefineParser.h>
-#include <Omber/AppEngine/SkinParserToXmlString.h>
-#include <Omber/AppEngine/TemplateParser.h>
+#include <Omber/AppEngine/SkinParser/DefineParser.h>
+#include <Omber/AppEngine/SkinParser/SkinParserToXmlString.h>
+#include <Omber/AppEngine/SkinParser/TemplateParser.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/Serialization/MemDataObject.h>
 

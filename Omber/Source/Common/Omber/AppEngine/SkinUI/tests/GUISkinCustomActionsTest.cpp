@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
-#include <Omber/AppEngine/tests/ProbeCustomAction.h>
+#include <Omber/AppEngine/SkinModel/tests/support/ProbeCustomAction.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
 

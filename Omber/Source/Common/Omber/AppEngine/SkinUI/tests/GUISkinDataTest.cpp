@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/GUISkinData.h>
+#include <Omber/AppEngine/SkinUI/GUISkinData.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>

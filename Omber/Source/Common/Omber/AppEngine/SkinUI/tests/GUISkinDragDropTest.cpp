@@ -1,10 +1,10 @@
 // Drag sources and drop targets of skin widgets: values dragged between two
 // widgets of a shown skin through the AppKit dragging session (null backend,
 // the test moves and ends the drag), and files dropped on a target.
-#include <Omber/AppEngine/GUIActionsObjectFile.h>
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
-#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
+#include <Omber/AppEngine/GUIActions/GUIActionsObjectFile.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>

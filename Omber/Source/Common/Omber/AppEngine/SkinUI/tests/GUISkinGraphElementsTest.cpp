@@ -1,8 +1,8 @@
 // The scale, grid and graph elements of skins: what they draw (PNG snapshots
 // read back and compared with where the model puts the values), what they
 // publish to the skin model, and how they report a wrong model object.
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/Bitmap.h>

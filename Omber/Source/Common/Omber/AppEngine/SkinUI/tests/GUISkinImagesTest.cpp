@@ -1,5 +1,5 @@
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/SVGGraphics.h>
 #include <Omber/System/tests/support/TempFolder.h>

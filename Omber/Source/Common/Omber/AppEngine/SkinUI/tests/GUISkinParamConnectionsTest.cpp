@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUISkinParamConnections.h>
-#include <Omber/AppEngine/NamedAttributesUtils.h>
-#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
+#include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
+#include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
+#include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/Controls/StringViewer.h>
 #include <Omber/GUI/Native/ResourcesManager.h>

@@ -1,8 +1,8 @@
 // The parameter elements of skins, loaded by a skin widget whose view lives
 // in the widget bench's window; input goes through the window as the system
 // delivers it.
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/Controls/ParamControl.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>

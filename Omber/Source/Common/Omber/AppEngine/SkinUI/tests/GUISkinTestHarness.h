@@ -5,8 +5,8 @@
 // "x_param_id", as objects the skin refers to. The handler's log keeps every
 // message. CBoxes collects what a skin widget's loading report shows; CEvent
 // and CMouse are input events made by tests.
-#include <Omber/AppEngine/GUISkinUIFactory.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/GUI/Native/ResourcesManager.h>
 #include <Omber/System/tests/support/ManualInvoker.h>

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
-#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
 #include <Omber/DataModel/GUIWidgets/StringViewers.h>
 #include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/GUI/SimpleLightWidgets.h>

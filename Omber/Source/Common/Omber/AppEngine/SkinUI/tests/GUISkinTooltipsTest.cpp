@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>

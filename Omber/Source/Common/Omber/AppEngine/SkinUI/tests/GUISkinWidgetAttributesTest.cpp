@@ -1,8 +1,8 @@
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/GUISkinWidgetAttributes.h>
-#include <Omber/AppEngine/GUISkinWidgetEvents.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
-#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidgetAttributes.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidgetEvents.h>
+#include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>

@@ -1,6 +1,6 @@
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/GUISkinWindows.h>
-#include <Omber/AppEngine/tests/GUISkinTestHarness.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWindows.h>
+#include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/ObjCRuntime.h>

@@ -1,8 +1,8 @@
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/GUISubSkinLightWidget.h>
-#include <Omber/AppEngine/GUISubSkinPersistentData.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
-#include <Omber/AppEngine/tests/RecordingScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/tests/support/RecordingScriptEngine.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
+#include <Omber/AppEngine/SkinUI/GUISubSkinPersistentData.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/MemDataObject.h>

@@ -1,5 +1,5 @@
-#include <Omber/AppEngine/XMLNamedAttributes.h>
-#include <Omber/AppEngine/XMLTranscode.h>
+#include <Omber/AppEngine/XML/XMLNamedAttributes.h>
+#include <Omber/AppEngine/XML/XMLTranscode.h>
 
 #include <gtest/gtest.h>
 

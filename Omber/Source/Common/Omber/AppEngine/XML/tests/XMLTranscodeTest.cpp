@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/XMLTranscode.h>
+#include <Omber/AppEngine/XML/XMLTranscode.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // it), opened in a window of AppKit's null backend: presets loaded from the skin and from the
 // editor's actions, the changed-since-last-preset flag the skin reads, "Save As...", the about
 // skin in its modal window, the MIDI setup pop-up of a parameter and the main menu.
-#include <Omber/AppEngine/GUISkinAboutDialog.h>
-#include <Omber/AppEngine/GUISkinCustomWidgets.h>
+#include <Omber/AppEngine/SkinUI/GUISkinAboutDialog.h>
+#include <Omber/AppEngine/SkinUI/GUISkinCustomWidgets.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/PluginDialogs/EditorSettingsCommands.h>
 #include <Omber/Audio/PluginEditorCommands/EditorPresets.h>

@@ -4,7 +4,7 @@
 // a skin over the plug-in's parameters in the slot's editor window, gone with
 // the plug-in.
 
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
 #include <Omber/Audio/PluginGUI/GenericSkinPluginGUI.h>

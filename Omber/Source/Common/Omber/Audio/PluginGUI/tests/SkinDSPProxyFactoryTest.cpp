@@ -1,6 +1,6 @@
 // The DSP bridge and the PLUGIN_* variables, read the way skins and model files read them: through
 // model files with scripts, on a model whose timers the test ticks by hand.
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/Plugin/MIDIController.h>

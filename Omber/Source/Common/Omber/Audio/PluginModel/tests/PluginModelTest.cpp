@@ -1,4 +1,4 @@
-#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
 #include <Omber/Audio/Plugin/AudioPluginUtils.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>

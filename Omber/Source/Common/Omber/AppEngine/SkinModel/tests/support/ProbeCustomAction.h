@@ -3,7 +3,7 @@
 // "target" attribute names and journals whether it found it ("<id> found" or
 // "<id> missing").
 
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Containers/NamedAttributes.h>
 
 #include <string>

@@ -2,7 +2,7 @@
 // A script engine for tests of what drives it: it runs nothing and writes one line a call into a
 // journal the test keeps, so that a test reads back what a model or a factory asked of it and in
 // which order. Calls named in `failing` answer false (and log an Error when a log is given).
-#include <Omber/AppEngine/AppScriptEngine.h>
+#include <Omber/AppEngine/SkinModel/AppScriptEngine.h>
 
 #include <chrono>
 #include <set>

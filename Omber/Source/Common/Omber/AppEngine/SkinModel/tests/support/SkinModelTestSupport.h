@@ -1,7 +1,7 @@
 #pragma once
 // A skin model on a manual invoker and manual timers, with a memory log, and the lookups that the
 // skin model tests share.
-#include <Omber/AppEngine/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/Serialization/DataStream.h>
 #include <Omber/System/tests/support/ManualInvoker.h>

@@ -1,7 +1,7 @@
 #pragma once
 // What the stock model action tests connect their actions to: a model of hand-made objects by id,
 // and a collection whose items hold strings and parameters of given names.
-#include <Omber/AppEngine/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/CustomAction.h>
 #include <Omber/Core/Ownership.h>
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>

@@ -1,10 +1,10 @@
 // The principal-component actions over preset files: analysis, its stored value, synthesis and
 // projection.
-#include <Omber/AppEngine/ModelActions/PCAActions.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/tests/ModelActionsTestSupport.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelActions/PCAActions.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/tests/language/ModelActionsTestSupport.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>

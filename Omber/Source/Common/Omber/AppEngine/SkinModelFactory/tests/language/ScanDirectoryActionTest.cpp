@@ -1,9 +1,9 @@
 // The "ScanDirectory" action over a real folder tree, on the calling thread and on its own.
-#include <Omber/AppEngine/ModelActions/ScanDirectoryAction.h>
-#include <Omber/AppEngine/SkinModelFactory.h>
-#include <Omber/AppEngine/SkinParser.h>
-#include <Omber/AppEngine/tests/ModelActionsTestSupport.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelActions/ScanDirectoryAction.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/tests/language/ModelActionsTestSupport.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/System/tests/support/TempFolder.h>

@@ -1,8 +1,8 @@
 // 3-D views and objects loaded from skins. The objects draw through recording OpenGL tables (the
 // objects' own and the render scripts'), so that what a view would draw is checked without a
 // display; a view opened without a display is not created and the rest of the skin opens.
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/AppEngineAngelScript/ASOpenGL.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>

@@ -1,8 +1,8 @@
 // A skin's 3-D view drawn by libGL in a window of the null backend, through GLX on the test
 // command's X server with software Mesa: a script object's triangle shows in the window where the
 // view is, and the view publishes the driver's strings.
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/OpenGLWidget.h>

@@ -1,5 +1,5 @@
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/Bitmap.h>

@@ -4,7 +4,7 @@
 // editor window, the skin draws in it at its own size, and its picture is
 // written beside the binary.
 
-#include <Omber/AppEngine/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
 #include <Omber/Audio/PluginGUI/AudioPluginSkinGUI.h>
 #include <Omber/Audio/PluginGUI/GenericSkinPluginGUI.h>

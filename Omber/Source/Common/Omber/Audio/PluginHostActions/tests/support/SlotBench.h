@@ -8,8 +8,8 @@
 //
 // Thread safety: the main thread, but where a test says otherwise.
 
-#include <Omber/AppEngine/SkinModel.h>
-#include <Omber/AppEngine/tests/SkinModelTestSupport.h>
+#include <Omber/AppEngine/SkinModel/SkinModel.h>
+#include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/DSP/ProcessInfo.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
