@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 
-#include <Omber/AppEngine/FormulaBuilder.h>
-#include <Omber/AppEngine/FormulaSyntax.h>
+#include <Omber/AppEngine/Formula/FormulaBuilder.h>
+#include <Omber/AppEngine/Formula/FormulaSyntax.h>
 #include <Omber/Serialization/TypeSerializer.h>
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "VST3PresetComponent.h"
 
-#include <Omber/AppEngine/ModelState.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
 #include <Omber/Audio/DSP/AudioData.h>
 #include "FakeVst2Effect.h"
 

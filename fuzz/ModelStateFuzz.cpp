@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include <Omber/AppEngine/ModelState.h>
+#include <Omber/AppEngine/SkinModel/ModelState.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureString.h>

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include <Omber/AppEngine/ObjectExport.h>
+#include <Omber/AppEngine/SkinModel/ObjectExport.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureString.h>

@@ -10,8 +10,8 @@
 // the skin must never reach ("../outside/") and the user data folder where
 // its scripts may write ("../userdata/").
 
-#include <Omber/AppEngine/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 

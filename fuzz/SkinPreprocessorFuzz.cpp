@@ -6,7 +6,7 @@
 //
 // Input: the skin's text. Includes resolve within the scratch folder.
 
-#include <Omber/AppEngine/SkinParserToXmlString.h>
+#include <Omber/AppEngine/SkinParser/SkinParserToXmlString.h>
 #include <Omber/Core/MessageLog.h>
 
 #include <string>
