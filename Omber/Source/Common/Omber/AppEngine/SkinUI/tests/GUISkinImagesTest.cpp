@@ -30,9 +30,9 @@ void WritePNG(std::string const& path, int width, int height) {
 
 // A JPEG, which the platform decodes whatever its extension.
 void WriteOther(std::string const& path) {
-  // The fixtures folder of this binary is AppEngine/tests/fixtures.
+  // The fixtures folder of this binary is AppEngine/SkinUI/tests/fixtures.
   const std::filesystem::path source =
-      std::filesystem::path(OMBER_FIXTURES_DIR).parent_path().parent_path().parent_path() /
+      std::filesystem::path(OMBER_FIXTURES_DIR).parent_path().parent_path().parent_path().parent_path() /
       "Graphics/tests/fixtures/solid.jpg";
   std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
 }
