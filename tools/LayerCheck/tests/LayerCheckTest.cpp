@@ -154,31 +154,23 @@ TEST(LayerCheck, TheLayerListShowsLibrariesByRankAndIsReplacedBetweenItsMarkers)
 
 }  // namespace
 
-// The build's own layers (the layer data this build wrote) on a tree that
-// holds one planted file: the foundation's folders are libraries of their
-// own, so an include from Core into Containers, or from CoreUtilities into
-// Containers, fails the check, and one downward passes; likewise the GUI's
-// light half and its native half (GUI/Native).
-TEST(LayerCheck, TheBuildsLayersRefuseIncludesUpTheFoundationAndIntoTheNativeGUI) {
+namespace {
+
+struct PlantedInclude {
+  std::string file, include, expected;
+};
+
+// The build's own layers (the layer data this build wrote) on trees that hold
+// one planted file each, a framework file (path below Omber/) including
+// `include`: the check's first fault starts with `expected`, or there is none
+// when `expected` is empty.
+void ExpectPlantedIncludes(const std::vector<PlantedInclude>& cases) {
   std::ifstream in(OMBER_LAYER_DATA);
   ASSERT_TRUE(in) << OMBER_LAYER_DATA;
   std::vector<std::string> errors;
   const LayerCheck::LayerData data = LayerCheck::ParseLayerData(in, errors);
   ASSERT_EQ(errors, std::vector<std::string>{});
-  struct Case {
-    std::string file, include, expected;
-  };
-  const std::vector<Case> cases = {
-      {"Core/Planted.h", "Omber/Containers/Vector.h", "upward include (OmberCore -> OmberContainers)"},
-      {"CoreUtilities/Planted.h", "Omber/Containers/Collection.h",
-       "upward include (OmberCoreUtilities -> OmberContainers)"},
-      {"Containers/Planted.h", "Omber/Core/CharString.h", ""},
-      // The light GUI knows nothing of its native half; the native half may
-      // use the light one.
-      {"GUI/Planted.h", "Omber/GUI/Native/Widget.h", "upward include (OmberGUI -> OmberGUINative)"},
-      {"GUI/Native/Planted.h", "Omber/GUI/LightWidget.h", ""},
-  };
-  for (const Case& c : cases) {
+  for (const PlantedInclude& c : cases) {
     SCOPED_TRACE(c.file);
     CTempFolder tree;
     tree.File(kFramework + c.file, "#include <" + c.include + ">\n");
@@ -190,4 +182,38 @@ TEST(LayerCheck, TheBuildsLayersRefuseIncludesUpTheFoundationAndIntoTheNativeGUI
       EXPECT_EQ(faults.front().rfind(c.expected, 0), 0u) << faults.front();
     }
   }
+}
+
+}  // namespace
+
+// The foundation's folders are libraries of their own, so an include from
+// Core into Containers, or from CoreUtilities into Containers, fails the
+// check, and one downward passes; likewise the GUI's light half and its
+// native half (GUI/Native).
+TEST(LayerCheck, TheBuildsLayersRefuseIncludesUpTheFoundationAndIntoTheNativeGUI) {
+  ExpectPlantedIncludes({
+      {"Core/Planted.h", "Omber/Containers/Vector.h", "upward include (OmberCore -> OmberContainers)"},
+      {"CoreUtilities/Planted.h", "Omber/Containers/Collection.h",
+       "upward include (OmberCoreUtilities -> OmberContainers)"},
+      {"Containers/Planted.h", "Omber/Core/CharString.h", ""},
+      // The light GUI knows nothing of its native half; the native half may
+      // use the light one.
+      {"GUI/Planted.h", "Omber/GUI/Native/Widget.h", "upward include (OmberGUI -> OmberGUINative)"},
+      {"GUI/Native/Planted.h", "Omber/GUI/LightWidget.h", ""},
+  });
+}
+
+// Each folder of the skin engine is one library: the skin model knows nothing
+// of the skin UI above it nor of the parser beside it, the formula language
+// nothing of the parser that uses it; the skin UI may use the model.
+TEST(LayerCheck, TheBuildsLayersRefuseIncludesUpTheSkinEnginesLibraries) {
+  ExpectPlantedIncludes({
+      {"AppEngine/SkinModel/Planted.h", "Omber/AppEngine/SkinUI/GUISkinWidget.h",
+       "upward include (OmberSkinModel -> OmberSkinUI)"},
+      {"AppEngine/SkinModel/Planted.h", "Omber/AppEngine/SkinParser/SkinParser.h",
+       "sideways include (OmberSkinModel -> OmberSkinParser)"},
+      {"AppEngine/Formula/Planted.h", "Omber/AppEngine/SkinParser/SkinParser.h",
+       "upward include (OmberFormula -> OmberSkinParser)"},
+      {"AppEngine/SkinUI/Planted.h", "Omber/AppEngine/SkinModel/SkinModel.h", ""},
+  });
 }
