@@ -160,7 +160,10 @@ endfunction()
 
 # omber_add_benchmarks(<name> <folder> <libs>...): one Google Benchmark binary
 # from the *.cpp files of <folder>, when it has any and OMBER_BENCHMARKS is on.
-# Benchmarks are built with the tree and run by hand, never by CTest. With
+# Benchmarks are built with the tree and measured by hand; CTest only runs
+# each once as a smoke test (`<name>.Smoke`, label "bench": one iteration of
+# every benchmark, OMBER_BENCH_SMOKE set), so that a change that breaks one
+# fails the test run. With
 # benchmarks off, <name> is a target that builds nothing but still owns the
 # folder and names the libraries, so that the layer check reads the same
 # layers in either configuration (a benchmark's files would otherwise count
@@ -175,6 +178,10 @@ function(omber_add_benchmarks NAME FOLDER)
     find_package(benchmark REQUIRED)
     add_executable(${NAME} ${bench_sources})
     omber_link_libraries(${NAME} PRIVATE ${ARGN} benchmark::benchmark_main)
+    add_test(NAME ${NAME}.Smoke COMMAND ${NAME} --benchmark_min_time=0)
+    set_tests_properties(${NAME}.Smoke PROPERTIES TIMEOUT 300 LABELS bench
+      ENVIRONMENT "OMBER_BENCH_SMOKE=1;PF_BACKEND=null"
+      ENVIRONMENT_MODIFICATION "LOCPATH=set:${OMBER_TEST_LOCALES}")
   else()
     add_custom_target(${NAME})
     set_property(TARGET ${NAME} PROPERTY OMBER_LAYER_DEPS ${ARGN})

@@ -2,11 +2,17 @@
 # Installs what is missing, configures, builds and runs every test.
 #   BUILD_DIR        build folder (default: build)
 #   OMBER_CMAKE_ARGS extra configure arguments, e.g. -DOMBER_ASAN=ON
+#   OMBER_TESTS      test binaries to build and run instead of every target
+#                    and test (names as in CTest's labels, space-separated);
+#                    "threaded" stands for THREADED_TESTS below, the binaries
+#                    whose tests run threads against each other (the
+#                    ThreadSanitizer run of the README)
 #   CI               when set (non-empty), the run is the CI run: sources must
 #                    be formatted (clang-format), and the one tree built is
 #                    sanitized (AddressSanitizer and UndefinedBehaviorSanitizer,
-#                    <BUILD_DIR>-asan, no benchmarks) with warnings as errors;
-#                    every test runs there, and a test that skips fails the run.
+#                    <BUILD_DIR>-asan, benchmarks included) with warnings as
+#                    errors; every test runs there, each benchmark once as a
+#                    smoke test, and a test that skips fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,6 +20,12 @@ scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=$(nproc)
 CMAKE_ARGS=${OMBER_CMAKE_ARGS:-}
+# Threads of the framework, the plug-in, the script thread, the hosts'
+# any-thread calls and the hosting of VST 2 and VST3 plug-ins.
+THREADED_TESTS="CoreTests SystemTests DataModelTests DSPTests PluginTests FiltersTests
+  HostCommonTests AAXHostThreadTests AUHostThreadTests AAXTests AUTests VSTHostTests VST3HostTests"
+TESTS=${OMBER_TESTS:-}
+[ "$TESTS" = threaded ] && TESTS=$THREADED_TESTS
 
 step() { echo "== test.sh: $* ($(date +%H:%M:%S))"; }
 
@@ -24,10 +36,11 @@ if [ -n "${CI:-}" ]; then
     xargs -0 clang-format --dry-run --Werror ||
     { echo "test.sh: sources are not formatted; run clang-format -i on the files above" >&2; exit 1; }
   # One build, sanitized, runs every test: a plain build beside it would
-  # double the compile time and check nothing the sanitized one does not. The
-  # benchmarks are built where they are run (the plain build).
+  # double the compile time and check nothing the sanitized one does not.
+  # The benchmarks are built there too and run once each, so that a change
+  # that breaks one fails CI (they are measured in the plain build).
   BUILD_DIR="${BUILD_DIR}-asan"
-  CMAKE_ARGS="$CMAKE_ARGS -DOMBER_WERROR=ON -DOMBER_ASAN=ON -DOMBER_BENCHMARKS=OFF"
+  CMAKE_ARGS="$CMAKE_ARGS -DOMBER_WERROR=ON -DOMBER_ASAN=ON"
 fi
 # Leaks of system libraries are not ours to report (sanitized builds only).
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -35,7 +48,11 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_O
 step "build in $BUILD_DIR"
 # shellcheck disable=SC2086
 cmake -S . -B "$BUILD_DIR" -G Ninja $CMAKE_ARGS >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS"
+targets=()
+# Each test binary is built with what its tests run (modules, plug-ins).
+for t in $TESTS; do targets+=(--target "$t"); done
+[ ${#targets[@]} -eq 0 ] || targets+=(--target omber_test_locales)
+cmake --build "$BUILD_DIR" -j "$JOBS" "${targets[@]}"
 
 # Tests that need a display get a private X server.
 display=()
@@ -58,7 +75,13 @@ run_tests() {
   fi
 }
 
-step "tests (the layer check among them)"
+if [ -n "$TESTS" ]; then
+  step "tests of $TESTS"
+  run_tests "$BUILD_DIR" "$JOBS" -L "^($(tr -s ' \n' '|' <<<"$TESTS" | sed 's/^|//; s/|$//'))\$"
+  step "done"
+  exit 0
+fi
+step "tests (the layer check and the benchmarks' smoke runs among them)"
 run_tests "$BUILD_DIR" "$JOBS" -LE '^display$'
 # The display tests drive one X server's pointer, focus and grabs and wait
 # for its answers with time limits: they run one at a time, after the rest,

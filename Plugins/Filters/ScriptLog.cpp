@@ -105,11 +105,12 @@ void CScriptLog::SetLast(const char* text) {
       break;
     sequence = lastSequence_.load(std::memory_order_relaxed);
   }
-  std::atomic_thread_fence(std::memory_order_release);
+  // Release stores: a reader that loads one of these characters (acquire)
+  // then sees the odd sequence number stored before it and retries.
   const char* source = text ? text : "";
   int i = 0;
-  for (; i < kTextCapacity - 1 && source[i] != 0; ++i) last_[i].store(source[i], std::memory_order_relaxed);
-  last_[i].store(0, std::memory_order_relaxed);
+  for (; i < kTextCapacity - 1 && source[i] != 0; ++i) last_[i].store(source[i], std::memory_order_release);
+  last_[i].store(0, std::memory_order_release);
   lastSequence_.store(sequence + 2, std::memory_order_release);
 }
 
@@ -132,11 +133,10 @@ bool CScriptLog::ReadLastMessage(char (&text)[kTextCapacity]) const {
     if ((before & 1u) != 0) continue;
     int i = 0;
     for (; i < kTextCapacity - 1; ++i) {
-      text[i] = last_[i].load(std::memory_order_relaxed);
+      text[i] = last_[i].load(std::memory_order_acquire);
       if (text[i] == 0) break;
     }
     text[i] = 0;
-    std::atomic_thread_fence(std::memory_order_acquire);
     if (lastSequence_.load(std::memory_order_relaxed) == before) return true;
   }
   return false;

@@ -63,6 +63,7 @@
 namespace PluginsFilters {
 namespace {
 
+using Omber::Audio::Plugin::Testing::BenchIterations;
 using Omber::Audio::Plugin::Testing::CHostDriver;
 using Omber::Audio::Plugin::Testing::CPassThroughFilter;
 using Omber::Audio::Plugin::Testing::CRealTimeScope;
@@ -275,9 +276,9 @@ void HostPace(benchmark::State& state, const char* script) {
   state.counters["real_time"] = realTime.IsRealTime() ? 1 : 0;
 }
 // 3,000 blocks of 64 frames: 4 s of audio.
-BENCHMARK_CAPTURE(HostPace, Empty, "Empty.cxx")->Arg(64)->Iterations(3000)->UseRealTime();
-BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(64)->Iterations(3000)->UseRealTime();
-BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(512)->Iterations(400)->UseRealTime();
+BENCHMARK_CAPTURE(HostPace, Empty, "Empty.cxx")->Arg(64)->Iterations(BenchIterations(3000))->UseRealTime();
+BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(64)->Iterations(BenchIterations(3000))->UseRealTime();
+BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(512)->Iterations(BenchIterations(400))->UseRealTime();
 
 // ---------------------------------------------------------------------------
 // Paired rounds over placements
@@ -472,7 +473,7 @@ void PairedAngelScriptBiquad(benchmark::State& state) {
   });
   if (!error.empty()) state.SkipWithError(error.c_str());
 }
-BENCHMARK(PairedAngelScriptBiquad)->Arg(64)->Arg(512)->Iterations(kPlacements)->UseRealTime();
+BENCHMARK(PairedAngelScriptBiquad)->Arg(64)->Arg(512)->Iterations(BenchIterations(kPlacements))->UseRealTime();
 
 // The native C biquad through the instance / the same library's processBlock
 // called directly, with plain conversions of the samples, both on the
@@ -539,7 +540,7 @@ void PairedNativeBiquad(benchmark::State& state) {
   });
   if (!error.empty()) state.SkipWithError(error.c_str());
 }
-BENCHMARK(PairedNativeBiquad)->Arg(64)->Arg(512)->Iterations(kPlacements)->UseRealTime();
+BENCHMARK(PairedNativeBiquad)->Arg(64)->Arg(512)->Iterations(BenchIterations(kPlacements))->UseRealTime();
 
 }  // namespace
 }  // namespace PluginsFilters

@@ -30,6 +30,7 @@ namespace PluginsFilters::QuillonFilter {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Omber::Audio::Plugin::Testing::BenchIterations;
 using Omber::Audio::Plugin::Testing::CRealTimeScope;
 
 class CEmptyCommand : public Omber::Core::ICommand {
@@ -74,13 +75,13 @@ void ScriptThreadHandOffPaced(benchmark::State& state) {
   CScriptThread thread(1.0f);
   HandOffs(state, thread, true);
 }
-BENCHMARK(ScriptThreadHandOffPaced)->Iterations(2000)->UseRealTime();
+BENCHMARK(ScriptThreadHandOffPaced)->Iterations(BenchIterations(2000))->UseRealTime();
 
 void ScriptThreadHandOffPacedAndExpected(benchmark::State& state) {
   CScriptThread thread(1.0f);
   HandOffs(state, thread, true, true);
 }
-BENCHMARK(ScriptThreadHandOffPacedAndExpected)->Iterations(2000)->UseRealTime();
+BENCHMARK(ScriptThreadHandOffPacedAndExpected)->Iterations(BenchIterations(2000))->UseRealTime();
 
 // Both threads on one processor, at the same real-time priority: each side
 // must let the other run (a spinner that never yields would make every
@@ -102,7 +103,7 @@ void ScriptThreadHandOffOneProcessor(benchmark::State& state) {
   HandOffs(state, thread, false);
   pthread_setaffinity_np(pthread_self(), sizeof(before), &before);
 }
-BENCHMARK(ScriptThreadHandOffOneProcessor)->Iterations(20000)->UseRealTime();
+BENCHMARK(ScriptThreadHandOffOneProcessor)->Iterations(BenchIterations(20000))->UseRealTime();
 
 void SingleThreadInvokerHandOff(benchmark::State& state) {
   Omber::System::CSingleThreadInvoker thread(1.0f);

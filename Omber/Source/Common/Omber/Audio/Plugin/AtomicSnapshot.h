@@ -6,7 +6,11 @@
 // The record is kept as atomic 64-bit words; a writer bumps the sequence
 // number to odd, stores the words and bumps it to even again; a reader copies
 // the words between two reads of an even, unchanged sequence number and
-// retries otherwise.
+// retries otherwise. The words are stored with release and loaded with
+// acquire order instead of fences around relaxed ones: a reader that sees a
+// word of a write under way then sees that write's odd sequence number. On
+// x86-64 these are the same plain moves, and ThreadSanitizer, which does not
+// model fences, follows them.
 //
 // Threads: Read from any thread, real-time safe (it never blocks, and only
 // spins while a write is under way, which takes a few stores). Write from one
@@ -38,8 +42,7 @@ class TAtomicSnapshot {
     for (;;) {
       const std::uint32_t before = sequence_.load(std::memory_order_acquire);
       if ((before & 1u) == 0) {
-        for (int i = 0; i < kWords; ++i) words[i] = words_[i].load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        for (int i = 0; i < kWords; ++i) words[i] = words_[i].load(std::memory_order_acquire);
         if (sequence_.load(std::memory_order_relaxed) == before) break;
       }
     }
@@ -51,7 +54,6 @@ class TAtomicSnapshot {
   // One writer at a time.
   void Write(const R& record) {
     sequence_.fetch_add(1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     Store(record);
     sequence_.fetch_add(1, std::memory_order_release);
   }
@@ -60,7 +62,7 @@ class TAtomicSnapshot {
   void Store(const R& record) {
     std::uint64_t words[kWords] = {};
     std::memcpy(words, &record, sizeof(R));
-    for (int i = 0; i < kWords; ++i) words_[i].store(words[i], std::memory_order_relaxed);
+    for (int i = 0; i < kWords; ++i) words_[i].store(words[i], std::memory_order_release);
   }
 
   std::atomic<std::uint32_t> sequence_{0};

@@ -20,6 +20,7 @@
 
 using namespace Omber;
 using namespace Omber::Audio;
+using Omber::Audio::Plugin::Testing::BenchIterations;
 
 namespace {
 
@@ -71,4 +72,4 @@ void BM_InternalsPairedWithFilterAlone(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_InternalsPairedWithFilterAlone)->Arg(64)->Arg(512)->Iterations(2000)->UseRealTime();
+BENCHMARK(BM_InternalsPairedWithFilterAlone)->Arg(64)->Arg(512)->Iterations(BenchIterations(2000))->UseRealTime();

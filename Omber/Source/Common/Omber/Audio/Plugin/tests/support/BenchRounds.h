@@ -13,9 +13,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 namespace Omber::Audio::Plugin::Testing {
+
+// The iteration count of a benchmark that fixes its own: `count`, or 1 when
+// the environment sets OMBER_BENCH_SMOKE, as the test run's smoke run of each
+// benchmark does (it checks that the benchmark builds and runs, not what it
+// measures).
+inline int BenchIterations(int count) { return std::getenv("OMBER_BENCH_SMOKE") ? 1 : count; }
 
 // The median of the values (0 for none).
 inline double Median(std::vector<double> values) {
