@@ -78,12 +78,10 @@ void CGUIInvisibleParamLinearSlider::SizeChanged() {
 
 void CParamPadMouseTarget::OnLButtonDown(GUI::IMouseEvent const& event) {
   if (!event.IsKeyDown(resetModifierKey_)) {
-    x_.BeginCapture();
-    y_.BeginCapture();
     const Core::C2DSize size = widget_.GetGraphics().GetSize();
     const Core::C2DPoint point = event.GetPoint();
-    x_.SetPosition(size.width > 0 ? static_cast<double>(point.x) / size.width : 0.0);
-    y_.SetPosition(size.height > 0 ? 1.0 - static_cast<double>(point.y) / size.height : 0.0);
+    MoveTo(x_, size.width > 0 ? static_cast<double>(point.x) / size.width : 0.0);
+    MoveTo(y_, size.height > 0 ? 1.0 - static_cast<double>(point.y) / size.height : 0.0);
   }
   CScratchPadMouseControl::OnLButtonDown(event);
 }
@@ -126,8 +124,11 @@ void CMouseCoordinatesMouseControl::OnMouseMove(GUI::IMouseEvent const& event) {
   const Core::C2DSize size = size_.GetSize();
   const Core::C2DPoint point = event.GetPoint();
   if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height) return;
-  if (size.width >= 2) x_.SetPosition(static_cast<double>(point.x) / (size.width - 1));
-  if (size.height >= 2) y_.SetPosition(static_cast<double>(size.height - 1 - point.y) / (size.height - 1));
+  // An axis with a single position stays where it is.
+  if (size.width >= 2 && !HasSinglePosition(x_))
+    x_.SetPosition(static_cast<double>(point.x) / (size.width - 1));
+  if (size.height >= 2 && !HasSinglePosition(y_))
+    y_.SetPosition(static_cast<double>(size.height - 1 - point.y) / (size.height - 1));
 }
 
 CGUIParamMouseCoordinates::CGUIParamMouseCoordinates(ICaptureParam* x, ICaptureParam* y)

@@ -204,7 +204,6 @@ void CParamSliderMouseTarget::OnLButtonDown(GUI::IMouseEvent const& event) {
   if (graphics_ != nullptr) {
     const C2DPoint thumb = graphics_->GetThumbPosition();
     if (!graphics_->GetThumb().ContainsPoint(C2DPoint(point.x - thumb.x, point.y - thumb.y)) && !reset) {
-      control_.BeginCapture();
       CMultiBitmapLinearDrawer& channel = graphics_->GetChannel();
       const C2DPoint ch = graphics_->GetChannelPosition();
       const C2DSize size = channel.GetSize();
@@ -217,10 +216,9 @@ void CParamSliderMouseTarget::OnLButtonDown(GUI::IMouseEvent const& event) {
         const int travel = size.height - before - after;
         if (travel >= 1) position = 1.0 - static_cast<double>(point.y - after - ch.y) / travel;
       }
-      control_.SetPosition(position);
+      MoveTo(control_, position);
     }
   } else if (!reset) {
-    control_.BeginCapture();
     const C2DSize size = widget_.GetGraphics().GetSize();
     double position = 0.0;
     if (IsHorizontal()) {
@@ -228,7 +226,7 @@ void CParamSliderMouseTarget::OnLButtonDown(GUI::IMouseEvent const& event) {
     } else if (size.height >= 1) {
       position = 1.0 - static_cast<double>(point.y) / size.height;
     }
-    control_.SetPosition(position);
+    MoveTo(control_, position);
   }
   CParamKnobMouseControl::OnLButtonDown(event);
 }

@@ -73,7 +73,9 @@ void CButtonUserControl::Push(bool push, bool step) {
   if (push == pushed_) return;
   pushed_ = push;
   if (push) {
-    control_.BeginCapture();
+    // A single position has no next one: the button shows the press, but no
+    // gesture starts.
+    BeginMove(control_);
     state_.Push(true);
     return;
   }
@@ -175,12 +177,14 @@ CToggleSwitchUserControl::~CToggleSwitchUserControl() {
 void CToggleSwitchUserControl::Push(bool push) {
   if (push == pushed_) return;
   pushed_ = push;
+  // With a single position both ends are the same one: the switch shows the
+  // press, but the value stays and no gesture starts.
   if (push) {
-    control_.BeginCapture();
+    const bool moves = BeginMove(control_);
     state_.Push(true);
-    control_.SetPosition(1.0);
+    if (moves) control_.SetPosition(1.0);
   } else {
-    control_.SetPosition(0.0);
+    if (!HasSinglePosition(control_)) control_.SetPosition(0.0);
     state_.Push(false);
     control_.EndCapture();
   }

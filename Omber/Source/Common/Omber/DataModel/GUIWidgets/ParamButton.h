@@ -9,7 +9,8 @@
 //
 // Every press is one capture gesture, closed by the release, by leaving the
 // widget with the button down (re-entering opens a new one), or by the
-// widget being disabled or destroyed while pressed.
+// widget being disabled or destroyed while pressed. With a single position
+// a press shows but moves nothing and opens no gesture.
 //
 // Thread safety: the main thread only.
 // Lifetime: the parameter is not owned; disconnect the control before it dies.

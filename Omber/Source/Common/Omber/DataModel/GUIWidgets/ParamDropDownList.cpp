@@ -14,8 +14,9 @@ CDropDownListButtonAction::~CDropDownListButtonAction() = default;
 void CDropDownListButtonAction::Execute() {
   if (running_++ == 0) runningChanged_.Notify();
   GUI::IWidget* parent = owner_ != nullptr ? owner_->GetParentWidget() : nullptr;
+  // A single position leaves nothing to choose: no menu, as without positions.
   const int count = control_.GetTotalPositionsCount();
-  if (parent != nullptr && count > 0) {
+  if (parent != nullptr && count > 1) {
     GUI::CPopupMenu menu;
     if (Objects::IConstParamInfo* info = control_.GetParamInfo()) scratch_.GetWritableInfo().SetInfo(*info);
     for (int i = 0; i < count; ++i) {
@@ -52,20 +53,13 @@ void CSkinParamDropDownUserControl::OnRButtonClick(GUI::IMouseEvent const& event
 
 void CSkinParamDropDownUserControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
   CMouseTarget::OnMouseWheel(event);
-  control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-  int delta = event.GetDelta();
-  if (mouseWheelReverse_) delta = -delta;
-  const double visible = control_.GetVisiblePositionsCount();
-  // A single position leaves nowhere to go.
-  const double step = visible > 1 ? delta / (visible - 1) : 0.0;
-  control_.BeginCapture();
-  control_.SetPosition(control_.GetPosition() + step);
-  control_.EndCapture();
-  control_.SetFineMode(false);
+  // One position a notch (no pixel range: without positions, no step).
+  WheelMove(control_, mouseWheelReverse_ ? -event.GetDelta() : event.GetDelta(), 0.0,
+            event.IsKeyDown(GUI::Keys::kModifierShift));
 }
 
 void CSkinParamDropDownUserControl::Move(int count) {
-  control_.BeginCapture();
+  if (!BeginMove(control_)) return;
   const int positions = control_.GetPositionsCount();
   if (positions >= 2)
     control_.SetPosition(control_.GetPosition() + static_cast<double>(count) / (positions - 1));

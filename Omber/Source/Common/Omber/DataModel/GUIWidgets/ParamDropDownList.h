@@ -4,6 +4,7 @@
 // choosing an item sets the parameter to it, as one gesture (a dismissed
 // menu changes nothing but still brackets one). The wheel, the arrow keys
 // and the keys '+', '-' and 'd' step or reset the parameter without a menu.
+// With a single position only the reset does anything.
 //
 // Thread safety: the main thread only; the menu runs a nested tracking loop.
 // Lifetime: the parameter is not owned; disconnect the control before it dies.
@@ -32,7 +33,7 @@ class CDropDownListButtonAction : public Core::CEnable, public virtual Objects::
   Objects::IActionInfo& GetInfo() override { return info_; }
   // Shows the menu over the owner and sets the chosen position; returns when
   // the menu closed. Nothing is shown without an owner in a native widget or
-  // without discrete positions.
+  // with fewer than two discrete positions.
   void Execute() override;
   // While a menu is open.
   bool IsRunning() const override { return running_ > 0; }

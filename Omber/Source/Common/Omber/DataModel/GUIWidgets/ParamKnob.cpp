@@ -26,6 +26,28 @@ bool HasSinglePosition(Controls::IParamControl const& control) {
   return control.GetTotalPositionsCount() == 1;
 }
 
+bool BeginMove(Controls::IParamControl& control) {
+  if (HasSinglePosition(control)) return false;
+  control.BeginCapture();
+  return true;
+}
+
+void MoveTo(Controls::IParamControl& control, double position) {
+  if (BeginMove(control)) control.SetPosition(position);
+}
+
+void MoveBy(Controls::IParamControl& control, double delta) {
+  if (BeginMove(control)) control.SetPosition(control.GetPosition() + delta);
+}
+
+void WheelMove(Controls::IParamControl& control, int notches, double pixelRange, bool fine) {
+  if (HasSinglePosition(control)) return;
+  control.SetFineMode(fine);
+  MoveBy(control, notches * ComputeStep(control, pixelRange));
+  control.EndCapture();
+  control.SetFineMode(false);
+}
+
 double ComputeStep(Controls::IParamControl const& control, double pixelRange) {
   const double visible = control.GetVisiblePositionsCount();
   // With positions, one position: fine mode has already multiplied them. A
@@ -161,7 +183,7 @@ void CParamKnobMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
   BeginDrag(event, fine);
   // A single position has nowhere to go: the knob shows the press, but no
   // gesture starts.
-  if (!HasSinglePosition(control_)) control_.BeginCapture();
+  BeginMove(control_);
   state_.Push(true);
 }
 
@@ -189,13 +211,7 @@ void CParamKnobMouseControl::OnLButtonDoubleClick(GUI::IMouseEvent const& event)
 
 void CParamKnobMouseControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
   CMouseTarget::OnMouseWheel(event);
-  if (HasSinglePosition(control_)) return;
-  control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-  const double step = GetWheelDelta(event) * ComputeStep(control_, pixelRange_);
-  control_.BeginCapture();
-  control_.SetPosition(control_.GetPosition() + step);
-  control_.EndCapture();
-  control_.SetFineMode(false);
+  WheelMove(control_, GetWheelDelta(event), pixelRange_, event.IsKeyDown(GUI::Keys::kModifierShift));
 }
 
 // --- keyboard
@@ -240,16 +256,11 @@ bool CParamKnobKeyboardControl::IsHandledKey(GUI::IKeyEvent const& event) const 
 }
 
 void CParamKnobKeyboardControl::Increment(int count) {
-  if (HasSinglePosition(control_)) return;
-  control_.BeginCapture();
-  control_.SetPosition(control_.GetPosition() + count * ComputeIncrement());
+  MoveBy(control_, count * ComputeIncrement());
 }
 
 void CParamKnobKeyboardControl::LargeIncrement(int count) {
-  if (HasSinglePosition(control_)) return;
-  control_.BeginCapture();
-  control_.SetPosition(control_.GetPosition() +
-                       count * ComputeIncrement() * control_.GetLargeIncrementFactor());
+  MoveBy(control_, count * ComputeIncrement() * control_.GetLargeIncrementFactor());
 }
 
 void CParamKnobKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {

@@ -31,9 +31,22 @@
 namespace Omber::DataModel::GUIWidgets {
 
 // Whether the control has one position only: every position maps to the same
-// end of the range, so the keys, the wheel and a drag move nothing (no value
-// change, no gesture) rather than put the parameter there.
+// end of the range, so the keys, the wheel, clicks and drags move nothing (no
+// value change, no gesture) rather than put the parameter there. What every
+// positioned control does with the user's moves goes through the helpers
+// below, which keep to that.
 bool HasSinglePosition(Controls::IParamControl const& control);
+// Opens the control's gesture for a move (a no-op while one is open) and
+// tells whether the control may move; with a single position, no gesture
+// and false.
+bool BeginMove(Controls::IParamControl& control);
+// Puts the control at `position`, or moves it by `delta`, in a gesture
+// opened here (if none is) and left open; nothing with a single position.
+void MoveTo(Controls::IParamControl& control, double position);
+void MoveBy(Controls::IParamControl& control, double delta);
+// One turn of the wheel by `notches`: as many steps (ComputeStep, in fine
+// mode when `fine`) in a gesture of its own; nothing with a single position.
+void WheelMove(Controls::IParamControl& control, int notches, double pixelRange, bool fine);
 // One step of the knob's keys and wheel: one position when the
 // configuration has a positions count (none when it has a single one), else
 // the pixel range's share of the range (a tenth of it in fine mode).

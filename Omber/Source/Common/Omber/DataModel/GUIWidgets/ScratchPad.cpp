@@ -45,9 +45,12 @@ void CScratchPadMouseControl::AnchorPositions() {
 }
 
 void CScratchPadMouseControl::DragTo(Core::C2DPoint const& point, bool fine) {
+  // Axis by axis: one with a single position stays where it is.
   const double fx = FineFactor(x_, fine), fy = FineFactor(y_, fine);
-  if (xPixelRange_ != 0) x_.SetPosition(dragStartX_ + fx * (point.x - dragStartPoint_.x) / xPixelRange_);
-  if (yPixelRange_ != 0) y_.SetPosition(dragStartY_ + fy * (dragStartPoint_.y - point.y) / yPixelRange_);
+  if (xPixelRange_ != 0 && !HasSinglePosition(x_))
+    x_.SetPosition(dragStartX_ + fx * (point.x - dragStartPoint_.x) / xPixelRange_);
+  if (yPixelRange_ != 0 && !HasSinglePosition(y_))
+    y_.SetPosition(dragStartY_ + fy * (dragStartPoint_.y - point.y) / yPixelRange_);
 }
 
 void CScratchPadMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
@@ -58,8 +61,8 @@ void CScratchPadMouseControl::OnLButtonDown(GUI::IMouseEvent const& event) {
   }
   AnchorPositions();
   BeginDrag(event, ApplyFineMode(event));
-  x_.BeginCapture();
-  y_.BeginCapture();
+  BeginMove(x_);
+  BeginMove(y_);
   if (state_ != nullptr) state_->Push(true);
 }
 
@@ -91,11 +94,7 @@ void CScratchPadMouseControl::OnLButtonDoubleClick(GUI::IMouseEvent const& event
 
 void CScratchPadMouseControl::OnMouseWheel(GUI::IMouseWheelEvent const& event) {
   CMouseTarget::OnMouseWheel(event);
-  z_.BeginCapture();
-  z_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-  z_.SetPosition(z_.GetPosition() + GetWheelDelta(event) * ComputeStep(z_, zPixelRange_));
-  z_.SetFineMode(false);
-  z_.EndCapture();
+  WheelMove(z_, GetWheelDelta(event), zPixelRange_, event.IsKeyDown(GUI::Keys::kModifierShift));
 }
 
 // --- keyboard
@@ -110,15 +109,12 @@ CScratchPadKeyboardControl::~CScratchPadKeyboardControl() {
 }
 
 void CScratchPadKeyboardControl::Increment(Controls::IParamControl& control, int count, double pixelRange) {
-  control.BeginCapture();
-  control.SetPosition(control.GetPosition() + count * ComputeIncrement(control, pixelRange));
+  MoveBy(control, count * ComputeIncrement(control, pixelRange));
 }
 
 void CScratchPadKeyboardControl::LargeIncrement(Controls::IParamControl& control, int count,
                                                 double pixelRange) {
-  control.BeginCapture();
-  control.SetPosition(control.GetPosition() +
-                      count * ComputeIncrement(control, pixelRange) * control.GetLargeIncrementFactor());
+  MoveBy(control, count * ComputeIncrement(control, pixelRange) * control.GetLargeIncrementFactor());
 }
 
 bool CScratchPadKeyboardControl::IsHandledKey(GUI::IKeyEvent const& event) const {

@@ -91,7 +91,8 @@ class CScratchPadKeyboardControl : public GUI::CKeyboardTarget, public Core::CEn
   static double ComputeIncrement(Controls::IParamControl const& control, double pixelRange) {
     return GUIWidgets::ComputeStep(control, pixelRange);
   }
-  // The gesture begins (a no-op while one is open) and the control moves.
+  // The gesture begins (a no-op while one is open) and the control moves;
+  // nothing with a single position.
   static void Increment(Controls::IParamControl& control, int count, double pixelRange);
   static void LargeIncrement(Controls::IParamControl& control, int count, double pixelRange);
   CGUISysParamFineEditDialog* GetFineEditDialog() const { return fineEditDialog_.get(); }

@@ -1,3 +1,4 @@
+#include <Omber/DataModel/GUIWidgets/ParamKnob.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
 #include <Omber/GUI/LightWidgetUtils.h>
 
@@ -24,7 +25,12 @@ void CGUISysParamCheckBox::Invalidate() {
 
 void CGUISysParamCheckBox::CGUISysParamCheckBoxEventsHandler::OnButtonClicked() {
   Controls::CParamControl& control = box_.control_;
-  control.BeginCapture();
+  // With a single position both states are one value: the value stays, no
+  // gesture opens, and the box shows it again.
+  if (!BeginMove(control)) {
+    box_.Invalidate();
+    return;
+  }
   control.SetPosition(control.GetPosition());
   control.SetPosition(box_.IsChecked() ? 1.0 : 0.0);
   control.EndCapture();
@@ -96,13 +102,18 @@ void CGUISysParamDropDownList::Invalidate() {
 }
 
 void CGUISysParamDropDownList::CGUISysParamDropDownListEventsHandler::OnBeginSelectionChange() {
-  if (enabled) list_.control_.BeginCapture();
+  if (enabled) BeginMove(list_.control_);
 }
 
 void CGUISysParamDropDownList::CGUISysParamDropDownListEventsHandler::OnSelectionChanged(int index) {
   if (!enabled) return;
   const int count = list_.GetCount();
-  if (count > 0) list_.control_.SetPosition(ItemToPosition(index, count));
+  // With a single position every item is one value: the value stays, and
+  // the list shows it again.
+  if (HasSinglePosition(list_.control_))
+    list_.Invalidate();
+  else if (count > 0)
+    list_.control_.SetPosition(ItemToPosition(index, count));
   list_.control_.EndCapture();
 }
 

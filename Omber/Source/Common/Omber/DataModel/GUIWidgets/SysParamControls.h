@@ -47,7 +47,8 @@ class CGUISysParamCheckBox : public GUI::Widgets::CCheckBoxBase {
   class CGUISysParamCheckBoxEventsHandler : public GUI::IButtonEventsHandler {
    public:
     explicit CGUISysParamCheckBoxEventsHandler(CGUISysParamCheckBox& box) : box_(box) {}
-    // One gesture: the current position, then 1 when checked, else 0.
+    // One gesture: the current position, then 1 when checked, else 0; none
+    // with a single position.
     void OnButtonClicked() override;
 
    private:
