@@ -25,7 +25,7 @@
 // so that its user data may be freed once the removal returns; a call on
 // the removing thread itself (a listener removing itself) is not waited for.
 // Two listeners that remove each other from their calls on two threads wait
-// for each other.
+// for each other for ever: a host must not make them.
 
 #include <Platform/AudioToolbox/AUComponent.h>
 #include <Platform/CoreFoundation/CFArray.h>
