@@ -315,11 +315,13 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
     at += block;
     progress.Update(at);
   }
-  if (!output.Close()) return Fail(output.GetError());
+  // A refused render leaves the file the user had: the sink, destroyed
+  // unclosed, removes what it wrote.
   if (const std::uint64_t refused = instance.GetRefusedAutomationRequests(); refused > 0)
     return Fail(module.GetPath() +
                 ": the plug-in posted more automation requests between two blocks than the " +
                 "host holds; " + std::to_string(refused) + " were refused");
+  if (!output.Close()) return Fail(output.GetError());
   const std::int64_t frames = at;
   if (args.Has("midi-out")) {
     std::string text;

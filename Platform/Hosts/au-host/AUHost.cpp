@@ -445,6 +445,23 @@ void CInstance::TakeMIDIOutput() {
     midiOutput_.push_back(event);
 }
 
+std::uint64_t CInstance::TakeAllPostedMIDI(std::vector<HostCommon::CHostMidiEvent>* into) {
+  // A post that has claimed its place only copies its event in: it ends at
+  // once unless its thread is preempted.
+  std::uint64_t taken = 0;
+  HostCommon::CHostMidiEvent event;
+  for (std::size_t waiting = midiPosted_.GetWaiting(); waiting > 0;) {
+    if (!midiPosted_.Take(event)) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (into != nullptr) into->push_back(event);
+    ++taken;
+    --waiting;
+  }
+  return taken;
+}
+
 bool CInstance::Render(const HostCommon::CAudioData& input, CRenderOptions& options,
                        HostCommon::CAudioData& output, std::string& error) {
   HostCommon::CMemorySource source(input);
@@ -464,6 +481,7 @@ bool CInstance::Render(HostCommon::IAudioSource& input, CRenderOptions& options,
   } detach{*this};
   position_ = 0;
   midiOutput_.clear();
+  midiOutsideRenders_ += TakeAllPostedMIDI(nullptr);
   renderThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   hasTransport_ = options.hasTransport;
   const std::uint64_t refusedBefore = midiPosted_.GetRefused();
@@ -538,7 +556,7 @@ bool CInstance::Render(HostCommon::IAudioSource& input, CRenderOptions& options,
     position_ += frames;
     if (options.progress) options.progress(position_, std::max(expected, position_));
   }
-  TakeMIDIOutput();
+  TakeAllPostedMIDI(&midiOutput_);
   if (const std::uint64_t refused = midiPosted_.GetRefused() - refusedBefore; refused > 0) {
     error = "the unit sent more MIDI between two blocks than the host holds; " + std::to_string(refused) +
             " events were refused";

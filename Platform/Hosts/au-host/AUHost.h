@@ -10,8 +10,11 @@
 // from any thread: callbacks on the rendering thread read the block's
 // transport, others the last one a block published (under a lock that the
 // render only tries); MIDI waits in a bounded queue (HostCommon::TPostQueue)
-// that the render drains after each block, and a render during which the
-// queue refused events fails.
+// that the render drains after each block and once more at its end, and a
+// render during which the queue refused events fails. MIDI sent while no
+// render runs belongs to none: the next render takes it out of the queue
+// before its first block and counts it (GetMIDIOutputOutsideRenders), so
+// that no render's output holds events of another.
 
 #include <Platform/AudioToolbox/AUComponent.h>
 #include <Platform/Hosts/Common/AudioFile.h>
@@ -122,6 +125,9 @@ class CInstance {
   const std::vector<HostCommon::CHostMidiEvent>& GetMIDIOutput() const { return midiOutput_; }
   // MIDI events the unit sent that the host's queue refused (any thread).
   std::uint64_t GetRefusedMIDIOutput() const { return midiPosted_.GetRefused(); }
+  // MIDI events the unit sent after a render had ended (before a later one
+  // began), which no render's output holds.
+  std::uint64_t GetMIDIOutputOutsideRenders() const { return midiOutsideRenders_; }
 
   // The ClassInfo as XML property-list text, and back.
   bool SaveState(std::string& text, std::string& error) const;
@@ -155,6 +161,11 @@ class CInstance {
   void PublishTransport();
   // The render thread: moves the MIDI posted so far to the output.
   void TakeMIDIOutput();
+  // The render thread, at a render's end (into its output) and start (null:
+  // what was sent between renders): takes every event posted so far,
+  // waiting for posts that have claimed their places to finish; returns
+  // how many.
+  std::uint64_t TakeAllPostedMIDI(std::vector<HostCommon::CHostMidiEvent>* into);
 
   AudioUnit unit_ = nullptr;
   double sampleRate_ = 44100.0;
@@ -167,6 +178,7 @@ class CInstance {
   bool hasTransport_ = false;
   std::vector<HostCommon::CHostMidiEvent> midiOutput_;
   HostCommon::TPostQueue<HostCommon::CHostMidiEvent> midiPosted_{4096};
+  std::uint64_t midiOutsideRenders_ = 0;
   std::atomic<std::thread::id> renderThread_{};
   mutable std::mutex publishedLock_;
   CTransportView published_;

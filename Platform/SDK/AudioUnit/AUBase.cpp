@@ -437,23 +437,50 @@ OSStatus AUBase::SetProperty(AudioUnitPropertyID, AudioUnitScope, AudioUnitEleme
   return kAudioUnitErr_InvalidProperty;
 }
 
+// Ends a listener's call: lists it no more and wakes the removals waiting for it.
+class AUBase::EndOfListenerCall {
+ public:
+  EndOfListenerCall(AUBase& unit, PropertyListenerCall& call, std::unique_lock<std::mutex>& lock)
+      : mUnit(unit), mCall(call), mLock(lock) {}
+  EndOfListenerCall(const EndOfListenerCall&) = delete;
+  EndOfListenerCall& operator=(const EndOfListenerCall&) = delete;
+  ~EndOfListenerCall() {
+    mLock.lock();
+    for (PropertyListenerCall** link = &mUnit.mPropertyListenerCalls; *link != nullptr; link = &(*link)->next)
+      if (*link == &mCall) {
+        *link = mCall.next;
+        break;
+      }
+    if (mUnit.mListenerRemovalsWaiting > 0) mUnit.mPropertyListenerCallEnded.notify_all();
+  }
+
+ private:
+  AUBase& mUnit;
+  PropertyListenerCall& mCall;
+  std::unique_lock<std::mutex>& mLock;
+};
+
 void AUBase::PropertyChanged(AudioUnitPropertyID inID, AudioUnitScope inScope, AudioUnitElement inElement) {
-  // A few listeners at a time are copied under the lock and called outside
-  // it: a listener may add or remove listeners, and a render thread that
-  // reports a change never waits for another thread's listeners.
-  constexpr std::size_t kBatch = 16;
-  PropertyListener batch[kBatch];
-  std::size_t next = 0;
-  for (bool more = true; more;) {
-    std::size_t count = 0;
-    {
-      std::lock_guard<std::mutex> guard(mPropertyListenersLock);
-      for (; next < mPropertyListeners.size() && count < kBatch; ++next)
-        if (mPropertyListeners[next].property == inID) batch[count++] = mPropertyListeners[next];
-      more = next < mPropertyListeners.size();
-    }
-    for (std::size_t i = 0; i < count; ++i)
-      batch[i].proc(batch[i].userData, GetComponentInstance(), inID, inScope, inElement);
+  // One listener at a time is picked under the lock and called outside it: a
+  // listener may add or remove listeners, and a render thread that reports a
+  // change never waits for another thread's listeners. The walk goes by
+  // serial, not by position, so that removals meanwhile make it skip nothing;
+  // listeners added after it began have serials past `end`.
+  std::unique_lock<std::mutex> lock(mPropertyListenersLock);
+  const UInt64 end = mNextListenerSerial;
+  UInt64 from = 0;
+  for (;;) {
+    auto next = std::lower_bound(
+        mPropertyListeners.begin(), mPropertyListeners.end(), from,
+        [](const PropertyListener& listener, UInt64 serial) { return listener.serial < serial; });
+    while (next != mPropertyListeners.end() && next->serial < end && next->property != inID) ++next;
+    if (next == mPropertyListeners.end() || next->serial >= end) return;
+    from = next->serial + 1;
+    PropertyListenerCall call{*next, std::this_thread::get_id(), mPropertyListenerCalls};
+    mPropertyListenerCalls = &call;
+    lock.unlock();
+    const EndOfListenerCall ending(*this, call, lock);
+    call.listener.proc(call.listener.userData, GetComponentInstance(), inID, inScope, inElement);
   }
 }
 
@@ -461,16 +488,34 @@ OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID inID, AudioUnitProperty
                                      void* userData) {
   if (!proc) return paramErr;
   std::lock_guard<std::mutex> guard(mPropertyListenersLock);
-  mPropertyListeners.push_back({inID, proc, userData});
+  mPropertyListeners.push_back({inID, proc, userData, mNextListenerSerial++});
   return noErr;
+}
+
+bool AUBase::IsListenerCalledElsewhere(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc,
+                                       void* userData) const {
+  const std::thread::id self = std::this_thread::get_id();
+  for (const PropertyListenerCall* call = mPropertyListenerCalls; call != nullptr; call = call->next)
+    if (call->thread != self && call->listener.property == inID && call->listener.proc == proc &&
+        call->listener.userData == userData)
+      return true;
+  return false;
 }
 
 OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc,
                                         void* userData) {
-  std::lock_guard<std::mutex> guard(mPropertyListenersLock);
+  std::unique_lock<std::mutex> lock(mPropertyListenersLock);
   std::erase_if(mPropertyListeners, [&](const PropertyListener& l) {
     return l.property == inID && l.proc == proc && l.userData == userData;
   });
+  // No report picks the listener any more; calls already in flight on other
+  // threads end before the caller may free the user data. A call on this
+  // thread is further up its own stack and cannot end first.
+  if (IsListenerCalledElsewhere(inID, proc, userData)) {
+    ++mListenerRemovalsWaiting;
+    mPropertyListenerCallEnded.wait(lock, [&] { return !IsListenerCalledElsewhere(inID, proc, userData); });
+    --mListenerRemovalsWaiting;
+  }
   return noErr;
 }
 

@@ -17,9 +17,15 @@
 // formats. Property listeners are the exception: the unit reports changes
 // from any thread (its render thread, timers, message loop) while the host
 // adds and removes listeners, so the list is kept under a lock of its own,
-// held only to change the list or to copy a few listeners out of it.
-// Listeners run on the reporting thread, outside the lock; one removed while
-// another thread reports may still get that report.
+// held only to change the list or to pick the next listener out of it.
+// Listeners run on the reporting thread, outside the lock. A report calls
+// each listener that was there when it began and is still there when its
+// turn comes, once; a listener added during a report waits for the next
+// one. Removing a listener waits for its calls in flight on other threads,
+// so that its user data may be freed once the removal returns; a call on
+// the removing thread itself (a listener removing itself) is not waited for.
+// Two listeners that remove each other from their calls on two threads wait
+// for each other for ever: a host must not make them.
 
 #include <Platform/AudioToolbox/AUComponent.h>
 #include <Platform/CoreFoundation/CFArray.h>
@@ -28,7 +34,9 @@
 #include <Platform/SDK/AudioUnit/CAXException.h>
 #include <Platform/SDK/AudioUnit/ComponentBase.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class AUBase : public ComponentBase {
@@ -149,7 +157,18 @@ class AUBase : public ComponentBase {
     AudioUnitPropertyID property;
     AudioUnitPropertyListenerProc proc;
     void* userData;
+    UInt64 serial;  // the order of addition: a report walks the list by it
   };
+  // A listener being called, kept on the reporting thread's stack and
+  // listed while the call lasts, so that a removal can wait for it.
+  struct PropertyListenerCall {
+    PropertyListener listener;
+    std::thread::id thread;
+    PropertyListenerCall* next;
+  };
+  class EndOfListenerCall;
+  bool IsListenerCalledElsewhere(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc,
+                                 void* userData) const;
 
   AUScope mGlobal;
   AUScope mInputs;
@@ -162,5 +181,9 @@ class AUBase : public ComponentBase {
   AudioTimeStamp mCurrentRenderTime{};
   AUPreset mCurrentPreset{-1, nullptr};
   std::mutex mPropertyListenersLock;
-  std::vector<PropertyListener> mPropertyListeners;
+  std::condition_variable mPropertyListenerCallEnded;
+  std::vector<PropertyListener> mPropertyListeners;  // in the order of their serials
+  UInt64 mNextListenerSerial = 0;
+  PropertyListenerCall* mPropertyListenerCalls = nullptr;
+  int mListenerRemovalsWaiting = 0;
 };

@@ -1,3 +1,4 @@
+#include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/Hosts/aax-host/AAXHost.h>
 #include <Platform/Hosts/aax-host/AAXValidate.h>
 #include <Platform/tests/support/TempFolder.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace AAXHost;
@@ -157,4 +159,22 @@ TEST(AAXHost, ToolCommands) {
   EXPECT_NE(std::string::npos, output.find("unknown parameter")) << output;
   EXPECT_NE(0, RunTool("/nonexistent.so describe", &output));
   EXPECT_EQ(0, RunTool(plugin + " validate --quiet", &output)) << output;
+}
+
+TEST(AAXHost, ARefusedRenderLeavesTheEarlierOutput) {
+  CTempDir dir;
+  const std::string wav = dir / "out.wav";
+  {
+    std::ofstream earlier(wav, std::ios::binary);
+    earlier << "the earlier output";
+  }
+  std::string output;
+  EXPECT_EQ(HostCommon::kExitFailure,
+            RunTool(std::string(AAX_FLOOD_PLUGIN) + " render --signal 0.1 --channels 1 --quiet --out " + wav,
+                    &output));
+  EXPECT_NE(std::string::npos, output.find("were refused")) << output;
+  std::ifstream file(wav, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(text == "the earlier output") << "the file holds " << text.size() << " other bytes";
+  EXPECT_FALSE(std::filesystem::exists(wav + ".part"));
 }

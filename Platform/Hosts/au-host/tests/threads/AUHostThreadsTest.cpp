@@ -107,8 +107,28 @@ AudioComponent PostingComponent() {
   return component;
 }
 
-void CountReport(void* count, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {
-  static_cast<std::atomic<int>*>(count)->fetch_add(1);
+// The latency reports a listener got, and those that came after its removal
+// had returned.
+struct CReports {
+  std::atomic<int> count{0};
+  std::atomic<bool> removed{true};
+  std::atomic<int> afterRemoval{0};
+};
+
+void CountReport(void* reports, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {
+  auto& r = *static_cast<CReports*>(reports);
+  r.count.fetch_add(1);
+  if (r.removed.load()) r.afterRemoval.fetch_add(1);
+}
+
+void Listen(AudioUnit unit, CReports& reports) {
+  reports.removed.store(false);
+  AudioUnitAddPropertyListener(unit, kAudioUnitProperty_Latency, &CountReport, &reports);
+}
+
+void StopListening(AudioUnit unit, CReports& reports) {
+  AudioUnitRemovePropertyListenerWithUserData(unit, kAudioUnitProperty_Latency, &CountReport, &reports);
+  reports.removed.store(true);
 }
 
 }  // namespace
@@ -123,7 +143,7 @@ TEST(AUHostThreads, TheUnitsThreadSendsMIDIReadsTheTransportAndReportsChangesWhi
   constexpr int kNotes = 2000;
   std::atomic<bool> started{false};
   std::atomic<bool> done{false};
-  std::atomic<int> reports{0};
+  CReports reports;
   int transportReads = 0;
   std::thread own([&] {
     while (!started.load()) std::this_thread::yield();
@@ -146,10 +166,9 @@ TEST(AUHostThreads, TheUnitsThreadSendsMIDIReadsTheTransportAndReportsChangesWhi
     started.store(true);
     // The host adds and removes a listener meanwhile, from its own thread.
     if (listening)
-      AudioUnitRemovePropertyListenerWithUserData(instance.Unit(), kAudioUnitProperty_Latency, &CountReport,
-                                                  &reports);
+      StopListening(instance.Unit(), reports);
     else
-      AudioUnitAddPropertyListener(instance.Unit(), kAudioUnitProperty_Latency, &CountReport, &reports);
+      Listen(instance.Unit(), reports);
     listening = !listening;
     // The last block waits for the unit's thread, so that all it sent is in this render.
     if (rendered >= total)
@@ -160,9 +179,7 @@ TEST(AUHostThreads, TheUnitsThreadSendsMIDIReadsTheTransportAndReportsChangesWhi
   started.store(true);
   own.join();
   ASSERT_TRUE(rendered) << error;
-  if (listening)
-    AudioUnitRemovePropertyListenerWithUserData(instance.Unit(), kAudioUnitProperty_Latency, &CountReport,
-                                                &reports);
+  if (listening) StopListening(instance.Unit(), reports);
 
   int fromBlocks = 0;
   int fromThread = 0;
@@ -181,4 +198,46 @@ TEST(AUHostThreads, TheUnitsThreadSendsMIDIReadsTheTransportAndReportsChangesWhi
   EXPECT_EQ(0u, instance.GetRefusedMIDIOutput());
   // The first block published the transport before the thread started.
   EXPECT_EQ(kNotes, transportReads);
+
+  // Reports reached the listener only while it was there: none after a
+  // removal had returned, at most one for each of the thread's reports.
+  EXPECT_EQ(0, reports.afterRemoval.load());
+  EXPECT_LE(reports.count.load(), kNotes);
+  const int before = reports.count.load();
+  unit.ReportLatency();
+  EXPECT_EQ(before, reports.count.load());
+  Listen(instance.Unit(), reports);
+  unit.ReportLatency();
+  EXPECT_EQ(before + 1, reports.count.load());
+  StopListening(instance.Unit(), reports);
+}
+
+TEST(AUHostThreads, MIDISentAfterARenderEndedStaysOutOfTheNextRendersOutput) {
+  CInstance instance;
+  std::string error;
+  ASSERT_TRUE(instance.Open(PostingComponent(), error)) << error;
+  ASSERT_TRUE(instance.Configure(48000.0, 2, 2, 64, error)) << error;
+  CPostingUnit& unit = *CPostingUnit::last;
+  HostCommon::CAudioData input;
+  input.sampleRate = 48000.0;
+  input.Resize(2, 64 * 4);
+  CRenderOptions options;
+  options.schedule = HostCommon::CBlockSchedule(64);
+  options.hasTransport = true;
+  HostCommon::CAudioData output;
+  ASSERT_TRUE(instance.Render(input, options, output, error)) << error;
+  ASSERT_EQ(4u, instance.GetMIDIOutput().size());
+
+  // The unit's thread sends a note once the render is over.
+  std::thread own([&] { EXPECT_EQ(noErr, unit.SendNote(200, 0x80)); });
+  own.join();
+
+  ASSERT_TRUE(instance.Render(input, options, output, error)) << error;
+  const auto& sent = instance.GetMIDIOutput();
+  ASSERT_EQ(4u, sent.size());
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(0x90, sent[i].bytes[0]);
+    EXPECT_EQ(static_cast<std::int64_t>(64 * i), sent[i].sample);
+  }
+  EXPECT_EQ(1u, instance.GetMIDIOutputOutsideRenders());
 }
