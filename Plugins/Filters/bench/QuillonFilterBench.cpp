@@ -42,6 +42,7 @@
 
 #include <Plugins/Filters/NativeDSPScript.h>
 
+#include <angelscript.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <pthread.h>
@@ -277,8 +278,14 @@ void HostPace(benchmark::State& state, const char* script) {
 }
 // 3,000 blocks of 64 frames: 4 s of audio.
 BENCHMARK_CAPTURE(HostPace, Empty, "Empty.cxx")->Arg(64)->Iterations(BenchIterations(3000))->UseRealTime();
-BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(64)->Iterations(BenchIterations(3000))->UseRealTime();
-BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")->Arg(512)->Iterations(BenchIterations(400))->UseRealTime();
+BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")
+    ->Arg(64)
+    ->Iterations(BenchIterations(3000))
+    ->UseRealTime();
+BENCHMARK_CAPTURE(HostPace, BiquadBlock, "BiquadBlock.cxx")
+    ->Arg(512)
+    ->Iterations(BenchIterations(400))
+    ->UseRealTime();
 
 // ---------------------------------------------------------------------------
 // Paired rounds over placements
@@ -371,7 +378,12 @@ class CPinnedRunner {
     for (;;) {
       request_.wait(0, std::memory_order_acquire);
       const int blocks = request_.exchange(0, std::memory_order_acq_rel);
-      if (blocks < 0) return;
+      if (blocks < 0) {
+        // The blocks may have run AngelScript code on this thread: its
+        // per-thread data goes with the thread.
+        AngelScript::asThreadCleanup();
+        return;
+      }
       block_();
       block_();
       perBlockUs_ = TimeBlocks(block_, blocks);
@@ -473,7 +485,11 @@ void PairedAngelScriptBiquad(benchmark::State& state) {
   });
   if (!error.empty()) state.SkipWithError(error.c_str());
 }
-BENCHMARK(PairedAngelScriptBiquad)->Arg(64)->Arg(512)->Iterations(BenchIterations(kPlacements))->UseRealTime();
+BENCHMARK(PairedAngelScriptBiquad)
+    ->Arg(64)
+    ->Arg(512)
+    ->Iterations(BenchIterations(kPlacements))
+    ->UseRealTime();
 
 // The native C biquad through the instance / the same library's processBlock
 // called directly, with plain conversions of the samples, both on the

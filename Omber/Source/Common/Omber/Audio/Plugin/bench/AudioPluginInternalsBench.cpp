@@ -72,4 +72,8 @@ void BM_InternalsPairedWithFilterAlone(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_InternalsPairedWithFilterAlone)->Arg(64)->Arg(512)->Iterations(BenchIterations(2000))->UseRealTime();
+BENCHMARK(BM_InternalsPairedWithFilterAlone)
+    ->Arg(64)
+    ->Arg(512)
+    ->Iterations(BenchIterations(2000))
+    ->UseRealTime();

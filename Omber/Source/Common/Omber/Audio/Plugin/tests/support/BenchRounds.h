@@ -22,7 +22,9 @@ namespace Omber::Audio::Plugin::Testing {
 // the environment sets OMBER_BENCH_SMOKE, as the test run's smoke run of each
 // benchmark does (it checks that the benchmark builds and runs, not what it
 // measures).
-inline int BenchIterations(int count) { return std::getenv("OMBER_BENCH_SMOKE") ? 1 : count; }
+inline int BenchIterations(int count) {
+  return std::getenv("OMBER_BENCH_SMOKE") ? 1 : count;
+}
 
 // The median of the values (0 for none).
 inline double Median(std::vector<double> values) {
