@@ -7,6 +7,7 @@
 #include <Omber/Audio/MIDI/BufferMIDITarget.h>
 #include <Omber/Audio/VST3Host/VST3PluginAdapter.h>
 #include <Omber/Core/Command.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -17,9 +18,12 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -354,9 +358,8 @@ TEST_F(VST3TestModule, ParametersUpToTheLastAutomatableOneArePublished) {
   auto& params = adapter->GetVST3Processor().GetParamsAdapter();
   ASSERT_EQ(params.GetCount(), 5);
   EXPECT_EQ(params.GetTotalParamsCount(), 10);
-  CCounter changed, begun;
+  CCounter changed;
   params.Item(4).GetValueChangedEvent().AddListener(changed);
-  params.Item(4).GetBeginCaptureEvent().AddListener(begun);
   // A performEdit from inside setParamNormalized: one event, from SetValue.
   params.Item(4).SetValue(10010);
   EXPECT_EQ(changed.count, 1);
@@ -375,21 +378,80 @@ TEST_F(VST3TestModule, ParametersUpToTheLastAutomatableOneArePublished) {
   ASSERT_TRUE(params.GetParam(4).GetInfo().GetTextValueBuilder().TextToParamValue("500", plain));
   EXPECT_NEAR(plain, 500, 1e-9);
   params.Item(4).GetValueChangedEvent().RemoveListener(changed);
-  params.Item(4).GetBeginCaptureEvent().RemoveListener(begun);
 }
 
-// The controller reports edits from a thread of the plug-in's own while the
-// host renders: each reaches the published parameter's listeners, and the
-// blocks hand the component the values in the order they were made, the last
-// one last.
+// The host's thread is inside setParamNormalized (where an edit the plug-in
+// makes on that same thread is held back, the host's call notifying once)
+// while the plug-in's own thread edits the parameter: that edit reaches the
+// listeners on the plug-in's thread.
+TEST_F(VST3TestModule, AnEditOnThePluginsThreadIsNotHeldBackByAHostCallOnAnother) {
+  struct CGate {
+    std::thread::id host = std::this_thread::get_id();
+    std::atomic<bool> armed{false};
+    std::promise<void> inside;
+    std::promise<void> edited;
+    std::future<void> editSeen = edited.get_future();
+  } gate;
+  TestConfig config;
+  config.performEditInsideSet = true;
+  config.onSetParamContext = &gate;
+  config.onSetParam = [](void* context, Steinberg::Vst::ParamID, double) {
+    auto& gate = *static_cast<CGate*>(context);
+    if (std::this_thread::get_id() != gate.host || !gate.armed.exchange(false)) return;
+    gate.inside.set_value();
+    EXPECT_EQ(gate.editSeen.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  };
+  auto adapter = Build(config);
+  ASSERT_NE(adapter, nullptr);
+  auto& parameter = adapter->GetVST3Processor().GetParamsAdapter().Item(0);
+  std::mutex lock;
+  std::vector<std::thread::id> notified;
+  Core::Testing::CFunctionCommand recorder([&] {
+    std::lock_guard<std::mutex> guard(lock);
+    notified.push_back(std::this_thread::get_id());
+  });
+  parameter.GetValueChangedEvent().AddListener(recorder);
+  std::thread::id own;
+  std::thread plugin([&] {
+    own = std::this_thread::get_id();
+    if (gate.inside.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+      performEdit_(100, 0.25);
+    gate.edited.set_value();
+  });
+  gate.armed = true;
+  parameter.SetValue(0.5);
+  plugin.join();
+  parameter.GetValueChangedEvent().RemoveListener(recorder);
+  const std::vector<std::thread::id> expected = {own, gate.host};
+  EXPECT_EQ(notified, expected);
+}
+
+// The controller reports a gesture of edits from a thread of the plug-in's
+// own while the host renders: the gesture opens once before the first edit and
+// closes once after the last, each edit reaches the published parameter's
+// listeners, and the blocks hand the component the values in the order they
+// were made, the last one last.
 TEST_F(VST3TestModule, EditsFromAnotherThreadWhileTheHostRendersArriveInOrder) {
+  auto gesture = reinterpret_cast<OmberTestVST3GestureFunc>(
+      System::Module::LoadBundleSymbol(bundle_, "OmberTestVST3Gesture"));
+  ASSERT_NE(gesture, nullptr);
   auto adapter = Build(TestConfig{});
   ASSERT_NE(adapter, nullptr);
   auto& params = adapter->GetVST3Processor().GetParamsAdapter();
-  CCounter changed, begun, ended;
+  CCounter changed;
+  // The changes counted when the gesture opened and when it closed (-1: never).
+  std::atomic<int> begunAfter{-1}, endedAfter{-1}, begun{0}, ended{0};
+  Core::Testing::CFunctionCommand onBegin([&] {
+    begunAfter = changed.count.load();
+    ++begun;
+  });
+  Core::Testing::CFunctionCommand onEnd([&] {
+    endedAfter = changed.count.load();
+    ++ended;
+  });
   params.Item(0).GetValueChangedEvent().AddListener(changed);
-  params.Item(0).GetBeginCaptureEvent().AddListener(begun);
-  params.Item(0).GetEndCaptureEvent().AddListener(ended);
+  params.Item(0).GetBeginCaptureEvent().AddListener(onBegin);
+  params.Item(0).GetEndCaptureEvent().AddListener(onEnd);
   auto& processor = adapter->GetProcessor();
   Initialize(processor, 48000, 64);
   CBlock block(64);
@@ -398,13 +460,20 @@ TEST_F(VST3TestModule, EditsFromAnotherThreadWhileTheHostRendersArriveInOrder) {
   constexpr int kEdits = 1000;
   std::atomic<bool> done{false};
   std::thread own([&] {
+    gesture(100, true);
     for (int i = 1; i <= kEdits; ++i) performEdit_(100, static_cast<double>(i) / kEdits);
+    gesture(100, false);
     done.store(true);
   });
   while (!done.load()) processor.Process(block.data);
   own.join();
   processor.Process(block.data);
   EXPECT_EQ(changed.count, kEdits);
+  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(begunAfter, 0);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(endedAfter, kEdits);
+  EXPECT_FALSE(params.Item(0).IsCapturing());
   EXPECT_EQ(params.GetNormalizedValue(0), 1.0);
   std::vector<double> handed;
   for (const ProcessCall& call : Calls())
@@ -414,38 +483,90 @@ TEST_F(VST3TestModule, EditsFromAnotherThreadWhileTheHostRendersArriveInOrder) {
   for (std::size_t i = 1; i < handed.size(); ++i) ASSERT_LE(handed[i - 1], handed[i]) << i;
   EXPECT_EQ(handed.back(), 1.0);
   params.Item(0).GetValueChangedEvent().RemoveListener(changed);
-  params.Item(0).GetBeginCaptureEvent().RemoveListener(begun);
-  params.Item(0).GetEndCaptureEvent().RemoveListener(ended);
+  params.Item(0).GetBeginCaptureEvent().RemoveListener(onBegin);
+  params.Item(0).GetEndCaptureEvent().RemoveListener(onEnd);
 }
 
+// An idle plug-in is handed the edits in calls of no samples from the tenth
+// tick of the timer after the last block (never before 1.5 s less a tick), and
+// from then on at the next tick after each edit. A second processor that never
+// renders, edited all the time, hands its edits at every tick of the shared
+// timer thread: its calls between an edit and the call that hands it count the
+// ticks, so that "the next tick" is checked without a clock.
 TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples) {
+  auto keeper = Build(TestConfig{});
+  ASSERT_NE(keeper, nullptr);
+  Initialize(keeper->GetProcessor(), 48000, 512);
   auto adapter = Build(TestConfig{});
   ASSERT_NE(adapter, nullptr);
   auto& processor = adapter->GetProcessor();
   Initialize(processor, 48000, 512);
+  std::atomic<bool> stop{false};
+  std::thread editor([&] {
+    for (int i = 1; !stop; ++i) {
+      keeper->GetProcessor().AutomateParameter(1, (i % 1'000'000) / 1e6);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  struct CStopEditor {
+    std::atomic<bool>& stop;
+    std::thread& editor;
+    ~CStopEditor() {
+      stop = true;
+      editor.join();
+    }
+  } stopEditor{stop, editor};
   CBlock block(512);
   processor.Process(block.data);
-  const auto lastBlock = std::chrono::steady_clock::now();
+  const auto lastBlockNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
   log_->Reset();
-  // An edit every 50 ms for 2.5 s.
-  for (int i = 1; i <= 50; ++i) {
-    processor.GetParameters().Item(0).SetValue(i / 100.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  const auto calls = Calls();
-  ASSERT_GE(calls.size(), 3u);
-  const auto lastBlockNs =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(lastBlock.time_since_epoch()).count();
-  EXPECT_GE(calls[0].time - lastBlockNs, 1'350'000'000);
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    EXPECT_EQ(calls[i].numSamples, 0);
-    EXPECT_TRUE(calls[i].nullChannelPointers);
-    ASSERT_EQ(calls[i].points.size(), 1u);
-    EXPECT_EQ(calls[i].points[0].offset, 0);
-    if (i > 0) {
-      EXPECT_GT(calls[i].time - calls[i - 1].time, 100'000'000);
-      EXPECT_LT(calls[i].time - calls[i - 1].time, 400'000'000);
+  const auto handsEdit = [](const ProcessCall& call) {
+    for (const ProcessCall::Point& point : call.points)
+      if (point.id == 100) return true;
+    return false;
+  };
+  // The log once the call that hands `value` is in it; empty after a hang ceiling.
+  const auto waitForCall = [&](double value) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      std::vector<ProcessCall> calls = Calls();
+      for (const ProcessCall& call : calls)
+        if (handsEdit(call) && call.points[0].value == value) return calls;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::vector<ProcessCall>();
+  };
+  constexpr int kEdits = 5;
+  for (int edit = 1; edit <= kEdits; ++edit) {
+    SCOPED_TRACE(edit);
+    const double value = edit / 100.0;
+    processor.GetParameters().Item(0).SetValue(value);
+    const std::size_t editedAt = Calls().size();
+    const std::vector<ProcessCall> calls = waitForCall(value);
+    ASSERT_FALSE(calls.empty());
+    // This processor's calls: one per edit, the last one handing this edit alone.
+    std::vector<std::size_t> own;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      if (handsEdit(calls[i])) own.push_back(i);
+    ASSERT_EQ(own.size(), static_cast<std::size_t>(edit));
+    const ProcessCall& call = calls[own.back()];
+    EXPECT_EQ(call.numSamples, 0);
+    EXPECT_TRUE(call.nullChannelPointers);
+    ASSERT_EQ(call.points.size(), 1u);
+    EXPECT_EQ(call.points[0].offset, 0);
+    if (edit == 1) {
+      EXPECT_GE(call.time - lastBlockNs, 1'350'000'000);
+      continue;
     }
+    // A tick after the one that handed the previous edit (the timer's period
+    // counts from the start of each tick), and within a few ticks of the
+    // other processor: not after another idle wait of ten ticks.
+    EXPECT_GT(call.time - calls[own[own.size() - 2]].time, 100'000'000);
+    int ticks = 0;
+    for (std::size_t i = editedAt; i < own.back(); ++i) ticks += handsEdit(calls[i]) ? 0 : 1;
+    EXPECT_LE(ticks, 3);
   }
 }
 
