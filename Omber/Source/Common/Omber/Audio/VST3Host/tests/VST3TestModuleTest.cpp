@@ -7,8 +7,11 @@
 #include <Omber/Audio/MIDI/BufferMIDITarget.h>
 #include <Omber/Audio/VST3Host/VST3PluginAdapter.h>
 #include <Omber/Core/Command.h>
+#include <Omber/Core/SingletonInstance.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/CriticalSection.h>
+#include <Omber/System/MessageLoop.h>
 #include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Platform/TestPlugins/vst3/TestVST3Control.h>
@@ -487,74 +490,75 @@ TEST_F(VST3TestModule, EditsFromAnotherThreadWhileTheHostRendersArriveInOrder) {
   params.Item(0).GetEndCaptureEvent().RemoveListener(onEnd);
 }
 
+// The message-loop thread that every hosted VST3 processor's timer shares.
+class CProcessorsThread : public Core::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor,
+                                                          System::CCriticalSection> {
+ protected:
+  System::CMessageLoopThread* BuildObject() override { return new System::CMessageLoopThread(); }
+};
+
 // An idle plug-in is handed the edits in calls of no samples from the tenth
 // tick of the timer after the last block (never before 1.5 s less a tick), and
-// from then on at the next tick after each edit. A second processor that never
-// renders, edited all the time, hands its edits at every tick of the shared
-// timer thread: its calls between an edit and the call that hands it count the
-// ticks, so that "the next tick" is checked without a clock.
+// from then on at the next tick after each edit. A timer of the test's own on
+// the processors' thread, with their period, counts the ticks between an edit
+// and the call that hands it, so that "the next tick" is checked without a
+// clock: a loaded machine delays both timers alike.
 TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples) {
-  auto keeper = Build(TestConfig{});
-  ASSERT_NE(keeper, nullptr);
-  Initialize(keeper->GetProcessor(), 48000, 512);
   auto adapter = Build(TestConfig{});
   ASSERT_NE(adapter, nullptr);
   auto& processor = adapter->GetProcessor();
   Initialize(processor, 48000, 512);
-  std::atomic<bool> stop{false};
-  std::thread editor([&] {
-    for (int i = 1; !stop; ++i) {
-      keeper->GetProcessor().AutomateParameter(1, (i % 1'000'000) / 1e6);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  CProcessorsThread thread;
+  ASSERT_NE(thread.GetObject(), nullptr);
+  // At each tick, the number of calls the plug-in had received by then.
+  std::mutex lock;
+  std::vector<std::size_t> ticks;
+  auto* counter = new Core::Testing::CFunctionCommand([&] {
+    const std::size_t calls = Calls().size();
+    std::lock_guard<std::mutex> guard(lock);
+    ticks.push_back(calls);
   });
-  struct CStopEditor {
-    std::atomic<bool>& stop;
-    std::thread& editor;
-    ~CStopEditor() {
-      stop = true;
-      editor.join();
-    }
-  } stopEditor{stop, editor};
+  thread.GetObject()->SetTimer(150, counter);
+  struct CKillTimer {
+    CProcessorsThread& thread;
+    Core::ICommand* counter;
+    ~CKillTimer() { thread.GetObject()->KillTimer(counter, true); }
+  } killTimer{thread, counter};
   CBlock block(512);
   processor.Process(block.data);
   const auto lastBlockNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                std::chrono::steady_clock::now().time_since_epoch())
                                .count();
   log_->Reset();
-  const auto handsEdit = [](const ProcessCall& call) {
-    for (const ProcessCall::Point& point : call.points)
-      if (point.id == 100) return true;
-    return false;
-  };
-  // The log once the call that hands `value` is in it; empty after a hang ceiling.
-  const auto waitForCall = [&](double value) {
+  // The log once it holds `count` calls; shorter after a hang ceiling.
+  const auto waitForCalls = [&](std::size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-      std::vector<ProcessCall> calls = Calls();
-      for (const ProcessCall& call : calls)
-        if (handsEdit(call) && call.points[0].value == value) return calls;
+    std::vector<ProcessCall> calls = Calls();
+    while (calls.size() < count && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::vector<ProcessCall>();
+      calls = Calls();
+    }
+    return calls;
   };
   constexpr int kEdits = 5;
   for (int edit = 1; edit <= kEdits; ++edit) {
     SCOPED_TRACE(edit);
     const double value = edit / 100.0;
     processor.GetParameters().Item(0).SetValue(value);
-    const std::size_t editedAt = Calls().size();
-    const std::vector<ProcessCall> calls = waitForCall(value);
-    ASSERT_FALSE(calls.empty());
-    // This processor's calls: one per edit, the last one handing this edit alone.
-    std::vector<std::size_t> own;
-    for (std::size_t i = 0; i < calls.size(); ++i)
-      if (handsEdit(calls[i])) own.push_back(i);
-    ASSERT_EQ(own.size(), static_cast<std::size_t>(edit));
-    const ProcessCall& call = calls[own.back()];
+    std::size_t ticksAtEdit = 0;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      ticksAtEdit = ticks.size();
+    }
+    // One call per edit, handing that edit alone.
+    const std::vector<ProcessCall> calls = waitForCalls(edit);
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(edit));
+    const ProcessCall& call = calls.back();
     EXPECT_EQ(call.numSamples, 0);
     EXPECT_TRUE(call.nullChannelPointers);
     ASSERT_EQ(call.points.size(), 1u);
+    EXPECT_EQ(call.points[0].id, 100u);
+    EXPECT_EQ(call.points[0].value, value);
     EXPECT_EQ(call.points[0].offset, 0);
     if (edit == 1) {
       EXPECT_GE(call.time - lastBlockNs, 1'350'000'000);
@@ -562,11 +566,12 @@ TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples)
     }
     // A tick after the one that handed the previous edit (the timer's period
     // counts from the start of each tick), and within a few ticks of the
-    // other processor: not after another idle wait of ten ticks.
-    EXPECT_GT(call.time - calls[own[own.size() - 2]].time, 100'000'000);
-    int ticks = 0;
-    for (std::size_t i = editedAt; i < own.back(); ++i) ticks += handsEdit(calls[i]) ? 0 : 1;
-    EXPECT_LE(ticks, 3);
+    // edit: not after another idle wait of ten ticks.
+    EXPECT_GT(call.time - calls[calls.size() - 2].time, 100'000'000);
+    std::lock_guard<std::mutex> guard(lock);
+    int between = 0;
+    for (std::size_t i = ticksAtEdit; i < ticks.size(); ++i) between += ticks[i] < calls.size() ? 1 : 0;
+    EXPECT_LE(between, 3);
   }
 }
 
