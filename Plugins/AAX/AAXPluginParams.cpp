@@ -216,20 +216,24 @@ CAAXPluginParameter::CAAXPluginParameter(CAAXPluginParamAdapter& adapter,
 CAAXPluginParameter::~CAAXPluginParameter() = default;
 
 void CAAXPluginParameter::UpdateNormalizedValue(double normalized) {
-  const double value = taper_->NormalizedToReal(normalized);
-  if (needNotify_ || value != value_) {
-    value_ = value;
-    if (automationDelegate_ != nullptr) automationDelegate_->PostCurrentValue(Identifier(), normalized);
-    needNotify_ = false;
-  }
-  adapter_.SetValueFromNormalizedAAX(normalized);
+  Update(normalized, true);
 }
 
 void CAAXPluginParameter::UpdateNormalizedValueNoAutomation(double normalized) {
-  AAX_IAutomationDelegate* automation = automationDelegate_;
-  automationDelegate_ = nullptr;
-  UpdateNormalizedValue(normalized);
-  automationDelegate_ = automation;
+  Update(normalized, false);
+}
+
+void CAAXPluginParameter::Update(double normalized, bool postToHost) {
+  const double value = taper_->NormalizedToReal(normalized);
+  if (needNotify_ || value != value_) {
+    value_ = value;
+    // The delegate is only read here: other threads touch, release and post
+    // requests through it meanwhile.
+    if (postToHost && automationDelegate_ != nullptr)
+      automationDelegate_->PostCurrentValue(Identifier(), normalized);
+    needNotify_ = false;
+  }
+  adapter_.SetValueFromNormalizedAAX(normalized);
 }
 
 void CAAXPluginParameter::InitValue(double value) {

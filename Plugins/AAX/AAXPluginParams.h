@@ -182,6 +182,9 @@ class CAAXPluginParameter : public AAX_CParameter<double> {
   CAAXPluginParameter& operator=(const CAAXPluginParameter&) = delete;
 
   void UpdateNormalizedValue(double normalized) override;
+  // As UpdateNormalizedValue without reporting the value to the host; the
+  // automation delegate stays in place for the gestures and requests that
+  // other threads make meanwhile.
   virtual void UpdateNormalizedValueNoAutomation(double normalized);
   // Makes `value` the default and the current value; nothing is sent.
   void InitValue(double value);
@@ -189,6 +192,10 @@ class CAAXPluginParameter : public AAX_CParameter<double> {
   void SetNeedNotify() { needNotify_ = true; }
 
  private:
+  // Stores the value, reports it to the host when `postToHost` (and the
+  // value changed or a report is due), then hands it to the adapter.
+  void Update(double normalized, bool postToHost);
+
   CAAXPluginParamAdapter& adapter_;
 };
 

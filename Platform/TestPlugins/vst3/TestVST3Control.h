@@ -1,6 +1,6 @@
 #pragma once
 // The control surface of our VST3 test module (OmberTestVST3.vst3), shared by
-// the module and the hosting tests. A test loads the bundle, finds the two
+// the module and the hosting tests. A test loads the bundle, finds the
 // exported functions below with the module loader, configures the module
 // before it creates a class and reads back what the module saw.
 //
@@ -60,6 +60,10 @@ struct TestConfig {
   bool echoNotes = true;
   // setParamNormalized calls performEdit on the component handler.
   bool performEditInsideSet = false;
+  // Called by setParamNormalized on the calling thread, before the value is
+  // stored (a test holds a host call there).
+  void (*onSetParam)(void* context, Vst::ParamID id, double value) = nullptr;
+  void* onSetParamContext = nullptr;
   // The component's initialize: 0 succeeds, 1 fails, 2 aborts, 3 hangs.
   int32 componentInitMode = 0;
   // The separate controller's initialize fails.
@@ -137,4 +141,7 @@ using OmberTestVST3LogFunc = OmberTestVST3::TestLog* (*)();
 // Makes the most recent controller call performEdit(id, value) on its
 // component handler from the calling thread.
 using OmberTestVST3PerformEditFunc = void (*)(Steinberg::Vst::ParamID id, double value);
+// Makes the most recent controller open (begin true) or close a gesture on
+// its component handler from the calling thread: beginEdit or endEdit(id).
+using OmberTestVST3GestureFunc = void (*)(Steinberg::Vst::ParamID id, bool begin);
 }

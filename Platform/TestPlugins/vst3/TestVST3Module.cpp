@@ -216,6 +216,7 @@ class Controller : public FObject,
   tresult setParamNormalized(ParamID id, ParamValue value) override {
     const int index = Index(id);
     if (index < 0) return kInvalidArgument;
+    if (config_.onSetParam) config_.onSetParam(config_.onSetParamContext, id, value);
     values_.values[index] = value;
     if (config_.performEditInsideSet && handler_) handler_->performEdit(id, value);
     return kResultOk;
@@ -292,6 +293,13 @@ class Controller : public FObject,
     const int index = Index(id);
     if (index >= 0) values_.values[index] = value;
     if (handler_) handler_->performEdit(id, value);
+  }
+  void Gesture(ParamID id, bool begin) {
+    if (!handler_) return;
+    if (begin)
+      handler_->beginEdit(id);
+    else
+      handler_->endEdit(id);
   }
 
   static ParamID Id(int index) { return static_cast<ParamID>(100 + index); }
@@ -607,4 +615,9 @@ TEST_EXPORT OmberTestVST3::TestLog* OmberTestVST3Log() {
 TEST_EXPORT void OmberTestVST3PerformEdit(Steinberg::Vst::ParamID id, double value) {
   if (OmberTestVST3::Controller* controller = OmberTestVST3::lastController.load())
     controller->PerformEdit(id, value);
+}
+
+TEST_EXPORT void OmberTestVST3Gesture(Steinberg::Vst::ParamID id, bool begin) {
+  if (OmberTestVST3::Controller* controller = OmberTestVST3::lastController.load())
+    controller->Gesture(id, begin);
 }

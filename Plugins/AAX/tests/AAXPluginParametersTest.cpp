@@ -1,5 +1,6 @@
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Core/tests/support/EventWaiter.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Plugins/AAX/AAXPluginGUI.h>
 #include <Plugins/AAX/tests/AAXTestHost.h>
 
@@ -8,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OmberExt::AAXPlugin::Testing {
@@ -95,6 +98,40 @@ TEST(AAXPluginParameters, FrameworkChangesAreAutomatedAndHostChangesReachTheFram
   // A move below the 32-bit control resolution changes nothing.
   instance.effect->SetParameterNormalizedValue("Gain", 0.75 + 1e-12);
   EXPECT_DOUBLE_EQ(1.5, gain.GetValue());
+}
+
+// The audio and timer threads update the output parameters without automation
+// while the editor's thread may open and close gestures on them: an update
+// posts nothing to the host, and a gesture made meanwhile reaches it.
+TEST(AAXPluginParameters, GesturesReachTheHostWhileAnotherThreadUpdatesWithoutAutomation) {
+  CTestInstance instance;
+  CAAXPluginParamAdapter& level = instance.effect->Outputs().Adapter(0);
+  CAAXPluginParameter& parameter = *level.GetAAXParameter();
+  const std::string id = parameter.Identifier();
+  const size_t touches = instance.automation.Count("touch " + id);
+  const size_t releases = instance.automation.Count("release " + id);
+  const size_t currents = instance.automation.Count("current " + id);
+  std::promise<void> inside, gestured;
+  std::future<void> insideSeen = inside.get_future();
+  std::future<void> gestureSeen = gestured.get_future();
+  // The update's own notification holds it until the gesture was made.
+  Omber::Core::Testing::CFunctionCommand holder([&, updater = std::this_thread::get_id()] {
+    if (std::this_thread::get_id() != updater) return;
+    inside.set_value();
+    EXPECT_EQ(std::future_status::ready, gestureSeen.wait_for(std::chrono::seconds(10)));
+  });
+  level.GetValueChangedEvent().AddListener(holder);
+  std::thread editor([&] {
+    if (insideSeen.wait_for(std::chrono::seconds(10)) == std::future_status::ready) level.BeginCapture();
+    gestured.set_value();
+  });
+  parameter.UpdateNormalizedValueNoAutomation(0.5);
+  editor.join();
+  level.GetValueChangedEvent().RemoveListener(holder);
+  level.EndCapture();
+  EXPECT_EQ(touches + 1, instance.automation.Count("touch " + id));
+  EXPECT_EQ(releases + 1, instance.automation.Count("release " + id));
+  EXPECT_EQ(currents, instance.automation.Count("current " + id));
 }
 
 TEST(AAXPluginParameters, OutputsAreLeftOutOfTheLibraryChunk) {

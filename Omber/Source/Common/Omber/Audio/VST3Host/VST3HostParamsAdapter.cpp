@@ -11,17 +11,35 @@ using DataModel::Objects::EParamType;
 
 namespace {
 
-// Raises a counter for the life of a scope.
-class CGuardRaise {
+// Holds back the value-changed notifications of one parameter on the calling
+// thread for the life of a scope. The scopes a thread is inside form a chain
+// on that thread's own stack: a scope on one thread never holds back a
+// notification on another, and raising one allocates nothing (the audio
+// thread raises them).
+class CNotificationHold {
  public:
-  explicit CGuardRaise(std::atomic<int>& guard) : guard_(guard) { ++guard_; }
-  ~CGuardRaise() { --guard_; }
-  CGuardRaise(const CGuardRaise&) = delete;
-  CGuardRaise& operator=(const CGuardRaise&) = delete;
+  explicit CNotificationHold(const CVST3HostParamAdapter& parameter)
+      : parameter_(&parameter), outer_(innermost_) {
+    innermost_ = this;
+  }
+  ~CNotificationHold() { innermost_ = outer_; }
+  CNotificationHold(const CNotificationHold&) = delete;
+  CNotificationHold& operator=(const CNotificationHold&) = delete;
+
+  // Whether the calling thread is inside a scope of `parameter`.
+  static bool IsHeld(const CVST3HostParamAdapter& parameter) {
+    for (const CNotificationHold* hold = innermost_; hold != nullptr; hold = hold->outer_)
+      if (hold->parameter_ == &parameter) return true;
+    return false;
+  }
 
  private:
-  std::atomic<int>& guard_;
+  static thread_local CNotificationHold* innermost_;
+  const CVST3HostParamAdapter* parameter_;
+  CNotificationHold* outer_;
 };
+
+thread_local CNotificationHold* CNotificationHold::innermost_ = nullptr;
 
 }  // namespace
 
@@ -124,7 +142,7 @@ void CVST3HostParamAdapter::SetValue(double value) {
   {
     // A performEdit that the plug-in makes from inside setParamNormalized
     // updates the values array but does not notify: this call notifies once.
-    CGuardRaise guard(notificationGuard_);
+    CNotificationHold hold(*this);
     controller_->setParamNormalized(info_.id, normalized);
   }
   NotifyValueChanged();
@@ -134,13 +152,13 @@ void CVST3HostParamAdapter::VST3SetValueNoAutomation(double value) {
   if (!controller_) return;
   const double normalized = controller_->plainParamToNormalized(info_.id, value);
   if (valueSlot_) valueSlot_->store(normalized);
-  CGuardRaise guard(notificationGuard_);
+  CNotificationHold hold(*this);
   controller_->setParamNormalized(info_.id, normalized);
 }
 
 void CVST3HostParamAdapter::NotifyValueChanged() {
-  if (notificationGuard_.load() != 0) return;
-  CGuardRaise guard(notificationGuard_);
+  if (CNotificationHold::IsHeld(*this)) return;
+  CNotificationHold hold(*this);
   valueChangedEvent_.Notify();
 }
 

@@ -10,7 +10,8 @@
 // parameter changes for the component.
 //
 // Threads: the handler runs on whichever thread the plug-in calls it from and
-// raises the capture events there, each under its own lock. The values array
+// raises the capture and value events there, each under its own lock; an edit
+// is held back only on the thread whose own call caused it. The values array
 // is written one value at a time (atomically) by the parameter objects and
 // the handler and read by the processor on its own schedule. Disconnect runs
 // on the thread that tears the plug-in down, when no other call is running.
@@ -94,7 +95,11 @@ class CVST3HostParamAdapter : public virtual Plugin::IAudioProcessor::Parameter 
 
   // SetValue without the equality test and without the event (host automation).
   void VST3SetValueNoAutomation(double value);
-  // Raises the value-changed event unless a call that must not notify is running.
+  // Raises the value-changed event unless the calling thread is inside a call
+  // of this parameter that must not notify: SetValue's or
+  // VST3SetValueNoAutomation's call of setParamNormalized (SetValue notifies
+  // once afterwards) or a notification of its own. Another thread's call
+  // holds nothing back.
   void NotifyValueChanged();
   void Disconnect();
 
@@ -111,7 +116,6 @@ class CVST3HostParamAdapter : public virtual Plugin::IAudioProcessor::Parameter 
   System::CMTEventProvider beginCaptureEvent_;
   System::CMTEventProvider endCaptureEvent_;
   std::atomic<int> capturing_{0};
-  std::atomic<int> notificationGuard_{0};
   CVST3ParamInfoAdapter infoAdapter_;
   std::atomic<double>* valueSlot_;
 };

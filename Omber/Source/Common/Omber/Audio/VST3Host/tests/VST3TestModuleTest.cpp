@@ -7,7 +7,11 @@
 #include <Omber/Audio/MIDI/BufferMIDITarget.h>
 #include <Omber/Audio/VST3Host/VST3PluginAdapter.h>
 #include <Omber/Core/Command.h>
+#include <Omber/Core/SingletonInstance.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/CriticalSection.h>
+#include <Omber/System/MessageLoop.h>
 #include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Platform/TestPlugins/vst3/TestVST3Control.h>
@@ -17,9 +21,12 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -354,9 +361,8 @@ TEST_F(VST3TestModule, ParametersUpToTheLastAutomatableOneArePublished) {
   auto& params = adapter->GetVST3Processor().GetParamsAdapter();
   ASSERT_EQ(params.GetCount(), 5);
   EXPECT_EQ(params.GetTotalParamsCount(), 10);
-  CCounter changed, begun;
+  CCounter changed;
   params.Item(4).GetValueChangedEvent().AddListener(changed);
-  params.Item(4).GetBeginCaptureEvent().AddListener(begun);
   // A performEdit from inside setParamNormalized: one event, from SetValue.
   params.Item(4).SetValue(10010);
   EXPECT_EQ(changed.count, 1);
@@ -375,21 +381,80 @@ TEST_F(VST3TestModule, ParametersUpToTheLastAutomatableOneArePublished) {
   ASSERT_TRUE(params.GetParam(4).GetInfo().GetTextValueBuilder().TextToParamValue("500", plain));
   EXPECT_NEAR(plain, 500, 1e-9);
   params.Item(4).GetValueChangedEvent().RemoveListener(changed);
-  params.Item(4).GetBeginCaptureEvent().RemoveListener(begun);
 }
 
-// The controller reports edits from a thread of the plug-in's own while the
-// host renders: each reaches the published parameter's listeners, and the
-// blocks hand the component the values in the order they were made, the last
-// one last.
+// The host's thread is inside setParamNormalized (where an edit the plug-in
+// makes on that same thread is held back, the host's call notifying once)
+// while the plug-in's own thread edits the parameter: that edit reaches the
+// listeners on the plug-in's thread.
+TEST_F(VST3TestModule, AnEditOnThePluginsThreadIsNotHeldBackByAHostCallOnAnother) {
+  struct CGate {
+    std::thread::id host = std::this_thread::get_id();
+    std::atomic<bool> armed{false};
+    std::promise<void> inside;
+    std::promise<void> edited;
+    std::future<void> editSeen = edited.get_future();
+  } gate;
+  TestConfig config;
+  config.performEditInsideSet = true;
+  config.onSetParamContext = &gate;
+  config.onSetParam = [](void* context, Steinberg::Vst::ParamID, double) {
+    auto& gate = *static_cast<CGate*>(context);
+    if (std::this_thread::get_id() != gate.host || !gate.armed.exchange(false)) return;
+    gate.inside.set_value();
+    EXPECT_EQ(gate.editSeen.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  };
+  auto adapter = Build(config);
+  ASSERT_NE(adapter, nullptr);
+  auto& parameter = adapter->GetVST3Processor().GetParamsAdapter().Item(0);
+  std::mutex lock;
+  std::vector<std::thread::id> notified;
+  Core::Testing::CFunctionCommand recorder([&] {
+    std::lock_guard<std::mutex> guard(lock);
+    notified.push_back(std::this_thread::get_id());
+  });
+  parameter.GetValueChangedEvent().AddListener(recorder);
+  std::thread::id own;
+  std::thread plugin([&] {
+    own = std::this_thread::get_id();
+    if (gate.inside.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+      performEdit_(100, 0.25);
+    gate.edited.set_value();
+  });
+  gate.armed = true;
+  parameter.SetValue(0.5);
+  plugin.join();
+  parameter.GetValueChangedEvent().RemoveListener(recorder);
+  const std::vector<std::thread::id> expected = {own, gate.host};
+  EXPECT_EQ(notified, expected);
+}
+
+// The controller reports a gesture of edits from a thread of the plug-in's
+// own while the host renders: the gesture opens once before the first edit and
+// closes once after the last, each edit reaches the published parameter's
+// listeners, and the blocks hand the component the values in the order they
+// were made, the last one last.
 TEST_F(VST3TestModule, EditsFromAnotherThreadWhileTheHostRendersArriveInOrder) {
+  auto gesture = reinterpret_cast<OmberTestVST3GestureFunc>(
+      System::Module::LoadBundleSymbol(bundle_, "OmberTestVST3Gesture"));
+  ASSERT_NE(gesture, nullptr);
   auto adapter = Build(TestConfig{});
   ASSERT_NE(adapter, nullptr);
   auto& params = adapter->GetVST3Processor().GetParamsAdapter();
-  CCounter changed, begun, ended;
+  CCounter changed;
+  // The changes counted when the gesture opened and when it closed (-1: never).
+  std::atomic<int> begunAfter{-1}, endedAfter{-1}, begun{0}, ended{0};
+  Core::Testing::CFunctionCommand onBegin([&] {
+    begunAfter = changed.count.load();
+    ++begun;
+  });
+  Core::Testing::CFunctionCommand onEnd([&] {
+    endedAfter = changed.count.load();
+    ++ended;
+  });
   params.Item(0).GetValueChangedEvent().AddListener(changed);
-  params.Item(0).GetBeginCaptureEvent().AddListener(begun);
-  params.Item(0).GetEndCaptureEvent().AddListener(ended);
+  params.Item(0).GetBeginCaptureEvent().AddListener(onBegin);
+  params.Item(0).GetEndCaptureEvent().AddListener(onEnd);
   auto& processor = adapter->GetProcessor();
   Initialize(processor, 48000, 64);
   CBlock block(64);
@@ -398,13 +463,20 @@ TEST_F(VST3TestModule, EditsFromAnotherThreadWhileTheHostRendersArriveInOrder) {
   constexpr int kEdits = 1000;
   std::atomic<bool> done{false};
   std::thread own([&] {
+    gesture(100, true);
     for (int i = 1; i <= kEdits; ++i) performEdit_(100, static_cast<double>(i) / kEdits);
+    gesture(100, false);
     done.store(true);
   });
   while (!done.load()) processor.Process(block.data);
   own.join();
   processor.Process(block.data);
   EXPECT_EQ(changed.count, kEdits);
+  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(begunAfter, 0);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(endedAfter, kEdits);
+  EXPECT_FALSE(params.Item(0).IsCapturing());
   EXPECT_EQ(params.GetNormalizedValue(0), 1.0);
   std::vector<double> handed;
   for (const ProcessCall& call : Calls())
@@ -414,38 +486,92 @@ TEST_F(VST3TestModule, EditsFromAnotherThreadWhileTheHostRendersArriveInOrder) {
   for (std::size_t i = 1; i < handed.size(); ++i) ASSERT_LE(handed[i - 1], handed[i]) << i;
   EXPECT_EQ(handed.back(), 1.0);
   params.Item(0).GetValueChangedEvent().RemoveListener(changed);
-  params.Item(0).GetBeginCaptureEvent().RemoveListener(begun);
-  params.Item(0).GetEndCaptureEvent().RemoveListener(ended);
+  params.Item(0).GetBeginCaptureEvent().RemoveListener(onBegin);
+  params.Item(0).GetEndCaptureEvent().RemoveListener(onEnd);
 }
 
+// The message-loop thread that every hosted VST3 processor's timer shares.
+class CProcessorsThread : public Core::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor,
+                                                          System::CCriticalSection> {
+ protected:
+  System::CMessageLoopThread* BuildObject() override { return new System::CMessageLoopThread(); }
+};
+
+// An idle plug-in is handed the edits in calls of no samples from the tenth
+// tick of the timer after the last block (never before 1.5 s less a tick), and
+// from then on at the next tick after each edit. A timer of the test's own on
+// the processors' thread, with their period, counts the ticks between an edit
+// and the call that hands it, so that "the next tick" is checked without a
+// clock: a loaded machine delays both timers alike.
 TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples) {
   auto adapter = Build(TestConfig{});
   ASSERT_NE(adapter, nullptr);
   auto& processor = adapter->GetProcessor();
   Initialize(processor, 48000, 512);
+  CProcessorsThread thread;
+  ASSERT_NE(thread.GetObject(), nullptr);
+  // At each tick, the number of calls the plug-in had received by then.
+  std::mutex lock;
+  std::vector<std::size_t> ticks;
+  auto* counter = new Core::Testing::CFunctionCommand([&] {
+    const std::size_t calls = Calls().size();
+    std::lock_guard<std::mutex> guard(lock);
+    ticks.push_back(calls);
+  });
+  thread.GetObject()->SetTimer(150, counter);
+  struct CKillTimer {
+    CProcessorsThread& thread;
+    Core::ICommand* counter;
+    ~CKillTimer() { thread.GetObject()->KillTimer(counter, true); }
+  } killTimer{thread, counter};
   CBlock block(512);
   processor.Process(block.data);
-  const auto lastBlock = std::chrono::steady_clock::now();
+  const auto lastBlockNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
   log_->Reset();
-  // An edit every 50 ms for 2.5 s.
-  for (int i = 1; i <= 50; ++i) {
-    processor.GetParameters().Item(0).SetValue(i / 100.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  const auto calls = Calls();
-  ASSERT_GE(calls.size(), 3u);
-  const auto lastBlockNs =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(lastBlock.time_since_epoch()).count();
-  EXPECT_GE(calls[0].time - lastBlockNs, 1'350'000'000);
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    EXPECT_EQ(calls[i].numSamples, 0);
-    EXPECT_TRUE(calls[i].nullChannelPointers);
-    ASSERT_EQ(calls[i].points.size(), 1u);
-    EXPECT_EQ(calls[i].points[0].offset, 0);
-    if (i > 0) {
-      EXPECT_GT(calls[i].time - calls[i - 1].time, 100'000'000);
-      EXPECT_LT(calls[i].time - calls[i - 1].time, 400'000'000);
+  // The log once it holds `count` calls; shorter after a hang ceiling.
+  const auto waitForCalls = [&](std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<ProcessCall> calls = Calls();
+    while (calls.size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      calls = Calls();
     }
+    return calls;
+  };
+  constexpr int kEdits = 5;
+  for (int edit = 1; edit <= kEdits; ++edit) {
+    SCOPED_TRACE(edit);
+    const double value = edit / 100.0;
+    processor.GetParameters().Item(0).SetValue(value);
+    std::size_t ticksAtEdit = 0;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      ticksAtEdit = ticks.size();
+    }
+    // One call per edit, handing that edit alone.
+    const std::vector<ProcessCall> calls = waitForCalls(edit);
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(edit));
+    const ProcessCall& call = calls.back();
+    EXPECT_EQ(call.numSamples, 0);
+    EXPECT_TRUE(call.nullChannelPointers);
+    ASSERT_EQ(call.points.size(), 1u);
+    EXPECT_EQ(call.points[0].id, 100u);
+    EXPECT_EQ(call.points[0].value, value);
+    EXPECT_EQ(call.points[0].offset, 0);
+    if (edit == 1) {
+      EXPECT_GE(call.time - lastBlockNs, 1'350'000'000);
+      continue;
+    }
+    // A tick after the one that handed the previous edit (the timer's period
+    // counts from the start of each tick), and within a few ticks of the
+    // edit: not after another idle wait of ten ticks.
+    EXPECT_GT(call.time - calls[calls.size() - 2].time, 100'000'000);
+    std::lock_guard<std::mutex> guard(lock);
+    int between = 0;
+    for (std::size_t i = ticksAtEdit; i < ticks.size(); ++i) between += ticks[i] < calls.size() ? 1 : 0;
+    EXPECT_LE(between, 3);
   }
 }
 
