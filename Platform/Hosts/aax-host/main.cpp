@@ -242,12 +242,14 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
   std::vector<CSetting> settings;
   if (!ParseSettings(args, instance, settings, error)) return Usage("--param: " + error);
+  // The run's files go in their places together at its end, once it has succeeded.
+  HostCommon::COutputFiles outputFiles;
   if (args.Has("editor") || args.Has("snapshot")) {
     AAXHost::CEditorContainer container;
     bool shown = container.Open(instance.EditorObject(), error);
     if (!shown) error = module.GetPath() + ": " + error;
     if (shown && args.Has("snapshot"))
-      shown = HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), error);
+      shown = HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), outputFiles, error);
     if (shown && args.Has("editor"))
       shown = HostCommon::RunEditorWindow(container.GetView(),
                                           effect.names.empty() ? "aax-host" : effect.names[0], error);
@@ -321,8 +323,6 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
     return Fail(module.GetPath() +
                 ": the plug-in posted more automation requests between two blocks than the " +
                 "host holds; " + std::to_string(refused) + " were refused");
-  // The run's files go in their places together at its end, once it has succeeded.
-  HostCommon::COutputFiles outputFiles;
   if (!output.CloseInto(outputFiles)) return Fail(output.GetError());
   const std::int64_t frames = at;
   if (args.Has("midi-out")) {

@@ -279,6 +279,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The run's files go in their places together at its end, once it has succeeded.
+  HostCommon::COutputFiles outputFiles;
   if (args.Has("snapshot") || args.Has("editor")) {
     // The view factory hands its view over autoreleased.
     void* pool = objc_autoreleasePoolPush();
@@ -290,7 +292,8 @@ int main(int argc, char** argv) {
       return Fail(error);
     }
     bool shown = true;
-    if (args.Has("snapshot")) shown = HostCommon::WriteEditorSnapshot(view, args.Get("snapshot"), error);
+    if (args.Has("snapshot"))
+      shown = HostCommon::WriteEditorSnapshot(view, args.Get("snapshot"), outputFiles, error);
     if (shown && args.Has("editor")) shown = HostCommon::RunEditorWindow(view, bundle.name, error);
     // The view goes before the unit does.
     objc::Send<void>(view, sel_registerName("removeFromSuperview"));
@@ -303,8 +306,6 @@ int main(int argc, char** argv) {
   }
 
   bool scriptFailed = false;
-  // The run's files go in their places together at its end, once it has succeeded.
-  HostCommon::COutputFiles outputFiles;
   if (args.Has("list-params")) ListParameters(instance, stdout);
   if (args.Has("list-presets")) {
     const std::vector<std::string> presets = instance.GetFactoryPresets();

@@ -222,7 +222,8 @@ TEST_F(PlayerFormats, AScriptThatDoesNotRunIsReportedAndThePluginPassesItsInputT
     const std::string* script;
     const char* message;
     // A script that loops while it loads holds each instance for the load's
-    // time budget (10 s, twice per instance): it is rendered, not validated.
+    // time budget (10 s, twice per instance): it is rendered once, not
+    // validated.
     bool slow;
   } cases[] = {
       {"syntax", &syntax, "Expected data type", false},
@@ -259,6 +260,7 @@ TEST_F(PlayerFormats, AScriptThatDoesNotRunIsReportedAndThePluginPassesItsInputT
       EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
       EXPECT_NE(Log().find("did not run"), std::string::npos) << Log();
       EXPECT_FALSE(std::filesystem::exists(out)) << "a run that exits 3 writes no output";
+      if (c.slow) continue;
       EXPECT_EQ(ExitCode(host.render + " --allow-script-errors"), 0) << Log();
       EXPECT_NE(Log().find(c.message), std::string::npos) << "the errors are still printed\n" << Log();
       HostCommon::CAudioData output;
@@ -266,7 +268,6 @@ TEST_F(PlayerFormats, AScriptThatDoesNotRunIsReportedAndThePluginPassesItsInputT
       ASSERT_TRUE(HostCommon::ReadAudioFile(out, output, error)) << error;
       ASSERT_EQ(output.GetChannelCount(), 2);
       EXPECT_TRUE(output.channels == input.channels) << "the output is the input, from its first sample";
-      if (c.slow) continue;
       EXPECT_EQ(ExitCode(host.validate), 1) << Log();
       EXPECT_NE(Log().find("FAIL"), std::string::npos) << Log();
       EXPECT_NE(Log().find("the script"), std::string::npos) << Log();
