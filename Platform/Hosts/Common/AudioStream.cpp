@@ -302,6 +302,12 @@ bool CWavFileSink::Write(const float* const* channels, int channelCount, std::in
 }
 
 bool CWavFileSink::Close() {
+  COutputFiles outputs;
+  if (!CloseInto(outputs)) return false;
+  return outputs.Commit(error_);
+}
+
+bool CWavFileSink::CloseInto(COutputFiles& outputs) {
   if (file_ == nullptr) return true;
   const int status = sf_close(file_);
   file_ = nullptr;
@@ -309,10 +315,7 @@ bool CWavFileSink::Close() {
     error_ = path_ + ": " + sf_error_number(status);
     return false;
   }
-  if (writePath_ != path_ && std::rename(writePath_.c_str(), path_.c_str()) != 0) {
-    error_ = path_ + ": " + std::strerror(errno);
-    return false;
-  }
+  if (writePath_ != path_) outputs.Adopt(path_, writePath_);
   writePath_.clear();
   return true;
 }

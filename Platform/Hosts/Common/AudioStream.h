@@ -13,6 +13,7 @@
 // Threads: plain objects, used by one thread.
 
 #include <Platform/Hosts/Common/AudioFile.h>
+#include <Platform/Hosts/Common/FileWrite.h>
 
 #include <cstdint>
 #include <memory>
@@ -168,6 +169,9 @@ class CWavFileSink : public IAudioSink {
   bool Open(const std::string& path, double sampleRate, int channels, std::string& error);
   bool Write(const float* const* channels, int channelCount, std::int64_t frames) override;
   bool Close() override;
+  // Completes the file and hands its part file to `outputs`, which puts it in its place with
+  // the run's other outputs (a device or pipe has nothing to hand over).
+  bool CloseInto(COutputFiles& outputs);
   std::int64_t GetFramesWritten() const { return written_; }
 
  private:

@@ -5,6 +5,7 @@
 #include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/CoreFoundation/CFString.h>
 #include <Platform/Hosts/Common/EditorWindow.h>
+#include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/objc/message.h>
 #include <Platform/objc/runtime.h>
 
@@ -83,7 +84,7 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error) {
   return true;
 }
 
-bool WriteEditorSnapshot(id view, const std::string& path, std::string& error) {
+bool WriteEditorSnapshot(id view, const std::string& path, COutputFiles& outputs, std::string& error) {
   const NSSize size = view != nullptr ? ViewSize(view) : NSSize{0, 0};
   if (view == nullptr || size.width < 1 || size.height < 1) {
     error = path + ": the plug-in gave no editor view to draw";
@@ -117,8 +118,15 @@ bool WriteEditorSnapshot(id view, const std::string& path, std::string& error) {
       for (int row = 0; row < height; ++row)
         std::memcpy(target + row * targetStride, pixels + row * stride, static_cast<size_t>(width) * 4);
       cairo_surface_mark_dirty(image);
-      written = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
-      if (!written) error = path + ": cannot write the PNG file";
+      std::string png;
+      const cairo_write_func_t append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      };
+      if (cairo_surface_write_to_png_stream(image, append, &png) != CAIRO_STATUS_SUCCESS)
+        error = path + ": cannot encode the PNG picture";
+      else
+        written = outputs.Write(path, png.data(), png.size(), error);
     }
     cairo_surface_destroy(image);
   } else {

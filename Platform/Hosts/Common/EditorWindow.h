@@ -12,6 +12,8 @@ struct objc_object;
 
 namespace HostCommon {
 
+class COutputFiles;
+
 // Makes AppKit-lite draw off-screen (its null backend), whatever display is
 // present; call before anything opens a window or builds an editor.
 void UseOffscreenDrawing();
@@ -23,11 +25,13 @@ void UseOffscreenDrawing();
 bool RunEditorWindow(objc_object* view, const std::string& title, std::string& error);
 
 // Draws the view, in a borderless off-screen window of its size, into a PNG
-// file of that many pixels (at the backing scale); the view is removed from
+// file of that many pixels (at the backing scale), written among the run's
+// `outputs` (in its place once they are committed); the view is removed from
 // the window before this returns. False (and `error` naming the file) when
 // the view is null, empty or larger than the drawing limit, or the file
 // cannot be written.
-bool WriteEditorSnapshot(objc_object* view, const std::string& path, std::string& error);
+bool WriteEditorSnapshot(objc_object* view, const std::string& path, COutputFiles& outputs,
+                         std::string& error);
 
 // Off-screen, message boxes are answered at once and nobody reads them: the
 // boxes the plug-in showed since the last call, one line each ("TITLE: TEXT",

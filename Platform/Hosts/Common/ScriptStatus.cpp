@@ -1,5 +1,7 @@
 #include <Platform/Hosts/Common/ScriptStatus.h>
 
+#include <Platform/Hosts/Common/FileWrite.h>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -13,9 +15,11 @@ std::string DescribeExitCodes() {
          "  1  failure (a file that does not read or write, a plug-in that refuses, a failed validation)\n"
          "  2  a command line that does not parse or asks for something out of range\n"
          "  3  the plug-in's script did not run for the whole render (it did not load, failed or\n"
-         "     timed out; its errors are on standard error); the output holds the dry input\n"
-         "     from where the script stopped.\n"
-         "     --allow-script-errors exits 0 in this case\n";
+         "     timed out; its errors are on standard error); no output is written, the earlier\n"
+         "     files stay. --allow-script-errors exits 0 in this case and writes the outputs (the\n"
+         "     audio holds the dry input from where the script stopped)\n"
+         "  Outputs are written beside their places and renamed over them only when the run\n"
+         "  succeeds: a run that fails leaves every earlier file as it was.\n";
 }
 
 CScriptStatus ParseStatusReport(const std::string& report) {
@@ -79,6 +83,25 @@ bool ReportScriptFailure(const std::string& program, const CScriptStatus& status
                status.scriptPath.empty() ? "(none)" : status.scriptPath.c_str(),
                status.status == 3 ? "was still loading" : "did not run");
   return true;
+}
+
+int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFailed, bool allowScriptErrors,
+              FILE* out) {
+  if (scriptFailed && !allowScriptErrors) {
+    const std::string files = outputs.Describe();
+    if (!files.empty())
+      std::fprintf(out,
+                   "%s: error: not written, as the script did not run: %s (the earlier files stay; "
+                   "--allow-script-errors writes them)\n",
+                   program.c_str(), files.c_str());
+    return kExitScriptFailed;
+  }
+  std::string error;
+  if (!outputs.Commit(error)) {
+    std::fprintf(out, "%s: error: %s\n", program.c_str(), error.c_str());
+    return kExitFailure;
+  }
+  return kExitSuccess;
 }
 
 }  // namespace HostCommon

@@ -13,6 +13,8 @@
 
 namespace HostCommon {
 
+class COutputFiles;
+
 // Exit codes of au-host and aax-host.
 enum EExitCode {
   kExitSuccess = 0,
@@ -22,8 +24,9 @@ enum EExitCode {
   // A command line that does not parse or asks for something out of range.
   kExitUsage = 2,
   // The render finished but the plug-in's script did not run for all of it
-  // (it did not load, failed or timed out): the output is partly or wholly
-  // the dry input. --allow-script-errors turns this into success.
+  // (it did not load, failed or timed out): no output is written.
+  // --allow-script-errors turns this into success and writes the outputs
+  // (the audio partly or wholly the dry input).
   kExitScriptFailed = 3,
 };
 // The lines that list the exit codes at the end of a host's --help.
@@ -57,5 +60,13 @@ std::vector<std::string> ReadScriptLog(const CScriptStatus& status, int waitMs =
 // line of its log (or its message) and a summary naming the script to `out`,
 // and returns true.
 bool ReportScriptFailure(const std::string& program, const CScriptStatus& status, FILE* out = stderr);
+
+// The end of a run that wrote `outputs` (not yet in their places): when the
+// script did not run and that is not allowed, no output replaces its earlier
+// file (the part files go when `outputs` does), the files are named on `out`
+// and the result is kExitScriptFailed; otherwise the outputs are committed,
+// and a commit that fails is reported with kExitFailure.
+int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFailed, bool allowScriptErrors,
+              FILE* out = stderr);
 
 }  // namespace HostCommon

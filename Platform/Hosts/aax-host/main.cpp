@@ -242,12 +242,14 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
   std::vector<CSetting> settings;
   if (!ParseSettings(args, instance, settings, error)) return Usage("--param: " + error);
+  // The run's files go in their places together at its end, once it has succeeded.
+  HostCommon::COutputFiles outputFiles;
   if (args.Has("editor") || args.Has("snapshot")) {
     AAXHost::CEditorContainer container;
     bool shown = container.Open(instance.EditorObject(), error);
     if (!shown) error = module.GetPath() + ": " + error;
     if (shown && args.Has("snapshot"))
-      shown = HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), error);
+      shown = HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), outputFiles, error);
     if (shown && args.Has("editor"))
       shown = HostCommon::RunEditorWindow(container.GetView(),
                                           effect.names.empty() ? "aax-host" : effect.names[0], error);
@@ -321,7 +323,7 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
     return Fail(module.GetPath() +
                 ": the plug-in posted more automation requests between two blocks than the " +
                 "host holds; " + std::to_string(refused) + " were refused");
-  if (!output.Close()) return Fail(output.GetError());
+  if (!output.CloseInto(outputFiles)) return Fail(output.GetError());
   const std::int64_t frames = at;
   if (args.Has("midi-out")) {
     std::string text;
@@ -332,13 +334,12 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
       std::copy(sent.packet.mData, sent.packet.mData + 3, event.bytes);
       text += HostCommon::FormatMidiEvent(event) + "\n";
     }
-    if (!HostCommon::WriteWholeFile(args.Get("midi-out"), text.data(), text.size(), error))
-      return Fail(error);
+    if (!outputFiles.Write(args.Get("midi-out"), text.data(), text.size(), error)) return Fail(error);
   }
   if (args.Has("state-out")) {
     std::vector<char> bytes;
     if (!instance.SaveState(bytes, error) ||
-        !HostCommon::WriteWholeFile(args.Get("state-out"), bytes.data(), bytes.size(), error))
+        !outputFiles.Write(args.Get("state-out"), bytes.data(), bytes.size(), error))
       return Fail(error);
   }
   progress.Finish();
@@ -346,12 +347,13 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
     std::fprintf(stderr, "aax-host: rendered %lld frames, %d channels, component %d, latency %d, to %s\n",
                  static_cast<long long>(frames), outputs, component, instance.GetLatency(), outPath.c_str());
   const HostCommon::CScriptStatus status = HostCommon::ParseStatusReport(instance.GetStatusReport());
+  bool scriptFailed = false;
   if (HostCommon::ReportScriptFailure("aax-host", status) || failedBefore) {
     if (!status.Failed())
       std::fprintf(stderr, "aax-host: error: the script was not running when the render began\n");
-    if (!args.Has("allow-script-errors")) return HostCommon::kExitScriptFailed;
+    scriptFailed = true;
   }
-  return HostCommon::kExitSuccess;
+  return HostCommon::FinishRun("aax-host", outputFiles, scriptFailed, args.Has("allow-script-errors"));
 }
 
 }  // namespace

@@ -279,6 +279,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The run's files go in their places together at its end, once it has succeeded.
+  HostCommon::COutputFiles outputFiles;
   if (args.Has("snapshot") || args.Has("editor")) {
     // The view factory hands its view over autoreleased.
     void* pool = objc_autoreleasePoolPush();
@@ -290,7 +292,8 @@ int main(int argc, char** argv) {
       return Fail(error);
     }
     bool shown = true;
-    if (args.Has("snapshot")) shown = HostCommon::WriteEditorSnapshot(view, args.Get("snapshot"), error);
+    if (args.Has("snapshot"))
+      shown = HostCommon::WriteEditorSnapshot(view, args.Get("snapshot"), outputFiles, error);
     if (shown && args.Has("editor")) shown = HostCommon::RunEditorWindow(view, bundle.name, error);
     // The view goes before the unit does.
     objc::Send<void>(view, sel_registerName("removeFromSuperview"));
@@ -340,12 +343,11 @@ int main(int argc, char** argv) {
     const bool failedBefore = instance.GetScriptStatus().Failed();
     if (!instance.Render(*input, options, output, error)) return Fail(error);
     progress.Finish();
-    if (!output.Close()) return Fail(output.GetError());
+    if (!output.CloseInto(outputFiles)) return Fail(output.GetError());
     if (args.Has("midi-out")) {
       std::string text;
       for (const auto& event : instance.GetMIDIOutput()) text += HostCommon::FormatMidiEvent(event) + "\n";
-      if (!HostCommon::WriteWholeFile(args.Get("midi-out"), text.data(), text.size(), error))
-        return Fail(error);
+      if (!outputFiles.Write(args.Get("midi-out"), text.data(), text.size(), error)) return Fail(error);
     }
     std::fprintf(stdout, "rendered %lld frames (%d in, %d out channels) at %g Hz, %s, into %s\n",
                  static_cast<long long>(output.GetFramesWritten()), inputs, outputs, rate,
@@ -367,9 +369,11 @@ int main(int argc, char** argv) {
   if (args.Has("save-state")) {
     std::string text;
     if (!instance.SaveState(text, error) ||
-        !HostCommon::WriteWholeFile(args.Get("save-state"), text.data(), text.size(), error))
+        !outputFiles.Write(args.Get("save-state"), text.data(), text.size(), error))
       return Fail(error);
-    if (!quiet) std::fprintf(stderr, "au-host: state saved to %s\n", args.Get("save-state").c_str());
   }
-  return scriptFailed && !allowScriptErrors ? HostCommon::kExitScriptFailed : HostCommon::kExitSuccess;
+  const int result = HostCommon::FinishRun("au-host", outputFiles, scriptFailed, allowScriptErrors);
+  if (result == HostCommon::kExitSuccess && args.Has("save-state") && !quiet)
+    std::fprintf(stderr, "au-host: state saved to %s\n", args.Get("save-state").c_str());
+  return result;
 }

@@ -255,17 +255,19 @@ TEST_F(PlayerFormats, AScriptThatDoesNotRunIsReportedAndThePluginPassesItsInputT
     };
     for (const auto& host : hosts) {
       SCOPED_TRACE(host.host);
+      std::filesystem::remove(out);
       EXPECT_EQ(ExitCode(host.render), 3) << Log();
       EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
       EXPECT_NE(Log().find("did not run"), std::string::npos) << Log();
+      EXPECT_FALSE(std::filesystem::exists(out)) << "a run that exits 3 writes no output";
+      if (c.slow) continue;
+      EXPECT_EQ(ExitCode(host.render + " --allow-script-errors"), 0) << Log();
+      EXPECT_NE(Log().find(c.message), std::string::npos) << "the errors are still printed\n" << Log();
       HostCommon::CAudioData output;
       std::string error;
       ASSERT_TRUE(HostCommon::ReadAudioFile(out, output, error)) << error;
       ASSERT_EQ(output.GetChannelCount(), 2);
       EXPECT_TRUE(output.channels == input.channels) << "the output is the input, from its first sample";
-      if (c.slow) continue;
-      EXPECT_EQ(ExitCode(host.render + " --allow-script-errors"), 0) << Log();
-      EXPECT_NE(Log().find(c.message), std::string::npos) << "the errors are still printed\n" << Log();
       EXPECT_EQ(ExitCode(host.validate), 1) << Log();
       EXPECT_NE(Log().find("FAIL"), std::string::npos) << Log();
       EXPECT_NE(Log().find("the script"), std::string::npos) << Log();

@@ -39,3 +39,43 @@ TEST(FileWrite, ReplacesTheFileOnlyWhenTheWholeWriteSucceeds) {
   EXPECT_FALSE(HostCommon::WriteWholeFile(dir / "missing/state.bin", "x", 1, error));
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
+
+// A run's outputs go in their places together at its end, or not at all; a
+// rename that fails there stops the commit and says which files it replaced.
+TEST(FileWrite, OutputsReplaceTheirFilesOnlyWhenCommitted) {
+  pf::testing::CTempFolder dir;
+  const std::string a = dir.File("a", "earlier a");
+  const std::string b = dir.File("b", "earlier b");
+  const std::string c = dir.File("c", "earlier c");
+  std::string error;
+  {
+    HostCommon::COutputFiles outputs;
+    ASSERT_TRUE(outputs.Write(a, "new a", 5, error)) << error;
+    ASSERT_TRUE(outputs.Write(b, "new b", 5, error)) << error;
+    EXPECT_EQ(outputs.Describe(), a + ", " + b);
+    // One path for two outputs would have the second overwrite the first's part file.
+    EXPECT_FALSE(outputs.Write(a, "other a", 7, error));
+    EXPECT_NE(error.find(a + ": named for two outputs"), std::string::npos) << error;
+  }
+  EXPECT_EQ(Read(a), "earlier a");
+  EXPECT_EQ(Read(b), "earlier b");
+  EXPECT_FALSE(std::filesystem::exists(a + ".part"));
+  EXPECT_FALSE(std::filesystem::exists(b + ".part"));
+
+  HostCommon::COutputFiles outputs;
+  ASSERT_TRUE(outputs.Write(a, "new a", 5, error)) << error;
+  ASSERT_TRUE(outputs.Write(b, "new b", 5, error)) << error;
+  ASSERT_TRUE(outputs.Write(c, "new c", 5, error)) << error;
+  // Between the writes and the commit, b's place becomes a folder.
+  std::filesystem::remove(b);
+  dir.Folder("b/inside");
+  EXPECT_FALSE(outputs.Commit(error));
+  EXPECT_NE(error.find(b + ": cannot replace the file"), std::string::npos) << error;
+  EXPECT_NE(error.find("not replaced either: " + c), std::string::npos) << error;
+  EXPECT_NE(error.find("already replaced: " + a), std::string::npos) << error;
+  EXPECT_EQ(Read(a), "new a");
+  EXPECT_TRUE(std::filesystem::is_directory(b));
+  EXPECT_EQ(Read(c), "earlier c");
+  EXPECT_FALSE(std::filesystem::exists(b + ".part"));
+  EXPECT_FALSE(std::filesystem::exists(c + ".part"));
+}
