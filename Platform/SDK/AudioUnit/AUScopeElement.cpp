@@ -11,37 +11,40 @@ AUElement::~AUElement() {
 
 void AUElement::UseIndexedParameters(UInt32 count) {
   mUseIndexedParameters = true;
-  mIndexedParameters.assign(count, 0.0f);
+  mIndexedParameters = std::make_unique<std::atomic<AudioUnitParameterValue>[]>(count);
+  for (UInt32 i = 0; i < count; ++i) mIndexedParameters[i].store(0.0f, std::memory_order_relaxed);
+  mIndexedCount = count;
   mParameters.clear();
 }
 
 bool AUElement::HasParameterID(AudioUnitParameterID id) const {
-  return mUseIndexedParameters ? id < mIndexedParameters.size() : mParameters.count(id) != 0;
+  return mUseIndexedParameters ? id < mIndexedCount : mParameters.count(id) != 0;
 }
 
 AudioUnitParameterValue AUElement::GetParameter(AudioUnitParameterID id) const {
-  if (mUseIndexedParameters) return id < mIndexedParameters.size() ? mIndexedParameters[id] : 0.0f;
+  if (mUseIndexedParameters)
+    return id < mIndexedCount ? mIndexedParameters[id].load(std::memory_order_relaxed) : 0.0f;
   const auto found = mParameters.find(id);
-  return found == mParameters.end() ? 0.0f : found->second;
+  return found == mParameters.end() ? 0.0f : found->second.load(std::memory_order_relaxed);
 }
 
 bool AUElement::SetParameter(AudioUnitParameterID id, AudioUnitParameterValue value) {
   if (mUseIndexedParameters) {
-    if (id >= mIndexedParameters.size()) return false;
-    mIndexedParameters[id] = value;
+    if (id >= mIndexedCount) return false;
+    mIndexedParameters[id].store(value, std::memory_order_relaxed);
     return true;
   }
-  mParameters[id] = value;
+  mParameters[id].store(value, std::memory_order_relaxed);
   return true;
 }
 
 UInt32 AUElement::GetNumberOfParameters() const {
-  return static_cast<UInt32>(mUseIndexedParameters ? mIndexedParameters.size() : mParameters.size());
+  return static_cast<UInt32>(mUseIndexedParameters ? mIndexedCount : mParameters.size());
 }
 
 void AUElement::GetParameterList(AudioUnitParameterID* outList) const {
   if (mUseIndexedParameters) {
-    for (UInt32 i = 0; i < mIndexedParameters.size(); ++i) outList[i] = i;
+    for (UInt32 i = 0; i < mIndexedCount; ++i) outList[i] = i;
     return;
   }
   for (const auto& entry : mParameters) *outList++ = entry.first;

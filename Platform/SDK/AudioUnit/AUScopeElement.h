@@ -9,12 +9,14 @@
 // AUOutputElement is an AUIOElement.
 //
 // Threads: formats, names, connections and buffer allocation change on the
-// host's main thread while the unit is not rendering; parameters are plain
-// floats read and written from any thread; the buffers are used on the
-// render thread. PrepareBuffer, SetBufferList and PullInput allocate nothing.
+// host's main thread while the unit is not rendering; parameter values are
+// read and written from any thread (each value is atomic; which parameters an
+// element has changes only on the main thread while nothing renders); the
+// buffers are used on the render thread. PrepareBuffer, SetBufferList and PullInput allocate nothing.
 
 #include <Platform/AudioToolbox/AUComponent.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,8 +51,9 @@ class AUElement {
  private:
   AUBase& mAudioUnit;
   bool mUseIndexedParameters = false;
-  std::vector<AudioUnitParameterValue> mIndexedParameters;
-  std::map<AudioUnitParameterID, AudioUnitParameterValue> mParameters;
+  std::unique_ptr<std::atomic<AudioUnitParameterValue>[]> mIndexedParameters;
+  UInt32 mIndexedCount = 0;
+  std::map<AudioUnitParameterID, std::atomic<AudioUnitParameterValue>> mParameters;
   CFStringRef mElementName = nullptr;
 };
 

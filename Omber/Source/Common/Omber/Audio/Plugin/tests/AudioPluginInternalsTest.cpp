@@ -70,6 +70,14 @@ bool Eventually(const std::function<bool()>& condition) {
 }
 
 int ThreadsOfProcess() {
+  // ThreadSanitizer's runtime starts a thread of its own when the process
+  // first starts one: one thread started and joined first keeps that thread
+  // out of the differences the tests count.
+  static const bool settled = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)settled;
   int count = 0;
   if (DIR* tasks = opendir("/proc/self/task")) {
     while (dirent* entry = readdir(tasks))
