@@ -414,9 +414,10 @@ bool HasLongNumber(std::string const& text) {
 }
 
 // The project's own skins, and the skins and skin fragments (in a SKIN
-// element of their own) that the skin tests load, with skins that reach for
-// the image, font and script the target puts beside the skin, and for files
-// outside the skin's folder.
+// element of their own) that the skin engine's tests load, with skins that
+// reach for the image, font and script the target puts beside the skin, for
+// files outside the skin's folder, and for a worker.xml (after the target's
+// marker line) through worker models and includes.
 void SkinLoadSeeds() {
   std::filesystem::path const source(OMBER_SOURCE_DIR);
   std::error_code error;
@@ -425,27 +426,35 @@ void SkinLoadSeeds() {
       if (entry.path().extension() == ".xml")
         WriteSeed("SkinLoad", project.path().filename().string() + "-" + entry.path().filename().string(),
                   FileText(entry.path()));
-  std::filesystem::path const appEngine = source / "Omber/Source/Common/Omber/AppEngine/tests";
-  std::filesystem::path const folders[] = {appEngine, appEngine / "opengl",
-                                           source / "Omber/Source/Common/Omber/Audio/PluginGUI/tests"};
+  // The sources of the tests of every skin engine library (the tests/ folders below AppEngine, and
+  // their sub-folders) and of the plug-in editor.
+  std::vector<std::filesystem::path> sources;
+  std::filesystem::path const appEngine = source / "Omber/Source/Common/Omber/AppEngine";
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(appEngine, error)) {
+    std::string const path = entry.path().lexically_relative(appEngine).string();
+    if (entry.path().extension() == ".cpp" && path.find("/tests/") != std::string::npos)
+      sources.push_back(entry.path());
+  }
+  for (auto const& entry :
+       std::filesystem::directory_iterator(source / "Omber/Source/Common/Omber/Audio/PluginGUI/tests", error))
+    if (entry.path().extension() == ".cpp") sources.push_back(entry.path());
   std::set<std::string> skins;
-  for (auto const& folder : folders)
-    for (auto const& entry : std::filesystem::directory_iterator(folder, error)) {
-      // The pre-processor's own tests (its bounds among them) seed the SkinPreprocessor target.
-      std::string const name = entry.path().filename().string();
-      if (entry.path().extension() != ".cpp" || name == "SkinParserTest.cpp" ||
-          name == "TemplateParserTest.cpp")
-        continue;
-      for (std::string const& text : StringLiterals(FileText(entry.path()))) {
-        // Skins with numbers of five digits or more test the engine's limits, which its unit
-        // tests cover: left out, so that the replay stays quick.
-        if (HasLongNumber(text)) continue;
-        if (text.find("<SKIN") != std::string::npos)
-          skins.insert(text);
-        else if (text.size() > 12 && text[0] == '<')
-          skins.insert("<SKIN>" + text + "</SKIN>");
-      }
+  for (auto const& file : sources) {
+    // The pre-processor's own tests (its bounds among them) seed the SkinPreprocessor target.
+    std::string const name = file.filename().string();
+    if (name == "SkinParserTest.cpp" || name == "TemplateParserTest.cpp") continue;
+    for (std::string const& text : StringLiterals(FileText(file))) {
+      // Skins with numbers of five digits or more test the engine's limits, which its unit
+      // tests cover: left out, so that the replay stays quick.
+      if (HasLongNumber(text)) continue;
+      if (text.find("<SKIN") != std::string::npos)
+        skins.insert(text);
+      else if (text.size() > 12 && text[0] == '<')
+        skins.insert("<SKIN>" + text + "</SKIN>");
     }
+  }
+  // The tests moved once without their skins following: a layout that yields none fails the seeds.
+  if (skins.size() < 100) Fail("the skin tests' sources hold fewer than 100 skins: are they still there?");
   int i = 0;
   for (std::string const& skin : skins) WriteSeed("SkinLoad", "test-skin-" + std::to_string(i++), skin);
   char const* const own[] = {
@@ -459,7 +468,31 @@ void SkinLoadSeeds() {
       "file=\"../outside/font.ttf\"/><SCRIPT src=\"../outside/script.as\"/></SKIN>",
       "<SKIN log_file_path=\"../outside/skin.log\" build_time_script_include=\"../outside/script.as\">"
       "<IMAGE image=\"/etc/passwd\"/><OUIML_WIDGET src=\"../outside/skin.xml\" "
-      "cursor=\"../outside/image.png\"/></SKIN>"};
+      "cursor=\"../outside/image.png\"/></SKIN>",
+      // A worker model with a collection, a script and a parameter it exposes, shown by the skin.
+      "<SKIN><WORKER_MODEL id=\"w\" src=\"worker.xml\"/><PARAM id=\"p\" min=\"0\" max=\"1\"/>"
+      "<PARAM_LINK from=\"w.gain\" to=\"p\"/><TEXT value=\"worker\"/></SKIN>\n"
+      "<!-- worker.xml -->\n"
+      "<MODEL id=\"w\"><PARAM id=\"gain\" min=\"0\" max=\"1\" default=\"0.5\" exposed=\"true\"/>"
+      "<COLLECTION id=\"items\" count=\"3\" max_count=\"10\" exposed=\"true\"/>"
+      "<SCRIPT script=\"double x = 1;\"/></MODEL>",
+      // Several worker models of one file, through a REPEAT.
+      "<SKIN><REPEAT count=\"3\"><WORKER_MODEL id=\"w$index$\" src=\"worker.xml\"/></REPEAT>"
+      "<TEXT value=\"workers\"/></SKIN>\n"
+      "<!-- worker.xml -->\n"
+      "<MODEL id=\"w\"><STRING id=\"name\" default=\"worker\" exposed=\"true\"/></MODEL>",
+      // Includes of worker.xml holding a variable, a template and a definition that the skin uses.
+      "<SKIN><INCLUDE_ONCE file=\"worker.xml\"/><INCLUDE_ONCE file=\"worker.xml\"/>"
+      "<BOX text=\"$greeting$\"/><MY_TEXT/></SKIN>\n"
+      "<!-- worker.xml -->\n"
+      "<ROW><VARIABLE id=\"greeting\" value=\"hello\"/><DEFINE><MY_TEXT base_type=\"TEXT\" "
+      "value=\"defined\"/></DEFINE><TEMPLATE id=\"BOX\" text=\"\"><TEXT value=\"$text$\"/></TEMPLATE></ROW>",
+      // A worker.xml that is itself a skin, shown as a sub-skin and a sub-skin window.
+      "<SKIN><OUIML_WIDGET id=\"sub\" src=\"worker.xml\"/><OUIML_WINDOW id=\"win\" src=\"worker.xml\" "
+      "visible=\"true\"/></SKIN>\n"
+      "<!-- worker.xml -->\n"
+      "<SKIN><WIDGET width=\"40\" height=\"20\" background_color=\"#804020\"/></SKIN>",
+  };
   i = 0;
   for (char const* skin : own) WriteSeed("SkinLoad", "fixtures-" + std::to_string(i++), std::string(skin));
 }

@@ -8,23 +8,37 @@
 // beside an image ("image.png"), a font ("font.ttf") and a script
 // ("script.as"). Beside the skin's folder lie a folder of the same files that
 // the skin must never reach ("../outside/") and the user data folder where
-// its scripts may write ("../userdata/").
+// its scripts may write ("../userdata/"). An input may carry a second file,
+// for the skin's worker models and includes: from its first line that reads
+// exactly "<!-- worker.xml -->", the text before that line is "skin.xml" and
+// the text after it "worker.xml", written beside it.
+//
+// A load is bounded in time and memory whatever the skin holds: fuzzing runs
+// with -timeout and -rss_limit_mb (see the README), and the replay fails an
+// input that runs past its time limit.
 
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/Layout/LayoutCell.h>
 
 #include <Platform/CoreFoundation/CFRunLoop.h>
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "FileAccessMonitor.h"
 #include "FuzzSupport.h"
@@ -57,8 +71,11 @@ void WriteFile(fs::path const& path, std::string const& bytes) {
 
 struct CFolders {
   CFolders() {
-    // AppKit picks its backend on first use.
+    // AppKit picks its backend on first use. Windows get backing scale 2 (a
+    // high-density screen) unless the environment says otherwise: the skin's
+    // drawing then fills four times its size in pixels.
     setenv("PF_BACKEND", "null", 0);
+    setenv("PF_SCALE", "2", 0);
     UseScratchHome();
     skinFile = ScratchFile("skinload/skin/skin.xml", nullptr, 0);
     skin = fs::path(skinFile).parent_path();
@@ -119,6 +136,23 @@ bool HasApplicationFontBelow(fs::path const& folder) {
   return false;
 }
 
+// Whether the skin's drawings (its root and each window's, the cells without
+// a parent) fit their windows' backing stores, which end at the drawing
+// limit: what lies beyond would silently not be drawn.
+bool FitsTheDrawingLimit(AppEngine::CGUISkinWidget& widget) {
+  const double scale = AppEngine::CSkinUIElementsHandler::GetBackingScale();
+  const double limit = AppEngine::CSkinUIElementsHandler::kMaxDrawingSide;
+  for (Layout::ILayoutCell* cell : widget.GetSkinData().GetTopLevelCells()) {
+    if (cell->GetParent() != nullptr) continue;
+    // The cell's size is in its own units: its widget gets that many times its scale in points.
+    const Core::C2DSize size = cell->GetSize();
+    const double points = cell->GetAbsoluteScaleFactor();
+    if (std::round(size.width * points) * scale > limit || std::round(size.height * points) * scale > limit)
+      return false;
+  }
+  return true;
+}
+
 // Runs what the view's thread has pending, a bounded number of rounds: a
 // skin's timers may keep it busy for ever.
 void ServeRunLoop() {
@@ -126,12 +160,30 @@ void ServeRunLoop() {
     if (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) != kCFRunLoopRunHandledSource) break;
 }
 
+// The line that starts the second file of an input.
+constexpr std::string_view kWorkerMarker = "<!-- worker.xml -->";
+
+// Splits the input at its first line that reads exactly the marker: the
+// skin's text, and the worker file's (none without the marker).
+std::pair<std::string_view, std::optional<std::string_view>> SplitInput(std::string_view input) {
+  for (size_t line = 0; line <= input.size();) {
+    size_t end = input.find('\n', line);
+    if (end == std::string_view::npos) end = input.size();
+    if (input.substr(line, end - line) == kWorkerMarker)
+      return {input.substr(0, line), input.substr(std::min(end + 1, input.size()))};
+    line = end + 1;
+  }
+  return {input, std::nullopt};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   CFolders& folders = Folders();
   folders.Reset();
-  WriteFile(folders.skinFile, std::string(reinterpret_cast<char const*>(data), size));
+  auto const [skinText, workerText] = SplitInput(std::string_view(reinterpret_cast<char const*>(data), size));
+  WriteFile(folders.skinFile, std::string(skinText));
+  if (workerText) WriteFile(folders.skin / "worker.xml", std::string(*workerText));
   char const* const path = folders.skinFile.c_str();
   {
     CQuietReport report;
@@ -152,9 +204,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
       Check(widget.GetSkinData().GetLightWidgets().empty() && widget.GetSkinData().GetGUIWidgets().empty() &&
                 widget.GetSkinData().GetTopLevelCells().empty(),
             "a failed load leaves nothing of the skin");
-    } else if (widget.CreateWithOSRef(folders.host.GetContentWidget()->GetOSRef())) {
-      ServeRunLoop();
-      widget.Destroy();
+    } else {
+      Check(FitsTheDrawingLimit(widget), "a loaded skin's drawing fits the drawing limit");
+      if (widget.CreateWithOSRef(folders.host.GetContentWidget()->GetOSRef())) {
+        ServeRunLoop();
+        Check(FitsTheDrawingLimit(widget), "a shown skin's drawing fits the drawing limit");
+        widget.Destroy();
+      }
     }
     widget.UnLoadSkin();
     Check(!widget.IsSkinLoaded(path, 1.0), "an unloaded skin is not loaded");

@@ -107,8 +107,8 @@ TEST(PlayerEditor, ASkinAboveTheDrawingLimitIsRefusedWithItsSize) {
           .c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << Contents(log);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(Contents(log).find("SKIN: its drawing would be 40000 x 10 pixels at zoom 1, above the limit of "
-                               "16384 pixels a side (default.xml:1)"),
+  EXPECT_NE(Contents(log).find("SKIN: its drawing would be 40000 x 10 pixels at zoom 1 and backing scale 1, "
+                               "above the limit of 16384 pixels a side (default.xml:1)"),
             std::string::npos)
       << Contents(log);
   EXPECT_FALSE(std::filesystem::exists(png));

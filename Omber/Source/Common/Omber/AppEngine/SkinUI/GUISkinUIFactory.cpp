@@ -10,6 +10,11 @@
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/Graphics/SimpleDrawers.h>
 
+#include <Platform/AppKit/NSScreen.h>
+#include <Platform/CoreFoundation/CFArray.h>
+#include <Platform/objc/message.h>
+#include <Platform/objc/runtime.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -355,23 +360,43 @@ void CSkinUIElementsHandler::AddRootCell(Layout::ILayoutCell& cell) {
   rootCells_.push_back({&cell, tag != nullptr ? tag : "", modelFactory_.ElementPlace()});
 }
 
+double CSkinUIElementsHandler::GetBackingScale() {
+  double scale = 1.0;
+  auto screens = objc::Send<CFArrayRef>(pf::appkit::ScreenClass(), sel_registerName("screens"));
+  for (CFIndex i = 0; screens != nullptr && i < CFArrayGetCount(screens); ++i) {
+    auto* screen = static_cast<id>(const_cast<void*>(CFArrayGetValueAtIndex(screens, i)));
+    const double backing = objc::Send<double>(screen, sel_registerName("backingScaleFactor"));
+    if (std::isfinite(backing)) scale = std::max(scale, backing);
+  }
+  return scale;
+}
+
+bool CSkinUIElementsHandler::CheckDrawingSize(Layout::ILayoutCell const& root, double zoom,
+                                              std::string const& element, std::string const& what,
+                                              std::string const& place, Core::IMessageLog& log) {
+  // The cell's size is in its own units; its widget gets that many times its scale in points, and
+  // its window's backing store that many times the backing scale in pixels.
+  const Core::C2DSize size = root.GetSize();
+  const double backing = GetBackingScale();
+  const double scale = root.GetAbsoluteScaleFactor();
+  const double width = std::round(std::round(std::max(size.width, 0) * scale) * backing);
+  const double height = std::round(std::round(std::max(size.height, 0) * scale) * backing);
+  if (width <= kMaxDrawingSide && height <= kMaxDrawingSide) return true;
+  char pixels[128];
+  std::snprintf(pixels, sizeof pixels, "%.0f x %.0f pixels at zoom %g and backing scale %g", width, height,
+                zoom, backing);
+  const std::string text = element + ": " + what + " would be " + pixels + ", above the limit of " +
+                           std::to_string(kMaxDrawingSide) + " pixels a side" + place;
+  log.LogMessage(Core::IMessageLog::kError, text.c_str(), 0);
+  return false;
+}
+
 bool CSkinUIElementsHandler::CheckRootCellSizes() {
   bool result = true;
-  for (CRootCell const& root : rootCells_) {
-    // The cell's size is in its own units; its widget gets that many times its scale in pixels.
-    const Core::C2DSize size = root.cell->GetSize();
-    const double scale = root.cell->GetAbsoluteScaleFactor();
-    const double width = std::round(std::max(size.width, 0) * scale);
-    const double height = std::round(std::max(size.height, 0) * scale);
-    if (width <= kMaxDrawingSide && height <= kMaxDrawingSide) continue;
-    char pixels[96];
-    std::snprintf(pixels, sizeof pixels, "%.0f x %.0f pixels at zoom %g", width, height,
-                  skinUI_.GetZoomFactor());
-    const std::string text = root.element + ": its drawing would be " + pixels + ", above the limit of " +
-                             std::to_string(kMaxDrawingSide) + " pixels a side" + root.place;
-    log_.LogMessage(Core::IMessageLog::kError, text.c_str(), 0);
-    result = false;
-  }
+  for (CRootCell const& root : rootCells_)
+    result = CheckDrawingSize(*root.cell, skinUI_.GetZoomFactor(), root.element, "its drawing", root.place,
+                              log_) &&
+             result;
   return result;
 }
 

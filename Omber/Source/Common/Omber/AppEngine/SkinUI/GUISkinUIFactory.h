@@ -132,10 +132,22 @@ class CSkinUIElementsHandler {
     std::string place;
   };
 
-  // The largest drawing a skin may ask for, in pixels a side at its zoom:
-  // the skin's root and each window are drawn whole in memory, 4 bytes a
-  // pixel. A larger one fails the load with an Error.
+  // The largest drawing a skin may ask for, in pixels a side at its zoom and
+  // the backing scale: the skin's root and each window are drawn whole into
+  // their window's backing store, 4 bytes a pixel, which ends there. A larger
+  // one fails the load with an Error.
   static constexpr int kMaxDrawingSide = 16384;
+
+  // The backing scale the skin's drawings are checked at: the largest of the
+  // screens' (a window takes the backing scale of the screen it is on, so no
+  // window of the skin gets a larger one), at least 1.
+  static double GetBackingScale();
+  // Whether the drawing of `root` (a cell without a parent) fits the drawing
+  // limit at its cells' scale and the backing scale; when not, logs an Error
+  // "<element>: <what> would be W x H pixels at zoom Z and backing scale S,
+  // above the limit of 16384 pixels a side<place>".
+  static bool CheckDrawingSize(Layout::ILayoutCell const& root, double zoom, std::string const& element,
+                               std::string const& what, std::string const& place, Core::IMessageLog& log);
 
   // None of the arguments is owned; all must outlive the handler. The
   // element table is registered with the parser.

@@ -93,6 +93,8 @@ bool CSkinUIElementsHandler::StartOUIMLWidget(IConstNamedAttributes const& attri
                                  CSubSkinAccess{parser_.GetAllowedFolders(), parser_.IsTrustedSkin()});
   state.reset();
   widget->SetRootFilePath(attributes.GetAttribute("root_path"));
+  char const* const tag = parser_.GetCurrentTag();
+  widget->SetElement(tag != nullptr ? tag : "OUIML_WIDGET", modelFactory_.ElementPlace());
   char const* src = attributes.GetAttribute("src");
   char const* inner = attributes.GetAttribute("innerOUIML");
   if (!IsEmpty(src) || !IsEmpty(inner)) {

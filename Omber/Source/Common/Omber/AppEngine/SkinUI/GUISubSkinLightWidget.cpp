@@ -213,8 +213,11 @@ void CGUISubSkinLightWidget::OnDeferredLoadCheck() {
 
 bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
   ISkinModel& model = skinData_.GetModel();
+  // The nested skin shown now keeps its user-interface state: for its next
+  // load, and for showing it again when its successor is refused.
   CModelState local(model.GetCustomPropertiesInitFactory());
-  if (state == nullptr && skinData_.GetActive()) model.SaveStateTo(local, nullptr, false);
+  if (skinData_.GetActive()) model.SaveStateTo(local, nullptr, false);
+  const CShownSource previous = skinData_.GetActive() ? shown_ : CShownSource();
   Layout::IGroupLayoutCell* cell = parentState_.groupCell;
   const bool wasAuto = cell != nullptr && cell->IsAutoRecompute();
   if (cell != nullptr) cell->SetAutoRecompute(false, false);
@@ -222,9 +225,10 @@ bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
   if (cell != nullptr) cell->SetAutoRecompute(wasAuto, false);
   bool result = true;
   std::string const source = sources_[kind_];
+  const std::string name = kind_ == kSkinFile ? CleanPath(source) : source;
+  const std::string displayName = kind_ == kSkinFile ? name : std::string("innerOUIML");
+  shown_ = CShownSource{name, kind_, untrustedSource_};
   if (!source.empty()) {
-    const std::string name = kind_ == kSkinFile ? CleanPath(source) : source;
-    const std::string displayName = kind_ == kSkinFile ? name : std::string("innerOUIML");
     parent_.RegisterUserCaptureControl(skinData_);
     bool report = true;
     CModelState const* restored = state != nullptr ? state : &local;
@@ -245,12 +249,45 @@ bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
       untrustedSource_ = untrusted;
       if (!report && !result) ReportLoad(defaultPath_.c_str());
       log_.Empty();
+      shown_ = CShownSource{CleanPath(defaultPath_), kSkinFile, false};
     }
   }
   if (!result) CleanUp();
   if (cell != nullptr) cell->SetAutoRecompute(wasAuto, true);
+  // Swapped in while the enclosing layout is live (a load inside the
+  // enclosing skin's own load is checked with its drawing at its end).
+  if (result && wasAuto && !source.empty() && !CheckEnclosingDrawing(displayName)) {
+    ReportLoad(displayName.c_str());
+    log_.Empty();
+    cell->SetAutoRecompute(false, false);
+    CleanUp();
+    result = false;
+    if (!previous.source.empty()) {
+      parent_.RegisterUserCaptureControl(skinData_);
+      const bool untrusted = untrustedSource_;
+      untrustedSource_ = previous.untrusted;
+      bool report = true;
+      result = DoLoad(previous.source, previous.kind, &local, report) &&
+               log_.GetMessagesCount(Core::IMessageLog::kError) == 0;
+      untrustedSource_ = untrusted;
+      if (report && !result) ReportLoad(previous.kind == kSkinFile ? previous.source.c_str() : "innerOUIML");
+      log_.Empty();
+      shown_ = previous;
+    }
+    if (!result) CleanUp();
+    cell->SetAutoRecompute(true, true);
+  }
   loaded_ = result;
   return result;
+}
+
+bool CGUISubSkinLightWidget::CheckEnclosingDrawing(std::string const& displayName) {
+  Layout::ILayoutCell* root = parentState_.groupCell;
+  while (root != nullptr && root->GetParent() != nullptr) root = root->GetParent();
+  if (root == nullptr) return true;
+  return CSkinUIElementsHandler::CheckDrawingSize(*root, skinData_.GetZoomFactor(), element_,
+                                                  "the skin's drawing with the sub-skin " + displayName,
+                                                  elementPlace_, log_);
 }
 
 void CGUISubSkinLightWidget::ReportLoad(char const* displayName) {

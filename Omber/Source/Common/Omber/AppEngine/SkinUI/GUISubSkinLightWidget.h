@@ -18,7 +18,9 @@
 // fails with an Error instead of recursing. A nested skin loaded from a source
 // that the model set (a script, a state, a preset) is never trusted: its
 // scripts get no system or file access. A load that logs an Error counts as
-// failed.
+// failed. A nested skin swapped in while the enclosing skin's layout is live
+// must leave the enclosing drawing within the drawing limit: else it is
+// refused with an Error and the nested skin shown before is loaded again.
 //
 // Thread safety: the thread that owns the skin only. Not real-time safe.
 #include <Omber/AppEngine/SkinModel/ModelState.h>
@@ -107,6 +109,12 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   char const* GetSkinSource() const { return sources_[kind_].c_str(); }
   ESkinSource GetSkinSourceType() const { return kind_; }
   void SetRootFilePath(char const* path);
+  // The declaring element and its place (" (file:line)"), named by the
+  // Errors of nested skins refused for their size.
+  void SetElement(std::string element, std::string place) {
+    element_ = std::move(element);
+    elementPlace_ = std::move(place);
+  }
   void SetLoadEnabled(bool enable);
   bool IsLoadEnabled() const { return loadEnabled_; }
   // Whether the last load attempt succeeded (an empty source counts).
@@ -148,6 +156,9 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   void OnDeferredLoadCheck();
   bool RunsAtOnce() const;
   void ReportLoad(char const* displayName);
+  // After a load while the enclosing layout is live: whether the drawing that
+  // holds the nested skin fits the drawing limit; when not, logs the Error.
+  bool CheckEnclosingDrawing(std::string const& displayName);
   void CleanUp();
   void OnParentModelEnabledChanged();
   System::IThreadInvoker& InvokerForLoad();
@@ -176,6 +187,16 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   bool loaded_ = false;
   bool alive_ = true;
   std::string rootPath_;
+  std::string element_ = "OUIML_WIDGET";
+  std::string elementPlace_;
+  // The source of the nested skin last loaded, and whether it came from the
+  // model (its scripts untrusted).
+  struct CShownSource {
+    std::string source;
+    ESkinSource kind = kSkinFile;
+    bool untrusted = false;
+  };
+  CShownSource shown_;
   // Posted reloads hold a weak reference: once the widget is gone they do
   // nothing.
   std::shared_ptr<CGUISubSkinLightWidget*> self_;

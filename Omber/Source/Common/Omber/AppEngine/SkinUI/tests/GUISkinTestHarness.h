@@ -4,7 +4,8 @@
 // ids listed in "refers", and those of "param_id", "string_id" and
 // "x_param_id", as objects the skin refers to. The handler's log keeps every
 // message. CBoxes collects what a skin widget's loading report shows; CEvent
-// and CMouse are input events made by tests.
+// and CMouse are input events made by tests; CBackingScale sets the backing
+// scale of the screens and windows for its life.
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
@@ -12,7 +13,9 @@
 #include <Omber/System/tests/support/ManualInvoker.h>
 #include <Omber/System/tests/support/ManualTimerProvider.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,30 @@ class CBoxes : public virtual SkinUtils::IMessageBoxPresenter {
   ~CBoxes() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
   void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override { texts += text; }
   std::string texts;
+};
+
+// The backing scale of AppKit's screens and windows (1 or 2) while it lives;
+// the one before afterwards.
+class CBackingScale {
+ public:
+  explicit CBackingScale(int scale) {
+    if (char const* before = std::getenv("PF_SCALE")) before_ = before;
+    if (scale == 2)
+      setenv("PF_SCALE", "2", 1);
+    else
+      unsetenv("PF_SCALE");
+  }
+  CBackingScale(CBackingScale const&) = delete;
+  CBackingScale& operator=(CBackingScale const&) = delete;
+  ~CBackingScale() {
+    if (before_)
+      setenv("PF_SCALE", before_->c_str(), 1);
+    else
+      unsetenv("PF_SCALE");
+  }
+
+ private:
+  std::optional<std::string> before_;
 };
 
 }  // namespace Omber::AppEngine::Testing

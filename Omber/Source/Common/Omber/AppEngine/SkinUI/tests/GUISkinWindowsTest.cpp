@@ -99,29 +99,46 @@ TEST_F(GUISkinWindowsTest, AWindowOpensCentredAndHidesOnClose) {
   EXPECT_FALSE(window->IsOpened());
 }
 
-// The skin and each window are drawn whole in memory: a drawing larger than the limit at the
-// load's zoom fails the load, with its size, the limit, the element and its place.
-TEST_F(GUISkinWindowsTest, DrawingsAboveTheLimitAtTheirZoomFailTheLoad) {
+// The skin and each window are drawn whole into their window's backing store: a drawing larger
+// than the limit at the load's zoom and the screens' backing scale fails the load, with its size,
+// the zoom, the backing scale, the limit, the element and its place.
+TEST_F(GUISkinWindowsTest, DrawingsAboveTheLimitAtTheirZoomAndBackingScaleFailTheLoad) {
   struct Case {
     char const* skin;
     double zoom;
+    int backing;
     char const* error;
   };
   const Case cases[] = {
-      {"<SKIN>\n<WIDGET width=\"30000\" height=\"30000\"/></SKIN>", 1.0,
-       "SKIN: its drawing would be 30000 x 30000 pixels at zoom 1, above the limit of 16384 pixels a side "
-       "(t.xml:1)"},
-      {"<SKIN><WIDGET width=\"9000\" height=\"10\"/></SKIN>", 2.0,
-       "SKIN: its drawing would be 18000 x 20 pixels at zoom 2, above the limit of 16384 pixels a side "
-       "(t.xml:1)"},
+      {"<SKIN>\n<WIDGET width=\"30000\" height=\"30000\"/></SKIN>", 1.0, 1,
+       "SKIN: its drawing would be 30000 x 30000 pixels at zoom 1 and backing scale 1, above the limit of "
+       "16384 pixels a side (t.xml:1)"},
+      {"<SKIN><WIDGET width=\"9000\" height=\"10\"/></SKIN>", 2.0, 1,
+       "SKIN: its drawing would be 18000 x 20 pixels at zoom 2 and backing scale 1, above the limit of 16384 "
+       "pixels a side (t.xml:1)"},
+      {"<SKIN><WIDGET width=\"9000\" height=\"10\"/></SKIN>", 1.0, 2,
+       "SKIN: its drawing would be 18000 x 20 pixels at zoom 1 and backing scale 2, above the limit of 16384 "
+       "pixels a side (t.xml:1)"},
+      {"<SKIN><WIDGET width=\"4100\" height=\"10\"/></SKIN>", 2.0, 2,
+       "SKIN: its drawing would be 16400 x 40 pixels at zoom 2 and backing scale 2, above the limit of 16384 "
+       "pixels a side (t.xml:1)"},
       {"<SKIN><WIDGET width=\"10\" height=\"10\"/>\n<WINDOW id=\"w\"><WIDGET width=\"20\" "
        "height=\"20000\"/></WINDOW></SKIN>",
-       1.0,
-       "WINDOW: its drawing would be 20 x 20000 pixels at zoom 1, above the limit of 16384 pixels a side "
-       "(t.xml:2)"},
+       1.0, 1,
+       "WINDOW: its drawing would be 20 x 20000 pixels at zoom 1 and backing scale 1, above the limit of "
+       "16384 "
+       "pixels a side (t.xml:2)"},
+      {"<SKIN><WIDGET width=\"10\" height=\"10\"/>\n<WINDOW id=\"w\"><WIDGET width=\"20\" "
+       "height=\"9000\"/></WINDOW></SKIN>",
+       1.0, 2,
+       "WINDOW: its drawing would be 40 x 18000 pixels at zoom 1 and backing scale 2, above the limit of "
+       "16384 "
+       "pixels a side (t.xml:2)"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.skin);
+    SCOPED_TRACE(c.backing);
+    Testing::CBackingScale backing(c.backing);
     Testing::CBoxes boxes;
     CGUISkinWidget widget(nullptr);
     const std::string path = Write(c.skin);
@@ -129,10 +146,21 @@ TEST_F(GUISkinWindowsTest, DrawingsAboveTheLimitAtTheirZoomFailTheLoad) {
     EXPECT_NE(boxes.texts.find(c.error), std::string::npos) << boxes.texts;
   }
   // At the limit the skin loads.
-  CGUISkinWidget widget(nullptr);
-  const std::string path = Write("<SKIN><WIDGET width=\"8192\" height=\"10\"/></SKIN>");
-  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 2.0));
-  EXPECT_EQ(widget.GetSize(), (Core::C2DSize{16384, 20}));
+  struct Fits {
+    int width;
+    double zoom;
+    int backing;
+  };
+  for (Fits const& c : {Fits{8192, 2.0, 1}, Fits{8192, 1.0, 2}, Fits{4096, 2.0, 2}}) {
+    SCOPED_TRACE(c.width);
+    Testing::CBackingScale backing(c.backing);
+    CGUISkinWidget widget(nullptr);
+    const std::string path =
+        Write("<SKIN><WIDGET width=\"" + std::to_string(c.width) + "\" height=\"10\"/></SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), c.zoom));
+    EXPECT_EQ(widget.GetSize(),
+              (Core::C2DSize{static_cast<int>(c.width * c.zoom), static_cast<int>(10 * c.zoom)}));
+  }
 }
 
 TEST_F(GUISkinWindowsTest, AModalWindowStartsHiddenAndResetsItsPositionOnClose) {

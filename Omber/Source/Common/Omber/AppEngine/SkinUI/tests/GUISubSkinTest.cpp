@@ -3,6 +3,7 @@
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
 #include <Omber/AppEngine/SkinUI/GUISubSkinPersistentData.h>
+#include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/MemDataObject.h>
@@ -183,6 +184,71 @@ TEST_F(GUISubSkinTest, ASourceSetWhileShownLoadsWhenTheRunLoopTurns) {
   TurnRunLoop();
   EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{4, 4}));
   widget.Destroy();
+}
+
+// A nested skin swapped in while the skin is shown must leave the skin's drawing within the drawing
+// limit at the zoom and the backing scale: else it is refused with an Error and the nested skin shown
+// before comes back with its state.
+TEST_F(GUISubSkinTest, ASwapBeyondTheDrawingLimitKeepsTheSkinShownBefore) {
+  const std::string small =
+      "<SKIN><PARAM id=\"p\" persistent=\"true\" min=\"0\" max=\"1\" default=\"0\"/><WIDGET width=\"20\" "
+      "height=\"10\"/></SKIN>";
+  const std::string wide = "<SKIN><WIDGET width=\"9000\" height=\"10\"/></SKIN>";
+  Write("small.xml", small);
+  Write("wide.xml", wide);
+  struct Case {
+    int backing;
+    double zoom;
+    bool content;       // set as skin text rather than a file
+    char const* error;  // null: the swap fits
+  };
+  const Case cases[] = {
+      {1, 1.0, false, nullptr},
+      {2, 1.0, false,
+       "OUIML_WIDGET: the skin's drawing with the sub-skin wide.xml would be 18000 x 20 pixels at zoom 1 and "
+       "backing scale 2, above the limit of 16384 pixels a side (t.xml:1)"},
+      {1, 2.0, false,
+       "OUIML_WIDGET: the skin's drawing with the sub-skin wide.xml would be 18000 x 20 pixels at zoom 2 and "
+       "backing scale 1, above the limit of 16384 pixels a side (t.xml:1)"},
+      {2, 1.0, true,
+       "OUIML_WIDGET: the skin's drawing with the sub-skin innerOUIML would be 18000 x 20 pixels at zoom 1 "
+       "and "
+       "backing scale 2, above the limit of 16384 pixels a side (t.xml:1)"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << "backing " << c.backing << " zoom " << c.zoom << " content "
+                                    << c.content);
+    Testing::CBackingScale backing(c.backing);
+    CSubSkinBoxes boxes;
+    CGUISkinWidget widget(nullptr);
+    const std::string path = Write("t.xml",
+                                   "<SKIN><OUIML_WIDGET id=\"sub\" src=\"small.xml\"/>"
+                                   "<WIDGET drag_source_ids=\"sub.loaded;sub.src;sub.innerOUIML\"/></SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), c.zoom));
+    ASSERT_TRUE(Open(widget));
+    GUI::ILightWidget* container = widget.GetSkinData().GetLightWidgets().front();
+    const Core::C2DSize before = container->GetGraphics().GetSize();
+    EXPECT_EQ(before, (Core::C2DSize{static_cast<int>(20 * c.zoom), static_cast<int>(10 * c.zoom)}));
+    ASSERT_NE(NestedParam(widget, "p"), nullptr);
+    NestedParam(widget, "p")->SetValue(0.25);
+    if (c.content)
+      Find<DataModel::ICaptureString>(widget, "sub.innerOUIML")->SetValue(wide.c_str());
+    else
+      Find<DataModel::ICaptureString>(widget, "sub.src")->SetValue("wide.xml");
+    TurnRunLoop();
+    if (c.error == nullptr) {
+      EXPECT_TRUE(boxes.texts.empty());
+      EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{9000, 10}));
+    } else {
+      EXPECT_EQ(boxes.Count(c.error), 1) << testing::PrintToString(boxes.texts);
+      EXPECT_EQ(container->GetGraphics().GetSize(), before);
+      EXPECT_EQ(widget.GetSize(), before);
+      ASSERT_NE(NestedParam(widget, "p"), nullptr);
+      EXPECT_EQ(NestedParam(widget, "p")->GetValue(), 0.25);
+    }
+    EXPECT_EQ(Find<DataModel::IConstCaptureParam>(widget, "sub.loaded")->GetValue(), 1.0);
+    widget.Destroy();
+  }
 }
 
 TEST_F(GUISubSkinTest, NestingEndsAtTheLimit) {
