@@ -4,6 +4,9 @@
 // which fails the run; so does an input that uses more processor time than
 // the per-input limit (--timeout SECONDS, 60 by default: generous for a
 // sanitized build), rather than hold the run until the test's own time-out.
+// --shard K/N replays only every N-th input from the K-th (0-based), counted
+// over all inputs in order, so that a long replay runs as N tests side by
+// side.
 
 #include <algorithm>
 #include <chrono>
@@ -107,25 +110,44 @@ bool Replay(std::filesystem::path const& path, CInputWatchdog& watchdog) {
 int main(int argc, char** argv) {
   if (argc < 2 || std::string(argv[1]) == "--help") {
     std::printf(
-        "usage: %s [--timeout SECONDS] <input file or folder>...\n"
+        "usage: %s [--timeout SECONDS] [--shard K/N] <input file or folder>...\n"
         "Runs every input through the fuzz target's entry point; a broken promise aborts, and an\n"
-        "input that uses more than SECONDS (default 60) of processor time ends the run with status 2.\n",
+        "input that uses more than SECONDS (default 60) of processor time ends the run with status 2.\n"
+        "--shard K/N runs only the inputs whose place in the whole list is K modulo N.\n",
         argv[0]);
     return argc < 2 ? 1 : 0;
   }
   int first = 1;
   long long seconds = 60;
-  if (std::string(argv[1]) == "--timeout") {
+  long long shard = 0, shards = 1;
+  while (first + 1 < argc && argv[first][0] == '-') {
+    std::string const option = argv[first];
     char* end = nullptr;
-    seconds = argc > 2 ? std::strtoll(argv[2], &end, 10) : 0;
-    if (argc < 4 || end == argv[2] || *end != '\0' || seconds <= 0) {
-      std::fprintf(stderr, "--timeout takes a positive number of seconds, then inputs\n");
+    if (option == "--timeout") {
+      seconds = std::strtoll(argv[first + 1], &end, 10);
+      if (end == argv[first + 1] || *end != '\0' || seconds <= 0) {
+        std::fprintf(stderr, "--timeout takes a positive number of seconds, then inputs\n");
+        return 1;
+      }
+    } else if (option == "--shard") {
+      shard = std::strtoll(argv[first + 1], &end, 10);
+      if (end == argv[first + 1] || *end != '/' || (shards = std::strtoll(end + 1, &end, 10), *end != '\0') ||
+          shards <= 0 || shard < 0 || shard >= shards) {
+        std::fprintf(stderr, "--shard takes K/N with 0 <= K < N, then inputs\n");
+        return 1;
+      }
+    } else {
+      std::fprintf(stderr, "%s: unknown option\n", option.c_str());
       return 1;
     }
-    first = 3;
+    first += 2;
+  }
+  if (first >= argc) {
+    std::fprintf(stderr, "no input file or folder named\n");
+    return 1;
   }
   CInputWatchdog watchdog{std::chrono::seconds(seconds)};
-  int replayed = 0;
+  std::vector<std::filesystem::path> inputs;
   bool ok = true;
   for (int i = first; i < argc; ++i) {
     std::filesystem::path const path(argv[i]);
@@ -135,14 +157,19 @@ int main(int argc, char** argv) {
       for (auto const& entry : std::filesystem::directory_iterator(path))
         if (entry.is_regular_file()) files.push_back(entry.path());
       std::sort(files.begin(), files.end());
-      for (auto const& file : files) ok = Replay(file, watchdog) && ok, ++replayed;
+      inputs.insert(inputs.end(), files.begin(), files.end());
     } else if (std::filesystem::exists(path, error)) {
-      ok = Replay(path, watchdog) && ok;
-      ++replayed;
+      inputs.push_back(path);
     } else {
       std::fprintf(stderr, "%s: no such file or folder\n", path.c_str());
       ok = false;
     }
+  }
+  int replayed = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (static_cast<long long>(i % static_cast<std::size_t>(shards)) != shard) continue;
+    ok = Replay(inputs[i], watchdog) && ok;
+    ++replayed;
   }
   std::printf("%d inputs replayed\n", replayed);
   return ok ? 0 : 1;
