@@ -200,6 +200,43 @@ void ReportRecognitionError(ANTLR3_BASE_RECOGNIZER_struct* recognizer, pANTLR3_U
                              (message != nullptr ? message : ""));
 }
 
+// After its first syntax error a parse is refused anyway, but the runtime
+// would resynchronise at every later error, each time combining the follow
+// sets of every rule on its stack: a cost of the length times the nesting.
+// Instead the parser's first recovery skips every token up to the end, and
+// a later mismatch ends its rule at once, so that each open rule returns
+// after one more step.
+void SkipToEnd(ANTLR3_BASE_RECOGNIZER_struct* recognizer) {
+  pANTLR3_INT_STREAM stream = static_cast<pANTLR3_PARSER>(recognizer->super)->tstream->istream;
+  while (stream->_LA(stream, 1) != ANTLR3_TOKEN_EOF) stream->consume(stream);
+  recognizer->state->error = ANTLR3_FALSE;
+  recognizer->state->failed = ANTLR3_FALSE;
+}
+
+// The runtime's recovery from a mismatched token or set, kept for the first
+// error of a parse.
+thread_local void* (*runtimeRecoverFromMismatchedToken)(ANTLR3_BASE_RECOGNIZER_struct*, ANTLR3_UINT32,
+                                                        pANTLR3_BITSET_LIST) = nullptr;
+thread_local void* (*runtimeRecoverFromMismatchedSet)(ANTLR3_BASE_RECOGNIZER_struct*,
+                                                      pANTLR3_BITSET_LIST) = nullptr;
+
+void* FailAfterFirstError(ANTLR3_BASE_RECOGNIZER_struct* recognizer) {
+  if (recognizer->state->exception == nullptr) recognizer->exConstruct(recognizer);
+  recognizer->state->error = ANTLR3_TRUE;
+  return nullptr;
+}
+
+void* RecoverFromMismatchedToken(ANTLR3_BASE_RECOGNIZER_struct* recognizer, ANTLR3_UINT32 type,
+                                 pANTLR3_BITSET_LIST follow) {
+  if (recognizer->state->errorCount > 0) return FailAfterFirstError(recognizer);
+  return runtimeRecoverFromMismatchedToken(recognizer, type, follow);
+}
+
+void* RecoverFromMismatchedSet(ANTLR3_BASE_RECOGNIZER_struct* recognizer, pANTLR3_BITSET_LIST follow) {
+  if (recognizer->state->errorCount > 0) return FailAfterFirstError(recognizer);
+  return runtimeRecoverFromMismatchedSet(recognizer, follow);
+}
+
 }  // namespace
 
 struct CFormulaSyntax::SParse {
@@ -258,7 +295,13 @@ struct CFormulaSyntax::SParse {
       currentReport = nullptr;
       return;
     }
-    parser->pParser->rec->displayRecognitionError = ReportRecognitionError;
+    pANTLR3_BASE_RECOGNIZER recognizer = parser->pParser->rec;
+    recognizer->displayRecognitionError = ReportRecognitionError;
+    recognizer->recover = SkipToEnd;
+    runtimeRecoverFromMismatchedToken = recognizer->recoverFromMismatchedToken;
+    runtimeRecoverFromMismatchedSet = recognizer->recoverFromMismatchedSet;
+    recognizer->recoverFromMismatchedToken = RecoverFromMismatchedToken;
+    recognizer->recoverFromMismatchedSet = RecoverFromMismatchedSet;
     FormulaParser_expression_return result = parser->expression(parser);
     currentReport = nullptr;
     tree = result.tree;

@@ -12,12 +12,12 @@
 //
 // Every lexical and syntax error is reported to the diagnostic log
 // (CoreUtilities/DiagnosticLog.h), naming the formula text (its first 200
-// bytes when it is longer); only the first error of a parse is reported, the
-// others are counted. The runtime recovers, so that a tree may come back
-// from a text that has errors. A parse counts as valid only without errors of
-// either kind: a character that the lexer cannot read is dropped by the
-// runtime, and building from what remains would give a wrong value as if the
-// text were sound ("1 | 2" would read as 1).
+// bytes when it is longer); only the first error of a parse is reported. The
+// lexer drops what it cannot read and goes on, so that a tree may come back
+// from a text that has lexical errors; the parser stops at its first syntax
+// error (it skips the remaining tokens), so that later errors cost nothing. A parse counts as valid only
+// without errors of either kind: a character that the lexer cannot read is dropped by the runtime, and
+// building from what remains would give a wrong value as if the text were sound ("1 | 2" would read as 1).
 //
 // Limits: a formula's text is checked before it is parsed, so that no text
 // can exhaust a thread's stack in the parser or in the recursive users of its

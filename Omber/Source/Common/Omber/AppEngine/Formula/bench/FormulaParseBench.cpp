@@ -30,11 +30,13 @@ void BM_ParseMinusSigns(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-// "f(--1,--1,...)": within the limits, with a syntax error in every argument.
+// "f(--1,--1,...)" inside as many parentheses as the second argument says:
+// within the limits, with a syntax error in every argument.
 void BM_ParseRepeatedErrors(benchmark::State& state) {
-  std::string formula = "f(--1";
-  while (formula.size() + 6 <= static_cast<std::size_t>(state.range(0))) formula += ",--1";
-  formula += ")";
+  const auto nesting = static_cast<std::size_t>(state.range(1));
+  std::string formula = std::string(nesting, '(') + "f(--1";
+  while (formula.size() + 5 + nesting <= static_cast<std::size_t>(state.range(0))) formula += ",--1";
+  formula += ")" + std::string(nesting, ')');
   for (auto _ : state) {
     CFormulaSyntax syntax(formula.c_str());
     benchmark::DoNotOptimize(syntax.IsValid());
@@ -64,5 +66,12 @@ BENCHMARK(BM_ParseMinusSigns)
     ->Arg(64000)
     ->Arg(200000)
     ->Complexity();
-BENCHMARK(BM_ParseRepeatedErrors)->ArgName("bytes")->RangeMultiplier(4)->Range(1024, 65536)->Complexity();
+BENCHMARK(BM_ParseRepeatedErrors)
+    ->ArgNames({"bytes", "nesting"})
+    ->ArgsProduct({{1024, 4096, 16384, 65536}, {0}})
+    ->Complexity();
+BENCHMARK(BM_ParseRepeatedErrors)
+    ->ArgNames({"bytes", "nesting"})
+    ->ArgsProduct({{1024, 4096, 16384, 65536}, {250}})
+    ->Complexity();
 BENCHMARK(BM_BuildBalancedSum)->ArgName("bytes")->RangeMultiplier(4)->Range(1024, 65536)->Complexity();
