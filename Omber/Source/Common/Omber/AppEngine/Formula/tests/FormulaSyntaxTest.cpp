@@ -306,6 +306,8 @@ TEST(FormulaSyntax, ErrorsGoToTheDiagnosticLog) {
     const std::string text = log.GetMessages()[0].text.GetChar();
     EXPECT_EQ(text.rfind(c.start + c.reason, 0), 0u) << text.substr(0, 300);
   }
+  // The parser stops at its first syntax error.
+  EXPECT_EQ(CFormulaSyntax(errors.c_str()).GetSyntaxErrorCount(), 1);
   log.Empty();
   EXPECT_EQ(CFormulaSyntax::CheckLimits(deep.c_str()).rfind("formula nested", 0), 0u);
   EXPECT_EQ(log.GetMessagesCount(), 0);
