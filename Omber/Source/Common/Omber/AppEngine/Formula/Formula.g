@@ -56,7 +56,7 @@ unaryExpression
   ;
 
 primaryExpression
-  : '('! logicalExpression ')'!
+  : LPAREN! logicalExpression RPAREN!
   | value
   ;
 
@@ -75,7 +75,7 @@ parameter
   ;
 
 function
-  : IDENT^ '('! (logicalExpression (','! logicalExpression)*)? ')'!
+  : IDENT^ LPAREN! (logicalExpression (COMMA! logicalExpression)*)? RPAREN!
   ;
 
 OR : '||' | 'or' ;
@@ -93,6 +93,9 @@ DIV : '/' ;
 MOD : '%' ;
 POW : '^' ;
 NOT : '!' | 'not' ;
+LPAREN : '(' ;
+RPAREN : ')' ;
+COMMA : ',' ;
 
 // Control characters, the tab included, may not stand inside a string.
 STRING

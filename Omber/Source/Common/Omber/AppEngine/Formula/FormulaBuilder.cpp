@@ -426,4 +426,8 @@ Math::TIParametrizedFunction<IBinaryFunction>* CFormulaBuilder::BuildParametrize
       formula, x, y);
 }
 
+std::string CFormulaBuilder::GetLimitError(char const* formula) {
+  return CFormulaSyntax::CheckLimits(formula);
+}
+
 }  // namespace Omber::AppEngine

@@ -24,9 +24,12 @@
 // TIParametrizedFunction.
 //
 // Failure: every failure gives null. A text with a character the lexer
-// cannot read fails like a syntax error does; the parser runtime writes its
-// diagnostic (naming the formula text) to the standard error stream, and the
-// caller reports the failure in its own log.
+// cannot read fails like a syntax error does; the parser writes its first
+// diagnostic (naming the formula text) to the diagnostic log, and the caller
+// reports the failure in its own log. A text over the limits of length,
+// nesting or depth (FormulaSyntax.h: 65536 bytes, 256 levels of parentheses,
+// calls and prefix operators, 1024 levels of tree) fails before it is parsed;
+// GetLimitError names the limit, for the caller's report.
 //
 // Every result is a new object that the caller owns and deletes. The formula
 // text is read in place and must stay valid only for the duration of a call.
@@ -36,6 +39,8 @@
 
 #include <Omber/AppEngine/Formula/FormulaParametrizedFunction.h>
 #include <Omber/Math/Function.h>
+
+#include <string>
 
 namespace Omber::AppEngine {
 
@@ -50,6 +55,11 @@ class CFormulaBuilder {
                                                                                   char const* variable);
   static Math::TIParametrizedFunction<Math::IBinaryFunction>* BuildParametrizedBinaryFunction(
       char const* formula, char const* x, char const* y);
+
+  // The limit a formula text is over, as a message naming it ("formula of
+  // 70000 bytes is over the limit of 65536 bytes"); empty when the text is
+  // within the limits or null. Checks without parsing and reports nothing.
+  static std::string GetLimitError(char const* formula);
 };
 
 }  // namespace Omber::AppEngine

@@ -11,17 +11,31 @@
 // leaves carrying their text exactly as written.
 //
 // Every lexical and syntax error is reported to the diagnostic log
-// (CoreUtilities/DiagnosticLog.h), naming the formula text; the runtime
-// recovers, so that a tree may come back
-// from a text that has errors. A parse counts as valid only without errors of
-// either kind: a character that the lexer cannot read is dropped by the
-// runtime, and building from what remains would give a wrong value as if the
-// text were sound ("1 | 2" would read as 1).
+// (CoreUtilities/DiagnosticLog.h), naming the formula text (its first 200
+// bytes when it is longer); only the first error of a parse is reported. The
+// lexer drops what it cannot read and goes on, so that a tree may come back
+// from a text that has lexical errors; the parser stops at its first syntax
+// error (it skips the remaining tokens), so that later errors cost nothing. A parse counts as valid only
+// without errors of either kind: a character that the lexer cannot read is dropped by the runtime, and
+// building from what remains would give a wrong value as if the text were sound ("1 | 2" would read as 1).
 //
-// Nesting is bounded so that no formula can exhaust a thread's stack in the
-// parser or in the recursive users of its tree: more than 256 levels of
-// parentheses, or a tree more than 1024 levels deep (a chain of over a
-// thousand binary operators), counts as a syntax error.
+// Limits: a formula's text is checked before it is parsed, so that no text
+// can exhaust a thread's stack in the parser or in the recursive users of its
+// tree (the walk that builds function objects, their evaluation and their
+// destruction), and so that a parse costs time in proportion to the text's
+// length. A text over a limit is refused without a parse: it counts one
+// syntax error, GetLimitError names the limit, and the same message goes to
+// the diagnostic log. The limits, which no real formula comes near:
+//   - length: at most 65536 bytes;
+//   - nesting: at most 256 levels of parentheses, calls and prefix
+//     operators open at once ("-(-(1))" is 4 levels; a run of prefix
+//     operators counts one level each, "---1" is 3);
+//   - depth: a tree of at most 1024 levels, counted as an upper bound from the
+//     tokens: a literal is one level, a name two, a call or a prefix operator
+//     one more than its deepest operand, and each binary operator of an
+//     operand list at most one more (a chain of 1023 binary operators is 1024
+//     levels: "1+1+...+1" with 1024 operators is refused).
+// Lexing and parsing cost time in proportion to the text's length.
 //
 // Thread safety: each parse has its own input stream, lexer, token stream and
 // parser; parses on different threads do not interact. A parse and its nodes
@@ -95,6 +109,12 @@ class CFormulaSyntax {
 
   // True when a tree came back and neither the lexer nor the parser counted an error.
   bool IsValid() const;
+  // The limit the text is over, as a message naming it; empty when the text
+  // is within the limits (or null).
+  const std::string& GetLimitError() const;
+  // The limit check alone, without a parse and without any report: the
+  // message GetLimitError would give.
+  static std::string CheckLimits(const char* formula);
   // Errors counted by the lexer (characters it could not read and dropped).
   int GetLexicalErrorCount() const;
   // Errors counted by the parser.

@@ -114,6 +114,19 @@ std::string Text(char const* text) {
   return CharUtils::NonNullString(text);
 }
 
+// The report of a formula that does not build: the text (its first 200 bytes
+// when longer) and the limit of the formula language it is over, if any.
+std::string InvalidFormula(char const* text) {
+  std::string quoted = Text(text);
+  if (quoted.size() > 200) {
+    std::size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(quoted[cut]) & 0xC0) == 0x80) --cut;
+    quoted = quoted.substr(0, cut) + "...";
+  }
+  std::string const limit = CFormulaBuilder::GetLimitError(text);
+  return "'" + quoted + "' is an invalid formula" + (limit.empty() ? "." : ": " + limit + ".");
+}
+
 // Whether a line of the script is an "#include" directive ('#', optional
 // blanks, "include").
 bool HasIncludeDirective(std::string const& code) {
@@ -1029,8 +1042,7 @@ bool CSkinParser::ReadIntegerFormulaAttribute(IConstNamedAttributes const& attri
     value = SaturateToInt(constant->f());
     return true;
   }
-  std::string const message =
-      "Line " + std::to_string(GetCurrentLineNumber()) + ":'" + text + "' is an invalid formula.";
+  std::string const message = "Line " + std::to_string(GetCurrentLineNumber()) + ":" + InvalidFormula(text);
   log_.LogMessage(IMessageLog::kError, message.c_str(), 0);
   return false;
 }
@@ -1049,8 +1061,7 @@ bool CSkinParser::ReadDoubleFormulaAttribute(IConstNamedAttributes const& attrib
     value = constant->f();
     return true;
   }
-  std::string const message =
-      "Line " + std::to_string(GetCurrentLineNumber()) + ":'" + text + "' is an invalid formula.";
+  std::string const message = "Line " + std::to_string(GetCurrentLineNumber()) + ":" + InvalidFormula(text);
   log_.LogMessage(IMessageLog::kError, message.c_str(), 0);
   return false;
 }
@@ -1214,7 +1225,7 @@ bool CSkinParser::StartVariable(IConstNamedAttributes const& attributes) {
   if (char const* formula = attributes.GetAttribute("formula")) {
     std::unique_ptr<Math::IConstant> constant(CFormulaBuilder::BuildConstant(formula));
     if (!constant) {
-      Log(IMessageLog::kError, Text(id) + ":'" + formula + "' is an invalid formula.");
+      Log(IMessageLog::kError, Text(id) + ":" + InvalidFormula(formula));
       return false;
     }
     variables_.SetAttribute(id, FormatNumber(constant->f()).c_str());

@@ -288,6 +288,65 @@ TEST(FormulaBuilder, BuiltFormulasSurviveStoringAndReading) {
             std::string::npos);
 }
 
+std::string Repeated(const std::string& unit, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
+// The deepest formulas within the limits build into objects that evaluate,
+// clone and are destroyed without exhausting the stack (the walks over them
+// recurse once per level); one step further is refused with the limit named.
+TEST(FormulaBuilder, FormulasAtTheLimitsBuildAndThoseOverThemAreRefused) {
+  struct SDeep {
+    std::string formula;
+    double value;  // at x = 1, y = 2
+  };
+  const SDeep deep[] = {
+      {"x" + Repeated("+x", 1022), 1023},
+      {"x" + Repeated("^y-x", 511), -510},
+      {Repeated("-(", 128) + "x" + std::string(128, ')'), 1},
+      {Repeated("abs(", 255) + "-x" + std::string(255, ')'), 1},
+      {Repeated("max(y,", 254) + "if(x, y, 0)" + std::string(254, ')'), 2},
+  };
+  for (const SDeep& c : deep) {
+    SCOPED_TRACE(c.formula.substr(0, 40));
+    ASSERT_EQ(CFormulaBuilder::GetLimitError(c.formula.c_str()), "");
+    std::unique_ptr<IBinaryFunction> surface(
+        CFormulaBuilder::BuildBinaryFunction(c.formula.c_str(), "x", "y"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->f(1, 2), c.value);
+    std::unique_ptr<IBinaryFunction> clone(surface->Clone());
+    EXPECT_EQ(clone->f(1, 2), c.value);
+
+    std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>> parametrized(
+        CFormulaBuilder::BuildParametrizedFunction(c.formula.c_str(), "x"));
+    ASSERT_NE(parametrized, nullptr);
+    parametrized->SetParam("y", 2);
+    EXPECT_EQ(parametrized->GetFunction()->f(1), c.value);
+  }
+
+  const std::string over[] = {
+      "x" + Repeated("+x", 1023),
+      Repeated("-(", 129) + "x" + std::string(129, ')'),
+      Repeated("abs(", 256) + "-x" + std::string(256, ')'),
+      std::string(64000, '-') + "1",
+      "x" + std::string(65536, ' '),
+  };
+  for (const std::string& formula : over) {
+    SCOPED_TRACE(formula.substr(0, 40));
+    EXPECT_EQ(
+        std::unique_ptr<IBinaryFunction>(CFormulaBuilder::BuildBinaryFunction(formula.c_str(), "x", "y")),
+        nullptr);
+    EXPECT_EQ(std::unique_ptr<Omber::Math::TIParametrizedFunction<IConstant>>(
+                  CFormulaBuilder::BuildParametrizedConstant(formula.c_str())),
+              nullptr);
+    EXPECT_NE(CFormulaBuilder::GetLimitError(formula.c_str()).find("over the limit of"), std::string::npos);
+  }
+  EXPECT_EQ(CFormulaBuilder::GetLimitError("1 +"), "");
+  EXPECT_EQ(CFormulaBuilder::GetLimitError(nullptr), "");
+}
+
 TEST(FormulaBuilder, BuildsOnSeveralThreadsAtOnce) {
   std::vector<std::thread> threads;
   std::vector<int> failures(4, 0);

@@ -193,41 +193,124 @@ TEST(FormulaSyntax, ParsesOnSeveralThreadsIndependently) {
 
 namespace {
 
+std::string Repeated(const std::string& unit, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
 std::string Nested(int depth) {
   return std::string(depth, '(') + "1" + std::string(depth, ')');
 }
 
 std::string Chain(int operators) {
-  std::string formula = "1";
-  for (int i = 0; i < operators; ++i) formula += "+1";
-  return formula;
+  return "1" + Repeated("+1", operators);
 }
 
-TEST(FormulaSyntax, RefusesFormulasNestedBeyondTheLimits) {
-  EXPECT_TRUE(CFormulaSyntax(Nested(256).c_str()).IsValid());
-  EXPECT_TRUE(CFormulaSyntax(Chain(1023).c_str()).IsValid());
+struct SLimitCase {
+  std::string formula;
+  bool valid;
+  const char* limit;  // the start of the limit error, or null when within the limits
+};
 
-  for (const std::string& formula : {Nested(257), Nested(100000), Chain(1024), Chain(100000)}) {
-    CFormulaSyntax syntax(formula.c_str());
-    EXPECT_FALSE(syntax.IsValid()) << formula.size();
-    EXPECT_GT(syntax.GetSyntaxErrorCount(), 0) << formula.size();
+// Formulas at and over the limits of length (65536 bytes), nesting (256
+// levels of parentheses, calls and prefix operators) and tree depth (1024
+// levels), checked before the parse.
+TEST(FormulaSyntax, RefusesFormulasOverTheLimitsBeforeTheParse) {
+  const char* kLength = "formula of ";
+  const char* kNesting = "formula nested over the limit of 256 levels";
+  const char* kDepth = "formula over the limit of 1024 levels";
+  std::string balanced = "1";
+  while (2 * balanced.size() + 3 <= 65536) balanced = "(" + balanced + "+" + balanced + ")";
+  const SLimitCase cases[] = {
+      // length
+      {"1" + std::string(65535, ' '), true, nullptr},
+      {"1" + std::string(65536, ' '), false, kLength},
+      {balanced, true, nullptr},
+      {Chain(100000), false, kLength},
+      // runs of minus signs: a syntax error within the limits, refused beyond them
+      {std::string(256, '-') + "1", false, nullptr},
+      {std::string(257, '-') + "1", false, kNesting},
+      {std::string(64000, '-') + "1", false, kNesting},
+      {std::string(200000, '-') + "1", false, kLength},
+      {"1" + Repeated("+--1", 10000), false, kDepth},
+      // nesting of parentheses, calls and prefix operators
+      {Nested(256), true, nullptr},
+      {Nested(257), false, kNesting},
+      {Nested(20000), false, kNesting},
+      {Repeated("-(", 128) + "1" + std::string(128, ')'), true, nullptr},
+      {Repeated("-(", 129) + "1" + std::string(129, ')'), false, kNesting},
+      {Repeated("f(1,", 256) + "1" + std::string(256, ')'), true, nullptr},
+      {Repeated("f(1,", 257) + "1" + std::string(257, ')'), false, kNesting},
+      {Repeated("not ", 257) + "1", false, kNesting},
+      {std::string(300, '('), false, kNesting},  // never closed
+      // the groups' ends count: each group here is one level
+      {Repeated("(1)+", 1000) + "1", true, nullptr},
+      {Repeated("f(1)*", 1000) + "1", true, nullptr},
+      // depth of operator chains
+      {Chain(1023), true, nullptr},
+      {Chain(1024), false, kDepth},
+      {Chain(30000), false, kDepth},
+      {"-1" + Repeated("+-1", 1022), true, nullptr},
+      {"-1" + Repeated("+-1", 1023), false, kDepth},
+      {"(" + Chain(1022) + ")*2", true, nullptr},
+      {"(" + Chain(1023) + ")*2", false, kDepth},
+      {"f(" + Chain(1022) + ", 2)", true, nullptr},
+      {"f(" + Chain(1023) + ", 2)", false, kDepth},
+      {"f(" + Chain(500) + ", " + Chain(1022) + ")", true, nullptr},
+  };
+  for (const SLimitCase& c : cases) {
+    SCOPED_TRACE(c.formula.substr(0, 40) + " (" + std::to_string(c.formula.size()) + " bytes)");
+    CFormulaSyntax syntax(c.formula.c_str());
+    EXPECT_EQ(syntax.IsValid(), c.valid);
+    EXPECT_EQ(CFormulaSyntax::CheckLimits(c.formula.c_str()), syntax.GetLimitError());
+    if (c.limit == nullptr) {
+      EXPECT_EQ(syntax.GetLimitError(), "");
+      continue;
+    }
+    EXPECT_EQ(syntax.GetLimitError().rfind(c.limit, 0), 0u) << syntax.GetLimitError();
+    EXPECT_GT(syntax.GetSyntaxErrorCount(), 0);
+    EXPECT_TRUE(syntax.GetTree().IsNull());
   }
+  EXPECT_EQ(CFormulaSyntax::CheckLimits((std::string(70000, '1')).c_str()),
+            "formula of 70000 bytes is over the limit of 65536 bytes");
+  EXPECT_EQ(CFormulaSyntax::CheckLimits(nullptr), "");
 }
 
-// Lexical, syntax and depth errors reach the diagnostic log, naming the formula.
+// Lexical, syntax and limit errors reach the diagnostic log, naming the
+// formula; one message a parse, however many errors the parser meets, and a
+// long formula is quoted by its start.
 TEST(FormulaSyntax, ErrorsGoToTheDiagnosticLog) {
   Omber::CoreUtilities::CMemMessageLog log;
   Omber::CoreUtilities::SetDiagnosticLog(&log);
   const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
-  for (const std::string& formula : {std::string("1 | 2"), std::string("1 +"), deep}) {
-    SCOPED_TRACE(formula);
+  const std::string errors = "f(--1" + Repeated(",--1", 10000) + ")";
+  struct SReported {
+    std::string formula;
+    std::string start;
+    const char* reason;
+  };
+  const SReported cases[] = {
+      {"1 | 2", "1 | 2 : ", "formula error at offset 2"},
+      {"1 +", "1 + : ", "formula error at offset"},
+      {"f(--1,--1,--1)", "f(--1,--1,--1) : ", "formula error at offset 2"},
+      {deep, std::string(200, '(') + "... (601 bytes) : ", "formula nested over the limit of 256 levels"},
+      {errors, errors.substr(0, 200) + "... (40006 bytes) : ", "formula error at offset 2"},
+  };
+  for (const SReported& c : cases) {
+    SCOPED_TRACE(c.formula.substr(0, 40));
     log.Empty();
-    EXPECT_FALSE(CFormulaSyntax(formula.c_str()).IsValid());
-    ASSERT_GE(log.GetMessagesCount(), 1);
+    EXPECT_FALSE(CFormulaSyntax(c.formula.c_str()).IsValid());
+    ASSERT_EQ(log.GetMessagesCount(), 1);
     EXPECT_EQ(log.GetMessages()[0].type, Omber::Core::IMessageLog::kError);
-    EXPECT_EQ(std::string(log.GetMessages()[0].text.GetChar()).rfind(formula + " : ", 0), 0u)
-        << log.GetMessages()[0].text.GetChar();
+    const std::string text = log.GetMessages()[0].text.GetChar();
+    EXPECT_EQ(text.rfind(c.start + c.reason, 0), 0u) << text.substr(0, 300);
   }
+  // The parser stops at its first syntax error.
+  EXPECT_EQ(CFormulaSyntax(errors.c_str()).GetSyntaxErrorCount(), 1);
+  log.Empty();
+  EXPECT_EQ(CFormulaSyntax::CheckLimits(deep.c_str()).rfind("formula nested", 0), 0u);
+  EXPECT_EQ(log.GetMessagesCount(), 0);
   Omber::CoreUtilities::SetDiagnosticLog(nullptr);
 }
 

@@ -683,12 +683,21 @@ TEST(SkinParserTest, ExplosiveSkinsEndFastWithAnError) {
       "<SKIN a=\"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"/>";
   struct CCase {
     std::string skin;
-    char const* error;
+    std::string error;
   };
   CCase const cases[] = {
       {"<SKIN><TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/></SKIN>", "Too many elements"},
       {"<SKIN><TEMPLATE id=\"T\"><T/></TEMPLATE><T/></SKIN>", "Recursion detected: 'T has been recursively"},
       {"<SKIN><REPEAT count=\"1e12\"><K/></REPEAT></SKIN>", "Line 1:'1e12' is an invalid formula."},
+      {"<SKIN><REPEAT count=\"" + std::string(200000, '-') + "1\"><K/></REPEAT></SKIN>",
+       "Line 1:'" + std::string(200, '-') +
+           "...' is an invalid formula: formula of 200001 bytes is over the limit of 65536 bytes."},
+      {"<SKIN>\n<REPEAT count=\"" + std::string(300, '-') + "1\"><K/></REPEAT></SKIN>",
+       "Line 2:'" + std::string(200, '-') +
+           "...' is an invalid formula: formula nested over the limit of 256 levels"},
+      {"<SKIN><VARIABLE id=\"v\" formula=\"" + std::string(300, '(') + "1" + std::string(300, ')') +
+           "\"/></SKIN>",
+       "is an invalid formula: formula nested over the limit of 256 levels"},
       {"<SKIN><REPEAT count=\"1000000000000\"><K/></REPEAT></SKIN>",
        "REPEAT: count 2147483647 is over the limit"},
       {"<SKIN><REPEAT count=\"100001\"><K/></REPEAT></SKIN>", "REPEAT: count 100001 is over the limit"},
