@@ -43,7 +43,9 @@ void CSkinLoadBudget::GiveChain(EResource resource, long long amount) {
 
 bool CSkinLoadBudget::Take(EResource resource, long long amount) {
   if (TakeChain(resource, amount < 0 ? 0 : amount)) return true;
-  Stop();
+  // A whole that ran out stops too: what is still loading from it ends.
+  for (CSkinLoadBudget* budget = this; budget != nullptr; budget = budget->whole_.get())
+    if (budget == this || budget->GetRemaining(resource) < amount) budget->Stop();
   return false;
 }
 

@@ -59,7 +59,8 @@ class CSkinLoadBudget {
 
   // Takes `amount` (not negative) of the resource from this budget and from
   // the whole it is a part of: all of it, or nothing when either has less
-  // left. A refusal stops this budget (IsStopped).
+  // left. A refusal stops this budget (IsStopped), and the wholes that had
+  // too little left.
   bool Take(EResource resource, long long amount);
   // What may still be taken: the least of this budget's and its whole's.
   long long GetRemaining(EResource resource) const;

@@ -660,6 +660,36 @@ bool CSkinParser::ParseString(char const* text) {
   return RunParse(&CSkinParser::ReadString, text);
 }
 
+bool CSkinParser::Replay(IParsedTemplate const& body, IConstNamedAttributes const& parameters) {
+  if (parseDepth_ > 0) {
+    Log(IMessageLog::kError, "a parse is already under way with this parser");
+    return false;
+  }
+  CCLocaleScope const locale;
+  ++parseDepth_;
+  TakeBudget();
+  success_ = true;
+  try {
+    std::unique_ptr<IParsedTemplateInstance> instance(body.CreateInstance(parameters, *this));
+    instance->Resume();
+  } catch (CParseAbort const&) {
+    success_ = false;
+  }
+  // Instances a failed replay left suspended go before their templates.
+  instanceStack_.clear();
+  activeInstances_.clear();
+  --parseDepth_;
+  return success_;
+}
+
+void CSkinParser::TakeBudget() {
+  if (!ownerBudget_) {
+    budget_ = std::make_shared<CSkinLoadBudget>();
+  } else {
+    budget_ = partPerParse_ ? CSkinLoadBudget::CreatePart(ownerBudget_) : ownerBudget_;
+  }
+}
+
 bool CSkinParser::RunParse(bool (CSkinParser::*read)(char const*), char const* what) {
   if (parseDepth_ > 0) {
     Log(IMessageLog::kError, "a parse is already under way with this parser");
@@ -693,11 +723,7 @@ void CSkinParser::PrepareParse() {
   readingFiles_.clear();
   localVariables_.clear();
   parseBaseFolder_ = RealPath(rootDir_);
-  if (!ownerBudget_) {
-    budget_ = std::make_shared<CSkinLoadBudget>();
-  } else {
-    budget_ = partPerParse_ ? CSkinLoadBudget::CreatePart(ownerBudget_) : ownerBudget_;
-  }
+  TakeBudget();
   DefineBuiltInVariables();
 }
 

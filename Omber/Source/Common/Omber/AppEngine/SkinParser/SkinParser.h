@@ -136,6 +136,11 @@ class CSkinParser : public virtual IParserElementHandler {
   // current file and root directory stay). True when nothing failed.
   bool ParseFile(char const* path);
   bool ParseString(char const* text);
+  // Replays a recorded body (a collection item's) with its parameters as a
+  // parse of its own, keeping the parser's context: its elements draw from
+  // the load budget, and a limit passed ends the replay with an Error. True
+  // when nothing failed.
+  bool Replay(IParsedTemplate const& body, Containers::IConstNamedAttributes const& parameters);
 
   char const* GetRootDir() const { return rootDir_; }
   void SetRootDir(char const* folder) { rootDir_ = folder; }
@@ -275,6 +280,7 @@ class CSkinParser : public virtual IParserElementHandler {
 
   // The parse.
   void PrepareParse();
+  void TakeBudget();
   void FinishParse();
   bool RunParse(bool (CSkinParser::*read)(char const*), char const* what);
   bool ReadFile(char const* path);

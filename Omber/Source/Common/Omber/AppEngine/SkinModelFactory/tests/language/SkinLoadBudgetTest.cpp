@@ -116,6 +116,12 @@ TEST(SkinLoadBudget, SkinsThatExpandWithoutEndFailWithTheLimitTheElementAndItsPl
        {{"skin.xml", "<MODEL>\n" + templates + "<T4 p=\"01234567890123456789\"/></MODEL>"}},
        "T1: the value of 'p' expands to more than 65536 characters, the limit of one value; loading "
        "stopped (skin.xml:7)"},
+      {"collection items that each replay a body of 100,000 long elements",
+       {{"skin.xml", "<MODEL><COLLECTION id=\"c\" count=\"4096\"><REPEAT count=\"100000\"><DEFINE a=\"" +
+                         std::string(60000, 'x') + "\"/></REPEAT></COLLECTION></MODEL>"}},
+       "Too much attribute text at 'DEFINE': the skin, its includes and worker models need more than "
+       "67108864 "
+       "characters of attribute text; loading stopped (line 1)"},
   };
   for (CCase const& c : cases) Check(c);
 }
