@@ -841,12 +841,16 @@ void CSkinParser::RefuseElement() {
 bool CSkinParser::Charge(CSkinLoadBudget::EResource resource, long long amount, char const* what,
                          char const* element) {
   if (budget_->Take(resource, amount)) return true;
+  LogBudgetError(resource, what, element);
+  StopParse();
+  return false;
+}
+
+void CSkinParser::LogBudgetError(CSkinLoadBudget::EResource resource, char const* what, char const* element) {
   Log(IMessageLog::kError, Text(what) + (CharUtils::IsEmpty(element) ? "" : " at '" + Text(element) + "'") +
                                ": the skin, its includes and worker models need more than " +
                                std::to_string(budget_->GetLimit(resource)) + " " +
                                CSkinLoadBudget::GetName(resource) + "; loading stopped");
-  StopParse();
-  return false;
 }
 
 void CSkinParser::StopParse() {
@@ -878,15 +882,12 @@ bool CSkinParser::ExpandBounded(char const* element, char const* attribute,
     case NamedAttributesUtils::EReplaceResult::kTooLong:
       break;
   }
-  std::string const what = Text(element) + ": the value of '" + Text(attribute) + "'";
   if (limit == valueLimit) {
-    Log(IMessageLog::kError, what + " expands to more than " + std::to_string(valueLimit) +
+    Log(IMessageLog::kError, Text(element) + ": the value of '" + Text(attribute) +
+                                 "' expands to more than " + std::to_string(valueLimit) +
                                  " characters, the limit of one value; loading stopped");
   } else {
-    Log(IMessageLog::kError, what + " expands past what is left of the " +
-                                 std::to_string(budget_->GetLimit(CSkinLoadBudget::kText)) +
-                                 " characters of attribute text of the skin, its includes and worker models; "
-                                 "loading stopped");
+    LogBudgetError(CSkinLoadBudget::kText, "Too much attribute text", element);
   }
   StopParse();
   return false;

@@ -315,6 +315,7 @@ class CSkinParser : public virtual IParserElementHandler {
   // Ends the parse: after an Error of the caller's, or quietly when a parse
   // sharing the budget stopped it. Outside a parse it only marks the failure.
   void StopParse();
+  void LogBudgetError(CSkinLoadBudget::EResource resource, char const* what, char const* element);
   void DecreaseDepth();
   void PopLocalVariables();
   void RefuseElement();

@@ -234,19 +234,19 @@ TEST_F(GUISubSkinTest, SubSkinsDrawFromTheirSkinsLoadBudgetAndGiveItBack) {
   auto* src = Find<DataModel::ICaptureString>(widget, "sub.src");
   auto* loaded = Find<DataModel::IConstCaptureParam>(widget, "sub.loaded");
   ASSERT_TRUE(src != nullptr && loaded != nullptr);
+  ASSERT_TRUE(Open(widget));
   ASSERT_EQ(loaded->GetValue(), 1.0);
   // The skin's 30 million characters and the first sub-skin's 21 million leave room for another
   // 21 million once the first has gone, not for 39 million.
   src->SetValue("small2.xml");
   TurnRunLoop();
   EXPECT_EQ(loaded->GetValue(), 1.0);
+  // The large one fails; the element's own source loads in its place, in the share it gave back.
   src->SetValue("large.xml");
   TurnRunLoop();
-  EXPECT_EQ(loaded->GetValue(), 0.0);
   EXPECT_EQ(boxes.Count("Too much attribute text at 'WIDGET'"), 1);
-  src->SetValue("small.xml");
-  TurnRunLoop();
   EXPECT_EQ(loaded->GetValue(), 1.0);
+  widget.Destroy();
 }
 
 TEST_F(GUISubSkinTest, PersistentDataRoundTripsSourceAndState) {

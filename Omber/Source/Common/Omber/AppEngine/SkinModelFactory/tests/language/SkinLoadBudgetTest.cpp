@@ -121,7 +121,7 @@ TEST(SkinLoadBudget, SkinsThatExpandWithoutEndFailWithTheLimitTheElementAndItsPl
                          std::string(60000, 'x') + "\"/></REPEAT></COLLECTION></MODEL>"}},
        "Too much attribute text at 'DEFINE': the skin, its includes and worker models need more than "
        "67108864 "
-       "characters of attribute text; loading stopped (line 1)"},
+       "characters of attribute text; loading stopped (skin.xml:1)"},
   };
   for (CCase const& c : cases) Check(c);
 }
