@@ -38,6 +38,10 @@ class CSkinLoadBudget {
   static constexpr long long kMaxElements = 1000000;
   static constexpr long long kMaxText = 64LL << 20;
   static constexpr long long kMaxFormulaText = 8LL << 20;
+  // What each formula costs besides its text: setting up its reader costs
+  // as much as reading about a thousand characters, so that a skin of many
+  // short formulas is bounded too.
+  static constexpr long long kFormulaSetupCost = 1024;
   static constexpr long long kMaxWorkerModels = 32;
   // The longest value that variables or template parameters expand to (a
   // value that is longer as written may keep its length).

@@ -860,7 +860,8 @@ void CSkinParser::StopParse() {
 }
 
 bool CSkinParser::ChargeFormula(char const* text) {
-  return Charge(CSkinLoadBudget::kFormulaText, text ? static_cast<long long>(std::strlen(text)) : 0,
+  return Charge(CSkinLoadBudget::kFormulaText,
+                CSkinLoadBudget::kFormulaSetupCost + (text ? static_cast<long long>(std::strlen(text)) : 0),
                 "Too much formula text", element_.c_str());
 }
 
