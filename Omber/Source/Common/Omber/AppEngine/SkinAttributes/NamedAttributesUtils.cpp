@@ -106,32 +106,44 @@ char* BuildFilePathAttribute(IConstNamedAttributes const& attributes, char const
   return full.Copy();
 }
 
-bool ReplaceVariables(IConstNamedAttributes const& variables, Core::CCharString& text, char delimiter) {
+EReplaceResult ReplaceVariables(IConstNamedAttributes const& variables, Core::CCharString& text,
+                                char delimiter, std::size_t limit) {
   char const* source = text.GetChar();
-  std::vector<int> positions;
-  for (int i = 0; source[i] != '\0'; ++i)
+  if (source == nullptr) return EReplaceResult::kUnchanged;
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; source[i] != '\0'; ++i)
     if (source[i] == delimiter) positions.push_back(i);
-  if (positions.size() < 2) return false;
+  if (positions.size() < 2) return EReplaceResult::kUnchanged;
 
+  // The result is checked against the limit before each piece is appended: it never holds more.
   std::string result;
   std::string name;
-  int copied = 0;  // end of the previous replacement
+  std::size_t copied = 0;  // end of the previous replacement
   bool replaced = false;
+  auto append = [&](char const* piece, std::size_t length) {
+    if (length > limit - result.size()) return false;
+    result.append(piece, length);
+    return true;
+  };
   for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
-    int const open = positions[k];
-    int const close = positions[k + 1];
-    name.assign(source + open + 1, static_cast<std::size_t>(close - open - 1));
+    std::size_t const open = positions[k];
+    std::size_t const close = positions[k + 1];
+    name.assign(source + open + 1, close - open - 1);
     char const* value = variables.GetAttribute(name.c_str());
     if (!value) continue;
-    if (open >= copied) result.append(source + copied, static_cast<std::size_t>(open - copied));
-    result.append(value);
+    if (open >= copied && !append(source + copied, open - copied)) return EReplaceResult::kTooLong;
+    if (!append(value, std::strlen(value))) return EReplaceResult::kTooLong;
     copied = close + 1;
     replaced = true;
   }
-  if (!replaced) return false;
-  result.append(source + copied);
+  if (!replaced) return EReplaceResult::kUnchanged;
+  if (!append(source + copied, std::strlen(source + copied))) return EReplaceResult::kTooLong;
   text = result.c_str();
-  return true;
+  return EReplaceResult::kReplaced;
+}
+
+bool ReplaceVariables(IConstNamedAttributes const& variables, Core::CCharString& text, char delimiter) {
+  return ReplaceVariables(variables, text, delimiter, std::string().max_size()) == EReplaceResult::kReplaced;
 }
 
 bool ReplaceVariables(IConstNamedAttributes const& variables, INamedAttributes& attributes, char delimiter) {

@@ -16,6 +16,7 @@
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Color.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace Omber::AppEngine::NamedAttributesUtils {
@@ -68,6 +69,12 @@ char* BuildFilePathAttribute(IConstNamedAttributes const& attributes, char const
 // inserted values are not scanned again; there is no escape. True when at
 // least one name was replaced (the text is unchanged otherwise).
 bool ReplaceVariables(IConstNamedAttributes const& variables, Core::CCharString& text, char delimiter);
+// The same, bounded: the result may hold `limit` characters at most, and the
+// replacement stops as soon as it would grow past them (kTooLong, the text
+// left unchanged), so that text from outside cannot make it build a huge one.
+enum class EReplaceResult { kUnchanged, kReplaced, kTooLong };
+EReplaceResult ReplaceVariables(IConstNamedAttributes const& variables, Core::CCharString& text,
+                                char delimiter, std::size_t limit);
 // The same on every value of `attributes`; true when any value changed.
 bool ReplaceVariables(IConstNamedAttributes const& variables, INamedAttributes& attributes, char delimiter);
 

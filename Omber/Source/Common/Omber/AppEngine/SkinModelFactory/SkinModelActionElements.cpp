@@ -137,6 +137,7 @@ bool CSkinModelFactory::StartActionTrigger(IConstNamedAttributes const& attribut
   bool result = !scriptFailed;
   Objects::CFormulaParam* condition = nullptr;
   if (char const* formula = attributes.GetAttribute("condition_formula")) {
+    if (!parser_.ChargeFormula(formula)) return false;
     if (auto* const parsed = CFormulaBuilder::BuildParametrizedConstant(formula)) {
       condition = new Objects::CFormulaParam(*parsed);
       model_.AttachIDisconnect(*condition, Core::kOwned);

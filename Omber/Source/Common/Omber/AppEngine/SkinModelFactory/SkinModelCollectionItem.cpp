@@ -64,6 +64,7 @@ CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory() {
 
 void CSkinModelCollectionItemFactory::BeginBuildItems(int delta) {
   if (delta > 0) items_.resize(items_.size() + static_cast<std::size_t>(delta), nullptr);
+  outOfBudget_ = false;
 }
 
 void CSkinModelCollectionItemFactory::EndBuildItems(int delta) {
@@ -105,6 +106,7 @@ bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
   bool result = true;
   {
     CSkinParser parser(log);
+    parser.SetLoadBudget(loadBudget_, true);
     std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(kPathsPart));
     state->DeSerializeFrom(parserState_);
     CSkinModelFactory factory(log, parser, item->GetModel(), &root_);
@@ -114,10 +116,16 @@ bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
     factory.InheritCustomActionFactories(customActions_);
     Containers::CNamedAttributes none;
     result &= factory.StartModelImpl(none, precompile);
-    std::unique_ptr<IParsedTemplateInstance> instance(body_->CreateInstance(variables, parser));
-    instance->Resume();
-    instance.reset();
+    // A replay that fails logs its Errors, which fail the item. Once an item ran out of the load
+    // budget, the others of the round are not built.
+    if (outOfBudget_) {
+      result = false;
+    } else {
+      parser.Replay(*body_, variables);
+      outOfBudget_ = parser.GetLoadBudget()->IsStopped();
+    }
     result &= factory.EndModel();
+    item->HoldLoadBudget(parser.GetLoadBudget());
   }
   DataModel::ICollectionItem*& slot = items_[static_cast<std::size_t>(index)];
   delete slot;

@@ -15,6 +15,7 @@
 #include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
 #include <Omber/AppEngine/SkinParser/ParserElementHandler.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadBudget.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Serialization/DataStream.h>
 #include <Omber/Serialization/MemDataObject.h>
@@ -43,11 +44,14 @@ class CSkinModelCollectionItem : public virtual DataModel::ICollectionItem {
   void Disconnect() override;
   CSkinModel& GetModel() { return model_; }
   char const* GetId() const { return id_.GetChar(); }
+  // The part of the load budget the item's build drew, held while the item lives.
+  void HoldLoadBudget(std::shared_ptr<CSkinLoadBudget> budget) { budget_ = std::move(budget); }
 
  private:
   ISkinModel& root_;
   CSkinModel model_;
   Core::CCharString id_;
+  std::shared_ptr<CSkinLoadBudget> budget_;
 };
 
 class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactory {
@@ -75,6 +79,9 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   void SetCollectionItemBudget(std::shared_ptr<CSkinCollectionItemBudget> budget) {
     itemBudget_ = std::move(budget);
   }
+  // The load budget of the declaring parse: each item's build draws from a part of it, which the
+  // item holds until it goes (null: budgets of their own).
+  void SetLoadBudget(std::shared_ptr<CSkinLoadBudget> budget) { loadBudget_ = std::move(budget); }
   // The place of the declaring element, which ends the Errors of item builds (items are built
   // long after the parse, from the recorded body, which has no place of its own).
   void SetPlace(std::string place) { place_ = std::move(place); }
@@ -91,6 +98,8 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   Serialization::CMemDataObject parserState_;
   int collectionItemLimit_ = 4096;
   std::shared_ptr<CSkinCollectionItemBudget> itemBudget_;
+  std::shared_ptr<CSkinLoadBudget> loadBudget_;
+  bool outOfBudget_ = false;
   std::string place_;
   CCustomActionFactories customActions_;
 };

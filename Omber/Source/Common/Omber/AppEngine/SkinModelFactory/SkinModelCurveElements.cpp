@@ -7,6 +7,7 @@
 #include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinModel/ConnectCommand.h>
 #include <Omber/AppEngine/SkinModelFactory/ParametrizedCaptureObject.h>
+#include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
@@ -132,6 +133,7 @@ bool CSkinModelFactory::StartFormulaCurve(IConstNamedAttributes const& attribute
     return false;
   }
   char const* const variable = attributes.GetAttribute("variable");
+  if (!parser_.ChargeFormula(attributes.GetAttribute("formula"))) return false;
   std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> formula(
       CFormulaBuilder::BuildParametrizedFunction(attributes.GetAttribute("formula"),
                                                  variable != nullptr ? variable : "x"));
@@ -156,6 +158,7 @@ bool CSkinModelFactory::StartFormulaSurface(IConstNamedAttributes const& attribu
   }
   char const* const x = attributes.GetAttribute("x_variable");
   char const* const y = attributes.GetAttribute("y_variable");
+  if (!parser_.ChargeFormula(attributes.GetAttribute("formula"))) return false;
   std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> formula(
       CFormulaBuilder::BuildParametrizedBinaryFunction(attributes.GetAttribute("formula"),
                                                        x != nullptr ? x : "x", y != nullptr ? y : "y"));

@@ -231,7 +231,10 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool EndCollection();
   bool StartForEach(Containers::IConstNamedAttributes const& attributes);
   bool EndForEach();
-  // Scripts and worker models.
+  // Scripts and worker models. A worker model is refused at its element when its file is one of the
+  // worker files that build it (or the file being read), when it would be nested deeper than
+  // CSkinLoadBudget::kMaxWorkerDepth, and when the load budget has no worker model left (which stops
+  // the load). Its parser shares the load budget, its factory the collection item budget.
   bool StartScript(Containers::IConstNamedAttributes const& attributes);
   bool StartScriptClass(Containers::IConstNamedAttributes const& attributes);
   bool StartWorkerModel(Containers::IConstNamedAttributes const& attributes);
@@ -262,6 +265,9 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   // The place that messages about collections take when the element being read has none: an item's
   // body is replayed without a reader, and its elements take the place of the element that
   // declared the item's collection.
+  // The real paths of the worker model files that build this factory's model, outermost first (empty
+  // for a skin's own model).
+  void SetWorkerFiles(std::vector<std::string> files) { workerFiles_ = std::move(files); }
   void SetReplayPlace(std::string place) { replayPlace_ = std::move(place); }
   std::string const& GetReplayPlace() const { return replayPlace_; }
   // The place of the element being read, or the replay place when it has none.
@@ -406,6 +412,7 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   int collectionItemLimit_ = 4096;
   std::shared_ptr<CSkinCollectionItemBudget> itemBudget_;
   std::string replayPlace_;
+  std::vector<std::string> workerFiles_;
   ActionParsers customActions_;
   ActionParsers stockActions_;
   bool enableAtEnd_ = true;

@@ -211,6 +211,7 @@ ISkinCollectionItemFactory* CSkinModelFactory::BuildModelItemFactory() {
   auto* const items = new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state);
   items->SetCollectionItemLimit(collectionItemLimit_);
   items->SetCollectionItemBudget(itemBudget_);
+  items->SetLoadBudget(parser_.GetLoadBudget());
   items->SetPlace(ElementPlace());
   items->SetCustomActionFactories(GetCustomActionFactories());
   return items;

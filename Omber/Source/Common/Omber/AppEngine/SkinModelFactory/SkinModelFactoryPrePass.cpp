@@ -200,6 +200,7 @@ bool CSkinModelFactory::PreProActionTrigger(IConstNamedAttributes const& attribu
   AddObjectsToExpect(attributes.GetAttribute("event_ids"), nullptr);
   bool result = true;
   if (char const* const condition = attributes.GetAttribute("condition_formula")) {
+    if (!parser_.ChargeFormula(condition)) return false;
     std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
         CFormulaBuilder::BuildParametrizedConstant(condition));
     result = PreProParametrizedFunction("ACTION_TRIGGER", formula.get());
@@ -266,6 +267,7 @@ bool CSkinModelFactory::PreProFormula(IConstNamedAttributes const& attributes) {
   char const* const id = attributes.GetAttribute("id");
   if (CharUtils::IsEmpty(id)) return true;
   char const* const text = attributes.GetAttribute("formula");
+  if (!parser_.ChargeFormula(text)) return false;
   // A missing formula is as invalid as an unreadable one.
   std::unique_ptr<Math::TIParametrizedFunction<T>> formula =
       text != nullptr ? BuildFormula<T>(text) : nullptr;

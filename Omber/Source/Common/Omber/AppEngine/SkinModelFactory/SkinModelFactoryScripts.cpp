@@ -1,14 +1,17 @@
 // The SCRIPT, SCRIPT_OBJECT_CLASS and WORKER_MODEL elements of the model language.
 #include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinModel/WorkerSkinModel.h>
+#include <Omber/AppEngine/SkinModelFactory/SkinCollection.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Omber::AppEngine {
 
@@ -77,7 +80,7 @@ bool CSkinModelFactory::StartScript(IConstNamedAttributes const& attributes) {
   std::string text;
   if (!parser_.ReadAllowedFile(path.get(), text)) return false;
   char* expanded = nullptr;
-  parser_.ReplaceVariables(text.c_str(), expanded);
+  if (!parser_.ReplaceVariables(text.c_str(), expanded)) return false;
   std::unique_ptr<char[]> const owned(expanded);
   std::string const section = Text(path.get()) + "#" + std::to_string(NextInlineScriptNumber(path.get()));
   return engine->LoadScriptString(section.c_str(), expanded != nullptr ? expanded : "", &placeLog_, 0);
@@ -109,6 +112,37 @@ bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes
                          0);
     return false;
   }
+  // Each worker model starts a parser, a factory and a thread: a file that builds itself, directly or
+  // through the files it builds, would never end, and their number and depth are bounded.
+  std::string const file = CSkinParser::ResolvePath(path.get());
+  char const* const current = parser_.GetCurrentFile();
+  if (std::find(workerFiles_.begin(), workerFiles_.end(), file) != workerFiles_.end() ||
+      (current != nullptr && file == CSkinParser::ResolvePath(current))) {
+    placeLog_.LogMessage(IMessageLog::kError,
+                         ("WORKER_MODEL: " + Text(attributes.GetAttribute("src")) +
+                          " builds itself, directly or through the worker models it builds; refused")
+                             .c_str(),
+                         0);
+    return false;
+  }
+  if (workerFiles_.size() >= static_cast<std::size_t>(CSkinLoadBudget::kMaxWorkerDepth)) {
+    placeLog_.LogMessage(IMessageLog::kError,
+                         ("WORKER_MODEL: worker models are nested more than " +
+                          std::to_string(CSkinLoadBudget::kMaxWorkerDepth) + " deep; refused")
+                             .c_str(),
+                         0);
+    return false;
+  }
+  std::shared_ptr<CSkinLoadBudget> const budget = parser_.GetLoadBudget();
+  if (!budget->Take(CSkinLoadBudget::kWorkerModels, 1)) {
+    placeLog_.LogMessage(
+        IMessageLog::kError,
+        ("WORKER_MODEL: the skin, its includes and worker models build more than " +
+         std::to_string(budget->GetLimit(CSkinLoadBudget::kWorkerModels)) + " worker models; loading stopped")
+            .c_str(),
+        0);
+    return false;
+  }
   auto worker = std::make_unique<CWorkerSkinModel>();
   if (!worker->GetMessageLoop().LaunchThreadedLoop(-1.0f)) {
     placeLog_.LogMessage(IMessageLog::kError, "cannot create worker model, its thread does not start", 0);
@@ -125,7 +159,13 @@ bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes
     parser.SetScriptTimeBudget(parser_.GetScriptTimeBudget());
     parser.SetUserDataFolder(parser_.GetUserDataFolder().c_str());
     for (std::string const& folder : parser_.GetAllowedFolders()) parser.AddAllowedFolder(folder.c_str());
+    // The worker's passes draw from the skin's budgets.
+    parser.SetLoadBudget(budget);
     CSkinModelFactory factory(log_, parser, inner, nullptr);
+    factory.SetCollectionItemBudget(itemBudget_);
+    std::vector<std::string> files = workerFiles_;
+    files.push_back(file);
+    factory.SetWorkerFiles(std::move(files));
     inner.SetMessageLog(&log_);
     result = factory.PreProcessFile(path.get());
     if (result) {

@@ -72,6 +72,7 @@ bool SetupLinkCurve(CSkinModelFactory& factory, IConstNamedAttributes const& att
     return true;
   }
   char const* const variable = attributes.GetAttribute("variable");
+  if (!factory.GetParser().ChargeFormula(formula)) return false;
   Math::IFunction* const function =
       CFormulaBuilder::BuildFunction(formula, variable != nullptr ? variable : "x");
   if (function == nullptr) {

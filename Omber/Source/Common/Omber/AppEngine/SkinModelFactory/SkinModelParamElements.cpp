@@ -58,6 +58,7 @@ bool CSkinModelFactory::StartFormulaParam(IConstNamedAttributes const& attribute
     placeLog_.LogMessage(IMessageLog::kError, "Cannot create param, id field is empty.", 0);
     return false;
   }
+  if (!parser_.ChargeFormula(attributes.GetAttribute("formula"))) return false;
   std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
       CFormulaBuilder::BuildParametrizedConstant(attributes.GetAttribute("formula")));
   if (formula == nullptr) {

@@ -11,7 +11,10 @@
 // of the parser that uses them. Not real-time safe.
 
 #include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/CharString.h>
 #include <Omber/Serialization/DataStream.h>
+
+#include <cstddef>
 
 namespace Omber::AppEngine {
 
@@ -22,6 +25,12 @@ class IParserElementHandler {
   // element was handled without failure.
   virtual bool StartElement(char const* name, Containers::INamedAttributes& attributes) = 0;
   virtual bool EndElement(char const* name) = 0;
+  // Replaces, in `text` (the value of attribute `attribute` of the element
+  // `element` that a template replays), every "$name$" of the template's
+  // `parameters`. The default replaces without bound; the skin parser bounds
+  // the result and stops its load when it grows too long.
+  virtual void ExpandParameters(char const* element, char const* attribute,
+                                Containers::IConstNamedAttributes const& parameters, Core::CCharString& text);
   virtual ~IParserElementHandler() = default;
 };
 
@@ -32,8 +41,9 @@ class IParsedTemplateInstance {
   // replayed.
   virtual bool Resume() = 0;
   // `result` receives a new[] copy of `text` (the caller frees it) in which
-  // every "$name$" of the instance's parameters is replaced.
-  virtual void ReplaceVariables(char const* text, char*& result) const = 0;
+  // every "$name$" of the instance's parameters is replaced; false, with a
+  // null result, when that copy would be longer than `limit` characters.
+  virtual bool ReplaceVariables(char const* text, std::size_t limit, char*& result) const = 0;
   virtual ~IParsedTemplateInstance() = default;
 };
 

@@ -316,7 +316,8 @@ CSkinParser::CSkinParser(IMessageLog& log)
       definitions_(std::make_unique<CDefineParser>(placeLog_.get())),
       templates_(std::make_unique<CTemplateParser>("TEMPLATE", "TEMPLATE_INNER_CONTENT", placeLog_.get())),
       repeatRecorder_(std::make_unique<CTemplateParser>("REPEAT", nullptr, placeLog_.get())),
-      scriptEngine_(std::make_unique<AngelScriptEngine::CASEngine>()) {
+      scriptEngine_(std::make_unique<AngelScriptEngine::CASEngine>()),
+      budget_(std::make_shared<CSkinLoadBudget>()) {
   EnsureXmlLibrary();
   RegisterTags();
 }
@@ -332,6 +333,12 @@ CSkinParser::~CSkinParser() {
 
 void CSkinParser::SetRootTag(char const* tag) {
   rootTag_ = tag;
+}
+
+void CSkinParser::SetLoadBudget(std::shared_ptr<CSkinLoadBudget> budget, bool partPerParse) {
+  ownerBudget_ = std::move(budget);
+  partPerParse_ = partPerParse;
+  if (ownerBudget_ && !partPerParse_) budget_ = ownerBudget_;
 }
 
 void CSkinParser::SetVariable(char const* name, char const* value) {
@@ -666,6 +673,36 @@ bool CSkinParser::ParseString(char const* text) {
   return RunParse(&CSkinParser::ReadString, text);
 }
 
+bool CSkinParser::Replay(IParsedTemplate const& body, IConstNamedAttributes const& parameters) {
+  if (parseDepth_ > 0) {
+    Log(IMessageLog::kError, "a parse is already under way with this parser");
+    return false;
+  }
+  CCLocaleScope const locale;
+  ++parseDepth_;
+  TakeBudget();
+  success_ = true;
+  try {
+    std::unique_ptr<IParsedTemplateInstance> instance(body.CreateInstance(parameters, *this));
+    instance->Resume();
+  } catch (CParseAbort const&) {
+    success_ = false;
+  }
+  // Instances a failed replay left suspended go before their templates.
+  instanceStack_.clear();
+  activeInstances_.clear();
+  --parseDepth_;
+  return success_;
+}
+
+void CSkinParser::TakeBudget() {
+  if (!ownerBudget_) {
+    budget_ = std::make_shared<CSkinLoadBudget>();
+  } else {
+    budget_ = partPerParse_ ? CSkinLoadBudget::CreatePart(ownerBudget_) : ownerBudget_;
+  }
+}
+
 bool CSkinParser::RunParse(bool (CSkinParser::*read)(char const*), char const* what) {
   if (parseDepth_ > 0) {
     Log(IMessageLog::kError, "a parse is already under way with this parser");
@@ -694,12 +731,12 @@ void CSkinParser::PrepareParse() {
   depth_ = 0;
   success_ = true;
   fileCache_.Clear();
-  elementCount_ = 0;
   nesting_ = 0;
   refusedLevels_.clear();
   readingFiles_.clear();
   localVariables_.clear();
   parseBaseFolder_ = RealPath(rootDir_);
+  TakeBudget();
   DefineBuiltInVariables();
 }
 
@@ -731,7 +768,6 @@ void CSkinParser::FinishParse() {
   parseBaseFolder_.clear();
   depth_ = 0;
   nesting_ = 0;
-  elementCount_ = 0;
   if (scriptEngineReady_) {
     scriptEngine_->Cleanup();
     scriptEngineReady_ = false;
@@ -781,8 +817,17 @@ void CSkinParser::RunBuildTimeScript(IConstNamedAttributes const& attributes) {
 // --- dispatch ------------------------------------------------------------------
 
 bool CSkinParser::StartElement(char const* tag, INamedAttributes& attributes) {
-  if (parseDepth_ > 0 && ++elementCount_ > kMaxElements)
-    Abort("Too many elements: the skin expands to more than 1000000 elements; loading stopped");
+  if (parseDepth_ > 0) {
+    element_ = Text(tag);
+    // A parse sharing the budget (a worker model's, or the skin's around it) ran out: its Error said so.
+    if (budget_->IsStopped()) StopParse();
+    Charge(CSkinLoadBudget::kElements, 1, "Too many elements", element_.c_str());
+    long long text = 0;
+    NamedAttributesUtils::ForEachAttribute(attributes, [&](char const*, char const* value) {
+      if (value) text += static_cast<long long>(std::strlen(value));
+    });
+    Charge(CSkinLoadBudget::kText, text, "Too much attribute text", element_.c_str());
+  }
   if (++nesting_ > kMaxNesting && parseDepth_ > 0)
     Abort("Elements nested more than 512 levels deep; loading stopped");
   bool const result = DispatchStart(tag, attributes);
@@ -806,8 +851,77 @@ void CSkinParser::RefuseElement() {
   refusedLevels_.push_back(nesting_);
 }
 
-void CSkinParser::ExpandVariables(INamedAttributes& attributes) const {
-  NamedAttributesUtils::ReplaceVariables(variables_, attributes, '$');
+bool CSkinParser::Charge(CSkinLoadBudget::EResource resource, long long amount, char const* what,
+                         char const* element) {
+  if (budget_->Take(resource, amount)) return true;
+  LogBudgetError(resource, what, element);
+  StopParse();
+  return false;
+}
+
+void CSkinParser::LogBudgetError(CSkinLoadBudget::EResource resource, char const* what, char const* element) {
+  Log(IMessageLog::kError, Text(what) + (CharUtils::IsEmpty(element) ? "" : " at '" + Text(element) + "'") +
+                               ": the skin, its includes and worker models need more than " +
+                               std::to_string(budget_->GetLimit(resource)) + " " +
+                               CSkinLoadBudget::GetName(resource) + "; loading stopped");
+}
+
+void CSkinParser::StopParse() {
+  success_ = false;
+  budget_->Stop();
+  if (parseDepth_ > 0) throw CParseAbort{};
+}
+
+bool CSkinParser::ChargeFormula(char const* text) {
+  return Charge(CSkinLoadBudget::kFormulaText,
+                CSkinLoadBudget::kFormulaSetupCost + (text ? static_cast<long long>(std::strlen(text)) : 0),
+                "Too much formula text", element_.c_str());
+}
+
+bool CSkinParser::ExpandBounded(char const* element, char const* attribute,
+                                IConstNamedAttributes const& variables, Core::CCharString& text,
+                                bool charge) {
+  std::size_t const length = text.GetChar() != nullptr ? std::strlen(text.GetChar()) : 0;
+  std::size_t const valueLimit = std::max(CSkinLoadBudget::kMaxValueLength, length);
+  auto const remaining = static_cast<std::size_t>(budget_->GetRemaining(CSkinLoadBudget::kText));
+  std::size_t const limit = std::min(valueLimit, length + remaining);
+  switch (NamedAttributesUtils::ReplaceVariables(variables, text, '$', limit)) {
+    case NamedAttributesUtils::EReplaceResult::kUnchanged:
+      return false;
+    case NamedAttributesUtils::EReplaceResult::kReplaced:
+      if (charge)
+        Charge(CSkinLoadBudget::kText, static_cast<long long>(std::strlen(text.GetChar()) - length),
+               "Too much attribute text", element);
+      return true;
+    case NamedAttributesUtils::EReplaceResult::kTooLong:
+      break;
+  }
+  if (limit == valueLimit) {
+    Log(IMessageLog::kError, Text(element) + ": the value of '" + Text(attribute) +
+                                 "' expands to more than " + std::to_string(valueLimit) +
+                                 " characters, the limit of one value; loading stopped");
+  } else {
+    LogBudgetError(CSkinLoadBudget::kText, "Too much attribute text", element);
+  }
+  StopParse();
+  return false;
+}
+
+void CSkinParser::ExpandVariables(char const* element, INamedAttributes& attributes) {
+  // Collect first: setting a value while the iterators walk the set is not allowed.
+  std::vector<std::pair<std::string, Core::CCharString>> changed;
+  NamedAttributesUtils::ForEachAttribute(attributes, [&](char const* name, char const* value) {
+    if (!value) return;
+    Core::CCharString text(value);
+    if (ExpandBounded(element, name, variables_, text, true)) changed.emplace_back(name, std::move(text));
+  });
+  for (auto const& [name, text] : changed) attributes.SetAttribute(name.c_str(), text);
+}
+
+void CSkinParser::ExpandParameters(char const* element, char const* attribute,
+                                   IConstNamedAttributes const& parameters, Core::CCharString& text) {
+  // The replayed value is drawn whole when its element starts.
+  ExpandBounded(element, attribute, parameters, text, false);
 }
 
 // Where an opening tag goes depends on what the parser is in the middle of,
@@ -832,7 +946,7 @@ bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
       return false;
     }
     ++depth_;
-    ExpandVariables(attributes);
+    ExpandVariables(tag, attributes);
     definitions_->startElement(tag, attributes);
     return true;
   }
@@ -883,7 +997,7 @@ bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
 
   // Variables expand after the definitions merged their attributes in, so
   // that a definition's attributes may use variables too.
-  ExpandVariables(attributes);
+  ExpandVariables(name, attributes);
   if (IParsedTemplate* found = templates_->GetTemplates().FindTemplate(name))
     return InstantiateTemplate(name, *found, attributes);
   if (tagRecorder_ && recordDepth_ >= 0) {
@@ -1015,17 +1129,33 @@ void CSkinParser::DefineFileVariables() {
   variables_.SetAttribute("_DIR_", folder.get());
 }
 
-void CSkinParser::ReplaceVariables(char const* text, char*& result) const {
+bool CSkinParser::ReplaceVariables(char const* text, char*& result) {
+  result = nullptr;
   Core::CCharString expanded(text);
+  std::size_t const length = text != nullptr ? std::strlen(text) : 0;
   std::size_t first = activeInstances_.size();
   while (first > 0 && activeInstances_[first - 1] != nullptr) --first;
   for (std::size_t i = first; i < activeInstances_.size(); ++i) {
     char* replaced = nullptr;
-    activeInstances_[i]->ReplaceVariables(expanded, replaced);
+    if (!activeInstances_[i]->ReplaceVariables(expanded, std::max(CSkinLoadBudget::kMaxValueLength, length),
+                                               replaced)) {
+      Log(IMessageLog::kError, "the text expands to more than " +
+                                   std::to_string(std::max(CSkinLoadBudget::kMaxValueLength, length)) +
+                                   " characters, the limit of one value; loading stopped");
+      StopParse();
+      return false;
+    }
     expanded.Attach(replaced);
   }
-  NamedAttributesUtils::ReplaceVariables(variables_, expanded, '$');
+  // The growth through the template parameters is drawn with that through the variables.
+  std::size_t const replayed = std::strlen(expanded.GetChar() != nullptr ? expanded.GetChar() : "");
+  if (replayed > length && !Charge(CSkinLoadBudget::kText, static_cast<long long>(replayed - length),
+                                   "Too much attribute text", element_.c_str()))
+    return false;
+  ExpandBounded(element_.c_str(), "", variables_, expanded, true);
+  if (!success_) return false;
   result = expanded.Copy();
+  return true;
 }
 
 // --- attribute readers -------------------------------------------------------------
@@ -1037,6 +1167,7 @@ bool CSkinParser::ReadIntegerFormulaAttribute(IConstNamedAttributes const& attri
   value = 0;
   int const consumed = CharUtils::ToInt(text, value, 10);
   if (text[consumed] == '\0') return true;
+  if (!ChargeFormula(text)) return false;
   std::unique_ptr<Math::IConstant> constant(CFormulaBuilder::BuildConstant(text));
   if (constant) {
     value = SaturateToInt(constant->f());
@@ -1056,6 +1187,7 @@ bool CSkinParser::ReadDoubleFormulaAttribute(IConstNamedAttributes const& attrib
     value = number;
     return true;
   }
+  if (!ChargeFormula(text)) return false;
   std::unique_ptr<Math::IConstant> constant(CFormulaBuilder::BuildConstant(text));
   if (constant) {
     value = constant->f();
@@ -1223,6 +1355,7 @@ bool CSkinParser::StartVariable(IConstNamedAttributes const& attributes) {
     return ran;
   }
   if (char const* formula = attributes.GetAttribute("formula")) {
+    if (!ChargeFormula(formula)) return false;
     std::unique_ptr<Math::IConstant> constant(CFormulaBuilder::BuildConstant(formula));
     if (!constant) {
       Log(IMessageLog::kError, Text(id) + ":" + InvalidFormula(formula));

@@ -14,8 +14,11 @@
 // (AddAllowedFolder), includes nest 32 deep at most and never include a file
 // that is being read, no external DTD or entity is loaded, entities expand
 // 1,000 times at most and hold 16,384 characters at most, a REPEAT counts 100,000 at most, definition chains
-// have 32 links at most, and a parse that grows past 1,000,000 elements or 512 nesting levels ends with an
-// Error. Scripts (VARIABLE "script", the root's "build_time_script_include") run within a time budget and,
+// have 32 links at most, and a parse that grows past 512 nesting levels ends with an Error. Every parse
+// draws from a load budget (CSkinLoadBudget, shared with the parses of the worker models a skin builds
+// and, through parts, with its sub-skins): elements, attribute text (no value expands past 64 KiB),
+// formula text and worker models; a parse ends with an Error naming the limit and the element when it
+// runs out. Scripts (VARIABLE "script", the root's "build_time_script_include") run within a time budget and,
 // unless the owner trusts the skin (SetTrustedSkin), without system or file access.
 //
 // Messages go to the message log given at construction. Errors and Warnings
@@ -36,6 +39,7 @@
 #include <Omber/AppEngine/SkinParser/DefineParser.h>
 #include <Omber/AppEngine/SkinParser/OwningCharHashMap.h>
 #include <Omber/AppEngine/SkinParser/ParserElementHandler.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadBudget.h>
 #include <Omber/AppEngine/SkinParser/TemplateParser.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/CharString.h>
@@ -100,7 +104,7 @@ class CSkinParser : public virtual IParserElementHandler {
   static constexpr int kMaxDefinitionLinks = 32;
   static constexpr int kMaxTemplateRecursion = 128;
   static constexpr int kMaxRepeatCount = 100000;
-  static constexpr int kMaxElements = 1000000;
+  static constexpr long long kMaxElements = CSkinLoadBudget::kMaxElements;
   static constexpr int kMaxNesting = 512;
   static constexpr int kMaxEntityExpansions = 1000;
   static constexpr int kMaxEntityLength = 16384;
@@ -132,6 +136,11 @@ class CSkinParser : public virtual IParserElementHandler {
   // current file and root directory stay). True when nothing failed.
   bool ParseFile(char const* path);
   bool ParseString(char const* text);
+  // Replays a recorded body (a collection item's) with its parameters as a
+  // parse of its own, keeping the parser's context: its elements draw from
+  // the load budget, and a limit passed ends the replay with an Error. True
+  // when nothing failed.
+  bool Replay(IParsedTemplate const& body, Containers::IConstNamedAttributes const& parameters);
 
   char const* GetRootDir() const { return rootDir_; }
   void SetRootDir(char const* folder) { rootDir_ = folder; }
@@ -188,8 +197,22 @@ class CSkinParser : public virtual IParserElementHandler {
 
   // A new[] copy of `text` (the caller frees it) expanded with the parameters
   // of the innermost template instance and its REPEAT iterations, then with
-  // the parser's variables.
-  void ReplaceVariables(char const* text, char*& result) const;
+  // the parser's variables. The result is bounded as values are (64 KiB, or
+  // the text's own length when longer) and its growth is drawn from the load
+  // budget; false, with a null result and an Error, past either.
+  bool ReplaceVariables(char const* text, char*& result);
+
+  // The load budget the parses draw from. Null (the default): every parse
+  // draws from a fresh budget of its own. Otherwise every parse draws from
+  // `budget` (the parser of a worker model shares its skin's), or with
+  // `partPerParse` from a fresh part of it (a sub-skin loaded after its skin).
+  void SetLoadBudget(std::shared_ptr<CSkinLoadBudget> budget, bool partPerParse = false);
+  // The budget of the parse under way, else of the last parse (never null).
+  std::shared_ptr<CSkinLoadBudget> const& GetLoadBudget() const { return budget_; }
+  // Draws the length of a formula about to be evaluated from the load
+  // budget; false, with an Error naming the limit and the element, when it
+  // does not fit (during a parse, the parse then ends).
+  bool ChargeFormula(char const* text);
 
   // An integer attribute: a plain decimal integer, else a formula truncated
   // toward zero (saturated to the int range). A missing attribute reads as 0.
@@ -257,6 +280,7 @@ class CSkinParser : public virtual IParserElementHandler {
 
   // The parse.
   void PrepareParse();
+  void TakeBudget();
   void FinishParse();
   bool RunParse(bool (CSkinParser::*read)(char const*), char const* what);
   bool ReadFile(char const* path);
@@ -272,7 +296,26 @@ class CSkinParser : public virtual IParserElementHandler {
   bool DispatchEnd(char const* tag);
   bool InstantiateTemplate(char const* tag, IParsedTemplate& parsedTemplate,
                            Containers::IConstNamedAttributes const& attributes);
-  void ExpandVariables(Containers::INamedAttributes& attributes) const;
+  void ExpandVariables(char const* element, Containers::INamedAttributes& attributes);
+  // IParserElementHandler: template parameters, bounded as variables are.
+  void ExpandParameters(char const* element, char const* attribute,
+                        Containers::IConstNamedAttributes const& parameters,
+                        Core::CCharString& text) override;
+  // Replaces the variables of `variables` in `text`, within the value limit
+  // and what is left of the budget's attribute text (whose growth is drawn
+  // when `charge`); true when the text changed. Past a limit: an Error and
+  // the load stops (the text stays).
+  bool ExpandBounded(char const* element, char const* attribute,
+                     Containers::IConstNamedAttributes const& variables, Core::CCharString& text,
+                     bool charge);
+  // Draws from the load budget; when it does not fit, an Error (`what`, the
+  // element, the limit, "loading stopped" and the place) and the parse ends. Outside a
+  // parse the result is then false.
+  bool Charge(CSkinLoadBudget::EResource resource, long long amount, char const* what, char const* element);
+  // Ends the parse: after an Error of the caller's, or quietly when a parse
+  // sharing the budget stopped it. Outside a parse it only marks the failure.
+  void StopParse();
+  void LogBudgetError(CSkinLoadBudget::EResource resource, char const* what, char const* element);
   void DecreaseDepth();
   void PopLocalVariables();
   void RefuseElement();
@@ -324,7 +367,11 @@ class CSkinParser : public virtual IParserElementHandler {
   std::vector<std::string> readingFiles_;
   int readDepth_ = 0;
   int parseDepth_ = 0;
-  long long elementCount_ = 0;
+  std::shared_ptr<CSkinLoadBudget> ownerBudget_;
+  bool partPerParse_ = false;
+  std::shared_ptr<CSkinLoadBudget> budget_;
+  // The element being dispatched, for the budget's messages.
+  std::string element_;
   int nesting_ = 0;
   std::vector<int> refusedLevels_;
   bool trustedSkin_ = false;

@@ -28,6 +28,12 @@ void CopyAttributes(IConstNamedAttributes const& source, CNamedAttributes& desti
 
 }  // namespace
 
+void IParserElementHandler::ExpandParameters(char const*, char const*,
+                                             IConstNamedAttributes const& parameters,
+                                             Core::CCharString& text) {
+  NamedAttributesUtils::ReplaceVariables(parameters, text, '$');
+}
+
 // The replay of one recorded node: its start (attributes substituted), its
 // children in order, pausing wherever a child pauses, then its end.
 class CParsedTemplateNodeInstance {
@@ -45,7 +51,7 @@ class CParsedTemplateNodeInstance {
       CNamedAttributes attributes;
       NamedAttributesUtils::ForEachAttribute(node_.GetAttributes(), [&](char const* name, char const* value) {
         Core::CCharString text(value);
-        if (value) NamedAttributesUtils::ReplaceVariables(variables, text, '$');
+        if (value) handler_.ExpandParameters(node_.GetName(), name, variables, text);
         attributes.SetAttribute(name, value ? text.GetChar() : nullptr);
       });
       handler_.StartElement(node_.GetName(), attributes);
@@ -94,10 +100,14 @@ class CParsedTemplateRootNodeInstance : private CParsedTemplateNodeInstance,
 
   bool Resume() override { return ResumeChildren(variables_); }
 
-  void ReplaceVariables(char const* text, char*& result) const override {
+  bool ReplaceVariables(char const* text, std::size_t limit, char*& result) const override {
     Core::CCharString copy(text);
-    NamedAttributesUtils::ReplaceVariables(variables_, copy, '$');
+    result = nullptr;
+    if (NamedAttributesUtils::ReplaceVariables(variables_, copy, '$', limit) ==
+        NamedAttributesUtils::EReplaceResult::kTooLong)
+      return false;
     result = copy.Copy();
+    return true;
   }
 
  private:

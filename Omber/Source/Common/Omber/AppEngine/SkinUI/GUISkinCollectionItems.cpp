@@ -108,6 +108,8 @@ struct CSkinUICollectionItemFactory::CShared : std::enable_shared_from_this<CSha
   Serialization::CMemDataObject parserState;
   // The skin's thread only.
   std::vector<CSkinUIElementsHandler::CHandlerState> states;
+  // An item of the round of builds under way ran out of the load budget: the others are not built.
+  bool outOfBudget = false;
   bool savedAuto = false;
   bool alive = true;
   std::mutex mutex;
@@ -197,6 +199,7 @@ void CSkinUICollectionItemFactory::BeginBuildItems(int delta) {
   for (int i = 0; i < delta; ++i) handles_.push_back(new CItemHandle(shared_));
   shared_->Run([shared = shared_, delta] {
     shared->states.resize(shared->states.size() + static_cast<std::size_t>(delta));
+    shared->outOfBudget = false;
     return true;
   });
 }
@@ -256,6 +259,8 @@ bool CSkinUICollectionItemFactory::DoBuild(CShared& shared, std::unique_ptr<CSki
   bool result = true;
   {
     CSkinParser parser(log);
+    // Each item draws from a part of the budget of the pass that declared the collection.
+    parser.SetLoadBudget(shared.states[static_cast<std::size_t>(index)].loadBudget, true);
     std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(0xf));
     state->DeSerializeFrom(shared.parserState);
     CSkinUIElementsHandler handler(log, parser, item->GetSkinData(), shared.resources, &shared.skinUI);
@@ -263,10 +268,16 @@ bool CSkinUICollectionItemFactory::DoBuild(CShared& shared, std::unique_ptr<CSki
     handler.EnableLayoutComputation(false);
     Containers::CNamedAttributes none;
     result = handler.StartUIImpl(none, precompile);
-    std::unique_ptr<IParsedTemplateInstance> instance(shared.body->CreateInstance(variables, parser));
-    instance->Resume();
-    instance.reset();
+    // A replay that fails logs its Errors, which fail the item. Once an item ran out of the load
+    // budget, the others of the round are not built.
+    if (shared.outOfBudget) {
+      result = false;
+    } else {
+      parser.Replay(*shared.body, variables);
+      shared.outOfBudget = parser.GetLoadBudget()->IsStopped();
+    }
     result = handler.EndUI() && result;
+    item->HoldLoadBudget(parser.GetLoadBudget());
     item->GetSkinData().Activate(true);
     if (static_cast<std::size_t>(index) + 1 < shared.states.size())
       shared.states[static_cast<std::size_t>(index) + 1] = handler.GetUpdatedParentState();

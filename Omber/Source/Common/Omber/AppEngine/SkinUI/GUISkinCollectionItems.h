@@ -42,8 +42,11 @@ class CSkinUICollectionItem : public virtual DataModel::ICollectionItem {
   void Disconnect() override;
   CGUISkinData& GetSkinData() { return skinData_; }
   ISkinModel& GetModel() { return skinData_.GetModel(); }
+  // The part of the load budget the item's build drew, held while the item lives.
+  void HoldLoadBudget(std::shared_ptr<CSkinLoadBudget> budget) { budget_ = std::move(budget); }
 
  private:
+  std::shared_ptr<CSkinLoadBudget> budget_;
   CGUISkinData skinData_;
   ISkinUI* parent_;
   bool disconnected_ = false;

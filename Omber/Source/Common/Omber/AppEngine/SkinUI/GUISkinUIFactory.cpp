@@ -246,6 +246,7 @@ CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::GetCurrentState() 
   state.customActions = modelFactory_.GetCustomActionFactories();
   state.itemBudget = modelFactory_.GetCollectionItemBudget();
   state.place = modelFactory_.ElementPlace();
+  state.loadBudget = parser_.GetLoadBudget();
   return state;
 }
 

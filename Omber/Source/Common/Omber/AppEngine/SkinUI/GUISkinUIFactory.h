@@ -130,6 +130,9 @@ class CSkinUIElementsHandler {
     // place of the element whose body is replayed.
     std::shared_ptr<CSkinCollectionItemBudget> itemBudget;
     std::string place;
+    // The load budget of the enclosing document's pass, of which the
+    // sub-skins declared there draw parts (null: budgets of their own).
+    std::shared_ptr<CSkinLoadBudget> loadBudget;
   };
 
   // The largest drawing a skin may ask for, in pixels a side at its zoom and

@@ -313,6 +313,7 @@ void CGUISubSkinLightWidget::ReportLoad(char const* displayName) {
 bool CGUISubSkinLightWidget::PrepareParser(CSkinParser& parser, std::string const& source, ESkinSource kind,
                                            bool& report, std::string& path) const {
   RestoreParserState(parserState_, parser);
+  parser.SetLoadBudget(parentState_.loadBudget, true);
   for (std::string const& folder : access_.allowedFolders) parser.AddAllowedFolder(folder.c_str());
   parser.SetTrustedSkin(access_.trusted && !untrustedSource_);
   std::string root = parser.GetRootDir() != nullptr ? parser.GetRootDir() : "";
@@ -413,6 +414,7 @@ bool CGUISubSkinLightWidget::DoLoad(std::string const& source, ESkinSource kind,
   const bool built = kind == kSkinFile ? factory.BuildFromFile(path.c_str(), state)
                                        : factory.BuildFromString(source.c_str(), state);
   model.Enable(parent_.GetModel().IsEnabled());
+  loadBudget_ = parser.GetLoadBudget();
   if (built && log_.GetMessagesCount(Core::IMessageLog::kError) == 0) skinData_.Activate(true);
   return built;
 }
@@ -420,6 +422,7 @@ bool CGUISubSkinLightWidget::DoLoad(std::string const& source, ESkinSource kind,
 void CGUISubSkinLightWidget::CleanUp() {
   parent_.UnRegisterUserCaptureControl(skinData_);
   skinData_.CleanUp();
+  loadBudget_.reset();
   Graphics::I2DGraphics* old = background_.GetGraphics();
   auto* empty = new Graphics::C2DEmptyGraphics(true, false);
   background_.SetGraphics(empty);

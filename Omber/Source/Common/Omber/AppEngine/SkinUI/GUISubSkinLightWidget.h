@@ -15,7 +15,9 @@
 // Sources are outside input (skins, scripts, saved states): a file loads only
 // when it lies below the folders the top skin may read; a skin file already
 // being loaded by an enclosing skin, or a nesting deeper than kMaxNesting,
-// fails with an Error instead of recursing. A nested skin loaded from a source
+// fails with an Error instead of recursing. Each pass of a nested skin's load
+// draws from a part of the enclosing skin's load budget, and the loaded skin
+// keeps its part (given back when it goes). A nested skin loaded from a source
 // that the model set (a script, a state, a preset) is never trusted: its
 // scripts get no system or file access. A load that logs an Error counts as
 // failed. A nested skin swapped in while the enclosing skin's layout is live
@@ -177,6 +179,8 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   // The file the declaring skin was read from, when it was one.
   std::string enclosingFile_;
   bool untrustedSource_ = false;
+  // The part of the enclosing skin's load budget that the loaded skin holds.
+  std::shared_ptr<CSkinLoadBudget> loadBudget_;
   CoreUtilities::CMemMessageLog log_;
   CGUISkinData skinData_;
   CSkinMetadata metadata_;

@@ -80,9 +80,12 @@ TEST(TemplateParserTest, InstancesPauseAtThePlaceholderAndCountTheirDepth) {
   EXPECT_THAT(handler.events, ElementsAre("<OUTER a=given>", "<TEMPLATE_INNER_CONTENT>",
                                           "</TEMPLATE_INNER_CONTENT>", "</OUTER>", "<AFTER>", "</AFTER>"));
   char* replaced = nullptr;
-  instance->ReplaceVariables("[$a$]", replaced);
+  EXPECT_TRUE(instance->ReplaceVariables("[$a$]", 100, replaced));
   EXPECT_STREQ(replaced, "[given]");
   delete[] replaced;
+  // A result longer than the limit is refused whole.
+  EXPECT_FALSE(instance->ReplaceVariables("[$a$]", 6, replaced));
+  EXPECT_EQ(replaced, nullptr);
   instance.reset();
   EXPECT_EQ(found->GetRecursionDepth(), 0);
 }

@@ -279,6 +279,42 @@ TEST_F(GUISubSkinTest, NestingEndsAtTheLimit) {
   EXPECT_GE(boxes.Count("nested more than 16 deep"), 1);
 }
 
+// A sub-skin draws from the load budget of the skin that declares it and gives its share back when
+// it goes: each skin below hands 60,000 characters a WIDGET to its elements, of the 64 MiB of
+// attribute text that one skin may use.
+TEST_F(GUISubSkinTest, SubSkinsDrawFromTheirSkinsLoadBudgetAndGiveItBack) {
+  auto skin = [](int widgets, std::string const& more) {
+    return "<SKIN><VARIABLE id=\"a\" value=\"" + std::string(60000, 'x') + "\"/><REPEAT count=\"" +
+           std::to_string(widgets) + "\"><WIDGET note=\"$a$\"/></REPEAT>" + more + "</SKIN>";
+  };
+  Write("small.xml", skin(350, ""));
+  Write("small2.xml", skin(350, ""));
+  Write("large.xml", skin(650, ""));
+  CSubSkinBoxes boxes;
+  CGUISkinWidget widget(nullptr);
+  const std::string path = Write(
+      "t.xml",
+      skin(500,
+           "<OUIML_WIDGET id=\"sub\" src=\"small.xml\"/><WIDGET drag_source_ids=\"sub.loaded;sub.src\"/>"));
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  auto* src = Find<DataModel::ICaptureString>(widget, "sub.src");
+  auto* loaded = Find<DataModel::IConstCaptureParam>(widget, "sub.loaded");
+  ASSERT_TRUE(src != nullptr && loaded != nullptr);
+  ASSERT_TRUE(Open(widget));
+  ASSERT_EQ(loaded->GetValue(), 1.0);
+  // The skin's 30 million characters and the first sub-skin's 21 million leave room for another
+  // 21 million once the first has gone, not for 39 million.
+  src->SetValue("small2.xml");
+  TurnRunLoop();
+  EXPECT_EQ(loaded->GetValue(), 1.0);
+  // The large one fails; the element's own source loads in its place, in the share it gave back.
+  src->SetValue("large.xml");
+  TurnRunLoop();
+  EXPECT_EQ(boxes.Count("Too much attribute text at 'WIDGET'"), 1);
+  EXPECT_EQ(loaded->GetValue(), 1.0);
+  widget.Destroy();
+}
+
 TEST_F(GUISubSkinTest, PersistentDataRoundTripsSourceAndState) {
   CSubSkinPersistentData data;
   data.sourceKind = CGUISubSkinLightWidget::kSkinContent;

@@ -1,0 +1,92 @@
+#pragma once
+// CSkinLoadBudget: what one pass over a skin may cost, together with
+// everything that pass reads and builds: its includes, its worker models with
+// their own files and passes, and the sub-skins and collection items loaded
+// later from what it built. Skins come from outside: a few lines can ask for
+// exponential text, models that build themselves or millions of elements, so
+// every one of these draws from one budget and the load stops with an Error
+// when the budget runs out, instead of each parser and factory starting
+// afresh.
+//
+// Resources: elements handed to the parser's dispatch, characters of
+// attribute text handed to element handlers (what variables and template
+// parameters expand to included), characters of formula text evaluated, and
+// worker models. Besides, no single value may grow past kMaxValueLength by
+// expansion, and worker models nest kMaxWorkerDepth deep at most.
+//
+// Parts: a sub-skin or collection item loaded after its skin draws from a part
+// of the skin's budget. A part counts what it takes against its own limits and
+// against the whole at once, and gives it all back to the whole when it is
+// destroyed (when the sub-skin or item goes), so that a skin can reload its
+// sub-skins for ever but never holds more than its limits at one time.
+//
+// Thread safety: every function may be called from any thread (worker models
+// run on threads of their own); the counts are atomic.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+namespace Omber::AppEngine {
+
+class CSkinLoadBudget {
+ public:
+  enum EResource { kElements, kText, kFormulaText, kWorkerModels, kResourceCount };
+
+  // The limits of one pass (a budget's defaults).
+  static constexpr long long kMaxElements = 1000000;
+  static constexpr long long kMaxText = 64LL << 20;
+  static constexpr long long kMaxFormulaText = 8LL << 20;
+  // What each formula costs besides its text: setting up its reader costs
+  // as much as reading about a thousand characters, so that a skin of many
+  // short formulas is bounded too.
+  static constexpr long long kFormulaSetupCost = 1024;
+  static constexpr long long kMaxWorkerModels = 32;
+  // The longest value that variables or template parameters expand to (a
+  // value that is longer as written may keep its length).
+  static constexpr std::size_t kMaxValueLength = std::size_t{64} << 10;
+  // Worker models built by worker models, counted from the skin's (1).
+  static constexpr int kMaxWorkerDepth = 4;
+
+  using CLimits = std::array<long long, kResourceCount>;
+  static constexpr CLimits kDefaultLimits = {kMaxElements, kMaxText, kMaxFormulaText, kMaxWorkerModels};
+
+  explicit CSkinLoadBudget(CLimits const& limits = kDefaultLimits);
+  // Gives what this part took back to its whole.
+  ~CSkinLoadBudget();
+  CSkinLoadBudget(CSkinLoadBudget const&) = delete;
+  CSkinLoadBudget& operator=(CSkinLoadBudget const&) = delete;
+
+  // A new part of `whole` (null: a budget of its own) with the default limits.
+  static std::shared_ptr<CSkinLoadBudget> CreatePart(std::shared_ptr<CSkinLoadBudget> whole);
+
+  // Takes `amount` (not negative) of the resource from this budget and from
+  // the whole it is a part of: all of it, or nothing when either has less
+  // left. A refusal stops this budget (IsStopped), and the wholes that had
+  // too little left.
+  bool Take(EResource resource, long long amount);
+  // What may still be taken: the least of this budget's and its whole's.
+  long long GetRemaining(EResource resource) const;
+  long long GetUsed(EResource resource) const { return used_[resource].load(); }
+  long long GetLimit(EResource resource) const { return limits_[resource]; }
+  // The resource as messages name it ("elements", ...).
+  static char const* GetName(EResource resource);
+
+  // Once a draw was refused, the load drawing from this budget stops: parsers
+  // that share it end their parse at their next element.
+  bool IsStopped() const { return stopped_.load(); }
+  void Stop() { stopped_.store(true); }
+
+ private:
+  bool TakeHere(EResource resource, long long amount);
+  bool TakeChain(EResource resource, long long amount);
+  void GiveChain(EResource resource, long long amount);
+
+  CLimits const limits_;
+  std::array<std::atomic<long long>, kResourceCount> used_{};
+  std::atomic<bool> stopped_{false};
+  std::shared_ptr<CSkinLoadBudget> whole_;
+};
+
+}  // namespace Omber::AppEngine
