@@ -123,38 +123,50 @@ class PlayerFormats : public ::testing::Test {
   std::string bundle_;
 };
 
-TEST_F(PlayerFormats, BothFormatsRenderTheExampleProjectSampleForSample) {
-  // 4229 frames per turn of the second schedule: its changes fall on block
-  // boundaries.
-  const struct {
-    const char* blocks;
-    std::vector<std::string> settings;
-  } cases[] = {
-      {"512", {}},
-      {"32,100,4096,1",
-       {"Cutoff=0.25", "Resonance=0.75", "Cutoff=0.625@21145", "Mode=0.5@21145", "Gain=0.375@42290",
-        "Mode=1@50748", "Bypass=1@59206", "Bypass=0@63435"}},
-      {"random:1:4096:7", {"Cutoff=0.125", "Resonance=0.5", "Mode=1"}},
-      // Changes inside blocks.
-      {"512",
-       {"Cutoff=0.25", "Cutoff=0.625@20000", "Mode=0.5@30001", "Gain=0.375@45555", "Bypass=1@60007",
-        "Bypass=0@64000"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.blocks);
-    HostCommon::CAudioData au, aax;
-    std::vector<std::string> aaxSettings;
-    for (std::string setting : c.settings)
-      aaxSettings.push_back(setting.rfind("Bypass=", 0) == 0 ? "MasterBypassID=" + setting.substr(7)
-                                                             : setting);
-    Render(c.blocks, c.settings, aaxSettings, au, aax);
-    std::string first;
-    EXPECT_EQ(Difference(au, aax, first), 0.0) << first;
-    double energy = 0.0;
-    for (float s : au.channels[0]) energy += double(s) * s;
-    EXPECT_GT(energy, 100.0) << "the filter passed sound";
-  }
+struct SSchedule {
+  const char* name;
+  const char* blocks;
+  std::vector<std::string> settings;
+};
+
+void PrintTo(const SSchedule& schedule, std::ostream* out) {
+  *out << schedule.name;
 }
+
+// 4229 frames per turn of the second schedule: its changes fall on block
+// boundaries.
+const SSchedule kSchedules[] = {
+    {"FixedBlocks", "512", {}},
+    {"BlockList",
+     "32,100,4096,1",
+     {"Cutoff=0.25", "Resonance=0.75", "Cutoff=0.625@21145", "Mode=0.5@21145", "Gain=0.375@42290",
+      "Mode=1@50748", "Bypass=1@59206", "Bypass=0@63435"}},
+    {"RandomBlocks", "random:1:4096:7", {"Cutoff=0.125", "Resonance=0.5", "Mode=1"}},
+    {"ChangesInsideBlocks",
+     "512",
+     {"Cutoff=0.25", "Cutoff=0.625@20000", "Mode=0.5@30001", "Gain=0.375@45555", "Bypass=1@60007",
+      "Bypass=0@64000"}},
+};
+
+// One test per schedule, so that the test runner runs them side by side.
+class PlayerSchedules : public PlayerFormats, public ::testing::WithParamInterface<SSchedule> {};
+
+TEST_P(PlayerSchedules, BothFormatsRenderTheExampleProjectSampleForSample) {
+  const SSchedule& c = GetParam();
+  HostCommon::CAudioData au, aax;
+  std::vector<std::string> aaxSettings;
+  for (std::string setting : c.settings)
+    aaxSettings.push_back(setting.rfind("Bypass=", 0) == 0 ? "MasterBypassID=" + setting.substr(7) : setting);
+  Render(c.blocks, c.settings, aaxSettings, au, aax);
+  std::string first;
+  EXPECT_EQ(Difference(au, aax, first), 0.0) << first;
+  double energy = 0.0;
+  for (float s : au.channels[0]) energy += double(s) * s;
+  EXPECT_GT(energy, 100.0) << "the filter passed sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSchedule, PlayerSchedules, ::testing::ValuesIn(kSchedules),
+                         [](const ::testing::TestParamInfo<SSchedule>& info) { return info.param.name; });
 
 TEST_F(PlayerFormats, APositionAFloatCannotHoldDiffersOnlyByTheAudioUnitsFloatRounding) {
   HostCommon::CAudioData au, aax;
@@ -300,45 +312,56 @@ INSTANTIATE_TEST_SUITE_P(EachFailure, PlayerScripts,
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
                          });
 
-TEST_F(PlayerFormats, APlayerWhoseProjectFileDoesNotReadNamesTheFileAndTheReason) {
-  const struct {
-    const char* name;
-    const char* content;  // null: no file
-    const char* reason;
-  } cases[] = {
-      {"damaged", "garbage", "plugin.dat: not an XML project file"},
-      {"no-project", nullptr, "plugin.dat: No such file or directory"},
-  };
+struct SProjectFault {
+  const char* name;
+  const char* content;  // null: no file
+  const char* reason;
+};
+
+void PrintTo(const SProjectFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+const SProjectFault kProjectFaults[] = {
+    {"damaged", "garbage", "plugin.dat: not an XML project file"},
+    {"noProject", nullptr, "plugin.dat: No such file or directory"},
+};
+
+// One test per project file, so that the test runner runs them side by side.
+class PlayerProjects : public PlayerFormats, public ::testing::WithParamInterface<SProjectFault> {};
+
+TEST_P(PlayerProjects, APlayerWhoseProjectFileDoesNotReadNamesTheFileAndTheReason) {
+  const SProjectFault& c = GetParam();
   const std::string script = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const CPlayerCopies copies =
-        CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, &script);
-    for (const std::string& data :
-         {copies.bundle + "/Contents/Resources/StereoFilter data",
-          std::filesystem::path(copies.module).parent_path().string() + "/Player data"}) {
-      const std::filesystem::path file = data + "/Resources/plugin.dat";
-      if (c.content != nullptr)
-        std::ofstream(file, std::ios::trunc) << c.content;
-      else
-        std::filesystem::remove(file);
-    }
-    const std::string out = (std::filesystem::path(dir_.Path()) / "refused.wav").string();
-    const std::string commands[] = {
-        std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
-        std::string(AU_HOST_TOOL) + " " + copies.bundle +
-            " --quiet --validate --validate-rates 48000 --validate-blocks 512",
-        std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ +
-            " --output " + out,
-        std::string(AAX_HOST_TOOL) + " " + copies.module + " validate --quiet",
-    };
-    for (const std::string& command : commands) {
-      SCOPED_TRACE(command);
-      EXPECT_EQ(ExitCode(command), 1) << Log();
-      EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
-    }
+  const CPlayerCopies copies =
+      CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, &script);
+  for (const std::string& data :
+       {copies.bundle + "/Contents/Resources/StereoFilter data",
+        std::filesystem::path(copies.module).parent_path().string() + "/Player data"}) {
+    const std::filesystem::path file = data + "/Resources/plugin.dat";
+    if (c.content != nullptr)
+      std::ofstream(file, std::ios::trunc) << c.content;
+    else
+      std::filesystem::remove(file);
+  }
+  const std::string out = (std::filesystem::path(dir_.Path()) / "refused.wav").string();
+  const std::string commands[] = {
+      std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
+      std::string(AU_HOST_TOOL) + " " + copies.bundle +
+          " --quiet --validate --validate-rates 48000 --validate-blocks 512",
+      std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ + " --output " +
+          out,
+      std::string(AAX_HOST_TOOL) + " " + copies.module + " validate --quiet",
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(ExitCode(command), 1) << Log();
+    EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachProjectFile, PlayerProjects, ::testing::ValuesIn(kProjectFaults),
+                         [](const ::testing::TestParamInfo<SProjectFault>& info) { return info.param.name; });
 
 TEST_F(PlayerFormats, TheExporterRefusesAScriptThatDoesNotCompile) {
   const std::string script = (std::filesystem::path(dir_.Path()) / "bad.cxx").string();
