@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -84,11 +86,25 @@ class CASDeclarations : public IDeclarationSource {
 
 }  // namespace
 
-CASImpl::CASImpl(FilterData& data) : data_(data) {}
+std::chrono::milliseconds GetEnvironmentScriptTimeBudget() {
+  const char* text = std::getenv("OMBER_SCRIPT_TIME_BUDGET_MS");
+  if (text == nullptr || *text < '0' || *text > '9') return std::chrono::milliseconds(0);
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value < 1 || value > CASImpl::kMaxEnvironmentTimeBudget.count())
+    return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(value);
+}
+
+CASImpl::CASImpl(FilterData& data) : data_(data) {
+  const std::chrono::milliseconds budget = GetEnvironmentScriptTimeBudget();
+  if (budget.count() > 0) timeBudget_ = loadTimeBudget_ = budget;
+}
 
 CASImpl::~CASImpl() {
   if (loaded_ && shutdown_) {
-    engine_.SetTimeBudget(kLoadTimeBudget);
+    engine_.SetTimeBudget(loadTimeBudget_);
     Call(shutdown_, nullptr);
   }
   ForgetCallbacks();
@@ -107,7 +123,7 @@ void CASImpl::SetTimeBudget(std::chrono::nanoseconds budget) {
 
 bool CASImpl::Initialize(const char* path, Omber::Core::IMessageLog* log) {
   engine_.SetDefaultLog(log);
-  engine_.SetTimeBudget(kLoadTimeBudget);
+  engine_.SetTimeBudget(loadTimeBudget_);
   loaded_ = Load(path);
   if (loaded_ && IsBlankFile(path)) {
     if (log != nullptr)

@@ -13,9 +13,13 @@
 //
 // Time budget: every call runs under the engine wrapper's watchdog. Calls
 // after the load are limited to GetTimeBudget() (250 ms unless set); the
-// load's `initialize` and the final `shutdown` to 10 s. A script that runs
-// past its budget is aborted: the call returns false, the engine logs one
-// error line, and the filter disables the script until the next load.
+// load's `initialize` and the final `shutdown` to GetLoadTimeBudget() (10 s).
+// The environment variable OMBER_SCRIPT_TIME_BUDGET_MS (whole milliseconds,
+// 1 to 600000; the stand-in hosts' --script-time-budget sets it) replaces
+// both at construction, so that a test can end a looping script quickly.
+// A script that runs past its budget is aborted: the call returns false, the
+// engine logs one error line, and the filter disables the script until the
+// next load.
 //
 // Garbage: after each block (DoProcessBlock, DoPrepareProcessSample) the
 // engine runs a bounded number of incremental collector steps, so memory
@@ -33,10 +37,16 @@
 
 namespace PluginsFilters::QuillonFilter {
 
+// The budget OMBER_SCRIPT_TIME_BUDGET_MS gives every call into a script, or
+// zero when it is unset or not a whole number of milliseconds from 1 to
+// CASImpl::kMaxEnvironmentTimeBudget.
+std::chrono::milliseconds GetEnvironmentScriptTimeBudget();
+
 class CASImpl : public virtual IDSPScriptImpl {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeBudget{250};
   static constexpr std::chrono::seconds kLoadTimeBudget{10};
+  static constexpr std::chrono::milliseconds kMaxEnvironmentTimeBudget{600000};
 
   explicit CASImpl(FilterData& data);
   ~CASImpl() override;
@@ -46,6 +56,7 @@ class CASImpl : public virtual IDSPScriptImpl {
   // The limit of each call after the load; zero disables it. Script thread.
   void SetTimeBudget(std::chrono::nanoseconds budget);
   std::chrono::nanoseconds GetTimeBudget() const { return timeBudget_; }
+  std::chrono::nanoseconds GetLoadTimeBudget() const { return loadTimeBudget_; }
   // The engine (tests, statistics).
   Omber::AngelScriptEngine::CASEngine& GetEngine() { return engine_; }
 
@@ -108,6 +119,7 @@ class CASImpl : public virtual IDSPScriptImpl {
   FilterData& data_;
   mutable Omber::AngelScriptEngine::CASEngine engine_;
   std::chrono::nanoseconds timeBudget_{kDefaultTimeBudget};
+  std::chrono::nanoseconds loadTimeBudget_{kLoadTimeBudget};
   bool loaded_ = false;
 
   AngelScript::asIScriptFunction* processSample_ = nullptr;

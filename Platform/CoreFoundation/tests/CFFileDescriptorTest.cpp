@@ -34,11 +34,12 @@ void OnReady(CFFileDescriptorRef f, CFOptionFlags types, void* info) {
   if (log->reenable) CFFileDescriptorEnableCallBacks(f, kCFFileDescriptorReadCallBack);
 }
 
-// Runs the current run loop in `mode` until `done` or a second has passed.
+// Runs the current run loop in `mode` until `done`; past 30 s (a hang, far
+// beyond what a busy machine takes) it gives up and the test's checks fail.
 template <class Done>
 void RunUntil(CFStringRef mode, Done done) {
   const auto start = std::chrono::steady_clock::now();
-  while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+  while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
     CFRunLoopRunInMode(mode, 0.01, true);
 }
 

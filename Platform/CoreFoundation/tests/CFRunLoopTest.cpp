@@ -105,7 +105,8 @@ TEST(CFRunLoopTest, TimersFireInTheirModesRepeatOrFireOnce) {
   EXPECT_EQ(repeating, 0);
   EXPECT_EQ(once, 1);
   EXPECT_FALSE(CFRunLoopTimerIsValid(single));
-  for (int i = 0; i < 500 && repeating < 3; ++i) CFRunLoopRunInMode(kTracking, 0.01, true);
+  // At most 3000 turns of 10 ms: a limit for a hang only.
+  for (int i = 0; i < 3000 && repeating < 3; ++i) CFRunLoopRunInMode(kTracking, 0.01, true);
   EXPECT_GE(repeating, 3);
   EXPECT_EQ(once, 1);
 

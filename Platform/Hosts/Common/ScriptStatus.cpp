@@ -1,8 +1,10 @@
+#include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
 
 #include <Platform/Hosts/Common/FileWrite.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -20,6 +22,26 @@ std::string DescribeExitCodes() {
          "     audio holds the dry input from where the script stopped)\n"
          "  Outputs are written beside their places and renamed over them only when the run\n"
          "  succeeds: a run that fails leaves every earlier file as it was.\n";
+}
+
+std::string DescribeScriptTimeBudgetOption() {
+  return "limit every call into the plug-in's script, its load included, to MS milliseconds (1 to " +
+         std::to_string(kMaxScriptTimeBudgetMs) +
+         "; default: the plug-in's, 10000 for the load and 250 for each later call)";
+}
+
+bool ApplyScriptTimeBudget(const std::string& value, std::string& error) {
+  int budget = 0;
+  if (!ParseInt(value, budget) || budget < 1 || budget > kMaxScriptTimeBudgetMs) {
+    error = std::string("--") + kScriptTimeBudgetOption + " '" + value +
+            "' is not a whole number from 1 to " + std::to_string(kMaxScriptTimeBudgetMs);
+    return false;
+  }
+  if (setenv("OMBER_SCRIPT_TIME_BUDGET_MS", std::to_string(budget).c_str(), 1) != 0) {
+    error = std::string("--") + kScriptTimeBudgetOption + ": cannot set the environment";
+    return false;
+  }
+  return true;
 }
 
 CScriptStatus ParseStatusReport(const std::string& report) {

@@ -48,6 +48,20 @@ struct CScriptStatus {
   bool Failed() const { return reported && (status == 2 || status == 3); }
 };
 
+// --script-time-budget MS: every call into the plug-in's script, its load
+// included, is limited to MS milliseconds instead of the plug-in's defaults
+// (for this system's plug-ins 10 s for the load, 250 ms for each later call).
+// The plug-in reads the budget from the environment variable
+// OMBER_SCRIPT_TIME_BUDGET_MS when it loads a script (Plugins/Filters/ASImpl.h),
+// so the host sets it before it loads the plug-in.
+inline constexpr const char* kScriptTimeBudgetOption = "script-time-budget";
+inline constexpr int kMaxScriptTimeBudgetMs = 600000;
+// The help text of the option.
+std::string DescribeScriptTimeBudgetOption();
+// Sets the budget from the option's value; false with `error` naming the
+// option for a value that is not a whole number from 1 to 600000.
+bool ApplyScriptTimeBudget(const std::string& value, std::string& error);
+
 // Reads a status report; an empty or unknown text leaves `reported` false.
 CScriptStatus ParseStatusReport(const std::string& report);
 

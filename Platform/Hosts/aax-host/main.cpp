@@ -388,6 +388,7 @@ int main(int argc, char** argv) {
   args.AddFlag("mix-down", 0,
                "mix an input with more channels than the plug-in takes down to its channel count "
                "(otherwise such an input is refused)");
+  args.AddOption(HostCommon::kScriptTimeBudgetOption, 0, "MS", HostCommon::DescribeScriptTimeBudgetOption());
   args.AddOption("midi", 'm', "FILE", "standard MIDI file to play into the plug-in");
   args.AddOption("events", 'e', "LIST", "MIDI events (SAMPLE:90 3c 64, ...) or a file of them");
   args.AddOption("midi-out", 0, "FILE", "write the MIDI the plug-in sends as an event list");
@@ -421,6 +422,9 @@ int main(int argc, char** argv) {
   if (rate < HostCommon::kMinSampleRate || rate > HostCommon::kMaxSampleRate)
     return Usage("--rate must be from 8000 to 768000 Hz");
   const bool quiet = args.Has("quiet");
+  if (args.Has(HostCommon::kScriptTimeBudgetOption) &&
+      !HostCommon::ApplyScriptTimeBudget(args.Get(HostCommon::kScriptTimeBudgetOption), error))
+    return Usage(error);
 
   // Snapshots are drawn off-screen, display or not.
   if (args.Has("snapshot")) HostCommon::UseOffscreenDrawing();

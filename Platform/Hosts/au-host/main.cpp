@@ -10,6 +10,7 @@
 #include <Platform/Hosts/Common/EditorWindow.h>
 #include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/Hosts/Common/Progress.h>
+#include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/Hosts/au-host/AUEditor.h>
 #include <Platform/Hosts/au-host/AUHost.h>
 #include <Platform/Hosts/au-host/AUValidate.h>
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   args.AddFlag("mix-down", 0,
                "mix an input with more channels than the unit takes down to its channel count "
                "(otherwise such an input is refused)");
+  args.AddOption(HostCommon::kScriptTimeBudgetOption, 0, "MS", HostCommon::DescribeScriptTimeBudgetOption());
   args.AddFlag("verbose", 'v', "print every check");
   args.AddFlag("quiet", 'q', "no progress output");
   std::string error;
@@ -148,6 +150,9 @@ int main(int argc, char** argv) {
   if (args.GetPositionals().size() != 1) return Usage("give exactly one component bundle (see --help)");
   const bool allowScriptErrors = args.Has("allow-script-errors");
   const bool quiet = args.Has("quiet");
+  if (args.Has(HostCommon::kScriptTimeBudgetOption) &&
+      !HostCommon::ApplyScriptTimeBudget(args.Get(HostCommon::kScriptTimeBudgetOption), error))
+    return Usage(error);
 
   // Snapshots are drawn off-screen, display or not.
   if (args.Has("snapshot")) HostCommon::UseOffscreenDrawing();

@@ -5,6 +5,8 @@
 
 #include <angelscript.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -100,6 +102,40 @@ TEST_F(ASImpl, AScriptStuckInALoopIsAbortedAndTheEngineStaysUsable) {
   CTestBlock next({{1, 2, 3, 4}}, 1);
   EXPECT_TRUE(impl_->DoProcessBlock(next.data)) << log_.All();
   EXPECT_EQ(next.Output(0)[3], 8.0f);
+}
+
+// Sets an environment variable for one scope and removes it after.
+class CScopedEnvironment {
+ public:
+  CScopedEnvironment(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+  ~CScopedEnvironment() { unsetenv(name_); }
+  CScopedEnvironment(const CScopedEnvironment&) = delete;
+  CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+};
+
+TEST_F(ASImpl, TheEnvironmentsBudgetLimitsTheLoadAndEveryLaterCall) {
+  {
+    CScopedEnvironment budget("OMBER_SCRIPT_TIME_BUDGET_MS", "40");
+    EXPECT_FALSE(Load("void initialize() { while (true) {} }"));
+    EXPECT_EQ(impl_->GetLoadTimeBudget(), std::chrono::milliseconds(40));
+    EXPECT_EQ(impl_->GetTimeBudget(), std::chrono::milliseconds(40));
+    ASSERT_FALSE(log_.lines.empty());
+    EXPECT_EQ(log_.lines[0], "Error|Error: Script aborted: it ran longer than its time budget of 40000 us");
+  }
+  // Values that are not whole milliseconds from 1 to 600000 leave the defaults.
+  for (const char* value : {"", "0", "-5", "+5", " 5", "5ms", "1.5", "600001", "99999999999999999999"}) {
+    SCOPED_TRACE(value);
+    CScopedEnvironment budget("OMBER_SCRIPT_TIME_BUDGET_MS", value);
+    EXPECT_EQ(GetEnvironmentScriptTimeBudget(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(Load("void initialize() {}")) << log_.All();
+    EXPECT_EQ(impl_->GetLoadTimeBudget(), CASImpl::kLoadTimeBudget);
+    EXPECT_EQ(impl_->GetTimeBudget(), CASImpl::kDefaultTimeBudget);
+  }
+  CScopedEnvironment largest("OMBER_SCRIPT_TIME_BUDGET_MS", "600000");
+  EXPECT_EQ(GetEnvironmentScriptTimeBudget(), CASImpl::kMaxEnvironmentTimeBudget);
 }
 
 TEST_F(ASImpl, MemoryStaysFlatForAScriptThatMakesCyclicGarbage) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,7 +101,15 @@ struct SSpinSetting {
   int callerSpin;
   int threadSpin;
   int lead;
+  // The setting's hand-offs are run in this many tests of equal shares
+  // (sleeping sides make hand-offs slow; the test runner runs the shares
+  // side by side).
+  int shares = 1;
 };
+
+void PrintTo(const SSpinSetting& setting, std::ostream* out) {
+  *out << setting.name;
+}
 
 // The number of hand-offs per spin setting; OMBER_HANDOFFS overrides it (a
 // sanitizer build runs fewer, a soak run more).
@@ -115,79 +124,90 @@ long HandOffsPerSetting() {
 // finished for that long.
 constexpr std::chrono::seconds kStallLimit{20};
 
-TEST(ScriptThread, MillionsOfRealTimeHandOffsUnderEverySpinSettingNeverLoseAWakeUp) {
-  const long count = HandOffsPerSetting();
-  const SSpinSetting settings[] = {
-      {"both sides sleep at once", 0, 0, 0},
-      {"only the caller spins", CScriptThread::kDefaultCallerSpinMicroseconds, 0, 0},
-      {"only the script thread spins", 0, CScriptThread::kDefaultThreadSpinMicroseconds, 0},
-      {"default spins", CScriptThread::kDefaultCallerSpinMicroseconds,
-       CScriptThread::kDefaultThreadSpinMicroseconds, 0},
-      // Hand-offs said to come 0 to 1 ms later, most of them sooner or
-      // later than said: the script thread's timed sleeps end before, during
-      // and after the commands' arrival.
-      {"expected hand-offs, no spins", 0, 0, 20},
-      {"expected hand-offs, default spins", CScriptThread::kDefaultCallerSpinMicroseconds,
-       CScriptThread::kDefaultThreadSpinMicroseconds, CScriptThread::kDefaultLeadMicroseconds},
-  };
-  for (const SSpinSetting& setting : settings) {
-    CScriptThread thread(1.0f, setting.callerSpin, setting.threadSpin, setting.lead);
-    long counter = 0;  // touched only on the script thread
-    // Commands of varying length, so that either side reaches its wait
-    // first: most return at once, some outlast a short spin.
-    CFunctionCommand add([&] {
-      ++counter;
-      if (counter % 97 == 0) std::this_thread::sleep_for(std::chrono::microseconds(counter % 5 * 20));
-    });
-    std::atomic<long> finished{0};
-    std::atomic<bool> done{false};
-    std::thread caller([&] {
-      Omber::System::Threading::SetThreadPriority(Omber::System::Threading::GetCurrentThreadId(), 1.0f);
-      for (long i = 0; i < count; ++i) {
-        if (setting.lead > 0) thread.ExpectNextHandOffIn(3000 * (i % 7) * (i % 53));
-        thread.InvokeAndWait(add, kNotOwned);
-        finished.store(i + 1, std::memory_order_relaxed);
-      }
-      done = true;
-    });
-    // A second, ordinary caller now and then: the callers' lock and a
-    // second sleeper on the state word.
-    std::atomic<long> laterRun{0};
-    CFunctionCommand later([&] { laterRun.fetch_add(1, std::memory_order_relaxed); });
-    std::thread other([&] {
-      while (!done) {
-        thread.InvokeLater(later, kNotOwned);
-        thread.Wait();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    });
+const SSpinSetting kSpinSettings[] = {
+    {"BothSidesSleepAtOnceShare1", 0, 0, 0, 3},
+    {"BothSidesSleepAtOnceShare2", 0, 0, 0, 3},
+    {"BothSidesSleepAtOnceShare3", 0, 0, 0, 3},
+    {"OnlyTheCallerSpins", CScriptThread::kDefaultCallerSpinMicroseconds, 0, 0},
+    {"OnlyTheScriptThreadSpins", 0, CScriptThread::kDefaultThreadSpinMicroseconds, 0},
+    {"DefaultSpins", CScriptThread::kDefaultCallerSpinMicroseconds,
+     CScriptThread::kDefaultThreadSpinMicroseconds, 0},
+    // Hand-offs said to come 0 to 1 ms later, most of them sooner or later
+    // than said: the script thread's timed sleeps end before, during and
+    // after the commands' arrival.
+    {"ExpectedHandOffsNoSpinsShare1", 0, 0, 20, 2},
+    {"ExpectedHandOffsNoSpinsShare2", 0, 0, 20, 2},
+    {"ExpectedHandOffsDefaultSpins", CScriptThread::kDefaultCallerSpinMicroseconds,
+     CScriptThread::kDefaultThreadSpinMicroseconds, CScriptThread::kDefaultLeadMicroseconds},
+};
 
-    long seen = -1;
-    auto lastProgress = std::chrono::steady_clock::now();
-    while (!done) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      const long now = finished.load(std::memory_order_relaxed);
-      if (now != seen) {
-        seen = now;
-        lastProgress = std::chrono::steady_clock::now();
-      } else if (!done && std::chrono::steady_clock::now() - lastProgress > kStallLimit) {
-        const std::string state = thread.DescribeState();
-        ADD_FAILURE() << setting.name << ": no hand-off finished for " << kStallLimit.count() << " s after "
-                      << now << " of " << count << "; " << state;
-        std::fprintf(stderr, "Stalled hand-off (%s): %s\n", setting.name, state.c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
-      }
+// Each spin setting (or share of one) is a test of its own, so that the test
+// runner runs them side by side; the shares of a setting together make its
+// hand-offs.
+class ScriptThreadHandOffs : public ::testing::TestWithParam<SSpinSetting> {};
+
+TEST_P(ScriptThreadHandOffs, HundredsOfThousandsOfRealTimeHandOffsNeverLoseAWakeUp) {
+  const SSpinSetting& setting = GetParam();
+  const long count = HandOffsPerSetting() / setting.shares;
+  CScriptThread thread(1.0f, setting.callerSpin, setting.threadSpin, setting.lead);
+  long counter = 0;  // touched only on the script thread
+  // Commands of varying length, so that either side reaches its wait
+  // first: most return at once, some outlast a short spin.
+  CFunctionCommand add([&] {
+    ++counter;
+    if (counter % 97 == 0) std::this_thread::sleep_for(std::chrono::microseconds(counter % 5 * 20));
+  });
+  std::atomic<long> finished{0};
+  std::atomic<bool> done{false};
+  std::thread caller([&] {
+    Omber::System::Threading::SetThreadPriority(Omber::System::Threading::GetCurrentThreadId(), 1.0f);
+    for (long i = 0; i < count; ++i) {
+      if (setting.lead > 0) thread.ExpectNextHandOffIn(3000 * (i % 7) * (i % 53));
+      thread.InvokeAndWait(add, kNotOwned);
+      finished.store(i + 1, std::memory_order_relaxed);
     }
-    caller.join();
-    other.join();
-    long result = 0;
-    CFunctionCommand read([&] { result = counter; });
-    thread.InvokeAndWait(read, kNotOwned);
-    EXPECT_EQ(result, count) << setting.name;
-    EXPECT_GT(laterRun.load(), 0) << setting.name;
+    done = true;
+  });
+  // A second, ordinary caller now and then: the callers' lock and a
+  // second sleeper on the state word.
+  std::atomic<long> laterRun{0};
+  CFunctionCommand later([&] { laterRun.fetch_add(1, std::memory_order_relaxed); });
+  std::thread other([&] {
+    while (!done) {
+      thread.InvokeLater(later, kNotOwned);
+      thread.Wait();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+
+  long seen = -1;
+  auto lastProgress = std::chrono::steady_clock::now();
+  while (!done) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long now = finished.load(std::memory_order_relaxed);
+    if (now != seen) {
+      seen = now;
+      lastProgress = std::chrono::steady_clock::now();
+    } else if (!done && std::chrono::steady_clock::now() - lastProgress > kStallLimit) {
+      const std::string state = thread.DescribeState();
+      ADD_FAILURE() << setting.name << ": no hand-off finished for " << kStallLimit.count() << " s after "
+                    << now << " of " << count << "; " << state;
+      std::fprintf(stderr, "Stalled hand-off (%s): %s\n", setting.name, state.c_str());
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
   }
+  caller.join();
+  other.join();
+  long result = 0;
+  CFunctionCommand read([&] { result = counter; });
+  thread.InvokeAndWait(read, kNotOwned);
+  EXPECT_EQ(result, count) << setting.name;
+  EXPECT_GT(laterRun.load(), 0) << setting.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySpinSetting, ScriptThreadHandOffs, ::testing::ValuesIn(kSpinSettings),
+                         [](const ::testing::TestParamInfo<SSpinSetting>& info) { return info.param.name; });
 
 TEST(ScriptThread, DescribesBothSidesStates) {
   CScriptThread thread(-1.0f, 0, 0);

@@ -29,9 +29,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,38 +123,50 @@ class PlayerFormats : public ::testing::Test {
   std::string bundle_;
 };
 
-TEST_F(PlayerFormats, BothFormatsRenderTheExampleProjectSampleForSample) {
-  // 4229 frames per turn of the second schedule: its changes fall on block
-  // boundaries.
-  const struct {
-    const char* blocks;
-    std::vector<std::string> settings;
-  } cases[] = {
-      {"512", {}},
-      {"32,100,4096,1",
-       {"Cutoff=0.25", "Resonance=0.75", "Cutoff=0.625@21145", "Mode=0.5@21145", "Gain=0.375@42290",
-        "Mode=1@50748", "Bypass=1@59206", "Bypass=0@63435"}},
-      {"random:1:4096:7", {"Cutoff=0.125", "Resonance=0.5", "Mode=1"}},
-      // Changes inside blocks.
-      {"512",
-       {"Cutoff=0.25", "Cutoff=0.625@20000", "Mode=0.5@30001", "Gain=0.375@45555", "Bypass=1@60007",
-        "Bypass=0@64000"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.blocks);
-    HostCommon::CAudioData au, aax;
-    std::vector<std::string> aaxSettings;
-    for (std::string setting : c.settings)
-      aaxSettings.push_back(setting.rfind("Bypass=", 0) == 0 ? "MasterBypassID=" + setting.substr(7)
-                                                             : setting);
-    Render(c.blocks, c.settings, aaxSettings, au, aax);
-    std::string first;
-    EXPECT_EQ(Difference(au, aax, first), 0.0) << first;
-    double energy = 0.0;
-    for (float s : au.channels[0]) energy += double(s) * s;
-    EXPECT_GT(energy, 100.0) << "the filter passed sound";
-  }
+struct SSchedule {
+  const char* name;
+  const char* blocks;
+  std::vector<std::string> settings;
+};
+
+void PrintTo(const SSchedule& schedule, std::ostream* out) {
+  *out << schedule.name;
 }
+
+// 4229 frames per turn of the second schedule: its changes fall on block
+// boundaries.
+const SSchedule kSchedules[] = {
+    {"FixedBlocks", "512", {}},
+    {"BlockList",
+     "32,100,4096,1",
+     {"Cutoff=0.25", "Resonance=0.75", "Cutoff=0.625@21145", "Mode=0.5@21145", "Gain=0.375@42290",
+      "Mode=1@50748", "Bypass=1@59206", "Bypass=0@63435"}},
+    {"RandomBlocks", "random:1:4096:7", {"Cutoff=0.125", "Resonance=0.5", "Mode=1"}},
+    {"ChangesInsideBlocks",
+     "512",
+     {"Cutoff=0.25", "Cutoff=0.625@20000", "Mode=0.5@30001", "Gain=0.375@45555", "Bypass=1@60007",
+      "Bypass=0@64000"}},
+};
+
+// One test per schedule, so that the test runner runs them side by side.
+class PlayerSchedules : public PlayerFormats, public ::testing::WithParamInterface<SSchedule> {};
+
+TEST_P(PlayerSchedules, BothFormatsRenderTheExampleProjectSampleForSample) {
+  const SSchedule& c = GetParam();
+  HostCommon::CAudioData au, aax;
+  std::vector<std::string> aaxSettings;
+  for (std::string setting : c.settings)
+    aaxSettings.push_back(setting.rfind("Bypass=", 0) == 0 ? "MasterBypassID=" + setting.substr(7) : setting);
+  Render(c.blocks, c.settings, aaxSettings, au, aax);
+  std::string first;
+  EXPECT_EQ(Difference(au, aax, first), 0.0) << first;
+  double energy = 0.0;
+  for (float s : au.channels[0]) energy += double(s) * s;
+  EXPECT_GT(energy, 100.0) << "the filter passed sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSchedule, PlayerSchedules, ::testing::ValuesIn(kSchedules),
+                         [](const ::testing::TestParamInfo<SSchedule>& info) { return info.param.name; });
 
 TEST_F(PlayerFormats, APositionAFloatCannotHoldDiffersOnlyByTheAudioUnitsFloatRounding) {
   HostCommon::CAudioData au, aax;
@@ -209,111 +224,145 @@ std::string InsertAfter(std::string text, const std::string& after, const std::s
   return text.insert(end + 1, line + "\n");
 }
 
-TEST_F(PlayerFormats, AScriptThatDoesNotRunIsReportedAndThePluginPassesItsInputThroughFromTheFirstSample) {
+// A script that does not run, made from the example's own script.
+struct SScriptFailure {
+  const char* name;
+  // The script from the example's (null: no script file).
+  std::unique_ptr<std::string> (*script)(const std::string& good);
+  const char* message;
+  // The hosts' --script-time-budget (null: the plug-in's own budgets). A
+  // script that loops while it loads would hold each instance for the
+  // plug-in's 10 s load budget, twice per instance.
+  const char* budget;
+};
+
+std::unique_ptr<std::string> Script(std::string text) {
+  return std::make_unique<std::string>(std::move(text));
+}
+
+const SScriptFailure kScriptFailures[] = {
+    {"syntax", [](const std::string& good) { return Script(good + "\nvoid broken( {\n"); },
+     "Expected data type", nullptr},
+    {"missing", [](const std::string&) { return std::unique_ptr<std::string>(); },
+     "cannot read the script file", nullptr},
+    {"empty", [](const std::string&) { return Script(""); }, "the script file is empty", nullptr},
+    {"exception",
+     [](const std::string& good) {
+       return Script(InsertAfter(good, "void processBlock(", "  array<int> bad(1);\n  bad[5] = 0;"));
+     },
+     "Index out of bounds", nullptr},
+    {"loop",
+     [](const std::string& good) {
+       return Script(InsertAfter(good, "void processBlock(", "  while (true) {}"));
+     },
+     "time budget", nullptr},
+    {"loadLoop",
+     [](const std::string& good) {
+       return Script(InsertAfter(good, "void initialize(", "  while (true) {}"));
+     },
+     "time budget of 100000 us", "100"},
+};
+
+void PrintTo(const SScriptFailure& failure, std::ostream* out) {
+  *out << failure.name;
+}
+
+// One test per script and host, so that the test runner runs them side by side.
+class PlayerScripts : public PlayerFormats,
+                      public ::testing::WithParamInterface<std::tuple<SScriptFailure, const char*>> {};
+
+TEST_P(PlayerScripts, AScriptThatDoesNotRunIsReportedAndThePluginPassesItsInputThroughFromTheFirstSample) {
+  const SScriptFailure& c = std::get<0>(GetParam());
+  const bool au = std::string(std::get<1>(GetParam())) == "au";
   const std::string good = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
   ASSERT_FALSE(good.empty());
-  const std::string syntax = good + "\nvoid broken( {\n";
-  const std::string empty;
-  const std::string throws = InsertAfter(good, "void processBlock(", "  array<int> bad(1);\n  bad[5] = 0;");
-  const std::string loops = InsertAfter(good, "void processBlock(", "  while (true) {}");
-  const std::string loopsAtLoad = InsertAfter(good, "void initialize(", "  while (true) {}");
-  const struct {
-    const char* name;
-    const std::string* script;
-    const char* message;
-    // A script that loops while it loads holds each instance for the load's
-    // time budget (10 s, twice per instance): it is rendered once, not
-    // validated.
-    bool slow;
-  } cases[] = {
-      {"syntax", &syntax, "Expected data type", false},
-      {"missing", nullptr, "cannot read the script file", false},
-      {"empty", &empty, "the script file is empty", false},
-      {"exception", &throws, "Index out of bounds", false},
-      {"loop", &loops, "time budget", false},
-      {"load-loop", &loopsAtLoad, "time budget", true},
-  };
+  const std::unique_ptr<std::string> script = c.script(good);
   const HostCommon::CAudioData input = ReadInput();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const CPlayerCopies copies =
-        CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, c.script);
-    const std::string out = (std::filesystem::path(dir_.Path()) / (std::string(c.name) + ".wav")).string();
-    const struct {
-      const char* host;
-      std::string render;
-      std::string validate;
-    } hosts[] = {
-        {"au-host",
-         std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
-         std::string(AU_HOST_TOOL) + " " + copies.bundle +
-             " --quiet --validate --validate-rates 48000 --validate-blocks 512"},
-        {"aax-host",
-         std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ +
-             " --output " + out,
-         std::string(AAX_HOST_TOOL) + " " + copies.module + " validate --quiet"},
-    };
-    for (const auto& host : hosts) {
-      SCOPED_TRACE(host.host);
-      std::filesystem::remove(out);
-      EXPECT_EQ(ExitCode(host.render), 3) << Log();
-      EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
-      EXPECT_NE(Log().find("did not run"), std::string::npos) << Log();
-      EXPECT_FALSE(std::filesystem::exists(out)) << "a run that exits 3 writes no output";
-      if (c.slow) continue;
-      EXPECT_EQ(ExitCode(host.render + " --allow-script-errors"), 0) << Log();
-      EXPECT_NE(Log().find(c.message), std::string::npos) << "the errors are still printed\n" << Log();
-      HostCommon::CAudioData output;
-      std::string error;
-      ASSERT_TRUE(HostCommon::ReadAudioFile(out, output, error)) << error;
-      ASSERT_EQ(output.GetChannelCount(), 2);
-      EXPECT_TRUE(output.channels == input.channels) << "the output is the input, from its first sample";
-      EXPECT_EQ(ExitCode(host.validate), 1) << Log();
-      EXPECT_NE(Log().find("FAIL"), std::string::npos) << Log();
-      EXPECT_NE(Log().find("the script"), std::string::npos) << Log();
-    }
+  const CPlayerCopies copies =
+      CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, script.get());
+  const std::string out = (std::filesystem::path(dir_.Path()) / (std::string(c.name) + ".wav")).string();
+  const std::string budget = c.budget != nullptr ? std::string(" --script-time-budget ") + c.budget : "";
+  const std::string render = au ? std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " +
+                                      input_ + " --output " + out + budget
+                                : std::string(AAX_HOST_TOOL) + " " + copies.module +
+                                      " render --quiet --input " + input_ + " --output " + out + budget;
+  const std::string validate =
+      au ? std::string(AU_HOST_TOOL) + " " + copies.bundle +
+               " --quiet --validate --validate-rates 48000 --validate-blocks 512" + budget
+         : std::string(AAX_HOST_TOOL) + " " + copies.module + " validate --quiet" + budget;
+  EXPECT_EQ(ExitCode(render), 3) << Log();
+  EXPECT_NE(Log().find(c.message), std::string::npos) << Log();
+  EXPECT_NE(Log().find("did not run"), std::string::npos) << Log();
+  EXPECT_FALSE(std::filesystem::exists(out)) << "a run that exits 3 writes no output";
+  EXPECT_EQ(ExitCode(render + " --allow-script-errors"), 0) << Log();
+  EXPECT_NE(Log().find(c.message), std::string::npos) << "the errors are still printed\n" << Log();
+  HostCommon::CAudioData output;
+  std::string error;
+  ASSERT_TRUE(HostCommon::ReadAudioFile(out, output, error)) << error;
+  ASSERT_EQ(output.GetChannelCount(), 2);
+  EXPECT_TRUE(output.channels == input.channels) << "the output is the input, from its first sample";
+  EXPECT_EQ(ExitCode(validate), 1) << Log();
+  EXPECT_NE(Log().find("FAIL"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("the script"), std::string::npos) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFailure, PlayerScripts,
+                         ::testing::Combine(::testing::ValuesIn(kScriptFailures),
+                                            ::testing::Values("au", "aax")),
+                         [](const ::testing::TestParamInfo<std::tuple<SScriptFailure, const char*>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+                         });
+
+struct SProjectFault {
+  const char* name;
+  const char* content;  // null: no file
+  const char* reason;
+};
+
+void PrintTo(const SProjectFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+const SProjectFault kProjectFaults[] = {
+    {"damaged", "garbage", "plugin.dat: not an XML project file"},
+    {"noProject", nullptr, "plugin.dat: No such file or directory"},
+};
+
+// One test per project file, so that the test runner runs them side by side.
+class PlayerProjects : public PlayerFormats, public ::testing::WithParamInterface<SProjectFault> {};
+
+TEST_P(PlayerProjects, APlayerWhoseProjectFileDoesNotReadNamesTheFileAndTheReason) {
+  const SProjectFault& c = GetParam();
+  const std::string script = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
+  const CPlayerCopies copies =
+      CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, &script);
+  for (const std::string& data :
+       {copies.bundle + "/Contents/Resources/StereoFilter data",
+        std::filesystem::path(copies.module).parent_path().string() + "/Player data"}) {
+    const std::filesystem::path file = data + "/Resources/plugin.dat";
+    if (c.content != nullptr)
+      std::ofstream(file, std::ios::trunc) << c.content;
+    else
+      std::filesystem::remove(file);
+  }
+  const std::string out = (std::filesystem::path(dir_.Path()) / "refused.wav").string();
+  const std::string commands[] = {
+      std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
+      std::string(AU_HOST_TOOL) + " " + copies.bundle +
+          " --quiet --validate --validate-rates 48000 --validate-blocks 512",
+      std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ + " --output " +
+          out,
+      std::string(AAX_HOST_TOOL) + " " + copies.module + " validate --quiet",
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(ExitCode(command), 1) << Log();
+    EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
   }
 }
 
-TEST_F(PlayerFormats, APlayerWhoseProjectFileDoesNotReadNamesTheFileAndTheReason) {
-  const struct {
-    const char* name;
-    const char* content;  // null: no file
-    const char* reason;
-  } cases[] = {
-      {"damaged", "garbage", "plugin.dat: not an XML project file"},
-      {"no-project", nullptr, "plugin.dat: No such file or directory"},
-  };
-  const std::string script = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const CPlayerCopies copies =
-        CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, &script);
-    for (const std::string& data :
-         {copies.bundle + "/Contents/Resources/StereoFilter data",
-          std::filesystem::path(copies.module).parent_path().string() + "/Player data"}) {
-      const std::filesystem::path file = data + "/Resources/plugin.dat";
-      if (c.content != nullptr)
-        std::ofstream(file, std::ios::trunc) << c.content;
-      else
-        std::filesystem::remove(file);
-    }
-    const std::string out = (std::filesystem::path(dir_.Path()) / "refused.wav").string();
-    const std::string commands[] = {
-        std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
-        std::string(AU_HOST_TOOL) + " " + copies.bundle +
-            " --quiet --validate --validate-rates 48000 --validate-blocks 512",
-        std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ +
-            " --output " + out,
-        std::string(AAX_HOST_TOOL) + " " + copies.module + " validate --quiet",
-    };
-    for (const std::string& command : commands) {
-      SCOPED_TRACE(command);
-      EXPECT_EQ(ExitCode(command), 1) << Log();
-      EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(EachProjectFile, PlayerProjects, ::testing::ValuesIn(kProjectFaults),
+                         [](const ::testing::TestParamInfo<SProjectFault>& info) { return info.param.name; });
 
 TEST_F(PlayerFormats, TheExporterRefusesAScriptThatDoesNotCompile) {
   const std::string script = (std::filesystem::path(dir_.Path()) / "bad.cxx").string();
@@ -400,27 +449,30 @@ long PeakResidentKilobytes(const std::vector<std::string>& arguments) {
   return usage.ru_maxrss;
 }
 
-TEST_F(PlayerFormats, TheMemoryOfARenderDoesNotGrowWithItsLength) {
-  const std::string out = (std::filesystem::path(dir_.Path()) / "long.wav").string();
-  const auto au = [&](const char* seconds) {
-    return std::vector<std::string>{
-        AU_HOST_TOOL, bundle_, "--quiet", "--rate", "48000", "--input", std::string("test:") + seconds,
-        "--output",   out};
-  };
-  const auto aax = [&](const char* seconds) {
-    return std::vector<std::string>{AAX_HOST_TOOL, AAX_PLAYER_PLUGIN, "render", "--quiet",  "--rate",
-                                    "48000",       "--signal",        seconds,  "--output", out};
-  };
-  const std::function<std::vector<std::string>(const char*)> commands[] = {au, aax};
-  for (const auto& command : commands) {
-    const long shortRender = PeakResidentKilobytes(command("10"));
-    const long longRender = PeakResidentKilobytes(command("300"));
-    SCOPED_TRACE(command("300")[0]);
-    ASSERT_GT(shortRender, 0);
-    ASSERT_GT(longRender, 0);
-    // 300 s of stereo float at 48 kHz alone would be 110 MB.
-    EXPECT_LT(longRender - shortRender, 16 * 1024) << shortRender << " kB against " << longRender << " kB";
+// Each host is a test of its own, so that the test runner runs them side by side.
+class PlayerRenderMemory : public PlayerFormats, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The command that renders `seconds` of a generated signal through the host.
+  std::vector<std::string> Command(const char* seconds) const {
+    const std::string out = (std::filesystem::path(dir_.Path()) / "long.wav").string();
+    if (std::string(GetParam()) == "au")
+      return {AU_HOST_TOOL, bundle_, "--quiet", "--rate", "48000", "--input", std::string("test:") + seconds,
+              "--output",   out};
+    return {AAX_HOST_TOOL, AAX_PLAYER_PLUGIN, "render", "--quiet",  "--rate",
+            "48000",       "--signal",        seconds,  "--output", out};
   }
+};
+
+TEST_P(PlayerRenderMemory, TheMemoryOfARenderDoesNotGrowWithItsLength) {
+  const long shortRender = PeakResidentKilobytes(Command("10"));
+  const long longRender = PeakResidentKilobytes(Command("300"));
+  ASSERT_GT(shortRender, 0);
+  ASSERT_GT(longRender, 0);
+  // 300 s of stereo float at 48 kHz alone would be 110 MB.
+  EXPECT_LT(longRender - shortRender, 16 * 1024) << shortRender << " kB against " << longRender << " kB";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachHost, PlayerRenderMemory, ::testing::Values("au", "aax"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return info.param; });
 
 }  // namespace

@@ -4,9 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string>
+#include <utility>
 
 using namespace HostCommon;
+
+TEST(ScriptStatus, TheScriptTimeBudgetOptionSetsTheEnvironmentOrNamesABadValue) {
+  unsetenv("OMBER_SCRIPT_TIME_BUDGET_MS");
+  std::string error;
+  for (const char* bad : {"", "0", "-5", "abc", "1.5", "600001", "5ms", "99999999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ApplyScriptTimeBudget(bad, error));
+    EXPECT_EQ(error,
+              std::string("--script-time-budget '") + bad + "' is not a whole number from 1 to 600000");
+    EXPECT_EQ(std::getenv("OMBER_SCRIPT_TIME_BUDGET_MS"), nullptr);
+  }
+  const std::pair<const char*, const char*> good[] = {{"1", "1"}, {"+250", "250"}, {"600000", "600000"}};
+  for (const auto& [value, set] : good) {
+    ASSERT_TRUE(ApplyScriptTimeBudget(value, error)) << error;
+    ASSERT_NE(std::getenv("OMBER_SCRIPT_TIME_BUDGET_MS"), nullptr);
+    EXPECT_STREQ(std::getenv("OMBER_SCRIPT_TIME_BUDGET_MS"), set);
+  }
+  unsetenv("OMBER_SCRIPT_TIME_BUDGET_MS");
+}
 
 TEST(ScriptStatus, ReportsReadAndTheFailureDecision) {
   const struct {

@@ -158,6 +158,8 @@ TEST(AAXHost, ToolCommands) {
   EXPECT_NE(0, RunTool(plugin + " render --out " + wav + " --set Nothing=1", &output));
   EXPECT_NE(std::string::npos, output.find("unknown parameter")) << output;
   EXPECT_NE(0, RunTool("/nonexistent.so describe", &output));
+  EXPECT_EQ(2, RunTool(plugin + " render --out " + wav + " --script-time-budget 0", &output));
+  EXPECT_NE(std::string::npos, output.find("--script-time-budget '0' is not a whole number")) << output;
   EXPECT_EQ(0, RunTool(plugin + " validate --quiet", &output)) << output;
 }
 

@@ -145,6 +145,8 @@ TEST(AUHost, ToolRendersAndFailsClearly) {
       {std::string(AU_TEST_BUNDLE) + " --input test:0.1 -p Volume=1 --output " + out,
        "unknown parameter 'Volume'"},
       {std::string(AU_TEST_BUNDLE) + " --block 0", "block size '0'"},
+      {std::string(AU_TEST_BUNDLE) + " --script-time-budget 0",
+       "--script-time-budget '0' is not a whole number from 1 to 600000"},
   };
   for (const auto& failure : failures) {
     EXPECT_NE(run(failure.arguments), 0) << failure.arguments;

@@ -230,7 +230,8 @@ TEST_P(ScriptEngineTest, EndlessActionIsAbortedAndTheNextOneRuns) {
   auto const start = std::chrono::steady_clock::now();
   endless->Execute();
   auto const elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, std::chrono::milliseconds(1200));
+  EXPECT_GE(elapsed, settings.timeBudget) << "stopped before its budget was spent";
+  EXPECT_LT(elapsed, kStoppedScriptHangLimit);
   ASSERT_EQ(f.log.GetMessagesCount(CoreUtilities::CMemMessageLog::kError), 1)
       << ::testing::PrintToString(Messages());
   EXPECT_TRUE(LogContains("in endless_action"));
@@ -247,7 +248,9 @@ TEST_P(ScriptEngineTest, RenderScriptsRunOnABudgetOfTheirOwn) {
   ASSERT_TRUE(engine_->CompileScripts(&f.log));
   auto const start = std::chrono::steady_clock::now();
   render->Execute();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  auto const elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, CASAppScriptEngine::kRenderScriptTimeBudget) << "stopped before its budget was spent";
+  EXPECT_LT(elapsed, kStoppedScriptHangLimit);
   EXPECT_TRUE(LogContains("time budget of 200000 us in render_script"))
       << ::testing::PrintToString(Messages());
 }

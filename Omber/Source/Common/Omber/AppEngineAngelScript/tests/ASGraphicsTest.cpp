@@ -192,7 +192,9 @@ TEST_P(GraphicsExtensionTest, EndlessRenderScriptIsAbortedAndTheCanvasDrawsAgain
   Canvas canvas(10, 10);
   auto const start = std::chrono::steady_clock::now();
   canvas.Draw(*renders_[0], {1.0, nullptr, 0, 255, 0});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  auto const elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, CASAppScriptEngine::kRenderScriptTimeBudget) << "stopped before its budget was spent";
+  EXPECT_LT(elapsed, kStoppedScriptHangLimit);
   EXPECT_TRUE(LogContains("time budget")) << ::testing::PrintToString(Messages());
   EXPECT_EQ(G::ScriptUtils::GetCurrentContext(), nullptr);
   canvas.Draw(*renders_[1], {1.0, nullptr, 0, 255, 0});

@@ -11,11 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Omber::AppEngineAngelScript::Testing {
+
+// A script stopped by its time budget returns once the budget is spent, never
+// before; a test calls it a hang only past this limit, far above any budget,
+// so that a busy machine never reaches it.
+inline constexpr std::chrono::seconds kStoppedScriptHangLimit{30};
 
 // A collection of items holding one parameter "level" each, published as "<id>[i].level".
 class CLevelsCollection : public virtual DataModel::ICollection {

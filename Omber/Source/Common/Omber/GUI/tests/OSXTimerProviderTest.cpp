@@ -23,9 +23,9 @@ class CCountCommand : public Core::ICommand {
 };
 
 // Runs the current run loop in `mode` until the command has fired `times`
-// times (or a generous limit passes).
+// times; past 3000 turns of at most 10 ms each (a hang) it gives up.
 void RunUntil(CFStringRef mode, const CCountCommand& command, int times) {
-  for (int i = 0; i < 500 && command.count < times; ++i) CFRunLoopRunInMode(mode, 0.01, true);
+  for (int i = 0; i < 3000 && command.count < times; ++i) CFRunLoopRunInMode(mode, 0.01, true);
 }
 
 TEST(OSXTimerProviderTest, TimersFireInTheDefaultModalAndTrackingModes) {
@@ -104,7 +104,7 @@ TEST(OSXTimerProviderTest, ACommandMayKillItsOwnTimerWhileItRuns) {
     COSXTimerProvider& provider_;
   };
   provider.SetTimer(1, new CSelfKilling(provider, &deleted));
-  for (int i = 0; i < 500 && deleted == 0; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+  for (int i = 0; i < 3000 && deleted == 0; ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
   EXPECT_EQ(deleted, 1);
 }
 

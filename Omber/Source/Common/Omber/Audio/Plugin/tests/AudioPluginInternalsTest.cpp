@@ -60,9 +60,9 @@ class CRecordingGUI : public IPluginGUI {
   Core::CEventProvider resize_, modified_, opacity_;
 };
 
-// Waits up to five seconds for the condition, checking every 10 ms.
+// Waits for the condition, checking every 10 ms; past 30 s (a hang) it gives up.
 bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

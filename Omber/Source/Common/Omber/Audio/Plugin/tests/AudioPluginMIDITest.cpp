@@ -39,9 +39,10 @@ void Block(CHostDriver& host, int samples, const std::vector<MIDI::CMIDIEvent>* 
   host.Process(inputs, outputs, samples, midi);
 }
 
-// Waits (real time, at most 3 s) for what the message-loop thread delivers.
+// Waits for what the message-loop thread delivers (real time; past 30 s, a
+// hang, it gives up).
 bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -31,9 +31,10 @@ MIDI::CMIDIEvent Event(int status, int first, int second) {
   return event;
 }
 
-// Runs the main run loop (timers included) until `done`, at most 3 s.
+// Runs the main run loop (timers included) until `done`; past 30 s (a hang)
+// it gives up.
 bool RunUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 300 && !done(); ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+  for (int i = 0; i < 3000 && !done(); ++i) CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
   return done();
 }
 

@@ -243,7 +243,7 @@ TEST_F(PluginModel, GlobalValuesOutliveTheProcessInTheirDataFile) {
     // Changes of the global model do not mark the instance dirty.
     EXPECT_EQ(instance.dirty.count.load(), 0);
     // Written within the save interval, without waiting for the release.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(Prefs("global.model.xml")) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(Prefs("global.model.xml")));

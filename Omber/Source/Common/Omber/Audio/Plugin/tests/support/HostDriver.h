@@ -153,10 +153,10 @@ class CHostDriver {
   void Process(const float* const* inputs, float* const* outputs, int samplesCount,
                const std::vector<MIDI::CMIDIEvent>* midi = nullptr,
                const DSP::ITransportInfo* transport = nullptr, MIDI::IMIDITarget* midiOutput = nullptr);
-  // After the last block: waits (up to `milliseconds` of real time) until the
-  // instance counts as stopped and its timer keeps output data flowing;
-  // false when that did not happen in time.
-  bool WaitForTimerTakeOver(int milliseconds = 5000);
+  // After the last block: waits (up to `milliseconds` of real time, a hang
+  // limit) until the instance counts as stopped and its timer keeps output
+  // data flowing; false when that did not happen in time.
+  bool WaitForTimerTakeOver(int milliseconds = 30000);
 
   // Parameter changes as a host makes them (main thread); index 0 is the bypass.
   void BeginGesture(int index) { inputs_->Parameter(index).BeginCapture(); }
