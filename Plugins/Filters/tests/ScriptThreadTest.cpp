@@ -125,9 +125,11 @@ long HandOffsPerSetting() {
 constexpr std::chrono::seconds kStallLimit{20};
 
 const SSpinSetting kSpinSettings[] = {
-    {"BothSidesSleepAtOnceShare1", 0, 0, 0, 3},
-    {"BothSidesSleepAtOnceShare2", 0, 0, 0, 3},
-    {"BothSidesSleepAtOnceShare3", 0, 0, 0, 3},
+    {"BothSidesSleepAtOnceShare1", 0, 0, 0, 5},
+    {"BothSidesSleepAtOnceShare2", 0, 0, 0, 5},
+    {"BothSidesSleepAtOnceShare3", 0, 0, 0, 5},
+    {"BothSidesSleepAtOnceShare4", 0, 0, 0, 5},
+    {"BothSidesSleepAtOnceShare5", 0, 0, 0, 5},
     {"OnlyTheCallerSpins", CScriptThread::kDefaultCallerSpinMicroseconds, 0, 0},
     {"OnlyTheScriptThreadSpins", 0, CScriptThread::kDefaultThreadSpinMicroseconds, 0},
     {"DefaultSpins", CScriptThread::kDefaultCallerSpinMicroseconds,
@@ -135,8 +137,10 @@ const SSpinSetting kSpinSettings[] = {
     // Hand-offs said to come 0 to 1 ms later, most of them sooner or later
     // than said: the script thread's timed sleeps end before, during and
     // after the commands' arrival.
-    {"ExpectedHandOffsNoSpinsShare1", 0, 0, 20, 2},
-    {"ExpectedHandOffsNoSpinsShare2", 0, 0, 20, 2},
+    {"ExpectedHandOffsNoSpinsShare1", 0, 0, 20, 4},
+    {"ExpectedHandOffsNoSpinsShare2", 0, 0, 20, 4},
+    {"ExpectedHandOffsNoSpinsShare3", 0, 0, 20, 4},
+    {"ExpectedHandOffsNoSpinsShare4", 0, 0, 20, 4},
     {"ExpectedHandOffsDefaultSpins", CScriptThread::kDefaultCallerSpinMicroseconds,
      CScriptThread::kDefaultThreadSpinMicroseconds, CScriptThread::kDefaultLeadMicroseconds},
 };

@@ -2,11 +2,8 @@
 // its input through and posts more automation requests before each block
 // than the host holds, so that every render of it is refused.
 
-#include <Platform/SDK/AAX/AAX_CEffectParameters.h>
-#include <Platform/SDK/AAX/AAX_Module.h>
+#include "MonoPassThroughModule.h"
 
-#include <algorithm>
-#include <cstdint>
 
 namespace {
 
@@ -20,41 +17,11 @@ class CFloodEffect : public AAX_CEffectParameters {
   }
 };
 
-constexpr AAX_CFieldIndex kAudioIn = 0;
-constexpr AAX_CFieldIndex kAudioOut = 1;
-constexpr AAX_CFieldIndex kLength = 2;
-
-void Process(void* const instances[], const void*) {
-  void* const* fields = static_cast<void* const*>(instances[0]);
-  const float* in = static_cast<float* const*>(fields[kAudioIn])[0];
-  float* out = static_cast<float* const*>(fields[kAudioOut])[0];
-  const std::int32_t frames = *static_cast<const std::int32_t*>(fields[kLength]);
-  std::copy(in, in + frames, out);
-}
-
 }  // namespace
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
-  if (collection == nullptr) return AAX_ERROR_NULL_OBJECT;
-  AAX_IEffectDescriptor* descriptor = collection->NewDescriptor();
-  if (descriptor == nullptr) return AAX_ERROR_NULL_OBJECT;
-  descriptor->AddName("Flood");
-  descriptor->AddProcPtr(reinterpret_cast<void*>(&CFloodEffect::Create),
-                         kAAX_ProcPtrID_Create_EffectParameters);
-  AAX_IComponentDescriptor* component = descriptor->NewComponentDescriptor();
-  if (component == nullptr) return AAX_ERROR_NULL_OBJECT;
-  component->AddAudioIn(kAudioIn);
-  component->AddAudioOut(kAudioOut);
-  component->AddAudioBufferLength(kLength);
-  AAX_IPropertyMap* properties = component->NewPropertyMap();
-  if (properties == nullptr) return AAX_ERROR_NULL_OBJECT;
-  properties->AddProperty(AAX_eProperty_InputStemFormat, AAX_eStemFormat_Mono);
-  properties->AddProperty(AAX_eProperty_OutputStemFormat, AAX_eStemFormat_Mono);
-  component->AddProcessProc_Native(&Process, properties, nullptr, nullptr, nullptr);
-  descriptor->AddComponent(component);
-  const AAX_Result result = collection->AddEffect("com.velmora.flood", descriptor);
-  collection->SetManufacturerName("Velmora");
-  return result;
+  return AAXHostTestModule::DescribeMonoPassThrough(collection, "Flood", "com.velmora.flood",
+                                                    &CFloodEffect::Create);
 }
 
 AAX_DEFINE_MODULE_ENTRIES()

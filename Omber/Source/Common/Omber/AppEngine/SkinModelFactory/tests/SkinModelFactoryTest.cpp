@@ -47,12 +47,7 @@ using Core::IMessageLog;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<std::string> Messages(CoreUtilities::CMemMessageLog const& log, IMessageLog::EMessageType type) {
-  std::vector<std::string> texts;
-  for (auto const& message : log.GetMessages())
-    if (message.type == type) texts.emplace_back(message.text.GetChar());
-  return texts;
-}
+using Testing::Messages;
 
 // A model with its parser and factory, all logging into the fixture's log.
 struct CFactoryFixture {

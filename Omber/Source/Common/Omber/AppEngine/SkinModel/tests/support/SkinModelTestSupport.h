@@ -8,7 +8,9 @@
 #include <Omber/System/tests/support/ManualTimerProvider.h>
 
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace Omber::AppEngine::Testing {
 
@@ -25,6 +27,15 @@ struct CModelFixture {
     return object != nullptr ? static_cast<I*>(object->CastTo(Runtime::TTypeInfo<I>::id)) : nullptr;
   }
 };
+
+// The texts of the log's messages of one type, in order.
+inline std::vector<std::string> Messages(CoreUtilities::CMemMessageLog const& log,
+                                         Core::IMessageLog::EMessageType type) {
+  std::vector<std::string> texts;
+  for (auto const& message : log.GetMessages())
+    if (message.type == type) texts.emplace_back(message.text.GetChar());
+  return texts;
+}
 
 // A nested object written by a function: hand-made stored forms, damaged ones included.
 class CStreamWriter : public virtual Serialization::ISerialize {

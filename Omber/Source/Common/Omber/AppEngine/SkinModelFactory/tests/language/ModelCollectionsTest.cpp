@@ -23,12 +23,7 @@ using Core::IMessageLog;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<std::string> Messages(CoreUtilities::CMemMessageLog const& log, IMessageLog::EMessageType type) {
-  std::vector<std::string> texts;
-  for (auto const& message : log.GetMessages())
-    if (message.type == type) texts.emplace_back(message.text.GetChar());
-  return texts;
-}
+using Testing::Messages;
 
 struct CFixture {
   Testing::CModelFixture f;

@@ -27,12 +27,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<std::string> Messages(CoreUtilities::CMemMessageLog const& log, IMessageLog::EMessageType type) {
-  std::vector<std::string> texts;
-  for (auto const& message : log.GetMessages())
-    if (message.type == type) texts.emplace_back(message.text.GetChar());
-  return texts;
-}
+using Testing::Messages;
 
 void Write(std::string const& path, std::string const& text) {
   std::ofstream(path) << text;

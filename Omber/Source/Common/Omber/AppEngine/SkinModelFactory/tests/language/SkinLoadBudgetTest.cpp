@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,12 +22,7 @@ using Core::IMessageLog;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-std::vector<std::string> Messages(CoreUtilities::CMemMessageLog const& log, IMessageLog::EMessageType type) {
-  std::vector<std::string> texts;
-  for (auto const& message : log.GetMessages())
-    if (message.type == type) texts.emplace_back(message.text.GetChar());
-  return texts;
-}
+using Testing::Messages;
 
 std::string Repeat(std::string const& text, int times) {
   std::string result;
@@ -72,7 +69,7 @@ void Check(CCase const& c) {
 
 // Each skin expands without end (or past a shared limit) through the parser, templates or worker
 // models: the load fails with an Error naming the limit, the element and its place.
-TEST(SkinLoadBudget, SkinsThatExpandWithoutEndFailWithTheLimitTheElementAndItsPlace) {
+std::vector<CCase> ExpandingSkins() {
   std::string variables = "<VARIABLE id=\"a0\" value=\"01234567890123456789\"/>\n";
   for (int i = 1; i <= 11; ++i)
     variables += "<VARIABLE id=\"a" + std::to_string(i) + "\" value=\"" +
@@ -84,7 +81,7 @@ TEST(SkinLoadBudget, SkinsThatExpandWithoutEndFailWithTheLimitTheElementAndItsPl
   auto worker = [](std::string const& src) {
     return "<MODEL><WORKER_MODEL id=\"w\" src=\"" + src + "\"/></MODEL>";
   };
-  CCase const cases[] = {
+  return {
       {"a worker model naming its own file",
        {{"skin.xml", worker("worker.xml")}, {"worker.xml", worker("worker.xml")}},
        "WORKER_MODEL: worker.xml builds itself, directly or through the worker models it builds; refused "
@@ -123,14 +120,13 @@ TEST(SkinLoadBudget, SkinsThatExpandWithoutEndFailWithTheLimitTheElementAndItsPl
        "67108864 "
        "characters of attribute text; loading stopped (skin.xml:1)"},
   };
-  for (CCase const& c : cases) Check(c);
 }
 
 // Each worker model starts a parser and a factory of its own: they draw from the skin's budgets, so
 // that the skin and its worker models together stay within what one skin may cost.
-TEST(SkinLoadBudget, ASkinAndItsWorkerModelsDrawFromOneBudget) {
+std::vector<CCase> SkinsWithWorkerModels() {
   std::string const elements = "<REPEAT count=\"300\"><REPEAT count=\"1000\"><DEFINE/></REPEAT></REPEAT>";
-  CCase const cases[] = {
+  return {
       {"elements of the skin and its worker model counted together",
        {{"skin.xml",
          "<MODEL><WORKER_MODEL id=\"w\" src=\"worker.xml\"/>\n" + elements + elements + "</MODEL>"},
@@ -145,8 +141,38 @@ TEST(SkinLoadBudget, ASkinAndItsWorkerModelsDrawFromOneBudget) {
        "model, nested ones included; 1096 items are built",
        IMessageLog::kWarning},
   };
-  for (CCase const& c : cases) Check(c);
 }
+
+void PrintTo(CCase const& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The case's name as a test name: its words joined, each capitalised.
+std::string TestName(::testing::TestParamInfo<CCase> const& info) {
+  std::string name;
+  bool upper = true;
+  for (char const* p = info.param.name; *p != 0; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p)) == 0) {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+    upper = false;
+  }
+  return name;
+}
+
+// One test per skin, so that the test runner runs the slower ones side by side.
+class SkinLoadBudget : public ::testing::TestWithParam<CCase> {};
+
+TEST_P(SkinLoadBudget, ReportsTheLimitTheElementAndItsPlace) {
+  Check(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(SkinsThatExpandWithoutEnd, SkinLoadBudget, ::testing::ValuesIn(ExpandingSkins()),
+                         TestName);
+INSTANTIATE_TEST_SUITE_P(ASkinAndItsWorkerModelsDrawFromOneBudget, SkinLoadBudget,
+                         ::testing::ValuesIn(SkinsWithWorkerModels()), TestName);
 
 }  // namespace
 }  // namespace Omber::AppEngine
