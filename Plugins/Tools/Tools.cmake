@@ -6,13 +6,15 @@ set_target_properties(export-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_
 omber_declare_layer(export-player library ${CMAKE_CURRENT_LIST_DIR}/export-player/)
 
 # The example player project, exported as an Audio Unit bundle, validates in
-# the stand-in host.
-add_test(NAME AUExamplePlayerValidation COMMAND ${CMAKE_COMMAND}
-  -DEXPORTER=$<TARGET_FILE:export-player> -DHOST=$<TARGET_FILE:au-host>
-  -DPLAYER=$<TARGET_FILE:quillon-player-au> -DPROJECT=${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter
-  -DBUNDLE=${CMAKE_BINARY_DIR}/test-bundles/StereoFilter.component
-  -P ${CMAKE_CURRENT_LIST_DIR}/ValidateExample.cmake)
-set_tests_properties(AUExamplePlayerValidation PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null")
+# the stand-in host: one test per sample rate (a bundle each), run side by side.
+foreach(rate 44100 48000 96000)
+  add_test(NAME AUExamplePlayerValidation.${rate} COMMAND ${CMAKE_COMMAND}
+    -DEXPORTER=$<TARGET_FILE:export-player> -DHOST=$<TARGET_FILE:au-host>
+    -DPLAYER=$<TARGET_FILE:quillon-player-au> -DPROJECT=${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter
+    -DBUNDLE=${CMAKE_BINARY_DIR}/test-bundles/StereoFilter-${rate}.component -DRATE=${rate}
+    -P ${CMAKE_CURRENT_LIST_DIR}/ValidateExample.cmake)
+  set_tests_properties(AUExamplePlayerValidation.${rate} PROPERTIES TIMEOUT 300 ENVIRONMENT "PF_BACKEND=null")
+endforeach()
 
 # The example project rendered from one input through the stand-in AU host
 # and the stand-in AAX host gives the same audio.
