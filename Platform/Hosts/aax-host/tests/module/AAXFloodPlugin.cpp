@@ -4,7 +4,6 @@
 
 #include "MonoPassThroughModule.h"
 
-
 namespace {
 
 class CFloodEffect : public AAX_CEffectParameters {
