@@ -20,7 +20,9 @@ endforeach()
 # and the stand-in AAX host gives the same audio.
 omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp LIBS pfhostcommon)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DamagedPluginTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/ExportPlayerTest.cpp
+  LIBS pfhostcommon)
 add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
   quillon-player-aax-data)
 target_compile_definitions(PlayerFormatsTests PRIVATE
