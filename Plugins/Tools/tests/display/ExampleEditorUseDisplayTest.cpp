@@ -1,0 +1,261 @@
+// The example project's editor used as a person does, on a real X display (au-host --editor, GTK
+// backend): a right click opens the editor's main menu, and the Cutoff knob sweeps 20 Hz to
+// 20 kHz on a logarithmic scale, so that a drag comes back to 1000 Hz. The pointer moves through
+// XTest; what the user sees is read back from the X server, the values from the parameter list
+// that au-host prints once the window is closed.
+
+#include <Platform/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+// Last: Xlib's macros (None, Bool...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr const char* kTitle = "Velmora Audio: Stereo Filter";
+// The example skin's background colour.
+constexpr unsigned long kBackground = 0x1E252C;
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Polls `done` until it holds; false after `seconds`.
+bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+class ExampleEditorUse : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new pf::testing::CTempFolder;
+    const std::string bundle = *folder_ / "StereoFilter.component";
+    exported_ = std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                             PLAYER_PROJECT + "/Skins --executable " + AU_PLAYER_MODULE + " " + bundle +
+                             " > /dev/null")
+                                .c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(exported_) << "the example project did not export";
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr) << "no X display";
+    // Windows of au-host come and go while the test looks at them: a request on one that is
+    // gone fails, and that failure is no fault of the test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  void TearDown() override {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    if (display_ != nullptr) {
+      XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+      XCloseDisplay(display_);
+    }
+  }
+
+  // Starts au-host on the bundle with the editor in a window and `options`; its output goes to
+  // the listing file. Returns the editor's window once it is viewable, or 0.
+  Window Start(const std::string& options) {
+    const std::string command = std::string(AU_HOST_TOOL) + " " + (*folder_ / "StereoFilter.component") +
+                                " --quiet --list-params --editor " + options + " > " + Listing() + " 2>&1";
+    // A window of an earlier run that the X server has not yet taken down is not this one.
+    const std::set<Window> earlier = TopWindows();
+    child_ = fork();
+    if (child_ == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    Window window = 0;
+    WaitFor([&] {
+      window = Find(DefaultRootWindow(display_));
+      return window != 0 && earlier.count(window) == 0 && Viewable(window);
+    });
+    // The skin's background on the screen: the editor is placed, drawn and takes input.
+    if (window != 0 && !WaitFor([&] { return Pixel(window, 2, 2) == kBackground; })) window = 0;
+    return window;
+  }
+
+  // Closes the window as a window manager asks for it; au-host's exit status, or -1 when it did
+  // not end.
+  int Close(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(child_, &status, WNOHANG) == child_; })) return -1;
+    child_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Listing() const { return *folder_ / "listing.txt"; }
+
+  // The viewable windows at the top of the X server's tree.
+  std::set<Window> TopWindows() {
+    std::set<Window> windows;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return windows;
+    for (unsigned int i = 0; i < count; ++i)
+      if (Viewable(children[i])) windows.insert(children[i]);
+    if (children != nullptr) XFree(children);
+    return windows;
+  }
+
+  // The pixel (0xRRGGBB) that the X server shows at x, y of the window.
+  unsigned long Pixel(Window window, int x, int y) {
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0xDEADBEEF;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  bool Viewable(Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  XPoint OnScreen(Window window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window unused = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &unused);
+    return {static_cast<short>(rootX), static_cast<short>(rootY)};
+  }
+
+  // A drag of the left button from x, y of the window `up` pixels up, in 4-pixel steps.
+  void DragUp(Window window, int x, int y, int up) {
+    const XPoint from = OnScreen(window, x, y);
+    XTestFakeMotionEvent(display_, -1, from.x, from.y, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    for (int moved = 0; moved < up;) {
+      moved = std::min(up, moved + 4);
+      XTestFakeMotionEvent(display_, -1, from.x, from.y - moved, CurrentTime);
+    }
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+  Display* display_ = nullptr;
+  pid_t child_ = 0;
+
+ private:
+  Window Find(Window under) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, under, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+      char* name = nullptr;
+      if (XFetchName(display_, children[i], &name) && name != nullptr && std::strcmp(name, kTitle) == 0)
+        found = children[i];
+      if (name != nullptr) XFree(name);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  static pf::testing::CTempFolder* folder_;
+  static bool exported_;
+};
+
+pf::testing::CTempFolder* ExampleEditorUse::folder_ = nullptr;
+bool ExampleEditorUse::exported_ = false;
+
+TEST_F(ExampleEditorUse, ARightClickOpensTheEditorsMainMenu) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  const std::set<Window> before = TopWindows();
+  // A right click on the background, between the Resonance and Gain strips.
+  const XPoint at = OnScreen(window, 192, 60);
+  XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+  XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+  XSync(display_, False);
+  // A pop-up menu is placed by the program, not by a window manager; its entries (presets, undo
+  // and redo, settings, about) make it taller than a few lines.
+  Window menu = 0;
+  const bool opened = WaitFor([&] {
+    for (Window shown : TopWindows()) {
+      XWindowAttributes attributes{};
+      if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+          attributes.override_redirect && attributes.height > 100)
+        menu = shown;
+    }
+    return menu != 0;
+  });
+  ASSERT_TRUE(opened) << "no menu window appeared\n" << Contents(Listing());
+
+  // Escape dismisses it; the editor then closes normally.
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "Escape did not close the menu";
+  EXPECT_EQ(Close(window), 0) << Contents(Listing());
+}
+
+TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarithmically) {
+  // From the bottom of the knob's travel (-p Cutoff=0: 20 Hz), 240 pixels of drag cover the
+  // range; a position p gives 20 Hz x 1000^p.
+  const struct {
+    int pixels;
+    double hertz;
+  } cases[] = {
+      {0, 20.0},        // a press without a move
+      {120, 632.456},   // half way: the geometric middle
+      {136, 1002.374},  // the nearest position to 1000 Hz, a semitone step apart from its neighbours
+      {320, 20000.0},   // past the top
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pixels) + " pixels up");
+    const Window window = Start("-p Cutoff=0");
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // The Cutoff knob's centre: 16 px margin, half a 76 px strip, under a 14 px label and 6 px.
+    DragUp(window, 54, 68, c.pixels);
+    ASSERT_EQ(Close(window), 0) << Contents(Listing());
+    const std::string text = Contents(Listing());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value \S+ \(([0-9.]+) Hz\))"))) << text;
+    // The text shows whole hertz.
+    EXPECT_NEAR(std::stod(match[1]), c.hertz, 0.5) << text;
+  }
+}
+
+}  // namespace
