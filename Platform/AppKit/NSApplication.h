@@ -151,6 +151,11 @@ class IBackend {
 bool EndModalRunOf(id window, NSModalResponse code);
 
 IBackend& Backend();
+
+// The alerts whose modal run started, in order, whatever the backend: a host
+// prints them (what its plug-ins told the user). Taking them empties the list.
+std::vector<AlertInfo> TakePresentedAlerts();
+
 // Registers NSApplication, NSAlert, NSCursor, NSResponder, NSView, NSWindow,
 // NSPanel, the drawing classes and the notification center (done while
 // pfsystem loads).

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -85,31 +86,43 @@ class ExampleEditorUse : public ::testing::Test {
     }
   }
 
-  // Starts au-host on the bundle with the editor in a window and `options`; its output goes to
-  // the listing file. Returns the editor's window once it is viewable, or 0.
-  Window Start(const std::string& options) {
-    const std::string command = std::string(AU_HOST_TOOL) + " " + (*folder_ / "StereoFilter.component") +
+  // Starts au-host on `bundle` (the example's when empty) with the editor in a window and
+  // `options`; its output goes to the listing file.
+  void Launch(const std::string& options, std::string bundle = "") {
+    if (bundle.empty()) bundle = *folder_ / "StereoFilter.component";
+    const std::string command = std::string(AU_HOST_TOOL) + " " + bundle +
                                 " --quiet --list-params --editor " + options + " > " + Listing() + " 2>&1";
-    // A window of an earlier run that the X server has not yet taken down is not this one.
-    const std::set<Window> earlier = TopWindows();
     child_ = fork();
     if (child_ == 0) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    Window window = 0;
-    WaitFor([&] {
-      window = Find(DefaultRootWindow(display_));
-      return window != 0 && earlier.count(window) == 0 && Viewable(window);
-    });
+  }
+
+  // The example's editor, started with `options`: its window once it is viewable and drawn, or 0.
+  Window Start(const std::string& options) {
+    // A window of an earlier run that the X server has not yet taken down is not this one.
+    const std::set<Window> earlier = TopWindows();
+    Launch(options);
+    Window window = WaitForWindow(kTitle, earlier);
     // The skin's background on the screen: the editor is placed, drawn and takes input.
     if (window != 0 && !WaitFor([&] { return Pixel(window, 2, 2) == kBackground; })) window = 0;
     return window;
   }
 
-  // Closes the window as a window manager asks for it; au-host's exit status, or -1 when it did
-  // not end.
-  int Close(Window window) {
+  // A viewable top-level window titled `title` that is not among `earlier`, or 0 after a while.
+  Window WaitForWindow(const char* title, const std::set<Window>& earlier) {
+    Window found = 0;
+    WaitFor([&] {
+      for (Window window : TopWindows())
+        if (earlier.count(window) == 0 && Title(window) == title) found = window;
+      return found != 0;
+    });
+    return found;
+  }
+
+  // Asks the window to close as a window manager does.
+  void AskToClose(Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -119,12 +132,23 @@ class ExampleEditorUse : public ::testing::Test {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
     XSync(display_, False);
+  }
+
+  // au-host's exit status once it ended, or -1 when it did not end.
+  int ExitStatus() {
     int status = 0;
     if (!WaitFor([&] { return waitpid(child_, &status, WNOHANG) == child_; })) return -1;
     child_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Closes the editor's window; au-host's exit status.
+  int Close(Window window) {
+    AskToClose(window);
+    return ExitStatus();
+  }
+
+  std::string Folder() const { return folder_->Path(); }
   std::string Listing() const { return *folder_ / "listing.txt"; }
 
   // The viewable windows at the top of the X server's tree.
@@ -177,19 +201,12 @@ class ExampleEditorUse : public ::testing::Test {
   pid_t child_ = 0;
 
  private:
-  Window Find(Window under) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, under, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-      char* name = nullptr;
-      if (XFetchName(display_, children[i], &name) && name != nullptr && std::strcmp(name, kTitle) == 0)
-        found = children[i];
-      if (name != nullptr) XFree(name);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
+  std::string Title(Window window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display_, window, &name) && name != nullptr) title = name;
+    if (name != nullptr) XFree(name);
+    return title;
   }
 
   static pf::testing::CTempFolder* folder_;
@@ -256,6 +273,43 @@ TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarith
     // The text shows whole hertz.
     EXPECT_NEAR(std::stod(match[1]), c.hertz, 0.5) << text;
   }
+}
+
+// With a display, a skin that does not load is told in boxes the user answers, in order: its
+// errors, "Could not load skin", the chooser of another skin (cancelled), and, the factory skin
+// failing as well, "Could not load factory default skin"; the terminal keeps what they said.
+TEST_F(ExampleEditorUse, ASkinThatDoesNotLoadShowsItsErrorsBeforeTheRecoveryBoxes) {
+  const std::string skins = Folder() + "/BrokenSkins";
+  std::filesystem::create_directories(skins);
+  std::ofstream(skins + "/default.xml") << "<SKIN><ROW><BOGUS_TAG/></ROW";
+  const std::string bundle = Folder() + "/Broken.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > /dev/null")
+                            .c_str()),
+            0);
+  std::set<Window> seen = TopWindows();
+  Launch("", bundle);
+  for (const char* title : {"OUIML Loading Error", "Error", "Choose global skin", "Error"}) {
+    SCOPED_TRACE(title);
+    const Window box = WaitForWindow(title, seen);
+    ASSERT_NE(box, 0u) << "no window titled so showed\n" << Contents(Listing());
+    seen.insert(box);
+    AskToClose(box);
+  }
+  EXPECT_EQ(ExitStatus(), 1) << Contents(Listing());
+  const std::string text = Contents(Listing());
+  const size_t errors = text.find(
+      "au-host: the editor showed: OUIML Loading Error: There were errors while loading default.xml: - "
+      "error: "
+      "Fatal error line 1: unterminated end tag 'ROW' (default.xml)");
+  const size_t recovery = text.find(
+      "au-host: the editor showed: Error: Could not load skin. Please choose a valid skin file or cancel to "
+      "load "
+      "default.");
+  EXPECT_NE(errors, std::string::npos) << text;
+  EXPECT_NE(recovery, std::string::npos) << text;
+  EXPECT_LT(errors, recovery) << text;
+  EXPECT_NE(text.find("au-host: error: the unit's view factory gave no view"), std::string::npos) << text;
 }
 
 }  // namespace
