@@ -275,6 +275,37 @@ TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarith
   }
 }
 
+TEST_F(ExampleEditorUse, ADoubleClickOnTheCutoffKnobTakesATypedValue) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  const std::set<Window> earlier = TopWindows();
+  const XPoint knob = OnScreen(window, 54, 68);
+  XTestFakeMotionEvent(display_, -1, knob.x, knob.y, CurrentTime);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  }
+  XSync(display_, False);
+  // The value-entry window is titled with the parameter's name and takes the keyboard.
+  const Window dialog = WaitForWindow("Cutoff", earlier);
+  ASSERT_NE(dialog, 0u) << "no value-entry window showed\n" << Contents(Listing());
+  ASSERT_TRUE(WaitFor([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == dialog;
+  }));
+  for (KeySym key : {XK_4, XK_4, XK_0, XK_Return}) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+  }
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
+  ASSERT_EQ(Close(window), 0) << Contents(Listing());
+  const std::string text = Contents(Listing());
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Cutoff\s+value \S+ \(440 Hz\))"))) << text;
+}
+
 // With a display, a skin that does not load is told in boxes the user answers, in order: its
 // errors, "Could not load skin", the chooser of another skin (cancelled), and, the factory skin
 // failing as well, "Could not load factory default skin"; the terminal keeps what they said.
