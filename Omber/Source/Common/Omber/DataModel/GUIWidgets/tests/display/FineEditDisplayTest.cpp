@@ -5,10 +5,12 @@
 
 #include <Omber/DataModel/GUIWidgets/ParamKnob.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
-#include <Omber/DataModel/GUIWidgets/tests/WidgetTestSupport.h>
+#include <Omber/DataModel/Objects/CaptureParam.h>
+#include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/GUI/Native/LightWidgetAdapter.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/Graphics/SimpleDrawers.h>
+#include <Omber/Graphics/tests/support/TestBitmaps.h>
 
 #include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
 #include <Platform/AppKit/NSWindow.h>
@@ -110,11 +112,13 @@ class FineEditDisplayTest : public pf::gtktest::CGtkDisplayTest {
   void SetUp() override {
     CGtkDisplayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Testing::Prepare(param_, Objects::kParamTypeReal, 20.0, 20000.0, 1000.0, 1000.0);
+    param_.GetWritableInfo().SetInfo(Objects::CParamInfo(Objects::kParamTypeReal, 20.0, 20000.0, 1000.0));
     param_.GetWritableInfo().SetName("Cutoff");
+    param_.SetValue(1000.0);
+    // A strip of 8 grey frames of 40 x 40 pixels.
+    const auto strip = Graphics::Testing::MakeBitmap(40, 320, 0xFF909090u);
     for (int state = 0; state < PushableWidget::kStatesCount; ++state)
-      knob_.GetKnobGraphics().SetImage(PushableWidget::EStateValue(state), *Testing::MakeStrip(8, 40),
-                                       nullptr);
+      knob_.GetKnobGraphics().SetImage(PushableWidget::EStateValue(state), *strip, nullptr);
     knob_.GetKnobGraphics().SetStatesCount(8);
     knob_.GetKnobGraphics().AutoSize();
   }
