@@ -1,8 +1,10 @@
 // The example project's editor used as a person does, on a real X display (au-host --editor, GTK
-// backend): a right click opens the editor's main menu, and the Cutoff knob sweeps 20 Hz to
-// 20 kHz on a logarithmic scale, so that a drag comes back to 1000 Hz. The pointer moves through
-// XTest; what the user sees is read back from the X server, the values from the parameter list
-// that au-host prints once the window is closed.
+// backend): a right click opens the editor's main menu; the strips' labels line up; the Cutoff
+// knob sweeps 20 Hz to 20 kHz on a logarithmic scale, so that a drag comes back to 1000 Hz; a
+// double click on it takes a typed value; and a skin that does not load is told in boxes before
+// anything else. The pointer and the keys move through XTest; what the user sees is read back
+// from the X server, the values from the parameter list that au-host prints once the window is
+// closed.
 
 #include <Platform/tests/support/TempFolder.h>
 
@@ -273,6 +275,34 @@ TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarith
     // The text shows whole hertz.
     EXPECT_NEAR(std::stod(match[1]), c.hertz, 0.5) << text;
   }
+}
+
+TEST_F(ExampleEditorUse, TheLabelsOfTheStripsLineUp) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  // The strips' columns: a 16 px margin, four 76 px strips and a 40 px one, 16 px apart.
+  const struct {
+    const char* label;
+    int left, right;
+  } strips[] = {{"Cutoff", 16, 92},
+                {"Resonance", 108, 184},
+                {"Gain", 200, 276},
+                {"Mode", 292, 368},
+                {"Level", 384, 424}};
+  XImage* image = XGetImage(display_, window, 0, 0, 440, 60, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  // The first row of a strip's column with anything but the background: the top of its label.
+  auto top = [&](int left, int right) {
+    for (int y = 0; y < 60; ++y)
+      for (int x = left; x < right; ++x)
+        if ((XGetPixel(image, x, y) & 0xFFFFFF) != kBackground) return y;
+    return -1;
+  };
+  const int cutoff = top(strips[0].left, strips[0].right);
+  EXPECT_GT(cutoff, 0);
+  for (const auto& strip : strips) EXPECT_EQ(top(strip.left, strip.right), cutoff) << strip.label;
+  XDestroyImage(image);
+  EXPECT_EQ(Close(window), 0) << Contents(Listing());
 }
 
 TEST_F(ExampleEditorUse, ADoubleClickOnTheCutoffKnobTakesATypedValue) {
