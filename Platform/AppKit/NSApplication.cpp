@@ -208,9 +208,12 @@ std::vector<pf::appkit::AlertInfo>& PresentedAlerts() {
 
 NSModalResponse AlertRunModal(id self, SEL) {
   AlertData& data = Alert(self);
-  // Kept without the alert object, which may be gone when the list is read.
-  PresentedAlerts().push_back(data.info);
-  PresentedAlerts().back().alert = nullptr;
+  // Kept without the alert object, which may be gone when the list is read;
+  // a process that never takes them keeps the first ones only.
+  if (PresentedAlerts().size() < pf::appkit::kMaxPresentedAlerts) {
+    PresentedAlerts().push_back(data.info);
+    PresentedAlerts().back().alert = nullptr;
+  }
   pf::appkit::Backend().PresentAlert(data.info);
   return objc::Send<NSModalResponse, id>(App(), Sel("runModalForWindow:"), data.window);
 }
