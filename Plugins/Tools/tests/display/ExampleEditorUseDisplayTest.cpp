@@ -71,7 +71,9 @@ class ExampleEditorUse : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(exported_) << "the example project did not export";
-    display_ = XOpenDisplay(nullptr);
+    // The X server resets itself when its last client has gone (as between two tests) and takes
+    // connections again once it is done.
+    WaitFor([&] { return (display_ = XOpenDisplay(nullptr)) != nullptr; }, 10);
     ASSERT_NE(display_, nullptr) << "no X display";
     // Windows of au-host come and go while the test looks at them: a request on one that is
     // gone fails, and that failure is no fault of the test.
