@@ -36,7 +36,8 @@ target_compile_definitions(PlayerFormatsTests PRIVATE
 # The same editor on a real display: a drag on the Gain knob through XTest. The test needs a
 # display (the test command starts Xvfb), carries the label "display" and takes the X pointer's
 # lock.
-add_executable(PlayerEditorDisplayTests ${CMAKE_CURRENT_LIST_DIR}/tests/display/PlayerEditorDisplayTest.cpp)
+add_executable(PlayerEditorDisplayTests ${CMAKE_CURRENT_LIST_DIR}/tests/display/PlayerEditorDisplayTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/display/ExampleEditorUseDisplayTest.cpp)
 omber_link_libraries(PlayerEditorDisplayTests PRIVATE pfhostcommon PlatformTestSupport GTest::gtest
   GTest::gtest_main)
 # X11 and XTest (libx11-dev, libxtst-dev), as the GTK backend's tests use them.

@@ -559,6 +559,10 @@ bool CSkinUIFactory::PreProcessString(char const* text) {
 
 bool CSkinUIFactory::PreProSkinWindow(IConstNamedAttributes const& attributes) {
   SetPixelScaleFactor(parser_, handler_._GetScaleFactor());
+  // The root's right-click action is looked up when the model is linked: its
+  // owner publishes it only when the pre-pass expects it (the editor's
+  // "OpenMenu", for example).
+  handler_.PreProConnection(attributes, "right_click_action", nullptr);
   return handler_.GetModelFactory().PreProModel(attributes);
 }
 
