@@ -106,6 +106,8 @@ char const* CSkinLoadBudget::GetName(EResource resource) {
       return "characters of formula text";
     case kWorkerModels:
       return "worker models";
+    case kReadText:
+      return "characters of files and texts read";
     default:
       return "";
   }

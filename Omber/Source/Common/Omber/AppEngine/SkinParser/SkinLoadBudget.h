@@ -9,9 +9,10 @@
 // afresh.
 //
 // Resources: elements handed to the parser's dispatch, characters of
-// attribute text handed to element handlers (what variables and template
-// parameters expand to included), characters of formula text evaluated, and
-// worker models. Besides, no single value may grow past kMaxValueLength by
+// attribute text handed to element handlers (what variables, template
+// parameters and definitions expand to included, attribute names too),
+// characters of formula text evaluated, worker models, and characters read
+// (files, included texts, entity expansions). Besides, no single value may grow past kMaxValueLength by
 // expansion, and worker models nest kMaxWorkerDepth deep at most.
 //
 // Parts: a sub-skin or collection item loaded after its skin draws from a part
@@ -48,7 +49,7 @@ namespace Omber::AppEngine {
 
 class CSkinLoadBudget {
  public:
-  enum EResource { kElements, kText, kFormulaText, kWorkerModels, kResourceCount };
+  enum EResource { kElements, kText, kFormulaText, kWorkerModels, kReadText, kResourceCount };
 
   // The limits of one pass (a budget's defaults).
   static constexpr long long kMaxElements = 1000000;
@@ -59,14 +60,23 @@ class CSkinLoadBudget {
   // short formulas is bounded too.
   static constexpr long long kFormulaSetupCost = 1024;
   static constexpr long long kMaxWorkerModels = 32;
-  // The longest value that variables or template parameters expand to (a
-  // value that is longer as written may keep its length).
+  // Characters the XML reader reads: every file (the skin, each include each
+  // time it is included, script files), every included text, and what
+  // entities expand to in element content.
+  static constexpr long long kMaxReadText = 32LL << 20;
+  // The longest value that entities expand to, and what variables and
+  // template parameters may add to a value.
   static constexpr std::size_t kMaxValueLength = std::size_t{64} << 10;
+  // The longest a value of `length` characters as written may expand to: by
+  // kMaxValueLength characters at most, a value written longer than that
+  // included.
+  static constexpr std::size_t GetValueLimit(std::size_t length) { return length + kMaxValueLength; }
   // Worker models built by worker models, counted from the skin's (1).
   static constexpr int kMaxWorkerDepth = 4;
 
   using CLimits = std::array<long long, kResourceCount>;
-  static constexpr CLimits kDefaultLimits = {kMaxElements, kMaxText, kMaxFormulaText, kMaxWorkerModels};
+  static constexpr CLimits kDefaultLimits = {kMaxElements, kMaxText, kMaxFormulaText, kMaxWorkerModels,
+                                             kMaxReadText};
 
   // The processor time of a skin's whole load, and of each piece of work
   // after it (a paint, a trigger, a link cascade, a collection rebuild), in

@@ -177,6 +177,7 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
     reader->setContentHandler(this);
     reader->setErrorHandler(this);
     reader->setDeclarationHandler(this);
+    reader->setLexicalHandler(this);
     // Skins come from outside: nothing beyond the document itself is read.
     reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
     reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
@@ -208,8 +209,20 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
     if (!tag) return;
     parser_.currentTag_ = tag.get();
     CXMLNamedAttributes values;
-    for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+      // Entities expand before the parser sees a value: in a document that declares them, no value may
+      // pass the limit of what one expands to.
+      if (hasEntities_ &&
+          xercesc::XMLString::stringLen(attributes.getValue(i)) > CSkinLoadBudget::kMaxValueLength) {
+        std::unique_ptr<char[]> name(TranscodeXMLCh(attributes.getQName(i)));
+        parser_.element_ = Text(tag.get());
+        parser_.Abort((Text(tag.get()) + ": the value of '" + Text(name.get()) + "' expands to more than " +
+                       std::to_string(CSkinLoadBudget::kMaxValueLength) +
+                       " characters through entities, the limit of one value; loading stopped")
+                          .c_str());
+      }
       values.SetAttribute(attributes.getQName(i), attributes.getValue(i));
+    }
     try {
       parser_.StartElement(tag.get(), values);
     } catch (...) {
@@ -232,9 +245,23 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
 
   void setDocumentLocator(xercesc::Locator const* const locator) override { locator_ = locator; }
 
+  // An entity expanded in element content: its text is read again, and drawn from the budget.
+  void startEntity(XMLCh const* const name) override {
+    std::unique_ptr<char[]> key(TranscodeXMLCh(name));
+    if (!key) return;
+    auto const found = entityLengths_.find(key.get());
+    if (found != entityLengths_.end())
+      parser_.Charge(CSkinLoadBudget::kReadText, found->second, "Too much text read",
+                     parser_.element_.c_str());
+  }
+
   // With the expansion limit, this bounds what entities can expand to.
   void internalEntityDecl(XMLCh const* const name, XMLCh const* const value) override {
-    if (xercesc::XMLString::stringLen(value) <= kMaxEntityLength) return;
+    hasEntities_ = true;
+    XMLSize_t const length = xercesc::XMLString::stringLen(value);
+    std::unique_ptr<char[]> key(TranscodeXMLCh(name));
+    if (key) entityLengths_[key.get()] = static_cast<long long>(length);
+    if (length <= kMaxEntityLength) return;
     std::unique_ptr<char[]> entity(TranscodeXMLCh(name));
     parser_.Abort(("Entity '" + Text(entity.get()) + "' is longer than " + std::to_string(kMaxEntityLength) +
                    " characters; loading stopped")
@@ -281,6 +308,8 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
   xercesc::Locator const* locator_ = nullptr;
   xercesc::SecurityManager securityManager_;
   std::string failurePlace_;
+  bool hasEntities_ = false;
+  std::map<std::string, long long> entityLengths_;
 };
 
 // Appends the place being read to the Errors and Warnings it forwards.
@@ -492,11 +521,11 @@ bool CSkinParser::IsAllowedFile(char const* path) const {
 
 bool CSkinParser::ReadAllowedFile(char const* path, std::string& content) {
   std::string realPath;
-  if (!CheckReadable(path, realPath, content, true)) {
-    content.clear();
-    content.shrink_to_fit();
-    return false;
-  }
+  std::shared_ptr<std::string const> read;
+  content.clear();
+  content.shrink_to_fit();
+  if (!CheckReadable(path, realPath, read, true)) return false;
+  content = *read;
   return true;
 }
 
@@ -507,8 +536,12 @@ bool CSkinParser::ReadAllowedFile(char const* path, std::string& content) {
 // sees where the file really is), the skin's folders (includes only: the
 // root file is the caller's choice), the files being read (a file including
 // itself would never end), and last a regular file read whole through one
-// descriptor, so that what was checked is what is read.
-bool CSkinParser::CheckReadable(char const* path, std::string& realPath, std::string& content, bool include) {
+// descriptor, so that what was checked is what is read. A file is read once
+// a parse (an include repeated a thousand times is one read), but every use
+// draws its length from the load budget: the reader reads it again each
+// time.
+bool CSkinParser::CheckReadable(char const* path, std::string& realPath,
+                                std::shared_ptr<std::string const>& content, bool include) {
   std::string const name = Text(path);
   if (readDepth_ > kMaxIncludeDepth) {
     Log(IMessageLog::kError,
@@ -528,6 +561,19 @@ bool CSkinParser::CheckReadable(char const* path, std::string& realPath, std::st
     Log(IMessageLog::kError, name + ": file includes itself");
     return false;
   }
+  if (auto const cached = readFiles_.find(realPath); cached != readFiles_.end()) {
+    content = cached->second;
+  } else {
+    std::string text;
+    if (!ReadWholeFile(name, realPath, text)) return false;
+    content = std::make_shared<std::string const>(std::move(text));
+    readFiles_.emplace(realPath, content);
+  }
+  return Charge(CSkinLoadBudget::kReadText, static_cast<long long>(content->size()), "Too much text read",
+                element_.c_str());
+}
+
+bool CSkinParser::ReadWholeFile(std::string const& name, std::string const& realPath, std::string& content) {
   // Non-blocking, so that a FIFO put in place after the test cannot hang the
   // open; the descriptor is then checked to be a regular file.
   int const fd = ::open(realPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -581,10 +627,10 @@ bool CSkinParser::ReadFile(char const* path) {
     return false;
   }
   std::string realPath;
-  std::string content;
-  // Below the first level every read is an include and must stay inside the
-  // skin's folders.
-  if (!CheckReadable(cleaned, realPath, content, readDepth_ > 0)) return false;
+  std::shared_ptr<std::string const> content;
+  // Below the first level, and in a replayed body, every read is an include
+  // and must stay inside the skin's folders.
+  if (!CheckReadable(cleaned, realPath, content, readDepth_ > 0 || replaying_)) return false;
 
   // The current file and the files being read are restored however the read ends.
   struct CRestore {
@@ -599,7 +645,7 @@ bool CSkinParser::ReadFile(char const* path) {
   readingFiles_.push_back(realPath);
   currentFile_ = cleaned;
   DefineFileVariables();
-  return ReadBuffer(content.data(), content.size(), false);
+  return ReadBuffer(content->data(), content->size(), false);
 }
 
 bool CSkinParser::ReadString(char const* text) {
@@ -608,7 +654,11 @@ bool CSkinParser::ReadString(char const* text) {
     Log(IMessageLog::kError, "includes are nested more than " + std::to_string(kMaxIncludeDepth) + " deep");
     return false;
   }
-  return ReadBuffer(text, std::strlen(text), true);
+  std::size_t const length = std::strlen(text);
+  if (!Charge(CSkinLoadBudget::kReadText, static_cast<long long>(length), "Too much text read",
+              element_.c_str()))
+    return false;
+  return ReadBuffer(text, length, true);
 }
 
 // One level of reading: a reader of its own (an include runs inside the
@@ -683,12 +733,20 @@ bool CSkinParser::Replay(IParsedTemplate const& body, IConstNamedAttributes cons
   TakeBudget();
   CSkinLoadBudget::CScope const charged(*budget_);
   success_ = true;
+  // The body reads as its skin does: every file it names is an include, below the skin's folders.
+  parseBaseFolder_ = RealPath(rootDir_);
+  readingFiles_.clear();
+  readFiles_.clear();
+  fileCache_.Clear();
+  replaying_ = true;
   try {
     std::unique_ptr<IParsedTemplateInstance> instance(body.CreateInstance(parameters, *this));
     instance->Resume();
   } catch (CParseAbort const&) {
     success_ = false;
   }
+  replaying_ = false;
+  readFiles_.clear();
   // Instances a failed replay left suspended go before their templates.
   instanceStack_.clear();
   activeInstances_.clear();
@@ -736,6 +794,7 @@ void CSkinParser::PrepareParse() {
   nesting_ = 0;
   refusedLevels_.clear();
   readingFiles_.clear();
+  readFiles_.clear();
   localVariables_.clear();
   parseBaseFolder_ = RealPath(rootDir_);
   TakeBudget();
@@ -763,6 +822,7 @@ void CSkinParser::FinishParse() {
   localVariables_.clear();
   refusedLevels_.clear();
   readingFiles_.clear();
+  readFiles_.clear();
   fileCache_.Clear();
   rootSeen_ = false;
   inDefine_ = inUndefine_ = inTemplate_ = false;
@@ -799,11 +859,12 @@ void CSkinParser::RunBuildTimeScript(IConstNamedAttributes const& attributes) {
     return;
   }
   std::string realPath;
-  std::string code;
-  if (!CheckReadable(path.get(), realPath, code, true)) {
+  std::shared_ptr<std::string const> read;
+  if (!CheckReadable(path.get(), realPath, read, true)) {
     success_ = false;
     return;
   }
+  std::string const& code = *read;
   // The script builder reads the files that "#include" names on its own,
   // outside the skin's folders: only trusted skins may use it.
   if (!trustedSkin_ && HasIncludeDirective(code)) {
@@ -828,11 +889,9 @@ bool CSkinParser::StartElement(char const* tag, INamedAttributes& attributes) {
       StopParse();
     }
     Charge(CSkinLoadBudget::kElements, 1, "Too many elements", element_.c_str());
-    long long text = 0;
-    NamedAttributesUtils::ForEachAttribute(attributes, [&](char const*, char const* value) {
-      if (value) text += static_cast<long long>(std::strlen(value));
-    });
+    long long const text = MeasureAttributes(attributes);
     Charge(CSkinLoadBudget::kText, text, "Too much attribute text", element_.c_str());
+    elementText_ = text;
   }
   if (++nesting_ > kMaxNesting && parseDepth_ > 0)
     Abort("Elements nested more than 512 levels deep; loading stopped");
@@ -851,6 +910,15 @@ bool CSkinParser::EndElement(char const* tag) {
   bool const result = DispatchEnd(tag);
   success_ = success_ && result;
   return result;
+}
+
+long long CSkinParser::MeasureAttributes(IConstNamedAttributes const& attributes) {
+  long long text = 0;
+  NamedAttributesUtils::ForEachAttribute(attributes, [&](char const* name, char const* value) {
+    text += kAttributeCost + static_cast<long long>(std::strlen(name != nullptr ? name : "")) +
+            static_cast<long long>(std::strlen(value != nullptr ? value : ""));
+  });
+  return text;
 }
 
 void CSkinParser::RefuseElement() {
@@ -892,11 +960,20 @@ bool CSkinParser::ChargeFormula(char const* text) {
                 "Too much formula text", element_.c_str());
 }
 
+bool CSkinParser::ChargeMemory(long long bytes) {
+  if (budget_->TakeMemory(bytes)) return true;
+  if (!budget_->IsStopped())
+    Log(IMessageLog::kError, "Too much memory" + (element_.empty() ? "" : " at '" + element_ + "'") + ": " +
+                                 budget_->DescribeMemory() + "; loading stopped");
+  StopParse();
+  return false;
+}
+
 bool CSkinParser::ExpandBounded(char const* element, char const* attribute,
                                 IConstNamedAttributes const& variables, Core::CCharString& text,
                                 bool charge) {
   std::size_t const length = text.GetChar() != nullptr ? std::strlen(text.GetChar()) : 0;
-  std::size_t const valueLimit = std::max(CSkinLoadBudget::kMaxValueLength, length);
+  std::size_t const valueLimit = CSkinLoadBudget::GetValueLimit(length);
   auto const remaining = static_cast<std::size_t>(budget_->GetRemaining(CSkinLoadBudget::kText));
   std::size_t const limit = std::min(valueLimit, length + remaining);
   switch (NamedAttributesUtils::ReplaceVariables(variables, text, '$', limit)) {
@@ -1001,6 +1078,14 @@ bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
       return false;
     }
     resolved = base;
+  }
+  // What the definitions merged in is handed to the handlers at each use: it is drawn like text written out.
+  if (links > 0 && parseDepth_ > 0) {
+    long long const merged = MeasureAttributes(attributes);
+    if (merged > elementText_) {
+      Charge(CSkinLoadBudget::kText, merged - elementText_, "Too much attribute text", tag);
+      elementText_ = merged;
+    }
   }
   if (links > 0 && !rootTag_.IsEmpty() && rootTag_ == resolved.c_str()) {
     Log(IMessageLog::kError, "Invalid file: '" + Text(rootTag_) + "' is reserved for root element");
@@ -1151,10 +1236,9 @@ bool CSkinParser::ReplaceVariables(char const* text, char*& result) {
   while (first > 0 && activeInstances_[first - 1] != nullptr) --first;
   for (std::size_t i = first; i < activeInstances_.size(); ++i) {
     char* replaced = nullptr;
-    if (!activeInstances_[i]->ReplaceVariables(expanded, std::max(CSkinLoadBudget::kMaxValueLength, length),
-                                               replaced)) {
+    if (!activeInstances_[i]->ReplaceVariables(expanded, CSkinLoadBudget::GetValueLimit(length), replaced)) {
       Log(IMessageLog::kError, "the text expands to more than " +
-                                   std::to_string(std::max(CSkinLoadBudget::kMaxValueLength, length)) +
+                                   std::to_string(CSkinLoadBudget::GetValueLimit(length)) +
                                    " characters, the limit of one value; loading stopped");
       StopParse();
       return false;
@@ -1502,6 +1586,12 @@ bool CSkinParser::CPublicState::SerializeTo(Serialization::IWriteDataStream& str
   if (parts_ & 1) {
     result = stream.WriteAttribute("rootFilePath", parser_.rootDir_.GetChar()) && result;
     result = stream.WriteAttribute("currentFile", parser_.currentFile_.GetChar()) && result;
+    // Where the skin may read, so that a body replayed later reads only there.
+    std::string folders;
+    for (std::string const& folder : parser_.GetAllowedFolders()) folders += folder + '\n';
+    result = stream.WriteAttribute("allowedFolders", folders.c_str()) && result;
+    result = stream.WriteAttribute("trustedSkin", parser_.trustedSkin_) && result;
+    result = stream.WriteAttribute("userDataFolder", parser_.userDataFolder_.c_str()) && result;
   }
   if (parts_ & 8) result = stream.WriteAttribute("defines", *parser_.definitions_) && result;
   if (parts_ & 4) result = stream.WriteAttribute("templates", parser_.templates_->GetTemplates()) && result;
@@ -1530,6 +1620,27 @@ bool CSkinParser::CPublicState::DeSerializeFrom(Serialization::IReadDataStream c
       parser_.currentFile_.Attach(text);
     } else {
       result = false;
+    }
+    text = nullptr;
+    if (stream.ReadAttribute("allowedFolders", text)) {
+      std::string const folders = Text(text);
+      delete[] text;
+      for (std::size_t start = 0; start < folders.size();) {
+        std::size_t end = folders.find('\n', start);
+        if (end == std::string::npos) end = folders.size();
+        std::string const folder = folders.substr(start, end - start);
+        if (std::find(parser_.allowedFolders_.begin(), parser_.allowedFolders_.end(), folder) ==
+            parser_.allowedFolders_.end())
+          parser_.AddAllowedFolder(folder.c_str());
+        start = end + 1;
+      }
+    }
+    bool trusted = false;
+    if (stream.ReadAttribute("trustedSkin", trusted)) parser_.trustedSkin_ = trusted;
+    text = nullptr;
+    if (stream.ReadAttribute("userDataFolder", text)) {
+      parser_.userDataFolder_ = Text(text);
+      delete[] text;
     }
   }
   if (parts_ & 8) result = stream.ReadAttribute("defines", *parser_.definitions_) && result;

@@ -50,6 +50,7 @@
 #include <Omber/Serialization/DataStream.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -79,7 +80,8 @@ class CSkinParser : public virtual IParserElementHandler {
     bool recording = false;
   };
 
-  // A serializable view of a parser's paths (bit 1), variables (2),
+  // A serializable view of a parser's paths (bit 1: its root folder and
+  // current file, the folders it may read and its trust), variables (2),
   // templates (4) and definitions (8), to start another parser with the
   // context of this one. The parser must outlive the state.
   class CPublicState : public virtual Serialization::ISerializable {
@@ -108,6 +110,9 @@ class CSkinParser : public virtual IParserElementHandler {
   static constexpr int kMaxNesting = 512;
   static constexpr int kMaxEntityExpansions = 1000;
   static constexpr int kMaxEntityLength = 16384;
+  // What each attribute of an element costs besides its name and value, in characters of attribute text:
+  // an element of a hundred thousand empty attributes costs what it takes to store and hand them on.
+  static constexpr long long kAttributeCost = 32;
 
   explicit CSkinParser(Core::IMessageLog& log);
   CSkinParser(CSkinParser const&) = delete;
@@ -213,6 +218,11 @@ class CSkinParser : public virtual IParserElementHandler {
   // budget; false, with an Error naming the limit and the element, when it
   // does not fit (during a parse, the parse then ends).
   bool ChargeFormula(char const* text);
+  // Takes `bytes` from the load budget's memory account for what the element
+  // being handled builds (a widget: CSkinLoadBudget::kWidgetCost); false,
+  // with an Error naming the ceiling and the element, when the skin's account
+  // does not hold it (during a parse, the parse then ends).
+  bool ChargeMemory(long long bytes);
 
   // An integer attribute: a plain decimal integer, else a formula truncated
   // toward zero (saturated to the int range). A missing attribute reads as 0.
@@ -286,7 +296,9 @@ class CSkinParser : public virtual IParserElementHandler {
   bool ReadFile(char const* path);
   bool ReadString(char const* text);
   bool ReadBuffer(char const* bytes, std::size_t length, bool isText);
-  bool CheckReadable(char const* path, std::string& realPath, std::string& content, bool include);
+  bool CheckReadable(char const* path, std::string& realPath, std::shared_ptr<std::string const>& content,
+                     bool include);
+  bool ReadWholeFile(std::string const& name, std::string const& realPath, std::string& content);
   bool IsBelowAllowedFolder(std::string const& realPath) const;
   void RunBuildTimeScript(Containers::IConstNamedAttributes const& attributes);
   AngelScriptEngine::CASEngine& GetScriptEngine();
@@ -321,6 +333,8 @@ class CSkinParser : public virtual IParserElementHandler {
   void DecreaseDepth();
   void PopLocalVariables();
   void RefuseElement();
+  // The attribute text an element is charged: names, values, and kAttributeCost for each attribute.
+  static long long MeasureAttributes(Containers::IConstNamedAttributes const& attributes);
   [[noreturn]] void Abort(char const* text);
 
   // Variables.
@@ -367,13 +381,18 @@ class CSkinParser : public virtual IParserElementHandler {
   std::vector<std::string> allowedFolders_;
   std::string parseBaseFolder_;
   std::vector<std::string> readingFiles_;
+  // The files read during the parse, by real path: each is read once.
+  std::map<std::string, std::shared_ptr<std::string const>> readFiles_;
   int readDepth_ = 0;
   int parseDepth_ = 0;
+  bool replaying_ = false;
   std::shared_ptr<CSkinLoadBudget> ownerBudget_;
   bool partPerParse_ = false;
   std::shared_ptr<CSkinLoadBudget> budget_;
   // The element being dispatched, for the budget's messages.
   std::string element_;
+  // The attribute text charged for the element being dispatched.
+  long long elementText_ = 0;
   int nesting_ = 0;
   std::vector<int> refusedLevels_;
   bool trustedSkin_ = false;

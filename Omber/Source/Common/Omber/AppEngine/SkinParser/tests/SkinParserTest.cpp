@@ -843,5 +843,95 @@ TEST(SkinParserTest, ParsersOnSeveralThreadsDoNotMeet) {
   }
 }
 
+// --- what a skin spends ------------------------------------------------------------------
+
+// Every route by which a few lines make the parser read or hand on much more text is charged where the
+// text is made: each include each time, entities expanded in content, attribute names and counts, what
+// definitions merge in at each use, and values that entities build.
+TEST_F(SkinParserFilesTest, TextMadeByAnyRouteIsChargedWhereItIsMade) {
+  folder_.File("skin/big.xml", "<E><!-- " + std::string(100 << 10, 'c') + " --></E>");
+  std::string const entity(1000, 'x');
+  std::string uses;
+  for (int i = 0; i < 999; ++i) uses += "&e;";
+  folder_.File("skin/entities.xml", "<!DOCTYPE E [<!ENTITY e \"" + entity + "\">]><E>" + uses + "</E>");
+  std::string const longName(1000, 'n');
+  std::string manyAttributes;
+  for (int i = 0; i < 2000; ++i) manyAttributes += " a" + std::to_string(i) + "=\"\"";
+  std::string const definition(60000, 'd');
+  std::string tenThousand(10000, 'x');
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "&a;";
+  struct CCase {
+    char const* name;
+    std::string skin;
+    char const* error;
+  };
+  CCase const cases[] = {
+      {"an include repeated", "<SKIN><REPEAT count=\"1000\"><INCLUDE file=\"big.xml\"/></REPEAT></SKIN>",
+       "Too much text read at 'INCLUDE': the skin, its includes and worker models need more than 1048576 "
+       "characters of files and texts read; loading stopped (case.xml:1)"},
+      {"entities expanded in content",
+       "<SKIN><REPEAT count=\"10\"><INCLUDE file=\"entities.xml\"/></REPEAT></SKIN>", "Too much text read"},
+      {"long attribute names", "<SKIN><REPEAT count=\"2000\"><E " + longName + "=\"\"/></REPEAT></SKIN>",
+       "Too much attribute text at 'E'"},
+      {"many attributes", "<SKIN><REPEAT count=\"100\"><E" + manyAttributes + "/></REPEAT></SKIN>",
+       "Too much attribute text at 'E'"},
+      {"a definition used often",
+       "<SKIN><DEFINE><N base_type=\"E\" v=\"" + definition +
+           "\"/></DEFINE><REPEAT count=\"100\"><N/></REPEAT></SKIN>",
+       "Too much attribute text at 'N'"},
+      {"a value built by entities",
+       "<!DOCTYPE SKIN [<!ENTITY a \"" + tenThousand + "\"><!ENTITY b \"" + hundred +
+           "\">]><SKIN><E v=\"&b;\"/></SKIN>",
+       "E: the value of 'v' expands to more than 65536 characters through entities, the limit of one value"},
+  };
+  for (CCase const& c : cases) {
+    folder_.File("skin/case.xml", c.skin);
+    CRun run;
+    // Budgets of 1 MiB of text, so that each route passes its limit soon.
+    run.parser.SetLoadBudget(std::make_shared<CSkinLoadBudget>(
+        CSkinLoadBudget::CLimits{CSkinLoadBudget::kMaxElements, 1 << 20, CSkinLoadBudget::kMaxFormulaText,
+                                 CSkinLoadBudget::kMaxWorkerModels, 1 << 20}));
+    run.File(folder_ / "skin/case.xml");
+    EXPECT_FALSE(run.result) << c.name;
+    ASSERT_FALSE(run.Errors().empty()) << c.name;
+    EXPECT_THAT(run.Errors()[0], HasSubstr(c.error)) << c.name;
+  }
+}
+
+// A value written longer than what one value may expand to can still use a variable: it may grow by as
+// much as a short one, no more.
+TEST(SkinParserTest, AValueWrittenLongMayGrowByWhatAnyValueMay) {
+  std::string const written(70000, 'w');
+  CRun grows;
+  grows.Text(("<SKIN><VARIABLE id=\"v\" value=\"ab\"/><E t=\"" + written + "$v$\"/></SKIN>").c_str());
+  EXPECT_TRUE(grows.result) << (grows.Errors().empty() ? "" : grows.Errors()[0]);
+  EXPECT_THAT(grows.Output(), HasSubstr(written + "ab\""));
+
+  std::string const large(40000, 'l');
+  CRun past;
+  past.Text(
+      ("<SKIN><VARIABLE id=\"v\" value=\"" + large + "\"/><E t=\"" + written + "$v$$v$\"/></SKIN>").c_str());
+  EXPECT_FALSE(past.result);
+  ASSERT_FALSE(past.Errors().empty());
+  EXPECT_THAT(past.Errors()[0], HasSubstr("E: the value of 't' expands to more than 135542 characters"));
+}
+
+// A parse inside a piece of work draws on that work's deadline, and past it ends with an Error naming it.
+TEST(SkinParserTest, AParsePastItsDeadlineEndsWithAnErrorNamingIt) {
+  auto deadline =
+      std::make_shared<Omber::Core::CWorkBudget>(std::chrono::milliseconds(1), nullptr, "the test's load");
+  CRun run;
+  {
+    Omber::Core::CWorkBudget::CScope const scope(deadline.get());
+    run.Text("<SKIN><REPEAT count=\"100000\"><K/></REPEAT></SKIN>");
+  }
+  EXPECT_FALSE(run.result);
+  ASSERT_EQ(run.Errors().size(), 1u);
+  EXPECT_EQ(run.Errors()[0], "Too much processor time at 'K': the test's load needs more than " +
+                                 std::to_string(Omber::Core::CWorkBudget::kBuildSlowdown) +
+                                 " ms of processor time; loading stopped (line 1)");
+}
+
 }  // namespace
 }  // namespace Omber::AppEngine
