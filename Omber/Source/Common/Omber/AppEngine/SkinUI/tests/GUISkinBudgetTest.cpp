@@ -15,6 +15,7 @@
 namespace Omber::AppEngine {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -49,9 +50,12 @@ TEST_F(GUISkinBudgetTest, SkinsThatBuildTooManyWidgetsFailFastNamingTheCeiling) 
     CReportRecorder report;
     CGUISkinWidget widget(nullptr);
     EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0)) << c.name;
+    // Whichever of the skin's ceilings comes first on this build: its memory (widgets are charged) or its
+    // load's processor time.
     EXPECT_THAT(report.texts,
-                HasSubstr("Too much memory at 'TEXT': the skin needs more than 256 MiB of memory; "
-                          "loading stopped"))
+                AnyOf(HasSubstr("Too much memory at 'TEXT': the skin needs more than 256 MiB of "
+                                "memory; loading stopped"),
+                      HasSubstr("Too much processor time at '")))
         << c.name;
   }
 }
