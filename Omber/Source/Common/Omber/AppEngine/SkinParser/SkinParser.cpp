@@ -894,7 +894,9 @@ bool CSkinParser::StartElement(char const* tag, INamedAttributes& attributes) {
     elementText_ = text;
   }
   if (++nesting_ > kMaxNesting && parseDepth_ > 0)
-    Abort("Elements nested more than 512 levels deep; loading stopped");
+    Abort(("Elements nested more than " + std::to_string(kMaxNesting) + " levels deep at '" + Text(tag) +
+           "'; loading stopped")
+              .c_str());
   bool const result = DispatchStart(tag, attributes);
   success_ = success_ && result;
   return result;
@@ -1112,8 +1114,10 @@ bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
 bool CSkinParser::InstantiateTemplate(char const* tag, IParsedTemplate& parsedTemplate,
                                       IConstNamedAttributes const& attributes) {
   if (parsedTemplate.GetRecursionDepth() >= kMaxTemplateRecursion) {
-    Log(IMessageLog::kWarning,
-        "Recursion detected: '" + Text(tag) + " has been recursively instantiated more than 128 times.");
+    // The instantiation fails, and with it the load: an Error says which template and where.
+    Log(IMessageLog::kError, "Recursion detected: '" + Text(tag) +
+                                 "' has been recursively instantiated more than " +
+                                 std::to_string(kMaxTemplateRecursion) + " times; the template is refused");
     instanceStack_.emplace_back();
     return false;
   }

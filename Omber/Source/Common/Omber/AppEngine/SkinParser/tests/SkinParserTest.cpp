@@ -697,9 +697,10 @@ std::vector<SExplosiveSkin> ExplosiveSkins() {
       "<SKIN a=\"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"/>";
   return {
       {"TemplateThatDoublesItself", "<SKIN><TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/></SKIN>",
-       "Too many elements"},
+       "Recursion detected: 'T' has been recursively instantiated more than 128 times"},
       {"TemplateThatCallsItself", "<SKIN><TEMPLATE id=\"T\"><T/></TEMPLATE><T/></SKIN>",
-       "Recursion detected: 'T has been recursively"},
+       "Recursion detected: 'T' has been recursively instantiated more than 128 times; the template is "
+       "refused (line 1)"},
       {"RepeatCountInExponentForm", "<SKIN><REPEAT count=\"1e12\"><K/></REPEAT></SKIN>",
        "Line 1:'1e12' is an invalid formula."},
       {"RepeatCountBeyondInt", "<SKIN><REPEAT count=\"1000000000000\"><K/></REPEAT></SKIN>",
@@ -708,7 +709,8 @@ std::vector<SExplosiveSkin> ExplosiveSkins() {
        "REPEAT: count 100001 is over the limit"},
       {"NestedRepeats", "<SKIN><REPEAT count=\"1000\"><REPEAT count=\"1001\"><K/></REPEAT></REPEAT></SKIN>",
        "Too many elements", "Too much processor time at 'K': the skin's load needs more than"},
-      {"DeepNesting", "<SKIN>" + deep + "</SKIN>", "Elements nested more than 512 levels deep"},
+      {"DeepNesting", "<SKIN>" + deep + "</SKIN>",
+       "Elements nested more than 512 levels deep at 'D'; loading stopped (line 1)"},
       {"EntityBomb", bomb, "Fatal error line 1"},
       {"LongEntity", "<!DOCTYPE SKIN [<!ENTITY big \"" + std::string(20000, 'x') + "\">]><SKIN a=\"&big;\"/>",
        "Entity 'big' is longer than 16384 characters"},
@@ -931,6 +933,27 @@ TEST(SkinParserTest, AParsePastItsDeadlineEndsWithAnErrorNamingIt) {
   EXPECT_EQ(run.Errors()[0], "Too much processor time at 'K': the test's load needs more than " +
                                  std::to_string(Omber::Core::CWorkBudget::kBuildSlowdown) +
                                  " ms of processor time; loading stopped (line 1)");
+}
+
+// What the re-emitting parser writes is a skin that reads again.
+TEST(SkinParserTest, WrittenTextParsesAgainToTheSameText) {
+  std::string const del(15, '\x7f');
+  std::string const skins[] = {
+      "<SKIN><DEFINE>@<N base_type=\"TE" + del +
+          "XT\" width=\"60\" color=\"red\"/><M base_type=\"N\" widtROWx=\"70\" font=\"x\"/></DEFINE><N "
+          "width=\"80\"/><M/><UNDEFINE><N/></UNDEFINE><N/></SKIN>",
+      "<SKIN><DEFINE><N base_type=\"TEXT\" width=\"60\"/><M base_type=\"N\" font=\"x\"/></DEFINE><M/><N "
+      "width=\"80\"/></SKIN>",
+  };
+  for (std::string const& skin : skins) {
+    CRun first;
+    first.Text(skin.c_str());
+    CRun second;
+    second.Text(first.Output().c_str());
+    EXPECT_TRUE(second.result) << first.Output() << (second.Errors().empty() ? "" : second.Errors()[0]);
+    // Definitions leave their base type with the definition.
+    EXPECT_THAT(first.Output(), ::testing::Not(HasSubstr("base_type")));
+  }
 }
 
 }  // namespace
