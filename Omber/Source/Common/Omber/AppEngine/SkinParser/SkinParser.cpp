@@ -915,6 +915,9 @@ bool CSkinParser::EndElement(char const* tag) {
 }
 
 long long CSkinParser::MeasureAttributes(IConstNamedAttributes const& attributes) {
+  // Most elements have no attribute: they cost no walk.
+  if (auto const* named = dynamic_cast<CNamedAttributes const*>(&attributes); named && named->GetCount() == 0)
+    return 0;
   long long text = 0;
   NamedAttributesUtils::ForEachAttribute(attributes, [&](char const* name, char const* value) {
     text += kAttributeCost + static_cast<long long>(std::strlen(name != nullptr ? name : "")) +
@@ -1001,6 +1004,8 @@ bool CSkinParser::ExpandBounded(char const* element, char const* attribute,
 }
 
 void CSkinParser::ExpandVariables(char const* element, INamedAttributes& attributes) {
+  if (auto const* named = dynamic_cast<CNamedAttributes const*>(&attributes); named && named->GetCount() == 0)
+    return;
   // Collect first: setting a value while the iterators walk the set is not allowed.
   std::vector<std::pair<std::string, Core::CCharString>> changed;
   NamedAttributesUtils::ForEachAttribute(attributes, [&](char const* name, char const* value) {

@@ -437,6 +437,18 @@ bool CGUISkinWidget::OnWidgetCreate(GUI::IWindowCreateEvent const& event,
   return true;
 }
 
+void CGUISkinWidget::ProcessNSEvent(GUI::Private::COSXNativeNSEvent& event) {
+  std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(memory_);
+  {
+    Core::CWorkBudget::CScope const charged(deadline.get());
+    CLightWidgetAdapter::ProcessNSEvent(event);
+  }
+  if (deadline->TakeReport())
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kError,
+                                 "Too much processor time: %s; the event's work stopped",
+                                 deadline->DescribeDeadline().c_str());
+}
+
 void CGUISkinWidget::ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) {
   // The first paint ends the load; every later one is a piece of work of its own.
   std::shared_ptr<Core::CWorkBudget> const deadline =

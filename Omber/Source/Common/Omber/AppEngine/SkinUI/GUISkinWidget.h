@@ -228,6 +228,11 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   // drawRect: of the view, within the first paint's or its own deadline.
   void ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) override;
 
+ protected:
+  // The view's input events, each a piece of work within its own deadline.
+  void ProcessNSEvent(GUI::Private::COSXNativeNSEvent& event) override;
+
+ public:
  private:
   // Sends the view's create, destroy and owner-changed events to the skin
   // widget, the others to the adapter's own handling.
