@@ -198,6 +198,10 @@ void CGUISkinWidget::Report(char const* path, CSkinMetadata const& flags) {
 }
 
 void CGUISkinWidget::StartLoadBudget() {
+  // What the previous skin still holds is given back to its account when the holder goes: the account
+  // stays until then.
+  if (memory_ && memory_->GetHeld() > 0) retiredMemory_.push_back(memory_);
+  std::erase_if(retiredMemory_, [](auto const& account) { return account->GetHeld() <= 0; });
   memory_ = CSkinLoadBudget::CreateMemory();
   memoryReported_ = false;
   loadDeadline_ = CSkinLoadBudget::CreateLoadDeadline(memory_);

@@ -45,6 +45,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Omber::AppEngine {
 
@@ -284,6 +285,8 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   Core::CEventProvider parentOpacityChanged_;
   // Before the skin's objects, which give back what they hold when they go.
   std::shared_ptr<Core::CMemoryAccount> memory_;
+  // Accounts of earlier loads that objects still hold memory of.
+  std::vector<std::shared_ptr<Core::CMemoryAccount>> retiredMemory_;
   std::shared_ptr<Core::CWorkBudget> loadDeadline_;
   bool memoryReported_ = false;
   System::CThreadedTimer threadedTimer_;
