@@ -371,7 +371,12 @@ void CSkinParser::SetLoadBudget(std::shared_ptr<CSkinLoadBudget> budget, bool pa
 }
 
 void CSkinParser::SetVariable(char const* name, char const* value) {
-  if (name) variables_.SetAttribute(name, value);
+  if (!name) return;
+  // Handlers set some variables at every element, mostly to what they were.
+  char const* const previous = variables_.GetAttribute(name);
+  if (previous != nullptr && value != nullptr && std::strcmp(previous, value) == 0) return;
+  variables_.SetAttribute(name, value);
+  TouchState();
 }
 
 bool CSkinParser::RegisterStartTag(char const* tag, TStartHandler& handler) {
@@ -486,10 +491,12 @@ bool CSkinParser::FileExists(char const* path) const {
 
 void CSkinParser::AddAllowedFolder(char const* folder) {
   if (!CharUtils::IsEmpty(folder)) allowedFolders_.emplace_back(folder);
+  TouchState();
 }
 
 void CSkinParser::ClearAllowedFolders() {
   allowedFolders_.clear();
+  TouchState();
 }
 
 bool CSkinParser::IsBelowAllowedFolder(std::string const& realPath) const {
@@ -716,6 +723,7 @@ bool CSkinParser::ParseFile(char const* path) {
   }
   std::unique_ptr<char[]> folder(file.BuildPath());
   rootDir_ = folder.get();
+  TouchState();
   return RunParse(&CSkinParser::ReadFile, file);
 }
 
@@ -783,6 +791,7 @@ bool CSkinParser::RunParse(bool (CSkinParser::*read)(char const*), char const* w
 }
 
 void CSkinParser::PrepareParse() {
+  TouchState();
   repeatRecorder_->Reset();
   repeat_.Clear();
   includedOnce_.clear();
@@ -805,6 +814,8 @@ void CSkinParser::PrepareParse() {
 // variables, the files read and the script engine (whose compiled module
 // belongs to the skin) all start again empty.
 void CSkinParser::FinishParse() {
+  TouchState();
+  snapshots_.clear();
   // Suspended instances go before the templates they replay.
   instanceStack_.clear();
   activeInstances_.clear();
@@ -1031,6 +1042,7 @@ void CSkinParser::ExpandParameters(char const* element, char const* attribute,
 // instantiates a template, is recorded for a widget that asked for its
 // content, or goes to its handler.
 bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
+  if (inDefine_ || inTemplate_ || inUndefine_) TouchState();
   if (repeat_.recording) {
     repeatRecorder_->startElement(tag, attributes);
     return true;
@@ -1144,6 +1156,7 @@ bool CSkinParser::InstantiateTemplate(char const* tag, IParsedTemplate& parsedTe
 // suspended instance (which replays the rest of the template) and forgets it;
 // everything else goes to the handler of the resolved name.
 bool CSkinParser::DispatchEnd(char const* tag) {
+  if (inDefine_ || inTemplate_ || inUndefine_) TouchState();
   if (repeat_.recording) {
     if (!repeatRecorder_->IsDefinitionEnd(tag)) {
       repeatRecorder_->endElement(tag);
@@ -1207,6 +1220,7 @@ void CSkinParser::DecreaseDepth() {
 
 void CSkinParser::PopLocalVariables() {
   while (!localVariables_.empty() && localVariables_.back().first > depth_) {
+    TouchState();
     variables_.RemoveAttribute(localVariables_.back().second.c_str());
     localVariables_.pop_back();
   }
@@ -1230,6 +1244,7 @@ void CSkinParser::DefineBuiltInVariables() {
 }
 
 void CSkinParser::DefineFileVariables() {
+  TouchState();
   System::CFilePath file(currentFile_);
   file.ConvertToUnixStyle();
   std::unique_ptr<char[]> folder(file.BuildPath());
@@ -1411,6 +1426,7 @@ bool CSkinParser::StartIncludeOnce(IConstNamedAttributes const& attributes) {
 }
 
 bool CSkinParser::StartDefine(IConstNamedAttributes const&) {
+  TouchState();
   inDefine_ = true;
   return true;
 }
@@ -1421,6 +1437,7 @@ bool CSkinParser::EndDefine() {
 }
 
 bool CSkinParser::StartUndefine(IConstNamedAttributes const&) {
+  TouchState();
   inUndefine_ = true;
   return true;
 }
@@ -1431,11 +1448,13 @@ bool CSkinParser::EndUndefine() {
 }
 
 bool CSkinParser::StartTemplate(IConstNamedAttributes const& attributes) {
+  TouchState();
   inTemplate_ = true;
   return templates_->StartTemplate(attributes);
 }
 
 bool CSkinParser::EndTemplate() {
+  TouchState();
   bool const result = templates_->EndTemplate();
   inTemplate_ = false;
   return result;
@@ -1446,6 +1465,7 @@ bool CSkinParser::EndTemplate() {
 // "value". Redefining a variable is allowed but warned about,
 // unless "override" says it is meant.
 bool CSkinParser::StartVariable(IConstNamedAttributes const& attributes) {
+  TouchState();
   char const* id = attributes.GetAttribute("id");
   if (CharUtils::IsEmpty(id)) {
     Log(IMessageLog::kError, "mandatory id for VARIABLE attribute empty or missing");
@@ -1582,6 +1602,20 @@ IParsedTemplate* CSkinParser::StopRecordTags(std::unique_ptr<CNamedAttributes>* 
   return recorded;
 }
 
+std::shared_ptr<Serialization::CMemDataObject const> CSkinParser::GetStateSnapshot(int parts) {
+  if (snapshotVersion_ != stateVersion_) {
+    snapshots_.clear();
+    snapshotVersion_ = stateVersion_;
+  }
+  std::shared_ptr<Serialization::CMemDataObject const>& snapshot = snapshots_[parts];
+  if (!snapshot) {
+    auto written = std::make_shared<Serialization::CMemDataObject>();
+    CPublicState(*this, parts).SerializeTo(*written);
+    snapshot = std::move(written);
+  }
+  return snapshot;
+}
+
 CSkinParser::CPublicState* CSkinParser::BuildPublicState(int parts) {
   return new CPublicState(*this, parts);
 }
@@ -1616,6 +1650,7 @@ bool CSkinParser::CPublicState::SerializeTo(Serialization::IWriteDataStream& str
 // from an incremental one it only means the part did not change. Variables
 // are merged into the current ones, not replaced.
 bool CSkinParser::CPublicState::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
+  parser_.TouchState();
   bool result = true;
   if (parts_ & 1) {
     char* text = nullptr;

@@ -48,6 +48,7 @@
 #include <Omber/Core/MessageLog.h>
 #include <Omber/CoreUtilities/CharHashMap.h>
 #include <Omber/Serialization/DataStream.h>
+#include <Omber/Serialization/MemDataObject.h>
 
 #include <chrono>
 #include <map>
@@ -148,7 +149,10 @@ class CSkinParser : public virtual IParserElementHandler {
   bool Replay(IParsedTemplate const& body, Containers::IConstNamedAttributes const& parameters);
 
   char const* GetRootDir() const { return rootDir_; }
-  void SetRootDir(char const* folder) { rootDir_ = folder; }
+  void SetRootDir(char const* folder) {
+    rootDir_ = folder;
+    TouchState();
+  }
   char const* GetCurrentTag() const { return currentTag_; }
   char const* GetCurrentFile() const { return currentFile_; }
   // The position of the innermost running reader; 0 when none runs. Elements
@@ -167,11 +171,17 @@ class CSkinParser : public virtual IParserElementHandler {
   void ClearAllowedFolders();
   // Whether skin scripts get system and file access; false by default. Only
   // skins that come with the plug-in itself are trusted.
-  void SetTrustedSkin(bool trusted) { trustedSkin_ = trusted; }
+  void SetTrustedSkin(bool trusted) {
+    trustedSkin_ = trusted;
+    TouchState();
+  }
   bool IsTrustedSkin() const { return trustedSkin_; }
   // The folder below which an untrusted skin's scripts may write files (the plug-in's user data
   // folder); empty, the default, for none.
-  void SetUserDataFolder(char const* folder) { userDataFolder_ = folder != nullptr ? folder : ""; }
+  void SetUserDataFolder(char const* folder) {
+    userDataFolder_ = folder != nullptr ? folder : "";
+    TouchState();
+  }
   std::string const& GetUserDataFolder() const { return userDataFolder_; }
   // Whether `path` names an existing regular file below the top-level file's
   // folder or an allowed folder (after links are resolved): the files a skin
@@ -241,6 +251,12 @@ class CSkinParser : public virtual IParserElementHandler {
                                    TNameParts const& parts);
   char* GetFilePathAttributeMulti(Containers::IConstNamedAttributes const& attributes,
                                   TNameParts const& parts, TNameParts const& suffixes);
+
+  // The public state of `parts`, written once into an immutable snapshot
+  // that every caller shares until the state changes: the sub-skins and
+  // collections declared between two changes of the paths, variables,
+  // templates or definitions hold one copy, not one each.
+  std::shared_ptr<Serialization::CMemDataObject const> GetStateSnapshot(int parts);
 
   // A new state object over this parser, owned by the caller.
   CPublicState* BuildPublicState(int parts);
@@ -337,6 +353,9 @@ class CSkinParser : public virtual IParserElementHandler {
   static long long MeasureAttributes(Containers::IConstNamedAttributes const& attributes);
   [[noreturn]] void Abort(char const* text);
 
+  // Marks the public state changed: the next snapshot is written afresh.
+  void TouchState() { ++stateVersion_; }
+
   // Variables.
   bool IsVariableDefined(char const* name) const;
   void DefineBuiltInVariables();
@@ -398,6 +417,10 @@ class CSkinParser : public virtual IParserElementHandler {
   bool trustedSkin_ = false;
   std::string userDataFolder_;
   std::chrono::nanoseconds scriptBudget_{std::chrono::seconds(1)};
+  // The snapshots of the public state written since it last changed, by parts.
+  unsigned long long stateVersion_ = 0;
+  unsigned long long snapshotVersion_ = ~0ULL;
+  std::map<int, std::shared_ptr<Serialization::CMemDataObject const>> snapshots_;
 };
 
 }  // namespace Omber::AppEngine

@@ -956,5 +956,40 @@ TEST(SkinParserTest, WrittenTextParsesAgainToTheSameText) {
   }
 }
 
+// The sub-skins and collections declared where the parser's state is the same share one snapshot of it;
+// a change of the state (a variable, a definition, a template) makes the next one afresh, with the change.
+TEST(SkinParserTest, StateSnapshotsAreSharedUntilTheStateChanges) {
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser(log);
+  struct CHandler {
+    CSkinParser& parser;
+    std::vector<std::shared_ptr<Serialization::CMemDataObject const>> snapshots;
+    bool Start(Containers::IConstNamedAttributes const&) {
+      snapshots.push_back(parser.GetStateSnapshot(0xf));
+      return true;
+    }
+  } handler{parser, {}};
+  parser.RegisterStartTag(
+      "S", *new Core::TArgReturnCommand<CHandler, bool, Containers::IConstNamedAttributes const&>(
+               handler, &CHandler::Start));
+  ASSERT_TRUE(parser.ParseString(
+      "<SKIN><S/><S/><S/><VARIABLE id=\"v\" value=\"1\"/><S/><DEFINE><N base_type=\"S\"/></DEFINE><S/>"
+      "<REPEAT count=\"3\"><S/></REPEAT></SKIN>"));
+  ASSERT_EQ(handler.snapshots.size(), 8u);
+  auto const& s = handler.snapshots;
+  EXPECT_EQ(s[0], s[1]);
+  EXPECT_EQ(s[1], s[2]);
+  EXPECT_NE(s[2], s[3]);
+  EXPECT_NE(s[3], s[4]);
+  EXPECT_EQ(s[4], s[5]);
+  EXPECT_EQ(s[5], s[7]);
+  // Each snapshot holds the state of its place.
+  CSkinParser before(log), after(log);
+  std::unique_ptr<CSkinParser::CPublicState>(before.BuildPublicState(0xf))->DeSerializeFrom(*s[0]);
+  std::unique_ptr<CSkinParser::CPublicState>(after.BuildPublicState(0xf))->DeSerializeFrom(*s[3]);
+  EXPECT_EQ(before.GetVariables().GetAttribute("v"), nullptr);
+  EXPECT_STREQ(after.GetVariables().GetAttribute("v"), "1");
+}
+
 }  // namespace
 }  // namespace Omber::AppEngine
