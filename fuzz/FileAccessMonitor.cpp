@@ -75,6 +75,23 @@ std::string Resolve(int folder, char const* path) {
   return parent + "/" + normal.filename().string();
 }
 
+// Where libFuzzer writes its artifacts: the folder and file name prefix, and an exact path.
+std::string gArtifactFolder;
+std::string gArtifactName;
+std::string gExactArtifact;
+
+bool IsFuzzerArtifact(std::string const& real) {
+  if (!gExactArtifact.empty() && real == gExactArtifact) return true;
+  if (gArtifactFolder.empty() || real.compare(0, gArtifactFolder.size() + 1, gArtifactFolder + "/") != 0)
+    return false;
+  std::string const name = real.substr(gArtifactFolder.size() + 1);
+  if (name.compare(0, gArtifactName.size(), gArtifactName) != 0) return false;
+  std::string const rest = name.substr(gArtifactName.size());
+  for (char const* kind : {"crash-", "timeout-", "oom-", "leak-", "slow-unit-"})
+    if (rest.compare(0, std::strlen(kind), kind) == 0 && rest.find('/') == std::string::npos) return true;
+  return false;
+}
+
 void Judge(int folder, char const* path, bool write, char const* call) {
   CFileAccessRules const* rules = gRules.load(std::memory_order_acquire);
   if (rules == nullptr || path == nullptr || *path == '\0' || tJudging) return;
@@ -90,6 +107,7 @@ void Judge(int folder, char const* path, bool write, char const* call) {
     if (!allowed && xauthority != nullptr && *xauthority != '\0') allowed = real == RealPath(xauthority);
   }
   if (!allowed && write && IsBelow(real, "/dev")) allowed = true;
+  if (!allowed && write && IsFuzzerArtifact(real)) allowed = true;
   tJudging = false;
   if (allowed) return;
   std::fprintf(stderr, "file access outside the allowed folders: %s(\"%s\") for %s, real path %s\n", call,
@@ -115,6 +133,23 @@ mode_t ModeArgument(int flags, va_list arguments) {
 }
 
 }  // namespace
+
+void AllowFuzzerArtifacts(int argc, char** argv) {
+  std::string prefix;
+  for (int i = 1; i < argc; ++i) {
+    std::string const argument = argv[i] != nullptr ? argv[i] : "";
+    if (argument.rfind("-artifact_prefix=", 0) == 0) prefix = argument.substr(17);
+    if (argument.rfind("-exact_artifact_path=", 0) == 0)
+      gExactArtifact = Resolve(AT_FDCWD, argument.substr(21).c_str());
+  }
+  // The prefix is a folder and the start of a file name: "out/" or "out/skin-".
+  std::filesystem::path const full =
+      std::filesystem::absolute(prefix.empty() ? std::string("x") : prefix + "x");
+  gArtifactName = full.filename().string();
+  gArtifactName.pop_back();
+  std::string const folder = RealPath(full.parent_path().string());
+  gArtifactFolder = folder.empty() ? full.parent_path().string() : folder;
+}
 
 CFileAccessMonitor::CFileAccessMonitor(CFileAccessRules rules) {
   auto* resolved = new CFileAccessRules;

@@ -26,6 +26,13 @@ struct CFileAccessRules {
   std::vector<std::string> forbidden;
 };
 
+// Lets libFuzzer write its artifacts (a crash's, a timeout's input) while a
+// monitor lives: the files "crash-", "timeout-", "oom-", "leak-" and
+// "slow-unit-" after the -artifact_prefix of the command line (the working
+// folder by default), and -exact_artifact_path. Called once, from
+// LLVMFuzzerInitialize.
+void AllowFuzzerArtifacts(int argc, char** argv);
+
 class CFileAccessMonitor {
  public:
   explicit CFileAccessMonitor(CFileAccessRules rules);

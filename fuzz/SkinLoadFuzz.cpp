@@ -178,6 +178,12 @@ std::pair<std::string_view, std::optional<std::string_view>> SplitInput(std::str
 
 }  // namespace
 
+// libFuzzer writes the artifact of an input that fails while the input loads, under the monitor.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  OmberFuzz::AllowFuzzerArtifacts(*argc, *argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   CFolders& folders = Folders();
   folders.Reset();

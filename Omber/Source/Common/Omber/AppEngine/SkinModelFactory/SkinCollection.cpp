@@ -1,10 +1,37 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinCollection.h>
 
+#include <Omber/AppEngine/SkinParser/SkinLoadBudget.h>
+#include <Omber/Core/WorkBudget.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+
 #include <algorithm>
 #include <climits>
 #include <string>
 
 namespace Omber::AppEngine {
+
+namespace {
+
+// A rebuild after the load is a piece of work of its own, with its own deadline; during the load, or
+// inside another piece of work, it draws on that one's.
+template <class F>
+void RunAsWork(char const* id, F&& work) {
+  if (Core::CWorkBudget::GetCurrent() != nullptr) {
+    work();
+    return;
+  }
+  std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(nullptr);
+  {
+    Core::CWorkBudget::CScope const scope(deadline.get(), Core::CMemoryAccount::GetCurrent());
+    work();
+  }
+  if (deadline->TakeReport())
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kError,
+                                 "Too much processor time: %s; the rebuild of collection \"%s\" stopped",
+                                 deadline->DescribeDeadline().c_str(), id != nullptr ? id : "");
+}
+
+}  // namespace
 
 int CSkinCollectionItemBudget::Take(int wanted) {
   if (wanted <= 0) return 0;
@@ -60,7 +87,7 @@ void CSkinCollectionLimit::Warn(char const* id, int count, int limit, char const
 }
 
 void CSkinCollection::SetCount(int count) {
-  _SetCount(_Clamp(GetId(), count));
+  RunAsWork(GetId(), [&] { _SetCount(_Clamp(GetId(), count)); });
 }
 
 CForEachSkinCollection::CForEachSkinCollection(char const* id)
@@ -127,7 +154,7 @@ void CForEachSkinCollection::OnBeforeCount(int count) {
 }
 
 void CForEachSkinCollection::OnCount() {
-  _SetCount(_Clamp(GetId(), ComputeCount()));
+  RunAsWork(GetId(), [&] { _SetCount(_Clamp(GetId(), ComputeCount())); });
 }
 
 }  // namespace Omber::AppEngine

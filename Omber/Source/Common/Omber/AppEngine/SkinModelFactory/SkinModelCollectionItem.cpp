@@ -52,10 +52,11 @@ void CSkinModelCollectionItem::Disconnect() {
   model_.Disconnect();
 }
 
-CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel& root, IParsedTemplate& body,
-                                                                 Serialization::ISerialize const& parserState)
-    : root_(root), body_(&body) {
-  parserState.SerializeTo(parserState_);
+CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(
+    ISkinModel& root, IParsedTemplate& body, std::shared_ptr<Serialization::CMemDataObject const> parserState)
+    : root_(root),
+      body_(&body),
+      parserState_(parserState ? std::move(parserState) : std::make_shared<Serialization::CMemDataObject>()) {
 }
 
 CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory() {
@@ -108,7 +109,7 @@ bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
     CSkinParser parser(log);
     parser.SetLoadBudget(loadBudget_, true);
     std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(kPathsPart));
-    state->DeSerializeFrom(parserState_);
+    state->DeSerializeFrom(*parserState_);
     CSkinModelFactory factory(log, parser, item->GetModel(), &root_);
     factory.SetCollectionItemLimit(collectionItemLimit_);
     factory.SetCollectionItemBudget(itemBudget_);

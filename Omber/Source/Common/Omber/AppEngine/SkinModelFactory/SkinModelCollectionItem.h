@@ -56,10 +56,10 @@ class CSkinModelCollectionItem : public virtual DataModel::ICollectionItem {
 
 class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactory {
  public:
-  // Takes ownership of `body`; copies the parser state (the declaring parser's public state with
-  // its paths only) at once.
+  // Takes ownership of `body`; shares the snapshot of the parser state (the declaring parser's
+  // public state with its paths only).
   CSkinModelCollectionItemFactory(ISkinModel& root, IParsedTemplate& body,
-                                  Serialization::ISerialize const& parserState);
+                                  std::shared_ptr<Serialization::CMemDataObject const> parserState);
   ~CSkinModelCollectionItemFactory() override;
   CSkinModelCollectionItemFactory(CSkinModelCollectionItemFactory const&) = delete;
   CSkinModelCollectionItemFactory& operator=(CSkinModelCollectionItemFactory const&) = delete;
@@ -95,7 +95,7 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   std::vector<DataModel::ICollectionItem*> items_;
   ISkinModel& root_;
   std::unique_ptr<IParsedTemplate> body_;
-  Serialization::CMemDataObject parserState_;
+  std::shared_ptr<Serialization::CMemDataObject const> parserState_;
   int collectionItemLimit_ = 4096;
   std::shared_ptr<CSkinCollectionItemBudget> itemBudget_;
   std::shared_ptr<CSkinLoadBudget> loadBudget_;

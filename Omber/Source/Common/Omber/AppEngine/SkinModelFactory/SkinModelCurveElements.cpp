@@ -22,6 +22,11 @@
 
 namespace Omber::AppEngine {
 
+std::string CSkinModelFactory::InvalidFormula(char const* refusal, char const* formula) {
+  std::string const limit = CFormulaBuilder::GetLimitError(formula != nullptr ? formula : "");
+  return std::string(refusal) + ", invalid formula" + (limit.empty() ? "." : ": " + limit + ".");
+}
+
 using Containers::IConstNamedAttributes;
 using Core::IMessageLog;
 namespace CharUtils = CoreUtilities::CharUtils;
@@ -148,7 +153,7 @@ bool CSkinModelFactory::StartFormulaCurve(IConstNamedAttributes const& attribute
       CFormulaBuilder::BuildParametrizedFunction(attributes.GetAttribute("formula"),
                                                  variable != nullptr ? variable : "x"));
   if (formula == nullptr) {
-    LogError(*this, "Cannot create curve, invalid formula.");
+    LogError(*this, InvalidFormula("Cannot create curve", attributes.GetAttribute("formula")).c_str());
     return false;
   }
   if (!modelExposure_->IsObjectExpected(id)) return true;
@@ -173,7 +178,7 @@ bool CSkinModelFactory::StartFormulaSurface(IConstNamedAttributes const& attribu
       CFormulaBuilder::BuildParametrizedBinaryFunction(attributes.GetAttribute("formula"),
                                                        x != nullptr ? x : "x", y != nullptr ? y : "y"));
   if (formula == nullptr) {
-    LogError(*this, "Cannot create surface, invalid formula.");
+    LogError(*this, InvalidFormula("Cannot create surface", attributes.GetAttribute("formula")).c_str());
     return false;
   }
   if (!modelExposure_->IsObjectExpected(id)) return true;

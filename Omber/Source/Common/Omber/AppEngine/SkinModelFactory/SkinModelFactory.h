@@ -129,6 +129,9 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool PreProcessFile(char const* path);
   bool PreProcessString(char const* text);
   static char const* GetLanguageVersion() { return "2.7"; }
+  // "<refusal>, invalid formula." and, when the formula is over a limit of
+  // the formula language, the limit: "<refusal>, invalid formula: <limit>."
+  static std::string InvalidFormula(char const* refusal, char const* formula);
 
   // The pre-pass: its handlers record ids in the model exposure and build nothing.
   void RegisterPreProTags();

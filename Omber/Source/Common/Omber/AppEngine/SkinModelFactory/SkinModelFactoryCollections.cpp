@@ -207,8 +207,8 @@ bool CSkinModelFactory::StartForEach(IConstNamedAttributes const& attributes) {
 ISkinCollectionItemFactory* CSkinModelFactory::BuildModelItemFactory() {
   std::unique_ptr<IParsedTemplate> body(parser_.StopRecordTags(nullptr));
   if (!body) return nullptr;
-  std::unique_ptr<CSkinParser::CPublicState> state(parser_.BuildPublicState(kPathsPart));
-  auto* const items = new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(), *state);
+  auto* const items = new CSkinModelCollectionItemFactory(GetTargetModel(), *body.release(),
+                                                          parser_.GetStateSnapshot(kPathsPart));
   items->SetCollectionItemLimit(collectionItemLimit_);
   items->SetCollectionItemBudget(itemBudget_);
   items->SetLoadBudget(parser_.GetLoadBudget());

@@ -76,8 +76,9 @@ bool SetupLinkCurve(CSkinModelFactory& factory, IConstNamedAttributes const& att
   Math::IFunction* const function =
       CFormulaBuilder::BuildFunction(formula, variable != nullptr ? variable : "x");
   if (function == nullptr) {
-    factory.GetMessageLog().LogMessage(IMessageLog::kError, "Cannot create curve for link, invalid formula.",
-                                       0);
+    factory.GetMessageLog().LogMessage(
+        IMessageLog::kError,
+        CSkinModelFactory::InvalidFormula("Cannot create curve for link", formula).c_str(), 0);
     return false;
   }
   link.SetValueCurveFunction(*function, Core::kOwned);

@@ -62,7 +62,9 @@ bool CSkinModelFactory::StartFormulaParam(IConstNamedAttributes const& attribute
   std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
       CFormulaBuilder::BuildParametrizedConstant(attributes.GetAttribute("formula")));
   if (formula == nullptr) {
-    placeLog_.LogMessage(IMessageLog::kError, "Cannot create param, invalid formula.", 0);
+    placeLog_.LogMessage(IMessageLog::kError,
+                         InvalidFormula("Cannot create param", attributes.GetAttribute("formula")).c_str(),
+                         0);
     return false;
   }
   if (!modelExposure_->IsObjectExpected(id)) return true;

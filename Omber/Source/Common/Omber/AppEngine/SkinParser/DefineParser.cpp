@@ -36,11 +36,32 @@ void CDefineParser::startElement(char const* name, IConstNamedAttributes const& 
   AddElement(name, attributes);
 }
 
+namespace {
+
+// Whether the text can name an element: what a definition resolves to is handled, and written, as a tag.
+// ASCII letters, '_' and ':' first, digits, '-' and '.' after them, and any character beyond ASCII.
+bool IsElementName(char const* text) {
+  if (text == nullptr || *text == '\0') return false;
+  for (char const* at = text; *at != '\0'; ++at) {
+    auto const c = static_cast<unsigned char>(*at);
+    bool const first = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+    bool const later = (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (!first && (at == text || !later)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CDefineParser::AddElement(char const* name, IConstNamedAttributes const& attributes) {
   char const* baseType = attributes.GetAttribute("base_type");
   if (!baseType) {
     Log(Core::IMessageLog::kError, name,
         ": invalid definition, the mandatory 'base_type' attribute is not defined");
+    return;
+  }
+  if (!IsElementName(baseType)) {
+    Log(Core::IMessageLog::kError, name, ": invalid definition, its 'base_type' is not an element name");
     return;
   }
   if (CoreUtilities::CharUtils::Equals(baseType, name)) {
@@ -54,8 +75,10 @@ char const* CDefineParser::FindAndMergeElement(char const* name,
                                                Containers::INamedAttributes& attributes) const {
   CNamedAttributes const* definition = definitions_.Find(name);
   if (!definition) return nullptr;
+  // The base type belongs to the definition, not to the element it makes.
   NamedAttributesUtils::ForEachAttribute(*definition, [&](char const* key, char const* value) {
-    if (!attributes.GetAttribute(key)) attributes.SetAttribute(key, value);
+    if (!CoreUtilities::CharUtils::Equals(key, "base_type") && !attributes.GetAttribute(key))
+      attributes.SetAttribute(key, value);
   });
   return definition->GetAttribute("base_type");
 }

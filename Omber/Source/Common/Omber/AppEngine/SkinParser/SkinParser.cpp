@@ -177,6 +177,7 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
     reader->setContentHandler(this);
     reader->setErrorHandler(this);
     reader->setDeclarationHandler(this);
+    reader->setLexicalHandler(this);
     // Skins come from outside: nothing beyond the document itself is read.
     reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
     reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
@@ -208,8 +209,20 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
     if (!tag) return;
     parser_.currentTag_ = tag.get();
     CXMLNamedAttributes values;
-    for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+      // Entities expand before the parser sees a value: in a document that declares them, no value may
+      // pass the limit of what one expands to.
+      if (hasEntities_ &&
+          xercesc::XMLString::stringLen(attributes.getValue(i)) > CSkinLoadBudget::kMaxValueLength) {
+        std::unique_ptr<char[]> name(TranscodeXMLCh(attributes.getQName(i)));
+        parser_.element_ = Text(tag.get());
+        parser_.Abort((Text(tag.get()) + ": the value of '" + Text(name.get()) + "' expands to more than " +
+                       std::to_string(CSkinLoadBudget::kMaxValueLength) +
+                       " characters through entities, the limit of one value; loading stopped")
+                          .c_str());
+      }
       values.SetAttribute(attributes.getQName(i), attributes.getValue(i));
+    }
     try {
       parser_.StartElement(tag.get(), values);
     } catch (...) {
@@ -232,9 +245,23 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
 
   void setDocumentLocator(xercesc::Locator const* const locator) override { locator_ = locator; }
 
+  // An entity expanded in element content: its text is read again, and drawn from the budget.
+  void startEntity(XMLCh const* const name) override {
+    std::unique_ptr<char[]> key(TranscodeXMLCh(name));
+    if (!key) return;
+    auto const found = entityLengths_.find(key.get());
+    if (found != entityLengths_.end())
+      parser_.Charge(CSkinLoadBudget::kReadText, found->second, "Too much text read",
+                     parser_.element_.c_str());
+  }
+
   // With the expansion limit, this bounds what entities can expand to.
   void internalEntityDecl(XMLCh const* const name, XMLCh const* const value) override {
-    if (xercesc::XMLString::stringLen(value) <= kMaxEntityLength) return;
+    hasEntities_ = true;
+    XMLSize_t const length = xercesc::XMLString::stringLen(value);
+    std::unique_ptr<char[]> key(TranscodeXMLCh(name));
+    if (key) entityLengths_[key.get()] = static_cast<long long>(length);
+    if (length <= kMaxEntityLength) return;
     std::unique_ptr<char[]> entity(TranscodeXMLCh(name));
     parser_.Abort(("Entity '" + Text(entity.get()) + "' is longer than " + std::to_string(kMaxEntityLength) +
                    " characters; loading stopped")
@@ -281,6 +308,8 @@ class CSkinParser::CReader : public xercesc::DefaultHandler {
   xercesc::Locator const* locator_ = nullptr;
   xercesc::SecurityManager securityManager_;
   std::string failurePlace_;
+  bool hasEntities_ = false;
+  std::map<std::string, long long> entityLengths_;
 };
 
 // Appends the place being read to the Errors and Warnings it forwards.
@@ -342,7 +371,12 @@ void CSkinParser::SetLoadBudget(std::shared_ptr<CSkinLoadBudget> budget, bool pa
 }
 
 void CSkinParser::SetVariable(char const* name, char const* value) {
-  if (name) variables_.SetAttribute(name, value);
+  if (!name) return;
+  // Handlers set some variables at every element, mostly to what they were.
+  char const* const previous = variables_.GetAttribute(name);
+  if (previous != nullptr && value != nullptr && std::strcmp(previous, value) == 0) return;
+  variables_.SetAttribute(name, value);
+  TouchState();
 }
 
 bool CSkinParser::RegisterStartTag(char const* tag, TStartHandler& handler) {
@@ -457,10 +491,12 @@ bool CSkinParser::FileExists(char const* path) const {
 
 void CSkinParser::AddAllowedFolder(char const* folder) {
   if (!CharUtils::IsEmpty(folder)) allowedFolders_.emplace_back(folder);
+  TouchState();
 }
 
 void CSkinParser::ClearAllowedFolders() {
   allowedFolders_.clear();
+  TouchState();
 }
 
 bool CSkinParser::IsBelowAllowedFolder(std::string const& realPath) const {
@@ -492,11 +528,11 @@ bool CSkinParser::IsAllowedFile(char const* path) const {
 
 bool CSkinParser::ReadAllowedFile(char const* path, std::string& content) {
   std::string realPath;
-  if (!CheckReadable(path, realPath, content, true)) {
-    content.clear();
-    content.shrink_to_fit();
-    return false;
-  }
+  std::shared_ptr<std::string const> read;
+  content.clear();
+  content.shrink_to_fit();
+  if (!CheckReadable(path, realPath, read, true)) return false;
+  content = *read;
   return true;
 }
 
@@ -507,8 +543,12 @@ bool CSkinParser::ReadAllowedFile(char const* path, std::string& content) {
 // sees where the file really is), the skin's folders (includes only: the
 // root file is the caller's choice), the files being read (a file including
 // itself would never end), and last a regular file read whole through one
-// descriptor, so that what was checked is what is read.
-bool CSkinParser::CheckReadable(char const* path, std::string& realPath, std::string& content, bool include) {
+// descriptor, so that what was checked is what is read. A file is read once
+// a parse (an include repeated a thousand times is one read), but every use
+// draws its length from the load budget: the reader reads it again each
+// time.
+bool CSkinParser::CheckReadable(char const* path, std::string& realPath,
+                                std::shared_ptr<std::string const>& content, bool include) {
   std::string const name = Text(path);
   if (readDepth_ > kMaxIncludeDepth) {
     Log(IMessageLog::kError,
@@ -528,6 +568,19 @@ bool CSkinParser::CheckReadable(char const* path, std::string& realPath, std::st
     Log(IMessageLog::kError, name + ": file includes itself");
     return false;
   }
+  if (auto const cached = readFiles_.find(realPath); cached != readFiles_.end()) {
+    content = cached->second;
+  } else {
+    std::string text;
+    if (!ReadWholeFile(name, realPath, text)) return false;
+    content = std::make_shared<std::string const>(std::move(text));
+    readFiles_.emplace(realPath, content);
+  }
+  return Charge(CSkinLoadBudget::kReadText, static_cast<long long>(content->size()), "Too much text read",
+                element_.c_str());
+}
+
+bool CSkinParser::ReadWholeFile(std::string const& name, std::string const& realPath, std::string& content) {
   // Non-blocking, so that a FIFO put in place after the test cannot hang the
   // open; the descriptor is then checked to be a regular file.
   int const fd = ::open(realPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -581,10 +634,10 @@ bool CSkinParser::ReadFile(char const* path) {
     return false;
   }
   std::string realPath;
-  std::string content;
-  // Below the first level every read is an include and must stay inside the
-  // skin's folders.
-  if (!CheckReadable(cleaned, realPath, content, readDepth_ > 0)) return false;
+  std::shared_ptr<std::string const> content;
+  // Below the first level, and in a replayed body, every read is an include
+  // and must stay inside the skin's folders.
+  if (!CheckReadable(cleaned, realPath, content, readDepth_ > 0 || replaying_)) return false;
 
   // The current file and the files being read are restored however the read ends.
   struct CRestore {
@@ -599,7 +652,7 @@ bool CSkinParser::ReadFile(char const* path) {
   readingFiles_.push_back(realPath);
   currentFile_ = cleaned;
   DefineFileVariables();
-  return ReadBuffer(content.data(), content.size(), false);
+  return ReadBuffer(content->data(), content->size(), false);
 }
 
 bool CSkinParser::ReadString(char const* text) {
@@ -608,7 +661,11 @@ bool CSkinParser::ReadString(char const* text) {
     Log(IMessageLog::kError, "includes are nested more than " + std::to_string(kMaxIncludeDepth) + " deep");
     return false;
   }
-  return ReadBuffer(text, std::strlen(text), true);
+  std::size_t const length = std::strlen(text);
+  if (!Charge(CSkinLoadBudget::kReadText, static_cast<long long>(length), "Too much text read",
+              element_.c_str()))
+    return false;
+  return ReadBuffer(text, length, true);
 }
 
 // One level of reading: a reader of its own (an include runs inside the
@@ -666,6 +723,7 @@ bool CSkinParser::ParseFile(char const* path) {
   }
   std::unique_ptr<char[]> folder(file.BuildPath());
   rootDir_ = folder.get();
+  TouchState();
   return RunParse(&CSkinParser::ReadFile, file);
 }
 
@@ -681,13 +739,22 @@ bool CSkinParser::Replay(IParsedTemplate const& body, IConstNamedAttributes cons
   CCLocaleScope const locale;
   ++parseDepth_;
   TakeBudget();
+  CSkinLoadBudget::CScope const charged(*budget_);
   success_ = true;
+  // The body reads as its skin does: every file it names is an include, below the skin's folders.
+  parseBaseFolder_ = RealPath(rootDir_);
+  readingFiles_.clear();
+  readFiles_.clear();
+  fileCache_.Clear();
+  replaying_ = true;
   try {
     std::unique_ptr<IParsedTemplateInstance> instance(body.CreateInstance(parameters, *this));
     instance->Resume();
   } catch (CParseAbort const&) {
     success_ = false;
   }
+  replaying_ = false;
+  readFiles_.clear();
   // Instances a failed replay left suspended go before their templates.
   instanceStack_.clear();
   activeInstances_.clear();
@@ -711,6 +778,7 @@ bool CSkinParser::RunParse(bool (CSkinParser::*read)(char const*), char const* w
   CCLocaleScope const locale;
   ++parseDepth_;
   PrepareParse();
+  CSkinLoadBudget::CScope const charged(*budget_);
   bool result = false;
   try {
     result = (this->*read)(what);
@@ -723,6 +791,7 @@ bool CSkinParser::RunParse(bool (CSkinParser::*read)(char const*), char const* w
 }
 
 void CSkinParser::PrepareParse() {
+  TouchState();
   repeatRecorder_->Reset();
   repeat_.Clear();
   includedOnce_.clear();
@@ -734,6 +803,7 @@ void CSkinParser::PrepareParse() {
   nesting_ = 0;
   refusedLevels_.clear();
   readingFiles_.clear();
+  readFiles_.clear();
   localVariables_.clear();
   parseBaseFolder_ = RealPath(rootDir_);
   TakeBudget();
@@ -744,6 +814,8 @@ void CSkinParser::PrepareParse() {
 // variables, the files read and the script engine (whose compiled module
 // belongs to the skin) all start again empty.
 void CSkinParser::FinishParse() {
+  TouchState();
+  snapshots_.clear();
   // Suspended instances go before the templates they replay.
   instanceStack_.clear();
   activeInstances_.clear();
@@ -761,6 +833,7 @@ void CSkinParser::FinishParse() {
   localVariables_.clear();
   refusedLevels_.clear();
   readingFiles_.clear();
+  readFiles_.clear();
   fileCache_.Clear();
   rootSeen_ = false;
   inDefine_ = inUndefine_ = inTemplate_ = false;
@@ -797,11 +870,12 @@ void CSkinParser::RunBuildTimeScript(IConstNamedAttributes const& attributes) {
     return;
   }
   std::string realPath;
-  std::string code;
-  if (!CheckReadable(path.get(), realPath, code, true)) {
+  std::shared_ptr<std::string const> read;
+  if (!CheckReadable(path.get(), realPath, read, true)) {
     success_ = false;
     return;
   }
+  std::string const& code = *read;
   // The script builder reads the files that "#include" names on its own,
   // outside the skin's folders: only trusted skins may use it.
   if (!trustedSkin_ && HasIncludeDirective(code)) {
@@ -821,15 +895,19 @@ bool CSkinParser::StartElement(char const* tag, INamedAttributes& attributes) {
     element_ = Text(tag);
     // A parse sharing the budget (a worker model's, or the skin's around it) ran out: its Error said so.
     if (budget_->IsStopped()) StopParse();
+    if (!budget_->CheckDeadline()) {
+      LogDeadlineError(element_.c_str());
+      StopParse();
+    }
     Charge(CSkinLoadBudget::kElements, 1, "Too many elements", element_.c_str());
-    long long text = 0;
-    NamedAttributesUtils::ForEachAttribute(attributes, [&](char const*, char const* value) {
-      if (value) text += static_cast<long long>(std::strlen(value));
-    });
+    long long const text = MeasureAttributes(attributes);
     Charge(CSkinLoadBudget::kText, text, "Too much attribute text", element_.c_str());
+    elementText_ = text;
   }
   if (++nesting_ > kMaxNesting && parseDepth_ > 0)
-    Abort("Elements nested more than 512 levels deep; loading stopped");
+    Abort(("Elements nested more than " + std::to_string(kMaxNesting) + " levels deep at '" + Text(tag) +
+           "'; loading stopped")
+              .c_str());
   bool const result = DispatchStart(tag, attributes);
   success_ = success_ && result;
   return result;
@@ -845,6 +923,18 @@ bool CSkinParser::EndElement(char const* tag) {
   bool const result = DispatchEnd(tag);
   success_ = success_ && result;
   return result;
+}
+
+long long CSkinParser::MeasureAttributes(IConstNamedAttributes const& attributes) {
+  // Most elements have no attribute: they cost no walk.
+  if (auto const* named = dynamic_cast<CNamedAttributes const*>(&attributes); named && named->GetCount() == 0)
+    return 0;
+  long long text = 0;
+  NamedAttributesUtils::ForEachAttribute(attributes, [&](char const* name, char const* value) {
+    text += kAttributeCost + static_cast<long long>(std::strlen(name != nullptr ? name : "")) +
+            static_cast<long long>(std::strlen(value != nullptr ? value : ""));
+  });
+  return text;
 }
 
 void CSkinParser::RefuseElement() {
@@ -866,6 +956,14 @@ void CSkinParser::LogBudgetError(CSkinLoadBudget::EResource resource, char const
                                CSkinLoadBudget::GetName(resource) + "; loading stopped");
 }
 
+void CSkinParser::LogDeadlineError(char const* element) {
+  // One message for the load: a parse sharing the deadline that ran out after it says nothing more.
+  if (!budget_->GetDeadline()->TakeReport()) return;
+  Log(IMessageLog::kError, "Too much processor time" +
+                               (CharUtils::IsEmpty(element) ? "" : " at '" + Text(element) + "'") + ": " +
+                               budget_->GetDeadline()->DescribeDeadline() + "; loading stopped");
+}
+
 void CSkinParser::StopParse() {
   success_ = false;
   budget_->Stop();
@@ -878,11 +976,20 @@ bool CSkinParser::ChargeFormula(char const* text) {
                 "Too much formula text", element_.c_str());
 }
 
+bool CSkinParser::ChargeMemory(long long bytes) {
+  if (budget_->TakeMemory(bytes)) return true;
+  if (!budget_->IsStopped())
+    Log(IMessageLog::kError, "Too much memory" + (element_.empty() ? "" : " at '" + element_ + "'") + ": " +
+                                 budget_->DescribeMemory() + "; loading stopped");
+  StopParse();
+  return false;
+}
+
 bool CSkinParser::ExpandBounded(char const* element, char const* attribute,
                                 IConstNamedAttributes const& variables, Core::CCharString& text,
                                 bool charge) {
   std::size_t const length = text.GetChar() != nullptr ? std::strlen(text.GetChar()) : 0;
-  std::size_t const valueLimit = std::max(CSkinLoadBudget::kMaxValueLength, length);
+  std::size_t const valueLimit = CSkinLoadBudget::GetValueLimit(length);
   auto const remaining = static_cast<std::size_t>(budget_->GetRemaining(CSkinLoadBudget::kText));
   std::size_t const limit = std::min(valueLimit, length + remaining);
   switch (NamedAttributesUtils::ReplaceVariables(variables, text, '$', limit)) {
@@ -908,6 +1015,8 @@ bool CSkinParser::ExpandBounded(char const* element, char const* attribute,
 }
 
 void CSkinParser::ExpandVariables(char const* element, INamedAttributes& attributes) {
+  if (auto const* named = dynamic_cast<CNamedAttributes const*>(&attributes); named && named->GetCount() == 0)
+    return;
   // Collect first: setting a value while the iterators walk the set is not allowed.
   std::vector<std::pair<std::string, Core::CCharString>> changed;
   NamedAttributesUtils::ForEachAttribute(attributes, [&](char const* name, char const* value) {
@@ -933,6 +1042,7 @@ void CSkinParser::ExpandParameters(char const* element, char const* attribute,
 // instantiates a template, is recorded for a widget that asked for its
 // content, or goes to its handler.
 bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
+  if (inDefine_ || inTemplate_ || inUndefine_) TouchState();
   if (repeat_.recording) {
     repeatRecorder_->startElement(tag, attributes);
     return true;
@@ -988,6 +1098,14 @@ bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
     }
     resolved = base;
   }
+  // What the definitions merged in is handed to the handlers at each use: it is drawn like text written out.
+  if (links > 0 && parseDepth_ > 0) {
+    long long const merged = MeasureAttributes(attributes);
+    if (merged > elementText_) {
+      Charge(CSkinLoadBudget::kText, merged - elementText_, "Too much attribute text", tag);
+      elementText_ = merged;
+    }
+  }
   if (links > 0 && !rootTag_.IsEmpty() && rootTag_ == resolved.c_str()) {
     Log(IMessageLog::kError, "Invalid file: '" + Text(rootTag_) + "' is reserved for root element");
     RefuseElement();
@@ -1013,8 +1131,10 @@ bool CSkinParser::DispatchStart(char const* tag, INamedAttributes& attributes) {
 bool CSkinParser::InstantiateTemplate(char const* tag, IParsedTemplate& parsedTemplate,
                                       IConstNamedAttributes const& attributes) {
   if (parsedTemplate.GetRecursionDepth() >= kMaxTemplateRecursion) {
-    Log(IMessageLog::kWarning,
-        "Recursion detected: '" + Text(tag) + " has been recursively instantiated more than 128 times.");
+    // The instantiation fails, and with it the load: an Error says which template and where.
+    Log(IMessageLog::kError, "Recursion detected: '" + Text(tag) +
+                                 "' has been recursively instantiated more than " +
+                                 std::to_string(kMaxTemplateRecursion) + " times; the template is refused");
     instanceStack_.emplace_back();
     return false;
   }
@@ -1036,6 +1156,7 @@ bool CSkinParser::InstantiateTemplate(char const* tag, IParsedTemplate& parsedTe
 // suspended instance (which replays the rest of the template) and forgets it;
 // everything else goes to the handler of the resolved name.
 bool CSkinParser::DispatchEnd(char const* tag) {
+  if (inDefine_ || inTemplate_ || inUndefine_) TouchState();
   if (repeat_.recording) {
     if (!repeatRecorder_->IsDefinitionEnd(tag)) {
       repeatRecorder_->endElement(tag);
@@ -1099,6 +1220,7 @@ void CSkinParser::DecreaseDepth() {
 
 void CSkinParser::PopLocalVariables() {
   while (!localVariables_.empty() && localVariables_.back().first > depth_) {
+    TouchState();
     variables_.RemoveAttribute(localVariables_.back().second.c_str());
     localVariables_.pop_back();
   }
@@ -1122,6 +1244,7 @@ void CSkinParser::DefineBuiltInVariables() {
 }
 
 void CSkinParser::DefineFileVariables() {
+  TouchState();
   System::CFilePath file(currentFile_);
   file.ConvertToUnixStyle();
   std::unique_ptr<char[]> folder(file.BuildPath());
@@ -1137,10 +1260,9 @@ bool CSkinParser::ReplaceVariables(char const* text, char*& result) {
   while (first > 0 && activeInstances_[first - 1] != nullptr) --first;
   for (std::size_t i = first; i < activeInstances_.size(); ++i) {
     char* replaced = nullptr;
-    if (!activeInstances_[i]->ReplaceVariables(expanded, std::max(CSkinLoadBudget::kMaxValueLength, length),
-                                               replaced)) {
+    if (!activeInstances_[i]->ReplaceVariables(expanded, CSkinLoadBudget::GetValueLimit(length), replaced)) {
       Log(IMessageLog::kError, "the text expands to more than " +
-                                   std::to_string(std::max(CSkinLoadBudget::kMaxValueLength, length)) +
+                                   std::to_string(CSkinLoadBudget::GetValueLimit(length)) +
                                    " characters, the limit of one value; loading stopped");
       StopParse();
       return false;
@@ -1304,6 +1426,7 @@ bool CSkinParser::StartIncludeOnce(IConstNamedAttributes const& attributes) {
 }
 
 bool CSkinParser::StartDefine(IConstNamedAttributes const&) {
+  TouchState();
   inDefine_ = true;
   return true;
 }
@@ -1314,6 +1437,7 @@ bool CSkinParser::EndDefine() {
 }
 
 bool CSkinParser::StartUndefine(IConstNamedAttributes const&) {
+  TouchState();
   inUndefine_ = true;
   return true;
 }
@@ -1324,11 +1448,13 @@ bool CSkinParser::EndUndefine() {
 }
 
 bool CSkinParser::StartTemplate(IConstNamedAttributes const& attributes) {
+  TouchState();
   inTemplate_ = true;
   return templates_->StartTemplate(attributes);
 }
 
 bool CSkinParser::EndTemplate() {
+  TouchState();
   bool const result = templates_->EndTemplate();
   inTemplate_ = false;
   return result;
@@ -1339,6 +1465,7 @@ bool CSkinParser::EndTemplate() {
 // "value". Redefining a variable is allowed but warned about,
 // unless "override" says it is meant.
 bool CSkinParser::StartVariable(IConstNamedAttributes const& attributes) {
+  TouchState();
   char const* id = attributes.GetAttribute("id");
   if (CharUtils::IsEmpty(id)) {
     Log(IMessageLog::kError, "mandatory id for VARIABLE attribute empty or missing");
@@ -1475,6 +1602,20 @@ IParsedTemplate* CSkinParser::StopRecordTags(std::unique_ptr<CNamedAttributes>* 
   return recorded;
 }
 
+std::shared_ptr<Serialization::CMemDataObject const> CSkinParser::GetStateSnapshot(int parts) {
+  if (snapshotVersion_ != stateVersion_) {
+    snapshots_.clear();
+    snapshotVersion_ = stateVersion_;
+  }
+  std::shared_ptr<Serialization::CMemDataObject const>& snapshot = snapshots_[parts];
+  if (!snapshot) {
+    auto written = std::make_shared<Serialization::CMemDataObject>();
+    CPublicState(*this, parts).SerializeTo(*written);
+    snapshot = std::move(written);
+  }
+  return snapshot;
+}
+
 CSkinParser::CPublicState* CSkinParser::BuildPublicState(int parts) {
   return new CPublicState(*this, parts);
 }
@@ -1488,6 +1629,12 @@ bool CSkinParser::CPublicState::SerializeTo(Serialization::IWriteDataStream& str
   if (parts_ & 1) {
     result = stream.WriteAttribute("rootFilePath", parser_.rootDir_.GetChar()) && result;
     result = stream.WriteAttribute("currentFile", parser_.currentFile_.GetChar()) && result;
+    // Where the skin may read, so that a body replayed later reads only there.
+    std::string folders;
+    for (std::string const& folder : parser_.GetAllowedFolders()) folders += folder + '\n';
+    result = stream.WriteAttribute("allowedFolders", folders.c_str()) && result;
+    result = stream.WriteAttribute("trustedSkin", parser_.trustedSkin_) && result;
+    result = stream.WriteAttribute("userDataFolder", parser_.userDataFolder_.c_str()) && result;
   }
   if (parts_ & 8) result = stream.WriteAttribute("defines", *parser_.definitions_) && result;
   if (parts_ & 4) result = stream.WriteAttribute("templates", parser_.templates_->GetTemplates()) && result;
@@ -1503,6 +1650,7 @@ bool CSkinParser::CPublicState::SerializeTo(Serialization::IWriteDataStream& str
 // from an incremental one it only means the part did not change. Variables
 // are merged into the current ones, not replaced.
 bool CSkinParser::CPublicState::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
+  parser_.TouchState();
   bool result = true;
   if (parts_ & 1) {
     char* text = nullptr;
@@ -1516,6 +1664,27 @@ bool CSkinParser::CPublicState::DeSerializeFrom(Serialization::IReadDataStream c
       parser_.currentFile_.Attach(text);
     } else {
       result = false;
+    }
+    text = nullptr;
+    if (stream.ReadAttribute("allowedFolders", text)) {
+      std::string const folders = Text(text);
+      delete[] text;
+      for (std::size_t start = 0; start < folders.size();) {
+        std::size_t end = folders.find('\n', start);
+        if (end == std::string::npos) end = folders.size();
+        std::string const folder = folders.substr(start, end - start);
+        if (std::find(parser_.allowedFolders_.begin(), parser_.allowedFolders_.end(), folder) ==
+            parser_.allowedFolders_.end())
+          parser_.AddAllowedFolder(folder.c_str());
+        start = end + 1;
+      }
+    }
+    bool trusted = false;
+    if (stream.ReadAttribute("trustedSkin", trusted)) parser_.trustedSkin_ = trusted;
+    text = nullptr;
+    if (stream.ReadAttribute("userDataFolder", text)) {
+      parser_.userDataFolder_ = Text(text);
+      delete[] text;
     }
   }
   if (parts_ & 8) result = stream.ReadAttribute("defines", *parser_.definitions_) && result;

@@ -48,8 +48,10 @@
 #include <Omber/Core/MessageLog.h>
 #include <Omber/CoreUtilities/CharHashMap.h>
 #include <Omber/Serialization/DataStream.h>
+#include <Omber/Serialization/MemDataObject.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -79,7 +81,8 @@ class CSkinParser : public virtual IParserElementHandler {
     bool recording = false;
   };
 
-  // A serializable view of a parser's paths (bit 1), variables (2),
+  // A serializable view of a parser's paths (bit 1: its root folder and
+  // current file, the folders it may read and its trust), variables (2),
   // templates (4) and definitions (8), to start another parser with the
   // context of this one. The parser must outlive the state.
   class CPublicState : public virtual Serialization::ISerializable {
@@ -108,6 +111,9 @@ class CSkinParser : public virtual IParserElementHandler {
   static constexpr int kMaxNesting = 512;
   static constexpr int kMaxEntityExpansions = 1000;
   static constexpr int kMaxEntityLength = 16384;
+  // What each attribute of an element costs besides its name and value, in characters of attribute text:
+  // an element of a hundred thousand empty attributes costs what it takes to store and hand them on.
+  static constexpr long long kAttributeCost = 32;
 
   explicit CSkinParser(Core::IMessageLog& log);
   CSkinParser(CSkinParser const&) = delete;
@@ -143,7 +149,10 @@ class CSkinParser : public virtual IParserElementHandler {
   bool Replay(IParsedTemplate const& body, Containers::IConstNamedAttributes const& parameters);
 
   char const* GetRootDir() const { return rootDir_; }
-  void SetRootDir(char const* folder) { rootDir_ = folder; }
+  void SetRootDir(char const* folder) {
+    rootDir_ = folder;
+    TouchState();
+  }
   char const* GetCurrentTag() const { return currentTag_; }
   char const* GetCurrentFile() const { return currentFile_; }
   // The position of the innermost running reader; 0 when none runs. Elements
@@ -162,11 +171,17 @@ class CSkinParser : public virtual IParserElementHandler {
   void ClearAllowedFolders();
   // Whether skin scripts get system and file access; false by default. Only
   // skins that come with the plug-in itself are trusted.
-  void SetTrustedSkin(bool trusted) { trustedSkin_ = trusted; }
+  void SetTrustedSkin(bool trusted) {
+    trustedSkin_ = trusted;
+    TouchState();
+  }
   bool IsTrustedSkin() const { return trustedSkin_; }
   // The folder below which an untrusted skin's scripts may write files (the plug-in's user data
   // folder); empty, the default, for none.
-  void SetUserDataFolder(char const* folder) { userDataFolder_ = folder != nullptr ? folder : ""; }
+  void SetUserDataFolder(char const* folder) {
+    userDataFolder_ = folder != nullptr ? folder : "";
+    TouchState();
+  }
   std::string const& GetUserDataFolder() const { return userDataFolder_; }
   // Whether `path` names an existing regular file below the top-level file's
   // folder or an allowed folder (after links are resolved): the files a skin
@@ -213,6 +228,11 @@ class CSkinParser : public virtual IParserElementHandler {
   // budget; false, with an Error naming the limit and the element, when it
   // does not fit (during a parse, the parse then ends).
   bool ChargeFormula(char const* text);
+  // Takes `bytes` from the load budget's memory account for what the element
+  // being handled builds (a widget: CSkinLoadBudget::kWidgetCost); false,
+  // with an Error naming the ceiling and the element, when the skin's account
+  // does not hold it (during a parse, the parse then ends).
+  bool ChargeMemory(long long bytes);
 
   // An integer attribute: a plain decimal integer, else a formula truncated
   // toward zero (saturated to the int range). A missing attribute reads as 0.
@@ -231,6 +251,12 @@ class CSkinParser : public virtual IParserElementHandler {
                                    TNameParts const& parts);
   char* GetFilePathAttributeMulti(Containers::IConstNamedAttributes const& attributes,
                                   TNameParts const& parts, TNameParts const& suffixes);
+
+  // The public state of `parts`, written once into an immutable snapshot
+  // that every caller shares until the state changes: the sub-skins and
+  // collections declared between two changes of the paths, variables,
+  // templates or definitions hold one copy, not one each.
+  std::shared_ptr<Serialization::CMemDataObject const> GetStateSnapshot(int parts);
 
   // A new state object over this parser, owned by the caller.
   CPublicState* BuildPublicState(int parts);
@@ -286,7 +312,9 @@ class CSkinParser : public virtual IParserElementHandler {
   bool ReadFile(char const* path);
   bool ReadString(char const* text);
   bool ReadBuffer(char const* bytes, std::size_t length, bool isText);
-  bool CheckReadable(char const* path, std::string& realPath, std::string& content, bool include);
+  bool CheckReadable(char const* path, std::string& realPath, std::shared_ptr<std::string const>& content,
+                     bool include);
+  bool ReadWholeFile(std::string const& name, std::string const& realPath, std::string& content);
   bool IsBelowAllowedFolder(std::string const& realPath) const;
   void RunBuildTimeScript(Containers::IConstNamedAttributes const& attributes);
   AngelScriptEngine::CASEngine& GetScriptEngine();
@@ -316,10 +344,17 @@ class CSkinParser : public virtual IParserElementHandler {
   // sharing the budget stopped it. Outside a parse it only marks the failure.
   void StopParse();
   void LogBudgetError(CSkinLoadBudget::EResource resource, char const* what, char const* element);
+  // The Error of a load past its deadline (once: not when the budget was stopped already).
+  void LogDeadlineError(char const* element);
   void DecreaseDepth();
   void PopLocalVariables();
   void RefuseElement();
+  // The attribute text an element is charged: names, values, and kAttributeCost for each attribute.
+  static long long MeasureAttributes(Containers::IConstNamedAttributes const& attributes);
   [[noreturn]] void Abort(char const* text);
+
+  // Marks the public state changed: the next snapshot is written afresh.
+  void TouchState() { ++stateVersion_; }
 
   // Variables.
   bool IsVariableDefined(char const* name) const;
@@ -365,18 +400,27 @@ class CSkinParser : public virtual IParserElementHandler {
   std::vector<std::string> allowedFolders_;
   std::string parseBaseFolder_;
   std::vector<std::string> readingFiles_;
+  // The files read during the parse, by real path: each is read once.
+  std::map<std::string, std::shared_ptr<std::string const>> readFiles_;
   int readDepth_ = 0;
   int parseDepth_ = 0;
+  bool replaying_ = false;
   std::shared_ptr<CSkinLoadBudget> ownerBudget_;
   bool partPerParse_ = false;
   std::shared_ptr<CSkinLoadBudget> budget_;
   // The element being dispatched, for the budget's messages.
   std::string element_;
+  // The attribute text charged for the element being dispatched.
+  long long elementText_ = 0;
   int nesting_ = 0;
   std::vector<int> refusedLevels_;
   bool trustedSkin_ = false;
   std::string userDataFolder_;
   std::chrono::nanoseconds scriptBudget_{std::chrono::seconds(1)};
+  // The snapshots of the public state written since it last changed, by parts.
+  unsigned long long stateVersion_ = 0;
+  unsigned long long snapshotVersion_ = ~0ULL;
+  std::map<int, std::shared_ptr<Serialization::CMemDataObject const>> snapshots_;
 };
 
 }  // namespace Omber::AppEngine

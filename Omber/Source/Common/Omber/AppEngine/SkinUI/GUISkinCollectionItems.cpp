@@ -105,7 +105,7 @@ struct CSkinUICollectionItemFactory::CShared : std::enable_shared_from_this<CSha
   ISkinUI& skinUI;
   std::unique_ptr<IParsedTemplate> body;
   GUI::IResourcesManager& resources;
-  Serialization::CMemDataObject parserState;
+  std::shared_ptr<Serialization::CMemDataObject const> parserState;
   // The skin's thread only.
   std::vector<CSkinUIElementsHandler::CHandlerState> states;
   // An item of the round of builds under way ran out of the load budget: the others are not built.
@@ -149,13 +149,14 @@ class CSkinUICollectionItemFactory::CItemHandle : public virtual DataModel::ICol
 
 // ---------------------------------------------------------------- factory
 
-CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI& skinUI, IParsedTemplate& body,
-                                                           GUI::IResourcesManager& resources,
-                                                           CSkinUIElementsHandler::CHandlerState const& state,
-                                                           Serialization::ISerialize const& parserState)
+CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(
+    ISkinUI& skinUI, IParsedTemplate& body, GUI::IResourcesManager& resources,
+    CSkinUIElementsHandler::CHandlerState const& state,
+    std::shared_ptr<Serialization::CMemDataObject const> parserState)
     : skinUI_(skinUI), shared_(std::make_shared<CShared>(skinUI, body, resources)) {
   shared_->states.push_back(state);
-  parserState.SerializeTo(shared_->parserState);
+  shared_->parserState =
+      parserState ? std::move(parserState) : std::make_shared<Serialization::CMemDataObject>();
 }
 
 CSkinUICollectionItemFactory::~CSkinUICollectionItemFactory() {
@@ -262,7 +263,7 @@ bool CSkinUICollectionItemFactory::DoBuild(CShared& shared, std::unique_ptr<CSki
     // Each item draws from a part of the budget of the pass that declared the collection.
     parser.SetLoadBudget(shared.states[static_cast<std::size_t>(index)].loadBudget, true);
     std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(0xf));
-    state->DeSerializeFrom(shared.parserState);
+    state->DeSerializeFrom(*shared.parserState);
     CSkinUIElementsHandler handler(log, parser, item->GetSkinData(), shared.resources, &shared.skinUI);
     handler.SetParentState(shared.states[static_cast<std::size_t>(index)]);
     handler.EnableLayoutComputation(false);
@@ -316,9 +317,8 @@ bool CSkinUIElementsHandler::EndUICollectionOrForEach(bool forEach) {
   ISkinUI& owner = parentSkinUI_ != nullptr ? *parentSkinUI_ : skinUI_;
   CHandlerState state = GetCurrentState();
   state.widget.tooltip = nullptr;
-  std::unique_ptr<CSkinParser::CPublicState> parserState(parser_.BuildPublicState(0xf));
-  auto* factory = new CSkinUICollectionItemFactory(owner, *body.release(), resources_, state, *parserState);
-  parserState.reset();
+  auto* factory = new CSkinUICollectionItemFactory(owner, *body.release(), resources_, state,
+                                                   parser_.GetStateSnapshot(0xf));
   return forEach ? modelFactory_.EndForEach(factory) : modelFactory_.EndCollection(factory);
 }
 

@@ -54,10 +54,10 @@ class CSkinUICollectionItem : public virtual DataModel::ICollectionItem {
 
 class CSkinUICollectionItemFactory : public virtual ISkinCollectionItemFactory {
  public:
-  // Takes ownership of `body`; copies the state and the parser state.
+  // Takes ownership of `body`; copies the state and shares the parser state's snapshot.
   CSkinUICollectionItemFactory(ISkinUI& skinUI, IParsedTemplate& body, GUI::IResourcesManager& resources,
                                CSkinUIElementsHandler::CHandlerState const& state,
-                               Serialization::ISerialize const& parserState);
+                               std::shared_ptr<Serialization::CMemDataObject const> parserState);
   CSkinUICollectionItemFactory(CSkinUICollectionItemFactory const&) = delete;
   CSkinUICollectionItemFactory& operator=(CSkinUICollectionItemFactory const&) = delete;
   ~CSkinUICollectionItemFactory() override;

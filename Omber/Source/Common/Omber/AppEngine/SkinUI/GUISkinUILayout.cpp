@@ -174,6 +174,8 @@ template <class TCell, class TWidget>
 TCell* CSkinUIElementsHandler::InternalAddTCell(TWidget& widget, IConstNamedAttributes const& attributes,
                                                 Core::C2DSize const& size, bool autoWidth, bool autoHeight,
                                                 bool fixedSize) {
+  // Every widget is charged to the skin's memory: a skin of a million small widgets ends at its ceiling.
+  if (!parser_.ChargeMemory(CSkinLoadBudget::kWidgetCost)) return nullptr;
   const int margin = Utils::GetIntAttribute(attributes, "margin", 0);
   auto* cell = new TCell(widget, Utils::GetIntAttribute(attributes, "h_margin", margin),
                          Utils::GetIntAttribute(attributes, "v_margin", margin),

@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/Runtime/BaseTypeInfo.h>
 #include <Omber/Runtime/DynamicObject.h>
@@ -196,8 +197,46 @@ void CGUISkinWidget::Report(char const* path, CSkinMetadata const& flags) {
   log_.Empty();
 }
 
+void CGUISkinWidget::StartLoadBudget() {
+  // What the previous skin still holds is given back to its account when the holder goes: the account
+  // stays until then.
+  if (memory_ && memory_->GetHeld() > 0) retiredMemory_.push_back(memory_);
+  std::erase_if(retiredMemory_, [](auto const& account) { return account->GetHeld() <= 0; });
+  memory_ = CSkinLoadBudget::CreateMemory();
+  memoryReported_ = false;
+  loadDeadline_ = CSkinLoadBudget::CreateLoadDeadline(memory_);
+}
+
+bool CGUISkinWidget::CheckLoadBudget() {
+  bool ok = true;
+  if (loadDeadline_ && loadDeadline_->IsPastDeadline()) {
+    ok = false;
+    if (loadDeadline_->TakeReport())
+      log_.LogMessage(
+          Core::IMessageLog::kError,
+          ("Too much processor time: " + loadDeadline_->DescribeDeadline() + "; loading stopped").c_str(), 0);
+  }
+  if (memory_ && memory_->WasRefused()) {
+    ok = false;
+    // The layer that was refused may have said so, naming its element.
+    if (!std::exchange(memoryReported_, true) && log_.GetMessagesCount(Core::IMessageLog::kError) == 0)
+      log_.LogMessage(Core::IMessageLog::kError,
+                      ("Too much memory: the skin needs more than " +
+                       std::to_string(memory_->GetLimit() >> 20) + " MiB of memory; loading stopped")
+                          .c_str(),
+                      0);
+  }
+  return ok;
+}
+
 ISkinModelExposure* CGUISkinWidget::PreProcessSkin(char const* path) {
-  const bool ok = factory_.PreProcessFile(path);
+  StartLoadBudget();
+  bool ok = false;
+  {
+    Core::CWorkBudget::CScope const charged(loadDeadline_.get());
+    ok = factory_.PreProcessFile(path);
+  }
+  ok = CheckLoadBudget() && ok;
   const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
   // The root element of this skin has not been read yet: the report takes
   // the default flags and no log file rather than the previous skin's.
@@ -211,7 +250,12 @@ bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
   loadedZoom_ = 0.0;
   RegisterWidgetObjects();
   skinData_.SetZoomFactor(zoom);
-  const bool built = factory_.BuildFromFile(path, &savedState_);
+  // A load without its pre-pass starts its budget here.
+  if (!loadDeadline_) StartLoadBudget();
+  std::shared_ptr<Core::CWorkBudget> const deadline = loadDeadline_;
+  Core::CWorkBudget::CScope const charged(deadline.get());
+  bool built = factory_.BuildFromFile(path, &savedState_);
+  built = CheckLoadBudget() && built;
   const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
   skinData_.GetModel().Enable(true);
   Report(path, metadata_);
@@ -225,6 +269,7 @@ bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
     if (IsViewOpen()) ActivateSkin();
   } else {
     CleanUp();
+    loadDeadline_.reset();
   }
   return success;
 }
@@ -382,8 +427,43 @@ bool CGUISkinWidget::OnWidgetCreate(GUI::IWindowCreateEvent const& event,
   if (!next.OnWidgetCreate(event)) return false;
   viewOpen_.store(true, std::memory_order_release);
   SetAutoFocus(false);
-  ActivateSkin();
+  {
+    // The activation belongs to the load when it follows it, else it is a piece of work of its own.
+    std::shared_ptr<Core::CWorkBudget> const deadline =
+        loadDeadline_ ? loadDeadline_ : CSkinLoadBudget::CreateWorkDeadline(memory_);
+    Core::CWorkBudget::CScope const charged(deadline.get());
+    ActivateSkin();
+    if (deadline->TakeReport())
+      CoreUtilities::LogDiagnostic(Core::IMessageLog::kError,
+                                   "Too much processor time: %s; the skin's activation stopped",
+                                   deadline->DescribeDeadline().c_str());
+  }
   return true;
+}
+
+void CGUISkinWidget::ProcessNSEvent(GUI::Private::COSXNativeNSEvent& event) {
+  std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(memory_);
+  {
+    Core::CWorkBudget::CScope const charged(deadline.get());
+    CLightWidgetAdapter::ProcessNSEvent(event);
+  }
+  if (deadline->TakeReport())
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kError,
+                                 "Too much processor time: %s; the event's work stopped",
+                                 deadline->DescribeDeadline().c_str());
+}
+
+void CGUISkinWidget::ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) {
+  // The first paint ends the load; every later one is a piece of work of its own.
+  std::shared_ptr<Core::CWorkBudget> const deadline =
+      loadDeadline_ ? std::exchange(loadDeadline_, nullptr) : CSkinLoadBudget::CreateWorkDeadline(memory_);
+  {
+    Core::CWorkBudget::CScope const charged(deadline.get());
+    CLightWidgetAdapter::ProcessDrawEvent(event);
+  }
+  if (deadline->TakeReport())
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kError, "Too much processor time: %s; the paint stopped",
+                                 deadline->DescribeDeadline().c_str());
 }
 
 void CGUISkinWidget::OnWidgetDestroy(GUI::IEvent const& event, ::Omber::GUI::IWidgetEventsTarget& next) {

@@ -29,6 +29,8 @@
 #include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
 #include <Omber/AppEngine/SkinUI/SkinWidgetInterface.h>
 #include <Omber/Core/Holder.h>
+#include <Omber/Core/MemoryAccount.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/GUI/EventTargets.h>
 #include <Omber/GUI/LightWidget.h>
@@ -43,6 +45,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Omber::AppEngine {
 
@@ -212,6 +215,25 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   CSkinUIFactory& GetFactory() { return factory_; }
   CSkinParser& GetParser() { return parser_; }
 
+  // What the skin spends. Its memory account (CSkinLoadBudget::kMaxMemory,
+  // a new one for each load) and the deadline of the load under way
+  // (CSkinLoadBudget::kLoadTime), from PreProcessSkin through the model,
+  // the widgets, their layout and activation to the end of the first paint:
+  // past either the load fails with an Error naming the limit. Every later
+  // paint has a deadline of its own (kWorkTime): past it the paint stops
+  // with a message and the editor stays. Null before the first load; the
+  // deadline is null once the load is over.
+  std::shared_ptr<Core::CMemoryAccount> const& GetMemory() const { return memory_; }
+  std::shared_ptr<Core::CWorkBudget> const& GetLoadDeadline() const { return loadDeadline_; }
+
+  // drawRect: of the view, within the first paint's or its own deadline.
+  void ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) override;
+
+ protected:
+  // The view's input events, each a piece of work within its own deadline.
+  void ProcessNSEvent(GUI::Private::COSXNativeNSEvent& event) override;
+
+ public:
  private:
   // Sends the view's create, destroy and owner-changed events to the skin
   // widget, the others to the adapter's own handling.
@@ -232,6 +254,11 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   void OnWidgetDestroy(GUI::IEvent const& event, ::Omber::GUI::IWidgetEventsTarget& next);
   void OnOwnerWindowChanged(GUI::IEvent const& event, ::Omber::GUI::IWidgetEventsTarget& next);
   void RegisterWidgetObjects();
+  // A new memory account and load deadline, for the load that begins.
+  void StartLoadBudget();
+  // False, with an Error naming the limit (once), when the load passed its
+  // deadline or its memory ceiling.
+  bool CheckLoadBudget();
   void ActivateSkin();
   void DeActivateSkin();
   void CleanUp();
@@ -256,6 +283,12 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   CSkinMetadata metadata_;
   Core::CEventProvider userChanges_;
   Core::CEventProvider parentOpacityChanged_;
+  // Before the skin's objects, which give back what they hold when they go.
+  std::shared_ptr<Core::CMemoryAccount> memory_;
+  // Accounts of earlier loads that objects still hold memory of.
+  std::vector<std::shared_ptr<Core::CMemoryAccount>> retiredMemory_;
+  std::shared_ptr<Core::CWorkBudget> loadDeadline_;
+  bool memoryReported_ = false;
   System::CThreadedTimer threadedTimer_;
   System::CTimerSerializer timerSerializer_;
   System::CThreadInvokerSerializer commandSerializer_;

@@ -68,12 +68,10 @@ bool CSkinUIElementsHandler::PreProOUIMLWidget(IConstNamedAttributes const& attr
   char const* src = attributes.GetAttribute("src");
   char const* inner = attributes.GetAttribute("innerOUIML");
   if (IsEmpty(src) && IsEmpty(inner)) return true;
-  std::unique_ptr<CSkinParser::CPublicState> state(
-      parser_.BuildPublicState(GetParserStateContent(attributes)));
   ISkinUI& owner = parentSkinUI_ != nullptr ? *parentSkinUI_ : skinUI_;
-  CGUISubSkinLightWidget widget(owner, resources_, GetCurrentState(), *state,
+  CGUISubSkinLightWidget widget(owner, resources_, GetCurrentState(),
+                                parser_.GetStateSnapshot(GetParserStateContent(attributes)),
                                 CSubSkinAccess{parser_.GetAllowedFolders(), parser_.IsTrustedSkin()});
-  state.reset();
   widget.SetRootFilePath(attributes.GetAttribute("root_path"));
   Core::IMessageLog& log = modelFactory_.GetMessageLog();
   const bool ok = IsEmpty(src) ? widget.PreProcessContent(inner, log) : widget.PreProcessFile(src, log);
@@ -85,13 +83,10 @@ bool CSkinUIElementsHandler::PreProOUIMLWidget(IConstNamedAttributes const& attr
 
 bool CSkinUIElementsHandler::StartOUIMLWidget(IConstNamedAttributes const& attributes) {
   if (!StartEmptyWidget(attributes)) return false;
-  std::unique_ptr<CSkinParser::CPublicState> state(
-      parser_.BuildPublicState(GetParserStateContent(attributes)));
   ISkinUI& owner = parentSkinUI_ != nullptr ? *parentSkinUI_ : skinUI_;
-  auto* widget =
-      new CGUISubSkinLightWidget(owner, resources_, GetCurrentState(), *state,
-                                 CSubSkinAccess{parser_.GetAllowedFolders(), parser_.IsTrustedSkin()});
-  state.reset();
+  auto* widget = new CGUISubSkinLightWidget(
+      owner, resources_, GetCurrentState(), parser_.GetStateSnapshot(GetParserStateContent(attributes)),
+      CSubSkinAccess{parser_.GetAllowedFolders(), parser_.IsTrustedSkin()});
   widget->SetRootFilePath(attributes.GetAttribute("root_path"));
   char const* const tag = parser_.GetCurrentTag();
   widget->SetElement(tag != nullptr ? tag : "OUIML_WIDGET", modelFactory_.ElementPlace());

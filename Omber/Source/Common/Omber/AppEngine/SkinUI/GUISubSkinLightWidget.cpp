@@ -64,10 +64,9 @@ class CGUISubSkinLightWidget::CReloadCommand : public virtual Core::ICommand {
   std::unique_ptr<CModelState> state_;
 };
 
-CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI& parent, GUI::IResourcesManager& resources,
-                                               CSkinUIElementsHandler::CHandlerState const& state,
-                                               Serialization::ISerialize const& parserState,
-                                               CSubSkinAccess access)
+CGUISubSkinLightWidget::CGUISubSkinLightWidget(
+    ISkinUI& parent, GUI::IResourcesManager& resources, CSkinUIElementsHandler::CHandlerState const& state,
+    std::shared_ptr<Serialization::CMemDataObject const> parserState, CSubSkinAccess access)
     : mouseTarget_(&GUI::CLightWidget::_GetMouseEventsHandler()),
       parent_(parent),
       resources_(resources),
@@ -77,9 +76,9 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI& parent, GUI::IResourcesM
                 parent.GetModel().GetCustomPropertiesInitFactory(), &log_),
       self_(std::make_shared<CGUISubSkinLightWidget*>(this)) {
   background_.SetGraphics(new Graphics::C2DEmptyGraphics(true, false));
-  parserState.SerializeTo(parserState_);
+  parserState_ = parserState ? std::move(parserState) : std::make_shared<Serialization::CMemDataObject>();
   CSkinParser probe(log_);
-  RestoreParserState(parserState_, probe);
+  RestoreParserState(*parserState_, probe);
   if (char const* current = probe.GetCurrentFile(); current != nullptr && *current != '\0') {
     std::string path = current;
     if (path[0] != '/' && probe.GetRootDir() != nullptr) path = std::string(probe.GetRootDir()) + "/" + path;
@@ -312,7 +311,7 @@ void CGUISubSkinLightWidget::ReportLoad(char const* displayName) {
 
 bool CGUISubSkinLightWidget::PrepareParser(CSkinParser& parser, std::string const& source, ESkinSource kind,
                                            bool& report, std::string& path) const {
-  RestoreParserState(parserState_, parser);
+  RestoreParserState(*parserState_, parser);
   parser.SetLoadBudget(parentState_.loadBudget, true);
   for (std::string const& folder : access_.allowedFolders) parser.AddAllowedFolder(folder.c_str());
   parser.SetTrustedSkin(access_.trusted && !untrustedSource_);
@@ -424,7 +423,7 @@ bool CGUISubSkinLightWidget::DoLoad(std::string const& source, ESkinSource kind,
   if (!SkinLanguageHelper::AddObjectsToModelSameThread(model, parent_.GetModel(), &model.GetModelExposure(),
                                                        &excluded))
     return false;
-  RestoreParserState(parserState_, parser);
+  RestoreParserState(*parserState_, parser);
   parser.SetRootDir(root.c_str());
   const bool built = kind == kSkinFile ? factory.BuildFromFile(path.c_str(), state)
                                        : factory.BuildFromString(source.c_str(), state);

@@ -55,10 +55,12 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   enum ESkinSource { kSkinFile = 0, kSkinContent = 1 };
   static constexpr int kMaxNesting = 16;
 
-  // None of the references is owned; the parser state is copied.
+  // None of the references is owned; the parser state is a snapshot shared with the other sub-skins
+  // declared where the state was the same (CSkinParser::GetStateSnapshot).
   CGUISubSkinLightWidget(ISkinUI& parent, GUI::IResourcesManager& resources,
                          CSkinUIElementsHandler::CHandlerState const& state,
-                         Serialization::ISerialize const& parserState, CSubSkinAccess access);
+                         std::shared_ptr<Serialization::CMemDataObject const> parserState,
+                         CSubSkinAccess access);
   CGUISubSkinLightWidget(CGUISubSkinLightWidget const&) = delete;
   CGUISubSkinLightWidget& operator=(CGUISubSkinLightWidget const&) = delete;
   ~CGUISubSkinLightWidget() override;
@@ -174,7 +176,7 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   ISkinUI& parent_;
   GUI::IResourcesManager& resources_;
   CSkinUIElementsHandler::CHandlerState parentState_;
-  Serialization::CMemDataObject parserState_;
+  std::shared_ptr<Serialization::CMemDataObject const> parserState_;
   CSubSkinAccess access_;
   // The file the declaring skin was read from, when it was one.
   std::string enclosingFile_;

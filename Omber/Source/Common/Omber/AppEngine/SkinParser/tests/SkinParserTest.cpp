@@ -26,6 +26,7 @@ namespace Omber::AppEngine {
 namespace {
 
 using Core::IMessageLog;
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -677,6 +678,8 @@ struct SExplosiveSkin {
   char const* name;
   std::string skin;
   std::string error;
+  // Another limit that may stop the skin first (the load's deadline, on a slow build).
+  std::string otherError = "";
 };
 
 void PrintTo(SExplosiveSkin const& skin, std::ostream* out) {
@@ -694,9 +697,10 @@ std::vector<SExplosiveSkin> ExplosiveSkins() {
       "<SKIN a=\"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"/>";
   return {
       {"TemplateThatDoublesItself", "<SKIN><TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/></SKIN>",
-       "Too many elements"},
+       "Recursion detected: 'T' has been recursively instantiated more than 128 times"},
       {"TemplateThatCallsItself", "<SKIN><TEMPLATE id=\"T\"><T/></TEMPLATE><T/></SKIN>",
-       "Recursion detected: 'T has been recursively"},
+       "Recursion detected: 'T' has been recursively instantiated more than 128 times; the template is "
+       "refused (line 1)"},
       {"RepeatCountInExponentForm", "<SKIN><REPEAT count=\"1e12\"><K/></REPEAT></SKIN>",
        "Line 1:'1e12' is an invalid formula."},
       {"RepeatCountBeyondInt", "<SKIN><REPEAT count=\"1000000000000\"><K/></REPEAT></SKIN>",
@@ -704,8 +708,9 @@ std::vector<SExplosiveSkin> ExplosiveSkins() {
       {"RepeatCountOverTheLimit", "<SKIN><REPEAT count=\"100001\"><K/></REPEAT></SKIN>",
        "REPEAT: count 100001 is over the limit"},
       {"NestedRepeats", "<SKIN><REPEAT count=\"1000\"><REPEAT count=\"1001\"><K/></REPEAT></REPEAT></SKIN>",
-       "Too many elements"},
-      {"DeepNesting", "<SKIN>" + deep + "</SKIN>", "Elements nested more than 512 levels deep"},
+       "Too many elements", "Too much processor time at 'K': the skin's load needs more than"},
+      {"DeepNesting", "<SKIN>" + deep + "</SKIN>",
+       "Elements nested more than 512 levels deep at 'D'; loading stopped (line 1)"},
       {"EntityBomb", bomb, "Fatal error line 1"},
       {"LongEntity", "<!DOCTYPE SKIN [<!ENTITY big \"" + std::string(20000, 'x') + "\">]><SKIN a=\"&big;\"/>",
        "Entity 'big' is longer than 16384 characters"},
@@ -723,7 +728,11 @@ TEST_P(SkinParserExplosiveTest, ExplosiveSkinsEndFastWithAnError) {
   std::vector<std::string> problems = run.Errors();
   for (auto const& warning : run.Warnings()) problems.push_back(warning);
   ASSERT_FALSE(problems.empty()) << c.skin.substr(0, 80);
-  EXPECT_THAT(problems[0], HasSubstr(c.error));
+  if (c.otherError.empty()) {
+    EXPECT_THAT(problems[0], HasSubstr(c.error));
+  } else {
+    EXPECT_THAT(problems[0], AnyOf(HasSubstr(c.error), HasSubstr(c.otherError)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSkin, SkinParserExplosiveTest, ::testing::ValuesIn(ExplosiveSkins()),
@@ -834,6 +843,152 @@ TEST(SkinParserTest, ParsersOnSeveralThreadsDoNotMeet) {
     EXPECT_EQ(output, outputs[0]);
     EXPECT_EQ(AttributeValues(output, "width").size(), 20u);
   }
+}
+
+// --- what a skin spends ------------------------------------------------------------------
+
+// Every route by which a few lines make the parser read or hand on much more text is charged where the
+// text is made: each include each time, entities expanded in content, attribute names and counts, what
+// definitions merge in at each use, and values that entities build.
+TEST_F(SkinParserFilesTest, TextMadeByAnyRouteIsChargedWhereItIsMade) {
+  folder_.File("skin/big.xml", "<E><!-- " + std::string(100 << 10, 'c') + " --></E>");
+  std::string const entity(1000, 'x');
+  std::string uses;
+  for (int i = 0; i < 999; ++i) uses += "&e;";
+  folder_.File("skin/entities.xml", "<!DOCTYPE E [<!ENTITY e \"" + entity + "\">]><E>" + uses + "</E>");
+  std::string const longName(1000, 'n');
+  std::string manyAttributes;
+  for (int i = 0; i < 2000; ++i) manyAttributes += " a" + std::to_string(i) + "=\"\"";
+  std::string const definition(60000, 'd');
+  std::string tenThousand(10000, 'x');
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "&a;";
+  struct CCase {
+    char const* name;
+    std::string skin;
+    char const* error;
+  };
+  CCase const cases[] = {
+      {"an include repeated", "<SKIN><REPEAT count=\"1000\"><INCLUDE file=\"big.xml\"/></REPEAT></SKIN>",
+       "Too much text read at 'INCLUDE': the skin, its includes and worker models need more than 1048576 "
+       "characters of files and texts read; loading stopped (case.xml:1)"},
+      {"entities expanded in content",
+       "<SKIN><REPEAT count=\"10\"><INCLUDE file=\"entities.xml\"/></REPEAT></SKIN>", "Too much text read"},
+      {"long attribute names", "<SKIN><REPEAT count=\"2000\"><E " + longName + "=\"\"/></REPEAT></SKIN>",
+       "Too much attribute text at 'E'"},
+      {"many attributes", "<SKIN><REPEAT count=\"100\"><E" + manyAttributes + "/></REPEAT></SKIN>",
+       "Too much attribute text at 'E'"},
+      {"a definition used often",
+       "<SKIN><DEFINE><N base_type=\"E\" v=\"" + definition +
+           "\"/></DEFINE><REPEAT count=\"100\"><N/></REPEAT></SKIN>",
+       "Too much attribute text at 'N'"},
+      {"a value built by entities",
+       "<!DOCTYPE SKIN [<!ENTITY a \"" + tenThousand + "\"><!ENTITY b \"" + hundred +
+           "\">]><SKIN><E v=\"&b;\"/></SKIN>",
+       "E: the value of 'v' expands to more than 65536 characters through entities, the limit of one value"},
+  };
+  for (CCase const& c : cases) {
+    folder_.File("skin/case.xml", c.skin);
+    CRun run;
+    // Budgets of 1 MiB of text, so that each route passes its limit soon.
+    run.parser.SetLoadBudget(std::make_shared<CSkinLoadBudget>(
+        CSkinLoadBudget::CLimits{CSkinLoadBudget::kMaxElements, 1 << 20, CSkinLoadBudget::kMaxFormulaText,
+                                 CSkinLoadBudget::kMaxWorkerModels, 1 << 20}));
+    run.File(folder_ / "skin/case.xml");
+    EXPECT_FALSE(run.result) << c.name;
+    ASSERT_FALSE(run.Errors().empty()) << c.name;
+    EXPECT_THAT(run.Errors()[0], HasSubstr(c.error)) << c.name;
+  }
+}
+
+// A value written longer than what one value may expand to can still use a variable: it may grow by as
+// much as a short one, no more.
+TEST(SkinParserTest, AValueWrittenLongMayGrowByWhatAnyValueMay) {
+  std::string const written(70000, 'w');
+  CRun grows;
+  grows.Text(("<SKIN><VARIABLE id=\"v\" value=\"ab\"/><E t=\"" + written + "$v$\"/></SKIN>").c_str());
+  EXPECT_TRUE(grows.result) << (grows.Errors().empty() ? "" : grows.Errors()[0]);
+  EXPECT_THAT(grows.Output(), HasSubstr(written + "ab\""));
+
+  std::string const large(40000, 'l');
+  CRun past;
+  past.Text(
+      ("<SKIN><VARIABLE id=\"v\" value=\"" + large + "\"/><E t=\"" + written + "$v$$v$\"/></SKIN>").c_str());
+  EXPECT_FALSE(past.result);
+  ASSERT_FALSE(past.Errors().empty());
+  EXPECT_THAT(past.Errors()[0], HasSubstr("E: the value of 't' expands to more than 135542 characters"));
+}
+
+// A parse inside a piece of work draws on that work's deadline, and past it ends with an Error naming it.
+TEST(SkinParserTest, AParsePastItsDeadlineEndsWithAnErrorNamingIt) {
+  auto deadline =
+      std::make_shared<Omber::Core::CWorkBudget>(std::chrono::milliseconds(1), nullptr, "the test's load");
+  CRun run;
+  {
+    Omber::Core::CWorkBudget::CScope const scope(deadline.get());
+    run.Text("<SKIN><REPEAT count=\"100000\"><K/></REPEAT></SKIN>");
+  }
+  EXPECT_FALSE(run.result);
+  ASSERT_EQ(run.Errors().size(), 1u);
+  EXPECT_EQ(run.Errors()[0], "Too much processor time at 'K': the test's load needs more than " +
+                                 std::to_string(Omber::Core::CWorkBudget::kBuildSlowdown) +
+                                 " ms of processor time; loading stopped (line 1)");
+}
+
+// What the re-emitting parser writes is a skin that reads again.
+TEST(SkinParserTest, WrittenTextParsesAgainToTheSameText) {
+  std::string const del(15, '\x7f');
+  std::string const skins[] = {
+      "<SKIN><DEFINE>@<N base_type=\"TE" + del +
+          "XT\" width=\"60\" color=\"red\"/><M base_type=\"N\" widtROWx=\"70\" font=\"x\"/></DEFINE><N "
+          "width=\"80\"/><M/><UNDEFINE><N/></UNDEFINE><N/></SKIN>",
+      "<SKIN><DEFINE><N base_type=\"TEXT\" width=\"60\"/><M base_type=\"N\" font=\"x\"/></DEFINE><M/><N "
+      "width=\"80\"/></SKIN>",
+  };
+  for (std::string const& skin : skins) {
+    CRun first;
+    first.Text(skin.c_str());
+    CRun second;
+    second.Text(first.Output().c_str());
+    EXPECT_TRUE(second.result) << first.Output() << (second.Errors().empty() ? "" : second.Errors()[0]);
+    // Definitions leave their base type with the definition.
+    EXPECT_THAT(first.Output(), ::testing::Not(HasSubstr("base_type")));
+  }
+}
+
+// The sub-skins and collections declared where the parser's state is the same share one snapshot of it;
+// a change of the state (a variable, a definition, a template) makes the next one afresh, with the change.
+TEST(SkinParserTest, StateSnapshotsAreSharedUntilTheStateChanges) {
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser(log);
+  struct CHandler {
+    CSkinParser& parser;
+    std::vector<std::shared_ptr<Serialization::CMemDataObject const>> snapshots;
+    bool Start(Containers::IConstNamedAttributes const&) {
+      snapshots.push_back(parser.GetStateSnapshot(0xf));
+      return true;
+    }
+  } handler{parser, {}};
+  parser.RegisterStartTag(
+      "S", *new Core::TArgReturnCommand<CHandler, bool, Containers::IConstNamedAttributes const&>(
+               handler, &CHandler::Start));
+  ASSERT_TRUE(parser.ParseString(
+      "<SKIN><S/><S/><S/><VARIABLE id=\"v\" value=\"1\"/><S/><DEFINE><N base_type=\"S\"/></DEFINE><S/>"
+      "<REPEAT count=\"3\"><S/></REPEAT></SKIN>"));
+  ASSERT_EQ(handler.snapshots.size(), 8u);
+  auto const& s = handler.snapshots;
+  EXPECT_EQ(s[0], s[1]);
+  EXPECT_EQ(s[1], s[2]);
+  EXPECT_NE(s[2], s[3]);
+  EXPECT_NE(s[3], s[4]);
+  EXPECT_EQ(s[4], s[5]);
+  EXPECT_EQ(s[5], s[7]);
+  // Each snapshot holds the state of its place.
+  CSkinParser before(log), after(log);
+  std::unique_ptr<CSkinParser::CPublicState>(before.BuildPublicState(0xf))->DeSerializeFrom(*s[0]);
+  std::unique_ptr<CSkinParser::CPublicState>(after.BuildPublicState(0xf))->DeSerializeFrom(*s[3]);
+  EXPECT_EQ(before.GetVariables().GetAttribute("v"), nullptr);
+  EXPECT_STREQ(after.GetVariables().GetAttribute("v"), "1");
 }
 
 }  // namespace

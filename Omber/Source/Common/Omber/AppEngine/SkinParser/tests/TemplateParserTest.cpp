@@ -126,7 +126,8 @@ TEST(TemplateParserTest, TemplatesAndDefinitionsSurviveSerialization) {
   CNamedAttributes element = Attributes({{"width", "80"}});
   EXPECT_STREQ(read.FindAndMergeElement("N", element), "TEXT");
   EXPECT_STREQ(element.GetAttribute("width"), "80");
-  EXPECT_STREQ(element.GetAttribute("base_type"), "TEXT");
+  // The base type stays with the definition.
+  EXPECT_EQ(element.GetAttribute("base_type"), nullptr);
 }
 
 TEST(TemplateParserTest, ATemplateDefinedInsideAnotherIsDefinedWhenTheOuterIsUsed) {
