@@ -21,6 +21,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace OmberExt::AUPlugin;
@@ -30,6 +31,16 @@ namespace {
 
 bool gRefuse = false;
 int gFiltersBuilt = 0;
+// The latency that the filters report, in frames.
+std::atomic<int> gLatency{0};
+
+// The gain filter with the latency above.
+class CLatencyGainFilter : public Audio::Plugin::Testing::CGainFilter {
+ public:
+  using CGainFilter::CGainFilter;
+  Audio::DSP::IFilter* Clone() const override { return new CLatencyGainFilter(*this); }
+  int GetLatency() const override { return gLatency.load(); }
+};
 
 const Audio::DSP::CFilterProductInfo& Product() {
   static const Audio::DSP::CFilterProductInfo product("Omber Tests", "Glue Gain", "2.1.0.7", "", "",
@@ -45,7 +56,7 @@ const CAUFactoryFunctions& OmberExt::AUPlugin::GetAUFactoryFunctions() {
       [] { return !gRefuse; },
       []() -> Audio::DSP::IFilter* {
         ++gFiltersBuilt;
-        return new Audio::Plugin::Testing::CGainFilter(2);
+        return new CLatencyGainFilter(2);
       },
       []() -> Audio::Plugin::IPluginGUI* { return nullptr; },
       []() -> const Audio::DSP::IConstFilterProductInfo* { return &Product(); },
@@ -617,4 +628,51 @@ TEST(AUPlug, EveryPathThatChangesAnInputParameterReachesTheNextBlock) {
     EXPECT_EQ(left[63], static_cast<float>(0.25 * value));
   }
   CFRelease(classInfo);
+}
+
+namespace {
+
+// Records the threads that report a property change.
+struct CReports {
+  std::mutex lock;
+  std::vector<std::thread::id> threads;
+  Omber::Core::CEventProvider reported;
+};
+
+void RecordReport(void* data, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {
+  auto& reports = *static_cast<CReports*>(data);
+  {
+    std::lock_guard<std::mutex> guard(reports.lock);
+    reports.threads.push_back(std::this_thread::get_id());
+  }
+  reports.reported.Notify();
+}
+
+}  // namespace
+
+TEST(AUPlug, ALatencyChangeIsReportedOnceAndNeverFromTheRenderThread) {
+  gLatency = 0;
+  CUnit unit;
+  ASSERT_EQ(noErr, unit.status);
+  ASSERT_EQ(noErr, unit.Initialize());
+  CReports reports;
+  ASSERT_EQ(noErr,
+            AudioUnitAddPropertyListener(unit.unit, kAudioUnitProperty_Latency, &RecordReport, &reports));
+  Omber::Core::Testing::CEventWaiter waiter(reports.reported);
+  // The filter's latency changes while the host renders; the change reaches
+  // the host from the output refresh, which runs once the host stops.
+  gLatency = 480;
+  std::vector<float> left;
+  for (int block = 0; block < 4; ++block) ASSERT_EQ(noErr, unit.Render(block * 512.0, 512, left));
+  ASSERT_TRUE(waiter.Wait());
+  Float64 seconds = 0.0;
+  UInt32 size = sizeof seconds;
+  ASSERT_EQ(noErr, AudioUnitGetProperty(unit.unit, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0,
+                                        &seconds, &size));
+  EXPECT_DOUBLE_EQ(0.01, seconds);
+  AudioUnitRemovePropertyListenerWithUserData(unit.unit, kAudioUnitProperty_Latency, &RecordReport, &reports);
+  std::lock_guard<std::mutex> guard(reports.lock);
+  ASSERT_EQ(1u, reports.threads.size());
+  EXPECT_NE(std::this_thread::get_id(), reports.threads[0]) << "reported from the render thread";
+  gLatency = 0;
 }
