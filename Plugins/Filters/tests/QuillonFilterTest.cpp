@@ -450,23 +450,20 @@ TEST_F(QuillonFilterTest, ACloneLoadsItsOwnScript) {
   EXPECT_STRNE(clone->GetLogFilePath(), original.GetLogFilePath());
 }
 
-// The copy keeps the original's own budget for its script's calls: a block
-// that spins for some milliseconds, far within the default budget, is cut
-// off by a budget of 1 ms.
+// The copy keeps the original's own budget for its script's calls: the
+// block that never returns is aborted past that budget, which the log names.
 TEST_F(QuillonFilterTest, ACloneKeepsTheCustomScriptTimeBudget) {
-  home_.File("scripts/Spin.cxx",
-             "void processBlock(BlockData& data) {\n"
-             "  int n = 0;\n"
-             "  for (int i = 0; i < 200000; i++) n += i & 1;\n"
-             "}\n");
-  CQuillonFilter original(MakeCreate("Spin.cxx", false, false, home_.Path() + "/scripts/"), 2, 2);
-  original.SetScriptTimeBudget(std::chrono::milliseconds(1));
+  CQuillonFilter original(MakeCreate("Endless.cxx"), 2, 2);
+  original.SetScriptTimeBudget(std::chrono::milliseconds(50));
   auto* clone = dynamic_cast<CQuillonFilter*>(original.Clone());
   ASSERT_NE(clone, nullptr);
   auto host = Host(clone);
   ASSERT_TRUE(clone->IsScriptEnabled());
   Block(*host);
   EXPECT_FALSE(clone->IsScriptEnabled());
+  clone->GetLog().Flush();
+  const std::string log = ReadFile(clone->GetLogFilePath());
+  EXPECT_EQ(CountLines(log, "it ran longer than its time budget of 50000 us"), 1) << log;
 }
 
 TEST_F(QuillonFilterTest, ANativeScriptRunsOnTheCallingThread) {
