@@ -34,6 +34,35 @@ id Description(id, SEL) {
   return reinterpret_cast<id>(const_cast<__CFString*>(text));
 }
 
+// The container of each editor that was left open in it, retained: the
+// editor keeps it as its parent view until its own view is in it or it is
+// opened again, so it must outlive the host's hold on it. Built once and
+// never destroyed, so that what it keeps at the end is not lost. Main
+// thread only.
+struct CKeptContainer {
+  id container;
+  bool holdsEditorView;
+};
+std::map<const void*, CKeptContainer>& KeptContainers() {
+  static auto* kept = new std::map<const void*, CKeptContainer>();
+  return *kept;
+}
+
+// Lets go of the containers that the editors no longer need: those holding
+// their editor's view (an editor with a view never uses its parent again)
+// and the one of `reopened`, which has a new parent.
+void ReleaseKeptContainers(const void* reopened) {
+  std::map<const void*, CKeptContainer>& kept = KeptContainers();
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (it->first != reopened && !it->second.holdsEditorView) {
+      ++it;
+      continue;
+    }
+    objc::Send<void>(it->second.container, Sel("release"));
+    it = kept.erase(it);
+  }
+}
+
 // The editor's container view. An editor that shows its view at once is
 // taken out of it and the container released. One that cannot yet (its skin
 // did not load: it shows the factory skin in its place from the main loop)
@@ -67,6 +96,8 @@ void ContainerDidAddSubview(id self, SEL cmd, id subview) {
   objc::Send<void, id, SEL, CFStringRef, id>(NotificationCenter(), Sel("addObserver:selector:name:object:"),
                                              self, Sel("editorFrameDidChange:"), FrameChangedName(), subview);
   FitToSubview(self, subview);
+  for (auto& [editor, kept] : KeptContainers())
+    if (kept.container == self) kept.holdsEditorView = true;
 }
 
 void ContainerWillRemoveSubview(id self, SEL cmd, id subview) {
@@ -101,14 +132,6 @@ Class ContainerClass() {
   return cls;
 }
 
-// The container of each editor that was left open in it, retained: the
-// editor keeps it as its parent view until it is opened again, so it must
-// outlive the host's hold on it. Main thread only.
-std::map<const void*, id>& KeptContainers() {
-  static std::map<const void*, id> kept;
-  return kept;
-}
-
 id ViewForAudioUnit(id, SEL, AudioUnit unit, CGSize) {
   Omber::Audio::Plugin::IPluginGUI* editor = nullptr;
   UInt32 size = sizeof editor;
@@ -121,16 +144,12 @@ id ViewForAudioUnit(id, SEL, AudioUnit unit, CGSize) {
   editor->Open(container);
   editor->Show(true);
   // The editor's parent is the new container from now on.
-  std::map<const void*, id>& kept = KeptContainers();
-  if (auto previous = kept.find(editor); previous != kept.end()) {
-    objc::Send<void>(previous->second, Sel("release"));
-    kept.erase(previous);
-  }
+  ReleaseKeptContainers(editor);
   auto* view = static_cast<id>(editor->GetSystemWidget());
   if (view == nullptr) {
     // The editor replaces a skin that did not load from the main loop, in
     // this container: the host gets the container, kept alive here too.
-    kept[editor] = objc::Send<id>(container, Sel("retain"));
+    KeptContainers()[editor] = {objc::Send<id>(container, Sel("retain")), false};
     return objc::Send<id>(container, Sel("autorelease"));
   }
   objc::Send<void, NSPoint>(view, Sel("setFrameOrigin:"), NSMakePoint(0, 0));
