@@ -11,8 +11,9 @@
 // no view yet once opened (its skin did not load: it shows the factory skin
 // in its place from the main loop) stays open in the container, which is
 // then the host's view: it takes the editor's view when it comes, with its
-// size, and follows its size. The factory keeps that container alive too
-// until the editor is opened again, since the editor holds it as its parent.
+// size, and follows its size. The factory keeps that container alive too,
+// since the editor holds it as its parent, until it holds the editor's view
+// or the editor is opened again.
 //
 // Thread safety: the host's main thread.
 
