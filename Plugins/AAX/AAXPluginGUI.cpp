@@ -61,7 +61,9 @@ AAX_Result CAAXPluginGUI::GetViewSize(AAX_Point* size) const {
     size->vert = 0.0f;
     return AAX_SUCCESS;
   }
-  if (editor->GetSystemWidget() == nullptr) editor->Open(nullptr);
+  // An editor open in the host's container keeps it, also while it has no
+  // view yet (a skin that did not load is replaced from the main loop).
+  if (editor->GetSystemWidget() == nullptr && GetViewContainer() == nullptr) editor->Open(nullptr);
   const Omber::Core::C2DSize editorSize = editor->GetSize();
   size->horz = static_cast<float>(editorSize.width);
   size->vert = static_cast<float>(editorSize.height);

@@ -10,6 +10,7 @@
 #include <Platform/objc/runtime.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,25 +34,128 @@ id Description(id, SEL) {
   return reinterpret_cast<id>(const_cast<__CFString*>(text));
 }
 
+// The container of each editor that was left open in it, retained: the
+// editor keeps it as its parent view until its own view is in it or it is
+// opened again, so it must outlive the host's hold on it. Built once and
+// never destroyed, so that what it keeps at the end is not lost. Main
+// thread only.
+struct CKeptContainer {
+  id container;
+  bool holdsEditorView;
+};
+std::map<const void*, CKeptContainer>& KeptContainers() {
+  static auto* kept = new std::map<const void*, CKeptContainer>();
+  return *kept;
+}
+
+// Lets go of the containers that the editors no longer need: those holding
+// their editor's view (an editor with a view never uses its parent again)
+// and the one of `reopened`, which has a new parent.
+void ReleaseKeptContainers(const void* reopened) {
+  std::map<const void*, CKeptContainer>& kept = KeptContainers();
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (it->first != reopened && !it->second.holdsEditorView) {
+      ++it;
+      continue;
+    }
+    objc::Send<void>(it->second.container, Sel("release"));
+    it = kept.erase(it);
+  }
+}
+
+// The editor's container view. An editor that shows its view at once is
+// taken out of it and the container released. One that cannot yet (its skin
+// did not load: it shows the factory skin in its place from the main loop)
+// stays open in the container, which becomes the host's view: the
+// container puts the editor's view that arrives later at its origin and
+// takes its size, and follows its later size changes.
+CFStringRef FrameChangedName() {
+  static CFStringRef name =
+      CFStringCreateWithCString(nullptr, "NSViewFrameDidChangeNotification", kCFStringEncodingUTF8);
+  return name;
+}
+
+id NotificationCenter() {
+  return objc::Send<id>(objc_getClass("NSNotificationCenter"), Sel("defaultCenter"));
+}
+
+objc_super Super(id self) {
+  return objc_super{self, objc_getClass("NSView")};
+}
+
+void FitToSubview(id self, id subview) {
+  const NSRect frame = objc::Send<NSRect>(subview, Sel("frame"));
+  objc::Send<void, NSPoint>(subview, Sel("setFrameOrigin:"), NSMakePoint(0, 0));
+  objc::Send<void, NSSize>(self, Sel("setFrameSize:"), frame.size);
+}
+
+void ContainerDidAddSubview(id self, SEL cmd, id subview) {
+  const objc_super super = Super(self);
+  objc::SendSuper<void, id>(&super, cmd, subview);
+  objc::Send<void, BOOL>(subview, Sel("setPostsFrameChangedNotifications:"), YES);
+  objc::Send<void, id, SEL, CFStringRef, id>(NotificationCenter(), Sel("addObserver:selector:name:object:"),
+                                             self, Sel("editorFrameDidChange:"), FrameChangedName(), subview);
+  FitToSubview(self, subview);
+  for (auto& [editor, kept] : KeptContainers())
+    if (kept.container == self) kept.holdsEditorView = true;
+}
+
+void ContainerWillRemoveSubview(id self, SEL cmd, id subview) {
+  objc::Send<void, id, CFStringRef, id>(NotificationCenter(), Sel("removeObserver:name:object:"), self,
+                                        FrameChangedName(), subview);
+  const objc_super super = Super(self);
+  objc::SendSuper<void, id>(&super, cmd, subview);
+}
+
+void ContainerEditorFrameDidChange(id self, SEL, id notification) {
+  if (id subview = objc::Send<id>(notification, Sel("object"))) FitToSubview(self, subview);
+}
+
+void ContainerDealloc(id self, SEL cmd) {
+  objc::Send<void, id>(NotificationCenter(), Sel("removeObserver:"), self);
+  const objc_super super = Super(self);
+  objc::SendSuper<void>(&super, cmd);
+}
+
+// The container class, made and registered on first use; NSView when it cannot be made.
+Class ContainerClass() {
+  std::unique_ptr<char[]> name(Runtime::BuildUniqueClassName("OmberAUEditorContainer"));
+  if (!name) return objc_getClass("NSView");
+  if (objc_class* cls = Runtime::GetClassFromName(name.get())) return cls;
+  objc_class* cls = Runtime::AllocateClass(name.get(), "NSView");
+  if (cls == nullptr) return objc_getClass("NSView");
+  Runtime::AddMethod(cls, Sel("didAddSubview:"), &ContainerDidAddSubview);
+  Runtime::AddMethod(cls, Sel("willRemoveSubview:"), &ContainerWillRemoveSubview);
+  Runtime::AddMethod(cls, Sel("editorFrameDidChange:"), &ContainerEditorFrameDidChange);
+  Runtime::AddMethod(cls, Sel("dealloc"), &ContainerDealloc);
+  Runtime::RegisterClass(cls);
+  return cls;
+}
+
 id ViewForAudioUnit(id, SEL, AudioUnit unit, CGSize) {
   Omber::Audio::Plugin::IPluginGUI* editor = nullptr;
   UInt32 size = sizeof editor;
   if (AudioUnitGetProperty(unit, kAUPlugEditorProperty, kAudioUnitScope_Global, 0, &editor, &size) != noErr ||
       editor == nullptr)
     return nullptr;
-  id container = objc::Send<id>(objc_getClass("NSView"), Sel("alloc"));
+  id container = objc::Send<id>(reinterpret_cast<id>(ContainerClass()), Sel("alloc"));
   container = objc::Send<id, NSRect>(container, Sel("initWithFrame:"), NSMakeRect(0, 0, 0, 0));
   if (container == nullptr) return nullptr;
   editor->Open(container);
   editor->Show(true);
+  // The editor's parent is the new container from now on.
+  ReleaseKeptContainers(editor);
   auto* view = static_cast<id>(editor->GetSystemWidget());
-  if (view != nullptr) {
-    objc::Send<void, NSPoint>(view, Sel("setFrameOrigin:"), NSMakePoint(0, 0));
-    objc::Send<id>(view, Sel("retain"));
-    objc::Send<void>(view, Sel("removeFromSuperview"));
+  if (view == nullptr) {
+    // The editor replaces a skin that did not load from the main loop, in
+    // this container: the host gets the container, kept alive here too.
+    KeptContainers()[editor] = {objc::Send<id>(container, Sel("retain")), false};
+    return objc::Send<id>(container, Sel("autorelease"));
   }
+  objc::Send<void, NSPoint>(view, Sel("setFrameOrigin:"), NSMakePoint(0, 0));
+  objc::Send<id>(view, Sel("retain"));
+  objc::Send<void>(view, Sel("removeFromSuperview"));
   objc::Send<void>(container, Sel("release"));
-  if (view == nullptr) return nullptr;
   if (objc::Send<BOOL, SEL>(view, Sel("respondsToSelector:"), Sel("vlmExtSetShouldNotMoveWhileResize:")))
     objc::Send<void, BOOL>(view, Sel("vlmExtSetShouldNotMoveWhileResize:"), YES);
   return objc::Send<id>(view, Sel("autorelease"));

@@ -7,7 +7,13 @@
 // -interfaceVersion (0), -uiViewForAudioUnit:withSize: and -description
 // ("Editor"). The view method asks the unit for its editor (property 64000),
 // opens it in a temporary container and hands the editor's own view to the
-// host (autoreleased; nil when the unit has no editor).
+// host (autoreleased; nil when the unit has no editor). An editor that has
+// no view yet once opened (its skin did not load: it shows the factory skin
+// in its place from the main loop) stays open in the container, which is
+// then the host's view: it takes the editor's view when it comes, with its
+// size, and follows its size. The factory keeps that container alive too,
+// since the editor holds it as its parent, until it holds the editor's view
+// or the editor is opened again.
 //
 // Thread safety: the host's main thread.
 

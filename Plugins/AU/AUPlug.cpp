@@ -458,7 +458,7 @@ OSStatus CAUPlug::Initialize() {
   }
   inputStreamsCount_ = inputStreams;
   outputStreamsCount_ = outputStreams;
-  latency_ = internals_->GetBypassManager().GetFilterLatency();
+  latency_.store(internals_->GetBypassManager().GetFilterLatency(), std::memory_order_relaxed);
   tail_ = filter.GetTailSize();
   finishedBuses_ = 0;
   NameElements();
@@ -502,7 +502,7 @@ OSStatus CAUPlug::Version() {
 
 Float64 CAUPlug::GetLatency() {
   const Float64 rate = GetSampleRate();
-  return rate > 0.0 ? latency_ / rate : 0.0;
+  return rate > 0.0 ? latency_.load(std::memory_order_relaxed) / rate : 0.0;
 }
 
 Float64 CAUPlug::GetTailTime() {
@@ -718,10 +718,8 @@ void CAUPlug::OnOutputRefresh() {
   if (filter == nullptr) return;
   tail_ = filter->GetTailSize();
   const int latency = filter->GetLatency();
-  if (latency != latency_) {
-    latency_ = latency;
+  if (latency_.exchange(latency, std::memory_order_relaxed) != latency)
     PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
-  }
   const auto& values = filter->GetOutputParamsValues();
   for (int i = 0; i < outputParams_.GetCount() && i < values.GetCount(); ++i)
     outputParams_.Adapter(i).SetValueToHost(values.GetValue(i));

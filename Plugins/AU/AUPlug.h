@@ -21,7 +21,9 @@
 // runs during initialisation. The render path allocates nothing: streams
 // point at host memory, the MIDI vector's room is reserved at construction,
 // missing memory reads one shared zero sample with increment 0. Reset takes
-// the internals' filter-state lock.
+// the internals' filter-state lock. A change of the filter's latency is
+// reported (property Latency) by the output refresh command on the
+// internals' message-loop thread, never from the render thread.
 
 #include <Omber/Audio/DSP/AudioStream.h>
 #include <Omber/Audio/MIDI/MIDIEvent.h>
@@ -33,6 +35,7 @@
 #include <Platform/SDK/AudioUnit/CAAudioChannelLayout.h>
 #include <Plugins/AU/AUParams.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -188,7 +191,8 @@ class CAUPlug : public AUMIDIEffectBase {
   AudioTimeStamp renderTimeStamp_{};
   Omber::Core::TCommand<CAUPlug> outputRefresh_{this, &CAUPlug::OnOutputRefresh};
   Omber::Core::TCommand<CAUPlug> bypassFollower_{this, &CAUPlug::OnBypassChanged};
-  std::int32_t latency_ = 0;
+  // Written by Initialize and the output refresh command, read by the host's calls.
+  std::atomic<std::int32_t> latency_{0};
   std::int32_t tail_ = 0;
   bool isMIDIProcessor_ = false;
   // Buses finished in the current render cycle (bus numbers below 64).

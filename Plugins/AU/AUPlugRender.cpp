@@ -228,11 +228,9 @@ OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 inFramesToPro
   }
   if (internals.IsOutputCopyPending()) internals.SetOutputCopyPending(!internals.CopyOutputData(false));
   tail_ = internals.GetFilter()->GetTailSize();
-  const int latency = internals.GetBypassManager().GetFilterLatency();
-  if (latency != latency_) {
-    latency_ = latency;
-    PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
-  }
+  // A latency change is reported by the output refresh command: listeners
+  // are not called from the render thread (their calls take locks and may
+  // do anything).
   ++renderedBlocks_;
   internals.ExitProcessCall(frames);
   return noErr;

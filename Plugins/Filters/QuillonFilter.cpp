@@ -159,7 +159,8 @@ CQuillonFilter::CQuillonFilter(const CQuillonFilter& other)
       manufacturerName_(other.manufacturerName_),
       productName_(other.productName_),
       enableMeters_(other.enableMeters_),
-      timeBudget_(other.timeBudget_) {
+      timeBudget_(other.timeBudget_),
+      customTimeBudget_(other.customTimeBudget_) {
   // The copy keeps the original's published layout: the parameter records
   // whose counts size it come along (the script's declarations with them).
   data_.useCustomParameters = other.data_.useCustomParameters;

@@ -52,6 +52,10 @@ bool CheckEditorSize(id window, NSSize size, const std::string& what, std::strin
 
 }  // namespace
 
+void LetEditorSettle() {
+  ServeRunLoop(0.1);
+}
+
 void UseOffscreenDrawing() {
   setenv("PF_BACKEND", "null", 1);
 }
@@ -66,6 +70,7 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error) {
     error = "showing the editor needs a display (DISPLAY set and the GTK backend libpfgtk.so built)";
     return false;
   }
+  LetEditorSettle();
   id window = MakeWindow(ViewSize(view), NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
   if (!CheckEditorSize(window, ViewSize(view), "", error)) {
     objc::Send<void>(window, Sel("release"));
@@ -85,6 +90,7 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error) {
 }
 
 bool WriteEditorSnapshot(id view, const std::string& path, COutputFiles& outputs, std::string& error) {
+  if (view != nullptr) LetEditorSettle();
   const NSSize size = view != nullptr ? ViewSize(view) : NSSize{0, 0};
   if (view == nullptr || size.width < 1 || size.height < 1) {
     error = path + ": the plug-in gave no editor view to draw";

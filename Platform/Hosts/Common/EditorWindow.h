@@ -18,6 +18,13 @@ class COutputFiles;
 // present; call before anything opens a window or builds an editor.
 void UseOffscreenDrawing();
 
+// Serves the run loop a moment: an editor may finish opening from the main
+// loop (one whose skin did not load shows the factory skin in its place
+// there, in the view it was given), which comes before it is measured.
+void LetEditorSettle();
+
+// Both let the editor settle (LetEditorSettle) before they measure it.
+//
 // Shows the view in a titled window sized to it and serves the run loop
 // until the window is closed; the view is removed from the window before
 // this returns. False (and `error`) for a null view or one larger than the

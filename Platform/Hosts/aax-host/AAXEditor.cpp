@@ -1,5 +1,6 @@
 #include <Platform/AppKit/NSView.h>
 #include <Platform/Foundation/NSGeometry.h>
+#include <Platform/Hosts/Common/EditorWindow.h>
 #include <Platform/Hosts/aax-host/AAXEditor.h>
 #include <Platform/objc/message.h>
 #include <Platform/objc/runtime.h>
@@ -34,7 +35,13 @@ bool CEditorContainer::Open(AAX_CEffectGUI* gui, std::string& error) {
   // more in case it had nothing to report.
   AAX_Point size;
   if (gui_->GetViewSize(&size) == AAX_SUCCESS && size.horz > 0 && size.vert > 0) SetViewSize(size);
-  const NSRect frame = objc::Send<NSRect>(view_, Sel("frame"));
+  NSRect frame = objc::Send<NSRect>(view_, Sel("frame"));
+  if (frame.size.width < 1 || frame.size.height < 1) {
+    // An editor whose skin did not load shows the factory skin from the main
+    // loop, sizing the container as it does.
+    HostCommon::LetEditorSettle();
+    frame = objc::Send<NSRect>(view_, Sel("frame"));
+  }
   if (frame.size.width < 1 || frame.size.height < 1) {
     error = "the plug-in's editor has no size (its skin did not load)";
     return false;

@@ -493,11 +493,11 @@ OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID inID, AudioUnitProperty
 }
 
 bool AUBase::IsListenerCalledElsewhere(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc,
-                                       void* userData) const {
+                                       void* userData, bool fromItsOwnCall) const {
   const std::thread::id self = std::this_thread::get_id();
   for (const PropertyListenerCall* call = mPropertyListenerCalls; call != nullptr; call = call->next)
     if (call->thread != self && call->listener.property == inID && call->listener.proc == proc &&
-        call->listener.userData == userData)
+        call->listener.userData == userData && !(fromItsOwnCall && call->removedItself))
       return true;
   return false;
 }
@@ -508,12 +508,29 @@ OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID inID, AudioUnitPrope
   std::erase_if(mPropertyListeners, [&](const PropertyListener& l) {
     return l.property == inID && l.proc == proc && l.userData == userData;
   });
+  // A removal made from a call of the listener itself: that call, and any
+  // other call of it on this thread, is past its removal from here on.
+  const std::thread::id self = std::this_thread::get_id();
+  bool fromItsOwnCall = false;
+  for (PropertyListenerCall* call = mPropertyListenerCalls; call != nullptr; call = call->next)
+    if (call->thread == self && call->listener.property == inID && call->listener.proc == proc &&
+        call->listener.userData == userData) {
+      call->removedItself = true;
+      fromItsOwnCall = true;
+    }
   // No report picks the listener any more; calls already in flight on other
   // threads end before the caller may free the user data. A call on this
-  // thread is further up its own stack and cannot end first.
-  if (IsListenerCalledElsewhere(inID, proc, userData)) {
+  // thread is further up its own stack and cannot end first. A removal from
+  // the listener's own call does not wait either for calls on other threads
+  // that have removed it from themselves: those wait for nobody and go on
+  // past their removal as this call does, so the two never wait for each
+  // other. A removal from outside the listener waits for every call.
+  // Removals waiting on other threads may have waited for this call.
+  if (fromItsOwnCall && mListenerRemovalsWaiting > 0) mPropertyListenerCallEnded.notify_all();
+  if (IsListenerCalledElsewhere(inID, proc, userData, fromItsOwnCall)) {
     ++mListenerRemovalsWaiting;
-    mPropertyListenerCallEnded.wait(lock, [&] { return !IsListenerCalledElsewhere(inID, proc, userData); });
+    mPropertyListenerCallEnded.wait(
+        lock, [&] { return !IsListenerCalledElsewhere(inID, proc, userData, fromItsOwnCall); });
     --mListenerRemovalsWaiting;
   }
   return noErr;

@@ -24,8 +24,12 @@
 // one. Removing a listener waits for its calls in flight on other threads,
 // so that its user data may be freed once the removal returns; a call on
 // the removing thread itself (a listener removing itself) is not waited for.
-// Two listeners that remove each other from their calls on two threads wait
-// for each other for ever: a host must not make them.
+// A listener that removes itself from its calls on several threads at once
+// does not wait for its other calls that have removed it too (each of them
+// goes on past its removal, as its own call does); a removal from outside
+// the listener's calls waits for all of them. Two different listeners that
+// remove each other from their calls on two threads wait for each other for
+// ever: a host must not make them.
 
 #include <Platform/AudioToolbox/AUComponent.h>
 #include <Platform/CoreFoundation/CFArray.h>
@@ -165,10 +169,13 @@ class AUBase : public ComponentBase {
     PropertyListener listener;
     std::thread::id thread;
     PropertyListenerCall* next;
+    bool removedItself = false;  // the call has removed its own listener
   };
   class EndOfListenerCall;
-  bool IsListenerCalledElsewhere(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc,
-                                 void* userData) const;
+  // Whether a call of the listener runs on another thread; with
+  // `fromItsOwnCall`, calls that have removed the listener themselves do not count.
+  bool IsListenerCalledElsewhere(AudioUnitPropertyID inID, AudioUnitPropertyListenerProc proc, void* userData,
+                                 bool fromItsOwnCall) const;
 
   AUScope mGlobal;
   AUScope mInputs;

@@ -7,7 +7,11 @@
 #include <Platform/CoreFoundation/CFArray.h>
 #include <Platform/CoreFoundation/CFData.h>
 #include <Platform/CoreFoundation/CFDictionary.h>
+#include <Platform/Foundation/NSGeometry.h>
 #include <Platform/SDK/AudioUnit/AUPlugInDispatch.h>
+#include <Platform/objc/message.h>
+#include <Platform/objc/runtime.h>
+#include <Plugins/AU/AUCocoaView.h>
 #include <Plugins/AU/AUEntry.h>
 #include <Plugins/AU/AUPlug.h>
 #include <Plugins/AU/AUPluginFactory.h>
@@ -21,6 +25,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace OmberExt::AUPlugin;
@@ -30,6 +35,18 @@ namespace {
 
 bool gRefuse = false;
 int gFiltersBuilt = 0;
+// Builds the units' editors while set.
+std::function<Audio::Plugin::IPluginGUI*()> gBuildEditor;
+// The latency that the filters report, in frames.
+std::atomic<int> gLatency{0};
+
+// The gain filter with the latency above.
+class CLatencyGainFilter : public Audio::Plugin::Testing::CGainFilter {
+ public:
+  using CGainFilter::CGainFilter;
+  Audio::DSP::IFilter* Clone() const override { return new CLatencyGainFilter(*this); }
+  int GetLatency() const override { return gLatency.load(); }
+};
 
 const Audio::DSP::CFilterProductInfo& Product() {
   static const Audio::DSP::CFilterProductInfo product("Omber Tests", "Glue Gain", "2.1.0.7", "", "",
@@ -45,9 +62,9 @@ const CAUFactoryFunctions& OmberExt::AUPlugin::GetAUFactoryFunctions() {
       [] { return !gRefuse; },
       []() -> Audio::DSP::IFilter* {
         ++gFiltersBuilt;
-        return new Audio::Plugin::Testing::CGainFilter(2);
+        return new CLatencyGainFilter(2);
       },
-      []() -> Audio::Plugin::IPluginGUI* { return nullptr; },
+      []() -> Audio::Plugin::IPluginGUI* { return gBuildEditor ? gBuildEditor() : nullptr; },
       []() -> const Audio::DSP::IConstFilterProductInfo* { return &Product(); },
       []() -> const Audio::Plugin::IPackageInfo* { return &package; },
       [] { return 50.0; },
@@ -617,4 +634,171 @@ TEST(AUPlug, EveryPathThatChangesAnInputParameterReachesTheNextBlock) {
     EXPECT_EQ(left[63], static_cast<float>(0.25 * value));
   }
   CFRelease(classInfo);
+}
+
+namespace {
+
+// Records the threads that report a property change.
+struct CReports {
+  std::mutex lock;
+  std::vector<std::thread::id> threads;
+  Omber::Core::CEventProvider reported;
+};
+
+void RecordReport(void* data, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {
+  auto& reports = *static_cast<CReports*>(data);
+  {
+    std::lock_guard<std::mutex> guard(reports.lock);
+    reports.threads.push_back(std::this_thread::get_id());
+  }
+  reports.reported.Notify();
+}
+
+}  // namespace
+
+TEST(AUPlug, ALatencyChangeIsReportedOnceAndNeverFromTheRenderThread) {
+  gLatency = 0;
+  CUnit unit;
+  ASSERT_EQ(noErr, unit.status);
+  ASSERT_EQ(noErr, unit.Initialize());
+  CReports reports;
+  ASSERT_EQ(noErr,
+            AudioUnitAddPropertyListener(unit.unit, kAudioUnitProperty_Latency, &RecordReport, &reports));
+  Omber::Core::Testing::CEventWaiter waiter(reports.reported);
+  // The filter's latency changes while the host renders; the change reaches
+  // the host from the output refresh, which runs once the host stops.
+  gLatency = 480;
+  std::vector<float> left;
+  for (int block = 0; block < 4; ++block) ASSERT_EQ(noErr, unit.Render(block * 512.0, 512, left));
+  ASSERT_TRUE(waiter.Wait());
+  Float64 seconds = 0.0;
+  UInt32 size = sizeof seconds;
+  ASSERT_EQ(noErr, AudioUnitGetProperty(unit.unit, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0,
+                                        &seconds, &size));
+  EXPECT_DOUBLE_EQ(0.01, seconds);
+  AudioUnitRemovePropertyListenerWithUserData(unit.unit, kAudioUnitProperty_Latency, &RecordReport, &reports);
+  std::lock_guard<std::mutex> guard(reports.lock);
+  ASSERT_EQ(1u, reports.threads.size());
+  EXPECT_NE(std::this_thread::get_id(), reports.threads[0]) << "reported from the render thread";
+  gLatency = 0;
+}
+
+namespace {
+
+SEL Sel(const char* name) {
+  return sel_registerName(name);
+}
+
+NSRect FrameOf(id view) {
+  return objc::Send<NSRect>(view, Sel("frame"));
+}
+
+// An editor whose view comes after it was opened, as one whose skin did not
+// load: it keeps the parent it was opened in, and ShowLater puts a view of
+// its own there, as the skin that replaces the failed one does.
+class CLateEditor : public Audio::Plugin::IPluginGUI {
+ public:
+  ~CLateEditor() override {
+    if (view_ != nullptr) objc::Send<void>(view_, Sel("release"));
+  }
+  bool SerializeTo(Omber::Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const Omber::Serialization::IReadDataStream&) override { return true; }
+  void Connect(const Audio::Plugin::IPluginGUIConnections*) override {}
+  bool Open(const void* parent) override {
+    parent_ = static_cast<id>(const_cast<void*>(parent));
+    if (view_ != nullptr && parent_ != nullptr) objc::Send<void, id>(parent_, Sel("addSubview:"), view_);
+    return parent_ != nullptr;
+  }
+  void Close() override { parent_ = nullptr; }
+  void SetContentScaleFactor(double) override {}
+  void Show(bool) override {}
+  void Move(const Audio::Plugin::CRect&) override {}
+  void Refresh() override {}
+  Omber::Core::C2DSize GetSize() override { return Omber::Core::C2DSize(0, 0); }
+  const char* GetName() override { return ""; }
+  void* GetSystemWidget() override { return view_; }
+  Omber::Core::IEventProvider& GetResizeEvent() override { return resize_; }
+  Omber::Core::IEventProvider& GetModifiedEvent() override { return modified_; }
+  double GetParentOpacity() const override { return 1.0; }
+  Omber::Core::IEventProvider& GetParentOpacityChangedEvent() override { return opacity_; }
+  void BeginDeSerialization() override {}
+  void EndDeSerialization() override {}
+
+  void ShowLater(double width, double height) {
+    view_ = objc::Send<id>(objc_getClass("NSView"), Sel("alloc"));
+    view_ = objc::Send<id, NSRect>(view_, Sel("initWithFrame:"), NSMakeRect(5, 7, width, height));
+    objc::Send<void, id>(parent_, Sel("addSubview:"), view_);
+  }
+  id View() const { return view_; }
+
+ private:
+  id parent_ = nullptr;
+  id view_ = nullptr;
+  Omber::Core::CEventProvider resize_, modified_, opacity_;
+};
+
+// The host's side of the Cocoa view property: the factory's view for the
+// unit, retained (null when none).
+id HostView(AudioUnit unit) {
+  AudioUnitCocoaViewInfo info{};
+  if (GetCocoaViewInfo(info) != noErr) return nullptr;
+  Class cls = objc_getClass(CFStringGetCStringPtr(info.mCocoaAUViewClass[0], kCFStringEncodingUTF8));
+  CFRelease(info.mCocoaAUViewBundleLocation);
+  CFRelease(info.mCocoaAUViewClass[0]);
+  if (cls == nullptr) return nullptr;
+  id factory = objc::Send<id>(objc::Send<id>(reinterpret_cast<id>(cls), Sel("alloc")), Sel("init"));
+  void* pool = objc_autoreleasePoolPush();
+  id view =
+      objc::Send<id, AudioUnit, CGSize>(factory, Sel("uiViewForAudioUnit:withSize:"), unit, CGSize{0, 0});
+  if (view != nullptr) objc::Send<id>(view, Sel("retain"));
+  objc_autoreleasePoolPop(pool);
+  objc::Send<void>(factory, Sel("release"));
+  return view;
+}
+
+}  // namespace
+
+// The editor's view that comes later goes into the view the host holds,
+// which takes its size and follows it; opened again, the editor hands its
+// own view.
+TEST(AUPlug, AnEditorWhoseViewComesLaterShowsItInTheHostsView) {
+  CLateEditor* editor = nullptr;
+  gBuildEditor = [&] { return editor = new CLateEditor(); };
+  CUnit unit;
+  gBuildEditor = nullptr;
+  ASSERT_NE(editor, nullptr);
+  id view = HostView(unit.unit);
+  // As the editor does from the main loop, in the parent it was opened in.
+  editor->ShowLater(300, 200);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(FrameOf(view).size.width, 300);
+  EXPECT_EQ(FrameOf(view).size.height, 200);
+  EXPECT_EQ(objc::Send<id>(editor->View(), Sel("superview")), view);
+  EXPECT_EQ(FrameOf(editor->View()).origin.x, 0);
+  EXPECT_EQ(FrameOf(editor->View()).origin.y, 0);
+  objc::Send<void, NSSize>(editor->View(), Sel("setFrameSize:"), NSMakeSize(400, 250));
+  EXPECT_EQ(FrameOf(view).size.width, 400);
+  EXPECT_EQ(FrameOf(view).size.height, 250);
+  objc::Send<void>(view, Sel("release"));
+  id again = HostView(unit.unit);
+  EXPECT_EQ(again, editor->View());
+  objc::Send<void>(again, Sel("removeFromSuperview"));
+  objc::Send<void>(again, Sel("release"));
+}
+
+// A host that lets go of the view before the editor's view comes: the
+// editor still puts it into a live view.
+TEST(AUPlug, AnEditorWhoseViewComesAfterTheHostLetGoOfItsViewKeepsALiveParent) {
+  CLateEditor* editor = nullptr;
+  gBuildEditor = [&] { return editor = new CLateEditor(); };
+  CUnit unit;
+  gBuildEditor = nullptr;
+  ASSERT_NE(editor, nullptr);
+  id view = HostView(unit.unit);
+  EXPECT_NE(view, nullptr);
+  if (view != nullptr) objc::Send<void>(view, Sel("release"));
+  editor->ShowLater(300, 200);
+  id parent = objc::Send<id>(editor->View(), Sel("superview"));
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(FrameOf(parent).size.width, 300);
 }

@@ -450,6 +450,22 @@ TEST_F(QuillonFilterTest, ACloneLoadsItsOwnScript) {
   EXPECT_STRNE(clone->GetLogFilePath(), original.GetLogFilePath());
 }
 
+// The copy keeps the original's own budget for its script's calls: the
+// block that never returns is aborted past that budget, which the log names.
+TEST_F(QuillonFilterTest, ACloneKeepsTheCustomScriptTimeBudget) {
+  CQuillonFilter original(MakeCreate("Endless.cxx"), 2, 2);
+  original.SetScriptTimeBudget(std::chrono::milliseconds(50));
+  auto* clone = dynamic_cast<CQuillonFilter*>(original.Clone());
+  ASSERT_NE(clone, nullptr);
+  auto host = Host(clone);
+  ASSERT_TRUE(clone->IsScriptEnabled());
+  Block(*host);
+  EXPECT_FALSE(clone->IsScriptEnabled());
+  clone->GetLog().Flush();
+  const std::string log = ReadFile(clone->GetLogFilePath());
+  EXPECT_EQ(CountLines(log, "it ran longer than its time budget of 50000 us"), 1) << log;
+}
+
 TEST_F(QuillonFilterTest, ANativeScriptRunsOnTheCallingThread) {
   auto* filter = new CQuillonFilter(MakeCreate("Gain.bin", false, false, NATIVE_SCRIPTS_DIR), 2, 2);
   auto host = Host(filter);

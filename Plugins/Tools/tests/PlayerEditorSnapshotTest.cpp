@@ -89,6 +89,86 @@ TEST(PlayerEditor, TheErrorsOfASkinThatDoesNotLoadArePrinted) {
   EXPECT_FALSE(std::filesystem::exists(png));
 }
 
+// A skin other than the factory skin that does not load, named by the global
+// preferences, in the plug-in's data folder or in the user's skins folder:
+// each host prints the skin's errors, draws the factory skin in its place
+// and succeeds.
+TEST(PlayerEditor, ASkinThatDoesNotLoadIsReportedAndTheFactorySkinDrawnInItsPlace) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string failing = "<SKIN><INCLUDE file=\"missing.xml\"/></SKIN>\n";
+  // The Audio Unit: the project's skins and one more that does not load.
+  const std::string skins = dir / "Skins";
+  fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
+  dir.File("Skins/other.xml", failing);
+  const std::string bundle = dir / "Fallback.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
+                            .c_str()),
+            0)
+      << Contents(log);
+  // The AAX plug-in: the module under a name of its own, beside a data folder
+  // with that skin added.
+  const std::string module = dir / "aax/Fallback.so";
+  fs::create_directories(dir / "aax");
+  std::error_code linked;
+  fs::create_hard_link(AAX_PLAYER_PLUGIN, module, linked);
+  if (linked) fs::copy_file(AAX_PLAYER_PLUGIN, module);
+  std::string playerData = AAX_PLAYER_PLUGIN;
+  playerData = playerData.substr(0, playerData.size() - 3) + " data";
+  fs::copy(playerData, dir / "aax/Fallback data", fs::copy_options::recursive);
+  dir.File("aax/Fallback data/Skins/other.xml", failing);
+
+  const auto run = [&](const std::string& home, bool aax, const std::string& png) {
+    // exec: a signal that ends the host ends the shell's command with it.
+    const std::string command = "HOME='" + home + "' exec " +
+                                (aax ? std::string(AAX_HOST_TOOL) + " '" + module +
+                                           "' render --quiet --signal 0.1 --out '" + (dir / "aax.wav") + "'"
+                                     : std::string(AU_HOST_TOOL) + " " + bundle) +
+                                " --snapshot " + png + " > " + log + " 2>&1";
+    return std::system(command.c_str());
+  };
+  const std::string reference = dir / "reference.png";
+  ASSERT_EQ(run(dir / "plain", false, reference), 0) << Contents(log);
+
+  struct Case {
+    const char* name;
+    bool aax;
+    bool userFolder;  // else the data folder
+  } cases[] = {{"au-host, data folder", false, false},
+               {"au-host, user skins folder", false, true},
+               {"aax-host, data folder", true, false},
+               {"aax-host, user skins folder", true, true}};
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string home = dir / ("home" + std::to_string(i++));
+    std::string skin = "Skins/other.xml";
+    std::string file = "other.xml";
+    if (c.userFolder) {
+      skin = dir.File(fs::path(home).filename().string() +
+                          "/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins/mine.xml",
+                      failing);
+      file = "mine.xml";
+    }
+    dir.File(fs::path(home).filename().string() + "/.config/Velmora Audio/Fallback/global.pref",
+             "<GlobalSettings version=\"4\" skinFile=\"" + skin + "\"/>\n");
+    const std::string png = home + "/editor.png";
+    const int status = run(home, c.aax, png);
+    const std::string output = Contents(log);
+    ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find(std::string(c.aax ? "aax-host" : "au-host") +
+                          ": the editor showed: OUIML Loading Error: There were errors while loading " +
+                          file + ": - error: "),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("missing.xml: file does not exist (" + file + ":1)"), std::string::npos) << output;
+    EXPECT_TRUE(Contents(png) == Contents(reference)) << "not the factory skin: " << output;
+  }
+}
+
 TEST(PlayerEditor, ASkinAboveTheDrawingLimitIsRefusedWithItsSize) {
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";

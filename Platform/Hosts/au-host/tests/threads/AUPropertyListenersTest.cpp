@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -188,4 +189,92 @@ TEST(AUPropertyListeners, AListenerRemovesItselfOrOneInACallUpItsOwnThreadWithou
   unit.PropertyChanged(kReported, kAudioUnitScope_Global, 0);
   EXPECT_EQ(2, first.calls.load());
   EXPECT_EQ(1, second.calls.load());
+}
+
+namespace {
+
+// A listener that waits in its call until it is called on every reporting
+// thread of a round, then removes itself.
+struct CSelfRemoval {
+  AUBase* unit = nullptr;
+  std::latch* allInCall = nullptr;
+  std::atomic<int> calls{0};
+};
+
+void SelfRemovingListener(void* data, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {
+  auto& removal = *static_cast<CSelfRemoval*>(data);
+  removal.calls.fetch_add(1);
+  removal.allInCall->arrive_and_wait();
+  removal.unit->RemovePropertyListener(kReported, &SelfRemovingListener, &removal);
+}
+
+}  // namespace
+
+TEST(AUPropertyListeners, AListenerRemovingItselfInCallsOnTwoThreadsAtOnceEndsBoth) {
+  // Each removal happens while the other thread's call is in flight: neither
+  // waits for the other.
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    AUBase unit(nullptr, 0, 1);
+    std::latch allInCall(2);
+    CSelfRemoval removal;
+    removal.unit = &unit;
+    removal.allInCall = &allInCall;
+    ASSERT_EQ(noErr, unit.AddPropertyListener(kReported, &SelfRemovingListener, &removal));
+    RunWithHangCeiling([&] {
+      std::thread first([&] { unit.PropertyChanged(kReported, kAudioUnitScope_Global, 0); });
+      std::thread second([&] { unit.PropertyChanged(kReported, kAudioUnitScope_Global, 0); });
+      first.join();
+      second.join();
+    });
+    EXPECT_EQ(2, removal.calls.load());
+    unit.PropertyChanged(kReported, kAudioUnitScope_Global, 0);
+    EXPECT_EQ(2, removal.calls.load());
+  }
+}
+
+namespace {
+
+// A listener that removes itself and then holds its call until released.
+struct CHeldSelfRemoval {
+  AUBase* unit = nullptr;
+  CEvent removed;
+  CEvent release;
+  std::atomic<bool> ended{false};
+};
+
+void HeldSelfRemovingListener(void* data, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {
+  auto& held = *static_cast<CHeldSelfRemoval*>(data);
+  held.unit->RemovePropertyListener(kReported, &HeldSelfRemovingListener, &held);
+  held.removed.Set();
+  held.release.Wait();
+  held.ended.store(true);
+}
+
+}  // namespace
+
+TEST(AUPropertyListeners, ARemovalFromOutsideWaitsForACallThatHasRemovedItself) {
+  AUBase unit(nullptr, 0, 1);
+  CHeldSelfRemoval held;
+  held.unit = &unit;
+  ASSERT_EQ(noErr, unit.AddPropertyListener(kReported, &HeldSelfRemovingListener, &held));
+  std::thread reporter([&] { unit.PropertyChanged(kReported, kAudioUnitScope_Global, 0); });
+  held.removed.Wait();
+  std::atomic<bool> removing{false};
+  std::atomic<bool> removalReturned{false};
+  std::atomic<bool> endedBeforeRemovalReturned{false};
+  std::thread remover([&] {
+    removing.store(true);
+    unit.RemovePropertyListener(kReported, &HeldSelfRemovingListener, &held);
+    endedBeforeRemovalReturned.store(held.ended.load());
+    removalReturned.store(true);
+  });
+  // The call stays held while the removal gets its turns: a removal that
+  // did not wait would return meanwhile.
+  while (!removing.load()) std::this_thread::yield();
+  for (int turn = 0; turn < 10000 && !removalReturned.load(); ++turn) std::this_thread::yield();
+  held.release.Set();
+  remover.join();
+  reporter.join();
+  EXPECT_TRUE(endedBeforeRemovalReturned.load());
 }

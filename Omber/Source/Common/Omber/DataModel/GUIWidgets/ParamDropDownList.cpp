@@ -14,9 +14,11 @@ CDropDownListButtonAction::~CDropDownListButtonAction() = default;
 void CDropDownListButtonAction::Execute() {
   if (running_++ == 0) runningChanged_.Notify();
   GUI::IWidget* parent = owner_ != nullptr ? owner_->GetParentWidget() : nullptr;
-  // A single position leaves nothing to choose: no menu, as without positions.
+  // Without positions there is no menu. A single position still shows its
+  // one item, checked; choosing it changes nothing, so no gesture opens.
   const int count = control_.GetTotalPositionsCount();
-  if (parent != nullptr && count > 1) {
+  const bool choosable = count > 1;
+  if (parent != nullptr && count > 0) {
     GUI::CPopupMenu menu;
     if (Objects::IConstParamInfo* info = control_.GetParamInfo()) scratch_.GetWritableInfo().SetInfo(*info);
     for (int i = 0; i < count; ++i) {
@@ -26,15 +28,17 @@ void CDropDownListButtonAction::Execute() {
       menu.AddItem(*item, Core::kOwned, nullptr);
     }
     menu.CheckItem(CGUISysParamDropDownList::PositionToItem(control_.GetPosition(), count), true);
-    control_.BeginCapture();
+    if (choosable) control_.BeginCapture();
     Core::C2DPoint point = owner_->GetPositionInParentWidget();
     const Core::C2DSize size = owner_->GetSize();
     point.x += size.width / 2;
     point.y += size.height / 2;
     GUI::WidgetUtils::ClientToScreen(*parent, point);
     const int chosen = menu.Popup(*parent, point);
-    if (chosen >= 0) control_.SetPosition(CGUISysParamDropDownList::ItemToPosition(chosen, count));
-    control_.EndCapture();
+    if (choosable) {
+      if (chosen >= 0) control_.SetPosition(CGUISysParamDropDownList::ItemToPosition(chosen, count));
+      control_.EndCapture();
+    }
   }
   if (--running_ == 0) runningChanged_.Notify();
 }

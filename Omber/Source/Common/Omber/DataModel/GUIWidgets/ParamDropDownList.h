@@ -4,7 +4,9 @@
 // choosing an item sets the parameter to it, as one gesture (a dismissed
 // menu changes nothing but still brackets one). The wheel, the arrow keys
 // and the keys '+', '-' and 'd' step or reset the parameter without a menu.
-// With a single position only the reset does anything.
+// With a single position the menu shows its one item, checked, and
+// choosing it changes nothing and opens no gesture; the wheel and the keys
+// do nothing but the reset.
 //
 // Thread safety: the main thread only; the menu runs a nested tracking loop.
 // Lifetime: the parameter is not owned; disconnect the control before it dies.
@@ -33,7 +35,7 @@ class CDropDownListButtonAction : public Core::CEnable, public virtual Objects::
   Objects::IActionInfo& GetInfo() override { return info_; }
   // Shows the menu over the owner and sets the chosen position; returns when
   // the menu closed. Nothing is shown without an owner in a native widget or
-  // with fewer than two discrete positions.
+  // without discrete positions.
   void Execute() override;
   // While a menu is open.
   bool IsRunning() const override { return running_ > 0; }

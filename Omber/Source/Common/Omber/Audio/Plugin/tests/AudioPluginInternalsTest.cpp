@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -69,23 +68,34 @@ bool Eventually(const std::function<bool()>& condition) {
   return condition();
 }
 
-int ThreadsOfProcess() {
-  // ThreadSanitizer's runtime starts a thread of its own when the process
-  // first starts one: one thread started and joined first keeps that thread
-  // out of the differences the tests count.
-  static const bool settled = [] {
-    std::thread([] {}).join();
-    return true;
-  }();
-  (void)settled;
-  int count = 0;
-  if (DIR* tasks = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(tasks))
-      if (entry->d_name[0] != '.') ++count;
-    closedir(tasks);
+// Runs on a message loop's own thread: which thread that is, and whether it
+// has ended (a thread-local of that thread marks it at the thread's exit, so
+// once a join has returned the mark is there).
+class CLoopThreadWatch : public Core::ICommand {
+ public:
+  void Execute() override {
+    thread_local CEndMarks marks;
+    marks.ended.push_back(ended_);
+    thread_ = std::this_thread::get_id();
   }
-  return count;
-}
+  // The loop's thread, seen from a command run on it.
+  std::thread::id Watch(System::ITimerProvider& timers) {
+    auto& loop = dynamic_cast<System::CMessageLoop&>(timers);
+    return loop.InvokeAndWait(*this, Core::kNotOwned) ? thread_ : std::thread::id();
+  }
+  bool Ended() const { return ended_->load(); }
+
+ private:
+  // The flags of the watches run on one thread, set when it ends.
+  struct CEndMarks {
+    std::vector<std::shared_ptr<std::atomic<bool>>> ended;
+    ~CEndMarks() {
+      for (const auto& flag : ended) flag->store(true);
+    }
+  };
+  std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
+  std::thread::id thread_;
+};
 
 // One block of constant input through the driver; returns channel 0.
 std::vector<float> Block(CHostDriver& host, int samples, float value = 1.0f) {
@@ -470,37 +480,46 @@ TEST(AudioPluginTimers, OutputDataKeepsFlowingFromTheTimerOnceBlocksStop) {
 
 TEST(AudioPluginTimers, InstancesShareOneMessageLoopThreadJoinedAfterTheLast) {
   CTestSettings settings;
-  const int before = ThreadsOfProcess();
   auto first = std::make_unique<CAudioPluginInternalsBase>(Plugin::Testing::DataWithFilter(new CGainFilter()),
                                                            settings, "Test");
   auto second = std::make_unique<CAudioPluginInternalsBase>(
       Plugin::Testing::DataWithFilter(new CGainFilter()), settings, "Test");
   EXPECT_EQ(&first->GetIdleTimerProvider(), &second->GetIdleTimerProvider());
-  EXPECT_EQ(ThreadsOfProcess(), before + 1);
+  CLoopThreadWatch watch;
+  const std::thread::id shared = watch.Watch(first->GetIdleTimerProvider());
+  ASSERT_NE(shared, std::thread::id());
+  EXPECT_NE(shared, std::this_thread::get_id());
   first.reset();
-  EXPECT_EQ(ThreadsOfProcess(), before + 1);
+  // The loop goes on for the second instance, on the same thread.
+  CLoopThreadWatch still;
+  EXPECT_EQ(still.Watch(second->GetIdleTimerProvider()), shared);
+  EXPECT_FALSE(watch.Ended());
   second.reset();
-  // The thread is joined; the system drops its entry a moment later.
-  EXPECT_TRUE(Eventually([&] { return ThreadsOfProcess() == before; }));
+  // The last release has joined the thread.
+  EXPECT_TRUE(watch.Ended());
   CAudioPluginInternalsBase third(Plugin::Testing::DataWithFilter(new CGainFilter()), settings, "Test");
-  EXPECT_EQ(ThreadsOfProcess(), before + 1);
+  CLoopThreadWatch next;
+  const std::thread::id again = next.Watch(third.GetIdleTimerProvider());
+  EXPECT_NE(again, std::thread::id());
+  EXPECT_FALSE(next.Ended());
 }
 
 TEST(AudioPluginTimers, TheLastReleaseOnTheLoopsOwnThreadStopsItFromAnotherThread) {
   CTestSettings settings;
-  const int before = ThreadsOfProcess();
   auto* internals =
       new CAudioPluginInternalsBase(Plugin::Testing::DataWithFilter(new CGainFilter()), settings, "Test");
   auto& loop = dynamic_cast<System::CMessageLoop&>(internals->GetIdleTimerProvider());
+  CLoopThreadWatch watch;
+  ASSERT_NE(watch.Watch(loop), std::thread::id());
   struct CDelete : Core::ICommand {
     explicit CDelete(CAudioPluginInternalsBase* doomed) : doomed(doomed) {}
     void Execute() override { delete doomed; }
     CAudioPluginInternalsBase* doomed;
   } release(internals);
   // The instance is destroyed on the loop's own thread: the loop must not
-  // join itself there.
+  // join itself there; another thread ends it.
   EXPECT_TRUE(loop.InvokeAndWait(release, Core::kNotOwned));
-  EXPECT_TRUE(Eventually([&] { return ThreadsOfProcess() == before; }));
+  EXPECT_TRUE(Eventually([&] { return watch.Ended(); }));
 }
 
 TEST(RankedLock, ABlockingLockAgainstTheOrderFailsTheBuildsThatCheck) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -501,8 +502,9 @@ class CProcessorsThread : public Core::TSingletonInstance<System::CMessageLoopTh
 // tick of the timer after the last block (never before 1.5 s less a tick), and
 // from then on at the next tick after each edit. A timer of the test's own on
 // the processors' thread, with their period, counts the ticks between an edit
-// and the call that hands it, so that "the next tick" is checked without a
-// clock: a loaded machine delays both timers alike.
+// and the call that hands it, and sees each call come from a tick of its
+// own, so that "the next tick" is checked without a clock: a loaded machine
+// delays both timers alike.
 TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples) {
   auto adapter = Build(TestConfig{});
   ASSERT_NE(adapter, nullptr);
@@ -564,11 +566,12 @@ TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples)
       EXPECT_GE(call.time - lastBlockNs, 1'350'000'000);
       continue;
     }
-    // A tick after the one that handed the previous edit (the timer's period
-    // counts from the start of each tick), and within a few ticks of the
+    // A tick after the one that handed the previous edit: the test's timer,
+    // which runs between the processors' ticks on their thread, saw the
+    // previous call and not yet this one. And within a few ticks of the
     // edit: not after another idle wait of ten ticks.
-    EXPECT_GT(call.time - calls[calls.size() - 2].time, 100'000'000);
     std::lock_guard<std::mutex> guard(lock);
+    EXPECT_NE(std::find(ticks.begin(), ticks.end(), calls.size() - 1), ticks.end());
     int between = 0;
     for (std::size_t i = ticksAtEdit; i < ticks.size(); ++i) between += ticks[i] < calls.size() ? 1 : 0;
     EXPECT_LE(between, 3);
@@ -598,15 +601,20 @@ TEST_F(VST3TestModule, ProcessorsComeAndGoWhileAnotherTicksOnTheSharedThread) {
   };
   const bool ticked = ticksPass(0);
   const std::size_t before = Calls().size();
+  // Failures are counted and checked once the editor thread is joined: a
+  // test that returned with it running would end the binary.
+  int built = 0;
   for (int i = 0; i < 1000; ++i) {
     std::unique_ptr<CVST3PluginAdapter> other(
         CVST3PluginAdapter::BuildFromFile(OMBER_TEST_VST3_BUNDLE, ClassId(kTestSplitCID)));
-    ASSERT_NE(other, nullptr);
+    if (other == nullptr) continue;
     Initialize(other->GetProcessor(), 48000, 64);
+    ++built;
   }
   const bool kept = ticksPass(before);  // the keeper kept ticking meanwhile
   stop = true;
   editor.join();
+  EXPECT_EQ(built, 1000);
   EXPECT_TRUE(ticked);
   EXPECT_TRUE(kept);
 }

@@ -97,6 +97,37 @@ TEST_F(ParamDropDownListTest, WithoutPositionsNoMenuOpensButTheRunIsAnnounced) {
   list.GetControl().Disconnect();
 }
 
+// An integer parameter whose minimum is its maximum: its one item shows, checked; choosing it
+// or dismissing the menu changes nothing and opens no gesture.
+TEST_F(ParamDropDownListTest, ASinglePositionShowsItsOneItemCheckedAndAChoiceChangesNothing) {
+  CCaptureParam single;
+  Testing::Prepare(single, Objects::kParamTypeInteger, 5, 5, 5, 5);
+  single.GetWritableInfo().SetUnit("st");
+  list.GetControl().ConnectTo(single);
+  // The list lets go of the parameter before it dies, whatever fails below.
+  struct CDisconnect {
+    Controls::CParamControl& control;
+    ~CDisconnect() { control.Disconnect(); }
+  } disconnect{list.GetControl()};
+  list.GetControl().AutoSetPositionsCount();
+  ASSERT_EQ(list.GetControl().GetTotalPositionsCount(), 1);
+  for (const bool choose : {true, false}) {
+    SCOPED_TRACE(choose ? "chosen" : "dismissed");
+    pf::appkit::null::ClearShownMenus();
+    pf::appkit::null::QueueMenuAnswer(choose ? std::vector<int>{0} : std::vector<int>{});
+    DataModel::Testing::CGestureCounter gestures(single);
+    bench.Click(kInX, kInY);
+    EXPECT_EQ(single.GetValue(), 5);
+    EXPECT_EQ(gestures.begins + gestures.ends, 0);
+    ASSERT_EQ(pf::appkit::null::ShownMenus().size(), 1u);
+    const auto& items = pf::appkit::null::ShownMenus().front().items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].title, "5 st");
+    EXPECT_TRUE(items[0].checked);
+    EXPECT_FALSE(list.GetListAction().IsRunning());
+  }
+}
+
 TEST_F(ParamDropDownListTest, TheWheelAndTheKeysStepOneItem) {
   struct Case {
     const char* name;

@@ -37,11 +37,14 @@ class SinglePositionTest : public Testing::XYZBenchTest {
 
 // Each widget, bound to x (or x, y and z), with a single position on each
 // of its controls, as a skin's positions count or a one-frame strip gives.
+// The drop-down list still opens its menu of one item, checked, when it is
+// pressed and released (the menu is dismissed here).
 struct Control {
   const char* name;
   std::function<std::unique_ptr<GUI::CLightWidget>(Objects::CCaptureParam&, Objects::CCaptureParam&,
                                                    Objects::CCaptureParam&)>
       make;
+  bool opensMenu = false;
 };
 
 template <class TPad>
@@ -132,7 +135,8 @@ TEST_F(SinglePositionTest, NoInputMovesTheValueOrOpensAGesture) {
          list->GetControl().SetPositionsCount(1);
          SetImages(list->GetButtonGraphics());
          return list;
-       }},
+       },
+       true},
   };
   struct Input {
     const char* name;
@@ -181,7 +185,17 @@ TEST_F(SinglePositionTest, NoInputMovesTheValueOrOpensAGesture) {
       EXPECT_EQ(gx.begins + gy.begins + gz.begins, 0) << control.name << ", " << input.name;
       EXPECT_EQ(gx.ends + gy.ends + gz.ends, 0) << control.name << ", " << input.name;
     }
-    EXPECT_TRUE(pf::appkit::null::ShownMenus().empty()) << control.name;
+    if (control.opensMenu) {
+      // The click, Return and the two drags, which end on the button.
+      EXPECT_EQ(pf::appkit::null::ShownMenus().size(), 4u) << control.name;
+      for (const auto& menu : pf::appkit::null::ShownMenus()) {
+        ASSERT_EQ(menu.items.size(), 1u) << control.name;
+        EXPECT_TRUE(menu.items[0].checked) << control.name;
+      }
+    } else {
+      EXPECT_TRUE(pf::appkit::null::ShownMenus().empty()) << control.name;
+    }
+    pf::appkit::null::ClearShownMenus();
     bench.Remove(*widget);
   }
 }
