@@ -223,6 +223,8 @@ TEST_P(ScriptEngineTest, EndlessActionIsAbortedAndTheNextOneRuns) {
   CCaptureParam& gain = AddParam("gain", 0.0, 1.0, 0.5);
   AppEngine::CScriptEngineSettings settings;
   settings.timeBudget = std::chrono::seconds(1);
+  // A worker's engine: its runs do not share one budget, so the next one starts at once.
+  settings.guiAccess = false;
   ASSERT_TRUE(Connect("", settings));
   std::unique_ptr<Core::ICommand> endless(engine_->AddLocalScript("while(true){}", "", "endless_action", 0));
   std::unique_ptr<Core::ICommand> next(engine_->AddLocalScript("gain = 0.25;", "", "next_action", 0));
