@@ -5,7 +5,36 @@
 
 namespace Omber::AppEngine {
 
-CSkinLoadBudget::CSkinLoadBudget(CLimits const& limits) : limits_(limits) {}
+std::shared_ptr<Core::CMemoryAccount> CSkinLoadBudget::CreateMemory() {
+  return std::make_shared<Core::CMemoryAccount>(kMaxMemory);
+}
+
+std::shared_ptr<Core::CWorkBudget> CSkinLoadBudget::CreateLoadDeadline(
+    std::shared_ptr<Core::CMemoryAccount> memory) {
+  return std::make_shared<Core::CWorkBudget>(kLoadTime, std::move(memory), "the skin's load");
+}
+
+std::shared_ptr<Core::CWorkBudget> CSkinLoadBudget::CreateWorkDeadline(
+    std::shared_ptr<Core::CMemoryAccount> memory) {
+  return std::make_shared<Core::CWorkBudget>(kWorkTime, std::move(memory), "one piece of the skin's work");
+}
+
+namespace {
+
+std::shared_ptr<Core::CWorkBudget> CurrentDeadline() {
+  Core::CWorkBudget* current = Core::CWorkBudget::GetCurrent();
+  return current != nullptr ? current->weak_from_this().lock() : nullptr;
+}
+
+}  // namespace
+
+CSkinLoadBudget::CSkinLoadBudget(CLimits const& limits, std::shared_ptr<Core::CWorkBudget> deadline)
+    : limits_(limits), deadline_(std::move(deadline)) {
+  if (!deadline_) deadline_ = CurrentDeadline();
+  if (!deadline_) deadline_ = CreateLoadDeadline(CreateMemory());
+  memory_ = deadline_->GetMemory();
+  if (!memory_) memory_ = CreateMemory();
+}
 
 CSkinLoadBudget::~CSkinLoadBudget() {
   if (!whole_) return;
@@ -14,7 +43,13 @@ CSkinLoadBudget::~CSkinLoadBudget() {
 }
 
 std::shared_ptr<CSkinLoadBudget> CSkinLoadBudget::CreatePart(std::shared_ptr<CSkinLoadBudget> whole) {
-  auto part = std::make_shared<CSkinLoadBudget>();
+  if (!whole) return std::make_shared<CSkinLoadBudget>();
+  // The work that loads the part bounds its time; without one, the part's
+  // load gets a deadline of its own.
+  std::shared_ptr<Core::CWorkBudget> deadline = CurrentDeadline();
+  if (!deadline) deadline = CreateLoadDeadline(whole->memory_);
+  auto part = std::make_shared<CSkinLoadBudget>(kDefaultLimits, std::move(deadline));
+  part->memory_ = std::make_shared<Core::CMemoryAccount>(0, whole->memory_);
   part->whole_ = std::move(whole);
   return part;
 }
@@ -53,6 +88,12 @@ long long CSkinLoadBudget::GetRemaining(EResource resource) const {
   long long remaining = std::max(limits_[resource] - used_[resource].load(), 0LL);
   if (whole_) remaining = std::min(remaining, whole_->GetRemaining(resource));
   return remaining;
+}
+
+std::string CSkinLoadBudget::DescribeMemory() const {
+  Core::CMemoryAccount const* account = memory_.get();
+  while (account->GetLimit() <= 0 && account->GetWhole()) account = account->GetWhole().get();
+  return "the skin needs more than " + std::to_string(account->GetLimit() >> 20) + " MiB of memory";
 }
 
 char const* CSkinLoadBudget::GetName(EResource resource) {

@@ -20,13 +20,29 @@
 // destroyed (when the sub-skin or item goes), so that a skin can reload its
 // sub-skins for ever but never holds more than its limits at one time.
 //
+// Besides the counts, what the load spends: one deadline of processor time
+// (Core::CWorkBudget) for the skin's whole load, both passes, includes,
+// worker models, model build, links, scripts, layout and first paint, and one
+// memory account (Core::CMemoryAccount), the skin's ceiling, that the parser,
+// the widget factory, image loaders and script heaps charge. A budget made
+// while a deadline is current on its thread (the skin widget's load, one
+// piece of work after it) draws on that deadline and its memory account;
+// otherwise it makes both of its own. A part charges a part account of its
+// whole's memory (given back when the part goes) and the deadline current
+// where it is made (a sub-skin loaded later: the work that loads it).
+//
 // Thread safety: every function may be called from any thread (worker models
 // run on threads of their own); the counts are atomic.
 
+#include <Omber/Core/MemoryAccount.h>
+#include <Omber/Core/WorkBudget.h>
+
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace Omber::AppEngine {
 
@@ -52,7 +68,27 @@ class CSkinLoadBudget {
   using CLimits = std::array<long long, kResourceCount>;
   static constexpr CLimits kDefaultLimits = {kMaxElements, kMaxText, kMaxFormulaText, kMaxWorkerModels};
 
-  explicit CSkinLoadBudget(CLimits const& limits = kDefaultLimits);
+  // The processor time of a skin's whole load, and of each piece of work
+  // after it (a paint, a trigger, a link cascade, a collection rebuild), in
+  // the plain build.
+  static constexpr std::chrono::milliseconds kLoadTime{1000};
+  static constexpr std::chrono::milliseconds kWorkTime{250};
+  // The memory a skin (its sub-skins and collection items included) may hold.
+  static constexpr long long kMaxMemory = 256LL << 20;
+  // What one widget is charged: its object, layout cell, drawer and the
+  // bookkeeping around them, an estimate on the safe side.
+  static constexpr long long kWidgetCost = 8LL << 10;
+
+  // A skin's memory account, a load's deadline on it, and the deadline of
+  // one piece of work after the load.
+  static std::shared_ptr<Core::CMemoryAccount> CreateMemory();
+  static std::shared_ptr<Core::CWorkBudget> CreateLoadDeadline(std::shared_ptr<Core::CMemoryAccount> memory);
+  static std::shared_ptr<Core::CWorkBudget> CreateWorkDeadline(std::shared_ptr<Core::CMemoryAccount> memory);
+
+  // The deadline and memory: `deadline`'s, else the calling thread's current
+  // deadline's, else a load deadline of its own on a new account.
+  explicit CSkinLoadBudget(CLimits const& limits = kDefaultLimits,
+                           std::shared_ptr<Core::CWorkBudget> deadline = nullptr);
   // Gives what this part took back to its whole.
   ~CSkinLoadBudget();
   CSkinLoadBudget(CSkinLoadBudget const&) = delete;
@@ -78,6 +114,30 @@ class CSkinLoadBudget {
   bool IsStopped() const { return stopped_.load(); }
   void Stop() { stopped_.store(true); }
 
+  // The deadline: CheckDeadline counts a step of work (and reads the clock
+  // now and then), false once past; the load then ends with an Error
+  // (DescribeDeadline).
+  bool CheckDeadline() { return deadline_->CheckDeadline(); }
+  bool IsPastDeadline() const { return deadline_->IsPastDeadline(); }
+  std::shared_ptr<Core::CWorkBudget> const& GetDeadline() const { return deadline_; }
+  // The memory account this budget charges (a part's own, within its
+  // whole's); never null.
+  std::shared_ptr<Core::CMemoryAccount> const& GetMemory() const { return memory_; }
+  // Takes `bytes` from the memory account; false past the ceiling.
+  bool TakeMemory(long long bytes) { return memory_->Take(bytes); }
+  // "the skin needs more than 256 MiB of memory", for messages.
+  std::string DescribeMemory() const;
+
+  // Makes this budget's deadline and memory account the calling thread's
+  // current ones for the scope's life, so that the layers below charge them.
+  class CScope {
+   public:
+    explicit CScope(CSkinLoadBudget const& budget) : scope_(budget.deadline_.get(), budget.memory_.get()) {}
+
+   private:
+    Core::CWorkBudget::CScope scope_;
+  };
+
  private:
   bool TakeHere(EResource resource, long long amount);
   bool TakeChain(EResource resource, long long amount);
@@ -87,6 +147,8 @@ class CSkinLoadBudget {
   std::array<std::atomic<long long>, kResourceCount> used_{};
   std::atomic<bool> stopped_{false};
   std::shared_ptr<CSkinLoadBudget> whole_;
+  std::shared_ptr<Core::CWorkBudget> deadline_;
+  std::shared_ptr<Core::CMemoryAccount> memory_;
 };
 
 }  // namespace Omber::AppEngine

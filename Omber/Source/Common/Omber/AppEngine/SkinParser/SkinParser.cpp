@@ -681,6 +681,7 @@ bool CSkinParser::Replay(IParsedTemplate const& body, IConstNamedAttributes cons
   CCLocaleScope const locale;
   ++parseDepth_;
   TakeBudget();
+  CSkinLoadBudget::CScope const charged(*budget_);
   success_ = true;
   try {
     std::unique_ptr<IParsedTemplateInstance> instance(body.CreateInstance(parameters, *this));
@@ -711,6 +712,7 @@ bool CSkinParser::RunParse(bool (CSkinParser::*read)(char const*), char const* w
   CCLocaleScope const locale;
   ++parseDepth_;
   PrepareParse();
+  CSkinLoadBudget::CScope const charged(*budget_);
   bool result = false;
   try {
     result = (this->*read)(what);
@@ -823,6 +825,10 @@ bool CSkinParser::StartElement(char const* tag, INamedAttributes& attributes) {
     element_ = Text(tag);
     // A parse sharing the budget (a worker model's, or the skin's around it) ran out: its Error said so.
     if (budget_->IsStopped()) StopParse();
+    if (!budget_->CheckDeadline()) {
+      LogDeadlineError(element_.c_str());
+      StopParse();
+    }
     Charge(CSkinLoadBudget::kElements, 1, "Too many elements", element_.c_str());
     long long text = 0;
     NamedAttributesUtils::ForEachAttribute(attributes, [&](char const*, char const* value) {
@@ -866,6 +872,14 @@ void CSkinParser::LogBudgetError(CSkinLoadBudget::EResource resource, char const
                                ": the skin, its includes and worker models need more than " +
                                std::to_string(budget_->GetLimit(resource)) + " " +
                                CSkinLoadBudget::GetName(resource) + "; loading stopped");
+}
+
+void CSkinParser::LogDeadlineError(char const* element) {
+  // One message for the load: a parse sharing the deadline that ran out after it says nothing more.
+  if (!budget_->GetDeadline()->TakeReport()) return;
+  Log(IMessageLog::kError, "Too much processor time" +
+                               (CharUtils::IsEmpty(element) ? "" : " at '" + Text(element) + "'") + ": " +
+                               budget_->GetDeadline()->DescribeDeadline() + "; loading stopped");
 }
 
 void CSkinParser::StopParse() {

@@ -316,6 +316,8 @@ class CSkinParser : public virtual IParserElementHandler {
   // sharing the budget stopped it. Outside a parse it only marks the failure.
   void StopParse();
   void LogBudgetError(CSkinLoadBudget::EResource resource, char const* what, char const* element);
+  // The Error of a load past its deadline (once: not when the budget was stopped already).
+  void LogDeadlineError(char const* element);
   void DecreaseDepth();
   void PopLocalVariables();
   void RefuseElement();

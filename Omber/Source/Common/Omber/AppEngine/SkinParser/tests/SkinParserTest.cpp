@@ -26,6 +26,7 @@ namespace Omber::AppEngine {
 namespace {
 
 using Core::IMessageLog;
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -677,6 +678,8 @@ struct SExplosiveSkin {
   char const* name;
   std::string skin;
   std::string error;
+  // Another limit that may stop the skin first (the load's deadline, on a slow build).
+  std::string otherError = "";
 };
 
 void PrintTo(SExplosiveSkin const& skin, std::ostream* out) {
@@ -704,7 +707,7 @@ std::vector<SExplosiveSkin> ExplosiveSkins() {
       {"RepeatCountOverTheLimit", "<SKIN><REPEAT count=\"100001\"><K/></REPEAT></SKIN>",
        "REPEAT: count 100001 is over the limit"},
       {"NestedRepeats", "<SKIN><REPEAT count=\"1000\"><REPEAT count=\"1001\"><K/></REPEAT></REPEAT></SKIN>",
-       "Too many elements"},
+       "Too many elements", "Too much processor time at 'K': the skin's load needs more than"},
       {"DeepNesting", "<SKIN>" + deep + "</SKIN>", "Elements nested more than 512 levels deep"},
       {"EntityBomb", bomb, "Fatal error line 1"},
       {"LongEntity", "<!DOCTYPE SKIN [<!ENTITY big \"" + std::string(20000, 'x') + "\">]><SKIN a=\"&big;\"/>",
@@ -723,7 +726,11 @@ TEST_P(SkinParserExplosiveTest, ExplosiveSkinsEndFastWithAnError) {
   std::vector<std::string> problems = run.Errors();
   for (auto const& warning : run.Warnings()) problems.push_back(warning);
   ASSERT_FALSE(problems.empty()) << c.skin.substr(0, 80);
-  EXPECT_THAT(problems[0], HasSubstr(c.error));
+  if (c.otherError.empty()) {
+    EXPECT_THAT(problems[0], HasSubstr(c.error));
+  } else {
+    EXPECT_THAT(problems[0], AnyOf(HasSubstr(c.error), HasSubstr(c.otherError)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSkin, SkinParserExplosiveTest, ::testing::ValuesIn(ExplosiveSkins()),
