@@ -88,6 +88,54 @@ std::string EvaluationBody(const std::string& text) {
   return "return any(" + expression + ");";
 }
 
+// The collector frees a dead object only once it holds the last reference
+// to it, and it looks at its objects in the order of its lists: a chain of
+// dead script objects linked by handles (a list a script built and dropped)
+// then costs a pass over every object it holds for each link, a time that
+// grows with the square of the chain's length (a minute for a few MiB of
+// nodes, hours for an engine's whole heap). This pass follows each chain from
+// its dead end instead and unlinks it, so that the collector finds every link
+// dead in one pass. It touches only script objects that nothing but the
+// collector holds, and clears only their handles to script objects, as the
+// collector's own breaking of cycles would.
+void UnlinkDeadScriptObjects(asIScriptEngine* engine) {
+  asUINT held = 0;
+  engine->GetGCStatistics(&held);
+  // A script object's count of references (AddRef and Release return it).
+  const auto references = [](asIScriptObject* object) {
+    const int count = object->AddRef();
+    object->Release();
+    return count - 1;
+  };
+  std::vector<asIScriptObject*> dead;
+  for (asUINT i = 0; i < held; ++i) {
+    void* object = nullptr;
+    asITypeInfo* type = nullptr;
+    if (engine->GetObjectInGC(i, nullptr, &object, &type) < 0 || object == nullptr || type == nullptr)
+      continue;
+    if ((type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0) continue;
+    auto* script = static_cast<asIScriptObject*>(object);
+    if (references(script) == 1) dead.push_back(script);
+  }
+  while (!dead.empty()) {
+    asIScriptObject* script = dead.back();
+    dead.pop_back();
+    for (asUINT p = 0; p < script->GetPropertyCount(); ++p) {
+      const int typeId = script->GetPropertyTypeId(p);
+      if ((typeId & asTYPEID_OBJHANDLE) == 0) continue;
+      asITypeInfo* type = engine->GetTypeInfoById(typeId);
+      if (type == nullptr || (type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0) continue;
+      void** slot = static_cast<void**>(script->GetAddressOfProperty(p));
+      auto* target = static_cast<asIScriptObject*>(*slot);
+      if (target == nullptr) continue;
+      *slot = nullptr;
+      // A collected object left with one reference is held by the collector alone.
+      const bool collected = (target->GetObjectType()->GetFlags() & asOBJ_GC) != 0;
+      if (target->Release() == 1 && collected) dead.push_back(target);
+    }
+  }
+}
+
 }  // namespace
 
 // Makes a log current for the duration of one operation, when one is given,
@@ -256,6 +304,10 @@ void CASEngine::Cleanup() {
     context_ = nullptr;
   }
   if (engine_) {
+    // The modules' globals go first, so that what only they held is dead
+    // when it is unlinked.
+    while (engine_->GetModuleCount() > 0) engine_->GetModuleByIndex(0)->Discard();
+    UnlinkDeadScriptObjects(engine_);
     engine_->ShutDownAndRelease();
     engine_ = nullptr;
   }
@@ -693,7 +745,9 @@ void CASEngine::GarbageCollect() {
 
 void CASEngine::ForceGarbageCollect() {
   CScriptHeap::CScope heap(charge_);
-  if (engine_) engine_->GarbageCollect(asGC_FULL_CYCLE, 1);
+  if (!engine_) return;
+  UnlinkDeadScriptObjects(engine_);
+  engine_->GarbageCollect(asGC_FULL_CYCLE, 1);
 }
 
 void CASEngine::CollectGarbageIncrementally() {

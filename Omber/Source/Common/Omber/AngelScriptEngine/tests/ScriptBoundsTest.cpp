@@ -136,12 +136,59 @@ TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, kStoppedScriptHangLimit);
     EXPECT_TRUE(LogHas(log_, c.message)) << log_.All();
     EXPECT_FALSE(LogHas(log_, "time budget")) << "stopped by the ceiling, not the clock\n" << log_.All();
-    engine_.GetEngine()->GarbageCollect(AngelScript::asGC_FULL_CYCLE);
+    engine_.ForceGarbageCollect();
     const Core::CMemoryAccount& account = engine_.GetMemoryAccount();
     // The few blocks the refused run left uncharged make the peak pass the
     // limit by no more than they are.
     EXPECT_LE(account.GetPeak(), (4LL << 20) + (1LL << 16));
-    EXPECT_LT(account.GetHeld(), 1LL << 16) << "the run's objects gave their memory back";
+    // The collector keeps the room of its lists (24 bytes for each object it
+    // held at once) for later objects.
+    EXPECT_LT(account.GetHeld(), 1LL << 20) << "the run's objects gave their memory back";
+  }
+}
+
+// A long chain of script objects that a script dropped is freed in one pass
+// of the collector, whether a full collection or the engine's end frees it:
+// the collector alone would pass over every object it holds once for each
+// link, for minutes at this length.
+TEST_F(ScriptBounds, ADroppedChainOfObjectsIsFreedInOnePass) {
+  const char* const code =
+      "class Node { Node@ next; Leaf@ leaf; double a, b; }\n"
+      "class Leaf { int v; }\n"
+      "Node@ head;\n"
+      "Leaf kept;\n"
+      "void build(int n) { for (int i = 0; i < n; ++i) { Node node; @node.next = head; "
+      "@node.leaf = kept; @head = node; } }";
+  for (const bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd ? "freed by the engine's end" : "freed by a full collection");
+    auto whole = std::make_shared<Core::CMemoryAccount>(0);
+    {
+      CASEngine engine;
+      engine.SetDefaultLog(&log_);
+      engine.SetTimeBudget(kStoppedScriptHangLimit);
+      engine.SetMemoryLimit(CASEngine::kDefaultMemoryLimit, whole);
+      ASSERT_TRUE(engine.Initialize(nullptr));
+      ASSERT_TRUE(engine.AddCodeSectionFromString("nodes", code, nullptr));
+      ASSERT_TRUE(engine.CompileModule(nullptr)) << log_.All();
+      const long long empty = whole->GetHeld();
+      ASSERT_TRUE(engine.ExecuteScript("build(200000);", nullptr)) << log_.All();
+      EXPECT_GT(whole->GetHeld(), empty + 200000LL * 40);
+      const auto start = std::chrono::steady_clock::now();
+      if (!atTheEnd) {
+        ASSERT_TRUE(engine.ExecuteScript("@head = null;", nullptr)) << log_.All();
+        engine.ForceGarbageCollect();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kStoppedScriptHangLimit);
+        // The collector keeps the room of its two lists (24 bytes an object
+        // in each, grown by doubling); the nodes themselves are gone.
+        EXPECT_LT(whole->GetHeld(), empty + 200000LL * 64);
+        // What the chain held on to lives on.
+        int value = 0;
+        EXPECT_TRUE(
+            engine.ExecuteScriptWithResult("kept.v = 7; return kept.v;", &value, asTYPEID_INT32, nullptr));
+        EXPECT_EQ(value, 7);
+      }
+    }
+    EXPECT_LT(whole->GetHeld(), 1LL << 16) << "every block went back when the engine ended";
   }
 }
 
