@@ -252,6 +252,10 @@ bool CASEngine::DoInitialize() {
   engine_ = CScriptEngineFactory::Instance().BuildScriptEngine();
   if (!engine_) return false;
   if (engine_->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0) return false;
+  // A refused buffer of an array made with a default value is thrown as a C++ exception.
+  if (engine_->SetTranslateAppExceptionCallback(asFUNCTION(CScriptHeap::TranslateException), nullptr,
+                                                asCALL_CDECL) < 0)
+    return false;
 
   engine_->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
   engine_->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
@@ -706,6 +710,7 @@ void CASEngine::MessageCallback(const asSMessageInfo* message, void* param) {
 
 void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
   CASEngine* self = static_cast<CASEngine*>(param);
+  CScriptHeap::ForgetArrayInProgress();
   if (!context) return;
   std::string text = "Exception: ";
   const char* exception = context->GetExceptionString();

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace Omber::AngelScriptEngine {
 namespace {
@@ -22,6 +24,9 @@ struct alignas(alignof(std::max_align_t)) SHeader {
 };
 
 thread_local CScriptHeap::CCharge* t_current = nullptr;
+
+// The bytes served uncharged after their charge refused them, ever.
+std::atomic<long long> g_servedPastCeiling{0};
 
 // Takes `size` bytes with a header; null when the charge refuses them (and
 // `refusable`) or the system has no memory. `refused` tells which.
@@ -40,6 +45,7 @@ void* Take(std::size_t size, bool refusable, bool& refused) {
       refused = true;
       if (refusable) return nullptr;
       charge = nullptr;
+      g_servedPastCeiling.fetch_add(static_cast<long long>(taken), std::memory_order_relaxed);
     }
   }
   void* block = std::malloc(taken);
@@ -101,6 +107,10 @@ void CScriptHeap::Install() {
   });
 }
 
+long long CScriptHeap::GetServedPastCeiling() {
+  return g_servedPastCeiling.load(std::memory_order_relaxed);
+}
+
 CScriptHeap::CCharge* CScriptHeap::GetCurrent() {
   return t_current;
 }
@@ -126,9 +136,11 @@ void* CScriptHeap::Allocate(std::size_t size) {
 namespace {
 
 // The array add-on checks for null where it allocates an element buffer
-// (raising its "Out of memory" exception), but neither where it makes an
-// array object nor in the constructor that fills a new buffer with a default
-// value, whose own buffer must therefore be served once.
+// (raising its "Out of memory" exception), but not in the constructor that
+// fills a new buffer with a default value, and other add-ons (a dictionary's
+// keys, a string's split) use the arrays they make without a check; blocks
+// up to this size (array objects, small buffers) are therefore served
+// uncharged past the ceiling, but in the factory with a default value.
 constexpr std::size_t kLargestArrayObject = 256;
 
 // True inside the factory array<T>@ array(int&in, uint length, const T&in
@@ -147,17 +159,80 @@ bool InDefaultValueFactory(AngelScript::asIScriptContext* context) {
 
 }  // namespace
 
+namespace {
+
+// The array object that the factory with a default value made on this
+// thread last, and whether its constructor's own buffer is still to come
+// (it is the constructor's first allocation after the object but for the
+// cache of the array type's comparison functions).
+thread_local void* t_defaultValueArray = nullptr;
+thread_local bool t_ownBufferNext = false;
+
+// The add-on's per-type cache of comparison functions: two pointers and two ints.
+constexpr std::size_t kArrayCacheSize = 2 * sizeof(void*) + 2 * sizeof(int);
+
+}  // namespace
+
 void* CScriptHeap::AllocateArray(std::size_t size) {
+  bool object = false;
+  bool ownBuffer = false;
+  const bool defaultValue = InDefaultValueFactory(AngelScript::asGetActiveContext());
+  if (defaultValue) {
+    if (t_ownBufferNext && size != kArrayCacheSize) {
+      ownBuffer = true;
+      t_ownBufferNext = false;
+    } else if (!t_ownBufferNext && size == sizeof(AngelScript::CScriptArray)) {
+      object = true;
+    }
+  }
   bool refused = false;
   void* block = Take(size, true, refused);
-  if (!refused) return block;
-  if (CCharge* charge = t_current) charge->refused_.store(true, std::memory_order_release);
-  // An array object is served uncharged; the buffer that is refused next
-  // stops the script.
-  if (size <= kLargestArrayObject) return Take(size, false, refused);
-  if (!InDefaultValueFactory(AngelScript::asGetActiveContext())) return nullptr;
-  StopScript();
-  return Take(size, false, refused);
+  if (refused) {
+    if (CCharge* charge = t_current) charge->refused_.store(true, std::memory_order_release);
+    // The constructor would write its elements into a null buffer: the
+    // refusal leaves it as an exception instead, which the virtual machine
+    // catches around every native call (TranslateException).
+    if (ownBuffer && size > kLargestArrayObject) throw COutOfMemory();
+    // The array objects of that factory (its own, and those it makes for
+    // its elements) come from the add-on's Create, which takes null as the
+    // exception "Out of memory"; the elements it could not make stay null.
+    if (object || (defaultValue && !ownBuffer && size == sizeof(AngelScript::CScriptArray))) return nullptr;
+    // An array object is served uncharged; the buffer that is refused next
+    // stops the script.
+    if (size <= kLargestArrayObject) block = Take(size, false, refused);
+  }
+  if (object && block != nullptr) {
+    t_defaultValueArray = block;
+    t_ownBufferNext = true;
+  }
+  return block;
+}
+
+void CScriptHeap::ForgetArrayInProgress() {
+  t_defaultValueArray = nullptr;
+  t_ownBufferNext = false;
+}
+
+void CScriptHeap::TranslateException(AngelScript::asIScriptContext* context, void*) {
+  try {
+    throw;
+  } catch (const COutOfMemory&) {
+    // The array whose constructor threw is given back: its block and the
+    // reference to its type that the constructor took first.
+    t_ownBufferNext = false;
+    if (void* block = std::exchange(t_defaultValueArray, nullptr)) {
+      auto* array = static_cast<AngelScript::CScriptArray*>(block);
+      if (AngelScript::asITypeInfo* type = array->GetArrayObjectType()) type->Release();
+      Free(block);
+    }
+    context->SetException("Out of memory");
+  } catch (const std::bad_alloc&) {
+    context->SetException("Out of memory");
+  } catch (const std::exception& exception) {
+    context->SetException(exception.what());
+  } catch (...) {
+    context->SetException("Caught an exception from the application");
+  }
 }
 
 void CScriptHeap::Free(void* block) {

@@ -8,16 +8,23 @@
 // account whatever thread frees it and whenever (also after its wrapper has
 // gone: a charge lives as long as a block of it does).
 //
-// A refused allocation never crashes and never throws through the library:
+// A refused allocation never crashes:
 // - an array's element buffer (the array add-on checks for null there) is
 //   not allocated at all, so `array<int> a(1000000000)` and
 //   `array<array<int>> a(100000, array<int>(1000000))` fail at once with the
 //   add-on's "Out of memory" exception, before the bytes are taken;
-// - any other allocation (the library and the add-on's array objects and
-//   its constructor with a default value do not expect null) is served
-//   uncharged, and the active context on this thread is made to stop:
-//   a script exception when a native function is being called, else an
-//   abort at the next suspension point. Compiling and building are not
+// - the buffer of the add-on's constructor with a default value, which
+//   would write into a null buffer, is refused with a C++ exception
+//   (COutOfMemory) that the virtual machine catches around the native call
+//   and TranslateException turns into the "Out of memory" script
+//   exception, giving back the half-made array, so that
+//   `array<int> a(1000000000, 5)` fails at once too; the array objects that
+//   factory makes for its elements are refused (null elements), so that
+//   `array<array<int>> a(100000000, array<int>())` stops at the ceiling;
+// - any other allocation (the library, and the array objects other add-ons
+//   make, do not expect null) is served uncharged, and the active context on this
+//   thread is made to stop: a script exception when a native function is
+//   being called, else an abort at the next suspension point. Compiling and building are not
 //   stopped; the wrapper checks the refusal once they have ended.
 // The charge remembers that it refused, so that the wrapper can name the
 // limit in the message of the run that it stopped.
@@ -32,8 +39,11 @@
 
 #include <Omber/Core/MemoryAccount.h>
 
+#include <Omber/AngelScriptEngine/AngelScriptForward.h>
+
 #include <atomic>
 #include <memory>
+#include <new>
 
 namespace Omber::AngelScriptEngine {
 
@@ -84,6 +94,24 @@ class CScriptHeap {
   static void Install();
 
   static CCharge* GetCurrent();
+
+  // What a refused buffer of an array made with a default value throws.
+  class COutOfMemory : public std::bad_alloc {
+   public:
+    const char* what() const noexcept override { return "Out of memory"; }
+  };
+  // The engine's callback for C++ exceptions thrown by native functions
+  // (asIScriptEngine::SetTranslateAppExceptionCallback): the script
+  // exception that says what went wrong. Every engine of this library
+  // registers it.
+  static void TranslateException(AngelScript::asIScriptContext* context, void* param);
+  // Forgets the array being made on this thread (a script exception ended
+  // its factory): called by the engines' exception callback.
+  static void ForgetArrayInProgress();
+
+  // The bytes served uncharged past a refusal so far in the process (for
+  // tests and diagnostics: what a ceiling did not keep out).
+  static long long GetServedPastCeiling();
 
   // The allocation functions themselves (exposed for tests).
   static void* Allocate(std::size_t size);

@@ -114,6 +114,17 @@ TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
        "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
       {"a large array filled with a default value", "array<int> a(2000000, 5);",
        "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
+      {"a huge array filled with a default value", "array<int> a(1000000000, 5);",
+       "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
+      {"a default value filled into a buffer that fits but not its copies",
+       "array<int> one(1000); array<array<int>> a(100000, one);",
+       "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
+      {"many arrays made for the elements of a buffer that fits",
+       "array<array<int>> a(400000, array<int>());",
+       "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
+      {"arrays filled with a default value in a loop",
+       "array<array<double>> all; while (true) all.insertLast(array<double>(1000, 1.5));",
+       "(the script memory limit of 4 MiB is reached)"},
       {"many large copies in one native call", "array<array<int>> a(10000, array<int>(1000000));",
        "(the script memory limit of 4 MiB is reached)"},
       {"an array growing in a loop", "array<double> a; while (true) a.resize(a.length() * 2 + 1);",
@@ -131,9 +142,14 @@ TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
     // A fresh account for the runs alone: what the engine and the module
     // took stays charged to the one before.
     engine_.SetMemoryLimit(4LL << 20);
+    const long long pastBefore = CScriptHeap::GetServedPastCeiling();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
     EXPECT_LT(std::chrono::steady_clock::now() - start, kStoppedScriptHangLimit);
+    // What is served past the ceiling (the library's own blocks, such as the
+    // collector's list growing once more) stays of the ceiling's order.
+    EXPECT_LE(CScriptHeap::GetServedPastCeiling() - pastBefore, 4LL << 20)
+        << "what the ceiling refused was not taken anyway";
     EXPECT_TRUE(LogHas(log_, c.message)) << log_.All();
     EXPECT_FALSE(LogHas(log_, "time budget")) << "stopped by the ceiling, not the clock\n" << log_.All();
     engine_.ForceGarbageCollect();
