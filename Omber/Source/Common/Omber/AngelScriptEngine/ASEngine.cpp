@@ -6,6 +6,7 @@
 #include <Omber/AngelScriptEngine/ScriptUTF8.h>
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 #include <Omber/Core/MessageLog.h>
+#include <Omber/Core/WorkBudget.h>
 
 #include <angelscript.h>
 #include <angelscript/datetime.h>
@@ -564,7 +565,7 @@ int CASEngine::RunPrepared() {
   const bool outermost = runDepth_ == 0;
   if (outermost) {
     charge_->TakeRefusal();
-    if (!StartBurstRun()) {
+    if (!StartWorkRun() || !StartBurstRun()) {
       context_->Unprepare();
       return asEXECUTION_ABORTED;
     }
@@ -600,6 +601,16 @@ int CASEngine::RunPrepared() {
   // next run (the context keeps a stopped run's variables until then).
   if (r != asEXECUTION_FINISHED && charge_->GetAccount().WasRefused()) context_->Unprepare();
   return r;
+}
+
+bool CASEngine::StartWorkRun() {
+  // A run done for a stretch of work whose deadline has passed (a skin's
+  // load, one piece of its work) is not started: that work is ending.
+  Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
+  if (work == nullptr || work->CheckDeadlineNow()) return true;
+  if (work->TakeReport())
+    Log(Core::IMessageLog::kError, ("Error: Script not run: " + work->DescribeDeadline()).c_str());
+  return false;
 }
 
 bool CASEngine::StartBurstRun() {

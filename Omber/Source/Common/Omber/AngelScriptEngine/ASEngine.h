@@ -216,6 +216,8 @@ class CASEngine {
   int RunPrepared();
   // Whether an outermost run may start now under the burst budget; sets the
   // watch's budget for it.
+  // False (with an Error, once for the work) when the calling thread's current work is past its deadline.
+  bool StartWorkRun();
   bool StartBurstRun();
   void EndBurstRun();
   bool InitialiseGlobals();

@@ -7,6 +7,7 @@
 #include <Omber/AppEngineAngelScript/ASPropertyProxies.h>
 #include <Omber/AppEngineAngelScript/ASRegistration.h>
 #include <Omber/AppEngineAngelScript/ASValueProxies.h>
+#include <Omber/Core/WorkBudget.h>
 
 #include <angelscript/scripthandle.h>
 
@@ -869,6 +870,10 @@ AppEngine::IAppScriptEngine* CASAppScriptEngineFactory::BuildScriptEngine(
   engine->SetSharedRunBudget(settings.guiAccess);
   engine->SetTimeBudget(settings.timeBudget);
   engine->SetImageFolders(settings.readableFolders, settings.writableFolder);
+  // An engine made for a skin's load (its model, while the load's budget is current on this
+  // thread) charges its heap as a part of the skin's memory account.
+  if (Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent())
+    if (std::shared_ptr<Core::CMemoryAccount> const& skin = work->GetMemory()) engine->SetMemoryAccount(skin);
   if (!engine->Initialize()) {
     delete engine;
     return nullptr;
