@@ -449,6 +449,7 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
 bool CASEngine::InitialiseGlobals() {
   if (!module_ || !context_ || module_->GetGlobalVarCount() == 0) return true;
   lastException_.clear();
+  runException_.clear();
   charge_->TakeRefusal();
   const bool outermost = runDepth_ == 0;
   if (outermost && !StartBurstRun()) return false;
@@ -565,6 +566,7 @@ int CASEngine::RunPrepared() {
   const bool outermost = runDepth_ == 0;
   if (outermost) {
     charge_->TakeRefusal();
+    runException_.clear();
     if (!StartWorkRun() || !StartBurstRun()) {
       context_->Unprepare();
       return asEXECUTION_ABORTED;
@@ -730,7 +732,13 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
   const char* section = nullptr;
   int line = context->GetExceptionLineNumber(&column, &section);
   text += Location(section, line, column);
+  // A native function that goes on after its exception (an array filling
+  // each of its elements) may raise the same one many times in one run: it
+  // is said once.
+  const bool repeated = text == self->runException_;
+  self->runException_ = text;
   if (self->charge_->TakeRefusal()) text += " (" + self->MemoryLimitText() + " is reached)";
+  if (repeated) return;
   self->lastException_ = text;
   if (self->currentLog_) self->Log(Core::IMessageLog::kError, text.c_str());
 }

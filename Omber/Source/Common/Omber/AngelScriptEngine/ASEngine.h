@@ -274,6 +274,8 @@ class CASEngine {
   // The last exception's report (text and place), for the messages of
   // failed initialisations.
   std::string lastException_;
+  // The last exception of the current outermost run, without the limit's words.
+  std::string runException_;
 
   std::chrono::nanoseconds burstBudget_{0};
   // Time spent in the current burst and the clock at the end of the last

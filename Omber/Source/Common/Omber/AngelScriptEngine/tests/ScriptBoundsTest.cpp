@@ -151,6 +151,7 @@ TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
     EXPECT_LE(CScriptHeap::GetServedPastCeiling() - pastBefore, 4LL << 20)
         << "what the ceiling refused was not taken anyway";
     EXPECT_TRUE(LogHas(log_, c.message)) << log_.All();
+    EXPECT_LE(log_.Lines().size(), 3u) << "an exception raised again and again is said once\n" << log_.All();
     EXPECT_FALSE(LogHas(log_, "time budget")) << "stopped by the ceiling, not the clock\n" << log_.All();
     engine_.ForceGarbageCollect();
     const Core::CMemoryAccount& account = engine_.GetMemoryAccount();
