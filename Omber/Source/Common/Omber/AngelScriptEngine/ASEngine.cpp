@@ -6,6 +6,7 @@
 #include <Omber/AngelScriptEngine/ScriptUTF8.h>
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 #include <Omber/Core/MessageLog.h>
+#include <Omber/Core/WorkBudget.h>
 
 #include <angelscript.h>
 #include <angelscript/datetime.h>
@@ -55,7 +56,10 @@ class CScriptEngineFactory {
   asIScriptEngine* BuildScriptEngine() { return asCreateScriptEngine(ANGELSCRIPT_VERSION); }
 
  private:
-  CScriptEngineFactory() { asPrepareMultithread(); }
+  CScriptEngineFactory() {
+    CScriptHeap::Install();
+    asPrepareMultithread();
+  }
   ~CScriptEngineFactory() { asUnprepareMultithread(); }
 };
 
@@ -69,6 +73,13 @@ std::string Location(const char* section, int row, int column) {
   return std::string(" in ") + section + "(" + std::to_string(row) + ":" + std::to_string(column) + ")";
 }
 
+// A count of bytes as a user reads it: whole MiB or KiB when it is one.
+std::string BytesText(long long bytes) {
+  if (bytes > 0 && bytes % (1LL << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes > 0 && bytes % (1LL << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 // The body that `eval` and `compileEval` compile: the text itself when it
 // returns a value of its own, else the text as the expression of an any.
 std::string EvaluationBody(const std::string& text) {
@@ -78,12 +89,63 @@ std::string EvaluationBody(const std::string& text) {
   return "return any(" + expression + ");";
 }
 
+// The collector frees a dead object only once it holds the last reference
+// to it, and it looks at its objects in the order of its lists: a chain of
+// dead script objects linked by handles (a list a script built and dropped)
+// then costs a pass over every object it holds for each link, a time that
+// grows with the square of the chain's length (a minute for a few MiB of
+// nodes, hours for an engine's whole heap). This pass follows each chain from
+// its dead end instead and unlinks it, so that the collector finds every link
+// dead in one pass. It touches only script objects that nothing but the
+// collector holds, and clears only their handles to script objects, as the
+// collector's own breaking of cycles would.
+void UnlinkDeadScriptObjects(asIScriptEngine* engine) {
+  asUINT held = 0;
+  engine->GetGCStatistics(&held);
+  // A script object's count of references (AddRef and Release return it).
+  const auto references = [](asIScriptObject* object) {
+    const int count = object->AddRef();
+    object->Release();
+    return count - 1;
+  };
+  std::vector<asIScriptObject*> dead;
+  for (asUINT i = 0; i < held; ++i) {
+    void* object = nullptr;
+    asITypeInfo* type = nullptr;
+    if (engine->GetObjectInGC(i, nullptr, &object, &type) < 0 || object == nullptr || type == nullptr)
+      continue;
+    if ((type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0) continue;
+    auto* script = static_cast<asIScriptObject*>(object);
+    if (references(script) == 1) dead.push_back(script);
+  }
+  while (!dead.empty()) {
+    asIScriptObject* script = dead.back();
+    dead.pop_back();
+    for (asUINT p = 0; p < script->GetPropertyCount(); ++p) {
+      const int typeId = script->GetPropertyTypeId(p);
+      if ((typeId & asTYPEID_OBJHANDLE) == 0) continue;
+      asITypeInfo* type = engine->GetTypeInfoById(typeId);
+      if (type == nullptr || (type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0) continue;
+      void** slot = static_cast<void**>(script->GetAddressOfProperty(p));
+      auto* target = static_cast<asIScriptObject*>(*slot);
+      if (target == nullptr) continue;
+      *slot = nullptr;
+      // A collected object left with one reference is held by the collector alone.
+      const bool collected = (target->GetObjectType()->GetFlags() & asOBJ_GC) != 0;
+      if (target->Release() == 1 && collected) dead.push_back(target);
+    }
+  }
+}
+
 }  // namespace
 
-// Makes a log current for the duration of one operation, when one is given.
+// Makes a log current for the duration of one operation, when one is given,
+// and charges what the script library allocates meanwhile on this thread to
+// the wrapper's account.
 class CASEngine::CLogScope {
  public:
-  CLogScope(CASEngine& owner, Core::IMessageLog* log) : owner_(owner), previous_(owner.currentLog_) {
+  CLogScope(CASEngine& owner, Core::IMessageLog* log)
+      : owner_(owner), previous_(owner.currentLog_), heap_(owner.charge_) {
     if (log) owner_.currentLog_ = log;
   }
   ~CLogScope() { owner_.currentLog_ = previous_; }
@@ -93,6 +155,7 @@ class CASEngine::CLogScope {
  private:
   CASEngine& owner_;
   Core::IMessageLog* previous_;
+  CScriptHeap::CScope heap_;
 };
 
 class CASEngine::CASScript final : public virtual IASScript {
@@ -132,10 +195,37 @@ class CASEngine::CASScript final : public virtual IASScript {
   CASEngine& owner_;
 };
 
-CASEngine::CASEngine() = default;
+CASEngine::CASEngine()
+    : charge_(new CScriptHeap::CCharge(std::make_shared<Core::CMemoryAccount>(kDefaultMemoryLimit))) {}
 
 CASEngine::~CASEngine() {
   Cleanup();
+  charge_->Release();
+}
+
+void CASEngine::SetMemoryLimit(long long limit, std::shared_ptr<Core::CMemoryAccount> whole) {
+  CScriptHeap::CCharge* previous = charge_;
+  charge_ = new CScriptHeap::CCharge(std::make_shared<Core::CMemoryAccount>(limit, std::move(whole)));
+  previous->Release();
+}
+
+std::string CASEngine::MemoryLimitText() const {
+  const Core::CMemoryAccount& account = charge_->GetAccount();
+  std::string text = "the script memory limit";
+  if (account.GetLimit() > 0) text += " of " + BytesText(account.GetLimit());
+  for (const Core::CMemoryAccount* whole = account.GetWhole().get(); whole; whole = whole->GetWhole().get())
+    if (whole->GetLimit() > 0) {
+      text += " (within a shared limit of " + BytesText(whole->GetLimit()) + ")";
+      break;
+    }
+  return text;
+}
+
+void CASEngine::SetBurstBudget(std::chrono::nanoseconds budget) {
+  burstBudget_ = budget.count() > 0 ? budget : std::chrono::nanoseconds(0);
+  burstSpent_ = 0;
+  lastRunEnd_ = 0;
+  burstRefusalLogged_ = false;
 }
 
 void CASEngine::SetDefaultLog(Core::IMessageLog* log) {
@@ -146,6 +236,7 @@ void CASEngine::SetTimeBudget(std::chrono::nanoseconds budget, TClock clock) {
   timeBudget_ = budget.count() > 0 ? budget : std::chrono::nanoseconds(0);
   clock_ = clock;
   watch_.Arm(context_, timeBudget_, clock_);
+  armedBudget_ = timeBudget_;
 }
 
 void CASEngine::SetAddOnRegistration(EAddOn addOn, TAddOnRegistration registration) {
@@ -162,12 +253,18 @@ bool CASEngine::DoInitialize() {
   engine_ = CScriptEngineFactory::Instance().BuildScriptEngine();
   if (!engine_) return false;
   if (engine_->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0) return false;
+  // A refused buffer of an array made with a default value is thrown as a C++ exception.
+  if (engine_->SetTranslateAppExceptionCallback(asFUNCTION(CScriptHeap::TranslateException), nullptr,
+                                                asCALL_CDECL) < 0)
+    return false;
 
   engine_->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
   engine_->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
   engine_->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
   engine_->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, true);
   engine_->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, true);
+  // Global variables are initialised by CompileModule in the watched context.
+  engine_->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
   if (engine_->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) < 0) return false;
 
   RegisterStdString(engine_);
@@ -196,6 +293,7 @@ bool CASEngine::DoInitialize() {
   if (!context_) return false;
   context_->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
   watch_.Arm(context_, timeBudget_, clock_);
+  armedBudget_ = timeBudget_;
   collectedObjectsSeen_ = 0;
 
   builder_ = new CScriptBuilder;
@@ -204,12 +302,17 @@ bool CASEngine::DoInitialize() {
 }
 
 void CASEngine::Cleanup() {
+  CScriptHeap::CScope heap(charge_);
   watch_.Disarm();
   if (context_) {
     context_->Release();
     context_ = nullptr;
   }
   if (engine_) {
+    // The modules' globals go first, so that what only they held is dead
+    // when it is unlinked.
+    while (engine_->GetModuleCount() > 0) engine_->GetModuleByIndex(0)->Discard();
+    UnlinkDeadScriptObjects(engine_);
     engine_->ShutDownAndRelease();
     engine_ = nullptr;
   }
@@ -322,8 +425,15 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   // messages are held until the result tells whether that error stands.
   std::vector<std::pair<int, std::string>> held;
   heldMessages_ = &held;
+  charge_->TakeRefusal();
   const int r = builder_->BuildModule();
   heldMessages_ = nullptr;
+  if (charge_->TakeRefusal()) {
+    for (const auto& [type, text] : held) Log(type, text.c_str());
+    Log(Core::IMessageLog::kError,
+        ("Error: The module was not built: " + MemoryLimitText() + " is reached").c_str());
+    return false;
+  }
   bool empty = false;
   if (r < 0 && !held.empty() && held.back().second == kNothingBuiltError) {
     empty = true;
@@ -332,7 +442,47 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
     if (empty) held.pop_back();
   }
   for (const auto& [type, text] : held) Log(type, text.c_str());
-  return r >= 0 || empty;
+  if (r < 0) return empty;
+  return InitialiseGlobals();
+}
+
+bool CASEngine::InitialiseGlobals() {
+  if (!module_ || !context_ || module_->GetGlobalVarCount() == 0) return true;
+  lastException_.clear();
+  runException_.clear();
+  charge_->TakeRefusal();
+  const bool outermost = runDepth_ == 0;
+  if (outermost && !StartBurstRun()) return false;
+  if (outermost) watch_.BeginRun();
+  ++runDepth_;
+  const int r = module_->ResetGlobalVars(context_);
+  --runDepth_;
+  const bool aborted = outermost && watch_.EndRun();
+  if (outermost) EndBurstRun();
+  const bool refused = charge_->TakeRefusal();
+  if (r >= 0 && !aborted && !refused) return true;
+  std::string reason;
+  if (refused)
+    reason = "they reached " + MemoryLimitText();
+  else if (aborted)
+    reason = "they ran longer than their time budget of " +
+             std::to_string(static_cast<long long>(armedBudget_.count() / 1000)) + " us";
+  else if (!lastException_.empty())
+    reason = lastException_;
+  else
+    reason = "an initialiser did not finish";
+  std::string section;
+  if (asIScriptFunction* function = context_->GetFunction())
+    if (const char* name = function->GetScriptSectionName()) section = std::string(" in ") + name;
+  context_->Unprepare();
+  // Nothing of a module whose globals are not all set may run.
+  module_->Discard();
+  module_ = nullptr;
+  // An abort by the watchdog reads like that of any other run.
+  Log(Core::IMessageLog::kError, (std::string(aborted ? "Error: Script aborted: failed" : "Error: Failed") +
+                                  " to initialise the global variables" + section + ": " + reason)
+                                     .c_str());
+  return false;
 }
 
 asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId, const char* sectionName,
@@ -412,28 +562,105 @@ int CASEngine::LocalExecuteString(const char* code, void* result, int typeId) {
 }
 
 int CASEngine::RunPrepared() {
+  CScriptHeap::CScope heap(charge_);
   const bool outermost = runDepth_ == 0;
-  if (outermost) watch_.BeginRun();
+  if (outermost) {
+    charge_->TakeRefusal();
+    runException_.clear();
+    if (!StartWorkRun() || !StartBurstRun()) {
+      context_->Unprepare();
+      return asEXECUTION_ABORTED;
+    }
+    watch_.BeginRun();
+  }
   ++runDepth_;
   int r = context_->Execute();
   --runDepth_;
-  if (outermost && watch_.EndRun()) {
+  if (!outermost) return r;
+  const bool aborted = watch_.EndRun();
+  EndBurstRun();
+  if (aborted) {
     // The abort may have arrived just after the run finished; the context
     // is reset so that the request cannot reach the next run.
     context_->Unprepare();
     r = asEXECUTION_ABORTED;
-    char text[160];
-    std::snprintf(text, sizeof(text), "Error: Script aborted: it ran longer than its time budget of %lld us",
-                  static_cast<long long>(timeBudget_.count() / 1000));
+    char text[200];
+    if (armedBudget_ < timeBudget_ || (timeBudget_.count() == 0 && armedBudget_.count() > 0))
+      std::snprintf(
+          text, sizeof(text),
+          "Error: Script aborted: the scripts ran longer than their budget of %lld us for one burst "
+          "of work",
+          static_cast<long long>(burstBudget_.count() / 1000));
+    else
+      std::snprintf(text, sizeof(text),
+                    "Error: Script aborted: it ran longer than its time budget of %lld us",
+                    static_cast<long long>(armedBudget_.count() / 1000));
     Log(Core::IMessageLog::kError, text);
+  } else if (r == asEXECUTION_ABORTED && charge_->TakeRefusal()) {
+    Log(Core::IMessageLog::kError, ("Error: Script stopped: " + MemoryLimitText() + " is reached").c_str());
   }
+  // A run stopped by the ceiling gives its memory back at once, not at the
+  // next run (the context keeps a stopped run's variables until then).
+  if (r != asEXECUTION_FINISHED && charge_->GetAccount().WasRefused()) context_->Unprepare();
   return r;
+}
+
+bool CASEngine::StartWorkRun() {
+  // A run done for a stretch of work whose deadline has passed (a skin's
+  // load, one piece of its work) is not started: that work is ending.
+  Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
+  if (work == nullptr || work->CheckDeadlineNow()) return true;
+  if (work->TakeReport())
+    Log(Core::IMessageLog::kError, ("Error: Script not run: " + work->DescribeDeadline()).c_str());
+  return false;
+}
+
+bool CASEngine::StartBurstRun() {
+  if (burstBudget_.count() <= 0) return true;
+  const std::uint64_t now = clock_ ? clock_() : CScriptWatchdog::SteadyNanoseconds();
+  if (lastRunEnd_ != 0) {
+    const std::uint64_t rest = now > lastRunEnd_ ? now - lastRunEnd_ : 0;
+    burstSpent_ = rest >= burstSpent_ ? 0 : burstSpent_ - rest;
+    // The rest is taken off once.
+    lastRunEnd_ = now;
+  }
+  const auto budget = static_cast<std::uint64_t>(burstBudget_.count());
+  if (burstSpent_ >= budget) {
+    if (!burstRefusalLogged_) {
+      burstRefusalLogged_ = true;
+      char text[240];
+      std::snprintf(
+          text, sizeof(text),
+          "Error: Script not run: the scripts ran %lld us with no rest, their budget for one burst of "
+          "work; further runs are refused until the thread has rested",
+          static_cast<long long>(burstBudget_.count() / 1000));
+      Log(Core::IMessageLog::kError, text);
+    }
+    return false;
+  }
+  burstRefusalLogged_ = false;
+  const std::chrono::nanoseconds left(static_cast<long long>(budget - burstSpent_));
+  const std::chrono::nanoseconds wanted = timeBudget_.count() == 0 || left < timeBudget_ ? left : timeBudget_;
+  if (wanted != armedBudget_) {
+    watch_.Arm(context_, wanted, clock_);
+    armedBudget_ = wanted;
+  }
+  runStart_ = now;
+  return true;
+}
+
+void CASEngine::EndBurstRun() {
+  if (burstBudget_.count() <= 0) return;
+  const std::uint64_t now = clock_ ? clock_() : CScriptWatchdog::SteadyNanoseconds();
+  burstSpent_ += now > runStart_ ? now - runStart_ : 0;
+  lastRunEnd_ = now;
 }
 
 asIScriptContext* CASEngine::BeginCall(asIScriptFunction* function) {
   // Runs of this wrapper are the only ones on its context: a depth above 0
   // means it is executing.
   if (!context_ || !function || runDepth_ > 0) return nullptr;
+  CScriptHeap::CScope heap(charge_);
   if (context_->Prepare(function) < 0) return nullptr;
   callFunction_ = function;
   return context_;
@@ -496,7 +723,8 @@ void CASEngine::MessageCallback(const asSMessageInfo* message, void* param) {
 
 void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
   CASEngine* self = static_cast<CASEngine*>(param);
-  if (!context || !self->currentLog_) return;
+  CScriptHeap::ForgetArrayInProgress();
+  if (!context) return;
   std::string text = "Exception: ";
   const char* exception = context->GetExceptionString();
   text += exception ? exception : "";
@@ -504,11 +732,20 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
   const char* section = nullptr;
   int line = context->GetExceptionLineNumber(&column, &section);
   text += Location(section, line, column);
-  self->Log(Core::IMessageLog::kError, text.c_str());
+  // A native function that goes on after its exception (an array filling
+  // each of its elements) may raise the same one many times in one run: it
+  // is said once.
+  const bool repeated = text == self->runException_;
+  self->runException_ = text;
+  if (self->charge_->TakeRefusal()) text += " (" + self->MemoryLimitText() + " is reached)";
+  if (repeated) return;
+  self->lastException_ = text;
+  if (self->currentLog_) self->Log(Core::IMessageLog::kError, text.c_str());
 }
 
 bool CASEngine::LoadAddOn(const char* name) {
   if (!name || !engine_) return false;
+  CScriptHeap::CScope heap(charge_);
   EAddOn addOn;
   if (std::strcmp(name, "OpenGL") == 0)
     addOn = kOpenGLAddOn;
@@ -526,15 +763,20 @@ bool CASEngine::LoadAddOn(const char* name) {
 }
 
 void CASEngine::GarbageCollect() {
+  CScriptHeap::CScope heap(charge_);
   if (engine_) engine_->GarbageCollect(asGC_ONE_STEP, 1);
 }
 
 void CASEngine::ForceGarbageCollect() {
-  if (engine_) engine_->GarbageCollect(asGC_FULL_CYCLE, 1);
+  CScriptHeap::CScope heap(charge_);
+  if (!engine_) return;
+  UnlinkDeadScriptObjects(engine_);
+  engine_->GarbageCollect(asGC_FULL_CYCLE, 1);
 }
 
 void CASEngine::CollectGarbageIncrementally() {
   if (!engine_) return;
+  CScriptHeap::CScope heap(charge_);
   asUINT held = 0;
   asUINT destroyed = 0;
   engine_->GetGCStatistics(&held, &destroyed);

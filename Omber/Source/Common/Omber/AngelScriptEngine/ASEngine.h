@@ -2,12 +2,15 @@
 
 #include <Omber/AngelScriptEngine/ASScript.h>
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
+#include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/AngelScriptEngine/ScriptWatchdog.h>
+#include <Omber/Core/MemoryAccount.h>
 #include <Omber/Core/Random.h>
 #include <Omber/Core/RefCountItem.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +87,34 @@ class CASEngine {
   // selects the default. May be called at any time between runs.
   void SetTimeBudget(std::chrono::nanoseconds budget, TClock clock = nullptr);
 
+  // Makes the runs started from the application share one budget of time
+  // while the thread gives them no rest: the time of every outermost run is
+  // added up, and the time between runs is taken off again (one nanosecond
+  // of rest for one of running), so that a burst of runs (one paint of many
+  // render scripts, one cascade of triggers) may spend the budget once, and
+  // a thread that rests between its events always gets it back. A run that
+  // starts with the budget spent is not run: it returns false at once and an
+  // Error says so (once per burst); a run that starts with part of it left
+  // gets that part as its time budget when it is less than its own. Zero
+  // (the default) turns it off. Times are read from the clock of
+  // SetTimeBudget, twice per outermost run.
+  void SetBurstBudget(std::chrono::nanoseconds budget);
+
+  // The ceiling of this wrapper's script heap: what the script library and
+  // its array add-on allocate for this wrapper's work (compiling, building,
+  // runs, clean-up) is charged to an account of `limit` bytes (0 or less: no
+  // limit of its own), a part of `whole` when that is given (the account of
+  // the skin the scripts belong to). Past it, an allocation is refused: the
+  // script ends with an exception ("Out of memory", with the limit named in
+  // the log), an array too large is refused before it is allocated, and a
+  // module whose build passes it fails to compile. Blocks taken before a
+  // change stay charged to the account they were taken from. Every wrapper
+  // starts with kDefaultMemoryLimit. Strings are not charged: the string
+  // add-on allocates through the C++ library, not the script library.
+  static constexpr long long kDefaultMemoryLimit = 128LL << 20;
+  void SetMemoryLimit(long long limit, std::shared_ptr<Core::CMemoryAccount> whole = nullptr);
+  Core::CMemoryAccount& GetMemoryAccount() const { return charge_->GetAccount(); }
+
   // Clean-up, then a new engine with its add-ons, functions, context and
   // builder. False at the first step that fails; what was built stays until
   // the next clean-up.
@@ -109,7 +140,11 @@ class CASEngine {
   bool AddCodeSectionFromString(const char* sectionName, const char* code, Core::IMessageLog* log,
                                 int lineOffset = 0);
   // True also for code that declares nothing (only comments, or empty): the
-  // module is then empty.
+  // module is then empty. The module's global variables are initialised
+  // after the build in the wrapper's context, under the time budget and the
+  // memory ceiling like any run; a failed initialisation fails the compile
+  // with an Error that gives its reason (the exception and its place, or the
+  // limit that stopped it).
   bool CompileModule(Core::IMessageLog* log);
 
   // Compiles the code as the body of a function returning nothing, in the
@@ -179,6 +214,15 @@ class CASEngine {
                                                        int lineOffset);
   int LocalExecuteString(const char* code, void* result, int typeId);
   int RunPrepared();
+  // Whether an outermost run may start now under the burst budget; sets the
+  // watch's budget for it.
+  // False (with an Error, once for the work) when the calling thread's current work is past its deadline.
+  bool StartWorkRun();
+  bool StartBurstRun();
+  void EndBurstRun();
+  bool InitialiseGlobals();
+  // The text naming the memory limit that refused an allocation.
+  std::string MemoryLimitText() const;
   bool StoreResult(void* result, int typeId);
   void Log(int type, const char* text);
 
@@ -224,6 +268,23 @@ class CASEngine {
   // Collected objects created so far (held + destroyed) at the last
   // incremental collection.
   unsigned collectedObjectsSeen_ = 0;
+
+  // The script heap's account of this wrapper; never null.
+  CScriptHeap::CCharge* charge_ = nullptr;
+  // The last exception's report (text and place), for the messages of
+  // failed initialisations.
+  std::string lastException_;
+  // The last exception of the current outermost run, without the limit's words.
+  std::string runException_;
+
+  std::chrono::nanoseconds burstBudget_{0};
+  // Time spent in the current burst and the clock at the end of the last
+  // outermost run; the budget the watch has for the run being made.
+  std::uint64_t burstSpent_ = 0;
+  std::uint64_t lastRunEnd_ = 0;
+  std::uint64_t runStart_ = 0;
+  std::chrono::nanoseconds armedBudget_{0};
+  bool burstRefusalLogged_ = false;
 };
 
 }  // namespace Omber::AngelScriptEngine

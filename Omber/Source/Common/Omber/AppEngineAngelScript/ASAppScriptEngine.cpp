@@ -1,4 +1,3 @@
-#include <Omber/AngelScriptEngine/ScriptWatchdog.h>
 #include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/AppEngineAngelScript/ASCollectionProxies.h>
@@ -8,6 +7,7 @@
 #include <Omber/AppEngineAngelScript/ASPropertyProxies.h>
 #include <Omber/AppEngineAngelScript/ASRegistration.h>
 #include <Omber/AppEngineAngelScript/ASValueProxies.h>
+#include <Omber/Core/WorkBudget.h>
 
 #include <angelscript/scripthandle.h>
 
@@ -183,6 +183,16 @@ CASAppScriptEngine::~CASAppScriptEngine() {
 void CASAppScriptEngine::SetTimeBudget(std::chrono::nanoseconds budget) {
   timeBudget_ = budget.count() > 0 ? budget : std::chrono::nanoseconds(0);
   wrapper_.SetTimeBudget(timeBudget_);
+  if (sharedRunBudget_) wrapper_.SetBurstBudget(timeBudget_);
+}
+
+void CASAppScriptEngine::SetSharedRunBudget(bool shared) {
+  sharedRunBudget_ = shared;
+  wrapper_.SetBurstBudget(shared ? timeBudget_ : std::chrono::nanoseconds(0));
+}
+
+void CASAppScriptEngine::SetMemoryAccount(std::shared_ptr<Core::CMemoryAccount> whole, long long limit) {
+  wrapper_.SetMemoryLimit(limit, std::move(whole));
 }
 
 void CASAppScriptEngine::ReleaseObjects() {
@@ -218,8 +228,6 @@ bool CASAppScriptEngine::Initialize() {
   if (!wrapper_.Initialize(nullptr)) return false;
   asIScriptEngine* engine = wrapper_.GetEngine();
   if (engine == nullptr) return false;
-  // Global variables are initialised under the time budget after the build (CompileScripts).
-  engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
   bool ok = CASProxyBase::RegisterASClass(engine, nullptr, kNamespace);
   ok = CASEventProviderProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
   ok = CASConstCaptureParamProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
@@ -824,49 +832,11 @@ Core::ICommand* CASAppScriptEngine::AddLocalScript(char const* code, char const*
   return command;
 }
 
-bool CASAppScriptEngine::RunModuleInitialisation(Core::IMessageLog* log) {
-  asIScriptEngine* engine = wrapper_.GetEngine();
-  asIScriptModule* module = wrapper_.GetModule();
-  if (engine == nullptr || module == nullptr) return false;
-  Core::IMessageLog* target = log != nullptr ? log : defaultLog_;
-  asIScriptContext* context = engine->CreateContext();
-  if (context == nullptr) return false;
-  AngelScriptEngine::CScriptWatchdog::CWatch watch;
-  watch.Arm(context, timeBudget_, nullptr);
-  watch.BeginRun();
-  int const r = module->ResetGlobalVars(context);
-  bool const aborted = watch.EndRun();
-  watch.Disarm();
-  std::string section = "module";
-  if (asIScriptFunction* function = context->GetFunction()) {
-    if (char const* name = function->GetScriptSectionName()) section = name;
-  }
-  context->Release();
-  if (aborted) {
-    if (target != nullptr)
-      target->LogMessage(
-          Core::IMessageLog::kError,
-          ("Error: Script aborted: the initialisation of the global variables ran longer than its "
-           "time budget of " +
-           std::to_string(timeBudget_.count() / 1000) + " us in " + section)
-              .c_str(),
-          0);
-    return false;
-  }
-  if (r < 0) {
-    if (target != nullptr)
-      target->LogMessage(Core::IMessageLog::kError,
-                         ("Error: Failed to initialise the global variables in " + section).c_str(), 0);
-    return false;
-  }
-  return true;
-}
-
 bool CASAppScriptEngine::CompileScripts(Core::IMessageLog* log) {
   if (!moduleCompiled_) {
     moduleCompiled_ = true;
+    // The wrapper initialises the module's globals under the time budget.
     if (!wrapper_.CompileModule(log)) return false;
-    if (!RunModuleInitialisation(log)) return false;
   }
   bool result = true;
   Core::IMessageLog* runLog = log != nullptr ? log : defaultLog_;
@@ -894,8 +864,16 @@ AppEngine::IAppScriptEngine* CASAppScriptEngineFactory::BuildScriptEngine(
     AppEngine::CScriptEngineSettings const& settings) const {
   auto* engine = new CASAppScriptEngine(nullptr);
   engine->SetSystemAccess(settings.systemAccess);
+  // The GUI thread's engines share their budget across the runs of one
+  // burst of events, so that no number of scripts keeps the editor from
+  // resting; a worker model's thread is its own.
+  engine->SetSharedRunBudget(settings.guiAccess);
   engine->SetTimeBudget(settings.timeBudget);
   engine->SetImageFolders(settings.readableFolders, settings.writableFolder);
+  // An engine made for a skin's load (its model, while the load's budget is current on this
+  // thread) charges its heap as a part of the skin's memory account.
+  if (Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent())
+    if (std::shared_ptr<Core::CMemoryAccount> const& skin = work->GetMemory()) engine->SetMemoryAccount(skin);
   if (!engine->Initialize()) {
     delete engine;
     return nullptr;

@@ -13,11 +13,13 @@
 // id scripts may see, with a pre-compiled item "[]" of each collection), ConnectModel (the model's
 // own objects, the same ids), CompileScripts; Disconnect and deletion at teardown.
 //
-// Sandbox and time: skins are outside input. Engines are built without the functions that reach
+// Sandbox, time and memory: skins are outside input. Engines are built without the functions that reach
 // outside the script (system, files, XML files) unless the settings allow them (a skin its owner
 // trusts); every run (the module's initialisation, local scripts, callbacks nested in them) is
 // limited by the time budget of the settings, and an aborted run logs one Error naming its section
-// and leaves the engine usable.
+// and leaves the engine usable. The runs of one burst of events on the GUI's thread share that
+// budget (SetSharedRunBudget). The scripts' heap is charged to an account of its own (128 MiB by
+// default), a part of the skin's when one is given (SetMemoryAccount).
 //
 // Thread safety: none. The engine belongs to the thread of the skin model that owns it; every
 // script it runs and every collection count notification happen on that thread.
@@ -60,6 +62,17 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   void SetSystemAccess(bool allowed) { wrapper_.SetSystemAccess(allowed); }
   void SetTimeBudget(std::chrono::nanoseconds budget);
   std::chrono::nanoseconds GetTimeBudget() const { return timeBudget_; }
+  // Whether the runs share the time budget as one budget for each burst of work (the events of
+  // the GUI's thread until it rests; CASEngine::SetBurstBudget): past it, every further run is
+  // refused at once with an Error until the thread has rested as long. Off for a new engine; the
+  // factory turns it on for the engines of the GUI's thread.
+  void SetSharedRunBudget(bool shared);
+
+  // The ceiling of the scripts' heap: an account of `limit` bytes, a part of `whole` (the skin's
+  // account; null: none) when given. Before Initialize.
+  static constexpr long long kMemoryLimit = AngelScriptEngine::CASEngine::kDefaultMemoryLimit;
+  void SetMemoryAccount(std::shared_ptr<Core::CMemoryAccount> whole, long long limit = kMemoryLimit);
+  Core::CMemoryAccount& GetMemoryAccount() const { return wrapper_.GetMemoryAccount(); }
   // Where the scripts of an untrusted skin may read image files (the skin's folders) and write
   // them (none when empty); "Om::Graphics" gets them when it loads.
   void SetImageFolders(std::vector<std::string> readable, std::string writable) {
@@ -185,7 +198,6 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   void OnCountChanged();
   void OnObjectAdded(Runtime::IConstDynamicObjectsDictionary::Entry& entry);
   void OnObjectRemoved(Runtime::IConstDynamicObjectsDictionary::Entry& entry);
-  bool RunModuleInitialisation(Core::IMessageLog* log);
   void StopListeningToDictionary();
 
   int classCounter_ = 0;
@@ -215,6 +227,7 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   std::list<ScriptData> pendingScripts_;
   bool moduleCompiled_ = false;
   std::chrono::nanoseconds timeBudget_{0};
+  bool sharedRunBudget_ = false;
   std::unordered_set<CLocalScriptCommand*> liveCommands_;
 };
 

@@ -884,8 +884,10 @@ void CSkinParser::RunBuildTimeScript(IConstNamedAttributes const& attributes) {
     return;
   }
   AngelScriptEngine::CASEngine& engine = GetScriptEngine();
-  if (engine.AddCodeSectionFromString(path.get(), code.c_str(), placeLog_.get()))
-    engine.CompileModule(placeLog_.get());
+  // A script that does not build (or whose globals do not initialise) fails the load: its Error says why.
+  if (!engine.AddCodeSectionFromString(path.get(), code.c_str(), placeLog_.get()) ||
+      !engine.CompileModule(placeLog_.get()))
+    success_ = false;
 }
 
 // --- dispatch ------------------------------------------------------------------
@@ -1476,7 +1478,14 @@ bool CSkinParser::StartVariable(IConstNamedAttributes const& attributes) {
         Text(id) + " variable already in use. New definition will overwrite previous one.");
   if (char const* script = attributes.GetAttribute("script")) {
     char* result = nullptr;
-    bool const ran = GetScriptEngine().ExecuteScriptWithResult(script, result, placeLog_.get());
+    bool ran = GetScriptEngine().ExecuteScriptWithResult(script, result, placeLog_.get());
+    // A script's result is a value like any other: no longer than a value may grow.
+    if (ran && std::strlen(result) > CSkinLoadBudget::kMaxValueLength) {
+      Log(IMessageLog::kError, Text(id) + ": the script's result of " + std::to_string(std::strlen(result)) +
+                                   " bytes is longer than a value may be (" +
+                                   std::to_string(CSkinLoadBudget::kMaxValueLength) + " bytes)");
+      ran = false;
+    }
     if (ran) variables_.SetAttribute(id, result);
     delete[] result;
     return ran;

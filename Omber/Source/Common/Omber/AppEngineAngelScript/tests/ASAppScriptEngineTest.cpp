@@ -1,5 +1,6 @@
 #include <Omber/AppEngineAngelScript/ASCollectionProxies.h>
 #include <Omber/AppEngineAngelScript/tests/ScriptEngineFixture.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/DataModel/tests/support/GestureCounter.h>
@@ -223,6 +224,8 @@ TEST_P(ScriptEngineTest, EndlessActionIsAbortedAndTheNextOneRuns) {
   CCaptureParam& gain = AddParam("gain", 0.0, 1.0, 0.5);
   AppEngine::CScriptEngineSettings settings;
   settings.timeBudget = std::chrono::seconds(1);
+  // A worker's engine: its runs do not share one budget, so the next one starts at once.
+  settings.guiAccess = false;
   ASSERT_TRUE(Connect("", settings));
   std::unique_ptr<Core::ICommand> endless(engine_->AddLocalScript("while(true){}", "", "endless_action", 0));
   std::unique_ptr<Core::ICommand> next(engine_->AddLocalScript("gain = 0.25;", "", "next_action", 0));
@@ -322,6 +325,35 @@ TEST_P(ScriptEngineTest, ModuleIsCompiledOnceAndLocalScriptsStayPendingAfterItFa
   command->Execute();
   EXPECT_EQ(gain.GetValue(), 0.25);
   EXPECT_TRUE(engine_->CompileScripts(&f.log));
+}
+
+// An engine built while a skin's work is current on the thread charges its heap to that work's
+// memory account, and runs nothing once the work's deadline has passed.
+TEST_P(ScriptEngineTest, EngineBuiltForASkinChargesItsAccountAndKeepsItsDeadline) {
+  CCaptureParam& gain = AddParam("gain", 0.0, 1.0, 0.5);
+  auto skin = std::make_shared<Core::CMemoryAccount>(4LL << 20);
+  auto work = std::make_shared<Core::CWorkBudget>(std::chrono::hours(1), skin, "the skin's load");
+  {
+    Core::CWorkBudget::CScope const current(work.get());
+    engine_.reset(dynamic_cast<CASAppScriptEngine*>(factory_.BuildScriptEngine({})));
+  }
+  ASSERT_NE(engine_, nullptr);
+  EXPECT_GT(skin->GetHeld(), 0) << "the engine itself is charged to the skin";
+  engine_->ConnectPreCompiledModel(f.model.GetObjects(), &f.log);
+  engine_->ConnectModel(f.model.GetObjects(), &f.log);
+  ASSERT_TRUE(engine_->CompileScripts(&f.log));
+  EXPECT_TRUE(Run("array<int> a(2000000, 5);"));
+  EXPECT_TRUE(LogContains("(within a shared limit of 4 MiB) is reached"))
+      << ::testing::PrintToString(Messages());
+
+  Core::CWorkBudget::CScope const current(work.get());
+  EXPECT_TRUE(Run("gain = 0.25;"));
+  EXPECT_EQ(gain.GetValue(), 0.25);
+  work->Stop();
+  EXPECT_TRUE(Run("gain = 0.75;"));
+  EXPECT_EQ(gain.GetValue(), 0.25) << "a run past the work's deadline is not started";
+  EXPECT_TRUE(LogContains("Error: Script not run: the skin's load needs more than"))
+      << ::testing::PrintToString(Messages());
 }
 
 // A command kept after its engine is gone runs nothing: the engine took its script back.

@@ -26,10 +26,13 @@ namespace Omber::AppEngine {
 namespace {
 
 using Core::IMessageLog;
+using ::testing::AllOf;
 using ::testing::AnyOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 std::vector<std::string> Messages(CoreUtilities::CMemMessageLog const& log, IMessageLog::EMessageType type) {
@@ -774,6 +777,55 @@ TEST(SkinParserTest, SkinScriptsRunWithinABudgetAndWithoutSystemAccess) {
   trusted.Text(system);
   EXPECT_TRUE(trusted.result);
   EXPECT_THAT(AttributeValues(trusted.Output(), "n"), ElementsAre("ran"));
+}
+
+// A script's result is a value like any other: one longer than a value may be fails the load with
+// an Error naming the variable and both lengths, and sets nothing.
+TEST(SkinParserTest, AVariableScriptResultIsNoLongerThanAValue) {
+  struct Case {
+    int length;
+    bool loads;
+  } const cases[] = {{65536, true}, {65537, false}, {1 << 20, false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.length);
+    CRun run;
+    std::string const skin =
+        "<SKIN><VARIABLE id=\"v\" script=\"string s = &quot;x&quot;; while (s.length() &lt; " +
+        std::to_string(c.length) + ") s += s; s.resize(" + std::to_string(c.length) +
+        "); return s;\"/><K n=\"$v$\"/></SKIN>";
+    run.Text(skin.c_str());
+    EXPECT_EQ(run.result, c.loads);
+    if (c.loads) {
+      EXPECT_THAT(run.Errors(), IsEmpty());
+      continue;
+    }
+    EXPECT_THAT(run.Errors(), ElementsAre(HasSubstr("v: the script's result of " + std::to_string(c.length) +
+                                                    " bytes is longer than a value may be (65536 bytes)")));
+    EXPECT_THAT(AttributeValues(run.Output(), "n"), ElementsAre("$v$")) << "the variable was not set";
+  }
+}
+
+// A build-time script whose globals never finish initialising is stopped by the script budget and
+// fails the load, saying so; its functions are not used.
+TEST_F(SkinParserFilesTest, ALoopingBuildTimeScriptFailsTheLoad) {
+  folder_.File("skin/spin.as",
+               "int Spin() { while (true) {} return 0; }\nint spun = Spin();\n"
+               "string Greeting() { return \"hello\"; }");
+  folder_.File(
+      "skin/top.xml",
+      "<SKIN build_time_script_include=\"spin.as\"><VARIABLE id=\"g\" script=\"return Greeting();\"/>"
+      "<K n=\"$g$\"/></SKIN>");
+  CRun run;
+  run.parser.SetRootTag("SKIN");
+  run.parser.SetScriptTimeBudget(std::chrono::milliseconds(50));
+  run.File(folder_ / "skin/top.xml");
+  EXPECT_FALSE(run.result);
+  EXPECT_THAT(run.Errors(),
+              Contains(AllOf(HasSubstr("Error: Script aborted: failed to initialise the global "
+                                       "variables in"),
+                             HasSubstr("spin.as: they ran longer than their time budget of 50000 us"))))
+      << ::testing::PrintToString(run.Errors());
+  EXPECT_THAT(AttributeValues(run.Output(), "n"), Not(ElementsAre("hello")));
 }
 
 TEST_F(SkinParserFilesTest, BuildTimeScriptsAreReadFromTheSkinFolders) {

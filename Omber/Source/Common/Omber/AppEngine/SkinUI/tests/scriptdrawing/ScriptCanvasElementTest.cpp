@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -124,6 +125,41 @@ TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(Graphics::Testing::PixelAt(*bitmap, 2, 2), 0xFF000000u);
   }
+}
+
+// However many canvases loop in their render scripts, the skin loads and paints all of them in
+// bounded time: the runs of one burst of painting share one budget, past which each further
+// run is refused at once, and the editor goes on.
+TEST_F(ScriptCanvasElementTest, ManyEndlessRenderScriptsPaintInBoundedTime) {
+  constexpr int kCanvases = 300;
+  constexpr auto kHangLimit = std::chrono::seconds(30);
+  CBoxRecorder boxes;
+  CGUISkinWidget widget(nullptr);
+  widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts_);
+  std::string skin = "<SKIN>";
+  for (int i = 0; i < kCanvases; ++i)
+    skin +=
+        "<CANVAS width=\"4\" height=\"4\" render_script=\"Om::Graphics::GetCurrentContext().Paint(); "
+        "while (true) {}\"/>";
+  skin += "</SKIN>";
+  std::string const path = WriteSkin(skin);
+  auto const start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
+  std::vector<GUI::ILightWidget*> const& lights = widget.GetSkinData().GetLightWidgets();
+  ASSERT_EQ(lights.size(), static_cast<std::size_t>(kCanvases));
+  int painted = 0;
+  for (GUI::ILightWidget* light : lights) {
+    Graphics::I2DGraphics& graphics = light->GetGraphics();
+    Graphics::CDIBBitmap bitmap(graphics.GetSize(), Graphics::IBitmap::k32Bits);
+    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.BuildSurface(nullptr));
+    graphics.Draw(*surface);
+    painted += Graphics::Testing::PixelAt(bitmap, 2, 2) == 0xFF000000u;
+    ASSERT_LT(std::chrono::steady_clock::now() - start, kHangLimit) << "after " << painted << " canvases";
+  }
+  // The first runs paint before they are stopped; once the burst's budget is spent, the others
+  // are refused before they paint.
+  EXPECT_GE(painted, 1);
+  EXPECT_LT(painted, kCanvases);
 }
 
 // A grid without parameters warns and draws nothing; connected to one, it draws its lines in

@@ -1,0 +1,248 @@
+#include <Omber/AngelScriptEngine/ScriptHeap.h>
+
+#include <angelscript.h>
+#include <angelscript/scriptarray.h>
+#include <dlfcn.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <utility>
+
+namespace Omber::AngelScriptEngine {
+namespace {
+
+// In front of every block: the charge it was taken from (null: uncharged)
+// and the bytes taken, header included. Its size keeps the block aligned as
+// malloc's own blocks are.
+struct alignas(alignof(std::max_align_t)) SHeader {
+  CScriptHeap::CCharge* charge;
+  std::size_t taken;
+};
+
+thread_local CScriptHeap::CCharge* t_current = nullptr;
+
+// The bytes served uncharged after their charge refused them, ever.
+std::atomic<long long> g_servedPastCeiling{0};
+
+// Takes `size` bytes with a header; null when the charge refuses them (and
+// `refusable`) or the system has no memory. `refused` tells which.
+void* Take(std::size_t size, bool refusable, bool& refused) {
+  refused = false;
+  if (size > SIZE_MAX - sizeof(SHeader)) {
+    refused = true;
+    return nullptr;
+  }
+  const std::size_t taken = size + sizeof(SHeader);
+  CScriptHeap::CCharge* charge = t_current;
+  if (charge != nullptr) {
+    if (charge->GetAccount().Take(static_cast<long long>(taken))) {
+      charge->Retain();
+    } else {
+      refused = true;
+      if (refusable) return nullptr;
+      charge = nullptr;
+      g_servedPastCeiling.fetch_add(static_cast<long long>(taken), std::memory_order_relaxed);
+    }
+  }
+  void* block = std::malloc(taken);
+  if (block == nullptr) {
+    if (charge != nullptr) {
+      charge->GetAccount().Give(static_cast<long long>(taken));
+      charge->Release();
+    }
+    return nullptr;
+  }
+  auto* header = static_cast<SHeader*>(block);
+  header->charge = charge;
+  header->taken = taken;
+  return header + 1;
+}
+
+// Marks the charge refused and makes the active context stop: an exception
+// when a native function is being called (SetException accepts it only
+// then), else an abort at its next suspension point.
+void StopScript() {
+  AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
+  if (context == nullptr || context->GetState() != AngelScript::asEXECUTION_ACTIVE) return;
+  if (context->SetException("Out of memory") < 0) context->Abort();
+}
+
+void* EngineAllocate(std::size_t size) {
+  return CScriptHeap::Allocate(size);
+}
+void* ArrayAllocate(std::size_t size) {
+  return CScriptHeap::AllocateArray(size);
+}
+void EngineFree(void* block) {
+  CScriptHeap::Free(block);
+}
+
+// The script library keeps pointers to these functions for the life of the
+// process, so the code holding them must stay loaded: the module that
+// installs them is marked never to be unloaded.
+void KeepModuleLoaded() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&EngineAllocate), &info) == 0 || info.dli_fname == nullptr) return;
+  // Only marks the module that is already loaded; the handle's reference
+  // is kept on purpose.
+  dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+std::once_flag g_installed;
+
+// Installed when the module is loaded, before any engine of it exists.
+[[maybe_unused]] const bool g_installedAtLoad = (CScriptHeap::Install(), true);
+
+}  // namespace
+
+void CScriptHeap::Install() {
+  std::call_once(g_installed, [] {
+    KeepModuleLoaded();
+    AngelScript::asSetGlobalMemoryFunctions(&EngineAllocate, &EngineFree);
+    AngelScript::CScriptArray::SetMemoryFunctions(&ArrayAllocate, &EngineFree);
+  });
+}
+
+long long CScriptHeap::GetServedPastCeiling() {
+  return g_servedPastCeiling.load(std::memory_order_relaxed);
+}
+
+CScriptHeap::CCharge* CScriptHeap::GetCurrent() {
+  return t_current;
+}
+
+CScriptHeap::CScope::CScope(CCharge* charge) : previous_(t_current) {
+  t_current = charge;
+}
+
+CScriptHeap::CScope::~CScope() {
+  t_current = previous_;
+}
+
+void* CScriptHeap::Allocate(std::size_t size) {
+  bool refused = false;
+  void* block = Take(size, false, refused);
+  if (refused) {
+    if (CCharge* charge = t_current) charge->refused_.store(true, std::memory_order_release);
+    StopScript();
+  }
+  return block;
+}
+
+namespace {
+
+// The array add-on checks for null where it allocates an element buffer
+// (raising its "Out of memory" exception), but not in the constructor that
+// fills a new buffer with a default value, and other add-ons (a dictionary's
+// keys, a string's split) use the arrays they make without a check; blocks
+// up to this size (array objects, small buffers) are therefore served
+// uncharged past the ceiling, but in the factory with a default value.
+constexpr std::size_t kLargestArrayObject = 256;
+
+// True inside the factory array<T>@ array(int&in, uint length, const T&in
+// value) (a behaviour, which the library names "$beh<n>", of the array type)
+// while no exception has been raised in it yet: the first buffer it is
+// refused is its own.
+bool InDefaultValueFactory(AngelScript::asIScriptContext* context) {
+  if (context == nullptr || context->GetState() != AngelScript::asEXECUTION_ACTIVE) return false;
+  AngelScript::asIScriptFunction* function = context->GetSystemFunction();
+  if (function == nullptr || function->GetParamCount() != 3) return false;
+  AngelScript::asITypeInfo* type = function->GetObjectType();
+  const char* name = function->GetName();
+  return type != nullptr && name != nullptr && name[0] == '$' && type->GetName() != nullptr &&
+         std::strcmp(type->GetName(), "array") == 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The array object that the factory with a default value made on this
+// thread last, and whether its constructor's own buffer is still to come
+// (it is the constructor's first allocation after the object but for the
+// cache of the array type's comparison functions).
+thread_local void* t_defaultValueArray = nullptr;
+thread_local bool t_ownBufferNext = false;
+
+// The add-on's per-type cache of comparison functions: two pointers and two ints.
+constexpr std::size_t kArrayCacheSize = 2 * sizeof(void*) + 2 * sizeof(int);
+
+}  // namespace
+
+void* CScriptHeap::AllocateArray(std::size_t size) {
+  bool object = false;
+  bool ownBuffer = false;
+  const bool defaultValue = InDefaultValueFactory(AngelScript::asGetActiveContext());
+  if (defaultValue) {
+    if (t_ownBufferNext && size != kArrayCacheSize) {
+      ownBuffer = true;
+      t_ownBufferNext = false;
+    } else if (!t_ownBufferNext && size == sizeof(AngelScript::CScriptArray)) {
+      object = true;
+    }
+  }
+  bool refused = false;
+  void* block = Take(size, true, refused);
+  if (refused) {
+    if (CCharge* charge = t_current) charge->refused_.store(true, std::memory_order_release);
+    // The constructor would write its elements into a null buffer: the
+    // refusal leaves it as an exception instead, which the virtual machine
+    // catches around every native call (TranslateException).
+    if (ownBuffer && size > kLargestArrayObject) throw COutOfMemory();
+    // The array objects of that factory (its own, and those it makes for
+    // its elements) come from the add-on's Create, which takes null as the
+    // exception "Out of memory"; the elements it could not make stay null.
+    if (object || (defaultValue && !ownBuffer && size == sizeof(AngelScript::CScriptArray))) return nullptr;
+    // An array object is served uncharged; the buffer that is refused next
+    // stops the script.
+    if (size <= kLargestArrayObject) block = Take(size, false, refused);
+  }
+  if (object && block != nullptr) {
+    t_defaultValueArray = block;
+    t_ownBufferNext = true;
+  }
+  return block;
+}
+
+void CScriptHeap::ForgetArrayInProgress() {
+  t_defaultValueArray = nullptr;
+  t_ownBufferNext = false;
+}
+
+void CScriptHeap::TranslateException(AngelScript::asIScriptContext* context, void*) {
+  try {
+    throw;
+  } catch (const COutOfMemory&) {
+    // The array whose constructor threw is given back: its block and the
+    // reference to its type that the constructor took first.
+    t_ownBufferNext = false;
+    if (void* block = std::exchange(t_defaultValueArray, nullptr)) {
+      auto* array = static_cast<AngelScript::CScriptArray*>(block);
+      if (AngelScript::asITypeInfo* type = array->GetArrayObjectType()) type->Release();
+      Free(block);
+    }
+    context->SetException("Out of memory");
+  } catch (const std::bad_alloc&) {
+    context->SetException("Out of memory");
+  } catch (const std::exception& exception) {
+    context->SetException(exception.what());
+  } catch (...) {
+    context->SetException("Caught an exception from the application");
+  }
+}
+
+void CScriptHeap::Free(void* block) {
+  if (block == nullptr) return;
+  SHeader* header = static_cast<SHeader*>(block) - 1;
+  if (CCharge* charge = header->charge) {
+    charge->GetAccount().Give(static_cast<long long>(header->taken));
+    charge->Release();
+  }
+  std::free(header);
+}
+
+}  // namespace Omber::AngelScriptEngine

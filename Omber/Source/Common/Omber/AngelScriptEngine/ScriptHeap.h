@@ -1,0 +1,122 @@
+#pragma once
+// The script heap: every allocation of the script library and of its array
+// add-on goes through these functions, which charge it to the memory account
+// of the engine wrapper whose work runs on the calling thread.
+//
+// Each block carries a small header in front of it naming the charge it was
+// taken from and its size, so that freeing it gives the bytes back to that
+// account whatever thread frees it and whenever (also after its wrapper has
+// gone: a charge lives as long as a block of it does).
+//
+// A refused allocation never crashes:
+// - an array's element buffer (the array add-on checks for null there) is
+//   not allocated at all, so `array<int> a(1000000000)` and
+//   `array<array<int>> a(100000, array<int>(1000000))` fail at once with the
+//   add-on's "Out of memory" exception, before the bytes are taken;
+// - the buffer of the add-on's constructor with a default value, which
+//   would write into a null buffer, is refused with a C++ exception
+//   (COutOfMemory) that the virtual machine catches around the native call
+//   and TranslateException turns into the "Out of memory" script
+//   exception, giving back the half-made array, so that
+//   `array<int> a(1000000000, 5)` fails at once too; the array objects that
+//   factory makes for its elements are refused (null elements), so that
+//   `array<array<int>> a(100000000, array<int>())` stops at the ceiling;
+// - any other allocation (the library, and the array objects other add-ons
+//   make, do not expect null) is served uncharged, and the active context on this
+//   thread is made to stop: a script exception when a native function is
+//   being called, else an abort at the next suspension point. Compiling and building are not
+//   stopped; the wrapper checks the refusal once they have ended.
+// The charge remembers that it refused, so that the wrapper can name the
+// limit in the message of the run that it stopped.
+//
+// The functions are installed once per process before the first engine of
+// this library is made, and are never changed. The code that holds them is
+// kept loaded for the life of the process, since the script library keeps
+// pointers to them.
+//
+// Threads: any. Take and give are lock-free (atomic counts); the current
+// charge is per thread.
+
+#include <Omber/Core/MemoryAccount.h>
+
+#include <Omber/AngelScriptEngine/AngelScriptForward.h>
+
+#include <atomic>
+#include <memory>
+#include <new>
+
+namespace Omber::AngelScriptEngine {
+
+class CScriptHeap {
+ public:
+  // What one wrapper's allocations are charged to: its account, kept alive
+  // by the wrapper and by every block charged to it.
+  class CCharge {
+   public:
+    explicit CCharge(std::shared_ptr<Core::CMemoryAccount> account) : account_(std::move(account)) {}
+    CCharge(const CCharge&) = delete;
+    CCharge& operator=(const CCharge&) = delete;
+
+    Core::CMemoryAccount& GetAccount() const { return *account_; }
+    // True once since the last call when an allocation was refused.
+    bool TakeRefusal() { return refused_.exchange(false, std::memory_order_acq_rel); }
+
+    void Retain() { references_.fetch_add(1, std::memory_order_relaxed); }
+    void Release() {
+      if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+
+   private:
+    friend class CScriptHeap;
+    ~CCharge() = default;
+
+    std::shared_ptr<Core::CMemoryAccount> account_;
+    std::atomic<long> references_{1};
+    std::atomic<bool> refused_{false};
+  };
+
+  // Makes a charge the calling thread's current one for the scope's life
+  // (null: nothing is charged), the previous one current again afterwards.
+  class CScope {
+   public:
+    explicit CScope(CCharge* charge);
+    ~CScope();
+    CScope(const CScope&) = delete;
+    CScope& operator=(const CScope&) = delete;
+
+   private:
+    CCharge* previous_;
+  };
+
+  // Installs the functions in the script library and its array add-on; only
+  // the first call in the process does anything. Called before any engine
+  // exists (at load time and by the engine factory).
+  static void Install();
+
+  static CCharge* GetCurrent();
+
+  // What a refused buffer of an array made with a default value throws.
+  class COutOfMemory : public std::bad_alloc {
+   public:
+    const char* what() const noexcept override { return "Out of memory"; }
+  };
+  // The engine's callback for C++ exceptions thrown by native functions
+  // (asIScriptEngine::SetTranslateAppExceptionCallback): the script
+  // exception that says what went wrong. Every engine of this library
+  // registers it.
+  static void TranslateException(AngelScript::asIScriptContext* context, void* param);
+  // Forgets the array being made on this thread (a script exception ended
+  // its factory): called by the engines' exception callback.
+  static void ForgetArrayInProgress();
+
+  // The bytes served uncharged past a refusal so far in the process (for
+  // tests and diagnostics: what a ceiling did not keep out).
+  static long long GetServedPastCeiling();
+
+  // The allocation functions themselves (exposed for tests).
+  static void* Allocate(std::size_t size);
+  static void* AllocateArray(std::size_t size);
+  static void Free(void* block);
+};
+
+}  // namespace Omber::AngelScriptEngine

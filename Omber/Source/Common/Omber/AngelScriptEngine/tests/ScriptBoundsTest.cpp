@@ -1,0 +1,291 @@
+// What one engine wrapper's scripts may spend: the time of the module's
+// global initialisers, the memory of the script heap, and the time of a
+// burst of runs.
+
+#include <Omber/AngelScriptEngine/ASEngine.h>
+#include <Omber/AngelScriptEngine/ScriptHeap.h>
+
+#include <gtest/gtest.h>
+
+#include <angelscript.h>
+#include <angelscript/scriptarray.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "RecordingLog.h"
+
+namespace Omber::AngelScriptEngine {
+namespace {
+
+using AngelScript::asFunctionPtr;
+using AngelScript::asTYPEID_INT32;
+using Testing::CRecordingLog;
+
+// Long enough for any run here on a loaded, sanitized build; a run that
+// reaches it was not stopped by its bounds.
+constexpr auto kStoppedScriptHangLimit = std::chrono::seconds(20);
+
+bool LogHas(const CRecordingLog& log, const std::string& part) {
+  for (const std::string& line : log.Lines())
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+class ScriptBounds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_.SetDefaultLog(&log_);
+    // The backstop of every run here: none may keep the test going.
+    engine_.SetTimeBudget(std::chrono::seconds(5));
+    ASSERT_TRUE(engine_.Initialize(nullptr));
+  }
+
+  CRecordingLog log_;
+  CASEngine engine_;
+};
+
+// Global variables are initialised in the wrapper's watched context: a
+// looping initialiser is aborted within the budget, an exception or the
+// memory ceiling fails the compile, and each failure says why and where.
+TEST_F(ScriptBounds, GlobalInitialisersRunUnderTheBoundsOfEveryRun) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* message;  // a part of the Error that says why
+  } const cases[] = {
+      {"a looping initialiser", "int spin() { while (true) {} return 0; }\nint spun = spin();",
+       "Error|Error: Script aborted: failed to initialise the global variables in globals.as: they ran "
+       "longer "
+       "than their time budget of 100000 us"},
+      {"an exception", "int zero = 0;\nint one = 1 / zero;",
+       "Error|Error: Failed to initialise the global variables in globals.as: Exception: Divide by zero in "
+       "globals.as(2:5)"},
+      {"a null handle", "class C { int v; }\nC@ none;\nint v = none.v;",
+       "Exception: Null pointer access in globals.as(3:5)"},
+      {"the memory ceiling", "array<int> big(100000000);",
+       "Error|Error: Failed to initialise the global variables: Exception: Out of memory (the script memory "
+       "limit of 16 MiB is reached)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    engine_.SetTimeBudget(std::chrono::milliseconds(100));
+    engine_.SetMemoryLimit(16LL << 20);
+    ASSERT_TRUE(engine_.Initialize(nullptr));
+    ASSERT_TRUE(engine_.AddCodeSectionFromString("globals.as", c.code, nullptr));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine_.CompileModule(nullptr));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kStoppedScriptHangLimit);
+    EXPECT_TRUE(LogHas(log_, c.message)) << log_.All();
+    EXPECT_EQ(engine_.GetModule(), nullptr) << "a module whose globals are not all set is dropped";
+    // The wrapper stays usable.
+    int value = 0;
+    EXPECT_TRUE(engine_.ExecuteScriptWithResult("return 6 * 7;", &value, asTYPEID_INT32, nullptr));
+    EXPECT_EQ(value, 42);
+  }
+
+  // Initialisers that finish set their values before anything runs.
+  ASSERT_TRUE(engine_.Initialize(nullptr));
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("globals.as",
+                                               "int twice(int x) { return 2 * x; }\n"
+                                               "int answer = twice(21);",
+                                               nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  int value = 0;
+  EXPECT_TRUE(engine_.ExecuteScriptWithResult("return answer;", &value, asTYPEID_INT32, nullptr));
+  EXPECT_EQ(value, 42);
+}
+
+// Whatever a run asks of the script heap, it is refused past the ceiling at
+// once (an array's size is checked before it is allocated) as a script
+// exception or a stop that names the limit, and every byte goes back to the
+// account when the objects go.
+TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* message;
+  } const cases[] = {
+      {"one huge array", "array<int> a(1000000000);",
+       "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
+      {"a large array filled with a default value", "array<int> a(2000000, 5);",
+       "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
+      {"a huge array filled with a default value", "array<int> a(1000000000, 5);",
+       "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
+      {"a default value filled into a buffer that fits but not its copies",
+       "array<int> one(1000); array<array<int>> a(100000, one);",
+       "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
+      {"many arrays made for the elements of a buffer that fits",
+       "array<array<int>> a(400000, array<int>());",
+       "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
+      {"arrays filled with a default value in a loop",
+       "array<array<double>> all; while (true) all.insertLast(array<double>(1000, 1.5));",
+       "(the script memory limit of 4 MiB is reached)"},
+      {"many large copies in one native call", "array<array<int>> a(10000, array<int>(1000000));",
+       "(the script memory limit of 4 MiB is reached)"},
+      {"an array growing in a loop", "array<double> a; while (true) a.resize(a.length() * 2 + 1);",
+       "(the script memory limit of 4 MiB is reached)"},
+      {"script objects made by the virtual machine",
+       "Node@ head; while (true) { Node n; @n.next = head; @head = n; }",
+       "Error|Error: Script stopped: the script memory limit of 4 MiB is reached"},
+  };
+  ASSERT_TRUE(
+      engine_.AddCodeSectionFromString("nodes", "class Node { Node@ next; double a, b, c, d; }", nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    // A fresh account for the runs alone: what the engine and the module
+    // took stays charged to the one before.
+    engine_.SetMemoryLimit(4LL << 20);
+    const long long pastBefore = CScriptHeap::GetServedPastCeiling();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kStoppedScriptHangLimit);
+    // What is served past the ceiling (the library's own blocks, such as the
+    // collector's list growing once more) stays of the ceiling's order.
+    EXPECT_LE(CScriptHeap::GetServedPastCeiling() - pastBefore, 4LL << 20)
+        << "what the ceiling refused was not taken anyway";
+    EXPECT_TRUE(LogHas(log_, c.message)) << log_.All();
+    EXPECT_LE(log_.Lines().size(), 3u) << "an exception raised again and again is said once\n" << log_.All();
+    EXPECT_FALSE(LogHas(log_, "time budget")) << "stopped by the ceiling, not the clock\n" << log_.All();
+    engine_.ForceGarbageCollect();
+    const Core::CMemoryAccount& account = engine_.GetMemoryAccount();
+    // The few blocks the refused run left uncharged make the peak pass the
+    // limit by no more than they are.
+    EXPECT_LE(account.GetPeak(), (4LL << 20) + (1LL << 16));
+    // The collector keeps the room of its lists (24 bytes for each object it
+    // held at once) for later objects.
+    EXPECT_LT(account.GetHeld(), 1LL << 20) << "the run's objects gave their memory back";
+  }
+}
+
+// A long chain of script objects that a script dropped is freed in one pass
+// of the collector, whether a full collection or the engine's end frees it:
+// the collector alone would pass over every object it holds once for each
+// link, for minutes at this length.
+TEST_F(ScriptBounds, ADroppedChainOfObjectsIsFreedInOnePass) {
+  const char* const code =
+      "class Node { Node@ next; Leaf@ leaf; double a, b; }\n"
+      "class Leaf { int v; }\n"
+      "Node@ head;\n"
+      "Leaf kept;\n"
+      "void build(int n) { for (int i = 0; i < n; ++i) { Node node; @node.next = head; "
+      "@node.leaf = kept; @head = node; } }";
+  for (const bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd ? "freed by the engine's end" : "freed by a full collection");
+    auto whole = std::make_shared<Core::CMemoryAccount>(0);
+    {
+      CASEngine engine;
+      engine.SetDefaultLog(&log_);
+      engine.SetTimeBudget(kStoppedScriptHangLimit);
+      engine.SetMemoryLimit(CASEngine::kDefaultMemoryLimit, whole);
+      ASSERT_TRUE(engine.Initialize(nullptr));
+      ASSERT_TRUE(engine.AddCodeSectionFromString("nodes", code, nullptr));
+      ASSERT_TRUE(engine.CompileModule(nullptr)) << log_.All();
+      const long long empty = whole->GetHeld();
+      ASSERT_TRUE(engine.ExecuteScript("build(200000);", nullptr)) << log_.All();
+      EXPECT_GT(whole->GetHeld(), empty + 200000LL * 40);
+      const auto start = std::chrono::steady_clock::now();
+      if (!atTheEnd) {
+        ASSERT_TRUE(engine.ExecuteScript("@head = null;", nullptr)) << log_.All();
+        engine.ForceGarbageCollect();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kStoppedScriptHangLimit);
+        // The collector keeps the room of its two lists (24 bytes an object
+        // in each, grown by doubling); the nodes themselves are gone.
+        EXPECT_LT(whole->GetHeld(), empty + 200000LL * 64);
+        // What the chain held on to lives on.
+        int value = 0;
+        EXPECT_TRUE(
+            engine.ExecuteScriptWithResult("kept.v = 7; return kept.v;", &value, asTYPEID_INT32, nullptr));
+        EXPECT_EQ(value, 7);
+      }
+    }
+    EXPECT_LT(whole->GetHeld(), 1LL << 16) << "every block went back when the engine ended";
+  }
+}
+
+// A wrapper's heap is a part of a whole handed to it (a skin's account): the
+// whole's limit stops it too, the message names both, and blocks freed on
+// another thread, after the run, go back to the accounts that were charged.
+TEST_F(ScriptBounds, HeapIsChargedToTheWholeWhateverThreadFreesIt) {
+  auto whole = std::make_shared<Core::CMemoryAccount>(2LL << 20);
+  engine_.SetMemoryLimit(CASEngine::kDefaultMemoryLimit, whole);
+  EXPECT_FALSE(engine_.ExecuteScript("array<int> a(1000000);", nullptr));
+  EXPECT_TRUE(
+      LogHas(log_, "(the script memory limit of 128 MiB (within a shared limit of 2 MiB) is reached)"))
+      << log_.All();
+
+  const long long before = whole->GetHeld();
+  AngelScript::CScriptArray* kept = nullptr;
+  const int type = engine_.GetEngine()->GetTypeIdByDecl("array<int>@");
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult("array<int> a(100000); return a;", &kept, type, nullptr))
+      << log_.All();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_GE(whole->GetHeld(), before + 400000);
+  // The context keeps the returned array until it is reset.
+  engine_.GetContext()->Unprepare();
+  std::thread([kept] { kept->Release(); }).join();
+  EXPECT_LT(whole->GetHeld(), before + 4096) << "the block went back to the account it was taken from";
+
+  // Nothing outside a wrapper's work is charged.
+  CScriptHeap::CScope none(nullptr);
+  const long long outside = whole->GetHeld();
+  void* block = CScriptHeap::Allocate(1 << 20);
+  EXPECT_EQ(whole->GetHeld(), outside);
+  CScriptHeap::Free(block);
+}
+
+// A clock that moves only when a script or the test says so.
+std::atomic<std::uint64_t> g_burstNow{1};
+std::uint64_t BurstClock() {
+  return g_burstNow.load();
+}
+void Advance(int milliseconds) {
+  g_burstNow += static_cast<std::uint64_t>(milliseconds) * 1000000;
+}
+
+// The runs of a burst share one budget: once their time adds up to it, every
+// further run is refused at once with one Error, until the thread has rested
+// as long as they ran.
+TEST_F(ScriptBounds, RunsOfABurstShareOneBudget) {
+  engine_.SetTimeBudget(std::chrono::seconds(1), BurstClock);
+  engine_.SetBurstBudget(std::chrono::seconds(1));
+  ASSERT_GE(engine_.GetEngine()->RegisterGlobalFunction("void advance(int)", asFUNCTION(Advance),
+                                                        AngelScript::asCALL_CDECL),
+            0);
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("runs", "int runs = 0;", nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr));
+  EXPECT_TRUE(engine_.ExecuteScript("++runs; advance(600);", nullptr));
+  // 400 ms are left: this run is aborted at their end.
+  EXPECT_FALSE(engine_.ExecuteScript("++runs; while (true) advance(1);", nullptr));
+  EXPECT_TRUE(LogHas(log_, "Error: Script aborted: the scripts ran longer than their budget of 1000000 us"))
+      << log_.All();
+  log_.Clear();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(engine_.ExecuteScript("++runs;", nullptr));
+  std::size_t refusals = 0;
+  for (const std::string& line : log_.Lines())
+    refusals +=
+        line.find("Error: Script not run: the scripts ran 1000000 us with no rest") != std::string::npos;
+  EXPECT_EQ(refusals, 1u) << log_.All();
+
+  // After a rest as long as the runs, they run again; a shorter rest gives
+  // back as much as it lasted.
+  g_burstNow += std::uint64_t{1} << 50;
+  EXPECT_TRUE(engine_.ExecuteScript("++runs; advance(700);", nullptr)) << log_.All();
+  Advance(500);
+  EXPECT_TRUE(engine_.ExecuteScript("++runs; advance(700);", nullptr)) << log_.All();
+  EXPECT_TRUE(engine_.ExecuteScript("++runs;", nullptr)) << "900 ms of the burst spent\n" << log_.All();
+
+  engine_.SetBurstBudget(std::chrono::nanoseconds(0));
+  int value = -1;
+  EXPECT_TRUE(engine_.ExecuteScriptWithResult("return runs;", &value, asTYPEID_INT32, nullptr));
+  EXPECT_EQ(value, 5);
+}
+
+}  // namespace
+}  // namespace Omber::AngelScriptEngine
