@@ -16,8 +16,11 @@
 #include <Platform/tests/support/TempFolder.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 // After Google Test: Xlib's macros (None, Bool, ...) would change its names.
 #include <X11/Xlib.h>
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -545,6 +549,68 @@ TEST_F(GtkMenusAndPanelsTest, APopUpButtonClickedThroughTheXServerOpensItsMenuAn
   }
   objc::Send<void>(window, Sel("close"));
   objc::Send<void>(target, Sel("release"));
+}
+
+// A process without a D-Bus session bus (no DBUS_SESSION_BUS_ADDRESS, an
+// empty runtime folder) opens a file chooser and cancels it: GTK's settings
+// stay in memory and nothing is written to the standard error stream (dconf
+// would warn on each settings write that it cannot reach its daemon). The
+// chooser runs in a child, whose environment GTK reads as it starts.
+TEST(GtkSessionlessSettings, AFileChooserWithoutASessionBusWarnsNothing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const char* const childFlag = "PF_SESSIONLESS_CHOOSER_CHILD";
+  if (std::getenv(childFlag)) {
+    setenv("PF_BACKEND", "gtk", 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    pf::appkit::Backend();
+    pf::testing::CTempFolder temp;
+    id panel = objc::Send<id>(objc::Send<id>(pf::appkit::OpenPanelClass(), Sel("alloc")), Sel("init"));
+    CDriver driver(
+        NSModalPanelRunLoopMode,
+        [] {
+          GtkWidget* dialog =
+              FindMapped([](GtkWidget* widget) { return GTK_IS_FILE_CHOOSER_DIALOG(widget); });
+          if (!dialog) return false;
+          gtk_button_clicked(
+              GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL)));
+          return true;
+        },
+        [panel] { pf::appkit::EndPanel(panel, nullptr); });
+    CFStringRef directory = Str(std::filesystem::path(temp.Path()).c_str());
+    const NSInteger answer = objc::Send<NSInteger, CFStringRef, CFStringRef>(
+        panel, Sel("runModalForDirectory:file:"), directory, nullptr);
+    CFRelease(directory);
+    objc::Send<void>(panel, Sel("release"));
+    EXPECT_FALSE(driver.timedOut);
+    EXPECT_EQ(answer, NSModalResponseCancel);
+    return;
+  }
+  pf::testing::CTempFolder temp;
+  const std::string runtime = (std::filesystem::path(temp.Path()) / "runtime").string();
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  const std::string errors = (std::filesystem::path(temp.Path()) / "stderr.txt").string();
+  const std::string filter =
+      "--gtest_filter=GtkSessionlessSettings.AFileChooserWithoutASessionBusWarnsNothing";
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv(childFlag, "1", 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("GSETTINGS_BACKEND");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+    execl(self, self, filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::ifstream file(errors);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  EXPECT_EQ(text, "") << "the chooser wrote to the standard error stream";
 }
 
 }  // namespace
