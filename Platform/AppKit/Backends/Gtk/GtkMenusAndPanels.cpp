@@ -116,6 +116,42 @@ void OnPanelResponse(GtkDialog* dialog, gint response, gpointer data) {
   g_free(path);
 }
 
+// An open panel that does not browse file packages: a folder whose name ends
+// with one of the allowed types ("X.vst3") is a file to it. GTK enters a
+// folder that the user opens (a double click, "Open" on it, its path typed):
+// entering such a folder chooses it.
+struct PackageChoice {
+  id panel = nullptr;
+  std::vector<std::string> types;  // lower case, without the dot
+};
+
+bool IsPackage(const std::string& path, const std::vector<std::string>& types) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string::size_type dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  gchar* lower = g_ascii_strdown(name.c_str() + dot + 1, -1);
+  const std::string extension = lower;
+  g_free(lower);
+  for (const std::string& type : types)
+    if (type == extension) return true;
+  return false;
+}
+
+void OnPanelFolderChanged(GtkFileChooser* chooser, gpointer data) {
+  const auto* choice = static_cast<const PackageChoice*>(data);
+  gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+  if (!folder) return;
+  const std::string path = folder;
+  g_free(folder);
+  if (!IsPackage(path, choice->types)) return;
+  // The dialog's destruction frees `choice`.
+  id panel = choice->panel;
+  gDialogs.erase(panel);
+  gtk_widget_destroy(GTK_WIDGET(chooser));
+  EndPanel(panel, path.c_str());
+}
+
 }  // namespace
 
 void PresentGtkMenu(const MenuInfo& info) {
@@ -207,6 +243,19 @@ void PresentGtkPanel(const PanelInfo& info, GtkWindow* parent) {
     gtk_file_chooser_set_filter(chooser, filter);
   }
   g_signal_connect(dialog, "response", G_CALLBACK(OnPanelResponse), info.panel);
+  if (action == GTK_FILE_CHOOSER_ACTION_OPEN && !info.treatsPackagesAsDirectories && !info.anyType &&
+      !info.allowedTypes.empty()) {
+    auto* choice = new PackageChoice;
+    choice->panel = info.panel;
+    for (const std::string& type : info.allowedTypes) {
+      gchar* lower = g_ascii_strdown(type.c_str(), -1);
+      choice->types.emplace_back(lower);
+      g_free(lower);
+    }
+    g_signal_connect_data(
+        dialog, "current-folder-changed", G_CALLBACK(OnPanelFolderChanged), choice,
+        [](gpointer data, GClosure*) { delete static_cast<PackageChoice*>(data); }, GConnectFlags(0));
+  }
   gDialogs[info.panel] = dialog;
   gtk_widget_show_all(dialog);
 }

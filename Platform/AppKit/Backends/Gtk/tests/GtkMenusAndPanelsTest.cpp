@@ -367,6 +367,72 @@ TEST_F(GtkPanelTest, AnOpenDialogGivesTheFileOrFolderChosenAndCancelGivesNothing
   }
 }
 
+// An open panel that does not browse packages gives back a folder named
+// with an allowed type ("Verb.vst3") when the user opens it ("Open" on the
+// selected folder, which GTK would enter), as a file; a panel that browses
+// packages enters it, and ordinary folders are entered either way.
+TEST_F(GtkPanelTest, AnOpenDialogChoosesAPackageFolderAsAFile) {
+  const std::filesystem::path package = folder_ / "Verb.VST3";
+  std::filesystem::create_directories(package / "Contents");
+  std::filesystem::create_directory(folder_ / "Sub");
+  struct Case {
+    std::filesystem::path opened;
+    bool browsesPackages;
+    std::string chosen;  // "": the dialog entered the folder
+  } const cases[] = {{package, false, package.string()}, {package, true, ""}, {folder_ / "Sub", false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened.string() + (c.browsesPackages ? " (browsing packages)" : ""));
+    id panel = objc::Send<id>(objc::Send<id>(pf::appkit::OpenPanelClass(), Sel("alloc")), Sel("init"));
+    objc::Send<void, BOOL>(panel, Sel("setTreatsFilePackagesAsDirectories:"), c.browsesPackages ? YES : NO);
+    const void* type = Str("vst3");
+    CFArrayRef types = CFArrayCreate(nullptr, &type, 1, &kCFTypeArrayCallBacks);
+    CFRelease(static_cast<CFStringRef>(type));
+    objc::Send<void, CFArrayRef>(panel, Sel("setAllowedFileTypes:"), types);
+    CFRelease(types);
+    bool selected = false, opened = false;
+    std::string entered;
+    CDriver driver(
+        NSModalPanelRunLoopMode,
+        [&] {
+          GtkFileChooser* dialog = Dialog();
+          if (!dialog) return false;
+          gchar* shown = gtk_file_chooser_get_current_folder(dialog);
+          const std::string current = shown ? shown : "";
+          g_free(shown);
+          if (opened) {
+            // Entered: the panel is still running in the opened folder.
+            if (current != c.opened.string()) return false;
+            entered = current;
+            pf::appkit::EndPanel(panel, nullptr);
+            return true;
+          }
+          if (current != folder_.string()) return false;
+          if (!selected) selected = gtk_file_chooser_select_filename(dialog, c.opened.c_str());
+          gchar* now = gtk_file_chooser_get_filename(dialog);
+          const bool ready = now && c.opened.string() == now;
+          g_free(now);
+          if (!ready) return false;
+          opened = true;
+          Click(dialog, GTK_RESPONSE_ACCEPT);
+          return false;
+        },
+        [panel] { pf::appkit::EndPanel(panel, nullptr); });
+    CFStringRef directory = Str(folder_.c_str());
+    const NSInteger answer = objc::Send<NSInteger, CFStringRef, CFStringRef>(
+        panel, Sel("runModalForDirectory:file:"), directory, nullptr);
+    CFRelease(directory);
+    EXPECT_FALSE(driver.timedOut);
+    if (c.chosen.empty()) {
+      EXPECT_EQ(answer, NSModalResponseCancel);
+      EXPECT_EQ(entered, c.opened.string());
+    } else {
+      EXPECT_EQ(answer, NSModalResponseOK);
+      EXPECT_EQ(Text(objc::Send<CFStringRef>(panel, Sel("filename"))), c.chosen);
+    }
+    objc::Send<void>(panel, Sel("release"));
+  }
+}
+
 // The text of the tool tip GTK shows now (empty when none).
 std::string ShownToolTip() {
   GtkWidget* label = FindMapped([](GtkWidget* widget) {
