@@ -123,6 +123,7 @@ void OnPanelResponse(GtkDialog* dialog, gint response, gpointer data) {
 struct PackageChoice {
   id panel = nullptr;
   std::vector<std::string> types;  // lower case, without the dot
+  bool chosen = false;
 };
 
 bool IsPackage(const std::string& path, const std::vector<std::string>& types) {
@@ -138,18 +139,34 @@ bool IsPackage(const std::string& path, const std::vector<std::string>& types) {
   return false;
 }
 
+// Ends the panel with the package entered, once GTK is done changing folder
+// (destroying the dialog inside that change would leave GTK working on it).
+struct ChosenPackage {
+  id panel = nullptr;
+  GtkWidget* dialog = nullptr;
+  std::string path;
+};
+
+gboolean EndWithPackage(gpointer data) {
+  std::unique_ptr<ChosenPackage> chosen(static_cast<ChosenPackage*>(data));
+  auto found = gDialogs.find(chosen->panel);
+  if (found == gDialogs.end() || found->second != chosen->dialog) return G_SOURCE_REMOVE;
+  gDialogs.erase(found);
+  gtk_widget_destroy(chosen->dialog);
+  EndPanel(chosen->panel, chosen->path.c_str());
+  return G_SOURCE_REMOVE;
+}
+
 void OnPanelFolderChanged(GtkFileChooser* chooser, gpointer data) {
-  const auto* choice = static_cast<const PackageChoice*>(data);
+  auto* choice = static_cast<PackageChoice*>(data);
+  if (choice->chosen) return;
   gchar* folder = gtk_file_chooser_get_current_folder(chooser);
   if (!folder) return;
   const std::string path = folder;
   g_free(folder);
   if (!IsPackage(path, choice->types)) return;
-  // The dialog's destruction frees `choice`.
-  id panel = choice->panel;
-  gDialogs.erase(panel);
-  gtk_widget_destroy(GTK_WIDGET(chooser));
-  EndPanel(panel, path.c_str());
+  choice->chosen = true;
+  g_idle_add(EndWithPackage, new ChosenPackage{choice->panel, GTK_WIDGET(chooser), path});
 }
 
 }  // namespace
