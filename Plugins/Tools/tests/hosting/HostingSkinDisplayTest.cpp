@@ -29,11 +29,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,9 +183,15 @@ class HostingSkinDisplay : public pf::gtktest::CGtkDisplayTest,
     if (IsSkipped() || HasFatalFailure()) return;
     // Loads write the allowed folders and the crash journal, captures the documents folder:
     // all under a home of the test's own.
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
+      const char* value = std::getenv(name);
+      savedEnvironment_.emplace_back(name,
+                                     value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
     setenv("HOME", home_.Path().c_str(), 1);
     setenv("XDG_DATA_HOME", (home_.Path() + "/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home_.Path() + "/.config").c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
     // The example's hosting skin is the editor's factory skin.
     const fs::path skins = fs::path(settings_.GetFolder()) / "data" / "Skins";
     fs::create_directories(skins);
@@ -207,6 +215,12 @@ class HostingSkinDisplay : public pf::gtktest::CGtkDisplayTest,
   void TearDown() override {
     host_.reset();
     window_.Destroy();
+    for (const auto& [name, value] : savedEnvironment_) {
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    }
     CGtkDisplayTest::TearDown();
   }
 
@@ -270,6 +284,7 @@ class HostingSkinDisplay : public pf::gtktest::CGtkDisplayTest,
   bool offeredAudioUnits_ = false;
 
   CSkinReports skinReports_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> savedEnvironment_;
   System::Testing::CTempFolder home_;
   Testing::CTestSettings settings_;
   GUI::CFrameWindow window_;
@@ -282,6 +297,7 @@ TEST_P(HostingSkinDisplay, AUserLoadsAPluginSeesItsEditorCapturesItAndUnloadsIt)
   const CPlugin plugin = GetParam();
   PluginHost::CLoadAudioPluginAction* action = SlotAction();
   ASSERT_NE(action, nullptr) << "the skin declares no slot action \"slot.menu\"";
+  EXPECT_EQ(skinReports_.reports, std::vector<std::string>{}) << "the skin loads without a report";
   EXPECT_EQ(String("slot.name"), "No Plug-in");
 
   // The menu, "Load ...", the chooser: the plug-in selected, "Open" clicked.
