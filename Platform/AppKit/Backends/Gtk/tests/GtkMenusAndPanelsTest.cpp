@@ -619,8 +619,8 @@ TEST_F(GtkMenusAndPanelsTest, APopUpButtonClickedThroughTheXServerOpensItsMenuAn
 
 // A process without a D-Bus session bus (no DBUS_SESSION_BUS_ADDRESS, an
 // empty runtime folder) opens a file chooser and cancels it: GTK's settings
-// stay in memory and nothing is written to the standard error stream (dconf
-// would warn on each settings write that it cannot reach its daemon). The
+// stay in memory and GLib writes no warning to the standard error stream
+// (dconf would warn on each settings write that it cannot reach its daemon). The
 // chooser runs in a child, whose environment GTK reads as it starts.
 TEST(GtkSessionlessSettings, AFileChooserWithoutASessionBusWarnsNothing) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
@@ -676,7 +676,10 @@ TEST(GtkSessionlessSettings, AFileChooserWithoutASessionBusWarnsNothing) {
   std::ifstream file(errors);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-  EXPECT_EQ(text, "") << "the chooser wrote to the standard error stream";
+  // GLib's messages ("dconf-WARNING **: ...", "Gtk-CRITICAL **: ..."); a sanitizer's own
+  // summary may be there as well.
+  for (const char* word : {"dconf", "WARNING", "CRITICAL"})
+    EXPECT_EQ(text.find(word), std::string::npos) << text;
 }
 
 }  // namespace
