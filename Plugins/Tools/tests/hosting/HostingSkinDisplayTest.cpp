@@ -23,6 +23,7 @@
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
+#include <Platform/objc/message.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -270,7 +271,18 @@ class HostingSkinDisplay : public pf::gtktest::CGtkDisplayTest,
   }
   // The slot's name in the skin: 16 px margin, the filter's 106 px strips and 12 px, a 76 px
   // label and 16 px before the 240 x 16 px name.
-  void ClickTheSlotsName() { ClickAt(xid_, 16 + 76 + 16 + 120, 16 + 106 + 12 + 8); }
+  // Clicks go to the skin once its window is the key window; a first click on the margin makes it
+  // so, as on a desktop, when another window (the plug-in's editor) had the focus or the server
+  // has not told yet.
+  bool IsKey() { return objc::Send<BOOL>(window_.GetOSRef(), sel_registerName("isKeyWindow")) != NO; }
+  bool ActivateTheSkinsWindow() {
+    if (!RunUntil([&] { return IsKey(); }, 1)) ClickAt(xid_, 4, 4);
+    return RunUntil([&] { return IsKey(); });
+  }
+  void ClickTheSlotsName() {
+    ASSERT_TRUE(ActivateTheSkinsWindow());
+    ClickAt(xid_, 16 + 76 + 16 + 120, 16 + 106 + 12 + 8);
+  }
   // A step that clicks the menu item once it shows, noting whether the menu offered Audio Units.
   std::function<bool()> ClickMenuItem(const std::string& label) {
     return [this, label] {
