@@ -1,6 +1,7 @@
 #include <Platform/LinuxSpecifics.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -8,8 +9,10 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -293,6 +296,69 @@ std::vector<std::string> GetVST3PluginFolders() {
 
 const char* GetVST2FileExtension() {
   return "so";
+}
+
+namespace {
+
+// Connects to a local socket by path, or by abstract name; true when it answers.
+bool CanConnect(const std::string& name, bool abstract) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const size_t offset = abstract ? 1 : 0;
+  if (name.empty() || name.size() + offset >= sizeof(address.sun_path)) return false;
+  std::memcpy(address.sun_path + offset, name.data(), name.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
+  int result = -1;
+  do {
+    result = connect(fd, reinterpret_cast<const sockaddr*>(&address), length);
+  } while (result != 0 && errno == EINTR);
+  close(fd);
+  return result == 0;
+}
+
+// The value of `key` in a D-Bus address entry ("unix:path=/run/bus,guid=..."), or "".
+std::string AddressValue(const std::string& entry, const std::string& key) {
+  const std::string::size_type colon = entry.find(':');
+  if (colon == std::string::npos) return "";
+  std::string::size_type start = colon + 1;
+  while (start < entry.size()) {
+    std::string::size_type end = entry.find(',', start);
+    if (end == std::string::npos) end = entry.size();
+    const std::string pair = entry.substr(start, end - start);
+    if (pair.compare(0, key.size() + 1, key + "=") == 0) return pair.substr(key.size() + 1);
+    start = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool IsSessionBusReachable() {
+  const char* variable = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (variable == nullptr || *variable == '\0') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/') return false;
+    return CanConnect(std::string(runtime) + "/bus", false);
+  }
+  const std::string address(variable);
+  std::string::size_type start = 0;
+  while (start < address.size()) {
+    std::string::size_type end = address.find(';', start);
+    if (end == std::string::npos) end = address.size();
+    const std::string entry = address.substr(start, end - start);
+    start = end + 1;
+    if (entry.compare(0, 5, "unix:") != 0) {
+      if (!entry.empty()) return true;
+      continue;
+    }
+    const std::string path = AddressValue(entry, "path");
+    if (!path.empty() && CanConnect(path, false)) return true;
+    const std::string abstract = AddressValue(entry, "abstract");
+    if (!abstract.empty() && CanConnect(abstract, true)) return true;
+  }
+  return false;
 }
 
 }  // namespace LinuxSpecifics

@@ -103,4 +103,12 @@ std::string GetOpenerProgram();
 // never becomes a zombie); -1 when it cannot be started.
 int RunProgram(const std::vector<std::string>& argv, bool waitForExit);
 
+// ---- Desktop session ---------------------------------------------------------
+// Whether a D-Bus session bus answers at the address the process would use:
+// each "unix:path=" or "unix:abstract=" entry of $DBUS_SESSION_BUS_ADDRESS is
+// tried with a socket connection (other transports count as reachable);
+// without the variable, $XDG_RUNTIME_DIR/bus. Nothing is started (no
+// autolaunch).
+bool IsSessionBusReachable();
+
 }  // namespace LinuxSpecifics

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -154,6 +157,83 @@ TEST_F(XdgTest, DetachedProgramRunsOnItsOwn) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(LinuxSpecifics::RunProgram({"/bin/sh", "-c", "echo started > \"$0\"", fifo}, false), 0);
   EXPECT_EQ(Read(fifo), "started\n");  // blocks until the detached program writes
+}
+
+// A listening local socket at a path, or under an abstract name; closed by the destructor.
+class CListeningSocket {
+ public:
+  CListeningSocket(const std::string& name, bool abstract) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    std::memcpy(address.sun_path + offset, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
+    listening =
+        fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd_, 4) == 0;
+  }
+  ~CListeningSocket() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool listening = false;
+
+ private:
+  int fd_ = -1;
+};
+
+// The session bus counts as reachable only when a socket answers where the
+// process would connect: the address variable's unix entries in turn, or the
+// runtime folder's "bus" without the variable; other transports are trusted.
+TEST(SessionBus, IsReachableOnlyWhereASocketAnswers) {
+  const char* saved[] = {std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR")};
+  const std::string savedAddress = saved[0] ? saved[0] : "", savedRuntime = saved[1] ? saved[1] : "";
+  pf::testing::CTempFolder folder;
+  const std::string runtime = fs::path(folder.Path()).string();
+  const std::string empty = (fs::path(folder.Path()) / "empty").string();
+  fs::create_directory(empty);
+  const std::string listening = runtime + "/bus";
+  CListeningSocket bus(listening, false);
+  ASSERT_TRUE(bus.listening);
+  const std::string abstractName = "pf-session-bus-test-" + std::to_string(getpid());
+  CListeningSocket abstract(abstractName, true);
+  ASSERT_TRUE(abstract.listening);
+  struct Case {
+    std::optional<std::string> address;
+    std::optional<std::string> runtime;
+    bool reachable;
+  } const cases[] = {
+      {std::nullopt, runtime, true},
+      {std::nullopt, empty, false},
+      {std::nullopt, std::nullopt, false},
+      {std::nullopt, std::string("relative/run"), false},
+      {"unix:path=" + listening, empty, true},
+      {"unix:path=" + empty + "/bus", runtime, false},
+      {"unix:path=" + empty + "/bus;unix:path=" + listening + ",guid=0123", empty, true},
+      {"unix:abstract=" + abstractName + ",guid=1", empty, true},
+      {"unix:abstract=pf-nobody-listens-here", empty, false},
+      {std::string("tcp:host=localhost,port=1"), empty, true},
+      {std::string(""), runtime, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address.value_or("(unset)") + " / " + c.runtime.value_or("(unset)"));
+    if (c.address)
+      setenv("DBUS_SESSION_BUS_ADDRESS", c.address->c_str(), 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (c.runtime)
+      setenv("XDG_RUNTIME_DIR", c.runtime->c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(LinuxSpecifics::IsSessionBusReachable(), c.reachable);
+  }
+  if (saved[0])
+    setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (saved[1])
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

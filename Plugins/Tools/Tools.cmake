@@ -51,3 +51,17 @@ target_compile_definitions(PlayerEditorDisplayTests PRIVATE
 omber_declare_layer(PlayerEditorDisplayTests test ${CMAKE_CURRENT_LIST_DIR}/tests/display/)
 gtest_discover_tests(PlayerEditorDisplayTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 120 LABELS display RESOURCE_LOCK x_pointer ENVIRONMENT PF_BACKEND=gtk)
+
+# The example's hosting skin as an editor on a real display: the slot menu, the GTK file chooser,
+# a Debian VST 2 plug-in and a VST3 bundle loaded, their editors, the impulse capture, the
+# unload. Label "display"; takes the X pointer's lock. GTK, X11 and XTest come from
+# Plugins/CMakeLists.txt (pkg-config cannot run in this deferred file).
+add_executable(HostingSkinDisplayTests ${CMAKE_CURRENT_LIST_DIR}/tests/hosting/HostingSkinDisplayTest.cpp)
+omber_link_libraries(HostingSkinDisplayTests PRIVATE OmberAudioPluginGUI OmberAudioPluginTesting
+  OmberTestSupport PlatformGtkTestSupport PkgConfig::OMBER_HOSTING_GTK GTest::gtest GTest::gtest_main)
+add_dependencies(HostingSkinDisplayTests pfgtk)
+target_compile_definitions(HostingSkinDisplayTests PRIVATE
+  PLAYER_PROJECT="${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter")
+omber_declare_layer(HostingSkinDisplayTests test ${CMAKE_CURRENT_LIST_DIR}/tests/hosting/)
+gtest_discover_tests(HostingSkinDisplayTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 120 LABELS display RESOURCE_LOCK x_pointer ENVIRONMENT PF_BACKEND=gtk)

@@ -7,6 +7,7 @@
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/Foundation/FoundationClasses.h>
+#include <Platform/LinuxSpecifics.h>
 #include <Platform/objc/message.h>
 
 #include <gdk/gdkkeysyms.h>
@@ -679,6 +680,11 @@ class CGtkBackend : public pf::appkit::IBackend {
 extern "C" __attribute__((visibility("default"))) pf::appkit::IBackend* PfCreateGtkBackend() {
   // Accessibility and settings daemons are not wanted by a plug-in host.
   setenv("NO_AT_BRIDGE", "1", 0);
+  // Without a session bus, GTK's settings (the file chooser's among them)
+  // would go to dconf, which cannot reach its daemon and warns on every
+  // write: they are kept in memory for this process instead. A backend the
+  // user chose stays.
+  if (!LinuxSpecifics::IsSessionBusReachable()) setenv("GSETTINGS_BACKEND", "memory", 0);
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return nullptr;
   gGdkErrorHandler = XSetErrorHandler(OnXError);

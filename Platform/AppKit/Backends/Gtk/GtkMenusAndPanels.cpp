@@ -116,6 +116,59 @@ void OnPanelResponse(GtkDialog* dialog, gint response, gpointer data) {
   g_free(path);
 }
 
+// An open panel that does not browse file packages: a folder whose name ends
+// with one of the allowed types ("X.vst3") is a file to it. GTK enters a
+// folder that the user opens (a double click, "Open" on it, its path typed):
+// entering such a folder chooses it.
+struct PackageChoice {
+  id panel = nullptr;
+  std::vector<std::string> types;  // lower case, without the dot
+  bool chosen = false;
+};
+
+bool IsPackage(const std::string& path, const std::vector<std::string>& types) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string::size_type dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  gchar* lower = g_ascii_strdown(name.c_str() + dot + 1, -1);
+  const std::string extension = lower;
+  g_free(lower);
+  for (const std::string& type : types)
+    if (type == extension) return true;
+  return false;
+}
+
+// Ends the panel with the package entered, once GTK is done changing folder
+// (destroying the dialog inside that change would leave GTK working on it).
+struct ChosenPackage {
+  id panel = nullptr;
+  GtkWidget* dialog = nullptr;
+  std::string path;
+};
+
+gboolean EndWithPackage(gpointer data) {
+  std::unique_ptr<ChosenPackage> chosen(static_cast<ChosenPackage*>(data));
+  auto found = gDialogs.find(chosen->panel);
+  if (found == gDialogs.end() || found->second != chosen->dialog) return G_SOURCE_REMOVE;
+  gDialogs.erase(found);
+  gtk_widget_destroy(chosen->dialog);
+  EndPanel(chosen->panel, chosen->path.c_str());
+  return G_SOURCE_REMOVE;
+}
+
+void OnPanelFolderChanged(GtkFileChooser* chooser, gpointer data) {
+  auto* choice = static_cast<PackageChoice*>(data);
+  if (choice->chosen) return;
+  gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+  if (!folder) return;
+  const std::string path = folder;
+  g_free(folder);
+  if (!IsPackage(path, choice->types)) return;
+  choice->chosen = true;
+  g_idle_add(EndWithPackage, new ChosenPackage{choice->panel, GTK_WIDGET(chooser), path});
+}
+
 }  // namespace
 
 void PresentGtkMenu(const MenuInfo& info) {
@@ -207,6 +260,19 @@ void PresentGtkPanel(const PanelInfo& info, GtkWindow* parent) {
     gtk_file_chooser_set_filter(chooser, filter);
   }
   g_signal_connect(dialog, "response", G_CALLBACK(OnPanelResponse), info.panel);
+  if (action == GTK_FILE_CHOOSER_ACTION_OPEN && !info.treatsPackagesAsDirectories && !info.anyType &&
+      !info.allowedTypes.empty()) {
+    auto* choice = new PackageChoice;
+    choice->panel = info.panel;
+    for (const std::string& type : info.allowedTypes) {
+      gchar* lower = g_ascii_strdown(type.c_str(), -1);
+      choice->types.emplace_back(lower);
+      g_free(lower);
+    }
+    g_signal_connect_data(
+        dialog, "current-folder-changed", G_CALLBACK(OnPanelFolderChanged), choice,
+        [](gpointer data, GClosure*) { delete static_cast<PackageChoice*>(data); }, GConnectFlags(0));
+  }
   gDialogs[info.panel] = dialog;
   gtk_widget_show_all(dialog);
 }

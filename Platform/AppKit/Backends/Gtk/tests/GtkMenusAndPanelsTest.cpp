@@ -16,8 +16,11 @@
 #include <Platform/tests/support/TempFolder.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 // After Google Test: Xlib's macros (None, Bool, ...) would change its names.
 #include <X11/Xlib.h>
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -363,6 +367,72 @@ TEST_F(GtkPanelTest, AnOpenDialogGivesTheFileOrFolderChosenAndCancelGivesNothing
   }
 }
 
+// An open panel that does not browse packages gives back a folder named
+// with an allowed type ("Verb.vst3") when the user opens it ("Open" on the
+// selected folder, which GTK would enter), as a file; a panel that browses
+// packages enters it, and ordinary folders are entered either way.
+TEST_F(GtkPanelTest, AnOpenDialogChoosesAPackageFolderAsAFile) {
+  const std::filesystem::path package = folder_ / "Verb.VST3";
+  std::filesystem::create_directories(package / "Contents");
+  std::filesystem::create_directory(folder_ / "Sub");
+  struct Case {
+    std::filesystem::path opened;
+    bool browsesPackages;
+    std::string chosen;  // "": the dialog entered the folder
+  } const cases[] = {{package, false, package.string()}, {package, true, ""}, {folder_ / "Sub", false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened.string() + (c.browsesPackages ? " (browsing packages)" : ""));
+    id panel = objc::Send<id>(objc::Send<id>(pf::appkit::OpenPanelClass(), Sel("alloc")), Sel("init"));
+    objc::Send<void, BOOL>(panel, Sel("setTreatsFilePackagesAsDirectories:"), c.browsesPackages ? YES : NO);
+    const void* type = Str("vst3");
+    CFArrayRef types = CFArrayCreate(nullptr, &type, 1, &kCFTypeArrayCallBacks);
+    CFRelease(static_cast<CFStringRef>(type));
+    objc::Send<void, CFArrayRef>(panel, Sel("setAllowedFileTypes:"), types);
+    CFRelease(types);
+    bool selected = false, opened = false;
+    std::string entered;
+    CDriver driver(
+        NSModalPanelRunLoopMode,
+        [&] {
+          GtkFileChooser* dialog = Dialog();
+          if (!dialog) return false;
+          gchar* shown = gtk_file_chooser_get_current_folder(dialog);
+          const std::string current = shown ? shown : "";
+          g_free(shown);
+          if (opened) {
+            // Entered: the panel is still running in the opened folder.
+            if (current != c.opened.string()) return false;
+            entered = current;
+            pf::appkit::EndPanel(panel, nullptr);
+            return true;
+          }
+          if (current != folder_.string()) return false;
+          if (!selected) selected = gtk_file_chooser_select_filename(dialog, c.opened.c_str());
+          gchar* now = gtk_file_chooser_get_filename(dialog);
+          const bool ready = now && c.opened.string() == now;
+          g_free(now);
+          if (!ready) return false;
+          opened = true;
+          Click(dialog, GTK_RESPONSE_ACCEPT);
+          return false;
+        },
+        [panel] { pf::appkit::EndPanel(panel, nullptr); });
+    CFStringRef directory = Str(folder_.c_str());
+    const NSInteger answer = objc::Send<NSInteger, CFStringRef, CFStringRef>(
+        panel, Sel("runModalForDirectory:file:"), directory, nullptr);
+    CFRelease(directory);
+    EXPECT_FALSE(driver.timedOut);
+    if (c.chosen.empty()) {
+      EXPECT_EQ(answer, NSModalResponseCancel);
+      EXPECT_EQ(entered, c.opened.string());
+    } else {
+      EXPECT_EQ(answer, NSModalResponseOK);
+      EXPECT_EQ(Text(objc::Send<CFStringRef>(panel, Sel("filename"))), c.chosen);
+    }
+    objc::Send<void>(panel, Sel("release"));
+  }
+}
+
 // The text of the tool tip GTK shows now (empty when none).
 std::string ShownToolTip() {
   GtkWidget* label = FindMapped([](GtkWidget* widget) {
@@ -545,6 +615,71 @@ TEST_F(GtkMenusAndPanelsTest, APopUpButtonClickedThroughTheXServerOpensItsMenuAn
   }
   objc::Send<void>(window, Sel("close"));
   objc::Send<void>(target, Sel("release"));
+}
+
+// A process without a D-Bus session bus (no DBUS_SESSION_BUS_ADDRESS, an
+// empty runtime folder) opens a file chooser and cancels it: GTK's settings
+// stay in memory and GLib writes no warning to the standard error stream
+// (dconf would warn on each settings write that it cannot reach its daemon). The
+// chooser runs in a child, whose environment GTK reads as it starts.
+TEST(GtkSessionlessSettings, AFileChooserWithoutASessionBusWarnsNothing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const char* const childFlag = "PF_SESSIONLESS_CHOOSER_CHILD";
+  if (std::getenv(childFlag)) {
+    setenv("PF_BACKEND", "gtk", 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    pf::appkit::Backend();
+    pf::testing::CTempFolder temp;
+    id panel = objc::Send<id>(objc::Send<id>(pf::appkit::OpenPanelClass(), Sel("alloc")), Sel("init"));
+    CDriver driver(
+        NSModalPanelRunLoopMode,
+        [] {
+          GtkWidget* dialog =
+              FindMapped([](GtkWidget* widget) { return GTK_IS_FILE_CHOOSER_DIALOG(widget); });
+          if (!dialog) return false;
+          gtk_button_clicked(
+              GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL)));
+          return true;
+        },
+        [panel] { pf::appkit::EndPanel(panel, nullptr); });
+    CFStringRef directory = Str(std::filesystem::path(temp.Path()).c_str());
+    const NSInteger answer = objc::Send<NSInteger, CFStringRef, CFStringRef>(
+        panel, Sel("runModalForDirectory:file:"), directory, nullptr);
+    CFRelease(directory);
+    objc::Send<void>(panel, Sel("release"));
+    EXPECT_FALSE(driver.timedOut);
+    EXPECT_EQ(answer, NSModalResponseCancel);
+    return;
+  }
+  pf::testing::CTempFolder temp;
+  const std::string runtime = (std::filesystem::path(temp.Path()) / "runtime").string();
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  const std::string errors = (std::filesystem::path(temp.Path()) / "stderr.txt").string();
+  const std::string filter =
+      "--gtest_filter=GtkSessionlessSettings.AFileChooserWithoutASessionBusWarnsNothing";
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv(childFlag, "1", 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("GSETTINGS_BACKEND");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+    execl(self, self, filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::ifstream file(errors);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  // GLib's messages ("dconf-WARNING **: ...", "Gtk-CRITICAL **: ..."); a sanitizer's own
+  // summary may be there as well.
+  for (const char* word : {"dconf", "WARNING", "CRITICAL"})
+    EXPECT_EQ(text.find(word), std::string::npos) << text;
 }
 
 }  // namespace

@@ -200,6 +200,12 @@ CheckedPluginPath CheckPluginPath(const std::string& path, EHostedPluginKind kin
   return result;
 }
 
+CheckedPluginPath CheckChosenPluginPath(const std::string& path, EHostedPluginKind kind) {
+  CHostedPluginRoots everywhere;
+  everywhere.InitWithFolders({"/"});
+  return CheckPluginPath(path, kind, everywhere);
+}
+
 const char* DescribePluginPathVerdict(EPluginPathVerdict verdict) {
   switch (verdict) {
     case EPluginPathVerdict::kAccepted:

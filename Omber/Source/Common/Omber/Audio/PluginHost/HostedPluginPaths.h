@@ -63,6 +63,9 @@ bool IsPluginOfKind(const std::string& path, EHostedPluginKind kind);
 // Checks an absolute path against the rules above.
 CheckedPluginPath CheckPluginPath(const std::string& path, EHostedPluginKind kind,
                                   const CHostedPluginRoots& roots);
+// Checks a path the user chose in the open panel: as CheckPluginPath, but
+// any folder may hold it (the user's choice allows it).
+CheckedPluginPath CheckChosenPluginPath(const std::string& path, EHostedPluginKind kind);
 // A message naming the verdict, for the slot's report.
 const char* DescribePluginPathVerdict(EPluginPathVerdict verdict);
 

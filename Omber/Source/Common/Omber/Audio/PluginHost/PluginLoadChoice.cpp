@@ -40,19 +40,39 @@ IAudioPluginPropertyValueFactory* InteractiveBuildPluginFactory(GUI::IWidget* pa
   return factories[static_cast<size_t>(index)].release();
 }
 
-std::string PluginLoadErrorText(const char* name, const char* kind) {
-  return std::string("Could not load \"") + (name != nullptr ? name : "") +
-         "\"\n\nPlease check that this is a compatible " + GetProcessorWidthPrefix() +
+namespace {
+
+std::string Advice(const char* kind) {
+  return std::string("\n\nPlease check that this is a compatible ") + GetProcessorWidthPrefix() +
          (kind != nullptr ? kind : "") + " plug-in.";
 }
 
-void DisplayPluginLoadError(GUI::IWidget* parent, const char* name, const char* kind) {
-  const std::string text = PluginLoadErrorText(name, kind);
+}  // namespace
+
+std::string PluginLoadErrorText(const char* name, const char* kind) {
+  return std::string("Could not load \"") + (name != nullptr ? name : "") + "\"" + Advice(kind);
+}
+
+std::string PluginLoadErrorText(const char* name, const char* kind, const char* reason) {
+  if (reason == nullptr || *reason == '\0') return PluginLoadErrorText(name, kind);
+  return std::string("Could not load \"") + (name != nullptr ? name : "") + "\": " + reason + "." +
+         Advice(kind);
+}
+
+void DisplayPluginLoadProblem(GUI::IWidget* parent, const char* text) {
   if (IPluginLoadPresenter* presenter = gPresenter.load()) {
-    presenter->ShowError(parent, "Error Loading the Plug-In", text.c_str());
+    presenter->ShowError(parent, "Error Loading the Plug-In", text != nullptr ? text : "");
     return;
   }
-  std::fprintf(stderr, "Error Loading the Plug-In: %s\n", text.c_str());
+  std::fprintf(stderr, "Error Loading the Plug-In: %s\n", text != nullptr ? text : "");
+}
+
+void DisplayPluginLoadError(GUI::IWidget* parent, const char* name, const char* kind) {
+  DisplayPluginLoadProblem(parent, PluginLoadErrorText(name, kind).c_str());
+}
+
+void DisplayPluginLoadError(GUI::IWidget* parent, const char* name, const char* kind, const char* reason) {
+  DisplayPluginLoadProblem(parent, PluginLoadErrorText(name, kind, reason).c_str());
 }
 
 }  // namespace Omber::Audio::PluginHost

@@ -53,5 +53,11 @@ IAudioPluginPropertyValueFactory* InteractiveBuildPluginFactory(GUI::IWidget* pa
 // "Please check that this is a compatible <width>-bit <kind> plug-in.".
 void DisplayPluginLoadError(GUI::IWidget* parent, const char* name, const char* kind);
 std::string PluginLoadErrorText(const char* name, const char* kind);
+// The same box saying why: `Could not load "<name>": <reason>.`, two line
+// breaks and the same advice.
+void DisplayPluginLoadError(GUI::IWidget* parent, const char* name, const char* kind, const char* reason);
+std::string PluginLoadErrorText(const char* name, const char* kind, const char* reason);
+// "Error Loading the Plug-In" with a text of the caller's.
+void DisplayPluginLoadProblem(GUI::IWidget* parent, const char* text);
 
 }  // namespace Omber::Audio::PluginHost

@@ -3,12 +3,15 @@
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/CrashJournal.h>
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
+#include <Omber/Audio/PluginHost/PluginLoadChoice.h>
 #include <Omber/Audio/PluginHostActions/CapturePluginAsImpulseAction.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginAction.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginActionPosted.h>
 #include <Omber/Audio/PluginHostActions/PluginEditorWindow.h>
 #include <Omber/Audio/PluginHostActions/PluginLoadDialogs.h>
+#include <Omber/Audio/VST3Host/VST3PluginPropertyFactory.h>
 #include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
+#include <Omber/Audio/VSTHost/VSTPluginPropertyFactory.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/CoreUtilities/CharStringTokenizer.h>
@@ -26,6 +29,7 @@
 #include <Omber/GUI/Native/Widget.h>
 #include <Omber/GUI/Native/WidgetUtils.h>
 #include <Omber/Runtime/NamedObjectsFactory.h>
+#include <Omber/Runtime/ObjectFactory.h>
 
 #include <Platform/LinuxSpecifics.h>
 
@@ -70,6 +74,12 @@ std::string FirstExistingFolder(const std::vector<std::string>& folders) {
   for (const std::string& folder : folders)
     if (IsFolder(folder)) return folder;
   return folders.empty() ? std::string() : folders.front();
+}
+
+// Whether the factory registry builds the slot loader of this type.
+bool HasSlotLoader(const char* loaderType) {
+  return Runtime::Utils::CanBuildObjectWithType(
+      loaderType, Runtime::TTypeInfo<DataModel::Objects::IDynamicPropertyValueLoader>::id);
 }
 
 // The words a quarantined slot uses for the operation that stopped the
@@ -596,20 +606,37 @@ void CLoadAudioPluginAction::LoadPlugin(const char* folder, const char* filter, 
 
 void CLoadAudioPluginAction::LoadPluginFile(const char* path) {
   if (slot_ == nullptr || path == nullptr) return;
-  const Runtime::IClonableNamedObjectsFactory* metadata = slot_->GetInfo().GetMetadata();
-  if (metadata == nullptr) return;
   const std::string file(path);
   const std::string::size_type slash = file.rfind('/');
   const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
   const std::string::size_type dot = name.rfind('.');
-  if (dot == std::string::npos || name.size() - dot < 2) return;
-  std::string loaderName = name.substr(dot + 1) + "_file_loader";
-  std::transform(loaderName.begin(), loaderName.end(), loaderName.begin(),
+  const std::string shownName = dot == std::string::npos ? name : name.substr(0, dot);
+  // A load that cannot happen says why: the user chose a file and expects it
+  // in the slot.
+  auto refuse = [&](const std::string& reason) {
+    const std::string text = "Could not load \"" + shownName + "\": " + reason;
+    DisplayPluginLoadProblem(rootWidget_, text.c_str());
+  };
+  if (dot == std::string::npos || name.size() - dot < 2) {
+    refuse("the file has no extension, which names the slot's loader.");
+    return;
+  }
+  std::string extension = name.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string loaderName = extension + "_file_loader";
   const char* const loaderId = Runtime::TTypeInfo<DataModel::Objects::IDynamicPropertyValueLoader>::id;
-  void* built = metadata->BuildObjectWithType(loaderName.c_str(), loaderId, nullptr);
-  if (built == nullptr) built = metadata->BuildObjectWithType("ANY_file_loader", loaderId, nullptr);
-  if (built == nullptr) return;
+  const Runtime::IClonableNamedObjectsFactory* metadata = slot_->GetInfo().GetMetadata();
+  void* built =
+      metadata != nullptr ? metadata->BuildObjectWithType(loaderName.c_str(), loaderId, nullptr) : nullptr;
+  if (built == nullptr && metadata != nullptr)
+    built = metadata->BuildObjectWithType("ANY_file_loader", loaderId, nullptr);
+  if (built == nullptr) {
+    refuse("the slot \"" + pluginPropertyId_ + "\" has no loader for \"." + extension +
+           "\" files.\n\nThe skin names a slot's loaders on its PROPERTY element: load_file_types=\"*." +
+           extension + "\" and " + loaderName + "=\"<the loader's type id>\".");
+    return;
+  }
   std::unique_ptr<DataModel::Objects::IDynamicPropertyValueLoader> loader(
       static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(built));
   std::unique_ptr<IDynamicPropertyValue> value(loader->LoadFromFile(path));
@@ -977,9 +1004,12 @@ void CLoadAudioPluginAction::BuildMenu(
   if (active && writable) menu.AddSeparator();
   if (writable) AddPresetFolderMenu(menu);
   if (writable) {
-    add("Load VST...", &CLoadAudioPluginAction::LoadVST);
-    add("Load VST3...", &CLoadAudioPluginAction::LoadVST3);
-    add("Load AU...", &CLoadAudioPluginAction::LoadAU);
+    // Only the formats whose slot loader this system has: no Audio Unit
+    // loader exists here, so "Load AU..." is not offered.
+    if (HasSlotLoader(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyLoader>::id))
+      add("Load VST...", &CLoadAudioPluginAction::LoadVST);
+    if (HasSlotLoader(Runtime::TTypeInfo<VST3Host::CVST3PluginPropertyLoader>::id))
+      add("Load VST3...", &CLoadAudioPluginAction::LoadVST3);
     if (enableCopyPaste_) add("Paste", &CLoadAudioPluginAction::PastePlugin, CanPastePlugin());
     if (enableCopyPaste_ && mappingProperty_ != nullptr)
       add("Paste with Map", &CLoadAudioPluginAction::PastePluginAndMap,

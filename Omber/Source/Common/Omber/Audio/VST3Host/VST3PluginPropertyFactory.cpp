@@ -46,16 +46,26 @@ const PluginHost::IAudioPluginPropertyValueFactory* CVST3PluginIterator::Item() 
 
 DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::LoadFromFile(const char* path) const {
   const std::string file = path != nullptr ? path : "";
+  const std::string name = PluginHost::PathWithoutExtension(PluginHost::PathFileName(file));
+  // No code of a file runs before it is known to be a plug-in of this kind.
+  const PluginHost::CheckedPluginPath checked =
+      PluginHost::CheckChosenPluginPath(file, PluginHost::EHostedPluginKind::kVST3);
+  if (checked.verdict != PluginHost::EPluginPathVerdict::kAccepted) {
+    PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST3",
+                                       PluginHost::DescribePluginPathVerdict(checked.verdict));
+    return nullptr;
+  }
   CVST3PluginIterator classes(file.c_str());
   classes.First();
-  if (!classes.IsNull()) {
-    std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> chosen(
-        PluginHost::InteractiveBuildPluginFactory(nullptr, classes, "VST3"));
-    if (chosen == nullptr) return nullptr;
-    if (PluginHost::IAudioPluginPropertyValue* value = chosen->LoadPlugin()) return value;
+  if (classes.IsNull()) {
+    PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST3", "the file offers no VST3 plug-in");
+    return nullptr;
   }
-  const std::string name = PluginHost::PathWithoutExtension(PluginHost::PathFileName(file));
-  PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST3");
+  std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> chosen(
+      PluginHost::InteractiveBuildPluginFactory(nullptr, classes, "VST3"));
+  if (chosen == nullptr) return nullptr;
+  if (PluginHost::IAudioPluginPropertyValue* value = chosen->LoadPlugin()) return value;
+  PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST3", "the plug-in did not load");
   return nullptr;
 }
 

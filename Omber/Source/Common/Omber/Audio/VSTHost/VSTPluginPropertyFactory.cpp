@@ -33,17 +33,27 @@ const PluginHost::IAudioPluginPropertyValueFactory* CVSTPluginIterator::Item() c
 
 DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::LoadFromFile(const char* path) const {
   const std::string file = path != nullptr ? path : "";
+  const std::string name = PluginHost::PathWithoutExtension(PluginHost::PathFileName(file));
+  // No code of a file runs before it is known to be a plug-in of this kind.
+  const PluginHost::CheckedPluginPath checked =
+      PluginHost::CheckChosenPluginPath(file, PluginHost::EHostedPluginKind::kVST2);
+  if (checked.verdict != PluginHost::EPluginPathVerdict::kAccepted) {
+    PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST",
+                                       PluginHost::DescribePluginPathVerdict(checked.verdict));
+    return nullptr;
+  }
   CVSTPluginIterator plugins(file.c_str());
   plugins.First();
-  if (!plugins.IsNull()) {
-    std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> chosen(
-        PluginHost::InteractiveBuildPluginFactory(nullptr, plugins, "VST"));
-    if (chosen == nullptr) return nullptr;
-    plugins.Null();
-    if (PluginHost::IAudioPluginPropertyValue* value = chosen->LoadPlugin()) return value;
+  if (plugins.IsNull()) {
+    PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST", "the file offers no VST plug-in");
+    return nullptr;
   }
-  const std::string name = PluginHost::PathWithoutExtension(PluginHost::PathFileName(file));
-  PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST");
+  std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> chosen(
+      PluginHost::InteractiveBuildPluginFactory(nullptr, plugins, "VST"));
+  if (chosen == nullptr) return nullptr;
+  plugins.Null();
+  if (PluginHost::IAudioPluginPropertyValue* value = chosen->LoadPlugin()) return value;
+  PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST", "the plug-in did not load");
   return nullptr;
 }
 

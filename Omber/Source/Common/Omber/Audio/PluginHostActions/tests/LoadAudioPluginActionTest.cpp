@@ -200,7 +200,7 @@ TEST(LoadAudioPluginAction, MenuRowsFollowTheSlotsState) {
   const auto items = ShowMenu(bench);
   EXPECT_EQ(Titles(items),
             (std::vector<std::string>{"Show Editor", "Bypass", "Presets", "Cut", "Copy", "Center Editor", "-",
-                                      "Load VST...", "Load VST3...", "Load AU...", "Paste", "No Plug-in", "-",
+                                      "Load VST...", "Load VST3...", "Paste", "No Plug-in", "-",
                                       "Audio I/O...", "-", "Rename...", "Track Undo"}));
   ASSERT_GE(items.size(), 3u);
   const auto& presets = items[2].submenu;
@@ -213,9 +213,9 @@ TEST(LoadAudioPluginAction, MenuRowsFollowTheSlotsState) {
   // A VST 2 slot whose plug-in is not loaded.
   bench.Set(VSTHost::CVSTPluginPropertyValue());
   const auto missing = ShowMenu(bench);
-  EXPECT_EQ(Titles(missing), (std::vector<std::string>{"More Info", "Relocate...", "Bypass", "-",
-                                                       "Load VST...", "Load VST3...", "Load AU...", "Paste",
-                                                       "No Plug-in", "-", "Track Undo"}));
+  EXPECT_EQ(Titles(missing),
+            (std::vector<std::string>{"More Info", "Relocate...", "Bypass", "-", "Load VST...",
+                                      "Load VST3...", "Paste", "No Plug-in", "-", "Track Undo"}));
   ASSERT_GE(missing.size(), 3u);
   EXPECT_FALSE(missing[2].enabled);
 }
@@ -292,8 +292,8 @@ TEST(LoadAudioPluginAction, LoadVSTThroughThePanelAndTheSlotsLoader) {
        {Case{"para-equalizer-x16-stereo.so", "", 1.0, "Parametric Equalizer x16 Stereo"},
         Case{"lsp-plugins-vst2-1.2.5.so",
              std::string(
-                 "Error Loading the Plug-In: Could not load \"lsp-plugins-vst2-1.2.5\"\n\nPlease check that "
-                 "this is a compatible 64-bit VST plug-in."),
+                 "Error Loading the Plug-In: Could not load \"lsp-plugins-vst2-1.2.5\": the file offers "
+                 "no VST plug-in.\n\nPlease check that this is a compatible 64-bit VST plug-in."),
              1.0, "Parametric Equalizer x16 Stereo"}}) {
     SCOPED_TRACE(c.file);
     presenter.errors.clear();
@@ -318,13 +318,65 @@ TEST(LoadAudioPluginAction, LoadVSTThroughThePanelAndTheSlotsLoader) {
   null::QueuePanelAnswer(std::nullopt);
   bench.Action().LoadVST();
   EXPECT_EQ(bench.undoSteps, steps);
-  // "Load AU..." keeps its panel and finds no loader.
+  // "Load AU..." keeps its panel and finds no loader, which it says.
   null::ClearShownPanels();
+  presenter.errors.clear();
   null::QueuePanelAnswer("/tmp/X.component");
   bench.Action().LoadAU();
   ASSERT_EQ(null::ShownPanels().size(), 1u);
   EXPECT_EQ(null::ShownPanels()[0].title, "Open Audio Unit (64-bit)");
   EXPECT_EQ(bench.undoSteps, steps);
+  ASSERT_EQ(presenter.errors.size(), 1u);
+  EXPECT_NE(presenter.errors[0].find("has no loader for \".component\" files"), std::string::npos)
+      << presenter.errors[0];
+}
+
+// A file chosen for the slot that cannot be loaded says why, and the slot
+// keeps its plug-in: no loader for the file's extension, a file that is no
+// plug-in, a path that is refused, a library that offers no plug-in.
+TEST(LoadAudioPluginAction, ALoadThatCannotHappenSaysWhy) {
+  System::Testing::CTempFolder folder;
+  const std::string text = folder.Path() + "/Notes.so";
+  std::ofstream(text) << "not a shared object";
+  const std::string loop = folder.Path() + "/Loop.so";
+  std::filesystem::create_symlink(loop, loop);
+  const std::string bare = folder.Path() + "/README";
+  std::ofstream(bare) << "no extension";
+  CBench bench;
+  ASSERT_TRUE(bench.BuildFull());
+  bench.Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
+  ASSERT_EQ(bench.Param("loaded"), 1.0);
+  const std::string name = bench.String("name");
+  Testing::CRecordingLoadPresenter presenter;
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const std::string advice = ".\n\nPlease check that this is a compatible 64-bit VST plug-in.";
+  for (const Case& c : {
+           Case{"/usr/lib/vst3/ZamComp.vst3",
+                "Could not load \"ZamComp\": the slot \"dsp.input_property0\" has no loader for \".vst3\" "
+                "files.\n\nThe skin names a slot's loaders on its PROPERTY element: "
+                "load_file_types=\"*.vst3\" "
+                "and vst3_file_loader=\"<the loader's type id>\"."},
+           Case{bare, "Could not load \"README\": the file has no extension, which names the slot's loader."},
+           Case{text, "Could not load \"Notes\": the file is not a plug-in of this kind" + advice},
+           Case{loop,
+                "Could not load \"Loop\": the path cannot be resolved (a link loop or an unreadable folder)" +
+                    advice},
+           Case{folder.Path() + "/Gone.so", "Could not load \"Gone\": the plug-in is not there" + advice},
+           Case{"/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so",
+                "Could not load \"lsp-plugins-vst2-1.2.5\": the file offers no VST plug-in" + advice},
+       }) {
+    SCOPED_TRACE(c.path);
+    presenter.errors.clear();
+    const int steps = bench.undoSteps;
+    bench.Action().LoadPluginFile(c.path.c_str());
+    EXPECT_EQ(presenter.errors, std::vector<std::string>{"Error Loading the Plug-In: " + c.error});
+    EXPECT_EQ(bench.undoSteps, steps);
+    EXPECT_EQ(bench.Param("loaded"), 1.0);
+    EXPECT_EQ(bench.String("name"), name);
+  }
 }
 
 TEST(LoadAudioPluginAction, TheThirtyTwoBitDeliverableNamesItsWidth) {
@@ -343,10 +395,10 @@ TEST(LoadAudioPluginAction, TheThirtyTwoBitDeliverableNamesItsWidth) {
   ASSERT_EQ(null::ShownPanels().size(), 1u);
   EXPECT_EQ(null::ShownPanels()[0].title, "Open VST (32-bit)");
   ASSERT_EQ(presenter.errors.size(), 1u);
-  EXPECT_EQ(
-      presenter.errors[0],
-      "Error Loading the Plug-In: Could not load \"lsp-plugins-vst2-1.2.5\"\n\nPlease check that this is a "
-      "compatible 32-bit VST plug-in.");
+  EXPECT_EQ(presenter.errors[0],
+            "Error Loading the Plug-In: Could not load \"lsp-plugins-vst2-1.2.5\": the file offers no VST "
+            "plug-in.\n\n"
+            "Please check that this is a compatible 32-bit VST plug-in.");
 }
 
 TEST(LoadAudioPluginAction, AShellListsItsPluginsAndACancelledChoiceLoadsNothing) {
@@ -491,10 +543,10 @@ TEST(LoadAudioPluginAction, SlotFilesAreSavedAndChosenInAFolderMenuThatSlotsShar
   // "Save As..." writes the slot where its panel says.
   null::QueuePanelAnswer(file);
   const auto loaded = ShowMenu(*first, {5});
-  EXPECT_EQ(Titles(loaded), (std::vector<std::string>{"Hide Editor", "Bypass", "Presets", "Cut", "Copy",
-                                                      "Save As...", "Center Editor", "-", "Select",
-                                                      "Load VST...", "Load VST3...", "Load AU...", "Paste",
-                                                      "No Plug-in", "-", "Audio I/O...", "-", "Track Undo"}));
+  EXPECT_EQ(Titles(loaded),
+            (std::vector<std::string>{"Hide Editor", "Bypass", "Presets", "Cut", "Copy", "Save As...",
+                                      "Center Editor", "-", "Select", "Load VST...", "Load VST3...", "Paste",
+                                      "No Plug-in", "-", "Audio I/O...", "-", "Track Undo"}));
   ASSERT_TRUE(std::filesystem::exists(file));
 
   // Another slot configured alike shares the folder menu; choosing the file
@@ -504,8 +556,8 @@ TEST(LoadAudioPluginAction, SlotFilesAreSavedAndChosenInAFolderMenuThatSlotsShar
   EXPECT_EQ(second->Action().GetPresetFolderBuilder(), first->Action().GetPresetFolderBuilder());
   EXPECT_EQ(CLoadAudioPluginAction::GetPresetFolderMenusCount(), menusBefore + 1);
   const auto empty = ShowMenu(*second, {0, 0});
-  EXPECT_EQ(Titles(empty), (std::vector<std::string>{"Select", "Load VST...", "Load VST3...", "Load AU...",
-                                                     "Paste", "-", "Track Undo"}));
+  EXPECT_EQ(Titles(empty),
+            (std::vector<std::string>{"Select", "Load VST...", "Load VST3...", "Paste", "-", "Track Undo"}));
   ASSERT_FALSE(empty.empty());
   ASSERT_EQ(empty[0].submenu.size(), 1u);
   EXPECT_EQ(empty[0].submenu[0].title, "Mine");

@@ -99,8 +99,10 @@ TEST_F(VST3Loader, AFileThatOffersNoAudioClassShowsTheLoadError) {
     EXPECT_EQ(BuildLoader()->LoadFromFile(path.c_str()), nullptr);
     ASSERT_EQ(presenter.errors.size(), 1u);
     const std::string name = path == text ? "Notes" : "Missing";
-    EXPECT_EQ(presenter.errors[0], "Error Loading the Plug-In: Could not load \"" + name +
-                                       "\"\n\nPlease check that this is a compatible 64-bit VST3 plug-in.");
+    const std::string reason =
+        path == text ? "the file is not a plug-in of this kind" : "the plug-in is not there";
+    EXPECT_EQ(presenter.errors[0], "Error Loading the Plug-In: Could not load \"" + name + "\": " + reason +
+                                       ".\n\nPlease check that this is a compatible 64-bit VST3 plug-in.");
   }
 }
 

@@ -96,16 +96,19 @@ TEST_F(VSTLoader, AFileThatOffersNoPluginShowsTheLoadError) {
   struct Case {
     std::string path;
     const char* name;
+    const char* reason;
   };
   // LSP's core library exports no VST 2 entry point.
-  for (const Case& c : {Case{"/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so", "lsp-plugins-vst2-1.2.5"},
-                        Case{text, "notes"}}) {
+  for (const Case& c : {Case{"/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so", "lsp-plugins-vst2-1.2.5",
+                             "the file offers no VST plug-in"},
+                        Case{text, "notes", "the file is not a plug-in of this kind"}}) {
     SCOPED_TRACE(c.path);
     CRecordingLoadPresenter presenter;
     EXPECT_EQ(BuildLoader()->LoadFromFile(c.path.c_str()), nullptr);
     ASSERT_EQ(presenter.errors.size(), 1u);
     EXPECT_EQ(presenter.errors[0], std::string("Error Loading the Plug-In: Could not load \"") + c.name +
-                                       "\"\n\nPlease check that this is a compatible 64-bit VST plug-in.");
+                                       "\": " + c.reason +
+                                       ".\n\nPlease check that this is a compatible 64-bit VST plug-in.");
   }
 }
 
