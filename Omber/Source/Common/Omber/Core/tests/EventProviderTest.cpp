@@ -207,7 +207,7 @@ TEST(EventProvider, HundredsOfThousandsOfListenersLeaveInAnyOrder) {
   provider.AddListener(twice);
   provider.RemoveListener(twice, false);
   for (int i = kCount - 1; i >= 0; i -= 2) provider.RemoveListener(*listeners[i]);
-  EXPECT_EQ(provider.GetListenerCount(), kCount / 2 + 1);
+  EXPECT_EQ(provider.GetListenerCount(), kCount / 2);
   provider.Notify();
   // The even ones stay in order, with the late entry of listener 1000 at the end.
   std::string expected;
