@@ -35,11 +35,17 @@ def diamond(levels, trigger):
 
 
 def long_formula(terms):
-    return ' + '.join('x * %d.5' % (i % 10) for i in range(terms))
+    # A balanced sum, so that the text stays within the formula's nesting limits.
+    def build(first, count):
+        if count == 1:
+            return 'x * %d.5' % (first % 10)
+        half = count // 2
+        return '(%s + %s)' % (build(first, half), build(first + half, count - half))
+    return build(0, terms)
 
 
 def many_formulas(count, size):
-    terms = size // 10
+    terms = size // 12
     body = ''.join('<FORMULA_PARAM id="f%d" formula="%s"/>' % (i, long_formula(terms).replace('x', 'q'))
                    for i in range(count))
     return '<SKIN><PARAM id="q"/>%s<TEXT value="x" width="10" height="10"/></SKIN>' % body
@@ -47,7 +53,7 @@ def many_formulas(count, size):
 
 def wide_curve(size, width):
     return ('<SKIN><FORMULA_CURVE id="c" formula="%s"/>'
-            '<CURVE_GRAPH curve_id="c" width="%d" height="40"/></SKIN>' % (long_formula(size // 10), width))
+            '<CURVE_GRAPH curve_id="c" width="%d" height="40"/></SKIN>' % (long_formula(size // 12), width))
 
 
 def async_flip():
