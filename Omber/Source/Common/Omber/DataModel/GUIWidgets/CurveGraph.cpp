@@ -165,6 +165,8 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, int n, double st
   }
   if (!first && walk.i >= n && walk.x < walk.end && lastX < length - 1)
     path.LineTo(length - 1, GraphUtils::DrawablePosition(viewer_.GetPosition(1.0, clipCurve_)) * (range - 1));
+  else if (!first && sampling.Span() > 1 && lastX < std::min(walk.end, length - 1.0))
+    path.LineTo(std::min(walk.end, length - 1.0), Pixel(std::min(walk.end, length - 1.0), length, range));
   surface.StrokePath();
 }
 
@@ -207,6 +209,10 @@ void CCurveGraphics::DrawFilled(Graphics::IDrawSurface& surface, int n, double s
   if (walk.i >= n && walk.x < walk.end && lastX < length - 1) {
     lastX = length - 1;
     path.LineTo(lastX, GraphUtils::DrawablePosition(viewer_.GetPosition(1.0, clipCurve_)) * (range - 1));
+  } else if (sampling.Span() > 1 && lastX < std::min(walk.end, length - 1.0)) {
+    // Samples that widened past the end still draw to it.
+    lastX = std::min(walk.end, length - 1.0);
+    path.LineTo(lastX, Pixel(lastX, length, range));
   }
   path.LineTo(lastX, baseline);
   path.Close();
