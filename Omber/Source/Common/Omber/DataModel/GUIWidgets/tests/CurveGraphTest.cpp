@@ -112,7 +112,9 @@ TEST(CurveGraph, ACostlyCurveIsSampledWithinThePaintsBudgetAcrossTheWholeWidth) 
     EXPECT_GT(fixture.function.asked.size(), 100u) << style;
     EXPECT_GT(fixture.function.asked.back(), 0.9) << style;
     EXPECT_EQ(picture.At(10, 5), kRed) << style;
-    if (style != CCurveGraphics::kBargraph) EXPECT_EQ(picture.At(kWidth - 2, 5), kRed) << style;
+    if (style != CCurveGraphics::kBargraph) {
+      EXPECT_EQ(picture.At(kWidth - 2, 5), kRed) << style;
+    }
   }
   CCurveGraphics::SetSamplingClock(nullptr);
 }
