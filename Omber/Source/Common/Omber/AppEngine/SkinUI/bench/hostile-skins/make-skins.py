@@ -34,6 +34,18 @@ def diamond(levels, trigger):
     return ''.join(parts)
 
 
+def link_diamond(levels):
+    # Two links of different formulas from each level into the next one.
+    parts = ['<SKIN><PARAM id="p0" min="0" max="1" default="0" exposed="true"/>']
+    for i in range(1, levels + 1):
+        parts.append('<PARAM id="p%d" min="-1e30" max="1e30"/>' % i)
+        parts.append('<PARAM_LINK from="p%d" to="p%d" formula="x + 1" variable="x"/>' % (i - 1, i))
+        parts.append('<PARAM_LINK from="p%d" to="p%d" formula="x * 2" variable="x"/>' % (i - 1, i))
+    parts.append('<ACTION_TRIGGER event_id="window.loaded.value_changed" script="p0 = 0.5;"/>')
+    parts.append('<PARAM_TEXT param_id="p%d" width="100" height="20"/></SKIN>' % levels)
+    return ''.join(parts)
+
+
 def long_formula(terms):
     # A balanced sum, so that the text stays within the formula's nesting limits.
     def build(first, count):
@@ -75,6 +87,7 @@ SKINS = {
     'diamond-24': diamond(24, False),
     'diamond-28': diamond(28, False),
     'diamond-28-trigger': diamond(28, True),
+    'link-diamond-24': link_diamond(24),
     'formulas-127x63k': many_formulas(127, 63000),
     'curve-63k-16000px': wide_curve(63000, 16000),
     'async-trigger-flip': async_flip(),
