@@ -1,6 +1,49 @@
 #include <Omber/Core/EventProvider.h>
 
+#include <exception>
+
 namespace Omber::Core {
+
+namespace {
+
+thread_local int notificationDepth = 0;
+thread_local ICommand* afterNotification = nullptr;
+thread_local int afterNotificationDepth = 0;
+
+// Counts a running pass; when the count drops below the waiting command's
+// depth, runs the command (unless an exception is leaving the pass).
+class CNotificationDepth {
+ public:
+  CNotificationDepth() : exceptions_(std::uncaught_exceptions()) { ++notificationDepth; }
+  ~CNotificationDepth() noexcept(false) {
+    --notificationDepth;
+    if (afterNotification == nullptr || notificationDepth >= afterNotificationDepth) return;
+    ICommand* const command = afterNotification;
+    afterNotification = nullptr;
+    if (std::uncaught_exceptions() == exceptions_) command->Execute();
+  }
+  CNotificationDepth(const CNotificationDepth&) = delete;
+  CNotificationDepth& operator=(const CNotificationDepth&) = delete;
+
+ private:
+  int exceptions_;
+};
+
+}  // namespace
+
+int GetNotificationDepth() {
+  return notificationDepth;
+}
+
+void RunAfterNotification(ICommand* command, int depth) {
+  if (command != nullptr && notificationDepth < depth) {
+    afterNotification = nullptr;
+    command->Execute();
+    return;
+  }
+  afterNotification = command;
+  afterNotificationDepth = depth;
+}
 
 CEventProvider::CEventProvider(const CEventProvider& other)
     : IEventProvider(), INotify(), enabled_(other.IsEnabled()) {}
@@ -53,6 +96,9 @@ void CEventProvider::Notify() const {
       if (!pass.ListDestroyed()) current = saved;
     }
   };
+  // Declared first, so that the work waiting for this pass runs after the
+  // pass has left the list.
+  CNotificationDepth depth;
   Detail::TPassScope<ICommand> pass(listeners_);
   RestoreCurrent restore{pass, current_, current_};
 

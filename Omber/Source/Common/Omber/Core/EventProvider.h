@@ -30,6 +30,17 @@
 
 namespace Omber::Core {
 
+// Notification passes of CEventProvider running on the calling thread, the
+// outermost counting 1; 0 outside any pass.
+int GetNotificationDepth();
+
+// Runs `command` once, on this thread, when the number of running passes
+// drops below `depth` (at once when it already is): work that waits for the
+// pass that runs now to reach all its listeners. One command waits at a time
+// per thread; a later call replaces it, null cancels it. The command is not
+// owned. It is not run while an exception leaves the pass.
+void RunAfterNotification(ICommand* command, int depth);
+
 class IEventProvider {
  public:
   // Appends the command; a command added twice runs twice per notification.

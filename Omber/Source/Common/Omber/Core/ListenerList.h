@@ -16,6 +16,9 @@
 
 #include <Omber/Core/Lifetime.h>
 
+#include <memory>
+#include <unordered_map>
+
 namespace Omber::Core::Detail {
 
 template <class C>
@@ -27,6 +30,10 @@ class TListenerList {
     bool removed = false;
     Item* prev = nullptr;
     Item* next = nullptr;
+    // The listed items of the same command, in list order (kept while the
+    // index exists).
+    Item* prevSame = nullptr;
+    Item* nextSame = nullptr;
   };
 
   TListenerList() = default;
@@ -62,9 +69,18 @@ class TListenerList {
     }
     last_ = item;
     ++count_;
+    if (index_ != nullptr) {
+      Index(item);
+    } else if (count_ > kIndexFrom) {
+      BuildIndex();
+    }
   }
 
   Item* FindFirst(const C* command) const {
+    if (index_ != nullptr) {
+      const auto found = index_->find(command);
+      return found == index_->end() ? nullptr : found->second.first;
+    }
     for (Item* item = First(); item != nullptr; item = Live(item->next)) {
       if (item->command == command) return item;
     }
@@ -75,6 +91,7 @@ class TListenerList {
   // otherwise marked and freed when the outermost pass ends.
   void Remove(Item* item) {
     --count_;
+    if (index_ != nullptr) Unindex(item);
     if (passes_ > 0) {
       item->removed = true;
       item->command = nullptr;
@@ -99,6 +116,52 @@ class TListenerList {
   }
 
  private:
+  // Lists up to this many items are searched from the front.
+  static constexpr int kIndexFrom = 8;
+
+  struct Chain {
+    Item* first = nullptr;
+    Item* last = nullptr;
+  };
+  using CIndex = std::unordered_map<const C*, Chain>;
+
+  void BuildIndex() {
+    index_ = std::make_unique<CIndex>();
+    for (Item* item = First(); item != nullptr; item = Live(item->next)) Index(item);
+  }
+
+  // Appends a listed item to its command's chain.
+  void Index(Item* item) {
+    Chain& chain = (*index_)[item->command];
+    item->prevSame = chain.last;
+    item->nextSame = nullptr;
+    if (chain.last != nullptr) {
+      chain.last->nextSame = item;
+    } else {
+      chain.first = item;
+    }
+    chain.last = item;
+  }
+
+  // Takes a listed item out of its command's chain.
+  void Unindex(Item* item) {
+    const auto found = index_->find(item->command);
+    if (found == index_->end()) return;
+    Chain& chain = found->second;
+    if (item->prevSame != nullptr) {
+      item->prevSame->nextSame = item->nextSame;
+    } else {
+      chain.first = item->nextSame;
+    }
+    if (item->nextSame != nullptr) {
+      item->nextSame->prevSame = item->prevSame;
+    } else {
+      chain.last = item->prevSame;
+    }
+    item->prevSame = item->nextSame = nullptr;
+    if (chain.first == nullptr) index_->erase(found);
+  }
+
   void Unlink(Item* item) {
     if (item->prev != nullptr) {
       item->prev->next = item->next;
@@ -118,6 +181,9 @@ class TListenerList {
   int count_ = 0;  // listed items
   int passes_ = 0;
   bool hasRemoved_ = false;
+  // From a command to its listed items; built once the list grows past
+  // kIndexFrom items (null before).
+  std::unique_ptr<CIndex> index_;
   CLifetime lifetime_;
 };
 

@@ -25,7 +25,10 @@
 // the object thread never waits for the proxy thread and never takes a lock
 // of the proxy, and the proxy holds no lock of its own while it waits. So no
 // two threads can wait for each other through a proxy, provided the object
-// thread does not itself wait for a proxy of its own objects.
+// thread does not itself wait for a proxy of its own objects. When it does
+// (the object thread waits for a call that the proxy thread runs, and that
+// call uses the proxy), the proxy's call runs at once on the proxy thread
+// while the object thread waits (CThreadHandOff), instead of deadlocking.
 //
 // Requests that are still queued when the proxy is destroyed never run on
 // it (CProxyPostbox). The cross-thread flags are atomic.
@@ -55,6 +58,7 @@
 #include <Omber/DataModel/Objects/StringInfo.h>
 #include <Omber/DataModel/Objects/SurfaceInfo.h>
 #include <Omber/DataModel/ProxyPostbox.h>
+#include <Omber/DataModel/ThreadHandOff.h>
 #include <Omber/Math/Function.h>
 #include <Omber/System/ThreadInvoker.h>
 
@@ -124,7 +128,7 @@ class TConstCaptureObjectMTProxy : public virtual TIConstCaptureObjectProxy<ICon
     auto* self = const_cast<TConstCaptureObjectMTProxy*>(this);
     if (proxyInvoker_ == nullptr) self->UpdateProxyValue();
     if (valuePending_.load(std::memory_order_acquire) && updateEnabled_.load(std::memory_order_acquire))
-      objectInvoker_.InvokeAndWait(self->valueFetchCommand_, Core::kNotOwned);
+      CThreadHandOff::InvokeAndWait(objectInvoker_, self->valueFetchCommand_, Core::kNotOwned, proxyInvoker_);
     return cache_.GetValue();
   }
   // The info copy. In polling mode a pending info change is fetched first
@@ -155,7 +159,7 @@ class TConstCaptureObjectMTProxy : public virtual TIConstCaptureObjectProxy<ICon
     if (!updateEnabled_.load(std::memory_order_acquire)) return;
     if (valuePending_.load(std::memory_order_acquire)) valueChangedEvent_.Notify();
     if (infoPending_.load(std::memory_order_acquire) && updateEnabled_.load(std::memory_order_acquire)) {
-      objectInvoker_.InvokeAndWait(infoFetchCommand_, Core::kNotOwned);
+      CThreadHandOff::InvokeAndWait(objectInvoker_, infoFetchCommand_, Core::kNotOwned, proxyInvoker_);
       dynamic_cast<Core::INotify&>(info_.GetInfoChangedEvent()).Notify();
     }
   }
@@ -249,7 +253,7 @@ class TConstCaptureObjectMTProxy : public virtual TIConstCaptureObjectProxy<ICon
   // with the object's current value.
   void _FetchPendingValue() {
     if (valuePending_.load(std::memory_order_acquire) && updateEnabled_.load(std::memory_order_acquire))
-      objectInvoker_.InvokeAndWait(valueFetchCommand_, Core::kNotOwned);
+      CThreadHandOff::InvokeAndWait(objectInvoker_, valueFetchCommand_, Core::kNotOwned, proxyInvoker_);
   }
   Cell& _GetCache() { return cache_; }
   // Set while the proxy itself writes the object: the object's events then
@@ -263,6 +267,7 @@ class TConstCaptureObjectMTProxy : public virtual TIConstCaptureObjectProxy<ICon
   void _NotifyBeginCapture() { beginCaptureEvent_.Notify(); }
   void _NotifyEndCapture() { endCaptureEvent_.Notify(); }
   System::IThreadInvoker& _GetObjectInvoker() { return objectInvoker_; }
+  System::IThreadInvoker* _GetProxyInvoker() const { return proxyInvoker_; }
 
  private:
   using CProxyCommand = Core::TCommand<TConstCaptureObjectMTProxy>;
@@ -276,7 +281,7 @@ class TConstCaptureObjectMTProxy : public virtual TIConstCaptureObjectProxy<ICon
   void PollInfo() {
     if (proxyInvoker_ != nullptr) return;
     if (infoPending_.load(std::memory_order_acquire) && updateEnabled_.load(std::memory_order_acquire))
-      objectInvoker_.InvokeAndWait(infoFetchCommand_, Core::kNotOwned);
+      CThreadHandOff::InvokeAndWait(objectInvoker_, infoFetchCommand_, Core::kNotOwned, proxyInvoker_);
   }
 
   Core::CEventProvider valueChangedEvent_;
@@ -324,19 +329,19 @@ class TCaptureObjectMTProxy : public TConstCaptureObjectMTProxy<IConstCaptureObj
   void BeginCapture() override {
     bool wasCapturing = false;
     this->_SetProxyCapturing(true, wasCapturing);
-    this->_GetObjectInvoker().InvokeAndWait(
-        *new Core::TCommand<Core::ICapture>(static_cast<Core::ICapture*>(writable_),
-                                            &Core::ICapture::BeginCapture),
-        Core::kOwned);
+    CThreadHandOff::InvokeAndWait(this->_GetObjectInvoker(),
+                                  *new Core::TCommand<Core::ICapture>(static_cast<Core::ICapture*>(writable_),
+                                                                      &Core::ICapture::BeginCapture),
+                                  Core::kOwned, this->_GetProxyInvoker());
     if (!wasCapturing) this->_NotifyBeginCapture();
   }
   void EndCapture() override {
     bool wasCapturing = false;
     this->_SetProxyCapturing(false, wasCapturing);
-    this->_GetObjectInvoker().InvokeAndWait(
-        *new Core::TCommand<Core::ICapture>(static_cast<Core::ICapture*>(writable_),
-                                            &Core::ICapture::EndCapture),
-        Core::kOwned);
+    CThreadHandOff::InvokeAndWait(this->_GetObjectInvoker(),
+                                  *new Core::TCommand<Core::ICapture>(static_cast<Core::ICapture*>(writable_),
+                                                                      &Core::ICapture::EndCapture),
+                                  Core::kOwned, this->_GetProxyInvoker());
     if (wasCapturing) this->_NotifyEndCapture();
   }
   // Writes the value to the object (always, also an equal one) and waits;
@@ -350,7 +355,8 @@ class TCaptureObjectMTProxy : public TConstCaptureObjectMTProxy<IConstCaptureObj
     this->_FetchPendingValue();
     const bool change = this->_IsChange(value);
     if (change) this->_GetCache().SetValue(value);
-    this->_GetObjectInvoker().InvokeAndWait(writeCommand_, Core::kNotOwned);
+    CThreadHandOff::InvokeAndWait(this->_GetObjectInvoker(), writeCommand_, Core::kNotOwned,
+                                  this->_GetProxyInvoker());
     if (change) this->_NotifyValueChanged();
   }
 

@@ -160,18 +160,37 @@ ILayoutOptions* CGroupLayoutCell::AddCell(ILayoutCell* cell, CLayoutOptions cons
   if (cell == nullptr) return nullptr;
   // Inserting before the insertion point leaves it just after the new entry.
   auto added = elements_.emplace(insertionPoint_, cell, options, ownership);
+  CEntries& entries = index_[cell];
+  // A further entry of a cell (rare) is its first when none lies before it.
+  if (entries.count++ == 0 || std::find_if(elements_.begin(), added, [cell](CLayoutElement const& element) {
+                                return element.cell == cell;
+                              }) == added) {
+    entries.first = added;
+  }
   cell->SetParent(this, &added->options);
   _RecomputeOnChange();
   added->options.GetLayoutOptionsChangedEvent().AddListener(optionsChangedCommand_);
   return &added->options;
 }
 
+CGroupLayoutCell::Elements::iterator CGroupLayoutCell::FindFirst(ILayoutCell const* cell) {
+  const auto found = index_.find(cell);
+  return found == index_.end() ? elements_.end() : found->second.first;
+}
+
 void CGroupLayoutCell::RemoveCell(ILayoutCell* cell, bool deleteIfOwned) {
-  auto found = std::find_if(elements_.begin(), elements_.end(),
-                            [cell](CLayoutElement const& element) { return element.cell == cell; });
+  auto found = FindFirst(cell);
   if (found == elements_.end()) {
     insertionPoint_ = elements_.end();
     return;
+  }
+  const auto entries = index_.find(cell);
+  if (--entries->second.count == 0) {
+    index_.erase(entries);
+  } else {
+    entries->second.first =
+        std::find_if(std::next(found), elements_.end(),
+                     [cell](CLayoutElement const& element) { return element.cell == cell; });
   }
   found->options.GetLayoutOptionsChangedEvent().RemoveListener(optionsChangedCommand_);
   if (deleteIfOwned && found->ownership == Core::kOwned) delete found->cell;
@@ -186,8 +205,7 @@ void CGroupLayoutCell::SetCurrentCell(ILayoutCell* cell) {
     insertionPoint_ = elements_.begin();
     return;
   }
-  auto found = std::find_if(elements_.begin(), elements_.end(),
-                            [cell](CLayoutElement const& element) { return element.cell == cell; });
+  const auto found = FindFirst(cell);
   insertionPoint_ = found == elements_.end() ? elements_.end() : std::next(found);
 }
 
@@ -203,6 +221,7 @@ void CGroupLayoutCell::Clear() {
     if (element.ownership == Core::kOwned) delete element.cell;
   }
   elements_.clear();
+  index_.clear();
   insertionPoint_ = elements_.end();
   _RecomputeOnChange();
 }
@@ -309,9 +328,11 @@ void CGroupLayoutCell::ComputeStackSize(bool computeChildren) {
     const C2DSize s = ComputeCellSize(element, computeChildren);
     const CLayoutOptions& options = element.options;
     const int width =
-        options.IsXPositionSet() ? options.GetXPosition() + s.width + xMargin_ : s.width + 2 * xMargin_;
+        SaturateToInt(options.IsXPositionSet() ? 0LL + options.GetXPosition() + s.width + xMargin_
+                                               : 0LL + s.width + 2LL * xMargin_);
     const int height =
-        options.IsYPositionSet() ? options.GetYPosition() + s.height + yMargin_ : s.height + 2 * yMargin_;
+        SaturateToInt(options.IsYPositionSet() ? 0LL + options.GetYPosition() + s.height + yMargin_
+                                               : 0LL + s.height + 2LL * yMargin_);
     internal.width = std::max(internal.width, width);
     internal.height = std::max(internal.height, height);
   });
@@ -323,12 +344,14 @@ void CGroupLayoutCell::ComputeLineSize(bool vertical, bool computeChildren) {
   const int acrossMargin = vertical ? xMargin_ : yMargin_;
   C2DSize internal(xMargin_, yMargin_);
   if (elements_.empty()) {
-    Along(internal, vertical) = 2 * alongMargin;
+    Along(internal, vertical) = SaturateToInt(2LL * alongMargin);
     Across(internal, vertical) = 0;
     internalSize_ = internal;
     return;
   }
-  int maxAcross = 0;
+  // Summed in 64 bits: children of huge sizes add up past the int range.
+  long long along = Along(internal, vertical);
+  long long maxAcross = 0;
   int count = 0;
   int lastGap = 0;
   double carry = 0.0;
@@ -336,21 +359,21 @@ void CGroupLayoutCell::ComputeLineSize(bool vertical, bool computeChildren) {
     if (!element.cell->GetDisplay()) return;
     const C2DSize s = ComputeCellSize(element, computeChildren);
     const CLayoutOptions& options = element.options;
-    const int start =
-        PositionSetAlong(options, vertical) ? PositionAlong(options, vertical) : Along(internal, vertical);
+    const long long start = PositionSetAlong(options, vertical) ? PositionAlong(options, vertical) : along;
     // The carry spreads a fractional spacing over the gaps (2.5 gives 3, 2, 3...).
     const double f = carry + effectiveSpacing_;
     lastGap = RoundDoubleToInt(f);
-    Along(internal, vertical) = start + Along(s, vertical) + lastGap;
-    const int across = PositionSetAcross(options, vertical)
-                           ? PositionAcross(options, vertical) + Across(s, vertical) + acrossMargin
-                           : Across(s, vertical) + 2 * acrossMargin;
+    along = start + Along(s, vertical) + lastGap;
+    const long long across =
+        PositionSetAcross(options, vertical)
+            ? 0LL + PositionAcross(options, vertical) + Across(s, vertical) + acrossMargin
+            : 0LL + Across(s, vertical) + 2LL * acrossMargin;
     maxAcross = std::max(maxAcross, across);
     carry = f - lastGap;
     ++count;
   });
-  Across(internal, vertical) = maxAcross;
-  Along(internal, vertical) += (count > 0 ? -lastGap : 0) + alongMargin;
+  Across(internal, vertical) = SaturateToInt(maxAcross);
+  Along(internal, vertical) = SaturateToInt(along + (count > 0 ? -lastGap : 0) + alongMargin);
   internalSize_ = internal;
 }
 
@@ -369,9 +392,11 @@ void CGroupLayoutCell::ComputeReflowSize(bool vertical, bool computeChildren) {
   } else {
     avail = Along(size_, vertical);
   }
-  C2DSize internal(0, 0);
-  int lineLength = 0;
-  int lineThickness = 0;
+  // Summed in 64 bits: children of huge sizes add up past the int range.
+  long long maxLength = 0;
+  long long thicknessSum = 0;
+  long long lineLength = 0;
+  long long lineThickness = 0;
   int inLine = 0;
   int lastGap = 0;
   double carry = 0.0;
@@ -380,12 +405,12 @@ void CGroupLayoutCell::ComputeReflowSize(bool vertical, bool computeChildren) {
     const C2DSize s = ComputeCellSize(element, computeChildren);
     const CLayoutOptions& options = element.options;
     const bool positioned = PositionSetAlong(options, vertical);
-    int length;
-    if (inLine == 0 || avail - 2 * alongMargin < Along(s, vertical) + lineLength) {
+    long long length;
+    if (inLine == 0 || 0LL + avail - 2LL * alongMargin < Along(s, vertical) + lineLength) {
       // A new line; the gap between lines is the margin across them.
-      Along(internal, vertical) = std::max(Along(internal, vertical), lineLength);
-      Across(internal, vertical) += lineThickness + (inLine > 0 ? acrossMargin : 0);
-      length = Along(s, vertical) + (positioned ? PositionAlong(options, vertical) : 0);
+      maxLength = std::max(maxLength, lineLength);
+      thicknessSum += lineThickness + (inLine > 0 ? acrossMargin : 0);
+      length = 0LL + Along(s, vertical) + (positioned ? PositionAlong(options, vertical) : 0);
       inLine = 0;
       lineThickness = 0;
     } else {
@@ -395,15 +420,17 @@ void CGroupLayoutCell::ComputeReflowSize(bool vertical, bool computeChildren) {
     lastGap = RoundDoubleToInt(f);
     carry = f - lastGap;
     lineLength = length + lastGap;
-    const int thickness = PositionSetAcross(options, vertical)
-                              ? Across(s, vertical) + PositionAcross(options, vertical) + acrossMargin
-                              : Across(s, vertical);
+    const long long thickness =
+        PositionSetAcross(options, vertical)
+            ? 0LL + Across(s, vertical) + PositionAcross(options, vertical) + acrossMargin
+            : Across(s, vertical);
     lineThickness = std::max(lineThickness, thickness);
     ++inLine;
   });
   if (inLine > 0) lineLength -= lastGap;
-  Along(internal, vertical) = std::max(Along(internal, vertical), lineLength) + 2 * alongMargin;
-  Across(internal, vertical) += lineThickness + 2 * acrossMargin;
+  C2DSize internal(0, 0);
+  Along(internal, vertical) = SaturateToInt(std::max(maxLength, lineLength) + 2LL * alongMargin);
+  Across(internal, vertical) = SaturateToInt(thicknessSum + lineThickness + 2LL * acrossMargin);
   internalSize_ = internal;
 }
 

@@ -20,6 +20,7 @@
 #include <Omber/Layout/LayoutCell.h>
 
 #include <list>
+#include <unordered_map>
 
 namespace Omber::Layout {
 
@@ -180,7 +181,16 @@ class CGroupLayoutCell : public CBaseGroupLayoutCell {
   // Where a child lies across the main axis (by its position or alignment).
   int CrossPosition(CLayoutElement const& element, Core::C2DSize const& size, bool vertical) const;
 
+  // The first entry of each cell and how many entries it has, so that
+  // finding a cell costs constant time however many children the group has.
+  struct CEntries {
+    Elements::iterator first;
+    int count = 0;
+  };
+  Elements::iterator FindFirst(ILayoutCell const* cell);
+
   Elements elements_;
+  std::unordered_map<ILayoutCell const*, CEntries> index_;
   Elements::iterator insertionPoint_;
   int spacing_;
   double spacingFlex_ = 0.0;

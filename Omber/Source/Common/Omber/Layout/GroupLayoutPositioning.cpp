@@ -101,8 +101,8 @@ void CGroupLayoutCell::ShareFreeSpace(double totalFlex) {
   if (layoutType_ == kStack) {
     // Every flexible child gains (or loses) its share of the free space on
     // both axes; the child with the largest flex fills the content box.
-    const int availWidth = size.width - 2 * xMargin_;
-    const int availHeight = size.height - 2 * yMargin_;
+    const int availWidth = SaturateToInt(0LL + size.width - 2LL * xMargin_);
+    const int availHeight = SaturateToInt(0LL + size.height - 2LL * yMargin_);
     const double k = 1.0 / totalFlex;
     bool changed = false;
     ForEachElement([&](CLayoutElement& element) {
@@ -184,7 +184,7 @@ int CGroupLayoutCell::CrossPosition(CLayoutElement const& element, C2DSize const
 
 void CGroupLayoutCell::PlaceLine(C2DFloatPoint const& origin, double scale, bool vertical) {
   const C2DSize size = GetSize();
-  const int free = Along(size, vertical) - Along(internalSize_, vertical);
+  const int free = SaturateToInt(0LL + Along(size, vertical) - Along(internalSize_, vertical));
   const int align = vertical ? static_cast<int>(yInternalAlign_) : static_cast<int>(xInternalAlign_);
   int along = 0;
   if (free != 0) {
@@ -214,7 +214,7 @@ void CGroupLayoutCell::PlaceLine(C2DFloatPoint const& origin, double scale, bool
     carry += effectiveSpacing_;
     const int gap = RoundDoubleToInt(carry);
     carry -= gap;
-    along = Along(p, vertical) + Along(external, vertical) + gap;
+    along = SaturateToInt(0LL + Along(p, vertical) + Along(external, vertical) + gap);
   });
 }
 
@@ -258,7 +258,7 @@ void CGroupLayoutCell::PlaceReflow(C2DFloatPoint const& origin, double scale, bo
     const C2DSize external = GetExternalCellSize(element.cell);
     auto placeholder = std::make_unique<CGroupLayoutCell>(external, 0, 0, 0, kVertical);
     placeholder->SetAutoSize(false);
-    if (line == nullptr || lineAvail < lineLength + Along(external, vertical)) {
+    if (line == nullptr || lineAvail < 0LL + lineLength + Along(external, vertical)) {
       auto fresh = std::make_unique<CGroupLayoutCell>(
           vertical ? C2DSize(0, lineAvail) : C2DSize(lineAvail, 0), 0, 0, spacing_, layoutType_);
       fresh->SetSpacingFlex(spacingFlex_);
@@ -281,7 +281,7 @@ void CGroupLayoutCell::PlaceReflow(C2DFloatPoint const& origin, double scale, bo
     carry += effectiveSpacing_;
     const int gap = RoundDoubleToInt(carry);
     carry -= gap;
-    lineLength += Along(external, vertical) + gap;
+    lineLength = SaturateToInt(0LL + lineLength + Along(external, vertical) + gap);
   });
   outer.AutoLayout();
   for (const CPlaced& entry : placed) {

@@ -21,7 +21,17 @@
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Layout/LayoutOptions.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace Omber::Layout {
+
+// A size or position summed in 64 bits, brought back to an int: sums past the
+// int range stay at its end, so a size too large to draw stays too large
+// instead of wrapping round to a small one.
+inline int SaturateToInt(long long value) {
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 class IGroupLayoutCell;
 

@@ -230,9 +230,10 @@ void CTableLayoutCell::ComputeInternalSize(bool recompute) {
     }
     ++i;
   }
-  int width = (columnCount_ - 1) * xSpacing_ + 2 * xMargin_;
+  // Summed in 64 bits: cells of huge sizes add up past the int range.
+  long long width = (columnCount_ - 1LL) * xSpacing_ + 2LL * xMargin_;
   for (int c = 0; c < columnCount_; ++c) width += columnWidths_[c];
-  int height = (rowCount_ - 1) * ySpacing_ + 2 * yMargin_;
+  long long height = (rowCount_ - 1LL) * ySpacing_ + 2LL * yMargin_;
   i = 0;
   for (auto& row : rows_) {
     if (row->IsFixed()) {
@@ -245,7 +246,7 @@ void CTableLayoutCell::ComputeInternalSize(bool recompute) {
     }
     ++i;
   }
-  internalSize_ = C2DSize(width, height);
+  internalSize_ = C2DSize(SaturateToInt(width), SaturateToInt(height));
 }
 
 void CTableLayoutCell::AutoPosition(C2DFloatPoint const& origin, C2DPoint const& position) {

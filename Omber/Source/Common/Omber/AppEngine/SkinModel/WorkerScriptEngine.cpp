@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/SkinModel/WorkerScriptEngine.h>
+#include <Omber/DataModel/ThreadHandOff.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,14 +24,22 @@ class CFunctionCommand : public virtual Core::ICommand {
 
 // Runs `function` on the loop's thread and waits for it: at once on that thread. False when the
 // loop refused it (it does not run), in which case nothing ran. `waiting` (may be null) counts the
-// runs of such functions for which another thread waits, where they run.
+// runs of such functions for which another thread waits, where they run. `caller` (may be null)
+// is the invoker of the waiting thread: what the function writes or reads of that thread's
+// objects through proxies runs at once on the loop's thread, which the waiting thread leaves
+// alone meanwhile, instead of both threads waiting for each other.
 template <class F>
-bool RunOnLoop(System::IThreadInvoker& loop, F function, std::atomic<int>* waiting = nullptr) {
+bool RunOnLoop(System::IThreadInvoker& loop, F function, std::atomic<int>* waiting = nullptr,
+               System::IThreadInvoker const* caller = nullptr) {
   if (loop.IsCurrentThread()) {
     function();
     return true;
   }
+  // Only a caller that is the thread waiting here hands its objects off.
+  System::IThreadInvoker const* const waiter =
+      caller != nullptr && caller->IsCurrentThread() ? caller : nullptr;
   auto marked = [&] {
+    DataModel::CThreadHandOff const handOff(waiter);
     if (waiting != nullptr) ++*waiting;
     function();
     if (waiting != nullptr) --*waiting;
@@ -42,8 +51,9 @@ bool RunOnLoop(System::IThreadInvoker& loop, F function, std::atomic<int>* waiti
 // Teardown runs in any case: on the loop's thread while it runs, else here (nothing runs there any
 // more).
 template <class F>
-void TearDownOnLoop(System::IThreadInvoker& loop, F function, std::atomic<int>* waiting = nullptr) {
-  if (RunOnLoop(loop, function, waiting)) return;
+void TearDownOnLoop(System::IThreadInvoker& loop, F function, std::atomic<int>* waiting = nullptr,
+                    System::IThreadInvoker const* caller = nullptr) {
+  if (RunOnLoop(loop, function, waiting, caller)) return;
   if (waiting != nullptr) ++*waiting;
   function();
   if (waiting != nullptr) --*waiting;
@@ -128,16 +138,21 @@ class CRelayLog : public virtual Core::IMessageLog {
 // One command of AddLocalScript: the real command, run on the loop's thread.
 class CWorkerLocalScript : public virtual Core::ICommand {
  public:
-  CWorkerLocalScript(System::IThreadInvoker& loop, Core::ICommand* real) : loop_(loop), real_(real) {}
+  CWorkerLocalScript(System::IThreadInvoker& loop, Core::ICommand* real,
+                     System::IThreadInvoker const* skinThread)
+      : loop_(loop), real_(real), skinThread_(skinThread) {}
   CWorkerLocalScript(CWorkerLocalScript const&) = delete;
   CWorkerLocalScript& operator=(CWorkerLocalScript const&) = delete;
   ~CWorkerLocalScript() override;
 
   void Execute() override {
     if (real_ == nullptr) return;
-    RunOnLoop(loop_, [this] {
-      if (real_ != nullptr) real_->Execute();
-    });
+    RunOnLoop(
+        loop_,
+        [this] {
+          if (real_ != nullptr) real_->Execute();
+        },
+        nullptr, skinThread_);
   }
 
   Core::ICommand* GetReal() const { return real_; }
@@ -151,6 +166,7 @@ class CWorkerLocalScript : public virtual Core::ICommand {
  private:
   System::IThreadInvoker& loop_;
   Core::ICommand* real_;
+  System::IThreadInvoker const* skinThread_;
   CWorkerScriptEngine* engine_ = nullptr;
 };
 
@@ -164,7 +180,7 @@ class CWorkerScriptEngine : public virtual IAppScriptEngine {
   ~CWorkerScriptEngine() override {
     if (real_ != nullptr)
       TearDownOnLoop(
-          loop_, [this] { ReleaseReal(); }, &waiting_);
+          loop_, [this] { ReleaseReal(); }, &waiting_, skinThread_);
     relay_->End();
     for (CWorkerLocalScript* command : commands_) command->SetEngine(nullptr);
     factory_.Forget(this);
@@ -174,7 +190,7 @@ class CWorkerScriptEngine : public virtual IAppScriptEngine {
   // logged.
   void Release() {
     TearDownOnLoop(
-        loop_, [this] { ReleaseReal(); }, &waiting_);
+        loop_, [this] { ReleaseReal(); }, &waiting_, skinThread_);
     relay_->Flush();
   }
 
@@ -193,7 +209,7 @@ class CWorkerScriptEngine : public virtual IAppScriptEngine {
   void Disconnect() override {
     if (real_ != nullptr)
       TearDownOnLoop(
-          loop_, [this] { real_->Disconnect(); }, &waiting_);
+          loop_, [this] { real_->Disconnect(); }, &waiting_, skinThread_);
   }
 
   bool SetObjectClassName(char const* objectId, char const* className) override {
@@ -224,11 +240,11 @@ class CWorkerScriptEngine : public virtual IAppScriptEngine {
     Core::ICommand* real = nullptr;
     if (real_ == nullptr ||
         !RunOnLoop(
-            loop_, [&] { real = real_->AddLocalScript(code, ownerId, sectionName, lineOffset); },
-            &waiting_) ||
+            loop_, [&] { real = real_->AddLocalScript(code, ownerId, sectionName, lineOffset); }, &waiting_,
+            skinThread_) ||
         real == nullptr)
       return nullptr;
-    auto* command = new CWorkerLocalScript(loop_, real);
+    auto* command = new CWorkerLocalScript(loop_, real, skinThread_);
     command->SetEngine(this);
     commands_.push_back(command);
     return command;
@@ -247,7 +263,7 @@ class CWorkerScriptEngine : public virtual IAppScriptEngine {
     bool result = false;
     if (real_ == nullptr) return false;
     return RunOnLoop(
-               loop_, [&] { result = real_ != nullptr && function(); }, &waiting_) &&
+               loop_, [&] { result = real_ != nullptr && function(); }, &waiting_, skinThread_) &&
            result;
   }
 

@@ -17,6 +17,9 @@ namespace {
 
 // How deep trigger runs nest on this thread.
 thread_local int triggerNesting = 0;
+// The generation of the asynchronous trigger run that runs now on this thread (0: none): a run
+// posted by it is of the next generation.
+thread_local int asyncGeneration = 0;
 
 class CNestingGuard {
  public:
@@ -41,14 +44,25 @@ bool StartsWithNoCase(std::string const& text, char const* prefix) {
 // The rest of a firing, run later by the invoker; nothing once the trigger is gone.
 class CActionTrigger::CLaterRun : public virtual Core::ICommand {
  public:
-  explicit CLaterRun(std::weak_ptr<CActionTrigger*> trigger) : trigger_(std::move(trigger)) {}
+  CLaterRun(std::weak_ptr<CActionTrigger*> trigger, int generation)
+      : trigger_(std::move(trigger)), generation_(generation) {}
   void Execute() override {
     std::shared_ptr<CActionTrigger*> const trigger = trigger_.lock();
-    if (trigger != nullptr && *trigger != nullptr) (*trigger)->DoExecute();
+    if (trigger == nullptr || *trigger == nullptr) return;
+    int const outer = asyncGeneration;
+    asyncGeneration = generation_;
+    try {
+      (*trigger)->DoExecute();
+    } catch (...) {
+      asyncGeneration = outer;
+      throw;
+    }
+    asyncGeneration = outer;
   }
 
  private:
   std::weak_ptr<CActionTrigger*> trigger_;
+  int generation_;
 };
 
 CActionTrigger::CActionTrigger(System::IThreadInvoker* invoker, Core::ICapture* capture,
@@ -91,12 +105,24 @@ void CActionTrigger::Execute() {
     warned_ = true;
     return;
   }
+  bool const later = async_ && invoker_ != nullptr;
+  if (later && asyncGeneration >= kMaxAsyncGenerations) {
+    if (!warnedAsync_ && log_ != nullptr) {
+      std::string const text = "Action trigger" + (name_.empty() ? std::string() : " " + name_) +
+                               ": its asynchronous runs keep firing it again (" +
+                               std::to_string(kMaxAsyncGenerations) +
+                               " runs in a chain, a trigger firing itself?), firing dropped.";
+      log_->LogMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
+    }
+    warnedAsync_ = true;
+    return;
+  }
   if (capture_ != nullptr && !capture_->IsCapturing()) {
     ++capturesBegun_;
     capture_->BeginCapture();
   }
-  if (async_ && invoker_ != nullptr) {
-    invoker_->InvokeLater(*new CLaterRun(self_), Core::kOwned);
+  if (later) {
+    invoker_->InvokeLater(*new CLaterRun(self_, asyncGeneration + 1), Core::kOwned);
     return;
   }
   DoExecute();

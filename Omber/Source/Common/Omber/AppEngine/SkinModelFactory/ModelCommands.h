@@ -49,6 +49,7 @@
 #include <Omber/System/TimerProvider.h>
 
 #include <memory>
+#include <string>
 
 namespace Omber::AppEngine {
 
@@ -73,6 +74,10 @@ class CEventConnector : public virtual Core::IDisconnect {
 class CActionTrigger : public virtual DataModel::IDisconnectAndPause, public virtual Core::ICommand {
  public:
   static constexpr int kMaxNesting = 32;
+  // How many asynchronous runs may follow each other, each posted by a run of the one before (a
+  // trigger that fires itself through its own asynchronous action, or a ring of them); a firing
+  // past it is dropped, so such a ring ends instead of keeping the main loop busy for good.
+  static constexpr int kMaxAsyncGenerations = 32;
 
   // Neither is owned; both may be null. `log` (may be null) receives the Warning of a dropped
   // firing.
@@ -86,6 +91,8 @@ class CActionTrigger : public virtual DataModel::IDisconnectAndPause, public vir
   void ConnectAction(DataModel::Objects::IConstAction* action) { action_ = action; }
   void SetCondition(Core::TIConstValue<double>* condition) { condition_ = condition; }
   void SetAsync(bool async) { async_ = async; }
+  // What the messages call the trigger (its event and place).
+  void SetName(std::string name) { name_ = std::move(name); }
   // Leaves the event and forgets the action.
   void Disconnect() override;
   void Pause(bool pause) override;
@@ -107,6 +114,8 @@ class CActionTrigger : public virtual DataModel::IDisconnectAndPause, public vir
   int capturesBegun_ = 0;
   Core::IMessageLog* log_;
   bool warned_ = false;
+  bool warnedAsync_ = false;
+  std::string name_;
   // Shared with the pending asynchronous runs, which find null once the trigger is gone.
   std::shared_ptr<CActionTrigger*> self_;
 };

@@ -7,9 +7,16 @@
 // its begin event fires on the first begin, its end event on the last end, and releasing the
 // binding of a capturing object (rebinding its name, Disconnect, destruction) counts as its end.
 //
-// A change that arrives while the object is notifying its listeners (a formula that names itself,
-// two formulas that name each other) is not passed on, so a loop of bindings ends instead of
-// recursing.
+// The object's listeners are told of a change once per change of an object it follows, however
+// many paths lead there: a formula object schedules its telling in the thread's change
+// propagation, which tells formula objects in the order of their depths once every object they
+// follow has been told (so a chain of diamonds costs one telling per object, not one per path).
+// Its value is up to date at once; only the telling waits for the notification pass that made the
+// change to reach all its listeners.
+//
+// A change that arrives while the object is notifying its listeners (a formula that names itself)
+// is not passed on, and formulas that follow each other in a loop are told a few times per change
+// at most, so a loop of bindings ends instead of recursing.
 //
 // Instances: TCapture is CConstantToCaptureParamAdapter (a read-only parameter), CCaptureCurve or
 // CCaptureSurface; TWrapper the read-only wrapper interface of that kind.
@@ -23,6 +30,7 @@
 #include <Omber/CoreUtilities/CharHashMap.h>
 #include <Omber/DataModel/CaptureObject.h>
 #include <Omber/DataModel/CaptureObjectWrapper.h>
+#include <Omber/DataModel/ChangePropagation.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/ConstantToCaptureParamAdapter.h>
 
@@ -40,7 +48,7 @@ class TParametrizedCaptureObject : public TCapture, public virtual TWrapper {
 
   // Takes the formula over; its function is the value.
   explicit TParametrizedCaptureObject(Math::TIParametrizedFunction<T>& formula)
-      : TCapture(formula.GetFunction(), Core::kNotOwned), formula_(&formula) {}
+      : TCapture(formula.GetFunction(), Core::kNotOwned), formula_(&formula), follower_(*this) {}
   TParametrizedCaptureObject(TParametrizedCaptureObject const&) = delete;
   TParametrizedCaptureObject& operator=(TParametrizedCaptureObject const&) = delete;
   ~TParametrizedCaptureObject() override { Disconnect(); }
@@ -60,7 +68,39 @@ class TParametrizedCaptureObject : public TCapture, public virtual TWrapper {
   Math::TIParametrizedFunction<T>& GetFormula() { return *formula_; }
 
  private:
+  template <class, class, class>
+  friend class TParametrizedCaptureObject;
+
   static constexpr bool kIsParam = std::is_same_v<TCapture, CConstantToCaptureParamAdapter>;
+
+  // The object's place in the change propagation.
+  class CFollower : public CChangeFollower {
+   public:
+    explicit CFollower(TParametrizedCaptureObject& owner) : owner_(owner) {}
+    void TellChange() override { owner_.TellChange(); }
+
+   private:
+    TParametrizedCaptureObject& owner_;
+  };
+
+  // The follower of a bound object that is a formula object too, else null.
+  template <class T2, class C2, class W2, class O>
+  static CChangeFollower const* FollowerAs(O& object) {
+    auto const* formula = dynamic_cast<TParametrizedCaptureObject<T2, C2, W2> const*>(&object);
+    return formula != nullptr ? &formula->follower_ : nullptr;
+  }
+  static CChangeFollower const* FollowerOf(IConstParam& object) {
+    return FollowerAs<Math::IConstant, CConstantToCaptureParamAdapter,
+                      TIConstCaptureObjectWrapper<double, IConstParamInfo>>(object);
+  }
+  static CChangeFollower const* FollowerOf(IConstCurve& object) {
+    return FollowerAs<Math::IFunction, CCaptureCurve,
+                      TIConstCaptureObjectWrapper<Math::IFunction const&, IConstCurveInfo>>(object);
+  }
+  static CChangeFollower const* FollowerOf(IConstSurface& object) {
+    return FollowerAs<Math::IBinaryFunction, CCaptureSurface,
+                      TIConstCaptureObjectWrapper<Math::IBinaryFunction const&, IConstSurfaceInfo>>(object);
+  }
 
   // One binding: follows the object's events while it lives.
   template <class O>
@@ -72,7 +112,9 @@ class TParametrizedCaptureObject : public TCapture, public virtual TWrapper {
           object_(object),
           begin_(*this, &THandler::OnBeginCapture),
           end_(*this, &THandler::OnEndCapture),
-          changed_(*this, &THandler::OnChanged) {
+          changed_(*this, &THandler::OnChanged),
+          source_(FollowerOf(object)) {
+      if (source_ != nullptr) owner_.follower_.FollowDepthOf(*source_);
       object_.GetBeginCaptureEvent().AddListener(begin_);
       object_.GetEndCaptureEvent().AddListener(end_);
       object_.GetValueChangedEvent().AddListener(changed_);
@@ -98,7 +140,7 @@ class TParametrizedCaptureObject : public TCapture, public virtual TWrapper {
       capturing_ = false;
       owner_.CountEnd();
     }
-    void OnChanged() { owner_.Push(name_.GetChar(), object_.GetValue()); }
+    void OnChanged() { owner_.Push(name_.GetChar(), object_.GetValue(), source_); }
 
    private:
     TParametrizedCaptureObject& owner_;
@@ -107,6 +149,8 @@ class TParametrizedCaptureObject : public TCapture, public virtual TWrapper {
     Core::TCommand<THandler> begin_;
     Core::TCommand<THandler> end_;
     Core::TCommand<THandler> changed_;
+    // The bound object's place in the change propagation when it is a formula object.
+    CChangeFollower const* source_;
     bool capturing_ = false;
   };
 
@@ -125,18 +169,21 @@ class TParametrizedCaptureObject : public TCapture, public virtual TWrapper {
 
   // A change arriving while the object notifies is dropped: the formula and the listeners keep
   // what they saw.
-  void Push(char const* name, double value) {
-    if (!notifying_) Notify(formula_->SetParam(name, value));
+  void Push(char const* name, double value, CChangeFollower const* by) {
+    if (!notifying_) Schedule(formula_->SetParam(name, value), by);
   }
-  void Push(char const* name, Math::IFunction const& value) {
-    if (!notifying_) Notify(formula_->SetFunction(name, value));
+  void Push(char const* name, Math::IFunction const& value, CChangeFollower const* by) {
+    if (!notifying_) Schedule(formula_->SetFunction(name, value), by);
   }
-  void Push(char const* name, Math::IBinaryFunction const& value) {
-    if (!notifying_) Notify(formula_->SetBinaryFunction(name, value));
+  void Push(char const* name, Math::IBinaryFunction const& value, CChangeFollower const* by) {
+    if (!notifying_) Schedule(formula_->SetBinaryFunction(name, value), by);
   }
 
-  void Notify(bool holdsName) {
-    if (!holdsName) return;
+  void Schedule(bool holdsName, CChangeFollower const* by) {
+    if (holdsName) follower_.ScheduleChange(by);
+  }
+
+  void TellChange() {
     notifying_ = true;
     // The stored function stays; its readers are told to read it again.
     if constexpr (kIsParam)
@@ -171,6 +218,7 @@ class TParametrizedCaptureObject : public TCapture, public virtual TWrapper {
   TBindings<IConstSurface> surfaces_;
   int captures_ = 0;
   bool notifying_ = false;
+  CFollower follower_;
 };
 
 // The three formula objects of the model language.

@@ -157,6 +157,7 @@ bool CSkinModelFactory::StartActionTrigger(IConstNamedAttributes const& attribut
                                              GetTargetModel().GetObjects().GetMessageLog());
     model_.AttachLink(*trigger, Core::kOwned);
     trigger->SetAsync(async);
+    trigger->SetName(std::string("on ") + events.Item().GetChar() + ElementPlace());
     if (condition != nullptr) trigger->SetCondition(condition);
     if (scriptAction != nullptr)
       trigger->ConnectAction(scriptAction);

@@ -4,6 +4,7 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 #include <Omber/AppEngine/SkinUI/GUISkinCollectionItems.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/Layout/GroupLayoutCell.h>
 
 #include <thread>
 #include <utility>
@@ -111,6 +112,10 @@ struct CSkinUICollectionItemFactory::CShared : std::enable_shared_from_this<CSha
   // An item of the round of builds under way ran out of the load budget: the others are not built.
   bool outOfBudget = false;
   bool savedAuto = false;
+  // A change after load that adds items: the cells of the collection's group before it, so that
+  // a growth past the drawing limit can hide the cells it added.
+  bool grew = false;
+  std::size_t cellsBefore = 0;
   bool alive = true;
   std::mutex mutex;
   std::deque<std::function<bool()>> queue;
@@ -177,11 +182,27 @@ CSkinUICollectionItem* CSkinUICollectionItemFactory::GetBuiltItem(int index) con
   return handles_[static_cast<std::size_t>(index)]->Box()->get();
 }
 
+namespace {
+
+// The cells of a group, in order (none for a group of another kind).
+std::vector<Layout::ILayoutCell*> CellsOf(Layout::IGroupLayoutCell& group) {
+  std::vector<Layout::ILayoutCell*> cells;
+  auto* const concrete = dynamic_cast<Layout::CGroupLayoutCell*>(&group);
+  if (concrete == nullptr) return cells;
+  std::unique_ptr<Containers::IIterator<Layout::CLayoutCell::CLayoutElement>> it(concrete->BuildIterator());
+  for (it->First(); !it->IsNull(); it->Next()) cells.push_back(it->Item()->cell);
+  return cells;
+}
+
+}  // namespace
+
 void CSkinUICollectionItemFactory::BeforeChangeItems() {
   shared_->Run([shared = shared_] {
+    shared->grew = false;
     if (Layout::IGroupLayoutCell* cell = shared->states.front().groupCell) {
       shared->savedAuto = cell->IsAutoRecompute();
       cell->SetAutoRecompute(false, false);
+      if (shared->skinUI.IsActive()) shared->cellsBefore = CellsOf(*cell).size();
     }
     return true;
   });
@@ -189,10 +210,43 @@ void CSkinUICollectionItemFactory::BeforeChangeItems() {
 
 void CSkinUICollectionItemFactory::EndChangeItems(bool recompute) {
   shared_->Run([shared = shared_, recompute] {
-    if (Layout::IGroupLayoutCell* cell = shared->states.front().groupCell)
-      cell->SetAutoRecompute(shared->savedAuto, recompute);
+    Layout::IGroupLayoutCell* const cell = shared->states.front().groupCell;
+    if (cell == nullptr) return true;
+    cell->SetAutoRecompute(shared->savedAuto, recompute);
+    if (shared->grew && shared->skinUI.IsActive()) CheckGrowth(*shared, *cell);
+    shared->grew = false;
     return true;
   });
+}
+
+void CSkinUICollectionItemFactory::CheckGrowth(CShared& shared, Layout::IGroupLayoutCell& group) {
+  // The drawing that holds the collection: the top of its cells.
+  Layout::ILayoutCell* root = &group;
+  while (root->GetParent() != nullptr) root = root->GetParent();
+  root->ComputeSize();
+  CoreUtilities::CMemMessageLog log;
+  if (CSkinUIElementsHandler::CheckDrawingSize(*root, shared.skinUI.GetZoomFactor(), "COLLECTION",
+                                               "its drawing after the collection grew", "", log) &&
+      CSkinUIElementsHandler::CheckDrawingSize(group, shared.skinUI.GetZoomFactor(), "COLLECTION",
+                                               "its drawing after the collection grew", "", log))
+    return;
+  // Refused: the cells the growth added are not shown, so what is drawn stays within the limit.
+  std::vector<Layout::ILayoutCell*> const cells = CellsOf(group);
+  bool const saved = group.IsAutoRecompute();
+  group.SetAutoRecompute(false, false);
+  for (std::size_t i = shared.cellsBefore; i < cells.size(); ++i) cells[i]->Display(false);
+  group.SetAutoRecompute(saved, true);
+  // The sizes up to the drawing's top are computed again, whether or not they recompute by
+  // themselves, and the drawing is laid out at its new size.
+  for (Layout::ILayoutCell* cell = &group; cell != nullptr; cell = cell->GetParent())
+    cell->_RecomputeOnChange();
+  root->AutoLayout();
+  if (Core::IMessageLog* target = shared.skinUI.GetModel().GetObjects().GetMessageLog()) {
+    for (CoreUtilities::CMemMessageLog::CMessage const& message : log.GetMessages()) {
+      std::string const text = std::string(message.text.GetChar()) + "; the items added are not shown";
+      target->LogMessage(Core::IMessageLog::kError, text.c_str(), 0);
+    }
+  }
 }
 
 void CSkinUICollectionItemFactory::BeginBuildItems(int delta) {
@@ -201,6 +255,7 @@ void CSkinUICollectionItemFactory::BeginBuildItems(int delta) {
   shared_->Run([shared = shared_, delta] {
     shared->states.resize(shared->states.size() + static_cast<std::size_t>(delta));
     shared->outOfBudget = false;
+    shared->grew = true;
     return true;
   });
 }

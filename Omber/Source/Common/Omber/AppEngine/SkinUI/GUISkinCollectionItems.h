@@ -86,6 +86,9 @@ class CSkinUICollectionItemFactory : public virtual ISkinCollectionItemFactory {
                   bool precompile);
   static bool DoBuild(CShared& shared, std::unique_ptr<CSkinUICollectionItem>& slot, int index,
                       std::string const& id, Containers::CNamedAttributes const& variables, bool precompile);
+  // After load: a growth that takes the drawing past the drawing limit is refused with an Error,
+  // and the cells it added are hidden.
+  static void CheckGrowth(CShared& shared, Layout::IGroupLayoutCell& group);
 
   ISkinUI& skinUI_;
   std::shared_ptr<CShared> shared_;

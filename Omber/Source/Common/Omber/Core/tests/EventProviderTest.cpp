@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Omber::Core {
 namespace {
@@ -158,10 +159,18 @@ const ReentrancyCase kReentrancyCases[] = {
      "ABCA", "ABCA"},
 };
 
+// `silent` listeners that log nothing come first: enough of them make the
+// list find its commands through its index instead of from the front.
 template <class Provider>
-void RunReentrancyTable() {
+void RunReentrancyTable(int silent = 0) {
   for (const ReentrancyCase& c : kReentrancyCases) {
     Provider provider;
+    std::string ignored;
+    std::vector<std::unique_ptr<CListener>> padding;
+    for (int i = 0; i < silent; ++i) {
+      padding.push_back(std::make_unique<CListener>("", ignored));
+      provider.AddListener(*padding.back());
+    }
     Scene scene(provider);
     c.arrange(scene);
     EXPECT_EQ(scene.Pass(), c.firstPass) << c.name;
@@ -175,6 +184,39 @@ TEST(EventProvider, ReentrancyTable) {
 
 TEST(EventProvider, ReentrancyTableUnderTheLock) {
   RunReentrancyTable<System::CMTEventProvider>();
+}
+
+TEST(EventProvider, ReentrancyTableWithManyListeners) {
+  RunReentrancyTable<CEventProvider>(40);
+}
+
+// A provider with a very large number of listeners (a skin's widgets on one
+// parameter) adds and removes each in constant time: removing them all, last
+// first, ends at once instead of searching the list for each.
+TEST(EventProvider, HundredsOfThousandsOfListenersLeaveInAnyOrder) {
+  constexpr int kCount = 300000;
+  CEventProvider provider;
+  std::string log;
+  std::vector<std::unique_ptr<CListener>> listeners;
+  for (int i = 0; i < kCount; ++i) {
+    listeners.push_back(std::make_unique<CListener>(i % 1000 == 0 ? std::to_string(i) + "," : "", log));
+    provider.AddListener(*listeners.back());
+  }
+  // A command listed twice, far apart: the pointer form takes its first entry.
+  ICommand* twice = listeners[1000].get();
+  provider.AddListener(twice);
+  provider.RemoveListener(twice, false);
+  for (int i = kCount - 1; i >= 0; i -= 2) provider.RemoveListener(*listeners[i]);
+  EXPECT_EQ(provider.GetListenerCount(), kCount / 2);
+  provider.Notify();
+  // The even ones stay in order, with the late entry of listener 1000 at the end.
+  std::string expected;
+  for (int i = 0; i < kCount; i += 1000) {
+    if (i != 1000) expected += std::to_string(i) + ",";
+  }
+  EXPECT_EQ(log, expected + "1000,");
+  for (int i = 0; i < kCount; i += 2) provider.RemoveListener(*listeners[i]);
+  EXPECT_FALSE(provider.HasListeners());
 }
 
 // A listener may delete the provider (its owner going with it): the pass, and

@@ -1,6 +1,7 @@
 #include <Omber/DataModel/GUIWidgets/CurveGraph.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace Omber::DataModel::GUIWidgets {
 
@@ -11,7 +12,43 @@ constexpr double kMaxSampledPositions = 65536.0;
 // Samples per pixel at most: the ratio comes from the skin, and a huge one
 // would overflow the sample count and walk the bars forever.
 constexpr float kMaxOverSamplingRatio = 256.0f;
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double (*samplingClock)() = &SteadySeconds;
+
+// The step between the samples of one paint: the step asked for until the
+// paint has spent its sampling budget, then twice as long each further slice.
+class CSamplingStep {
+ public:
+  explicit CSamplingStep(double step)
+      : step_(step), limit_(samplingClock() + CCurveGraphics::kSamplingBudget) {}
+  // The step to the next sample, and how many of the asked-for steps it spans.
+  double Next() {
+    // The clock is read every few samples: a cheap curve pays almost nothing.
+    if (++samples_ % 4 == 0 && samplingClock() > limit_) {
+      step_ *= 2.0;
+      span_ *= 2;
+      limit_ = samplingClock() + CCurveGraphics::kSamplingSlice;
+    }
+    return step_;
+  }
+  int Span() const { return span_; }
+
+ private:
+  double step_;
+  double limit_;
+  int samples_ = 0;
+  int span_ = 1;
+};
+
 }  // namespace
+
+void CCurveGraphics::SetSamplingClock(double (*clock)()) {
+  samplingClock = clock != nullptr ? clock : &SteadySeconds;
+}
 
 CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& viewer) : viewer_(viewer) {
   viewer_.GetZoomChangedEvent().AddListener(sizeOrZoomChanged_);
@@ -114,9 +151,10 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, int n, double st
   Graphics::IDrawPath& path = surface.path();
   path.Clear();
   CSampleWalk walk(surface, n, step);
+  CSamplingStep sampling(step);
   bool first = true;
   double lastX = 0.0;
-  for (; walk.x < walk.end && walk.i < n; walk.x += step, ++walk.i) {
+  for (; walk.x < walk.end && walk.i < n; walk.x += sampling.Next(), walk.i += sampling.Span()) {
     double const y = Pixel(walk.x, length, range);
     if (first)
       path.MoveTo(walk.x, y);
@@ -127,6 +165,8 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, int n, double st
   }
   if (!first && walk.i >= n && walk.x < walk.end && lastX < length - 1)
     path.LineTo(length - 1, GraphUtils::DrawablePosition(viewer_.GetPosition(1.0, clipCurve_)) * (range - 1));
+  else if (!first && sampling.Span() > 1 && lastX < std::min(walk.end, length - 1.0))
+    path.LineTo(std::min(walk.end, length - 1.0), Pixel(std::min(walk.end, length - 1.0), length, range));
   surface.StrokePath();
 }
 
@@ -138,7 +178,8 @@ void CCurveGraphics::DrawBargraph(Graphics::IDrawSurface& surface, double step, 
   double end = box.origin.x + box.size.x + step;
   if (end > length) end = length;
   Graphics::IDrawPath& path = surface.path();
-  for (; x < end; x += step) {
+  CSamplingStep sampling(step);
+  for (; x < end; x += sampling.Next()) {
     double const y = Pixel(x, length, range);
     if (y == baseline) continue;
     path.Clear();
@@ -154,9 +195,10 @@ void CCurveGraphics::DrawFilled(Graphics::IDrawSurface& surface, int n, double s
   Graphics::IDrawPath& path = surface.path();
   path.Clear();
   CSampleWalk walk(surface, n, step);
+  CSamplingStep sampling(step);
   bool first = true;
   double lastX = 0.0;
-  for (; walk.x < walk.end && walk.i < n; walk.x += step, ++walk.i) {
+  for (; walk.x < walk.end && walk.i < n; walk.x += sampling.Next(), walk.i += sampling.Span()) {
     double const y = Pixel(walk.x, length, range);
     if (first) path.MoveTo(walk.x, baseline);
     path.LineTo(walk.x, y);
@@ -167,6 +209,10 @@ void CCurveGraphics::DrawFilled(Graphics::IDrawSurface& surface, int n, double s
   if (walk.i >= n && walk.x < walk.end && lastX < length - 1) {
     lastX = length - 1;
     path.LineTo(lastX, GraphUtils::DrawablePosition(viewer_.GetPosition(1.0, clipCurve_)) * (range - 1));
+  } else if (sampling.Span() > 1 && lastX < std::min(walk.end, length - 1.0)) {
+    // Samples that widened past the end still draw to it.
+    lastX = std::min(walk.end, length - 1.0);
+    path.LineTo(lastX, Pixel(lastX, length, range));
   }
   path.LineTo(lastX, baseline);
   path.Close();

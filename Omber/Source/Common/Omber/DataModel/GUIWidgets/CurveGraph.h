@@ -8,6 +8,11 @@
 // Positions that are not finite leave the area steeply: -inf is drawn at
 // -1, +inf and NaN at 2 (a full height below or above).
 //
+// One paint spends a bounded time on sampling, whatever one evaluation of
+// the curve costs (a long formula): past kSamplingBudget seconds the step
+// between samples doubles each further kSamplingSlice seconds, so a costly
+// curve is drawn whole with fewer samples instead of holding the main loop.
+//
 // Thread safety: the main thread only.
 // Lifetime: the viewer must outlive the graphics; the curve is not owned.
 
@@ -27,6 +32,12 @@ namespace Omber::DataModel::GUIWidgets {
 class CCurveGraphics : public CCurveStyleGraphics {
  public:
   enum EGraphStyle { kCurve = 0, kBargraph = 1, kFilled = 2 };
+
+  static constexpr double kSamplingBudget = 0.1;
+  static constexpr double kSamplingSlice = 0.02;
+  // The clock a paint's sampling time is read from, in seconds (null: the
+  // steady clock); for tests.
+  static void SetSamplingClock(double (*clock)());
 
   explicit CCurveGraphics(Controls::ICurveViewer& viewer);
   ~CCurveGraphics() override;

@@ -1,4 +1,5 @@
 #include <Omber/DataModel/Objects/ActionMTProxy.h>
+#include <Omber/DataModel/ThreadHandOff.h>
 
 #include <mutex>
 
@@ -166,7 +167,8 @@ void CConstActionMTProxy::ApplyInfoCache() {
 void CConstActionMTProxy::Execute() {
   if (!enabled_.load(std::memory_order_acquire)) return;
   IncrementRunningCount();
-  sourceInvoker_.InvokeAndWait(executeSyncCommand_, Core::kNotOwned);
+  // The source's action may use objects of this thread through proxies: they run at once there.
+  CThreadHandOff::InvokeAndWait(sourceInvoker_, executeSyncCommand_, Core::kNotOwned, targetInvoker_);
   DecrementRunningCount();
 }
 

@@ -76,6 +76,27 @@ TEST(LightWidget, ChildrenAreInsertedAfterTheGivenSiblingAndKeepTheirPlace) {
   EXPECT_EQ(b.GetParent(), nullptr);  // not left pointing at the parent
 }
 
+// Finding a child costs constant time: a widget of very many children (a skin's repeated widgets)
+// adds each after its predecessor and loses them all, last first, destroyed or detached, at once.
+TEST(LightWidget, HundredsOfThousandsOfChildrenComeAndGoInAnyOrder) {
+  constexpr int kCount = 200000;
+  CTestWidget parent(C2DSize(100, 100));
+  std::vector<CTestWidget*> children;
+  for (int i = 0; i < kCount; ++i) {
+    children.push_back(new CTestWidget(C2DSize(1, 1)));
+    parent.AddWidget(*children.back(), Core::kOwned, i > 0 ? children[i - 1] : nullptr);
+  }
+  for (int i = kCount - 1; i >= 2; --i) {
+    if (i % 2 == 0) {
+      delete children[i];
+    } else {
+      EXPECT_EQ(parent.DetachWidget(*children[i]), Core::kOwned);
+      delete children[i];
+    }
+  }
+  EXPECT_EQ(ChildrenOf(parent), (std::vector<ILightWidget*>{children[0], children[1]}));
+}
+
 TEST(LightWidget, InvalidationClimbsMovedAndClippedToEachParent) {
   CTree tree;
   CEventRecorder recorder;

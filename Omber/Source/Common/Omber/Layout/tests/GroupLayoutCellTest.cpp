@@ -3,6 +3,7 @@
 #include <Omber/Layout/tests/LayoutTestCells.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,16 @@ TEST(GroupLayoutCell, InternalSizeByLayoutType) {
       {"column", kVertical, 4, 3, 5, {{10, 20}, {30, 10}}, {38, 41}},
       {"stack", kStack, 4, 3, 5, {{10, 20}, {30, 10}}, {38, 26}},
       {"row, x position restarts", kHorizontal, 0, 0, 5, {{10, 10}, {20, 10, false, 50}, {5, 10}}, {80, 10}},
+      // Sizes past the int range stay at its end instead of wrapping round to a small size.
+      {"row past the int range",
+       kHorizontal,
+       0,
+       0,
+       0,
+       {{1 << 30, 10}, {1 << 30, 10}, {1 << 30, 10}, {1 << 30, 10}, {100, 10}},
+       {INT_MAX, 10}},
+      {"column past the int range", kVertical, 2, 2, 4, {{10, INT_MAX}, {10, INT_MAX}}, {14, INT_MAX}},
+      {"stack with margins past the int range", kStack, 1 << 30, 0, 0, {{INT_MAX, 10}}, {INT_MAX, 10}},
   };
   for (const Case& c : cases) {
     CGroupFixture f(c.type, c.xMargin, c.yMargin, c.spacing, c.boxes);
@@ -129,6 +140,34 @@ TEST(GroupLayoutCell, InsertionPointAndRemoval) {
   delete a;
   group->SetCurrentCell(nullptr);
   EXPECT_EQ(group->GetCurrentCell(), nullptr);
+}
+
+TEST(GroupLayoutCell, AReflowPastTheIntRangeStaysAtItsEnd) {
+  CGroupFixture f(kVertical, 0, 0, 0, {{1 << 30, 10}, {1 << 30, 10}, {1 << 30, 10}}, true);
+  EXPECT_EQ(f.group->GetSize().width, INT_MAX);
+}
+
+// Finding a child costs constant time: a group of very many children (a
+// skin's repeated widgets) removes them all, last first, at once.
+TEST(GroupLayoutCell, HundredsOfThousandsOfChildrenLeaveInAnyOrder) {
+  constexpr int kCount = 200000;
+  auto group = std::make_unique<CGroupLayoutCell>(0, 0, 0, 0, 0, kStack);
+  std::vector<CGroupLayoutCell*> cells;
+  for (int i = 0; i < kCount; ++i) {
+    cells.push_back(NewBox(1, 1));
+    group->AddCell(cells.back(), CLayoutOptions(), Core::kOwned);
+  }
+  // A cell listed twice: the second entry stays when the first goes.
+  group->SetCurrentCell(cells[10]);
+  EXPECT_EQ(group->GetCurrentCell(), cells[10]);
+  group->AddCell(cells[kCount - 1], CLayoutOptions(), Core::kNotOwned);
+  for (int i = kCount - 1; i > 0; --i) group->RemoveCell(cells[i], i != kCount - 1);
+  std::vector<ILayoutCell*> order;
+  std::unique_ptr<Containers::IIterator<CLayoutCell::CLayoutElement>> it(group->BuildIterator());
+  for (it->First(); !it->IsNull(); it->Next()) order.push_back(it->Item()->cell);
+  EXPECT_EQ(order, (std::vector<ILayoutCell*>{cells[0], cells[kCount - 1]}));
+  group->RemoveCell(cells[kCount - 1], false);
+  delete cells[kCount - 1];
 }
 
 TEST(GroupLayoutCell, ChangingOptionsRecomputesOnce) {

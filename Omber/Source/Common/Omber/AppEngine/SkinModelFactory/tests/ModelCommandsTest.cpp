@@ -128,6 +128,32 @@ TEST(ActionTrigger, AsynchronousRunsHappenOnTheInvokerAndNeverReachADestroyedTri
   EXPECT_EQ(x.runs, 1);
 }
 
+TEST(ActionTrigger, AnAsynchronousTriggerThatFiresItselfEndsWithOneWarningNamingIt) {
+  CTriggerFixture x;
+  x.trigger.SetAsync(true);
+  x.trigger.SetName("on p.value_changed (default.xml:3)");
+  // Each run changes what the trigger listens to, as `p = 1 - p` on p.value_changed does; bounded,
+  // so that a trigger that never stops fails here instead of hanging.
+  x.onRun = [&x] {
+    if (x.runs < 1000) x.event.Notify();
+  };
+  x.event.Notify();
+  x.invoker.RunAll();
+  EXPECT_EQ(x.runs, CActionTrigger::kMaxAsyncGenerations);
+  EXPECT_EQ(x.invoker.RunAll(), 0) << "nothing is left queued";
+  ASSERT_EQ(x.log.GetMessages().size(), 1u);
+  EXPECT_EQ(x.log.GetMessages().front().type, Core::IMessageLog::kWarning);
+  EXPECT_THAT(std::string(x.log.GetMessages().front().text.GetChar()),
+              testing::HasSubstr("on p.value_changed (default.xml:3)"));
+  EXPECT_FALSE(x.capture.IsCapturing());
+  // A firing from outside starts a new chain.
+  x.runs = 0;
+  x.onRun = nullptr;
+  x.event.Notify();
+  x.invoker.RunAll();
+  EXPECT_EQ(x.runs, 1);
+}
+
 TEST(AppEngineTimer, IsArmedOnlyWhileEnabledWithAPeriod) {
   System::Testing::CManualTimerProvider timers;
   int ticks = 0;

@@ -171,6 +171,45 @@ TEST(SkinModelElements, AFormulaParameterFollowsItsParametersAndTheirGestures) {
   EXPECT_EQ(x.ConstParam("self").GetValue(), 2.0);
 }
 
+// A chain of diamonds (p1 = a1 + b1 with a1 and b1 both on p0, and so on) tells each formula
+// parameter once per change, after everything it follows: once per object, not once per path
+// (which would be 2^40 at the end of this chain). The order of the elements does not matter.
+TEST(SkinModelElements, AChainOfFormulaDiamondsTellsEachFormulaOncePerChange) {
+  constexpr int kLevels = 40;
+  for (bool const reversed : {false, true}) {
+    std::vector<std::string> elements;
+    for (int i = 1; i <= kLevels; ++i) {
+      std::string const n = std::to_string(i), before = std::to_string(i - 1);
+      elements.push_back("<FORMULA_PARAM id=\"a" + n + "\" formula=\"p" + before + " + 1\" max=\"1e30\"/>");
+      elements.push_back("<FORMULA_PARAM id=\"b" + n + "\" formula=\"p" + before + " * 2\" max=\"1e30\"/>");
+      elements.push_back("<FORMULA_PARAM id=\"p" + n + "\" formula=\"a" + n + " + b" + n + " - 2 * p" +
+                         before + "\" max=\"1e30\"/>");
+    }
+    if (reversed) std::reverse(elements.begin(), elements.end());
+    std::string text = "<PARAM id=\"p0\" max=\"10\"/>";
+    for (std::string const& element : elements) text += element;
+    CElementsFixture x;
+    ASSERT_TRUE(x.Build(text.c_str())) << reversed;
+    EXPECT_THAT(x.Errors(), IsEmpty());
+    // p(i) = p(i-1) + 1 + p(i-1) * 2 - 2 * p(i-1) = p(i-1) + 1.
+    auto& last = x.ConstParam(("p" + std::to_string(kLevels)).c_str());
+    auto& middle = x.ConstParam(("a" + std::to_string(kLevels / 2)).c_str());
+    std::vector<double> seen;
+    CEventCounter changes(last.GetValueChangedEvent()), middleChanges(middle.GetValueChangedEvent());
+    Core::Testing::CFunctionCommand record([&seen, &last] { seen.push_back(last.GetValue()); });
+    last.GetValueChangedEvent().AddListener(record);
+    for (double const value : {3.0, 5.0}) {
+      x.Param("p0").SetValue(value);
+      EXPECT_EQ(last.GetValue(), value + kLevels) << reversed;
+    }
+    EXPECT_EQ(changes.count, 2) << reversed;
+    EXPECT_EQ(middleChanges.count, 2) << reversed;
+    // The listeners see the settled value, never one computed from a half-told chain.
+    EXPECT_EQ(seen, (std::vector<double>{3.0 + kLevels, 5.0 + kLevels})) << reversed;
+    last.GetValueChangedEvent().RemoveListener(record);
+  }
+}
+
 TEST(SkinModelElements, AParameterAnimatorDrivesItsParameter) {
   CElementsFixture x;
   x.f.model.GetModelExposure().AddObjectToExpect("*");

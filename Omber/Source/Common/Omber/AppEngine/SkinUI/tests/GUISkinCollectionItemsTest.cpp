@@ -1,10 +1,12 @@
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/CoreFoundation/CFRunLoop.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -73,6 +75,39 @@ TEST_F(GUISkinCollectionItemsTest, ItemsFollowTheCountInOrderAndOnTheSkinsThread
   while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
   }
   EXPECT_EQ(RowWidths(widget), (std::vector<int>{10}));
+  widget.Destroy();
+}
+
+// A collection that grows after load past the drawing limit (4001 items of 20 pixels: 80020 high)
+// is refused: an Error names the size and the limit, the items added are not shown, so the drawing
+// stays within the limit; a growth within it is shown as before.
+TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadPastTheDrawingLimitIsRefused) {
+  const std::string path = folder_ / "t.xml";
+  std::ofstream(path) << "<SKIN><COLUMN><COLLECTION id=\"c\" count=\"1\">"
+                         "<WIDGET width=\"100\" height=\"20\"/></COLLECTION></COLUMN>"
+                         "<WIDGET drag_source_ids=\"c.count\"/></SKIN>";
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
+  CoreUtilities::CMemMessageLog log;
+  widget.GetSkinUI().GetModel().GetObjects().SetMessageLog(&log);
+  auto* count = static_cast<DataModel::ICaptureParam*>(
+      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
+          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  ASSERT_NE(count, nullptr);
+  auto height = [&widget] { return widget.GetSkinLightWidget()->GetGraphics().GetSize().height; };
+  count->SetValue(3.0);
+  EXPECT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 0);
+  EXPECT_EQ(height(), 60);
+  count->SetValue(4001.0);
+  ASSERT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 1);
+  EXPECT_THAT(
+      std::string(log.GetMessages().front().text.GetChar()),
+      testing::MatchesRegex("COLLECTION: its drawing after the collection grew would be [0-9]+ x 800[0-9]+ "
+                            "pixels at zoom 1 and backing scale 1, above the limit of 16384 pixels a "
+                            "side; the items added are not shown"));
+  EXPECT_LE(height(), 16384);
+  widget.GetSkinUI().GetModel().GetObjects().SetMessageLog(nullptr);
   widget.Destroy();
 }
 

@@ -94,6 +94,31 @@ TEST(CurveGraph, AHugeOverSamplingRatioIsBoundedAndANonPositiveOneDrawsNothing) 
   }
 }
 
+// A paint of a curve that costs a millisecond an evaluation (on a clock that the evaluations
+// advance) over 16,000 pixels samples a few hundred points, not 16,000, and still draws the curve
+// across the whole width, in every style.
+TEST(CurveGraph, ACostlyCurveIsSampledWithinThePaintsBudgetAcrossTheWholeWidth) {
+  static double now = 0.0;
+  CCurveGraphics::SetSamplingClock([] { return now; });
+  constexpr int kWidth = 16000;
+  for (auto style : {CCurveGraphics::kCurve, CCurveGraphics::kFilled, CCurveGraphics::kBargraph}) {
+    CurveFixture fixture([](double) {
+      now += 0.001;
+      return 0.5;
+    });
+    fixture.graphics().SetGraphStyle(style);
+    CPicture picture(fixture.graphics(), kWidth, 11);
+    EXPECT_LT(fixture.function.asked.size(), 1000u) << style;
+    EXPECT_GT(fixture.function.asked.size(), 100u) << style;
+    EXPECT_GT(fixture.function.asked.back(), 0.9) << style;
+    EXPECT_EQ(picture.At(10, 5), kRed) << style;
+    if (style != CCurveGraphics::kBargraph) {
+      EXPECT_EQ(picture.At(kWidth - 2, 5), kRed) << style;
+    }
+  }
+  CCurveGraphics::SetSamplingClock(nullptr);
+}
+
 TEST(CurveGraph, DiscretePositionsAreDrawnOnTheirColumns) {
   // Bars of an integer axis 0 to 4 over a 101 pixel wide graph.
   CurveFixture fixture([](double) { return 1.0; }, CParamInfo(Objects::kParamTypeInteger, 0, 4, 0));

@@ -1,0 +1,57 @@
+#pragma once
+// Propagation of a change through objects that follow other objects (formula
+// objects): each follower is told once per change, after every object it
+// follows has been told, not once per path from the change to it. A
+// diamond (two followers of one object, both followed by a third) tells the
+// third one once.
+//
+// A follower schedules itself when an object it follows changed (its own
+// value is already up to date: only the telling waits). The propagation
+// runs the scheduled followers in the order of their depths (a follower is
+// deeper than every follower it follows), each once, and starts when the
+// notification pass that made the first change has reached all its
+// listeners, or at once outside a pass.
+//
+// Depths are learnt: a follower that is scheduled by one that is not less
+// deep takes a depth below it. A follower that is told more than
+// kMaxRunsPerChange times by one change (objects following each other in a
+// loop) is not told again until the next change.
+//
+// Thread safety: one propagation per thread; a follower is used on one thread.
+
+#include <cstdint>
+#include <memory>
+
+namespace Omber::DataModel {
+
+class CChangeFollower {
+ public:
+  static constexpr int kMaxRunsPerChange = 4;
+
+  CChangeFollower();
+  CChangeFollower(const CChangeFollower&) = delete;
+  CChangeFollower& operator=(const CChangeFollower&) = delete;
+  // A scheduled follower that goes is not told.
+  virtual ~CChangeFollower();
+
+  // Tells the follower's own listeners that its value changed.
+  virtual void TellChange() = 0;
+
+  // Asks for TellChange in the current propagation (or a new one). `by` is
+  // the follower whose telling made the change, null for any other object.
+  void ScheduleChange(const CChangeFollower* by);
+
+  // Makes the follower deeper than `source` (at once, without a change).
+  void FollowDepthOf(const CChangeFollower& source);
+  int GetDepth() const;
+
+  // How many times the followers of this thread were told; for measuring.
+  static std::uint64_t GetTellCount();
+
+  struct CState;
+
+ private:
+  std::shared_ptr<CState> state_;
+};
+
+}  // namespace Omber::DataModel
