@@ -126,4 +126,12 @@ int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFail
   return kExitSuccess;
 }
 
+std::string DescribeOutcome(const COutputFiles& outputs, const std::string& path, int result) {
+  if (outputs.WasWritten(path)) return "into " + path;
+  const char* reason = result == kExitScriptFailed ? "the script did not run"
+                       : result == kExitFailure    ? "the outputs could not all be put in place"
+                                                   : "the run did not finish";
+  return "not written to " + path + " (" + reason + ")";
+}
+
 }  // namespace HostCommon

@@ -133,7 +133,7 @@ TEST(AudioStream, AnUnclosedWavSinkLeavesTheEarlierFileWhole) {
   const std::vector<float> silence(64, 0.0f);
   const float* channels[2] = {silence.data(), silence.data()};
   {
-    CWavFileSink failed;
+    CAudioFileSink failed;
     ASSERT_TRUE(failed.Open(path, 48000, 2, error)) << error;
     ASSERT_TRUE(failed.Write(channels, 2, 64));
   }
@@ -143,7 +143,7 @@ TEST(AudioStream, AnUnclosedWavSinkLeavesTheEarlierFileWhole) {
   EXPECT_EQ(kept.channels[0], earlier.channels[0]);
   EXPECT_FALSE(std::ifstream(path + ".part").good());
 
-  CWavFileSink finished;
+  CAudioFileSink finished;
   ASSERT_TRUE(finished.Open(path, 48000, 2, error)) << error;
   ASSERT_TRUE(finished.Write(channels, 2, 64));
   ASSERT_TRUE(finished.Close()) << finished.GetError();
