@@ -265,14 +265,14 @@ bool AudioFileFormatFor(const std::string& path, int& format, std::string& error
     const char* extension;
     int format;
   } kFormats[] = {
-      {"wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},   {"w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT},
-      {"aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},  {"aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-      {"caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT},   {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-      {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},  {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+      {"wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},  {"w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT},
+      {"aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT}, {"aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+      {"caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT},  {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+      {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}, {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
   };
   struct stat status {};
-  if (extension.empty() || (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-                            !S_ISDIR(status.st_mode))) {
+  if (extension.empty() ||
+      (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))) {
     format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     return true;
   }

@@ -92,7 +92,9 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? std::string(".") : folder;
 }
 
-std::string NameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string NameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
 
 // The real path of `folder`, or empty.
 std::string RealFolder(const std::string& folder) {

@@ -22,11 +22,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -394,9 +394,12 @@ int main(int argc, char** argv) {
       "Aliases: --in for --input, --out for --output, --set and -s for --param, --blocks for --block.",
       HostCommon::DescribeExitCodes());
   args.AddOption("input", 'i', "FILE", "input audio file (render) or state chunk (restore-state)");
-  args.AddOption("output", 'o', "FILE", "output audio file (render: .wav, .w64, .aif, .aiff, .caf 32-bit float; .flac 24-bit; .ogg, .oga "
-                 "Vorbis) or state chunk (save-state)");
-  args.AddOption("signal", 0, "SECONDS", "render a generated test signal of that length (more than 0, at most 3600)");
+  args.AddOption(
+      "output", 'o', "FILE",
+      "output audio file (render: .wav, .w64, .aif, .aiff, .caf 32-bit float; .flac 24-bit; .ogg, .oga "
+      "Vorbis) or state chunk (save-state)");
+  args.AddOption("signal", 0, "SECONDS",
+                 "render a generated test signal of that length (more than 0, at most 3600)");
   args.AddOption("rate", 'r', "HZ", "sample rate, 8000 to 768000 (default: the input file's, else 48000)");
   args.AddOption("channels", 'c', "N", "main channel count of the component to use (default: the input's)");
   args.AddOption("block", 'b', "SCHEDULE", "block sizes: 512, a list 32,100,4096 or random:MIN:MAX[:SEED]");
@@ -449,8 +452,8 @@ int main(int argc, char** argv) {
     return Usage(error);
 
   HostCommon::InstallInterruptCleanup("aax-host");
-  static const char* const kCommands[] = {"describe", "validate", "render", "params", "save-state",
-                                          "restore-state"};
+  static const char* const kCommands[] = {"describe", "validate",   "render",
+                                          "params",   "save-state", "restore-state"};
   if (std::find_if(std::begin(kCommands), std::end(kCommands),
                    [&command](const char* known) { return command == known; }) == std::end(kCommands))
     return Usage("unknown command '" + command + "' (see --help)");

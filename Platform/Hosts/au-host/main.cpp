@@ -11,9 +11,9 @@
 #include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
-#include <Platform/Hosts/Common/TransportScript.h>
 #include <Platform/Hosts/Common/Progress.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
+#include <Platform/Hosts/Common/TransportScript.h>
 #include <Platform/Hosts/au-host/AUEditor.h>
 #include <Platform/Hosts/au-host/AUHost.h>
 #include <Platform/Hosts/au-host/AUValidate.h>
@@ -83,7 +83,7 @@ std::vector<double> ParseRates(const std::string& text, std::string& error) {
 // The unit's outputs (meters) take no value: a parameter it does not let the
 // host write, or one of this system's output parameters ("OUT:" names).
 bool IsOutputParameter(const CParameter& parameter) {
-  return !(parameter.info.flags & kAudioUnitParameterFlag_IsWritable)  || parameter.name.rfind("OUT:", 0) == 0;
+  return !(parameter.info.flags & kAudioUnitParameterFlag_IsWritable) || parameter.name.rfind("OUT:", 0) == 0;
 }
 
 std::string NumberText(double value) {
@@ -382,7 +382,8 @@ int main(int argc, char** argv) {
     if (renderFrames >= 0 && assignment.sample > 0 && assignment.sample >= renderFrames)
       return Usage("parameter setting '" + text + "': sample " + std::to_string(assignment.sample) +
                    " is at or past the render's end (" + std::to_string(renderFrames) + " frames)");
-    if (!HostCommon::CheckAssignmentUnit(assignment, text, instance.GetValueText(id, nullptr), normalized, error))
+    if (!HostCommon::CheckAssignmentUnit(assignment, text, instance.GetValueText(id, nullptr), normalized,
+                                         error))
       return Usage(error);
     AudioUnitParameterValue value = 0;
     if (normalized) {
@@ -390,7 +391,8 @@ int main(int argc, char** argv) {
       if (position != assignment.value)
         std::fprintf(stderr, "au-host: warning: %s: %g is outside 0..1; it is clamped to %g\n", text.c_str(),
                      assignment.value, position);
-      value = static_cast<AudioUnitParameterValue>(info.minValue + position * (info.maxValue - info.minValue));
+      value =
+          static_cast<AudioUnitParameterValue>(info.minValue + position * (info.maxValue - info.minValue));
     } else {
       if (!ValueFromUnits(instance, parameter, assignment.value, value, error)) return Usage(error);
       const AudioUnitParameterValue clamped = std::clamp(value, info.minValue, info.maxValue);
@@ -398,11 +400,12 @@ int main(int argc, char** argv) {
       double shown = 0.0;
       // The unit clamps a value beyond its range to the range's end: say so.
       const bool outside =
-          value != clamped || ((clamped == info.minValue || clamped == info.maxValue) &&
-                               LeadingNumber(clampedText, shown) &&
-                               std::abs(shown - assignment.value) > 1e-6 * std::max(1.0, std::abs(assignment.value)));
+          value != clamped ||
+          ((clamped == info.minValue || clamped == info.maxValue) && LeadingNumber(clampedText, shown) &&
+           std::abs(shown - assignment.value) > 1e-6 * std::max(1.0, std::abs(assignment.value)));
       if (outside)
-        std::fprintf(stderr, "au-host: warning: %s: %g is outside the parameter's range; it is clamped to %s\n",
+        std::fprintf(stderr,
+                     "au-host: warning: %s: %g is outside the parameter's range; it is clamped to %s\n",
                      text.c_str(), assignment.value, clampedText.c_str());
       value = clamped;
     }

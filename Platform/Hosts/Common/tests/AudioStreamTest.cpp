@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -141,7 +142,8 @@ TEST(AudioStream, AnUnclosedWavSinkLeavesTheEarlierFileWhole) {
   ASSERT_TRUE(ReadAudioFile(path, kept, error)) << error;
   EXPECT_EQ(kept.GetChannelCount(), 1);
   EXPECT_EQ(kept.channels[0], earlier.channels[0]);
-  EXPECT_FALSE(std::ifstream(path + ".part").good());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 
   CAudioFileSink finished;
   ASSERT_TRUE(finished.Open(path, 48000, 2, error)) << error;
@@ -151,5 +153,6 @@ TEST(AudioStream, AnUnclosedWavSinkLeavesTheEarlierFileWhole) {
   ASSERT_TRUE(ReadAudioFile(path, replaced, error)) << error;
   EXPECT_EQ(replaced.GetChannelCount(), 2);
   EXPECT_EQ(replaced.GetFrameCount(), 64);
-  EXPECT_FALSE(std::ifstream(path + ".part").good());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 }
