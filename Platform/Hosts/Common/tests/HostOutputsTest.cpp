@@ -4,6 +4,7 @@
 // all. Both tools run over units of the tests' own whose script never loads
 // (with --allow-script-errors they render like any unit).
 
+#include <Platform/Hosts/Common/AudioFile.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/tests/support/TempFolder.h>
 
@@ -54,6 +55,9 @@ class CChild {
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      // The tool handles the signals itself, even when the tests run where they are ignored.
+      ::signal(SIGINT, SIG_DFL);
+      ::signal(SIGTERM, SIG_DFL);
       ::dup2(fds[1], STDOUT_FILENO);
       ::dup2(fds[1], STDERR_FILENO);
       ::close(fds[0]);
@@ -398,9 +402,17 @@ TEST(HostOutputs, TwoRunsWritingOneFileLeaveTheOutputOfOneOfThem) {
     const int shorterStatus = shorter.Wait();
     EXPECT_TRUE(WIFEXITED(longerStatus) && WEXITSTATUS(longerStatus) == 0) << longer.Text();
     EXPECT_TRUE(WIFEXITED(shorterStatus) && WEXITSTATUS(shorterStatus) == 0) << shorter.Text();
-    const std::string result = Read(out);
-    EXPECT_TRUE(result == Read(dir / "one.wav") || result == Read(dir / "two.wav"))
-        << "the file holds " << result.size() << " bytes";
+    // The audio of one of them, whole (the header's time stamp aside).
+    HostCommon::CAudioData result, one, two;
+    std::string error;
+    ASSERT_TRUE(HostCommon::ReadAudioFile(out, result, error)) << error;
+    ASSERT_TRUE(HostCommon::ReadAudioFile(dir / "one.wav", one, error)) << error;
+    ASSERT_TRUE(HostCommon::ReadAudioFile(dir / "two.wav", two, error)) << error;
+    EXPECT_TRUE(result.channels == one.channels || result.channels == two.channels)
+        << "the file holds " << result.GetFrameCount() << " frames";
+    EXPECT_EQ(std::filesystem::file_size(out),
+              std::filesystem::file_size(result.GetFrameCount() == one.GetFrameCount() ? dir / "one.wav"
+                                                                                       : dir / "two.wav"));
     EXPECT_EQ(PartFiles(dir.Path()), std::vector<std::string>());
   }
 }
