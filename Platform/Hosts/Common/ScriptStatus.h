@@ -85,7 +85,7 @@ int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFail
 
 // What became of the output `path` of a run FinishRun ended with `result`,
 // for the run's summary lines: "into PATH" when it is in its place, else
-// "not written to PATH (REASON)".
+// "but not written to PATH (REASON)".
 std::string DescribeOutcome(const COutputFiles& outputs, const std::string& path, int result);
 
 }  // namespace HostCommon
