@@ -206,6 +206,13 @@ bool COutputFiles::Plan(const std::string& option, const std::string& path, std:
     error = Named(option, path) + ": the folder " + folder + " does not exist";
     return false;
   }
+  // The part file is created in the folder: one that cannot be written would
+  // only fail once the run has done its work.
+  if (!output.special && ::access(folder.c_str(), W_OK | X_OK) != 0) {
+    error =
+        Named(option, path) + ": the folder " + folder + " cannot be written (" + std::strerror(errno) + ")";
+    return false;
+  }
   output.place = RealFolder(folder) + "/" + name;
   if (output.special) {
     planned_.push_back(output);

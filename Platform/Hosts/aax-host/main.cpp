@@ -463,6 +463,7 @@ int main(int argc, char** argv) {
   // writes a file it should not.
   // The run's files go in their places together at its end, once it has succeeded.
   HostCommon::COutputFiles outputFiles;
+  outputFiles.AddInput("the module", positionals[0]);
   outputFiles.AddInput("--state-in", args.Get("state-in"));
   if (command == "render") {
     if (!args.Has("input") && !args.Has("signal"))
