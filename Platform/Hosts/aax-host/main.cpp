@@ -176,7 +176,7 @@ bool RestoreFromFile(CAAXInstance& instance, const std::string& path, std::strin
   return true;
 }
 
-// The outputs of a render, planned and checked before anything loads.
+// Renders into `outputFiles`, whose outputs were planned and checked before the module loaded.
 int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, bool quiet,
            HostCommon::COutputFiles& outputFiles) {
   std::string error;
