@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -252,6 +253,12 @@ TEST(HostOutputs, OutputsAreCheckedBeforeTheRunAndCommittedWhole) {
        {"--output out.wav and --midi-out hard.wav name one file"},
        "",
        ""},
+      {"a new file through a linked folder",
+       "{SIGNAL} --output new.wav {MIDIOUT} here/new.wav",
+       2,
+       {"--output new.wav and --midi-out here/new.wav name one file"},
+       "",
+       ""},
       {"the snapshot over the audio",
        "{SIGNAL} --snapshot out.wav --output ./out.wav",
        2,
@@ -349,11 +356,20 @@ TEST(HostOutputs, OutputsAreCheckedBeforeTheRunAndCommittedWhole) {
                                                 "in.wav",  "events.txt", "out.wav.part"};
       for (const std::string& name : earlier) dir.File(name, "earlier " + name);
       std::filesystem::create_hard_link(dir / "out.wav", dir / "hard.wav");
+      std::filesystem::create_directory_symlink(dir.Path(), dir / "here");
       dir.Folder("folder");
       const std::vector<std::pair<std::string, std::string>> names = {
           {"{SIGNAL}", host.signal},   {"{NOSIGNAL}", host.noSignal}, {"{FILEIN}", host.fileInput},
           {"{RENDER}", host.render},   {"{MIDIOUT}", host.midiOut},   {"{STATEOUT}", host.stateOut},
           {"{STATEIN}", host.stateIn}, {"{EVENTS}", host.events},     {"{DIR}", dir.Path()}};
+      const auto listing = [&dir] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+          if (entry.path().filename() != "log.txt") names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+      };
+      const std::vector<std::string> before = listing();
       const std::string log = dir / "log.txt";
       const std::string command =
           "cd " + dir.Path() + " && " + host.tool + " " + Replaced(c.options, names) + " > " + log + " 2>&1";
@@ -376,6 +392,10 @@ TEST(HostOutputs, OutputsAreCheckedBeforeTheRunAndCommittedWhole) {
         } else {
           EXPECT_EQ(Read(dir / name), "earlier " + name) << name;
         }
+      }
+      // A failed run adds no file.
+      if (c.exitCode != 0) {
+        EXPECT_EQ(listing(), before);
       }
       EXPECT_EQ(PartFiles(dir.Path(), dir / "out.wav.part"), std::vector<std::string>());
     }
