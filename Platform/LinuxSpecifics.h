@@ -81,6 +81,16 @@ const char* GetVST2FileExtension();
 // built on the framework keep separate registries and singletons in one host.
 constexpr int kModuleOpenMode = RTLD_LAZY | RTLD_LOCAL;
 
+// What is wrong with the module file at `path` before it is opened: "" when it
+// is a whole ELF file of this process's class and byte order, whose program
+// headers and every segment's file bytes lie inside the file, and also when
+// it cannot be read (the loader then says why); otherwise a sentence that
+// starts "the file is damaged" and says where. The loader maps segments
+// without comparing them with the file's length, and touching a page past
+// the file's end ends the process with SIGBUS, so every load of a module file
+// asks this first. Reads the ELF header and the program headers only.
+std::string DescribeModuleFileDamage(const char* path);
+
 // ---- Opening documents and addresses ---------------------------------------
 // The program that opens a document, folder or address with its default
 // application: $PF_OPENER when set (tests name a recorder there), else "xdg-open".

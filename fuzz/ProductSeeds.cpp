@@ -17,8 +17,12 @@
 #include <Plugins/Filters/ScriptDeclarations.h>
 #include <Plugins/Player/QlnPlayerProject.h>
 
+#include <elf.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -497,9 +501,45 @@ void SkinLoadSeeds() {
   for (char const* skin : own) WriteSeed("SkinLoad", "fixtures-" + std::to_string(i++), std::string(skin));
 }
 
+// A module file of the smallest whole form: the ELF header and one loaded
+// segment that holds the whole file; its cut copies and one whose segment
+// lies past the end, and a file that is no ELF file.
+void ModuleFileSeeds() {
+  ElfW(Ehdr) header{};
+  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+  header.e_ident[EI_CLASS] = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+  header.e_ident[EI_DATA] = ELFDATA2LSB;
+  header.e_ident[EI_VERSION] = EV_CURRENT;
+  header.e_type = ET_DYN;
+  header.e_version = EV_CURRENT;
+  header.e_ehsize = sizeof header;
+  header.e_phoff = sizeof header;
+  header.e_phentsize = sizeof(ElfW(Phdr));
+  header.e_phnum = 1;
+  ElfW(Phdr) segment{};
+  segment.p_type = PT_LOAD;
+  segment.p_flags = PF_R;
+  segment.p_filesz = segment.p_memsz = sizeof header + sizeof segment + 16;
+  segment.p_align = 4096;
+  const auto bytes = [&] {
+    Bytes file(segment.p_filesz, 0);
+    std::memcpy(file.data(), &header, sizeof header);
+    std::memcpy(file.data() + sizeof header, &segment, sizeof segment);
+    return file;
+  };
+  const Bytes whole = bytes();
+  WriteSeed("ModuleFile", "whole", whole);
+  WriteSeed("ModuleFile", "cut-in-program-headers", Bytes(whole.begin(), whole.begin() + sizeof header + 8));
+  WriteSeed("ModuleFile", "cut-in-segment", Bytes(whole.begin(), whole.end() - 1));
+  segment.p_offset = 8192;
+  WriteSeed("ModuleFile", "segment-past-the-end", bytes());
+  WriteSeed("ModuleFile", "not-elf", std::string("#!/bin/sh\n"));
+}
+
 }  // namespace
 
 void ProductSeeds() {
+  ModuleFileSeeds();
   ImageSeeds();
   SVGSeeds();
   SkinSeeds();

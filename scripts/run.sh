@@ -7,13 +7,18 @@
 #
 # INPUT is any audio file libsndfile reads (WAV, AIFF, FLAC, Ogg...); without
 # one, a generated 5-second test sweep is rendered. Further options go to
-# au-host, for example: -p Cutoff=0.3 -p Mode=0.5 --rate 48000 --block 256
+# au-host, for example: -p Cutoff=6000Hz --rate 48000 --block 256
 # --midi song.mid --transport tempo=120,sig=4/4,play=1 (build/bin/au-host --help).
-# With a display (DISPLAY set), the plug-in's editor is shown in a window
-# first; the render then uses the values left when the window is closed.
-# Without one, the editor is drawn off-screen into <BUILD_DIR>/run/editor.png.
+# With a display (DISPLAY set to one that opens), the plug-in's editor is
+# shown in a window first; the render then uses the values left when the
+# window is closed. Without one (DISPLAY unset, or a display that cannot be
+# opened), the editor is drawn off-screen into <BUILD_DIR>/run/editor.png.
 # --no-editor renders at once; --editor asks for the window (and fails
 # without a display); --snapshot FILE writes the picture to FILE instead.
+# The build's output goes to <BUILD_DIR>/run/build.log; a failed build prints
+# its errors. aax-host and the AAX player module are built too, for the same
+# project by hand: <BUILD_DIR>/bin/aax-host <BUILD_DIR>/Plugins/quillon-player-aax.so
+# render --signal 5 --output FILE.wav [--snapshot FILE.png | --editor].
 #   BUILD_DIR  build folder (default: build)
 #   OUTPUT     the rendered WAV file (default: <BUILD_DIR>/run/output.wav; -o FILE or
 #              --output FILE among the options says the same)
@@ -63,15 +68,44 @@ fi
 scripts/install-deps.sh
 step() { echo "== run.sh: $*" >&2; }
 
-step "building au-host, the bundle exporter and the player component in $BUILD_DIR"
-cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target au-host export-player quillon-player-au pfgtk >/dev/null
+# Whether the display DISPLAY names can be opened (xdpyinfo, from x11-utils,
+# which install-deps.sh installs; without it the display is taken as it is).
+display_opens() {
+  command -v xdpyinfo >/dev/null 2>&1 || return 0
+  xdpyinfo >/dev/null 2>&1
+}
+# A display that does not open counts as none: au-host then draws off-screen
+# without trying it.
+if [ -n "${DISPLAY:-}" ] && ! display_opens; then
+  if [ "$editor" = window ]; then
+    echo "run.sh: error: --editor needs a display, and DISPLAY=$DISPLAY cannot be opened" >&2
+    exit 2
+  fi
+  unopened_display=$DISPLAY
+  unset DISPLAY
+fi
+
+# The build is quiet while it goes well; when it fails, its errors are shown
+# (the progress lines left out) and the whole log stays.
+mkdir -p "$BUILD_DIR/run"
+build_log="$BUILD_DIR/run/build.log"
+run_build() {
+  if ! "$@" >"$build_log" 2>&1; then
+    echo "run.sh: error: the build failed ($*); its output (whole in $build_log):" >&2
+    grep -Ev '^\[[0-9]+/[0-9]+\] ' "$build_log" >&2 || true
+    exit 1
+  fi
+}
+step "building au-host, aax-host, the bundle exporter and the player modules in $BUILD_DIR (log: $build_log)"
+run_build cmake -S . -B "$BUILD_DIR" -G Ninja
+run_build cmake --build "$BUILD_DIR" -j "$(nproc)" --target au-host aax-host export-player quillon-player-au \
+  quillon-player-aax quillon-player-aax-data pfgtk
 
 bundle="$BUILD_DIR/run/StereoFilter.component"
 step "exporting the example project to $bundle"
-mkdir -p "$(dirname "$OUTPUT")" "$BUILD_DIR/run"
+mkdir -p "$(dirname "$OUTPUT")"
 "$BUILD_DIR/bin/export-player" --project Plugins/Projects/StereoFilter \
-  --skins Plugins/Projects/StereoFilter/Skins --executable "$BUILD_DIR/lib/quillon-player-au.so" "$bundle" >/dev/null
+  --executable "$BUILD_DIR/lib/quillon-player-au.so" "$bundle" >/dev/null
 
 if [ "$editor" = auto ]; then
   if [ -n "${DISPLAY:-}" ]; then editor=window; else editor=snapshot; fi
@@ -82,7 +116,12 @@ case "$editor" in
     options+=(--editor)
     ;;
   snapshot)
-    step "no display (DISPLAY is not set): drawing the editor into $BUILD_DIR/run/editor.png"
+    if [ -n "${unopened_display:-}" ]; then
+      why="DISPLAY=$unopened_display cannot be opened"
+    else
+      why="DISPLAY is not set"
+    fi
+    step "no display ($why): drawing the editor into $BUILD_DIR/run/editor.png"
     options+=(--snapshot "$BUILD_DIR/run/editor.png")
     ;;
 esac

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -199,8 +201,19 @@ NSAlertStyle GetAlertStyle(id self, SEL) {
 id AlertWindow(id self, SEL) {
   return Alert(self).window;
 }
+std::vector<pf::appkit::AlertInfo>& PresentedAlerts() {
+  static auto* alerts = new std::vector<pf::appkit::AlertInfo>;
+  return *alerts;
+}
+
 NSModalResponse AlertRunModal(id self, SEL) {
   AlertData& data = Alert(self);
+  // Kept without the alert object, which may be gone when the list is read;
+  // a process that never takes them keeps the first ones only.
+  if (PresentedAlerts().size() < pf::appkit::kMaxPresentedAlerts) {
+    PresentedAlerts().push_back(data.info);
+    PresentedAlerts().back().alert = nullptr;
+  }
   pf::appkit::Backend().PresentAlert(data.info);
   return objc::Send<NSModalResponse, id>(App(), Sel("runModalForWindow:"), data.window);
 }
@@ -362,6 +375,10 @@ IBackend& Backend() {
   // Chosen on first use: PF_BACKEND=gtk|null, gtk by default when DISPLAY is set.
   static IBackend* backend = ChooseBackend();
   return *backend;
+}
+
+std::vector<AlertInfo> TakePresentedAlerts() {
+  return std::exchange(PresentedAlerts(), {});
 }
 
 }  // namespace pf::appkit

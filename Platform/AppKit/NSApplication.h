@@ -38,6 +38,7 @@
 #include <Platform/Foundation/NSObject.h>
 #include <Platform/Foundation/NSRunLoop.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,13 @@ class IBackend {
 bool EndModalRunOf(id window, NSModalResponse code);
 
 IBackend& Backend();
+
+// The alerts whose modal run started, in order, whatever the backend: a host
+// prints them (what its plug-ins told the user). Taking them empties the list;
+// it holds the first kMaxPresentedAlerts since it was last taken.
+constexpr std::size_t kMaxPresentedAlerts = 256;
+std::vector<AlertInfo> TakePresentedAlerts();
+
 // Registers NSApplication, NSAlert, NSCursor, NSResponder, NSView, NSWindow,
 // NSPanel, the drawing classes and the notification center (done while
 // pfsystem loads).

@@ -130,6 +130,9 @@ Boolean CFBundleLoadExecutable(CFBundleRef bundle) {
     std::lock_guard guard(bundles.lock);
     if (bundles.loadedExecutables.count(executable)) return true;
   }
+  // A damaged file would end the process inside the loader (a segment past
+  // the file's end is a page that cannot be read): it is refused instead.
+  if (!LinuxSpecifics::DescribeModuleFileDamage(executable.c_str()).empty()) return false;
   // Opened outside the lock: the executable's initialisers may use bundles themselves.
   void* handle = dlopen(executable.c_str(), LinuxSpecifics::kModuleOpenMode);
   if (!handle) return false;

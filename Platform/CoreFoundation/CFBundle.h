@@ -24,7 +24,9 @@ CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // NULL when the bundle has no executable.
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
-// True when the executable is loaded (now or before).
+// True when the executable is loaded (now or before); false also for a
+// damaged executable, which is never handed to the loader
+// (LinuxSpecifics::DescribeModuleFileDamage says what is wrong with it).
 Boolean CFBundleLoadExecutable(CFBundleRef bundle);
 // The address of an exported symbol, loading the executable first when needed; NULL when none.
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);

@@ -9,6 +9,7 @@
 
 CGContext::~CGContext() {
   pf::cg::ReleaseIfSet(space);
+  if (releaseData != nullptr) releaseData(releaseInfo, data);
 }
 
 namespace {
@@ -116,6 +117,22 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
   context->info = bitmapInfo;
   context->state.ctm = CGAffineTransformIdentity;
   context->state.clip = CGRectMake(0, 0, static_cast<CGFloat>(width), static_cast<CGFloat>(height));
+  return context;
+}
+
+CGContextRef CGBitmapContextCreateWithData(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                           size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo,
+                                           CGBitmapContextReleaseDataCallback releaseCallback,
+                                           void* releaseInfo) {
+  CGContextRef context = data != nullptr ? CGBitmapContextCreate(data, width, height, bitsPerComponent,
+                                                                 bytesPerRow, space, bitmapInfo)
+                                         : nullptr;
+  if (context == nullptr) {
+    if (releaseCallback != nullptr) releaseCallback(releaseInfo, data);
+    return nullptr;
+  }
+  context->releaseData = releaseCallback;
+  context->releaseInfo = releaseInfo;
   return context;
 }
 

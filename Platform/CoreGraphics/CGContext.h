@@ -32,6 +32,15 @@ extern "C" {
 // size too small for the width.
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo);
+// Called with `releaseInfo` and the data when a context made over that data
+// is destroyed (also when the context could not be made).
+typedef void (*CGBitmapContextReleaseDataCallback)(void* releaseInfo, void* data);
+// As CGBitmapContextCreate over caller's `data`, which the context hands to
+// `releaseCallback` (when not null) once it no longer needs it.
+CGContextRef CGBitmapContextCreateWithData(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                           size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo,
+                                           CGBitmapContextReleaseDataCallback releaseCallback,
+                                           void* releaseInfo);
 void* CGBitmapContextGetData(CGContextRef context);
 size_t CGBitmapContextGetWidth(CGContextRef context);
 size_t CGBitmapContextGetHeight(CGContextRef context);

@@ -64,6 +64,9 @@ struct CGContext : pf::cf::Object {
 
   void* data = nullptr;
   std::vector<unsigned char> ownedData;
+  // Given the data when the context goes (CGBitmapContextCreateWithData).
+  void (*releaseData)(void* info, void* data) = nullptr;
+  void* releaseInfo = nullptr;
   size_t width = 0, height = 0, bitsPerComponent = 0, bitsPerPixel = 0, bytesPerRow = 0;
   CGColorSpaceRef space = nullptr;
   CGBitmapInfo info = 0;

@@ -157,15 +157,37 @@ bool CASImpl::Initialize(const char* path, Omber::Core::IMessageLog* log) {
   return loaded_;
 }
 
-bool CASImpl::Load(const char* path) {
+bool CASImpl::Compile(const char* path, Omber::Core::IMessageLog* log) {
+  engine_.SetDefaultLog(log);
+  engine_.SetTimeBudget(loadTimeBudget_);
+  bool compiled = Prepare(path);
+  if (compiled) {
+    // The library's build would run the initialisers itself, where no
+    // watchdog reaches them.
+    engine_.GetEngine()->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
+    compiled = engine_.CompileModule(nullptr) && engine_.GetModule();
+  }
+  if (compiled && IsBlankFile(path)) {
+    if (log != nullptr)
+      log->LogMessage(Omber::Core::IMessageLog::kError,
+                      (std::string("Error: the script file is empty: ") + path).c_str(), 0);
+    compiled = false;
+  }
+  return compiled;
+}
+
+bool CASImpl::Prepare(const char* path) {
   if (!engine_.Initialize(nullptr) || !engine_.GetEngine()) return false;
   const bool globals = RegisterHostGlobals();
   asIScriptEngine* engine = engine_.GetEngine();
   ASMIDIEvent::RegisterType(engine);
   ASMIDIQueue::RegisterType(engine);
   ASBlockData::RegisterType(engine);
-  if (!globals) return false;
-  if (!engine_.AddCodeSectionFromFile(path, nullptr)) return false;
+  return globals && engine_.AddCodeSectionFromFile(path, nullptr);
+}
+
+bool CASImpl::Load(const char* path) {
+  if (!Prepare(path)) return false;
   if (!engine_.CompileModule(nullptr) || !engine_.GetModule()) return false;
   bool result = BindAudioCallback();
   // `initialize` runs before any other callback is looked up and before the

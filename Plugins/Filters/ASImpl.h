@@ -61,6 +61,14 @@ class CASImpl : public virtual IDSPScriptImpl {
   Omber::AngelScriptEngine::CASEngine& GetEngine() { return engine_; }
 
   bool Initialize(const char* path, Omber::Core::IMessageLog* log) override;
+  // Compiles the script at `path` as Initialize does (the same host globals
+  // and types, the load's time budget) and runs none of its functions, not
+  // `initialize` either; global variables are initialised only where the
+  // engine wrapper does it under the budget, never inside the library's own
+  // build. False with the compiler's messages in `log`, also for a blank
+  // file. For tools that check a script without playing it: the back-end
+  // processes nothing afterwards. Instead of Initialize, once.
+  bool Compile(const char* path, Omber::Core::IMessageLog* log);
   bool RequiresSingleThread() const override { return true; }
 
   bool HasProcessBlockScript() const override { return processBlock_ != nullptr; }
@@ -100,6 +108,8 @@ class CASImpl : public virtual IDSPScriptImpl {
 
  private:
   bool Load(const char* path);
+  // A new engine with the host globals and types, and the script's file as its code section.
+  bool Prepare(const char* path);
   bool RegisterHostGlobals();
   bool BindAudioCallback();
   bool RunInitialize();

@@ -20,7 +20,9 @@ endforeach()
 # and the stand-in AAX host gives the same audio.
 omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp LIBS pfhostcommon)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DamagedPluginTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/ExportPlayerTest.cpp
+  LIBS pfhostcommon)
 add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
   quillon-player-aax-data)
 target_compile_definitions(PlayerFormatsTests PRIVATE
@@ -34,7 +36,8 @@ target_compile_definitions(PlayerFormatsTests PRIVATE
 # The same editor on a real display: a drag on the Gain knob through XTest. The test needs a
 # display (the test command starts Xvfb), carries the label "display" and takes the X pointer's
 # lock.
-add_executable(PlayerEditorDisplayTests ${CMAKE_CURRENT_LIST_DIR}/tests/display/PlayerEditorDisplayTest.cpp)
+add_executable(PlayerEditorDisplayTests ${CMAKE_CURRENT_LIST_DIR}/tests/display/PlayerEditorDisplayTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/display/ExampleEditorUseDisplayTest.cpp)
 omber_link_libraries(PlayerEditorDisplayTests PRIVATE pfhostcommon PlatformTestSupport GTest::gtest
   GTest::gtest_main)
 # X11 and XTest (libx11-dev, libxtst-dev), as the GTK backend's tests use them.

@@ -98,4 +98,37 @@ TEST(NullBackendModal, EachAnswerEndsItsOwnBoxWhateverOpensInsideIt) {
   pf::appkit::null::ClearShownPanels();
 }
 
+// What a host prints of its plug-ins' boxes: every alert that ran, in order, with its texts,
+// taken once; a process that never takes them keeps a bounded number.
+TEST(NullBackendModal, TheAlertsThatRanAreTakenInOrderAndBounded) {
+  pf::appkit::TakePresentedAlerts();
+  auto run = [](const char* message, const char* text) {
+    id alert = objc::Send<id>(objc_getClass("NSAlert"), Sel("new"));
+    CFStringRef a = CFStringCreateWithCString(nullptr, message, kCFStringEncodingUTF8);
+    CFStringRef b = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    objc::Send<void, CFStringRef>(alert, Sel("setMessageText:"), a);
+    objc::Send<void, CFStringRef>(alert, Sel("setInformativeText:"), b);
+    objc::Send<NSModalResponse>(alert, Sel("runModal"));
+    objc::Send<void>(alert, Sel("release"));
+    CFRelease(a);
+    CFRelease(b);
+  };
+  run("Skin Error", "line 3");
+  run("Error", "Could not load skin.");
+  const std::vector<pf::appkit::AlertInfo> taken = pf::appkit::TakePresentedAlerts();
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].messageText, "Skin Error");
+  EXPECT_EQ(taken[0].informativeText, "line 3");
+  EXPECT_EQ(taken[1].informativeText, "Could not load skin.");
+  EXPECT_EQ(taken[0].alert, nullptr) << "the record outlives the alert objects";
+  EXPECT_TRUE(pf::appkit::TakePresentedAlerts().empty());
+
+  for (std::size_t i = 0; i < pf::appkit::kMaxPresentedAlerts + 10; ++i)
+    run("Box", std::to_string(i).c_str());
+  const std::vector<pf::appkit::AlertInfo> many = pf::appkit::TakePresentedAlerts();
+  ASSERT_EQ(many.size(), pf::appkit::kMaxPresentedAlerts);
+  EXPECT_EQ(many.front().informativeText, "0") << "the first ones are kept";
+  pf::appkit::null::ClearShownAlerts();
+}
+
 }  // namespace

@@ -130,3 +130,35 @@ TEST(CGImage, SharesTheProvidersMemoryAndReleasesItOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CGBitmapContext, ContextsOverCallersDataHandItBackWhenTheyGoOrCannotBeMade) {
+  struct Released {
+    int calls = 0;
+    void* data = nullptr;
+  } released;
+  auto release = [](void* info, void* data) {
+    auto* r = static_cast<Released*>(info);
+    ++r->calls;
+    r->data = data;
+  };
+  std::vector<unsigned char> pixels(4 * 4 * 4);
+  CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+  uint32_t const info = kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst;
+  CGContextRef c = CGBitmapContextCreateWithData(pixels.data(), 4, 4, 8, 16, rgb, info, release, &released);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(CGBitmapContextGetData(c), pixels.data());
+  // An image of the context holds a copy: the data goes back with the context.
+  CGImageRef image = CGBitmapContextCreateImage(c);
+  CGContextRelease(c);
+  EXPECT_EQ(released.calls, 1);
+  EXPECT_EQ(released.data, pixels.data());
+  CGImageRelease(image);
+  // A layout the stand-in cannot draw: no context, and the data goes back at once.
+  EXPECT_EQ(CGBitmapContextCreateWithData(pixels.data(), 4, 4, 8, 2, rgb, info, release, &released), nullptr);
+  EXPECT_EQ(released.calls, 2);
+  CGColorSpaceRelease(rgb);
+}
+
+}  // namespace

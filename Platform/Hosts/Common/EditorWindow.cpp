@@ -140,17 +140,16 @@ bool WriteEditorSnapshot(id view, const std::string& path, COutputFiles& outputs
 
 std::vector<std::string> TakeShownMessageBoxes() {
   std::vector<std::string> lines;
-  if (dynamic_cast<pf::appkit::null::CNullBackend*>(&pf::appkit::Backend()) == nullptr) return lines;
-  // The editor shows the boxes of a failed load from the main loop.
+  // The editor shows the boxes of a failed load from the main loop; with a display they are
+  // modal there, and this returns once the user has answered them.
   ServeRunLoop(0.1);
-  for (const pf::appkit::AlertInfo& alert : pf::appkit::null::ShownAlerts()) {
+  for (const pf::appkit::AlertInfo& alert : pf::appkit::TakePresentedAlerts()) {
     std::string line = alert.messageText;
     if (!alert.informativeText.empty()) line += (line.empty() ? "" : ": ") + alert.informativeText;
     for (char& c : line)
       if (c == '\n' || c == '\r') c = ' ';
     lines.push_back(line);
   }
-  pf::appkit::null::ClearShownAlerts();
   return lines;
 }
 

@@ -33,11 +33,13 @@ bool RunEditorWindow(objc_object* view, const std::string& title, std::string& e
 bool WriteEditorSnapshot(objc_object* view, const std::string& path, COutputFiles& outputs,
                          std::string& error);
 
-// Off-screen, message boxes are answered at once and nobody reads them: the
-// boxes the plug-in showed since the last call, one line each ("TITLE: TEXT",
-// line breaks as spaces), for the host to print; the record is emptied. The
-// run loop is served a moment first, for boxes the editor shows from it.
-// Nothing with a display (the user saw the boxes).
+// The message boxes the plug-in showed since the last call, one line each
+// ("TITLE: TEXT", line breaks as spaces), for the host to print: off-screen
+// they are answered at once and nobody reads them; with a display the user
+// saw them, and the terminal keeps what they said (a skin's errors with their
+// line). The record is emptied. The run loop is served a moment first, for
+// boxes the editor shows from it: with a display, until the user has answered
+// them.
 std::vector<std::string> TakeShownMessageBoxes();
 
 }  // namespace HostCommon

@@ -1,4 +1,5 @@
 #include <Platform/Hosts/aax-host/AAXHost.h>
+#include <Platform/LinuxSpecifics.h>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -55,6 +56,12 @@ bool CAAXModule::Load(const std::string& path, std::string& error) {
     name = name.substr(name.find_last_of('/') + 1);
     name = name.substr(0, name.find_last_of('.'));
     file = path + "/Contents/MacOS/" + name;
+  }
+  // A damaged file would end the host inside the loader: it is refused first.
+  const std::string damage = LinuxSpecifics::DescribeModuleFileDamage(file.c_str());
+  if (!damage.empty()) {
+    error = file + ": " + damage + "; it was not loaded";
+    return false;
   }
   handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {

@@ -7,6 +7,7 @@
 #include <Platform/CoreFoundation/CFPropertyList.h>
 #include <Platform/CoreFoundation/CFURL.h>
 #include <Platform/Hosts/au-host/AUHost.h>
+#include <Platform/LinuxSpecifics.h>
 
 #include <sys/stat.h>
 #include <algorithm>
@@ -149,7 +150,9 @@ bool LoadComponent(const CBundleInfo& info, AudioComponent& component, std::stri
     return false;
   }
   if (!CFBundleLoadExecutable(bundle)) {
-    error = info.executablePath + ": cannot load the executable";
+    const std::string damage = LinuxSpecifics::DescribeModuleFileDamage(info.executablePath.c_str());
+    error = info.executablePath + ": " +
+            (damage.empty() ? "cannot load the executable" : damage + "; it was not loaded");
     return false;
   }
   CFStringRef name = CFStringCreateWithCString(nullptr, info.factoryFunction.c_str(), kCFStringEncodingUTF8);

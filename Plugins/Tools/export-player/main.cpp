@@ -1,13 +1,18 @@
 // export-player: writes a player plug-in bundle from a project's data folder
-// (its "Resources/plugin.dat" and DSP script) and a player executable, with
-// the bundle exporter. The script is compiled first: one that does not
-// compile is refused with the compiler's messages. The bundle gets the
+// (its "Resources/plugin.dat", DSP script and Skins folder) and a player
+// executable, with the bundle exporter. The script is compiled first, never
+// run: one that does not compile is refused with the compiler's messages.
+// Every path of the command line is checked before anything is written: a
+// target whose folder does not exist is refused (no folder is created for
+// it), as are a skins or presets folder that is not one. The bundle gets the
 // permissions of an installed one (folders and the executable 0755, other
-// files 0644, less the umask).
+// files 0644, less the umask). Exit codes as the stand-in hosts use them.
 
 #include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/System/ApplicationUtils.h>
 #include <Platform/Hosts/Common/Args.h>
-#include <Plugins/Filters/DSPScriptImpl.h>
+#include <Platform/Hosts/Common/ScriptStatus.h>
+#include <Plugins/Filters/ASImpl.h>
 #include <Plugins/Filters/FilterData.h>
 #include <Plugins/Filters/ScriptFiles.h>
 #include <Plugins/Player/QlnPlayerBuilder.h>
@@ -23,7 +28,12 @@ namespace {
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "export-player: error: %s\n", message.c_str());
-  return 1;
+  return HostCommon::kExitFailure;
+}
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "export-player: error: %s\n", message.c_str());
+  return HostCommon::kExitUsage;
 }
 
 bool Exists(const std::string& path) {
@@ -31,22 +41,73 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
-// Loads and compiles the script as the player would (its initialisation
-// runs too); false with the compiler's messages in `log`.
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The platforms the exporter writes (--platform), with what each one is.
+struct SPlatform {
+  const char* name;
+  const char* what;
+};
+constexpr SPlatform kPlatforms[] = {
+    {"au.mac", "an Audio Unit bundle, NAME.component (au-host loads it)"},
+    {"aax.mac", "an AAX plug-in bundle, NAME.aaxplugin (aax-host loads it)"},
+    {"vst.mac", "a plain plug-in bundle, NAME.vst"},
+    {"aax.win.x64", "an AAX bundle with a 64-bit Windows executable in Contents/x64"},
+    {"aax.win.x86", "an AAX bundle with a 32-bit Windows executable in Contents/Win32"},
+    {"vst.win", "a Windows plug-in file NAME.dll with its data folder beside it"},
+};
+
+std::string DescribePlatforms() {
+  std::string text = "platforms (--platform):\n";
+  for (const SPlatform& platform : kPlatforms) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-12s %s\n", platform.name, platform.what);
+    text += line;
+  }
+  return text;
+}
+
+bool IsPlatform(const std::string& name) {
+  for (const SPlatform& platform : kPlatforms)
+    if (name == platform.name) return true;
+  return false;
+}
+
+// The folder that will hold the target: the target's path without its last
+// name ("." for a bare name); empty when the target has no name of its own.
+std::string TargetFolder(std::string target) {
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  const size_t slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || name == "/") return {};
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : target.substr(0, slash);
+}
+
+// Compiles the script as the player would, running none of it (a script
+// that loops while it loads ends the check as it would end the player's
+// load, within the load's time budget); false with the compiler's messages
+// in `log`. A native script is a library whose loading runs its code: it is
+// not checked here.
 bool CompileScript(const std::string& path, Omber::CoreUtilities::CMemMessageLog& log) {
   if (!Exists(path)) {
     log.LogMessage(Omber::Core::IMessageLog::kError, (path + ": no such script file").c_str(), 0);
     return false;
   }
+  if (PluginsFilters::QuillonFilter::IsNativeScriptPath(path.c_str())) return true;
   PluginsFilters::QuillonFilter::FilterData data;
-  std::unique_ptr<PluginsFilters::QuillonFilter::IDSPScriptImpl> backEnd(
-      PluginsFilters::QuillonFilter::CreateBackEnd(data, path.c_str()));
-  return backEnd != nullptr && backEnd->Initialize(path.c_str(), &log);
+  PluginsFilters::QuillonFilter::CASImpl script(data);
+  return script.Compile(path.c_str(), &log);
 }
 
-// Folders and the executables under Contents/MacOS 0755, other files 0644,
-// both less the umask. False with `error` naming the path.
-bool SetInstalledPermissions(const std::string& bundle, std::string& error) {
+// Folders and executables (the target itself when it is a file, else the
+// files in Contents/MacOS, Contents/x64 or Contents/Win32) 0755, other files
+// 0644, both less the umask; a target that is a file has its data folder
+// beside it. False with `error` naming the path.
+bool SetInstalledPermissions(const std::string& target, std::string& error) {
   namespace fs = std::filesystem;
   const mode_t mask = umask(0);
   umask(mask);
@@ -58,15 +119,25 @@ bool SetInstalledPermissions(const std::string& bundle, std::string& error) {
   };
   constexpr auto kFolder = static_cast<fs::perms>(0755);
   constexpr auto kFile = static_cast<fs::perms>(0644);
-  if (!apply(bundle, kFolder)) return false;
-  std::error_code code;
-  for (fs::recursive_directory_iterator it(bundle, code), end; !code && it != end; it.increment(code)) {
-    if (it->is_symlink()) continue;
-    const bool executable = it->path().parent_path().filename() == "MacOS";
-    if (!apply(it->path(), it->is_directory() || executable ? kFolder : kFile)) return false;
-  }
-  if (code) error = bundle + ": " + code.message();
-  return !code;
+  const auto applyTree = [&](const std::string& root) {
+    if (!apply(root, kFolder)) return false;
+    std::error_code code;
+    for (fs::recursive_directory_iterator it(root, code), end; !code && it != end; it.increment(code)) {
+      if (it->is_symlink()) continue;
+      const fs::path place = it->path().parent_path().filename();
+      const bool executable = place == "MacOS" || place == "x64" || place == "Win32";
+      if (!apply(it->path(), it->is_directory() || executable ? kFolder : kFile)) return false;
+    }
+    if (code) error = root + ": " + code.message();
+    return !code;
+  };
+  if (IsFolder(target)) return applyTree(target);
+  if (!apply(target, kFolder)) return false;
+  char* data = nullptr;
+  Omber::System::ApplicationUtils::GetWinBundleApplicationDataPath(target.c_str(), data);
+  const std::string dataFolder = data != nullptr ? data : "";
+  delete[] data;
+  return dataFolder.empty() || !IsFolder(dataFolder) || applyTree(dataFolder);
 }
 
 }  // namespace
@@ -75,25 +146,51 @@ int main(int argc, char** argv) {
   HostCommon::CArgParser args(
       "export-player", "--project FOLDER --executable FILE [options] TARGET",
       "Exports a player plug-in bundle (for example NAME.component) from a project's data "
-      "folder\n(with Resources/plugin.dat) and a player executable.");
+      "folder\n(with Resources/plugin.dat) and a player executable. The folder that holds TARGET must\n"
+      "exist; an earlier export at TARGET is replaced whole when this one succeeds.",
+      DescribePlatforms() + "\n" +
+          "exit status:\n"
+          "  0  exported\n"
+          "  1  failure (a file or folder that does not read, a script that does not compile, a bundle\n"
+          "     that cannot be written); nothing is exported, an earlier export stays\n"
+          "  2  a command line that does not parse or names what cannot be (an unknown platform, a\n"
+          "     target whose folder does not exist)\n");
   args.AddOption("project", 0, "FOLDER", "the project's data folder (holding Resources/plugin.dat)");
   args.AddOption("script", 0, "FILE",
                  "the DSP script (default: the project's Resources/dsp-scripts/default.cxx)");
   args.AddOption("executable", 0, "FILE", "the player executable copied into the bundle");
-  args.AddOption("platform", 0, "NAME", "target platform (default au.mac: an Audio Unit bundle)");
-  args.AddOption("skins", 0, "FOLDER", "copied as the data folder's Skins");
+  args.AddOption("platform", 0, "NAME", "target platform (default au.mac: an Audio Unit bundle; see below)");
+  args.AddOption("skins", 0, "FOLDER",
+                 "copied as the data folder's Skins (default: the project's Skins folder, when it has one)");
   args.AddOption("presets", 0, "FOLDER", "copied as the data folder's Presets");
   std::string error;
-  if (!args.Parse(argc, argv, error)) return Fail(error);
+  if (!args.Parse(argc, argv, error)) return Usage(error);
   if (args.WantsHelp()) {
     args.PrintHelp(stdout);
     return 0;
   }
-  if (args.GetPositionals().size() != 1) return Fail("give exactly one target bundle path (see --help)");
-  if (!args.Has("project") || !args.Has("executable")) return Fail("--project and --executable are needed");
+  if (args.GetPositionals().size() != 1) return Usage("give exactly one target bundle path (see --help)");
+  if (!args.Has("project") || !args.Has("executable")) return Usage("--project and --executable are needed");
+  const std::string platform = args.Get("platform", "au.mac");
+  if (!IsPlatform(platform)) return Usage("--platform: '" + platform + "' is not a platform (see --help)");
+  const std::string target = args.GetPositionals()[0];
+  const std::string targetFolder = TargetFolder(target);
+  if (targetFolder.empty()) return Usage("'" + target + "' names no bundle to export");
+  if (!IsFolder(targetFolder))
+    return Usage(target + ": the folder " + targetFolder + " does not exist (it is not created)");
+  for (const char* option : {"skins", "presets"}) {
+    if (!args.Has(option)) continue;
+    const std::string folder = args.Get(option);
+    if (folder.empty()) return Usage(std::string("--") + option + ": an empty folder name");
+    if (!IsFolder(folder))
+      return Fail(folder + (Exists(folder) ? ": not a folder" : ": no such folder") + " (--" + option + ")");
+  }
   const std::string folder = args.Get("project");
   if (!Exists(folder + "/Resources/plugin.dat"))
     return Fail(folder + "/Resources/plugin.dat: no project file");
+  const std::string skins = args.Has("skins")             ? args.Get("skins")
+                            : IsFolder(folder + "/Skins") ? folder + "/Skins"
+                                                          : std::string();
   PluginsFilters::CQlnPlayerProject project;
   project.SetDataFolderPath(folder.c_str());
   if (!project.AutoLoadProjectFile())
@@ -110,16 +207,17 @@ int main(int argc, char** argv) {
   PluginsFilters::CQlnPlayerBuilder builder;
   builder.sourceScriptPath = script.c_str();
   builder.playerExecutablePath = args.Get("executable").c_str();
-  builder.targetPlatform = args.Get("platform", "au.mac").c_str();
-  builder.skinsFolderPath = args.Get("skins").c_str();
+  builder.targetPlatform = platform.c_str();
+  builder.skinsFolderPath = skins.c_str();
   builder.presetsFolderPath = args.Get("presets").c_str();
   builder.exportedProject = &project;
   Omber::CoreUtilities::CMemMessageLog log;
-  if (!builder.CreatePlugin(args.GetPositionals()[0].c_str(), &log)) {
+  if (!builder.CreatePlugin(target.c_str(), &log)) {
     log.Dump(stderr);
-    return Fail("the export to " + args.GetPositionals()[0] + " failed");
+    return Fail("the export to " + target + " failed");
   }
-  if (!SetInstalledPermissions(args.GetPositionals()[0], error)) return Fail(error);
-  std::fprintf(stdout, "exported %s\n", args.GetPositionals()[0].c_str());
+  if (!SetInstalledPermissions(target, error)) return Fail(error);
+  std::fprintf(stdout, "exported %s (%s)\n", target.c_str(),
+               skins.empty() ? "no skins: the plug-in has no editor" : ("skins from " + skins).c_str());
   return 0;
 }

@@ -513,6 +513,8 @@ class CGtkBackend : public pf::appkit::IBackend {
     for (size_t i = 0; i < alert.buttons.size(); ++i)
       gtk_dialog_add_button(GTK_DIALOG(dialog), alert.buttons[i].c_str(), static_cast<gint>(i));
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+    // The window's title bar (and the window list) names the box as its text does.
+    gtk_window_set_title(GTK_WINDOW(dialog), alert.messageText.c_str());
     g_signal_connect(dialog, "response", G_CALLBACK(OnAlertResponse), nullptr);
     gtk_widget_show_all(dialog);
   }

@@ -16,6 +16,9 @@
 // behalf of whatever runs (image loaders, script heaps) charges the calling
 // thread's current account, set for a stretch of work by a CScope. No
 // current account means nothing is charged (trusted work, the audio thread).
+// What outlives the work that charged it (a decoded image) keeps its account
+// alive, through shared_from_this: an account made current must be owned by
+// a shared_ptr to be charged by such objects.
 //
 // Thread safety: Take, Give and the getters may be called from any thread
 // (worker models and script threads charge the account of their skin); the
@@ -27,7 +30,7 @@
 
 namespace Omber::Core {
 
-class CMemoryAccount {
+class CMemoryAccount : public std::enable_shared_from_this<CMemoryAccount> {
  public:
   // An account of `limit` bytes (0 or less: no limit of its own), a part of
   // `whole` when that is not null.

@@ -1,5 +1,8 @@
 #include <Omber/Graphics/CoreGraphicsUtils.h>
 #include <Omber/Graphics/GraphicsOSUtils.h>
+#include <Omber/Graphics/ImageLoader.h>
+
+#include <Omber/Core/MemoryAccount.h>
 
 #include <Platform/CoreFoundation/CFURL.h>
 #include <Platform/CoreText/CTFont.h>
@@ -8,7 +11,10 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +30,53 @@ namespace Omber::Graphics::GraphicsOSUtils {
 
 namespace {
 
+// The pixels of a bitmap context charged to a memory account: given back
+// when the context goes, whatever thread releases it.
+struct ChargedPixels {
+  std::shared_ptr<Core::CMemoryAccount> account;
+  long long bytes;
+};
+
+void ReleaseChargedPixels(void* info, void* data) {
+  std::free(data);
+  auto* charged = static_cast<ChargedPixels*>(info);
+  if (charged == nullptr) return;
+  charged->account->Give(charged->bytes);
+  delete charged;
+}
+
+// A bitmap context whose pixels are charged to the calling thread's memory
+// account (when it has one) before they are allocated: a skin's images,
+// surfaces and canvas bitmaps together stay within the skin's ceiling, and
+// a refused size allocates nothing. No image is larger than the decoders'
+// own limits, whoever asks.
+CGContext* CreateChargedBitmapContext(Core::C2DSize const& size, int bitsPerComponent, int bytesPerRow,
+                                      CGColorSpace* space, unsigned info) {
+  std::uint64_t const bytes = std::uint64_t(bytesPerRow) * std::uint64_t(size.height);
+  if (size.width > ImageLoader::kMaxImageSide || size.height > ImageLoader::kMaxImageSide ||
+      bytes > ImageLoader::kMaxImagePixelBytes)
+    return nullptr;
+  std::shared_ptr<Core::CMemoryAccount> account;
+  if (Core::CMemoryAccount* current = Core::CMemoryAccount::GetCurrent())
+    account = current->weak_from_this().lock();
+  if (account == nullptr)
+    return CGBitmapContextCreate(nullptr, static_cast<size_t>(size.width), static_cast<size_t>(size.height),
+                                 static_cast<size_t>(bitsPerComponent), static_cast<size_t>(bytesPerRow),
+                                 space, info);
+  auto const charge = static_cast<long long>(bytes);
+  if (!account->Take(charge)) return nullptr;
+  void* data = std::calloc(static_cast<size_t>(bytes), 1);
+  if (data == nullptr) {
+    account->Give(charge);
+    return nullptr;
+  }
+  auto* charged = new ChargedPixels{std::move(account), charge};
+  return CGBitmapContextCreateWithData(
+      data, static_cast<size_t>(size.width), static_cast<size_t>(size.height),
+      static_cast<size_t>(bitsPerComponent), static_cast<size_t>(bytesPerRow), space, info,
+      ReleaseChargedPixels, charged);
+}
+
 // Bitmap contexts over a layout of `bitDepth` bits, flipped or not.
 CGContext* BuildBitmapContext(Core::C2DSize const& size, int bitDepth, bool flip) {
   if (size.width <= 0 || size.height <= 0) return nullptr;
@@ -32,9 +85,7 @@ CGContext* BuildBitmapContext(Core::C2DSize const& size, int bitDepth, bool flip
   CGColorSpace* space = nullptr;
   int bytesPerRow = 0, bitsPerComponent = 8;
   CoreGraphicsUtils::BuildBitmapInfo(bitDepth, size, info, space, bytesPerRow, bitsPerComponent);
-  CGContext* context = CGBitmapContextCreate(
-      nullptr, static_cast<size_t>(size.width), static_cast<size_t>(size.height),
-      static_cast<size_t>(bitsPerComponent), static_cast<size_t>(bytesPerRow), space, info);
+  CGContext* context = CreateChargedBitmapContext(size, bitsPerComponent, bytesPerRow, space, info);
   CGColorSpaceRelease(space);
   if (context != nullptr && flip) {
     CGContextSetTextMatrix(context, CGAffineTransformMake(1, 0, 0, -1, 0, 0));

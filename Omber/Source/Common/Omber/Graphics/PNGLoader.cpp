@@ -14,6 +14,7 @@ namespace {
 
 constexpr png_uint_32 kMaxSide = ImageLoader::kMaxImageSide;
 constexpr std::uint64_t kMaxPixelBytes = ImageLoader::kMaxImagePixelBytes;
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
 
 void QuietWarning(png_structp, png_const_charp) {}
 
@@ -41,6 +42,11 @@ CGContext* Decode(std::FILE* file, bool& transparent) {
     return nullptr;
   }
   png_init_io(png, file);
+  // libpng refuses larger images while it reads the header, and bounds what
+  // one ancillary chunk may inflate to (a small file must not decompress to
+  // gigabytes of text or profile).
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0, colorType = 0, interlace = 0;

@@ -4,14 +4,29 @@
 #include <Platform/LinuxSpecifics.h>
 
 #include <cstring>
+#include <string>
 
 #include <dlfcn.h>
 
 namespace Omber::System::Module {
+namespace {
+
+// The calling thread's last refusal of a damaged file, which the loader never
+// saw; reported in place of the loader's own error.
+thread_local std::string lastRefusal;
+
+}  // namespace
 
 void* LoadModule(const char* path) {
+  lastRefusal.clear();
   // dlopen of null would hand out the main program itself.
   if (CoreUtilities::CharUtils::IsEmpty(path)) return nullptr;
+  // A damaged file would end the process inside the loader.
+  const std::string damage = LinuxSpecifics::DescribeModuleFileDamage(path);
+  if (!damage.empty()) {
+    lastRefusal = std::string(path) + ": " + damage + "; it was not loaded";
+    return nullptr;
+  }
   return dlopen(path, LinuxSpecifics::kModuleOpenMode);
 }
 
@@ -26,6 +41,11 @@ int UnLoadModule(void* module) {
 }
 
 void GetLastModuleError(char*& text) {
+  if (!lastRefusal.empty()) {
+    text = CoreUtilities::CharUtils::Duplicate(lastRefusal.c_str());
+    lastRefusal.clear();
+    return;
+  }
   text = CoreUtilities::CharUtils::Duplicate(dlerror());
 }
 

@@ -15,21 +15,24 @@
 
 namespace Omber::System::Module {
 
-// The library's handle, or null (also for a null or empty path).
+// The library's handle, or null (also for a null or empty path, and for a
+// damaged file, which is never handed to the loader: a file cut short or
+// whose segments lie past its end; GetLastModuleError then says what is
+// damaged).
 void* LoadModule(const char* path);
 // The address of the symbol exported under exactly `name`, or null (also for a
 // null handle or name).
 void* LoadSymbol(void* module, const char* name);
 // Closes the library; 0 on success (-1 for a null handle).
 int UnLoadModule(void* module);
-// The loader's last error message as a new[] text (the caller frees it), or
-// null when there is none. Reading it clears it.
+// The last error of LoadModule or the loader on the calling thread as a new[]
+// text (the caller frees it), or null when there is none. Reading it clears it.
 void GetLastModuleError(char*& text);
 
 // Opens the bundle at `path` with one more reference and loads its executable
 // when it is not loaded yet. `firstLoad`, when given, tells whether this call
 // loaded it (false also on failure). Null for a null or empty path, a folder
-// that is no bundle, or an executable that does not load.
+// that is no bundle, or an executable that does not load or is damaged.
 CFBundleRef LoadBundle(const char* path, bool* firstLoad);
 // The function the bundle exports under `name`, or null (also for a null bundle or name).
 void* LoadBundleSymbol(CFBundleRef bundle, const char* name);

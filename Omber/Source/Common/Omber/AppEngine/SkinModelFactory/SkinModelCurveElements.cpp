@@ -64,6 +64,16 @@ bool SetupOverTime(CSkinModelFactory& factory, IConstNamedAttributes const& attr
   ISkinModel& model = factory.GetModel();
   recorder.SetDuration(NamedAttributesUtils::GetIntAttribute(attributes, "duration_ms", 5000));
   bool result = factory.SetupAndRegisterIRefreshTime(recorder, attributes, nullptr);
+  if (recorder.IsHistoryLimited()) {
+    // The history is sized from the skin's numbers: a long duration at a
+    // short refresh time keeps the newest samples only, and says so.
+    std::string const text = std::string(id != nullptr ? id : "") + ": duration_ms " +
+                             std::to_string(recorder.GetDuration()) + " at refresh_time_ms " +
+                             std::to_string(recorder.GetRefreshTime()) +
+                             " asks for more samples than a history holds; only the newest " +
+                             std::to_string(recorder.GetMaxHistoryCount()) + " are kept";
+    factory.GetMessageLog().LogMessage(IMessageLog::kWarning, text.c_str(), 0);
+  }
   auto& info = dynamic_cast<DataModel::IObjectInfo&>(recorder.GetInfo());
   char const* const comment = attributes.GetAttribute("comment");
   char const* const name = attributes.GetAttribute("name");

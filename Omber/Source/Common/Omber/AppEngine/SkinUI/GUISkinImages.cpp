@@ -9,6 +9,7 @@
 #include <Omber/Graphics/GraphicResourcesManager.h>
 #include <Omber/Graphics/SVGGraphics.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,9 +56,25 @@ bool CSkinUIElementsHandler::LoadBitmapFilesFromFileAttribute(IConstNamedAttribu
   const double scale = _GetScaleFactor() * Utils::GetParamFloatAttribute(attributes, "image_scaling", 1.0);
   Graphics::IGraphicResourcesManager& graphics = resources_.GetGraphicsResourcesManager();
   bool transparent = false;
-  if (!image.empty())
+  if (!image.empty()) {
     bitmap = graphics.LoadSharedImageFileWithMask(image.c_str(), mask.empty() ? nullptr : mask.c_str(), scale,
                                                   &transparent);
+    // A file that is there but gives no picture is said: its pixels may be
+    // past the limits (a side, an image's bytes, the skin's memory) at the
+    // scale asked for, or it is no image.
+    if (bitmap == nullptr || bitmap->GetBits() == nullptr) {
+      char const* tag = parser_.GetCurrentTag();
+      char scaleText[32];
+      std::snprintf(scaleText, sizeof scaleText, "%g", scale);
+      Log(Core::IMessageLog::kWarning,
+          (std::string(tag != nullptr ? tag : "") + ": the image " + image + " was not loaded at scale " +
+           scaleText +
+           ": it is no readable image, or its pixels would pass the limits (32767 pixels a side, 512 MiB an "
+           "image, the skin's memory)" +
+           modelFactory_.ElementPlace())
+              .c_str());
+    }
+  }
   if (Utils::IsAttributeTrue(attributes, "opaque_mouse_mask") || image.empty()) return transparent;
   std::string mouse;
   if (!ignoreMouseMask) {

@@ -374,7 +374,8 @@ double CSkinUIElementsHandler::GetBackingScale() {
 
 bool CSkinUIElementsHandler::CheckDrawingSize(Layout::ILayoutCell const& root, double zoom,
                                               std::string const& element, std::string const& what,
-                                              std::string const& place, Core::IMessageLog& log) {
+                                              std::string const& place, Core::IMessageLog& log,
+                                              double* pixels) {
   // The cell's size is in its own units; its widget gets that many times its scale in points, and
   // its window's backing store that many times the backing scale in pixels.
   const Core::C2DSize size = root.GetSize();
@@ -382,22 +383,41 @@ bool CSkinUIElementsHandler::CheckDrawingSize(Layout::ILayoutCell const& root, d
   const double scale = root.GetAbsoluteScaleFactor();
   const double width = std::round(std::round(std::max(size.width, 0) * scale) * backing);
   const double height = std::round(std::round(std::max(size.height, 0) * scale) * backing);
-  if (width <= kMaxDrawingSide && height <= kMaxDrawingSide) return true;
-  char pixels[128];
-  std::snprintf(pixels, sizeof pixels, "%.0f x %.0f pixels at zoom %g and backing scale %g", width, height,
+  if (pixels != nullptr) *pixels = width * height;
+  const bool sides = width <= kMaxDrawingSide && height <= kMaxDrawingSide;
+  if (sides && width * height <= kMaxDrawingPixels) return true;
+  char drawn[128];
+  std::snprintf(drawn, sizeof drawn, "%.0f x %.0f pixels at zoom %g and backing scale %g", width, height,
                 zoom, backing);
-  const std::string text = element + ": " + what + " would be " + pixels + ", above the limit of " +
-                           std::to_string(kMaxDrawingSide) + " pixels a side" + place;
+  const std::string limit = sides ? std::to_string(static_cast<long long>(kMaxDrawingPixels)) + " pixels"
+                                  : std::to_string(kMaxDrawingSide) + " pixels a side";
+  const std::string text =
+      element + ": " + what + " would be " + drawn + ", above the limit of " + limit + place;
   log.LogMessage(Core::IMessageLog::kError, text.c_str(), 0);
   return false;
 }
 
 bool CSkinUIElementsHandler::CheckRootCellSizes() {
   bool result = true;
-  for (CRootCell const& root : rootCells_)
+  double total = 0.0;
+  for (CRootCell const& root : rootCells_) {
+    double pixels = 0.0;
     result = CheckDrawingSize(*root.cell, skinUI_.GetZoomFactor(), root.element, "its drawing", root.place,
-                              log_) &&
+                              log_, &pixels) &&
              result;
+    total += pixels;
+  }
+  // Each window is drawn whole into a backing store of its own: together
+  // they hold the skin's drawing limit, not each of them.
+  if (result && total > kMaxDrawingPixels) {
+    const std::string text = "The skin's " + std::to_string(rootCells_.size()) +
+                             " drawings (its editor and its windows) would be " +
+                             std::to_string(static_cast<long long>(total)) +
+                             " pixels together, above the limit of " +
+                             std::to_string(static_cast<long long>(kMaxDrawingPixels)) + " pixels";
+    log_.LogMessage(Core::IMessageLog::kError, text.c_str(), 0);
+    result = false;
+  }
   return result;
 }
 
@@ -539,6 +559,10 @@ bool CSkinUIFactory::PreProcessString(char const* text) {
 
 bool CSkinUIFactory::PreProSkinWindow(IConstNamedAttributes const& attributes) {
   SetPixelScaleFactor(parser_, handler_._GetScaleFactor());
+  // The root's right-click action is looked up when the model is linked: its
+  // owner publishes it only when the pre-pass expects it (the editor's
+  // "OpenMenu", for example).
+  handler_.PreProConnection(attributes, "right_click_action", nullptr);
   return handler_.GetModelFactory().PreProModel(attributes);
 }
 

@@ -140,6 +140,10 @@ class CSkinUIElementsHandler {
   // their window's backing store, 4 bytes a pixel, which ends there. A larger
   // one fails the load with an Error.
   static constexpr int kMaxDrawingSide = 16384;
+  // The most pixels the skin's drawings (its root and its windows) hold
+  // together: 256 MiB of backing stores. A skin that asks for more fails the
+  // load with an Error.
+  static constexpr double kMaxDrawingPixels = 64.0 * 1024 * 1024;
 
   // The backing scale the skin's drawings are checked at: the largest of the
   // screens' (a window takes the backing scale of the screen it is on, so no
@@ -148,9 +152,12 @@ class CSkinUIElementsHandler {
   // Whether the drawing of `root` (a cell without a parent) fits the drawing
   // limit at its cells' scale and the backing scale; when not, logs an Error
   // "<element>: <what> would be W x H pixels at zoom Z and backing scale S,
-  // above the limit of 16384 pixels a side<place>".
+  // above the limit of 16384 pixels a side<place>" (or "..., above the limit
+  // of 67108864 pixels" for an area past kMaxDrawingPixels). `pixels`, when
+  // not null, receives the drawing's area in pixels.
   static bool CheckDrawingSize(Layout::ILayoutCell const& root, double zoom, std::string const& element,
-                               std::string const& what, std::string const& place, Core::IMessageLog& log);
+                               std::string const& what, std::string const& place, Core::IMessageLog& log,
+                               double* pixels = nullptr);
 
   // None of the arguments is owned; all must outlive the handler. The
   // element table is registered with the parser.

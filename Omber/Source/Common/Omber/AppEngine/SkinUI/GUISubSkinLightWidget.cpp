@@ -325,6 +325,21 @@ bool CGUISubSkinLightWidget::PrepareParser(CSkinParser& parser, std::string cons
                    ("Sub-skins are nested more than " + std::to_string(kMaxNesting) + " deep").c_str(), 0);
     return false;
   }
+  // Elements nest as deep in the layout through sub-skins as in one file:
+  // layout, painting and invalidation walk from a cell to its root, so a
+  // chain of deep sub-skins would cost time in the square of its depth.
+  int depth = 0;
+  for (Layout::ILayoutCell const* cell = parentState_.groupCell; cell != nullptr; cell = cell->GetParent())
+    ++depth;
+  if (depth > CSkinParser::kMaxNesting) {
+    log.LogMessage(Core::IMessageLog::kError,
+                   (element_ + ": the sub-skin would sit " + std::to_string(depth) +
+                    " levels deep in the skin's layout, deeper than the " +
+                    std::to_string(CSkinParser::kMaxNesting) + " levels elements may nest" + elementPlace_)
+                       .c_str(),
+                   0);
+    return false;
+  }
   // The root folder becomes a folder the nested skin may read: it must lie
   // within the folders the top skin may read.
   const std::string realRoot = RealPath(root);

@@ -81,12 +81,15 @@ void CGUISysFineEditDialogBase::OnTextFocus() {
 void CGUISysFineEditDialogBase::OnFocusChanged() {
   if (HasFocus()) return;
   // Later, once the event that took the focus away has been handled; a
-  // dialog deleted meanwhile is not touched.
+  // dialog deleted meanwhile is not touched. A window that has the focus
+  // again by then stays: showing it orders it out and in again (it is
+  // created hidden), which takes the focus away for a moment.
   class CLaterDestroy : public Core::ICommand {
    public:
     explicit CLaterDestroy(std::shared_ptr<CGUISysFineEditDialogBase*> dialog) : dialog_(std::move(dialog)) {}
     void Execute() override {
-      if (*dialog_ != nullptr) (*dialog_)->Destroy();
+      CGUISysFineEditDialogBase* dialog = *dialog_;
+      if (dialog != nullptr && dialog->GetOSRef() != nullptr && !dialog->HasFocus()) dialog->Destroy();
     }
 
    private:

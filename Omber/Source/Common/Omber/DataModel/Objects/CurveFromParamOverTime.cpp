@@ -40,7 +40,12 @@ void COverTimeRecorder::SetDuration(int milliseconds) {
 }
 
 int COverTimeRecorder::_HistoryCount() const {
-  return static_cast<int>(durationMs_ / refreshMs_);
+  double const count = durationMs_ / refreshMs_;
+  return count > 0.0 ? static_cast<int>(std::min(count, double(_MaxHistoryCount()))) : 0;
+}
+
+bool COverTimeRecorder::IsHistoryLimited() const {
+  return durationMs_ / refreshMs_ > _MaxHistoryCount();
 }
 
 CParamInfo COverTimeRecorder::_TimeAxis(int durationMs) {

@@ -17,7 +17,9 @@
 // are doubles: a single-precision time would stop advancing by a tick's
 // length after some days of running, and every later sample would be
 // refused as not newer than the last. The history holds duration / refresh
-// time samples (rounded up to a power of two); a change of either empties it.
+// time samples (rounded up to a power of two), kMaxValueHistoryCount at
+// most (kMaxCurveHistoryCount for curves: the recorder then keeps the newest
+// samples only); a change of either empties it.
 //
 // Reading: at t >= 0 the newest sample; between samples, linear
 // interpolation; older than the oldest sample, or with fewer than two, the
@@ -60,6 +62,15 @@ class COverTimeRecorder : public virtual Core::IRefreshTime {
   void SetRefreshTime(int milliseconds) override;
   // At least 1.
   int GetRefreshTime() const override;
+  // The most samples a history holds, whatever its duration and refresh
+  // time ask: more than a graph has pixels, and a few megabytes at most (a
+  // curve's history stores one copy of the curve a sample).
+  static constexpr int kMaxValueHistoryCount = 1 << 16;
+  static constexpr int kMaxCurveHistoryCount = 1 << 12;
+  // Whether duration / refresh time asks for more samples than the history
+  // holds.
+  bool IsHistoryLimited() const;
+  int GetMaxHistoryCount() const { return _MaxHistoryCount(); }
   // The window length: sets the time axis from -milliseconds / 1000 to 0 s
   // and empties the history.
   void SetDuration(int milliseconds);
@@ -79,6 +90,8 @@ class COverTimeRecorder : public virtual Core::IRefreshTime {
   void _StopTimer();
   // The history's size for the current duration and refresh time.
   int _HistoryCount() const;
+  // The most samples the derived history holds.
+  virtual int _MaxHistoryCount() const = 0;
   // A real-valued info named "time" in seconds from -duration to 0.
   static CParamInfo _TimeAxis(int durationMs);
 
@@ -130,6 +143,7 @@ class CCurveFromParamOverTime
 
  protected:
   void _InitHistory(int count) override { history_.Init(count); }
+  int _MaxHistoryCount() const override { return kMaxValueHistoryCount; }
   void _ApplyDuration(int durationMs) override;
   void _Sample(double seconds) override;
 
@@ -174,6 +188,7 @@ class CCaptureSurfaceFromCurveOverTime
 
  protected:
   void _InitHistory(int count) override { history_.Init(count); }
+  int _MaxHistoryCount() const override { return kMaxCurveHistoryCount; }
   // Notifies the value-changed event: the history was emptied.
   void _ApplyDuration(int durationMs) override;
   void _Sample(double seconds) override;

@@ -5,6 +5,7 @@
 #include <Omber/System/Module.h>
 
 #include <Platform/objc/runtime.h>
+#include <Platform/tests/support/DamagedModuleFile.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace Omber::System {
 namespace {
 
 using Testing::CTempFolder;
+using TModuleCopyMaker = void (*)(const std::string& to);
 
 std::string ExecutablePath() {
   char path[PATH_MAX];
@@ -132,6 +134,37 @@ TEST(Module, BundleThatCannotLoadGivesNothing) {
     EXPECT_FALSE(firstLoad) << path;
   }
   EXPECT_EQ(Module::LoadBundle(nullptr, nullptr), nullptr);
+}
+
+// Cut short, or with a segment said to lie past its end, a library would end
+// the process inside the loader: both loads refuse it, and the error names
+// the file.
+TEST(Module, ADamagedLibraryOrBundleIsRefusedWithoutLoading) {
+  CTempFolder temp;
+  const TModuleCopyMaker damages[] = {
+      [](const std::string& to) { pf::testing::CopyModuleFileCut(OMBER_SYSTEM_PROBE_MODULE, to, 1000); },
+      [](const std::string& to) {
+        pf::testing::CopyModuleFileWithSegmentPastTheEnd(OMBER_SYSTEM_PROBE_MODULE, to);
+      },
+  };
+  int n = 0;
+  for (const TModuleCopyMaker damage : damages) {
+    const std::string name = "Damaged" + std::to_string(n++);
+    const std::string library = temp / (name + ".so");
+    damage(library);
+    EXPECT_EQ(Module::LoadModule(library.c_str()), nullptr) << library;
+    char* error = nullptr;
+    Module::GetLastModuleError(error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error).find(library + ": the file is damaged"), std::string::npos) << error;
+    delete[] error;
+
+    const std::string bundle = temp / (name + ".vst3");
+    damage(bundle + "/Contents/MacOS/" + name);
+    bool firstLoad = true;
+    EXPECT_EQ(Module::LoadBundle(bundle.c_str(), &firstLoad), nullptr) << bundle;
+    EXPECT_FALSE(firstLoad);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/DataModel/Objects/Action.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/HistoryManager.h>
 #include <Omber/Serialization/MemDataObject.h>
@@ -403,6 +404,18 @@ TEST_F(GUISkinWidgetTest, TheRightClickActionFollowsTheRootAttribute) {
   widget.UnLoadSkin();
   EXPECT_FALSE(widget.LoadSkin(unknown.c_str(), 1.0)) << "an id naming no action fails the load";
   EXPECT_EQ(widget.GetRightClickCmd(), nullptr);
+
+  // An owner publishes its actions only when the pre-pass expects them: the
+  // root's action is among them.
+  const std::string named = WriteSkin("named.xml", "<SKIN right_click_action=\"menu\"><WIDGET/></SKIN>");
+  ISkinModelExposure* exposure = widget.PreProcessSkin(named.c_str());
+  ASSERT_NE(exposure, nullptr);
+  EXPECT_TRUE(exposure->IsObjectExpected("menu"));
+  DataModel::Objects::CAction menu;
+  ASSERT_TRUE(widget.GetSkinUI().GetModel().AddConstAction("menu", menu, exposure, Core::kNotOwned));
+  ASSERT_TRUE(widget.LoadSkin(named.c_str(), 1.0));
+  EXPECT_NE(widget.GetRightClickCmd(), nullptr);
+  widget.UnLoadSkin();
 }
 
 TEST_F(GUISkinWidgetTest, StateRoundTripsWithItsVersion) {

@@ -134,6 +134,17 @@ TEST_F(GUISkinWindowsTest, DrawingsAboveTheLimitAtTheirZoomAndBackingScaleFailTh
        "WINDOW: its drawing would be 40 x 18000 pixels at zoom 1 and backing scale 2, above the limit of "
        "16384 "
        "pixels a side (t.xml:2)"},
+      // Within the sides, a drawing holds 64 Mi pixels at most...
+      {"<SKIN>\n<WIDGET width=\"16000\" height=\"16000\"/></SKIN>", 1.0, 1,
+       "SKIN: its drawing would be 16000 x 16000 pixels at zoom 1 and backing scale 1, above the limit of "
+       "67108864 pixels (t.xml:1)"},
+      // ...and the skin's drawings hold that together.
+      {"<SKIN><WIDGET width=\"10\" height=\"10\"/><WINDOW id=\"a\"><WIDGET width=\"8000\" "
+       "height=\"6000\"/></WINDOW><WINDOW id=\"b\"><WIDGET width=\"8000\" height=\"6000\"/></WINDOW></SKIN>",
+       1.0, 1,
+       "The skin's 3 drawings (its editor and its windows) would be 96000100 pixels together, above the "
+       "limit "
+       "of 67108864 pixels"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.skin);

@@ -279,6 +279,26 @@ TEST_F(GUISubSkinTest, NestingEndsAtTheLimit) {
   EXPECT_GE(boxes.Count("nested more than 16 deep"), 1);
 }
 
+// Through sub-skins the layout nests no deeper than elements nest in one file: a chain of files of
+// 300 nested WIDGETs each ends at the second sub-skin, whose place is past 512 levels, with an Error.
+TEST_F(GUISubSkinTest, SubSkinsNestTheLayoutNoDeeperThanOneFileMay) {
+  auto nest = [](std::string const& inner) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "<WIDGET>";
+    text += inner;
+    for (int i = 0; i < 300; ++i) text += "</WIDGET>";
+    return text;
+  };
+  Write("s2.xml", "<SKIN>" + nest("<WIDGET width=\"4\" height=\"4\"/>") + "</SKIN>");
+  Write("s1.xml", "<SKIN>" + nest("<OUIML_WIDGET src=\"s2.xml\"/>") + "</SKIN>");
+  CSubSkinBoxes boxes;
+  CGUISkinWidget widget(nullptr);
+  const std::string path = Write("top.xml", "<SKIN><WIDGET width=\"5\" height=\"5\"/>" +
+                                                nest("<OUIML_WIDGET src=\"s1.xml\"/>") + "</SKIN>");
+  widget.LoadSkin(path.c_str(), 1.0);
+  EXPECT_EQ(boxes.Count("levels deep in the skin's layout, deeper than the 512 levels elements may nest"), 1);
+}
+
 // A sub-skin draws from the load budget of the skin that declares it and gives its share back when
 // it goes: each skin below hands 60,000 characters a WIDGET to its elements, of the 64 MiB of
 // attribute text that one skin may use.

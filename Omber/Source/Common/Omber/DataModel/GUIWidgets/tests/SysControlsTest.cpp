@@ -128,6 +128,8 @@ class FineEditTest : public SysControlsTest {
 TEST_F(FineEditTest, ReturnCommitsTheTypedValueAndClosesInOneGesture) {
   CGUISysParamFineEditDialog* dialog = Open();
   ASSERT_NE(dialog, nullptr);
+  // Showing the dialog took its focus away for a moment: it stays open once the main loop ran.
+  CWidgetBench::Serve();
   ASSERT_NE(dialog->GetOSRef(), nullptr);
   EXPECT_TRUE(param.IsCapturing());
   DataModel::Testing::CGestureCounter gestures(param);

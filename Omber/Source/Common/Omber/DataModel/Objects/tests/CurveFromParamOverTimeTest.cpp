@@ -173,6 +173,38 @@ TEST_F(CurveFromParamOverTime, DestructionStopsTheTimer) {
   EXPECT_EQ(timers_.GetTimerCount(), 0u);
 }
 
+TEST_F(CurveFromParamOverTime, HistoriesAreBoundedWhateverTheDurationAsks) {
+  // A skin's numbers size the history: a day at 1 ms would be 86,400,000
+  // samples, 2e9 ms more than a 32-bit count holds.
+  struct Case {
+    int durationMs, refreshMs, capacity;
+    bool limited;
+  };
+  Case const cases[] = {{86400000, 1, CCurveFromParamOverTime::kMaxValueHistoryCount, true},
+                        {2000000000, 1, CCurveFromParamOverTime::kMaxValueHistoryCount, true},
+                        {65536, 1, CCurveFromParamOverTime::kMaxValueHistoryCount, false},
+                        {-5, 1, 1, false}};
+  for (Case const& c : cases) {
+    CCurveFromParamOverTime curve(&param_, timers_, clock_);
+    curve.SetRefreshTime(c.refreshMs);
+    curve.SetDuration(c.durationMs);
+    EXPECT_EQ(History(curve).GetCapacity(), c.capacity) << c.durationMs;
+    EXPECT_EQ(curve.IsHistoryLimited(), c.limited) << c.durationMs;
+    // The newest samples are kept.
+    param_.SetValue(2.0);
+    TickAfter(1);
+    TickAfter(1);
+    if (c.capacity > 1) EXPECT_EQ(curve.GetValue().f(0.0), 2.0) << c.durationMs;
+    param_.SetValue(-1.0);
+  }
+  CCaptureSurfaceFromCurveOverTime surface(nullptr, timers_, clock_);
+  surface.SetRefreshTime(1);
+  surface.SetDuration(2000000000);
+  EXPECT_EQ(dynamic_cast<const CSweptCurvesFunction&>(surface.GetValue()).GetCapacity(),
+            CCaptureSurfaceFromCurveOverTime::kMaxCurveHistoryCount);
+  EXPECT_TRUE(surface.IsHistoryLimited());
+}
+
 TEST(CaptureSurfaceFromCurveOverTime, RecordsCopiesOfTheCurve) {
   CFakeClock clock;
   CManualTimerProvider timers;

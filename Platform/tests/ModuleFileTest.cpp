@@ -1,0 +1,134 @@
+// The check of a module file before it is loaded: whole files pass, and every
+// kind of damage that would end the process inside the loader is named.
+
+#include <Platform/LinuxSpecifics.h>
+#include <Platform/tests/support/DamagedModuleFile.h>
+#include <Platform/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using pf::testing::CopyModuleFileCut;
+using pf::testing::SModuleHeaders;
+
+const std::string kWhole = PF_TEST_BUNDLE_EXECUTABLE;
+
+// A copy whose headers are changed by `change`.
+void CopyWithHeaders(const std::string& to, const std::function<void(SModuleHeaders&)>& change) {
+  std::filesystem::copy_file(kWhole, to);
+  SModuleHeaders headers = SModuleHeaders::Read(to);
+  const auto programHeadersAt = headers.header.e_phoff;
+  change(headers);
+  headers.Write(to, programHeadersAt);
+}
+
+struct SDamage {
+  const char* name;
+  std::function<void(const std::string& to)> make;
+  const char* says;  // a part of the description
+};
+
+void PrintTo(const SDamage& damage, std::ostream* out) {
+  *out << damage.name;
+}
+
+const SDamage kDamages[] = {
+    {"Empty", [](const std::string& to) { CopyModuleFileCut(kWhole, to, 0); }, "it is empty"},
+    {"CutInsideTheMagic", [](const std::string& to) { CopyModuleFileCut(kWhole, to, 3); },
+     "it is not an ELF file"},
+    {"Text", [](const std::string& to) { std::ofstream(to) << "#!/bin/sh\necho not a module\n"; },
+     "it is not an ELF file"},
+    {"CutInsideTheELFHeader", [](const std::string& to) { CopyModuleFileCut(kWhole, to, 40); },
+     "it ends at byte 40, inside its ELF header"},
+    {"CutInsideTheProgramHeaders", [](const std::string& to) { CopyModuleFileCut(kWhole, to, 100); },
+     "it ends at byte 100, before the end of its program headers"},
+    {"CutInsideTheLastSegment",
+     [](const std::string& to) {
+       const SModuleHeaders headers = SModuleHeaders::Read(kWhole);
+       CopyModuleFileCut(kWhole, to, headers.segments[headers.LastLoadSegment()].p_offset + 1);
+     },
+     "before the end of its segment"},
+    {"SegmentPastTheEnd",
+     [](const std::string& to) { pf::testing::CopyModuleFileWithSegmentPastTheEnd(kWhole, to); },
+     "before the end of its segment"},
+    {"SegmentLengthOverflows",
+     [](const std::string& to) {
+       CopyWithHeaders(to, [](SModuleHeaders& h) { h.segments[h.LastLoadSegment()].p_filesz = ~0ull - 8; });
+     },
+     "before the end of its segment"},
+    {"MoreFileBytesThanMemory",
+     [](const std::string& to) {
+       CopyWithHeaders(to, [](SModuleHeaders& h) {
+         auto& segment = h.segments[h.LastLoadSegment()];
+         segment.p_memsz = segment.p_filesz - 1;
+       });
+     },
+     "holds more bytes in the file than in memory"},
+    {"OtherClass",
+     [](const std::string& to) {
+       CopyWithHeaders(to, [](SModuleHeaders& h) { h.header.e_ident[EI_CLASS] = ELFCLASS32; });
+     },
+     "it is not a 64-bit little-endian ELF file"},
+    {"OtherByteOrder",
+     [](const std::string& to) {
+       CopyWithHeaders(to, [](SModuleHeaders& h) { h.header.e_ident[EI_DATA] = ELFDATA2MSB; });
+     },
+     "it is not a 64-bit little-endian ELF file"},
+    {"NoProgramHeaders",
+     [](const std::string& to) { CopyWithHeaders(to, [](SModuleHeaders& h) { h.header.e_phnum = 0; }); },
+     "it has no program headers"},
+    {"ProgramHeadersOfAnotherSize",
+     [](const std::string& to) { CopyWithHeaders(to, [](SModuleHeaders& h) { h.header.e_phentsize = 32; }); },
+     "program header table"},
+    {"ProgramHeadersPastTheEnd",
+     [](const std::string& to) {
+       CopyWithHeaders(to, [](SModuleHeaders& h) { h.header.e_phoff = ~0ull - 100; });
+     },
+     "before the end of its program headers"},
+};
+
+class DamagedModuleFile : public ::testing::TestWithParam<SDamage> {};
+
+TEST_P(DamagedModuleFile, IsDescribedAsDamaged) {
+  pf::testing::CTempFolder temp;
+  const std::string copy = temp / "module.so";
+  GetParam().make(copy);
+  const std::string description = LinuxSpecifics::DescribeModuleFileDamage(copy.c_str());
+  EXPECT_EQ(description.rfind("the file is damaged: ", 0), 0u) << description;
+  EXPECT_NE(description.find(GetParam().says), std::string::npos) << description;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedModuleFile, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<SDamage>& info) { return info.param.name; });
+
+TEST(ModuleFile, AWholeModuleAndFilesTheLoaderReportsItselfAreNotDamaged) {
+  pf::testing::CTempFolder temp;
+  EXPECT_EQ(LinuxSpecifics::DescribeModuleFileDamage(kWhole.c_str()), "");
+  // The process's own libraries, the largest of the tree among them.
+  for (const char* library : {"libpfsystem.so", "libc.so.6"}) {
+    void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr) << library;
+    char path[4096] = {};
+    ASSERT_EQ(dlinfo(handle, RTLD_DI_ORIGIN, path), 0);
+    dlclose(handle);
+    const std::string file = std::string(path) + "/" + library;
+    EXPECT_EQ(LinuxSpecifics::DescribeModuleFileDamage(file.c_str()), "") << file;
+  }
+  // Missing, a folder, unreadable, no path: the loader's own error says why.
+  const std::string unreadable = temp / "unreadable.so";
+  std::filesystem::copy_file(kWhole, unreadable);
+  chmod(unreadable.c_str(), 0);
+  for (const std::string& path : {temp / "missing.so", temp.Path(), unreadable})
+    EXPECT_EQ(LinuxSpecifics::DescribeModuleFileDamage(path.c_str()), "") << path;
+  EXPECT_EQ(LinuxSpecifics::DescribeModuleFileDamage(nullptr), "");
+}
+
+}  // namespace

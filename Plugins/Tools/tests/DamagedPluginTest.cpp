@@ -1,0 +1,128 @@
+// A plug-in whose executable is damaged (cut short as by a broken download,
+// or with a segment said to lie past the file's end) is refused by both
+// stand-in hosts before it is loaded: exit 1 with a message that names the
+// file and says it is damaged, no signal, no output written.
+
+#include <Platform/tests/support/DamagedModuleFile.h>
+#include <Platform/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SDamage {
+  const char* name;
+  std::uint64_t cutAt;  // kWhole: not cut, a segment past the end instead
+};
+
+constexpr std::uint64_t kWhole = ~std::uint64_t{0};
+
+void PrintTo(const SDamage& damage, std::ostream* out) {
+  *out << damage.name;
+}
+
+const SDamage kDamages[] = {
+    {"Empty", 0}, {"Cut100", 100}, {"Cut1000", 1000}, {"Cut100000", 100000}, {"SegmentPastTheEnd", kWhole},
+};
+
+void MakeDamagedCopy(const std::string& from, const std::string& to, const SDamage& damage) {
+  if (damage.cutAt == kWhole)
+    pf::testing::CopyModuleFileWithSegmentPastTheEnd(from, to);
+  else
+    pf::testing::CopyModuleFileCut(from, to, damage.cutAt);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+class DamagedPlugin : public ::testing::TestWithParam<SDamage> {
+ protected:
+  // One exported bundle for every case: each takes its property list.
+  static void SetUpTestSuite() {
+    setenv("PF_BACKEND", "null", 1);
+    exported_ = new pf::testing::CTempFolder;
+    const std::string command = std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT +
+                                " --executable " + AU_PLAYER_MODULE + " " +
+                                (*exported_ / "Damaged.component") + " > " + (*exported_ / "log.txt") +
+                                " 2>&1";
+    exportStatus_ = std::system(command.c_str());
+  }
+  static void TearDownTestSuite() {
+    delete exported_;
+    exported_ = nullptr;
+  }
+
+  // How the command ended, with its output in `log`.
+  struct SEnd {
+    bool exited = false;
+    int code = -1;
+    std::string log;
+  };
+  SEnd Run(const std::string& command) const {
+    const std::string log = dir_ / "log.txt";
+    const int status = std::system((command + " > " + log + " 2>&1").c_str());
+    SEnd end;
+    end.exited = WIFEXITED(status);
+    end.code = end.exited ? WEXITSTATUS(status) : -1;
+    end.log = ReadText(log);
+    if (WIFSIGNALED(status)) end.log += "(ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+    return end;
+  }
+
+  static pf::testing::CTempFolder* exported_;
+  static int exportStatus_;
+  pf::testing::CTempFolder dir_;
+};
+
+pf::testing::CTempFolder* DamagedPlugin::exported_ = nullptr;
+int DamagedPlugin::exportStatus_ = -1;
+
+TEST_P(DamagedPlugin, BothHostsRefuseItBeforeLoadingAndNameTheFile) {
+  ASSERT_EQ(exportStatus_, 0) << ReadText(*exported_ / "log.txt");
+  const std::string bundle = dir_ / "Damaged.component";
+  const std::string auExecutable = bundle + "/Contents/MacOS/Damaged";
+  fs::create_directories(bundle + "/Contents");
+  fs::copy_file(*exported_ / "Damaged.component/Contents/Info.plist", bundle + "/Contents/Info.plist");
+  MakeDamagedCopy(AU_PLAYER_MODULE, auExecutable, GetParam());
+  const std::string aaxModule = dir_ / "Damaged.so";
+  MakeDamagedCopy(AAX_PLAYER_PLUGIN, aaxModule, GetParam());
+
+  const std::string out = dir_ / "out.wav";
+  const struct {
+    std::string command;
+    std::string file;
+  } runs[] = {
+      {std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --input test:0.1 --output " + out, auExecutable},
+      {std::string(AU_HOST_TOOL) + " " + bundle + " --validate --validate-rates 48000", auExecutable},
+      {std::string(AAX_HOST_TOOL) + " " + aaxModule + " render --quiet --input test:0.1 --output " + out,
+       aaxModule},
+      {std::string(AAX_HOST_TOOL) + " " + aaxModule + " describe", aaxModule},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.command);
+    const SEnd end = Run(run.command);
+    EXPECT_TRUE(end.exited) << end.log;
+    EXPECT_EQ(end.code, 1) << end.log;
+    EXPECT_NE(end.log.find(run.file + ": the file is damaged: "), std::string::npos) << end.log;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedPlugin, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<SDamage>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,216 @@
+// export-player as a user meets it: the project's skins go with it unless
+// others are named, every path of the command line is checked before
+// anything is written, the exit codes are the stand-in hosts', and the
+// script is compiled without being run, so a script that loops while it
+// loads never holds the export.
+
+#include <Platform/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+class ExportPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("PF_BACKEND", "null", 1); }
+
+  // Runs export-player with `arguments`; its exit status (-1 when it did not
+  // exit: killed after a minute, so that a hang fails here).
+  int Export(const std::string& arguments) {
+    const std::string command = "timeout -s KILL 60 " + std::string(EXPORT_PLAYER_TOOL) + " " + arguments +
+                                " > " + (dir_ / "log.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) != 137 ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log() const { return ReadText(dir_ / "log.txt"); }
+
+  // The example project, copied without its Skins folder.
+  std::string ProjectWithoutSkins() const {
+    const std::string project = dir_ / "NoSkins";
+    fs::create_directories(project);
+    fs::copy(std::string(PLAYER_PROJECT) + "/Resources", project + "/Resources", fs::copy_options::recursive);
+    return project;
+  }
+
+  pf::testing::CTempFolder dir_;
+};
+
+TEST_F(ExportPlayer, TheProjectsSkinsGoWithItUnlessOthersAreNamed) {
+  const std::string bundle = dir_ / "Skinned.component";
+  ASSERT_EQ(
+      Export(std::string("--project ") + PLAYER_PROJECT + " --executable " + AU_PLAYER_MODULE + " " + bundle),
+      0)
+      << Log();
+  EXPECT_NE(Log().find(std::string("skins from ") + PLAYER_PROJECT + "/Skins"), std::string::npos) << Log();
+  const std::string skins = bundle + "/Contents/Resources/Skinned data/Skins";
+  EXPECT_EQ(ReadText(skins + "/default.xml"), ReadText(std::string(PLAYER_PROJECT) + "/Skins/default.xml"));
+  // The plug-in has an editor: the host draws it.
+  const std::string picture = dir_ / "editor.png";
+  const std::string draw = std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --snapshot " + picture +
+                           " > " + (dir_ / "host.txt") + " 2>&1";
+  EXPECT_EQ(std::system(draw.c_str()), 0) << ReadText(dir_ / "host.txt");
+  EXPECT_GT(fs::file_size(picture), 1000u);
+
+  // Skins named on the command line take the project's place.
+  const std::string other = dir_ / "OtherSkins";
+  fs::create_directories(other);
+  std::ofstream(other + "/other.xml") << "<SKIN/>";
+  const std::string named = dir_ / "Named.component";
+  ASSERT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --executable " + AU_PLAYER_MODULE +
+                   " --skins " + other + " " + named),
+            0)
+      << Log();
+  const std::string namedSkins = named + "/Contents/Resources/Named data/Skins";
+  EXPECT_TRUE(fs::exists(namedSkins + "/other.xml"));
+  EXPECT_FALSE(fs::exists(namedSkins + "/default.xml"));
+
+  // A project without skins exports a plug-in without an editor, and says so.
+  const std::string bare = dir_ / "Bare.component";
+  ASSERT_EQ(Export("--project " + ProjectWithoutSkins() + " --executable " + AU_PLAYER_MODULE + " " + bare),
+            0)
+      << Log();
+  EXPECT_NE(Log().find("no skins"), std::string::npos) << Log();
+  EXPECT_TRUE(fs::is_empty(bare + "/Contents/Resources/Bare data/Skins"));
+}
+
+// A command line that is refused, and how.
+struct SRefusal {
+  const char* name;
+  // The arguments; "$P" is the project, "$X" the player executable, "$D" the
+  // test's folder, "$T" the target ($D/Refused.component).
+  const char* arguments;
+  int code;
+  const char* says;
+};
+
+void PrintTo(const SRefusal& refusal, std::ostream* out) {
+  *out << refusal.name;
+}
+
+const SRefusal kRefusals[] = {
+    {"MissingSkinsFolder", "--project $P --executable $X --skins $D/nosuch $T", 1,
+     "$D/nosuch: no such folder"},
+    {"SkinsFolderIsAFile", "--project $P --executable $X --skins $X $T", 1, "$X: not a folder"},
+    {"EmptySkinsName", "--project $P --executable $X --skins '' $T", 2, "--skins: an empty folder name"},
+    {"MissingPresetsFolder", "--project $P --executable $X --presets $D/nosuch $T", 1,
+     "$D/nosuch: no such folder"},
+    {"TargetFolderMissing", "--project $P --executable $X $D/no/such/Refused.component", 2,
+     "the folder $D/no/such does not exist"},
+    {"TargetWithoutName", "--project $P --executable $X $D/..", 2, "names no bundle"},
+    {"UnknownOption", "--project $P --executable $X --skin $P/Skins $T", 2, "unknown option --skin"},
+    {"MissingValue", "--project $P --executable $X $T --platform", 2, "--platform"},
+    {"NoExecutable", "--project $P $T", 2, "--project and --executable are needed"},
+    {"TwoTargets", "--project $P --executable $X $T $D/Second.component", 2, "exactly one target"},
+    {"UnknownPlatform", "--project $P --executable $X --platform linux $T", 2, "'linux' is not a platform"},
+    {"NoProjectFile", "--project $D --executable $X $T", 1, "$D/Resources/plugin.dat: no project file"},
+};
+
+std::string Expand(std::string text, const std::string& dir, const std::string& executable) {
+  const std::pair<std::string, std::string> names[] = {
+      {"$T", dir + "/Refused.component"}, {"$P", PLAYER_PROJECT}, {"$X", executable}, {"$D", dir}};
+  for (const auto& [name, value] : names)
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+      text.replace(at, name.size(), value);
+  return text;
+}
+
+class ExportPlayerRefusals : public ExportPlayer, public ::testing::WithParamInterface<SRefusal> {};
+
+TEST_P(ExportPlayerRefusals, AreMadeBeforeAnythingIsWrittenWithTheHostsExitCodes) {
+  const SRefusal& c = GetParam();
+  const std::string executable = dir_.File("player.so", "a player executable");
+  EXPECT_EQ(Export(Expand(c.arguments, dir_.Path(), executable)), c.code) << Log();
+  EXPECT_NE(Log().find(Expand(c.says, dir_.Path(), executable)), std::string::npos) << Log();
+  for (const auto& entry : fs::directory_iterator(dir_.Path()))
+    EXPECT_TRUE(entry.path().filename() == "log.txt" || entry.path().filename() == "player.so")
+        << entry.path() << " was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRefusal, ExportPlayerRefusals, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<SRefusal>& info) { return info.param.name; });
+
+TEST_F(ExportPlayer, EveryPlatformTheHelpNamesIsExported) {
+  ASSERT_EQ(Export("--help"), 0);
+  const std::string help = Log();
+  const size_t section = help.find("platforms (--platform):\n");
+  ASSERT_NE(section, std::string::npos) << help;
+  const std::string executable = dir_.File("player.so", "a player executable");
+  int platforms = 0;
+  for (size_t line = help.find('\n', section) + 1; help.compare(line, 2, "  ") == 0;
+       line = help.find('\n', line) + 1) {
+    const std::string platform = help.substr(line + 2, help.find(' ', line + 2) - line - 2);
+    SCOPED_TRACE(platform);
+    ++platforms;
+    const std::string target = dir_ / (platform + "-export");
+    EXPECT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --executable " + executable +
+                     " --platform " + platform + " " + target),
+              0)
+        << Log();
+    EXPECT_TRUE(fs::exists(target));
+  }
+  EXPECT_GE(platforms, 2) << help;
+  EXPECT_NE(help.find("au.mac"), std::string::npos);
+  EXPECT_NE(help.find("aax.mac"), std::string::npos);
+}
+
+// A project whose script runs forever while it loads.
+struct SLoopingScript {
+  const char* name;
+  const char* script;
+};
+
+void PrintTo(const SLoopingScript& script, std::ostream* out) {
+  *out << script.name;
+}
+
+const SLoopingScript kLoopingScripts[] = {
+    {"InInitialize", "void initialize() { while (true) {} }\nvoid processBlock(BlockData& data) {}\n"},
+    {"InAGlobalInitialiser",
+     "int spin() { while (true) {} return 0; }\nint spun = spin();\nvoid processBlock(BlockData& data) {}\n"},
+};
+
+class ExportPlayerLoopingScripts : public ExportPlayer,
+                                   public ::testing::WithParamInterface<SLoopingScript> {};
+
+// The exporter never calls the script. The engine wrapper may initialise
+// global variables after the build under the load's time budget (here 100 ms);
+// the check then refuses such a script within it, naming the budget.
+TEST_P(ExportPlayerLoopingScripts, NeverHoldTheExport) {
+  setenv("OMBER_SCRIPT_TIME_BUDGET_MS", "100", 1);
+  const std::string script = dir_.File("loop.cxx", GetParam().script);
+  const std::string target = dir_ / "Loop.component";
+  const int code = Export(std::string("--project ") + PLAYER_PROJECT + " --script " + script +
+                          " --executable " + AU_PLAYER_MODULE + " " + target);
+  unsetenv("OMBER_SCRIPT_TIME_BUDGET_MS");
+  if (std::string(GetParam().name) == "InInitialize" || code == 0) {
+    EXPECT_EQ(code, 0) << Log();
+    EXPECT_TRUE(fs::exists(target + "/Contents/Resources/Loop data/Resources/dsp-scripts/default.cxx"));
+  } else {
+    EXPECT_EQ(code, 1) << Log();
+    EXPECT_NE(Log().find("time budget"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(target));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLoop, ExportPlayerLoopingScripts, ::testing::ValuesIn(kLoopingScripts),
+                         [](const ::testing::TestParamInfo<SLoopingScript>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace

@@ -1,0 +1,378 @@
+// The example project's editor used as a person does, on a real X display (au-host --editor, GTK
+// backend): a right click opens the editor's main menu; the strips' labels line up; the Cutoff
+// knob sweeps 20 Hz to 20 kHz on a logarithmic scale, so that a drag comes back to 1000 Hz; a
+// double click on it takes a typed value; and a skin that does not load is told in boxes before
+// anything else. The pointer and the keys move through XTest; what the user sees is read back
+// from the X server, the values from the parameter list that au-host prints once the window is
+// closed.
+
+#include <Platform/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+// Last: Xlib's macros (None, Bool...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr const char* kTitle = "Velmora Audio: Stereo Filter";
+// The example skin's background colour.
+constexpr unsigned long kBackground = 0x1E252C;
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Polls `done` until it holds; false after `seconds`.
+bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+class ExampleEditorUse : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new pf::testing::CTempFolder;
+    const std::string bundle = *folder_ / "StereoFilter.component";
+    exported_ = std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                             PLAYER_PROJECT + "/Skins --executable " + AU_PLAYER_MODULE + " " + bundle +
+                             " > /dev/null")
+                                .c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(exported_) << "the example project did not export";
+    // The X server resets itself when its last client has gone (as between two tests) and takes
+    // connections again once it is done.
+    WaitFor([&] { return (display_ = XOpenDisplay(nullptr)) != nullptr; }, 10);
+    ASSERT_NE(display_, nullptr) << "no X display";
+    // Windows of au-host come and go while the test looks at them: a request on one that is
+    // gone fails, and that failure is no fault of the test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  void TearDown() override {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    if (display_ != nullptr) {
+      XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+      XCloseDisplay(display_);
+    }
+  }
+
+  // Starts au-host on `bundle` (the example's when empty) with the editor in a window and
+  // `options`; its output goes to the listing file.
+  void Launch(const std::string& options, std::string bundle = "") {
+    if (bundle.empty()) bundle = *folder_ / "StereoFilter.component";
+    const std::string command = std::string(AU_HOST_TOOL) + " " + bundle +
+                                " --quiet --list-params --editor " + options + " > " + Listing() + " 2>&1";
+    child_ = fork();
+    if (child_ == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  // The example's editor, started with `options`: its window once it is viewable and drawn, or 0.
+  Window Start(const std::string& options) {
+    // A window of an earlier run that the X server has not yet taken down is not this one.
+    const std::set<Window> earlier = TopWindows();
+    Launch(options);
+    Window window = WaitForWindow(kTitle, earlier);
+    // The skin's background on the screen: the editor is placed, drawn and takes input.
+    if (window != 0 && !WaitFor([&] { return Pixel(window, 2, 2) == kBackground; })) window = 0;
+    return window;
+  }
+
+  // A viewable top-level window titled `title` that is not among `earlier`, or 0 after a while.
+  Window WaitForWindow(const char* title, const std::set<Window>& earlier) {
+    Window found = 0;
+    WaitFor([&] {
+      for (Window window : TopWindows())
+        if (earlier.count(window) == 0 && Title(window) == title) found = window;
+      return found != 0;
+    });
+    return found;
+  }
+
+  // Asks the window to close as a window manager does.
+  void AskToClose(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+  }
+
+  // au-host's exit status once it ended, or -1 when it did not end.
+  int ExitStatus() {
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(child_, &status, WNOHANG) == child_; })) return -1;
+    child_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Closes the editor's window; au-host's exit status.
+  int Close(Window window) {
+    AskToClose(window);
+    return ExitStatus();
+  }
+
+  std::string Folder() const { return folder_->Path(); }
+  std::string Listing() const { return *folder_ / "listing.txt"; }
+
+  // The viewable windows at the top of the X server's tree.
+  std::set<Window> TopWindows() {
+    std::set<Window> windows;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return windows;
+    for (unsigned int i = 0; i < count; ++i)
+      if (Viewable(children[i])) windows.insert(children[i]);
+    if (children != nullptr) XFree(children);
+    return windows;
+  }
+
+  // The pixel (0xRRGGBB) that the X server shows at x, y of the window.
+  unsigned long Pixel(Window window, int x, int y) {
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0xDEADBEEF;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  bool Viewable(Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  XPoint OnScreen(Window window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window unused = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &unused);
+    return {static_cast<short>(rootX), static_cast<short>(rootY)};
+  }
+
+  // A drag of the left button from x, y of the window `up` pixels up, in 4-pixel steps.
+  void DragUp(Window window, int x, int y, int up) {
+    const XPoint from = OnScreen(window, x, y);
+    XTestFakeMotionEvent(display_, -1, from.x, from.y, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    for (int moved = 0; moved < up;) {
+      moved = std::min(up, moved + 4);
+      XTestFakeMotionEvent(display_, -1, from.x, from.y - moved, CurrentTime);
+    }
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+  Display* display_ = nullptr;
+  pid_t child_ = 0;
+
+ private:
+  std::string Title(Window window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display_, window, &name) && name != nullptr) title = name;
+    if (name != nullptr) XFree(name);
+    return title;
+  }
+
+  static pf::testing::CTempFolder* folder_;
+  static bool exported_;
+};
+
+pf::testing::CTempFolder* ExampleEditorUse::folder_ = nullptr;
+bool ExampleEditorUse::exported_ = false;
+
+TEST_F(ExampleEditorUse, ARightClickOpensTheEditorsMainMenu) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  const std::set<Window> before = TopWindows();
+  // A right click on the background, between the Resonance and Gain strips.
+  const XPoint at = OnScreen(window, 192, 60);
+  XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+  XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+  XSync(display_, False);
+  // A pop-up menu is placed by the program, not by a window manager; its entries (presets, undo
+  // and redo, settings, about) make it taller than a few lines.
+  Window menu = 0;
+  const bool opened = WaitFor([&] {
+    for (Window shown : TopWindows()) {
+      XWindowAttributes attributes{};
+      if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+          attributes.override_redirect && attributes.height > 100)
+        menu = shown;
+    }
+    return menu != 0;
+  });
+  ASSERT_TRUE(opened) << "no menu window appeared\n" << Contents(Listing());
+
+  // Escape dismisses it; the editor then closes normally.
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "Escape did not close the menu";
+  EXPECT_EQ(Close(window), 0) << Contents(Listing());
+}
+
+TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarithmically) {
+  // From the bottom of the knob's travel (-p Cutoff=0: 20 Hz), 240 pixels of drag cover the
+  // range; a position p gives 20 Hz x 1000^p.
+  const struct {
+    int pixels;
+    double hertz;
+  } cases[] = {
+      {0, 20.0},        // a press without a move
+      {120, 632.456},   // half way: the geometric middle
+      {136, 1002.374},  // the nearest position to 1000 Hz, a semitone step apart from its neighbours
+      {320, 20000.0},   // past the top
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pixels) + " pixels up");
+    const Window window = Start("-p Cutoff=0");
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // The Cutoff knob's centre: 16 px margin, half a 76 px strip, under a 14 px label and 6 px.
+    DragUp(window, 54, 68, c.pixels);
+    ASSERT_EQ(Close(window), 0) << Contents(Listing());
+    const std::string text = Contents(Listing());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value \S+ \(([0-9.]+) Hz\))"))) << text;
+    // The text shows whole hertz.
+    EXPECT_NEAR(std::stod(match[1]), c.hertz, 0.5) << text;
+  }
+}
+
+TEST_F(ExampleEditorUse, TheLabelsOfTheStripsLineUp) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  // The strips' columns: a 16 px margin, four 76 px strips and a 40 px one, 16 px apart.
+  const struct {
+    const char* label;
+    int left, right;
+  } strips[] = {{"Cutoff", 16, 92},
+                {"Resonance", 108, 184},
+                {"Gain", 200, 276},
+                {"Mode", 292, 368},
+                {"Level", 384, 424}};
+  XImage* image = XGetImage(display_, window, 0, 0, 440, 60, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  // The first row of a strip's column with anything but the background: the top of its label.
+  auto top = [&](int left, int right) {
+    for (int y = 0; y < 60; ++y)
+      for (int x = left; x < right; ++x)
+        if ((XGetPixel(image, x, y) & 0xFFFFFF) != kBackground) return y;
+    return -1;
+  };
+  const int cutoff = top(strips[0].left, strips[0].right);
+  EXPECT_GT(cutoff, 0);
+  for (const auto& strip : strips) EXPECT_EQ(top(strip.left, strip.right), cutoff) << strip.label;
+  XDestroyImage(image);
+  EXPECT_EQ(Close(window), 0) << Contents(Listing());
+}
+
+TEST_F(ExampleEditorUse, ADoubleClickOnTheCutoffKnobTakesATypedValue) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  const std::set<Window> earlier = TopWindows();
+  const XPoint knob = OnScreen(window, 54, 68);
+  XTestFakeMotionEvent(display_, -1, knob.x, knob.y, CurrentTime);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  }
+  XSync(display_, False);
+  // The value-entry window is titled with the parameter's name and takes the keyboard.
+  const Window dialog = WaitForWindow("Cutoff", earlier);
+  ASSERT_NE(dialog, 0u) << "no value-entry window showed\n" << Contents(Listing());
+  ASSERT_TRUE(WaitFor([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == dialog;
+  }));
+  for (KeySym key : {XK_4, XK_4, XK_0, XK_Return}) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+  }
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
+  ASSERT_EQ(Close(window), 0) << Contents(Listing());
+  const std::string text = Contents(Listing());
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Cutoff\s+value \S+ \(440 Hz\))"))) << text;
+}
+
+// With a display, a skin that does not load is told in boxes the user answers, in order: its
+// errors, "Could not load skin", the chooser of another skin (cancelled), and, the factory skin
+// failing as well, "Could not load factory default skin"; the terminal keeps what they said.
+TEST_F(ExampleEditorUse, ASkinThatDoesNotLoadShowsItsErrorsBeforeTheRecoveryBoxes) {
+  const std::string skins = Folder() + "/BrokenSkins";
+  std::filesystem::create_directories(skins);
+  std::ofstream(skins + "/default.xml") << "<SKIN><ROW><BOGUS_TAG/></ROW";
+  const std::string bundle = Folder() + "/Broken.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > /dev/null")
+                            .c_str()),
+            0);
+  std::set<Window> seen = TopWindows();
+  Launch("", bundle);
+  for (const char* title : {"OUIML Loading Error", "Error", "Choose global skin", "Error"}) {
+    SCOPED_TRACE(title);
+    const Window box = WaitForWindow(title, seen);
+    ASSERT_NE(box, 0u) << "no window titled so showed\n" << Contents(Listing());
+    seen.insert(box);
+    AskToClose(box);
+  }
+  EXPECT_EQ(ExitStatus(), 1) << Contents(Listing());
+  const std::string text = Contents(Listing());
+  const size_t errors = text.find(
+      "au-host: the editor showed: OUIML Loading Error: There were errors while loading default.xml: - "
+      "error: "
+      "Fatal error line 1: unterminated end tag 'ROW' (default.xml)");
+  const size_t recovery = text.find(
+      "au-host: the editor showed: Error: Could not load skin. Please choose a valid skin file or cancel to "
+      "load "
+      "default.");
+  EXPECT_NE(errors, std::string::npos) << text;
+  EXPECT_NE(recovery, std::string::npos) << text;
+  EXPECT_LT(errors, recovery) << text;
+  EXPECT_NE(text.find("au-host: error: the unit's view factory gave no view"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The check of a module file before the loader maps it: any bytes are
+// described within bounds, a description is "" or says the file is damaged,
+// and a file passed as whole has every segment's bytes inside it, so that
+// the loader never maps a page past its end.
+//
+// Input: the module file's bytes.
+
+#include "FuzzSupport.h"
+
+#include <Platform/LinuxSpecifics.h>
+
+#include <elf.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+using namespace OmberFuzz;
+
+namespace {
+
+// The input as a file that needs no folder: an anonymous memory file.
+class CMemoryFile {
+ public:
+  CMemoryFile(uint8_t const* data, size_t size) : fd_(memfd_create("module", MFD_CLOEXEC)) {
+    Check(fd_ >= 0, "a memory file is made");
+    size_t written = 0;
+    while (written < size) {
+      const ssize_t n = write(fd_, data + written, size - written);
+      Check(n > 0, "the input is written");
+      written += static_cast<size_t>(n);
+    }
+  }
+  ~CMemoryFile() { close(fd_); }
+  CMemoryFile(const CMemoryFile&) = delete;
+  CMemoryFile& operator=(const CMemoryFile&) = delete;
+
+  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  const int fd_;
+};
+
+// Whether every segment of a file the check passed lies inside it, read
+// from the input directly.
+bool SegmentsInside(uint8_t const* data, size_t size) {
+  ElfW(Ehdr) header;
+  if (size < sizeof header) return false;
+  std::memcpy(&header, data, sizeof header);
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    const uint64_t at = header.e_phoff + uint64_t{i} * sizeof(ElfW(Phdr));
+    if (at > size || size - at < sizeof(ElfW(Phdr))) return false;
+    ElfW(Phdr) segment;
+    std::memcpy(&segment, data + at, sizeof segment);
+    if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) return false;
+  }
+  return header.e_phnum > 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+  const CMemoryFile file(data, size);
+  const std::string description = LinuxSpecifics::DescribeModuleFileDamage(file.Path().c_str());
+  Check(description.empty() || description.rfind("the file is damaged: ", 0) == 0,
+        "a description says the file is damaged");
+  Check(description.size() < 512, "a description is short");
+  if (description.empty())
+    Check(SegmentsInside(data, size), "a file passed as whole has its segments inside it");
+  return 0;
+}
