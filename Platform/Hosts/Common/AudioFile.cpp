@@ -46,7 +46,7 @@ bool ReadAudioFile(const std::string& path, CAudioData& data, std::string& error
 }
 
 bool WriteWavFile(const std::string& path, const CAudioData& data, std::string& error) {
-  CWavFileSink sink;
+  CAudioFileSink sink;
   if (!sink.Open(path, data.sampleRate, data.GetChannelCount(), error)) return false;
   std::vector<const float*> pointers;
   for (const std::vector<float>& channel : data.channels) pointers.push_back(channel.data());

@@ -1,8 +1,9 @@
 #pragma once
 // Audio files for the stand-in hosts: any file libsndfile reads, held as one
-// float vector per channel; 32-bit float WAV writing; sample-rate conversion
-// (libsamplerate, best quality); and a generated test signal for runs that
-// bring no file of their own.
+// float vector per channel; writing in the format the file's name says (a
+// ".wav" name: 32-bit float WAV); sample-rate conversion (libsamplerate, best
+// quality); and a generated test signal for runs that bring no file of their
+// own.
 //
 // Threads: plain values and free functions, used by one thread.
 
@@ -35,8 +36,9 @@ struct CAudioData {
 // read as audio. The length the file's header declares is not trusted: only
 // the frames actually present are read.
 bool ReadAudioFile(const std::string& path, CAudioData& data, std::string& error);
-// 32-bit float WAV at the data's sample rate (rounded to whole Hz); false with
-// `error` when the file cannot be written.
+// The format the path's name says (a ".wav" name: 32-bit float WAV;
+// AudioFileFormatFor in AudioStream.h) at the data's sample rate (rounded to
+// whole Hz); false with `error` when the file cannot be written.
 bool WriteWavFile(const std::string& path, const CAudioData& data, std::string& error);
 // Converts the data to `sampleRate` in place; nothing to do when the rates
 // are equal. False with `error` when the conversion fails.

@@ -3,13 +3,16 @@
 #include <samplerate.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 
@@ -251,15 +254,50 @@ std::int64_t CMixDownSource::Read(float* const* channels, std::int64_t frames) {
   return done;
 }
 
-// WAV file sink -----------------------------------------------------------------------------------
+// Audio file sink ---------------------------------------------------------------------------------
 
-CWavFileSink::~CWavFileSink() {
-  if (file_ != nullptr) sf_close(file_);
-  // Not closed: the render failed, and the file the user had stays as it was.
-  if (!writePath_.empty() && writePath_ != path_) std::remove(writePath_.c_str());
+bool AudioFileFormatFor(const std::string& path, int& format, std::string& error) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const size_t dot = name.rfind('.');
+  std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const struct {
+    const char* extension;
+    int format;
+  } kFormats[] = {
+      {"wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},  {"w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT},
+      {"aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT}, {"aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+      {"caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT},  {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+      {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}, {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+  };
+  struct stat status {};
+  if (extension.empty() ||
+      (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))) {
+    format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    return true;
+  }
+  for (const auto& known : kFormats)
+    if (extension == known.extension) {
+      format = known.format;
+      return true;
+    }
+  error = path + ": cannot write the audio format its name says (." + extension +
+          "); the names written are .wav, .w64, .aif, .aiff, .caf, .flac, .ogg and .oga";
+  return false;
 }
 
-bool CWavFileSink::Open(const std::string& path, double sampleRate, int channels, std::string& error) {
+CAudioFileSink::~CAudioFileSink() {
+  if (file_ != nullptr) sf_close(file_);
+  // Not closed: the render failed, and the file the user had stays as it was.
+  if (!part_.empty()) COutputFiles::RemovePart(part_);
+}
+
+bool CAudioFileSink::Open(const std::string& path, double sampleRate, int channels, std::string& error) {
+  return Open(path, sampleRate, channels, own_, error);
+}
+
+bool CAudioFileSink::Open(const std::string& path, double sampleRate, int channels, COutputFiles& outputs,
+                          std::string& error) {
   if (channels <= 0) {
     error = path + ": nothing to write (no channels)";
     return false;
@@ -267,24 +305,37 @@ bool CWavFileSink::Open(const std::string& path, double sampleRate, int channels
   SF_INFO info{};
   info.samplerate = static_cast<int>(std::lround(sampleRate));
   info.channels = channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  if (!AudioFileFormatFor(path, info.format, error)) return false;
+  if (sf_format_check(&info) == 0) {
+    error = path + ": the format its name says cannot hold " + std::to_string(channels) + " channels at " +
+            std::to_string(info.samplerate) + " Hz";
+    return false;
+  }
   // A regular file (or a new one) is written beside its place and renamed over it once the
   // whole render is in; devices and pipes are written directly.
   struct stat status {};
   const bool special = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-  const std::string writePath = special ? path : path + ".part";
-  file_ = sf_open(writePath.c_str(), SFM_WRITE, &info);
-  if (file_ == nullptr) {
-    error = path + ": " + sf_strerror(nullptr);
+  std::string part;
+  const int fd = special ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : outputs.CreatePart(path, part, error);
+  if (fd < 0) {
+    if (special) error = path + ": cannot write the file (" + std::strerror(errno) + ")";
     return false;
   }
-  writePath_ = writePath;
+  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  if (file_ == nullptr) {
+    error = path + ": " + sf_strerror(nullptr);
+    if (!special) COutputFiles::RemovePart(part);
+    return false;
+  }
+  // Integer formats clip what lies beyond full scale rather than wrap it.
+  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  part_ = part;
   path_ = path;
   channels_ = channels;
   return true;
 }
 
-bool CWavFileSink::Write(const float* const* channels, int channelCount, std::int64_t frames) {
+bool CAudioFileSink::Write(const float* const* channels, int channelCount, std::int64_t frames) {
   if (file_ == nullptr || channelCount != channels_) {
     error_ = path_ + ": " + (file_ == nullptr ? "not open" : "the output changed its channel count");
     return false;
@@ -301,13 +352,12 @@ bool CWavFileSink::Write(const float* const* channels, int channelCount, std::in
   return true;
 }
 
-bool CWavFileSink::Close() {
-  COutputFiles outputs;
-  if (!CloseInto(outputs)) return false;
-  return outputs.Commit(error_);
+bool CAudioFileSink::Close() {
+  if (!CloseInto(own_)) return false;
+  return own_.Commit(error_);
 }
 
-bool CWavFileSink::CloseInto(COutputFiles& outputs) {
+bool CAudioFileSink::CloseInto(COutputFiles& outputs) {
   if (file_ == nullptr) return true;
   const int status = sf_close(file_);
   file_ = nullptr;
@@ -315,8 +365,8 @@ bool CWavFileSink::CloseInto(COutputFiles& outputs) {
     error_ = path_ + ": " + sf_error_number(status);
     return false;
   }
-  if (writePath_ != path_) outputs.Adopt(path_, writePath_);
-  writePath_.clear();
+  if (!part_.empty()) outputs.Adopt(path_, part_);
+  part_.clear();
   return true;
 }
 

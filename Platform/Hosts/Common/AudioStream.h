@@ -2,7 +2,7 @@
 // Audio streamed through a stand-in host in bounded memory: sources read in
 // order (a file read chunk by chunk, the generated test signal, a sample-rate
 // converter over another source, a mix-down, audio held in memory), sinks
-// written block by block (a 32-bit float WAV file, memory), and the feed that
+// written block by block (an audio file in the format its name says, memory), and the feed that
 // hands a render its input block by block with a look-ahead of one block, so
 // that the render knows where the input ends without holding it.
 //
@@ -71,7 +71,6 @@ class CAudioFileSource : public IAudioSource {
 
  private:
   std::string path_;
-  std::string writePath_;  // path_ + ".part" until Close renames it, or path_ for a device
   SNDFILE* file_ = nullptr;
   int channels_ = 0;
   double sampleRate_ = 0.0;
@@ -156,16 +155,29 @@ class CMixDownSource : public IAudioSource {
   std::vector<std::vector<float>> scratch_;
 };
 
-// A 32-bit float WAV file, written block by block.
-class CWavFileSink : public IAudioSink {
+// The audio file formats a sink writes, chosen by the name's extension:
+// ".wav" (and a name without extension, a device or a pipe) 32-bit float
+// WAV, ".w64" 32-bit float Wave64, ".aif"/".aiff" 32-bit float AIFF, ".caf"
+// 32-bit float CAF, ".flac" 24-bit FLAC, ".ogg"/".oga" Ogg Vorbis. False with
+// `error` ("<path>: ...", naming the extensions written) for another one.
+bool AudioFileFormatFor(const std::string& path, int& format, std::string& error);
+
+// An audio file in the format its name says (AudioFileFormatFor), written
+// block by block.
+class CAudioFileSink : public IAudioSink {
  public:
-  CWavFileSink() = default;
-  ~CWavFileSink() override;
-  CWavFileSink(const CWavFileSink&) = delete;
-  CWavFileSink& operator=(const CWavFileSink&) = delete;
-  // False with `error` ("<path>: <reason>"). A regular file is written as "<path>.part" and
-  // renamed over `path` by a successful Close; a sink destroyed unclosed (a failed render)
-  // removes it, so the file the user had stays whole.
+  CAudioFileSink() = default;
+  ~CAudioFileSink() override;
+  CAudioFileSink(const CAudioFileSink&) = delete;
+  CAudioFileSink& operator=(const CAudioFileSink&) = delete;
+  // False with `error` ("<path>: <reason>"). A regular file is written as a part file of
+  // `outputs` (COutputFiles::CreatePart) beside it and put in its place by a successful
+  // Close or by the commit of `outputs` after CloseInto; a sink destroyed unclosed (a
+  // failed render) removes it, so the file the user had stays whole. Devices and pipes
+  // are written directly.
+  bool Open(const std::string& path, double sampleRate, int channels, COutputFiles& outputs,
+            std::string& error);
+  // The same, with outputs of its own (committed by Close).
   bool Open(const std::string& path, double sampleRate, int channels, std::string& error);
   bool Write(const float* const* channels, int channelCount, std::int64_t frames) override;
   bool Close() override;
@@ -175,8 +187,9 @@ class CWavFileSink : public IAudioSink {
   std::int64_t GetFramesWritten() const { return written_; }
 
  private:
+  COutputFiles own_;
   std::string path_;
-  std::string writePath_;  // path_ + ".part" until Close renames it, or path_ for a device
+  std::string part_;  // the part file until it is handed over; empty for a device
   SNDFILE* file_ = nullptr;
   int channels_ = 0;
   std::int64_t written_ = 0;

@@ -6,6 +6,56 @@
 
 namespace HostCommon {
 
+namespace {
+
+// The length of the text's leading run of characters a number is written with.
+size_t LeadingNumberLength(const std::string& text) {
+  size_t end = 0;
+  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+                               text[end] == '+' || text[end] == '.' || text[end] == 'e' || text[end] == 'E'))
+    ++end;
+  return end;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string Squeezed(const std::string& text) {
+  std::string squeezed;
+  for (const char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return squeezed;
+}
+
+}  // namespace
+
+std::string UnitOfValueText(const std::string& text) {
+  const std::string trimmed = Trimmed(text);
+  size_t end = LeadingNumberLength(trimmed);
+  double number = 0.0;
+  while (end > 0 && !ParseDouble(trimmed.substr(0, end), number)) --end;
+  return end == 0 ? std::string() : Trimmed(trimmed.substr(end));
+}
+
+bool CheckAssignmentUnit(const CParamAssignment& assignment, const std::string& text,
+                         const std::string& valueText, bool normalized, std::string& error) {
+  if (assignment.unit.empty()) return true;
+  if (normalized) {
+    error = "parameter setting '" + text + "': a normalized value (0 to 1) takes no unit";
+    return false;
+  }
+  const std::string unit = UnitOfValueText(valueText);
+  if (Squeezed(unit) == Squeezed(assignment.unit)) return true;
+  error = "parameter setting '" + text + "': '" + assignment.unit + "' is not the parameter's unit (" +
+          (unit.empty() ? std::string("it has none") : unit) + ")";
+  return false;
+}
+
 bool ParseParamAssignment(const std::string& text, CParamAssignment& assignment, std::string& error) {
   const size_t equals = text.rfind('=');
   if (equals == std::string::npos || equals == 0) {
@@ -23,10 +73,14 @@ bool ParseParamAssignment(const std::string& text, CParamAssignment& assignment,
     }
     value.resize(at);
   }
-  if (!ParseDouble(value, parsed.value)) {
+  // The number, then its unit.
+  size_t end = LeadingNumberLength(value);
+  while (end > 0 && !ParseDouble(value.substr(0, end), parsed.value)) --end;
+  if (end == 0) {
     error = "parameter setting '" + text + "': '" + value + "' is not a number";
     return false;
   }
+  parsed.unit = Trimmed(value.substr(end));
   assignment = parsed;
   return true;
 }

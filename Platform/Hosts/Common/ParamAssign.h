@@ -1,7 +1,8 @@
 #pragma once
 // Parameter settings given to a stand-in host on its command line:
 // "NAME=VALUE", "ID=VALUE", optionally "...@SAMPLE" to apply the value at a
-// position of the render, and the look-up of a parameter by name or id with
+// position of the render (VALUE a number, optionally followed by a unit:
+// "500", "500Hz", "-6 dB"), and the look-up of a parameter by name or id with
 // errors that list what the plug-in offers.
 //
 // A name matches exactly first, then without regard to case; a key made of
@@ -18,6 +19,8 @@ namespace HostCommon {
 struct CParamAssignment {
   std::string key;
   double value = 0.0;
+  // The unit written after the number ("Hz"; empty when none).
+  std::string unit;
   // Where in the render the value applies (0: before the first block).
   std::int64_t sample = 0;
 };
@@ -28,12 +31,22 @@ struct CParamDescriptor {
 };
 
 // False with `error` for a text that is not KEY=VALUE[@SAMPLE] with a number
-// as value and a whole number of at least 0 as sample.
+// (and optionally a unit) as value and a whole number of at least 0 as sample.
 bool ParseParamAssignment(const std::string& text, CParamAssignment& assignment, std::string& error);
 
 // The index in `params` of the parameter the key names, or -1 with `error`
 // ("unknown parameter 'x'; parameters: 0 Bypass, 1 Gain, ...") when none
 // does, or when several parameters share the name without regard to case.
 int FindParam(const std::vector<CParamDescriptor>& params, const std::string& key, std::string& error);
+
+// The unit of a parameter's value text: what follows its leading number
+// ("1000 Hz" is "Hz", "20 %" is "%", "Off" and "0.5" none).
+std::string UnitOfValueText(const std::string& text);
+
+// The assignment's unit, when it has one, is the parameter's (`valueText`
+// one of its value texts), without regard to case or blanks: false with
+// `error` naming both otherwise. `normalized` values take no unit.
+bool CheckAssignmentUnit(const CParamAssignment& assignment, const std::string& text,
+                         const std::string& valueText, bool normalized, std::string& error);
 
 }  // namespace HostCommon

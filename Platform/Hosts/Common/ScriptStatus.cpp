@@ -15,11 +15,15 @@ std::string DescribeExitCodes() {
   return "exit status:\n"
          "  0  success\n"
          "  1  failure (a file that does not read or write, a plug-in that refuses, a failed validation)\n"
-         "  2  a command line that does not parse or asks for something out of range\n"
+         "  2  a command line that does not parse or asks for something out of range, or outputs\n"
+         "     that cannot all be written (an empty name, a missing folder, a folder in a file's\n"
+         "     place, two outputs naming one file, an output naming an input); nothing is written\n"
          "  3  the plug-in's script did not run for the whole render (it did not load, failed or\n"
          "     timed out; its errors are on standard error); no output is written, the earlier\n"
          "     files stay. --allow-script-errors exits 0 in this case and writes the outputs (the\n"
          "     audio holds the dry input from where the script stopped)\n"
+         "  130, 143  interrupted by SIGINT (Ctrl-C) or SIGTERM: the run's part files are removed,\n"
+         "     nothing is written, the earlier files stay\n"
          "  Outputs are written beside their places and renamed over them only when the run\n"
          "  succeeds: a run that fails leaves every earlier file as it was.\n";
 }
@@ -124,6 +128,14 @@ int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFail
     return kExitFailure;
   }
   return kExitSuccess;
+}
+
+std::string DescribeOutcome(const COutputFiles& outputs, const std::string& path, int result) {
+  if (outputs.WasWritten(path)) return "into " + path;
+  const char* reason = result == kExitScriptFailed ? "the script did not run"
+                       : result == kExitFailure    ? "the outputs could not all be put in place"
+                                                   : "the run did not finish";
+  return "but not written to " + path + " (" + reason + ")";
 }
 
 }  // namespace HostCommon

@@ -83,4 +83,9 @@ bool ReportScriptFailure(const std::string& program, const CScriptStatus& status
 int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFailed, bool allowScriptErrors,
               FILE* out = stderr);
 
+// What became of the output `path` of a run FinishRun ended with `result`,
+// for the run's summary lines: "into PATH" when it is in its place, else
+// "but not written to PATH (REASON)".
+std::string DescribeOutcome(const COutputFiles& outputs, const std::string& path, int result);
+
 }  // namespace HostCommon

@@ -19,10 +19,14 @@
 #include <Platform/Hosts/aax-host/AAXHost.h>
 #include <Platform/Hosts/aax-host/AAXValidate.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -42,20 +46,6 @@ int Fail(const std::string& message) {
 int Usage(const std::string& message) {
   std::fprintf(stderr, "aax-host: error: %s\n", message.c_str());
   return HostCommon::kExitUsage;
-}
-
-bool ReadFile(const std::string& path, std::vector<char>& bytes, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot open the file";
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    error = path + ": cannot read the file";
-    return false;
-  }
-  return true;
 }
 
 std::vector<HostCommon::CParamDescriptor> Descriptors(
@@ -90,7 +80,7 @@ bool LeadingNumber(const std::string& text, double& value) {
 }
 
 bool ParseSettings(const HostCommon::CArgParser& args, CAAXInstance& instance,
-                   std::vector<CSetting>& settings, std::string& error) {
+                   std::vector<CSetting>& settings, std::string& error, std::int64_t renderFrames = -1) {
   const auto parameters = instance.ListParameters();
   const auto descriptors = Descriptors(parameters);
   const bool normalized = args.Has("normalized");
@@ -100,6 +90,20 @@ bool ParseSettings(const HostCommon::CArgParser& args, CAAXInstance& instance,
     const int index = HostCommon::FindParam(descriptors, assignment.key, error);
     if (index < 0) return false;
     const std::string& id = parameters[static_cast<size_t>(index)].id;
+    // This system's output parameters (meters, "OUT:" names) take no value.
+    if (parameters[static_cast<size_t>(index)].name.rfind("OUT:", 0) == 0) {
+      error = "parameter setting '" + text + "': " + parameters[static_cast<size_t>(index)].name +
+              " is an output of the plug-in (a meter), which takes no value";
+      return false;
+    }
+    if (renderFrames >= 0 && assignment.sample > 0 && assignment.sample >= renderFrames) {
+      error = "parameter setting '" + text + "': sample " + std::to_string(assignment.sample) +
+              " is at or past the render's end (" + std::to_string(renderFrames) + " frames)";
+      return false;
+    }
+    if (!HostCommon::CheckAssignmentUnit(assignment, text, parameters[static_cast<size_t>(index)].text,
+                                         normalized, error))
+      return false;
     double value = assignment.value;
     if (!normalized && !instance.TextToNormalized(id, NumberText(assignment.value), value, error))
       return false;
@@ -162,8 +166,9 @@ void PrintParameters(CAAXInstance& instance) {
 }
 
 bool RestoreFromFile(CAAXInstance& instance, const std::string& path, std::string& error) {
-  std::vector<char> bytes;
-  if (!ReadFile(path, bytes, error)) return false;
+  std::string text;
+  if (!HostCommon::ReadWholeFile(path, text, error)) return false;
+  const std::vector<char> bytes(text.begin(), text.end());
   if (!instance.RestoreState(bytes, error)) {
     error = path + ": " + error;
     return false;
@@ -171,10 +176,11 @@ bool RestoreFromFile(CAAXInstance& instance, const std::string& path, std::strin
   return true;
 }
 
-int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, bool quiet) {
+// Renders into `outputFiles`, whose outputs were planned and checked before the module loaded.
+int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, bool quiet,
+           HostCommon::COutputFiles& outputFiles) {
   std::string error;
   const std::string outPath = args.Get("output");
-  if (outPath.empty()) return Usage("render needs --output FILE");
   // The input is streamed: read, converted and rendered block by block.
   HostCommon::CAudioFileSource file;
   std::unique_ptr<HostCommon::CTestSignalSource> signal;
@@ -196,9 +202,8 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
       input = converter.get();
     }
   } else {
-    double seconds = 2.0;
+    double seconds = 0.0;
     if (!args.GetDouble("signal", seconds, error)) return Usage(error);
-    if (!(seconds > 0.0) || seconds > 3600.0) return Usage("--signal needs a length from 0 to 3600 seconds");
     signal = std::make_unique<HostCommon::CTestSignalSource>(rate, 2, seconds);
     input = signal.get();
   }
@@ -212,7 +217,8 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, events, error))
     return Fail(error);
   if (args.Has("events") && !HostCommon::ReadMidiEventList(args.Get("events"), events, error))
-    return Fail("--events: " + error);
+    // A list on the command line is a usage error; a file of them one that does not read.
+    return std::ifstream(args.Get("events")) ? Fail(error) : Usage("--events: " + error);
   std::stable_sort(events.begin(), events.end(),
                    [](const auto& a, const auto& b) { return a.sample < b.sample; });
 
@@ -241,15 +247,16 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   if (!instance.Create(error)) return Fail(module.GetPath() + ": " + error);
   if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
   std::vector<CSetting> settings;
-  if (!ParseSettings(args, instance, settings, error)) return Usage("--param: " + error);
-  // The run's files go in their places together at its end, once it has succeeded.
-  HostCommon::COutputFiles outputFiles;
+  const std::int64_t expected = input->GetExpectedFrames();
+  if (!ParseSettings(args, instance, settings, error, expected)) return Usage("--param: " + error);
+  bool drawn = false;
   if (args.Has("editor") || args.Has("snapshot")) {
     AAXHost::CEditorContainer container;
     bool shown = container.Open(instance.EditorObject(), error);
     if (!shown) error = module.GetPath() + ": " + error;
     if (shown && args.Has("snapshot"))
-      shown = HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), outputFiles, error);
+      shown = drawn =
+          HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), outputFiles, error);
     if (shown && args.Has("editor"))
       shown = HostCommon::RunEditorWindow(container.GetView(),
                                           effect.names.empty() ? "aax-host" : effect.names[0], error);
@@ -257,8 +264,6 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
     for (const std::string& box : HostCommon::TakeShownMessageBoxes())
       std::fprintf(stderr, "aax-host: the editor showed: %s\n", box.c_str());
     if (!shown) return Fail(error);
-    if (args.Has("snapshot") && !quiet)
-      std::fprintf(stderr, "aax-host: editor drawn into %s\n", args.Get("snapshot").c_str());
   }
   size_t nextSetting = 0;
   const bool failedBefore = HostCommon::ParseStatusReport(instance.GetStatusReport()).Failed();
@@ -269,8 +274,8 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   const int maxBlock = schedule.GetMaxBlockSize();
   HostCommon::CInputFeed feed(*input, instance.GetInputChannels(), maxBlock, 0);
   const int outputs = instance.GetOutputChannels() + instance.GetAuxOutputChannels();
-  HostCommon::CWavFileSink output;
-  if (!output.Open(outPath, rate, outputs, error)) return Fail(error);
+  HostCommon::CAudioFileSink output;
+  if (!output.Open(outPath, rate, outputs, outputFiles, error)) return Fail(error);
   std::vector<std::vector<float>> outBlock(static_cast<size_t>(std::max(outputs, 1)),
                                            std::vector<float>(static_cast<size_t>(maxBlock)));
   std::vector<float*> in(static_cast<size_t>(std::max(instance.GetInputChannels(), 1)));
@@ -343,9 +348,6 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
       return Fail(error);
   }
   progress.Finish();
-  if (!quiet)
-    std::fprintf(stderr, "aax-host: rendered %lld frames, %d channels, component %d, latency %d, to %s\n",
-                 static_cast<long long>(frames), outputs, component, instance.GetLatency(), outPath.c_str());
   const HostCommon::CScriptStatus status = HostCommon::ParseStatusReport(instance.GetStatusReport());
   bool scriptFailed = false;
   if (HostCommon::ReportScriptFailure("aax-host", status) || failedBefore) {
@@ -353,7 +355,18 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
       std::fprintf(stderr, "aax-host: error: the script was not running when the render began\n");
     scriptFailed = true;
   }
-  return HostCommon::FinishRun("aax-host", outputFiles, scriptFailed, args.Has("allow-script-errors"));
+  const int result =
+      HostCommon::FinishRun("aax-host", outputFiles, scriptFailed, args.Has("allow-script-errors"));
+  // What the run did, once its files are in their places (or are not).
+  if (!quiet) {
+    std::fprintf(stderr, "aax-host: rendered %lld frames, %d channels, component %d, latency %d, %s\n",
+                 static_cast<long long>(frames), outputs, component, instance.GetLatency(),
+                 HostCommon::DescribeOutcome(outputFiles, outPath, result).c_str());
+    if (drawn)
+      std::fprintf(stderr, "aax-host: editor drawn %s\n",
+                   HostCommon::DescribeOutcome(outputFiles, args.Get("snapshot"), result).c_str());
+  }
+  return result;
 }
 
 }  // namespace
@@ -369,20 +382,32 @@ int main(int argc, char** argv) {
       "  save-state     write the state chunk to --output FILE (after --state-in and --param)\n"
       "  restore-state  restore the state chunk from --input FILE and list the parameters\n"
       "  validate       check the plug-in; exits non-zero on any failure\n"
-      "Values outside a parameter's range are clamped to it, with a warning.\n"
+      "--param values are in the parameter's own units, as params shows its value (Cutoff=500 or\n"
+      "Cutoff=500Hz is 500 Hz, Gain=-6dB); with -n (--normalized) they are positions 0 to 1 in the\n"
+      "parameter's range. A value outside the range is clamped to it, with a warning; positions at\n"
+      "or past the render's end are refused.\n"
+      "Every output (--output, --midi-out, --state-out, --snapshot) is checked before anything\n"
+      "runs: an empty name, a missing folder, a folder in its place, two outputs naming one file\n"
+      "or an output naming one of the run's inputs are refused (exit 2). Outputs are written\n"
+      "beside their place and renamed over it together when the run succeeds; a failed or\n"
+      "interrupted run (Ctrl-C, SIGTERM: exit 130, 143) leaves every earlier file as it was.\n"
       "Aliases: --in for --input, --out for --output, --set and -s for --param, --blocks for --block.",
       HostCommon::DescribeExitCodes());
   args.AddOption("input", 'i', "FILE", "input audio file (render) or state chunk (restore-state)");
-  args.AddOption("output", 'o', "FILE", "output WAV file (render) or state chunk (save-state)");
-  args.AddOption("signal", 0, "SECONDS", "render a generated test signal of that length (default 2)");
+  args.AddOption(
+      "output", 'o', "FILE",
+      "output audio file (render: .wav, .w64, .aif, .aiff, .caf 32-bit float; .flac 24-bit; .ogg, .oga "
+      "Vorbis) or state chunk (save-state)");
+  args.AddOption("signal", 0, "SECONDS",
+                 "render a generated test signal of that length (more than 0, at most 3600)");
   args.AddOption("rate", 'r', "HZ", "sample rate, 8000 to 768000 (default: the input file's, else 48000)");
   args.AddOption("channels", 'c', "N", "main channel count of the component to use (default: the input's)");
   args.AddOption("block", 'b', "SCHEDULE", "block sizes: 512, a list 32,100,4096 or random:MIN:MAX[:SEED]");
   args.AddOption("param", 'p', "ID=VALUE[@SAMPLE]",
                  "set a parameter (by identifier or index) before or during "
-                 "the render; the value in the parameter's units",
+                 "the render to a value in its own units (its unit may follow the number)",
                  true);
-  args.AddFlag("normalized", 'n', "--param values are normalized positions 0 to 1");
+  args.AddFlag("normalized", 'n', "--param values are normalized positions 0 to 1 in the parameter's range");
   args.AddFlag("allow-script-errors", 0,
                "exit 0 even when the plug-in's script did not run (its errors are still printed)");
   args.AddFlag("mix-down", 0,
@@ -426,11 +451,59 @@ int main(int argc, char** argv) {
       !HostCommon::ApplyScriptTimeBudget(args.Get(HostCommon::kScriptTimeBudgetOption), error))
     return Usage(error);
 
+  HostCommon::InstallInterruptCleanup("aax-host");
+  static const char* const kCommands[] = {"describe", "validate",   "render",
+                                          "params",   "save-state", "restore-state"};
+  if (std::find_if(std::begin(kCommands), std::end(kCommands),
+                   [&command](const char* known) { return command == known; }) == std::end(kCommands))
+    return Usage("unknown command '" + command + "' (see --help)");
+
+  // Everything the command line asks for is checked before the plug-in
+  // loads: the outputs, above all, so that no run works for nothing or
+  // writes a file it should not.
+  // The run's files go in their places together at its end, once it has succeeded.
+  HostCommon::COutputFiles outputFiles;
+  outputFiles.AddInput("the module", positionals[0]);
+  outputFiles.AddInput("--state-in", args.Get("state-in"));
+  if (command == "render") {
+    if (!args.Has("input") && !args.Has("signal"))
+      return Usage("render needs --input FILE or --signal SECONDS (see --help)");
+    if (args.Has("input") && args.Has("signal")) return Usage("render takes --input or --signal, not both");
+    if (args.Has("input") && args.Get("input").empty()) return Usage("--input: an empty file name");
+    if (!args.Has("output")) return Usage("render needs --output FILE");
+    double seconds = 0.0;
+    if (!args.GetDouble("signal", seconds, error)) return Usage(error);
+    if (args.Has("signal") && (!(seconds > 0.0) || seconds > 3600.0))
+      return Usage("--signal needs a length of more than 0 and at most 3600 seconds");
+    outputFiles.AddInput("--input", args.Get("input"));
+    outputFiles.AddInput("--midi", args.Get("midi"));
+    outputFiles.AddInput("--events", args.Get("events"));
+    for (const char* option : {"output", "midi-out", "snapshot", "state-out"})
+      if (args.Has(option) && !outputFiles.Plan(std::string("--") + option, args.Get(option), error))
+        return Usage(error);
+    int format = 0;
+    if (!HostCommon::AudioFileFormatFor(args.Get("output"), format, error)) return Usage(error);
+  } else if (command == "save-state") {
+    if (!args.Has("output")) return Usage("save-state needs --output FILE");
+    if (!outputFiles.Plan("--output", args.Get("output"), error)) return Usage(error);
+  } else if (command == "restore-state" && !args.Has("input")) {
+    return Usage("restore-state needs --input FILE");
+  }
+
   // Snapshots are drawn off-screen, display or not.
   if (args.Has("snapshot")) HostCommon::UseOffscreenDrawing();
 
+  // A bare name is a module in the current folder, not one the loader searches for.
+  std::string modulePath = positionals[0];
+  if (modulePath.find('/') == std::string::npos) {
+    struct stat status {};
+    if (::stat(modulePath.c_str(), &status) != 0)
+      return Fail(modulePath + ": no such module file or bundle folder in the current folder (" +
+                  std::strerror(errno) + ")");
+    modulePath = "./" + modulePath;
+  }
   CAAXModule module;
-  if (!module.Load(positionals[0], error)) return Fail(error);
+  if (!module.Load(modulePath, error)) return Fail(error);
   const AAX_SEffectRecord& effect = module.Description().effects[0];
 
   if (command == "describe") {
@@ -442,15 +515,12 @@ int main(int argc, char** argv) {
     if (failures > 0) std::fprintf(stderr, "aax-host: %d check(s) failed\n", failures);
     return failures > 0 ? HostCommon::kExitFailure : HostCommon::kExitSuccess;
   }
-  if (command == "render") return Render(args, module, rate, quiet);
-  if (command != "params" && command != "save-state" && command != "restore-state")
-    return Usage("unknown command '" + command + "' (see --help)");
+  if (command == "render") return Render(args, module, rate, quiet, outputFiles);
 
   int component = AAXHost::FindComponent(effect, 2, 2);
   CAAXInstance instance(effect, component < 0 ? 0 : component, rate);
   if (!instance.Create(error)) return Fail(module.GetPath() + ": " + error);
   if (command == "restore-state") {
-    if (!args.Has("input")) return Usage("restore-state needs --input FILE");
     if (!RestoreFromFile(instance, args.Get("input"), error)) return Fail(error);
     PrintParameters(instance);
     return 0;
@@ -464,10 +534,9 @@ int main(int argc, char** argv) {
     PrintParameters(instance);
     return 0;
   }
-  if (!args.Has("output")) return Usage("save-state needs --output FILE");
   std::vector<char> bytes;
   if (!instance.SaveState(bytes, error) ||
-      !HostCommon::WriteWholeFile(args.Get("output"), bytes.data(), bytes.size(), error))
+      !outputFiles.Write(args.Get("output"), bytes.data(), bytes.size(), error) || !outputFiles.Commit(error))
     return Fail(error);
   if (!quiet)
     std::fprintf(stderr, "aax-host: wrote %zu bytes of state to %s\n", bytes.size(),

@@ -9,8 +9,11 @@
 #include <Platform/Hosts/Common/AudioStream.h>
 #include <Platform/Hosts/Common/EditorWindow.h>
 #include <Platform/Hosts/Common/FileWrite.h>
+#include <Platform/Hosts/Common/MidiEvents.h>
+#include <Platform/Hosts/Common/ParamAssign.h>
 #include <Platform/Hosts/Common/Progress.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
+#include <Platform/Hosts/Common/TransportScript.h>
 #include <Platform/Hosts/au-host/AUEditor.h>
 #include <Platform/Hosts/au-host/AUHost.h>
 #include <Platform/Hosts/au-host/AUValidate.h>
@@ -18,7 +21,10 @@
 #include <Platform/objc/runtime.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -49,18 +55,6 @@ std::string DescribeChannelPairs(const std::vector<AUChannelInfo>& pairs) {
   return text;
 }
 
-bool ReadText(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot open the file";
-    return false;
-  }
-  std::ostringstream stream;
-  stream << file.rdbuf();
-  text = stream.str();
-  return true;
-}
-
 void ListParameters(CInstance& instance, FILE* out) {
   for (const CParameter& parameter : instance.GetParameters()) {
     const AudioUnitParameterValue value = instance.GetParameter(parameter.id);
@@ -87,28 +81,87 @@ std::vector<double> ParseRates(const std::string& text, std::string& error) {
   return rates;
 }
 
+// The unit's outputs (meters) take no value: a parameter it does not let the
+// host write, or one of this system's output parameters ("OUT:" names).
+bool IsOutputParameter(const CParameter& parameter) {
+  return !(parameter.info.flags & kAudioUnitParameterFlag_IsWritable) || parameter.name.rfind("OUT:", 0) == 0;
+}
+
+std::string NumberText(double value) {
+  char text[64];
+  // The unit reads texts in the C locale; "%.17g" keeps every digit.
+  std::snprintf(text, sizeof(text), "%.17g", value);
+  return text;
+}
+
+// The leading number of a value text ("1200 Hz" reads 1200).
+bool LeadingNumber(const std::string& text, double& value) {
+  size_t end = 0;
+  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+                               text[end] == '+' || text[end] == '.' || text[end] == 'e' || text[end] == 'E'))
+    ++end;
+  return HostCommon::ParseDouble(text.substr(0, end), value);
+}
+
+// The unit's value for a setting in the parameter's own units (what its value
+// texts show), through the unit's text conversion; a unit without one takes
+// the number as its value. False with `error` when the unit refuses the text.
+bool ValueFromUnits(CInstance& instance, const CParameter& parameter, double number,
+                    AudioUnitParameterValue& value, std::string& error) {
+  if (!(parameter.info.flags & kAudioUnitParameterFlag_ValuesHaveStrings)) {
+    value = static_cast<AudioUnitParameterValue>(number);
+    return true;
+  }
+  const std::string text = NumberText(number);
+  AudioUnitParameterValueFromString request{parameter.id, nullptr, 0.0f};
+  request.inString = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+  UInt32 size = sizeof request;
+  const OSStatus status = AudioUnitGetProperty(instance.Unit(), kAudioUnitProperty_ParameterValueFromString,
+                                               kAudioUnitScope_Global, parameter.id, &request, &size);
+  CFRelease(request.inString);
+  if (status != noErr) {
+    error = "parameter '" + parameter.name + "' does not take the value '" + text + "'";
+    return false;
+  }
+  value = request.outValue;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CArgParser args(
       "au-host", "BUNDLE [options]",
       "Opens an Audio Unit component bundle (NAME.component) through its entry point, as an Audio Unit\n"
-      "host does, and renders an audio file through it (written as 32-bit float WAV), lists its\n"
+      "host does, and renders an audio file through it (written in the format the output's name\n"
+      "says: .wav 32-bit float WAV, .flac, .ogg, .aif/.aiff, .caf, .w64), lists its\n"
       "parameters, saves or restores its state, lists or loads factory presets, or validates it.\n"
-      "Parameter values are the unit's own (normalised positions 0 to 1 for this system's plug-ins);\n"
-      "values outside a parameter's range are clamped to it, with a warning.\n"
+      "-p values are in the parameter's own units, as --list-params shows its value (Cutoff=500 or\n"
+      "Cutoff=500Hz is 500 Hz, Gain=-6dB); with -n (--normalized) they are positions 0 to 1 in the\n"
+      "parameter's range. A value outside the range is clamped to it, with a warning; output\n"
+      "parameters (meters) and positions at or past the render's end are refused.\n"
+      "Every output (--output, --midi-out, --snapshot, --save-state) is checked before anything\n"
+      "runs: an empty name, a missing folder, a folder in its place, two outputs naming one file\n"
+      "or an output naming one of the run's inputs are refused (exit 2). Outputs are written\n"
+      "beside their place and renamed over it together when the run succeeds; a failed or\n"
+      "interrupted run (Ctrl-C, SIGTERM: exit 130, 143) leaves every earlier file as it was.\n"
       "Aliases: --in for --input, --out for --output, --set for --param, --blocks for --block.",
       HostCommon::DescribeExitCodes());
   args.AddOption("input", 'i', "FILE",
                  "audio file to render (any format libsndfile reads); 'test:SECONDS' for a generated sweep");
-  args.AddOption("output", 'o', "FILE.wav", "where the rendered audio goes");
+  args.AddOption("output", 'o', "FILE.wav",
+                 "where the rendered audio goes (.wav, .w64, .aif, .aiff, .caf: 32-bit float; .flac: 24-bit; "
+                 ".ogg, .oga: Vorbis)");
   args.AddOption("rate", 'r', "HZ",
                  "sample rate of the render, 8000 to 768000 (default: the input file's); the input is "
                  "converted");
   args.AddOption("block", 'b', "SCHEDULE",
                  "block sizes: 512, a list 32,100,4096 or random:MIN:MAX[:SEED] (default 512)");
   args.AddOption("param", 'p', "NAME=VALUE[@SAMPLE]",
-                 "set a parameter by name or id, optionally at a sample position", true);
+                 "set a parameter by name or id to a value in its own units (its unit may follow the "
+                 "number), optionally at a sample position",
+                 true);
+  args.AddFlag("normalized", 'n', "--param values are normalized positions 0 to 1 in the parameter's range");
   args.AddOption("midi", 'm', "FILE.mid", "MIDI input from a standard MIDI file");
   args.AddOption("midi-events", 0, "LIST|FILE",
                  "MIDI input as events SAMPLE:90 3c 64,... (or a file of them)");
@@ -148,11 +201,79 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.GetPositionals().size() != 1) return Usage("give exactly one component bundle (see --help)");
+  HostCommon::InstallInterruptCleanup("au-host");
   const bool allowScriptErrors = args.Has("allow-script-errors");
   const bool quiet = args.Has("quiet");
   if (args.Has(HostCommon::kScriptTimeBudgetOption) &&
       !HostCommon::ApplyScriptTimeBudget(args.Get(HostCommon::kScriptTimeBudgetOption), error))
     return Usage(error);
+
+  // Everything the command line asks for is checked before the unit loads:
+  // the outputs, above all, so that no run works for nothing or writes a
+  // file it should not.
+  const std::string inputSpec = args.Get("input");
+  const bool testSignal = inputSpec.rfind("test:", 0) == 0;
+  const bool rendering = args.Has("input");
+  if (rendering && !args.Has("output")) return Usage("--output FILE.wav is needed to render");
+  if (!rendering && args.Has("output")) return Usage("--output needs --input");
+  if (!rendering && args.Has("midi-out")) return Usage("--midi-out needs --input");
+  if (rendering && inputSpec.empty()) return Usage("--input: an empty file name");
+  double testSeconds = 0;
+  if (testSignal && (!HostCommon::ParseDouble(inputSpec.substr(5), testSeconds) || !(testSeconds > 0) ||
+                     testSeconds > 3600))
+    return Usage("--input test:SECONDS needs a length of more than 0 and at most 3600 seconds");
+  // The run's files go in their places together at its end, once it has succeeded.
+  HostCommon::COutputFiles outputFiles;
+  if (!testSignal) outputFiles.AddInput("--input", inputSpec);
+  outputFiles.AddInput("--load-state", args.Get("load-state"));
+  // The bundle's own files are read too.
+  const std::string bundlePath = args.GetPositionals()[0];
+  outputFiles.AddInput("the bundle's", bundlePath + "/Contents/Info.plist");
+  std::error_code ignored;
+  int listed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(bundlePath + "/Contents/MacOS", ignored))
+    if (++listed <= 16) outputFiles.AddInput("the bundle's", entry.path().string());
+  outputFiles.AddInput("--midi", args.Get("midi"));
+  outputFiles.AddInput("--midi-events", args.Get("midi-events"));
+  for (const char* option : {"output", "midi-out", "snapshot", "save-state"})
+    if (args.Has(option) && !outputFiles.Plan(std::string("--") + option, args.Get(option), error))
+      return Usage(error);
+  int format = 0;
+  if (args.Has("output") && !HostCommon::AudioFileFormatFor(args.Get("output"), format, error))
+    return Usage(error);
+
+  CRenderOptions options;
+  if (args.Has("block") &&
+      !HostCommon::CBlockSchedule::Parse(args.Get("block"), options.schedule, error, 65536))
+    return Usage(error);
+  if (args.Has("midi-events")) {
+    std::vector<HostCommon::CHostMidiEvent> events;
+    if (!HostCommon::ReadMidiEventList(args.Get("midi-events"), events, error))
+      // A list on the command line is a usage error; a file of them one that does not read.
+      return std::ifstream(args.Get("midi-events")) ? Fail(error) : Usage("--midi-events: " + error);
+    options.midi.insert(options.midi.end(), events.begin(), events.end());
+  }
+  if (args.Has("transport")) {
+    if (!HostCommon::CTransportScript::Parse(args.Get("transport"), options.transport, error))
+      return Usage("--transport: " + error);
+    options.hasTransport = true;
+  }
+  double tail = 0;
+  if (!args.GetDouble("tail", tail, error)) return Usage(error);
+  if (tail < 0 || tail > 3600) return Usage("--tail must be from 0 to 3600 seconds");
+  int presetNumber = -1;
+  if (args.Has("preset") && !HostCommon::ParseInt(args.Get("preset"), presetNumber))
+    return Usage("--preset needs a preset number");
+  std::vector<HostCommon::CParamAssignment> assignments;
+  for (const std::string& text : args.GetAll("param")) {
+    HostCommon::CParamAssignment assignment;
+    if (!HostCommon::ParseParamAssignment(text, assignment, error)) return Usage(error);
+    assignments.push_back(assignment);
+  }
+  double rate = 0;
+  if (!args.GetDouble("rate", rate, error)) return Usage(error);
+  if (args.Has("rate") && (rate < HostCommon::kMinSampleRate || rate > HostCommon::kMaxSampleRate))
+    return Usage("--rate must be from 8000 to 768000 Hz");
 
   // Snapshots are drawn off-screen, display or not.
   if (args.Has("snapshot")) HostCommon::UseOffscreenDrawing();
@@ -168,23 +289,23 @@ int main(int argc, char** argv) {
                  FourCC(bundle.description.componentManufacturer).c_str(), bundle.version);
 
   if (args.Has("validate")) {
-    CValidateOptions options;
-    options.verbose = args.Has("verbose");
+    CValidateOptions validateOptions;
+    validateOptions.verbose = args.Has("verbose");
     if (args.Has("validate-rates") &&
-        (options.sampleRates = ParseRates(args.Get("validate-rates"), error)).empty())
+        (validateOptions.sampleRates = ParseRates(args.Get("validate-rates"), error)).empty())
       return Usage(error);
     if (args.Has("validate-blocks")) {
-      options.blockSizes.clear();
+      validateOptions.blockSizes.clear();
       std::stringstream stream(args.Get("validate-blocks"));
       std::string part;
       while (std::getline(stream, part, ',')) {
         int size = 0;
         if (!HostCommon::ParseInt(part, size) || size < 1 || size > 65536)
           return Usage("block size '" + part + "' is not a whole number from 1 to 65536");
-        options.blockSizes.push_back(size);
+        validateOptions.blockSizes.push_back(size);
       }
     }
-    const CValidateReport report = Validate(component, options, quiet ? nullptr : stderr);
+    const CValidateReport report = Validate(component, validateOptions, quiet ? nullptr : stderr);
     std::fprintf(stdout, "validation %s: %d checks, %zu failed\n", report.Passed() ? "passed" : "FAILED",
                  report.checks, report.failures.size());
     for (const std::string& failure : report.failures) std::fprintf(stdout, "  %s\n", failure.c_str());
@@ -198,18 +319,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<HostCommon::CResampleSource> converter;
   std::unique_ptr<HostCommon::CMixDownSource> mixer;
   HostCommon::IAudioSource* input = nullptr;
-  const std::string inputSpec = args.Get("input");
-  double rate = 0;
-  if (!args.GetDouble("rate", rate, error)) return Usage(error);
-  if (args.Has("rate") && (rate < HostCommon::kMinSampleRate || rate > HostCommon::kMaxSampleRate))
-    return Usage("--rate must be from 8000 to 768000 Hz");
-  if (inputSpec.rfind("test:", 0) == 0) {
-    double seconds = 0;
-    if (!HostCommon::ParseDouble(inputSpec.substr(5), seconds) || seconds <= 0 || seconds > 3600)
-      return Usage("--input test:SECONDS needs a length from 0 to 3600 seconds");
-    signal = std::make_unique<HostCommon::CTestSignalSource>(rate > 0 ? rate : 48000.0, 2, seconds);
+  if (testSignal) {
+    signal = std::make_unique<HostCommon::CTestSignalSource>(rate > 0 ? rate : 48000.0, 2, testSeconds);
     input = signal.get();
-  } else if (!inputSpec.empty()) {
+  } else if (rendering) {
     if (!file.Open(inputSpec, error)) return Fail(error);
     if (!args.Has("rate") && (file.GetSampleRate() < HostCommon::kMinSampleRate ||
                               file.GetSampleRate() > HostCommon::kMaxSampleRate))
@@ -224,11 +337,14 @@ int main(int argc, char** argv) {
     if (!converter->GetError().empty()) return Fail(inputSpec + ": " + converter->GetError());
     input = converter.get();
   }
-
-  CRenderOptions options;
-  if (args.Has("block") &&
-      !HostCommon::CBlockSchedule::Parse(args.Get("block"), options.schedule, error, 65536))
-    return Usage(error);
+  if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, options.midi, error))
+    return Fail(error);
+  std::stable_sort(options.midi.begin(), options.midi.end(),
+                   [](const auto& a, const auto& b) { return a.sample < b.sample; });
+  options.extraFrames = static_cast<std::int64_t>(tail * rate);
+  // The render's length, when the input knows it.
+  const std::int64_t expected = input != nullptr ? input->GetExpectedFrames() : -1;
+  const std::int64_t renderFrames = expected >= 0 ? expected + options.extraFrames : -1;
 
   CInstance instance;
   if (!instance.Open(component, error)) return Fail(error);
@@ -253,39 +369,62 @@ int main(int argc, char** argv) {
 
   if (args.Has("load-state")) {
     std::string text;
-    if (!ReadText(args.Get("load-state"), text, error) || !instance.RestoreState(text, error))
-      return Fail(args.Get("load-state") + ": " + error);
+    if (!HostCommon::ReadWholeFile(args.Get("load-state"), text, error)) return Fail(error);
+    if (!instance.RestoreState(text, error)) return Fail(args.Get("load-state") + ": " + error);
   }
-  if (args.Has("preset")) {
-    int number = -1;
-    if (!HostCommon::ParseInt(args.Get("preset"), number)) return Usage("--preset needs a preset number");
-    if (!instance.LoadFactoryPreset(number, error)) return Fail(error);
-  }
+  if (args.Has("preset") && !instance.LoadFactoryPreset(presetNumber, error)) return Fail(error);
   const std::vector<CParameter> parameters = instance.GetParameters();
   const std::vector<HostCommon::CParamDescriptor> descriptors = instance.GetParameterDescriptors();
-  for (const std::string& text : args.GetAll("param")) {
-    HostCommon::CParamAssignment assignment;
-    if (!HostCommon::ParseParamAssignment(text, assignment, error)) return Usage(error);
+  const bool normalized = args.Has("normalized");
+  for (size_t i = 0; i < assignments.size(); ++i) {
+    const HostCommon::CParamAssignment& assignment = assignments[i];
+    const std::string& text = args.GetAll("param")[i];
     const int index = HostCommon::FindParam(descriptors, assignment.key, error);
     if (index < 0) return Usage(error);
-    const AudioUnitParameterID id = descriptors[static_cast<size_t>(index)].id;
-    const AudioUnitParameterInfo& info = parameters[static_cast<size_t>(index)].info;
-    if (assignment.value < info.minValue || assignment.value > info.maxValue) {
-      const double clamped = std::clamp<double>(assignment.value, info.minValue, info.maxValue);
-      std::fprintf(stderr, "au-host: warning: %s: %g is outside %g..%g; the unit clamps it to %g\n",
-                   text.c_str(), assignment.value, info.minValue, info.maxValue, clamped);
+    const CParameter& parameter = parameters[static_cast<size_t>(index)];
+    const AudioUnitParameterID id = parameter.id;
+    const AudioUnitParameterInfo& info = parameter.info;
+    if (IsOutputParameter(parameter))
+      return Usage("parameter setting '" + text + "': " + parameter.name +
+                   " is an output of the unit (a meter), which takes no value");
+    if (renderFrames >= 0 && assignment.sample > 0 && assignment.sample >= renderFrames)
+      return Usage("parameter setting '" + text + "': sample " + std::to_string(assignment.sample) +
+                   " is at or past the render's end (" + std::to_string(renderFrames) + " frames)");
+    if (!HostCommon::CheckAssignmentUnit(assignment, text, instance.GetValueText(id, nullptr), normalized,
+                                         error))
+      return Usage(error);
+    AudioUnitParameterValue value = 0;
+    if (normalized) {
+      const double position = std::clamp(assignment.value, 0.0, 1.0);
+      if (position != assignment.value)
+        std::fprintf(stderr, "au-host: warning: %s: %g is outside 0..1; it is clamped to %g\n", text.c_str(),
+                     assignment.value, position);
+      value =
+          static_cast<AudioUnitParameterValue>(info.minValue + position * (info.maxValue - info.minValue));
+    } else {
+      if (!ValueFromUnits(instance, parameter, assignment.value, value, error)) return Usage(error);
+      const AudioUnitParameterValue clamped = std::clamp(value, info.minValue, info.maxValue);
+      const std::string clampedText = instance.GetValueText(id, &clamped);
+      double shown = 0.0;
+      // The unit clamps a value beyond its range to the range's end: say so.
+      const bool outside =
+          value != clamped ||
+          ((clamped == info.minValue || clamped == info.maxValue) && LeadingNumber(clampedText, shown) &&
+           std::abs(shown - assignment.value) > 1e-6 * std::max(1.0, std::abs(assignment.value)));
+      if (outside)
+        std::fprintf(stderr,
+                     "au-host: warning: %s: %g is outside the parameter's range; it is clamped to %s\n",
+                     text.c_str(), assignment.value, clampedText.c_str());
+      value = clamped;
     }
     if (assignment.sample == 0) {
-      if (!instance.SetParameter(id, static_cast<AudioUnitParameterValue>(assignment.value), error))
-        return Fail(error);
+      if (!instance.SetParameter(id, value, error)) return Fail(error);
     } else {
-      options.changes.push_back(
-          {id, static_cast<AudioUnitParameterValue>(assignment.value), assignment.sample});
+      options.changes.push_back({id, value, assignment.sample});
     }
   }
 
-  // The run's files go in their places together at its end, once it has succeeded.
-  HostCommon::COutputFiles outputFiles;
+  bool drawn = false;
   if (args.Has("snapshot") || args.Has("editor")) {
     // The view factory hands its view over autoreleased.
     void* pool = objc_autoreleasePoolPush();
@@ -298,7 +437,7 @@ int main(int argc, char** argv) {
     }
     bool shown = true;
     if (args.Has("snapshot"))
-      shown = HostCommon::WriteEditorSnapshot(view, args.Get("snapshot"), outputFiles, error);
+      shown = drawn = HostCommon::WriteEditorSnapshot(view, args.Get("snapshot"), outputFiles, error);
     if (shown && args.Has("editor")) shown = HostCommon::RunEditorWindow(view, bundle.name, error);
     // The view goes before the unit does.
     objc::Send<void>(view, sel_registerName("removeFromSuperview"));
@@ -306,8 +445,6 @@ int main(int argc, char** argv) {
     for (const std::string& box : HostCommon::TakeShownMessageBoxes())
       std::fprintf(stderr, "au-host: the editor showed: %s\n", box.c_str());
     if (!shown) return Fail(error);
-    if (args.Has("snapshot") && !quiet)
-      std::fprintf(stderr, "au-host: editor drawn into %s\n", args.Get("snapshot").c_str());
   }
 
   bool scriptFailed = false;
@@ -318,31 +455,12 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < presets.size(); ++i) std::fprintf(stdout, "%4zu  %s\n", i, presets[i].c_str());
   }
 
+  std::string renderSummary;
   if (input != nullptr) {
-    if (!args.Has("output")) return Usage("--output FILE.wav is needed to render");
-    if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, options.midi, error))
-      return Fail(error);
-    if (args.Has("midi-events")) {
-      std::vector<HostCommon::CHostMidiEvent> events;
-      if (!HostCommon::ReadMidiEventList(args.Get("midi-events"), events, error)) return Fail(error);
-      options.midi.insert(options.midi.end(), events.begin(), events.end());
-      std::stable_sort(options.midi.begin(), options.midi.end(),
-                       [](const auto& a, const auto& b) { return a.sample < b.sample; });
-    }
-    if (args.Has("transport")) {
-      if (!HostCommon::CTransportScript::Parse(args.Get("transport"), options.transport, error))
-        return Fail(error);
-      options.hasTransport = true;
-    }
-    double tail = 0;
-    if (!args.GetDouble("tail", tail, error)) return Fail(error);
-    if (tail < 0 || tail > 3600) return Usage("--tail must be from 0 to 3600 seconds");
-    options.extraFrames = static_cast<std::int64_t>(tail * rate);
-    const std::int64_t expected = input->GetExpectedFrames();
-    HostCommon::CProgress progress("rendering", expected >= 0 ? expected + options.extraFrames : 0, quiet);
+    HostCommon::CProgress progress("rendering", renderFrames >= 0 ? renderFrames : 0, quiet);
     options.progress = [&](std::int64_t done, std::int64_t) { progress.Update(done); };
-    HostCommon::CWavFileSink output;
-    if (!output.Open(args.Get("output"), rate, outputs, error)) return Fail(error);
+    HostCommon::CAudioFileSink output;
+    if (!output.Open(args.Get("output"), rate, outputs, outputFiles, error)) return Fail(error);
     // A script that failed to load before the render is reported after it,
     // together with what the render did.
     const bool failedBefore = instance.GetScriptStatus().Failed();
@@ -354,9 +472,11 @@ int main(int argc, char** argv) {
       for (const auto& event : instance.GetMIDIOutput()) text += HostCommon::FormatMidiEvent(event) + "\n";
       if (!outputFiles.Write(args.Get("midi-out"), text.data(), text.size(), error)) return Fail(error);
     }
-    std::fprintf(stdout, "rendered %lld frames (%d in, %d out channels) at %g Hz, %s, into %s\n",
-                 static_cast<long long>(output.GetFramesWritten()), inputs, outputs, rate,
-                 options.schedule.Describe().c_str(), args.Get("output").c_str());
+    char line[256];
+    std::snprintf(line, sizeof(line), "rendered %lld frames (%d in, %d out channels) at %g Hz, %s, ",
+                  static_cast<long long>(output.GetFramesWritten()), inputs, outputs, rate,
+                  options.schedule.Describe().c_str());
+    renderSummary = line;
     std::fprintf(stdout, "latency %g s, tail %g s, %zu MIDI events out\n", instance.GetLatency(),
                  instance.GetTailTime(), instance.GetMIDIOutput().size());
     const HostCommon::CScriptStatus status = instance.GetScriptStatus();
@@ -365,8 +485,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "au-host: error: the script was not running when the render began\n");
       scriptFailed = true;
     }
-  } else if (args.Has("output")) {
-    return Usage("--output needs --input");
   } else if (HostCommon::ReportScriptFailure("au-host", instance.GetScriptStatus())) {
     scriptFailed = true;
   }
@@ -378,7 +496,17 @@ int main(int argc, char** argv) {
       return Fail(error);
   }
   const int result = HostCommon::FinishRun("au-host", outputFiles, scriptFailed, allowScriptErrors);
-  if (result == HostCommon::kExitSuccess && args.Has("save-state") && !quiet)
-    std::fprintf(stderr, "au-host: state saved to %s\n", args.Get("save-state").c_str());
+  // What the run did, once its files are in their places (or are not).
+  if (!renderSummary.empty())
+    std::fprintf(stdout, "%s%s\n", renderSummary.c_str(),
+                 HostCommon::DescribeOutcome(outputFiles, args.Get("output"), result).c_str());
+  if (drawn && !quiet)
+    std::fprintf(stderr, "au-host: editor drawn %s\n",
+                 HostCommon::DescribeOutcome(outputFiles, args.Get("snapshot"), result).c_str());
+  if (args.Has("save-state") && !quiet)
+    std::fprintf(stderr, "au-host: state %s\n",
+                 result == HostCommon::kExitSuccess
+                     ? ("saved to " + args.Get("save-state")).c_str()
+                     : HostCommon::DescribeOutcome(outputFiles, args.Get("save-state"), result).c_str());
   return result;
 }

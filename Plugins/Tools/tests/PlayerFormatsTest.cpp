@@ -86,8 +86,8 @@ class PlayerFormats : public ::testing::Test {
               HostCommon::CAudioData& aax) {
     const std::string auOut = dir_ / "au.wav";
     const std::string aaxOut = dir_ / "aax.wav";
-    std::string command = std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --input " + input_ +
-                          " --output " + auOut + " --block " + blocks;
+    std::string command = std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --normalized --input " +
+                          input_ + " --output " + auOut + " --block " + blocks;
     for (const std::string& setting : auSettings) command += " -p " + setting;
     ASSERT_EQ(Run(command), 0) << command << "\n" << Log();
     command = std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " render --quiet --normalized --in " +

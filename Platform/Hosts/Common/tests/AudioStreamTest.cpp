@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -133,7 +134,7 @@ TEST(AudioStream, AnUnclosedWavSinkLeavesTheEarlierFileWhole) {
   const std::vector<float> silence(64, 0.0f);
   const float* channels[2] = {silence.data(), silence.data()};
   {
-    CWavFileSink failed;
+    CAudioFileSink failed;
     ASSERT_TRUE(failed.Open(path, 48000, 2, error)) << error;
     ASSERT_TRUE(failed.Write(channels, 2, 64));
   }
@@ -141,9 +142,10 @@ TEST(AudioStream, AnUnclosedWavSinkLeavesTheEarlierFileWhole) {
   ASSERT_TRUE(ReadAudioFile(path, kept, error)) << error;
   EXPECT_EQ(kept.GetChannelCount(), 1);
   EXPECT_EQ(kept.channels[0], earlier.channels[0]);
-  EXPECT_FALSE(std::ifstream(path + ".part").good());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 
-  CWavFileSink finished;
+  CAudioFileSink finished;
   ASSERT_TRUE(finished.Open(path, 48000, 2, error)) << error;
   ASSERT_TRUE(finished.Write(channels, 2, 64));
   ASSERT_TRUE(finished.Close()) << finished.GetError();
@@ -151,5 +153,6 @@ TEST(AudioStream, AnUnclosedWavSinkLeavesTheEarlierFileWhole) {
   ASSERT_TRUE(ReadAudioFile(path, replaced, error)) << error;
   EXPECT_EQ(replaced.GetChannelCount(), 2);
   EXPECT_EQ(replaced.GetFrameCount(), 64);
-  EXPECT_FALSE(std::ifstream(path + ".part").good());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 }

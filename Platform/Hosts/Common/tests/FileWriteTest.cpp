@@ -27,16 +27,32 @@ TEST(FileWrite, ReplacesTheFileOnlyWhenTheWholeWriteSucceeds) {
   EXPECT_EQ(Read(path), bytes);
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 
-  // A part file that cannot be written (a folder stands in its place): the
-  // earlier file stays whole and the error names the file.
+  // The part file has a name of its own, created exclusively: what stands at
+  // another name beside the file (a folder, a link to another file) is neither
+  // in the way nor followed.
   dir.File("kept.bin", "earlier");
   dir.Folder("kept.bin.part");
-  EXPECT_FALSE(HostCommon::WriteWholeFile(dir / "kept.bin", "x", 1, error));
-  EXPECT_NE(error.find(dir / "kept.bin"), std::string::npos) << error;
-  EXPECT_EQ(Read(dir / "kept.bin"), "earlier");
+  const std::string victim = dir.File("victim", "the victim");
+  std::filesystem::create_symlink(victim, dir / "state.bin.part");
+  ASSERT_TRUE(HostCommon::WriteWholeFile(dir / "kept.bin", "x", 1, error)) << error;
+  EXPECT_EQ(Read(dir / "kept.bin"), "x");
+  ASSERT_TRUE(HostCommon::WriteWholeFile(path, "again", 5, error)) << error;
+  EXPECT_EQ(Read(path), "again");
+  EXPECT_EQ(Read(victim), "the victim");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "kept.bin.part"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_TRUE(entry.path().extension() != ".part" || entry.path() == dir / "kept.bin.part" ||
+                entry.path() == dir / "state.bin.part")
+        << entry.path();
+
+  // A folder in the file's place is refused, naming the file, before anything is written.
+  dir.Folder("place");
+  EXPECT_FALSE(HostCommon::WriteWholeFile(dir / "place", "x", 1, error));
+  EXPECT_NE(error.find(dir / "place" + ": is a folder"), std::string::npos) << error;
 
   // A missing folder is an error too, and nothing is left behind.
   EXPECT_FALSE(HostCommon::WriteWholeFile(dir / "missing/state.bin", "x", 1, error));
+  EXPECT_NE(error.find("the folder " + (dir / "missing") + " does not exist"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 

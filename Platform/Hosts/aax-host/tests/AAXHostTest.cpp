@@ -155,7 +155,7 @@ TEST(AAXHost, ToolCommands) {
   std::filesystem::resize_file(state, std::filesystem::file_size(state) - 7);
   EXPECT_NE(0, RunTool(plugin + " restore-state --in " + state, &output));
   EXPECT_NE(std::string::npos, output.find(state + ": the state's size field")) << output;
-  EXPECT_NE(0, RunTool(plugin + " render --out " + wav + " --set Nothing=1", &output));
+  EXPECT_NE(0, RunTool(plugin + " render --signal 0.1 --out " + wav + " --set Nothing=1", &output));
   EXPECT_NE(std::string::npos, output.find("unknown parameter")) << output;
   EXPECT_NE(0, RunTool("/nonexistent.so describe", &output));
   EXPECT_EQ(2, RunTool(plugin + " render --out " + wav + " --script-time-budget 0", &output));
@@ -178,5 +178,6 @@ TEST(AAXHost, ARefusedRenderLeavesTheEarlierOutput) {
   std::ifstream file(wav, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(text == "the earlier output") << "the file holds " << text.size() << " other bytes";
-  EXPECT_FALSE(std::filesystem::exists(wav + ".part"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 }

@@ -253,7 +253,7 @@ TEST_F(ExampleEditorUse, ARightClickOpensTheEditorsMainMenu) {
 }
 
 TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarithmically) {
-  // From the bottom of the knob's travel (-p Cutoff=0: 20 Hz), 240 pixels of drag cover the
+  // From the bottom of the knob's travel (-p Cutoff=20Hz), 240 pixels of drag cover the
   // range; a position p gives 20 Hz x 1000^p.
   const struct {
     int pixels;
@@ -266,7 +266,7 @@ TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarith
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.pixels) + " pixels up");
-    const Window window = Start("-p Cutoff=0");
+    const Window window = Start("-p Cutoff=20Hz");
     ASSERT_NE(window, 0u) << Contents(Listing());
     // The Cutoff knob's centre: 16 px margin, half a 76 px strip, under a 14 px label and 6 px.
     DragUp(window, 54, 68, c.pixels);
