@@ -194,7 +194,9 @@ TEST_F(CurveFromParamOverTime, HistoriesAreBoundedWhateverTheDurationAsks) {
     param_.SetValue(2.0);
     TickAfter(1);
     TickAfter(1);
-    if (c.capacity > 1) EXPECT_EQ(curve.GetValue().f(0.0), 2.0) << c.durationMs;
+    if (c.capacity > 1) {
+      EXPECT_EQ(curve.GetValue().f(0.0), 2.0) << c.durationMs;
+    }
     param_.SetValue(-1.0);
   }
   CCaptureSurfaceFromCurveOverTime surface(nullptr, timers_, clock_);
