@@ -1,6 +1,7 @@
 #include <Omber/AppEngine/Formula/FormulaText.h>
 
 #include <Omber/AppEngine/Formula/FormulaBuilder.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Math/Constant.h>
 #include <Omber/Math/ConstantFunction.h>
 #include <Omber/Runtime/ObjectFactory.h>
@@ -77,7 +78,10 @@ bool TFormulaText<T, Names>::DeSerializeFrom(Serialization::IReadDataStream cons
   if (Names > 0) read &= ReadText(stream, "x", x) || stream.IsIncremental();
   if (Names > 1) read &= ReadText(stream, "y", y) || stream.IsIncremental();
   std::unique_ptr<T> built;
-  if (read || stream.IsIncremental()) built = Rebuild<T>(formula, x, y);
+  // A stored form may hold many formulas: each rebuild is a step of the current work, and none is
+  // built once that work is past its deadline.
+  if ((read || stream.IsIncremental()) && Core::CWorkBudget::CheckCurrentDeadline())
+    built = Rebuild<T>(formula, x, y);
   if (built == nullptr) {
     if (!stream.IsIncremental()) {
       // The class's default: the formula "0".

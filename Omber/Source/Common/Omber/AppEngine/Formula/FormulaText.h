@@ -12,10 +12,11 @@
 //
 // Stored form: "formula" (the text), and the variable names the class uses
 // ("x" for a curve, "x" and "y" for a surface). Reading rebuilds the function
-// through CFormulaBuilder, within its limits; a text that does not build (or
-// a full stream without it) fails the read: a full stream then gives the
-// class's default (the formula "0"), an incremental one keeps the function
-// it had.
+// through CFormulaBuilder, within its limits, as a step of the calling
+// thread's current work (CWorkBudget). A text that does not build, a full
+// stream without it, or a read once that work is past its deadline fails
+// the read: a full stream then gives the class's default (the formula "0"),
+// an incremental one keeps the function it had.
 //
 // Threads: as every function object (Math/Function.h): f may run on any
 // thread while nobody changes the object; the rest allocates.

@@ -2,6 +2,7 @@
 
 #include <Omber/AppEngine/Formula/FormulaIf.h>
 #include <Omber/AppEngine/Formula/FormulaText.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/MemDataObject.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -465,13 +467,22 @@ TEST(FormulaBuilder, EveryBuiltFormulaIsStoredAndReadBack) {
 }
 
 // A stored formula is outside input: a text that does not build fails the
-// read, and a full stream then gives the formula "0".
+// read, and so does any read once the current work is past its deadline; a
+// full stream then gives the formula "0".
 TEST(FormulaBuilder, AStoredFormulaThatDoesNotBuildIsRefused) {
-  for (const char* stored : {"x +", "unknown(x)", "y"}) {
-    SCOPED_TRACE(stored);
+  struct SCase {
+    const char* stored;
+    bool pastDeadline;
+  };
+  const SCase cases[] = {{"x +", false}, {"unknown(x)", false}, {"y", false}, {"x * 2", true}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.stored);
     Omber::Serialization::CMemDataObject content;
-    ASSERT_TRUE(content.WriteAttribute("formula", stored));
+    ASSERT_TRUE(content.WriteAttribute("formula", c.stored));
     ASSERT_TRUE(content.WriteAttribute("x", "x"));
+    Omber::Core::CWorkBudget work(std::chrono::seconds(10), nullptr, "the test's work");
+    if (c.pastDeadline) work.Stop();
+    Omber::Core::CWorkBudget::CScope const scope(&work);
     Omber::AppEngine::CFormulaFunction function;
     EXPECT_FALSE(function.DeSerializeFrom(content));
     EXPECT_EQ(function.GetFormula(), "0");
