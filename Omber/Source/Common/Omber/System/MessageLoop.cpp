@@ -186,7 +186,7 @@ bool CMessageLoop::RunOneCommand() {
     data = commands_.front();
     commands_.pop_front();
   }
-  if (data->command.pointer != nullptr) data->command.pointer->Execute();
+  if (data->command.pointer != nullptr) RunWork(*data->command.pointer);
   if (data->waiter != nullptr) {
     data->waiter->ran = true;
     data->waiter->done.Signal();
@@ -255,7 +255,7 @@ bool CMessageLoop::RunOneDueTimer() {
     Core::CLockGuard guard(timersLock_);
     timer->watch.Start();  // the period counts from the start of the callback
   }
-  timer->command->Execute();
+  RunWork(*timer->command);
   return true;
 }
 

@@ -41,6 +41,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -55,6 +56,13 @@ class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvide
   ~CMessageLoop() override;
   CMessageLoop(const CMessageLoop&) = delete;
   CMessageLoop& operator=(const CMessageLoop&) = delete;
+
+  // What runs each command and timer callback on the loop's thread: it
+  // calls the command's Execute once, inside whatever scope it sets up (the
+  // work budget of the input the loop works for). Empty (the default): the
+  // command runs as it is. Set before the loop runs.
+  using TWorkScope = std::function<void(Core::ICommand& work)>;
+  void SetWorkScope(TWorkScope scope) { workScope_ = std::move(scope); }
 
   // Spawns the loop's thread at that priority and returns once the loop runs.
   // Nothing when it already runs. True.
@@ -119,6 +127,14 @@ class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvide
   int waitTimeout_ = -1;
   CTimerSerializer serializedTimer_;
   std::atomic<Threading::ThreadId> loopThreadId_{};
+  TWorkScope workScope_;
+
+  void RunWork(Core::ICommand& command) {
+    if (workScope_)
+      workScope_(command);
+    else
+      command.Execute();
+  }
 };
 
 // A message loop that starts its thread, at the default priority, when built.

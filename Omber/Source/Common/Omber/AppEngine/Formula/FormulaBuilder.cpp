@@ -2,6 +2,7 @@
 
 #include <Omber/AppEngine/Formula/FormulaIf.h>
 #include <Omber/AppEngine/Formula/FormulaSyntax.h>
+#include <Omber/AppEngine/Formula/FormulaText.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Ownership.h>
 #include <Omber/Math/BinaryFunctionComposition.h>
@@ -382,17 +383,34 @@ Math::TIParametrizedFunction<T>* BuildParametrized(char const* formula, Names...
   }
 }
 
+// The formula's text as its holder keeps it (a null text or name counts as
+// empty).
+std::string Text(char const* text) {
+  return text != nullptr ? text : "";
+}
+
 }  // namespace
 
 IConstant* CFormulaBuilder::BuildConstant(char const* formula) {
-  CConstantFormulaBuilder walker;
-  return walker.BuildFunction(formula);
+  try {
+    CConstantFormulaBuilder walker;
+    std::unique_ptr<IConstant> built(walker.BuildFunction(formula));
+    if (built == nullptr) return nullptr;
+    std::string text = Text(formula);
+    return new CFormulaConstant(std::move(text), built.release());
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 IFunction* CFormulaBuilder::BuildFunction(char const* formula, char const* variable) {
   try {
     CFunctionFormulaBuilder walker(variable);
-    return walker.BuildFunction(formula);
+    std::unique_ptr<IFunction> built(walker.BuildFunction(formula));
+    if (built == nullptr) return nullptr;
+    std::string text = Text(formula);
+    std::string name = Text(variable);
+    return new CFormulaFunction(std::move(text), std::move(name), built.release());
   } catch (...) {
     return nullptr;
   }
@@ -401,7 +419,12 @@ IFunction* CFormulaBuilder::BuildFunction(char const* formula, char const* varia
 IBinaryFunction* CFormulaBuilder::BuildBinaryFunction(char const* formula, char const* x, char const* y) {
   try {
     CBinaryFunctionFormulaBuilder walker(x, y);
-    return walker.BuildFunction(formula);
+    std::unique_ptr<IBinaryFunction> built(walker.BuildFunction(formula));
+    if (built == nullptr) return nullptr;
+    std::string text = Text(formula);
+    std::string first = Text(x);
+    std::string second = Text(y);
+    return new CFormulaBinaryFunction(std::move(text), std::move(first), std::move(second), built.release());
   } catch (...) {
     return nullptr;
   }

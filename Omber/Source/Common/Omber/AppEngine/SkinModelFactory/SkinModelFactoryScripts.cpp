@@ -4,8 +4,12 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinCollection.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadBudget.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
+#include <Omber/Core/MemoryAccount.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 
 #include <algorithm>
 #include <memory>
@@ -144,6 +148,23 @@ bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes
     return false;
   }
   auto worker = std::make_unique<CWorkerSkinModel>();
+  // Every piece of work posted to the worker's thread (a call, a proxy's change, a timer) is one
+  // piece of the skin's work: a deadline of its own, charging the skin's memory account.
+  std::shared_ptr<Core::CMemoryAccount> memory;
+  if (Core::CMemoryAccount* const current = Core::CMemoryAccount::GetCurrent())
+    memory = current->weak_from_this().lock();
+  worker->GetMessageLoop().SetWorkScope(
+      [memory, id = Text(attributes.GetAttribute("id"))](Core::ICommand& work) {
+        std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(memory);
+        {
+          Core::CWorkBudget::CScope const charged(deadline.get());
+          work.Execute();
+        }
+        if (deadline->TakeReport())
+          CoreUtilities::LogDiagnostic(IMessageLog::kError,
+                                       "Too much processor time: %s; the work of worker model \"%s\" stopped",
+                                       deadline->DescribeDeadline().c_str(), id.c_str());
+      });
   if (!worker->GetMessageLoop().LaunchThreadedLoop(-1.0f)) {
     placeLog_.LogMessage(IMessageLog::kError, "cannot create worker model, its thread does not start", 0);
     return false;

@@ -166,6 +166,14 @@ bool CGUISkinWidget::IsSkinLoaded(char const* path, double zoom) const {
   return !loadedPath_.empty() && loadedZoom_ == zoom && path != nullptr && loadedPath_ == path;
 }
 
+void CGUISkinWidget::CSkinLog::LogMessage(EMessageType type, char const* text, int level) {
+  if (!loaded_.load()) {
+    CMemMessageLog::LogMessage(type, text, level);
+    return;
+  }
+  if (text != nullptr && (type == kError || type == kWarning)) CoreUtilities::LogDiagnostic(type, "%s", text);
+}
+
 void CGUISkinWidget::Report(char const* path, CSkinMetadata const& flags) {
   const bool showWarnings = flags.showWarnings;
   const bool showInfo = flags.showInfo;
@@ -230,6 +238,7 @@ bool CGUISkinWidget::CheckLoadBudget() {
 }
 
 ISkinModelExposure* CGUISkinWidget::PreProcessSkin(char const* path) {
+  log_.SetLoaded(false);
   StartLoadBudget();
   bool ok = false;
   {
@@ -248,6 +257,7 @@ ISkinModelExposure* CGUISkinWidget::PreProcessSkin(char const* path) {
 bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
   loadedPath_.clear();
   loadedZoom_ = 0.0;
+  log_.SetLoaded(false);
   RegisterWidgetObjects();
   skinData_.SetZoomFactor(zoom);
   // A load without its pre-pass starts its budget here.
@@ -259,6 +269,7 @@ bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
   const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
   skinData_.GetModel().Enable(true);
   Report(path, metadata_);
+  log_.SetLoaded(true);
   resources_.FreeSharedResourcesIfAboveThreshold();
   parser_.ResetTags();
   factory_.Reset();

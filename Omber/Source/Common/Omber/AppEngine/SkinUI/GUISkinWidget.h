@@ -274,7 +274,18 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   void RaiseUserChanges() { userChanges_.Notify(); }
 
   GUI::CResourcesManagerProxy resources_;
-  CoreUtilities::CMemMessageLog log_;
+  // The skin's messages. While a skin loads they are kept for the loading report; once the load is
+  // reported, what the skin's work says after it (a script stopped by its budget, a dropped trigger
+  // firing) goes to the diagnostic log at once, for no report follows.
+  class CSkinLog : public CoreUtilities::CMemMessageLog {
+   public:
+    void LogMessage(EMessageType type, char const* text, int level) override;
+    void SetLoaded(bool loaded) { loaded_.store(loaded); }
+
+   private:
+    std::atomic<bool> loaded_{false};
+  };
+  CSkinLog log_;
   Core::TCommand<CGUISkinWidget> dirtyCommand_{this, &CGUISkinWidget::OnDirty};
   Core::TCommand<CGUISkinWidget> undoDirtyCommand_{this, &CGUISkinWidget::OnUndoDirty};
   Core::TCommand<CGUISkinWidget> beginCaptureCommand_{this, &CGUISkinWidget::OnBeginCapture};

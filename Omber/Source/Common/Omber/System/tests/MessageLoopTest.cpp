@@ -63,6 +63,42 @@ TEST(MessageLoop, InvokeAndWaitFromTheLoopRunsInsideTheCall) {
   EXPECT_EQ(order, "(i)");
 }
 
+// Every piece of work the loop runs, posted, waited for or a timer's callback, runs once inside the
+// loop's work scope; a command the loop's own thread runs at once is inside the scope of the command
+// that called it.
+TEST(MessageLoop, EveryPieceOfWorkRunsInsideTheWorkScope) {
+  thread_local int depth = 0;  // scopes open on this thread
+  CMessageLoop loop;
+  std::atomic<int> scopes{0};
+  loop.SetWorkScope([&](Omber::Core::ICommand& work) {
+    ++scopes;
+    ++depth;
+    work.Execute();
+    --depth;
+  });
+  ASSERT_TRUE(loop.LaunchThreadedLoop(-1.0f));
+  std::string seen;  // the depth each command saw, written on the loop
+  CFunctionCommand nested([&] { seen += std::to_string(depth); });
+  CFunctionCommand waited([&] {
+    seen += std::to_string(depth);
+    loop.InvokeAndWait(nested, kNotOwned);
+  });
+  CFunctionCommand posted([&] { seen += std::to_string(depth); });
+  EXPECT_TRUE(loop.InvokeAndWait(waited, kNotOwned));
+  loop.InvokeLater(posted, kNotOwned);
+  CEvent ticked(false);
+  CFunctionCommand tick([&] {
+    seen += std::to_string(depth);
+    loop.KillTimer(&tick, false);
+    ticked.Signal();
+  });
+  loop.SetTimer(0, &tick);
+  ticked.Wait(-1);
+  loop.Stop();
+  EXPECT_EQ(seen, "1111");
+  EXPECT_EQ(scopes.load(), 3);
+}
+
 TEST(MessageLoop, InvokeLaterFromTheLoopRunsAfterTheCurrentCommand) {
   CMessageLoopThread loop;
   std::string order;  // written on the loop only

@@ -1,13 +1,17 @@
 #include <Omber/AppEngine/Formula/FormulaBuilder.h>
 
 #include <Omber/AppEngine/Formula/FormulaIf.h>
+#include <Omber/AppEngine/Formula/FormulaText.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
 #include <Omber/Runtime/ObjectFactory.h>
+#include <Omber/Serialization/MemDataObject.h>
 #include <Omber/Serialization/TypeSerializer.h>
 #include <Omber/Serialization/XmlDataObject.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -284,8 +288,7 @@ TEST(FormulaBuilder, BuiltFormulasSurviveStoringAndReading) {
   std::unique_ptr<IFunction> rebuiltOwned(rebuilt);
   ASSERT_NE(rebuilt, nullptr);
   for (double x : {-3.0, 0.0, 4.0}) EXPECT_EQ(rebuilt->f(x), curve->f(x)) << x;
-  EXPECT_NE(std::string(text).find(Omber::Runtime::TTypeInfo<Omber::Math::CFunctionsIf>::id),
-            std::string::npos);
+  EXPECT_NE(std::string(text).find("if(x &gt; 0, sqrt(x), -x) * 2 + pi"), std::string::npos);
 }
 
 std::string Repeated(const std::string& unit, int count) {
@@ -364,3 +367,125 @@ TEST(FormulaBuilder, BuildsOnSeveralThreadsAtOnce) {
 }
 
 }  // namespace
+
+bool SameValue(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+// Stores `function` under "f" in an XML object of typed elements, saves it
+// as text, loads that text and rebuilds the function.
+template <class T>
+std::unique_ptr<T> ThroughXml(T const& function) {
+  Omber::Serialization::CXmlDataObject written("Root",
+                                               Omber::Serialization::CXmlBaseDataObject::kXmlTypedElements);
+  if (!written.WriteAttribute("f", Omber::Serialization::CTypeSerializer(&function))) return nullptr;
+  char* text = nullptr;
+  if (!written.SaveToString(text)) return nullptr;
+  std::unique_ptr<char[]> owned(text);
+  Omber::Serialization::CXmlDataObject read("Root",
+                                            Omber::Serialization::CXmlBaseDataObject::kXmlTypedElements);
+  if (!read.LoadFromString(text)) return nullptr;
+  T* rebuilt = nullptr;
+  Omber::Serialization::TRuntimeDeSerializer<T> reader(&rebuilt);
+  bool const ok = read.ReadAttribute("f", reader);
+  std::unique_ptr<T> result(rebuilt);
+  return ok ? std::move(result) : nullptr;
+}
+
+// The same through an in-memory object's byte form.
+template <class T>
+std::unique_ptr<T> ThroughBytes(T const& function) {
+  Omber::Serialization::CMemDataObject written;
+  if (!written.WriteAttribute("f", Omber::Serialization::CTypeSerializer(&function))) return nullptr;
+  std::vector<unsigned char> bytes(written.ComputeContentSizeInBytes());
+  unsigned long size = bytes.size();
+  if (!written.WriteContentToBytes(bytes.data(), size)) return nullptr;
+  Omber::Serialization::CMemDataObject read;
+  size = bytes.size();
+  if (!read.ReadContentFromBytes(bytes.data(), size)) return nullptr;
+  T* rebuilt = nullptr;
+  Omber::Serialization::TRuntimeDeSerializer<T> reader(&rebuilt);
+  bool const ok = read.ReadAttribute("f", reader);
+  std::unique_ptr<T> result(rebuilt);
+  return ok ? std::move(result) : nullptr;
+}
+
+// Every formula that builds is stored and read back as the same formula,
+// however deep its tree (one object per operator) and whatever its numbers:
+// long chains of operators, the largest and smallest decimals, digits past
+// a double's precision.
+TEST(FormulaBuilder, EveryBuiltFormulaIsStoredAndReadBack) {
+  const std::string formulas[] = {
+      "x ^ 2 -8-88808-888088-0-8-88188-2.8-8880.880888-01.888-888088-1.880888-01.888-888088-0-8-88802.8-"
+      "88801.880888-01.888-888088-2.8-88801.880888-01.888-888088-0-8-88802.8-8880777777.8-88801.880888-01."
+      "888-88-8880881*.881*.888-8",
+      "x" + Repeated("-1", 40),
+      "x" + Repeated("+x", 1022),
+      "x" + Repeated("^y-x", 511),
+      Repeated("max(y,", 254) + "if(x, y, 0)" + std::string(254, ')'),
+      "x * 0.1 + 179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000"
+      "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000000000000000000000",
+      "x + 1" + std::string(400, '0') + " - y",
+      "y / 0.000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+      "x - 0.30000000000000000000000001 * 3.14159265358979323846264338327950288 + 123456789012345678901234",
+      "x % 0 + y",
+  };
+  const double points[] = {0.0, 1.0, -2.5, 1e10};
+  for (const std::string& formula : formulas) {
+    SCOPED_TRACE(formula.substr(0, 60));
+    std::unique_ptr<IBinaryFunction> surface(CFormulaBuilder::BuildBinaryFunction(formula.c_str(), "x", "y"));
+    ASSERT_NE(surface, nullptr);
+    for (auto through : {&ThroughXml<IBinaryFunction>, &ThroughBytes<IBinaryFunction>}) {
+      std::unique_ptr<IBinaryFunction> rebuilt = through(*surface);
+      ASSERT_NE(rebuilt, nullptr);
+      for (double x : points)
+        for (double y : points) EXPECT_TRUE(SameValue(rebuilt->f(x, y), surface->f(x, y))) << x << " " << y;
+    }
+    if (formula.find('y') != std::string::npos) continue;
+    std::unique_ptr<IFunction> curve(CFormulaBuilder::BuildFunction(formula.c_str(), "x"));
+    ASSERT_NE(curve, nullptr);
+    for (auto through : {&ThroughXml<IFunction>, &ThroughBytes<IFunction>}) {
+      std::unique_ptr<IFunction> rebuilt = through(*curve);
+      ASSERT_NE(rebuilt, nullptr);
+      for (double x : points) EXPECT_TRUE(SameValue(rebuilt->f(x), curve->f(x))) << x;
+      ASSERT_NE(dynamic_cast<Omber::AppEngine::CFormulaFunction*>(rebuilt.get()), nullptr);
+      EXPECT_EQ(dynamic_cast<Omber::AppEngine::CFormulaFunction&>(*rebuilt).GetFormula(), formula);
+    }
+    std::string constantFormula = formula;
+    for (char& c : constantFormula)
+      if (c == 'x') c = '2';
+    std::unique_ptr<IConstant> constant(CFormulaBuilder::BuildConstant(constantFormula.c_str()));
+    ASSERT_NE(constant, nullptr);
+    for (auto through : {&ThroughXml<IConstant>, &ThroughBytes<IConstant>}) {
+      std::unique_ptr<IConstant> rebuilt = through(*constant);
+      ASSERT_NE(rebuilt, nullptr);
+      EXPECT_TRUE(SameValue(rebuilt->f(), constant->f()));
+    }
+  }
+}
+
+// A stored formula is outside input: a text that does not build fails the
+// read, and so does any read once the current work is past its deadline; a
+// full stream then gives the formula "0".
+TEST(FormulaBuilder, AStoredFormulaThatDoesNotBuildIsRefused) {
+  struct SCase {
+    const char* stored;
+    bool pastDeadline;
+  };
+  const SCase cases[] = {{"x +", false}, {"unknown(x)", false}, {"y", false}, {"x * 2", true}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Omber::Serialization::CMemDataObject content;
+    ASSERT_TRUE(content.WriteAttribute("formula", c.stored));
+    ASSERT_TRUE(content.WriteAttribute("x", "x"));
+    Omber::Core::CWorkBudget work(std::chrono::seconds(10), nullptr, "the test's work");
+    if (c.pastDeadline) work.Stop();
+    Omber::Core::CWorkBudget::CScope const scope(&work);
+    Omber::AppEngine::CFormulaFunction function;
+    EXPECT_FALSE(function.DeSerializeFrom(content));
+    EXPECT_EQ(function.GetFormula(), "0");
+    EXPECT_EQ(function.f(3), 0);
+  }
+}

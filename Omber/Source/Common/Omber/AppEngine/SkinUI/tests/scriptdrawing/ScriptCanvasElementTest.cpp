@@ -1,6 +1,7 @@
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/DrawSurface.h>
@@ -28,6 +29,18 @@ class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
     texts.emplace_back(text);
   }
   std::vector<std::string> texts;
+};
+
+// The diagnostic log's messages, while it is installed.
+class CDiagnosticRecorder : public virtual Core::IMessageLog {
+ public:
+  CDiagnosticRecorder() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
+  ~CDiagnosticRecorder() override { CoreUtilities::SetDiagnosticLog(previous_); }
+  void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
+  std::vector<std::string> texts;
+
+ private:
+  Core::IMessageLog* previous_;
 };
 
 class ScriptCanvasElementTest : public ::testing::Test {
@@ -111,7 +124,8 @@ TEST_F(ScriptCanvasElementTest, CanvasWithoutEngineOrScriptFails) {
   }
 }
 
-// A render script that loops is stopped by its budget; the next paint runs it again.
+// A render script that loops is stopped by its budget; the next paint runs it again. No loading
+// report follows a paint: each stop is said in the diagnostic log, naming the skin's file.
 TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
   CBoxRecorder boxes;
   CGUISkinWidget widget(nullptr);
@@ -120,11 +134,16 @@ TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
       "<SKIN show_messages=\"false\"><CANVAS width=\"4\" height=\"4\" render_script=\""
       "Om::Graphics::GetCurrentContext().Paint(); while (true) {}\"/></SKIN>");
   ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  CDiagnosticRecorder diagnostics;
   for (int paint = 0; paint < 2; ++paint) {
     std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(Graphics::Testing::PixelAt(*bitmap, 2, 2), 0xFF000000u);
+    ASSERT_EQ(diagnostics.texts.size(), static_cast<std::size_t>(paint + 1));
+    EXPECT_EQ(diagnostics.texts.back(),
+              "Error: Script aborted: it ran longer than its time budget of 200000 us in " + path);
   }
+  EXPECT_TRUE(boxes.texts.empty());
 }
 
 // However many canvases loop in their render scripts, the skin loads and paints all of them in

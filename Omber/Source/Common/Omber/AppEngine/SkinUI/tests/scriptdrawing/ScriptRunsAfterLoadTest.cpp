@@ -1,0 +1,85 @@
+// What a skin's scripts say when they run after the load: no loading report follows, so the
+// skin's messages go to the diagnostic log.
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+#include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+#include <Omber/DataModel/DataModelTypeInfo.h>
+#include <Omber/System/tests/support/TempFolder.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Omber::AppEngine {
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
+ public:
+  CBoxRecorder() { SkinUtils::SetMessageBoxPresenter(this); }
+  ~CBoxRecorder() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
+  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override {
+    texts.emplace_back(text);
+  }
+  std::vector<std::string> texts;
+};
+
+class CDiagnosticRecorder : public virtual Core::IMessageLog {
+ public:
+  CDiagnosticRecorder() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
+  ~CDiagnosticRecorder() override { CoreUtilities::SetDiagnosticLog(previous_); }
+  void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
+  std::vector<std::string> texts;
+
+ private:
+  Core::IMessageLog* previous_;
+};
+
+// A trigger whose script loops is stopped by the script budget at each firing after the load, and
+// each stop is said, naming the skin's file; the skin's next load reports only its own messages.
+TEST(ScriptRunsAfterLoadTest, AStoppedTriggerScriptIsSaid) {
+  System::Testing::CTempFolder folder;
+  AppEngineAngelScript::CASAppScriptEngineFactory scripts;
+  std::string const path = folder / "skin.xml";
+  std::ofstream(path) << "<SKIN><PARAM id=\"p\" min=\"0\" max=\"10\" default=\"0\"/>"
+                         "<ACTION_TRIGGER event_id=\"p.value_changed\" script=\"while (true) {}\"/>"
+                         "<WIDGET width=\"4\" height=\"4\"/></SKIN>";
+  CBoxRecorder boxes;
+  CGUISkinWidget widget(nullptr);
+  widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
+  Runtime::IDynamicObject* object = widget.GetSkinUI().GetModel().GetObjects().FindObject("p");
+  ASSERT_NE(object, nullptr);
+  auto* p = static_cast<DataModel::ICaptureParam*>(
+      object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  ASSERT_NE(p, nullptr);
+  {
+    CDiagnosticRecorder diagnostics;
+    p->SetValue(1.0);
+    p->SetValue(2.0);
+    // The first run is stopped; the second, in the same burst of work, is stopped or refused.
+    ASSERT_EQ(diagnostics.texts.size(), 2u) << ::testing::PrintToString(diagnostics.texts);
+    EXPECT_THAT(
+        diagnostics.texts[0],
+        HasSubstr("Error: Script aborted: it ran longer than its time budget of 1000000 us in " + path));
+    EXPECT_THAT(diagnostics.texts[1],
+                AnyOf(HasSubstr("Error: Script aborted"), HasSubstr("Error: Script not run")));
+  }
+  EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
+
+  std::string const broken = folder / "broken.xml";
+  std::ofstream(broken) << "<SKIN><NOT_AN_ELEMENT/></SKIN>";
+  EXPECT_FALSE(widget.LoadSkin(broken.c_str(), 1.0));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_THAT(boxes.texts[0], Not(HasSubstr("Script aborted")));
+}
+
+}  // namespace
+}  // namespace Omber::AppEngine
