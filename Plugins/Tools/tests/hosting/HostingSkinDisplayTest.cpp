@@ -3,10 +3,13 @@
 // (XTest) opens the slot menu, a click on "Load VST..." or "Load VST3..." opens the GTK file
 // chooser, where a Debian plug-in is selected (the chooser's own selection call, as a click on
 // its row makes it) and "Open" is clicked through the X server; the slot shows the plug-in's
-// name and opens its editor window, which the window manager's close message closes; the
-// slot's impulse-response capture (run, as nothing in a skin starts it, through the slot
+// name and opens its editor window, which the window manager's close message closes; one click
+// on the skin's "Editor" switch shows the editor again and the next hides it; the slot's
+// impulse-response capture (run, as nothing in a skin starts it, through the slot
 // action's capture) writes its file; a click on "No Plug-in" in the menu empties the slot. The
 // editor runs over a test filter with the example's parameters (the script is not what is tested).
+// The plug-ins: a DPF VST 2 plug-in, an LSP one (whose editor draws on a thread of its own and is
+// closed at once after it opened) and a VST3 bundle.
 
 #include <Omber/AppEngine/SkinModel/CustomActionWrapper.h>
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
