@@ -3,10 +3,13 @@
 // (XTest) opens the slot menu, a click on "Load VST..." or "Load VST3..." opens the GTK file
 // chooser, where a Debian plug-in is selected (the chooser's own selection call, as a click on
 // its row makes it) and "Open" is clicked through the X server; the slot shows the plug-in's
-// name and opens its editor window, which the window manager's close message closes; the
-// slot's impulse-response capture (run, as nothing in a skin starts it, through the slot
+// name and opens its editor window, which the window manager's close message closes; one click
+// on the skin's "Editor" switch shows the editor again and the next hides it; the slot's
+// impulse-response capture (run, as nothing in a skin starts it, through the slot
 // action's capture) writes its file; a click on "No Plug-in" in the menu empties the slot. The
 // editor runs over a test filter with the example's parameters (the script is not what is tested).
+// The plug-ins: a DPF VST 2 plug-in, an LSP one (whose editor draws on a thread of its own and is
+// closed at once after it opened) and a VST3 bundle.
 
 #include <Omber/AppEngine/SkinModel/CustomActionWrapper.h>
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
@@ -283,6 +286,11 @@ class HostingSkinDisplay : public pf::gtktest::CGtkDisplayTest,
     ASSERT_TRUE(ActivateTheSkinsWindow());
     ClickAt(xid_, 16 + 76 + 16 + 120, 16 + 106 + 12 + 8);
   }
+  // The editor switch right of the slot's name: 16 px after it, 60 x 16 px.
+  void ClickTheEditorSwitch() {
+    ASSERT_TRUE(ActivateTheSkinsWindow());
+    ClickAt(xid_, 16 + 76 + 16 + 240 + 16 + 30, 16 + 106 + 12 + 8);
+  }
   // A step that clicks the menu item once it shows, noting whether the menu offered Audio Units.
   std::function<bool()> ClickMenuItem(const std::string& label) {
     return [this, label] {
@@ -355,6 +363,18 @@ TEST_P(HostingSkinDisplay, AUserLoadsAPluginSeesItsEditorCapturesItAndUnloadsIt)
   ASSERT_TRUE(RunUntil([&] { return Param("slot.show_editor") == 0.0; }));
   EXPECT_FALSE(action->GetEditorWindow() != nullptr && action->GetEditorWindow()->IsOpened());
 
+  // One click on the skin's "Editor" switch shows the editor again, a second one hides it.
+  ClickTheEditorSwitch();
+  ASSERT_TRUE(RunUntil([&] { return Param("slot.show_editor") == 1.0; }))
+      << "one click on \"Editor\" after the editor's window closed did not show it";
+  window = action->GetEditorWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return window->IsOpened() && Viewable(xWindowOf_(window->GetOSRef())); }));
+  ClickTheEditorSwitch();
+  ASSERT_TRUE(RunUntil([&] { return Param("slot.show_editor") == 0.0; }));
+  EXPECT_TRUE(RunUntil(
+      [&] { return action->GetEditorWindow() == nullptr || !action->GetEditorWindow()->IsOpened(); }));
+
   // The impulse response of a clone of the plug-in goes to the documents folder.
   ASSERT_NE(action->GetImpulseCapture(), nullptr);
   action->GetImpulseCapture()->Execute();
@@ -376,9 +396,12 @@ TEST_P(HostingSkinDisplay, AUserLoadsAPluginSeesItsEditorCapturesItAndUnloadsIt)
 
 INSTANTIATE_TEST_SUITE_P(DebianPlugins, HostingSkinDisplay,
                          ::testing::Values(CPlugin{"Load VST...", "/usr/lib/vst/3BandEQ-vst.so", "3 Band EQ"},
-                                           CPlugin{"Load VST3...", "/usr/lib/vst3/ZamEQ2.vst3", "ZamEQ2"}),
+                                           CPlugin{"Load VST3...", "/usr/lib/vst3/ZamEQ2.vst3", "ZamEQ2"},
+                                           CPlugin{"Load VST...",
+                                                   "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so",
+                                                   "Parametric Equalizer x16 Stereo"}),
                          [](const ::testing::TestParamInfo<CPlugin>& info) {
-                           return info.index == 0 ? "Vst2" : "Vst3";
+                           return info.index == 0 ? "Vst2" : info.index == 1 ? "Vst3" : "Lsp";
                          });
 
 }  // namespace

@@ -78,6 +78,11 @@ bool CVSTEditorAdapter::Open(void* parent) {
 void CVSTEditorAdapter::Close() {
   CAutoreleaseScope pool;
   if (parentView_) {
+    // One idle first: an editor that draws on a thread of its own (the LSP
+    // plug-ins) may still be building its window when it is asked to close,
+    // and its close then frees the drawing surfaces under that thread. The
+    // idle runs the editor's pending work on this thread and leaves it settled.
+    Dispatch(effEditIdle, 0, 0, nullptr);
     Dispatch(effEditClose, 0, 0, nullptr);
     parentView_ = nullptr;
   }

@@ -89,6 +89,11 @@ TEST_F(VSTEditorAdapterTest, OpensInTheViewsEmbeddedWindowAndReopeningClosesFirs
   editor_->Close();
   EXPECT_EQ(EditorOpcodes(), (std::vector<VstInt32>{effEditClose}))
       << "closing a closed editor sends nothing";
+  std::vector<VstInt32> closing;
+  for (const PfTestVst2Call& call : plugin_->AllCalls())
+    if (call.opcode == effEditIdle || call.opcode == effEditClose) closing.push_back(call.opcode);
+  EXPECT_EQ(closing, (std::vector<VstInt32>{effEditIdle, effEditClose}))
+      << "the editor's pending work runs before it closes";
   EXPECT_EQ(log.sizes, (std::vector<std::pair<int, int>>{{300, 200}, {0, 0}, {300, 200}, {0, 0}}));
   editor_->SetContentScaleFactor(2);  // VST 2 editors take none: nothing is sent
 }
