@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/Native/FileDialog.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/OSXAutoReleasePool.h>
@@ -151,6 +152,9 @@ bool CFileOpenDialog::DoModal() {
   CFStringRef nativeFolder = NativeOrNil(folder);
   CFStringRef nativeFile = NativeOrNil(file);
   CFArrayRef types = BuildAllowedTypes();
+  // A modal loop is not the work of the event that opened it: the events it
+  // runs have time budgets of their own, and the user's time costs nothing.
+  const Core::CWorkBudget::CScope modal(nullptr);
   const auto answer = objc::Send<NSInteger, CFStringRef, CFStringRef, CFArrayRef>(
       GetPanel(), Sel("runModalForDirectory:file:types:"), nativeFolder, nativeFile, types);
   ReleaseIfAny(nativeFolder);
@@ -173,6 +177,9 @@ bool CFileSaveDialog::DoModal() {
   ReleaseIfAny(types);
   CFStringRef nativeFolder = NativeOrNil(folder);
   CFStringRef nativeFile = NativeOrNil(file);
+  // A modal loop is not the work of the event that opened it: the events it
+  // runs have time budgets of their own, and the user's time costs nothing.
+  const Core::CWorkBudget::CScope modal(nullptr);
   const auto answer = objc::Send<NSInteger, CFStringRef, CFStringRef>(
       GetPanel(), Sel("runModalForDirectory:file:"), nativeFolder, nativeFile);
   ReleaseIfAny(nativeFolder);

@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/Native/FolderSelectDialog.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/OSXAutoReleasePool.h>
@@ -46,6 +47,9 @@ bool CFolderSelectDialog::OpenModal(IWidget*, char*& result) {
   objc::Send<void, BOOL>(panel_, Sel("setCanChooseDirectories:"), YES);
   objc::Send<void, BOOL>(panel_, Sel("setCanChooseFiles:"), NO);
   objc::Send<void, BOOL>(panel_, Sel("setTreatsFilePackagesAsDirectories:"), NO);
+  // A modal loop is not the work of the event that opened it: the events it
+  // runs have time budgets of their own, and the user's time costs nothing.
+  const Core::CWorkBudget::CScope modal(nullptr);
   const auto answer = objc::Send<NSInteger, CFStringRef, CFStringRef, CFArrayRef>(
       panel_, Sel("runModalForDirectory:file:types:"), folder, nullptr, nullptr);
   if (folder) CFRelease(folder);

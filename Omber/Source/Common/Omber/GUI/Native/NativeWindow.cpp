@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/LightWidget.h>
 #include <Omber/GUI/Native/NativeWindow.h>
 #include <Omber/GUI/Native/OSUtilsImpl.h>
@@ -287,6 +288,9 @@ bool CWindowBase::DoModal(bool) {
   modalRunning_ = true;
   id window = window_;
   objc::Send<id>(window, Sel("retain"));
+  // A modal loop is not the work of the event that opened it: the events it
+  // runs have time budgets of their own, and the user's time costs nothing.
+  const Core::CWorkBudget::CScope modal(nullptr);
   objc::Send<NSInteger, id>(App(), Sel("runModalForWindow:"), window);
   modalRunning_ = false;
   objc::Send<void>(window, Sel("release"));
@@ -335,6 +339,9 @@ void CWindowBase::OnModalRequest(CFRunLoopTimerRef, void* info) {
   id window = self->window_;
   objc::Send<id>(window, Sel("retain"));
   self->modalRunning_ = true;
+  // A modal loop is not the work of the event that opened it: the events it
+  // runs have time budgets of their own, and the user's time costs nothing.
+  const Core::CWorkBudget::CScope modal(nullptr);
   objc::Send<NSInteger, id>(App(), Sel("runModalForWindow:"), window);
   if (!watch.Ended()) self->modalRunning_ = false;
   objc::Send<void>(window, Sel("release"));

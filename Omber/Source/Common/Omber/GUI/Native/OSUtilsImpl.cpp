@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/Native/OSUtilsImpl.h>
 #include <Omber/GUI/Native/OSXGUIUtils.h>
 #include <Omber/System/ObjCRuntime.h>
@@ -532,6 +533,9 @@ int32_t DisplayMessageBox(const CustomMessageBox& box) {
                                  KillModalNSAlertWindow, &context);
     for (int i = 0; i < 3; ++i) CFRunLoopAddTimer(runLoop, timer, TimerModes()[i]);
   }
+  // A modal loop is not the work of the event that opened it: the events it
+  // runs have time budgets of their own, and the user's time costs nothing.
+  const Core::CWorkBudget::CScope modal(nullptr);
   const NSModalResponse response = objc::Send<NSModalResponse>(alert, Sel("runModal"));
   if (timer) {
     for (int i = 0; i < 3; ++i) CFRunLoopRemoveTimer(runLoop, timer, TimerModes()[i]);

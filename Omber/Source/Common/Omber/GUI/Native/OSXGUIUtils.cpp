@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/Native/OSXGUIUtils.h>
 #include <Omber/System/ObjCRuntime.h>
 
@@ -155,6 +156,9 @@ void DisplayMessageBox(objc_object*, const char* text, const char* title, NSAler
   CFRelease(informative);
   CFRelease(heading);
   objc::Send<void, NSAlertStyle>(alert, Sel("setAlertStyle:"), style);
+  // A modal loop is not the work of the event that opened it: the events it
+  // runs have time budgets of their own, and the user's time costs nothing.
+  const Core::CWorkBudget::CScope modal(nullptr);
   objc::Send<NSModalResponse>(alert, Sel("runModal"));
   objc::Send<void>(alert, Sel("release"));
   objc_autoreleasePoolPop(pool);

@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/Native/OSXGUIUtils.h>
 #include <Omber/GUI/Native/PopupMenu.h>
 #include <Omber/System/OSXAutoReleasePool.h>
@@ -60,6 +61,9 @@ int CPopupMenu::Popup(objc_object* view, Core::C2DPoint const& screenPoint) {
   objc::Send<void, BOOL>(cell, Sel("setAutoenablesItems:"), NO);
   objc::Send<void, id>(cell, Sel("setMenu:"), GetOSRef());
   objc::Send<void, NSInteger>(cell, Sel("selectItemAtIndex:"), 0);
+  // A modal loop is not the work of the event that opened it: the events it
+  // runs have time budgets of their own, and the user's time costs nothing.
+  const Core::CWorkBudget::CScope modal(nullptr);
   objc::Send<void, NSRect, id>(cell, Sel("performClickWithFrame:inView:"), frame, nativeView);
   objc::Send<void>(cell, Sel("release"));
   return selectedIndex_;

@@ -84,7 +84,7 @@ TEST_F(GUISkinCollectionItemsTest, ItemsFollowTheCountInOrderAndOnTheSkinsThread
 TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadPastTheDrawingLimitIsRefused) {
   const std::string path = folder_ / "t.xml";
   std::ofstream(path) << "<SKIN><COLUMN><COLLECTION id=\"c\" count=\"1\">"
-                         "<WIDGET width=\"100\" height=\"20\"/></COLLECTION></COLUMN>"
+                         "<WIDGET width=\"100\" height=\"200\"/></COLLECTION></COLUMN>"
                          "<WIDGET drag_source_ids=\"c.count\"/></SKIN>";
   CGUISkinWidget widget(nullptr);
   ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
@@ -98,12 +98,13 @@ TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadPastTheDrawingLimitIsRefused)
   auto height = [&widget] { return widget.GetSkinLightWidget()->GetGraphics().GetSize().height; };
   count->SetValue(3.0);
   EXPECT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 0);
-  EXPECT_EQ(height(), 60);
-  count->SetValue(4001.0);
+  EXPECT_EQ(height(), 600);
+  // Few items, each tall: the growth's own work stays far inside its time.
+  count->SetValue(101.0);
   ASSERT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 1);
   EXPECT_THAT(
       std::string(log.GetMessages().front().text.GetChar()),
-      testing::MatchesRegex("COLLECTION: its drawing after the collection grew would be [0-9]+ x 800[0-9]+ "
+      testing::MatchesRegex("COLLECTION: its drawing after the collection grew would be [0-9]+ x 202[0-9]+ "
                             "pixels at zoom 1 and backing scale 1, above the limit of 16384 pixels a "
                             "side; the items added are not shown"));
   EXPECT_LE(height(), 16384);
