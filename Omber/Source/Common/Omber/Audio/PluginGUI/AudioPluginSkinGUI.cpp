@@ -26,9 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <system_error>
-#include <vector>
 
 namespace Omber::Audio::Plugin {
 namespace {
@@ -525,30 +523,15 @@ void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
   }
   GUI::OSUtils::DisplayErrorMessageBox(
       owner, "Could not load skin. Please choose a valid skin file or cancel to load default.", "Error");
-  // A file that failed is not loaded again in this recovery: the same text
-  // fails the same way, and a skin that fails at the load's deadline would
-  // cost that time once more for each name it has here (an exported
-  // plug-in's default and factory skin are often one file).
-  auto key = [](std::string const& path) {
-    std::string real = RealPath(path);
-    return real.empty() ? path : real;
-  };
-  std::vector<std::string> failed{key(skinPath_)};
-  auto tryPath = [&](std::string const& path) {
-    const std::string real = key(path);
-    if (std::find(failed.begin(), failed.end(), real) != failed.end()) return false;
-    skinPath_ = path;
-    if (DoCreateSkinWindow()) return true;
-    failed.push_back(real);
-    return false;
-  };
   bool loaded = OpenUserSkin();
   if (!loaded && !useGlobalSkin_) {
     useGlobalSkin_ = true;
-    loaded = tryPath(DefaultSkinPath());
+    skinPath_ = DefaultSkinPath();
+    loaded = DoCreateSkinWindow();
   }
   if (!loaded) {
-    loaded = tryPath(FactorySkinPath());
+    skinPath_ = FactorySkinPath();
+    loaded = DoCreateSkinWindow();
     if (!loaded) {
       GUI::OSUtils::DisplayErrorMessageBox(
           skin_.GetOSRef(), "Could not load factory default skin. Please reinstall the software.", "Error");
