@@ -117,8 +117,9 @@ Core::C2DFloatPoint CBaseGroupLayoutCell::ToAbsPosition(Core::C2DFloatPoint cons
                                                         Core::C2DPoint const& position, double scale) const {
   const double factor = GetScaleFactor();
   const double ratio = factor != 0.0 ? scale / factor : 1.0;
-  return Core::C2DFloatPoint(origin.x + (xMargin_ + position.x) * scale + offset_.x * ratio,
-                             origin.y + (yMargin_ + position.y) * scale + offset_.y * ratio);
+  // In double: a position saturated at the int range plus a margin must not wrap.
+  return Core::C2DFloatPoint(origin.x + (double(xMargin_) + position.x) * scale + offset_.x * ratio,
+                             origin.y + (double(yMargin_) + position.y) * scale + offset_.y * ratio);
 }
 
 // ---------------------------------------------------------------------------
