@@ -71,7 +71,14 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error) {
     return false;
   }
   LetEditorSettle();
-  id window = MakeWindow(ViewSize(view), NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
+  // A view that is still empty once the editor settled (its skin and the
+  // factory skin failed) is no editor: an empty window would wait for a close.
+  const NSSize settled = ViewSize(view);
+  if (settled.width < 1 || settled.height < 1) {
+    error = "the plug-in gave no editor view";
+    return false;
+  }
+  id window = MakeWindow(settled, NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
   if (!CheckEditorSize(window, ViewSize(view), "", error)) {
     objc::Send<void>(window, Sel("release"));
     return false;

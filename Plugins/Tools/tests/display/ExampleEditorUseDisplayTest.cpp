@@ -372,7 +372,7 @@ TEST_F(ExampleEditorUse, ASkinThatDoesNotLoadShowsItsErrorsBeforeTheRecoveryBoxe
   EXPECT_NE(errors, std::string::npos) << text;
   EXPECT_NE(recovery, std::string::npos) << text;
   EXPECT_LT(errors, recovery) << text;
-  EXPECT_NE(text.find("au-host: error: the unit's view factory gave no view"), std::string::npos) << text;
+  EXPECT_NE(text.find("au-host: error: the plug-in gave no editor view"), std::string::npos) << text;
 }
 
 }  // namespace
