@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/tests/scriptdrawing/ScriptDrawingRecorders.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/GUI/LightWidget.h>
@@ -20,28 +21,8 @@
 namespace Omber::AppEngine {
 namespace {
 
-// The message boxes the loading report shows.
-class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
- public:
-  CBoxRecorder() { SkinUtils::SetMessageBoxPresenter(this); }
-  ~CBoxRecorder() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
-  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override {
-    texts.emplace_back(text);
-  }
-  std::vector<std::string> texts;
-};
-
-// The diagnostic log's messages, while it is installed.
-class CDiagnosticRecorder : public virtual Core::IMessageLog {
- public:
-  CDiagnosticRecorder() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
-  ~CDiagnosticRecorder() override { CoreUtilities::SetDiagnosticLog(previous_); }
-  void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
-  std::vector<std::string> texts;
-
- private:
-  Core::IMessageLog* previous_;
-};
+using Testing::CBoxRecorder;
+using Testing::CDiagnosticRecorder;
 
 class ScriptCanvasElementTest : public ::testing::Test {
  protected:

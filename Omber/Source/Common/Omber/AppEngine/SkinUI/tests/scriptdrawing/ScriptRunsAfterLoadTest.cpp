@@ -2,6 +2,7 @@
 // skin's messages go to the diagnostic log.
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/tests/scriptdrawing/ScriptDrawingRecorders.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
@@ -21,26 +22,8 @@ using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
- public:
-  CBoxRecorder() { SkinUtils::SetMessageBoxPresenter(this); }
-  ~CBoxRecorder() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
-  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override {
-    texts.emplace_back(text);
-  }
-  std::vector<std::string> texts;
-};
-
-class CDiagnosticRecorder : public virtual Core::IMessageLog {
- public:
-  CDiagnosticRecorder() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
-  ~CDiagnosticRecorder() override { CoreUtilities::SetDiagnosticLog(previous_); }
-  void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
-  std::vector<std::string> texts;
-
- private:
-  Core::IMessageLog* previous_;
-};
+using Testing::CBoxRecorder;
+using Testing::CDiagnosticRecorder;
 
 // A trigger whose script loops is stopped by the script budget at each firing after the load, and
 // each stop is said, naming the skin's file; the skin's next load reports only its own messages.
