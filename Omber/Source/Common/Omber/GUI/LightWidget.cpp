@@ -101,9 +101,8 @@ void CLightWidget::SetParent(IWidget& widget, IInputManager& manager) {
 }
 
 CLightWidget::Children::iterator CLightWidget::FindChild(ILightWidget const* child) {
-  return std::find_if(
-      children_.begin(), children_.end(),
-      [child](Core::TOwnership<ILightWidget> const& record) { return record.pointer == child; });
+  auto const found = childIndex_.find(child);
+  return found != childIndex_.end() ? found->second : children_.end();
 }
 
 void CLightWidget::AddWidget(ILightWidget& child, Core::EOwnership ownership, ILightWidget* after) {
@@ -119,7 +118,7 @@ void CLightWidget::AddWidget(ILightWidget& child, Core::EOwnership ownership, IL
       auto afterEntry = FindChild(after);
       if (afterEntry != children_.end()) position = std::next(afterEntry);
     }
-    children_.emplace(position, &child, ownership);
+    childIndex_[&child] = children_.emplace(position, &child, ownership);
     child.Invalidate();
   }
   busy_ = false;
@@ -132,6 +131,7 @@ Core::EOwnership CLightWidget::DetachWidget(ILightWidget& child) {
   busy_ = true;
   const Core::EOwnership ownership = found->ownership;
   found->ownership = Core::kNotOwned;  // the record goes, the child stays
+  childIndex_.erase(&child);
   children_.erase(found);
   const C2DRectangle area = RectangleOf(child);
   child.SetParent(nullptr, Core::kOwned, nullptr);
@@ -151,6 +151,7 @@ void CLightWidget::DetachChildren() {
   // destructors) find this widget already without them.
   Children leaving;
   leaving.swap(children_);
+  childIndex_.clear();
   IInputManager* manager = GetInputManager();
   for (Core::TOwnership<ILightWidget>& record : leaving) {
     ILightWidget& child = *record.pointer;
@@ -166,6 +167,7 @@ void CLightWidget::ForgetChild(ILightWidget const* child) {
   auto found = FindChild(child);
   if (found == children_.end()) return;
   found->ownership = Core::kNotOwned;
+  childIndex_.erase(child);
   children_.erase(found);
 }
 

@@ -32,6 +32,7 @@
 
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Omber::Graphics {
@@ -370,6 +371,9 @@ class CLightWidget : public virtual ILightWidget {
   std::vector<IDragDropTarget*> dropTargets_;
   bool busy_ = false;
   bool registered_ = false;
+  // Where each child's record lies in children_: finding a child costs the
+  // same however many siblings it has.
+  std::unordered_map<ILightWidget const*, Children::iterator> childIndex_;
 };
 
 // Takes out of `region` what the shown, opaque widgets of the subtree of
