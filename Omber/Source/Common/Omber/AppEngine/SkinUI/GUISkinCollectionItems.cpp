@@ -267,6 +267,17 @@ bool CSkinUICollectionItemFactory::DoBuild(CShared& shared, std::unique_ptr<CSki
       (deadline != nullptr && !deadline->CheckDeadlineNow()) || (owner && owner->IsPastDeadline());
   if (shared.outOfBudget || pastDeadline) {
     shared.outOfBudget = true;
+    // The first to find the deadline passed says so, naming the item.
+    Core::CWorkBudget* const passed = deadline != nullptr && deadline->IsPastDeadline()
+                                          ? deadline
+                                          : (owner ? owner->GetDeadline().get() : nullptr);
+    Core::IMessageLog* const target = shared.skinUI.GetModel().GetObjects().GetMessageLog();
+    if (passed != nullptr && target != nullptr && passed->TakeReport())
+      target->LogMessage(
+          Core::IMessageLog::kError,
+          ("Too much processor time at '" + id + "': " + passed->DescribeDeadline() + "; loading stopped")
+              .c_str(),
+          0);
     if (static_cast<std::size_t>(index) + 1 < shared.states.size())
       shared.states[static_cast<std::size_t>(index) + 1] = shared.states[static_cast<std::size_t>(index)];
     slot = std::move(item);
