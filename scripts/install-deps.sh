@@ -16,6 +16,7 @@ PACKAGES=(
   libglib2.0-dev libgtk-3-dev libxtst-dev libgl-dev libglu1-mesa-dev
   xvfb xauth x11-utils libgl1-mesa-dri
   locales clang-format clang-tidy
+  clang libclang-rt-14-dev
   lsp-plugins-vst zam-plugins dpf-plugins-vst dragonfly-reverb-vst
 )
 

@@ -3,6 +3,7 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 #include <Omber/AppEngine/SkinUI/GUISkinCollectionItems.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/Layout/GroupLayoutCell.h>
 
@@ -311,6 +312,32 @@ bool CSkinUICollectionItemFactory::DoBuild(CShared& shared, std::unique_ptr<CSki
                                            Containers::CNamedAttributes const& variables, bool precompile) {
   if (index < 0 || static_cast<std::size_t>(index) >= shared.states.size()) return false;
   auto item = std::make_unique<CSkinUICollectionItem>(shared.skinUI, id.c_str());
+  // Once an item ran out of the load budget or the deadline passed, the
+  // others of the round are left empty: making a parser and a handler for
+  // each of them would cost the time the deadline stopped. An item is
+  // costly even when its body is empty, so the clock is read for each one.
+  std::shared_ptr<CSkinLoadBudget> const& owner = shared.states[static_cast<std::size_t>(index)].loadBudget;
+  Core::CWorkBudget* const deadline = Core::CWorkBudget::GetCurrent();
+  const bool pastDeadline =
+      (deadline != nullptr && !deadline->CheckDeadlineNow()) || (owner && owner->IsPastDeadline());
+  if (shared.outOfBudget || pastDeadline) {
+    shared.outOfBudget = true;
+    // The first to find the deadline passed says so, naming the item.
+    Core::CWorkBudget* const passed = deadline != nullptr && deadline->IsPastDeadline()
+                                          ? deadline
+                                          : (owner ? owner->GetDeadline().get() : nullptr);
+    Core::IMessageLog* const target = shared.skinUI.GetModel().GetObjects().GetMessageLog();
+    if (passed != nullptr && target != nullptr && passed->TakeReport())
+      target->LogMessage(
+          Core::IMessageLog::kError,
+          ("Too much processor time at '" + id + "': " + passed->DescribeDeadline() + "; loading stopped")
+              .c_str(),
+          0);
+    if (static_cast<std::size_t>(index) + 1 < shared.states.size())
+      shared.states[static_cast<std::size_t>(index) + 1] = shared.states[static_cast<std::size_t>(index)];
+    slot = std::move(item);
+    return false;
+  }
   CoreUtilities::CMemMessageLog log;
   bool result = true;
   {
@@ -324,14 +351,9 @@ bool CSkinUICollectionItemFactory::DoBuild(CShared& shared, std::unique_ptr<CSki
     handler.EnableLayoutComputation(false);
     Containers::CNamedAttributes none;
     result = handler.StartUIImpl(none, precompile);
-    // A replay that fails logs its Errors, which fail the item. Once an item ran out of the load
-    // budget, the others of the round are not built.
-    if (shared.outOfBudget) {
-      result = false;
-    } else {
-      parser.Replay(*shared.body, variables);
-      shared.outOfBudget = parser.GetLoadBudget()->IsStopped();
-    }
+    // A replay that fails logs its Errors, which fail the item.
+    parser.Replay(*shared.body, variables);
+    shared.outOfBudget = parser.GetLoadBudget()->IsStopped() || parser.GetLoadBudget()->IsPastDeadline();
     result = handler.EndUI() && result;
     item->HoldLoadBudget(parser.GetLoadBudget());
     item->GetSkinData().Activate(true);

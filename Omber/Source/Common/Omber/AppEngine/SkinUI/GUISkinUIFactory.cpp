@@ -107,6 +107,7 @@ CSkinUIElementsHandler::~CSkinUIElementsHandler() {
 
 void CSkinUIElementsHandler::Reset() {
   cells_.clear();
+  placedCells_.clear();
   tables_.clear();
   widgets_.clear();
   siblings_.clear();
@@ -424,8 +425,16 @@ bool CSkinUIElementsHandler::CheckRootCellSizes() {
 bool CSkinUIElementsHandler::EndUI() {
   const bool preCompile = IsPreCompiling();
   bool result = modelFactory_.EndModel();
+  // A handler that does not compute the layout (a collection item's) is one
+  // of many that fill the same group: it sets up only the cells it put
+  // there, so that building n items stays linear in n.
+  const bool ownCellsOnly = !layoutComputation_ && parentState_.groupCell != nullptr;
   if (!preCompile) {
-    if (parentState_.groupCell != nullptr) parentState_.groupCell->AutoSetVisibility();
+    if (ownCellsOnly) {
+      for (Layout::ILayoutCell* cell : placedCells_) cell->AutoSetVisibility();
+    } else if (parentState_.groupCell != nullptr) {
+      parentState_.groupCell->AutoSetVisibility();
+    }
     for (CRootCell const& root : rootCells_) root.cell->AutoSetVisibility();
   }
   Log(Core::IMessageLog::kInfo, "Executing Post Open Commands");
@@ -434,7 +443,12 @@ bool CSkinUIElementsHandler::EndUI() {
   for (Core::TIReturnCommand<bool>* command : commands) result = command->Execute() && result;
   for (Core::TIReturnCommand<bool>* command : commands) delete command;
   if (!preCompile) {
-    if (parentState_.groupCell != nullptr) parentState_.groupCell->SetAutoRecompute(layoutComputation_, true);
+    if (ownCellsOnly) {
+      // The group itself waits for the end of the change its owner made.
+      for (Layout::ILayoutCell* cell : placedCells_) cell->SetAutoRecompute(false, false);
+    } else if (parentState_.groupCell != nullptr) {
+      parentState_.groupCell->SetAutoRecompute(layoutComputation_, true);
+    }
     for (CRootCell const& root : rootCells_) root.cell->SetAutoRecompute(true, true);
     result = CheckRootCellSizes() && result;
     rootCells_.clear();

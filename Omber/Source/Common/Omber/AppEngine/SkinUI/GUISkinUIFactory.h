@@ -549,6 +549,9 @@ class CSkinUIElementsHandler {
   bool layoutComputation_ = true;
   bool rootHandler_ = false;
   CHandlerState parentState_;
+  // The cells this handler put straight into the parent state's group (a
+  // collection item's, a sub-skin's), in order.
+  std::vector<Layout::ILayoutCell*> placedCells_;
   std::vector<Core::TIReturnCommand<bool>*> postOpenCommands_;
   // The cells that stand for a drawing of their own (the skin's root, each
   // window), with the element that made each and its place.

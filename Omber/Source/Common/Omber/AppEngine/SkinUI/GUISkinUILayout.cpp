@@ -520,6 +520,7 @@ bool CSkinUIElementsHandler::AddCell(Layout::ILayoutCell* cell, IConstNamedAttri
   }
   if (cell != nullptr && (parent == nullptr || parent == parentState_.groupCell))
     skinUI_.AddTopLevelCell(*cell);
+  if (cell != nullptr && parent != nullptr && parent == parentState_.groupCell) placedCells_.push_back(cell);
   if (parent == nullptr && cell != nullptr) {
     cell->SetScaleFactor(cell->GetScaleFactor() * skinUI_.GetZoomFactor());
     AddRootCell(*cell);
