@@ -178,8 +178,22 @@ function(omber_add_benchmarks NAME FOLDER)
     find_package(benchmark REQUIRED)
     add_executable(${NAME} ${bench_sources})
     omber_link_libraries(${NAME} PRIVATE ${ARGN} benchmark::benchmark_main)
-    add_test(NAME ${NAME}.Smoke COMMAND ${NAME} --benchmark_min_time=0)
-    set_tests_properties(${NAME}.Smoke PROPERTIES TIMEOUT 300 LABELS bench
+    # A bench whose smoke run is long names filters in <name>_SMOKE_FILTERS:
+    # one smoke test each (<name>.Smoke.<n>), run side by side.
+    set(smoke_tests)
+    if(DEFINED ${NAME}_SMOKE_FILTERS)
+      set(index 0)
+      foreach(filter IN LISTS ${NAME}_SMOKE_FILTERS)
+        add_test(NAME ${NAME}.Smoke.${index} COMMAND ${NAME} --benchmark_min_time=0
+                 --benchmark_filter=${filter})
+        list(APPEND smoke_tests ${NAME}.Smoke.${index})
+        math(EXPR index "${index} + 1")
+      endforeach()
+    else()
+      add_test(NAME ${NAME}.Smoke COMMAND ${NAME} --benchmark_min_time=0)
+      set(smoke_tests ${NAME}.Smoke)
+    endif()
+    set_tests_properties(${smoke_tests} PROPERTIES TIMEOUT 300 LABELS bench
       ENVIRONMENT "OMBER_BENCH_SMOKE=1;PF_BACKEND=null"
       ENVIRONMENT_MODIFICATION "LOCPATH=set:${OMBER_TEST_LOCALES}")
   else()
