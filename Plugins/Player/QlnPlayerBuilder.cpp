@@ -130,9 +130,13 @@ bool Exists(const std::string& path) {
 class CReport {
  public:
   explicit CReport(IMessageLog* log) : log_(log) {}
-  void Error(const std::string& path, const char* what) {
+  void Error(const std::string& path, const std::string& what) {
     ok_ = false;
     if (log_) log_->LogMessage(IMessageLog::kError, (path + what).c_str(), 0);
+  }
+  // " : cannot write file (reason)", the reason read from errno.
+  static std::string CannotWrite() {
+    return std::string(" : cannot write file (") + std::strerror(errno) + ")";
   }
   bool Ok() const { return ok_; }
 
@@ -334,7 +338,7 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
 
   // 6. The executable.
   if (report.Ok() && !FileUtils::CopyToNewFile(playerExecutablePath, layout.executable.c_str()))
-    report.Error(layout.executable, " : cannot write file");
+    report.Error(layout.executable, CReport::CannotWrite());
 
   // 7. The data folder, new in the staging folder.
   std::string dataFolderEntry;  // the staging entry that holds it, when it is not the bundle
@@ -364,11 +368,11 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
     report.Error(scripts, " : cannot create directory");
   } else if (extension == ".bin" || extension == ".x86" || extension == ".x64") {
     if (!FileUtils::CopyToNewFile(sourceScriptPath, exported.c_str()))
-      report.Error(exported, " : cannot write file");
+      report.Error(exported, CReport::CannotWrite());
   } else {
     std::FILE* file = std::fopen(exported.c_str(), "wbx");
     if (!file) {
-      report.Error(exported, " : cannot write file");
+      report.Error(exported, CReport::CannotWrite());
     } else {
       Omber::AngelScriptEngine::CASEngine engine;
       Omber::AngelScriptEngine::CScriptBuilder builder;
@@ -377,7 +381,7 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
           builder.AddSectionFromFile(sourceScriptPath) < 0)
         report.Error(exported, " : failed preprocessing file");
       const bool written = !std::ferror(file);
-      if (std::fclose(file) != 0 || !written) report.Error(exported, " : cannot write file");
+      if (std::fclose(file) != 0 || !written) report.Error(exported, CReport::CannotWrite());
     }
   }
   const std::string sourceData = Adopt(CFilePath(sourceScriptPath).BuildFilePathNoExtension()) + "-data";
@@ -439,7 +443,9 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
     const std::string previous = Join(staging.GetPath(), ".previous-" + std::to_string(i));
     const bool hadPrevious = Exists(destination);
     bool ok = !hadPrevious || std::rename(destination.c_str(), previous.c_str()) == 0;
+    int error = ok ? 0 : errno;
     if (ok && std::rename(Join(staging.GetPath(), entries[i]).c_str(), destination.c_str()) != 0) {
+      error = errno;
       if (hadPrevious) std::rename(previous.c_str(), destination.c_str());
       ok = false;
     }
@@ -449,7 +455,8 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
         std::rename(it->first.c_str(), Join(staging.GetPath(), FileName(it->first.c_str())).c_str());
         if (!it->second.empty()) std::rename(it->second.c_str(), it->first.c_str());
       }
-      report.Error(destination, " : cannot write file");
+      errno = error;
+      report.Error(destination, CReport::CannotWrite());
       return false;
     }
     moved.emplace_back(destination, hadPrevious ? previous : std::string());

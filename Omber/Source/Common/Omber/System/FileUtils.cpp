@@ -117,31 +117,40 @@ int OpenRegularFile(const char* source, struct stat& from) {
   if (in < 0) return -1;
   // Only regular files have an end to copy to.
   if (fstat(in, &from) != 0 || !S_ISREG(from.st_mode)) {
+    const int error = fstat(in, &from) != 0 ? errno : S_ISDIR(from.st_mode) ? EISDIR : EINVAL;
     close(in);
+    errno = error;
     return -1;
   }
   return in;
 }
 
 // Copies what remains of `in` into `out` and closes both; true when every
-// byte was read and written.
+// byte was read and written, else false with errno telling the first failure.
 bool CopyAndClose(int in, int out) {
   bool ok = true;
+  int error = 0;
   char buffer[65536];
   for (;;) {
     ssize_t n = read(in, buffer, sizeof(buffer));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = n == 0;
+      if (!ok) error = errno;
       break;
     }
     if (!WriteAll(out, buffer, n)) {
       ok = false;
+      error = errno;
       break;
     }
   }
   close(in);
-  if (close(out) != 0) ok = false;
+  if (close(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) errno = error;
   return ok;
 }
 
@@ -189,7 +198,9 @@ bool CopyToNewFile(const char* source, const char* destination) {
   }
   // The file is ours from here on: a failed copy removes it.
   if (CopyAndClose(in, out)) return true;
+  const int error = errno;
   unlink(destination);
+  errno = error;
   return false;
 }
 

@@ -50,7 +50,7 @@ bool CreateNewFile(const char* path);
 // Copies the bytes of one regular file into a new file (0700) that this call
 // creates: it fails, touching nothing, when any entry (a symbolic link
 // included) already exists under `destination`, and removes the file it
-// created when the copy fails part way.
+// created when the copy fails part way. On failure errno tells why.
 bool CopyToNewFile(const char* source, const char* destination);
 // Copies the content of `source` into `destination` (created 0700), in the
 // order the file system lists it: folders recursively, symbolic links as
