@@ -517,6 +517,15 @@ bool CAudioPluginSkinGUI::OpenSkinWindow() {
 
 void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
   objc_object* owner = skin_.GetOSRef();
+  // The file whose load just failed: the fall-backs below do not load it
+  // again (the global or the factory skin may be that very file), since it
+  // would fail the same way and spend its load's time once more.
+  const std::string failed =
+      skin_.IsSkinLoaded(skinPath_.c_str(), zoom_ * contentScale_) ? std::string() : RealPath(skinPath_);
+  auto load = [this, &failed](std::string path) {
+    skinPath_ = std::move(path);
+    return (failed.empty() || RealPath(skinPath_) != failed) && DoCreateSkinWindow();
+  };
   if (!skinLoadReport_.second.empty()) {
     const std::pair<std::string, std::string> report = std::exchange(skinLoadReport_, {});
     GUI::OSUtils::DisplayErrorMessageBox(owner, report.second.c_str(), report.first.c_str());
@@ -526,12 +535,10 @@ void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
   bool loaded = OpenUserSkin();
   if (!loaded && !useGlobalSkin_) {
     useGlobalSkin_ = true;
-    skinPath_ = DefaultSkinPath();
-    loaded = DoCreateSkinWindow();
+    loaded = load(DefaultSkinPath());
   }
   if (!loaded) {
-    skinPath_ = FactorySkinPath();
-    loaded = DoCreateSkinWindow();
+    loaded = load(FactorySkinPath());
     if (!loaded) {
       GUI::OSUtils::DisplayErrorMessageBox(
           skin_.GetOSRef(), "Could not load factory default skin. Please reinstall the software.", "Error");

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -32,6 +35,31 @@ std::vector<std::string> AlertTexts() {
     texts.push_back(alert.messageText + ": " + alert.informativeText);
   return texts;
 }
+
+// Counts the times a file is opened, from the kernel's notifications.
+class COpenCounter {
+ public:
+  explicit COpenCounter(std::string const& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+  }
+  ~COpenCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  // The opens since the last call.
+  int Take() {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; fd_ >= 0 && (n = read(fd_, buffer, sizeof(buffer))) > 0;)
+      for (char* at = buffer; at < buffer + n;
+           at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+    return opens;
+  }
+  bool Watching() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
 
 class AudioPluginSkinGUITest : public Testing::CEditorTestFixture {
  protected:
@@ -141,9 +169,16 @@ TEST_F(AudioPluginSkinGUITest, ZoomReloadsTheSkinWithinItsRange) {
 TEST_F(AudioPluginSkinGUITest, AFailingSkinIsHandledFromTheMainLoopAfterOpenReturned) {
   WriteFactorySkin("<SKIN><WIDGET width=\"10\"");
   StartInstance();
+  COpenCounter opens(Skins() + "/default.xml");
+  ASSERT_TRUE(opens.Watching());
   ASSERT_TRUE(OpenEditor());
   EXPECT_TRUE(AlertTexts().empty()) << "nothing modal inside the host's call";
+  const int opensOfOneLoad = opens.Take();
+  EXPECT_GT(opensOfOneLoad, 0);
   ServeRunLoop();
+  // The global skin and the factory skin are the file that failed: the
+  // fall-backs do not load it again.
+  EXPECT_EQ(opens.Take(), 0);
   std::vector<std::string> recovery;
   for (std::string const& text : AlertTexts())
     if (text.rfind("OUIML Loading Error", 0) != 0) recovery.push_back(text);
