@@ -209,6 +209,11 @@ void CASEngine::SetMemoryLimit(long long limit, std::shared_ptr<Core::CMemoryAcc
   previous->Release();
 }
 
+long long CASEngine::MemoryAllowance() const {
+  const long long remaining = charge_->GetAccount().GetRemaining();
+  return remaining >= Core::CMemoryAccount::kUnlimited ? 0 : std::max(remaining, 1LL);
+}
+
 std::string CASEngine::MemoryLimitText() const {
   const Core::CMemoryAccount& account = charge_->GetAccount();
   std::string text = "the script memory limit";
@@ -453,13 +458,17 @@ bool CASEngine::InitialiseGlobals() {
   charge_->TakeRefusal();
   const bool outermost = runDepth_ == 0;
   if (outermost && !StartBurstRun()) return false;
-  if (outermost) watch_.BeginRun();
+  if (outermost) watch_.BeginRun(MemoryAllowance());
   ++runDepth_;
   const int r = module_->ResetGlobalVars(context_);
   --runDepth_;
-  const bool aborted = outermost && watch_.EndRun();
+  bool aborted = outermost && watch_.EndRun();
   if (outermost) EndBurstRun();
-  const bool refused = charge_->TakeRefusal();
+  bool refused = charge_->TakeRefusal();
+  if (aborted && watch_.WasAbortedForMemory()) {
+    aborted = false;
+    refused = true;
+  }
   if (r >= 0 && !aborted && !refused) return true;
   std::string reason;
   if (refused)
@@ -571,15 +580,19 @@ int CASEngine::RunPrepared() {
       context_->Unprepare();
       return asEXECUTION_ABORTED;
     }
-    watch_.BeginRun();
+    watch_.BeginRun(MemoryAllowance());
   }
   ++runDepth_;
   int r = context_->Execute();
   --runDepth_;
   if (!outermost) return r;
-  const bool aborted = watch_.EndRun();
+  bool aborted = watch_.EndRun();
   EndBurstRun();
-  if (aborted) {
+  if (aborted && watch_.WasAbortedForMemory()) {
+    context_->Unprepare();
+    r = asEXECUTION_ABORTED;
+    Log(Core::IMessageLog::kError, ("Error: Script stopped: " + MemoryLimitText() + " is reached").c_str());
+  } else if (aborted) {
     // The abort may have arrived just after the run finished; the context
     // is reset so that the request cannot reach the next run.
     context_->Unprepare();

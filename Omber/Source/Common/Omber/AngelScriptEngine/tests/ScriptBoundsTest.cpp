@@ -164,6 +164,43 @@ TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
   }
 }
 
+// Strings take their bytes from the C++ allocator, not the script heap: a
+// run whose strings grow the process by more than the memory its account
+// has left is stopped by the watchdog with the memory limit's message,
+// whether one string doubles or many are kept, in a run or in a global's
+// initialiser.
+TEST_F(ScriptBounds, StringsThatOutgrowTheMemoryLeftStopTheRun) {
+  struct Case {
+    const char* name;
+    const char* code;
+  } const cases[] = {
+      {"one string doubling", "string s = 'abcdefgh'; while (true) s += s;"},
+      {"many strings kept",
+       "array<string> a; a.reserve(100000); string s = 'x'; while (s.length() < 4000) s += s; "
+       "for (int i = 0; i < 100000; i++) a.insertLast(s + i);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    engine_.SetMemoryLimit(16LL << 20);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kStoppedScriptHangLimit);
+    EXPECT_TRUE(LogHas(log_, "Error: Script stopped: the script memory limit of 16 MiB is reached"))
+        << log_.All();
+    EXPECT_FALSE(LogHas(log_, "time budget")) << log_.All();
+  }
+  log_.Clear();
+  engine_.SetMemoryLimit(16LL << 20);
+  ASSERT_TRUE(engine_.Initialize(nullptr));
+  ASSERT_TRUE(engine_.AddCodeSectionFromString(
+      "globals.as",
+      "string grow() { string s = 'abcdefgh'; while (true) s += s; return s; }\nstring g = grow();",
+      nullptr));
+  EXPECT_FALSE(engine_.CompileModule(nullptr));
+  EXPECT_TRUE(LogHas(log_, "they reached the script memory limit of 16 MiB")) << log_.All();
+}
+
 // A long chain of script objects that a script dropped is freed in one pass
 // of the collector, whether a full collection or the engine's end frees it:
 // the collector alone would pass over every object it holds once for each
