@@ -471,15 +471,20 @@ bool CASEngine::InitialiseGlobals() {
   }
   if (r >= 0 && !aborted && !refused) return true;
   std::string reason;
-  if (refused)
+  if (refused) {
     reason = "they reached " + MemoryLimitText();
-  else if (aborted)
+  } else if (aborted && workCut_ != nullptr) {
+    workCut_->Stop();
+    workCut_->TakeReport();
+    reason = workCut_->DescribeDeadline();
+  } else if (aborted) {
     reason = "they ran longer than their time budget of " +
              std::to_string(static_cast<long long>(armedBudget_.count() / 1000)) + " us";
-  else if (!lastException_.empty())
+  } else if (!lastException_.empty()) {
     reason = lastException_;
-  else
+  } else {
     reason = "an initialiser did not finish";
+  }
   std::string section;
   if (asIScriptFunction* function = context_->GetFunction())
     if (const char* name = function->GetScriptSectionName()) section = std::string(" in ") + name;
@@ -592,6 +597,13 @@ int CASEngine::RunPrepared() {
     context_->Unprepare();
     r = asEXECUTION_ABORTED;
     Log(Core::IMessageLog::kError, ("Error: Script stopped: " + MemoryLimitText() + " is reached").c_str());
+  } else if (aborted && workCut_ != nullptr) {
+    // The work the run was made for has spent its time: it stops.
+    context_->Unprepare();
+    r = asEXECUTION_ABORTED;
+    workCut_->Stop();
+    if (workCut_->TakeReport())
+      Log(Core::IMessageLog::kError, ("Error: Script aborted: " + workCut_->DescribeDeadline()).c_str());
   } else if (aborted) {
     // The abort may have arrived just after the run finished; the context
     // is reset so that the request cannot reach the next run.
@@ -629,7 +641,27 @@ bool CASEngine::StartWorkRun() {
 }
 
 bool CASEngine::StartBurstRun() {
-  if (burstBudget_.count() <= 0) return true;
+  std::chrono::nanoseconds wanted = timeBudget_;
+  if (burstBudget_.count() > 0 && !StartBurst(wanted)) return false;
+  // A run started for a stretch of work (a skin's load, a paint) ends with
+  // it: it may last no longer than the processor time the work has left.
+  workCut_ = nullptr;
+  if (Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent(); work != nullptr && !work->IsPastDeadline()) {
+    const std::chrono::nanoseconds left =
+        std::max<std::chrono::nanoseconds>(work->GetLimit() - work->GetSpent(), std::chrono::milliseconds(1));
+    if (wanted.count() == 0 || left < wanted) {
+      wanted = left;
+      workCut_ = work;
+    }
+  }
+  if (wanted != armedBudget_) {
+    watch_.Arm(context_, wanted, clock_);
+    armedBudget_ = wanted;
+  }
+  return true;
+}
+
+bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
   const std::uint64_t now = clock_ ? clock_() : CScriptWatchdog::SteadyNanoseconds();
   if (lastRunEnd_ != 0) {
     const std::uint64_t rest = now > lastRunEnd_ ? now - lastRunEnd_ : 0;
@@ -653,11 +685,7 @@ bool CASEngine::StartBurstRun() {
   }
   burstRefusalLogged_ = false;
   const std::chrono::nanoseconds left(static_cast<long long>(budget - burstSpent_));
-  const std::chrono::nanoseconds wanted = timeBudget_.count() == 0 || left < timeBudget_ ? left : timeBudget_;
-  if (wanted != armedBudget_) {
-    watch_.Arm(context_, wanted, clock_);
-    armedBudget_ = wanted;
-  }
+  if (timeBudget_.count() == 0 || left < timeBudget_) wanted = left;
   runStart_ = now;
   return true;
 }

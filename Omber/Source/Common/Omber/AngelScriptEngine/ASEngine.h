@@ -16,8 +16,9 @@
 #include <vector>
 
 namespace Omber::Core {
+class CWorkBudget;
 class IMessageLog;
-}
+}  // namespace Omber::Core
 
 namespace Omber::AngelScriptEngine {
 
@@ -218,7 +219,11 @@ class CASEngine {
   // watch's budget for it.
   // False (with an Error, once for the work) when the calling thread's current work is past its deadline.
   bool StartWorkRun();
+  // Arms the watch for one outermost run: its time budget, cut to what is
+  // left of the burst and of the current work budget; false when the burst
+  // has nothing left.
   bool StartBurstRun();
+  bool StartBurst(std::chrono::nanoseconds& wanted);
   void EndBurstRun();
   bool InitialiseGlobals();
   // The text naming the memory limit that refused an allocation.
@@ -289,6 +294,8 @@ class CASEngine {
   std::uint64_t runStart_ = 0;
   std::chrono::nanoseconds armedBudget_{0};
   bool burstRefusalLogged_ = false;
+  // The work budget that cut the armed budget of the current run, or null.
+  Core::CWorkBudget* workCut_ = nullptr;
 };
 
 }  // namespace Omber::AngelScriptEngine

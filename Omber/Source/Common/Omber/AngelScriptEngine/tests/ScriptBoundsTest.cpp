@@ -4,6 +4,7 @@
 
 #include <Omber/AngelScriptEngine/ASEngine.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
+#include <Omber/Core/WorkBudget.h>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,26 @@ TEST_F(ScriptBounds, StringsThatOutgrowTheMemoryLeftStopTheRun) {
       nullptr));
   EXPECT_FALSE(engine_.CompileModule(nullptr));
   EXPECT_TRUE(LogHas(log_, "they reached the script memory limit of 16 MiB")) << log_.All();
+}
+
+// A run made for a stretch of work lasts no longer than the work has left:
+// it is aborted when the work's time is spent, not at its own budget, and
+// the work is then past its deadline.
+TEST_F(ScriptBounds, ARunEndsWithTheWorkItWasMadeFor) {
+  Core::CWorkBudget work(std::chrono::milliseconds(100), nullptr, "the test's work");
+  Core::CWorkBudget::CScope scope(&work);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(engine_.ExecuteScript("while (true) {}", nullptr));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4))
+      << "the run's own budget is 5 s";
+  EXPECT_TRUE(work.IsPastDeadline());
+  EXPECT_TRUE(LogHas(log_, "Error: Script aborted: the test's work needs more than")) << log_.All();
+  // Later runs for that work are not started.
+  log_.Clear();
+  EXPECT_FALSE(engine_.ExecuteScript("int x = 1;", nullptr));
+  // Without the work, runs have their own budget again.
+  Core::CWorkBudget::CScope none(nullptr);
+  EXPECT_TRUE(engine_.ExecuteScript("int x = 1;", nullptr)) << log_.All();
 }
 
 // A long chain of script objects that a script dropped is freed in one pass
