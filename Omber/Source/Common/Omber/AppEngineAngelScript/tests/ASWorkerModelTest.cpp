@@ -4,6 +4,8 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
+#include <Omber/Core/MemoryAccount.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -157,6 +160,17 @@ TEST(WorkerModelScripts, UnloadingWaitsForARunningScriptThatTheBudgetEnds) {
   x.Unload();
   // The watchdog ended the run on the worker's thread; its report reached the skin's log.
   EXPECT_NE(x.Errors().find("ran longer than its time budget of 100000 us"), std::string::npos) << x.Errors();
+}
+
+// A worker model built for a skin's load charges its scripts' heap to the
+// skin's memory account, as the skin's own scripts do: one ceiling for both.
+TEST(WorkerModelScripts, ChargeTheirHeapToTheSkinsMemory) {
+  CFixture x;
+  auto const skin = std::make_shared<Core::CMemoryAccount>(8LL << 20);
+  auto const load = std::make_shared<Core::CWorkBudget>(std::chrono::seconds(60), skin, "the test's load");
+  Core::CWorkBudget::CScope const scope(load.get());
+  x.Build("<MODEL id=\"w\"><SCRIPT script=\"array&lt;int&gt; big(4000000);\"/></MODEL>");
+  EXPECT_NE(x.Errors().find("(within a shared limit of 8 MiB)"), std::string::npos) << x.Errors();
 }
 
 }  // namespace
