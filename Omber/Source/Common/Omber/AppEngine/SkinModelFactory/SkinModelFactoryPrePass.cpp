@@ -4,7 +4,6 @@
 // for exactly these ids in between.
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/Formula/FormulaBuilder.h>
 #include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/AppEngine/SkinParser/TemplateParser.h>
@@ -40,9 +39,23 @@ std::string ItemVariable(IConstNamedAttributes const& attributes) {
   return name != nullptr ? std::string(name) + "_id" : std::string("item_id");
 }
 
+// Counts one replay under way for its scope's life.
+class CReplayCount {
+ public:
+  explicit CReplayCount(int& count) : count_(count) { ++count_; }
+  ~CReplayCount() { --count_; }
+  CReplayCount(CReplayCount const&) = delete;
+  CReplayCount& operator=(CReplayCount const&) = delete;
+
+ private:
+  int& count_;
+};
+
 }  // namespace
 
 void CSkinModelFactory::RegisterPreProTags() {
+  // A new pre-pass: what an earlier one kept is not for this one's full pass.
+  prePassFormulas_.Clear();
   struct CEntry {
     char const* tag;
     StartMember handler;
@@ -201,9 +214,12 @@ bool CSkinModelFactory::PreProActionTrigger(IConstNamedAttributes const& attribu
   bool result = true;
   if (char const* const condition = attributes.GetAttribute("condition_formula")) {
     if (!parser_.ChargeFormula(condition)) return false;
-    std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
-        CFormulaBuilder::BuildParametrizedConstant(condition));
+    std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula =
+        BuildParametrizedFormula<Math::IConstant>(condition, nullptr, nullptr);
+    if (formula == nullptr && !parser_.CheckDeadline()) return false;
     result = PreProParametrizedFunction("ACTION_TRIGGER", formula.get());
+    if (preProReplays_ == 0)
+      prePassFormulas_.Keep<Math::IConstant>(condition, nullptr, nullptr, std::move(formula));
   }
   AddObjectsToExpect(attributes.GetAttribute("requires"), nullptr);
   return result;
@@ -237,28 +253,16 @@ template bool CSkinModelFactory::PreProParametrizedFunction(
 
 namespace {
 
-// The formula of a FORMULA_PARAM, FORMULA_CURVE or FORMULA_SURFACE element, built parametrised so
-// that every name it leaves to be bound can be recorded.
+// The variables that the pre-pass builds a formula of kind T with: none for a constant, "x" for a
+// curve, "x" and "y" for a surface.
 template <class T>
-std::unique_ptr<Math::TIParametrizedFunction<T>> BuildFormula(char const* text);
-
+constexpr char const* kPrePassX = "x";
 template <>
-std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> BuildFormula(char const* text) {
-  return std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>>(
-      CFormulaBuilder::BuildParametrizedConstant(text));
-}
-
+constexpr char const* kPrePassX<Math::IConstant> = nullptr;
+template <class T>
+constexpr char const* kPrePassY = nullptr;
 template <>
-std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> BuildFormula(char const* text) {
-  return std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>>(
-      CFormulaBuilder::BuildParametrizedFunction(text, "x"));
-}
-
-template <>
-std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> BuildFormula(char const* text) {
-  return std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>>(
-      CFormulaBuilder::BuildParametrizedBinaryFunction(text, "x", "y"));
-}
+constexpr char const* kPrePassY<Math::IBinaryFunction> = "y";
 
 }  // namespace
 
@@ -270,8 +274,10 @@ bool CSkinModelFactory::PreProFormula(IConstNamedAttributes const& attributes) {
   if (!parser_.ChargeFormula(text)) return false;
   // A missing formula is as invalid as an unreadable one.
   std::unique_ptr<Math::TIParametrizedFunction<T>> formula =
-      text != nullptr ? BuildFormula<T>(text) : nullptr;
+      text != nullptr ? BuildParametrizedFormula<T>(text, kPrePassX<T>, kPrePassY<T>) : nullptr;
+  if (formula == nullptr && !parser_.CheckDeadline()) return false;
   bool const result = PreProParametrizedFunction<T>(id, formula.get());
+  if (preProReplays_ == 0) prePassFormulas_.Keep<T>(text, kPrePassX<T>, kPrePassY<T>, std::move(formula));
   PreProPersistOrExpose(attributes);
   return result;
 }
@@ -367,6 +373,7 @@ bool CSkinModelFactory::ReplayPreProCollection(bool forEach) {
   }
   attributes.reset();
   std::unique_ptr<IParsedTemplateInstance> instance(content->CreateInstance(variables, parser_));
+  CReplayCount const replaying(preProReplays_);
   instance->Resume();
   return true;
 }
