@@ -397,8 +397,9 @@ class CSkinModelFactory : public virtual ICustomAppModel {
                                Containers::IConstNamedAttributes const& attributes, char const* prefix,
                                std::string const& enumName, std::string const& formatName, bool isEnumeration,
                                FitRange const& fitRange);
+  // The pre-pass of a formula element whose formula reads the variables `x` and `y` (null: none).
   template <class T>
-  bool PreProFormula(Containers::IConstNamedAttributes const& attributes);
+  bool PreProFormula(Containers::IConstNamedAttributes const& attributes, char const* x, char const* y);
   bool RunQueue(std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>>& queue);
 
   CModelState const* stateToRestore_ = nullptr;

@@ -251,47 +251,37 @@ template bool CSkinModelFactory::PreProParametrizedFunction(
 template bool CSkinModelFactory::PreProParametrizedFunction(
     char const*, Math::TIParametrizedFunction<Math::IBinaryFunction> const*);
 
-namespace {
-
-// The variables that the pre-pass builds a formula of kind T with: none for a constant, "x" for a
-// curve, "x" and "y" for a surface.
 template <class T>
-constexpr char const* kPrePassX = "x";
-template <>
-constexpr char const* kPrePassX<Math::IConstant> = nullptr;
-template <class T>
-constexpr char const* kPrePassY = nullptr;
-template <>
-constexpr char const* kPrePassY<Math::IBinaryFunction> = "y";
-
-}  // namespace
-
-template <class T>
-bool CSkinModelFactory::PreProFormula(IConstNamedAttributes const& attributes) {
+bool CSkinModelFactory::PreProFormula(IConstNamedAttributes const& attributes, char const* x, char const* y) {
   char const* const id = attributes.GetAttribute("id");
   if (CharUtils::IsEmpty(id)) return true;
   char const* const text = attributes.GetAttribute("formula");
   if (!parser_.ChargeFormula(text)) return false;
   // A missing formula is as invalid as an unreadable one.
   std::unique_ptr<Math::TIParametrizedFunction<T>> formula =
-      text != nullptr ? BuildParametrizedFormula<T>(text, kPrePassX<T>, kPrePassY<T>) : nullptr;
+      text != nullptr ? BuildParametrizedFormula<T>(text, x, y) : nullptr;
   if (formula == nullptr && !parser_.CheckDeadline()) return false;
   bool const result = PreProParametrizedFunction<T>(id, formula.get());
-  if (preProReplays_ == 0) prePassFormulas_.Keep<T>(text, kPrePassX<T>, kPrePassY<T>, std::move(formula));
+  if (preProReplays_ == 0) prePassFormulas_.Keep<T>(text, x, y, std::move(formula));
   PreProPersistOrExpose(attributes);
   return result;
 }
 
 bool CSkinModelFactory::PreProFormulaParam(IConstNamedAttributes const& attributes) {
-  return PreProFormula<Math::IConstant>(attributes);
+  return PreProFormula<Math::IConstant>(attributes, nullptr, nullptr);
 }
 
+// A curve's and a surface's formulas are built with the variables that the full pass builds them
+// with: a name that is a variable there is no object to expect, and any other name is one.
 bool CSkinModelFactory::PreProFormulaCurve(IConstNamedAttributes const& attributes) {
-  return PreProFormula<Math::IFunction>(attributes);
+  char const* const variable = attributes.GetAttribute("variable");
+  return PreProFormula<Math::IFunction>(attributes, variable != nullptr ? variable : "x", nullptr);
 }
 
 bool CSkinModelFactory::PreProFormulaSurface(IConstNamedAttributes const& attributes) {
-  return PreProFormula<Math::IBinaryFunction>(attributes);
+  char const* const x = attributes.GetAttribute("x_variable");
+  char const* const y = attributes.GetAttribute("y_variable");
+  return PreProFormula<Math::IBinaryFunction>(attributes, x != nullptr ? x : "x", y != nullptr ? y : "y");
 }
 
 bool CSkinModelFactory::PreProObjectsList(IConstNamedAttributes const& attributes) {
