@@ -5,6 +5,7 @@
 #include <Omber/AppEngine/Formula/FormulaText.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Ownership.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Math/BinaryFunctionComposition.h>
 #include <Omber/Math/BinaryFunctionObjectsLibrary.h>
 #include <Omber/Math/BinaryFunctionsCombination.h>
@@ -232,7 +233,10 @@ class TLocalFormulaBuilder {
     return result;
   }
 
+  // Each node is a step of the calling thread's current work: past its deadline the walk stops,
+  // and the build fails.
   Result TreeToFunction(CFormulaNode node) {
+    if (!Core::CWorkBudget::CheckCurrentDeadline()) return nullptr;
     switch (node.GetToken()) {
       case EFormulaToken::kParam:
         return TreeToParam(node);

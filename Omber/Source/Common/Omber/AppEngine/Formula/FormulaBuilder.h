@@ -31,6 +31,12 @@
 // calls and prefix operators, 1024 levels of tree) fails before it is parsed;
 // GetLimitError names the limit, for the caller's report.
 //
+// Deadline: every token lexed or parsed and every node built is a step of
+// the calling thread's current work (Core::CWorkBudget). A build that runs
+// or goes on once that work is past its deadline stops at its next step and
+// fails, reporting nothing: the caller tells it from an invalid text by
+// Core::CWorkBudget::IsCurrentPastDeadline and reports the deadline instead.
+//
 // Every result is a new object that the caller owns and deletes. The formula
 // text is read in place and must stay valid only for the duration of a call.
 //

@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/Formula/FormulaSyntax.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 
 #include <algorithm>
@@ -176,6 +177,7 @@ struct SReport {
   const char* formula = nullptr;
   bool quiet = false;     // a check of the limits only: nothing is reported
   bool reported = false;  // the first error was reported
+  bool stopped = false;   // the current work passed its deadline: the parse stopped, reporting nothing
 };
 thread_local SReport* currentReport = nullptr;
 
@@ -192,7 +194,8 @@ void Report(SReport& report, const std::string& text) {
 // every other token; the parse is refused at the first one anyway.
 void ReportRecognitionError(ANTLR3_BASE_RECOGNIZER_struct* recognizer, pANTLR3_UINT8* /*tokenNames*/) {
   const pANTLR3_EXCEPTION exception = recognizer->state->exception;
-  if (exception == nullptr || currentReport == nullptr || currentReport->reported) return;
+  if (exception == nullptr || currentReport == nullptr || currentReport->reported || currentReport->stopped)
+    return;
   currentReport->reported = true;
   const char* message = static_cast<const char*>(exception->message);
   if (message == nullptr || message[0] == '\0') message = static_cast<const char*>(exception->name);
@@ -237,6 +240,35 @@ void* RecoverFromMismatchedSet(ANTLR3_BASE_RECOGNIZER_struct* recognizer, pANTLR
   return runtimeRecoverFromMismatchedSet(recognizer, follow);
 }
 
+// Each token the lexer reads and each the parser consumes is a step of the calling thread's current
+// work (Core::CWorkBudget): once that work is past its deadline, the lexer reads no further (its
+// input is skipped to the end, so that the token stream ends there) and the parser skips every
+// token left, as after its first syntax error; the parse is then refused, reporting nothing. The
+// runtime's own functions, kept for the parse under way on this thread:
+thread_local pANTLR3_COMMON_TOKEN (*runtimeNextToken)(pANTLR3_TOKEN_SOURCE) = nullptr;
+thread_local void (*runtimeConsume)(pANTLR3_INT_STREAM) = nullptr;
+
+// Marks the parse under way as stopped at the deadline: no error of it is reported from now on.
+void StopAtDeadline() {
+  if (currentReport != nullptr) currentReport->stopped = true;
+}
+
+pANTLR3_COMMON_TOKEN NextTokenWithinDeadline(pANTLR3_TOKEN_SOURCE source) {
+  if (!Core::CWorkBudget::CheckCurrentDeadline()) {
+    StopAtDeadline();
+    pANTLR3_INT_STREAM characters = static_cast<pANTLR3_LEXER>(source->super)->input->istream;
+    while (characters->_LA(characters, 1) != ANTLR3_CHARSTREAM_EOF) characters->consume(characters);
+  }
+  return runtimeNextToken(source);
+}
+
+void ConsumeWithinDeadline(pANTLR3_INT_STREAM stream) {
+  runtimeConsume(stream);
+  if (Core::CWorkBudget::CheckCurrentDeadline()) return;
+  StopAtDeadline();
+  while (stream->_LA(stream, 1) != ANTLR3_TOKEN_EOF) runtimeConsume(stream);
+}
+
 }  // namespace
 
 struct CFormulaSyntax::SParse {
@@ -248,6 +280,7 @@ struct CFormulaSyntax::SParse {
   int lexicalErrors = 0;
   int syntaxErrors = 0;
   bool complete = false;
+  bool stopped = false;
   std::string limitError;
   SReport report;
 
@@ -279,14 +312,18 @@ struct CFormulaSyntax::SParse {
     lexer = FormulaLexerNew(input);
     if (lexer == nullptr) return;
     lexer->pLexer->rec->displayRecognitionError = ReportRecognitionError;
-    tokens = antlr3CommonTokenStreamSourceNew(kTokenStreamSizeHint, TOKENSOURCE(lexer));
+    pANTLR3_TOKEN_SOURCE source = TOKENSOURCE(lexer);
+    runtimeNextToken = source->nextToken;
+    source->nextToken = NextTokenWithinDeadline;
+    tokens = antlr3CommonTokenStreamSourceNew(kTokenStreamSizeHint, source);
     if (tokens == nullptr) return;
 
     currentReport = &report;
     const bool withinLimits = CheckLimits();
     // The token stream has read the whole input, so the lexer's count is final.
     lexicalErrors = static_cast<int>(lexer->pLexer->rec->state->errorCount);
-    if (!withinLimits || checkOnly) {
+    stopped = report.stopped;
+    if (!withinLimits || checkOnly || stopped) {
       currentReport = nullptr;
       return;
     }
@@ -302,11 +339,15 @@ struct CFormulaSyntax::SParse {
     runtimeRecoverFromMismatchedSet = recognizer->recoverFromMismatchedSet;
     recognizer->recoverFromMismatchedToken = RecoverFromMismatchedToken;
     recognizer->recoverFromMismatchedSet = RecoverFromMismatchedSet;
+    pANTLR3_INT_STREAM stream = tokens->tstream->istream;
+    runtimeConsume = stream->consume;
+    stream->consume = ConsumeWithinDeadline;
     FormulaParser_expression_return result = parser->expression(parser);
     currentReport = nullptr;
     tree = result.tree;
     syntaxErrors = static_cast<int>(parser->pParser->rec->state->errorCount);
-    complete = true;
+    stopped = report.stopped;
+    complete = !stopped;
   }
 
   // Reads every token (the lexer runs to the end of the text) and measures
@@ -333,6 +374,10 @@ struct CFormulaSyntax::SParse {
     };
     type = nextOnChannel();
     while (type != ANTLR3_TOKEN_EOF) {
+      if (!Core::CWorkBudget::CheckCurrentDeadline()) {
+        report.stopped = true;
+        return false;
+      }
       const ANTLR3_UINT32 next = nextOnChannel();
       scan.Read(type, next);
       if (scan.DeepestNesting() > kMaxNesting) {
@@ -376,6 +421,10 @@ CFormulaSyntax::~CFormulaSyntax() {
 bool CFormulaSyntax::IsValid() const {
   return parse_ != nullptr && parse_->complete && parse_->tree != nullptr && parse_->lexicalErrors == 0 &&
          parse_->syntaxErrors == 0;
+}
+
+bool CFormulaSyntax::IsStopped() const {
+  return parse_ != nullptr && parse_->stopped;
 }
 
 int CFormulaSyntax::GetLexicalErrorCount() const {

@@ -37,6 +37,12 @@
 //     levels: "1+1+...+1" with 1024 operators is refused).
 // Lexing and parsing cost time in proportion to the text's length.
 //
+// Deadline: every token the lexer reads, the limit check scans and the
+// parser consumes is a step of the calling thread's current work
+// (Core::CWorkBudget::CheckCurrentDeadline). Once that work is past its
+// deadline the parse stops at its next step: it is not valid, IsStopped
+// tells why, and nothing is reported (the work's owner reports its deadline).
+//
 // Thread safety: each parse has its own input stream, lexer, token stream and
 // parser; parses on different threads do not interact. A parse and its nodes
 // are used by one thread at a time. Not real-time safe (allocates).
@@ -109,6 +115,9 @@ class CFormulaSyntax {
 
   // True when a tree came back and neither the lexer nor the parser counted an error.
   bool IsValid() const;
+  // True when the parse stopped because the calling thread's current work
+  // passed its deadline (the parse is then not valid).
+  bool IsStopped() const;
   // The limit the text is over, as a message naming it; empty when the text
   // is within the limits (or null).
   const std::string& GetLimitError() const;

@@ -3,6 +3,7 @@
 #include <Omber/AppEngine/Formula/FormulaBuilder.h>
 #include <Omber/Core/WorkBudget.h>
 #include <Omber/Math/Constant.h>
+#include <Omber/Math/ConstantBinaryFunction.h>
 #include <Omber/Math/ConstantFunction.h>
 #include <Omber/Runtime/ObjectFactory.h>
 
@@ -59,6 +60,26 @@ std::unique_ptr<Math::IBinaryFunction> Rebuild<Math::IBinaryFunction>(std::strin
       CFormulaBuilder::BuildBinaryFunction(formula.c_str(), x.c_str(), y.c_str()));
 }
 
+// What the formula "0" builds, made directly: a default is there whatever the current work's
+// deadline.
+template <class T>
+T* BuildZero();
+
+template <>
+Math::IConstant* BuildZero<Math::IConstant>() {
+  return new Math::CConstant(0.0);
+}
+
+template <>
+Math::IFunction* BuildZero<Math::IFunction>() {
+  return new Math::CConstantFunction(0.0);
+}
+
+template <>
+Math::IBinaryFunction* BuildZero<Math::IBinaryFunction>() {
+  return new Math::CConstantBinaryFunction(0.0);
+}
+
 }  // namespace
 
 template <class T, int Names>
@@ -86,7 +107,7 @@ bool TFormulaText<T, Names>::DeSerializeFrom(Serialization::IReadDataStream cons
     if (!stream.IsIncremental()) {
       // The class's default: the formula "0".
       formula_ = "0";
-      built_ = Rebuild<T>(formula_, x_, y_);
+      built_.reset(BuildZero<T>());
     }
     return false;
   }
@@ -101,20 +122,20 @@ template class TFormulaText<Math::IConstant, 0>;
 template class TFormulaText<Math::IFunction, 1>;
 template class TFormulaText<Math::IBinaryFunction, 2>;
 
-CFormulaConstant::CFormulaConstant() : TFormulaText("0", {}, {}, new Math::CConstant(0.0)) {}
+CFormulaConstant::CFormulaConstant() : TFormulaText("0", {}, {}, BuildZero<Math::IConstant>()) {}
 
 char const* CFormulaConstant::GetType() const {
   return Runtime::TTypeInfo<CFormulaConstant>::id;
 }
 
-CFormulaFunction::CFormulaFunction() : TFormulaText("0", {}, {}, new Math::CConstantFunction(0.0)) {}
+CFormulaFunction::CFormulaFunction() : TFormulaText("0", {}, {}, BuildZero<Math::IFunction>()) {}
 
 char const* CFormulaFunction::GetType() const {
   return Runtime::TTypeInfo<CFormulaFunction>::id;
 }
 
 CFormulaBinaryFunction::CFormulaBinaryFunction()
-    : TFormulaText("0", {}, {}, Rebuild<Math::IBinaryFunction>("0", {}, {}).release()) {}
+    : TFormulaText("0", {}, {}, BuildZero<Math::IBinaryFunction>()) {}
 
 char const* CFormulaBinaryFunction::GetType() const {
   return Runtime::TTypeInfo<CFormulaBinaryFunction>::id;

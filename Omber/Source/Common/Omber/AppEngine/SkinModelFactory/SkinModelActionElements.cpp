@@ -2,7 +2,6 @@
 // actions of registered types, triggers that run an action when an event fires, and timers.
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/Formula/FormulaBuilder.h>
 #include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinModel/ConnectCommand.h>
 #include <Omber/AppEngine/SkinModelFactory/ModelCommands.h>
@@ -138,11 +137,12 @@ bool CSkinModelFactory::StartActionTrigger(IConstNamedAttributes const& attribut
   Objects::CFormulaParam* condition = nullptr;
   if (char const* formula = attributes.GetAttribute("condition_formula")) {
     if (!parser_.ChargeFormula(formula)) return false;
-    if (auto* const parsed = CFormulaBuilder::BuildParametrizedConstant(formula)) {
-      condition = new Objects::CFormulaParam(*parsed);
+    if (auto parsed = TakeOrBuildFormula<Math::IConstant>(formula, nullptr, nullptr)) {
+      condition = new Objects::CFormulaParam(*parsed.release());
       model_.AttachIDisconnect(*condition, Core::kOwned);
       QueueFormulaBindings(*condition);
     } else {
+      if (!parser_.CheckDeadline()) return false;
       placeLog_.LogMessage(IMessageLog::kError, "Cannot create action trigger, invalid condition formula.",
                            0);
       result = false;

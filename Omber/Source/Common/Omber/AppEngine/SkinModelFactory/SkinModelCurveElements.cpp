@@ -149,10 +149,11 @@ bool CSkinModelFactory::StartFormulaCurve(IConstNamedAttributes const& attribute
   }
   char const* const variable = attributes.GetAttribute("variable");
   if (!parser_.ChargeFormula(attributes.GetAttribute("formula"))) return false;
-  std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> formula(
-      CFormulaBuilder::BuildParametrizedFunction(attributes.GetAttribute("formula"),
-                                                 variable != nullptr ? variable : "x"));
+  std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> formula =
+      TakeOrBuildFormula<Math::IFunction>(attributes.GetAttribute("formula"),
+                                          variable != nullptr ? variable : "x", nullptr);
   if (formula == nullptr) {
+    if (!parser_.CheckDeadline()) return false;
     LogError(*this, InvalidFormula("Cannot create curve", attributes.GetAttribute("formula")).c_str());
     return false;
   }
@@ -174,10 +175,11 @@ bool CSkinModelFactory::StartFormulaSurface(IConstNamedAttributes const& attribu
   char const* const x = attributes.GetAttribute("x_variable");
   char const* const y = attributes.GetAttribute("y_variable");
   if (!parser_.ChargeFormula(attributes.GetAttribute("formula"))) return false;
-  std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> formula(
-      CFormulaBuilder::BuildParametrizedBinaryFunction(attributes.GetAttribute("formula"),
-                                                       x != nullptr ? x : "x", y != nullptr ? y : "y"));
+  std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> formula =
+      TakeOrBuildFormula<Math::IBinaryFunction>(attributes.GetAttribute("formula"), x != nullptr ? x : "x",
+                                                y != nullptr ? y : "y");
   if (formula == nullptr) {
+    if (!parser_.CheckDeadline()) return false;
     LogError(*this, InvalidFormula("Cannot create surface", attributes.GetAttribute("formula")).c_str());
     return false;
   }

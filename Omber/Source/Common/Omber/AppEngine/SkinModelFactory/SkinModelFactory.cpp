@@ -475,6 +475,9 @@ bool CSkinModelFactory::RunQueue(std::vector<std::unique_ptr<Core::TIReturnComma
 }
 
 bool CSkinModelFactory::EndModel() {
+  // The model's elements were all read: what the full pass did not take of the pre-pass's formulas
+  // goes.
+  prePassFormulas_.Clear();
   auto const info = [this](char const* text) { log_.LogMessage(IMessageLog::kInfo, text, 0); };
   bool result = true;
   ISkinModel& target = GetTargetModel();
@@ -559,6 +562,7 @@ bool CSkinModelFactory::EndModel() {
 }
 
 void CSkinModelFactory::Reset() {
+  prePassFormulas_.Clear();
   persistenceExposure_.Clear();
   preProcessed_ = false;
   preLinkCommands_.clear();

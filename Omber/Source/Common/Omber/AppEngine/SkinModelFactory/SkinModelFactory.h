@@ -14,6 +14,7 @@
 #include <Omber/AppEngine/SkinModel/CustomAppModel.h>
 #include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
+#include <Omber/AppEngine/SkinModelFactory/PrePassFormulas.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/Command.h>
@@ -172,6 +173,14 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   // false. Instances: Math::IConstant, Math::IFunction and Math::IBinaryFunction.
   template <class T>
   bool PreProParametrizedFunction(char const* owner, Math::TIParametrizedFunction<T> const* formula);
+  // The parametrised formula of a formula element or trigger condition of the full pass, `text`
+  // with the variables `x` and `y` (BuildParametrizedFormula, PrePassFormulas.h): the one the
+  // pre-pass built of the same text with the same variables, else a new build. Null when it does
+  // not build (past the load's deadline among others: the caller asks the parser's CheckDeadline
+  // before it reports an invalid formula).
+  template <class T>
+  std::unique_ptr<Math::TIParametrizedFunction<T>> TakeOrBuildFormula(char const* text, char const* x,
+                                                                      char const* y);
 
   // Queues the binding of every parameter, curve and surface name of a formula object's formula
   // to the model object of that id.
@@ -388,8 +397,9 @@ class CSkinModelFactory : public virtual ICustomAppModel {
                                Containers::IConstNamedAttributes const& attributes, char const* prefix,
                                std::string const& enumName, std::string const& formatName, bool isEnumeration,
                                FitRange const& fitRange);
+  // The pre-pass of a formula element whose formula reads the variables `x` and `y` (null: none).
   template <class T>
-  bool PreProFormula(Containers::IConstNamedAttributes const& attributes);
+  bool PreProFormula(Containers::IConstNamedAttributes const& attributes, char const* x, char const* y);
   bool RunQueue(std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>>& queue);
 
   CModelState const* stateToRestore_ = nullptr;
@@ -421,6 +431,11 @@ class CSkinModelFactory : public virtual ICustomAppModel {
   bool enableAtEnd_ = true;
   bool preCompile_ = false;
   Core::ICapture* userCapture_ = nullptr;
+  // What the pre-pass built of its formulas, for the full pass; the formulas of a collection's
+  // content replayed by the pre-pass are built by the items, not by this factory's full pass, and
+  // are not kept (preProReplays_ counts the replays under way).
+  CPrePassFormulas prePassFormulas_;
+  int preProReplays_ = 0;
 };
 
 }  // namespace Omber::AppEngine

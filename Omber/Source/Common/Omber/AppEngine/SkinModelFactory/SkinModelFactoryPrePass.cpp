@@ -4,7 +4,6 @@
 // for exactly these ids in between.
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/Formula/FormulaBuilder.h>
 #include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/AppEngine/SkinParser/TemplateParser.h>
@@ -40,9 +39,23 @@ std::string ItemVariable(IConstNamedAttributes const& attributes) {
   return name != nullptr ? std::string(name) + "_id" : std::string("item_id");
 }
 
+// Counts one replay under way for its scope's life.
+class CReplayCount {
+ public:
+  explicit CReplayCount(int& count) : count_(count) { ++count_; }
+  ~CReplayCount() { --count_; }
+  CReplayCount(CReplayCount const&) = delete;
+  CReplayCount& operator=(CReplayCount const&) = delete;
+
+ private:
+  int& count_;
+};
+
 }  // namespace
 
 void CSkinModelFactory::RegisterPreProTags() {
+  // A new pre-pass: what an earlier one kept is not for this one's full pass.
+  prePassFormulas_.Clear();
   struct CEntry {
     char const* tag;
     StartMember handler;
@@ -201,9 +214,12 @@ bool CSkinModelFactory::PreProActionTrigger(IConstNamedAttributes const& attribu
   bool result = true;
   if (char const* const condition = attributes.GetAttribute("condition_formula")) {
     if (!parser_.ChargeFormula(condition)) return false;
-    std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
-        CFormulaBuilder::BuildParametrizedConstant(condition));
+    std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula =
+        BuildParametrizedFormula<Math::IConstant>(condition, nullptr, nullptr);
+    if (formula == nullptr && !parser_.CheckDeadline()) return false;
     result = PreProParametrizedFunction("ACTION_TRIGGER", formula.get());
+    if (preProReplays_ == 0)
+      prePassFormulas_.Keep<Math::IConstant>(condition, nullptr, nullptr, std::move(formula));
   }
   AddObjectsToExpect(attributes.GetAttribute("requires"), nullptr);
   return result;
@@ -235,57 +251,37 @@ template bool CSkinModelFactory::PreProParametrizedFunction(
 template bool CSkinModelFactory::PreProParametrizedFunction(
     char const*, Math::TIParametrizedFunction<Math::IBinaryFunction> const*);
 
-namespace {
-
-// The formula of a FORMULA_PARAM, FORMULA_CURVE or FORMULA_SURFACE element, built parametrised so
-// that every name it leaves to be bound can be recorded.
 template <class T>
-std::unique_ptr<Math::TIParametrizedFunction<T>> BuildFormula(char const* text);
-
-template <>
-std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> BuildFormula(char const* text) {
-  return std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>>(
-      CFormulaBuilder::BuildParametrizedConstant(text));
-}
-
-template <>
-std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> BuildFormula(char const* text) {
-  return std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>>(
-      CFormulaBuilder::BuildParametrizedFunction(text, "x"));
-}
-
-template <>
-std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> BuildFormula(char const* text) {
-  return std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>>(
-      CFormulaBuilder::BuildParametrizedBinaryFunction(text, "x", "y"));
-}
-
-}  // namespace
-
-template <class T>
-bool CSkinModelFactory::PreProFormula(IConstNamedAttributes const& attributes) {
+bool CSkinModelFactory::PreProFormula(IConstNamedAttributes const& attributes, char const* x, char const* y) {
   char const* const id = attributes.GetAttribute("id");
   if (CharUtils::IsEmpty(id)) return true;
   char const* const text = attributes.GetAttribute("formula");
   if (!parser_.ChargeFormula(text)) return false;
   // A missing formula is as invalid as an unreadable one.
   std::unique_ptr<Math::TIParametrizedFunction<T>> formula =
-      text != nullptr ? BuildFormula<T>(text) : nullptr;
+      text != nullptr ? BuildParametrizedFormula<T>(text, x, y) : nullptr;
+  if (formula == nullptr && !parser_.CheckDeadline()) return false;
   bool const result = PreProParametrizedFunction<T>(id, formula.get());
+  if (preProReplays_ == 0) prePassFormulas_.Keep<T>(text, x, y, std::move(formula));
   PreProPersistOrExpose(attributes);
   return result;
 }
 
 bool CSkinModelFactory::PreProFormulaParam(IConstNamedAttributes const& attributes) {
-  return PreProFormula<Math::IConstant>(attributes);
+  return PreProFormula<Math::IConstant>(attributes, nullptr, nullptr);
 }
 
+// A curve's and a surface's formulas are built with the variables that the full pass builds them
+// with: a name that is a variable there is no object to expect, and any other name is one.
 bool CSkinModelFactory::PreProFormulaCurve(IConstNamedAttributes const& attributes) {
-  return PreProFormula<Math::IFunction>(attributes);
+  char const* const variable = attributes.GetAttribute("variable");
+  return PreProFormula<Math::IFunction>(attributes, variable != nullptr ? variable : "x", nullptr);
 }
 
 bool CSkinModelFactory::PreProFormulaSurface(IConstNamedAttributes const& attributes) {
-  return PreProFormula<Math::IBinaryFunction>(attributes);
+  char const* const x = attributes.GetAttribute("x_variable");
+  char const* const y = attributes.GetAttribute("y_variable");
+  return PreProFormula<Math::IBinaryFunction>(attributes, x != nullptr ? x : "x", y != nullptr ? y : "y");
 }
 
 bool CSkinModelFactory::PreProObjectsList(IConstNamedAttributes const& attributes) {
@@ -367,6 +363,7 @@ bool CSkinModelFactory::ReplayPreProCollection(bool forEach) {
   }
   attributes.reset();
   std::unique_ptr<IParsedTemplateInstance> instance(content->CreateInstance(variables, parser_));
+  CReplayCount const replaying(preProReplays_);
   instance->Resume();
   return true;
 }

@@ -76,6 +76,7 @@ bool SetupLinkCurve(CSkinModelFactory& factory, IConstNamedAttributes const& att
   Math::IFunction* const function =
       CFormulaBuilder::BuildFunction(formula, variable != nullptr ? variable : "x");
   if (function == nullptr) {
+    if (!factory.GetParser().CheckDeadline()) return false;
     factory.GetMessageLog().LogMessage(
         IMessageLog::kError,
         CSkinModelFactory::InvalidFormula("Cannot create curve for link", formula).c_str(), 0);

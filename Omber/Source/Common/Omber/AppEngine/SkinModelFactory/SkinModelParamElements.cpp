@@ -2,7 +2,6 @@
 // animators and strings.
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 
-#include <Omber/AppEngine/Formula/FormulaBuilder.h>
 #include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinModel/ConnectCommand.h>
 #include <Omber/AppEngine/SkinModelFactory/ModelCommands.h>
@@ -59,9 +58,10 @@ bool CSkinModelFactory::StartFormulaParam(IConstNamedAttributes const& attribute
     return false;
   }
   if (!parser_.ChargeFormula(attributes.GetAttribute("formula"))) return false;
-  std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
-      CFormulaBuilder::BuildParametrizedConstant(attributes.GetAttribute("formula")));
+  std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula =
+      TakeOrBuildFormula<Math::IConstant>(attributes.GetAttribute("formula"), nullptr, nullptr);
   if (formula == nullptr) {
+    if (!parser_.CheckDeadline()) return false;
     placeLog_.LogMessage(IMessageLog::kError,
                          InvalidFormula("Cannot create param", attributes.GetAttribute("formula")).c_str(),
                          0);
@@ -76,6 +76,15 @@ bool CSkinModelFactory::StartFormulaParam(IConstNamedAttributes const& attribute
   ManagePersistencyAndExposition(id, attributes);
   QueueFormulaBindings(*param);
   return result;
+}
+
+template <class T>
+std::unique_ptr<Math::TIParametrizedFunction<T>> CSkinModelFactory::TakeOrBuildFormula(char const* text,
+                                                                                       char const* x,
+                                                                                       char const* y) {
+  if (std::unique_ptr<Math::TIParametrizedFunction<T>> kept = prePassFormulas_.Take<T>(text, x, y))
+    return kept;
+  return BuildParametrizedFormula<T>(text, x, y);
 }
 
 template <class TFormulaObject>
@@ -138,6 +147,12 @@ bool CSkinModelFactory::StartString(IConstNamedAttributes const& attributes) {
 }  // namespace Omber::AppEngine
 
 namespace Omber::AppEngine {
+template std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> CSkinModelFactory::TakeOrBuildFormula(
+    char const*, char const*, char const*);
+template std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> CSkinModelFactory::TakeOrBuildFormula(
+    char const*, char const*, char const*);
+template std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>>
+CSkinModelFactory::TakeOrBuildFormula(char const*, char const*, char const*);
 template void CSkinModelFactory::QueueFormulaBindings(Objects::CFormulaParam&);
 template void CSkinModelFactory::QueueFormulaBindings(Objects::CFormulaCurve&);
 template void CSkinModelFactory::QueueFormulaBindings(Objects::CFormulaSurface&);

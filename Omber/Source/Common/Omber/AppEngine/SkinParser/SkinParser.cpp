@@ -972,6 +972,13 @@ void CSkinParser::StopParse() {
   if (parseDepth_ > 0) throw CParseAbort{};
 }
 
+bool CSkinParser::CheckDeadline() {
+  if (!budget_->IsPastDeadline()) return true;
+  LogDeadlineError(element_.c_str());
+  StopParse();
+  return false;
+}
+
 bool CSkinParser::ChargeFormula(char const* text) {
   return Charge(CSkinLoadBudget::kFormulaText,
                 CSkinLoadBudget::kFormulaSetupCost + (text ? static_cast<long long>(std::strlen(text)) : 0),
@@ -1297,6 +1304,7 @@ bool CSkinParser::ReadIntegerFormulaAttribute(IConstNamedAttributes const& attri
     value = SaturateToInt(constant->f());
     return true;
   }
+  if (!CheckDeadline()) return false;
   std::string const message = "Line " + std::to_string(GetCurrentLineNumber()) + ":" + InvalidFormula(text);
   log_.LogMessage(IMessageLog::kError, message.c_str(), 0);
   return false;
@@ -1317,6 +1325,7 @@ bool CSkinParser::ReadDoubleFormulaAttribute(IConstNamedAttributes const& attrib
     value = constant->f();
     return true;
   }
+  if (!CheckDeadline()) return false;
   std::string const message = "Line " + std::to_string(GetCurrentLineNumber()) + ":" + InvalidFormula(text);
   log_.LogMessage(IMessageLog::kError, message.c_str(), 0);
   return false;
@@ -1494,6 +1503,7 @@ bool CSkinParser::StartVariable(IConstNamedAttributes const& attributes) {
     if (!ChargeFormula(formula)) return false;
     std::unique_ptr<Math::IConstant> constant(CFormulaBuilder::BuildConstant(formula));
     if (!constant) {
+      if (!CheckDeadline()) return false;
       Log(IMessageLog::kError, Text(id) + ":" + InvalidFormula(formula));
       return false;
     }

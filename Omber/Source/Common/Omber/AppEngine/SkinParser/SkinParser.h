@@ -228,6 +228,11 @@ class CSkinParser : public virtual IParserElementHandler {
   // budget; false, with an Error naming the limit and the element, when it
   // does not fit (during a parse, the parse then ends).
   bool ChargeFormula(char const* text);
+  // Once the load is past its deadline (the work of the element being
+  // handled stopped there: a formula's build, say): false, with the Error
+  // naming the deadline and the element (one for the load), and during a
+  // parse the parse ends. True while the deadline is ahead.
+  bool CheckDeadline();
   // Takes `bytes` from the load budget's memory account for what the element
   // being handled builds (a widget: CSkinLoadBudget::kWidgetCost); false,
   // with an Error naming the ceiling and the element, when the skin's account

@@ -1,8 +1,11 @@
 #include <Omber/AppEngine/Formula/FormulaBuilder.h>
 
 #include <Omber/AppEngine/Formula/FormulaIf.h>
+#include <Omber/AppEngine/Formula/FormulaSyntax.h>
 #include <Omber/AppEngine/Formula/FormulaText.h>
 #include <Omber/Core/WorkBudget.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/MemDataObject.h>
@@ -348,6 +351,80 @@ TEST(FormulaBuilder, FormulasAtTheLimitsBuildAndThoseOverThemAreRefused) {
   }
   EXPECT_EQ(CFormulaBuilder::GetLimitError("1 +"), "");
   EXPECT_EQ(CFormulaBuilder::GetLimitError(nullptr), "");
+}
+
+// A formula of about 60 KB that builds (a balanced sum), as a skin may hold many; `atOne` is its
+// value at x = 1.
+std::string LongFormula(double& atOne) {
+  std::string formula = "x * 0.5 + 1.5";
+  atOne = 2;
+  while (2 * formula.size() + 5 < 60000) {
+    formula = "(" + formula + ") + (" + formula + ")";
+    atOne *= 2;
+  }
+  return formula;
+}
+
+// Lexing, parsing and building are steps of the calling thread's current work: a build once that
+// work is past its deadline, or one that passes it, fails and says nothing (the work's owner
+// reports its deadline); the defaults of the stored formulas are there whatever the deadline.
+TEST(FormulaBuilder, ABuildPastTheCurrentWorksDeadlineFailsSayingNothing) {
+  Omber::CoreUtilities::CMemMessageLog log;
+  Omber::CoreUtilities::SetDiagnosticLog(&log);
+  double atOne = 0;
+  const std::string long_ = LongFormula(atOne);
+  using Omber::AppEngine::CFormulaSyntax;
+  auto failsEveryBuild = [](const char* formula) {
+    EXPECT_EQ(std::unique_ptr<IConstant>(CFormulaBuilder::BuildConstant(formula)), nullptr);
+    EXPECT_EQ(std::unique_ptr<IFunction>(CFormulaBuilder::BuildFunction(formula, "x")), nullptr);
+    EXPECT_EQ(std::unique_ptr<IBinaryFunction>(CFormulaBuilder::BuildBinaryFunction(formula, "x", "y")),
+              nullptr);
+    EXPECT_EQ(std::unique_ptr<Omber::Math::TIParametrizedFunction<IConstant>>(
+                  CFormulaBuilder::BuildParametrizedConstant(formula)),
+              nullptr);
+    EXPECT_EQ(std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>>(
+                  CFormulaBuilder::BuildParametrizedFunction(formula, "x")),
+              nullptr);
+    EXPECT_EQ(std::unique_ptr<Omber::Math::TIParametrizedFunction<IBinaryFunction>>(
+                  CFormulaBuilder::BuildParametrizedBinaryFunction(formula, "x", "y")),
+              nullptr);
+    const CFormulaSyntax syntax(formula);
+    EXPECT_FALSE(syntax.IsValid());
+    EXPECT_TRUE(syntax.IsStopped());
+  };
+  {
+    // Past the deadline before the build: even the shortest formula fails.
+    Omber::Core::CWorkBudget work(std::chrono::seconds(10), nullptr, "the test's work");
+    work.Stop();
+    const Omber::Core::CWorkBudget::CScope scope(&work);
+    failsEveryBuild("x + 1");
+    failsEveryBuild(long_.c_str());
+    EXPECT_EQ(Omber::AppEngine::CFormulaConstant().f(), 0);
+    EXPECT_EQ(Omber::AppEngine::CFormulaFunction().f(2), 0);
+    EXPECT_EQ(Omber::AppEngine::CFormulaBinaryFunction().f(2, 3), 0);
+  }
+  {
+    // A deadline that a long formula's build passes on the way.
+    Omber::Core::CWorkBudget work(std::chrono::milliseconds(1), nullptr, "the test's work");
+    const Omber::Core::CWorkBudget::CScope scope(&work);
+    failsEveryBuild(long_.c_str());
+    EXPECT_TRUE(work.IsPastDeadline());
+  }
+  EXPECT_EQ(log.GetMessagesCount(), 0);
+  Omber::CoreUtilities::SetDiagnosticLog(nullptr);
+
+  // Without a current work, and within its deadline, the same texts build.
+  const CFormulaSyntax unbounded(long_.c_str());
+  EXPECT_TRUE(unbounded.IsValid());
+  EXPECT_FALSE(unbounded.IsStopped());
+  std::unique_ptr<IFunction> curve(CFormulaBuilder::BuildFunction(long_.c_str(), "x"));
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->f(1), atOne);
+  Omber::Core::CWorkBudget ample(std::chrono::seconds(60), nullptr, "the test's work");
+  const Omber::Core::CWorkBudget::CScope scope(&ample);
+  std::unique_ptr<IConstant> constant(CFormulaBuilder::BuildConstant("2 * 3 + 1"));
+  ASSERT_NE(constant, nullptr);
+  EXPECT_EQ(constant->f(), 7);
 }
 
 TEST(FormulaBuilder, BuildsOnSeveralThreadsAtOnce) {

@@ -5,6 +5,7 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureParamTimerProxy.h>
@@ -20,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -456,8 +458,9 @@ TEST(SkinModelFactory, AnUntrustedSkinsEngineIsAskedForWithoutSystemAccessAndWit
   EXPECT_THAT(journal, ElementsAre("engine sandboxed budget 300ms", "engine system budget 300ms"));
 }
 
-// Formulas leave their unknown names to be bound: the pre-pass records each of them, and an
-// invalid formula fails it with its owner named.
+// Formulas leave their unknown names to be bound: the pre-pass records each of them (a curve's and
+// a surface's variables are those they name, as in the full pass), and an invalid formula fails it
+// with its owner named.
 TEST(SkinModelFactory, ThePrePassRecordsTheNamesFormulasLeaveToBeBound) {
   struct CCase {
     char const* model;
@@ -477,6 +480,13 @@ TEST(SkinModelFactory, ThePrePassRecordsTheNamesFormulasLeaveToBeBound) {
        true,
        {"k", "m", "c"},
        {"x", "y", "s"},
+       {}},
+      // The variables a curve or surface names are variables in the pre-pass too.
+      {"<MODEL><FORMULA_CURVE id=\"c\" variable=\"t\" formula=\"t * k + x\"/><FORMULA_SURFACE id=\"s\" "
+       "x_variable=\"u\" y_variable=\"x\" formula=\"u + x + y\"/></MODEL>",
+       true,
+       {"k", "x", "y"},
+       {"t", "u"},
        {}},
       {"<MODEL><FORMULA_PARAM formula=\"1 +\"/><ACTION_TRIGGER condition_formula=\"c &gt; 1\"/></MODEL>",
        true,
@@ -503,6 +513,104 @@ TEST(SkinModelFactory, ThePrePassRecordsTheNamesFormulasLeaveToBeBound) {
     for (char const* id : c.unexpected) EXPECT_FALSE(exposure.IsObjectExpected(id)) << id;
     EXPECT_EQ(x.Errors(), c.errors) << c.model;
   }
+}
+
+// A formula of about 60 KB that builds (a balanced sum of numbers), the kind of which a skin may
+// hold more than a hundred within its formula text.
+std::string LongFormula() {
+  std::string formula = "1.5 * 2.5 + 0.5";
+  while (2 * formula.size() + 5 < 60000) formula = "(" + formula + ") + (" + formula + ")";
+  return formula;
+}
+
+// Every element that parses a formula is a step of the load's deadline, however long its formula:
+// a load of many long formulas fails with the deadline's Error naming the element, in the pre-pass
+// and in the full pass, and no formula is reported invalid.
+TEST(SkinModelFactory, FormulasPastTheLoadsDeadlineFailItNamingTheElement) {
+  std::string const formula = LongFormula();
+  struct CCase {
+    char const* tag;
+    std::string element;  // "#" stands for a number of its own
+  };
+  CCase const cases[] = {
+      {"FORMULA_PARAM", "<FORMULA_PARAM id=\"f#\" exposed=\"1\" formula=\"" + formula + "\"/>"},
+      {"FORMULA_CURVE", "<FORMULA_CURVE id=\"f#\" exposed=\"1\" formula=\"" + formula + "\"/>"},
+      {"FORMULA_SURFACE", "<FORMULA_SURFACE id=\"f#\" exposed=\"1\" formula=\"" + formula + "\"/>"},
+      {"ACTION_TRIGGER",
+       "<ACTION_TRIGGER event_id=\"e#\" action_id=\"go#\" condition_formula=\"" + formula + "\"/>"},
+      {"PARAM_LINK", "<PARAM_LINK from=\"a#\" to=\"b#\" formula=\"" + formula + "\"/>"},
+      {"VARIABLE", "<VARIABLE id=\"v#\" formula=\"" + formula + "\"/>"},
+  };
+  for (CCase const& c : cases) {
+    std::string model = "<MODEL>";
+    for (int i = 0; i < 4; ++i) {
+      std::string element = c.element;
+      element.replace(element.find('#'), 1, std::to_string(i));
+      model += element;
+    }
+    model += "</MODEL>";
+    for (bool const prePass : {true, false}) {
+      SCOPED_TRACE(std::string(c.tag) + (prePass ? " with the pre-pass" : " without the pre-pass"));
+      CFactoryFixture x;
+      auto const deadline =
+          std::make_shared<Core::CWorkBudget>(std::chrono::milliseconds(50), nullptr, "the test's load");
+      {
+        Core::CWorkBudget::CScope const scope(deadline.get());
+        EXPECT_FALSE(x.factory.BuildFromString(model.c_str(), prePass));
+      }
+      EXPECT_THAT(x.Errors(), ElementsAre("Too much processor time at '" + std::string(c.tag) +
+                                              "': the test's load needs more than " +
+                                              std::to_string(50 * Core::CWorkBudget::kBuildSlowdown) +
+                                              " ms of processor time; loading stopped (line 1)",
+                                          "Fatal error: model parsing failed"));
+      x.f.model.Disconnect();
+      x.f.model.Destroy();
+    }
+  }
+}
+
+// The full pass takes the formulas the pre-pass built of the same texts: each element still gets
+// an object of its own, bound to its own names, and a formula of other variables is built anew.
+TEST(SkinModelFactory, FormulasOfThePrePassServeTheFullPass) {
+  CFactoryFixture x;
+  ASSERT_TRUE(x.factory.BuildFromString(
+      "<MODEL><PARAM id=\"a\" default=\"1\" max=\"100\"/><PARAM id=\"b\" default=\"2\" max=\"100\"/>"
+      "<FORMULA_PARAM id=\"s\" formula=\"a + b\" max=\"1000\" exposed=\"1\"/>"
+      "<FORMULA_PARAM id=\"t\" formula=\"a + b\" max=\"1000\" exposed=\"1\"/>"
+      "<FORMULA_PARAM id=\"u\" formula=\"s * 10\" max=\"1000\" exposed=\"1\"/>"
+      "<FORMULA_CURVE id=\"c\" formula=\"x * a\" exposed=\"1\"/>"
+      "<FORMULA_CURVE id=\"d\" variable=\"k\" formula=\"x * a\" exposed=\"1\"/>"
+      "<FORMULA_SURFACE id=\"w\" formula=\"x + y * b\" exposed=\"1\"/>"
+      "<FORMULA_SURFACE id=\"z\" x_variable=\"y\" y_variable=\"x\" formula=\"x + y * b\" "
+      "exposed=\"1\"/><PARAM id=\"x\" default=\"3\" max=\"100\"/></MODEL>",
+      true))
+      << ::testing::PrintToString(x.Errors());
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  auto* const s = x.f.Find<DataModel::IConstCaptureParam>("s");
+  auto* const t = x.f.Find<DataModel::IConstCaptureParam>("t");
+  auto* const u = x.f.Find<DataModel::IConstCaptureParam>("u");
+  auto* const c = x.f.Find<DataModel::IConstCaptureCurve>("c");
+  auto* const d = x.f.Find<DataModel::IConstCaptureCurve>("d");
+  auto* const w = x.f.Find<DataModel::IConstCaptureSurface>("w");
+  auto* const z = x.f.Find<DataModel::IConstCaptureSurface>("z");
+  ASSERT_TRUE(s && t && u && c && d && w && z);
+  EXPECT_NE(s, t);
+  EXPECT_EQ(s->GetValue(), 3.0);
+  EXPECT_EQ(t->GetValue(), 3.0);
+  EXPECT_EQ(u->GetValue(), 30.0);
+  EXPECT_EQ(c->GetValue().f(2.0), 2.0);
+  // "x" is the parameter x here: the curve's variable is k.
+  EXPECT_EQ(d->GetValue().f(2.0), 3.0);
+  EXPECT_EQ(w->GetValue().f(1.0, 2.0), 5.0);
+  EXPECT_EQ(z->GetValue().f(1.0, 2.0), 4.0);
+  x.f.Find<DataModel::ICaptureParam>("a")->SetValue(5.0);
+  EXPECT_EQ(s->GetValue(), 7.0);
+  EXPECT_EQ(t->GetValue(), 7.0);
+  EXPECT_EQ(u->GetValue(), 70.0);
+  EXPECT_EQ(c->GetValue().f(2.0), 10.0);
+  EXPECT_EQ(d->GetValue().f(2.0), 15.0);
+  x.f.model.Disconnect();
+  x.f.model.Destroy();
 }
 
 std::string TextOf(DataModel::Objects::IConstParamInfo const& info, double value) {

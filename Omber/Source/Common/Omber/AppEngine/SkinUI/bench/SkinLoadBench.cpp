@@ -72,6 +72,12 @@ std::vector<CCase> Cases() {
                " + b" + n + "\"/>";
   }
   diamond += "<PARAM_TEXT param_id=\"p28\"/></SKIN>";
+  std::string sum = "q * 0.5 + q * 1.5";
+  while (2 * sum.size() + 5 < 63000) sum = "(" + sum + " + " + sum + ")";
+  std::string formulas = "<SKIN><PARAM id=\"q\"/>";
+  for (int i = 0; i < 22; ++i)
+    formulas += "<FORMULA_PARAM id=\"f" + std::to_string(i) + "\" formula=\"" + sum + "\"/>";
+  formulas += "<TEXT value=\"x\"/></SKIN>";
   std::string const tenThousand(10000, 'x');
   return {
       {"siblings_40000_text_in_a_layer_stack",
@@ -81,6 +87,7 @@ std::vector<CCase> Cases() {
       {"param_text_100000_on_one_param",
        Skin("<SKIN><PARAM id=\"p\"/><REPEAT count=\"100000\"><PARAM_TEXT param_id=\"p\"/></REPEAT></SKIN>")},
       {"formula_diamond_28_levels", Skin(diamond)},
+      {"formulas_22_of_45KB", Skin(formulas)},
       {"text_994009_widgets",
        Skin(
            "<SKIN><REPEAT count=\"997\"><REPEAT count=\"997\"><TEXT value=\"x\"/></REPEAT></REPEAT></SKIN>")},
