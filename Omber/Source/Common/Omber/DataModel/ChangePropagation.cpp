@@ -1,5 +1,6 @@
 #include <Omber/Core/Command.h>
 #include <Omber/Core/EventProvider.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/DataModel/ChangePropagation.h>
 
 #include <algorithm>
@@ -16,6 +17,10 @@ struct CChangeFollower::CState {
   std::uint64_t propagation = 0;
   int runs = 0;
   bool queued = false;
+  // The follower whose telling scheduled this one last in `propagation`
+  // (null: a change from outside). Followed only while that propagation
+  // runs, which keeps the states it reaches alive.
+  CState const* cause = nullptr;
 };
 
 namespace {
@@ -34,17 +39,31 @@ class CPropagation : public virtual Core::ICommand {
       // A new propagation (also after one whose pass ended by an exception).
       waiting_ = false;
       ++propagation_;
+      touched_.clear();
+    }
+    // A change made while a follower tells its listeners comes from that
+    // follower, whoever passes it on (a link, a script, a widget).
+    if (by == nullptr) by = current_;
+    if (state->propagation != propagation_) {
+      state->propagation = propagation_;
+      state->runs = 0;
+      state->cause = nullptr;
+      touched_.push_back(state);
+    }
+    if (!state->queued) {
+      if (state->runs >= CChangeFollower::kMaxRunsPerChange) return;
+      // Told already in this change: told again when reached by another path
+      // (its depth was learnt too shallow), never by its own telling coming
+      // back round a loop.
+      if (state->runs > 0 && Causes(*state, by)) return;
     }
     if (by != nullptr && state->depth <= by->depth) {
       state->depth = std::min(by->depth + 1, kMaxDepth);
       // A queued entry of the old depth is passed over.
       if (state->queued) queue_.push({state->depth, order_++, state});
     }
-    if (state->propagation != propagation_) {
-      state->propagation = propagation_;
-      state->runs = 0;
-    }
-    if (state->queued || state->runs >= CChangeFollower::kMaxRunsPerChange) return;
+    if (state->queued) return;
+    state->cause = by != nullptr && by->propagation == propagation_ ? by : nullptr;
     state->queued = true;
     queue_.push({state->depth, order_++, state});
     if (running_ || waiting_) return;
@@ -58,12 +77,17 @@ class CPropagation : public virtual Core::ICommand {
     Core::RunAfterNotification(this, depth);
   }
 
-  // Runs the propagation.
+  // Runs the propagation. Past the current work's deadline the followers
+  // still scheduled are not told: the work stops there.
   void Execute() override {
     waiting_ = false;
     running_ = true;
     try {
       while (!queue_.empty()) {
+        if (!Core::CWorkBudget::CheckCurrentDeadline()) {
+          Drop();
+          return;
+        }
         const CEntry entry = queue_.top();
         queue_.pop();
         CChangeFollower::CState& state = *entry.state;
@@ -72,7 +96,9 @@ class CPropagation : public virtual Core::ICommand {
         ++state.runs;
         if (state.follower == nullptr) continue;
         ++tellCount;
+        current_ = &state;
         state.follower->TellChange();
+        current_ = nullptr;
       }
     } catch (...) {
       Drop();
@@ -93,15 +119,30 @@ class CPropagation : public virtual Core::ICommand {
     }
   };
 
+  // Whether `state`'s telling led to `by`'s (following the causes back).
+  bool Causes(CChangeFollower::CState const& state, CChangeFollower::CState const* by) const {
+    for (CChangeFollower::CState const* at = by; at != nullptr && at->propagation == propagation_;
+         at = at->cause) {
+      if (at == &state) return true;
+      if (!Core::CWorkBudget::CheckCurrentDeadline()) return true;
+    }
+    return false;
+  }
+
   void Drop() {
     while (!queue_.empty()) {
       queue_.top().state->queued = false;
       queue_.pop();
     }
+    current_ = nullptr;
     running_ = false;
   }
 
   std::priority_queue<CEntry, std::vector<CEntry>, CLater> queue_;
+  // Every follower scheduled in this propagation, kept alive for Causes.
+  std::vector<std::shared_ptr<CChangeFollower::CState>> touched_;
+  // The follower telling now, or null.
+  CChangeFollower::CState const* current_ = nullptr;
   std::uint64_t order_ = 0;
   std::uint64_t propagation_ = 0;
   int waitDepth_ = 0;

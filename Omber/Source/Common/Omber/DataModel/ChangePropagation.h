@@ -13,9 +13,18 @@
 // listeners, or at once outside a pass.
 //
 // Depths are learnt: a follower that is scheduled by one that is not less
-// deep takes a depth below it. A follower that is told more than
-// kMaxRunsPerChange times by one change (objects following each other in a
-// loop) is not told again until the next change.
+// deep takes a depth below it. A change scheduled while a follower tells its
+// listeners is taken to come from that follower (through a link, a script,
+// a widget) unless another is named.
+//
+// Loops: a follower told already in this change is told again when another
+// path reaches it (its depth was learnt too shallow), but not when the
+// change comes back to it through its own telling (objects following each
+// other in a loop), and never more than kMaxRunsPerChange times per change.
+//
+// Deadline: the propagation checks the thread's current work budget
+// (Core::CWorkBudget) before each telling; past its deadline the followers
+// still scheduled are not told.
 //
 // Thread safety: one propagation per thread; a follower is used on one thread.
 
