@@ -212,9 +212,18 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
     captureOpen_ = true;
     if (captureForwarding_) _BeginDestinationCapture();
   }
-  // The source's value changed: OnValueChanged while active.
+  // The source's value changed: OnValueChanged while active. What the
+  // write changes follows the link in the propagation, also when it is made
+  // at once (connecting, enabling), so that the order is known before the
+  // first change.
   virtual void OnValueChangedEvent() {
-    if (IsActive()) OnValueChanged();
+    if (!IsActive()) return;
+    if (follower_ == nullptr) {
+      OnValueChanged();
+      return;
+    }
+    CChangeFollower::CWriting const writing(*follower_);
+    OnValueChanged();
   }
   // The source's gesture ended: while active with a destination, the
   // capture-open flag is cleared and the gesture the link opened is closed.

@@ -4,7 +4,9 @@
 #include <Omber/DataModel/ChangePropagation.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <queue>
+#include <utility>
 #include <vector>
 
 namespace Omber::DataModel {
@@ -20,7 +22,17 @@ struct CChangeFollower::CState {
   // The follower whose telling scheduled this one last in `propagation`
   // (null: a change from outside). Followed only while that propagation
   // runs, which keeps the states it reaches alive.
-  CState const* cause = nullptr;
+  CState* cause = nullptr;
+  // The followers that this one's tellings scheduled in `propagation`: they
+  // are deeper, and are made deeper again when this one is.
+  std::vector<CState*> scheduled;
+  // The last follower and telling that listed this one in its `scheduled`.
+  CState const* listedBy = nullptr;
+  int listedAt = 0;
+  // The depth raise that visited this follower last.
+  std::uint64_t raise = 0;
+  // Where `propagation` keeps this state alive.
+  std::size_t touchedAt = 0;
 };
 
 namespace {
@@ -34,7 +46,7 @@ thread_local std::uint64_t tellCount = 0;
 // the order they were scheduled in.
 class CPropagation : public virtual Core::ICommand {
  public:
-  void Schedule(std::shared_ptr<CChangeFollower::CState> const& state, CChangeFollower::CState const* by) {
+  void Schedule(std::shared_ptr<CChangeFollower::CState> const& state, CChangeFollower::CState* by) {
     if (!running_ && (!waiting_ || Core::GetNotificationDepth() < waitDepth_)) {
       // A new propagation (also after one whose pass ended by an exception).
       waiting_ = false;
@@ -48,6 +60,9 @@ class CPropagation : public virtual Core::ICommand {
       state->propagation = propagation_;
       state->runs = 0;
       state->cause = nullptr;
+      state->scheduled.clear();
+      state->listedBy = nullptr;
+      state->touchedAt = touched_.size();
       touched_.push_back(state);
     }
     if (!state->queued) {
@@ -57,11 +72,13 @@ class CPropagation : public virtual Core::ICommand {
       // back round a loop.
       if (state->runs > 0 && Causes(*state, by)) return;
     }
-    if (by != nullptr && state->depth <= by->depth) {
-      state->depth = std::min(by->depth + 1, kMaxDepth);
-      // A queued entry of the old depth is passed over.
-      if (state->queued) queue_.push({state->depth, order_++, state});
+    if (by != nullptr && by->propagation == propagation_ &&
+        (state->listedBy != by || state->listedAt != by->runs)) {
+      state->listedBy = by;
+      state->listedAt = by->runs;
+      by->scheduled.push_back(state.get());
     }
+    if (by != nullptr && by != state.get() && state->depth <= by->depth) Deepen(*state, by->depth + 1);
     if (state->queued) return;
     state->cause = by != nullptr && by->propagation == propagation_ ? by : nullptr;
     state->queued = true;
@@ -82,10 +99,12 @@ class CPropagation : public virtual Core::ICommand {
   void Execute() override {
     waiting_ = false;
     running_ = true;
+    CChangeFollower::CState* const writing = current_;
     try {
       while (!queue_.empty()) {
         if (!Core::CWorkBudget::CheckCurrentDeadline()) {
           Drop();
+          current_ = writing;
           return;
         }
         const CEntry entry = queue_.top();
@@ -98,13 +117,19 @@ class CPropagation : public virtual Core::ICommand {
         ++tellCount;
         current_ = &state;
         state.follower->TellChange();
-        current_ = nullptr;
+        current_ = writing;
       }
     } catch (...) {
       Drop();
+      current_ = writing;
       throw;
     }
     running_ = false;
+  }
+
+  // The follower whose changes count as its telling now (CWriting).
+  CChangeFollower::CState* SwapCurrent(CChangeFollower::CState* state) {
+    return std::exchange(current_, state);
   }
 
  private:
@@ -118,6 +143,26 @@ class CPropagation : public virtual Core::ICommand {
       return a.depth != b.depth ? a.depth > b.depth : a.order > b.order;
     }
   };
+
+  // Gives `state` at least `depth`, and what its tellings scheduled in this
+  // propagation a depth below it, and so on (each follower once): those
+  // wait for it to be told again instead of being told before it. A queued
+  // entry of an old depth is passed over.
+  void Deepen(CChangeFollower::CState& state, int depth) {
+    ++raise_;
+    raising_.clear();
+    raising_.push_back({&state, depth});
+    while (!raising_.empty()) {
+      auto const [at, wanted] = raising_.back();
+      raising_.pop_back();
+      if (at->raise == raise_ || at->depth >= wanted) continue;
+      at->raise = raise_;
+      at->depth = std::min(wanted, kMaxDepth);
+      if (at->queued) queue_.push({at->depth, order_++, touched_[at->touchedAt]});
+      if (at->propagation != propagation_ || !Core::CWorkBudget::CheckCurrentDeadline()) continue;
+      for (CChangeFollower::CState* next : at->scheduled) raising_.push_back({next, at->depth + 1});
+    }
+  }
 
   // Whether `state`'s telling led to `by`'s (following the causes back).
   bool Causes(CChangeFollower::CState const& state, CChangeFollower::CState const* by) const {
@@ -134,7 +179,6 @@ class CPropagation : public virtual Core::ICommand {
       queue_.top().state->queued = false;
       queue_.pop();
     }
-    current_ = nullptr;
     running_ = false;
   }
 
@@ -142,7 +186,10 @@ class CPropagation : public virtual Core::ICommand {
   // Every follower scheduled in this propagation, kept alive for Causes.
   std::vector<std::shared_ptr<CChangeFollower::CState>> touched_;
   // The follower telling now, or null.
-  CChangeFollower::CState const* current_ = nullptr;
+  CChangeFollower::CState* current_ = nullptr;
+  // Deepen's work list and pass.
+  std::vector<std::pair<CChangeFollower::CState*, int>> raising_;
+  std::uint64_t raise_ = 0;
   std::uint64_t order_ = 0;
   std::uint64_t propagation_ = 0;
   int waitDepth_ = 0;
@@ -165,6 +212,13 @@ CChangeFollower::~CChangeFollower() {
 
 void CChangeFollower::ScheduleChange(const CChangeFollower* by) {
   ThreadPropagation().Schedule(state_, by != nullptr ? by->state_.get() : nullptr);
+}
+
+CChangeFollower::CWriting::CWriting(const CChangeFollower& follower)
+    : previous_(ThreadPropagation().SwapCurrent(follower.state_.get())) {}
+
+CChangeFollower::CWriting::~CWriting() {
+  ThreadPropagation().SwapCurrent(previous_);
 }
 
 void CChangeFollower::FollowDepthOf(const CChangeFollower& source) {

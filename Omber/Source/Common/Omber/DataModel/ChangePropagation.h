@@ -35,6 +35,8 @@ namespace Omber::DataModel {
 
 class CChangeFollower {
  public:
+  struct CState;
+
   static constexpr int kMaxRunsPerChange = 4;
 
   CChangeFollower();
@@ -50,14 +52,26 @@ class CChangeFollower {
   // the follower whose telling made the change, null for any other object.
   void ScheduleChange(const CChangeFollower* by);
 
+  // For the life of the scope, changes that the follower makes outside its
+  // telling (a link writing when it is connected) count as its telling:
+  // what they schedule is deeper than the follower.
+  class CWriting {
+   public:
+    explicit CWriting(const CChangeFollower& follower);
+    ~CWriting();
+    CWriting(const CWriting&) = delete;
+    CWriting& operator=(const CWriting&) = delete;
+
+   private:
+    CState* previous_;
+  };
+
   // Makes the follower deeper than `source` (at once, without a change).
   void FollowDepthOf(const CChangeFollower& source);
   int GetDepth() const;
 
   // How many times the followers of this thread were told; for measuring.
   static std::uint64_t GetTellCount();
-
-  struct CState;
 
  private:
   std::shared_ptr<CState> state_;

@@ -304,10 +304,17 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
     std::unique_ptr<CLinkTargetCapture> capture;  // the capture the link opened on it
   };
 
+  // What the update changes follows the link in the propagation, also when
+  // it is made at once.
   void Update(TSource* source) {
     if (updating_) return;
     updating_ = true;
-    OnValueChanged(source);
+    if (follower_ != nullptr) {
+      CChangeFollower::CWriting const writing(*follower_);
+      OnValueChanged(source);
+    } else {
+      OnValueChanged(source);
+    }
     updating_ = false;
   }
 
