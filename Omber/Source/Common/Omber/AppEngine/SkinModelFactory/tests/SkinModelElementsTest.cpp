@@ -5,6 +5,7 @@
 #include <Omber/AppEngine/SkinModel/tests/support/RecordingScriptEngine.h>
 #include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -274,6 +276,65 @@ TEST(SkinModelElements, AChainOfDiamondsChangesEachObjectAFewTimesPerChange) {
       last.GetValueChangedEvent().RemoveListener(record);
     }
   }
+}
+
+// Links (and formula parameters) that follow each other in a loop carry a change round once: the
+// loop stops at the first link that the change reaches again.
+TEST(SkinModelElements, ALoopOfLinksCarriesAChangeRoundOnce) {
+  struct CCase {
+    char const* name;
+    char const* elements;
+    double p, q;
+  };
+  CCase const cases[] = {
+      {"two links",
+       "<PARAM_LINK from=\"p\" to=\"q\" formula=\"x + 1\"/><PARAM_LINK from=\"q\" to=\"p\" formula=\"x + "
+       "1\"/>",
+       2.5, 1.5},
+      {"a link, a formula parameter and a link",
+       "<PARAM_LINK from=\"p\" to=\"q\" formula=\"x + 1\"/><FORMULA_PARAM id=\"r\" formula=\"q + 1\" "
+       "min=\"-1e30\" max=\"1e30\"/><PARAM_LINK from=\"r\" to=\"p\"/>",
+       2.5, 1.5},
+  };
+  for (CCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    CElementsFixture x;
+    ASSERT_TRUE(
+        x.Build(std::string("<PARAM id=\"p\" min=\"-1e30\" max=\"1e30\"/><PARAM id=\"q\" min=\"-1e30\" "
+                            "max=\"1e30\"/>") +
+                c.elements));
+    EXPECT_THAT(x.Errors(), IsEmpty());
+    auto& p = x.Param("p");
+    CEventCounter qChanges(x.ConstParam("q").GetValueChangedEvent());
+    p.SetValue(0.5);
+    EXPECT_EQ(p.GetValue(), c.p);
+    EXPECT_EQ(x.ConstParam("q").GetValue(), c.q);
+    // Each link wrote once.
+    EXPECT_EQ(qChanges.count, 1);
+  }
+}
+
+// A change carried by links is one piece of the current work: past that work's deadline the links
+// still to write do not write, and the next change, within its own budget, is carried again.
+TEST(SkinModelElements, LinksStopCarryingAChangePastTheWorkDeadline) {
+  CElementsFixture x;
+  ASSERT_TRUE(
+      x.Build("<PARAM id=\"p0\" max=\"10\"/><PARAM id=\"p1\" max=\"10\"/><PARAM id=\"p2\" max=\"10\"/>"
+              "<PARAM_LINK from=\"p0\" to=\"p1\"/><PARAM_LINK from=\"p1\" to=\"p2\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  {
+    Core::CWorkBudget spent(std::chrono::milliseconds(250), nullptr, "one piece of the skin's work");
+    spent.Stop();
+    Core::CWorkBudget::CScope const charged(&spent);
+    x.Param("p0").SetValue(3.0);
+  }
+  EXPECT_EQ(x.ConstParam("p1").GetValue(), 0.0);
+  EXPECT_EQ(x.ConstParam("p2").GetValue(), 0.0);
+  Core::CWorkBudget next(std::chrono::milliseconds(250), nullptr, "one piece of the skin's work");
+  Core::CWorkBudget::CScope const charged(&next);
+  x.Param("p0").SetValue(4.0);
+  EXPECT_EQ(x.ConstParam("p1").GetValue(), 4.0);
+  EXPECT_EQ(x.ConstParam("p2").GetValue(), 4.0);
 }
 
 TEST(SkinModelElements, AParameterAnimatorDrivesItsParameter) {
