@@ -5,13 +5,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <queue>
 #include <utility>
 #include <vector>
 
 namespace Omber::DataModel {
 
-struct CChangeFollower::CState {
+struct CChangeFollower::CState : std::enable_shared_from_this<CChangeFollower::CState> {
   explicit CState(CChangeFollower* owner) : follower(owner) {}
   CChangeFollower* follower;  // null once the follower went
   int depth = 1;
@@ -31,8 +32,6 @@ struct CChangeFollower::CState {
   int listedAt = 0;
   // The depth raise that visited this follower last.
   std::uint64_t raise = 0;
-  // Where `propagation` keeps this state alive.
-  std::size_t touchedAt = 0;
 };
 
 namespace {
@@ -47,11 +46,10 @@ thread_local std::uint64_t tellCount = 0;
 class CPropagation : public virtual Core::ICommand {
  public:
   void Schedule(std::shared_ptr<CChangeFollower::CState> const& state, CChangeFollower::CState* by) {
-    if (!running_ && (!waiting_ || Core::GetNotificationDepth() < waitDepth_)) {
+    if (!running_ && held_ == 0 && (!waiting_ || Core::GetNotificationDepth() < waitDepth_)) {
       // A new propagation (also after one whose pass ended by an exception).
       waiting_ = false;
-      ++propagation_;
-      touched_.clear();
+      Start();
     }
     // A change made while a follower tells its listeners comes from that
     // follower, whoever passes it on (a link, a script, a widget).
@@ -62,7 +60,6 @@ class CPropagation : public virtual Core::ICommand {
       state->cause = nullptr;
       state->scheduled.clear();
       state->listedBy = nullptr;
-      state->touchedAt = touched_.size();
       touched_.push_back(state);
     }
     if (!state->queued) {
@@ -83,7 +80,23 @@ class CPropagation : public virtual Core::ICommand {
     state->cause = by != nullptr && by->propagation == propagation_ ? by : nullptr;
     state->queued = true;
     queue_.push({state->depth, order_++, state});
-    if (running_ || waiting_) return;
+    if (running_ || waiting_ || held_ > 0) return;
+    Run();
+  }
+
+  void Hold() {
+    if (held_++ == 0 && !running_ && !waiting_) Start();
+  }
+  // Runs what was scheduled meanwhile once the last hold ends (`run`: not
+  // by an exception).
+  void Release(bool run) {
+    if (--held_ > 0 || running_ || waiting_ || queue_.empty() || !run) return;
+    Run();
+  }
+
+  // Tells the scheduled followers now, or once the notification pass that
+  // runs now has reached all its listeners.
+  void Run() {
     const int depth = Core::GetNotificationDepth();
     if (depth == 0) {
       Execute();
@@ -127,6 +140,31 @@ class CPropagation : public virtual Core::ICommand {
     running_ = false;
   }
 
+  void Start() {
+    ++propagation_;
+    touched_.clear();
+  }
+
+  // Gives `state` at least `depth`, and what its tellings scheduled in this
+  // propagation a depth below it, and so on (each follower once): those
+  // wait for it to be told again instead of being told before it. A queued
+  // entry of an old depth is passed over.
+  void Deepen(CChangeFollower::CState& state, int depth) {
+    ++raise_;
+    raising_.clear();
+    raising_.push_back({&state, depth});
+    while (!raising_.empty()) {
+      auto const [at, wanted] = raising_.back();
+      raising_.pop_back();
+      if (at->raise == raise_ || at->depth >= wanted) continue;
+      at->raise = raise_;
+      at->depth = std::min(wanted, kMaxDepth);
+      if (at->queued) queue_.push({at->depth, order_++, at->shared_from_this()});
+      if (at->propagation != propagation_ || !Core::CWorkBudget::CheckCurrentDeadline()) continue;
+      for (CChangeFollower::CState* next : at->scheduled) raising_.push_back({next, at->depth + 1});
+    }
+  }
+
   // The follower whose changes count as its telling now (CWriting).
   CChangeFollower::CState* SwapCurrent(CChangeFollower::CState* state) {
     return std::exchange(current_, state);
@@ -143,26 +181,6 @@ class CPropagation : public virtual Core::ICommand {
       return a.depth != b.depth ? a.depth > b.depth : a.order > b.order;
     }
   };
-
-  // Gives `state` at least `depth`, and what its tellings scheduled in this
-  // propagation a depth below it, and so on (each follower once): those
-  // wait for it to be told again instead of being told before it. A queued
-  // entry of an old depth is passed over.
-  void Deepen(CChangeFollower::CState& state, int depth) {
-    ++raise_;
-    raising_.clear();
-    raising_.push_back({&state, depth});
-    while (!raising_.empty()) {
-      auto const [at, wanted] = raising_.back();
-      raising_.pop_back();
-      if (at->raise == raise_ || at->depth >= wanted) continue;
-      at->raise = raise_;
-      at->depth = std::min(wanted, kMaxDepth);
-      if (at->queued) queue_.push({at->depth, order_++, touched_[at->touchedAt]});
-      if (at->propagation != propagation_ || !Core::CWorkBudget::CheckCurrentDeadline()) continue;
-      for (CChangeFollower::CState* next : at->scheduled) raising_.push_back({next, at->depth + 1});
-    }
-  }
 
   // Whether `state`'s telling led to `by`'s (following the causes back).
   bool Causes(CChangeFollower::CState const& state, CChangeFollower::CState const* by) const {
@@ -195,6 +213,7 @@ class CPropagation : public virtual Core::ICommand {
   int waitDepth_ = 0;
   bool waiting_ = false;
   bool running_ = false;
+  int held_ = 0;
 };
 
 CPropagation& ThreadPropagation() {
@@ -221,8 +240,16 @@ CChangeFollower::CWriting::~CWriting() {
   ThreadPropagation().SwapCurrent(previous_);
 }
 
+CChangeFollower::CHold::CHold() : exceptions_(std::uncaught_exceptions()) {
+  ThreadPropagation().Hold();
+}
+
+CChangeFollower::CHold::~CHold() noexcept(false) {
+  ThreadPropagation().Release(std::uncaught_exceptions() == exceptions_);
+}
+
 void CChangeFollower::FollowDepthOf(const CChangeFollower& source) {
-  if (state_->depth <= source.state_->depth) state_->depth = std::min(source.state_->depth + 1, kMaxDepth);
+  if (state_->depth <= source.state_->depth) ThreadPropagation().Deepen(*state_, source.state_->depth + 1);
 }
 
 int CChangeFollower::GetDepth() const {

@@ -66,6 +66,23 @@ class CChangeFollower {
     CState* previous_;
   };
 
+  // Holds the thread's propagation for the life of the scope (scopes nest):
+  // what is scheduled meanwhile is told when the outermost scope ends, as
+  // one change, so that many objects changed one after the other (links
+  // connected or resumed in a row) are followed once each, in depth order.
+  // Nothing is told when the scope ends by an exception; the next change
+  // tells it.
+  class CHold {
+   public:
+    CHold();
+    ~CHold() noexcept(false);
+    CHold(const CHold&) = delete;
+    CHold& operator=(const CHold&) = delete;
+
+   private:
+    int exceptions_;
+  };
+
   // Makes the follower deeper than `source` (at once, without a change).
   void FollowDepthOf(const CChangeFollower& source);
   int GetDepth() const;

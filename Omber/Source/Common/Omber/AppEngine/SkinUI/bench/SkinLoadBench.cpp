@@ -63,6 +63,22 @@ std::function<void(fs::path const&)> Skin(std::string text) {
   return [text = std::move(text)](fs::path const& folder) { Write(folder / "skin.xml", text); };
 }
 
+// Two links of different formulas from each level into the next one, then a change of p0 once
+// the window is up: each level doubles the paths from p0.
+std::string LinkDiamond(int levels) {
+  std::string skin = "<SKIN><PARAM id=\"p0\" min=\"0\" max=\"1\" default=\"0\" exposed=\"true\"/>";
+  for (int i = 1; i <= levels; ++i) {
+    std::string const from = "p" + std::to_string(i - 1), to = "p" + std::to_string(i);
+    skin += "<PARAM id=\"" + to + "\" min=\"-1e30\" max=\"1e30\"/>";
+    for (char const* formula : {"x + 1", "x * 2"})
+      skin +=
+          "<PARAM_LINK from=\"" + from + "\" to=\"" + to + "\" formula=\"" + formula + "\" variable=\"x\"/>";
+  }
+  return skin +
+         "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" script=\"p0 = 0.5;\"/><PARAM_TEXT " +
+         "param_id=\"p" + std::to_string(levels) + "\" width=\"100\" height=\"20\"/></SKIN>";
+}
+
 std::vector<CCase> Cases() {
   std::string diamond = "<SKIN><PARAM id=\"p0\"/>";
   for (int i = 1; i <= 28; ++i) {
@@ -81,6 +97,8 @@ std::vector<CCase> Cases() {
       {"param_text_100000_on_one_param",
        Skin("<SKIN><PARAM id=\"p\"/><REPEAT count=\"100000\"><PARAM_TEXT param_id=\"p\"/></REPEAT></SKIN>")},
       {"formula_diamond_28_levels", Skin(diamond)},
+      {"param_link_diamond_24_levels", Skin(LinkDiamond(24))},
+      {"param_link_diamond_96_levels", Skin(LinkDiamond(96))},
       {"text_994009_widgets",
        Skin(
            "<SKIN><REPEAT count=\"997\"><REPEAT count=\"997\"><TEXT value=\"x\"/></REPEAT></REPEAT></SKIN>")},
