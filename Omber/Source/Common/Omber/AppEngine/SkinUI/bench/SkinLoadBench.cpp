@@ -63,20 +63,21 @@ std::function<void(fs::path const&)> Skin(std::string text) {
   return [text = std::move(text)](fs::path const& folder) { Write(folder / "skin.xml", text); };
 }
 
-// Two links of different formulas from each level into the next one, then a change of p0 once
-// the window is up: each level doubles the paths from p0.
+// Two links of different formulas from each level into the next one, written last level first: the
+// links are connected and resumed downstream first, so that each one's first write reaches every
+// level after it, and each level doubles the paths from p0 (no script needed to change p0).
 std::string LinkDiamond(int levels) {
-  std::string skin = "<SKIN><PARAM id=\"p0\" min=\"0\" max=\"1\" default=\"0\" exposed=\"true\"/>";
+  std::string elements;
   for (int i = 1; i <= levels; ++i) {
     std::string const from = "p" + std::to_string(i - 1), to = "p" + std::to_string(i);
-    skin += "<PARAM id=\"" + to + "\" min=\"-1e30\" max=\"1e30\"/>";
+    std::string level = "<PARAM id=\"" + to + "\" min=\"-1e30\" max=\"1e30\"/>";
     for (char const* formula : {"x + 1", "x * 2"})
-      skin +=
+      level +=
           "<PARAM_LINK from=\"" + from + "\" to=\"" + to + "\" formula=\"" + formula + "\" variable=\"x\"/>";
+    elements = level + elements;
   }
-  return skin +
-         "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" script=\"p0 = 0.5;\"/><PARAM_TEXT " +
-         "param_id=\"p" + std::to_string(levels) + "\" width=\"100\" height=\"20\"/></SKIN>";
+  return "<SKIN><PARAM_TEXT param_id=\"p" + std::to_string(levels) + "\" width=\"100\" height=\"20\"/>" +
+         elements + "<PARAM id=\"p0\" min=\"0\" max=\"1\" default=\"0.5\"/></SKIN>";
 }
 
 std::vector<CCase> Cases() {
