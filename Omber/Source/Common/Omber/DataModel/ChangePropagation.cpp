@@ -54,14 +54,10 @@ class CPropagation : public virtual Core::ICommand {
     // A change made while a follower tells its listeners comes from that
     // follower, whoever passes it on (a link, a script, a widget).
     if (by == nullptr) by = current_;
-    if (state->propagation != propagation_) {
-      state->propagation = propagation_;
-      state->runs = 0;
-      state->cause = nullptr;
-      state->scheduled.clear();
-      state->listedBy = nullptr;
-      touched_.push_back(state);
-    }
+    Touch(*state);
+    // A follower writing outside its telling joins the propagation too, so
+    // that what it schedules is deepened with it.
+    if (by != nullptr) Touch(*by);
     if (!state->queued) {
       if (state->runs >= CChangeFollower::kMaxRunsPerChange) return;
       // Told already in this change: told again when reached by another path
@@ -69,15 +65,14 @@ class CPropagation : public virtual Core::ICommand {
       // back round a loop.
       if (state->runs > 0 && Causes(*state, by)) return;
     }
-    if (by != nullptr && by->propagation == propagation_ &&
-        (state->listedBy != by || state->listedAt != by->runs)) {
+    if (by != nullptr && (state->listedBy != by || state->listedAt != by->runs)) {
       state->listedBy = by;
       state->listedAt = by->runs;
       by->scheduled.push_back(state.get());
     }
     if (by != nullptr && by != state.get() && state->depth <= by->depth) Deepen(*state, by->depth + 1);
     if (state->queued) return;
-    state->cause = by != nullptr && by->propagation == propagation_ ? by : nullptr;
+    state->cause = by;
     state->queued = true;
     queue_.push({state->depth, order_++, state});
     if (running_ || waiting_ || held_ > 0) return;
@@ -140,6 +135,18 @@ class CPropagation : public virtual Core::ICommand {
     running_ = false;
   }
 
+  // Makes `state` one of this propagation's: not told yet, scheduling nothing
+  // yet, and kept alive while the propagation runs.
+  void Touch(CChangeFollower::CState& state) {
+    if (state.propagation == propagation_) return;
+    state.propagation = propagation_;
+    state.runs = 0;
+    state.cause = nullptr;
+    state.scheduled.clear();
+    state.listedBy = nullptr;
+    touched_.push_back(state.shared_from_this());
+  }
+
   void Start() {
     ++propagation_;
     touched_.clear();
@@ -161,7 +168,9 @@ class CPropagation : public virtual Core::ICommand {
       at->depth = std::min(wanted, kMaxDepth);
       if (at->queued) queue_.push({at->depth, order_++, at->shared_from_this()});
       if (at->propagation != propagation_ || !Core::CWorkBudget::CheckCurrentDeadline()) continue;
-      for (CChangeFollower::CState* next : at->scheduled) raising_.push_back({next, at->depth + 1});
+      // Last first, so that they keep the order they were scheduled in.
+      for (auto next = at->scheduled.rbegin(); next != at->scheduled.rend(); ++next)
+        raising_.push_back({*next, at->depth + 1});
     }
   }
 

@@ -13,14 +13,17 @@
 // listeners, or at once outside a pass.
 //
 // Depths are learnt: a follower that is scheduled by one that is not less
-// deep takes a depth below it. A change scheduled while a follower tells its
-// listeners is taken to come from that follower (through a link, a script,
-// a widget) unless another is named.
+// deep takes a depth below it, and so do, in turn, the followers that its
+// tellings scheduled in this change. A change scheduled while a follower
+// tells its listeners, or while it writes outside its telling (CWriting),
+// is taken to come from that follower (through a link, a script, a widget)
+// unless another is named.
 //
 // Loops: a follower told already in this change is told again when another
-// path reaches it (its depth was learnt too shallow), but not when the
-// change comes back to it through its own telling (objects following each
-// other in a loop), and never more than kMaxRunsPerChange times per change.
+// path reaches it (its depth was learnt too shallow: the first changes
+// after a load, mostly), but not when the change comes back to it through
+// its own telling (objects following each other in a loop), and never more
+// than kMaxRunsPerChange times per change.
 //
 // Deadline: the propagation checks the thread's current work budget
 // (Core::CWorkBudget) before each telling; past its deadline the followers
@@ -37,7 +40,7 @@ class CChangeFollower {
  public:
   struct CState;
 
-  static constexpr int kMaxRunsPerChange = 4;
+  static constexpr int kMaxRunsPerChange = 16;
 
   CChangeFollower();
   CChangeFollower(const CChangeFollower&) = delete;

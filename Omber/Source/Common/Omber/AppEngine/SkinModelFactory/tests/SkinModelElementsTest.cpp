@@ -247,6 +247,10 @@ TEST(SkinModelElements, AChainOfDiamondsChangesEachObjectAFewTimesPerChange) {
       CElementsFixture x;
       ASSERT_TRUE(x.Build(text.c_str()));
       EXPECT_THAT(x.Errors(), IsEmpty());
+      for (int i = 1; i <= c.levels; ++i)
+        EXPECT_DOUBLE_EQ(x.ConstParam(("p" + std::to_string(i)).c_str()).GetValue(),
+                         c.expected(0.0, i, reversed))
+            << "p" << i << " after the build";
       std::vector<std::string> ids;
       for (int i = 1; i <= c.levels; ++i)
         for (char const* prefix : {"a", "b", "p"})
