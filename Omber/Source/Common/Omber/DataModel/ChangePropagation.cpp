@@ -46,11 +46,8 @@ thread_local std::uint64_t tellCount = 0;
 class CPropagation : public virtual Core::ICommand {
  public:
   void Schedule(std::shared_ptr<CChangeFollower::CState> const& state, CChangeFollower::CState* by) {
-    if (!running_ && held_ == 0 && (!waiting_ || Core::GetNotificationDepth() < waitDepth_)) {
-      // A new propagation (also after one whose pass ended by an exception).
-      waiting_ = false;
-      Start();
-    }
+    // A new propagation, unless one runs, waits for its pass or is held.
+    if (held_ == 0 && Idle()) Start();
     // A change made while a follower tells its listeners comes from that
     // follower, whoever passes it on (a link, a script, a widget).
     if (by == nullptr) by = current_;
@@ -80,13 +77,22 @@ class CPropagation : public virtual Core::ICommand {
   }
 
   void Hold() {
-    if (held_++ == 0 && !running_ && !waiting_) Start();
+    if (held_++ == 0 && Idle()) Start();
   }
   // Runs what was scheduled meanwhile once the last hold ends (`run`: not
-  // by an exception).
+  // by an exception), unless a propagation runs or waits for its pass.
   void Release(bool run) {
-    if (--held_ > 0 || running_ || waiting_ || queue_.empty() || !run) return;
+    if (--held_ > 0 || !run || queue_.empty() || !Idle()) return;
     Run();
+  }
+
+  // Whether no propagation runs or waits for a pass (one that waited for a
+  // pass that ended by an exception waits no more).
+  bool Idle() {
+    if (running_) return false;
+    if (waiting_ && Core::GetNotificationDepth() >= waitDepth_) return false;
+    waiting_ = false;
+    return true;
   }
 
   // Tells the scheduled followers now, or once the notification pass that
@@ -192,10 +198,13 @@ class CPropagation : public virtual Core::ICommand {
   };
 
   // Whether `state`'s telling led to `by`'s (following the causes back).
+  // A chain longer than the followers of the propagation turns round (a
+  // writer told after what it scheduled): a loop too.
   bool Causes(CChangeFollower::CState const& state, CChangeFollower::CState const* by) const {
+    std::size_t steps = 0;
     for (CChangeFollower::CState const* at = by; at != nullptr && at->propagation == propagation_;
          at = at->cause) {
-      if (at == &state) return true;
+      if (at == &state || ++steps > touched_.size()) return true;
       if (!Core::CWorkBudget::CheckCurrentDeadline()) return true;
     }
     return false;
