@@ -28,6 +28,16 @@
 // links open and close gestures only through _BeginDestinationCapture and
 // _EndDestinationCapture.
 //
+// Propagation: a change of the source is not written at once. The link
+// schedules itself in the thread's change propagation (ChangePropagation.h),
+// which writes it once the notification pass that made the change has
+// reached all its listeners (at once outside a pass), after every link and
+// formula object that it follows, and once per change however many paths
+// lead there: a chain of diamonds of links costs one write per link, not one
+// per path. Links that follow each other in a loop are stopped when the
+// change comes back round to a link already written. Connecting, enabling,
+// resuming and the derived links' setters still write at once.
+//
 // Hooks: OnEnabled, OnDisabled, OnDisconnectFrom, OnSetFrom, OnDisconnectTo
 // and OnSetTo do nothing here. During construction and destruction only this
 // template's hooks run, so a derived link that relies on its own hooks is
@@ -45,6 +55,7 @@
 #include <Omber/Core/Enable.h>
 #include <Omber/Core/EventProvider.h>
 #include <Omber/DataModel/CaptureObject.h>
+#include <Omber/DataModel/ChangePropagation.h>
 #include <Omber/DataModel/DisconnectAndPause.h>
 #include <Omber/DataModel/LinkTargetCapture.h>
 
@@ -61,7 +72,7 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
   // Either may be null. Only this template's hooks run for the objects given
   // here; the new link writes nothing and raises no event.
   TBaseCaptureObjectLink(TSource* source, TDestination* destination)
-      : valueChangedCommand_(this, &TBaseCaptureObjectLink::OnValueChangedEvent),
+      : valueChangedCommand_(this, &TBaseCaptureObjectLink::OnSourceChanged),
         beginCaptureCommand_(this, &TBaseCaptureObjectLink::OnBeginCaptureEvent),
         endCaptureCommand_(this, &TBaseCaptureObjectLink::OnEndCaptureEvent) {
     SetFrom(source);
@@ -72,6 +83,8 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
   // Disconnects (closing a gesture the link holds open), then clears the
   // enabled flag. The enable-changed event is notified as Disconnect does.
   ~TBaseCaptureObjectLink() override {
+    // A write still scheduled is not made: the derived link went already.
+    follower_.reset();
     Disconnect();
     enabled_ = false;
   }
@@ -199,9 +212,18 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
     captureOpen_ = true;
     if (captureForwarding_) _BeginDestinationCapture();
   }
-  // The source's value changed: OnValueChanged while active.
+  // The source's value changed: OnValueChanged while active. What the
+  // write changes follows the link in the propagation, also when it is made
+  // at once (connecting, enabling), so that the order is known before the
+  // first change.
   virtual void OnValueChangedEvent() {
-    if (IsActive()) OnValueChanged();
+    if (!IsActive()) return;
+    if (follower_ == nullptr) {
+      OnValueChanged();
+      return;
+    }
+    CChangeFollower::CWriting const writing(*follower_);
+    OnValueChanged();
   }
   // The source's gesture ended: while active with a destination, the
   // capture-open flag is cleared and the gesture the link opened is closed.
@@ -232,6 +254,21 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
   }
 
  private:
+  // The link's place in the change propagation: its telling is the write.
+  class CFollower : public CChangeFollower {
+   public:
+    explicit CFollower(TBaseCaptureObjectLink& link) : link_(link) {}
+    void TellChange() override { link_.OnValueChangedEvent(); }
+
+   private:
+    TBaseCaptureObjectLink& link_;
+  };
+
+  // The source's value-changed event: the write waits for the propagation.
+  void OnSourceChanged() {
+    if (IsActive() && follower_ != nullptr) follower_->ScheduleChange(nullptr);
+  }
+
   void _RunEnableSteps() {
     enabled_ = true;
     if (source_->IsCapturing()) OnBeginCaptureEvent();
@@ -258,6 +295,7 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
   Core::CEventProvider enableChangedEvent_;
   // The gesture the link opened on the destination (none without one).
   std::unique_ptr<CLinkTargetCapture> destinationCapture_;
+  std::unique_ptr<CFollower> follower_ = std::make_unique<CFollower>(*this);
 };
 
 // Copies the source's value into the destination; both hold the same kind of

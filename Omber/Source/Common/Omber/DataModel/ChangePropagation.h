@@ -13,9 +13,21 @@
 // listeners, or at once outside a pass.
 //
 // Depths are learnt: a follower that is scheduled by one that is not less
-// deep takes a depth below it. A follower that is told more than
-// kMaxRunsPerChange times by one change (objects following each other in a
-// loop) is not told again until the next change.
+// deep takes a depth below it, and so do, in turn, the followers that its
+// tellings scheduled in this change. A change scheduled while a follower
+// tells its listeners, or while it writes outside its telling (CWriting),
+// is taken to come from that follower (through a link, a script, a widget)
+// unless another is named.
+//
+// Loops: a follower told already in this change is told again when another
+// path reaches it (its depth was learnt too shallow: the first changes
+// after a load, mostly), but not when the change comes back to it through
+// its own telling (objects following each other in a loop), and never more
+// than kMaxRunsPerChange times per change.
+//
+// Deadline: the propagation checks the thread's current work budget
+// (Core::CWorkBudget) before each telling; past its deadline the followers
+// still scheduled are not told.
 //
 // Thread safety: one propagation per thread; a follower is used on one thread.
 
@@ -26,7 +38,9 @@ namespace Omber::DataModel {
 
 class CChangeFollower {
  public:
-  static constexpr int kMaxRunsPerChange = 4;
+  struct CState;
+
+  static constexpr int kMaxRunsPerChange = 16;
 
   CChangeFollower();
   CChangeFollower(const CChangeFollower&) = delete;
@@ -41,14 +55,43 @@ class CChangeFollower {
   // the follower whose telling made the change, null for any other object.
   void ScheduleChange(const CChangeFollower* by);
 
+  // For the life of the scope, changes that the follower makes outside its
+  // telling (a link writing when it is connected) count as its telling:
+  // what they schedule is deeper than the follower.
+  class CWriting {
+   public:
+    explicit CWriting(const CChangeFollower& follower);
+    ~CWriting();
+    CWriting(const CWriting&) = delete;
+    CWriting& operator=(const CWriting&) = delete;
+
+   private:
+    CState* previous_;
+  };
+
+  // Holds the thread's propagation for the life of the scope (scopes nest):
+  // what is scheduled meanwhile is told when the outermost scope ends, as
+  // one change, so that many objects changed one after the other (links
+  // connected or resumed in a row) are followed once each, in depth order.
+  // Nothing is told when the scope ends by an exception; the next change
+  // tells it.
+  class CHold {
+   public:
+    CHold();
+    ~CHold() noexcept(false);
+    CHold(const CHold&) = delete;
+    CHold& operator=(const CHold&) = delete;
+
+   private:
+    int exceptions_;
+  };
+
   // Makes the follower deeper than `source` (at once, without a change).
   void FollowDepthOf(const CChangeFollower& source);
   int GetDepth() const;
 
   // How many times the followers of this thread were told; for measuring.
   static std::uint64_t GetTellCount();
-
-  struct CState;
 
  private:
   std::shared_ptr<CState> state_;

@@ -25,6 +25,14 @@
 // as a gesture of that source, and a gesture that runs on a source before
 // the link follows it (added during it) is not counted either.
 //
+// Propagation: a change of a source is not computed at once. The link
+// schedules itself in the thread's change propagation (ChangePropagation.h)
+// and, when told, updates the destinations once for each source that changed
+// meanwhile (in the order of their first change): after every link and
+// formula object that it follows, once per change however many paths lead
+// there. Adding objects, enabling, resuming and the kinds' setters still
+// compute at once.
+//
 // A new link is disabled. While disabled or paused, the sources' events are
 // ignored and nothing is written. Modify-only links write only when a source
 // changes: adding objects, enabling, resuming and the kinds' setters then
@@ -40,6 +48,7 @@
 #include <Omber/Core/Enable.h>
 #include <Omber/Core/EventProvider.h>
 #include <Omber/DataModel/CaptureObject.h>
+#include <Omber/DataModel/ChangePropagation.h>
 #include <Omber/DataModel/DisconnectAndPause.h>
 #include <Omber/DataModel/LinkTargetCapture.h>
 
@@ -58,6 +67,8 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
   // Disables the link (closing the captures it opened) and removes its
   // listeners from the sources and the destinations.
   ~TMultipleCaptureObjectLink() override {
+    // An update still scheduled is not made: the kind went already.
+    follower_.reset();
     Enable(false);
     ClearFrom();
   }
@@ -140,6 +151,7 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
       item->source->GetEndCaptureEvent().RemoveListener(item->endCapture);
       item->source->GetValueChangedEvent().RemoveListener(item->valueChanged);
     }
+    pending_.clear();
     sources_.clear();
     OnClearItems();
   }
@@ -228,28 +240,81 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
     TSource* source_;
   };
 
+  struct SSourceItem;
+
+  // A source's value-changed event: the item waits for the propagation.
+  class CChangedCommand : public virtual Core::ICommand {
+   public:
+    CChangedCommand(TMultipleCaptureObjectLink* link, SSourceItem* item) : link_(link), item_(item) {}
+    void Execute() override { link_->OnSourceChanged(*item_); }
+
+   private:
+    TMultipleCaptureObjectLink* link_;
+    SSourceItem* item_;
+  };
+
   struct SSourceItem {
     SSourceItem(TMultipleCaptureObjectLink* link, TSource* object)
         : source(object),
           beginCapture(link, &TMultipleCaptureObjectLink::OnBeginCaptureEvent, object),
           endCapture(link, &TMultipleCaptureObjectLink::OnEndCaptureEvent, object),
-          valueChanged(link, &TMultipleCaptureObjectLink::OnValueChangedEvent, object) {}
+          valueChanged(link, this) {}
     TSource* source;
     CSourceCommand beginCapture;
     CSourceCommand endCapture;
-    CSourceCommand valueChanged;
+    CChangedCommand valueChanged;
     bool capturing = false;  // a gesture of the source that the link counts
+    bool pending = false;    // in pending_
   };
+
+  // The link's place in the change propagation: its telling is the update.
+  class CFollower : public CChangeFollower {
+   public:
+    explicit CFollower(TMultipleCaptureObjectLink& link) : link_(link) {}
+    void TellChange() override { link_.UpdatePending(); }
+
+   private:
+    TMultipleCaptureObjectLink& link_;
+  };
+
+  // A change of the link's own writing (a destination that is also a
+  // source) starts no update, as in Update.
+  void OnSourceChanged(SSourceItem& item) {
+    if (!IsActive() || updating_ || follower_ == nullptr) return;
+    if (!item.pending) {
+      item.pending = true;
+      pending_.push_back(&item);
+    }
+    follower_->ScheduleChange(nullptr);
+  }
+
+  // One update for each source that changed since the last telling. By
+  // index: an update may add sources, or clear them (which empties the list).
+  void UpdatePending() {
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      SSourceItem* const item = pending_[i];
+      item->pending = false;
+      OnValueChangedEvent(item->source);
+    }
+    pending_.clear();
+  }
 
   struct SDestination {
     TDestination* object;
     std::unique_ptr<CLinkTargetCapture> capture;  // the capture the link opened on it
   };
 
+  // What the update changes follows the link in the propagation, also when
+  // it is made at once.
   void Update(TSource* source) {
     if (updating_) return;
     updating_ = true;
-    OnValueChanged(source);
+    if (follower_ != nullptr) {
+      CChangeFollower::CWriting const writing(*follower_);
+      OnValueChanged(source);
+    } else {
+      OnValueChanged(source);
+    }
     updating_ = false;
   }
 
@@ -325,6 +390,10 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
   bool forwardingEnd_ = false;
   Core::CEventProvider enableChangedEvent_;
   bool captureForwarding_ = true;
+  // The sources changed since the link was last told, in the order of their
+  // first change.
+  std::vector<SSourceItem*> pending_;
+  std::unique_ptr<CFollower> follower_ = std::make_unique<CFollower>(*this);
 };
 
 }  // namespace Omber::DataModel

@@ -5,6 +5,7 @@
 #include <Omber/AppEngine/SkinModel/ModelState.h>
 #include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
+#include <Omber/DataModel/ChangePropagation.h>
 #include <Omber/DataModel/DataModelPersistencyPolicy.h>
 
 #include <algorithm>
@@ -249,7 +250,12 @@ void CSkinModel::Enable(bool enable) {
   if (enable == enabled_) return;
   if (enable) {
     for (DataModel::IProxyValueUpdate* proxy : proxies_) proxy->UpdateProxyValue();
-    for (DataModel::IDisconnectAndPause* link : links_) link->Pause(false);
+    {
+      // Each resumed link writes its destination; what follows those writes is followed once, after
+      // the last link, not once per link resumed after it.
+      DataModel::CChangeFollower::CHold const hold;
+      for (DataModel::IDisconnectAndPause* link : links_) link->Pause(false);
+    }
     enabled_ = true;
     enableChangedEvent_.Notify();
     return;

@@ -8,9 +8,11 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinCollectionBase.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Core/RefreshTime.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/CoreUtilities/EventProviderMux.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
+#include <Omber/DataModel/ChangePropagation.h>
 #include <Omber/DataModel/Objects/ActionWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
@@ -543,10 +545,19 @@ bool CSkinModelFactory::EndModel() {
   // A silenced dictionary stays silent.
   Core::IMessageLog* const dictionaryLog = objects_->GetMessageLog();
   if (dictionaryLog != nullptr) objects_->SetMessageLog(&placeLog_);
-  for (auto& [command, place] : linkCommands_) {
-    placeLog_.SetQueuedPlace(&place);
-    result &= command->Execute();
-    placeLog_.SetQueuedPlace(nullptr);
+  {
+    // A link connected in a live model writes its destination: what follows those writes is followed
+    // once, after the last link, not once per link connected after it.
+    DataModel::CChangeFollower::CHold const hold;
+    for (auto& [command, place] : linkCommands_) {
+      if (!Core::CWorkBudget::CheckCurrentDeadline()) {
+        result = false;
+        break;
+      }
+      placeLog_.SetQueuedPlace(&place);
+      result &= command->Execute();
+      placeLog_.SetQueuedPlace(nullptr);
+    }
   }
   objects_->SetMessageLog(dictionaryLog);
   linkCommands_.clear();

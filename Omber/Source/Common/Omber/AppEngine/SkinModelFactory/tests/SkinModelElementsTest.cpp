@@ -5,6 +5,7 @@
 #include <Omber/AppEngine/SkinModel/tests/support/RecordingScriptEngine.h>
 #include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -171,43 +175,170 @@ TEST(SkinModelElements, AFormulaParameterFollowsItsParametersAndTheirGestures) {
   EXPECT_EQ(x.ConstParam("self").GetValue(), 2.0);
 }
 
-// A chain of diamonds (p1 = a1 + b1 with a1 and b1 both on p0, and so on) tells each formula
-// parameter once per change, after everything it follows: once per object, not once per path
-// (which would be 2^40 at the end of this chain). The order of the elements does not matter.
-TEST(SkinModelElements, AChainOfFormulaDiamondsTellsEachFormulaOncePerChange) {
-  constexpr int kLevels = 40;
-  for (bool const reversed : {false, true}) {
-    std::vector<std::string> elements;
-    for (int i = 1; i <= kLevels; ++i) {
-      std::string const n = std::to_string(i), before = std::to_string(i - 1);
-      elements.push_back("<FORMULA_PARAM id=\"a" + n + "\" formula=\"p" + before + " + 1\" max=\"1e30\"/>");
-      elements.push_back("<FORMULA_PARAM id=\"b" + n + "\" formula=\"p" + before + " * 2\" max=\"1e30\"/>");
-      elements.push_back("<FORMULA_PARAM id=\"p" + n + "\" formula=\"a" + n + " + b" + n + " - 2 * p" +
-                         before + "\" max=\"1e30\"/>");
+// Chains of diamonds (a1 and b1 both follow p0, p1 follows both, and so on) through formula
+// parameters, parameter links and multiple links: a change reaches each object once per path
+// into it from the level before (a link, a formula, an update of a multiple link), after
+// everything it follows, not once per path from p0 (which would be 2^levels at the end of the
+// chain). The order of the elements does not change the bound; where two links write one
+// parameter, the one connected last wins, as it always has.
+TEST(SkinModelElements, AChainOfDiamondsChangesEachObjectAFewTimesPerChange) {
+  auto const param = [](std::string const& id) {
+    return "<PARAM id=\"" + id + "\" min=\"-1e30\" max=\"1e30\"/>";
+  };
+  auto const link = [](std::string const& from, std::string const& to, char const* formula) {
+    return "<PARAM_LINK from=\"" + from + "\" to=\"" + to + "\" formula=\"" + formula + "\" variable=\"x\"/>";
+  };
+  struct CCase {
+    char const* name;
+    int levels;
+    // The elements of level n, on level `before`.
+    std::function<std::vector<std::string>(std::string const& n, std::string const& before)> elements;
+    // The value of p(n) after p0 took `value`; `reversed`: the elements were written last first.
+    std::function<double(double value, int n, bool reversed)> expected;
+    // How many times one change may change any one object.
+    int maxChanges;
+  };
+  std::vector<CCase> const cases = {
+      {"formula parameters", 40,
+       [](std::string const& n, std::string const& before) {
+         return std::vector<std::string>{
+             "<FORMULA_PARAM id=\"a" + n + "\" formula=\"p" + before + " + 1\" max=\"1e30\"/>",
+             "<FORMULA_PARAM id=\"b" + n + "\" formula=\"p" + before + " * 2\" max=\"1e30\"/>",
+             "<FORMULA_PARAM id=\"p" + n + "\" formula=\"a" + n + " + b" + n + " - 2 * p" + before +
+                 "\" max=\"1e30\"/>"};
+       },
+       // p(n) = p(n-1) + 1 + p(n-1) * 2 - 2 * p(n-1) = p(n-1) + 1.
+       [](double value, int n, bool) { return value + n; }, 1},
+      {"two parameter links into each level", 16,
+       [&](std::string const& n, std::string const& before) {
+         return std::vector<std::string>{param("p" + n), link("p" + before, "p" + n, "x + 1"),
+                                         link("p" + before, "p" + n, "x * 2")};
+       },
+       [](double value, int n, bool reversed) { return reversed ? value + n : value * (1 << n); }, 2},
+      {"parameter links into formula parameters", 40,
+       [&](std::string const& n, std::string const& before) {
+         return std::vector<std::string>{param("a" + n), param("b" + n), link("p" + before, "a" + n, "x + 1"),
+                                         link("p" + before, "b" + n, "x * 2"),
+                                         "<FORMULA_PARAM id=\"p" + n + "\" formula=\"a" + n + " + b" + n +
+                                             " - 2 * p" + before + "\" min=\"-1e30\" max=\"1e30\"/>"};
+       },
+       [](double value, int n, bool) { return value + n; }, 1},
+      {"parameter links into multiple links", 16,
+       [&](std::string const& n, std::string const& before) {
+         return std::vector<std::string>{param("a" + n), param("b" + n), param("p" + n),
+                                         link("p" + before, "a" + n, "x + 1"),
+                                         link("p" + before, "b" + n, "x * 2"),
+                                         // The mean of x + 1 and 2x, less a half, is 1.5x: p(n) = 1.5 p(n-1).
+                                         "<PARAM_MULTI_LINK from=\"a" + n + ";b" + n + "\" to=\"p" + n +
+                                             "\" mux_function=\"mean\" formula=\"m - 0.5\" variable=\"m\"/>"};
+       },
+       [](double value, int n, bool) { return value * std::pow(1.5, n); }, 2},
+  };
+  for (CCase const& c : cases) {
+    for (bool const reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
+      std::vector<std::string> elements;
+      for (int i = 1; i <= c.levels; ++i)
+        for (std::string& element : c.elements(std::to_string(i), std::to_string(i - 1)))
+          elements.push_back(std::move(element));
+      if (reversed) std::reverse(elements.begin(), elements.end());
+      std::string text = "<PARAM id=\"p0\" max=\"10\"/>";
+      for (std::string const& element : elements) text += element;
+      CElementsFixture x;
+      ASSERT_TRUE(x.Build(text.c_str()));
+      EXPECT_THAT(x.Errors(), IsEmpty());
+      for (int i = 1; i <= c.levels; ++i)
+        EXPECT_DOUBLE_EQ(x.ConstParam(("p" + std::to_string(i)).c_str()).GetValue(),
+                         c.expected(0.0, i, reversed))
+            << "p" << i << " after the build";
+      std::vector<std::string> ids;
+      for (int i = 1; i <= c.levels; ++i)
+        for (char const* prefix : {"a", "b", "p"})
+          if (x.f.Find<DataModel::IConstCaptureParam>((prefix + std::to_string(i)).c_str()) != nullptr)
+            ids.push_back(prefix + std::to_string(i));
+      std::vector<std::unique_ptr<CEventCounter>> counters;
+      for (std::string const& id : ids)
+        counters.push_back(std::make_unique<CEventCounter>(x.ConstParam(id.c_str()).GetValueChangedEvent()));
+      auto& last = x.ConstParam(("p" + std::to_string(c.levels)).c_str());
+      std::vector<double> seen;
+      Core::Testing::CFunctionCommand record([&seen, &last] { seen.push_back(last.GetValue()); });
+      last.GetValueChangedEvent().AddListener(record);
+      for (double const value : {3.0, 5.0}) {
+        for (auto& counter : counters) counter->count = 0;
+        seen.clear();
+        x.Param("p0").SetValue(value);
+        for (int i = 1; i <= c.levels; ++i)
+          EXPECT_DOUBLE_EQ(x.ConstParam(("p" + std::to_string(i)).c_str()).GetValue(),
+                           c.expected(value, i, reversed))
+              << "p" << i << " after p0 = " << value;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+          EXPECT_LE(counters[i]->count, c.maxChanges) << ids[i] << " after p0 = " << value;
+        // The last change the listeners see is the settled value.
+        ASSERT_FALSE(seen.empty()) << value;
+        EXPECT_DOUBLE_EQ(seen.back(), c.expected(value, c.levels, reversed)) << value;
+      }
+      last.GetValueChangedEvent().RemoveListener(record);
     }
-    if (reversed) std::reverse(elements.begin(), elements.end());
-    std::string text = "<PARAM id=\"p0\" max=\"10\"/>";
-    for (std::string const& element : elements) text += element;
-    CElementsFixture x;
-    ASSERT_TRUE(x.Build(text.c_str())) << reversed;
-    EXPECT_THAT(x.Errors(), IsEmpty());
-    // p(i) = p(i-1) + 1 + p(i-1) * 2 - 2 * p(i-1) = p(i-1) + 1.
-    auto& last = x.ConstParam(("p" + std::to_string(kLevels)).c_str());
-    auto& middle = x.ConstParam(("a" + std::to_string(kLevels / 2)).c_str());
-    std::vector<double> seen;
-    CEventCounter changes(last.GetValueChangedEvent()), middleChanges(middle.GetValueChangedEvent());
-    Core::Testing::CFunctionCommand record([&seen, &last] { seen.push_back(last.GetValue()); });
-    last.GetValueChangedEvent().AddListener(record);
-    for (double const value : {3.0, 5.0}) {
-      x.Param("p0").SetValue(value);
-      EXPECT_EQ(last.GetValue(), value + kLevels) << reversed;
-    }
-    EXPECT_EQ(changes.count, 2) << reversed;
-    EXPECT_EQ(middleChanges.count, 2) << reversed;
-    // The listeners see the settled value, never one computed from a half-told chain.
-    EXPECT_EQ(seen, (std::vector<double>{3.0 + kLevels, 5.0 + kLevels})) << reversed;
-    last.GetValueChangedEvent().RemoveListener(record);
   }
+}
+
+// Links (and formula parameters) that follow each other in a loop carry a change round once: the
+// loop stops at the first link that the change reaches again.
+TEST(SkinModelElements, ALoopOfLinksCarriesAChangeRoundOnce) {
+  struct CCase {
+    char const* name;
+    char const* elements;
+    double p, q;
+  };
+  CCase const cases[] = {
+      {"two links",
+       "<PARAM_LINK from=\"p\" to=\"q\" formula=\"x + 1\"/><PARAM_LINK from=\"q\" to=\"p\" formula=\"x + "
+       "1\"/>",
+       2.5, 1.5},
+      {"a link, a formula parameter and a link",
+       "<PARAM_LINK from=\"p\" to=\"q\" formula=\"x + 1\"/><FORMULA_PARAM id=\"r\" formula=\"q + 1\" "
+       "min=\"-1e30\" max=\"1e30\"/><PARAM_LINK from=\"r\" to=\"p\"/>",
+       2.5, 1.5},
+  };
+  for (CCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    CElementsFixture x;
+    ASSERT_TRUE(
+        x.Build(std::string("<PARAM id=\"p\" min=\"-1e30\" max=\"1e30\"/><PARAM id=\"q\" min=\"-1e30\" "
+                            "max=\"1e30\"/>") +
+                c.elements));
+    EXPECT_THAT(x.Errors(), IsEmpty());
+    auto& p = x.Param("p");
+    CEventCounter qChanges(x.ConstParam("q").GetValueChangedEvent());
+    p.SetValue(0.5);
+    EXPECT_EQ(p.GetValue(), c.p);
+    EXPECT_EQ(x.ConstParam("q").GetValue(), c.q);
+    // Each link wrote once.
+    EXPECT_EQ(qChanges.count, 1);
+  }
+}
+
+// A change carried by links is one piece of the current work: past that work's deadline the links
+// still to write do not write, and the next change, within its own budget, is carried again.
+TEST(SkinModelElements, LinksStopCarryingAChangePastTheWorkDeadline) {
+  CElementsFixture x;
+  ASSERT_TRUE(
+      x.Build("<PARAM id=\"p0\" max=\"10\"/><PARAM id=\"p1\" max=\"10\"/><PARAM id=\"p2\" max=\"10\"/>"
+              "<PARAM_LINK from=\"p0\" to=\"p1\"/><PARAM_LINK from=\"p1\" to=\"p2\"/>"));
+  EXPECT_THAT(x.Errors(), IsEmpty());
+  {
+    Core::CWorkBudget spent(std::chrono::milliseconds(250), nullptr, "one piece of the skin's work");
+    spent.Stop();
+    Core::CWorkBudget::CScope const charged(&spent);
+    x.Param("p0").SetValue(3.0);
+  }
+  EXPECT_EQ(x.ConstParam("p1").GetValue(), 0.0);
+  EXPECT_EQ(x.ConstParam("p2").GetValue(), 0.0);
+  Core::CWorkBudget next(std::chrono::milliseconds(250), nullptr, "one piece of the skin's work");
+  Core::CWorkBudget::CScope const charged(&next);
+  x.Param("p0").SetValue(4.0);
+  EXPECT_EQ(x.ConstParam("p1").GetValue(), 4.0);
+  EXPECT_EQ(x.ConstParam("p2").GetValue(), 4.0);
 }
 
 TEST(SkinModelElements, AParameterAnimatorDrivesItsParameter) {

@@ -63,6 +63,23 @@ std::function<void(fs::path const&)> Skin(std::string text) {
   return [text = std::move(text)](fs::path const& folder) { Write(folder / "skin.xml", text); };
 }
 
+// Two links of different formulas from each level into the next one, written last level first: the
+// links are connected and resumed downstream first, so that each one's first write reaches every
+// level after it, and each level doubles the paths from p0 (no script needed to change p0).
+std::string LinkDiamond(int levels) {
+  std::string elements;
+  for (int i = 1; i <= levels; ++i) {
+    std::string const from = "p" + std::to_string(i - 1), to = "p" + std::to_string(i);
+    std::string level = "<PARAM id=\"" + to + "\" min=\"-1e30\" max=\"1e30\"/>";
+    for (char const* formula : {"x + 1", "x * 2"})
+      level +=
+          "<PARAM_LINK from=\"" + from + "\" to=\"" + to + "\" formula=\"" + formula + "\" variable=\"x\"/>";
+    elements = level + elements;
+  }
+  return "<SKIN><PARAM_TEXT param_id=\"p" + std::to_string(levels) + "\" width=\"100\" height=\"20\"/>" +
+         elements + "<PARAM id=\"p0\" min=\"0\" max=\"1\" default=\"0.5\"/></SKIN>";
+}
+
 std::vector<CCase> Cases() {
   std::string diamond = "<SKIN><PARAM id=\"p0\"/>";
   for (int i = 1; i <= 28; ++i) {
@@ -88,6 +105,8 @@ std::vector<CCase> Cases() {
        Skin("<SKIN><PARAM id=\"p\"/><REPEAT count=\"100000\"><PARAM_TEXT param_id=\"p\"/></REPEAT></SKIN>")},
       {"formula_diamond_28_levels", Skin(diamond)},
       {"formulas_22_of_45KB", Skin(formulas)},
+      {"param_link_diamond_24_levels", Skin(LinkDiamond(24))},
+      {"param_link_diamond_96_levels", Skin(LinkDiamond(96))},
       {"text_994009_widgets",
        Skin(
            "<SKIN><REPEAT count=\"997\"><REPEAT count=\"997\"><TEXT value=\"x\"/></REPEAT></REPEAT></SKIN>")},

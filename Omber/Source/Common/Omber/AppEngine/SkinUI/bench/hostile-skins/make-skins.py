@@ -88,6 +88,7 @@ SKINS = {
     'diamond-28': diamond(28, False),
     'diamond-28-trigger': diamond(28, True),
     'link-diamond-24': link_diamond(24),
+    'link-diamond-96': link_diamond(96),
     'formulas-127x63k': many_formulas(127, 63000),
     'curve-63k-16000px': wide_curve(63000, 16000),
     'async-trigger-flip': async_flip(),
