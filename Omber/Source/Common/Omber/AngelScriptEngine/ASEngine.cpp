@@ -210,8 +210,12 @@ void CASEngine::SetMemoryLimit(long long limit, std::shared_ptr<Core::CMemoryAcc
 }
 
 long long CASEngine::MemoryAllowance() const {
+  // At least 32 MiB: the process's memory grows by more than the heap
+  // charges for the same blocks (allocator overhead; a sanitizer's shadow
+  // and the freed blocks it keeps), and a run that stays within a small
+  // heap limit is stopped by the heap, with its own message, not here.
   const long long remaining = charge_->GetAccount().GetRemaining();
-  return remaining >= Core::CMemoryAccount::kUnlimited ? 0 : std::max(remaining, 1LL);
+  return remaining >= Core::CMemoryAccount::kUnlimited ? 0 : std::max(remaining, 32LL << 20);
 }
 
 std::string CASEngine::MemoryLimitText() const {

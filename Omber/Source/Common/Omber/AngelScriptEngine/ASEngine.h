@@ -229,7 +229,7 @@ class CASEngine {
   // The text naming the memory limit that refused an allocation.
   std::string MemoryLimitText() const;
   // What the process may grow by during one run: the memory the account
-  // has left (0: no limit). The watchdog stops a run that outgrows it, so
+  // has left, at least 32 MiB (0: no limit). The watchdog stops a run that outgrows it, so
   // that memory the heap does not charge (strings) is bounded too.
   long long MemoryAllowance() const;
   bool StoreResult(void* result, int typeId);
