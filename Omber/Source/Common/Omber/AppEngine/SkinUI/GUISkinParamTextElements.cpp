@@ -114,11 +114,12 @@ bool CSkinUIElementsHandler::StartParamTextControl(IConstNamedAttributes const& 
 
 bool CSkinUIElementsHandler::StartParamTextEdit(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* box = new Widgets::CGUISysParamTextEditBox();
+  auto box = NewWidget<Widgets::CGUISysParamTextEditBox>();
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", box->GetTextControl(), attributes, nullptr);
   const bool converter =
       modelFactory_.SetupParamTextConverter(box->GetTextControl().GetTextBuilder(), attributes, nullptr);
-  const bool result = SetupSysTextEditBoxBase(*box, attributes);
+  bool result = SetupSysTextEditBoxBase(*box, attributes);
+  result = AddSysTextEditBoxCell(box.Hand(), attributes) && result;
   // What the user types is a gesture of the user on the skin.
   skinUI_.RegisterUserCaptureControl(box->GetTextControl());
   return converter && result;

@@ -48,6 +48,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,46 @@ namespace Omber::AppEngine {
 
 class CCustomWidgetParser;
 class ICustomWidgetFactory;
+
+// A widget that an element handler has made and not yet handed to its owner
+// (its parent and the skin, or an adapter): the handler holds it in one of
+// these from the moment it is made. The load may stop anywhere on the way (a
+// refused charge unwinds the parse out of the handler), and a handler may
+// return early: whenever the holder goes without having handed the widget
+// over, it gives the widget to the skin, which releases it with its other
+// widgets at clean-up, after the commands that disconnect it (and refer to
+// it) have run. A light widget goes to the skin's light widgets, any other
+// to its native widgets.
+template <class TWidget>
+class TNewWidget {
+ public:
+  TNewWidget(ISkinUI& skin, TWidget* widget) : skin_(skin), widget_(widget) {}
+  TNewWidget(TNewWidget const&) = delete;
+  TNewWidget& operator=(TNewWidget const&) = delete;
+  ~TNewWidget() {
+    if (handed_) return;
+    if constexpr (std::is_base_of_v<GUI::ILightWidget, TWidget>)
+      skin_.AddLightWidget(*widget_);
+    else
+      skin_.AddGUIWidget(*widget_);
+  }
+
+  TWidget* operator->() const { return widget_; }
+  TWidget& operator*() const { return *widget_; }
+  TWidget* get() const { return widget_; }
+  // The widget, for the call that hands it to its owner; that call takes it
+  // before it does anything that may stop the load. The holder still gives
+  // access to it.
+  TWidget& Hand() {
+    handed_ = true;
+    return *widget_;
+  }
+
+ private:
+  ISkinUI& skin_;
+  TWidget* const widget_;
+  bool handed_ = false;
+};
 
 class CSkinUIElementsHandler {
  public:
@@ -211,7 +252,14 @@ class CSkinUIElementsHandler {
   bool StartUI(IConstNamedAttributes const& attributes);
   bool EndUI();
 
-  // Adding widgets and cells.
+  // A new widget, held until it is handed to its owner (TNewWidget).
+  template <class TWidget, class... TArgs>
+  TNewWidget<TWidget> NewWidget(TArgs&&... args) {
+    return TNewWidget<TWidget>(skinUI_, new TWidget(std::forward<TArgs>(args)...));
+  }
+
+  // Adding widgets and cells. Each takes the widget it is given (when it is
+  // owned) first, before anything that may stop the load.
   bool AddLightWidgetCell(GUI::ILightWidget& widget, IConstNamedAttributes const& attributes,
                           bool mouseSensitiveByDefault, Core::C2DSize const& size, bool autoWidth,
                           bool autoHeight, bool fixedSize, Core::EOwnership ownership);
@@ -331,7 +379,10 @@ class CSkinUIElementsHandler {
   bool StartText(IConstNamedAttributes const& attributes);
   bool StartEditableText(IConstNamedAttributes const& attributes);
   bool StartTextEdit(IConstNamedAttributes const& attributes);
+  // A native edit box's colours, edges, font and common attributes; then its
+  // cell, of the element's size (100 x 20 by default).
   bool SetupSysTextEditBoxBase(GUI::Widgets::CTextEditBoxBase& box, IConstNamedAttributes const& attributes);
+  bool AddSysTextEditBoxCell(GUI::CWidget& box, IConstNamedAttributes const& attributes);
   bool PreProText(IConstNamedAttributes const& attributes);
   // Fonts made on first use and kept: a default font for tooltips, and the
   // system font at the current scale for native edit boxes.

@@ -232,11 +232,12 @@ bool CSkinUIElementsHandler::AddLightWidgetCell(GUI::ILightWidget& widget,
   const bool systemWidget = (Utils::IsAttributeTrue(attributes, "opengl") && !parentState_.widget.openGL) ||
                             Utils::IsAttributeTrue(attributes, "system_widget");
   if (parent != nullptr && !systemWidget && parentState_.lightMode) {
+    // The skin owns the widget before its set-up and cell may stop the load.
+    if (ownership == Core::kOwned) skinUI_.AddLightWidget(widget);
     bool result = SetupGUILightWidget(widget, attributes, mouseSensitiveByDefault);
     GUI::CLightWidgetLayoutCell* cell = InternalAddTCell<GUI::CLightWidgetLayoutCell>(
         widget, attributes, size, autoWidth, autoHeight, fixedSize);
     parent->AddWidget(widget, Core::kOwned, GetCurrentSiblingWidget().lightWidget);
-    if (ownership == Core::kOwned) skinUI_.AddLightWidget(widget);
     CWidgetStackElement element = TopWidget();
     element.lightWidget = &widget;
     element.openGL = false;
@@ -255,13 +256,13 @@ bool CSkinUIElementsHandler::AddLightWidgetCell(GUI::ILightWidget& widget,
 bool CSkinUIElementsHandler::AddWidgetCell(GUI::CWidget& widget, IConstNamedAttributes const& attributes,
                                            Core::C2DSize const& size, bool autoWidth, bool autoHeight,
                                            bool fixedSize, bool open) {
+  // A widget to open is the skin's, from before its cell may stop the load.
+  const bool opened = open && widget.GetOSRef() == nullptr;
+  if (opened) skinUI_.AddGUIWidget(widget);
   GUI::CWidgetLayoutCell* cell = InternalAddTCell<GUI::CWidgetLayoutCell>(
       static_cast<GUI::IWidget&>(widget), attributes, size, autoWidth, autoHeight, fixedSize);
   if (cell != nullptr) cell->SetParentLightWidget(GetCurrentLightWidget());
-  if (open && widget.GetOSRef() == nullptr) {
-    RequestWidgetOpen(widget);
-    skinUI_.AddGUIWidget(widget);
-  }
+  if (opened) RequestWidgetOpen(widget);
   CWidgetStackElement element;
   element.window = GetCurrentWindow();
   element.widget = &widget;
