@@ -1,7 +1,9 @@
 // What a whole skin load spends, through the skin widget: widgets charged to the skin's memory, and
 // collection item bodies that read only the skin's folders.
+#include <Omber/AppEngine/SkinParser/SkinLoadBudget.h>
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@ namespace Omber::AppEngine {
 namespace {
 
 using ::testing::AnyOf;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -57,6 +61,79 @@ TEST_F(GUISkinBudgetTest, SkinsThatBuildTooManyWidgetsFailFastNamingTheCeiling) 
                                 "memory; loading stopped"),
                       HasSubstr("Too much processor time at '")))
         << c.name;
+  }
+}
+
+// A load that stops at the skin's memory ceiling stops in the middle of an element's handler, between
+// making the element's widget and handing it to its parent (the widget's charge is refused), here in
+// the middle of a template's replay. Every widget made is released all the same, with the skin:
+// LeakSanitizer checks that at the end of the sanitized build's test. Each element is tried inside a
+// light widget (its parent takes it) and at the top (an adapter takes it).
+TEST_F(GUISkinBudgetTest, ALoadStoppedAtTheMemoryCeilingReleasesEveryWidgetItMade) {
+  char const* const elements[] = {
+      "<TEXT value=\"x\"/>",
+      "<TEXT string_id=\"s\"/>",
+      "<TEXT_FIELD string_id=\"s\"/>",
+      "<TEXT_EDIT_BOX string_id=\"s\"/>",
+      "<WIDGET/>",
+      "<IMAGE image=\"missing.png\"/>",
+      "<PARAM_TEXT param_id=\"p\"/>",
+      "<PARAM_TEXT_CONTROL param_id=\"p\"/>",
+      "<PARAM_TEXT_EDIT_BOX param_id=\"p\"/>",
+      "<INVISIBLE_PARAM_BUTTON param_id=\"p\"/>",
+      "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id=\"p\"/>",
+      "<INVISIBLE_PARAM_KNOB param_id=\"p\"/>",
+      "<INVISIBLE_PARAM_SLIDER param_id=\"p\"/>",
+      "<INVISIBLE_PARAM_MENU_BUTTON param_id=\"p\"/>",
+      "<XY_PARAM_PAD x_param_id=\"p\" y_param_id=\"p\"/>",
+      "<IMAGE_PARAM_BUTTON param_id=\"p\"/>",
+      "<IMAGE_PARAM_TOGGLE_SWITCH param_id=\"p\"/>",
+      "<IMAGE_PARAM_KNOB param_id=\"p\"/>",
+      "<IMAGE_PARAM_SLIDER param_id=\"p\"/>",
+      "<IMAGE_PARAM_METER param_id=\"p\"/>",
+      "<IMAGE_PARAM_LINEAR_METER param_id=\"p\"/>",
+      "<IMAGE_PARAM_MENU_BUTTON param_id=\"p\"/>",
+      "<IMAGE_ACTION_BUTTON/>",
+      "<INVISIBLE_ACTION_BUTTON/>",
+      "<XYZ_PARAM_CLICK_PAD x_param_id=\"p\"/>",
+      "<XYZ_PARAM_SCRATCH_PAD x_param_id=\"p\"/>",
+      "<XYZ_IMAGE_PARAM_JOYSTICK x_param_id=\"p\"/>",
+      "<XY_ZOOM_SELECT_PAD/>",
+      "<SYSTEM_PARAM_CHECKBOX param_id=\"p\"/>",
+      "<SYSTEM_PARAM_DROPDOWN_LIST param_id=\"p\"/>",
+      "<SYSTEM_ACTION_BUTTON/>",
+      "<RULER/>",
+      "<COLOR_SCALE/>",
+      "<CURVE_GRID/>",
+      "<CURVE_XSCALE/>",
+      "<CURVE_YSCALE/>",
+      "<CURVE_GRAPH/>",
+      "<XY_CURVES_GRAPH/>",
+      "<CURVE_OVER_TIME_COLOR_MAP/>",
+      "<SURFACE_COLORMAP_2DPLOT/>",
+      "<GRID/>",
+      "<svg width=\"4\" height=\"4\"/>",
+      "<VIEW_3D/>",
+  };
+  for (std::string const element : elements) {
+    std::string const tag = element.substr(1, element.find_first_of(" /") - 1);
+    for (bool const inLightWidget : {true, false}) {
+      Testing::CHarness harness;
+      // Room for four widgets.
+      auto memory = std::make_shared<Core::CMemoryAccount>(4 * CSkinLoadBudget::kWidgetCost);
+      harness.parser.SetLoadBudget(std::make_shared<CSkinLoadBudget>(
+          CSkinLoadBudget::kDefaultLimits,
+          std::make_shared<Core::CWorkBudget>(CSkinLoadBudget::kLoadTime, memory, "the skin's load")));
+      std::string body =
+          "<TEMPLATE id=\"T\">" + element + element + "</TEMPLATE><REPEAT count=\"4\"><T/></REPEAT>";
+      if (inLightWidget) body = "<WIDGET>" + body + "</WIDGET>";
+      EXPECT_FALSE(harness.Build(
+          "<PARAM id=\"p\"/><STRING id=\"s\"/>" + body,
+          [](CSkinUIElementsHandler&, Containers::IConstNamedAttributes const&) { return true; }))
+          << element;
+      EXPECT_THAT(harness.Errors(), Contains(HasSubstr("Too much memory at '" + tag + "'")))
+          << element << (inLightWidget ? " in a light widget" : " at the top");
+    }
   }
 }
 
