@@ -172,7 +172,7 @@ Core::CColor UnpackColor(int packed) {
 
 // The text drawer's setup, measure and cell of "TEXT" and "TEXT_FIELD".
 template <class TWidget>
-static bool AddTextWidget(CSkinUIElementsHandler& handler, TNewWidget<TWidget>& widget,
+static bool AddTextWidget(CSkinUIElementsHandler& handler, TNewPart<TWidget>& widget,
                           Graphics::CTextDrawer& drawer, IConstNamedAttributes const& attributes,
                           bool editable) {
   handler.SetupTextDrawer(drawer, attributes);

@@ -79,43 +79,46 @@ namespace Omber::AppEngine {
 class CCustomWidgetParser;
 class ICustomWidgetFactory;
 
-// A widget that an element handler has made and not yet handed to its owner
-// (its parent and the skin, or an adapter): the handler holds it in one of
-// these from the moment it is made. The load may stop anywhere on the way (a
-// refused charge unwinds the parse out of the handler), and a handler may
-// return early: whenever the holder goes without having handed the widget
-// over, it gives the widget to the skin, which releases it with its other
-// widgets at clean-up, after the commands that disconnect it (and refer to
-// it) have run. A light widget goes to the skin's light widgets, any other
-// to its native widgets.
-template <class TWidget>
-class TNewWidget {
+// A widget or a layout cell that an element handler has made and not yet
+// handed to its owner (its parent and the skin, an adapter, a parent cell):
+// the handler holds it in one of these from the moment it is made. The load
+// may stop anywhere on the way (a refused charge unwinds the parse out of
+// the handler), and a handler may return early: whenever the holder goes
+// without having handed its part over, it gives the part to the skin, which
+// releases it with its others at clean-up, after the commands that
+// disconnect it (and the model objects that refer to it) are gone. A light
+// widget goes to the skin's light widgets, a cell to its top-level cells,
+// any other widget to its native widgets.
+template <class TPart>
+class TNewPart {
  public:
-  TNewWidget(ISkinUI& skin, TWidget* widget) : skin_(skin), widget_(widget) {}
-  TNewWidget(TNewWidget const&) = delete;
-  TNewWidget& operator=(TNewWidget const&) = delete;
-  ~TNewWidget() {
+  TNewPart(ISkinUI& skin, TPart* part) : skin_(skin), part_(part) {}
+  TNewPart(TNewPart const&) = delete;
+  TNewPart& operator=(TNewPart const&) = delete;
+  ~TNewPart() {
     if (handed_) return;
-    if constexpr (std::is_base_of_v<GUI::ILightWidget, TWidget>)
-      skin_.AddLightWidget(*widget_);
+    if constexpr (std::is_base_of_v<GUI::ILightWidget, TPart>)
+      skin_.AddLightWidget(*part_);
+    else if constexpr (std::is_base_of_v<Layout::ILayoutCell, TPart>)
+      skin_.AddTopLevelCell(*part_);
     else
-      skin_.AddGUIWidget(*widget_);
+      skin_.AddGUIWidget(*part_);
   }
 
-  TWidget* operator->() const { return widget_; }
-  TWidget& operator*() const { return *widget_; }
-  TWidget* get() const { return widget_; }
-  // The widget, for the call that hands it to its owner; that call takes it
+  TPart* operator->() const { return part_; }
+  TPart& operator*() const { return *part_; }
+  TPart* get() const { return part_; }
+  // The part, for the call that hands it to its owner; that call takes it
   // before it does anything that may stop the load. The holder still gives
   // access to it.
-  TWidget& Hand() {
+  TPart& Hand() {
     handed_ = true;
-    return *widget_;
+    return *part_;
   }
 
  private:
   ISkinUI& skin_;
-  TWidget* const widget_;
+  TPart* const part_;
   bool handed_ = false;
 };
 
@@ -252,10 +255,15 @@ class CSkinUIElementsHandler {
   bool StartUI(IConstNamedAttributes const& attributes);
   bool EndUI();
 
-  // A new widget, held until it is handed to its owner (TNewWidget).
+  // A new widget or layout cell, held until it is handed to its owner
+  // (TNewPart).
   template <class TWidget, class... TArgs>
-  TNewWidget<TWidget> NewWidget(TArgs&&... args) {
-    return TNewWidget<TWidget>(skinUI_, new TWidget(std::forward<TArgs>(args)...));
+  TNewPart<TWidget> NewWidget(TArgs&&... args) {
+    return TNewPart<TWidget>(skinUI_, new TWidget(std::forward<TArgs>(args)...));
+  }
+  template <class TCell, class... TArgs>
+  TNewPart<TCell> NewCell(TArgs&&... args) {
+    return TNewPart<TCell>(skinUI_, new TCell(std::forward<TArgs>(args)...));
   }
 
   // Adding widgets and cells. Each takes the widget it is given (when it is
