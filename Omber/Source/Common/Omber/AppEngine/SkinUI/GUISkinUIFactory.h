@@ -89,37 +89,61 @@ class ICustomWidgetFactory;
 // disconnect it (and the model objects that refer to it) are gone. A light
 // widget goes to the skin's light widgets, a cell to its top-level cells,
 // any other widget to its native widgets.
-template <class TPart>
-class TNewPart {
+//
+// TNewPart<TPart> holds a part of its own class; helpers that only hand a
+// part over take the holder as TNewPartOf<GUI::ILightWidget> (and so on).
+template <class TOwned>
+class TNewPartOf {
  public:
-  TNewPart(ISkinUI& skin, TPart* part) : skin_(skin), part_(part) {}
-  TNewPart(TNewPart const&) = delete;
-  TNewPart& operator=(TNewPart const&) = delete;
-  ~TNewPart() {
-    if (handed_) return;
-    if constexpr (std::is_base_of_v<GUI::ILightWidget, TPart>)
-      skin_.AddLightWidget(*part_);
-    else if constexpr (std::is_base_of_v<Layout::ILayoutCell, TPart>)
-      skin_.AddTopLevelCell(*part_);
-    else
-      skin_.AddGUIWidget(*part_);
+  TNewPartOf(TNewPartOf const&) = delete;
+  TNewPartOf& operator=(TNewPartOf const&) = delete;
+  ~TNewPartOf() {
+    if (!handed_) GiveToSkin(skin_, *owned_);
   }
+
+  // The part, for the call that hands it to its owner; that call takes it
+  // before it does anything that may stop the load.
+  TOwned& Hand() {
+    handed_ = true;
+    return *owned_;
+  }
+
+ protected:
+  TNewPartOf(ISkinUI& skin, TOwned* owned) : skin_(skin), owned_(owned) {}
+
+ private:
+  static void GiveToSkin(ISkinUI& skin, GUI::ILightWidget& widget) { skin.AddLightWidget(widget); }
+  static void GiveToSkin(ISkinUI& skin, Layout::ILayoutCell& cell) { skin.AddTopLevelCell(cell); }
+  static void GiveToSkin(ISkinUI& skin, GUI::IWidget& widget) { skin.AddGUIWidget(widget); }
+
+  ISkinUI& skin_;
+  TOwned* const owned_;
+  bool handed_ = false;
+};
+
+// What the skin keeps a part of class TPart as.
+template <class TPart>
+using TSkinPartKind = std::conditional_t<
+    std::is_base_of_v<GUI::ILightWidget, TPart>, GUI::ILightWidget,
+    std::conditional_t<std::is_base_of_v<Layout::ILayoutCell, TPart>, Layout::ILayoutCell, GUI::IWidget>>;
+
+template <class TPart>
+class TNewPart : public TNewPartOf<TSkinPartKind<TPart>> {
+ public:
+  TNewPart(ISkinUI& skin, TPart* part) : TNewPartOf<TSkinPartKind<TPart>>(skin, part), part_(part) {}
 
   TPart* operator->() const { return part_; }
   TPart& operator*() const { return *part_; }
   TPart* get() const { return part_; }
-  // The part, for the call that hands it to its owner; that call takes it
-  // before it does anything that may stop the load. The holder still gives
-  // access to it.
+  // As TNewPartOf's, of the part's own class. The holder still gives access
+  // to the part afterwards.
   TPart& Hand() {
-    handed_ = true;
+    TNewPartOf<TSkinPartKind<TPart>>::Hand();
     return *part_;
   }
 
  private:
-  ISkinUI& skin_;
   TPart* const part_;
-  bool handed_ = false;
 };
 
 class CSkinUIElementsHandler {
@@ -512,7 +536,7 @@ class CSkinUIElementsHandler {
   template <class TPad>
   bool SetupXYZPad(TPad& pad, IConstNamedAttributes const& attributes, int kind);
   template <class TPad>
-  bool AddPadCell(TPad& pad, IConstNamedAttributes const& attributes, bool pushed);
+  bool AddPadCell(TNewPart<TPad>& pad, IConstNamedAttributes const& attributes, bool pushed);
   bool StartParamClickPad(IConstNamedAttributes const& attributes);
   bool StartParamScratchPad(IConstNamedAttributes const& attributes);
   bool StartParamJoystick(IConstNamedAttributes const& attributes);
