@@ -115,6 +115,8 @@ CWidgetElement const kWidgetElements[] = {
     {"GRID", ""},
     {"svg", "width=\"4\" height=\"4\""},
     {"VIEW_3D", ""},
+    {"OUIML_WIDGET", ""},
+    {"WINDOW", ""},
 };
 
 // Builds, through the element handler, a skin that replays a template of two `element`s four times,
