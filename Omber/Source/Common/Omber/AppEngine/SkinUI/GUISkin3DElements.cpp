@@ -283,7 +283,7 @@ bool CSkinUIElementsHandler::Start3DViewer(IConstNamedAttributes const& attribut
   auto* root = new GUI::OpenGL::C3DCompositeObject;
   objects3D_.push_back(root);
   last3DObject_ = nullptr;
-  auto* viewer = new CGUI3DObjectViewer(*root);
+  auto viewer = NewWidget<CGUI3DObjectViewer>(*root);
 
   viewer->SetXRatio(FloatAttribute(attributes, "x_ratio", 1.0));
   viewer->SetYRatio(FloatAttribute(attributes, "y_ratio", 1.0));
@@ -367,7 +367,8 @@ bool CSkinUIElementsHandler::Start3DViewer(IConstNamedAttributes const& attribut
   bool const autoWidth = width == -1;
   bool const autoHeight = height == -1;
   Core::C2DSize const size = SkinParamElements::PixelsToUnits(viewer->GetSize(), scale);
-  return AddWidgetCell(*viewer, attributes, size, autoWidth, autoHeight, !(autoWidth && autoHeight), true) &&
+  return AddWidgetCell(viewer.Hand(), attributes, size, autoWidth, autoHeight, !(autoWidth && autoHeight),
+                       true) &&
          result;
 }
 

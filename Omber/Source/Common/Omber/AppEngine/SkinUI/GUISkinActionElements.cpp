@@ -374,7 +374,7 @@ bool CSkinUIElementsHandler::PreProFileSelectMenu(IConstNamedAttributes const& a
 
 bool CSkinUIElementsHandler::StartInvisibleActionButton(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIInvisibleActionButton();
+  auto widget = NewWidget<Widgets::CGUIInvisibleActionButton>();
   if (attributes.GetAttribute("action_id") != nullptr || attributes.GetAttribute("action") != nullptr)
     ConnectCaptureObject<Objects::IConstAction>("action_id", widget->GetActionControl(), attributes, nullptr);
   if (attributes.GetAttribute("right_click_action_id") != nullptr)
@@ -384,7 +384,7 @@ bool CSkinUIElementsHandler::StartInvisibleActionButton(IConstNamedAttributes co
   widget->GetUserControl().SetExecuteOnMouseDown(Utils::IsAttributeTrue(attributes, "execute_on_mouse_down"));
   result =
       modelFactory_.SetupAndRegisterIEnable(widget->GetUserControl(), attributes, "default_keys_") && result;
-  result = AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
+  result = AddAttributeSizedLightWidgetCell(widget.Hand(), attributes, true) && result;
   widget->Enable(widget->GetActionControl().IsEnabled());
   skinUI_.RegisterUserCaptureControl(widget->GetActionControl());
   return result;

@@ -59,8 +59,8 @@ void SetupCurvePen(CSkinUIElementsHandler& handler, Widgets::CCurveStyleGraphics
 
 // The cell of a curve graph and what both publish: extra pixels and antialiasing.
 template <class TGraphics>
-bool AddCurveGraphCell(CSkinUIElementsHandler& handler, GUI::ILightWidget& widget, TGraphics& graphics,
-                       IConstNamedAttributes const& attributes) {
+bool AddCurveGraphCell(CSkinUIElementsHandler& handler, TNewPartOf<GUI::ILightWidget>& widget,
+                       TGraphics& graphics, IConstNamedAttributes const& attributes) {
   bool result = AddGraphCell(handler, widget, graphics, attributes, Core::C2DSize(0, 0), true);
   result = PublishExtraPixels(handler, attributes, graphics) && result;
   return PublishFlag(handler, attributes, ".anti_alias", "anti_alias", graphics,
@@ -80,7 +80,7 @@ void SetupColorMap(TDrawer& drawer, IConstNamedAttributes const& attributes) {
 }
 
 template <class TDrawer>
-bool AddColorMapCell(CSkinUIElementsHandler& handler, GUI::ILightWidget& widget, TDrawer& drawer,
+bool AddColorMapCell(CSkinUIElementsHandler& handler, TNewPartOf<GUI::ILightWidget>& widget, TDrawer& drawer,
                      IConstNamedAttributes const& attributes) {
   drawer.SetOverSamplingRatio(Utils::GetFloatAttribute(attributes, "sample_rate", 1.0f));
   bool const result = AddGraphCell(handler, widget, drawer, attributes, Core::C2DSize(0, 0), true);
@@ -118,21 +118,21 @@ bool CSkinUIElementsHandler::SetupSurfaceViewer(Controls::ISurfaceViewer& viewer
 
 bool CSkinUIElementsHandler::StartCurveView(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* view = new Widgets::CGUICurveViewer();
+  auto view = NewWidget<Widgets::CGUICurveViewer>();
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", view->GetViewer(), attributes, nullptr);
   bool result = SetupCurveViewer(view->GetViewer(), attributes, nullptr);
   Widgets::CCurveGraphics& graphics = view->GetCurveGraphics();
   SetupCurvePen(*this, graphics, attributes);
   graphics.SetGraphStyle(GetGraphStyle(attributes, "graph_style"));
   graphics.SetOverSamplingRatio(Utils::GetFloatAttribute(attributes, "sample_rate", 1.0f));
-  return AddCurveGraphCell(*this, *view, graphics, attributes) && result;
+  return AddCurveGraphCell(*this, view, graphics, attributes) && result;
 }
 
 // ---------------------------------------------------------------- "XY_CURVES_GRAPH"
 
 bool CSkinUIElementsHandler::StartXYCurvesView(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* view = new Widgets::CXYCurvesViewer();
+  auto view = NewWidget<Widgets::CXYCurvesViewer>();
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", view->GetXViewer(), attributes, "x_");
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", view->GetYViewer(), attributes, "y_");
   bool result = SetupCurveViewer(view->GetXViewer(), attributes, "x_curve.");
@@ -141,7 +141,7 @@ bool CSkinUIElementsHandler::StartXYCurvesView(IConstNamedAttributes const& attr
   SetupCurvePen(*this, graphics, attributes);
   graphics.SetGraphStyle(GetXYGraphStyle(attributes, "graph_style"));
   graphics.SetPointsCount(Utils::GetIntAttribute(attributes, "positions_count", 1024));
-  result = AddCurveGraphCell(*this, *view, graphics, attributes) && result;
+  result = AddCurveGraphCell(*this, view, graphics, attributes) && result;
   result =
       PublishWritable(*this, attributes, ".graph_style", "graph_style", graphics,
                       &Widgets::CXYCurvesGraphics::GetGraphStyle, &Widgets::CXYCurvesGraphics::SetGraphStyle,
@@ -159,7 +159,8 @@ bool CSkinUIElementsHandler::StartXYCurvesView(IConstNamedAttributes const& attr
 
 bool CSkinUIElementsHandler::StartCurveOverTime2DColorMapPlot(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* map = new Widgets::CGUICurveOverTimeColorMap(modelFactory_.GetModel().GetTimerProvider(), nullptr);
+  auto map =
+      NewWidget<Widgets::CGUICurveOverTimeColorMap>(modelFactory_.GetModel().GetTimerProvider(), nullptr);
   Controls::CCurveViewer& viewer = map->GetViewer();
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", viewer, attributes, nullptr);
   // Time runs along x: the curve's input is the map's y axis, its output the colour.
@@ -169,7 +170,7 @@ bool CSkinUIElementsHandler::StartCurveOverTime2DColorMapPlot(IConstNamedAttribu
   SetupColorMap(drawer, attributes);
   drawer.SetDurationMs(Utils::GetIntAttribute(attributes, "duration_ms", 5000));
   drawer.Pause(Utils::IsAttributeTrue(attributes, "paused"));
-  result = AddColorMapCell(*this, *map, drawer, attributes) && result;
+  result = AddColorMapCell(*this, map, drawer, attributes) && result;
   result = PublishFlag(*this, attributes, ".paused", "paused", drawer,
                        &Widgets::CGUICurveOverTimeColorMapDrawer::IsPaused,
                        &Widgets::CGUICurveOverTimeColorMapDrawer::Pause, nullptr, "running;paused") &&
@@ -179,12 +180,12 @@ bool CSkinUIElementsHandler::StartCurveOverTime2DColorMapPlot(IConstNamedAttribu
 
 bool CSkinUIElementsHandler::StartSurface2DColorMapPlot(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* map = new Widgets::CGUISurfaceColorMap();
+  auto map = NewWidget<Widgets::CGUISurfaceColorMap>();
   ConnectCaptureObject<DataModel::IConstCaptureSurface>("surface_id", map->GetViewer(), attributes, nullptr);
   bool result = SetupSurfaceViewer(map->GetViewer(), attributes, nullptr);
   Widgets::CGUISurfaceColorMapDrawer& drawer = map->GetDrawer();
   SetupColorMap(drawer, attributes);
-  return AddColorMapCell(*this, *map, drawer, attributes) && result;
+  return AddColorMapCell(*this, map, drawer, attributes) && result;
 }
 
 }  // namespace Omber::AppEngine

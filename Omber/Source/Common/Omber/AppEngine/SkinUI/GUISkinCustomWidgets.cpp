@@ -201,7 +201,7 @@ bool CCustomWidgetParser::StartCustomWidget(IConstNamedAttributes const& attribu
     handler_.AddCell(nullptr, attributes);
     return false;
   }
-  auto* wrapper = new CCustomWidgetWrapper(*widget);
+  auto wrapper = handler_.NewWidget<CCustomWidgetWrapper>(*widget);
   CSkinModelFactory& model = handler_.GetModelFactory();
   model.AddLinkCommand(*new CCustomWidgetConnect(model, *wrapper));
   ICustomWidgetGraphics* graphics = widget->GetGraphics();
@@ -214,8 +214,9 @@ bool CCustomWidgetParser::StartCustomWidget(IConstNamedAttributes const& attribu
   // empty: give it the widget's own size (or the attributes') first.
   const Core::C2DSize size(std::max(width, 0), std::max(height, 0));
   if (!fixed) wrapper->GetGraphics().SetSize(size);
-  const bool result = handler_.AddLightWidgetCell(*wrapper, attributes, widget->GetMouseHandler() != nullptr,
-                                                  size, width == -1, height == -1, fixed, Core::kOwned);
+  const bool result =
+      handler_.AddLightWidgetCell(wrapper.Hand(), attributes, widget->GetMouseHandler() != nullptr, size,
+                                  width == -1, height == -1, fixed, Core::kOwned);
   model.GetModel().AttachIDisconnect(*wrapper, Core::kNotOwned);
   return result;
 }

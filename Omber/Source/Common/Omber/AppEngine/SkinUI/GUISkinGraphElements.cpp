@@ -75,9 +75,9 @@ Core::CColor CurrentTextColor(CSkinUIElementsHandler const& handler) {
                       static_cast<std::uint8_t>((packed >> 16) & 0xff));
 }
 
-bool AddGraphCell(CSkinUIElementsHandler& handler, GUI::ILightWidget& widget, Graphics::I2DGraphics& graphics,
-                  IConstNamedAttributes const& attributes, Core::C2DSize const& natural,
-                  bool autoHeightAllowed) {
+bool AddGraphCell(CSkinUIElementsHandler& handler, TNewPartOf<GUI::ILightWidget>& widget,
+                  Graphics::I2DGraphics& graphics, IConstNamedAttributes const& attributes,
+                  Core::C2DSize const& natural, bool autoHeightAllowed) {
   int const width = Utils::GetIntAttribute(attributes, "width", -1);
   int const height = Utils::GetIntAttribute(attributes, "height", -1);
   Core::C2DSize size = natural;
@@ -88,7 +88,7 @@ bool AddGraphCell(CSkinUIElementsHandler& handler, GUI::ILightWidget& widget, Gr
       Core::C2DSize(Core::RoundDoubleToInt(size.width * scale), Core::RoundDoubleToInt(size.height * scale)));
   bool const autoWidth = width == -1;
   bool const autoHeight = height == -1 && autoHeightAllowed;
-  return handler.AddLightWidgetCell(widget, attributes, false, size, autoWidth, autoHeight,
+  return handler.AddLightWidgetCell(widget.Hand(), attributes, false, size, autoWidth, autoHeight,
                                     !(autoWidth && autoHeight), Core::kOwned);
 }
 
@@ -160,7 +160,7 @@ bool CSkinUIElementsHandler::PreProSurfaceWidget(IConstNamedAttributes const& at
 
 bool CSkinUIElementsHandler::StartRuler(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* ruler = new Widgets::CGUIRuler();
+  auto ruler = NewWidget<Widgets::CGUIRuler>();
   ConnectParamInfo(ruler->GetConfig(), attributes, nullptr);
   bool result = SetupParamViewerConfig(ruler->GetConfig(), attributes, nullptr);
   Widgets::CGUIRulerGraphics& graphics = ruler->GetRulerGraphics();
@@ -198,28 +198,28 @@ bool CSkinUIElementsHandler::StartRuler(IConstNamedAttributes const& attributes)
     natural = Core::C2DSize(Core::RoundDoubleToInt(pixels.width / scale),
                             Core::RoundDoubleToInt(pixels.height / scale));
   }
-  return AddGraphCell(*this, *ruler, graphics, attributes, natural, false) && result;
+  return AddGraphCell(*this, ruler, graphics, attributes, natural, false) && result;
 }
 
 // ---------------------------------------------------------------- "COLOR_SCALE"
 
 bool CSkinUIElementsHandler::StartColorScale(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* scale = new Widgets::CGUIColorScaleViewer();
+  auto scale = NewWidget<Widgets::CGUIColorScaleViewer>();
   ConnectParamInfo(scale->GetConfig(), attributes, nullptr);
   bool const result = SetupParamViewerConfig(scale->GetConfig(), attributes, nullptr);
   Widgets::CColorScaleGraphics& graphics = scale->GetScaleGraphics();
   graphics.SetLowColor(Utils::GetColorAttribute(attributes, "low_color", Core::CColor(0, 0, 0)));
   graphics.SetHighColor(Utils::GetColorAttribute(attributes, "high_color", Core::CColor(255, 255, 255)));
   graphics.SetOrientation(IsVertical(attributes) ? Core::kVertical : Core::kHorizontal);
-  return AddGraphCell(*this, *scale, graphics, attributes, Core::C2DSize(0, 0), true) && result;
+  return AddGraphCell(*this, scale, graphics, attributes, Core::C2DSize(0, 0), true) && result;
 }
 
 // ---------------------------------------------------------------- "CURVE_GRID"
 
 bool CSkinUIElementsHandler::StartCurveGrid(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* grid = new Widgets::CGUICurveGridViewer();
+  auto grid = NewWidget<Widgets::CGUICurveGridViewer>();
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", grid->GetViewer(), attributes, nullptr);
   bool result = SetupCurveViewer(grid->GetViewer(), attributes, nullptr);
   Widgets::CGridGraphics& graphics = grid->GetGridGraphics();
@@ -233,7 +233,7 @@ bool CSkinUIElementsHandler::StartCurveGrid(IConstNamedAttributes const& attribu
   graphics.SetSubDivisionPenStyle(GetPenStyle(attributes, "subdiv_pen_style"));
   graphics.SetXSubDivCount(Utils::GetIntAttribute(attributes, "x_subdiv_count", 0));
   graphics.SetYSubDivCount(Utils::GetIntAttribute(attributes, "y_subdiv_count", 0));
-  result = AddGraphCell(*this, *grid, graphics, attributes, Core::C2DSize(0, 0), true) && result;
+  result = AddGraphCell(*this, grid, graphics, attributes, Core::C2DSize(0, 0), true) && result;
   result = PublishReadOnlyCount(*this, attributes, ".x_extra_pixels", graphics,
                                 &Widgets::CGridGraphics::GetXExtraPixels,
                                 &graphics.GetExtraPixelsChangedEvent()) &&
@@ -251,10 +251,10 @@ namespace {
 
 // What the two curve rulers share once built: `vertical` picks the margin
 // and centring attributes of the ruler's direction.
-bool SetupCurveRuler(CSkinUIElementsHandler& handler, CSkinModelFactory& factory,
-                     Widgets::CGUICurveRuler& ruler, IConstNamedAttributes const& attributes, bool vertical,
-                     bool& converted) {
-  Widgets::CGUIRulerGraphics& graphics = ruler.GetRulerGraphics();
+template <class TRuler>
+bool SetupCurveRuler(CSkinUIElementsHandler& handler, CSkinModelFactory& factory, TNewPart<TRuler>& ruler,
+                     IConstNamedAttributes const& attributes, bool vertical, bool& converted) {
+  Widgets::CGUIRulerGraphics& graphics = ruler->GetRulerGraphics();
   converted = factory.SetupParamTextConverter(graphics.GetTextViewer().GetTextBuilder(), attributes, nullptr);
   graphics.SetColor(Utils::GetColorAttribute(attributes, "color", CurrentTextColor(handler)));
   graphics.SetMargin(Utils::GetIntAttribute(attributes, vertical ? "v_margin" : "h_margin", 0));
@@ -268,22 +268,22 @@ bool SetupCurveRuler(CSkinUIElementsHandler& handler, CSkinModelFactory& factory
 
 bool CSkinUIElementsHandler::StartXCurveRuler(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* ruler = new Widgets::CGUIXCurveRuler();
+  auto ruler = NewWidget<Widgets::CGUIXCurveRuler>();
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", ruler->GetViewer(), attributes, nullptr);
   bool result = SetupCurveViewer(ruler->GetViewer(), attributes, nullptr);
   bool converted = true;
-  result = SetupCurveRuler(*this, modelFactory_, *ruler, attributes, false, converted) && result;
+  result = SetupCurveRuler(*this, modelFactory_, ruler, attributes, false, converted) && result;
   return result && converted;
 }
 
 bool CSkinUIElementsHandler::StartYCurveRuler(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* ruler = new Widgets::CGUIYCurveRuler();
+  auto ruler = NewWidget<Widgets::CGUIYCurveRuler>();
   ConnectCaptureObject<DataModel::IConstCaptureCurve>("curve_id", ruler->GetViewer(), attributes, nullptr);
   bool result = SetupCurveViewer(ruler->GetViewer(), attributes, nullptr);
   bool converted = true;
   // The vertical scale's outcome does not count its converter.
-  return SetupCurveRuler(*this, modelFactory_, *ruler, attributes, true, converted) && result;
+  return SetupCurveRuler(*this, modelFactory_, ruler, attributes, true, converted) && result;
 }
 
 }  // namespace Omber::AppEngine

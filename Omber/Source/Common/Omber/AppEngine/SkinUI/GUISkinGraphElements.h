@@ -47,12 +47,12 @@ Core::CColor CurrentTextColor(CSkinUIElementsHandler const& handler);
 
 // The common sizing of these elements: `natural` (skin units) with "width"
 // and "height" (-1 counts as absent) in place, the graphics given that size
-// in pixels, and the widget (owned) added in a cell whose automatic sides are
-// the absent ones (height never automatic unless `autoHeightAllowed`), fixed
-// unless both are automatic.
-bool AddGraphCell(CSkinUIElementsHandler& handler, GUI::ILightWidget& widget, Graphics::I2DGraphics& graphics,
-                  IConstNamedAttributes const& attributes, Core::C2DSize const& natural,
-                  bool autoHeightAllowed);
+// in pixels, and the widget (handed over from its holder) added in a cell
+// whose automatic sides are the absent ones (height never automatic unless
+// `autoHeightAllowed`), fixed unless both are automatic.
+bool AddGraphCell(CSkinUIElementsHandler& handler, TNewPartOf<GUI::ILightWidget>& widget,
+                  Graphics::I2DGraphics& graphics, IConstNamedAttributes const& attributes,
+                  Core::C2DSize const& natural, bool autoHeightAllowed);
 
 // The full name of a published property, or "" when none is to be made.
 std::string PropertyName(CSkinUIElementsHandler& handler, IConstNamedAttributes const& attributes,

@@ -76,7 +76,7 @@ Core::C2DSize CSkinUIElementsHandler::GetImageCellSize(Graphics::I2DGraphics con
 
 bool CSkinUIElementsHandler::StartParamButton(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIImageParamButton();
+  auto widget = NewWidget<Widgets::CGUIImageParamButton>();
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
   Widgets::CParamKnobGraphics& graphics = widget->GetButtonGraphics();
   graphics.SetStatesCount(Utils::GetIntAttribute(attributes, "images_count", 2));
@@ -92,7 +92,7 @@ bool CSkinUIElementsHandler::StartParamButton(IConstNamedAttributes const& attri
     result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
     result = ExposeLoopAttribute(*widget, attributes) && result;
   }
-  return AddLightWidgetCell(*widget, attributes, true, GetImageCellSize(graphics), false, false, true,
+  return AddLightWidgetCell(widget.Hand(), attributes, true, GetImageCellSize(graphics), false, false, true,
                             Core::kOwned) &&
          result;
 }
@@ -101,15 +101,15 @@ bool CSkinUIElementsHandler::StartParamButton(IConstNamedAttributes const& attri
 
 bool CSkinUIElementsHandler::StartParamToggleSwitch(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIImageParamToggleSwitch();
+  auto widget = NewWidget<Widgets::CGUIImageParamToggleSwitch>();
   bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
   result =
       modelFactory_.SetupAndRegisterIEnable(widget->GetUserControl(), attributes, "default_keys_") && result;
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
   SetupGUISkinPushableWidgetGraphics(widget->GetSwitchGraphics(), attributes);
   result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
-  return AddLightWidgetCell(*widget, attributes, true, GetImageCellSize(widget->GetSwitchGraphics()), false,
-                            false, true, Core::kOwned) &&
+  return AddLightWidgetCell(widget.Hand(), attributes, true, GetImageCellSize(widget->GetSwitchGraphics()),
+                            false, false, true, Core::kOwned) &&
          result;
 }
 
@@ -117,7 +117,7 @@ bool CSkinUIElementsHandler::StartParamToggleSwitch(IConstNamedAttributes const&
 
 bool CSkinUIElementsHandler::StartParamKnob(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIImageParamKnob();
+  auto widget = NewWidget<Widgets::CGUIImageParamKnob>();
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
   Widgets::CParamKnobGraphics& graphics = widget->GetKnobGraphics();
   graphics.SetStatesCount(Utils::GetIntAttribute(attributes, "images_count", 2));
@@ -135,7 +135,7 @@ bool CSkinUIElementsHandler::StartParamKnob(IConstNamedAttributes const& attribu
     graphics.SetImageOrientation(Core::kHorizontal);
   LoadStateImages(*this, graphics, attributes);
   result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
-  return AddLightWidgetCell(*widget, attributes, true, GetImageCellSize(graphics), false, false, true,
+  return AddLightWidgetCell(widget.Hand(), attributes, true, GetImageCellSize(graphics), false, false, true,
                             Core::kOwned) &&
          result;
 }
@@ -144,7 +144,7 @@ bool CSkinUIElementsHandler::StartParamKnob(IConstNamedAttributes const& attribu
 
 bool CSkinUIElementsHandler::StartParamMenuButton(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIImageParamDropDownList();
+  auto widget = NewWidget<Widgets::CGUIImageParamDropDownList>();
   bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
   result = modelFactory_.SetupAndRegisterIEnable(widget->GetDropDownControl(), attributes, "default_keys_") &&
            result;
@@ -156,8 +156,8 @@ bool CSkinUIElementsHandler::StartParamMenuButton(IConstNamedAttributes const& a
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
   SetupGUISkinPushableWidgetGraphics(widget->GetButtonGraphics(), attributes);
   result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
-  return AddLightWidgetCell(*widget, attributes, true, GetImageCellSize(widget->GetButtonGraphics()), false,
-                            false, true, Core::kOwned) &&
+  return AddLightWidgetCell(widget.Hand(), attributes, true, GetImageCellSize(widget->GetButtonGraphics()),
+                            false, false, true, Core::kOwned) &&
          result;
 }
 
@@ -165,7 +165,7 @@ bool CSkinUIElementsHandler::StartParamMenuButton(IConstNamedAttributes const& a
 
 bool CSkinUIElementsHandler::StartActionButton(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIImageActionButton();
+  auto widget = NewWidget<Widgets::CGUIImageActionButton>();
   if (attributes.GetAttribute("action_id") != nullptr || attributes.GetAttribute("action") != nullptr)
     ConnectCaptureObject<Objects::IConstAction>("action_id", widget->GetActionControl(), attributes, nullptr);
   if (attributes.GetAttribute("right_click_action_id") != nullptr)
@@ -176,8 +176,8 @@ bool CSkinUIElementsHandler::StartActionButton(IConstNamedAttributes const& attr
   widget->GetUserControl().SetExecuteOnMouseDown(Utils::IsAttributeTrue(attributes, "execute_on_mouse_down"));
   result =
       modelFactory_.SetupAndRegisterIEnable(widget->GetUserControl(), attributes, "default_keys_") && result;
-  result = AddLightWidgetCell(*widget, attributes, true, GetImageCellSize(widget->GetButtonGraphics()), false,
-                              false, true, Core::kOwned) &&
+  result = AddLightWidgetCell(widget.Hand(), attributes, true, GetImageCellSize(widget->GetButtonGraphics()),
+                              false, false, true, Core::kOwned) &&
            result;
   widget->Enable(widget->GetActionControl().IsEnabled());
   skinUI_.RegisterUserCaptureControl(widget->GetActionControl());

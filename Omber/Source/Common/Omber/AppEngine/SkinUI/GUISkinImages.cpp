@@ -100,7 +100,7 @@ bool CSkinUIElementsHandler::LoadBitmapFilesFromFileAttribute(IConstNamedAttribu
 
 bool CSkinUIElementsHandler::StartBitmap(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new GUI::LightWidgets::CBitmapLightWidget();
+  auto widget = NewWidget<GUI::LightWidgets::CBitmapLightWidget>();
   Graphics::ISharedBitmap* bitmap = nullptr;
   Graphics::ISharedBitmap* mouseMask = nullptr;
   const bool transparent = LoadBitmapFilesFromFileAttribute(attributes, "image", bitmap, mouseMask);
@@ -128,7 +128,7 @@ bool CSkinUIElementsHandler::StartBitmap(IConstNamedAttributes const& attributes
   const bool autoWidth = repeat && width == -1;
   const bool autoHeight = repeat && height == -1;
   return AddLightWidgetCell(
-      *widget, attributes, false,
+      widget.Hand(), attributes, false,
       Core::C2DSize(width != -1 ? width : natural.width, height != -1 ? height : natural.height), autoWidth,
       autoHeight, !(autoWidth && autoHeight), Core::kOwned);
 }
@@ -160,7 +160,7 @@ bool CSkinUIElementsHandler::EndSVGViewer() {
   graphics->SetSVGContent(xml.GetOutput().GetChar(), root);
   graphics->SetScaleFactor(scale);
   graphics->AutoSize();
-  auto* widget = new GUI::LightWidgets::CGraphicsLightWidget(*graphics, Core::kOwned);
+  auto widget = NewWidget<GUI::LightWidgets::CGraphicsLightWidget>(*graphics, Core::kOwned);
   const double margin = Utils::GetParamFloatAttribute(*saved, "margin", 0.0);
   graphics->SetXMargin(Utils::GetParamFloatAttribute(*saved, "h_margin", margin) * scale);
   graphics->SetYMargin(Utils::GetParamFloatAttribute(*saved, "v_margin", margin) * scale);
@@ -171,7 +171,7 @@ bool CSkinUIElementsHandler::EndSVGViewer() {
   const int width = Utils::GetIntAttribute(*saved, "width", -1);
   const int height = Utils::GetIntAttribute(*saved, "height", -1);
   const bool result = AddLightWidgetCell(
-      *widget, *saved, false,
+      widget.Hand(), *saved, false,
       Core::C2DSize(width != -1 ? width : natural.width, height != -1 ? height : natural.height), false,
       false, true, Core::kOwned);
   if (width != -1 && height != -1) {

@@ -81,32 +81,33 @@ bool CSkinUIElementsHandler::SetupXYZPad(TPad& pad, IConstNamedAttributes const&
 
 // The pad's size from "width" and "height", its pushed state and its cell.
 template <class TPad>
-bool CSkinUIElementsHandler::AddPadCell(TPad& pad, IConstNamedAttributes const& attributes, bool pushed) {
+bool CSkinUIElementsHandler::AddPadCell(TNewPart<TPad>& pad, IConstNamedAttributes const& attributes,
+                                        bool pushed) {
   const int width = Utils::GetIntAttribute(attributes, "width", -1);
   const int height = Utils::GetIntAttribute(attributes, "height", -1);
   const Core::C2DSize size(std::max(width, 0), std::max(height, 0));
   bool result = true;
-  if constexpr (requires { pad.GetPushableState(); }) {
-    if (pushed) result = ExposePushAttribute(pad.GetPushableState(), attributes);
+  if constexpr (requires { pad->GetPushableState(); }) {
+    if (pushed) result = ExposePushAttribute(pad->GetPushableState(), attributes);
   }
   const double scale = _GetScaleFactor();
-  pad.GetGraphics().SetSize(
+  pad->GetGraphics().SetSize(
       Core::C2DSize(ScaleToPixels(size.width, scale), ScaleToPixels(size.height, scale)));
-  return AddLightWidgetCell(pad, attributes, true, size, attributes.GetAttribute("width") == nullptr,
+  return AddLightWidgetCell(pad.Hand(), attributes, true, size, attributes.GetAttribute("width") == nullptr,
                             attributes.GetAttribute("height") == nullptr, true, Core::kOwned) &&
          result;
 }
 
 bool CSkinUIElementsHandler::StartParamClickPad(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* pad = new Widgets::CGUIInvisibleParamPad();
+  auto pad = NewWidget<Widgets::CGUIInvisibleParamPad>();
   const bool result = SetupXYZPad(*pad, attributes, static_cast<int>(EPad::kClick));
-  return AddPadCell(*pad, attributes, true) && result;
+  return AddPadCell(pad, attributes, true) && result;
 }
 
 bool CSkinUIElementsHandler::StartParamScratchPad(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* pad = new Widgets::CParamScratchPad();
+  auto pad = NewWidget<Widgets::CParamScratchPad>();
   bool result = SetupXYZPad(*pad, attributes, static_cast<int>(EPad::kScratch));
   const double scale = _GetScaleFactor();
   const int x = Utils::GetIntAttribute(attributes, "x_pixel_range", -1);
@@ -145,12 +146,12 @@ bool CSkinUIElementsHandler::StartParamScratchPad(IConstNamedAttributes const& a
     result =
         modelFactory_.GetModel().AddWrappedParam(name.c_str(), *param, &exposure, Core::kOwned) && result;
   }
-  return AddPadCell(*pad, attributes, true) && result;
+  return AddPadCell(pad, attributes, true) && result;
 }
 
 bool CSkinUIElementsHandler::StartParamJoystick(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* pad = new Widgets::CGUIImageParamJoystick();
+  auto pad = NewWidget<Widgets::CGUIImageParamJoystick>();
   bool result = SetupXYZPad(*pad, attributes, static_cast<int>(EPad::kJoystick));
   Widgets::CImageJoystickGraphics& graphics = pad->GetJoystickGraphics();
   struct CStateImage {
@@ -183,12 +184,12 @@ bool CSkinUIElementsHandler::StartParamJoystick(IConstNamedAttributes const& att
   graphics.SetYMargin(ScaleToPixels(Utils::GetIntAttribute(attributes, "v_margin", margin), scale));
   graphics.SetForcedThumbSize(Core::C2DSize(Utils::GetIntAttribute(attributes, "thumb_width", -1),
                                             Utils::GetIntAttribute(attributes, "thumb_height", -1)));
-  return AddPadCell(*pad, attributes, true) && result;
+  return AddPadCell(pad, attributes, true) && result;
 }
 
 bool CSkinUIElementsHandler::StartXYZoomSelectPad(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* pad = new Widgets::CGUIXYZoomSelector();
+  auto pad = NewWidget<Widgets::CGUIXYZoomSelector>();
   struct CAxis {
     char const* prefix;
     DataModel::Controls::CParamControl& control;
@@ -207,7 +208,7 @@ bool CSkinUIElementsHandler::StartXYZoomSelectPad(IConstNamedAttributes const& a
   pad->GetMouseControl().SetResetModifierKey(ReadResetModifierKey(attributes));
   bool result = true;
   for (CAxis const& axis : axes) result = SetupParamControl(axis.control, attributes, axis.prefix) && result;
-  return AddPadCell(*pad, attributes, false) && result;
+  return AddPadCell(pad, attributes, false) && result;
 }
 
 bool CSkinUIElementsHandler::PreProXYZoomSelectPad(IConstNamedAttributes const& attributes) {

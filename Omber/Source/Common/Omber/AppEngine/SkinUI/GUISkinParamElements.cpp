@@ -122,18 +122,18 @@ bool CSkinUIElementsHandler::PreProXYZParamWidget(IConstNamedAttributes const& a
 
 bool CSkinUIElementsHandler::StartInvisibleParamToggleSwitch(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIInvisibleParamToggleSwitch();
+  auto widget = NewWidget<Widgets::CGUIInvisibleParamToggleSwitch>();
   bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
   result =
       modelFactory_.SetupAndRegisterIEnable(widget->GetUserControl(), attributes, "default_keys_") && result;
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
   result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
-  return AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
+  return AddAttributeSizedLightWidgetCell(widget.Hand(), attributes, true) && result;
 }
 
 bool CSkinUIElementsHandler::StartInvisibleParamButton(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIInvisibleParamButton();
+  auto widget = NewWidget<Widgets::CGUIInvisibleParamButton>();
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
   widget->EnableLoop(!Utils::IsAttributeFalse(attributes, "loop"));
   bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
@@ -143,14 +143,14 @@ bool CSkinUIElementsHandler::StartInvisibleParamButton(IConstNamedAttributes con
     result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
     result = ExposeLoopAttribute(*widget, attributes) && result;
   }
-  return AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
+  return AddAttributeSizedLightWidgetCell(widget.Hand(), attributes, true) && result;
 }
 
 // ---------------------------------------------------------------- invisible knob and menu button
 
 bool CSkinUIElementsHandler::StartInvisibleParamKnob(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIInvisibleParamKnob();
+  auto widget = NewWidget<Widgets::CGUIInvisibleParamKnob>();
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
   bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
   result = modelFactory_.SetupAndRegisterIEnable(widget->GetKeyboardControl(), attributes, "default_keys_") &&
@@ -163,12 +163,12 @@ bool CSkinUIElementsHandler::StartInvisibleParamKnob(IConstNamedAttributes const
       Utils::GetAttributeEquals(attributes, "reverse_mouse_wheel", "true"));
   widget->SetHorizontal(Utils::GetAttributeEquals(attributes, "orientation", "horizontal"));
   result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
-  return AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
+  return AddAttributeSizedLightWidgetCell(widget.Hand(), attributes, true) && result;
 }
 
 bool CSkinUIElementsHandler::StartInvisibleParamMenuButton(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIInvisibleParamDropDownList();
+  auto widget = NewWidget<Widgets::CGUIInvisibleParamDropDownList>();
   bool result = SetupParamControl(widget->GetControl(), attributes, nullptr);
   result = modelFactory_.SetupAndRegisterIEnable(widget->GetDropDownControl(), attributes, "default_keys_") &&
            result;
@@ -179,14 +179,14 @@ bool CSkinUIElementsHandler::StartInvisibleParamMenuButton(IConstNamedAttributes
       Utils::GetAttributeEquals(attributes, "reverse_mouse_wheel", "true"));
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
   result = ExposePushAttribute(widget->GetPushableState(), attributes) && result;
-  return AddAttributeSizedLightWidgetCell(*widget, attributes, true) && result;
+  return AddAttributeSizedLightWidgetCell(widget.Hand(), attributes, true) && result;
 }
 
 // ---------------------------------------------------------------- "XY_PARAM_PAD"
 
 bool CSkinUIElementsHandler::StartParamMouseCoords(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIParamMouseCoordinates();
+  auto widget = NewWidget<Widgets::CGUIParamMouseCoordinates>();
   const bool hasX = attributes.GetAttribute("x_param_id") != nullptr;
   const bool hasY = attributes.GetAttribute("y_param_id") != nullptr;
   if (hasX)
@@ -206,7 +206,8 @@ bool CSkinUIElementsHandler::StartParamMouseCoords(IConstNamedAttributes const& 
   const double scale = _GetScaleFactor();
   widget->GetGraphics().SetSize(Core::C2DSize(SkinParamElements::ScaleToPixels(size.width, scale),
                                               SkinParamElements::ScaleToPixels(size.height, scale)));
-  return AddLightWidgetCell(*widget, attributes, true, size, width == -1, height == -1, true, Core::kOwned) &&
+  return AddLightWidgetCell(widget.Hand(), attributes, true, size, width == -1, height == -1, true,
+                            Core::kOwned) &&
          result;
 }
 
@@ -214,7 +215,7 @@ bool CSkinUIElementsHandler::StartParamMouseCoords(IConstNamedAttributes const& 
 
 bool CSkinUIElementsHandler::StartSysParamCheckBox(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* box = new Widgets::CGUISysParamCheckBox();
+  auto box = NewWidget<Widgets::CGUISysParamCheckBox>();
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", box->GetControl(), attributes, nullptr);
   bool result = SetupParamControl(box->GetControl(), attributes, nullptr);
   if (Utils::IsAttributeTrue(attributes, "button_style")) box->SetButtonStyle(true);
@@ -225,7 +226,7 @@ bool CSkinUIElementsHandler::StartSysParamCheckBox(IConstNamedAttributes const& 
   box->SetSize(Core::C2DSize(SkinParamElements::ScaleToPixels(width, scale),
                              SkinParamElements::ScaleToPixels(height, scale)));
   result = SetupGUIWidget(*box, attributes, true) && result;
-  return AddWidgetCell(*box, attributes, Core::C2DSize(0, 0), false, false, false, true) && result;
+  return AddWidgetCell(box.Hand(), attributes, Core::C2DSize(0, 0), false, false, false, true) && result;
 }
 
 // ---------------------------------------------------------------- tags
@@ -272,7 +273,7 @@ CSkinUIElementsHandler::ParamElementPrePasses() {
 
 bool CSkinUIElementsHandler::StartSysParamDropDownList(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* list = new Widgets::CGUISysParamDropDownList(nullptr, true);
+  auto list = NewWidget<Widgets::CGUISysParamDropDownList>(nullptr, true);
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", list->GetControl(), attributes, nullptr);
   ConnectCaptureObject<DataModel::IConstCaptureParam>("param_id", list->GetTextViewer(), attributes, nullptr);
   bool result = SetupParamControl(list->GetControl(), attributes, nullptr);
@@ -287,19 +288,19 @@ bool CSkinUIElementsHandler::StartSysParamDropDownList(IConstNamedAttributes con
   list->SetSize(Core::C2DSize(SkinParamElements::ScaleToPixels(width, scale),
                               SkinParamElements::ScaleToPixels(height, scale)));
   result = SetupGUIWidget(*list, attributes, true) && result;
-  return AddWidgetCell(*list, attributes, Core::C2DSize(0, 0), false, false, false, true) && result;
+  return AddWidgetCell(list.Hand(), attributes, Core::C2DSize(0, 0), false, false, false, true) && result;
 }
 
 // ---------------------------------------------------------------- "SYSTEM_ACTION_BUTTON"
 
 bool CSkinUIElementsHandler::StartSysActionButton(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* button = new Widgets::CGUISysActionButton();
+  auto button = NewWidget<Widgets::CGUISysActionButton>();
   ConnectCaptureObject<Objects::IConstAction>("action_id", button->GetActionControl(), attributes, nullptr);
   const bool isDefault = Utils::IsAttributeTrue(attributes, "default_button");
   if (GUI::IWindow* window = GetCurrentWindow()) {
     window->GetDefaultButtonManager().Add(*button);
-    if (isDefault) window->GetDefaultButtonManager().SetDefault(button);
+    if (isDefault) window->GetDefaultButtonManager().SetDefault(button.get());
   } else if (isDefault) {
     button->SetDefault(true);
   }
@@ -311,7 +312,7 @@ bool CSkinUIElementsHandler::StartSysActionButton(IConstNamedAttributes const& a
   button->SetSize(Core::C2DSize(SkinParamElements::ScaleToPixels(width, scale),
                                 SkinParamElements::ScaleToPixels(height, scale)));
   bool result = SetupGUIWidget(*button, attributes, true);
-  result = AddWidgetCell(*button, attributes, Core::C2DSize(0, 0), false, false, false, true) && result;
+  result = AddWidgetCell(button.Hand(), attributes, Core::C2DSize(0, 0), false, false, false, true) && result;
   // Disabled until the action is linked.
   button->Enable(button->GetActionControl().IsEnabled());
   skinUI_.RegisterUserCaptureControl(button->GetActionControl());

@@ -60,7 +60,7 @@ Core::C2DSize MeasureText(Graphics::CTextDrawer& drawer, IConstNamedAttributes c
 
 bool CSkinUIElementsHandler::StartParamText(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIParamTextWidget(nullptr, true, false);
+  auto widget = NewWidget<Widgets::CGUIParamTextWidget>(nullptr, true, false);
   ConnectCaptureObject<DataModel::IConstCaptureParam>("param_id", widget->GetTextViewer(), attributes,
                                                       nullptr);
   Graphics::CTextDrawer& drawer = widget->GetTextDrawer();
@@ -69,14 +69,14 @@ bool CSkinUIElementsHandler::StartParamText(IConstNamedAttributes const& attribu
       modelFactory_.SetupParamTextConverter(widget->GetTextViewer().GetTextBuilder(), attributes, nullptr);
   const Core::C2DSize size = MeasureText(drawer, attributes, _GetScaleFactor());
   drawer.SetAutoSize(!HasValue(attributes, "width"), !HasValue(attributes, "height"));
-  return AddLightWidgetCell(*widget, attributes, false, size, false, false,
+  return AddLightWidgetCell(widget.Hand(), attributes, false, size, false, false,
                             attributes.GetAttribute("width") != nullptr, Core::kOwned) &&
          converter;
 }
 
 bool CSkinUIElementsHandler::StartParamTextControl(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* widget = new Widgets::CGUIParamTextControl(nullptr, true, false);
+  auto widget = NewWidget<Widgets::CGUIParamTextControl>(nullptr, true, false);
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", widget->GetControl(), attributes, nullptr);
   ConnectCaptureObject<DataModel::IConstCaptureParam>("param_id", widget->GetTextViewer(), attributes,
                                                       nullptr);
@@ -108,17 +108,18 @@ bool CSkinUIElementsHandler::StartParamTextControl(IConstNamedAttributes const& 
   if (pixelRange != -1) widget->SetPixelsRange(ScaleToPixels(pixelRange, scale));
   widget->SetHorizontal(Utils::GetAttributeEquals(attributes, "orientation", "horizontal"));
   result = SetupParamControl(widget->GetControl(), attributes, nullptr) && result;
-  return AddLightWidgetCell(*widget, attributes, true, size, false, false, width != -1, Core::kOwned) &&
+  return AddLightWidgetCell(widget.Hand(), attributes, true, size, false, false, width != -1, Core::kOwned) &&
          result;
 }
 
 bool CSkinUIElementsHandler::StartParamTextEdit(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* box = new Widgets::CGUISysParamTextEditBox();
+  auto box = NewWidget<Widgets::CGUISysParamTextEditBox>();
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", box->GetTextControl(), attributes, nullptr);
   const bool converter =
       modelFactory_.SetupParamTextConverter(box->GetTextControl().GetTextBuilder(), attributes, nullptr);
-  const bool result = SetupSysTextEditBoxBase(*box, attributes);
+  bool result = SetupSysTextEditBoxBase(*box, attributes);
+  result = AddSysTextEditBoxCell(box.Hand(), attributes) && result;
   // What the user types is a gesture of the user on the skin.
   skinUI_.RegisterUserCaptureControl(box->GetTextControl());
   return converter && result;

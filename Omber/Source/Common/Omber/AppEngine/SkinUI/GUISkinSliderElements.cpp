@@ -78,7 +78,7 @@ void ApplySizeAttributes(TGraphics& graphics, IConstNamedAttributes const& attri
 
 bool CSkinUIElementsHandler::StartParamSlider(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* slider = new Widgets::CSkinLinearParamSlider();
+  auto slider = NewWidget<Widgets::CSkinLinearParamSlider>();
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", slider->GetControl(), attributes, nullptr);
   slider->GetControl().SetPositionsCount(Utils::GetIntAttribute(attributes, "positions_count", -1));
   slider->SetHorizontal(Utils::GetAttributeEquals(attributes, "orientation", "horizontal"));
@@ -105,14 +105,14 @@ bool CSkinUIElementsHandler::StartParamSlider(IConstNamedAttributes const& attri
   const int pixelRange = Utils::GetIntAttribute(attributes, "pixel_range", -1);
   if (pixelRange != -1) slider->SetPixelsRange(ScaleToPixels(pixelRange, scale));
   result = ExposePushAttribute(slider->GetPushableState(), attributes) && result;
-  return AddLightWidgetCell(*slider, attributes, true, GetImageCellSize(graphics), false, false, true,
+  return AddLightWidgetCell(slider.Hand(), attributes, true, GetImageCellSize(graphics), false, false, true,
                             Core::kOwned) &&
          result;
 }
 
 bool CSkinUIElementsHandler::StartInvisibleParamSlider(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* slider = new Widgets::CGUIInvisibleParamLinearSlider();
+  auto slider = NewWidget<Widgets::CGUIInvisibleParamLinearSlider>();
   ConnectCaptureObject<DataModel::ICaptureParam>("param_id", slider->GetControl(), attributes, nullptr);
   slider->SetHorizontal(Utils::GetAttributeEquals(attributes, "orientation", "horizontal"));
   slider->GetMouseTarget().SetResetModifierKey(ReadResetModifierKey(attributes));
@@ -130,8 +130,9 @@ bool CSkinUIElementsHandler::StartInvisibleParamSlider(IConstNamedAttributes con
   const int pixelRange = Utils::GetIntAttribute(attributes, "pixel_range", -1);
   if (pixelRange != -1) slider->SetPixelsRange(ScaleToPixels(pixelRange, scale));
   result = ExposePushAttribute(slider->GetPushableState(), attributes) && result;
-  return AddLightWidgetCell(*slider, attributes, true, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
-                            width == -1, height == -1, true, Core::kOwned) &&
+  return AddLightWidgetCell(slider.Hand(), attributes, true,
+                            Core::C2DSize(std::max(width, 0), std::max(height, 0)), width == -1, height == -1,
+                            true, Core::kOwned) &&
          result;
 }
 
@@ -139,7 +140,7 @@ bool CSkinUIElementsHandler::StartInvisibleParamSlider(IConstNamedAttributes con
 
 bool CSkinUIElementsHandler::StartParamMeter(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* meter = new Widgets::CGUIImageParamMeter();
+  auto meter = NewWidget<Widgets::CGUIImageParamMeter>();
   ConnectCaptureObject<DataModel::IConstCaptureParam>("param_id", meter->GetViewer(), attributes, nullptr);
   Widgets::CGUIImageParamMeterGraphics& graphics = meter->GetMeterGraphics();
   graphics.SetStatesCount(Utils::GetIntAttribute(attributes, "images_count", 2));
@@ -162,14 +163,14 @@ bool CSkinUIElementsHandler::StartParamMeter(IConstNamedAttributes const& attrib
       graphics.SetImage(state, *bitmap, mouseMask);
   }
   graphics.AutoSize();
-  return AddLightWidgetCell(*meter, attributes, false, GetImageCellSize(graphics), false, false, true,
+  return AddLightWidgetCell(meter.Hand(), attributes, false, GetImageCellSize(graphics), false, false, true,
                             Core::kOwned) &&
          viewer;
 }
 
 bool CSkinUIElementsHandler::StartLinearParamMeter(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* meter = new Widgets::CGUIImageParamLinearMeter();
+  auto meter = NewWidget<Widgets::CGUIImageParamLinearMeter>();
   ConnectCaptureObject<DataModel::IConstCaptureParam>("param_id", meter->GetViewer(), attributes, nullptr);
   Widgets::CGUIImageParamLinearMeterGraphics& graphics = meter->GetMeterGraphics();
   Widgets::CMultiBitmapLinearDrawer& bar = graphics.GetChannel();
@@ -185,7 +186,7 @@ bool CSkinUIElementsHandler::StartLinearParamMeter(IConstNamedAttributes const& 
   graphics.GetThumb().AutoSize();
   graphics.SetSize(graphics.GetTotalSize());
   ApplySizeAttributes(graphics, attributes, scale);
-  return AddLightWidgetCell(*meter, attributes, false, GetImageCellSize(graphics), false, false, true,
+  return AddLightWidgetCell(meter.Hand(), attributes, false, GetImageCellSize(graphics), false, false, true,
                             Core::kOwned) &&
          viewer;
 }

@@ -171,7 +171,8 @@ Core::CColor UnpackColor(int packed) {
 }  // namespace
 
 // The text drawer's setup, measure and cell of "TEXT" and "TEXT_FIELD".
-static bool AddTextWidget(CSkinUIElementsHandler& handler, GUI::ILightWidget& widget,
+template <class TWidget>
+static bool AddTextWidget(CSkinUIElementsHandler& handler, TNewPart<TWidget>& widget,
                           Graphics::CTextDrawer& drawer, IConstNamedAttributes const& attributes,
                           bool editable) {
   handler.SetupTextDrawer(drawer, attributes);
@@ -188,7 +189,7 @@ static bool AddTextWidget(CSkinUIElementsHandler& handler, GUI::ILightWidget& wi
   const int wrap = width == -1 ? -1 : Core::RoundDoubleToInt(width * scale);
   const Core::C2DSize natural = NaturalSize(drawer.GetTextSize(wrap, nullptr), scale);
   const Core::C2DSize size(width != -1 ? width : natural.width, height != -1 ? height : natural.height);
-  return handler.AddLightWidgetCell(widget, attributes, editable, size, false, false,
+  return handler.AddLightWidgetCell(widget.Hand(), attributes, editable, size, false, false,
                                     editable || width != -1 || height != -1, Core::kOwned);
 }
 
@@ -196,23 +197,23 @@ bool CSkinUIElementsHandler::StartText(IConstNamedAttributes const& attributes) 
   UpdateDefaultTextStacks(attributes, false);
   char const* stringId = attributes.GetAttribute("string_id");
   if (stringId == nullptr || *stringId == '\0') {
-    auto* text = new GUI::LightWidgets::CTextLightWidget(true, false);
+    auto text = NewWidget<GUI::LightWidgets::CTextLightWidget>(true, false);
     char const* value = attributes.GetAttribute("value");
     text->text = value != nullptr ? value : "";
-    return AddTextWidget(*this, *text, text->textDrawer, attributes, false);
+    return AddTextWidget(*this, text, text->textDrawer, attributes, false);
   }
-  auto* viewer = new DataModel::GUIWidgets::CGUIStringViewer(nullptr, true, false);
+  auto viewer = NewWidget<DataModel::GUIWidgets::CGUIStringViewer>(nullptr, true, false);
   ConnectCaptureObject<DataModel::IConstCaptureString>("string_id", viewer->GetStringViewer(), attributes,
                                                        nullptr);
-  return AddTextWidget(*this, *viewer, viewer->GetTextDrawer(), attributes, false);
+  return AddTextWidget(*this, viewer, viewer->GetTextDrawer(), attributes, false);
 }
 
 bool CSkinUIElementsHandler::StartEditableText(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* field = new DataModel::GUIWidgets::CGUIStringEditableViewer(nullptr, true, false);
+  auto field = NewWidget<DataModel::GUIWidgets::CGUIStringEditableViewer>(nullptr, true, false);
   ConnectCaptureObject<DataModel::ICaptureString>("string_id", field->GetStringControl(), attributes,
                                                   nullptr);
-  const bool result = AddTextWidget(*this, *field, field->GetTextDrawer(), attributes, true);
+  const bool result = AddTextWidget(*this, field, field->GetTextDrawer(), attributes, true);
   // Editing the text is a gesture of the user on the skin.
   skinUI_.RegisterUserCaptureControl(field->GetStringControl());
   return result;
@@ -220,9 +221,10 @@ bool CSkinUIElementsHandler::StartEditableText(IConstNamedAttributes const& attr
 
 bool CSkinUIElementsHandler::StartTextEdit(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* box = new DataModel::GUIWidgets::CGUISysStringEditBox();
+  auto box = NewWidget<DataModel::GUIWidgets::CGUISysStringEditBox>();
   ConnectCaptureObject<DataModel::ICaptureString>("string_id", box->GetStringControl(), attributes, nullptr);
-  const bool result = SetupSysTextEditBoxBase(*box, attributes);
+  bool result = SetupSysTextEditBoxBase(*box, attributes);
+  result = AddSysTextEditBoxCell(box.Hand(), attributes) && result;
   skinUI_.RegisterUserCaptureControl(box->GetStringControl());
   return result;
 }
@@ -240,11 +242,14 @@ bool CSkinUIElementsHandler::SetupSysTextEditBoxBase(GUI::Widgets::CTextEditBoxB
   box.SetClientEdge(!Utils::IsAttributeFalse(attributes, "show_edges"));
   box.SetFont(GetCurrentFont());
   box.SetChangeOnType(Utils::IsAttributeTrue(attributes, "change_on_type"));
-  bool result = SetupGUIWidget(box, attributes, true);
+  return SetupGUIWidget(box, attributes, true);
+}
+
+bool CSkinUIElementsHandler::AddSysTextEditBoxCell(GUI::CWidget& box,
+                                                   IConstNamedAttributes const& attributes) {
   const Core::C2DSize size(Utils::GetIntAttribute(attributes, "width", 100),
                            Utils::GetIntAttribute(attributes, "height", 20));
-  result = AddWidgetCell(box, attributes, size, false, false, true, true) && result;
-  return result;
+  return AddWidgetCell(box, attributes, size, false, false, true, true);
 }
 
 }  // namespace Omber::AppEngine

@@ -83,9 +83,9 @@ bool CSkinUIElementsHandler::PreProParamTooltip(IConstNamedAttributes const& att
 bool CSkinUIElementsHandler::StartParamTooltip(IConstNamedAttributes const& attributes) {
   auto* viewer = new DataModel::Controls::CParamTextViewer;
   ConnectCaptureObject<DataModel::IConstCaptureParam>("param_id", *viewer, attributes, nullptr);
-  const bool converter = modelFactory_.SetupParamTextConverter(viewer->GetTextBuilder(), attributes, nullptr);
+  // The tooltip owns the viewer before the converter's set-up may stop the load.
   AddTooltip(attributes, viewer);
-  return converter;
+  return modelFactory_.SetupParamTextConverter(viewer->GetTextBuilder(), attributes, nullptr);
 }
 
 bool CSkinUIElementsHandler::PreProTooltip(IConstNamedAttributes const& attributes) {

@@ -470,12 +470,12 @@ bool CSkinUIElementsHandler::StartEmptyWidget(IConstNamedAttributes const& attri
   } else {
     graphics = new Graphics::C2DEmptyGraphics(true, false);
   }
-  auto* widget = new GUI::LightWidgets::CGraphicsLightWidget(*graphics, Core::kOwned);
+  auto widget = NewWidget<GUI::LightWidgets::CGraphicsLightWidget>(*graphics, Core::kOwned);
   const int width = Utils::GetIntAttribute(attributes, "width", -1);
   const int height = Utils::GetIntAttribute(attributes, "height", -1);
-  const bool result =
-      AddLightWidgetCell(*widget, attributes, false, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
-                         width == -1, height == -1, true, Core::kOwned);
+  const bool result = AddLightWidgetCell(widget.Hand(), attributes, false,
+                                         Core::C2DSize(std::max(width, 0), std::max(height, 0)), width == -1,
+                                         height == -1, true, Core::kOwned);
   if (width != -1 && height != -1) {
     const double scale = _GetScaleFactor();
     widget->GetGraphics().SetSize(

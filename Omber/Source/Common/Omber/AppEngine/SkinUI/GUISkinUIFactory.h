@@ -48,6 +48,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,73 @@ namespace Omber::AppEngine {
 
 class CCustomWidgetParser;
 class ICustomWidgetFactory;
+
+// A widget or a layout cell that an element handler has made and not yet
+// handed to its owner (its parent and the skin, an adapter, a parent cell):
+// the handler holds it in one of these from the moment it is made. The load
+// may stop anywhere on the way (a refused charge unwinds the parse out of
+// the handler), and a handler may return early: whenever the holder goes
+// without having handed its part over, it gives the part to the skin, which
+// releases it with its others at clean-up, after the commands that
+// disconnect it (and the model objects that refer to it) are gone. A light
+// widget goes to the skin's light widgets, a cell to its top-level cells,
+// any other widget to its native widgets.
+//
+// TNewPart<TPart> holds a part of its own class; helpers that only hand a
+// part over take the holder as TNewPartOf<GUI::ILightWidget> (and so on).
+template <class TOwned>
+class TNewPartOf {
+ public:
+  TNewPartOf(TNewPartOf const&) = delete;
+  TNewPartOf& operator=(TNewPartOf const&) = delete;
+  ~TNewPartOf() {
+    if (!handed_) GiveToSkin(skin_, *owned_);
+  }
+
+  // The part, for the call that hands it to its owner; that call takes it
+  // before it does anything that may stop the load.
+  TOwned& Hand() {
+    handed_ = true;
+    return *owned_;
+  }
+
+ protected:
+  TNewPartOf(ISkinUI& skin, TOwned* owned) : skin_(skin), owned_(owned) {}
+
+ private:
+  static void GiveToSkin(ISkinUI& skin, GUI::ILightWidget& widget) { skin.AddLightWidget(widget); }
+  static void GiveToSkin(ISkinUI& skin, Layout::ILayoutCell& cell) { skin.AddTopLevelCell(cell); }
+  static void GiveToSkin(ISkinUI& skin, GUI::IWidget& widget) { skin.AddGUIWidget(widget); }
+
+  ISkinUI& skin_;
+  TOwned* const owned_;
+  bool handed_ = false;
+};
+
+// What the skin keeps a part of class TPart as.
+template <class TPart>
+using TSkinPartKind = std::conditional_t<
+    std::is_base_of_v<GUI::ILightWidget, TPart>, GUI::ILightWidget,
+    std::conditional_t<std::is_base_of_v<Layout::ILayoutCell, TPart>, Layout::ILayoutCell, GUI::IWidget>>;
+
+template <class TPart>
+class TNewPart : public TNewPartOf<TSkinPartKind<TPart>> {
+ public:
+  TNewPart(ISkinUI& skin, TPart* part) : TNewPartOf<TSkinPartKind<TPart>>(skin, part), part_(part) {}
+
+  TPart* operator->() const { return part_; }
+  TPart& operator*() const { return *part_; }
+  TPart* get() const { return part_; }
+  // As TNewPartOf's, of the part's own class. The holder still gives access
+  // to the part afterwards.
+  TPart& Hand() {
+    TNewPartOf<TSkinPartKind<TPart>>::Hand();
+    return *part_;
+  }
+
+ private:
+  TPart* const part_;
+};
 
 class CSkinUIElementsHandler {
  public:
@@ -211,7 +279,19 @@ class CSkinUIElementsHandler {
   bool StartUI(IConstNamedAttributes const& attributes);
   bool EndUI();
 
-  // Adding widgets and cells.
+  // A new widget or layout cell, held until it is handed to its owner
+  // (TNewPart).
+  template <class TWidget, class... TArgs>
+  TNewPart<TWidget> NewWidget(TArgs&&... args) {
+    return TNewPart<TWidget>(skinUI_, new TWidget(std::forward<TArgs>(args)...));
+  }
+  template <class TCell, class... TArgs>
+  TNewPart<TCell> NewCell(TArgs&&... args) {
+    return TNewPart<TCell>(skinUI_, new TCell(std::forward<TArgs>(args)...));
+  }
+
+  // Adding widgets and cells. Each takes the widget it is given (when it is
+  // owned) first, before anything that may stop the load.
   bool AddLightWidgetCell(GUI::ILightWidget& widget, IConstNamedAttributes const& attributes,
                           bool mouseSensitiveByDefault, Core::C2DSize const& size, bool autoWidth,
                           bool autoHeight, bool fixedSize, Core::EOwnership ownership);
@@ -331,7 +411,10 @@ class CSkinUIElementsHandler {
   bool StartText(IConstNamedAttributes const& attributes);
   bool StartEditableText(IConstNamedAttributes const& attributes);
   bool StartTextEdit(IConstNamedAttributes const& attributes);
+  // A native edit box's colours, edges, font and common attributes; then its
+  // cell, of the element's size (100 x 20 by default).
   bool SetupSysTextEditBoxBase(GUI::Widgets::CTextEditBoxBase& box, IConstNamedAttributes const& attributes);
+  bool AddSysTextEditBoxCell(GUI::CWidget& box, IConstNamedAttributes const& attributes);
   bool PreProText(IConstNamedAttributes const& attributes);
   // Fonts made on first use and kept: a default font for tooltips, and the
   // system font at the current scale for native edit boxes.
@@ -453,7 +536,7 @@ class CSkinUIElementsHandler {
   template <class TPad>
   bool SetupXYZPad(TPad& pad, IConstNamedAttributes const& attributes, int kind);
   template <class TPad>
-  bool AddPadCell(TPad& pad, IConstNamedAttributes const& attributes, bool pushed);
+  bool AddPadCell(TNewPart<TPad>& pad, IConstNamedAttributes const& attributes, bool pushed);
   bool StartParamClickPad(IConstNamedAttributes const& attributes);
   bool StartParamScratchPad(IConstNamedAttributes const& attributes);
   bool StartParamJoystick(IConstNamedAttributes const& attributes);

@@ -20,7 +20,7 @@ bool CSkinUIElementsHandler::PreProGrid(IConstNamedAttributes const& attributes)
 
 bool CSkinUIElementsHandler::StartGrid(IConstNamedAttributes const& attributes) {
   UpdateDefaultTextStacks(attributes, false);
-  auto* grid = new DataModel::GUIWidgets::CGUIGrid();
+  auto grid = NewWidget<DataModel::GUIWidgets::CGUIGrid>();
   DataModel::GUIWidgets::CGridGraphics& graphics = grid->GetGridGraphics();
   // An axis is bound when the model has been built; the outcome of its viewer set-up does not
   // fail the element.
@@ -59,7 +59,7 @@ bool CSkinUIElementsHandler::StartGrid(IConstNamedAttributes const& attributes) 
   graphics.SetYSubDivCount(Utils::GetIntAttribute(attributes, "y_subdiv_count", 0));
 
   using DataModel::GUIWidgets::CGridGraphics;
-  bool result = AddGraphCell(*this, *grid, graphics, attributes, Core::C2DSize(0, 0), true);
+  bool result = AddGraphCell(*this, grid, graphics, attributes, Core::C2DSize(0, 0), true);
   result = PublishReadOnlyCount(*this, attributes, ".x_extra_pixels", graphics,
                                 &CGridGraphics::GetXExtraPixels, &graphics.GetExtraPixelsChangedEvent()) &&
            result;

@@ -177,18 +177,18 @@ TCell* CSkinUIElementsHandler::InternalAddTCell(TWidget& widget, IConstNamedAttr
   // Every widget is charged to the skin's memory: a skin of a million small widgets ends at its ceiling.
   if (!parser_.ChargeMemory(CSkinLoadBudget::kWidgetCost)) return nullptr;
   const int margin = Utils::GetIntAttribute(attributes, "margin", 0);
-  auto* cell = new TCell(widget, Utils::GetIntAttribute(attributes, "h_margin", margin),
-                         Utils::GetIntAttribute(attributes, "v_margin", margin),
-                         Utils::GetIntAttribute(attributes, "spacing", 0), ReadLayoutType(attributes));
+  auto cell = NewCell<TCell>(widget, Utils::GetIntAttribute(attributes, "h_margin", margin),
+                             Utils::GetIntAttribute(attributes, "v_margin", margin),
+                             Utils::GetIntAttribute(attributes, "spacing", 0), ReadLayoutType(attributes));
   cell->SetAutoSizeX(autoWidth);
   cell->SetAutoSizeY(autoHeight);
   if (!(autoWidth && autoHeight) && fixedSize) cell->SetFixedSize(size);
   if (Utils::IsAttributeTrue(attributes, "enable_resize")) cell->resizeEnabled = true;
   bool ok = SetupGroupCell(*cell, attributes);
-  ok = AddCell(cell, attributes) && ok;
+  ok = AddCell(&cell.Hand(), attributes) && ok;
   char const* id = attributes.GetAttribute("id");
   if (ok && id != nullptr && *id != '\0') ok = PublishCellVisibility(*cell, attributes, id);
-  return ok ? cell : nullptr;
+  return ok ? cell.get() : nullptr;
 }
 
 template <class TCell>
@@ -232,11 +232,12 @@ bool CSkinUIElementsHandler::AddLightWidgetCell(GUI::ILightWidget& widget,
   const bool systemWidget = (Utils::IsAttributeTrue(attributes, "opengl") && !parentState_.widget.openGL) ||
                             Utils::IsAttributeTrue(attributes, "system_widget");
   if (parent != nullptr && !systemWidget && parentState_.lightMode) {
+    // The skin owns the widget before its set-up and cell may stop the load.
+    if (ownership == Core::kOwned) skinUI_.AddLightWidget(widget);
     bool result = SetupGUILightWidget(widget, attributes, mouseSensitiveByDefault);
     GUI::CLightWidgetLayoutCell* cell = InternalAddTCell<GUI::CLightWidgetLayoutCell>(
         widget, attributes, size, autoWidth, autoHeight, fixedSize);
     parent->AddWidget(widget, Core::kOwned, GetCurrentSiblingWidget().lightWidget);
-    if (ownership == Core::kOwned) skinUI_.AddLightWidget(widget);
     CWidgetStackElement element = TopWidget();
     element.lightWidget = &widget;
     element.openGL = false;
@@ -255,13 +256,13 @@ bool CSkinUIElementsHandler::AddLightWidgetCell(GUI::ILightWidget& widget,
 bool CSkinUIElementsHandler::AddWidgetCell(GUI::CWidget& widget, IConstNamedAttributes const& attributes,
                                            Core::C2DSize const& size, bool autoWidth, bool autoHeight,
                                            bool fixedSize, bool open) {
+  // A widget to open is the skin's, from before its cell may stop the load.
+  const bool opened = open && widget.GetOSRef() == nullptr;
+  if (opened) skinUI_.AddGUIWidget(widget);
   GUI::CWidgetLayoutCell* cell = InternalAddTCell<GUI::CWidgetLayoutCell>(
       static_cast<GUI::IWidget&>(widget), attributes, size, autoWidth, autoHeight, fixedSize);
   if (cell != nullptr) cell->SetParentLightWidget(GetCurrentLightWidget());
-  if (open && widget.GetOSRef() == nullptr) {
-    RequestWidgetOpen(widget);
-    skinUI_.AddGUIWidget(widget);
-  }
+  if (opened) RequestWidgetOpen(widget);
   CWidgetStackElement element;
   element.window = GetCurrentWindow();
   element.widget = &widget;
@@ -514,10 +515,10 @@ bool CSkinUIElementsHandler::SetupLayoutOptions(Layout::ILayoutOptions* options,
 
 bool CSkinUIElementsHandler::AddCell(Layout::ILayoutCell* cell, IConstNamedAttributes const& attributes) {
   Layout::IGroupLayoutCell* parent = GetCurrentCell();
-  bool result = true;
-  if (parent != nullptr && cell != nullptr) {
-    result = SetupLayoutOptions(parent->AddCell(cell, Layout::CLayoutOptions(), Core::kOwned), attributes);
-  }
+  // The cell's parent and the skin take it before its options may stop the load.
+  Layout::ILayoutOptions* options = nullptr;
+  if (parent != nullptr && cell != nullptr)
+    options = parent->AddCell(cell, Layout::CLayoutOptions(), Core::kOwned);
   if (cell != nullptr && (parent == nullptr || parent == parentState_.groupCell))
     skinUI_.AddTopLevelCell(*cell);
   if (cell != nullptr && parent != nullptr && parent == parentState_.groupCell) placedCells_.push_back(cell);
@@ -525,6 +526,7 @@ bool CSkinUIElementsHandler::AddCell(Layout::ILayoutCell* cell, IConstNamedAttri
     cell->SetScaleFactor(cell->GetScaleFactor() * skinUI_.GetZoomFactor());
     AddRootCell(*cell);
   }
+  const bool result = SetupLayoutOptions(options, attributes);
   cells_.push_back(dynamic_cast<Layout::IGroupLayoutCell*>(cell));
   return result;
 }
@@ -535,18 +537,18 @@ bool CSkinUIElementsHandler::StartGroupCell(IConstNamedAttributes const& attribu
                                             Layout::ELayoutType type) {
   UpdateDefaultTextStacks(attributes, false);
   const int margin = Utils::GetIntAttribute(attributes, "margin", 0);
-  auto* cell = new Layout::CGroupLayoutCell(Utils::GetIntAttribute(attributes, "width", 0),
-                                            Utils::GetIntAttribute(attributes, "height", 0),
-                                            Utils::GetIntAttribute(attributes, "h_margin", margin),
-                                            Utils::GetIntAttribute(attributes, "v_margin", margin),
-                                            Utils::GetIntAttribute(attributes, "spacing", 0), type);
+  auto cell = NewCell<Layout::CGroupLayoutCell>(Utils::GetIntAttribute(attributes, "width", 0),
+                                                Utils::GetIntAttribute(attributes, "height", 0),
+                                                Utils::GetIntAttribute(attributes, "h_margin", margin),
+                                                Utils::GetIntAttribute(attributes, "v_margin", margin),
+                                                Utils::GetIntAttribute(attributes, "spacing", 0), type);
   bool result = SetupGroupCell(*cell, attributes);
   const int width = Utils::GetIntAttribute(attributes, "width", -1);
   const int height = Utils::GetIntAttribute(attributes, "height", -1);
   cell->SetAutoSizeX(width == -1);
   cell->SetAutoSizeY(height == -1);
   cell->SetFixedSize(Core::C2DSize(width, height));
-  result = AddCell(cell, attributes) && result;
+  result = AddCell(&cell.Hand(), attributes) && result;
   return result;
 }
 
@@ -577,18 +579,18 @@ bool CSkinUIElementsHandler::StartTable(IConstNamedAttributes const& attributes)
   const int spacing = Utils::GetIntAttribute(attributes, "spacing", 0);
   const int hSpacing = Utils::GetIntAttribute(attributes, "h_spacing", -1);
   const int vSpacing = Utils::GetIntAttribute(attributes, "v_spacing", -1);
-  auto* table =
-      new Layout::CTableLayoutCell(0, 0, Utils::GetIntAttribute(attributes, "h_margin", margin),
-                                   Utils::GetIntAttribute(attributes, "v_margin", margin),
-                                   hSpacing == -1 ? spacing : hSpacing, vSpacing == -1 ? spacing : vSpacing);
-  tables_.push_back(table);
+  auto table = NewCell<Layout::CTableLayoutCell>(0, 0, Utils::GetIntAttribute(attributes, "h_margin", margin),
+                                                 Utils::GetIntAttribute(attributes, "v_margin", margin),
+                                                 hSpacing == -1 ? spacing : hSpacing,
+                                                 vSpacing == -1 ? spacing : vSpacing);
+  tables_.push_back(table.get());
   SetupCell(*table, attributes);
   const int width = Utils::GetIntAttribute(attributes, "width", -1);
   const int height = Utils::GetIntAttribute(attributes, "height", -1);
   table->SetAutoSizeX(width == -1);
   table->SetAutoSizeY(height == -1);
   table->SetFixedSize(Core::C2DSize(width, height));
-  return AddCell(table, attributes);
+  return AddCell(&table.Hand(), attributes);
 }
 
 bool CSkinUIElementsHandler::EndTable() {

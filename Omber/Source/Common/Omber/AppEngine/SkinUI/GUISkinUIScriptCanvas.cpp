@@ -142,12 +142,12 @@ bool CSkinUIElementsHandler::StartScriptCanvas(IConstNamedAttributes const& attr
   graphics->SetScale(_GetScaleFactor());
   graphics->SetFont(GetCurrentFont());
   graphics->SetColor(UnpackTextColor(GetCurrentColor()));
-  auto* widget = new GUI::LightWidgets::CGraphicsLightWidget(*graphics, Core::kOwned);
+  auto widget = NewWidget<GUI::LightWidgets::CGraphicsLightWidget>(*graphics, Core::kOwned);
   int const width = Utils::GetIntAttribute(attributes, "width", -1);
   int const height = Utils::GetIntAttribute(attributes, "height", -1);
-  bool const result =
-      AddLightWidgetCell(*widget, attributes, false, Core::C2DSize(std::max(width, 0), std::max(height, 0)),
-                         width == -1, height == -1, width != -1 || height != -1, Core::kOwned);
+  bool const result = AddLightWidgetCell(widget.Hand(), attributes, false,
+                                         Core::C2DSize(std::max(width, 0), std::max(height, 0)), width == -1,
+                                         height == -1, width != -1 || height != -1, Core::kOwned);
   // Sized as the other widgets are: by the scale of the canvas's own cell times its "scaling".
   double const scale = _GetScaleFactor();
   if (width != -1 && height != -1)

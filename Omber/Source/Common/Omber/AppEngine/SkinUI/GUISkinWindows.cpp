@@ -290,6 +290,8 @@ void CSkinUIElementsHandler::RegisterWindowTags(bool prePass) {
 
 bool CSkinUIElementsHandler::AddSkinWindow(GUI::CGenericWindow& window,
                                            IConstNamedAttributes const& attributes) {
+  // The skin owns the window before its set-up may stop the load.
+  skinUI_.AddGUIWindow(window);
   window.SetHideOnClose(true);
   window.style = WindowStyle(attributes);
   // Hidden unless "visible" asks otherwise.
@@ -316,7 +318,6 @@ bool CSkinUIElementsHandler::AddSkinWindow(GUI::CGenericWindow& window,
     }
     if (open != nullptr) GetCurrentOpenList()->AddOpenRequest(*open);
   }
-  skinUI_.AddGUIWindow(window);
   CWidgetStackElement element;
   element.window = &window;
   CWidgetStackElement sibling;

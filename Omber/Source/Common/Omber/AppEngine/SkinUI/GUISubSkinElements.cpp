@@ -84,7 +84,7 @@ bool CSkinUIElementsHandler::PreProOUIMLWidget(IConstNamedAttributes const& attr
 bool CSkinUIElementsHandler::StartOUIMLWidget(IConstNamedAttributes const& attributes) {
   if (!StartEmptyWidget(attributes)) return false;
   ISkinUI& owner = parentSkinUI_ != nullptr ? *parentSkinUI_ : skinUI_;
-  auto* widget = new CGUISubSkinLightWidget(
+  auto widget = NewWidget<CGUISubSkinLightWidget>(
       owner, resources_, GetCurrentState(), parser_.GetStateSnapshot(GetParserStateContent(attributes)),
       CSubSkinAccess{parser_.GetAllowedFolders(), parser_.IsTrustedSkin()});
   widget->SetRootFilePath(attributes.GetAttribute("root_path"));
@@ -101,7 +101,7 @@ bool CSkinUIElementsHandler::StartOUIMLWidget(IConstNamedAttributes const& attri
     }
     widget->SetLoadEnabled(!Utils::IsAttributeFalse(attributes, "load_enabled"));
     AddPostOpenCommand(*new Core::TReturnCommand<CGUISubSkinLightWidget, bool>(
-        widget, &CGUISubSkinLightWidget::ReloadIfNotLoaded));
+        widget.get(), &CGUISubSkinLightWidget::ReloadIfNotLoaded));
   }
   ISkinModel& model = modelFactory_.GetModel();
   ISkinModelExposure& exposure = modelFactory_.GetModelExposure();
@@ -169,7 +169,7 @@ bool CSkinUIElementsHandler::StartOUIMLWidget(IConstNamedAttributes const& attri
       modelFactory_.AddPersistentObject(dataId.c_str());
     }
   }
-  skinUI_.AddLightWidget(*widget);
+  skinUI_.AddLightWidget(widget.Hand());
   return result;
 }
 
