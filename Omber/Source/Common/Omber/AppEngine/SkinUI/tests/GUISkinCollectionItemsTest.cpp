@@ -2,6 +2,7 @@
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/Layout/GroupLayoutCell.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -76,6 +77,62 @@ TEST_F(GUISkinCollectionItemsTest, ItemsFollowTheCountInOrderAndOnTheSkinsThread
   }
   EXPECT_EQ(RowWidths(widget), (std::vector<int>{10}));
   widget.Destroy();
+}
+
+// An empty group that counts how often its automatic recompute is switched:
+// a group's switch visits each of its children once.
+class CCountingGroup : public Layout::CGroupLayoutCell {
+ public:
+  CCountingGroup() : CGroupLayoutCell(0, 0, 0, 0, 0, Layout::kVertical) {}
+  void SetAutoRecompute(bool on, bool recomputeNow) override {
+    ++switches;
+    CGroupLayoutCell::SetAutoRecompute(on, recomputeNow);
+  }
+  int switches = 0;
+};
+
+// The first group, depth first, with at least `children` children.
+Layout::CGroupLayoutCell* FindGroup(Layout::ILayoutCell& cell, std::size_t children) {
+  auto* const group = dynamic_cast<Layout::CGroupLayoutCell*>(&cell);
+  if (group == nullptr) return nullptr;
+  std::vector<Layout::ILayoutCell*> cells;
+  std::unique_ptr<Containers::IIterator<Layout::CLayoutCell::CLayoutElement>> it(group->BuildIterator());
+  for (it->First(); !it->IsNull(); it->Next()) cells.push_back(it->Item()->cell);
+  if (cells.size() >= children) return group;
+  for (Layout::ILayoutCell* child : cells)
+    if (Layout::CGroupLayoutCell* found = FindGroup(*child, children)) return found;
+  return nullptr;
+}
+
+// Removing items, by a shrink or with the skin, switches the group that holds their cells a few
+// times in all, not once per item: each switch visits every cell of the group, so a collection of
+// thousands of items took seconds to go.
+TEST_F(GUISkinCollectionItemsTest, RemovingItemsSwitchesTheirGroupAFewTimesInAll) {
+  constexpr int kItems = 300;
+  const std::string path = folder_ / "t.xml";
+  std::ofstream(path) << "<SKIN><COLUMN><COLLECTION id=\"c\" count=\"" << kItems
+                      << "\"><WIDGET width=\"10\" height=\"5\"/><WIDGET width=\"10\" height=\"5\"/>"
+                         "</COLLECTION></COLUMN><WIDGET drag_source_ids=\"c.count\"/></SKIN>";
+  CCountingGroup probe;
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
+  ASSERT_FALSE(widget.GetSkinData().GetTopLevelCells().empty());
+  Layout::CGroupLayoutCell* const column =
+      FindGroup(*widget.GetSkinData().GetTopLevelCells().front(), 2 * kItems);
+  ASSERT_NE(column, nullptr);
+  column->AddCell(&probe, Layout::CLayoutOptions(), Core::kNotOwned);
+  auto* count = static_cast<DataModel::ICaptureParam*>(
+      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
+          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  ASSERT_NE(count, nullptr);
+  count->SetValue(kItems / 2);
+  EXPECT_EQ(RowWidths(widget).size(), static_cast<std::size_t>(kItems));
+  EXPECT_LE(probe.switches, 4);
+  probe.switches = 0;
+  widget.Destroy();
+  widget.UnLoadSkin();
+  EXPECT_LE(probe.switches, 8);
 }
 
 // A collection that grows after load past the drawing limit (4001 items of 20 pixels: 80020 high)
