@@ -2,6 +2,7 @@
 // "FOREACH" end handlers of the element handler that build it.
 #include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/TemplateParser.h>
 #include <Omber/AppEngine/SkinUI/GUISkinCollectionItems.h>
 #include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
@@ -48,7 +49,10 @@ void CSkinUICollectionItem::Disconnect() {
 // operation has run, also after the factory is gone.
 struct CSkinUICollectionItemFactory::CShared : std::enable_shared_from_this<CShared> {
   CShared(ISkinUI& ui, IParsedTemplate& recorded, GUI::IResourcesManager& manager)
-      : skinUI(ui), body(&recorded), resources(manager) {}
+      : skinUI(ui), body(&recorded), resources(manager) {
+    auto const* const root = dynamic_cast<CTemplateNode const*>(&recorded);
+    emptyBody = root != nullptr && root->GetChildrenCount() == 0;
+  }
 
   System::IThreadInvoker& Invoker() const {
     System::IThreadInvoker* invoker = skinUI.GetSystemThreadInvoker();
@@ -106,6 +110,9 @@ struct CSkinUICollectionItemFactory::CShared : std::enable_shared_from_this<CSha
 
   ISkinUI& skinUI;
   std::unique_ptr<IParsedTemplate> body;
+  // A body without elements builds nothing: its items need no parser nor handler, which cost far
+  // more than the item itself (thousands of empty items would take the whole load's time).
+  bool emptyBody = false;
   GUI::IResourcesManager& resources;
   std::shared_ptr<Serialization::CMemDataObject const> parserState;
   // The skin's thread only.
@@ -337,6 +344,13 @@ bool CSkinUICollectionItemFactory::DoBuild(CShared& shared, std::unique_ptr<CSki
       shared.states[static_cast<std::size_t>(index) + 1] = shared.states[static_cast<std::size_t>(index)];
     slot = std::move(item);
     return false;
+  }
+  if (shared.emptyBody) {
+    item->GetSkinData().Activate(true);
+    if (static_cast<std::size_t>(index) + 1 < shared.states.size())
+      shared.states[static_cast<std::size_t>(index) + 1] = shared.states[static_cast<std::size_t>(index)];
+    slot = std::move(item);
+    return true;
   }
   CoreUtilities::CMemMessageLog log;
   bool result = true;
