@@ -3,6 +3,7 @@
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Layout/GroupLayoutCell.h>
+#include <Omber/System/tests/support/AllocationCounter.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -133,6 +134,29 @@ TEST_F(GUISkinCollectionItemsTest, RemovingItemsSwitchesTheirGroupAFewTimesInAll
   widget.Destroy();
   widget.UnLoadSkin();
   EXPECT_LE(probe.switches, 8);
+}
+
+// The items of a body without elements need no parser nor element handler of their own, which
+// cost hundreds of allocations each: thousands of empty items took the whole load's time. Counted
+// as the heap allocations that 1,000 more items (in each of two collections) add to a load.
+TEST_F(GUISkinCollectionItemsTest, ItemsOfABodyWithoutElementsCostNoParserEach) {
+  long allocations[2] = {0, 0};
+  int const counts[2] = {100, 1100};
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = folder_ / "t.xml";
+    std::ofstream(path) << "<SKIN><MODEL><COLLECTION id=\"c\" count=\"" << counts[i]
+                        << "\"/></MODEL><COLUMN><COLLECTION id=\"d\" count=\"" << counts[i]
+                        << "\"></COLLECTION></COLUMN><WIDGET width=\"10\" height=\"5\"/></SKIN>";
+    CGUISkinWidget widget(nullptr);
+    System::Testing::CAllocationCounter counter;
+    counter.Start();
+    const bool loaded = widget.LoadSkin(path.c_str(), 1.0);
+    counter.Stop();
+    ASSERT_TRUE(loaded);
+    allocations[i] = counter.GetAllocations();
+  }
+  // 36 an item of each collection; 1,004 when each had a parser and a handler.
+  EXPECT_LT((allocations[1] - allocations[0]) / 1000, 2 * 60);
 }
 
 // A collection that grows after load past the drawing limit (4001 items of 20 pixels: 80020 high)
