@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
@@ -157,6 +158,51 @@ TEST_F(GUISkinCollectionItemsTest, ItemsOfABodyWithoutElementsCostNoParserEach) 
   }
   // 36 an item of each collection; 1,004 when each had a parser and a handler.
   EXPECT_LT((allocations[1] - allocations[0]) / 1000, 2 * 60);
+}
+
+// A growth after load of thousands of items, each of ten texts, is a piece of work with a deadline of
+// its own: the items past it are not built, an Error on the diagnostic log names the deadline, and the
+// skin stays in use.
+TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadStopsAtItsDeadlineAndTheSkinStays) {
+  class CDiagnosticRecorder : public virtual Core::IMessageLog {
+   public:
+    CDiagnosticRecorder() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
+    ~CDiagnosticRecorder() override { CoreUtilities::SetDiagnosticLog(previous_); }
+    void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
+    std::vector<std::string> texts;
+
+   private:
+    Core::IMessageLog* previous_;
+  };
+  const std::string path = folder_ / "t.xml";
+  std::ofstream(path) << "<SKIN><COLUMN><COLLECTION id=\"c\" count=\"1\"><REPEAT count=\"10\">"
+                         "<TEXT value=\"x\"/></REPEAT></COLLECTION></COLUMN>"
+                         "<WIDGET drag_source_ids=\"c.count\"/></SKIN>";
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
+  auto* count = static_cast<DataModel::ICaptureParam*>(
+      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
+          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  ASSERT_NE(count, nullptr);
+  auto widgets = [&widget] {
+    std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget>> children(
+        widget.GetSkinLightWidget()->BuildChildrenIterator());
+    int n = 0;
+    for (children->First(); !children->IsNull(); children->Next()) ++n;
+    return n;
+  };
+  const int before = widgets();
+  CDiagnosticRecorder diagnostics;
+  count->SetValue(4096.0);
+  // Said once, by whichever part of the rebuild found the deadline passed.
+  EXPECT_THAT(diagnostics.texts, testing::Contains(testing::MatchesRegex(
+                                     "Too much processor time.*: one piece of the skin's work "
+                                     "needs more than [0-9]+ ms of processor time.*")));
+  EXPECT_LT(widgets() - before, 4095 * 10);
+  count->SetValue(1.0);
+  EXPECT_EQ(widgets(), before);
+  widget.Destroy();
 }
 
 // A collection that grows after load past the drawing limit (4001 items of 20 pixels: 80020 high)
