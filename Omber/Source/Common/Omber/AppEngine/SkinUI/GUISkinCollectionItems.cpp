@@ -225,7 +225,7 @@ void CSkinUICollectionItemFactory::EndChangeItems(bool recompute) {
     Layout::ILayoutCell* const parent = cell->GetParent();
     if (check && recompute && shared->savedAuto && parent != nullptr && parent->IsAutoRecompute()) {
       // A growth is measured before the group recomputes: one that takes the group past the
-      // drawing limit is laid out once, without the cells it added, and one that does not once,
+      // drawing limit is laid out only without the cells it added, and one that does not once,
       // with them (each pass visits the whole drawing, thousands of cells after a large growth).
       cell->ComputeSize();
       const bool fits = CheckGrowth(*shared, *cell, true);

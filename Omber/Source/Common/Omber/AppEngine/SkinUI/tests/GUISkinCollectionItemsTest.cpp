@@ -90,7 +90,13 @@ class CCountingGroup : public Layout::CGroupLayoutCell {
     ++switches;
     CGroupLayoutCell::SetAutoRecompute(on, recomputeNow);
   }
+  // Each layout pass over the drawing positions every displayed cell once.
+  void AutoPosition(Core::C2DFloatPoint const& origin, Core::C2DPoint const& position) override {
+    ++positions;
+    CGroupLayoutCell::AutoPosition(origin, position);
+  }
   int switches = 0;
+  int positions = 0;
 };
 
 // The first group, depth first, with at least `children` children.
@@ -202,6 +208,39 @@ TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadStopsAtItsDeadlineAndTheSkinS
   EXPECT_LT(widgets() - before, 4095 * 10);
   count->SetValue(1.0);
   EXPECT_EQ(widgets(), before);
+  widget.Destroy();
+}
+
+// A growth after load is measured before its group recomputes: one within the drawing limit is laid
+// out in one pass, with the cells it added; one past it is never laid out with them, only without
+// them (it took four passes over every cell of the drawing).
+TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadIsMeasuredBeforeItIsLaidOut) {
+  const std::string path = folder_ / "t.xml";
+  std::ofstream(path) << "<SKIN><COLUMN><COLLECTION id=\"c\" count=\"1\">"
+                         "<WIDGET width=\"100\" height=\"200\"/></COLLECTION></COLUMN>"
+                         "<WIDGET drag_source_ids=\"c.count\"/></SKIN>";
+  CCountingGroup probe;
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
+  CoreUtilities::CMemMessageLog log;
+  widget.GetSkinUI().GetModel().GetObjects().SetMessageLog(&log);
+  Layout::CGroupLayoutCell* const column = FindGroup(*widget.GetSkinData().GetTopLevelCells().front(), 1);
+  ASSERT_NE(column, nullptr);
+  column->AddCell(&probe, Layout::CLayoutOptions(), Core::kNotOwned);
+  auto* count = static_cast<DataModel::ICaptureParam*>(
+      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
+          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  ASSERT_NE(count, nullptr);
+  probe.positions = 0;
+  count->SetValue(3.0);
+  EXPECT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 0);
+  EXPECT_EQ(probe.positions, 1);
+  probe.positions = 0;
+  count->SetValue(101.0);
+  EXPECT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 1);
+  EXPECT_LE(probe.positions, 2);
+  widget.GetSkinUI().GetModel().GetObjects().SetMessageLog(nullptr);
   widget.Destroy();
 }
 
