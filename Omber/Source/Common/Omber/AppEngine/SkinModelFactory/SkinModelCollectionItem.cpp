@@ -3,6 +3,7 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
+#include <Omber/AppEngine/SkinParser/TemplateParser.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 
 #include <string>
@@ -57,6 +58,8 @@ CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(
     : root_(root),
       body_(&body),
       parserState_(parserState ? std::move(parserState) : std::make_shared<Serialization::CMemDataObject>()) {
+  auto const* const recorded = dynamic_cast<CTemplateNode const*>(body_.get());
+  emptyBody_ = recorded != nullptr && recorded->GetChildrenCount() == 0;
 }
 
 CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory() {
@@ -103,6 +106,15 @@ bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
                                                   bool precompile) {
   if (index < 0 || index >= GetCount()) return false;
   auto* const item = new CSkinModelCollectionItem(root_, id);
+  DataModel::ICollectionItem*& slot = items_[static_cast<std::size_t>(index)];
+  // An item of a body without elements, or one after an item ran out of the load budget, is left
+  // empty: its parser and model factory would cost far more than the item, once for each of
+  // thousands of items.
+  if (emptyBody_ || outOfBudget_) {
+    delete slot;
+    slot = item;
+    return !outOfBudget_;
+  }
   CItemLog log(root_.GetObjects().GetMessageLog(), place_);
   bool result = true;
   {
@@ -119,16 +131,11 @@ bool CSkinModelCollectionItemFactory::DoBuildItem(int index, char const* id,
     result &= factory.StartModelImpl(none, precompile);
     // A replay that fails logs its Errors, which fail the item. Once an item ran out of the load
     // budget, the others of the round are not built.
-    if (outOfBudget_) {
-      result = false;
-    } else {
-      parser.Replay(*body_, variables);
-      outOfBudget_ = parser.GetLoadBudget()->IsStopped();
-    }
+    parser.Replay(*body_, variables);
+    outOfBudget_ = parser.GetLoadBudget()->IsStopped();
     result &= factory.EndModel();
     item->HoldLoadBudget(parser.GetLoadBudget());
   }
-  DataModel::ICollectionItem*& slot = items_[static_cast<std::size_t>(index)];
   delete slot;
   slot = item;
   return result && log.errors == 0;

@@ -95,6 +95,8 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   std::vector<DataModel::ICollectionItem*> items_;
   ISkinModel& root_;
   std::unique_ptr<IParsedTemplate> body_;
+  // The body records no element: its items are empty models, built without a parser.
+  bool emptyBody_ = false;
   std::shared_ptr<Serialization::CMemDataObject const> parserState_;
   int collectionItemLimit_ = 4096;
   std::shared_ptr<CSkinCollectionItemBudget> itemBudget_;

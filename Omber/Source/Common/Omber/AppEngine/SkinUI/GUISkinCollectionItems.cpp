@@ -2,6 +2,7 @@
 // "FOREACH" end handlers of the element handler that build it.
 #include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/TemplateParser.h>
 #include <Omber/AppEngine/SkinUI/GUISkinCollectionItems.h>
 #include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
@@ -48,7 +49,10 @@ void CSkinUICollectionItem::Disconnect() {
 // operation has run, also after the factory is gone.
 struct CSkinUICollectionItemFactory::CShared : std::enable_shared_from_this<CShared> {
   CShared(ISkinUI& ui, IParsedTemplate& recorded, GUI::IResourcesManager& manager)
-      : skinUI(ui), body(&recorded), resources(manager) {}
+      : skinUI(ui), body(&recorded), resources(manager) {
+    auto const* const root = dynamic_cast<CTemplateNode const*>(&recorded);
+    emptyBody = root != nullptr && root->GetChildrenCount() == 0;
+  }
 
   System::IThreadInvoker& Invoker() const {
     System::IThreadInvoker* invoker = skinUI.GetSystemThreadInvoker();
@@ -106,6 +110,9 @@ struct CSkinUICollectionItemFactory::CShared : std::enable_shared_from_this<CSha
 
   ISkinUI& skinUI;
   std::unique_ptr<IParsedTemplate> body;
+  // A body without elements builds nothing: its items need no parser nor handler, which cost far
+  // more than the item itself (thousands of empty items would take the whole load's time).
+  bool emptyBody = false;
   GUI::IResourcesManager& resources;
   std::shared_ptr<Serialization::CMemDataObject const> parserState;
   // The skin's thread only.
@@ -213,34 +220,59 @@ void CSkinUICollectionItemFactory::EndChangeItems(bool recompute) {
   shared_->Run([shared = shared_, recompute] {
     Layout::IGroupLayoutCell* const cell = shared->states.front().groupCell;
     if (cell == nullptr) return true;
-    cell->SetAutoRecompute(shared->savedAuto, recompute);
-    if (shared->grew && shared->skinUI.IsActive()) CheckGrowth(*shared, *cell);
+    const bool check = shared->grew && shared->skinUI.IsActive();
     shared->grew = false;
+    Layout::ILayoutCell* const parent = cell->GetParent();
+    if (check && recompute && shared->savedAuto && parent != nullptr && parent->IsAutoRecompute()) {
+      // A growth is measured before the group recomputes: one that takes the group past the
+      // drawing limit is laid out only without the cells it added, and one that does not once,
+      // with them (each pass visits the whole drawing, thousands of cells after a large growth).
+      cell->ComputeSize();
+      const bool fits = CheckGrowth(*shared, *cell, true);
+      cell->SetAutoRecompute(true, false);
+      if (fits) {
+        // The group's size is computed: its parent recomputes from there up as far as sizes
+        // change, and the drawing's top is checked at its new size.
+        parent->_RecomputeOnChange();
+        CheckGrowth(*shared, *cell, false);
+      }
+      return true;
+    }
+    cell->SetAutoRecompute(shared->savedAuto, recompute);
+    if (check) CheckGrowth(*shared, *cell, false);
     return true;
   });
 }
 
-void CSkinUICollectionItemFactory::CheckGrowth(CShared& shared, Layout::IGroupLayoutCell& group) {
+bool CSkinUICollectionItemFactory::CheckGrowth(CShared& shared, Layout::IGroupLayoutCell& group,
+                                               bool groupOnly) {
   // The drawing that holds the collection: the top of its cells.
   Layout::ILayoutCell* root = &group;
   while (root->GetParent() != nullptr) root = root->GetParent();
-  root->ComputeSize();
   CoreUtilities::CMemMessageLog log;
-  if (CSkinUIElementsHandler::CheckDrawingSize(*root, shared.skinUI.GetZoomFactor(), "COLLECTION",
-                                               "its drawing after the collection grew", "", log) &&
-      CSkinUIElementsHandler::CheckDrawingSize(group, shared.skinUI.GetZoomFactor(), "COLLECTION",
-                                               "its drawing after the collection grew", "", log))
-    return;
+  bool fits = true;
+  if (!groupOnly) {
+    root->ComputeSize();
+    fits = CSkinUIElementsHandler::CheckDrawingSize(*root, shared.skinUI.GetZoomFactor(), "COLLECTION",
+                                                    "its drawing after the collection grew", "", log);
+  }
+  if (fits && CSkinUIElementsHandler::CheckDrawingSize(group, shared.skinUI.GetZoomFactor(), "COLLECTION",
+                                                       "its drawing after the collection grew", "", log))
+    return true;
   // Refused: the cells the growth added are not shown, so what is drawn stays within the limit.
   std::vector<Layout::ILayoutCell*> const cells = CellsOf(group);
   bool const saved = group.IsAutoRecompute();
   group.SetAutoRecompute(false, false);
   for (std::size_t i = shared.cellsBefore; i < cells.size(); ++i) cells[i]->Display(false);
-  group.SetAutoRecompute(saved, true);
-  // The sizes up to the drawing's top are computed again, whether or not they recompute by
-  // themselves, and the drawing is laid out at its new size.
-  for (Layout::ILayoutCell* cell = &group; cell != nullptr; cell = cell->GetParent())
+  group.SetAutoRecompute(saved, false);
+  // The sizes up to the drawing's top are computed again: a cell that does not recompute by itself
+  // is marked for its parent, and the first that does recomputes from there up as far as sizes
+  // change (each of these passes visits the whole drawing). The drawing is then laid out at its
+  // new size.
+  for (Layout::ILayoutCell* cell = &group; cell != nullptr; cell = cell->GetParent()) {
     cell->_RecomputeOnChange();
+    if (cell->IsAutoRecompute()) break;
+  }
   root->AutoLayout();
   if (Core::IMessageLog* target = shared.skinUI.GetModel().GetObjects().GetMessageLog()) {
     for (CoreUtilities::CMemMessageLog::CMessage const& message : log.GetMessages()) {
@@ -248,6 +280,7 @@ void CSkinUICollectionItemFactory::CheckGrowth(CShared& shared, Layout::IGroupLa
       target->LogMessage(Core::IMessageLog::kError, text.c_str(), 0);
     }
   }
+  return false;
 }
 
 void CSkinUICollectionItemFactory::BeginBuildItems(int delta) {
@@ -337,6 +370,13 @@ bool CSkinUICollectionItemFactory::DoBuild(CShared& shared, std::unique_ptr<CSki
       shared.states[static_cast<std::size_t>(index) + 1] = shared.states[static_cast<std::size_t>(index)];
     slot = std::move(item);
     return false;
+  }
+  if (shared.emptyBody) {
+    item->GetSkinData().Activate(true);
+    if (static_cast<std::size_t>(index) + 1 < shared.states.size())
+      shared.states[static_cast<std::size_t>(index) + 1] = shared.states[static_cast<std::size_t>(index)];
+    slot = std::move(item);
+    return true;
   }
   CoreUtilities::CMemMessageLog log;
   bool result = true;

@@ -87,8 +87,9 @@ class CSkinUICollectionItemFactory : public virtual ISkinCollectionItemFactory {
   static bool DoBuild(CShared& shared, std::unique_ptr<CSkinUICollectionItem>& slot, int index,
                       std::string const& id, Containers::CNamedAttributes const& variables, bool precompile);
   // After load: a growth that takes the drawing past the drawing limit is refused with an Error,
-  // and the cells it added are hidden.
-  static void CheckGrowth(CShared& shared, Layout::IGroupLayoutCell& group);
+  // and the cells it added are hidden (false). With `groupOnly`, the group alone, measured before
+  // it recomputes; otherwise the drawing's top and the group.
+  static bool CheckGrowth(CShared& shared, Layout::IGroupLayoutCell& group, bool groupOnly);
 
   ISkinUI& skinUI_;
   std::shared_ptr<CShared> shared_;

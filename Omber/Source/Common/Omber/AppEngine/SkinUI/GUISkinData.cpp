@@ -116,13 +116,15 @@ void CGUISkinData::Disconnect() {
     if (IsActive() != old) activeChanged_.Notify();
   }
   // The enclosing layout stops recomputing while the skin's cells leave it,
-  // and recomputes once afterwards without them.
+  // and recomputes once afterwards without them. An enclosing layout that
+  // already stopped (a collection removing many items at once) is left as it
+  // is: switching it costs a visit of all its children, once per item.
   Layout::ILayoutCell* enclosing = nullptr;
   bool wasAuto = false;
   for (auto it = cells_.rbegin(); it != cells_.rend(); ++it) (*it)->SetAutoRecompute(false, false);
   if (!cells_.empty() && (enclosing = cells_.front()->GetParent()) != nullptr) {
     wasAuto = enclosing->IsAutoRecompute();
-    enclosing->SetAutoRecompute(false, false);
+    if (wasAuto) enclosing->SetAutoRecompute(false, false);
   }
   for (auto it = cells_.rbegin(); it != cells_.rend(); ++it) (*it)->RemoveFromParent();
   if (enclosing != nullptr && wasAuto) enclosing->SetAutoRecompute(true, true);

@@ -443,14 +443,22 @@ bool CSkinUIElementsHandler::EndUI() {
   for (Core::TIReturnCommand<bool>* command : commands) result = command->Execute() && result;
   for (Core::TIReturnCommand<bool>* command : commands) delete command;
   if (!preCompile) {
+    // A load that ran out of its time or budget fails: laying out its drawing, as large as it got by
+    // then, would spend well past the deadline for nothing shown.
+    std::shared_ptr<CSkinLoadBudget> const& budget = parser_.GetLoadBudget();
+    const bool stopped = !ownCellsOnly && budget && (budget->IsStopped() || budget->IsPastDeadline());
     if (ownCellsOnly) {
       // The group itself waits for the end of the change its owner made.
       for (Layout::ILayoutCell* cell : placedCells_) cell->SetAutoRecompute(false, false);
-    } else if (parentState_.groupCell != nullptr) {
+    } else if (parentState_.groupCell != nullptr && !stopped) {
       parentState_.groupCell->SetAutoRecompute(layoutComputation_, true);
     }
-    for (CRootCell const& root : rootCells_) root.cell->SetAutoRecompute(true, true);
-    result = CheckRootCellSizes() && result;
+    if (stopped) {
+      result = false;
+    } else {
+      for (CRootCell const& root : rootCells_) root.cell->SetAutoRecompute(true, true);
+      result = CheckRootCellSizes() && result;
+    }
     rootCells_.clear();
     PopWidgetOpenList();
   }

@@ -1,7 +1,10 @@
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/Layout/GroupLayoutCell.h>
+#include <Omber/System/tests/support/AllocationCounter.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -75,6 +78,169 @@ TEST_F(GUISkinCollectionItemsTest, ItemsFollowTheCountInOrderAndOnTheSkinsThread
   while (CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true) == kCFRunLoopRunHandledSource) {
   }
   EXPECT_EQ(RowWidths(widget), (std::vector<int>{10}));
+  widget.Destroy();
+}
+
+// An empty group that counts how often its automatic recompute is switched:
+// a group's switch visits each of its children once.
+class CCountingGroup : public Layout::CGroupLayoutCell {
+ public:
+  CCountingGroup() : CGroupLayoutCell(0, 0, 0, 0, 0, Layout::kVertical) {}
+  void SetAutoRecompute(bool on, bool recomputeNow) override {
+    ++switches;
+    CGroupLayoutCell::SetAutoRecompute(on, recomputeNow);
+  }
+  // Each layout pass over the drawing positions every displayed cell once.
+  void AutoPosition(Core::C2DFloatPoint const& origin, Core::C2DPoint const& position) override {
+    ++positions;
+    CGroupLayoutCell::AutoPosition(origin, position);
+  }
+  int switches = 0;
+  int positions = 0;
+};
+
+// The first group, depth first, with at least `children` children.
+Layout::CGroupLayoutCell* FindGroup(Layout::ILayoutCell& cell, std::size_t children) {
+  auto* const group = dynamic_cast<Layout::CGroupLayoutCell*>(&cell);
+  if (group == nullptr) return nullptr;
+  std::vector<Layout::ILayoutCell*> cells;
+  std::unique_ptr<Containers::IIterator<Layout::CLayoutCell::CLayoutElement>> it(group->BuildIterator());
+  for (it->First(); !it->IsNull(); it->Next()) cells.push_back(it->Item()->cell);
+  if (cells.size() >= children) return group;
+  for (Layout::ILayoutCell* child : cells)
+    if (Layout::CGroupLayoutCell* found = FindGroup(*child, children)) return found;
+  return nullptr;
+}
+
+// Removing items, by a shrink or with the skin, switches the group that holds their cells a few
+// times in all, not once per item: each switch visits every cell of the group, so a collection of
+// thousands of items took seconds to go.
+TEST_F(GUISkinCollectionItemsTest, RemovingItemsSwitchesTheirGroupAFewTimesInAll) {
+  constexpr int kItems = 300;
+  const std::string path = folder_ / "t.xml";
+  std::ofstream(path) << "<SKIN><COLUMN><COLLECTION id=\"c\" count=\"" << kItems
+                      << "\"><WIDGET width=\"10\" height=\"5\"/><WIDGET width=\"10\" height=\"5\"/>"
+                         "</COLLECTION></COLUMN><WIDGET drag_source_ids=\"c.count\"/></SKIN>";
+  CCountingGroup probe;
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
+  ASSERT_FALSE(widget.GetSkinData().GetTopLevelCells().empty());
+  Layout::CGroupLayoutCell* const column =
+      FindGroup(*widget.GetSkinData().GetTopLevelCells().front(), 2 * kItems);
+  ASSERT_NE(column, nullptr);
+  column->AddCell(&probe, Layout::CLayoutOptions(), Core::kNotOwned);
+  auto* count = static_cast<DataModel::ICaptureParam*>(
+      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
+          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  ASSERT_NE(count, nullptr);
+  count->SetValue(kItems / 2);
+  EXPECT_EQ(RowWidths(widget).size(), static_cast<std::size_t>(kItems));
+  EXPECT_LE(probe.switches, 4);
+  probe.switches = 0;
+  widget.Destroy();
+  widget.UnLoadSkin();
+  EXPECT_LE(probe.switches, 8);
+}
+
+// The items of a body without elements need no parser nor element handler of their own, which
+// cost hundreds of allocations each: thousands of empty items took the whole load's time. Counted
+// as the heap allocations that 1,000 more items (in each of two collections) add to a load.
+TEST_F(GUISkinCollectionItemsTest, ItemsOfABodyWithoutElementsCostNoParserEach) {
+  long allocations[2] = {0, 0};
+  int const counts[2] = {100, 1100};
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = folder_ / "t.xml";
+    std::ofstream(path) << "<SKIN><MODEL><COLLECTION id=\"c\" count=\"" << counts[i]
+                        << "\"/></MODEL><COLUMN><COLLECTION id=\"d\" count=\"" << counts[i]
+                        << "\"></COLLECTION></COLUMN><WIDGET width=\"10\" height=\"5\"/></SKIN>";
+    CGUISkinWidget widget(nullptr);
+    System::Testing::CAllocationCounter counter;
+    counter.Start();
+    const bool loaded = widget.LoadSkin(path.c_str(), 1.0);
+    counter.Stop();
+    ASSERT_TRUE(loaded);
+    allocations[i] = counter.GetAllocations();
+  }
+  // 36 an item of each collection; 1,004 when each had a parser and a handler.
+  EXPECT_LT((allocations[1] - allocations[0]) / 1000, 2 * 60);
+}
+
+// A growth after load of thousands of items, each of ten texts, is a piece of work with a deadline of
+// its own: the items past it are not built, an Error on the diagnostic log names the deadline, and the
+// skin stays in use.
+TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadStopsAtItsDeadlineAndTheSkinStays) {
+  class CDiagnosticRecorder : public virtual Core::IMessageLog {
+   public:
+    CDiagnosticRecorder() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
+    ~CDiagnosticRecorder() override { CoreUtilities::SetDiagnosticLog(previous_); }
+    void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
+    std::vector<std::string> texts;
+
+   private:
+    Core::IMessageLog* previous_;
+  };
+  const std::string path = folder_ / "t.xml";
+  std::ofstream(path) << "<SKIN><COLUMN><COLLECTION id=\"c\" count=\"1\"><REPEAT count=\"10\">"
+                         "<TEXT value=\"x\"/></REPEAT></COLLECTION></COLUMN>"
+                         "<WIDGET drag_source_ids=\"c.count\"/></SKIN>";
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
+  auto* count = static_cast<DataModel::ICaptureParam*>(
+      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
+          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  ASSERT_NE(count, nullptr);
+  auto widgets = [&widget] {
+    std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget>> children(
+        widget.GetSkinLightWidget()->BuildChildrenIterator());
+    int n = 0;
+    for (children->First(); !children->IsNull(); children->Next()) ++n;
+    return n;
+  };
+  const int before = widgets();
+  CDiagnosticRecorder diagnostics;
+  count->SetValue(4096.0);
+  // Said once, by whichever part of the rebuild found the deadline passed.
+  EXPECT_THAT(diagnostics.texts, testing::Contains(testing::MatchesRegex(
+                                     "Too much processor time.*: one piece of the skin's work "
+                                     "needs more than [0-9]+ ms of processor time.*")));
+  EXPECT_LT(widgets() - before, 4095 * 10);
+  count->SetValue(1.0);
+  EXPECT_EQ(widgets(), before);
+  widget.Destroy();
+}
+
+// A growth after load is measured before its group recomputes: one within the drawing limit is laid
+// out in one pass, with the cells it added; one past it is never laid out with them, only without
+// them (it took four passes over every cell of the drawing).
+TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadIsMeasuredBeforeItIsLaidOut) {
+  const std::string path = folder_ / "t.xml";
+  std::ofstream(path) << "<SKIN><COLUMN><COLLECTION id=\"c\" count=\"1\">"
+                         "<WIDGET width=\"100\" height=\"200\"/></COLLECTION></COLUMN>"
+                         "<WIDGET drag_source_ids=\"c.count\"/></SKIN>";
+  CCountingGroup probe;
+  CGUISkinWidget widget(nullptr);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
+  CoreUtilities::CMemMessageLog log;
+  widget.GetSkinUI().GetModel().GetObjects().SetMessageLog(&log);
+  Layout::CGroupLayoutCell* const column = FindGroup(*widget.GetSkinData().GetTopLevelCells().front(), 1);
+  ASSERT_NE(column, nullptr);
+  column->AddCell(&probe, Layout::CLayoutOptions(), Core::kNotOwned);
+  auto* count = static_cast<DataModel::ICaptureParam*>(
+      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
+          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  ASSERT_NE(count, nullptr);
+  probe.positions = 0;
+  count->SetValue(3.0);
+  EXPECT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 0);
+  EXPECT_EQ(probe.positions, 1);
+  probe.positions = 0;
+  count->SetValue(101.0);
+  EXPECT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 1);
+  EXPECT_LE(probe.positions, 2);
+  widget.GetSkinUI().GetModel().GetObjects().SetMessageLog(nullptr);
   widget.Destroy();
 }
 

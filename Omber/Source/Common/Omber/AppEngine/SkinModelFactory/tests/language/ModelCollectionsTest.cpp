@@ -4,10 +4,12 @@
 #include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinCollection.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadBudget.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/System/tests/support/AllocationCounter.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -359,6 +361,40 @@ TEST(ModelCollections, ItemsBuildTheCustomActionsOfTheirModel) {
   EXPECT_TRUE(x.Has("c[2].probe"));
   EXPECT_THAT(journal, ElementsAre("c[2].level found"));
   EXPECT_THAT(x.Errors(), IsEmpty());
+}
+
+// Items that build nothing need no parser nor model factory of their own, which cost hundreds of
+// allocations each (thousands of such items took the whole load's time): the items of a body without
+// elements, and those left after an item ran out of the load's budget. Counted as the heap
+// allocations that 1,000 more items add.
+TEST(ModelCollections, ItemsThatBuildNothingCostNoParserEach) {
+  struct CCase {
+    char const* name;
+    char const* body;
+    long long elements;
+  };
+  CCase const cases[] = {
+      {"a body without elements", "", CSkinLoadBudget::kMaxElements},
+      {"the items after the budget ran out", "<PARAM id=\"$item_id$.p\"/>", 50},
+  };
+  for (CCase const& c : cases) {
+    long allocations[2] = {0, 0};
+    int const counts[2] = {100, 1100};
+    for (int i = 0; i < 2; ++i) {
+      CFixture x;
+      CSkinLoadBudget::CLimits limits = CSkinLoadBudget::kDefaultLimits;
+      limits[CSkinLoadBudget::kElements] = c.elements;
+      x.parser.SetLoadBudget(std::make_shared<CSkinLoadBudget>(limits));
+      System::Testing::CAllocationCounter counter;
+      counter.Start();
+      x.Build("<COLLECTION id=\"c\" count=\"" + std::to_string(counts[i]) + "\">" + c.body + "</COLLECTION>");
+      counter.Stop();
+      allocations[i] = counter.GetAllocations();
+      // The budget's case does run out, at an item's element.
+      EXPECT_EQ(x.Errors().empty(), c.elements == CSkinLoadBudget::kMaxElements) << c.name;
+    }
+    EXPECT_LT((allocations[1] - allocations[0]) / 1000, 40) << c.name;
+  }
 }
 
 }  // namespace
