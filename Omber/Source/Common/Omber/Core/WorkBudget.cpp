@@ -23,8 +23,12 @@ void CWorkBudget::Add(long long nanoseconds) {
 }
 
 bool CWorkBudget::CheckDeadline() {
+  return CheckDeadline(1);
+}
+
+bool CWorkBudget::CheckDeadline(int steps) {
   if (IsPastDeadline()) return false;
-  if (++steps_ < kStepsPerClockRead) return true;
+  if (steps < kStepsPerClockRead && (steps_ += steps) < kStepsPerClockRead) return true;
   steps_ = 0;
   return CheckDeadlineNow();
 }

@@ -69,6 +69,9 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
   // kStepsPerClockRead steps, charges the time its thread spent since the
   // last read. False once the budget is past its deadline, and from then on.
   bool CheckDeadline();
+  // Counts `steps` steps at once, for one piece of work that costs as much
+  // as that many (an element of many attributes, say).
+  bool CheckDeadline(int steps);
   // Charges the calling thread's time now and tells whether the deadline is
   // still ahead.
   bool CheckDeadlineNow();

@@ -128,6 +128,7 @@ class CSkinLoadBudget {
   // now and then), false once past; the load then ends with an Error
   // (DescribeDeadline).
   bool CheckDeadline() { return deadline_->CheckDeadline(); }
+  bool CheckDeadline(int steps) { return deadline_->CheckDeadline(steps); }
   bool IsPastDeadline() const { return deadline_->IsPastDeadline(); }
   std::shared_ptr<Core::CWorkBudget> const& GetDeadline() const { return deadline_; }
   // The memory account this budget charges (a part's own, within its

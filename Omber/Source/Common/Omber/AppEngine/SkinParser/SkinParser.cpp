@@ -905,6 +905,14 @@ bool CSkinParser::StartElement(char const* tag, INamedAttributes& attributes) {
     long long const text = MeasureAttributes(attributes);
     Charge(CSkinLoadBudget::kText, text, "Too much attribute text", element_.c_str());
     elementText_ = text;
+    // An element of many attributes costs its handlers as much as many
+    // small elements: a step for each KiB of its attribute text, so that a
+    // run of such elements reads the clock as often as their work needs.
+    if (text >= 1024 && !budget_->CheckDeadline(static_cast<int>(
+                            std::min<long long>(text / 1024, Core::CWorkBudget::kStepsPerClockRead)))) {
+      LogDeadlineError(element_.c_str());
+      StopParse();
+    }
   }
   if (++nesting_ > kMaxNesting && parseDepth_ > 0)
     Abort(("Elements nested more than " + std::to_string(kMaxNesting) + " levels deep at '" + Text(tag) +

@@ -75,3 +75,19 @@ TEST(WorkBudget, EveryThreadInAScopeChargesTheSameBudgetAndAnInnerScopeChargesOn
   }
   EXPECT_LT(idle->GetSpent(), 40ms);
 }
+
+// Steps of weight: one large piece of work counts as many steps, so the
+// clock is read after as few large pieces as their weight says, not after
+// kStepsPerClockRead of them.
+TEST(WorkBudget, AWeightedStepReadsTheClockAsSoonAsItsWeightSays) {
+  auto budget = std::make_shared<CWorkBudget>(1ns, nullptr, "the test's work");
+  CWorkBudget::CScope const scope(budget.get());
+  // Spend the limit without reading the clock.
+  auto const start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 5ms) {
+  }
+  int pieces = 0;
+  while (budget->CheckDeadline(CWorkBudget::kStepsPerClockRead / 4) && pieces < 100) ++pieces;
+  EXPECT_LE(pieces, 4) << "four pieces of a quarter of the steps each read the clock";
+  EXPECT_TRUE(budget->IsPastDeadline());
+}
