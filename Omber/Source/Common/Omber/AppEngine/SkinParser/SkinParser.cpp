@@ -1585,6 +1585,13 @@ bool CSkinParser::EndRepeat() {
   // Each iteration is one instance of the body with the index as its
   // parameter, one level deeper so that its local variables end with it.
   auto iterate = [&](char const* index) {
+    // An iteration is a step of the load even when its body holds no
+    // element (text only), so that nested REPEATs of such a body stop at
+    // the deadline.
+    if (parseDepth_ > 0 && !budget_->CheckDeadline()) {
+      LogDeadlineError("REPEAT");
+      StopParse();
+    }
     ++depth_;
     CNamedAttributes parameters;
     parameters.SetAttribute(indexName, index);
