@@ -30,6 +30,7 @@ using ::testing::AllOf;
 using ::testing::AnyOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Eq;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -711,7 +712,7 @@ std::vector<SExplosiveSkin> ExplosiveSkins() {
       {"RepeatCountOverTheLimit", "<SKIN><REPEAT count=\"100001\"><K/></REPEAT></SKIN>",
        "REPEAT: count 100001 is over the limit"},
       {"NestedRepeats", "<SKIN><REPEAT count=\"1000\"><REPEAT count=\"1001\"><K/></REPEAT></REPEAT></SKIN>",
-       "Too many elements", "Too much processor time at 'K': the skin's load needs more than"},
+       "Too many elements", "Too much processor time at '"},
       {"NestedRepeatsOfTextOnly",
        "<SKIN><REPEAT count=\"100000\"><REPEAT count=\"100000\">x</REPEAT></REPEAT></SKIN>",
        "Too much processor time at 'REPEAT': the skin's load needs more than"},
@@ -985,9 +986,12 @@ TEST(SkinParserTest, AParsePastItsDeadlineEndsWithAnErrorNamingIt) {
   }
   EXPECT_FALSE(run.result);
   ASSERT_EQ(run.Errors().size(), 1u);
-  EXPECT_EQ(run.Errors()[0], "Too much processor time at 'K': the test's load needs more than " +
-                                 std::to_string(Omber::Core::CWorkBudget::kBuildSlowdown) +
-                                 " ms of processor time; loading stopped (line 1)");
+  // The deadline is found at an element or at an iteration of the REPEAT, whichever step reads the clock.
+  std::string const rest = ": the test's load needs more than " +
+                           std::to_string(Omber::Core::CWorkBudget::kBuildSlowdown) +
+                           " ms of processor time; loading stopped (line 1)";
+  EXPECT_THAT(run.Errors()[0], AnyOf(Eq("Too much processor time at 'K'" + rest),
+                                     Eq("Too much processor time at 'REPEAT'" + rest)));
 }
 
 // What the re-emitting parser writes is a skin that reads again.
