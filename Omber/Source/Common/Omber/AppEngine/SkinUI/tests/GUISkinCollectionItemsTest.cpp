@@ -42,6 +42,14 @@ class GUISkinCollectionItemsTest : public ::testing::Test {
     return widths;
   }
 
+  // The count of the skin's collection "c", or null.
+  static DataModel::ICaptureParam* Count(CGUISkinWidget& widget) {
+    Runtime::IDynamicObject* object = widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count");
+    return object == nullptr ? nullptr
+                             : static_cast<DataModel::ICaptureParam*>(
+                                   object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  }
+
   System::Testing::CTempFolder folder_;
   GUI::CFrameWindow host_;
 };
@@ -55,10 +63,7 @@ TEST_F(GUISkinCollectionItemsTest, ItemsFollowTheCountInOrderAndOnTheSkinsThread
   ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
   ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
   EXPECT_EQ(RowWidths(widget), (std::vector<int>{10, 11, 12}));
-  Runtime::IDynamicObject* object = widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count");
-  ASSERT_NE(object, nullptr);
-  auto* count = static_cast<DataModel::ICaptureParam*>(
-      object->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  auto* count = Count(widget);
   ASSERT_NE(count, nullptr);
   count->SetValue(1.0);
   EXPECT_EQ(RowWidths(widget), (std::vector<int>{10}));
@@ -130,9 +135,7 @@ TEST_F(GUISkinCollectionItemsTest, RemovingItemsSwitchesTheirGroupAFewTimesInAll
       FindGroup(*widget.GetSkinData().GetTopLevelCells().front(), 2 * kItems);
   ASSERT_NE(column, nullptr);
   column->AddCell(&probe, Layout::CLayoutOptions(), Core::kNotOwned);
-  auto* count = static_cast<DataModel::ICaptureParam*>(
-      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
-          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  auto* count = Count(widget);
   ASSERT_NE(count, nullptr);
   count->SetValue(kItems / 2);
   EXPECT_EQ(RowWidths(widget).size(), static_cast<std::size_t>(kItems));
@@ -187,9 +190,7 @@ TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadStopsAtItsDeadlineAndTheSkinS
   CGUISkinWidget widget(nullptr);
   ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
   ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
-  auto* count = static_cast<DataModel::ICaptureParam*>(
-      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
-          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  auto* count = Count(widget);
   ASSERT_NE(count, nullptr);
   auto widgets = [&widget] {
     std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget>> children(
@@ -228,9 +229,7 @@ TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadIsMeasuredBeforeItIsLaidOut) 
   Layout::CGroupLayoutCell* const column = FindGroup(*widget.GetSkinData().GetTopLevelCells().front(), 1);
   ASSERT_NE(column, nullptr);
   column->AddCell(&probe, Layout::CLayoutOptions(), Core::kNotOwned);
-  auto* count = static_cast<DataModel::ICaptureParam*>(
-      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
-          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  auto* count = Count(widget);
   ASSERT_NE(count, nullptr);
   probe.positions = 0;
   count->SetValue(3.0);
@@ -257,9 +256,7 @@ TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadPastTheDrawingLimitIsRefused)
   ASSERT_TRUE(widget.CreateWithOSRef(host_.GetContentWidget()->GetOSRef()));
   CoreUtilities::CMemMessageLog log;
   widget.GetSkinUI().GetModel().GetObjects().SetMessageLog(&log);
-  auto* count = static_cast<DataModel::ICaptureParam*>(
-      widget.GetSkinUI().GetModel().GetObjects().FindObject("c.count")->CastTo(
-          Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  auto* count = Count(widget);
   ASSERT_NE(count, nullptr);
   auto height = [&widget] { return widget.GetSkinLightWidget()->GetGraphics().GetSize().height; };
   count->SetValue(3.0);
