@@ -84,16 +84,18 @@ class CPropagation : public virtual Core::ICommand {
     if (!state->queued || state->runs > 0 || held_ > 0) return;
     if (Core::GetNotificationDepth() >= CChangeFollower::kMaxImmediateDepth) return;
     if (!Core::CWorkBudget::CheckCurrentDeadline()) return;  // the propagation drops it
-    state->queued = false;
-    ++state->runs;
-    if (state->follower == nullptr) return;
+    // Kept alive while it tells, whatever its telling does to the follower.
+    std::shared_ptr<CChangeFollower::CState> const telling = state;
+    telling->queued = false;
+    ++telling->runs;
+    if (telling->follower == nullptr) return;
     ++tellCount;
     struct CRestore {
       CChangeFollower::CState*& current;
       CChangeFollower::CState* previous;
       ~CRestore() { current = previous; }
-    } const restore{current_, std::exchange(current_, state.get())};
-    state->follower->TellChange();
+    } const restore{current_, std::exchange(current_, telling.get())};
+    telling->follower->TellChange();
   }
 
   void Hold() {
