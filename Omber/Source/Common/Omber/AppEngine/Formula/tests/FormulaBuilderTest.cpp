@@ -651,6 +651,11 @@ TEST(FormulaBuilder, AParameterAndACurveAreStoredAndReadBack) {
       CFormulaBuilder::BuildFunction("sqrt(abs(x)) * -x + max(x, 0.5) % 2", "x"));
   ASSERT_NE(curve, nullptr);
   ExpectStoredAndReadBack(*curve);
+  // The sum at the top, stored under its own type id.
+  EXPECT_NE(Store(*curve).text.find(
+                "<STRING name=\"type\">" +
+                std::string(Omber::Runtime::TTypeInfo<Omber::Math::CFunctionsCombination>::id) + "</STRING>"),
+            std::string::npos);
 }
 
 // Every formula that builds is stored and read back, whatever its numbers
