@@ -28,15 +28,19 @@
 // links open and close gestures only through _BeginDestinationCapture and
 // _EndDestinationCapture.
 //
-// Propagation: a change of the source is not written at once. The link
-// schedules itself in the thread's change propagation (ChangePropagation.h),
-// which writes it once the notification pass that made the change has
-// reached all its listeners (at once outside a pass), after every link and
-// formula object that it follows, and once per change however many paths
-// lead there: a chain of diamonds of links costs one write per link, not one
-// per path. Links that follow each other in a loop are stopped when the
-// change comes back round to a link already written. Connecting, enabling,
-// resuming and the derived links' setters still write at once.
+// Propagation: the first change of the source in a change of the model is
+// written at once, where the link listens on the source, so that the
+// source's later listeners see the destination updated. The link takes its
+// place in the thread's change propagation (ChangePropagation.h, ChangeNow):
+// when the same change reaches the source again by another path, the write
+// waits until the notification pass that made the change has reached all its
+// listeners, after every link and formula object that the link follows, and
+// is made once however many paths lead there: a chain of diamonds of links
+// costs a few writes per link, not one per path. Links that follow each other
+// in a loop are stopped when the change comes back round to a link already
+// written, and a chain of links deeper than the propagation's bound waits
+// its turn instead of recursing. Connecting, enabling, resuming and the
+// derived links' setters write at once.
 //
 // Hooks: OnEnabled, OnDisabled, OnDisconnectFrom, OnSetFrom, OnDisconnectTo
 // and OnSetTo do nothing here. During construction and destruction only this
@@ -264,9 +268,10 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
     TBaseCaptureObjectLink& link_;
   };
 
-  // The source's value-changed event: the write waits for the propagation.
+  // The source's value-changed event: the first write of a change is made at
+  // once, a later one waits for the propagation.
   void OnSourceChanged() {
-    if (IsActive() && follower_ != nullptr) follower_->ScheduleChange(nullptr);
+    if (IsActive() && follower_ != nullptr) follower_->ChangeNow(nullptr);
   }
 
   void _RunEnableSteps() {

@@ -76,6 +76,28 @@ class CPropagation : public virtual Core::ICommand {
     Run();
   }
 
+  // Schedules the follower, then tells it at once when this change has not
+  // told it yet, nothing holds the propagation and the notification passes
+  // running on this thread are not too deep; else it waits its turn.
+  void ScheduleOrTell(std::shared_ptr<CChangeFollower::CState> const& state, CChangeFollower::CState* by) {
+    Schedule(state, by);
+    if (!state->queued || state->runs > 0 || held_ > 0) return;
+    if (Core::GetNotificationDepth() >= CChangeFollower::kMaxImmediateDepth) return;
+    if (!Core::CWorkBudget::CheckCurrentDeadline()) return;  // the propagation drops it
+    // Kept alive while it tells, whatever its telling does to the follower.
+    std::shared_ptr<CChangeFollower::CState> const telling = state;
+    telling->queued = false;
+    ++telling->runs;
+    if (telling->follower == nullptr) return;
+    ++tellCount;
+    struct CRestore {
+      CChangeFollower::CState*& current;
+      CChangeFollower::CState* previous;
+      ~CRestore() { current = previous; }
+    } const restore{current_, std::exchange(current_, telling.get())};
+    telling->follower->TellChange();
+  }
+
   void Hold() {
     if (held_++ == 0 && Idle()) Start();
   }
@@ -249,6 +271,10 @@ CChangeFollower::~CChangeFollower() {
 
 void CChangeFollower::ScheduleChange(const CChangeFollower* by) {
   ThreadPropagation().Schedule(state_, by != nullptr ? by->state_.get() : nullptr);
+}
+
+void CChangeFollower::ChangeNow(const CChangeFollower* by) {
+  ThreadPropagation().ScheduleOrTell(state_, by != nullptr ? by->state_.get() : nullptr);
 }
 
 CChangeFollower::CWriting::CWriting(const CChangeFollower& follower)

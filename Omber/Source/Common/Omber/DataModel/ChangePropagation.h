@@ -41,6 +41,10 @@ class CChangeFollower {
   struct CState;
 
   static constexpr int kMaxRunsPerChange = 16;
+  // ChangeNow tells at once only below this many notification passes running
+  // on the thread, so that a long chain of followers told at once does not
+  // recurse without bound.
+  static constexpr int kMaxImmediateDepth = 32;
 
   CChangeFollower();
   CChangeFollower(const CChangeFollower&) = delete;
@@ -85,6 +89,15 @@ class CChangeFollower {
    private:
     int exceptions_;
   };
+
+  // As ScheduleChange, but the follower's first telling in a change is made
+  // at once, inside the notification that changed what it follows (a link
+  // writes its destination where it listens, before the listeners after
+  // it): only when it is reached again in the same change, while the
+  // propagation is held, or below kMaxImmediateDepth passes, does it wait
+  // its turn in the propagation. For followers of a single object, whose
+  // order among other followers does not decide their value.
+  void ChangeNow(const CChangeFollower* by);
 
   // Makes the follower deeper than `source` (at once, without a change).
   void FollowDepthOf(const CChangeFollower& source);

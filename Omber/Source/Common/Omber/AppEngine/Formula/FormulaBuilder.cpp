@@ -2,7 +2,6 @@
 
 #include <Omber/AppEngine/Formula/FormulaIf.h>
 #include <Omber/AppEngine/Formula/FormulaSyntax.h>
-#include <Omber/AppEngine/Formula/FormulaText.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Ownership.h>
 #include <Omber/Core/WorkBudget.h>
@@ -181,7 +180,7 @@ class TLocalFormulaBuilder {
     if (formula == nullptr) return nullptr;
     try {
       CFormulaSyntax syntax(formula);
-      if (!syntax.IsValid()) return nullptr;
+      if (!syntax.CheckStoredDepth()) return nullptr;
       return TreeToFunction(syntax.GetTree()).release();
     } catch (...) {
       return nullptr;
@@ -387,21 +386,12 @@ Math::TIParametrizedFunction<T>* BuildParametrized(char const* formula, Names...
   }
 }
 
-// The formula's text as its holder keeps it (a null text or name counts as
-// empty).
-std::string Text(char const* text) {
-  return text != nullptr ? text : "";
-}
-
 }  // namespace
 
 IConstant* CFormulaBuilder::BuildConstant(char const* formula) {
   try {
     CConstantFormulaBuilder walker;
-    std::unique_ptr<IConstant> built(walker.BuildFunction(formula));
-    if (built == nullptr) return nullptr;
-    std::string text = Text(formula);
-    return new CFormulaConstant(std::move(text), built.release());
+    return walker.BuildFunction(formula);
   } catch (...) {
     return nullptr;
   }
@@ -410,11 +400,7 @@ IConstant* CFormulaBuilder::BuildConstant(char const* formula) {
 IFunction* CFormulaBuilder::BuildFunction(char const* formula, char const* variable) {
   try {
     CFunctionFormulaBuilder walker(variable);
-    std::unique_ptr<IFunction> built(walker.BuildFunction(formula));
-    if (built == nullptr) return nullptr;
-    std::string text = Text(formula);
-    std::string name = Text(variable);
-    return new CFormulaFunction(std::move(text), std::move(name), built.release());
+    return walker.BuildFunction(formula);
   } catch (...) {
     return nullptr;
   }
@@ -423,12 +409,7 @@ IFunction* CFormulaBuilder::BuildFunction(char const* formula, char const* varia
 IBinaryFunction* CFormulaBuilder::BuildBinaryFunction(char const* formula, char const* x, char const* y) {
   try {
     CBinaryFunctionFormulaBuilder walker(x, y);
-    std::unique_ptr<IBinaryFunction> built(walker.BuildFunction(formula));
-    if (built == nullptr) return nullptr;
-    std::string text = Text(formula);
-    std::string first = Text(x);
-    std::string second = Text(y);
-    return new CFormulaBinaryFunction(std::move(text), std::move(first), std::move(second), built.release());
+    return walker.BuildFunction(formula);
   } catch (...) {
     return nullptr;
   }
@@ -454,7 +435,7 @@ Math::TIParametrizedFunction<IBinaryFunction>* CFormulaBuilder::BuildParametrize
 }
 
 std::string CFormulaBuilder::GetLimitError(char const* formula) {
-  return CFormulaSyntax::CheckLimits(formula);
+  return CFormulaSyntax::CheckBuildLimits(formula);
 }
 
 }  // namespace Omber::AppEngine

@@ -28,8 +28,12 @@
 // diagnostic (naming the formula text) to the diagnostic log, and the caller
 // reports the failure in its own log. A text over the limits of length,
 // nesting or depth (FormulaSyntax.h: 65536 bytes, 256 levels of parentheses,
-// calls and prefix operators, 1024 levels of tree) fails before it is parsed;
-// GetLimitError names the limit, for the caller's report.
+// calls and prefix operators, 1024 levels of tree) fails before it is parsed,
+// and one whose built function would store deeper than 48 levels of nested
+// objects fails before it is built; GetLimitError names the limit, for the
+// caller's report. So every formula that builds can be stored in the function
+// objects' own form (typed object attributes with their type ids) and read
+// back.
 //
 // Deadline: every token lexed or parsed and every node built is a step of
 // the calling thread's current work (Core::CWorkBudget). A build that runs
@@ -64,7 +68,7 @@ class CFormulaBuilder {
 
   // The limit a formula text is over, as a message naming it ("formula of
   // 70000 bytes is over the limit of 65536 bytes"); empty when the text is
-  // within the limits or null. Checks without parsing and reports nothing.
+  // within the limits or null. Reports nothing.
   static std::string GetLimitError(char const* formula);
 };
 

@@ -262,6 +262,16 @@ bool CSkinModelFactory::PreProFormula(IConstNamedAttributes const& attributes, c
       text != nullptr ? BuildParametrizedFormula<T>(text, x, y) : nullptr;
   if (formula == nullptr && !parser_.CheckDeadline()) return false;
   bool const result = PreProParametrizedFunction<T>(id, formula.get());
+  // A curve or surface that names variables of its own expects, besides what its formula needs
+  // with them, every name its formula leaves to be bound with the variables "x" and "y": the
+  // ids any reader of the file expects of it.
+  bool const ownVariables =
+      (x != nullptr && std::strcmp(x, "x") != 0) || (y != nullptr && std::strcmp(y, "y") != 0);
+  if (result && ownVariables) {
+    std::unique_ptr<Math::TIParametrizedFunction<T>> const plain =
+        BuildParametrizedFormula<T>(text, "x", "y");
+    if (plain != nullptr) PreProParametrizedFunction<T>(id, plain.get());
+  }
   if (preProReplays_ == 0) prePassFormulas_.Keep<T>(text, x, y, std::move(formula));
   PreProPersistOrExpose(attributes);
   return result;
@@ -272,7 +282,8 @@ bool CSkinModelFactory::PreProFormulaParam(IConstNamedAttributes const& attribut
 }
 
 // A curve's and a surface's formulas are built with the variables that the full pass builds them
-// with: a name that is a variable there is no object to expect, and any other name is one.
+// with, so that every name that is no variable there is an object to expect (PreProFormula
+// expects those of the variables "x" and "y" too).
 bool CSkinModelFactory::PreProFormulaCurve(IConstNamedAttributes const& attributes) {
   char const* const variable = attributes.GetAttribute("variable");
   return PreProFormula<Math::IFunction>(attributes, variable != nullptr ? variable : "x", nullptr);

@@ -75,10 +75,9 @@ char const* CDefineParser::FindAndMergeElement(char const* name,
                                                Containers::INamedAttributes& attributes) const {
   CNamedAttributes const* definition = definitions_.Find(name);
   if (!definition) return nullptr;
-  // The base type belongs to the definition, not to the element it makes.
+  // Every attribute the element leaves open, base_type included, comes from the definition.
   NamedAttributesUtils::ForEachAttribute(*definition, [&](char const* key, char const* value) {
-    if (!CoreUtilities::CharUtils::Equals(key, "base_type") && !attributes.GetAttribute(key))
-      attributes.SetAttribute(key, value);
+    if (!attributes.GetAttribute(key)) attributes.SetAttribute(key, value);
   });
   return definition->GetAttribute("base_type");
 }

@@ -30,7 +30,7 @@ class CDefineParser : public virtual Serialization::ISerializable {
   virtual void AddElement(char const* name, Containers::IConstNamedAttributes const& attributes);
 
   // When `name` is defined: completes `attributes` with the definition's
-  // attributes that it lacks and returns the base type (owned by the
+  // attributes that it lacks (base_type included) and returns the base type (owned by the
   // definition); else null and `attributes` unchanged.
   char const* FindAndMergeElement(char const* name, Containers::INamedAttributes& attributes) const;
   // The base type of the definition of `name`, or null.

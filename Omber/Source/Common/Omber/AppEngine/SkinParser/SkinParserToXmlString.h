@@ -1,7 +1,9 @@
 #pragma once
 // CSkinParserToXmlString: a skin parser that writes the elements it receives
 // back as XML text, one start tag and one end tag per line, attribute values
-// escaped, never the empty-element form and no character data. Elements with
+// escaped (so that a reader gets the same values back) and names written as
+// a name can hold them, never the empty-element form and no character data:
+// the text always parses again. Elements with
 // a registered handler (the directives) are handled and not written. No root
 // tag is set. Used to hand recorded content (inline SVG) to its renderer.
 //

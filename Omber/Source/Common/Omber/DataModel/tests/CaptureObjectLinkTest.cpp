@@ -1,4 +1,5 @@
 #include <Omber/Core/tests/support/EventRecorder.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/DataModel/CaptureObjectLink.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/CaptureCurveLink.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -285,4 +287,37 @@ TEST(CaptureStringLink, CopiesTheSourceText) {
   changing = "changed";
   EXPECT_STREQ(destination.GetValue(), "second");
   EXPECT_NE(destination.GetValue(), source.GetValue());
+}
+
+// A link writes where it listens on the source: the source's listeners after
+// it see the destination, and what follows the destination through further
+// links, already updated. A chain of links longer than the propagation's
+// bound for writing at once is carried to its end all the same, without
+// recursing along it.
+TEST_F(CaptureObjectLink, ListenersAfterTheLinkSeeTheDestinationUpdated) {
+  CParamCopyLink link(&source, &destination);
+  CParamCopyLink onward(&destination, &destination2);
+  link.Enable(true);
+  onward.Enable(true);
+  std::vector<double> seen;
+  Omber::Core::Testing::CFunctionCommand after([&] {
+    seen.insert(seen.end(), {destination.GetValue(), destination2.GetValue()});
+  });
+  source.GetValueChangedEvent().AddListener(after);
+  source.SetValue(0.25);
+  EXPECT_EQ(seen, std::vector<double>({0.25, 0.25}));
+  source.GetValueChangedEvent().RemoveListener(after);
+
+  constexpr int kLinks = 5 * Omber::DataModel::CChangeFollower::kMaxImmediateDepth;
+  std::vector<std::unique_ptr<CCaptureParam>> chain;
+  std::vector<std::unique_ptr<CParamCopyLink>> links;
+  for (int i = 0; i <= kLinks; ++i) {
+    chain.push_back(std::make_unique<CCaptureParam>());
+    SetRange(*chain.back(), 0, 1);
+    if (i == 0) continue;
+    links.push_back(std::make_unique<CParamCopyLink>(chain[i - 1].get(), chain[i].get()));
+    links.back()->Enable(true);
+  }
+  chain.front()->SetValue(0.5);
+  for (int i = 0; i <= kLinks; ++i) EXPECT_EQ(chain[i]->GetValue(), 0.5) << i;
 }

@@ -2,11 +2,13 @@
 
 #include <Omber/AppEngine/Formula/FormulaIf.h>
 #include <Omber/AppEngine/Formula/FormulaSyntax.h>
-#include <Omber/AppEngine/Formula/FormulaText.h>
 #include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/Math/BinaryFunctionsCombination.h>
+#include <Omber/Math/ConstantFunction.h>
 #include <Omber/Math/FunctionObjectsLibrary.h>
+#include <Omber/Math/FunctionsCombination.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/Serialization/TypeSerializer.h>
@@ -16,6 +18,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -268,6 +272,44 @@ TEST(FormulaBuilder, BuildsSurfacesOfTheTwoNamedVariables) {
   EXPECT_EQ(CFormulaBuilder::BuildBinaryFunction("y", "x", nullptr), nullptr);
 }
 
+// Each formula builds the function object of its shape, whose type id goes
+// into stored data as it is: constants, compositions, combinations,
+// conditionals and the variables themselves.
+TEST(FormulaBuilder, BuildsTheFunctionObjectOfEachShape) {
+  enum EKind { kConstant, kCurve, kSurface };
+  struct SShape {
+    EKind kind;
+    const char* formula;
+    const char* type;
+  };
+  const SShape shapes[] = {
+      {kConstant, "2", "{8794ACBA-1CC8-4ab8-902F-3A2C352E66CE}"},            // CConstant
+      {kConstant, "-2", "{83F37E7C-0ABF-4083-9F35-DD6310CC0951}"},           // CConstantComposition
+      {kConstant, "1 + 2", "{5145420A-1DCF-449e-8AC4-0006CF96D0F2}"},        // CConstantsCombination
+      {kConstant, "if(1, 2, 3)", "{549EE09F-9F56-4242-88D7-AE4A6F915E8B}"},  // CConstantsIf
+      {kCurve, "x", "{83A9F6B1-2360-44f2-9EA2-C0A75A47A554}"},               // the identity
+      {kCurve, "3", "{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}"},               // CConstantFunction
+      {kCurve, "x + 1", "{FA439331-DF20-4e00-8922-1FEEE83F9B39}"},           // CFunctionsCombination
+      {kCurve, "sin(x)", "{C6B18AB7-10C4-46c3-975E-91255060ECA9}"},          // CFunctionsComposition
+      {kCurve, "if(x, 1, 2)", "{73BD765D-A0CB-4069-8B58-A08ABA3A88F7}"},     // CFunctionsIf
+      {kSurface, "x", "{665E9CCB-3130-40d1-A010-CF45501EF826}"},             // the first variable
+      {kSurface, "y", "{5B8476AC-CC3B-4cd5-9F3B-3AB71CE7E2D0}"},             // the second variable
+      {kSurface, "x * y", "{A8FBFEF4-0FFE-41a6-83AC-D8B94B84AABF}"},         // CBinaryFunctionsCombination
+      {kSurface, "-x", "{D9BEEC6F-C530-46c7-A19C-FF009E5E2C26}"},            // CBinaryFunctionComposition
+      {kSurface, "if(x, y, 2)", "{3CBEA486-8961-436A-8448-1A70D5E80E37}"},   // CBinaryFunctionsIf
+      {kSurface, "4", "{D21815E0-885C-4996-B493-90E08E953055}"},             // CConstantBinaryFunction
+  };
+  for (const SShape& c : shapes) {
+    SCOPED_TRACE(c.formula);
+    std::unique_ptr<Omber::Serialization::ITypeSerializable> built;
+    if (c.kind == kConstant) built.reset(CFormulaBuilder::BuildConstant(c.formula));
+    if (c.kind == kCurve) built.reset(CFormulaBuilder::BuildFunction(c.formula, "x"));
+    if (c.kind == kSurface) built.reset(CFormulaBuilder::BuildBinaryFunction(c.formula, "x", "y"));
+    ASSERT_NE(built, nullptr);
+    EXPECT_STREQ(built->GetType(), c.type);
+  }
+}
+
 // The built objects are ordinary function objects: they are stored by type id
 // and rebuilt through the factory registry, conditionals included.
 TEST(FormulaBuilder, BuiltFormulasSurviveStoringAndReading) {
@@ -291,7 +333,8 @@ TEST(FormulaBuilder, BuiltFormulasSurviveStoringAndReading) {
   std::unique_ptr<IFunction> rebuiltOwned(rebuilt);
   ASSERT_NE(rebuilt, nullptr);
   for (double x : {-3.0, 0.0, 4.0}) EXPECT_EQ(rebuilt->f(x), curve->f(x)) << x;
-  EXPECT_NE(std::string(text).find("if(x &gt; 0, sqrt(x), -x) * 2 + pi"), std::string::npos);
+  EXPECT_NE(std::string(text).find(Omber::Runtime::TTypeInfo<Omber::Math::CFunctionsIf>::id),
+            std::string::npos);
 }
 
 std::string Repeated(const std::string& unit, int count) {
@@ -300,20 +343,144 @@ std::string Repeated(const std::string& unit, int count) {
   return text;
 }
 
-// The deepest formulas within the limits build into objects that evaluate,
-// clone and are destroyed without exhausting the stack (the walks over them
-// recurse once per level); one step further is refused with the limit named.
+// A function's stored form as Store gives it: the function read back from
+// the bytes and from the text (null when a write or a read failed), and the
+// bytes and the text.
+template <class T>
+struct SStored {
+  std::unique_ptr<T> fromBytes;
+  std::unique_ptr<T> fromXml;
+  std::vector<unsigned char> bytes;
+  std::string text;
+};
+
+// Writes the function under "f" below `levels` nested objects, or reads it
+// back from there.
+template <class T>
+class CEnclosed : public Omber::Serialization::ISerializable {
+ public:
+  CEnclosed(int levels, T const* function, T** rebuilt)
+      : levels_(levels), function_(function), rebuilt_(rebuilt) {}
+  bool SerializeTo(Omber::Serialization::IWriteDataStream& stream) const override {
+    if (levels_ == 0) return stream.WriteAttribute("f", Omber::Serialization::CTypeSerializer(function_));
+    return stream.WriteAttribute("level", CEnclosed(levels_ - 1, function_, rebuilt_));
+  }
+  bool DeSerializeFrom(Omber::Serialization::IReadDataStream const& stream) override {
+    if (levels_ > 0) {
+      CEnclosed inner(levels_ - 1, function_, rebuilt_);
+      return stream.ReadAttribute("level", inner);
+    }
+    Omber::Serialization::TRuntimeDeSerializer<T> reader(rebuilt_);
+    return stream.ReadAttribute("f", reader);
+  }
+
+ private:
+  int levels_;
+  T const* function_;
+  T** rebuilt_;
+};
+
+// The stored form of `function` under "f", below `enclosing` nested objects in
+// all (as a state or a preset holds it), as an in-memory object's bytes and as
+// XML text, each read back.
+template <class T>
+SStored<T> Store(T const& function, int enclosing = 1) {
+  using namespace Omber::Serialization;
+  SStored<T> stored;
+  T* rebuilt = nullptr;
+  CMemDataObject written;
+  if (written.WriteAttribute("state", CEnclosed<T>(enclosing - 1, &function, nullptr))) {
+    stored.bytes.resize(written.ComputeContentSizeInBytes());
+    unsigned long size = stored.bytes.size();
+    CMemDataObject read;
+    if (written.WriteContentToBytes(stored.bytes.data(), size) &&
+        read.ReadContentFromBytes(stored.bytes.data(), size)) {
+      CEnclosed<T> reader(enclosing - 1, nullptr, &rebuilt);
+      const bool ok = read.ReadAttribute("state", reader);
+      std::unique_ptr<T> owned(rebuilt);
+      if (ok) stored.fromBytes = std::move(owned);
+    }
+  }
+  rebuilt = nullptr;
+  CXmlDataObject xml("Root", CXmlBaseDataObject::kXmlTypedElements);
+  char* text = nullptr;
+  if (xml.WriteAttribute("state", CEnclosed<T>(enclosing - 1, &function, nullptr)) &&
+      xml.SaveToString(text)) {
+    std::unique_ptr<char[]> owned(text);
+    stored.text = text;
+    CXmlDataObject read("Root", CXmlBaseDataObject::kXmlTypedElements);
+    if (read.LoadFromString(text)) {
+      CEnclosed<T> reader(enclosing - 1, nullptr, &rebuilt);
+      const bool ok = read.ReadAttribute("state", reader);
+      std::unique_ptr<T> rebuiltOwned(rebuilt);
+      if (ok) stored.fromXml = std::move(rebuiltOwned);
+    }
+  }
+  return stored;
+}
+
+// A value written in full, so that values compare exactly and NaN equals NaN.
+std::string Exactly(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// The function's values at a few points.
+std::vector<std::string> Values(IConstant const& constant) {
+  return {Exactly(constant.f())};
+}
+
+std::vector<std::string> Values(IFunction const& curve) {
+  std::vector<std::string> values;
+  for (double x : {0.0, 1.0, -2.5, 1e10}) values.push_back(Exactly(curve.f(x)));
+  return values;
+}
+
+std::vector<std::string> Values(IBinaryFunction const& surface) {
+  std::vector<std::string> values;
+  for (double x : {0.0, 1.0, -2.5, 1e10})
+    for (double y : {0.0, 1.0, -2.5, 1e10}) values.push_back(Exactly(surface.f(x, y)));
+  return values;
+}
+
+// A stored function reads back from bytes and from text as one of the same
+// values, whose own stored form is the same bytes and text again.
+template <class T>
+void ExpectStoredAndReadBack(T const& function, int enclosing = 1) {
+  SStored<T> stored = Store(function, enclosing);
+  ASSERT_NE(stored.fromBytes, nullptr);
+  ASSERT_NE(stored.fromXml, nullptr);
+  EXPECT_EQ(Values(*stored.fromBytes), Values(function));
+  EXPECT_EQ(Values(*stored.fromXml), Values(function));
+  EXPECT_EQ(Store(*stored.fromBytes, enclosing).bytes, stored.bytes);
+  EXPECT_EQ(Store(*stored.fromXml, enclosing).text, stored.text);
+}
+
+// The stored data that holds a formula (a state, a preset, a model file)
+// leaves it this many of the 64 levels a stored form may nest.
+constexpr int kEnclosingLevels = 16;
+
+// The deepest formulas of each shape build into objects that evaluate, clone
+// and are stored and read back inside a state's levels of nesting; one
+// level further is refused with the limit named, by every kind of build.
+// Texts over the limits of the parse are refused before it.
 TEST(FormulaBuilder, FormulasAtTheLimitsBuildAndThoseOverThemAreRefused) {
   struct SDeep {
-    std::string formula;
-    double value;  // at x = 1, y = 2
+    std::string formula;  // at the limit
+    std::string over;     // one level more
+    double value;         // of the formula at x = 1, y = 2
   };
   const SDeep deep[] = {
-      {"x" + Repeated("+x", 1022), 1023},
-      {"x" + Repeated("^y-x", 511), -510},
-      {Repeated("-(", 128) + "x" + std::string(128, ')'), 1},
-      {Repeated("abs(", 255) + "-x" + std::string(255, ')'), 1},
-      {Repeated("max(y,", 254) + "if(x, y, 0)" + std::string(254, ')'), 2},
+      {"x" + Repeated("+x", 23), "x" + Repeated("+x", 24), 24},
+      {"x" + Repeated("^y-x", 22) + "^y", "x" + Repeated("^y-x", 23) + "^y", -21},
+      {Repeated("-(", 15) + "x" + std::string(15, ')'), Repeated("-(", 16) + "x" + std::string(16, ')'), -1},
+      {Repeated("abs(", 14) + "-x" + std::string(14, ')'), Repeated("abs(", 15) + "-x" + std::string(15, ')'),
+       1},
+      {Repeated("max(y,", 22) + "x" + std::string(22, ')'),
+       Repeated("max(y,", 23) + "x" + std::string(23, ')'), 2},
+      {Repeated("if(x, ", 23) + "y" + Repeated(", 0)", 23),
+       Repeated("if(x, ", 24) + "y" + Repeated(", 0)", 24), 2},
   };
   for (const SDeep& c : deep) {
     SCOPED_TRACE(c.formula.substr(0, 40));
@@ -324,13 +491,38 @@ TEST(FormulaBuilder, FormulasAtTheLimitsBuildAndThoseOverThemAreRefused) {
     EXPECT_EQ(surface->f(1, 2), c.value);
     std::unique_ptr<IBinaryFunction> clone(surface->Clone());
     EXPECT_EQ(clone->f(1, 2), c.value);
+    ExpectStoredAndReadBack(*surface, kEnclosingLevels);
 
     std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>> parametrized(
         CFormulaBuilder::BuildParametrizedFunction(c.formula.c_str(), "x"));
     ASSERT_NE(parametrized, nullptr);
     parametrized->SetParam("y", 2);
     EXPECT_EQ(parametrized->GetFunction()->f(1), c.value);
+    ExpectStoredAndReadBack(*parametrized->GetFunction(), kEnclosingLevels);
+
+    SCOPED_TRACE("one level over");
+    const char* over = c.over.c_str();
+    EXPECT_EQ(std::unique_ptr<IBinaryFunction>(CFormulaBuilder::BuildBinaryFunction(over, "x", "y")),
+              nullptr);
+    EXPECT_EQ(std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>>(
+                  CFormulaBuilder::BuildParametrizedFunction(over, "x")),
+              nullptr);
+    EXPECT_EQ(std::unique_ptr<IFunction>(CFormulaBuilder::BuildFunction(over, "x")), nullptr);
+    EXPECT_NE(CFormulaBuilder::GetLimitError(over).find("over the limit of 48 nested levels when stored"),
+              std::string::npos)
+        << CFormulaBuilder::GetLimitError(over);
   }
+  // A slot stores the function it forwards to: a call of an unknown function
+  // counts as deep as one of a built-in.
+  const std::string slots = Repeated("curve(", 14) + "x" + std::string(14, ')');
+  std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>> slotted(
+      CFormulaBuilder::BuildParametrizedFunction(slots.c_str(), "x"));
+  ASSERT_NE(slotted, nullptr);
+  ExpectStoredAndReadBack(*slotted->GetFunction(), kEnclosingLevels);
+  const std::string overSlots = "curve(" + slots + ")";
+  EXPECT_EQ(std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>>(
+                CFormulaBuilder::BuildParametrizedFunction(overSlots.c_str(), "x")),
+            nullptr);
 
   const std::string over[] = {
       "x" + Repeated("+x", 1023),
@@ -399,9 +591,6 @@ TEST(FormulaBuilder, ABuildPastTheCurrentWorksDeadlineFailsSayingNothing) {
     const Omber::Core::CWorkBudget::CScope scope(&work);
     failsEveryBuild("x + 1");
     failsEveryBuild(long_.c_str());
-    EXPECT_EQ(Omber::AppEngine::CFormulaConstant().f(), 0);
-    EXPECT_EQ(Omber::AppEngine::CFormulaFunction().f(2), 0);
-    EXPECT_EQ(Omber::AppEngine::CFormulaBinaryFunction().f(2, 3), 0);
   }
   {
     // A deadline that a long formula's build passes on the way.
@@ -443,63 +632,39 @@ TEST(FormulaBuilder, BuildsOnSeveralThreadsAtOnce) {
   for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
 }
 
-}  // namespace
+// A formula parameter and a curve as the skin model factory builds them:
+// stored in the function objects' form, they read back as functions of the
+// same values whose stored form is the same again.
+TEST(FormulaBuilder, AParameterAndACurveAreStoredAndReadBack) {
+  std::unique_ptr<Omber::Math::TIParametrizedFunction<IConstant>> parameter(
+      CFormulaBuilder::BuildParametrizedConstant("if(gain > 1, gain * 2, -gain) + round(pi)"));
+  ASSERT_NE(parameter, nullptr);
+  ASSERT_TRUE(parameter->SetParam("gain", 3));
+  ExpectStoredAndReadBack(*parameter->GetFunction());
+  SStored<IConstant> parameterStored = Store(*parameter->GetFunction());
+  ASSERT_NE(parameterStored.fromXml, nullptr);
+  EXPECT_EQ(parameterStored.fromXml->f(), 9);
+  EXPECT_NE(parameterStored.text.find(Omber::Runtime::TTypeInfo<Omber::Math::CConstantsIf>::id),
+            std::string::npos);
 
-bool SameValue(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || a == b;
+  std::unique_ptr<IFunction> curve(
+      CFormulaBuilder::BuildFunction("sqrt(abs(x)) * -x + max(x, 0.5) % 2", "x"));
+  ASSERT_NE(curve, nullptr);
+  ExpectStoredAndReadBack(*curve);
+  // The sum at the top, stored under its own type id.
+  EXPECT_NE(Store(*curve).text.find(
+                "<STRING name=\"type\">" +
+                std::string(Omber::Runtime::TTypeInfo<Omber::Math::CFunctionsCombination>::id) + "</STRING>"),
+            std::string::npos);
 }
 
-// Stores `function` under "f" in an XML object of typed elements, saves it
-// as text, loads that text and rebuilds the function.
-template <class T>
-std::unique_ptr<T> ThroughXml(T const& function) {
-  Omber::Serialization::CXmlDataObject written("Root",
-                                               Omber::Serialization::CXmlBaseDataObject::kXmlTypedElements);
-  if (!written.WriteAttribute("f", Omber::Serialization::CTypeSerializer(&function))) return nullptr;
-  char* text = nullptr;
-  if (!written.SaveToString(text)) return nullptr;
-  std::unique_ptr<char[]> owned(text);
-  Omber::Serialization::CXmlDataObject read("Root",
-                                            Omber::Serialization::CXmlBaseDataObject::kXmlTypedElements);
-  if (!read.LoadFromString(text)) return nullptr;
-  T* rebuilt = nullptr;
-  Omber::Serialization::TRuntimeDeSerializer<T> reader(&rebuilt);
-  bool const ok = read.ReadAttribute("f", reader);
-  std::unique_ptr<T> result(rebuilt);
-  return ok ? std::move(result) : nullptr;
-}
-
-// The same through an in-memory object's byte form.
-template <class T>
-std::unique_ptr<T> ThroughBytes(T const& function) {
-  Omber::Serialization::CMemDataObject written;
-  if (!written.WriteAttribute("f", Omber::Serialization::CTypeSerializer(&function))) return nullptr;
-  std::vector<unsigned char> bytes(written.ComputeContentSizeInBytes());
-  unsigned long size = bytes.size();
-  if (!written.WriteContentToBytes(bytes.data(), size)) return nullptr;
-  Omber::Serialization::CMemDataObject read;
-  size = bytes.size();
-  if (!read.ReadContentFromBytes(bytes.data(), size)) return nullptr;
-  T* rebuilt = nullptr;
-  Omber::Serialization::TRuntimeDeSerializer<T> reader(&rebuilt);
-  bool const ok = read.ReadAttribute("f", reader);
-  std::unique_ptr<T> result(rebuilt);
-  return ok ? std::move(result) : nullptr;
-}
-
-// Every formula that builds is stored and read back as the same formula,
-// however deep its tree (one object per operator) and whatever its numbers:
-// long chains of operators, the largest and smallest decimals, digits past
-// a double's precision.
+// Every formula that builds is stored and read back, whatever its numbers
+// (the largest and smallest decimals, digits past a double's precision);
+// the deep formulas found by fuzzing are refused before they build, never
+// built into a function that cannot be stored.
 TEST(FormulaBuilder, EveryBuiltFormulaIsStoredAndReadBack) {
   const std::string formulas[] = {
-      "x ^ 2 -8-88808-888088-0-8-88188-2.8-8880.880888-01.888-888088-1.880888-01.888-888088-0-8-88802.8-"
-      "88801.880888-01.888-888088-2.8-88801.880888-01.888-888088-0-8-88802.8-8880777777.8-88801.880888-01."
-      "888-88-8880881*.881*.888-8",
-      "x" + Repeated("-1", 40),
-      "x" + Repeated("+x", 1022),
-      "x" + Repeated("^y-x", 511),
-      Repeated("max(y,", 254) + "if(x, y, 0)" + std::string(254, ')'),
+      "x" + Repeated("-1", 23),
       "x * 0.1 + 179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000"
       "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
       "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -509,60 +674,89 @@ TEST(FormulaBuilder, EveryBuiltFormulaIsStoredAndReadBack) {
       "x - 0.30000000000000000000000001 * 3.14159265358979323846264338327950288 + 123456789012345678901234",
       "x % 0 + y",
   };
-  const double points[] = {0.0, 1.0, -2.5, 1e10};
   for (const std::string& formula : formulas) {
     SCOPED_TRACE(formula.substr(0, 60));
     std::unique_ptr<IBinaryFunction> surface(CFormulaBuilder::BuildBinaryFunction(formula.c_str(), "x", "y"));
     ASSERT_NE(surface, nullptr);
-    for (auto through : {&ThroughXml<IBinaryFunction>, &ThroughBytes<IBinaryFunction>}) {
-      std::unique_ptr<IBinaryFunction> rebuilt = through(*surface);
-      ASSERT_NE(rebuilt, nullptr);
-      for (double x : points)
-        for (double y : points) EXPECT_TRUE(SameValue(rebuilt->f(x, y), surface->f(x, y))) << x << " " << y;
-    }
+    ExpectStoredAndReadBack(*surface);
     if (formula.find('y') != std::string::npos) continue;
     std::unique_ptr<IFunction> curve(CFormulaBuilder::BuildFunction(formula.c_str(), "x"));
     ASSERT_NE(curve, nullptr);
-    for (auto through : {&ThroughXml<IFunction>, &ThroughBytes<IFunction>}) {
-      std::unique_ptr<IFunction> rebuilt = through(*curve);
-      ASSERT_NE(rebuilt, nullptr);
-      for (double x : points) EXPECT_TRUE(SameValue(rebuilt->f(x), curve->f(x))) << x;
-      ASSERT_NE(dynamic_cast<Omber::AppEngine::CFormulaFunction*>(rebuilt.get()), nullptr);
-      EXPECT_EQ(dynamic_cast<Omber::AppEngine::CFormulaFunction&>(*rebuilt).GetFormula(), formula);
-    }
+    ExpectStoredAndReadBack(*curve);
     std::string constantFormula = formula;
     for (char& c : constantFormula)
       if (c == 'x') c = '2';
     std::unique_ptr<IConstant> constant(CFormulaBuilder::BuildConstant(constantFormula.c_str()));
     ASSERT_NE(constant, nullptr);
-    for (auto through : {&ThroughXml<IConstant>, &ThroughBytes<IConstant>}) {
-      std::unique_ptr<IConstant> rebuilt = through(*constant);
-      ASSERT_NE(rebuilt, nullptr);
-      EXPECT_TRUE(SameValue(rebuilt->f(), constant->f()));
-    }
+    ExpectStoredAndReadBack(*constant);
+  }
+
+  const std::string deep[] = {
+      "x ^ 2 -8-88808-888088-0-8-88188-2.8-8880.880888-01.888-888088-1.880888-01.888-888088-0-8-88802.8-"
+      "88801.880888-01.888-888088-2.8-88801.880888-01.888-888088-0-8-88802.8-8880777777.8-88801.880888-01."
+      "888-88-8880881*.881*.888-8",
+      "x" + Repeated("-1", 40),
+      "x" + Repeated("+x", 1022),
+      "x" + Repeated("^y-x", 511),
+      Repeated("max(y,", 254) + "if(x, y, 0)" + std::string(254, ')'),
+  };
+  for (const std::string& formula : deep) {
+    SCOPED_TRACE(formula.substr(0, 60));
+    EXPECT_EQ(
+        std::unique_ptr<IBinaryFunction>(CFormulaBuilder::BuildBinaryFunction(formula.c_str(), "x", "y")),
+        nullptr);
+    EXPECT_NE(CFormulaBuilder::GetLimitError(formula.c_str()).find("nested levels when stored"),
+              std::string::npos);
   }
 }
 
-// A stored formula is outside input: a text that does not build fails the
-// read, and so does any read once the current work is past its deadline; a
-// full stream then gives the formula "0".
-TEST(FormulaBuilder, AStoredFormulaThatDoesNotBuildIsRefused) {
-  struct SCase {
-    const char* stored;
-    bool pastDeadline;
+// Stored functions are outside input: a stored form that does not rebuild
+// (an unknown type id, a type of another kind, a part missing, nesting
+// deeper than a stored form may hold) fails the read and gives no function.
+TEST(FormulaBuilder, AStoredFunctionThatDoesNotRebuildIsRefused) {
+  std::unique_ptr<IFunction> curve(CFormulaBuilder::BuildFunction("x - 1", "x"));
+  ASSERT_NE(curve, nullptr);
+  const std::string text = Store(*curve).text;
+  const std::string combination = Omber::Runtime::TTypeInfo<Omber::Math::CFunctionsCombination>::id;
+  const std::string constant = Omber::Runtime::TTypeInfo<Omber::Math::CConstantFunction>::id;
+  auto replaced = [&text](const std::string& what, const std::string& with) {
+    std::string altered = text;
+    const std::size_t at = altered.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos) altered.replace(at, what.size(), with);
+    return altered;
   };
-  const SCase cases[] = {{"x +", false}, {"unknown(x)", false}, {"y", false}, {"x * 2", true}};
-  for (const SCase& c : cases) {
-    SCOPED_TRACE(c.stored);
-    Omber::Serialization::CMemDataObject content;
-    ASSERT_TRUE(content.WriteAttribute("formula", c.stored));
-    ASSERT_TRUE(content.WriteAttribute("x", "x"));
-    Omber::Core::CWorkBudget work(std::chrono::seconds(10), nullptr, "the test's work");
-    if (c.pastDeadline) work.Stop();
-    Omber::Core::CWorkBudget::CScope const scope(&work);
-    Omber::AppEngine::CFormulaFunction function;
-    EXPECT_FALSE(function.DeSerializeFrom(content));
-    EXPECT_EQ(function.GetFormula(), "0");
-    EXPECT_EQ(function.f(3), 0);
+  // A chain of 40 subtractions in the stored form, nested past what a
+  // stored form may hold: the first operand, the identity, becomes the
+  // whole stored subtraction again and again.
+  const std::string opening = "<OBJECT name=\"f\">";
+  const std::size_t start = text.find(opening) + opening.size();
+  const std::string subtraction = text.substr(start, text.rfind("</OBJECT></OBJECT></Root>") - start);
+  const std::size_t identityAt = text.find("<OBJECT name=\"func1\">");
+  const std::string identity =
+      text.substr(identityAt, text.find("</OBJECT>", identityAt) + std::strlen("</OBJECT>") - identityAt);
+  std::string deep = text;
+  for (int i = 0; i < 40; ++i)
+    deep.replace(deep.rfind(identity), identity.size(),
+                 "<OBJECT name=\"func1\">" + subtraction + "</OBJECT>");
+  const std::string stored[] = {
+      replaced(combination, "{00000000-0000-0000-0000-000000000000}"),
+      replaced(combination, Omber::Runtime::TTypeInfo<Omber::Math::CBinaryFunctionsCombination>::id),
+      replaced("name=\"func2\"", "name=\"other\""),
+      replaced(constant, "{not a type id}"),
+      deep,
+  };
+  for (const std::string& altered : stored) {
+    SCOPED_TRACE(altered.substr(0, 200));
+    Omber::Serialization::CXmlDataObject read("Root",
+                                              Omber::Serialization::CXmlBaseDataObject::kXmlTypedElements);
+    if (!read.LoadFromString(altered.c_str())) continue;  // refused as a whole
+    IFunction* rebuilt = nullptr;
+    CEnclosed<IFunction> reader(0, nullptr, &rebuilt);
+    EXPECT_FALSE(read.ReadAttribute("state", reader));
+    EXPECT_EQ(rebuilt, nullptr);
+    delete rebuilt;
   }
 }
+
+}  // namespace

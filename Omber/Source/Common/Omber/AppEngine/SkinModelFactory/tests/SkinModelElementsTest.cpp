@@ -179,8 +179,10 @@ TEST(SkinModelElements, AFormulaParameterFollowsItsParametersAndTheirGestures) {
 // parameters, parameter links and multiple links: a change reaches each object once per path
 // into it from the level before (a link, a formula, an update of a multiple link), after
 // everything it follows, not once per path from p0 (which would be 2^levels at the end of the
-// chain). The order of the elements does not change the bound; where two links write one
-// parameter, the one connected last wins, as it always has.
+// chain). A link writes at once the first time a change reaches its source and waits its turn
+// after that, so that two links into one parameter may change it twice each. The order of the
+// elements does not change the bound; where two links write one parameter, the one connected
+// last wins, as it always has.
 TEST(SkinModelElements, AChainOfDiamondsChangesEachObjectAFewTimesPerChange) {
   auto const param = [](std::string const& id) {
     return "<PARAM id=\"" + id + "\" min=\"-1e30\" max=\"1e30\"/>";
@@ -214,7 +216,7 @@ TEST(SkinModelElements, AChainOfDiamondsChangesEachObjectAFewTimesPerChange) {
          return std::vector<std::string>{param("p" + n), link("p" + before, "p" + n, "x + 1"),
                                          link("p" + before, "p" + n, "x * 2")};
        },
-       [](double value, int n, bool reversed) { return reversed ? value + n : value * (1 << n); }, 2},
+       [](double value, int n, bool reversed) { return reversed ? value + n : value * (1 << n); }, 4},
       {"parameter links into formula parameters", 40,
        [&](std::string const& n, std::string const& before) {
          return std::vector<std::string>{param("a" + n), param("b" + n), link("p" + before, "a" + n, "x + 1"),

@@ -481,12 +481,13 @@ TEST(SkinModelFactory, ThePrePassRecordsTheNamesFormulasLeaveToBeBound) {
        {"k", "m", "c"},
        {"x", "y", "s"},
        {}},
-      // The variables a curve or surface names are variables in the pre-pass too.
+      // A curve or surface that names its variables expects what its formula needs with them (x and
+      // y here) and with the variables x and y (t and u here).
       {"<MODEL><FORMULA_CURVE id=\"c\" variable=\"t\" formula=\"t * k + x\"/><FORMULA_SURFACE id=\"s\" "
        "x_variable=\"u\" y_variable=\"x\" formula=\"u + x + y\"/></MODEL>",
        true,
-       {"k", "x", "y"},
-       {"t", "u"},
+       {"k", "x", "y", "t", "u"},
+       {"c", "s"},
        {}},
       {"<MODEL><FORMULA_PARAM formula=\"1 +\"/><ACTION_TRIGGER condition_formula=\"c &gt; 1\"/></MODEL>",
        true,

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -994,7 +995,45 @@ TEST(SkinParserTest, AParsePastItsDeadlineEndsWithAnErrorNamingIt) {
                                      Eq("Too much processor time at 'REPEAT'" + rest)));
 }
 
-// What the re-emitting parser writes is a skin that reads again.
+// The re-emitted text's lines, each with its attributes sorted by name (the
+// attribute set keeps an order of its own).
+std::vector<std::string> SortedLines(std::string const& output) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = output.find('\n'); end != std::string::npos; end = output.find('\n', start)) {
+    std::string const line = output.substr(start, end - start);
+    start = end + 1;
+    std::size_t const nameEnd = line.find_first_of(" >");
+    std::vector<std::string> attributes;
+    for (std::size_t at = line.find(' '); at != std::string::npos; at = line.find(' ', at + 1)) {
+      std::size_t const close = line.find('"', line.find('"', at) + 1);
+      attributes.push_back(line.substr(at + 1, close - at));
+      at = close;
+    }
+    std::sort(attributes.begin(), attributes.end());
+    std::string sorted = line.substr(0, nameEnd);
+    for (std::string const& attribute : attributes) sorted += " " + attribute;
+    lines.push_back(sorted + ">");
+  }
+  return lines;
+}
+
+// A defined element is processed as its base type, with the attributes it
+// leaves open, its base type among them, taken from the definition.
+TEST(SkinParserTest, ADefinedElementCarriesItsDefinitionsAttributes) {
+  CRun run;
+  run.Text(
+      "<SKIN><DEFINE><N base_type=\"TEXT\" width=\"60\"/></DEFINE><N width=\"80\" "
+      "text=\"A\"/></SKIN>");
+  EXPECT_TRUE(run.result);
+  EXPECT_THAT(
+      SortedLines(run.Output()),
+      ElementsAre("<SKIN>", "<TEXT base_type=\"TEXT\" text=\"A\" width=\"80\">", "</TEXT>", "</SKIN>"));
+}
+
+// What the re-emitting parser writes reads again to the same text: a base
+// type that cannot be a tag is refused where it is defined, and values keep
+// what they hold, references, quotes and line ends included.
 TEST(SkinParserTest, WrittenTextParsesAgainToTheSameText) {
   std::string const del(15, '\x7f');
   std::string const skins[] = {
@@ -1003,6 +1042,8 @@ TEST(SkinParserTest, WrittenTextParsesAgainToTheSameText) {
           "width=\"80\"/><M/><UNDEFINE><N/></UNDEFINE><N/></SKIN>",
       "<SKIN><DEFINE><N base_type=\"TEXT\" width=\"60\"/><M base_type=\"N\" font=\"x\"/></DEFINE><M/><N "
       "width=\"80\"/></SKIN>",
+      "<SKIN><K a=\"&amp;#x41;\" b=\"&amp;#x1;&amp;#x;\" c=\"&quot;'&lt;&gt;&amp;\" d=\"1&#x9;2&#xA;3&#xD;\" "
+      "e=\"\xC3\xA9\x7f\"/></SKIN>",
   };
   for (std::string const& skin : skins) {
     CRun first;
@@ -1010,9 +1051,16 @@ TEST(SkinParserTest, WrittenTextParsesAgainToTheSameText) {
     CRun second;
     second.Text(first.Output().c_str());
     EXPECT_TRUE(second.result) << first.Output() << (second.Errors().empty() ? "" : second.Errors()[0]);
-    // Definitions leave their base type with the definition.
-    EXPECT_THAT(first.Output(), ::testing::Not(HasSubstr("base_type")));
+    EXPECT_EQ(SortedLines(second.Output()), SortedLines(first.Output()));
   }
+  CRun refused;
+  refused.Text(skins[0].c_str());
+  EXPECT_THAT(refused.Errors(),
+              Contains(HasSubstr("N: invalid definition, its 'base_type' is not an element name")));
+  CRun values;
+  values.Text(skins[2].c_str());
+  EXPECT_THAT(AttributeValues(values.Output(), "a"), ElementsAre("&amp;#x41;"));
+  EXPECT_THAT(AttributeValues(values.Output(), "d"), ElementsAre("1&#x09;2&#x0A;3&#x0D;"));
 }
 
 // The sub-skins and collections declared where the parser's state is the same share one snapshot of it;

@@ -126,8 +126,7 @@ TEST(TemplateParserTest, TemplatesAndDefinitionsSurviveSerialization) {
   CNamedAttributes element = Attributes({{"width", "80"}});
   EXPECT_STREQ(read.FindAndMergeElement("N", element), "TEXT");
   EXPECT_STREQ(element.GetAttribute("width"), "80");
-  // The base type stays with the definition.
-  EXPECT_EQ(element.GetAttribute("base_type"), nullptr);
+  EXPECT_STREQ(element.GetAttribute("base_type"), "TEXT");
 }
 
 TEST(TemplateParserTest, ATemplateDefinedInsideAnotherIsDefinedWhenTheOuterIsUsed) {
