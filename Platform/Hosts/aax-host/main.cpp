@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -463,7 +464,16 @@ int main(int argc, char** argv) {
   // writes a file it should not.
   // The run's files go in their places together at its end, once it has succeeded.
   HostCommon::COutputFiles outputFiles;
+  // The module is read whole: a bundle folder, or a module file with the bundle that holds it
+  // (NAME.aaxplugin/Contents/MacOS/NAME: its data folder, scripts and skins are in the bundle).
   outputFiles.AddInput("the module", positionals[0]);
+  outputFiles.AddInputFolder("the module", positionals[0]);
+  {
+    const std::filesystem::path module = std::filesystem::absolute(positionals[0]).lexically_normal();
+    const std::filesystem::path contents = module.parent_path().parent_path();
+    if (contents.filename() == "Contents")
+      outputFiles.AddInputFolder("the module's bundle", contents.parent_path().string());
+  }
   outputFiles.AddInput("--state-in", args.Get("state-in"));
   if (command == "render") {
     if (!args.Has("input") && !args.Has("signal"))
@@ -538,6 +548,8 @@ int main(int argc, char** argv) {
   if (!instance.SaveState(bytes, error) ||
       !outputFiles.Write(args.Get("output"), bytes.data(), bytes.size(), error) || !outputFiles.Commit(error))
     return Fail(error);
+  for (const std::string& note : outputFiles.GetNotes())
+    std::fprintf(stderr, "aax-host: note: %s\n", note.c_str());
   if (!quiet)
     std::fprintf(stderr, "aax-host: wrote %zu bytes of state to %s\n", bytes.size(),
                  args.Get("output").c_str());

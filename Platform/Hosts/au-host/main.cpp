@@ -226,13 +226,8 @@ int main(int argc, char** argv) {
   HostCommon::COutputFiles outputFiles;
   if (!testSignal) outputFiles.AddInput("--input", inputSpec);
   outputFiles.AddInput("--load-state", args.Get("load-state"));
-  // The bundle's own files are read too.
-  const std::string bundlePath = args.GetPositionals()[0];
-  outputFiles.AddInput("the bundle's", bundlePath + "/Contents/Info.plist");
-  std::error_code ignored;
-  int listed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(bundlePath + "/Contents/MacOS", ignored))
-    if (++listed <= 16) outputFiles.AddInput("the bundle's", entry.path().string());
+  // The bundle is read whole: its executable, property list, scripts, skins and presets.
+  outputFiles.AddInputFolder("the bundle", args.GetPositionals()[0]);
   outputFiles.AddInput("--midi", args.Get("midi"));
   outputFiles.AddInput("--midi-events", args.Get("midi-events"));
   for (const char* option : {"output", "midi-out", "snapshot", "save-state"})
