@@ -593,6 +593,12 @@ TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
        "got.wav", "test ! -e ./-"},
       {"a FIFO", "mkfifo f.wav", "cat f.wav > got.wav & {HOST} --output f.wav > log 2>&1; echo $? > rc; wait",
        0, "into f.wav", "got.wav", "test -p f.wav"},
+      {"- when standard output is a terminal", "",
+       "script -qec \"{HOST} --output -\" /dev/null > log 2>&1; echo $? > rc", 2,
+       "--output -: standard output is a terminal; redirect it to a file or a pipe", "", "test ! -e ./-"},
+      {"/dev/stdout when standard output is a terminal", "",
+       "script -qec \"{HOST} --output /dev/stdout\" /dev/null > log 2>&1; echo $? > rc", 2,
+       "--output /dev/stdout: standard output is a terminal", "", "test -L /dev/stdout"},
       {"a file of mode 0600", "echo earlier > got.wav && chmod 600 got.wav",
        "{HOST} --output got.wav > log 2>&1; echo $? > rc", 0, "into got.wav", "got.wav",
        "test \"$(stat -c %a got.wav)\" = 600"},
@@ -751,5 +757,61 @@ TEST(HostOutputs, ASignalAtAnyMomentSaysWhatWasWrittenAndLeavesNoPart) {
         EXPECT_EQ(PartFiles(dir.Path()), std::vector<std::string>());
       }
     }
+  }
+}
+
+// A part's data is on disk before it is renamed over the earlier file, and
+// the rename is on disk before the run says it is done (its folder flushed
+// after it), as the system calls of a run show them.
+TEST(HostOutputs, EachPartIsOnDiskBeforeItsRenameAndItsFolderAfterIt) {
+  if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot run here";
+  for (const CHostSpelling& host : Hosts()) {
+    SCOPED_TRACE(host.name);
+    pf::testing::CTempFolder dir;
+    dir.File("out.wav", "earlier audio");
+    dir.File("midi.txt", "earlier MIDI");
+    const std::string trace = dir / "trace.txt";
+    ASSERT_EQ(Shell(dir.Path(),
+                    "strace -f -o " + trace + " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 " +
+                        host.tool + " " + host.signal + " --quiet --allow-script-errors --output out.wav " +
+                        host.midiOut + " midi.txt > log 2>&1"),
+              0)
+        << Read(dir / "log");
+    // The calls of the trace, without their process ids.
+    std::vector<std::string> calls;
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);)
+      calls.push_back(line.substr(std::min(line.find_first_not_of("0123456789 "), line.size())));
+    int renames = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const size_t quote = calls[i].find("rename(\"");
+      if (quote == std::string::npos) continue;
+      ++renames;
+      const std::string part = calls[i].substr(quote + 8, calls[i].find('"', quote + 8) - quote - 8);
+      SCOPED_TRACE(part);
+      EXPECT_NE(part.find(".part"), std::string::npos);
+      // Its creation, then a flush of that descriptor before the rename.
+      std::string descriptor;
+      bool flushed = false;
+      for (size_t j = 0; j < i; ++j) {
+        if (calls[j].find("\"" + part + "\"") != std::string::npos &&
+            calls[j].find("O_EXCL") != std::string::npos)
+          descriptor = calls[j].substr(calls[j].rfind("= ") + 2);
+        else if (!descriptor.empty() && calls[j].rfind("fsync(" + descriptor + ")", 0) == 0)
+          flushed = true;
+      }
+      EXPECT_TRUE(flushed) << "no fsync of the part before its rename";
+      // The folder opened and flushed after it.
+      bool folderFlushed = false;
+      std::string folder;
+      for (size_t j = i + 1; j < calls.size() && !folderFlushed; ++j) {
+        if (calls[j].find("O_DIRECTORY") != std::string::npos && calls[j].find("= -") == std::string::npos)
+          folder = calls[j].substr(calls[j].rfind("= ") + 2);
+        else if (!folder.empty() && calls[j].rfind("fsync(" + folder + ")", 0) == 0)
+          folderFlushed = true;
+      }
+      EXPECT_TRUE(folderFlushed) << "no fsync of the folder after the rename";
+    }
+    EXPECT_EQ(renames, 2);
   }
 }
