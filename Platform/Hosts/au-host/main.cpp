@@ -143,8 +143,10 @@ int main(int argc, char** argv) {
       "Every output (--output, --midi-out, --snapshot, --save-state) is checked before anything\n"
       "runs: an empty name, a missing folder, a folder in its place, two outputs naming one file\n"
       "or an output naming one of the run's inputs are refused (exit 2). Outputs are written\n"
-      "beside their place and renamed over it together when the run succeeds; a failed or\n"
-      "interrupted run (Ctrl-C, SIGTERM: exit 130, 143) leaves every earlier file as it was.\n"
+      "beside their place (a link's target) and renamed over it together when the run succeeds;\n"
+      "a failed or interrupted run (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: exit 130, 143, 129, 131)\n"
+      "leaves every earlier file as it was. '-' is standard output; it, a pipe or a device is\n"
+      "written in place (audio as a WAV that needs no seeking).\n"
       "Aliases: --in for --input, --out for --output, --set for --param, --blocks for --block.",
       HostCommon::DescribeExitCodes());
   args.AddOption("input", 'i', "FILE",
