@@ -541,6 +541,19 @@ int Shell(const std::string& folder, const std::string& script) {
   return std::system(("cd " + folder + " && { " + script + "\n}").c_str());
 }
 
+// A run that replaced the system's /dev/stdout (as a faulty tool run by root
+// would) broke standard output for every program: the link is put back at
+// once and the run fails.
+void KeepDevStdout() {
+  std::error_code code;
+  if (std::filesystem::is_symlink("/dev/stdout", code) &&
+      std::filesystem::read_symlink("/dev/stdout", code) == "/proc/self/fd/1")
+    return;
+  std::filesystem::remove("/dev/stdout", code);
+  std::filesystem::create_symlink("/proc/self/fd/1", "/dev/stdout", code);
+  ADD_FAILURE() << "the run replaced /dev/stdout; the link is put back";
+}
+
 // The audio of `path`, read back; empty channels when it does not read.
 HostCommon::CAudioData AudioOf(const std::string& path) {
   HostCommon::CAudioData data;
@@ -621,7 +634,9 @@ TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
       SCOPED_TRACE(std::string(host.name) + ": " + c.name);
       pf::testing::CTempFolder dir;
       ASSERT_EQ(Shell(dir.Path(), *c.setup != '\0' ? c.setup : "true"), 0);
-      ASSERT_EQ(Shell(dir.Path(), Replaced(c.run, {{"{HOST}", render}})), 0);
+      const int ran = Shell(dir.Path(), Replaced(c.run, {{"{HOST}", render}}));
+      KeepDevStdout();
+      ASSERT_EQ(ran, 0);
       const std::string log = Read(dir / "log");
       EXPECT_EQ(Read(dir / "rc"), std::to_string(c.exitCode) + "\n") << log;
       EXPECT_NE(log.find(c.message), std::string::npos) << log;
