@@ -296,8 +296,10 @@ CInterruptHold::~CInterruptHold() {
 }
 
 void PauseForTest(const char* moment) {
-  const CInterruptState& state = State();
+  CInterruptState& state = State();
   if (state.pauseAt == nullptr || std::strcmp(state.pauseAt, moment) != 0) return;
+  // Once: the test signals the run at the first time it gets there.
+  state.pauseAt = nullptr;
   WriteText(state.program + ": test pause: " + moment + "\n");
   ::raise(SIGSTOP);
 }

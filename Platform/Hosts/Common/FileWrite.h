@@ -65,8 +65,8 @@ class CInterruptHold {
   CInterruptHold& operator=(const CInterruptHold&) = delete;
 };
 
-// Stops the process with SIGSTOP at `moment` when the environment variable
-// OMBER_TEST_OUTPUT_PAUSE names it, after printing "<program>: test pause:
+// Stops the process with SIGSTOP the first time it reaches `moment`, when the
+// environment variable OMBER_TEST_OUTPUT_PAUSE names it, after printing "<program>: test pause:
 // <moment>" on standard error: the tests signal a run at a moment of their
 // choosing this way.
 void PauseForTest(const char* moment);
