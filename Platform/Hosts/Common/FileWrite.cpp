@@ -52,6 +52,7 @@ struct CInterruptState {
   std::vector<std::string> parts;      // the part files of the process
   std::vector<COutputRecord> outputs;  // every planned output, in plan order
   std::function<std::string(int)> cleanup;
+  int standardOutput = -1;  // the process's standard output, once an output took it
 };
 
 CInterruptState& State() {
@@ -419,6 +420,8 @@ bool COutputFiles::Plan(const std::string& option, const std::string& path, std:
     text[length] = '\0';
     output.target = text[0] == '/' ? std::string(text) : FolderOf(output.target) + "/" + text;
   }
+  // Standard output already taken by an output is still what it was.
+  if (descriptor == STDOUT_FILENO && State().standardOutput >= 0) descriptor = State().standardOutput;
   if (descriptor >= 0) {
     if (::fstat(descriptor, &status) != 0) {
       error = named +
@@ -511,8 +514,8 @@ bool COutputFiles::Plan(const std::string& option, const std::string& path, std:
     // The stream is the output's alone: what the program prints goes to standard error.
     if (descriptor == STDOUT_FILENO) {
       std::fflush(stdout);
+      State().standardOutput = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
       ::dup2(STDERR_FILENO, STDOUT_FILENO);
-      takesStandardOutput_ = true;
     }
   }
   {

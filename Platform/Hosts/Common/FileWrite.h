@@ -97,8 +97,6 @@ class COutputFiles {
   // device, a file that is another output (the same file under any spelling
   // or link) or one of the inputs added before, naming both.
   bool Plan(const std::string& option, const std::string& path, std::string& error);
-  // True when one of the planned outputs is the process's standard output.
-  bool TakesStandardOutput() const { return takesStandardOutput_; }
 
   // Creates the part file for `path` beside the file it names, exclusively,
   // with a name no other file and no planned output has, and the mode of
@@ -165,7 +163,6 @@ class COutputFiles {
   std::vector<CPending> pending_;
   std::set<std::string> written_;
   std::vector<std::string> notes_;
-  bool takesStandardOutput_ = false;
 };
 
 // Writes `size` bytes to `path` on its own (a run with one output), checked

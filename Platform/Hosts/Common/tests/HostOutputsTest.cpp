@@ -606,6 +606,9 @@ TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
        "got.wav", "test ! -e ./-"},
       {"a FIFO", "mkfifo f.wav", "cat f.wav > got.wav & {HOST} --output f.wav > log 2>&1; echo $? > rc; wait",
        0, "into f.wav", "got.wav", "test -p f.wav"},
+      {"two outputs to standard output", "",
+       "{ {HOST} --output - {MIDIOUT} /dev/stdout 2> log; echo $? > rc; } | cat > got.wav", 2,
+       "--output - and {MIDIOUT} /dev/stdout name one file", "", "test ! -s got.wav"},
       {"- when standard output is a terminal", "",
        "script -qec \"{HOST} --output -\" /dev/null > log 2>&1; echo $? > rc", 2,
        "--output -: standard output is a terminal; redirect it to a file or a pipe", "", "test ! -e ./-"},
@@ -634,12 +637,12 @@ TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
       SCOPED_TRACE(std::string(host.name) + ": " + c.name);
       pf::testing::CTempFolder dir;
       ASSERT_EQ(Shell(dir.Path(), *c.setup != '\0' ? c.setup : "true"), 0);
-      const int ran = Shell(dir.Path(), Replaced(c.run, {{"{HOST}", render}}));
+      const int ran = Shell(dir.Path(), Replaced(c.run, {{"{HOST}", render}, {"{MIDIOUT}", host.midiOut}}));
       KeepDevStdout();
       ASSERT_EQ(ran, 0);
       const std::string log = Read(dir / "log");
       EXPECT_EQ(Read(dir / "rc"), std::to_string(c.exitCode) + "\n") << log;
-      EXPECT_NE(log.find(c.message), std::string::npos) << log;
+      EXPECT_NE(log.find(Replaced(c.message, {{"{MIDIOUT}", host.midiOut}})), std::string::npos) << log;
       if (*c.audioAt != '\0') {
         const HostCommon::CAudioData got = AudioOf(dir / c.audioAt);
         EXPECT_EQ(got.sampleRate, expected.sampleRate);
