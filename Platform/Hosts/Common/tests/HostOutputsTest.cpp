@@ -789,11 +789,13 @@ TEST(HostOutputs, EachPartIsOnDiskBeforeItsRenameAndItsFolderAfterIt) {
     dir.File("out.wav", "earlier audio");
     dir.File("midi.txt", "earlier MIDI");
     const std::string trace = dir / "trace.txt";
-    ASSERT_EQ(Shell(dir.Path(),
-                    "strace -f -o " + trace + " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 " +
-                        host.tool + " " + host.signal + " --quiet --allow-script-errors --output out.wav " +
-                        host.midiOut + " midi.txt > log 2>&1"),
-              0)
+    // Leak checking (a sanitized build) does not work under strace.
+    ASSERT_EQ(
+        Shell(dir.Path(), "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o " + trace +
+                              " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 " + host.tool +
+                              " " + host.signal + " --quiet --allow-script-errors --output out.wav " +
+                              host.midiOut + " midi.txt > log 2>&1"),
+        0)
         << Read(dir / "log");
     // The calls of the trace, without their process ids.
     std::vector<std::string> calls;
