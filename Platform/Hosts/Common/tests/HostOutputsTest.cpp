@@ -744,8 +744,10 @@ TEST(HostOutputs, ASignalAtAnyMomentSaysWhatWasWrittenAndLeavesNoPart) {
         const std::string out = dir.File("out.wav", "earlier audio");
         const std::string midi = dir.File("midi.txt", "earlier MIDI");
         std::string render = host.signal;
-        // Blocks of one frame: a render of an hour that takes far longer than the test.
-        if (*c.pause == '\0') render.replace(render.find("0.1"), 3, "3600 --rate 8000 --block 1");
+        // Blocks of one frame: a render of an hour that takes far longer than the test, so
+        // that a signal before the commit is taken long before it.
+        if (std::string(c.pause) == "" || std::string(c.pause) == "part")
+          render.replace(render.find("0.1"), 3, "3600 --rate 8000 --block 1");
         CChild run(std::string("env OMBER_TEST_OUTPUT_PAUSE=") + c.pause + " " + host.tool + " " + render +
                    " --allow-script-errors --output " + out + " --midi-out " + midi);
         if (*c.pause == '\0') {
