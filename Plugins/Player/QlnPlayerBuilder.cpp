@@ -149,14 +149,20 @@ class CReport {
 // and removed with whatever it still holds when the export ends.
 class CStagingFolder {
  public:
-  explicit CStagingFolder(const std::string& parent, const std::string& name) {
+  CStagingFolder(const std::string& parent, const std::string& name,
+                 CQlnPlayerBuilder::IStagingListener* listener)
+      : listener_(listener) {
     std::string pattern = Join(parent, "." + name + ".export-XXXXXX");
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
     if (::mkdtemp(buffer.data())) path_ = buffer.data();
+    if (listener_ && !path_.empty()) listener_->Staging(path_);
   }
   ~CStagingFolder() {
-    if (!path_.empty()) FileUtils::RecurseRemoveDirectory(path_.c_str());
+    if (path_.empty()) return;
+    FileUtils::RecurseRemoveDirectory(path_.c_str());
+    // A folder that would not go stays known to the listener.
+    if (listener_ && !Exists(path_)) listener_->Staging(std::string());
   }
   CStagingFolder(const CStagingFolder&) = delete;
   CStagingFolder& operator=(const CStagingFolder&) = delete;
@@ -166,6 +172,23 @@ class CStagingFolder {
 
  private:
   std::string path_;
+  CQlnPlayerBuilder::IStagingListener* listener_;
+};
+
+// Brackets the renames that put an export in place, for the listener.
+class CPlacing {
+ public:
+  explicit CPlacing(CQlnPlayerBuilder::IStagingListener* listener) : listener_(listener) {
+    if (listener_) listener_->Placing(true);
+  }
+  ~CPlacing() {
+    if (listener_) listener_->Placing(false);
+  }
+  CPlacing(const CPlacing&) = delete;
+  CPlacing& operator=(const CPlacing&) = delete;
+
+ private:
+  CQlnPlayerBuilder::IStagingListener* listener_;
 };
 
 // What one export writes, as paths inside the staging folder.
@@ -279,7 +302,7 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
     report.Error(parent, " : cannot create directory");
     return false;
   }
-  CStagingFolder staging(parent.empty() ? "." : parent, name);
+  CStagingFolder staging(parent.empty() ? "." : parent, name, stagingListener);
   if (!staging.IsValid()) {
     report.Error(parent, " : cannot create directory");
     return false;
@@ -438,6 +461,7 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
     }
   }
   std::vector<std::pair<std::string, std::string>> moved;  // destination, where the earlier one went
+  CPlacing placing(stagingListener);
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string destination = Join(parent, entries[i]);
     const std::string previous = Join(staging.GetPath(), ".previous-" + std::to_string(i));

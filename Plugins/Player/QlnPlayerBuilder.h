@@ -34,6 +34,7 @@
 #include <Omber/Core/MessageLog.h>
 
 #include <cstdint>
+#include <string>
 
 namespace Omber::AngelScriptEngine {
 class CScriptBuilder;
@@ -59,6 +60,19 @@ class CQlnPlayerBuilder {
   Omber::Core::CCharString extraDataFolderPath;
   // Written as "plugin.dat" and read back from it; not owned.
   CQlnPlayerProject* exportedProject = nullptr;
+
+  // Told of the export's staging folder, for a caller that must remove it
+  // when the process is interrupted: Staging(path) once it is created,
+  // Staging("") once it is gone; Placing(true) and Placing(false) bracket the
+  // renames that put the export in place (no interrupt may cut them short).
+  class IStagingListener {
+   public:
+    virtual ~IStagingListener() = default;
+    virtual void Staging(const std::string& folder) = 0;
+    virtual void Placing(bool begins) = 0;
+  };
+  // Not owned; optional.
+  IStagingListener* stagingListener = nullptr;
 
   // Exports to `targetPath`; true when every step succeeded. Each problem is
   // logged as an Error naming the path concerned (when a log is given).

@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -286,8 +288,49 @@ bool AudioFileFormatFor(const std::string& path, int& format, std::string& error
   return false;
 }
 
+namespace {
+
+void PutLittleEndian(unsigned char* at, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+bool WriteAllBytes(int fd, const void* data, std::size_t size, std::string& reason) {
+  const auto* bytes = static_cast<const char*>(data);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t written = ::write(fd, bytes + done, size - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      reason = std::strerror(written < 0 ? errno : EIO);
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// A 32-bit float WAV header whose sizes are `dataBytes` (the largest, when unknown).
+std::vector<unsigned char> StreamHeader(int sampleRate, int channels, std::uint32_t dataBytes) {
+  std::vector<unsigned char> header(44, 0);
+  std::memcpy(header.data(), "RIFF", 4);
+  PutLittleEndian(&header[4], dataBytes > 0xFFFFFFFFu - 36 ? 0xFFFFFFFFu : dataBytes + 36, 4);
+  std::memcpy(&header[8], "WAVEfmt ", 8);
+  PutLittleEndian(&header[16], 16, 4);
+  PutLittleEndian(&header[20], 3, 2);  // IEEE float
+  PutLittleEndian(&header[22], static_cast<std::uint32_t>(channels), 2);
+  PutLittleEndian(&header[24], static_cast<std::uint32_t>(sampleRate), 4);
+  PutLittleEndian(&header[28], static_cast<std::uint32_t>(sampleRate * channels * 4), 4);
+  PutLittleEndian(&header[32], static_cast<std::uint32_t>(channels * 4), 2);
+  PutLittleEndian(&header[34], 32, 2);
+  std::memcpy(&header[36], "data", 4);
+  PutLittleEndian(&header[40], dataBytes, 4);
+  return header;
+}
+
+}  // namespace
+
 CAudioFileSink::~CAudioFileSink() {
   if (file_ != nullptr) sf_close(file_);
+  if (fd_ >= 0) ::close(fd_);
   // Not closed: the render failed, and the file the user had stays as it was.
   if (!part_.empty()) COutputFiles::RemovePart(part_);
 }
@@ -311,38 +354,61 @@ bool CAudioFileSink::Open(const std::string& path, double sampleRate, int channe
             std::to_string(info.samplerate) + " Hz";
     return false;
   }
-  // A regular file (or a new one) is written beside its place and renamed over it once the
-  // whole render is in; devices and pipes are written directly.
-  struct stat status {};
-  const bool special = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-  std::string part;
-  const int fd = special ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : outputs.CreatePart(path, part, error);
-  if (fd < 0) {
-    if (special) error = path + ": cannot write the file (" + std::strerror(errno) + ")";
-    return false;
+  path_ = path;
+  channels_ = channels;
+  // A stream is written in place, in a form that needs no seeking.
+  const int stream = outputs.OpenStream(path, error);
+  if (stream < 0 && !error.empty()) return false;
+  if (stream >= 0) {
+    fd_ = stream;
+    stream_ = true;
+    const int flags = ::fcntl(fd_, F_GETFL);
+    streamStart_ = flags >= 0 && (flags & O_APPEND) == 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+    std::string reason;
+    const std::vector<unsigned char> header = StreamHeader(info.samplerate, channels, 0xFFFFFFFFu);
+    if (!WriteAllBytes(fd_, header.data(), header.size(), reason)) {
+      error = path + ": cannot write the audio (" + reason + ")";
+      return false;
+    }
+    return true;
   }
-  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  // A regular file (or a new one) is written beside its place and renamed over it once the
+  // whole render is in.
+  std::string part;
+  const int fd = outputs.CreatePart(path, part, error);
+  if (fd < 0) return false;
+  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   if (file_ == nullptr) {
     error = path + ": " + sf_strerror(nullptr);
-    if (!special) COutputFiles::RemovePart(part);
+    ::close(fd);
+    COutputFiles::RemovePart(part);
     return false;
   }
   // Integer formats clip what lies beyond full scale rather than wrap it.
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  fd_ = fd;
   part_ = part;
-  path_ = path;
-  channels_ = channels;
   return true;
 }
 
 bool CAudioFileSink::Write(const float* const* channels, int channelCount, std::int64_t frames) {
-  if (file_ == nullptr || channelCount != channels_) {
-    error_ = path_ + ": " + (file_ == nullptr ? "not open" : "the output changed its channel count");
+  if ((file_ == nullptr && !stream_) || fd_ < 0 || channelCount != channels_) {
+    error_ = path_ + ": " + (fd_ < 0 ? "not open" : "the output changed its channel count");
     return false;
   }
   interleaved_.resize(static_cast<size_t>(frames) * static_cast<size_t>(channels_));
   for (std::int64_t i = 0; i < frames; ++i)
     for (int c = 0; c < channels_; ++c) interleaved_[static_cast<size_t>(i * channels_ + c)] = channels[c][i];
+  if (stream_) {
+    static_assert(std::endian::native == std::endian::little, "the stream's samples are written as they lie");
+    std::string reason;
+    if (!WriteAllBytes(fd_, interleaved_.data(), interleaved_.size() * sizeof(float), reason)) {
+      error_ = path_ + ": cannot write the audio (" + reason + ")";
+      return false;
+    }
+    written_ += frames;
+    return true;
+  }
   const sf_count_t written = sf_writef_float(file_, interleaved_.data(), frames);
   if (written != frames) {
     error_ = path_ + ": " + sf_strerror(file_);
@@ -358,11 +424,44 @@ bool CAudioFileSink::Close() {
 }
 
 bool CAudioFileSink::CloseInto(COutputFiles& outputs) {
-  if (file_ == nullptr) return true;
+  if (fd_ < 0) return true;
+  const int fd = fd_;
+  fd_ = -1;
+  if (stream_) {
+    // A stream that can seek back (a file behind standard output) gets its true sizes.
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(written_) * static_cast<std::uint64_t>(channels_) * 4;
+    if (streamStart_ >= 0 && bytes <= 0xFFFFFFFFu - 36) {
+      struct stat status {};
+      if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        unsigned char size[4];
+        PutLittleEndian(size, static_cast<std::uint32_t>(bytes + 36), 4);
+        bool patched = ::pwrite(fd, size, 4, streamStart_ + 4) == 4;
+        PutLittleEndian(size, static_cast<std::uint32_t>(bytes), 4);
+        patched = patched && ::pwrite(fd, size, 4, streamStart_ + 40) == 4;
+        if (!patched || ::fsync(fd) != 0) {
+          error_ = path_ + ": cannot write the audio (" + std::strerror(errno) + ")";
+          ::close(fd);
+          return false;
+        }
+      }
+    }
+    if (::close(fd) != 0) {
+      error_ = path_ + ": cannot write the audio (" + std::strerror(errno) + ")";
+      return false;
+    }
+    return true;
+  }
   const int status = sf_close(file_);
   file_ = nullptr;
-  if (status != 0) {
-    error_ = path_ + ": " + sf_error_number(status);
+  // On disk before it is renamed over the earlier file.
+  const int flushError = status == 0 && ::fsync(fd) != 0 ? errno : 0;
+  const int closeError = ::close(fd) != 0 ? errno : 0;
+  if (status != 0 || flushError != 0 || closeError != 0) {
+    error_ = path_ + ": " +
+             (status != 0 ? sf_error_number(status)
+                          : std::string("cannot write the file (") +
+                                std::strerror(flushError != 0 ? flushError : closeError) + ")");
     return false;
   }
   if (!part_.empty()) outputs.Adopt(path_, part_);

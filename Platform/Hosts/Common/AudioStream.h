@@ -171,10 +171,12 @@ class CAudioFileSink : public IAudioSink {
   CAudioFileSink(const CAudioFileSink&) = delete;
   CAudioFileSink& operator=(const CAudioFileSink&) = delete;
   // False with `error` ("<path>: <reason>"). A regular file is written as a part file of
-  // `outputs` (COutputFiles::CreatePart) beside it and put in its place by a successful
-  // Close or by the commit of `outputs` after CloseInto; a sink destroyed unclosed (a
-  // failed render) removes it, so the file the user had stays whole. Devices and pipes
-  // are written directly.
+  // `outputs` (COutputFiles::CreatePart) beside it, flushed to disk and put in its place by a
+  // successful Close or by the commit of `outputs` after CloseInto; a sink destroyed unclosed
+  // (a failed render) removes it, so the file the user had stays whole. A stream (a pipe,
+  // standard output, a device) is written in place as a 32-bit float WAV that needs no
+  // seeking: its header gives the largest sizes, and is corrected at the end where the stream
+  // can seek (a file behind standard output).
   bool Open(const std::string& path, double sampleRate, int channels, COutputFiles& outputs,
             std::string& error);
   // The same, with outputs of its own (committed by Close).
@@ -182,15 +184,18 @@ class CAudioFileSink : public IAudioSink {
   bool Write(const float* const* channels, int channelCount, std::int64_t frames) override;
   bool Close() override;
   // Completes the file and hands its part file to `outputs`, which puts it in its place with
-  // the run's other outputs (a device or pipe has nothing to hand over).
+  // the run's other outputs (a stream has nothing to hand over).
   bool CloseInto(COutputFiles& outputs);
   std::int64_t GetFramesWritten() const { return written_; }
 
  private:
   COutputFiles own_;
   std::string path_;
-  std::string part_;  // the part file until it is handed over; empty for a device
+  std::string part_;  // the part file until it is handed over; empty for a stream
   SNDFILE* file_ = nullptr;
+  int fd_ = -1;  // the part file's or the stream's descriptor
+  bool stream_ = false;
+  off_t streamStart_ = -1;  // where the stream's header is, when it can seek back to it
   int channels_ = 0;
   std::int64_t written_ = 0;
   std::vector<float> interleaved_;

@@ -1,7 +1,11 @@
 #include <Platform/Hosts/Common/FileWrite.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,72 +24,178 @@
 
 namespace HostCommon {
 
-// Part files of the process, for the interrupt handler -------------------------------------------
+// The interrupt thread ---------------------------------------------------------------------------
 //
-// The handler may only call async-signal-safe functions: the part files' paths
-// are kept in fixed slots it reads without locks. A slot is 0 free, 2 being
-// filled, 1 holding a part file.
+// The signals are blocked in every thread and read from a signalfd by a
+// thread of their own, which takes `state.lock` before it reads one: the
+// sections that create and record a part file and the commit hold the lock,
+// so the thread acts between them, and the exit's last check (which holds it
+// to the end) takes a signal still waiting. The lock is recursive: a commit
+// of the main thread may create no part, but a hold may nest.
 
 namespace {
 
-constexpr int kMaxParts = 32;
-constexpr std::size_t kMaxPartPath = 4096;
-char partPaths[kMaxParts][kMaxPartPath];
-std::atomic<int> partSlots[kMaxParts];
-std::atomic<int> committing{0};
-std::atomic<int> pendingSignal{0};
-char programName[64] = "host";
-bool stderrIsTerminal = false;
+struct COutputRecord {
+  std::string path;
+  bool stream = false;
+  bool started = false;  // a stream: data went out
+  bool written = false;
+};
 
-bool RememberPart(const std::string& part) {
-  if (part.size() >= kMaxPartPath) return false;
-  for (int i = 0; i < kMaxParts; ++i) {
-    int expected = 0;
-    if (!partSlots[i].compare_exchange_strong(expected, 2)) continue;
-    std::memcpy(partPaths[i], part.c_str(), part.size() + 1);
-    partSlots[i].store(1);
-    return true;
-  }
-  return false;
+struct CInterruptState {
+  pthread_mutex_t lock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  int signalFd = -1;
+  pthread_t mainThread{};
+  std::string program = "host";
+  bool stderrIsTerminal = false;
+  const char* pauseAt = nullptr;
+  std::vector<std::string> parts;      // the part files of the process
+  std::vector<COutputRecord> outputs;  // every planned output, in plan order
+  std::function<std::string(int)> cleanup;
+  int standardOutput = -1;  // the process's standard output, once an output took it
+};
+
+CInterruptState& State() {
+  // Never destroyed: the interrupt thread may use it while the process exits.
+  static CInterruptState* state = new CInterruptState;
+  return *state;
 }
 
-void ForgetPart(const std::string& part) {
-  for (int i = 0; i < kMaxParts; ++i)
-    if (partSlots[i].load() == 1 && part == partPaths[i]) {
-      partSlots[i].store(0);
-      return;
-    }
-}
+sem_t mainStopped;
 
-void WriteText(const char* text) {
-  std::size_t length = std::strlen(text);
+void WriteText(const std::string& text) {
+  const char* at = text.data();
+  std::size_t length = text.size();
   while (length > 0) {
-    const ssize_t written = ::write(STDERR_FILENO, text, length);
+    const ssize_t written = ::write(STDERR_FILENO, at, length);
+    if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
-    text += written;
+    at += written;
     length -= static_cast<std::size_t>(written);
   }
 }
 
-[[noreturn]] void EndInterrupted(int signal, bool written) {
-  for (int i = 0; i < kMaxParts; ++i)
-    if (partSlots[i].load() == 1) ::unlink(partPaths[i]);
-  if (stderrIsTerminal) WriteText("\n");
-  WriteText(programName);
-  WriteText(signal == SIGINT ? ": interrupted (SIGINT)" : ": interrupted (SIGTERM)");
-  WriteText(written ? " once the outputs were written\n"
-                    : ": nothing was written; the earlier files stay as they were\n");
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
+    default:
+      return "a signal";
+  }
+}
+
+std::string JoinPaths(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) text += (text.empty() ? "" : ", ") + path;
+  return text;
+}
+
+// The main thread, stopped by the interrupt thread, waits here until the process ends.
+void OnStopMainThread(int) {
+  sem_post(&mainStopped);
+  for (;;) ::pause();
+}
+
+// Called with the lock held; never returns.
+[[noreturn]] void EndInterrupted(int signal) {
+  CInterruptState& state = State();
+  for (const std::string& part : state.parts) ::unlink(part.c_str());
+  std::string text = state.stderrIsTerminal ? "\n" : "";
+  text += state.program + ": interrupted (" + SignalName(signal) + ")";
+  if (state.cleanup) {
+    if (!pthread_equal(pthread_self(), state.mainThread)) {
+      struct sigaction action {};
+      action.sa_handler = &OnStopMainThread;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(SIGRTMIN, &action, nullptr);
+      if (pthread_kill(state.mainThread, SIGRTMIN) == 0)
+        while (sem_wait(&mainStopped) != 0 && errno == EINTR) {
+        }
+    }
+    text += ": " + state.cleanup(signal) + "\n";
+  } else {
+    std::vector<std::string> written, kept, cut;
+    for (const COutputRecord& output : state.outputs)
+      (output.written ? written : output.stream && output.started ? cut : kept).push_back(output.path);
+    if (written.empty() && cut.empty()) {
+      text += ": nothing was written; the earlier files stay as they were\n";
+    } else if (kept.empty() && cut.empty()) {
+      text += " once the outputs were written: " + JoinPaths(written) + "\n";
+    } else {
+      text += ":";
+      if (!written.empty()) text += " written: " + JoinPaths(written) + ";";
+      if (!cut.empty()) text += " cut short: " + JoinPaths(cut) + ";";
+      if (!kept.empty())
+        text += " not written, the earlier files stay as they were: " + JoinPaths(kept) + ";";
+      text.back() = '\n';
+    }
+  }
+  WriteText(text);
   ::_exit(128 + signal);
 }
 
-void OnInterrupt(int signal) {
-  // The renames that put the outputs in place are not cut short.
-  if (committing.load() != 0) {
-    pendingSignal.store(signal);
-    return;
-  }
-  EndInterrupted(signal, false);
+// Takes a signal that is waiting, if one is; the lock is held.
+void TakeWaitingSignal() {
+  CInterruptState& state = State();
+  if (state.signalFd < 0) return;
+  signalfd_siginfo info{};
+  if (::read(state.signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+    EndInterrupted(static_cast<int>(info.ssi_signo));
 }
+
+void* InterruptThread(void*) {
+  CInterruptState& state = State();
+  for (;;) {
+    pollfd wait{state.signalFd, POLLIN, 0};
+    if (::poll(&wait, 1, -1) <= 0) continue;
+    pthread_mutex_lock(&state.lock);
+    TakeWaitingSignal();
+    pthread_mutex_unlock(&state.lock);
+  }
+  return nullptr;
+}
+
+// At the exit: a signal that came after the program's last step still ends it
+// as an interrupt. The lock is kept, so that none comes after this check.
+void TakeSignalAtExit() {
+  pthread_mutex_lock(&State().lock);
+  TakeWaitingSignal();
+}
+
+// A child process starts with no signal blocked.
+void UnblockInChild() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
+}
+
+void RememberPart(const std::string& part) {
+  State().parts.push_back(part);
+}
+
+void ForgetPart(const std::string& part) {
+  CInterruptHold hold;
+  auto& parts = State().parts;
+  for (auto it = parts.begin(); it != parts.end(); ++it)
+    if (*it == part) {
+      parts.erase(it);
+      return;
+    }
+}
+
+COutputRecord* RecordOf(const std::string& path) {
+  for (COutputRecord& output : State().outputs)
+    if (output.path == path) return &output;
+  return nullptr;
+}
+
+// Paths and files --------------------------------------------------------------------------------
 
 std::string FolderOf(const std::string& path) {
   const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -96,10 +206,10 @@ std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// The real path of `folder`, or empty.
-std::string RealFolder(const std::string& folder) {
+// The real path of `path`, or empty.
+std::string RealPath(const std::string& path) {
   char resolved[PATH_MAX];
-  return ::realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
 std::string RandomText(std::size_t length) {
@@ -120,21 +230,79 @@ std::string Named(const std::string& option, const std::string& path) {
   return option.empty() ? path : option + " " + path;
 }
 
+bool WriteAll(int fd, const char* bytes, std::size_t size, int& savedErrno) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t written = ::write(fd, bytes + done, size - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      savedErrno = written < 0 ? errno : EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// The descriptor of this process that `link` (a link in a /proc/PID/fd
+// folder) stands for; -1 when it is not one, -2 when it is another process's.
+int OwnDescriptorOf(const std::string& link) {
+  const std::string folder = RealPath(FolderOf(link));
+  if (folder.rfind("/proc/", 0) != 0 || NameOf(folder) != "fd") return -1;
+  const std::string pid = "/proc/" + std::to_string(::getpid());
+  if (folder != pid + "/fd" && folder.rfind(pid + "/task/", 0) != 0) return -2;
+  const std::string name = NameOf(link);
+  char* end = nullptr;
+  const long number = std::strtol(name.c_str(), &end, 10);
+  return end != name.c_str() && *end == '\0' && number >= 0 && number <= INT_MAX ? static_cast<int>(number)
+                                                                                 : -1;
+}
+
 }  // namespace
 
 void InstallInterruptCleanup(const std::string& program) {
-  std::snprintf(programName, sizeof(programName), "%s", program.c_str());
-  stderrIsTerminal = ::isatty(STDERR_FILENO) != 0;
-  for (const int signal : {SIGINT, SIGTERM}) {
+  CInterruptState& state = State();
+  state.program = program;
+  state.stderrIsTerminal = ::isatty(STDERR_FILENO) != 0;
+  state.mainThread = pthread_self();
+  state.pauseAt = std::getenv("OMBER_TEST_OUTPUT_PAUSE");
+  sem_init(&mainStopped, 0, 0);
+  ::signal(SIGPIPE, SIG_IGN);
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction previous {};
-    // A signal the caller ignores (a job started in the background) stays ignored.
     if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = &OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(signal, &action, nullptr);
+    sigaddset(&set, signal);
   }
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  state.signalFd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  pthread_atfork(nullptr, nullptr, &UnblockInChild);
+  pthread_t thread;
+  if (state.signalFd >= 0 && pthread_create(&thread, nullptr, &InterruptThread, nullptr) == 0)
+    pthread_detach(thread);
+  std::atexit(&TakeSignalAtExit);
+}
+
+void SetInterruptCleanup(std::function<std::string(int signal)> cleanup) {
+  CInterruptHold hold;
+  State().cleanup = std::move(cleanup);
+}
+
+CInterruptHold::CInterruptHold() {
+  pthread_mutex_lock(&State().lock);
+}
+
+CInterruptHold::~CInterruptHold() {
+  pthread_mutex_unlock(&State().lock);
+}
+
+void PauseForTest(const char* moment) {
+  CInterruptState& state = State();
+  if (state.pauseAt == nullptr || std::strcmp(state.pauseAt, moment) != 0) return;
+  // Once: the test signals the run at the first time it gets there.
+  state.pauseAt = nullptr;
+  WriteText(state.program + ": test pause: " + moment + "\n");
+  ::raise(SIGSTOP);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
@@ -159,7 +327,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 // Outputs -----------------------------------------------------------------------------------------
 
 COutputFiles::~COutputFiles() {
-  for (const CPending& pending : pending_) RemovePart(pending.part);
+  for (const CPending& pending : pending_)
+    if (!pending.stream) RemovePart(pending.part);
+  for (const CPlanned& planned : planned_)
+    if (planned.descriptor >= 0) ::close(planned.descriptor);
 }
 
 void COutputFiles::AddInput(const std::string& option, const std::string& path) {
@@ -174,6 +345,24 @@ void COutputFiles::AddInput(const std::string& option, const std::string& path) 
   inputs_.push_back(input);
 }
 
+void COutputFiles::AddInputFolder(const std::string& option, const std::string& path) {
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return;
+  const std::string real = RealPath(path);
+  if (real.empty()) return;
+  inputFolders_.push_back(real);
+  inputFolderOptions_.push_back(Named(option, path));
+  // Its files under other names (hard links) are inputs too; a bundle of
+  // more files than this is still covered by its folder.
+  constexpr int kMostFiles = 20000;
+  int seen = 0;
+  std::error_code code;
+  for (std::filesystem::recursive_directory_iterator it(real, code), end;
+       !code && it != end && seen < kMostFiles; it.increment(code), ++seen)
+    if (it->is_regular_file(code) && !it->is_symlink(code))
+      AddInput(Named(option, path), it->path().string());
+}
+
 bool COutputFiles::Plan(const std::string& option, const std::string& path, std::string& error) {
   if (path.empty()) {
     error = (option.empty() ? std::string("an output") : option) + ": an empty file name";
@@ -182,58 +371,158 @@ bool COutputFiles::Plan(const std::string& option, const std::string& path, std:
   CPlanned output;
   output.option = option;
   output.path = path;
-  const std::string name = NameOf(path);
+  output.target = path;
+  const std::string named = Named(option, path);
+  // Follow the links to the file they end at; a link to one of the process's
+  // descriptors ("/dev/stdout") is that descriptor.
+  int descriptor = path == "-" ? STDOUT_FILENO : -1;
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) {
-      error = Named(option, path) + ": is a folder";
+  bool exists = false;
+  for (int hops = 0; descriptor < 0; ++hops) {
+    if (::lstat(output.target.c_str(), &status) != 0) {
+      if (errno == ELOOP) {
+        error = named + ": a loop of links";
+        return false;
+      }
+      if (errno != ENOENT) {
+        error = named + ": cannot write the file (" + std::strerror(errno) + ")";
+        return false;
+      }
+      if (hops > 0) {
+        error = named + ": a link to " + output.target + ", which does not exist";
+        return false;
+      }
+      break;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      exists = true;
+      break;
+    }
+    const int own = OwnDescriptorOf(output.target);
+    if (own == -2) {
+      error = named + ": names a descriptor of another process";
       return false;
     }
+    if (own >= 0) {
+      descriptor = own;
+      break;
+    }
+    if (hops >= 40) {
+      error = named + ": a loop of links";
+      return false;
+    }
+    char text[PATH_MAX];
+    const ssize_t length = ::readlink(output.target.c_str(), text, sizeof(text) - 1);
+    if (length <= 0) {
+      error = named + ": cannot read the link (" + std::strerror(errno) + ")";
+      return false;
+    }
+    text[length] = '\0';
+    output.target = text[0] == '/' ? std::string(text) : FolderOf(output.target) + "/" + text;
+  }
+  // Standard output already taken by an output is still what it was.
+  if (descriptor == STDOUT_FILENO && State().standardOutput >= 0) descriptor = State().standardOutput;
+  if (descriptor >= 0) {
+    if (::fstat(descriptor, &status) != 0) {
+      error = named +
+              (descriptor == STDOUT_FILENO ? ": standard output is closed" : ": the descriptor is closed");
+      return false;
+    }
+    if (::isatty(descriptor) != 0) {
+      error = named + ": " + (descriptor == STDOUT_FILENO ? "standard output" : "the descriptor") +
+              " is a terminal; redirect it to a file or a pipe";
+      return false;
+    }
+    output.kind = EKind::kStream;
     output.exists = true;
-    output.special = !S_ISREG(status.st_mode);
     output.device = status.st_dev;
     output.inode = status.st_ino;
-  } else if (errno != ENOENT) {
-    error = Named(option, path) + ": cannot write the file (" + std::strerror(errno) + ")";
-    return false;
-  } else if (name.empty() || name == "." || name == "..") {
-    error = Named(option, path) + ": names a folder, not a file";
-    return false;
+  } else if (exists) {
+    if (S_ISDIR(status.st_mode)) {
+      error = named + ": is a folder";
+      return false;
+    }
+    if (S_ISSOCK(status.st_mode) || S_ISBLK(status.st_mode)) {
+      error = named + (S_ISSOCK(status.st_mode) ? ": is a socket" : ": is a disk device") +
+              ", which is not written";
+      return false;
+    }
+    if (S_ISCHR(status.st_mode)) {
+      const int probe = ::open(output.target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      const bool terminal = probe >= 0 && ::isatty(probe) != 0;
+      if (probe >= 0) ::close(probe);
+      if (terminal) {
+        error = named + ": is a terminal; redirect it to a file or a pipe";
+        return false;
+      }
+    }
+    output.kind = S_ISREG(status.st_mode) ? EKind::kFile : EKind::kStream;
+    output.exists = true;
+    output.device = status.st_dev;
+    output.inode = status.st_ino;
+    output.links = status.st_nlink;
+  } else {
+    const std::string name = NameOf(output.target);
+    if (name.empty() || name == "." || name == "..") {
+      error = named + ": names a folder, not a file";
+      return false;
+    }
   }
-  const std::string folder = FolderOf(path);
-  struct stat folderStatus {};
-  if (::stat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode)) {
-    error = Named(option, path) + ": the folder " + folder + " does not exist";
-    return false;
-  }
-  // The part file is created in the folder: one that cannot be written would
-  // only fail once the run has done its work.
-  if (!output.special && ::access(folder.c_str(), W_OK | X_OK) != 0) {
-    error =
-        Named(option, path) + ": the folder " + folder + " cannot be written (" + std::strerror(errno) + ")";
-    return false;
-  }
-  output.place = RealFolder(folder) + "/" + name;
-  if (output.special) {
-    planned_.push_back(output);
-    return true;
+  if (output.kind == EKind::kFile) {
+    const std::string folder = FolderOf(output.target);
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode)) {
+      error = named + ": the folder " + folder + " does not exist";
+      return false;
+    }
+    // The part file is created in the folder: one that cannot be written would
+    // only fail once the run has done its work.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+      error = named + ": the folder " + folder + " cannot be written (" + std::strerror(errno) + ")";
+      return false;
+    }
+    output.place = RealPath(folder) + "/" + NameOf(output.target);
   }
   const auto same = [&output](const CPlanned& other) {
-    if (other.special) return false;
     if (output.exists && other.exists) return output.device == other.device && output.inode == other.inode;
     return !output.exists && !other.exists && output.place == other.place;
   };
   for (const CPlanned& input : inputs_)
     if (same(input)) {
-      error = Named(option, path) + " and " + Named(input.option, input.path) +
+      error = named + " and " + Named(input.option, input.path) +
               " name one file: an output cannot replace what the run reads";
       return false;
     }
+  if (output.kind == EKind::kFile)
+    for (size_t i = 0; i < inputFolders_.size(); ++i)
+      if (output.place.rfind(inputFolders_[i] + "/", 0) == 0) {
+        error =
+            named + " is inside " + inputFolderOptions_[i] + ": an output cannot replace what the run reads";
+        return false;
+      }
   for (const CPlanned& other : planned_)
     if (same(other)) {
-      error = Named(other.option, other.path) + " and " + Named(option, path) + " name one file";
+      error = Named(other.option, other.path) + " and " + named + " name one file";
       return false;
     }
+  if (descriptor >= 0) {
+    output.descriptor = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (output.descriptor < 0) {
+      error = named + ": cannot write the file (" + std::strerror(errno) + ")";
+      return false;
+    }
+    // The stream is the output's alone: what the program prints goes to standard error.
+    if (descriptor == STDOUT_FILENO) {
+      std::fflush(stdout);
+      State().standardOutput = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+      ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+  }
+  {
+    CInterruptHold hold;
+    if (RecordOf(path) == nullptr)
+      State().outputs.push_back({path, output.kind == EKind::kStream, false, false});
+  }
   planned_.push_back(output);
   return true;
 }
@@ -244,16 +533,37 @@ bool COutputFiles::IsPlannedPlace(const std::string& place) const {
   return false;
 }
 
+const COutputFiles::CPlanned* COutputFiles::Find(const std::string& path) const {
+  for (const CPlanned& planned : planned_)
+    if (planned.path == path) return &planned;
+  return nullptr;
+}
+
+const COutputFiles::CPlanned* COutputFiles::FindOrPlan(const std::string& path, std::string& error) {
+  if (const CPlanned* planned = Find(path)) return planned;
+  return Plan(std::string(), path, error) ? &planned_.back() : nullptr;
+}
+
 int COutputFiles::CreatePart(const std::string& path, std::string& part, std::string& error) {
-  const std::string folder = FolderOf(path);
-  const std::string realFolder = RealFolder(folder);
+  const CPlanned* planned = FindOrPlan(path, error);
+  if (planned == nullptr) return -1;
+  if (planned->kind != EKind::kFile) {
+    error = path + ": cannot write the file (it is a stream, written in place)";
+    return -1;
+  }
+  const std::string folder = FolderOf(planned->target);
+  const std::string realFolder = RealPath(folder);
+  struct stat earlier {};
+  const bool replaces = ::stat(planned->target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
   // "out.wav.k3J9xQ.part", its name cut to fit the file system's limit.
-  std::string name = NameOf(path).substr(0, NAME_MAX - 16);
+  const std::string name = NameOf(planned->target).substr(0, NAME_MAX - 16);
   int lastError = EEXIST;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string partName = name + "." + RandomText(6) + ".part";
     if (IsPlannedPlace(realFolder + "/" + partName)) continue;
     const std::string candidate = folder + "/" + partName;
+    // Created and recorded as one step: an interrupt never finds a part it does not know.
+    CInterruptHold hold;
     // Exclusive creation never follows a link and never opens another run's file.
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -261,11 +571,17 @@ int COutputFiles::CreatePart(const std::string& path, std::string& part, std::st
       if (errno == EEXIST) continue;
       break;
     }
-    if (!RememberPart(candidate)) {
-      ::close(fd);
-      ::unlink(candidate.c_str());
-      error = path + ": cannot write the file (too many part files at once)";
-      return -1;
+    PauseForTest("part");
+    RememberPart(candidate);
+    // The new file takes the place of the earlier one with its mode (and its
+    // owner, where the process may give it).
+    if (replaces) {
+      if (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid())
+        if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
+          // Not ours to give: the group at least, where it may.
+          [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
+        }
+      ::fchmod(fd, earlier.st_mode & 07777);
     }
     part = candidate;
     return fd;
@@ -274,56 +590,67 @@ int COutputFiles::CreatePart(const std::string& path, std::string& part, std::st
   return -1;
 }
 
+int COutputFiles::OpenStream(const std::string& path, std::string& error) {
+  error.clear();
+  const CPlanned* planned = FindOrPlan(path, error);
+  if (planned == nullptr || planned->kind != EKind::kStream) return -1;
+  const int fd = planned->descriptor >= 0 ? ::fcntl(planned->descriptor, F_DUPFD_CLOEXEC, 3)
+                                          : ::open(planned->target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": cannot write the file (" + std::strerror(errno) + ")";
+    return -1;
+  }
+  CInterruptHold hold;
+  if (COutputRecord* record = RecordOf(path)) record->started = true;
+  return fd;
+}
+
 void COutputFiles::RemovePart(const std::string& part) {
+  CInterruptHold hold;
   ::unlink(part.c_str());
   ForgetPart(part);
 }
 
 bool COutputFiles::Write(const std::string& path, const void* data, std::size_t size, std::string& error) {
-  // A folder in the file's place would only refuse the rename at the commit,
-  // after other outputs are in place: it is refused now.
-  struct stat status {};
-  const bool exists = ::stat(path.c_str(), &status) == 0;
-  if (exists && S_ISDIR(status.st_mode)) {
-    error = path + ": cannot write the file (" + std::strerror(EISDIR) + ")";
-    return false;
-  }
   for (const CPending& pending : pending_)
     if (pending.path == path) {
       error = path + ": named for two outputs of the run";
       return false;
     }
-  // A device or pipe is written in place.
-  const bool special = exists && !S_ISREG(status.st_mode);
-  std::string part;
-  const int fd = special ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : CreatePart(path, part, error);
-  if (fd < 0) {
-    if (special) error = path + ": cannot write the file (" + std::strerror(errno) + ")";
+  const CPlanned* planned = FindOrPlan(path, error);
+  if (planned == nullptr) return false;
+  const auto* bytes = static_cast<const char*>(data);
+  // A stream is written at the commit, with the files.
+  if (planned->kind == EKind::kStream) {
+    pending_.push_back({path, std::string(), std::string(bytes, size), true});
+    return true;
+  }
+  // A folder in the file's place would only refuse the rename at the commit,
+  // after other outputs are in place: it is refused now.
+  struct stat status {};
+  if (::stat(planned->target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    error = path + ": cannot write the file (" + std::strerror(EISDIR) + ")";
     return false;
   }
-  const auto* bytes = static_cast<const char*>(data);
+  std::string part;
+  const int fd = CreatePart(path, part, error);
+  if (fd < 0) return false;
   int savedErrno = 0;
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t written = ::write(fd, bytes + done, size - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      savedErrno = written < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(written);
-  }
+  WriteAll(fd, bytes, size, savedErrno);
+  // On disk before it is renamed over the earlier file.
+  if (savedErrno == 0 && ::fsync(fd) != 0) savedErrno = errno;
   if (::close(fd) != 0 && savedErrno == 0) savedErrno = errno;
   if (savedErrno != 0) {
-    if (!special) RemovePart(part);
+    RemovePart(part);
     error = path + ": cannot write the file (" + std::strerror(savedErrno) + ")";
     return false;
   }
-  if (!special) Adopt(path, part);
+  Adopt(path, part);
   return true;
 }
 
 void COutputFiles::Adopt(const std::string& path, const std::string& part) {
-  pending_.push_back({path, part});
+  pending_.push_back({path, part, std::string(), false});
 }
 
 std::string COutputFiles::Describe() const {
@@ -332,34 +659,77 @@ std::string COutputFiles::Describe() const {
   return text;
 }
 
+bool COutputFiles::WriteStream(const CPlanned& planned, const std::string& bytes, std::string& error) {
+  const int fd = OpenStream(planned.path, error);
+  if (fd < 0) return false;
+  int savedErrno = 0;
+  WriteAll(fd, bytes.data(), bytes.size(), savedErrno);
+  if (::close(fd) != 0 && savedErrno == 0) savedErrno = errno;
+  if (savedErrno != 0) {
+    error = planned.path + ": cannot write the file (" + std::strerror(savedErrno) + ")";
+    return false;
+  }
+  return true;
+}
+
 bool COutputFiles::Commit(std::string& error) {
-  committing.store(1);
+  // An interrupt waits for the whole commit, then says what it did.
+  CInterruptHold hold;
   std::string replaced;
   bool committed = true;
   for (size_t i = 0; i < pending_.size(); ++i) {
-    if (std::rename(pending_[i].part.c_str(), pending_[i].path.c_str()) == 0) {
-      ForgetPart(pending_[i].part);
-      written_.insert(pending_[i].path);
-      replaced += (replaced.empty() ? "" : ", ") + pending_[i].path;
+    const CPending& pending = pending_[i];
+    const CPlanned* planned = Find(pending.path);
+    bool done = false;
+    std::string reason;
+    if (planned == nullptr) {
+      reason = "it was never planned";
+    } else if (pending.stream) {
+      done = WriteStream(*planned, pending.bytes, reason);
+    } else if (std::rename(pending.part.c_str(), planned->target.c_str()) == 0) {
+      ForgetPart(pending.part);
+      // The rename itself is on disk too.
+      const int folder = ::open(FolderOf(planned->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+      }
+      if (planned->links > 1) {
+        const nlink_t others = planned->links - 1;
+        notes_.push_back(pending.path + ": replaced by a new file; its " + std::to_string(others) +
+                         " other hard link" + (others == 1 ? " keeps" : "s keep") + " the earlier contents");
+      }
+      done = true;
+    } else {
+      reason = std::strerror(errno);
+    }
+    if (done) {
+      written_.insert(pending.path);
+      if (COutputRecord* record = RecordOf(pending.path)) record->written = true;
+      replaced += (replaced.empty() ? "" : ", ") + pending.path;
+      if (i == 0) PauseForTest("commit");
       continue;
     }
-    const std::string reason = std::strerror(errno);
-    error = pending_[i].path + ": cannot replace the file (" + reason + "); it keeps what it held";
+    error = pending.stream
+                ? reason
+                : pending.path + ": cannot replace the file (" + reason + "); it keeps what it held";
     std::string kept;
     for (size_t j = i + 1; j < pending_.size(); ++j) kept += (kept.empty() ? "" : ", ") + pending_[j].path;
     if (!kept.empty()) error += "; not replaced either: " + kept;
     if (!replaced.empty()) error += "; already replaced: " + replaced;
-    for (size_t j = i; j < pending_.size(); ++j) RemovePart(pending_[j].part);
+    for (size_t j = i; j < pending_.size(); ++j)
+      if (!pending_[j].stream) RemovePart(pending_[j].part);
     committed = false;
     break;
   }
   pending_.clear();
-  // Devices and pipes were written in place.
+  // The streams written during the run (the audio) are whole.
   if (committed)
     for (const CPlanned& planned : planned_)
-      if (planned.special) written_.insert(planned.path);
-  committing.store(0);
-  if (const int signal = pendingSignal.exchange(0); signal != 0) EndInterrupted(signal, committed);
+      if (planned.kind == EKind::kStream) {
+        written_.insert(planned.path);
+        if (COutputRecord* record = RecordOf(planned.path)) record->written = true;
+      }
   return committed;
 }
 

@@ -2,32 +2,74 @@
 // Writing the files of a stand-in host's run (audio, saved states, MIDI,
 // snapshots, chunks). Every output of a run is named before the run starts
 // and checked then (two names of one file, an output that is one of the
-// run's inputs, a missing folder, a folder in the file's place, an empty
-// name), so a run that cannot put its files in place writes nothing. Each
-// output is written to a part file of its own beside its place, created
-// exclusively (never through a link, never shared with another run), and the
-// run renames them all over their places together once it is known to
-// succeed, so a failed or interrupted run leaves every file the user had
-// whole, and of two runs writing one file the last to finish wins whole.
+// run's inputs or lies inside an input folder, a missing folder, a folder in
+// the file's place, an empty name, a dangling link or a loop of links, a
+// terminal, a socket), so a run that cannot put its files in place writes
+// nothing.
 //
-// Threads: the main thread; the interrupt handler runs on any thread.
+// An output that is a symbolic link is the file the link points to: the link
+// stays and its target is replaced. A regular file (or a new one) is written
+// to a part file of its own in its folder, created exclusively (never
+// through a link, never shared with another run), its data flushed to disk,
+// with the mode of the file it replaces; the run renames them all over their
+// places together once it is known to succeed and flushes each folder, so a
+// failed or interrupted run leaves every file the user had whole, and of two
+// runs writing one file the last to finish wins whole. A replaced file that
+// has other hard links is a new file under this name only: the commit says
+// so. A stream (a pipe, a FIFO, a character device, standard output as "-",
+// "/dev/stdout" or any link to one of the process's descriptors) is never
+// renamed over: it is written in place, whole outputs at the commit.
+// Standard output as an output takes the process's standard output: what the
+// program prints there goes to standard error instead.
+//
+// Threads: the main thread. The interrupt thread (InstallInterruptCleanup)
+// waits for the sections that create a part file and record it and for the
+// commit, so it never sees a part file it does not know of, nor a commit
+// half done.
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace HostCommon {
 
-// SIGINT and SIGTERM end the run: every part file of the process is removed,
-// "<program>: interrupted (SIGINT): nothing was written; the earlier files
-// stay as they were" is printed and the process exits with 128 plus the
-// signal's number (130, 143). A signal that comes while the outputs are being
-// renamed into their places waits for the renames, then ends the process the
-// same way, saying that the outputs were written. Call once, early in main.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run in one place: a thread of
+// their own, the signals blocked in every other thread (call this early in
+// main, before any thread starts: threads inherit the mask). It removes every
+// part file of the process, prints "<program>: interrupted (SIGINT): nothing
+// was written; the earlier files stay as they were" (or which outputs were
+// written and which were not) and exits with 128 plus the signal's number
+// (130, 143, 129, 131). A signal that comes while a part file is being
+// created or while the outputs are renamed into their places waits for them;
+// one that comes after the program's last step is still taken at its exit.
+// A signal the caller ignores (a job started in the background) stays
+// ignored. Writing to a pipe whose reader has gone is an error of the write,
+// not the end of the process.
 void InstallInterruptCleanup(const std::string& program);
+// For a program with cleanup of its own: on an interrupt the main thread is
+// stopped where it is (outside CInterruptHold sections), `cleanup` runs on the
+// interrupt thread and returns what follows "interrupted (SIGINT): " in the
+// message. Set once, after InstallInterruptCleanup.
+void SetInterruptCleanup(std::function<std::string(int signal)> cleanup);
+
+// While one lives, an interrupt waits (the section must not block for long).
+class CInterruptHold {
+ public:
+  CInterruptHold();
+  ~CInterruptHold();
+  CInterruptHold(const CInterruptHold&) = delete;
+  CInterruptHold& operator=(const CInterruptHold&) = delete;
+};
+
+// Stops the process with SIGSTOP the first time it reaches `moment`, when the
+// environment variable OMBER_TEST_OUTPUT_PAUSE names it, after printing "<program>: test pause:
+// <moment>" on standard error: the tests signal a run at a moment of their
+// choosing this way.
+void PauseForTest(const char* moment);
 
 // Reads a whole file: false with `error` "<path>: cannot open the file
 // (<reason>)", "<path>: is a folder" or "<path>: cannot read the file".
@@ -46,55 +88,81 @@ class COutputFiles {
   // A file the run reads (`option` names it in messages, "--input"): no
   // output may be it. Paths that do not name an existing file are ignored.
   void AddInput(const std::string& option, const std::string& path);
+  // A folder the run reads (a bundle): no output may lie inside it, nor be
+  // a hard link of a file in it. Paths that do not name a folder are ignored.
+  void AddInputFolder(const std::string& option, const std::string& path);
   // An output of the run, checked now: false with `error` for an empty name,
-  // a folder that does not exist, a folder in the file's place, a file that
-  // is another output (the same file under any spelling or link) or one of
-  // the inputs added before, naming both. A device or pipe is written in
-  // place and is checked only for being a folder.
+  // a folder that does not exist or cannot be written, a folder in the file's
+  // place, a dangling link, a loop of links, a terminal, a socket, a block
+  // device, a file that is another output (the same file under any spelling
+  // or link) or one of the inputs added before, naming both.
   bool Plan(const std::string& option, const std::string& path, std::string& error);
 
-  // Creates the part file for `path` beside it, exclusively, with a name no
-  // other file and no planned output has; returns its descriptor, or -1 with
-  // `error`. The part is removed when the run fails or is interrupted.
+  // Creates the part file for `path` beside the file it names, exclusively,
+  // with a name no other file and no planned output has, and the mode of
+  // the file it replaces; returns its descriptor, or -1 with `error`. The
+  // part is removed when the run fails or is interrupted.
   int CreatePart(const std::string& path, std::string& part, std::string& error);
-  // Writes `size` bytes to a part file of `path` (or to `path` itself for a
-  // device or pipe). False with `error` naming the path and the reason;
-  // nothing is kept.
+  // For an output that is a stream: a new descriptor to write it in place
+  // (the caller closes it). -1 for a file, or with `error` when it cannot be
+  // opened (`error` empty for a file).
+  int OpenStream(const std::string& path, std::string& error);
+  // Writes `size` bytes to a part file of `path` (a stream: at the commit).
+  // False with `error` naming the path and the reason; nothing is kept.
   bool Write(const std::string& path, const void* data, std::size_t size, std::string& error);
-  // Takes over `part`, created by CreatePart and written whole, as the new `path`.
+  // Takes over `part`, created by CreatePart and written whole and flushed,
+  // as the new `path`.
   void Adopt(const std::string& path, const std::string& part);
   // Removes a part file created by CreatePart and not adopted.
   static void RemovePart(const std::string& part);
   // "a.wav, b.txt": the paths waiting to be committed.
   std::string Describe() const;
-  // Renames every part file over its place, in the order they came. A rename
-  // that fails stops the commit: `error` names that file, the reason and the
-  // files already replaced (a rename cannot be undone); the part files not
-  // renamed are removed, so their earlier files stay.
+  // Renames every part file over its place and writes the streams, in the
+  // order they came. A rename that fails stops the commit: `error` names that
+  // file, the reason and the files already replaced (a rename cannot be
+  // undone); the part files not renamed are removed, so their earlier files
+  // stay.
   bool Commit(std::string& error);
   // After Commit: the output is in its place.
   bool WasWritten(const std::string& path) const { return written_.count(path) != 0; }
+  // After Commit: what the user should know of the files replaced ("<path>:
+  // replaced by a new file; its 1 other hard link keeps the earlier
+  // contents").
+  const std::vector<std::string>& GetNotes() const { return notes_; }
 
  private:
-  struct CPending {
-    std::string path;
-    std::string part;
-  };
+  enum class EKind { kFile, kStream };
   struct CPlanned {
     std::string option;
-    std::string path;
-    bool special = false;  // a device or pipe, written in place
+    std::string path;  // as the user named it
+    EKind kind = EKind::kFile;
+    std::string target;   // what is written or renamed over (a link's end)
+    int descriptor = -1;  // a stream that is one of the process's descriptors (owned)
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
+    nlink_t links = 0;
     std::string place;  // the real path of its folder, '/', its name
   };
+  struct CPending {
+    std::string path;
+    std::string part;   // a file's part file
+    std::string bytes;  // a stream's data
+    bool stream = false;
+  };
   bool IsPlannedPlace(const std::string& place) const;
+  const CPlanned* Find(const std::string& path) const;
+  // The planned output for `path`, planning it now if it was not.
+  const CPlanned* FindOrPlan(const std::string& path, std::string& error);
+  bool WriteStream(const CPlanned& planned, const std::string& bytes, std::string& error);
 
   std::vector<CPlanned> inputs_;
+  std::vector<std::string> inputFolders_;  // real paths
+  std::vector<std::string> inputFolderOptions_;
   std::vector<CPlanned> planned_;
   std::vector<CPending> pending_;
   std::set<std::string> written_;
+  std::vector<std::string> notes_;
 };
 
 // Writes `size` bytes to `path` on its own (a run with one output), checked

@@ -123,10 +123,14 @@ int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFail
     return kExitScriptFailed;
   }
   std::string error;
-  if (!outputs.Commit(error)) {
+  const bool committed = outputs.Commit(error);
+  for (const std::string& note : outputs.GetNotes())
+    std::fprintf(out, "%s: note: %s\n", program.c_str(), note.c_str());
+  if (!committed) {
     std::fprintf(out, "%s: error: %s\n", program.c_str(), error.c_str());
     return kExitFailure;
   }
+  PauseForTest("committed");
   return kExitSuccess;
 }
 

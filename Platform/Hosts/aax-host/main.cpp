@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -389,8 +390,10 @@ int main(int argc, char** argv) {
       "Every output (--output, --midi-out, --state-out, --snapshot) is checked before anything\n"
       "runs: an empty name, a missing folder, a folder in its place, two outputs naming one file\n"
       "or an output naming one of the run's inputs are refused (exit 2). Outputs are written\n"
-      "beside their place and renamed over it together when the run succeeds; a failed or\n"
-      "interrupted run (Ctrl-C, SIGTERM: exit 130, 143) leaves every earlier file as it was.\n"
+      "beside their place (a link's target) and renamed over it together when the run succeeds;\n"
+      "a failed or interrupted run (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: exit 130, 143, 129, 131)\n"
+      "leaves every earlier file as it was. '-' is standard output; it, a pipe or a device is\n"
+      "written in place (audio as a WAV that needs no seeking).\n"
       "Aliases: --in for --input, --out for --output, --set and -s for --param, --blocks for --block.",
       HostCommon::DescribeExitCodes());
   args.AddOption("input", 'i', "FILE", "input audio file (render) or state chunk (restore-state)");
@@ -463,7 +466,16 @@ int main(int argc, char** argv) {
   // writes a file it should not.
   // The run's files go in their places together at its end, once it has succeeded.
   HostCommon::COutputFiles outputFiles;
+  // The module is read whole: a bundle folder, or a module file with the bundle that holds it
+  // (NAME.aaxplugin/Contents/MacOS/NAME: its data folder, scripts and skins are in the bundle).
   outputFiles.AddInput("the module", positionals[0]);
+  outputFiles.AddInputFolder("the module", positionals[0]);
+  {
+    const std::filesystem::path module = std::filesystem::absolute(positionals[0]).lexically_normal();
+    const std::filesystem::path contents = module.parent_path().parent_path();
+    if (contents.filename() == "Contents")
+      outputFiles.AddInputFolder("the module's bundle", contents.parent_path().string());
+  }
   outputFiles.AddInput("--state-in", args.Get("state-in"));
   if (command == "render") {
     if (!args.Has("input") && !args.Has("signal"))
@@ -538,6 +550,8 @@ int main(int argc, char** argv) {
   if (!instance.SaveState(bytes, error) ||
       !outputFiles.Write(args.Get("output"), bytes.data(), bytes.size(), error) || !outputFiles.Commit(error))
     return Fail(error);
+  for (const std::string& note : outputFiles.GetNotes())
+    std::fprintf(stderr, "aax-host: note: %s\n", note.c_str());
   if (!quiet)
     std::fprintf(stderr, "aax-host: wrote %zu bytes of state to %s\n", bytes.size(),
                  args.Get("output").c_str());

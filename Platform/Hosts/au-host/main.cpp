@@ -143,8 +143,10 @@ int main(int argc, char** argv) {
       "Every output (--output, --midi-out, --snapshot, --save-state) is checked before anything\n"
       "runs: an empty name, a missing folder, a folder in its place, two outputs naming one file\n"
       "or an output naming one of the run's inputs are refused (exit 2). Outputs are written\n"
-      "beside their place and renamed over it together when the run succeeds; a failed or\n"
-      "interrupted run (Ctrl-C, SIGTERM: exit 130, 143) leaves every earlier file as it was.\n"
+      "beside their place (a link's target) and renamed over it together when the run succeeds;\n"
+      "a failed or interrupted run (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: exit 130, 143, 129, 131)\n"
+      "leaves every earlier file as it was. '-' is standard output; it, a pipe or a device is\n"
+      "written in place (audio as a WAV that needs no seeking).\n"
       "Aliases: --in for --input, --out for --output, --set for --param, --blocks for --block.",
       HostCommon::DescribeExitCodes());
   args.AddOption("input", 'i', "FILE",
@@ -226,13 +228,8 @@ int main(int argc, char** argv) {
   HostCommon::COutputFiles outputFiles;
   if (!testSignal) outputFiles.AddInput("--input", inputSpec);
   outputFiles.AddInput("--load-state", args.Get("load-state"));
-  // The bundle's own files are read too.
-  const std::string bundlePath = args.GetPositionals()[0];
-  outputFiles.AddInput("the bundle's", bundlePath + "/Contents/Info.plist");
-  std::error_code ignored;
-  int listed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(bundlePath + "/Contents/MacOS", ignored))
-    if (++listed <= 16) outputFiles.AddInput("the bundle's", entry.path().string());
+  // The bundle is read whole: its executable, property list, scripts, skins and presets.
+  outputFiles.AddInputFolder("the bundle", args.GetPositionals()[0]);
   outputFiles.AddInput("--midi", args.Get("midi"));
   outputFiles.AddInput("--midi-events", args.Get("midi-events"));
   for (const char* option : {"output", "midi-out", "snapshot", "save-state"})

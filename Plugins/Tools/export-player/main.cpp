@@ -11,6 +11,7 @@
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/System/ApplicationUtils.h>
 #include <Platform/Hosts/Common/Args.h>
+#include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Plugins/Filters/ASImpl.h>
 #include <Plugins/Filters/FilterData.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -140,6 +142,75 @@ bool SetInstalledPermissions(const std::string& target, std::string& error) {
   return dataFolder.empty() || !IsFolder(dataFolder) || applyTree(dataFolder);
 }
 
+// Keeps the export's staging folder known, so that an interrupt or a failure
+// removes it and says so. The interrupt runs on the interrupt thread with the
+// main thread stopped outside the renames that put the export in place.
+class CStaging : public PluginsFilters::CQlnPlayerBuilder::IStagingListener {
+ public:
+  CStaging(std::string target, std::string name) : target_(std::move(target)), name_(std::move(name)) {}
+
+  void Staging(const std::string& folder) override {
+    {
+      HostCommon::CInterruptHold hold;
+      folder_ = folder;
+      if (!folder.empty()) created_ = folder;
+    }
+    if (!folder.empty()) HostCommon::PauseForTest("staging");
+  }
+  void Placing(bool begins) override {
+    if (begins) {
+      placing_ = std::make_unique<HostCommon::CInterruptHold>();
+      placed_ = true;
+    } else {
+      placing_.reset();
+    }
+  }
+  void SetExported() {
+    HostCommon::CInterruptHold hold;
+    exported_ = true;
+  }
+
+  // What an interrupt leaves: "nothing was exported, ...; the staging folder ... was removed".
+  std::string OnInterrupt() {
+    // Once the renames have run, a new bundle still in the staging folder was not put in place.
+    const bool inPlace = exported_ || (placed_ && !folder_.empty() && !Exists(folder_ + "/" + name_));
+    std::string text = inPlace
+                           ? "the export is in place at " + target_
+                           : "nothing was exported to " + target_ + " (an earlier export stays as it was)";
+    return text + RemoveFolder();
+  }
+  // After a failed export: "; its staging folder ... was removed" (or why it was not), or "".
+  std::string AfterFailure() { return !created_.empty() ? RemoveFolder() : std::string(); }
+
+ private:
+  std::string RemoveFolder() {
+    if (folder_.empty()) return !created_.empty() ? "; its staging folder " + created_ + " was removed" : "";
+    std::error_code code;
+    std::filesystem::remove_all(folder_, code);
+    if (code || Exists(folder_))
+      return "; its staging folder " + folder_ + " could not be removed (" +
+             (code ? code.message() : std::string("it is not empty")) + ")";
+    const std::string text = "; its staging folder " + folder_ + " was removed";
+    folder_.clear();
+    return text;
+  }
+
+  std::string target_;
+  std::string name_;
+  std::string folder_;
+  std::string created_;  // the staging folder, once there was one
+  bool exported_ = false;
+  bool placed_ = false;  // the renames that put the export in place have run
+  std::unique_ptr<HostCommon::CInterruptHold> placing_;
+};
+
+// The bundle's name in its folder ("NAME.component" of "a/NAME.component/").
+std::string TargetName(std::string target) {
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  const size_t slash = target.rfind('/');
+  return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +241,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.GetPositionals().size() != 1) return Usage("give exactly one target bundle path (see --help)");
+  HostCommon::InstallInterruptCleanup("export-player");
   if (!args.Has("project") || !args.Has("executable")) return Usage("--project and --executable are needed");
   const std::string platform = args.Get("platform", "au.mac");
   if (!IsPlatform(platform)) return Usage("--platform: '" + platform + "' is not a platform (see --help)");
@@ -211,11 +283,17 @@ int main(int argc, char** argv) {
   builder.skinsFolderPath = skins.c_str();
   builder.presetsFolderPath = args.Get("presets").c_str();
   builder.exportedProject = &project;
+  // Kept to the process's end: an interrupt may come while it exits.
+  CStaging& staging = *new CStaging(target, TargetName(target));
+  builder.stagingListener = &staging;
+  HostCommon::SetInterruptCleanup([&staging](int) { return staging.OnInterrupt(); });
   Omber::CoreUtilities::CMemMessageLog log;
   if (!builder.CreatePlugin(target.c_str(), &log)) {
     log.Dump(stderr);
-    return Fail("the export to " + target + " failed");
+    HostCommon::CInterruptHold hold;
+    return Fail("the export to " + target + " failed; nothing was exported" + staging.AfterFailure());
   }
+  staging.SetExported();
   if (!SetInstalledPermissions(target, error)) return Fail(error);
   std::fprintf(stdout, "exported %s (%s)\n", target.c_str(),
                skins.empty() ? "no skins: the plug-in has no editor" : ("skins from " + skins).c_str());

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +21,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -212,5 +218,88 @@ INSTANTIATE_TEST_SUITE_P(EachLoop, ExportPlayerLoopingScripts, ::testing::Values
                          [](const ::testing::TestParamInfo<SLoopingScript>& info) {
                            return info.param.name;
                          });
+
+// The hidden entries an export may leave beside its target (its staging folders).
+std::vector<std::string> HiddenEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind('.', 0) == 0) names.push_back(entry.path().string());
+  return names;
+}
+
+// Ctrl-C, SIGTERM, SIGHUP or SIGQUIT while the bundle is staged: the staging
+// folder goes, the message says so, and an earlier export stays whole. The
+// exporter stops itself once its staging folder exists, for the test to
+// signal it there.
+TEST_F(ExportPlayer, AnInterruptedExportRemovesItsStagingFolderAndSaysSo) {
+  const std::string target = dir_ / "Kept.component";
+  const std::string arguments[] = {EXPORT_PLAYER_TOOL, "--project",      PLAYER_PROJECT,
+                                   "--executable",     AU_PLAYER_MODULE, target};
+  ASSERT_EQ(
+      Export(arguments[1] + " " + arguments[2] + " " + arguments[3] + " " + arguments[4] + " " + target), 0)
+      << Log();
+  const std::string project = target + "/Contents/Resources/Kept data/Resources/plugin.dat";
+  const std::string earlier = ReadText(project);
+  ASSERT_FALSE(earlier.empty());
+  const struct {
+    int number;
+    const char* name;
+  } signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+  for (const auto& signal : signals) {
+    SCOPED_TRACE(signal.name);
+    const std::string log = dir_ / "log.txt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(number, SIG_DFL);
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(out, STDERR_FILENO);
+      ::setenv("OMBER_TEST_OUTPUT_PAUSE", "staging", 1);
+      std::vector<char*> argv;
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    while (::waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFSTOPPED(status)) << Log();
+    EXPECT_EQ(HiddenEntries(dir_.Path()).size(), 1u);  // the staging folder
+    ::kill(child, signal.number);
+    ::kill(child, SIGCONT);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << Log();
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal.number) << Log();
+    EXPECT_NE(Log().find(std::string("export-player: interrupted (") + signal.name +
+                         "): nothing was exported to " + target),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("its staging folder " + dir_.Path() + "/.Kept.component.export-"), std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find(" was removed"), std::string::npos) << Log();
+    EXPECT_EQ(HiddenEntries(dir_.Path()), std::vector<std::string>());
+    EXPECT_EQ(ReadText(project), earlier);
+  }
+}
+
+// An export that fails once its bundle is staged (its target is a folder of
+// another kind) removes the staging folder and says so.
+TEST_F(ExportPlayer, AFailedExportRemovesItsStagingFolderAndSaysSo) {
+  const std::string target = dir_.Folder("Other.component");
+  dir_.File("Other.component/notes.txt", "not an export");
+  EXPECT_EQ(
+      Export(std::string("--project ") + PLAYER_PROJECT + " --executable " + AU_PLAYER_MODULE + " " + target),
+      1)
+      << Log();
+  EXPECT_NE(Log().find("the export to " + target + " failed; nothing was exported; its staging folder " +
+                       dir_.Path() + "/.Other.component.export-"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(HiddenEntries(dir_.Path()), std::vector<std::string>());
+  EXPECT_EQ(ReadText(target + "/notes.txt"), "not an export");
+}
 
 }  // namespace

@@ -7,12 +7,43 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string Read(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The part files of `path` in its folder, as the writer names them: "NAME.XXXXXX.part".
+std::vector<std::string> PartsOf(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::string prefix = file.filename().string() + ".";
+  std::vector<std::string> parts;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 11 && name.rfind(prefix, 0) == 0 &&
+        name.compare(name.size() - 5, 5, ".part") == 0)
+      parts.push_back(entry.path().string());
+  }
+  return parts;
+}
+
+// A write's part file lies beside its file, named after it, and goes with a run that does not
+// commit.
+TEST(FileWrite, PartFilesAreNamedAfterTheirFileAndGoWithTheRun) {
+  pf::testing::CTempFolder dir;
+  const std::string path = dir.File("state.bin", "earlier");
+  std::string error;
+  {
+    HostCommon::COutputFiles outputs;
+    ASSERT_TRUE(outputs.Write(path, "new", 3, error)) << error;
+    ASSERT_EQ(PartsOf(path).size(), 1u);
+    EXPECT_EQ(Read(PartsOf(path)[0]), "new");
+  }
+  EXPECT_EQ(PartsOf(path), std::vector<std::string>());
+  EXPECT_EQ(Read(path), "earlier");
 }
 
 }  // namespace
@@ -25,7 +56,7 @@ TEST(FileWrite, ReplacesTheFileOnlyWhenTheWholeWriteSucceeds) {
   const std::string bytes("new\0state", 9);
   ASSERT_TRUE(HostCommon::WriteWholeFile(path, bytes.data(), bytes.size(), error)) << error;
   EXPECT_EQ(Read(path), bytes);
-  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  EXPECT_EQ(PartsOf(path), std::vector<std::string>());
 
   // The part file has a name of its own, created exclusively: what stands at
   // another name beside the file (a folder, a link to another file) is neither
@@ -75,8 +106,8 @@ TEST(FileWrite, OutputsReplaceTheirFilesOnlyWhenCommitted) {
   }
   EXPECT_EQ(Read(a), "earlier a");
   EXPECT_EQ(Read(b), "earlier b");
-  EXPECT_FALSE(std::filesystem::exists(a + ".part"));
-  EXPECT_FALSE(std::filesystem::exists(b + ".part"));
+  EXPECT_EQ(PartsOf(a), std::vector<std::string>());
+  EXPECT_EQ(PartsOf(b), std::vector<std::string>());
 
   HostCommon::COutputFiles outputs;
   ASSERT_TRUE(outputs.Write(a, "new a", 5, error)) << error;
@@ -92,6 +123,6 @@ TEST(FileWrite, OutputsReplaceTheirFilesOnlyWhenCommitted) {
   EXPECT_EQ(Read(a), "new a");
   EXPECT_TRUE(std::filesystem::is_directory(b));
   EXPECT_EQ(Read(c), "earlier c");
-  EXPECT_FALSE(std::filesystem::exists(b + ".part"));
-  EXPECT_FALSE(std::filesystem::exists(c + ".part"));
+  EXPECT_EQ(PartsOf(b), std::vector<std::string>());
+  EXPECT_EQ(PartsOf(c), std::vector<std::string>());
 }

@@ -57,8 +57,7 @@ class CChild {
     pid_ = ::fork();
     if (pid_ == 0) {
       // The tool handles the signals itself, even when the tests run where they are ignored.
-      ::signal(SIGINT, SIG_DFL);
-      ::signal(SIGTERM, SIG_DFL);
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(signal, SIG_DFL);
       ::dup2(fds[1], STDOUT_FILENO);
       ::dup2(fds[1], STDERR_FILENO);
       ::close(fds[0]);
@@ -86,6 +85,15 @@ class CChild {
     return true;
   }
   void Signal(int signal) { ::kill(pid_, signal); }
+  // Waits until the tool has stopped itself (a test pause); false when it ended instead.
+  bool WaitStopped() {
+    int status = 0;
+    while (::waitpid(pid_, &status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+    if (WIFSTOPPED(status)) return true;
+    waited_ = true;
+    return false;
+  }
   // Reads to the end and waits: the exit status as waitpid gives it.
   int Wait() {
     while (ReadSome()) {
@@ -523,5 +531,312 @@ TEST(HostOutputs, BothToolsTakeParameterValuesInTheirUnits) {
     EXPECT_NE(run.Text().find("sample 4800 is at or past the render's end (4800 frames)"), std::string::npos)
         << run.Text();
     EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+  }
+}
+
+namespace {
+
+// Runs `script` with /bin/sh in `folder`; its exit status.
+int Shell(const std::string& folder, const std::string& script) {
+  return std::system(("cd " + folder + " && { " + script + "\n}").c_str());
+}
+
+// A run that replaced the system's /dev/stdout (as a faulty tool run by root
+// would) broke standard output for every program: the link is put back at
+// once and the run fails.
+void KeepDevStdout() {
+  std::error_code code;
+  if (std::filesystem::is_symlink("/dev/stdout", code) &&
+      std::filesystem::read_symlink("/dev/stdout", code) == "/proc/self/fd/1")
+    return;
+  std::filesystem::remove("/dev/stdout", code);
+  std::filesystem::create_symlink("/proc/self/fd/1", "/dev/stdout", code);
+  ADD_FAILURE() << "the run replaced /dev/stdout; the link is put back";
+}
+
+// The audio of `path`, read back; empty channels when it does not read.
+HostCommon::CAudioData AudioOf(const std::string& path) {
+  HostCommon::CAudioData data;
+  std::string error;
+  HostCommon::ReadAudioFile(path, data, error);
+  return data;
+}
+
+}  // namespace
+
+// An output is the file it names: a link is written at its target and stays a
+// link, a dangling link or a loop is refused before the run, standard output
+// ("-", "/dev/stdout") and FIFOs get the audio whole in a form that needs no
+// seeking (the summary lines go to standard error), a replaced file keeps
+// its mode, and one with other hard links is said to be split from them.
+TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
+  // In the scripts: {HOST} the tool rendering a short signal; each run writes
+  // its exit status to "rc", its messages to "log"; "got.wav" is where the
+  // audio is expected, "check" a shell test of what is left.
+  const struct {
+    const char* name;
+    const char* setup;
+    const char* run;
+    int exitCode;
+    const char* message;  // in the log
+    const char* audioAt;  // "" when the run writes no audio
+    const char* check;
+  } cases[] = {
+      {"a link to a file", "echo earlier > got.wav && ln -s got.wav out.wav",
+       "{HOST} --output out.wav > log 2>&1; echo $? > rc", 0, "into out.wav", "got.wav",
+       "test -L out.wav && test \"$(readlink out.wav)\" = got.wav"},
+      {"a link into another folder",
+       "mkdir -p other && echo earlier > other/take.wav && ln -s other/take.wav out.wav && ln -s "
+       "other/take.wav got.wav",
+       "{HOST} --output out.wav > log 2>&1; echo $? > rc", 0, "into out.wav", "got.wav",
+       "test -L out.wav && test -f other/take.wav && test ! -L other/take.wav"},
+      {"a dangling link", "ln -s nosuch.wav out.wav", "{HOST} --output out.wav > log 2>&1; echo $? > rc", 2,
+       "--output out.wav: a link to ./nosuch.wav, which does not exist", "",
+       "test -L out.wav && test ! -e nosuch.wav"},
+      {"a loop of links", "ln -s b.wav a.wav && ln -s a.wav b.wav",
+       "{HOST} --output a.wav > log 2>&1; echo $? > rc", 2, "--output a.wav: a loop of links", "",
+       "test -L a.wav && test -L b.wav"},
+      {"/dev/stdout redirected to a file", "", "{HOST} --output /dev/stdout > got.wav 2> log; echo $? > rc",
+       0, "into /dev/stdout", "got.wav", "test -L /dev/stdout"},
+      {"/dev/stdout to a pipe", "", "{ {HOST} --output /dev/stdout 2> log; echo $? > rc; } | cat > got.wav",
+       0, "into /dev/stdout", "got.wav", "test -L /dev/stdout"},
+      {"a descriptor of the process by its /proc link", "",
+       "{HOST} --output /proc/self/fd/3 3> got.wav > log 2>&1; echo $? > rc", 0, "into /proc/self/fd/3",
+       "got.wav", "test -f got.wav"},
+      {"- to a pipe", "", "{ {HOST} --output - 2> log; echo $? > rc; } | cat > got.wav", 0, "into -",
+       "got.wav", "test ! -e ./-"},
+      {"- redirected to a file", "", "{HOST} --output - > got.wav 2> log; echo $? > rc", 0, "into -",
+       "got.wav", "test ! -e ./-"},
+      {"a FIFO", "mkfifo f.wav", "cat f.wav > got.wav & {HOST} --output f.wav > log 2>&1; echo $? > rc; wait",
+       0, "into f.wav", "got.wav", "test -p f.wav"},
+      {"two outputs to standard output", "",
+       "{ {HOST} --output - {MIDIOUT} /dev/stdout 2> log; echo $? > rc; } | cat > got.wav", 2,
+       "--output - and {MIDIOUT} /dev/stdout name one file", "", "test ! -s got.wav"},
+      {"- when standard output is a terminal", "",
+       "script -qec \"{HOST} --output -\" /dev/null > log 2>&1; echo $? > rc", 2,
+       "--output -: standard output is a terminal; redirect it to a file or a pipe", "", "test ! -e ./-"},
+      {"/dev/stdout when standard output is a terminal", "",
+       "script -qec \"{HOST} --output /dev/stdout\" /dev/null > log 2>&1; echo $? > rc", 2,
+       "--output /dev/stdout: standard output is a terminal", "", "test -L /dev/stdout"},
+      {"a file of mode 0600", "echo earlier > got.wav && chmod 600 got.wav",
+       "{HOST} --output got.wav > log 2>&1; echo $? > rc", 0, "into got.wav", "got.wav",
+       "test \"$(stat -c %a got.wav)\" = 600"},
+      {"a file of mode 0755", "echo earlier > got.wav && chmod 755 got.wav",
+       "{HOST} --output got.wav > log 2>&1; echo $? > rc", 0, "into got.wav", "got.wav",
+       "test \"$(stat -c %a got.wav)\" = 755"},
+      {"a file with another hard link", "echo earlier > got.wav && ln got.wav other.wav",
+       "{HOST} --output got.wav > log 2>&1; echo $? > rc", 0,
+       "got.wav: replaced by a new file; its 1 other hard link keeps the earlier contents", "got.wav",
+       "test \"$(cat other.wav)\" = earlier"},
+  };
+  for (const CHostSpelling& host : Hosts()) {
+    // The audio as a render to a new file gives it.
+    pf::testing::CTempFolder reference;
+    const std::string render = host.tool + " " + host.signal + " --allow-script-errors";
+    ASSERT_EQ(Shell(reference.Path(), render + " --output ref.wav > /dev/null 2>&1"), 0);
+    const HostCommon::CAudioData expected = AudioOf(reference / "ref.wav");
+    ASSERT_GT(expected.GetFrameCount(), 0);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(host.name) + ": " + c.name);
+      pf::testing::CTempFolder dir;
+      ASSERT_EQ(Shell(dir.Path(), *c.setup != '\0' ? c.setup : "true"), 0);
+      const int ran = Shell(dir.Path(), Replaced(c.run, {{"{HOST}", render}, {"{MIDIOUT}", host.midiOut}}));
+      KeepDevStdout();
+      ASSERT_EQ(ran, 0);
+      const std::string log = Read(dir / "log");
+      EXPECT_EQ(Read(dir / "rc"), std::to_string(c.exitCode) + "\n") << log;
+      EXPECT_NE(log.find(Replaced(c.message, {{"{MIDIOUT}", host.midiOut}})), std::string::npos) << log;
+      if (*c.audioAt != '\0') {
+        const HostCommon::CAudioData got = AudioOf(dir / c.audioAt);
+        EXPECT_EQ(got.sampleRate, expected.sampleRate);
+        EXPECT_EQ(got.GetFrameCount(), expected.GetFrameCount());
+        EXPECT_TRUE(got.channels == expected.channels);
+        EXPECT_EQ(Read(dir / c.audioAt).find("rendered"), std::string::npos);  // no summary in the audio
+      }
+      EXPECT_EQ(Shell(dir.Path(), c.check), 0) << c.check;
+      EXPECT_EQ(PartFiles(dir.Path()), std::vector<std::string>());
+    }
+  }
+}
+
+// Every file of the unit's bundle is an input, found by its folder and by
+// its device and inode: an output inside the bundle, or a hard link of one of
+// its files, is refused before the run and the bundle stays whole.
+TEST(HostOutputs, NoOutputMayNameAFileOfTheBundle) {
+  const struct {
+    const char* name;
+    std::string module;  // the module file, copied into a bundle of the test's own
+    std::string bundle;  // the bundle's name
+    std::string render;  // what follows the bundle on the command line
+  } hosts[] = {
+      {"au-host", std::string(AU_SCRIPT_ERROR_BUNDLE) + "/Contents/MacOS/ScriptError",
+       "ScriptError.component", "--input test:0.1"},
+      {"aax-host", AAX_SCRIPT_ERROR_PLUGIN, "ScriptError.aaxplugin", "render --channels 1 --signal 0.1"},
+  };
+  const std::string tools[] = {AU_HOST_TOOL, AAX_HOST_TOOL};
+  for (size_t h = 0; h < std::size(hosts); ++h) {
+    const auto& host = hosts[h];
+    for (const char* output : {"{BUNDLE}/Contents/Resources/dsp-scripts/default.cxx",
+                               "{BUNDLE}/Contents/Info.plist", "{DIR}/linked.cxx"}) {
+      SCOPED_TRACE(std::string(host.name) + ": " + output);
+      pf::testing::CTempFolder dir;
+      const std::string bundle = dir / host.bundle;
+      const std::string script =
+          dir.File(host.bundle + "/Contents/Resources/dsp-scripts/default.cxx", "void f(){}");
+      dir.File(host.bundle + "/Contents/Info.plist", "<plist/>");
+      dir.Folder(host.bundle + "/Contents/MacOS");
+      std::filesystem::copy_file(host.module, bundle + "/Contents/MacOS/ScriptError");
+      if (h == 0)
+        std::filesystem::copy_file(std::string(AU_SCRIPT_ERROR_BUNDLE) + "/Contents/Info.plist",
+                                   bundle + "/Contents/Info.plist",
+                                   std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::create_hard_link(script, dir / "linked.cxx");
+      const std::string plist = Read(bundle + "/Contents/Info.plist");
+      const std::string path = Replaced(output, {{"{BUNDLE}", bundle}, {"{DIR}", dir.Path()}});
+      CChild run(tools[h] + " " + bundle + " " + host.render + " --allow-script-errors --output " +
+                 (dir / "out.wav") + " --midi-out " + path);
+      const int status = run.Wait();
+      ASSERT_TRUE(WIFEXITED(status)) << run.Text();
+      EXPECT_EQ(WEXITSTATUS(status), HostCommon::kExitUsage) << run.Text();
+      EXPECT_NE(run.Text().find("--midi-out " + path), std::string::npos) << run.Text();
+      EXPECT_NE(run.Text().find("an output cannot replace what the run reads"), std::string::npos)
+          << run.Text();
+      EXPECT_EQ(Read(script), "void f(){}");
+      EXPECT_EQ(Read(bundle + "/Contents/Info.plist"), plist);
+      EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+    }
+  }
+}
+
+// A signal at any moment of a run ends it with 128 plus its number, leaves no
+// part file, and says exactly which outputs were written and which were not:
+// during the render, between a part's creation and its record (none written),
+// during the commit or after it (all written: the commit is never cut short),
+// during a commit whose second rename fails (the first written, the second
+// not). The tools stop themselves at a moment for the test to signal them.
+TEST(HostOutputs, ASignalAtAnyMomentSaysWhatWasWrittenAndLeavesNoPart) {
+  const struct {
+    const char* moment;
+    const char* pause;    // where the tool stops ("": a long render, signalled as it renders)
+    bool breakMidi;       // the MIDI output's place becomes a folder while the tool is stopped
+    const char* message;  // after "interrupted (SIGNAL)"; {OUT} and {MIDI} the outputs
+    bool audioWritten;
+    bool midiWritten;
+  } cases[] = {
+      {"during the render", "", false, ": nothing was written; the earlier files stay as they were", false,
+       false},
+      {"between a part's creation and its record", "part", false,
+       ": nothing was written; the earlier files stay as they were", false, false},
+      {"during the commit", "commit", false, " once the outputs were written: {OUT}, {MIDI}", true, true},
+      {"during a commit whose second rename fails", "commit", true,
+       ": written: {OUT}; not written, the earlier files stay as they were: {MIDI}", true, false},
+      {"after the commit", "committed", false, " once the outputs were written: {OUT}, {MIDI}", true, true},
+  };
+  const struct {
+    int number;
+    const char* name;
+  } signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+  for (const CHostSpelling& host : Hosts()) {
+    for (const auto& c : cases) {
+      for (const auto& signal : signals) {
+        SCOPED_TRACE(std::string(host.name) + ": " + signal.name + " " + c.moment);
+        pf::testing::CTempFolder dir;
+        const std::string out = dir.File("out.wav", "earlier audio");
+        const std::string midi = dir.File("midi.txt", "earlier MIDI");
+        std::string render = host.signal;
+        // Blocks of one frame: a render of an hour that takes far longer than the test, so
+        // that a signal before the commit is taken long before it.
+        if (std::string(c.pause) == "" || std::string(c.pause) == "part")
+          render.replace(render.find("0.1"), 3, "3600 --rate 8000 --block 1");
+        CChild run(std::string("env OMBER_TEST_OUTPUT_PAUSE=") + c.pause + " " + host.tool + " " + render +
+                   " --allow-script-errors --output " + out + " --midi-out " + midi);
+        if (*c.pause == '\0') {
+          ASSERT_TRUE(run.WaitFor("rendering: ")) << run.Text();
+        } else {
+          ASSERT_TRUE(run.WaitFor(std::string(host.name) + ": test pause: " + c.pause)) << run.Text();
+          ASSERT_TRUE(run.WaitStopped()) << run.Text();
+          if (c.breakMidi) {
+            std::filesystem::remove(midi);
+            dir.Folder("midi.txt/inside");
+          }
+        }
+        run.Signal(signal.number);
+        run.Signal(SIGCONT);
+        const int status = run.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << run.Text();
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal.number) << run.Text();
+        const std::string message = std::string(host.name) + ": interrupted (" + signal.name + ")" +
+                                    Replaced(c.message, {{"{OUT}", out}, {"{MIDI}", midi}});
+        EXPECT_NE(run.Text().find(message), std::string::npos) << run.Text();
+        EXPECT_EQ(Read(out).rfind("RIFF", 0) == 0, c.audioWritten);
+        if (c.audioWritten) {
+          EXPECT_GT(AudioOf(out).GetFrameCount(), 0);
+        } else {
+          EXPECT_EQ(Read(out), "earlier audio");
+        }
+        if (!c.breakMidi) {
+          EXPECT_EQ(Read(midi), c.midiWritten ? "" : "earlier MIDI");  // the unit sends no MIDI
+        }
+        EXPECT_EQ(PartFiles(dir.Path()), std::vector<std::string>());
+      }
+    }
+  }
+}
+
+// A part's data is on disk before it is renamed over the earlier file, and
+// the rename is on disk before the run says it is done (its folder flushed
+// after it), as the system calls of a run show them.
+TEST(HostOutputs, EachPartIsOnDiskBeforeItsRenameAndItsFolderAfterIt) {
+  if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot run here";
+  for (const CHostSpelling& host : Hosts()) {
+    SCOPED_TRACE(host.name);
+    pf::testing::CTempFolder dir;
+    dir.File("out.wav", "earlier audio");
+    dir.File("midi.txt", "earlier MIDI");
+    const std::string trace = dir / "trace.txt";
+    // Leak checking (a sanitized build) does not work under strace.
+    ASSERT_EQ(
+        Shell(dir.Path(), "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o " + trace +
+                              " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 " + host.tool +
+                              " " + host.signal + " --quiet --allow-script-errors --output out.wav " +
+                              host.midiOut + " midi.txt > log 2>&1"),
+        0)
+        << Read(dir / "log");
+    // The calls of the trace, without their process ids.
+    std::vector<std::string> calls;
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);)
+      calls.push_back(line.substr(std::min(line.find_first_not_of("0123456789 "), line.size())));
+    int renames = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const size_t quote = calls[i].find("rename(\"");
+      if (quote == std::string::npos) continue;
+      ++renames;
+      const std::string part = calls[i].substr(quote + 8, calls[i].find('"', quote + 8) - quote - 8);
+      SCOPED_TRACE(part);
+      EXPECT_NE(part.find(".part"), std::string::npos);
+      // Its creation, then a flush of that descriptor before the rename.
+      std::string descriptor;
+      bool flushed = false;
+      for (size_t j = 0; j < i; ++j) {
+        if (calls[j].find("\"" + part + "\"") != std::string::npos &&
+            calls[j].find("O_EXCL") != std::string::npos)
+          descriptor = calls[j].substr(calls[j].rfind("= ") + 2);
+        else if (!descriptor.empty() && calls[j].rfind("fsync(" + descriptor + ")", 0) == 0)
+          flushed = true;
+      }
+      EXPECT_TRUE(flushed) << "no fsync of the part before its rename";
+      // The folder opened and flushed after it.
+      bool folderFlushed = false;
+      std::string folder;
+      for (size_t j = i + 1; j < calls.size() && !folderFlushed; ++j) {
+        if (calls[j].find("O_DIRECTORY") != std::string::npos && calls[j].find("= -") == std::string::npos)
+          folder = calls[j].substr(calls[j].rfind("= ") + 2);
+        else if (!folder.empty() && calls[j].rfind("fsync(" + folder + ")", 0) == 0)
+          folderFlushed = true;
+      }
+      EXPECT_TRUE(folderFlushed) << "no fsync of the folder after the rename";
+    }
+    EXPECT_EQ(renames, 2);
   }
 }
