@@ -3,6 +3,7 @@
 #include <Omber/AngelScriptEngine/ScriptBuilder.h>
 #include <Omber/AngelScriptEngine/ScriptMath.h>
 #include <Omber/AngelScriptEngine/ScriptStringFormat.h>
+#include <Omber/AngelScriptEngine/ScriptTextBounds.h>
 #include <Omber/AngelScriptEngine/ScriptUTF8.h>
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 #include <Omber/Core/MessageLog.h>
@@ -421,7 +422,8 @@ int CASEngine::IncludeCallback(const char* include, const char* from, AngelScrip
       return -1;
     }
   }
-  return builder->AddSectionFromFile(path.c_str());
+  // Through the framework's builder, which bounds the file's text before it reads it.
+  return static_cast<CScriptBuilder*>(builder)->AddSectionFromFile(path.c_str());
 }
 
 bool CASEngine::CompileModule(Core::IMessageLog* log) {
@@ -435,8 +437,12 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   std::vector<std::pair<int, std::string>> held;
   heldMessages_ = &held;
   charge_->TakeRefusal();
-  const int r = builder_->BuildModule();
+  const int r = StartWorkCompile() ? builder_->BuildModule() : -1;
   heldMessages_ = nullptr;
+  if (!EndWorkCompile()) {
+    for (const auto& [type, text] : held) Log(type, text.c_str());
+    return false;
+  }
   if (charge_->TakeRefusal()) {
     for (const auto& [type, text] : held) Log(type, text.c_str());
     Log(Core::IMessageLog::kError,
@@ -503,20 +509,48 @@ bool CASEngine::InitialiseGlobals() {
   return false;
 }
 
+bool CASEngine::StartWorkCompile() {
+  Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
+  if (work == nullptr || work->CheckDeadlineNow()) return true;
+  if (work->TakeReport())
+    Log(Core::IMessageLog::kError, ("Error: Script not compiled: " + work->DescribeDeadline()).c_str());
+  return false;
+}
+
+bool CASEngine::EndWorkCompile() {
+  return StartWorkCompile();
+}
+
 asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId, const char* sectionName,
                                                    int lineOffset) {
   if (!code || !CheckModule()) return nullptr;
+  const char* section = sectionName && *sectionName ? sectionName : kLocalScript;
+  const std::size_t length = std::strlen(code);
   std::string text = typeId == asTYPEID_VOID ? "void" : engine_->GetTypeDeclaration(typeId, true);
   text += " _LocalScript_() {\n";
-  text += code;
-  text += "\n;}";
+  const std::size_t head = text.size();
+  CScriptTextBounds::SRefusal refusal;
+  if (CScriptTextBounds::CheckSize(head + length, refusal)) {
+    text += code;
+    text += "\n;}";
+    CScriptTextBounds::Check(text, refusal);
+  }
+  if (!refusal.reason.empty()) {
+    // Rows as the compiler would give them: the code's own, after the line of the function's head.
+    const int row = refusal.row > 1 ? refusal.row - 1 + lineOffset : 0;
+    const int column = refusal.row > 1 ? refusal.column : 0;
+    Log(Core::IMessageLog::kError,
+        ("Error: " + CScriptTextBounds::Describe(refusal) + Location(section, row, column)).c_str());
+    return nullptr;
+  }
+  if (!StartWorkCompile()) return nullptr;
   // An object result's type must stay alive while the function compiles.
   asITypeInfo* resultType = typeId == asTYPEID_VOID ? nullptr : engine_->GetTypeInfoById(typeId);
   if (resultType) resultType->AddRef();
   asIScriptFunction* function = nullptr;
-  int r = module_->CompileFunction(sectionName && *sectionName ? sectionName : kLocalScript, text.c_str(),
-                                   lineOffset - 1, 0, &function);
+  int r = module_->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function);
   if (resultType) resultType->Release();
+  if (!EndWorkCompile()) r = -1;
   if (r < 0) {
     if (function) function->Release();
     return nullptr;

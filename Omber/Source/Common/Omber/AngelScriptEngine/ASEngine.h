@@ -226,6 +226,13 @@ class CASEngine {
   bool StartBurst(std::chrono::nanoseconds& wanted);
   void EndBurstRun();
   bool InitialiseGlobals();
+  // A compile is one native call that no watchdog reaches: one made for a
+  // stretch of work (a skin's load, a piece of its later work) is not started
+  // once that work is past its deadline (false, with an Error once for the
+  // work), and its time is charged to the work as soon as it ends (false when
+  // that passed the deadline).
+  bool StartWorkCompile();
+  bool EndWorkCompile();
   // The text naming the memory limit that refused an allocation.
   std::string MemoryLimitText() const;
   // What the process may grow by during one run: the memory the account
