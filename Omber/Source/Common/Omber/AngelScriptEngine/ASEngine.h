@@ -2,6 +2,7 @@
 
 #include <Omber/AngelScriptEngine/ASScript.h>
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
+#include <Omber/AngelScriptEngine/ScriptCoreShare.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/AngelScriptEngine/ScriptWatchdog.h>
 #include <Omber/Core/MemoryAccount.h>
@@ -100,6 +101,18 @@ class CASEngine {
   // (the default) turns it off. Times are read from the clock of
   // SetTimeBudget, twice per outermost run.
   void SetBurstBudget(std::chrono::nanoseconds budget);
+
+  // Bounds the runs of the burst budget to a share of a core
+  // (CScriptCoreShare::kPercent): each outermost run is charged its thread's
+  // processor time, a rest gives back only share / (1 - share) of its length
+  // (a run of 10 ms is paid back by 30 ms of rest at 25 %), and the runs of
+  // any second take at most the share of it together. A run that starts
+  // with the share of the last second taken is not run (an Error says so,
+  // once until runs start again); one that starts with part of it left gets
+  // that part as its time budget. Runs made for the work that is current on
+  // the calling thread now (a skin's load) are neither bounded nor charged by
+  // the share. Off by default; no effect without a burst budget.
+  void SetCoreShare(bool bounded);
 
   // The ceiling of this wrapper's script heap: what the script library and
   // its array add-on allocate for this wrapper's work (compiling, building,
@@ -301,6 +314,16 @@ class CASEngine {
   std::uint64_t runStart_ = 0;
   std::chrono::nanoseconds armedBudget_{0};
   bool burstRefusalLogged_ = false;
+  // The share of a core (SetCoreShare): whether it bounds the runs, the work
+  // it leaves alone, the current run's processor clock at its start, and
+  // whether the share cut the current run's budget or refused runs.
+  bool coreShareBounded_ = false;
+  std::weak_ptr<Core::CWorkBudget> shareExempt_;
+  CScriptCoreShare coreShare_;
+  bool shareRun_ = false;
+  long long runProcessorStart_ = 0;
+  bool shareCut_ = false;
+  bool shareRefusalLogged_ = false;
   // The work budget that cut the armed budget of the current run, or null.
   Core::CWorkBudget* workCut_ = nullptr;
 };
