@@ -87,7 +87,7 @@ TEST_F(ASImpl, AScriptPastTheCompilersBoundsFailsItsLoad) {
   } cases[] = {
       {"nested", "double x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + ";",
        "deeper than 128 levels"},
-      {"locals", "void processBlock(BlockData& data) {\n" + locals + "}", "declares more than 512 variables"},
+      {"locals", "void processBlock(BlockData& data) {\n" + locals + "}", "declares more than 256 variables"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

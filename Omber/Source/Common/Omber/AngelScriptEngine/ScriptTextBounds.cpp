@@ -306,7 +306,10 @@ class CScan {
     }
     if (token.kind == EToken::kName) {
       // A name right after a type declares it (int a, Foo@ b, array<int> c, int[] d).
-      if (afterType) {
+      // Outside a function, a name followed by "(" is a function's: its body counts as a member.
+      const bool function = t + 1 < tokens.size() && tokens[t + 1].kind == EToken::kPunct &&
+                            tokens[t + 1].punct == '(' && InnermostFunction() == nullptr;
+      if (afterType && !function) {
         level.declaring = true;
         return Declare();
       }

@@ -37,7 +37,7 @@ class CScriptTextBounds {
   static constexpr std::size_t kMaxTextBytes = 128 * 1024;
   static constexpr int kMaxNesting = 128;
   static constexpr int kMaxTemplateNesting = 8;
-  static constexpr int kMaxFunctionVariables = 512;
+  static constexpr int kMaxFunctionVariables = 256;
   static constexpr int kMaxVariables = 8192;
   static constexpr int kMaxFunctions = 2048;
   static constexpr int kMaxClassMembers = 512;

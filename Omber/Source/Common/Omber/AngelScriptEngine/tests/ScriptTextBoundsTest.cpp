@@ -70,11 +70,11 @@ std::vector<SText> Bodies() {
       {"a long text", "int x = " + std::string(600000, '(') + "1" + std::string(600000, ')') + ";",
        "longer than 128 KiB"},
       {"many variables", Body(5000, [](int i) { return "int a" + std::to_string(i) + " = 1;\n"; }),
-       "a function declares more than 512 variables"},
+       "a function declares more than 256 variables"},
       {"a list of many variables",
        "int a0" + Body(5000, [](int i) { return ",a" + std::to_string(i + 1); }) + ";",
-       "a function declares more than 512 variables"},
-      {"variables within the bound", Body(500, [](int i) { return "string s" + std::to_string(i) + ";\n"; }),
+       "a function declares more than 256 variables"},
+      {"variables within the bound", Body(250, [](int i) { return "string s" + std::to_string(i) + ";\n"; }),
        nullptr},
       {"text in strings and comments",
        "string s = \"" + std::string(3000, '(') + "\"; /* " + std::string(3000, '{') + " */ // " +
@@ -185,6 +185,14 @@ TEST_F(ScriptTextBoundsTest, AModulesSectionsShareItsBounds) {
   log_.Clear();
   ASSERT_TRUE(engine_.NewModule("n", nullptr));
   EXPECT_TRUE(engine_.AddCodeSectionFromString("b", more.c_str(), nullptr)) << log_.All();
+  EXPECT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+
+  log_.Clear();
+  const std::string full = "class F {\n" +
+                           Body(256, [](int i) { return "int m" + std::to_string(i) + ";\n"; }) +
+                           Body(256, [](int i) { return "void f" + std::to_string(i) + "() {}\n"; }) + "}\n";
+  ASSERT_TRUE(engine_.NewModule("f", nullptr));
+  EXPECT_TRUE(engine_.AddCodeSectionFromString("f", full.c_str(), nullptr)) << log_.All();
   EXPECT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
 
   log_.Clear();

@@ -77,7 +77,7 @@ TEST_P(SkinModelBuildTest, ScriptTextPastTheCompilersBoundsFailsTheBuild) {
   } const cases[] = {
       {"nested SCRIPT", "<SCRIPT script=\"" + nested + "\"/>", "deeper than 128 levels"},
       {"costly SCRIPT", "<SCRIPT script=\"void f() { " + locals + "}\"/>",
-       "declares more than 512 variables"},
+       "declares more than 256 variables"},
       {"nested trigger",
        "<PARAM id=\"p\" min=\"0\" max=\"1\" default=\"0\"/>"
        "<ACTION_TRIGGER event_id=\"p.value_changed\" script=\"" +
