@@ -41,6 +41,14 @@ class CScriptBuilder;
 // thread. Nothing here is real-time safe: compiling and running scripts
 // allocates. The time budget (SetTimeBudget) is what bounds a run.
 //
+// Compiles: no text reaches the compiler unchecked. A module's sections
+// (each included file too) are checked together, and a snippet (CompileScript,
+// exec, eval, compile, compileEval) on its own, against CScriptTextBounds: text
+// nested past its bound (which would overflow the compiler's stack) or too
+// costly to compile fails with "Error: Script not compiled: <the bound>" and
+// its place. A compile made for a stretch of work (Core::CWorkBudget) does not
+// start once that work is past its deadline and is charged to it.
+//
 // Life cycle: SetDefaultLog and the options, Initialize, registrations through
 // GetEngine (before the module is compiled), code sections, CompileModule,
 // then compiling and running snippets; Cleanup or destruction at the end.
