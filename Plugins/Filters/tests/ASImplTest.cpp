@@ -74,6 +74,30 @@ TEST_F(ASImpl, ACompileErrorFailsTheLoadAndLeavesDefaultDeclarations) {
   EXPECT_EQ(impl_->GetInputParamsCount(), 0);
 }
 
+// A DSP script nested past the compiler's bounds (its stack would overflow) or
+// too costly to compile fails its load with the bound named, and the next
+// script loads.
+TEST_F(ASImpl, AScriptPastTheCompilersBoundsFailsItsLoad) {
+  std::string locals;
+  for (int i = 0; i < 5000; ++i) locals += "double a" + std::to_string(i) + " = 1;\n";
+  const struct {
+    const char* name;
+    std::string script;
+    const char* reason;
+  } cases[] = {
+      {"nested", "double x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + ";",
+       "deeper than 128 levels"},
+      {"locals", "void processBlock(BlockData& data) {\n" + locals + "}", "declares more than 256 variables"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.lines.clear();
+    EXPECT_FALSE(Load(c.script));
+    EXPECT_NE(log_.All().find(c.reason), std::string::npos) << log_.All();
+  }
+  EXPECT_TRUE(Load("void processBlock(BlockData& data) {}")) << log_.All();
+}
+
 TEST_F(ASImpl, AScriptStuckInALoopIsAbortedAndTheEngineStaysUsable) {
   ASSERT_TRUE(Load(R"(
     array<double> inputParameters(1);

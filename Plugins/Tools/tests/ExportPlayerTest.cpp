@@ -175,6 +175,33 @@ TEST_F(ExportPlayer, EveryPlatformTheHelpNamesIsExported) {
   EXPECT_NE(help.find("aax.mac"), std::string::npos);
 }
 
+// Script text that would overflow the compiler's stack, or cost it more than
+// the check's time, is refused by the check, which says why and exports nothing.
+TEST_F(ExportPlayer, RefusesAScriptTooDeepOrTooCostlyToCompile) {
+  std::string locals;
+  for (int i = 0; i < 50000; ++i) locals += "int a" + std::to_string(i) + " = 1;\n";
+  const struct {
+    const char* name;
+    std::string script;
+    const char* reason;
+  } cases[] = {
+      {"nested", "double x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + ";\n",
+       "deeper than 128 levels"},
+      {"locals", "void processBlock(BlockData& data) {\n" + locals + "}\n", "longer than 128 KiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = dir_.File(std::string(c.name) + ".cxx", c.script);
+    const std::string target = dir_ / (std::string(c.name) + ".component");
+    EXPECT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --script " + script + " --executable " +
+                     AU_PLAYER_MODULE + " " + target),
+              1)
+        << Log();
+    EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(target));
+  }
+}
+
 // A project whose script runs forever while it loads.
 struct SLoopingScript {
   const char* name;

@@ -3,6 +3,7 @@
 #include <Omber/AngelScriptEngine/ScriptBuilder.h>
 #include <Omber/AngelScriptEngine/ScriptMath.h>
 #include <Omber/AngelScriptEngine/ScriptStringFormat.h>
+#include <Omber/AngelScriptEngine/ScriptTextBounds.h>
 #include <Omber/AngelScriptEngine/ScriptUTF8.h>
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 #include <Omber/Core/MessageLog.h>
@@ -237,6 +238,14 @@ void CASEngine::SetBurstBudget(std::chrono::nanoseconds budget) {
   burstRefusalLogged_ = false;
 }
 
+void CASEngine::SetCoreShare(bool bounded) {
+  coreShareBounded_ = bounded;
+  Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
+  shareExempt_ = bounded && work != nullptr ? work->weak_from_this() : std::weak_ptr<Core::CWorkBudget>();
+  coreShare_ = CScriptCoreShare();
+  shareRefusalLogged_ = false;
+}
+
 void CASEngine::SetDefaultLog(Core::IMessageLog* log) {
   currentLog_ = log;
 }
@@ -421,7 +430,8 @@ int CASEngine::IncludeCallback(const char* include, const char* from, AngelScrip
       return -1;
     }
   }
-  return builder->AddSectionFromFile(path.c_str());
+  // Through the framework's builder, which bounds the file's text before it reads it.
+  return static_cast<CScriptBuilder*>(builder)->AddSectionFromFile(path.c_str());
 }
 
 bool CASEngine::CompileModule(Core::IMessageLog* log) {
@@ -435,8 +445,12 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   std::vector<std::pair<int, std::string>> held;
   heldMessages_ = &held;
   charge_->TakeRefusal();
-  const int r = builder_->BuildModule();
+  const int r = StartWorkCompile() ? builder_->BuildModule() : -1;
   heldMessages_ = nullptr;
+  if (!EndWorkCompile()) {
+    for (const auto& [type, text] : held) Log(type, text.c_str());
+    return false;
+  }
   if (charge_->TakeRefusal()) {
     for (const auto& [type, text] : held) Log(type, text.c_str());
     Log(Core::IMessageLog::kError,
@@ -503,20 +517,48 @@ bool CASEngine::InitialiseGlobals() {
   return false;
 }
 
+bool CASEngine::StartWorkCompile() {
+  Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
+  if (work == nullptr || work->CheckDeadlineNow()) return true;
+  if (work->TakeReport())
+    Log(Core::IMessageLog::kError, ("Error: Script not compiled: " + work->DescribeDeadline()).c_str());
+  return false;
+}
+
+bool CASEngine::EndWorkCompile() {
+  return StartWorkCompile();
+}
+
 asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId, const char* sectionName,
                                                    int lineOffset) {
   if (!code || !CheckModule()) return nullptr;
+  const char* section = sectionName && *sectionName ? sectionName : kLocalScript;
+  const std::size_t length = std::strlen(code);
   std::string text = typeId == asTYPEID_VOID ? "void" : engine_->GetTypeDeclaration(typeId, true);
   text += " _LocalScript_() {\n";
-  text += code;
-  text += "\n;}";
+  const std::size_t head = text.size();
+  CScriptTextBounds::SRefusal refusal;
+  if (CScriptTextBounds::CheckSize(head + length, refusal)) {
+    text += code;
+    text += "\n;}";
+    CScriptTextBounds::Check(text, refusal);
+  }
+  if (!refusal.reason.empty()) {
+    // Rows as the compiler would give them: the code's own, after the line of the function's head.
+    const int row = refusal.row > 1 ? refusal.row - 1 + lineOffset : 0;
+    const int column = refusal.row > 1 ? refusal.column : 0;
+    Log(Core::IMessageLog::kError,
+        ("Error: " + CScriptTextBounds::Describe(refusal) + Location(section, row, column)).c_str());
+    return nullptr;
+  }
+  if (!StartWorkCompile()) return nullptr;
   // An object result's type must stay alive while the function compiles.
   asITypeInfo* resultType = typeId == asTYPEID_VOID ? nullptr : engine_->GetTypeInfoById(typeId);
   if (resultType) resultType->AddRef();
   asIScriptFunction* function = nullptr;
-  int r = module_->CompileFunction(sectionName && *sectionName ? sectionName : kLocalScript, text.c_str(),
-                                   lineOffset - 1, 0, &function);
+  int r = module_->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function);
   if (resultType) resultType->Release();
+  if (!EndWorkCompile()) r = -1;
   if (r < 0) {
     if (function) function->Release();
     return nullptr;
@@ -614,7 +656,12 @@ int CASEngine::RunPrepared() {
     context_->Unprepare();
     r = asEXECUTION_ABORTED;
     char text[200];
-    if (armedBudget_ < timeBudget_ || (timeBudget_.count() == 0 && armedBudget_.count() > 0))
+    if (shareCut_)
+      std::snprintf(
+          text, sizeof(text),
+          "Error: Script aborted: the scripts took their share of %d %% of a core over the last second",
+          CScriptCoreShare::kPercent);
+    else if (armedBudget_ < timeBudget_ || (timeBudget_.count() == 0 && armedBudget_.count() > 0))
       std::snprintf(
           text, sizeof(text),
           "Error: Script aborted: the scripts ran longer than their budget of %lld us for one burst "
@@ -667,8 +714,19 @@ bool CASEngine::StartBurstRun() {
 
 bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
   const std::uint64_t now = clock_ ? clock_() : CScriptWatchdog::SteadyNanoseconds();
+  shareRun_ = false;
+  shareCut_ = false;
+  if (coreShareBounded_) {
+    Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
+    const std::shared_ptr<Core::CWorkBudget> exempt = shareExempt_.lock();
+    shareRun_ = work == nullptr || work != exempt.get();
+  }
   if (lastRunEnd_ != 0) {
-    const std::uint64_t rest = now > lastRunEnd_ ? now - lastRunEnd_ : 0;
+    std::uint64_t rest = now > lastRunEnd_ ? now - lastRunEnd_ : 0;
+    // Under a share of a core, a rest pays back share / (1 - share) of its length.
+    if (coreShareBounded_)
+      rest =
+          rest / (100 - CScriptCoreShare::kPercent) * static_cast<std::uint64_t>(CScriptCoreShare::kPercent);
     burstSpent_ = rest >= burstSpent_ ? 0 : burstSpent_ - rest;
     // The rest is taken off once.
     lastRunEnd_ = now;
@@ -677,27 +735,59 @@ bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
   if (burstSpent_ >= budget) {
     if (!burstRefusalLogged_) {
       burstRefusalLogged_ = true;
-      char text[240];
+      char text[300];
       std::snprintf(
           text, sizeof(text),
           "Error: Script not run: the scripts ran %lld us with no rest, their budget for one burst of "
-          "work; further runs are refused until the thread has rested",
-          static_cast<long long>(burstBudget_.count() / 1000));
+          "work; further runs are refused until the thread has rested%s",
+          static_cast<long long>(burstBudget_.count() / 1000),
+          coreShareBounded_ ? " three times as long" : "");
       Log(Core::IMessageLog::kError, text);
     }
     return false;
   }
+  std::uint64_t left = budget - burstSpent_;
+  if (shareRun_) {
+    const std::uint64_t available = coreShare_.GetAvailable(now);
+    if (available == 0) {
+      if (!shareRefusalLogged_) {
+        shareRefusalLogged_ = true;
+        Log(Core::IMessageLog::kError, ("Error: Script not run: the scripts took their share of " +
+                                        std::to_string(CScriptCoreShare::kPercent) +
+                                        " % of a core over the last second; further runs wait until it frees")
+                                           .c_str());
+      }
+      return false;
+    }
+    if (available < left) {
+      left = available;
+      shareCut_ = true;
+    }
+  }
   burstRefusalLogged_ = false;
-  const std::chrono::nanoseconds left(static_cast<long long>(budget - burstSpent_));
-  if (timeBudget_.count() == 0 || left < timeBudget_) wanted = left;
+  shareRefusalLogged_ = false;
+  const std::chrono::nanoseconds leftTime(static_cast<long long>(left));
+  if (timeBudget_.count() == 0 || leftTime < timeBudget_) {
+    wanted = leftTime;
+  } else {
+    shareCut_ = false;
+  }
   runStart_ = now;
+  if (coreShareBounded_) runProcessorStart_ = Core::CWorkBudget::ReadThreadClock();
   return true;
 }
 
 void CASEngine::EndBurstRun() {
   if (burstBudget_.count() <= 0) return;
   const std::uint64_t now = clock_ ? clock_() : CScriptWatchdog::SteadyNanoseconds();
-  burstSpent_ += now > runStart_ ? now - runStart_ : 0;
+  std::uint64_t spent = now > runStart_ ? now - runStart_ : 0;
+  if (coreShareBounded_) {
+    // The share counts what the thread really ran, not the time it waited for a processor.
+    const long long processor = Core::CWorkBudget::ReadThreadClock() - runProcessorStart_;
+    spent = processor > 0 ? static_cast<std::uint64_t>(processor) : 0;
+    if (shareRun_) coreShare_.Charge(now, spent);
+  }
+  burstSpent_ += spent;
   lastRunEnd_ = now;
 }
 

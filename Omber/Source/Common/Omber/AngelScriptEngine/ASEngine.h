@@ -2,6 +2,7 @@
 
 #include <Omber/AngelScriptEngine/ASScript.h>
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
+#include <Omber/AngelScriptEngine/ScriptCoreShare.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/AngelScriptEngine/ScriptWatchdog.h>
 #include <Omber/Core/MemoryAccount.h>
@@ -39,6 +40,14 @@ class CScriptBuilder;
 // thread, a skin model's thread); Cleanup and destruction happen on that
 // thread. Nothing here is real-time safe: compiling and running scripts
 // allocates. The time budget (SetTimeBudget) is what bounds a run.
+//
+// Compiles: no text reaches the compiler unchecked. A module's sections
+// (each included file too) are checked together, and a snippet (CompileScript,
+// exec, eval, compile, compileEval) on its own, against CScriptTextBounds: text
+// nested past its bound (which would overflow the compiler's stack) or too
+// costly to compile fails with "Error: Script not compiled: <the bound>" and
+// its place. A compile made for a stretch of work (Core::CWorkBudget) does not
+// start once that work is past its deadline and is charged to it.
 //
 // Life cycle: SetDefaultLog and the options, Initialize, registrations through
 // GetEngine (before the module is compiled), code sections, CompileModule,
@@ -100,6 +109,18 @@ class CASEngine {
   // (the default) turns it off. Times are read from the clock of
   // SetTimeBudget, twice per outermost run.
   void SetBurstBudget(std::chrono::nanoseconds budget);
+
+  // Bounds the runs of the burst budget to a share of a core
+  // (CScriptCoreShare::kPercent): each outermost run is charged its thread's
+  // processor time, a rest gives back only share / (1 - share) of its length
+  // (a run of 10 ms is paid back by 30 ms of rest at 25 %), and the runs of
+  // any second take at most the share of it together. A run that starts
+  // with the share of the last second taken is not run (an Error says so,
+  // once until runs start again); one that starts with part of it left gets
+  // that part as its time budget. Runs made for the work that is current on
+  // the calling thread now (a skin's load) are neither bounded nor charged by
+  // the share. Off by default; no effect without a burst budget.
+  void SetCoreShare(bool bounded);
 
   // The ceiling of this wrapper's script heap: what the script library and
   // its array add-on allocate for this wrapper's work (compiling, building,
@@ -226,6 +247,13 @@ class CASEngine {
   bool StartBurst(std::chrono::nanoseconds& wanted);
   void EndBurstRun();
   bool InitialiseGlobals();
+  // A compile is one native call that no watchdog reaches: one made for a
+  // stretch of work (a skin's load, a piece of its later work) is not started
+  // once that work is past its deadline (false, with an Error once for the
+  // work), and its time is charged to the work as soon as it ends (false when
+  // that passed the deadline).
+  bool StartWorkCompile();
+  bool EndWorkCompile();
   // The text naming the memory limit that refused an allocation.
   std::string MemoryLimitText() const;
   // What the process may grow by during one run: the memory the account
@@ -294,6 +322,16 @@ class CASEngine {
   std::uint64_t runStart_ = 0;
   std::chrono::nanoseconds armedBudget_{0};
   bool burstRefusalLogged_ = false;
+  // The share of a core (SetCoreShare): whether it bounds the runs, the work
+  // it leaves alone, the current run's processor clock at its start, and
+  // whether the share cut the current run's budget or refused runs.
+  bool coreShareBounded_ = false;
+  std::weak_ptr<Core::CWorkBudget> shareExempt_;
+  CScriptCoreShare coreShare_;
+  bool shareRun_ = false;
+  long long runProcessorStart_ = 0;
+  bool shareCut_ = false;
+  bool shareRefusalLogged_ = false;
   // The work budget that cut the armed budget of the current run, or null.
   Core::CWorkBudget* workCut_ = nullptr;
 };

@@ -1,13 +1,20 @@
 #include <Omber/AngelScriptEngine/ScriptBuilder.h>
 
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
 using namespace AngelScript;
 
 namespace Omber::AngelScriptEngine {
 
 // The SDK's builder hands each pre-processed section to its module's
-// AddScriptSection and has no hook of its own. While a callback is set, the
-// builder's module is this stand-in: it passes the sections to the callback
-// and everything else to the real module.
+// AddScriptSection and has no hook of its own. While a section (with its
+// includes) is added, the builder's module is this stand-in: it checks each
+// section against the module's text bounds, then passes it to the callback
+// when one is set or else to the real module, and everything else to the
+// real module.
 class CScriptBuilder::CPreproModule final : public asIScriptModule {
  public:
   CPreproModule(asIScriptModule* real, CScriptBuilder& builder) : real_(real), builder_(builder) {}
@@ -18,6 +25,11 @@ class CScriptBuilder::CPreproModule final : public asIScriptModule {
     // After a refusal the rest of the section's includes still pass through
     // the SDK's code; they are not handed on.
     if (result_ < 0) return result_;
+    if (!builder_.CheckSection(name, code, codeLength)) {
+      result_ = -1;
+      return result_;
+    }
+    if (!builder_.preproCallback_) return real_->AddScriptSection(name, code, codeLength, lineOffset);
     std::string text = codeLength ? std::string(code, codeLength) : std::string(code ? code : "");
     int r = builder_.preproCallback_(text.c_str(), name, lineOffset, &builder_, builder_.preproParam_);
     if (r < 0) result_ = r;
@@ -116,14 +128,40 @@ void CScriptBuilder::SetPreproCallback(PREPROCALLBACK_t callback, void* userPara
   preproParam_ = callback ? userParam : nullptr;
 }
 
+int CScriptBuilder::StartNewModule(asIScriptEngine* inEngine, const char* moduleName) {
+  bounds_.Reset();
+  return AngelScript::CScriptBuilder::StartNewModule(inEngine, moduleName);
+}
+
+bool CScriptBuilder::Refuse(const char* section, const CScriptTextBounds::SRefusal& refusal) {
+  engine->WriteMessage(section ? section : "", refusal.row, refusal.column, asMSGTYPE_ERROR,
+                       CScriptTextBounds::Describe(refusal).c_str());
+  return false;
+}
+
+bool CScriptBuilder::CheckSection(const char* section, const char* code, size_t length) {
+  CScriptTextBounds::SRefusal refusal;
+  const std::string_view text(code ? code : "", code && length == 0 ? std::strlen(code) : length);
+  return bounds_.Add(text, refusal) || Refuse(section, refusal);
+}
+
+bool CScriptBuilder::CheckSize(const char* section, size_t length) {
+  CScriptTextBounds::SRefusal refusal;
+  return CScriptTextBounds::CheckSize(length, refusal) || Refuse(section, refusal);
+}
+
 template <typename Add>
 int CScriptBuilder::AddThroughCallback(Add add) {
+  // An include added while a section is being added is already inside the stand-in.
+  if (adding_) return add();
+  adding_ = true;
   CPreproModule standIn(module, *this);
   asIScriptModule* real = module;
   asPWORD copySections = engine->GetEngineProperty(asEP_COPY_SCRIPT_SECTIONS);
   module = &standIn;
   int r = add();
   module = real;
+  adding_ = false;
   engine->SetEngineProperty(asEP_COPY_SCRIPT_SECTIONS, copySections);
   return standIn.GetResult() < 0 ? standIn.GetResult() : r;
 }
@@ -131,16 +169,16 @@ int CScriptBuilder::AddThroughCallback(Add add) {
 int CScriptBuilder::AddSectionFromFile(const char* filename) {
   // The SDK's builder dereferences its engine and module without checking.
   if (!engine || !module || !filename) return -1;
-  if (!preproCallback_) return AngelScript::CScriptBuilder::AddSectionFromFile(filename);
+  // The SDK's builder reads the whole file: one too long for the bounds is not read.
+  struct stat status {};
+  if (stat(filename, &status) == 0 && !CheckSize(filename, static_cast<size_t>(status.st_size))) return -1;
   return AddThroughCallback([&] { return AngelScript::CScriptBuilder::AddSectionFromFile(filename); });
 }
 
 int CScriptBuilder::AddSectionFromMemory(const char* sectionName, const char* scriptCode,
                                          unsigned int scriptLength, int lineOffset) {
   if (!engine || !module || !sectionName || !scriptCode) return -1;
-  if (!preproCallback_)
-    return AngelScript::CScriptBuilder::AddSectionFromMemory(sectionName, scriptCode, scriptLength,
-                                                             lineOffset);
+  if (!CheckSize(sectionName, scriptLength ? scriptLength : std::strlen(scriptCode))) return -1;
   return AddThroughCallback([&] {
     return AngelScript::CScriptBuilder::AddSectionFromMemory(sectionName, scriptCode, scriptLength,
                                                              lineOffset);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <Omber/AngelScriptEngine/ScriptTextBounds.h>
+
 #include <angelscript.h>
 #include <angelscript/scriptbuilder.h>
+
+#include <cstddef>
 
 namespace Omber::AngelScriptEngine {
 
@@ -21,6 +25,12 @@ typedef int (*PREPROCALLBACK_t)(const char* code, const char* sectionName, int l
 // order instead of into the module, and the engine's copy-script-sections
 // property is left as it was; the module then receives nothing. Used to write
 // a script and its includes out as one pre-processed file.
+// Every section, each included file included, is checked against one
+// CScriptTextBounds for the module (the text of all of them together, its
+// nesting, functions and declarations) before it reaches the module or the
+// callback: a section past a bound is refused with an Error naming the bound
+// and its place, through the engine's message callback, and the add fails. A
+// file or text longer than the bounds' text limit is not even read.
 // Thread: one thread at a time, the one that uses the builder's engine.
 class CScriptBuilder : public AngelScript::CScriptBuilder {
  public:
@@ -35,6 +45,8 @@ class CScriptBuilder : public AngelScript::CScriptBuilder {
   // was added before, negative on failure (also the callback's negative
   // result, and -1 when no module was started).
   int AddSectionFromFile(const char* filename);
+  // The SDK's, with the text bounds of the new module counted from zero.
+  int StartNewModule(AngelScript::asIScriptEngine* engine, const char* moduleName);
   int AddSectionFromMemory(const char* sectionName, const char* scriptCode, unsigned int scriptLength = 0,
                            int lineOffset = 0);
 
@@ -42,7 +54,12 @@ class CScriptBuilder : public AngelScript::CScriptBuilder {
   class CPreproModule;
   template <typename Add>
   int AddThroughCallback(Add add);
+  bool CheckSection(const char* section, const char* code, std::size_t length);
+  bool CheckSize(const char* section, std::size_t length);
+  bool Refuse(const char* section, const CScriptTextBounds::SRefusal& refusal);
 
+  CScriptTextBounds bounds_;
+  bool adding_ = false;
   PREPROCALLBACK_t preproCallback_ = nullptr;
   void* preproParam_ = nullptr;
 };

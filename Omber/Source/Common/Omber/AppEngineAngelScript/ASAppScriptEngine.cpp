@@ -189,6 +189,8 @@ void CASAppScriptEngine::SetTimeBudget(std::chrono::nanoseconds budget) {
 void CASAppScriptEngine::SetSharedRunBudget(bool shared) {
   sharedRunBudget_ = shared;
   wrapper_.SetBurstBudget(shared ? timeBudget_ : std::chrono::nanoseconds(0));
+  // The runs of the GUI's thread after the load (the work current now) take a share of a core.
+  wrapper_.SetCoreShare(shared);
 }
 
 void CASAppScriptEngine::SetMemoryAccount(std::shared_ptr<Core::CMemoryAccount> whole, long long limit) {

@@ -64,8 +64,10 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   std::chrono::nanoseconds GetTimeBudget() const { return timeBudget_; }
   // Whether the runs share the time budget as one budget for each burst of work (the events of
   // the GUI's thread until it rests; CASEngine::SetBurstBudget): past it, every further run is
-  // refused at once with an Error until the thread has rested as long. Off for a new engine; the
-  // factory turns it on for the engines of the GUI's thread.
+  // refused at once with an Error until the thread has rested three times as long; and, after the
+  // work current on this thread now (the skin's load), they take at most a share of a core over any
+  // second (CASEngine::SetCoreShare). Off for a new engine; the factory turns it on for the engines
+  // of the GUI's thread.
   void SetSharedRunBudget(bool shared);
 
   // The ceiling of the scripts' heap: an account of `limit` bytes, a part of `whole` (the skin's

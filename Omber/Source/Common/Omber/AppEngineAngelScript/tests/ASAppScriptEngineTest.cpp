@@ -328,7 +328,7 @@ TEST_P(ScriptEngineTest, ModuleIsCompiledOnceAndLocalScriptsStayPendingAfterItFa
 }
 
 // An engine built while a skin's work is current on the thread charges its heap to that work's
-// memory account, and runs nothing once the work's deadline has passed.
+// memory account, and compiles and runs nothing once the work's deadline has passed.
 TEST_P(ScriptEngineTest, EngineBuiltForASkinChargesItsAccountAndKeepsItsDeadline) {
   CCaptureParam& gain = AddParam("gain", 0.0, 1.0, 0.5);
   auto skin = std::make_shared<Core::CMemoryAccount>(4LL << 20);
@@ -349,11 +349,15 @@ TEST_P(ScriptEngineTest, EngineBuiltForASkinChargesItsAccountAndKeepsItsDeadline
   Core::CWorkBudget::CScope const current(work.get());
   EXPECT_TRUE(Run("gain = 0.25;"));
   EXPECT_EQ(gain.GetValue(), 0.25);
+  std::unique_ptr<Core::ICommand> compiled(engine_->AddLocalScript("gain = 0.5;", "", "test", 0));
+  ASSERT_TRUE(engine_->CompileScripts(&f.log));
   work->Stop();
-  EXPECT_TRUE(Run("gain = 0.75;"));
+  compiled->Execute();
   EXPECT_EQ(gain.GetValue(), 0.25) << "a run past the work's deadline is not started";
   EXPECT_TRUE(LogContains("Error: Script not run: the skin's load needs more than"))
       << ::testing::PrintToString(Messages());
+  EXPECT_FALSE(Run("gain = 0.75;")) << "nor is a compile";
+  EXPECT_EQ(gain.GetValue(), 0.25);
 }
 
 // A command kept after its engine is gone runs nothing: the engine took its script back.

@@ -62,6 +62,38 @@ TEST_P(SkinModelBuildTest, TrustedSkinsReachTheSystem) {
       << ::testing::PrintToString(Messages());
 }
 
+// A skin's script text nested past the compiler's bounds (which would overflow its stack) or too
+// costly to compile fails the build with the bound named, whether it is a SCRIPT element or a
+// trigger's script.
+TEST_P(SkinModelBuildTest, ScriptTextPastTheCompilersBoundsFailsTheBuild) {
+  modelFactory_.SetScriptEngineFactory(&factory_);
+  std::string const nested = "int x = " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";";
+  std::string locals;
+  for (int i = 0; i < 1000; ++i) locals += "int a" + std::to_string(i) + " = 1; ";
+  struct {
+    char const* name;
+    std::string skin;
+    char const* reason;
+  } const cases[] = {
+      {"nested SCRIPT", "<SCRIPT script=\"" + nested + "\"/>", "deeper than 128 levels"},
+      {"costly SCRIPT", "<SCRIPT script=\"void f() { " + locals + "}\"/>",
+       "declares more than 256 variables"},
+      {"nested trigger",
+       "<PARAM id=\"p\" min=\"0\" max=\"1\" default=\"0\"/>"
+       "<ACTION_TRIGGER event_id=\"p.value_changed\" script=\"" +
+           nested + "\"/>",
+       "deeper than 128 levels"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.log.Empty();
+    EXPECT_FALSE(Build(c.skin, false));
+    EXPECT_TRUE(LogContains(c.reason)) << ::testing::PrintToString(Messages());
+    f.model.Disconnect();
+    f.model.Destroy();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(CallingForms, SkinModelBuildTest, ::testing::Values(false, true),
                          [](auto const& info) { return info.param ? "Generic" : "Native"; });
 

@@ -105,7 +105,8 @@ TEST_F(ScriptCanvasElementTest, CanvasWithoutEngineOrScriptFails) {
   }
 }
 
-// A render script that loops is stopped by its budget; the next paint runs it again. No loading
+// A render script that loops is stopped by its budget (or by the scripts' share of a core); the
+// next paint runs it again. No loading
 // report follows a paint: each stop is said in the diagnostic log, naming the skin's file.
 TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
   CBoxRecorder boxes;
@@ -121,8 +122,12 @@ TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(Graphics::Testing::PixelAt(*bitmap, 2, 2), 0xFF000000u);
     ASSERT_EQ(diagnostics.texts.size(), static_cast<std::size_t>(paint + 1));
-    EXPECT_EQ(diagnostics.texts.back(),
-              "Error: Script aborted: it ran longer than its time budget of 200000 us in " + path);
+    // The first paint's run is stopped by its own budget; the second's may be stopped earlier,
+    // by the share of a core the skin's scripts have left in that second.
+    std::string const stop = paint == 0
+                                 ? "it ran longer than its time budget of 200000 us"
+                                 : "the scripts took their share of 25 % of a core over the last second";
+    EXPECT_EQ(diagnostics.texts.back(), "Error: Script aborted: " + stop + " in " + path);
   }
   EXPECT_TRUE(boxes.texts.empty());
 }

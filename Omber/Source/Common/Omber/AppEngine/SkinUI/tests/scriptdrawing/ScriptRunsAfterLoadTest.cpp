@@ -25,7 +25,8 @@ using ::testing::Not;
 using Testing::CBoxRecorder;
 using Testing::CDiagnosticRecorder;
 
-// A trigger whose script loops is stopped by the script budget at each firing after the load, and
+// A trigger whose script loops is stopped at each firing after the load (by the scripts' share of a
+// core: a quarter of a second of the one-second budget), and
 // each stop is said, naming the skin's file; the skin's next load reports only its own messages.
 TEST(ScriptRunsAfterLoadTest, AStoppedTriggerScriptIsSaid) {
   System::Testing::CTempFolder folder;
@@ -51,7 +52,9 @@ TEST(ScriptRunsAfterLoadTest, AStoppedTriggerScriptIsSaid) {
     ASSERT_EQ(diagnostics.texts.size(), 2u) << ::testing::PrintToString(diagnostics.texts);
     EXPECT_THAT(
         diagnostics.texts[0],
-        HasSubstr("Error: Script aborted: it ran longer than its time budget of 1000000 us in " + path));
+        HasSubstr(
+            "Error: Script aborted: the scripts took their share of 25 % of a core over the last second in " +
+            path));
     EXPECT_THAT(diagnostics.texts[1],
                 AnyOf(HasSubstr("Error: Script aborted"), HasSubstr("Error: Script not run")));
   }
