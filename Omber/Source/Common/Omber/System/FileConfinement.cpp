@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -32,6 +33,8 @@ std::string DescriptorPath(int fd) {
 namespace {
 
 constexpr int kMaxLinks = 40;
+
+std::atomic<unsigned> temporaryCount{0};
 
 // The components of a path ("" and "." dropped, ".." kept).
 std::deque<std::string> Split(std::string const& path) {
@@ -266,6 +269,38 @@ CFileDescriptor CFileConfinement::OpenFolder(char const* path, std::string& why)
 
 CFileDescriptor CFileConfinement::OpenParent(char const* path, std::string& name, std::string& why) const {
   return Open(path, EOpen::kParent, &name, why);
+}
+
+bool CFileConfinement::ReplaceFile(char const* path, Core::TIArgReturnCommand<bool, char const*>& write,
+                                   std::string& why) const {
+  std::string name;
+  CFileDescriptor folder = OpenParent(path, name, why);
+  if (!folder.IsOpen()) return false;
+  // A new name in the same folder, created where nothing is.
+  std::string temporary;
+  CFileDescriptor file;
+  for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
+    temporary =
+        "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(temporaryCount.fetch_add(1));
+    file = CFileDescriptor(::openat(folder.Get(), temporary.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
+    if (!file.IsOpen() && errno != EEXIST) break;
+  }
+  if (!file.IsOpen()) {
+    why = Reason(errno);
+    return false;
+  }
+  file = CFileDescriptor();
+  bool ok = write.Execute((DescriptorPath(folder.Get()) + "/" + temporary).c_str());
+  if (!ok) why = "it could not be written";
+  if (ok) {
+    CFileDescriptor written(::openat(folder.Get(), temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    ok = written.IsOpen() && ::fsync(written.Get()) == 0 &&
+         ::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
+    if (!ok) why = Reason(errno);
+  }
+  if (!ok) ::unlinkat(folder.Get(), temporary.c_str(), 0);
+  return ok;
 }
 
 CFileDescriptor CFileConfinement::Open(char const* path, EOpen mode, std::string* name,

@@ -22,6 +22,8 @@
 // Thread safety: a confinement is a value; const functions may run on any thread. Every function
 // that opens does file I/O: never on the audio thread.
 
+#include <Omber/Core/Command.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +72,12 @@ class CFileConfinement {
   // a file written beside its place and renamed over it. The entry need not exist, but a link to
   // nothing is refused.
   CFileDescriptor OpenParent(char const* path, std::string& name, std::string& why) const;
+
+  // Replaces the file the path resolves to atomically: `write` writes a new file beside it (given a
+  // path to it), which then takes its place; false, with the old file untouched and nothing left
+  // behind, when the path is refused or writing fails.
+  bool ReplaceFile(char const* path, Core::TIArgReturnCommand<bool, char const*>& write,
+                   std::string& why) const;
 
   // Whether the path may be read (OpenToRead succeeds).
   bool MayRead(char const* path, std::string& why) const { return OpenToRead(path, why).IsOpen(); }
