@@ -256,8 +256,9 @@ bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
     }
   }
   if (!result) CleanUp();
-  if (!result && wasAuto && !source.empty()) SayFailedSwap(displayName, failure);
-  if (result) lastFailureSaid_.clear();
+  // The source asked for failed, whether or not the element's default file stands in for it.
+  if (!failure.empty() && wasAuto) SayFailedSwap(displayName, failure);
+  if (result && failure.empty()) lastFailureSaid_.clear();
   if (cell != nullptr) cell->SetAutoRecompute(wasAuto, true);
   // Swapped in while the enclosing layout is live (a load inside the
   // enclosing skin's own load is checked with its drawing at its end).
