@@ -307,7 +307,7 @@ TEST_F(GUISubSkinTest, AFailedSwapIsSaidAndItsLogFileStaysInside) {
     std::string const name = "bad-" + std::to_string(n++) + ".xml";
     if (c.log != nullptr)
       Write(name,
-            std::string("<SKIN show_messages=\"false\" log_file_path=\"") + c.log + "\"><TABLE_ROW/></SKIN>");
+            "<SKIN show_messages=\"false\" log_file_path=\"" + (folder_ / c.log) + "\"><TABLE_ROW/></SKIN>");
     src->SetValue(name.c_str());
     TurnRunLoop();
     EXPECT_EQ(diagnostics.Count("The sub-skin " + name + " of OUIML_WIDGET could not be loaded: " + c.reason),
