@@ -38,7 +38,7 @@ System::CFileDescriptor CSkinFileAccess::OpenFolder(char const* path, char const
                                                     Core::IMessageLog* log) const {
   std::string why;
   System::CFileDescriptor fd = confinement_.OpenFolder(path, why);
-  if (!fd.IsOpen()) SayRefused(element, path, why, log);
+  if (!fd.IsOpen()) SayRefused(element, path, why, log, "folder");
   return fd;
 }
 
@@ -51,14 +51,14 @@ System::CFileDescriptor CSkinFileAccess::OpenParent(char const* path, std::strin
 }
 
 void CSkinFileAccess::SayRefused(char const* element, char const* path, std::string const& why,
-                                 Core::IMessageLog* log) const {
+                                 Core::IMessageLog* log, char const* kind) const {
   std::string const who = element != nullptr && *element != '\0' ? element : "skin";
   std::string const file = path != nullptr ? path : "";
   {
     std::lock_guard<std::mutex> const hold(lock_);
     if (said_.size() >= kMaxSaid || !said_.insert(who + '\n' + file).second) return;
   }
-  std::string const text = who + ": the file \"" + file + "\" is refused: " + why;
+  std::string const text = who + ": the " + kind + " \"" + file + "\" is refused: " + why;
   if (log != nullptr)
     log->LogMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
   else

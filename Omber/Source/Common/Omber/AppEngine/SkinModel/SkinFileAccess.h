@@ -41,10 +41,10 @@ class CSkinFileAccess {
   System::CFileDescriptor OpenParent(char const* path, std::string& name, char const* element,
                                      Core::IMessageLog* log) const;
 
-  // Says that `element` may not use `path` because of `why`: a Warning in `log` when one is given,
-  // else on the diagnostic log; once for each element and file.
-  void SayRefused(char const* element, char const* path, std::string const& why,
-                  Core::IMessageLog* log) const;
+  // Says that `element` may not use `path` (a "file" or a "folder") because of `why`: a Warning in
+  // `log` when one is given, else on the diagnostic log; once for each element and path.
+  void SayRefused(char const* element, char const* path, std::string const& why, Core::IMessageLog* log,
+                  char const* kind = "file") const;
 
  private:
   System::CFileConfinement confinement_;
