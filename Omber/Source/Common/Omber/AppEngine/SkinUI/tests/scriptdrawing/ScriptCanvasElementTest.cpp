@@ -106,7 +106,8 @@ TEST_F(ScriptCanvasElementTest, CanvasWithoutEngineOrScriptFails) {
 }
 
 // A render script that loops is stopped by its budget; the next paint runs it again. No loading
-// report follows a paint: each stop is said in the diagnostic log, naming the skin's file.
+// report follows a paint: the stop is said in the diagnostic log, naming the skin's file, once (the
+// same stop at later paints is counted, not said again).
 TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
   CBoxRecorder boxes;
   CGUISkinWidget widget(nullptr);
@@ -120,7 +121,7 @@ TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
     std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(Graphics::Testing::PixelAt(*bitmap, 2, 2), 0xFF000000u);
-    ASSERT_EQ(diagnostics.texts.size(), static_cast<std::size_t>(paint + 1));
+    ASSERT_EQ(diagnostics.texts.size(), 1u);
     EXPECT_EQ(diagnostics.texts.back(),
               "Error: Script aborted: it ran longer than its time budget of 200000 us in " + path);
   }
