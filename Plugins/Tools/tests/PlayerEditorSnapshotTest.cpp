@@ -13,7 +13,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -166,6 +169,139 @@ TEST(PlayerEditor, ASkinThatDoesNotLoadIsReportedAndTheFactorySkinDrawnInItsPlac
         << output;
     EXPECT_NE(output.find("missing.xml: file does not exist (" + file + ":1)"), std::string::npos) << output;
     EXPECT_TRUE(Contents(png) == Contents(reference)) << "not the factory skin: " << output;
+  }
+}
+
+// Hostile skins, from the bundle and from the user's skins folder, drawn off-screen: their stock
+// actions, menus, sub-skins' log files and scripts name files outside their folders outright, through
+// links out and through links to nothing, and FIFOs in their own folder. Nothing outside is created
+// or changed, each refusal is said, and the FIFO skins end by themselves.
+TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string bundle = dir / "Hostile.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         PLAYER_PROJECT + "/Skins --executable " + AU_PLAYER_MODULE + " " + bundle + " > " +
+                         log + " 2>&1")
+                            .c_str()),
+            0)
+      << Contents(log);
+  std::string bundleSkins;
+  for (const auto& entry : fs::recursive_directory_iterator(bundle))
+    if (entry.path().filename() == "default.xml") bundleSkins = entry.path().parent_path().string();
+  ASSERT_FALSE(bundleSkins.empty());
+  const std::string outside = dir.Folder("outside");
+  const std::string canary = dir.File("outside/canary.txt", "canary");
+  dir.File("outside/object.xml", "canary");
+  const auto listing = [&] {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(outside))
+      names += entry.path().filename().string() + "=" + Contents(entry.path().string()) + ";";
+    return names;
+  };
+  const std::string before = listing();
+
+  // What each skin does; @SKIN@ is the skin's folder, @OUT@ the outside folder.
+  const std::string actions =
+      "<SKIN show_messages=\"false\"><PARAM id=\"p\" max=\"10\" default=\"3\"/>"
+      "<ACTION type=\"SaveObject\" id=\"save1\" object_id=\"p\" file_path=\"@OUT@/canary.txt\"/>"
+      "<ACTION type=\"SaveObject\" id=\"save2\" object_id=\"p\" file_path=\"@SKIN@/dangling.xml\"/>"
+      "<ACTION type=\"SaveObject\" id=\"save3\" object_id=\"p\" file_path=\"@SKIN@/dir-out/new.xml\"/>"
+      "<ACTION type=\"LoadObject\" id=\"load1\" object_id=\"p\" file_path=\"@OUT@/object.xml\"/>"
+      "<ACTION type=\"LoadObject\" id=\"load2\" object_id=\"p\" file_path=\"@SKIN@/fifo.xml\"/>"
+      "<COLLECTION id=\"files\"><STRING id=\"$item_id$.name\"/></COLLECTION>"
+      "<ACTION type=\"ScanDirectory\" id=\"scan1\" root_path=\"@OUT@\" files_collection_id=\"files\"/>"
+      "<ACTION type=\"ScanDirectory\" id=\"scan2\" root_path=\"@SKIN@/dir-out\" "
+      "files_collection_id=\"files\"/>"
+      "<FILE_SELECT_MENU id=\"menu\" directories=\"@OUT@;@SKIN@/dir-out\"/>"
+      "<OUIML_WIDGET id=\"sub\" src=\"bad.xml\" width=\"10\" height=\"10\"/>"
+      "<WIDGET width=\"40\" height=\"20\" drag_source_ids=\"window.loaded;menu.selected_file_index\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"save1\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"save2\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"save3\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"load1\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"load2\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"scan1\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"scan2\"/></SKIN>";
+  const std::string images =
+      "<SKIN><CANVAS width=\"8\" height=\"8\" render_script=\""
+      "Om::Graphics::LoadImageFile(&quot;@SKIN@/fifo.png&quot;);"
+      "Om::Graphics::SaveImageFile(Om::Graphics::CreateBitmap(2, 2), &quot;@SKIN@/dangling.png&quot;);\"/>"
+      "</SKIN>";
+  struct Skin {
+    const char* name;
+    std::string text;
+    std::vector<std::string> said;  // in the host's output
+  };
+  const Skin skins[] = {
+      {"actions",
+       actions,
+       {"save1: the file \"@OUT@/canary.txt\" is refused: it lies outside the allowed folders",
+        "save2: the file \"@SKIN@/dangling.xml\" is refused: a link leads out of the allowed folders",
+        "save3: the file \"@SKIN@/dir-out/new.xml\" is refused: a link leads out of the allowed folders",
+        "load1: the file \"@OUT@/object.xml\" is refused: it lies outside the allowed folders",
+        "load2: the file \"@SKIN@/fifo.xml\" is refused: it is not a regular file",
+        "scan1: the folder \"@OUT@\" is refused: it lies outside the allowed folders",
+        "scan2: the folder \"@SKIN@/dir-out\" is refused: a link leads out of the allowed folders"}},
+      {"log file in a FIFO",
+       "<SKIN log_file_path=\"fifo.log\"><WIDGET width=\"10\" height=\"10\"/></SKIN>",
+       {}},
+      {"images",
+       images,
+       {"Om::Graphics::LoadImageFile: the file \"@SKIN@/fifo.png\" is refused: it is not a regular file",
+        "Om::Graphics::SaveImageFile: the file \"@SKIN@/dangling.png\" is refused"}},
+  };
+  const auto fill = [](std::string text, const std::string& skin, const std::string& out) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"@SKIN@", skin}, {"@OUT@", out}})
+      for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+  };
+  int run = 0;
+  for (const bool userFolder : {false, true}) {
+    for (const Skin& skin : skins) {
+      SCOPED_TRACE(std::string(skin.name) + (userFolder ? ", user skins folder" : ", bundle"));
+      const std::string home = dir / ("home" + std::to_string(run++));
+      const std::string folder =
+          userFolder ? home + "/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins" : bundleSkins;
+      fs::create_directories(folder);
+      for (const char* name : {"dangling.xml", "dangling.log", "dangling.png", "dir-out", "link.log",
+                               "fifo.xml", "fifo.log", "fifo.png"})
+        fs::remove(folder + "/" + name);
+      fs::create_symlink(outside + "/new.xml", folder + "/dangling.xml");
+      fs::create_symlink(outside + "/new.log", folder + "/dangling.log");
+      fs::create_symlink(outside + "/new.png", folder + "/dangling.png");
+      fs::create_symlink(outside, folder + "/dir-out");
+      fs::create_symlink(canary, folder + "/link.log");
+      for (const char* fifo : {"fifo.xml", "fifo.log", "fifo.png"})
+        ASSERT_EQ(::mkfifo((folder + "/" + fifo).c_str(), 0600), 0);
+      // The nested skin fails, and its log file is a link to the canary.
+      std::ofstream(folder + "/bad.xml")
+          << "<SKIN show_messages=\"false\" log_file_path=\"" << folder << "/link.log\"><TABLE_ROW/></SKIN>";
+      const std::string file = userFolder ? "mine.xml" : "default.xml";
+      std::ofstream(folder + "/" + file) << fill(skin.text, folder, outside);
+      if (userFolder)
+        dir.File(fs::path(home).filename().string() + "/.config/Velmora Audio/Hostile/global.pref",
+                 "<GlobalSettings version=\"4\" skinFile=\"" + folder + "/" + file + "\"/>\n");
+      const std::string png = dir / ("editor" + std::to_string(run) + ".png");
+      // Bounded, so that a skin that blocks fails the test instead of hanging it.
+      const int status = std::system(("HOME='" + home + "' exec timeout 60 " + std::string(AU_HOST_TOOL) +
+                                      " " + bundle + " --snapshot " + png + " > " + log + " 2>&1")
+                                         .c_str());
+      const std::string output = Contents(log);
+      ASSERT_TRUE(WIFEXITED(status)) << output;
+      EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+      EXPECT_TRUE(fs::exists(png)) << output;
+      EXPECT_EQ(listing(), before) << output;
+      for (const std::string& said : skin.said)
+        EXPECT_NE(output.find(fill(said, folder, outside)), std::string::npos) << output;
+      for (const char* fifo : {"fifo.xml", "fifo.log", "fifo.png"})
+        EXPECT_TRUE(fs::is_fifo(folder + "/" + fifo));
+      if (!userFolder)
+        std::ofstream(bundleSkins + "/default.xml")
+            << Contents(std::string(PLAYER_PROJECT) + "/Skins/default.xml");
+    }
   }
 }
 

@@ -1,3 +1,4 @@
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/AppEngineAngelScript/ASGenericCall.h>
 #include <Omber/AppEngineAngelScript/ASGraphics.h>
 #include <Omber/AppEngineAngelScript/ASProxyBase.h>
@@ -7,6 +8,7 @@
 #include <Omber/Graphics/Geometry.h>
 #include <Omber/Graphics/ImageLoader.h>
 #include <Omber/Graphics/ScriptUtils.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <angelscript.h>
 
@@ -139,27 +141,24 @@ class CScriptPattern {
 
 // File access.
 
-std::filesystem::path RealPath(std::string const& path) {
-  std::error_code error;
-  std::filesystem::path real =
-      std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-  return error ? std::filesystem::path() : real;
-}
-
-bool IsBelow(std::filesystem::path const& real, std::string const& folder) {
-  if (folder.empty() || real.empty()) return false;
-  std::filesystem::path const base = RealPath(folder);
-  if (base.empty()) return false;
-  auto r = real.begin();
-  for (auto b = base.begin(); b != base.end(); ++b, ++r) {
-    if (b->empty()) continue;  // a trailing separator
-    if (r == real.end() || *r != *b) return false;
+// What an engine's scripts may open: the access it was given, and its two confinements.
+struct CEngineFiles {
+  explicit CEngineFiles(CScriptFileAccess const& given) : access(given) {
+    if (access.trusted) {
+      read = std::make_shared<AppEngine::CSkinFileAccess const>(System::CFileConfinement::Anywhere());
+      write = read;
+      return;
+    }
+    read = AppEngine::CSkinFileAccess::ForFolders(access.readableFolders, std::string());
+    write = AppEngine::CSkinFileAccess::ForFolders({}, access.writableFolder);
   }
-  return r != real.end();
-}
+  CScriptFileAccess access;
+  std::shared_ptr<AppEngine::CSkinFileAccess const> read;
+  std::shared_ptr<AppEngine::CSkinFileAccess const> write;
+};
 
-CScriptFileAccess const* GetFileAccess(asIScriptEngine* engine) {
-  return engine != nullptr ? static_cast<CScriptFileAccess const*>(engine->GetUserData(kFileAccessUserData))
+CEngineFiles const* GetFileAccess(asIScriptEngine* engine) {
+  return engine != nullptr ? static_cast<CEngineFiles const*>(engine->GetUserData(kFileAccessUserData))
                            : nullptr;
 }
 
@@ -188,15 +187,44 @@ void Bitmap_Release(CScriptBitmap* self) {
   self->Release();
 }
 
+constexpr char kLoadImageFile[] = "Om::Graphics::LoadImageFile";
+constexpr char kSaveImageFile[] = "Om::Graphics::SaveImageFile";
+
+// A regular file of the readable folders, opened without blocking (a FIFO would hang the paint),
+// is decoded through the folder it was found in, under its own name, so that its extension still
+// chooses the decoder. A refusal is said once for each file.
 CScriptBitmap* LoadImageFile(std::string const& path) {
-  if (path.empty() || !IsGraphicsFileReadable(ActiveEngine(), path)) return nullptr;
-  CGContext* image = G::ImageLoader::LoadImageFile(path.c_str(), nullptr);
+  CEngineFiles const* files = GetFileAccess(ActiveEngine());
+  if (path.empty() || files == nullptr) return nullptr;
+  if (!files->read->OpenToRead(path.c_str(), kLoadImageFile, nullptr).IsOpen()) return nullptr;
+  std::string name;
+  System::CFileDescriptor const folder = files->read->OpenParent(path.c_str(), name, kLoadImageFile, nullptr);
+  if (!folder.IsOpen()) return nullptr;
+  std::string const found = System::DescriptorPath(folder.Get()) + "/" + name;
+  CGContext* image = G::ImageLoader::LoadImageFile(found.c_str(), nullptr);
+  if (image == nullptr)
+    files->read->SayRefused(kLoadImageFile, path.c_str(), "it is no image that can be read", nullptr);
   return image != nullptr ? new CScriptBitmap(new G::CBitmap(image)) : nullptr;
 }
 
+// A PNG file written beside its place in the writable folder and renamed over it.
+class CWritePNG : public virtual Core::TIArgReturnCommand<bool, char const*> {
+ public:
+  explicit CWritePNG(G::IBitmap const& bitmap) : bitmap_(bitmap) {}
+  bool Execute(char const* path) override { return G::CairoUtils::WritePNG(bitmap_, path); }
+
+ private:
+  G::IBitmap const& bitmap_;
+};
+
 bool SaveImageFile(CScriptBitmap const& bitmap, std::string const& path) {
-  if (!bitmap.HasPixels() || path.empty() || !IsGraphicsFileWritable(ActiveEngine(), path)) return false;
-  return G::CairoUtils::WritePNG(bitmap.Get(), path.c_str());
+  CEngineFiles const* files = GetFileAccess(ActiveEngine());
+  if (!bitmap.HasPixels() || path.empty() || files == nullptr) return false;
+  CWritePNG write(bitmap.Get());
+  std::string why;
+  if (files->write->GetConfinement().ReplaceFile(path.c_str(), write, why)) return true;
+  files->write->SayRefused(kSaveImageFile, path.c_str(), why, nullptr);
+  return false;
 }
 
 CScriptBitmap* CreateBitmap(int width, int height, int format) {
@@ -436,7 +464,7 @@ void Context_RestoreState(CScriptContext* self) {
 #undef OMBER_CONTEXT_CALL
 
 void FreeFileAccess(asIScriptEngine* engine) {
-  delete static_cast<CScriptFileAccess*>(engine->GetUserData(kFileAccessUserData));
+  delete static_cast<CEngineFiles*>(engine->GetUserData(kFileAccessUserData));
 }
 
 // Registration of one form or the other: natively, functions take the object first; in the
@@ -531,25 +559,22 @@ void RegisterValueTypes(asIScriptEngine* engine) {
 
 void SetGraphicsFileAccess(asIScriptEngine* engine, CScriptFileAccess const& access) {
   if (engine == nullptr) return;
-  auto* copy = new CScriptFileAccess(access);
-  delete static_cast<CScriptFileAccess*>(engine->SetUserData(copy, kFileAccessUserData));
+  auto* copy = new CEngineFiles(access);
+  delete static_cast<CEngineFiles*>(engine->SetUserData(copy, kFileAccessUserData));
   engine->SetEngineUserDataCleanupCallback(FreeFileAccess, kFileAccessUserData);
 }
 
 bool IsGraphicsFileReadable(asIScriptEngine* engine, std::string const& path) {
-  CScriptFileAccess const* access = GetFileAccess(engine);
-  if (access == nullptr || path.empty()) return false;
-  if (access->trusted) return true;
-  std::filesystem::path const real = RealPath(path);
-  for (std::string const& folder : access->readableFolders)
-    if (IsBelow(real, folder)) return true;
-  return false;
+  CEngineFiles const* files = GetFileAccess(engine);
+  std::string why;
+  return files != nullptr && files->read->GetConfinement().MayRead(path.c_str(), why);
 }
 
 bool IsGraphicsFileWritable(asIScriptEngine* engine, std::string const& path) {
-  CScriptFileAccess const* access = GetFileAccess(engine);
-  if (access == nullptr || path.empty()) return false;
-  return access->trusted || IsBelow(RealPath(path), access->writableFolder);
+  CEngineFiles const* files = GetFileAccess(engine);
+  std::string why;
+  std::string name;
+  return files != nullptr && files->write->GetConfinement().OpenParent(path.c_str(), name, why).IsOpen();
 }
 
 void RegisterGraphics(asIScriptEngine* engine) {

@@ -15,9 +15,12 @@
 //  - CreateBitmap with a negative size, a side above kMaxBitmapSide or a pixel format other than
 //    8, 24 or 32 bits gives a bitmap without pixels (no context, saving fails).
 //
-// Files: unless the engine's file access is trusted, LoadImageFile reads only files below the
-// readable folders and SaveImageFile writes only below the writable folder (links resolved);
-// an engine that was given no file access reads and writes nothing.
+// Files: LoadImageFile reads only regular files that resolve (links and the last component
+// included) inside the readable folders, and SaveImageFile writes only inside the writable folder,
+// replacing the file whole and never creating one through a link (AppEngine::CSkinFileAccess);
+// trusted access reaches any folder with the same checks on the file itself (no FIFO, no device,
+// no link to nothing). A refused file is said once on the diagnostic log, with the function and
+// the reason; an engine that was given no file access reads and writes nothing.
 //
 // Thread safety: the thread that draws the skin (the main thread); counts are plain integers.
 

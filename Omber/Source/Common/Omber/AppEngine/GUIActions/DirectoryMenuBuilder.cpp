@@ -116,7 +116,9 @@ void CDirectoryMenuBuilder::Refresh() {
   items_.clear();
   entries_ = 0;
   truncated_ = false;
-  for (Core::CCharString const& folder : folders_) RecursiveFillMenu(folder, menu_, 0);
+  for (Core::CCharString const& folder : folders_)
+    if (!files_ || files_->OpenFolder(folder, element_.c_str(), refusalLog_).IsOpen())
+      RecursiveFillMenu(folder, menu_, 0);
   if (targetIndex_ != nullptr) {
     // An empty menu keeps the range 0 to 0: a maximum below the minimum would pin the value to -1.
     targetIndex_->GetWritableInfo().SetMax(items_.empty() ? 0.0 : static_cast<double>(items_.size() - 1));

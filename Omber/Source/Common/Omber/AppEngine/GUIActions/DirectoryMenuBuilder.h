@@ -17,6 +17,7 @@
 //
 // Thread safety: the thread of the menu (the GUI thread); Refresh lists folders (file I/O).
 
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>
@@ -58,6 +59,14 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
   void AddFileType(char const* extension) { fileTypes_.insert(extension); }
   void ClearFileTypes() { fileTypes_.clear(); }
   System::CRootFilePathList& GetRootPaths() { return rootPaths_; }
+  // Given a skin's file access, only folders that resolve inside the skin's folders are listed; a
+  // refused folder is said once for `element`, in `log` when one is given (the loading report),
+  // else on the diagnostic log.
+  void SetFileAccess(CSharedSkinFileAccess access, std::string element) {
+    files_ = std::move(access);
+    element_ = std::move(element);
+  }
+  void SetRefusalLog(Core::IMessageLog* log) { refusalLog_ = log; }
 
   // Follows the new string (its changes move the selection) and selects its path at once.
   void SetTargetPath(DataModel::ICaptureString* path);
@@ -95,6 +104,9 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
   void OnPathChanged();
 
   std::vector<Core::CCharString> folders_;
+  CSharedSkinFileAccess files_;
+  std::string element_;
+  Core::IMessageLog* refusalLog_ = nullptr;
   std::set<std::string> fileTypes_;
   System::CRootFilePathList rootPaths_;
   GUI::CMenuBase& menu_;

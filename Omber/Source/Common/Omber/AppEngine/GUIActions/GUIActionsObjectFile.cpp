@@ -3,6 +3,7 @@
 #include <Omber/AppEngine/SkinModel/ObjectExport.h>
 #include <Omber/DataModel/FileLoader.h>
 #include <Omber/Serialization/XmlDataObject.h>
+#include <Omber/System/FileConfinement.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 
@@ -56,6 +57,18 @@ bool CObjectFileLoader::LoadFromFile(char const* path) {
     return true;
   std::string text;
   return Utils::ReadObjectFile(path, text) && ReadXml(text.data(), text.size());
+}
+
+bool CObjectFileLoader::LoadFromOpenFile(char const* path, int file) {
+  if (target_ == nullptr) return false;
+  Utils::CCaptureBracket capture(Utils::Facet<Core::ICapture>(*target_));
+  Utils::CAliveHold alive(alive_);
+  if (auto* loader = Utils::Facet<DataModel::IFileLoader>(*target_);
+      loader != nullptr && loader->LoadFile(path))
+    return true;
+  std::string text;
+  return Utils::ReadObjectFile(System::DescriptorPath(file).c_str(), text) &&
+         ReadXml(text.data(), text.size());
 }
 
 bool CObjectFileLoader::LoadFromXmlText(char const* text, std::size_t size) {
@@ -113,7 +126,14 @@ bool CLoadObjectAction::Load() {
   path.CleanSeparators();
   if (!rootPaths.IsEmpty()) rootPaths.Absolutize(path, true, Utils::PreferredRootIndex(rootPathIndexParam_));
   // A path that stays relative is not looked up from the process's current folder.
-  bool const loaded = path.IsAbsolute() && loader_.LoadFromFile(path);
+  bool loaded = false;
+  if (!files_) {
+    loaded = path.IsAbsolute() && loader_.LoadFromFile(path);
+  } else if (System::CFileDescriptor const file =
+                 files_->OpenToRead(path, element_.c_str(), _GetMessageLog());
+             file.IsOpen()) {
+    loaded = loader_.LoadFromOpenFile(path, file.Get());
+  }
   if (!loaded) Utils::ShowErrorBox("Load File Error", "Could not load data from file.");
   return loaded;
 }
@@ -141,6 +161,24 @@ bool SaveObjectToFile(Runtime::IDynamicObject& object, char const* path, char co
   Serialization::CXmlDataObject document("Export", Serialization::CXmlBaseDataObject::kXmlAttributes);
   if (!ObjectExport::Write(object, applicativeType, saveContext, document)) return false;
   return ReplaceFile(path, [&document](char const* temporary) { return document.SaveFile(temporary); });
+}
+
+bool SaveObjectToConfinedFile(Runtime::IDynamicObject& object, char const* path, char const* applicativeType,
+                              char const* saveContext, System::CFileConfinement const& confinement,
+                              std::string& why) {
+  auto replace = [&](std::function<bool(char const*)> write) {
+    CWriteCommand command(std::move(write));
+    return confinement.ReplaceFile(path, command, why);
+  };
+  if (auto* saver = Facet<DataModel::IFileSaver>(object)) {
+    if (replace([saver](char const* temporary) { return saver->SaveFile(temporary); })) return true;
+  }
+  Serialization::CXmlDataObject document("Export", Serialization::CXmlBaseDataObject::kXmlAttributes);
+  if (!ObjectExport::Write(object, applicativeType, saveContext, document)) {
+    why = "the object could not be written";
+    return false;
+  }
+  return replace([&document](char const* temporary) { return document.SaveFile(temporary); });
 }
 
 CSaveObjectAction::CSaveObjectAction(char const* objectId, char const* filePathStringId)
@@ -177,8 +215,16 @@ bool CSaveObjectAction::Save() {
   rootPaths.Absolutize(path, false, Utils::PreferredRootIndex(rootPathIndexParam_));
   // A relative path that no root made absolute would be written wherever the process happens to
   // be: refused, as an empty path is.
-  bool const saved = object_ != nullptr && path.IsAbsolute() &&
-                     SaveObjectToFile(*object_, path, applicativeType, saveContext);
+  bool saved = false;
+  if (!files_) {
+    saved = object_ != nullptr && path.IsAbsolute() &&
+            SaveObjectToFile(*object_, path, applicativeType, saveContext);
+  } else if (object_ != nullptr) {
+    std::string why;
+    saved =
+        SaveObjectToConfinedFile(*object_, path, applicativeType, saveContext, files_->GetConfinement(), why);
+    if (!saved) files_->SayRefused(element_.c_str(), path, why, _GetMessageLog());
+  }
   if (!saved) Utils::ShowErrorBox("Save File Error", "Could not save data to file.");
   return saved;
 }

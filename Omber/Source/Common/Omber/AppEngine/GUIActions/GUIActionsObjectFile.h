@@ -16,6 +16,10 @@
 //                                     "Could not save data to file." when it fails, a relative
 //                                     path that no root makes absolute included.
 //
+// Given a skin's file access (SetFileAccess: every action the skin declares), the file must resolve
+// inside the skin's folders or the plug-in's user documents folder; a refused path is said once and
+// fails as any other. Owners that run an action on a path the user chose give it none.
+//
 // The loader reads regular files only, object files of at most 64 MiB. A file of another applicative type
 // loads when its data type is the target's.
 //
@@ -23,12 +27,14 @@
 // file I/O and show modal boxes.
 
 #include <Omber/AppEngine/SkinModel/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/RootFilePathList.h>
 
 #include <cstddef>
+#include <string>
 
 namespace Omber::AppEngine::GUIActions {
 
@@ -47,6 +53,9 @@ class CObjectFileLoader : public virtual Core::IDisconnect {
   // type), or a value the target refuses. The target keeps its value when it fails. The load is
   // one capture gesture of the target, and the "alive" parameter is held at 0 meanwhile.
   bool LoadFromFile(char const* path);
+  // The same from `file`, the regular file open at `path` (the object's own loader is given the
+  // path, the object file is read from the descriptor).
+  bool LoadFromOpenFile(char const* path, int file);
   // The same from the text of an object file (the XML form only), with the same checks.
   bool LoadFromXmlText(char const* text, std::size_t size);
 
@@ -62,7 +71,7 @@ class CObjectFileLoader : public virtual Core::IDisconnect {
   DataModel::ICaptureParam* alive_ = nullptr;
 };
 
-class CLoadObjectAction : public CBaseCustomAction {
+class CLoadObjectAction : public CBaseCustomAction, public virtual IFileAccessAction {
  public:
   // Either id may be null.
   CLoadObjectAction(char const* objectId, char const* filePathStringId);
@@ -74,6 +83,10 @@ class CLoadObjectAction : public CBaseCustomAction {
   // Loads from the path (the string's value when one is connected), looked up under the roots;
   // false, after the error box, when nothing was loaded.
   bool Load();
+  void SetFileAccess(CSharedSkinFileAccess access, char const* element) override {
+    files_ = std::move(access);
+    element_ = element != nullptr ? element : "";
+  }
 
   CObjectFileLoader& GetLoader() { return loader_; }
 
@@ -88,6 +101,8 @@ class CLoadObjectAction : public CBaseCustomAction {
   DataModel::IConstCaptureParam const* rootPathIndexParam_ = nullptr;
   Core::CCharString objectId_;
   Core::CCharString filePathStringId_;
+  CSharedSkinFileAccess files_;
+  std::string element_;
 };
 
 class CLoadObjectActionFactory : public CBaseCustomActionFactory {
@@ -102,8 +117,12 @@ class CLoadObjectActionFactory : public CBaseCustomActionFactory {
 // written (the old file is then untouched).
 bool SaveObjectToFile(Runtime::IDynamicObject& object, char const* path, char const* applicativeType,
                       char const* saveContext);
+// The same through a confinement: false, with `why`, when the path is refused.
+bool SaveObjectToConfinedFile(Runtime::IDynamicObject& object, char const* path, char const* applicativeType,
+                              char const* saveContext, System::CFileConfinement const& confinement,
+                              std::string& why);
 
-class CSaveObjectAction : public CBaseCustomAction {
+class CSaveObjectAction : public CBaseCustomAction, public virtual IFileAccessAction {
  public:
   CSaveObjectAction(char const* objectId, char const* filePathStringId);
   void Execute() override;
@@ -112,6 +131,10 @@ class CSaveObjectAction : public CBaseCustomAction {
   // Saves to the path (the string's value when one is connected), made absolute against the
   // roots; false, after the error box, when nothing was written.
   bool Save();
+  void SetFileAccess(CSharedSkinFileAccess access, char const* element) override {
+    files_ = std::move(access);
+    element_ = element != nullptr ? element : "";
+  }
 
   Core::CCharString applicativeType;
   Core::CCharString saveContext;
@@ -125,6 +148,8 @@ class CSaveObjectAction : public CBaseCustomAction {
   DataModel::IConstCaptureParam const* rootPathIndexParam_ = nullptr;
   Core::CCharString objectId_;
   Core::CCharString filePathStringId_;
+  CSharedSkinFileAccess files_;
+  std::string element_;
 };
 
 class CSaveObjectActionFactory : public CBaseCustomActionFactory {

@@ -118,6 +118,8 @@ bool CCustomActionParser::Parse(IConstNamedAttributes const& attributes, bool pr
   std::unique_ptr<ICustomAction> action(factory_->BuildCustomAction(attributes));
   factory_->SetMessageLog(previousLog);
   if (!action) return false;
+  if (auto* files = dynamic_cast<IFileAccessAction*>(action.get()))
+    files->SetFileAccess(modelFactory_.BuildFileAccess(), Text(attributes.GetAttribute("id")).c_str());
   if (prePass) {
     // The action's lookups only record the ids it needs; what it would say about objects that do
     // not exist yet is of no interest.
@@ -251,6 +253,10 @@ void CSkinModelFactory::PushVariablesToParser() {
   std::unique_ptr<Containers::IConstValueIterator<char const*>> names(variables_.BuildNamesIterator());
   for (names->First(); !names->IsNull(); names->Next())
     parser_.SetVariable(names->Item(), variables_.GetAttribute(names->Item()));
+}
+
+CSharedSkinFileAccess CSkinModelFactory::BuildFileAccess() const {
+  return CSkinFileAccess::ForFolders(parser_.GetAllowedFolders(), parser_.GetUserDataFolder());
 }
 
 // --- script engine -----------------------------------------------------------

@@ -12,6 +12,7 @@
 // Thread safety: the thread that builds the model.
 
 #include <Omber/AppEngine/SkinModel/CustomAppModel.h>
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/AppEngine/SkinModel/SkinModel.h>
 #include <Omber/AppEngine/SkinModel/SkinModelExposure.h>
 #include <Omber/AppEngine/SkinModelFactory/PrePassFormulas.h>
@@ -350,6 +351,9 @@ class CSkinModelFactory : public virtual ICustomAppModel {
 
   Core::IMessageLog& GetMessageLog() { return placeLog_; }
   CSkinParser& GetParser() const { return parser_; }
+  // The files the skin being parsed may open: its folders (the parser's allowed folders) and the
+  // user data folder; for the actions of its elements.
+  CSharedSkinFileAccess BuildFileAccess() const;
   ISkinModel& GetModel() const { return model_; }
   // The root model when there is one, else the model: the target of persistence, exposure and
   // scripting.

@@ -115,4 +115,19 @@ void WriteLogFile(CMemMessageLog& log, char const* path, bool includeWarnings, b
   if (includeInformation) writeAll([](IMessageLog::EMessageType type) { return type == IMessageLog::kInfo; });
 }
 
+System::CFileDescriptor OpenLogFile(CMemMessageLog& log, std::string const& path,
+                                    std::string const& skinFolder,
+                                    System::CFileConfinement const& confinement) {
+  std::string const file = !path.empty() && path[0] != '/' ? skinFolder + "/" + path : path;
+  std::string why;
+  System::CFileDescriptor fd;
+  if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".log") != 0)
+    why = "its name must end with \".log\"";
+  else
+    fd = confinement.OpenToWrite(file.c_str(), why);
+  if (!fd.IsOpen())
+    log.LogMessage(IMessageLog::kWarning, ("The log file " + path + " is not written: " + why).c_str(), 0);
+  return fd;
+}
+
 }  // namespace Omber::AppEngine::SkinUtils

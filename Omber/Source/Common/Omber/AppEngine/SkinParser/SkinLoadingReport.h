@@ -13,6 +13,7 @@
 // Not real-time safe (allocates, writes files, shows modal boxes).
 
 #include <Omber/CoreUtilities/MemMessageLog.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <string>
 
@@ -60,5 +61,14 @@ void DisplayLogWindow(CoreUtilities::CMemMessageLog& log, objc_object* parent, b
 // gets nothing.
 void WriteLogFile(CoreUtilities::CMemMessageLog& log, char const* path, bool includeWarnings,
                   bool includeInformation, char const* skinPath);
+
+// Opens the log file a skin names (a relative path is taken below `skinFolder`) for
+// WriteLogFile: only a path that ends with ".log" and that `confinement` opens for writing (a
+// regular file inside the skin's folders, emptied, or a new one; never through a link out, never a
+// FIFO). Otherwise a Warning in `log` names the file and the reason and nothing is opened:
+//   The log file /etc/x.log is not written: it lies outside the allowed folders
+System::CFileDescriptor OpenLogFile(CoreUtilities::CMemMessageLog& log, std::string const& path,
+                                    std::string const& skinFolder,
+                                    System::CFileConfinement const& confinement);
 
 }  // namespace Omber::AppEngine::SkinUtils

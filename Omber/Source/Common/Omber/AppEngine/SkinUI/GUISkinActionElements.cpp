@@ -314,6 +314,8 @@ bool CSkinUIElementsHandler::StartFileSelectMenu(IConstNamedAttributes const& at
   }
   auto* builder = new CDirectoryMenuBuilder(*menu);
   SetupDirectoryMenuBuilderPaths(*builder, attributes);
+  builder->SetFileAccess(modelFactory_.BuildFileAccess(),
+                         ElementId(attributes) != nullptr ? ElementId(attributes) : "FILE_SELECT_MENU");
   ISkinModel& model = modelFactory_.GetModel();
   model.AttachIDisconnect(*builder, Core::kOwned);
   IConstAppObjectsDictionary const& objects = GetObjectsDictionary();
@@ -351,7 +353,9 @@ bool CSkinUIElementsHandler::StartFileSelectMenu(IConstNamedAttributes const& at
     result = PublishItemSelected(modelFactory_, attributes, *menu) && result;
   }
   if (!Utils::IsAttributeFalse(attributes, "scan_on_load")) {
+    builder->SetRefusalLog(&modelFactory_.GetMessageLog());
     builder->Refresh();
+    builder->SetRefusalLog(nullptr);
     if (builder->WasTruncated())
       Log(Core::IMessageLog::kWarning,
           ("FILE_SELECT_MENU, more than " + std::to_string(CDirectoryMenuBuilder::kMaxEntries) +

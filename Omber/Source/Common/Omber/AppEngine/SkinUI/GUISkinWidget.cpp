@@ -4,6 +4,7 @@
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/Runtime/BaseTypeInfo.h>
 #include <Omber/Runtime/DynamicObject.h>
+#include <Omber/System/FileConfinement.h>
 #include <Omber/System/ObjCRuntime.h>
 
 #include <algorithm>
@@ -171,37 +172,52 @@ void CGUISkinWidget::CSkinLog::LogMessage(EMessageType type, char const* text, i
     CMemMessageLog::LogMessage(type, text, level);
     return;
   }
-  if (text != nullptr && (type == kError || type == kWarning)) CoreUtilities::LogDiagnostic(type, "%s", text);
+  if (text == nullptr || (type != kError && type != kWarning)) return;
+  long long count = 0;
+  {
+    // Distinct messages beyond this many start the counts afresh.
+    constexpr std::size_t kMaxCounted = 256;
+    std::string const key = std::string(1, char('0' + type)) + text;
+    std::lock_guard<std::mutex> const hold(repeatsLock_);
+    if (repeats_.size() >= kMaxCounted && repeats_.find(key) == repeats_.end()) repeats_.clear();
+    count = ++repeats_[key];
+  }
+  if (count == 1) {
+    CoreUtilities::LogDiagnostic(type, "%s", text);
+    return;
+  }
+  long long power = 10;
+  while (power < count) power *= 10;
+  if (power == count) CoreUtilities::LogDiagnostic(type, "%s (the same message %lld times)", text, count);
+}
+
+void CGUISkinWidget::CSkinLog::SetLoaded(bool loaded) {
+  loaded_.store(loaded);
+  std::lock_guard<std::mutex> const hold(repeatsLock_);
+  repeats_.clear();
 }
 
 void CGUISkinWidget::Report(char const* path, CSkinMetadata const& flags) {
   const bool showWarnings = flags.showWarnings;
   const bool showInfo = flags.showInfo;
-  std::string logFile;
+  // The log file is written only inside the skin's folders and with the extension ".log": the path
+  // comes from the skin. It is opened before the report is shown, so that a refusal is part of it.
+  System::CFileDescriptor logFile;
   if (!flags.logFilePath.empty()) {
-    // The log file is written only below the skin's folder and with the
-    // extension ".log": the path comes from the skin.
-    namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path folder =
-        fs::weakly_canonical(fs::absolute(fs::path(path != nullptr ? path : "")).parent_path(), error);
-    fs::path file(flags.logFilePath);
-    if (file.is_relative()) file = folder / file;
-    file = fs::weakly_canonical(file, error);
-    const std::string folderText = folder.string() + "/";
-    if (!error && file.extension() == ".log" &&
-        file.string().compare(0, folderText.size(), folderText) == 0) {
-      logFile = file.string();
-    } else {
-      log_.LogMessage(Core::IMessageLog::kWarning,
-                      ("The log file " + flags.logFilePath +
-                       " is not written: it must lie below the skin's folder and end with \".log\".")
-                          .c_str(),
-                      0);
-    }
+    std::string const folder =
+        std::filesystem::absolute(std::filesystem::path(path != nullptr ? path : "").parent_path(), error)
+            .lexically_normal()
+            .string();
+    System::CFileConfinement confinement;
+    confinement.AddFolder(folder);
+    for (std::string const& allowed : GetParser().GetAllowedFolders()) confinement.AddFolder(allowed);
+    logFile = SkinUtils::OpenLogFile(log_, flags.logFilePath, folder, confinement);
   }
   if (flags.showMessages) SkinUtils::DisplayLogWindow(log_, OwnerWindow(), showWarnings, showInfo, path);
-  if (!logFile.empty()) SkinUtils::WriteLogFile(log_, logFile.c_str(), showWarnings, showInfo, path);
+  if (logFile.IsOpen())
+    SkinUtils::WriteLogFile(log_, System::DescriptorPath(logFile.Get()).c_str(), showWarnings, showInfo,
+                            path);
   log_.Empty();
 }
 

@@ -44,7 +44,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Omber::AppEngine {
@@ -277,13 +279,18 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   // The skin's messages. While a skin loads they are kept for the loading report; once the load is
   // reported, what the skin's work says after it (a script stopped by its budget, a dropped trigger
   // firing) goes to the diagnostic log at once, for no report follows.
+  // The skin's log: the loading report while it loads; afterwards its Errors and Warnings go to
+  // the diagnostic log, a message that comes again (a timer's script failing on every tick) said
+  // the first time and then only counted, with the count said at 10, 100, 1000... repeats.
   class CSkinLog : public CoreUtilities::CMemMessageLog {
    public:
     void LogMessage(EMessageType type, char const* text, int level) override;
-    void SetLoaded(bool loaded) { loaded_.store(loaded); }
+    void SetLoaded(bool loaded);
 
    private:
     std::atomic<bool> loaded_{false};
+    std::mutex repeatsLock_;
+    std::unordered_map<std::string, long long> repeats_;
   };
   CSkinLog log_;
   Core::TCommand<CGUISkinWidget> dirtyCommand_{this, &CGUISkinWidget::OnDirty};

@@ -2,7 +2,9 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/Graphics/SimpleDrawers.h>
+#include <Omber/System/FileConfinement.h>
 #include <Omber/System/FilePath.h>
 
 #include <algorithm>
@@ -223,6 +225,7 @@ bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
   CleanUp();
   if (cell != nullptr) cell->SetAutoRecompute(wasAuto, false);
   bool result = true;
+  std::string failure;
   std::string const source = sources_[kind_];
   const std::string name = kind_ == kSkinFile ? CleanPath(source) : source;
   const std::string displayName = kind_ == kSkinFile ? name : std::string("innerOUIML");
@@ -235,6 +238,7 @@ bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
     const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
     result = result && !errors;
     if (report && !result) ReportLoad(displayName.c_str());
+    if (!result) failure = TakeFailure();
     log_.Empty();
     if (!result && kind_ == kSkinFile && !defaultPath_.empty() && CleanPath(defaultPath_) != name) {
       CleanUp();
@@ -252,6 +256,9 @@ bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
     }
   }
   if (!result) CleanUp();
+  // The source asked for failed, whether or not the element's default file stands in for it.
+  if (!failure.empty() && wasAuto) SayFailedSwap(displayName, failure);
+  if (result && failure.empty()) lastFailureSaid_.clear();
   if (cell != nullptr) cell->SetAutoRecompute(wasAuto, true);
   // Swapped in while the enclosing layout is live (a load inside the
   // enclosing skin's own load is checked with its drawing at its end).
@@ -290,23 +297,38 @@ bool CGUISubSkinLightWidget::CheckEnclosingDrawing(std::string const& displayNam
 }
 
 void CGUISubSkinLightWidget::ReportLoad(char const* displayName) {
+  // The log file of a nested skin is written only inside the skin's folders with the extension
+  // ".log": the path comes from the skin. A relative path is taken below the top skin's folder. It
+  // is opened first, so that a refusal is part of the report.
+  System::CFileDescriptor file;
+  if (!metadata_.logFilePath.empty()) {
+    System::CFileConfinement confinement;
+    for (std::string const& folder : access_.allowedFolders) confinement.AddFolder(folder);
+    std::string const folder =
+        access_.allowedFolders.empty() ? std::string() : access_.allowedFolders.front();
+    file = SkinUtils::OpenLogFile(log_, metadata_.logFilePath, folder, confinement);
+  }
   if (metadata_.showMessages)
     SkinUtils::DisplayLogWindow(log_, nullptr, metadata_.showWarnings, metadata_.showInfo, displayName);
-  // The log file of a nested skin is written only below the skin's folders
-  // with the extension ".log": the path comes from the skin.
-  if (!metadata_.logFilePath.empty()) {
-    const std::string folder = RealPath(CleanPath(metadata_.logFilePath + "/.."));
-    const bool allowed = metadata_.logFilePath.size() > 4 &&
-                         metadata_.logFilePath.compare(metadata_.logFilePath.size() - 4, 4, ".log") == 0 &&
-                         std::any_of(access_.allowedFolders.begin(), access_.allowedFolders.end(),
-                                     [&](std::string const& root) {
-                                       const std::string real = RealPath(root);
-                                       return folder == real || IsBelow(folder, real);
-                                     });
-    if (allowed)
-      SkinUtils::WriteLogFile(log_, metadata_.logFilePath.c_str(), metadata_.showWarnings, metadata_.showInfo,
-                              displayName);
-  }
+  if (file.IsOpen())
+    SkinUtils::WriteLogFile(log_, System::DescriptorPath(file.Get()).c_str(), metadata_.showWarnings,
+                            metadata_.showInfo, displayName);
+}
+
+std::string CGUISubSkinLightWidget::TakeFailure() const {
+  for (auto const& message : log_.GetMessages())
+    if (message.type == Core::IMessageLog::kError) return message.text.GetChar();
+  return "the skin could not be loaded (a missing file, or an empty skin)";
+}
+
+void CGUISubSkinLightWidget::SayFailedSwap(std::string const& displayName, std::string const& reason) {
+  // No loading report follows a swap after the enclosing skin's load: the diagnostic log hears of
+  // it, once for each source and reason, so that a timer that keeps swapping says it one time.
+  std::string const text =
+      "The sub-skin " + displayName + " of " + element_ + " could not be loaded: " + reason;
+  if (text == lastFailureSaid_) return;
+  lastFailureSaid_ = text;
+  CoreUtilities::LogDiagnostic(Core::IMessageLog::kError, "%s", text.c_str());
 }
 
 bool CGUISubSkinLightWidget::PrepareParser(CSkinParser& parser, std::string const& source, ESkinSource kind,

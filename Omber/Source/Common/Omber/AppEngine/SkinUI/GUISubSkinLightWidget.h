@@ -160,6 +160,9 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   void OnDeferredLoadCheck();
   bool RunsAtOnce() const;
   void ReportLoad(char const* displayName);
+  // The first Error of the log, or why a load that logged none failed.
+  std::string TakeFailure() const;
+  void SayFailedSwap(std::string const& displayName, std::string const& reason);
   // After a load while the enclosing layout is live: whether the drawing that
   // holds the nested skin fits the drawing limit; when not, logs the Error.
   bool CheckEnclosingDrawing(std::string const& displayName);
@@ -184,6 +187,7 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   // The part of the enclosing skin's load budget that the loaded skin holds.
   std::shared_ptr<CSkinLoadBudget> loadBudget_;
   CoreUtilities::CMemMessageLog log_;
+  std::string lastFailureSaid_;
   CGUISkinData skinData_;
   CSkinMetadata metadata_;
   Core::TCommand<CGUISubSkinLightWidget> parentModelListener_{

@@ -1,5 +1,6 @@
 #include <Omber/AppEngineAngelScript/ASGraphics.h>
 #include <Omber/AppEngineAngelScript/tests/ScriptEngineFixture.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/DrawSurface.h>
 #include <Omber/Graphics/ScriptUtils.h>
@@ -7,6 +8,8 @@
 
 #include <angelscript.h>
 #include <cairo.h>
+#include <sys/stat.h>
+#include <algorithm>
 
 #include <chrono>
 #include <cstdint>
@@ -282,6 +285,18 @@ TEST_P(GraphicsExtensionTest, BitmapsOfAnySizeAreSafe) {
   EXPECT_EQ(Errors(), 0) << ::testing::PrintToString(Messages());
 }
 
+// The diagnostic log's messages, while it is installed.
+class CDiagnostics : public virtual Core::IMessageLog {
+ public:
+  CDiagnostics() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
+  ~CDiagnostics() override { CoreUtilities::SetDiagnosticLog(previous_); }
+  void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
+  std::vector<std::string> texts;
+
+ private:
+  Core::IMessageLog* previous_;
+};
+
 // Untrusted skins read image files only below their folders and write only below the user data
 // folder; links are followed before the test.
 TEST_P(GraphicsExtensionTest, ImageFilesStayInTheirFolders) {
@@ -295,6 +310,11 @@ TEST_P(GraphicsExtensionTest, ImageFilesStayInTheirFolders) {
       G::Testing::WritePNGFile((folder_ / "other" / "b.png").string(), 4, 4, 0xFF00FF00u);
   fs::create_symlink(folder_ / "other", folder_ / "skin" / "link");
   fs::create_symlink(folder_ / "other", folder_ / "user" / "link");
+  // A link to nothing would create its target outside; a FIFO would block the paint for good.
+  fs::create_symlink(folder_ / "other" / "new.png", folder_ / "user" / "dangling.png");
+  ASSERT_EQ(::mkfifo((folder_ / "skin" / "fifo.png").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((folder_ / "user" / "fifo.png").c_str(), 0600), 0);
+  CDiagnostics diagnostics;
   ASSERT_TRUE(
       Build("bool loaded(const string &in path) { return Om::Graphics::LoadImageFile(path) !is null; }"
             "bool saved(const string &in path) {"
@@ -321,6 +341,10 @@ TEST_P(GraphicsExtensionTest, ImageFilesStayInTheirFolders) {
       {"saved", (folder_ / "other" / "out.png").string(), false},
       {"saved", (folder_ / "user" / "link" / "out2.png").string(), false},
       {"saved", (folder_ / "user").string() + "-sibling.png", false},
+      {"saved", (folder_ / "user" / "dangling.png").string(), false},
+      {"saved", (folder_ / "user" / "fifo.png").string(), false},
+      {"loaded", (folder_ / "skin" / "fifo.png").string(), false},
+      {"loaded", outside, false},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + c.path);
@@ -328,11 +352,25 @@ TEST_P(GraphicsExtensionTest, ImageFilesStayInTheirFolders) {
   }
   EXPECT_FALSE(fs::exists(folder_ / "other" / "out.png"));
   EXPECT_FALSE(fs::exists(folder_ / "other" / "out2.png"));
+  EXPECT_FALSE(fs::exists(folder_ / "other" / "new.png"));
+  EXPECT_TRUE(fs::is_fifo(folder_ / "user" / "fifo.png"));
+  // Each refusal is said once, with the function, the file and why, though the file was asked twice.
+  auto const said = [&](std::string const& text) {
+    return std::count_if(diagnostics.texts.begin(), diagnostics.texts.end(),
+                         [&](std::string const& message) { return message.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(said("Om::Graphics::LoadImageFile: the file \"" + outside + "\" is refused: it lies outside"), 1)
+      << ::testing::PrintToString(diagnostics.texts);
+  EXPECT_EQ(said((folder_ / "skin" / "fifo.png").string() + "\" is refused: it is not a regular file"), 1);
+  EXPECT_EQ(said((folder_ / "user" / "dangling.png").string() + "\" is refused: a link leads out"), 1);
 
   // Trusted skins read and write anywhere; an engine given no access, nowhere.
   SetGraphicsFileAccess(Script(), {true, {}, {}});
   EXPECT_TRUE(call("loaded", outside));
   EXPECT_TRUE(call("saved", (folder_ / "other" / "out.png").string()));
+  EXPECT_FALSE(call("loaded", (folder_ / "skin" / "fifo.png").string()));
+  EXPECT_FALSE(call("saved", (folder_ / "user" / "dangling.png").string()));
+  EXPECT_FALSE(fs::exists(folder_ / "other" / "new.png"));
   ASSERT_TRUE(
       Build("bool loaded(const string &in path) { return Om::Graphics::LoadImageFile(path) !is null; }", {}));
   EXPECT_FALSE(call("loaded", inside));

@@ -20,6 +20,8 @@ TEST_F(StockActions, AModelDeclaresThemByTypeAndRunsThemAsItsActions) {
   EXPECT_EQ(RegisterStockActionFactories(factory_), 12);
   EXPECT_EQ(RegisterStockActionFactories(factory_), 0) << "registered once";
   auto& gain = Param("gain", 4.0);
+  // The model's actions write and read files only inside its folders.
+  parser_.AddAllowedFolder(folder_.Path().c_str());
   std::string const file = folder_ / "gain.xml";
   std::string const model =
       "<MODEL><ACTION type=\"SaveObject\" id=\"save\" object_id=\"gain\" file_path=\"" + file +

@@ -5,7 +5,10 @@
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/System/DirectoryWalker.h>
+#include <Omber/System/FileConfinement.h>
 #include <Omber/System/FilePath.h>
+
+#include <sys/stat.h>
 
 #include <tinyxml2.h>
 
@@ -272,13 +275,19 @@ void CPCAnalyzeAction::ProcessFile(char const* root, std::string const& path) {
     roots_.Absolutize(resolved, true, -1);
     full = resolved.GetChar();
   }
-  std::error_code error;
-  std::filesystem::path const file(full.GetChar());
-  if (!std::filesystem::is_regular_file(file, error) ||
-      std::filesystem::file_size(file, error) > kMaxFileSize || error)
+  // The file is read from what was opened: a skin's file only inside its folders, and never a FIFO.
+  std::string why;
+  System::CFileDescriptor const file =
+      files_ ? files_->OpenToRead(full.GetChar(), element_.c_str(), _GetMessageLog())
+             : System::CFileConfinement::Anywhere().OpenToRead(full.GetChar(), why);
+  struct stat status {};
+  if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 ||
+      static_cast<unsigned long long>(status.st_size) > kMaxFileSize)
     return;
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (document.LoadFile(full.GetChar()) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr) return;
+  if (document.LoadFile(System::DescriptorPath(file.Get()).c_str()) != tinyxml2::XML_SUCCESS ||
+      document.RootElement() == nullptr)
+    return;
   std::vector<std::string> const entries = SplitAll(paramPaths_);
   std::vector<double> row;
   row.reserve(entries.size());
@@ -356,7 +365,9 @@ void CPCAnalyzeAction::Execute() {
   } else {
     int entries = 0;
     for (int i = 0; i < roots_.GetCount(); ++i)
-      if (!ScanFolder(roots_.GetDefault(i), "", 1, entries)) {
+      if ((!files_ ||
+           files_->OpenFolder(roots_.GetDefault(i), element_.c_str(), _GetMessageLog()).IsOpen()) &&
+          !ScanFolder(roots_.GetDefault(i), "", 1, entries)) {
         if (_GetMessageLog() != nullptr)
           _GetMessageLog()->LogMessage(
               Core::IMessageLog::kError,

@@ -14,6 +14,7 @@
 // Threads: the model's thread (connection, runs, capture handlers). No lock is taken.
 
 #include <Omber/AppEngine/SkinModel/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>
@@ -61,7 +62,7 @@ class CPCADataPropertyValue : public virtual DataModel::Objects::IDynamicPropert
   Math::PCSynthesizer synthesizer_;
 };
 
-class CPCAnalyzeAction : public CBaseCustomAction {
+class CPCAnalyzeAction : public CBaseCustomAction, public virtual IFileAccessAction {
  public:
   static constexpr int kMaxDepth = 32;
   static constexpr int kMaxEntries = 100000;
@@ -73,6 +74,12 @@ class CPCAnalyzeAction : public CBaseCustomAction {
 
   // The text of the last run's results (the value the results string receives).
   std::string BuildResultText() const;
+  // Given a skin's file access, only folders and files that resolve inside the skin's folders are
+  // read (a refusal is said once).
+  void SetFileAccess(CSharedSkinFileAccess access, char const* element) override {
+    files_ = std::move(access);
+    element_ = element != nullptr ? element : "";
+  }
 
  private:
   void ProcessFile(char const* root, std::string const& path);
@@ -104,6 +111,8 @@ class CPCAnalyzeAction : public CBaseCustomAction {
   std::vector<std::string> paths_;
   std::vector<std::string> fullPaths_;
   CPCADataPropertyValue value_;
+  CSharedSkinFileAccess files_;
+  std::string element_;
 };
 
 class CPCSynthesizeAction : public CBaseCustomAction {

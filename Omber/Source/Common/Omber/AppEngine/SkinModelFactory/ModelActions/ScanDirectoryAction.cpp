@@ -205,6 +205,11 @@ void CScanDirectoryAction::Execute() {
   } else {
     for (int i = 0; i < roots_.GetCount(); ++i) scan->folders.emplace_back(roots_.GetDefault(i));
   }
+  // A skin lists only its own folders.
+  if (files_)
+    std::erase_if(scan->folders, [this](std::string const& folder) {
+      return !files_->OpenFolder(folder.c_str(), element_.c_str(), _GetMessageLog()).IsOpen();
+    });
   running_ = std::make_shared<std::atomic<bool>>(true);
   scan->running = running_;
   if (!threaded_ || invoker_ == nullptr) {

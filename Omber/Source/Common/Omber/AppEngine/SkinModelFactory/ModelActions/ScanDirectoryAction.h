@@ -8,6 +8,9 @@
 // "file_types" (";" list of "*.ext", compared exactly; "*.*" is all), "recursive", "threaded",
 // "file_extensions" (flags, true only for "true"), "files_collection_id", "dirs_collection_id".
 //
+// Confinement: given a skin's file access (SetFileAccess), a folder is scanned only when it
+// resolves inside the skin's folders; a refused folder is said once and lists nothing.
+//
 // Bounds: the scan follows no link to a folder, descends 32 levels at most and stops after
 // 100,000 entries; a stopped scan applies what it found and logs an Error when a log is set.
 //
@@ -19,6 +22,7 @@
 // scan between two entries and wait for its thread.
 
 #include <Omber/AppEngine/SkinModel/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/RootFilePathList.h>
@@ -31,7 +35,7 @@
 
 namespace Omber::AppEngine::ModelActions {
 
-class CScanDirectoryAction : public CBaseCustomAction {
+class CScanDirectoryAction : public CBaseCustomAction, public virtual IFileAccessAction {
  public:
   static constexpr int kMaxDepth = 32;
   static constexpr int kMaxEntries = 100000;
@@ -45,6 +49,10 @@ class CScanDirectoryAction : public CBaseCustomAction {
   bool Connect(IAppModelConnect const& model) override;
   void Disconnect() override;
   void Execute() override;
+  void SetFileAccess(CSharedSkinFileAccess access, char const* element) override {
+    files_ = std::move(access);
+    element_ = element != nullptr ? element : "";
+  }
 
   // One entry found: the folder the scan started from, the parent's path relative to it and the
   // entry's name.
@@ -88,6 +96,8 @@ class CScanDirectoryAction : public CBaseCustomAction {
   std::shared_ptr<CTarget> target_;
   std::shared_ptr<std::atomic<bool>> running_;
   std::thread thread_;
+  CSharedSkinFileAccess files_;
+  std::string element_;
 };
 
 class CScanDirectoryActionFactory : public CBaseCustomActionFactory {

@@ -445,12 +445,13 @@ TEST_F(GUISkinParamElementsTest, ASystemDropDownListListsTheTextsOfAnEnumeration
 }
 
 TEST_F(GUISkinParamElementsTest, ASystemActionButtonFollowsItsActionAndRunsIt) {
-  System::Testing::CTempFolder files;
-  std::ofstream(files / "a.wav") << "x";
+  // A folder of the skin's own: a skin lists no other.
+  std::string const files = folder_.Folder("files");
+  std::ofstream(files + "/a.wav") << "x";
   ASSERT_TRUE(Load("<SYSTEM_ACTION_BUTTON action=\"scan\"/>",
                    "<COLLECTION id=\"files\"><STRING id=\"$item_id$.name\"/></COLLECTION>"
                    "<ACTION type=\"ScanDirectory\" id=\"scan\" root_path=\"" +
-                       files.Path() + "\" file_types=\"*.wav\" files_collection_id=\"files\"/>"));
+                       files + "\" file_types=\"*.wav\" files_collection_id=\"files\"/>"));
   std::vector<GUI::IWidget*> natives = widget_->GetSkinData().GetGUIWidgets();
   ASSERT_EQ(natives.size(), 1u);
   auto* button = dynamic_cast<GUI::Widgets::CButton*>(natives[0]);
@@ -484,6 +485,13 @@ std::string Describe(std::vector<pf::appkit::MenuItemInfo> const& items) {
   return text;
 }
 
+// A folder inside the skin's own (a skin lists no other), named as the temporary folders are.
+struct CSkinFolder {
+  std::string path;
+  std::string const& Path() const { return path; }
+  std::string operator/(std::string const& relative) const { return path + "/" + relative; }
+};
+
 class GUISkinMenuElementsTest : public GUISkinParamElementsTest {
  protected:
   void SetUp() override {
@@ -514,7 +522,7 @@ class GUISkinMenuElementsTest : public GUISkinParamElementsTest {
 };
 
 TEST_F(GUISkinMenuElementsTest, APopupMenuListsItsActionsChecksAndSubMenusAndRunsTheChosenAction) {
-  System::Testing::CTempFolder files;
+  CSkinFolder const files{folder_.Folder("files")};
   std::ofstream(files / "a.txt") << "x";
   std::ofstream(files / "b.txt") << "x";
   ASSERT_TRUE(Load("<FILE_SELECT_MENU id=\"fm\" directories=\"" + files.Path() +
@@ -550,7 +558,7 @@ TEST_F(GUISkinMenuElementsTest, APopupMenuListsItsActionsChecksAndSubMenusAndRun
 }
 
 TEST_F(GUISkinMenuElementsTest, AFileSelectMenuInsideAPopupIsOneSubMenuEntry) {
-  System::Testing::CTempFolder files;
+  CSkinFolder const files{folder_.Folder("files")};
   std::ofstream(files / "a.txt") << "x";
   std::ofstream(files / "b.txt") << "x";
   ASSERT_TRUE(
@@ -589,7 +597,7 @@ TEST_F(GUISkinMenuElementsTest, ARefusedNestedPopupMenuLeavesTheEnclosingMenuOpe
 }
 
 TEST_F(GUISkinMenuElementsTest, AFileSelectMenuSkipsLinkedFoldersAndWritesTheChosenFile) {
-  System::Testing::CTempFolder files;
+  CSkinFolder const files{folder_.Folder("files")};
   std::filesystem::create_directory(files / "sub");
   std::ofstream(files / "sub/c.txt") << "x";
   std::ofstream(files / "a.txt") << "x";

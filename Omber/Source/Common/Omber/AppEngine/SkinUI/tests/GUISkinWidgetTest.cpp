@@ -1,6 +1,8 @@
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+#include <Omber/DataModel/Collection.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/GUI/Native/FrameWindow.h>
@@ -9,10 +11,14 @@
 #include <Omber/System/ObjCRuntime.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -184,6 +190,194 @@ TEST_F(GUISkinWidgetTest, WritesTheLogFileOnlyBelowTheSkinFolderWithTheLogExtens
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find("is not written"), std::string::npos) << boxes.texts[0];
   }
+}
+
+// The diagnostic log's messages, while it is installed.
+class CDiagnostics : public virtual Core::IMessageLog {
+ public:
+  CDiagnostics() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
+  ~CDiagnostics() override { CoreUtilities::SetDiagnosticLog(previous_); }
+  void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
+  int Count(std::string const& part) const {
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](std::string const& text) {
+      return text.find(part) != std::string::npos;
+    }));
+  }
+  std::vector<std::string> texts;
+
+ private:
+  Core::IMessageLog* previous_;
+};
+
+// What a skin's actions, menus and log file reach: nothing outside the skin's folders is created,
+// changed or listed, whether named outright, through a link out or a link to nothing, and a FIFO
+// never blocks the load.
+TEST_F(GUISkinWidgetTest, ASkinsFilesStayInsideItsFolders) {
+  namespace fs = std::filesystem;
+  System::Testing::CTempFolder outside;
+  std::string const canary = outside.File("canary.txt", "canary");
+  outside.File("other.txt", "other");
+  fs::create_symlink(outside / "new.log", folder_ / "dangling.log");
+  fs::create_symlink(canary, folder_ / "link.log");
+  fs::create_symlink(outside.Path(), folder_ / "dir-out");
+  fs::create_symlink(outside / "new.xml", folder_ / "dangling.xml");
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.log").c_str(), 0600), 0);
+  std::string const skin = folder_.Path();
+  struct Case {
+    char const* name;
+    std::string log;    // the skin's log file
+    std::string model;  // an action "a" when it is to run
+    char const* said;   // what the refusal says
+  };
+  std::string const collection = "<COLLECTION id=\"files\"><STRING id=\"$item_id$.name\"/></COLLECTION>";
+  Case const cases[] = {
+      {"save outside", "",
+       "<ACTION type=\"SaveObject\" id=\"a\" object_id=\"p\" file_path=\"" + canary + "\"/>",
+       "it lies outside the allowed folders"},
+      {"save through a link to nothing", "",
+       "<ACTION type=\"SaveObject\" id=\"a\" object_id=\"p\" file_path=\"" + skin + "/dangling.xml\"/>",
+       "a link leads out of the allowed folders"},
+      {"save into a linked folder", "",
+       "<ACTION type=\"SaveObject\" id=\"a\" object_id=\"p\" file_path=\"" + skin + "/dir-out/new.xml\"/>",
+       "a link leads out of the allowed folders"},
+      {"scan outside", "",
+       collection + "<ACTION type=\"ScanDirectory\" id=\"a\" root_path=\"" + outside.Path() +
+           "\" files_collection_id=\"files\"/>",
+       "it lies outside the allowed folders"},
+      {"scan a linked folder", "",
+       collection + "<ACTION type=\"ScanDirectory\" id=\"a\" root_path=\"" + skin +
+           "/dir-out\" files_collection_id=\"files\"/>",
+       "a link leads out of the allowed folders"},
+      {"menu of an outside folder", "",
+       "<FILE_SELECT_MENU id=\"fm\" directories=\"" + outside.Path() +
+           "\"/><REQUIRED_OBJECTS object_ids=\"fm.selected_file_index\"/>",
+       "it lies outside the allowed folders"},
+      {"log through a link to nothing", "dangling.log", "", "is not written: a link leads out"},
+      {"log through a link out", "link.log", "", "is not written: a link leads out"},
+      {"log that is a FIFO", "fifo.log", "", "is not written: it is not a regular file"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBoxRecorder boxes;
+    CDiagnostics diagnostics;
+    CGUISkinWidget widget(nullptr);
+    std::string const path = WriteSkin(
+        "t.xml",
+        "<SKIN show_warnings=\"true\" log_file_path=\"" + c.log + "\"><PARAM id=\"p\" max=\"10\"/>" +
+            c.model +
+            (c.model.find("id=\"a\"") != std::string::npos ? "<SYSTEM_ACTION_BUTTON action=\"a\"/>" : "") +
+            "<WIDGET/></SKIN>");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    Runtime::IDynamicObject* const action = widget.GetSkinUI().GetModel().GetObjects().FindObject("a");
+    if (action != nullptr) {
+      static_cast<DataModel::Objects::IConstAction*>(
+          action->CastTo(Runtime::TTypeInfo<DataModel::Objects::IConstAction>::id))
+          ->Execute();
+    }
+    std::string const said = boxes.texts.empty() ? "" : boxes.texts[0];
+    EXPECT_TRUE(said.find(c.said) != std::string::npos || diagnostics.Count(c.said) == 1)
+        << said << ::testing::PrintToString(diagnostics.texts);
+    auto& objects = widget.GetSkinUI().GetModel().GetObjects();
+    if (Runtime::IDynamicObject* files = objects.FindObject("files")) {
+      auto* list =
+          static_cast<DataModel::ICollection*>(files->CastTo(Runtime::TTypeInfo<DataModel::ICollection>::id));
+      EXPECT_EQ(list->GetCount(), 0);
+    }
+    if (Runtime::IDynamicObject* index = objects.FindObject("fm.selected_file_index")) {
+      auto* param = static_cast<DataModel::ICaptureParam*>(
+          index->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+      EXPECT_EQ(param->GetInfo().GetMax(), 0.0) << "no item";
+    }
+    widget.UnLoadSkin();
+    std::ifstream read(canary);
+    std::string content;
+    std::getline(read, content);
+    EXPECT_EQ(content, "canary");
+    std::vector<std::string> names;
+    for (auto const& entry : fs::directory_iterator(outside.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"canary.txt", "other.txt"}));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.log"));
+    EXPECT_TRUE(fs::is_fifo(folder_ / "fifo.log"));
+  }
+  pf::appkit::null::ClearShownAlerts();
+}
+
+// An object file is loaded from inside the skin's folders only, and a FIFO there is refused at once.
+TEST_F(GUISkinWidgetTest, ASkinLoadsObjectFilesOnlyFromItsFolders) {
+  System::Testing::CTempFolder outside;
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.xml").c_str(), 0600), 0);
+  std::string const skin = folder_.Path();
+  CGUISkinWidget widget(nullptr);
+  std::string const path =
+      WriteSkin("t.xml",
+                "<SKIN><PARAM id=\"p\" max=\"10\"/>"
+                "<ACTION type=\"SaveObject\" id=\"save\" object_id=\"p\" file_path=\"" +
+                    skin +
+                    "/p.xml\"/>"
+                    "<ACTION type=\"LoadObject\" id=\"in\" object_id=\"p\" file_path=\"" +
+                    skin +
+                    "/p.xml\"/>"
+                    "<ACTION type=\"LoadObject\" id=\"out\" object_id=\"p\" file_path=\"" +
+                    outside.Path() +
+                    "/p.xml\"/>"
+                    "<ACTION type=\"LoadObject\" id=\"fifo\" object_id=\"p\" file_path=\"" +
+                    skin +
+                    "/fifo.xml\"/>"
+                    "<SYSTEM_ACTION_BUTTON action=\"save\"/><SYSTEM_ACTION_BUTTON action=\"in\"/>"
+                    "<SYSTEM_ACTION_BUTTON action=\"out\"/><SYSTEM_ACTION_BUTTON action=\"fifo\"/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  auto find = [&](char const* id) {
+    Runtime::IDynamicObject* object = widget.GetSkinUI().GetModel().GetObjects().FindObject(id);
+    return object;
+  };
+  auto run = [&](char const* id) {
+    static_cast<DataModel::Objects::IConstAction*>(
+        find(id)->CastTo(Runtime::TTypeInfo<DataModel::Objects::IConstAction>::id))
+        ->Execute();
+  };
+  auto& p = *static_cast<DataModel::ICaptureParam*>(
+      find("p")->CastTo(Runtime::TTypeInfo<DataModel::ICaptureParam>::id));
+  p.SetValue(5.0);
+  run("save");
+  ASSERT_TRUE(std::filesystem::exists(folder_ / "p.xml"));
+  std::filesystem::copy_file(folder_ / "p.xml", outside / "p.xml");
+  CDiagnostics diagnostics;
+  p.SetValue(1.0);
+  run("out");
+  EXPECT_EQ(p.GetValue(), 1.0);
+  run("fifo");
+  EXPECT_EQ(p.GetValue(), 1.0);
+  EXPECT_EQ(diagnostics.Count("out: the file \"" + outside.Path() + "/p.xml\" is refused: it lies outside"),
+            1)
+      << ::testing::PrintToString(diagnostics.texts);
+  EXPECT_EQ(
+      diagnostics.Count("fifo: the file \"" + skin + "/fifo.xml\" is refused: it is not a regular file"), 1);
+  run("out");
+  EXPECT_EQ(diagnostics.Count("is refused"), 2) << "each element and file said once";
+  run("in");
+  EXPECT_EQ(p.GetValue(), 5.0);
+  pf::appkit::null::ClearShownAlerts();
+}
+
+// After the load a message that comes again and again (a timer's script failing on every tick) is
+// said once, then counted; another message is said in its own right.
+TEST_F(GUISkinWidgetTest, AfterTheLoadARepeatedMessageIsCountedNotSaidAgain) {
+  CGUISkinWidget widget(nullptr);
+  const std::string path = WriteSkin("t.xml", "<SKIN><WIDGET/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  Core::IMessageLog* log = widget.GetSkinUI().GetModel().GetObjects().GetMessageLog();
+  ASSERT_NE(log, nullptr);
+  CDiagnostics diagnostics;
+  for (int i = 0; i < 1000; ++i) {
+    log->LogMessage(Core::IMessageLog::kError, "Script exception: boom", 0);
+    if (i == 500) log->LogMessage(Core::IMessageLog::kError, "Script exception: other", 0);
+  }
+  EXPECT_EQ(diagnostics.texts,
+            (std::vector<std::string>{
+                "Script exception: boom", "Script exception: boom (the same message 10 times)",
+                "Script exception: boom (the same message 100 times)", "Script exception: other",
+                "Script exception: boom (the same message 1000 times)"}));
 }
 
 TEST_F(GUISkinWidgetTest, ThePrePassReportUsesTheDefaultFlagsNotThePreviousSkins) {

@@ -4,6 +4,7 @@
 #include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
 #include <Omber/AppEngine/SkinUI/GUISubSkinPersistentData.h>
 #include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/MemDataObject.h>
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -249,6 +253,74 @@ TEST_F(GUISubSkinTest, ASwapBeyondTheDrawingLimitKeepsTheSkinShownBefore) {
     EXPECT_EQ(Find<DataModel::IConstCaptureParam>(widget, "sub.loaded")->GetValue(), 1.0);
     widget.Destroy();
   }
+}
+
+// The diagnostic log's messages, while it is installed.
+class CDiagnostics : public virtual Core::IMessageLog {
+ public:
+  CDiagnostics() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
+  ~CDiagnostics() override { CoreUtilities::SetDiagnosticLog(previous_); }
+  void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
+  int Count(std::string const& part) const {
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](std::string const& text) {
+      return text.find(part) != std::string::npos;
+    }));
+  }
+  std::vector<std::string> texts;
+
+ private:
+  Core::IMessageLog* previous_;
+};
+
+// A nested skin swapped in after the load that fails says so on the diagnostic log (nobody reads a
+// loading report then), and its log file is written only inside the skin's folders: never through a
+// link out or a link to nothing, never into a FIFO.
+TEST_F(GUISubSkinTest, AFailedSwapIsSaidAndItsLogFileStaysInside) {
+  namespace fs = std::filesystem;
+  System::Testing::CTempFolder outside;
+  std::string const canary = outside.File("canary.log", "canary");
+  fs::create_symlink(canary, folder_ / "link.log");
+  fs::create_symlink(outside / "new.log", folder_ / "dangling.log");
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.log").c_str(), 0600), 0);
+  Write("one.xml", "<SKIN><WIDGET width=\"4\" height=\"4\"/></SKIN>");
+  CGUISkinWidget widget(nullptr);
+  const std::string path =
+      Write("t.xml",
+            "<SKIN><OUIML_WIDGET id=\"sub\" src=\"one.xml\"/><WIDGET drag_source_ids=\"sub.src\"/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(Open(widget));
+  auto* src = Find<DataModel::ICaptureString>(widget, "sub.src");
+  ASSERT_NE(src, nullptr);
+  struct Case {
+    char const* log;
+    char const* reason;
+  } const cases[] = {
+      {"link.log", "Cannot TABLE_ROW element outside a TABLE element."},
+      {"dangling.log", "Cannot TABLE_ROW element outside a TABLE element."},
+      {"fifo.log", "Cannot TABLE_ROW element outside a TABLE element."},
+      {nullptr, "the skin could not be loaded"},
+  };
+  int n = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.log != nullptr ? c.log : "missing file");
+    CDiagnostics diagnostics;
+    std::string const name = "bad-" + std::to_string(n++) + ".xml";
+    if (c.log != nullptr)
+      Write(name,
+            "<SKIN show_messages=\"false\" log_file_path=\"" + (folder_ / c.log) + "\"><TABLE_ROW/></SKIN>");
+    src->SetValue(name.c_str());
+    TurnRunLoop();
+    EXPECT_EQ(diagnostics.Count("The sub-skin " + name + " of OUIML_WIDGET could not be loaded: " + c.reason),
+              1)
+        << ::testing::PrintToString(diagnostics.texts);
+    std::ifstream read(canary);
+    std::string content;
+    std::getline(read, content);
+    EXPECT_EQ(content, "canary");
+    EXPECT_FALSE(fs::exists(outside / "new.log"));
+    EXPECT_TRUE(fs::is_fifo(folder_ / "fifo.log"));
+  }
+  widget.Destroy();
 }
 
 TEST_F(GUISubSkinTest, NestingEndsAtTheLimit) {

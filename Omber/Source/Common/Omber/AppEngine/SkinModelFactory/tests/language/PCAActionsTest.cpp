@@ -300,6 +300,8 @@ TEST(PCAActions, StockActionsOfAModelRunBeforeAndAfterTheirAnalysis) {
     std::ofstream(folder / (std::string(name) + ".preset")) << "<p a=\"" << a << "\" b=\"" << b << "\"/>";
   Testing::CModelFixture f;
   CSkinParser parser(f.log);
+  // The model's actions read files only inside its folders.
+  parser.AddAllowedFolder(folder.Path().c_str());
   CSkinModelFactory factory(f.log, parser, f.model, nullptr);
   std::string const model =
       "<MODEL><PROPERTY id=\"pca\"/><PARAM id=\"p0\" max=\"1\"/><PARAM id=\"p1\" max=\"1\"/>"

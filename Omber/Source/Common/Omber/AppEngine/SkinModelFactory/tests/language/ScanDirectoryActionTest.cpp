@@ -200,6 +200,8 @@ TEST(ScanDirectoryAction, FillsTheStringsOfAModelCollectionsItems) {
   CTree tree;
   Testing::CModelFixture f;
   CSkinParser parser(f.log);
+  // The model's actions list folders only inside its folders.
+  parser.AddAllowedFolder(tree.folder.Path().c_str());
   CSkinModelFactory factory(f.log, parser, f.model, nullptr);
   std::string const model =
       "<MODEL><COLLECTION id=\"files\"><STRING id=\"$item_id$.name\"/><STRING id=\"$item_id$.path\"/>"

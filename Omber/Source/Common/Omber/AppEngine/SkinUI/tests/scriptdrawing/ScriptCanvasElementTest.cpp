@@ -106,8 +106,8 @@ TEST_F(ScriptCanvasElementTest, CanvasWithoutEngineOrScriptFails) {
 }
 
 // A render script that loops is stopped by its budget (or by the scripts' share of a core); the
-// next paint runs it again. No loading
-// report follows a paint: each stop is said in the diagnostic log, naming the skin's file.
+// next paint runs it again. No loading report follows a paint: each stop is said in the diagnostic
+// log, naming the skin's file (the same stop said again would be counted, not repeated).
 TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
   CBoxRecorder boxes;
   CGUISkinWidget widget(nullptr);

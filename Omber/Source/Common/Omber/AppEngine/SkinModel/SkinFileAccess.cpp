@@ -1,0 +1,68 @@
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+
+namespace Omber::AppEngine {
+
+namespace {
+
+// Beyond this many refusals a skin's further ones are no longer remembered, nor said.
+constexpr std::size_t kMaxSaid = 256;
+
+}  // namespace
+
+std::shared_ptr<CSkinFileAccess const> CSkinFileAccess::ForFolders(std::vector<std::string> const& folders,
+                                                                   std::string const& documents) {
+  System::CFileConfinement confinement;
+  for (std::string const& folder : folders) confinement.AddFolder(folder);
+  confinement.AddFolder(documents);
+  return std::make_shared<CSkinFileAccess const>(std::move(confinement));
+}
+
+System::CFileDescriptor CSkinFileAccess::OpenToRead(char const* path, char const* element,
+                                                    Core::IMessageLog* log) const {
+  std::string why;
+  System::CFileDescriptor fd = confinement_.OpenToRead(path, why);
+  if (!fd.IsOpen()) SayRefused(element, path, why, log);
+  return fd;
+}
+
+System::CFileDescriptor CSkinFileAccess::OpenToWrite(char const* path, char const* element,
+                                                     Core::IMessageLog* log) const {
+  std::string why;
+  System::CFileDescriptor fd = confinement_.OpenToWrite(path, why);
+  if (!fd.IsOpen()) SayRefused(element, path, why, log);
+  return fd;
+}
+
+System::CFileDescriptor CSkinFileAccess::OpenFolder(char const* path, char const* element,
+                                                    Core::IMessageLog* log) const {
+  std::string why;
+  System::CFileDescriptor fd = confinement_.OpenFolder(path, why);
+  if (!fd.IsOpen()) SayRefused(element, path, why, log, "folder");
+  return fd;
+}
+
+System::CFileDescriptor CSkinFileAccess::OpenParent(char const* path, std::string& name, char const* element,
+                                                    Core::IMessageLog* log) const {
+  std::string why;
+  System::CFileDescriptor fd = confinement_.OpenParent(path, name, why);
+  if (!fd.IsOpen()) SayRefused(element, path, why, log);
+  return fd;
+}
+
+void CSkinFileAccess::SayRefused(char const* element, char const* path, std::string const& why,
+                                 Core::IMessageLog* log, char const* kind) const {
+  std::string const who = element != nullptr && *element != '\0' ? element : "skin";
+  std::string const file = path != nullptr ? path : "";
+  {
+    std::lock_guard<std::mutex> const hold(lock_);
+    if (said_.size() >= kMaxSaid || !said_.insert(who + '\n' + file).second) return;
+  }
+  std::string const text = who + ": the " + kind + " \"" + file + "\" is refused: " + why;
+  if (log != nullptr)
+    log->LogMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
+  else
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning, "%s", text.c_str());
+}
+
+}  // namespace Omber::AppEngine

@@ -1,0 +1,352 @@
+#include <Omber/System/FileConfinement.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+namespace Omber::System {
+
+CFileDescriptor& CFileDescriptor::operator=(CFileDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+CFileDescriptor::~CFileDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string DescriptorPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+namespace {
+
+constexpr int kMaxLinks = 40;
+
+std::atomic<unsigned> temporaryCount{0};
+
+// The components of a path ("" and "." dropped, ".." kept).
+std::deque<std::string> Split(std::string const& path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The path with "" and "." components dropped, as a list; ".." kept.
+std::string Join(std::deque<std::string> const& parts) {
+  std::string path;
+  for (std::string const& part : parts) path += "/" + part;
+  return path.empty() ? "/" : path;
+}
+
+// Whether `parts` begins with `prefix`; the rest goes to `rest`.
+bool StartsWith(std::deque<std::string> const& parts, std::deque<std::string> const& prefix,
+                std::deque<std::string>& rest) {
+  if (parts.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (parts[i] != prefix[i]) return false;
+  rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(prefix.size()), parts.end());
+  return true;
+}
+
+std::string RealPath(std::string const& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+std::string Reason(int error) {
+  return std::strerror(error);
+}
+
+// Opens a regular file found as `name` in `folder` without blocking and without following a
+// link, then makes it blocking again.
+CFileDescriptor OpenRegular(int folder, std::string const& name, int flags, std::string& why) {
+  CFileDescriptor fd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.IsOpen()) {
+    // A FIFO opened for writing without a reader answers ENXIO.
+    why = errno == ENXIO ? "it is not a regular file" : Reason(errno);
+    return {};
+  }
+  struct stat status {};
+  if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    why = "it is not a regular file";
+    return {};
+  }
+  int const current = ::fcntl(fd.Get(), F_GETFL);
+  if (current < 0 || ::fcntl(fd.Get(), F_SETFL, current & ~O_NONBLOCK) != 0) {
+    why = Reason(errno);
+    return {};
+  }
+  return fd;
+}
+
+// One walk from an open folder. Returns the result, or sets `restart` to an absolute path to
+// resolve afresh (a link with an absolute target), or fails with `why`.
+struct CWalk {
+  CFileConfinement::EOpen mode;
+  bool anywhere;
+  int links = 0;
+  // Whether the last component was reached through a link (also across absolute targets).
+  bool viaLink = false;
+
+  CFileDescriptor Run(int root, std::deque<std::string> parts, std::string* name, std::string& restart,
+                      std::string& why) {
+    std::vector<CFileDescriptor> folders;
+    folders.emplace_back(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    if (!folders.back().IsOpen()) {
+      why = Reason(errno);
+      return {};
+    }
+    while (!parts.empty()) {
+      std::string const part = std::move(parts.front());
+      parts.pop_front();
+      bool const last = parts.empty();
+      if (part == "..") {
+        if (folders.size() > 1)
+          folders.pop_back();
+        else if (!anywhere) {
+          why = "it leads out of the allowed folders";
+          return {};
+        }
+        continue;
+      }
+      int const folder = folders.back().Get();
+      struct stat status {};
+      bool const exists = ::fstatat(folder, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+      if (!exists && errno != ENOENT) {
+        why = Reason(errno);
+        return {};
+      }
+      if (exists && S_ISLNK(status.st_mode)) {
+        if (++links > kMaxLinks) {
+          why = "it goes through too many links";
+          return {};
+        }
+        char target[PATH_MAX];
+        ssize_t const size = ::readlinkat(folder, part.c_str(), target, sizeof target - 1);
+        if (size <= 0) {
+          why = size < 0 ? Reason(errno) : "it is an empty link";
+          return {};
+        }
+        std::string const text(target, static_cast<std::size_t>(size));
+        viaLink = viaLink || last;
+        std::deque<std::string> followed = Split(text);
+        if (text[0] == '/') {
+          // Resolved afresh against every folder, with what remained after the link.
+          followed.insert(followed.end(), parts.begin(), parts.end());
+          restart = Join(followed);
+          return {};
+        }
+        parts.insert(parts.begin(), followed.begin(), followed.end());
+        continue;
+      }
+      if (!last) {
+        if (!exists) {
+          why = "a folder on its way does not exist";
+          return {};
+        }
+        if (!S_ISDIR(status.st_mode)) {
+          why = "a component on its way is not a folder";
+          return {};
+        }
+        CFileDescriptor next(::openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.IsOpen()) {
+          why = Reason(errno);
+          return {};
+        }
+        folders.push_back(std::move(next));
+        continue;
+      }
+      return OpenLast(folder, part, exists, status, name, why);
+    }
+    // The path names a folder itself.
+    if (mode != CFileConfinement::EOpen::kFolder) {
+      why = "it is a folder";
+      return {};
+    }
+    CFileDescriptor fd(::openat(folders.back().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsOpen()) why = Reason(errno);
+    return fd;
+  }
+
+  CFileDescriptor OpenLast(int folder, std::string const& part, bool exists, struct stat const& status,
+                           std::string* name, std::string& why) const {
+    using EOpen = CFileConfinement::EOpen;
+    if (!exists && (mode == EOpen::kRead || mode == EOpen::kFolder)) {
+      why = "it does not exist";
+      return {};
+    }
+    if (!exists && viaLink) {
+      why = "it is a link to nothing";
+      return {};
+    }
+    switch (mode) {
+      case EOpen::kRead:
+        return OpenRegular(folder, part, O_RDONLY, why);
+      case EOpen::kFolder: {
+        if (!S_ISDIR(status.st_mode)) {
+          why = "it is not a folder";
+          return {};
+        }
+        CFileDescriptor fd(::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.IsOpen()) why = Reason(errno);
+        return fd;
+      }
+      case EOpen::kWrite: {
+        if (exists) {
+          CFileDescriptor fd = OpenRegular(folder, part, O_WRONLY, why);
+          if (fd.IsOpen() && ::ftruncate(fd.Get(), 0) != 0) {
+            why = Reason(errno);
+            return {};
+          }
+          return fd;
+        }
+        CFileDescriptor fd(::openat(folder, part.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
+        if (!fd.IsOpen()) why = Reason(errno);
+        return fd;
+      }
+      case EOpen::kParent: {
+        if (exists && !S_ISREG(status.st_mode)) {
+          why = "it is not a regular file";
+          return {};
+        }
+        CFileDescriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.IsOpen()) {
+          why = Reason(errno);
+          return {};
+        }
+        if (name != nullptr) *name = part;
+        return fd;
+      }
+    }
+    return {};
+  }
+};
+
+}  // namespace
+
+CFileConfinement CFileConfinement::Anywhere() {
+  CFileConfinement confinement;
+  confinement.anywhere_ = true;
+  return confinement;
+}
+
+void CFileConfinement::AddFolder(std::string const& folder) {
+  if (folder.empty() || folder[0] != '/') return;
+  folders_.push_back(folder);
+}
+
+CFileDescriptor CFileConfinement::OpenToRead(char const* path, std::string& why) const {
+  return Open(path, EOpen::kRead, nullptr, why);
+}
+
+CFileDescriptor CFileConfinement::OpenToWrite(char const* path, std::string& why) const {
+  return Open(path, EOpen::kWrite, nullptr, why);
+}
+
+CFileDescriptor CFileConfinement::OpenFolder(char const* path, std::string& why) const {
+  return Open(path, EOpen::kFolder, nullptr, why);
+}
+
+CFileDescriptor CFileConfinement::OpenParent(char const* path, std::string& name, std::string& why) const {
+  return Open(path, EOpen::kParent, &name, why);
+}
+
+bool CFileConfinement::ReplaceFile(char const* path, Core::TIArgReturnCommand<bool, char const*>& write,
+                                   std::string& why) const {
+  std::string name;
+  CFileDescriptor folder = OpenParent(path, name, why);
+  if (!folder.IsOpen()) return false;
+  // A new name in the same folder, created where nothing is.
+  std::string temporary;
+  CFileDescriptor file;
+  for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
+    temporary =
+        "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(temporaryCount.fetch_add(1));
+    file = CFileDescriptor(::openat(folder.Get(), temporary.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
+    if (!file.IsOpen() && errno != EEXIST) break;
+  }
+  if (!file.IsOpen()) {
+    why = Reason(errno);
+    return false;
+  }
+  file = CFileDescriptor();
+  bool ok = write.Execute((DescriptorPath(folder.Get()) + "/" + temporary).c_str());
+  if (!ok) why = "it could not be written";
+  if (ok) {
+    CFileDescriptor written(::openat(folder.Get(), temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    ok = written.IsOpen() && ::fsync(written.Get()) == 0 &&
+         ::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
+    if (!ok) why = Reason(errno);
+  }
+  if (!ok) ::unlinkat(folder.Get(), temporary.c_str(), 0);
+  return ok;
+}
+
+CFileDescriptor CFileConfinement::Open(char const* path, EOpen mode, std::string* name,
+                                       std::string& why) const {
+  why.clear();
+  if (path == nullptr || *path == '\0') {
+    why = "the path is empty";
+    return {};
+  }
+  if (path[0] != '/') {
+    why = "it is not an absolute path";
+    return {};
+  }
+  CWalk walk{mode, anywhere_};
+  std::string current = path;
+  // Each absolute link target starts the resolution again; the walk counts the links.
+  while (true) {
+    std::deque<std::string> const parts = Split(current);
+    std::string restart;
+    if (anywhere_) {
+      CFileDescriptor root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!root.IsOpen()) {
+        why = Reason(errno);
+        return {};
+      }
+      CFileDescriptor fd = walk.Run(root.Get(), parts, name, restart, why);
+      if (restart.empty()) return fd;
+      current = restart;
+      continue;
+    }
+    // The first folder that holds the path decides, the folder as given or as it really is.
+    CFileDescriptor root;
+    std::deque<std::string> rest;
+    for (std::size_t i = 0; i < folders_.size() && !root.IsOpen(); ++i)
+      for (std::string const& form : {folders_[i], RealPath(folders_[i])})
+        if (!root.IsOpen() && !form.empty() && StartsWith(parts, Split(form), rest))
+          root = CFileDescriptor(::open(form.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root.IsOpen()) {
+      why =
+          current == path ? "it lies outside the allowed folders" : "a link leads out of the allowed folders";
+      return {};
+    }
+    CFileDescriptor fd = walk.Run(root.Get(), rest, name, restart, why);
+    if (restart.empty()) return fd;
+    current = restart;
+  }
+}
+
+}  // namespace Omber::System
