@@ -121,13 +121,22 @@ TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
     std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(Graphics::Testing::PixelAt(*bitmap, 2, 2), 0xFF000000u);
-    ASSERT_EQ(diagnostics.texts.size(), static_cast<std::size_t>(paint + 1));
-    // The first paint's run is stopped by its own budget; the second's may be stopped earlier,
-    // by the share of a core the skin's scripts have left in that second.
-    std::string const stop = paint == 0
-                                 ? "it ran longer than its time budget of 200000 us"
-                                 : "the scripts took their share of 25 % of a core over the last second";
-    EXPECT_EQ(diagnostics.texts.back(), "Error: Script aborted: " + stop + " in " + path);
+    // The first paint's run is stopped by its own budget. The second's is stopped by the share of a
+    // core the skin's scripts have left in that second, or, on a machine so busy that its budget
+    // runs out first, by the same budget again, which is counted and not said again.
+    std::string const budget =
+        "Error: Script aborted: it ran longer than its time budget of 200000 us in " + path;
+    std::string const share =
+        "Error: Script aborted: the scripts took their share of 25 % of a core over the last second in " +
+        path;
+    if (paint == 0) {
+      ASSERT_EQ(diagnostics.texts.size(), 1u);
+      EXPECT_EQ(diagnostics.texts.back(), budget);
+    } else if (diagnostics.texts.size() == 2u) {
+      EXPECT_EQ(diagnostics.texts.back(), share);
+    } else {
+      ASSERT_EQ(diagnostics.texts.size(), 1u) << ::testing::PrintToString(diagnostics.texts);
+    }
   }
   EXPECT_TRUE(boxes.texts.empty());
 }

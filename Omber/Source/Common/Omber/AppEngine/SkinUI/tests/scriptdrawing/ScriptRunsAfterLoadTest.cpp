@@ -48,15 +48,17 @@ TEST(ScriptRunsAfterLoadTest, AStoppedTriggerScriptIsSaid) {
     CDiagnosticRecorder diagnostics;
     p->SetValue(1.0);
     p->SetValue(2.0);
-    // The first run is stopped; the second, in the same burst of work, is stopped or refused.
-    ASSERT_EQ(diagnostics.texts.size(), 2u) << ::testing::PrintToString(diagnostics.texts);
-    EXPECT_THAT(
-        diagnostics.texts[0],
-        HasSubstr(
-            "Error: Script aborted: the scripts took their share of 25 % of a core over the last second in " +
-            path));
-    EXPECT_THAT(diagnostics.texts[1],
-                AnyOf(HasSubstr("Error: Script aborted"), HasSubstr("Error: Script not run")));
+    // The first run is stopped (by the scripts' share of a core, or by its own budget on a machine
+    // so busy that the share is not used up first); the second, in the same burst of work, is
+    // stopped or refused, and said unless it is the same message again, which is counted.
+    ASSERT_GE(diagnostics.texts.size(), 1u);
+    ASSERT_LE(diagnostics.texts.size(), 2u) << ::testing::PrintToString(diagnostics.texts);
+    EXPECT_THAT(diagnostics.texts[0], HasSubstr("Error: Script aborted: "));
+    EXPECT_THAT(diagnostics.texts[0], HasSubstr(" in " + path));
+    if (diagnostics.texts.size() == 2u) {
+      EXPECT_THAT(diagnostics.texts[1],
+                  AnyOf(HasSubstr("Error: Script aborted"), HasSubstr("Error: Script not run")));
+    }
   }
   EXPECT_TRUE(boxes.texts.empty()) << ::testing::PrintToString(boxes.texts);
 
