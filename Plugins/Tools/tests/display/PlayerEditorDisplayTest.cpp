@@ -1,12 +1,14 @@
 // The example project's editor on a real X display, as a user meets it: au-host --editor shows
 // the skin in a window; a 40-pixel drag up on the Gain knob (XTest) and closing the window leave
-// the gain raised, which the parameter list shows and the render applies.
+// the gain raised, which the parameter list shows and the render applies. A skin that changes its
+// zoom once loaded is shown at that zoom and closes cleanly.
 
 #include <Platform/Hosts/Common/AudioFile.h>
 #include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -140,3 +143,71 @@ TEST(PlayerEditorDisplay, DraggingTheGainKnobRaisesTheGain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A skin that sets its own zoom to 150 % once it has loaded.
+constexpr const char* kZoomingSkin =
+    "<SKIN><WIDGET width=\"100\" height=\"60\" background_color=\"#336699\"/>"
+    "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" requires=\"gui.zoom\" "
+    "script=\"gui.zoom = 150;\"/></SKIN>\n";
+
+}  // namespace
+
+// The skin's reload at its new zoom is shown in the host's window, which the
+// user then closes: the host ends normally.
+TEST(PlayerEditorDisplay, ASkinThatZoomsOnceLoadedIsShownZoomedAndClosesCleanly) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr) << "no X display";
+  pf::testing::CTempFolder dir;
+  const std::string skins = dir / "Skins";
+  std::filesystem::create_directories(skins);
+  std::ofstream(skins + "/default.xml") << kZoomingSkin;
+  const std::string bundle = dir / "Zoom.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > /dev/null")
+                            .c_str()),
+            0);
+  const std::string listing = dir / "list.txt";
+  const std::string command =
+      "exec " + std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --editor > " + listing + " 2>&1";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Window window = 0;
+  XWindowAttributes attributes{};
+  for (int i = 0; i < 400; ++i) {
+    if (window == 0) window = FindWindow(display, DefaultRootWindow(display));
+    if (window != 0 && XGetWindowAttributes(display, window, &attributes) && attributes.width == 150 &&
+        attributes.height == 90)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(attributes.width, 150) << Contents(listing);
+  EXPECT_EQ(attributes.height, 90) << Contents(listing);
+  if (window != 0) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+  }
+  int status = 0;
+  for (int i = 0; i < 400 && waitpid(child, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "au-host did not end after its window was closed\n" << Contents(listing);
+  }
+  XCloseDisplay(display);
+  ASSERT_TRUE(WIFEXITED(status)) << "au-host crashed: " << Contents(listing);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(listing);
+}
