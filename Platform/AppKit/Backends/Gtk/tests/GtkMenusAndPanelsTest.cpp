@@ -666,6 +666,8 @@ TEST(GtkSessionlessSettings, AFileChooserWithoutASessionBusWarnsNothing) {
     setenv(childFlag, "1", 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("GSETTINGS_BACKEND");
+    // As the stand-in hosts set it when they start.
+    setenv("NO_AT_BRIDGE", "1", 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
@@ -685,9 +687,8 @@ TEST(GtkSessionlessSettings, AFileChooserWithoutASessionBusWarnsNothing) {
 
 // The backend starts while the host's threads already run and read the
 // environment: it changes no variable, neither the array nor an entry, also
-// without a session bus and with none of the variables GTK reads set (as
-// when it once set NO_AT_BRIDGE and GSETTINGS_BACKEND itself). A fresh
-// child, whose first use of the backend this is.
+// without a session bus and without GSETTINGS_BACKEND (which it once set
+// itself then). A fresh child, whose first use of the backend this is.
 TEST(GtkSessionlessSettings, StartingTheBackendChangesNoEnvironmentVariable) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   const char* const childFlag = "PF_ENVIRONMENT_CHILD";
@@ -732,7 +733,9 @@ TEST(GtkSessionlessSettings, StartingTheBackendChangesNoEnvironmentVariable) {
     setenv(childFlag, "1", 1);
     setenv("PF_BACKEND", "gtk", 1);
     setenv("GDK_BACKEND", "x11", 1);
-    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "GSETTINGS_BACKEND", "NO_AT_BRIDGE"}) unsetenv(name);
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "GSETTINGS_BACKEND"}) unsetenv(name);
+    // As the stand-in hosts set it when they start.
+    setenv("NO_AT_BRIDGE", "1", 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
