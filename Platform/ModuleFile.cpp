@@ -215,14 +215,17 @@ std::string CountSymbols(const CImage& image, const SDynamic& dynamic, std::uint
     }
     // The last chain ends at the last symbol: follow it to its end mark.
     if (count > firstSymbol || std::any_of(bucket.begin(), bucket.end(), [](std::uint32_t b) { return b; })) {
-      for (std::uint64_t symbol = count;; ++symbol) {
-        std::uint32_t hash = 0;
-        if (symbol - firstSymbol > (1u << 24) || !image.Read(chainsAt + (symbol - firstSymbol) * 4, &hash, 4))
-          return Table("GNU hash table (DT_GNU_HASH)", at, (symbol - firstSymbol + 1) * 4);
-        if ((hash & 1) != 0) {
-          count = symbol + 1;
-          break;
-        }
+      const std::uint64_t start = count;
+      // Read a page of the chain at a time, as far as the segment's bytes go.
+      std::vector<std::uint32_t> hashes;
+      for (std::uint64_t symbol = count; count == start;) {
+        const Address wordAt = chainsAt + (symbol - firstSymbol) * 4;
+        std::uint64_t words = kPage / 4;
+        while (words > 0 && !image.ReadArray(wordAt, words, hashes)) words /= 2;
+        if (words == 0) return Table("GNU hash table (DT_GNU_HASH)", at, (symbol - firstSymbol + 1) * 4);
+        for (std::uint64_t i = 0; i < words && count == start; ++i)
+          if ((hashes[i] & 1) != 0) count = symbol + i + 1;
+        symbol += words;
       }
     }
     return "";
@@ -328,6 +331,8 @@ std::string CheckPackedRelocations(const CImage& image, const SDynamic& dynamic)
 // The version records: DT_VERNEED and DT_VERDEF chains, each record and its
 // names inside the file's loaded bytes and the string table.
 std::string CheckVersions(const CImage& image, const SDynamic& dynamic, const std::vector<char>& strings) {
+  // Records and their entries together: more than any module holds is damage.
+  std::uint64_t steps = 0;
   if (dynamic.Has(DT_VERNEED)) {
     Address at = dynamic.Get(DT_VERNEED);
     const std::uint64_t records = dynamic.Get(DT_VERNEEDNUM);
@@ -338,6 +343,7 @@ std::string CheckVersions(const CImage& image, const SDynamic& dynamic, const st
         return Table("version needs (DT_VERNEED)", at, sizeof need);
       Address auxAt = at + need.vn_aux;
       for (unsigned k = 0; k < need.vn_cnt; ++k) {
+        if (++steps > kMostVersionRecords) return Table("version needs (DT_VERNEED)", at, sizeof need);
         ElfW(Vernaux) aux{};
         if (!image.Read(auxAt, &aux, sizeof aux) || !NameInside(strings, aux.vna_name))
           return Table("version needs (DT_VERNEED)", auxAt, sizeof aux);
@@ -357,6 +363,8 @@ std::string CheckVersions(const CImage& image, const SDynamic& dynamic, const st
         return Table("version definitions (DT_VERDEF)", at, sizeof definition);
       Address auxAt = at + definition.vd_aux;
       for (unsigned k = 0; k < definition.vd_cnt; ++k) {
+        if (++steps > kMostVersionRecords)
+          return Table("version definitions (DT_VERDEF)", at, sizeof definition);
         ElfW(Verdaux) aux{};
         if (!image.Read(auxAt, &aux, sizeof aux) || !NameInside(strings, aux.vda_name))
           return Table("version definitions (DT_VERDEF)", auxAt, sizeof aux);
