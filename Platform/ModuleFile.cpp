@@ -383,8 +383,11 @@ std::string CheckVersions(const CImage& image, const SDynamic& dynamic, const st
 // segments.
 std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) {
   const ProgramHeader* section = nullptr;
-  for (const ProgramHeader& segment : image.Segments())
-    if (segment.p_type == PT_DYNAMIC) section = &segment;
+  for (const ProgramHeader& segment : image.Segments()) {
+    if (segment.p_type != PT_DYNAMIC) continue;
+    if (section != nullptr) return "it has more than one dynamic section";
+    section = &segment;
+  }
   if (section == nullptr) return header.e_type == ET_DYN ? "it has no dynamic section" : "";
   std::uint64_t offset = 0;
   if (section->p_filesz < sizeof(Dynamic) ||
@@ -530,7 +533,8 @@ std::string DescribeDamage(int fd, bool& usesOrigin) {
   std::uint64_t loadedEnd = 0;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const ProgramHeader& segment = segments[i];
-    if (segment.p_filesz == 0) continue;
+    // Also a segment of no file bytes: the loader maps the page at its
+    // offset and clears the rest of it after the file bytes.
     if (!Inside(segment.p_offset, segment.p_filesz, size))
       return Damaged("it ends at byte " + std::to_string(size) + ", before the end of its segment " +
                      std::to_string(i) + " (" + Bytes(segment.p_filesz, segment.p_offset) + ")");
