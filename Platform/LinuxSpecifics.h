@@ -82,14 +82,32 @@ const char* GetVST2FileExtension();
 constexpr int kModuleOpenMode = RTLD_LAZY | RTLD_LOCAL;
 
 // What is wrong with the module file at `path` before it is opened: "" when it
-// is a whole ELF file of this process's class and byte order, whose program
-// headers and every segment's file bytes lie inside the file, and also when
-// it cannot be read (the loader then says why); otherwise a sentence that
-// starts "the file is damaged" and says where. The loader maps segments
-// without comparing them with the file's length, and touching a page past
-// the file's end ends the process with SIGBUS, so every load of a module file
-// asks this first. Reads the ELF header and the program headers only.
+// is a whole ELF file of this process's class and byte order whose program
+// headers and every segment's file bytes lie inside the file, and whose
+// dynamic section and what the loader follows from it (string, symbol,
+// hash, relocation and version tables, the names of the libraries it needs,
+// its initialisers) lie inside its loaded segments and the file; also when
+// it cannot be read (the loader then says why). Otherwise a sentence that
+// starts "the file is damaged" and says where: a table or segment past the
+// file's end, moved out of the segments, or a run of zeros where the file
+// was cut off after it had been made at its full size. The loader maps and
+// follows all of these without comparing them with the file, and a page
+// past the file's end or an address outside the segments ends the process
+// (SIGBUS, SIGSEGV), so every load of a module file is checked first.
 std::string DescribeModuleFileDamage(const char* path);
+
+// Loads the module file at `path` (dlopen with `mode`) once the check above
+// passed, on the very file that was checked: the file is opened once,
+// checked through its descriptor and loaded through /proc/self/fd/N, so that
+// nothing put at the path in between reaches the loader. The descriptor
+// stays open while the module is loaded (the loader names the module by
+// it). A module whose library path says $ORIGIN (which the loader takes
+// from that name) is loaded by its path, once the path still names the
+// checked file. Null with `damage` set when the file is damaged; null with
+// `damage` empty when the loader refused it (dlerror says why).
+void* OpenModuleFile(const char* path, int mode, std::string& damage);
+// Unloads a module of OpenModuleFile (dlclose's result); -1 for null.
+int CloseModuleFile(void* handle);
 
 // ---- Opening documents and addresses ---------------------------------------
 // The program that opens a document, folder or address with its default

@@ -1,12 +1,21 @@
-// The check that a module file is whole before the loader maps it (declared
-// in LinuxSpecifics.h, with the other decisions about code modules).
+// The check that a module file is whole before the loader maps it, and the
+// loading of the very file that was checked (declared in LinuxSpecifics.h,
+// with the other decisions about code modules).
 
 #include <Platform/LinuxSpecifics.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
@@ -18,40 +27,30 @@ namespace {
 
 using Header = ElfW(Ehdr);
 using ProgramHeader = ElfW(Phdr);
+using Dynamic = ElfW(Dyn);
+using Symbol = ElfW(Sym);
+using Address = ElfW(Addr);
 
 constexpr unsigned char kOwnClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 constexpr unsigned char kOwnByteOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 // More program headers than any linker writes; a count past it is damage, and
 // it bounds what is read.
 constexpr unsigned kMostProgramHeaders = 4096;
+// The page that zero-filled damage is counted in: a copy preallocated at full
+// size and cut off leaves whole pages of zeros.
+constexpr std::uint64_t kPage = 4096;
+// More dynamic entries, version records or hash buckets than any linker
+// writes: bounds what is read.
+constexpr std::uint64_t kMostDynamicEntries = 1 << 16;
+constexpr std::uint64_t kMostVersionRecords = 1 << 16;
 
-class CFile {
- public:
-  explicit CFile(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {}
-  ~CFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  CFile(const CFile&) = delete;
-  CFile& operator=(const CFile&) = delete;
-
-  int Get() const { return fd_; }
-
-  // Reads exactly `size` bytes at `offset`.
-  bool ReadAt(void* buffer, std::size_t size, std::uint64_t offset) const {
-    auto* bytes = static_cast<char*>(buffer);
-    while (size > 0) {
-      const ssize_t got = pread(fd_, bytes, size, static_cast<off_t>(offset));
-      if (got <= 0) return false;
-      bytes += got;
-      size -= static_cast<std::size_t>(got);
-      offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-  }
-
- private:
-  const int fd_;
-};
+// The symbol and the type of a relocation's info, in this process's class.
+constexpr std::uint64_t RelocationSymbol(std::uint64_t info) {
+  return sizeof(void*) == 8 ? info >> 32 : info >> 8;
+}
+constexpr std::uint64_t RelocationType(std::uint64_t info) {
+  return sizeof(void*) == 8 ? info & 0xffffffffu : info & 0xffu;
+}
 
 std::string Damaged(const std::string& why) {
   return "the file is damaged: " + why;
@@ -61,24 +60,454 @@ std::string Bytes(std::uint64_t length, std::uint64_t offset) {
   return std::to_string(length) + " bytes from byte " + std::to_string(offset);
 }
 
+std::string Hex(std::uint64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
 // Whether [offset, offset + length) lies inside a file of `size` bytes, without overflow.
 bool Inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
 }
 
-}  // namespace
+// Reads exactly `size` bytes at `offset` of `fd`.
+bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  auto* bytes = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
 
-std::string DescribeModuleFileDamage(const char* path) {
-  if (!path) return {};
-  CFile file(path);
+// What the loader reads of a module file, reached through its addresses as
+// the loader maps them: the file bytes of the loaded segments, and their
+// memory (file bytes and the zeros after them).
+class CImage {
+ public:
+  CImage(int fd, std::uint64_t size, std::vector<ProgramHeader> segments)
+      : fd_(fd), size_(size), segments_(std::move(segments)) {}
+
+  const std::vector<ProgramHeader>& Segments() const { return segments_; }
+
+  // The file offset of [address, address + length) when a loaded segment's
+  // file bytes hold all of it.
+  bool FileOffsetOf(Address address, std::uint64_t length, std::uint64_t& offset) const {
+    for (const ProgramHeader& segment : segments_) {
+      if (segment.p_type != PT_LOAD || address < segment.p_vaddr) continue;
+      const std::uint64_t within = address - segment.p_vaddr;
+      if (!Inside(within, length, segment.p_filesz)) continue;
+      offset = segment.p_offset + within;
+      return Inside(offset, length, size_);
+    }
+    return false;
+  }
+
+  // Whether a loaded segment's memory holds [address, address + length).
+  bool Mapped(Address address, std::uint64_t length, bool executable = false) const {
+    for (const ProgramHeader& segment : segments_)
+      if (segment.p_type == PT_LOAD && address >= segment.p_vaddr &&
+          Inside(address - segment.p_vaddr, length, segment.p_memsz) &&
+          (!executable || (segment.p_flags & PF_X) != 0))
+        return true;
+    return false;
+  }
+
+  // Reads [address, address + length) from the file bytes that hold it.
+  bool Read(Address address, void* buffer, std::uint64_t length) const {
+    std::uint64_t offset = 0;
+    return FileOffsetOf(address, length, offset) && ReadAt(fd_, buffer, length, offset);
+  }
+
+  // Whether the page of the file that holds `address` is all zeros: code
+  // that the loader or the host runs is never a page of zeros. Each page is
+  // read once.
+  bool InZeroPage(Address address) {
+    std::uint64_t offset = 0;
+    if (!FileOffsetOf(address, 1, offset)) return false;
+    const std::uint64_t page = offset / kPage * kPage;
+    if (auto it = zeroPages_.find(page); it != zeroPages_.end()) return it->second;
+    std::vector<unsigned char> bytes(std::min<std::uint64_t>(kPage, size_ - page));
+    const bool zero = ReadAt(fd_, bytes.data(), bytes.size(), page) &&
+                      std::all_of(bytes.begin(), bytes.end(), [](unsigned char byte) { return byte == 0; });
+    zeroPages_.emplace(page, zero);
+    return zero;
+  }
+
+  template <typename T>
+  bool ReadArray(Address address, std::uint64_t count, std::vector<T>& items) const {
+    if (count > size_ / sizeof(T)) return false;
+    items.resize(count);
+    return count == 0 || Read(address, items.data(), count * sizeof(T));
+  }
+
+ private:
+  const int fd_;
+  const std::uint64_t size_;
+  const std::vector<ProgramHeader> segments_;
+  std::map<std::uint64_t, bool> zeroPages_;
+};
+
+// The first byte of the run of zeros that ends the file, when that run holds
+// a whole page (`size` when it does not).
+std::uint64_t ZeroTailStart(int fd, std::uint64_t size) {
+  std::vector<unsigned char> chunk(64 * 1024);
+  std::uint64_t end = size;
+  while (end > 0) {
+    const std::uint64_t length = std::min<std::uint64_t>(end, chunk.size());
+    const std::uint64_t at = end - length;
+    if (!ReadAt(fd, chunk.data(), length, at)) return size;
+    for (std::uint64_t i = length; i-- > 0;)
+      if (chunk[i] != 0) {
+        const std::uint64_t start = at + i + 1;
+        return size - start >= kPage ? start : size;
+      }
+    end = at;
+  }
+  return 0;
+}
+
+// The dynamic entries the loader follows, by tag (the first of each), and
+// the offsets of every DT_NEEDED name.
+struct SDynamic {
+  std::map<ElfW(Sxword), ElfW(Xword)> values;
+  std::vector<ElfW(Xword)> needed;
+
+  bool Has(ElfW(Sxword) tag) const { return values.count(tag) != 0; }
+  ElfW(Xword) Get(ElfW(Sxword) tag) const {
+    const auto it = values.find(tag);
+    return it != values.end() ? it->second : 0;
+  }
+};
+
+// A table of the dynamic section: `name` for messages.
+std::string Table(const char* name, ElfW(Xword) address, std::uint64_t length) {
+  return std::string("its ") + name + " (" + std::to_string(length) + " bytes at address " + Hex(address) +
+         ")";
+}
+
+// The number of symbols the hash table covers, or "" and the count; a
+// description of the damage otherwise.
+std::string CountSymbols(const CImage& image, const SDynamic& dynamic, std::uint64_t& count) {
+  if (dynamic.Has(DT_GNU_HASH)) {
+    const Address at = dynamic.Get(DT_GNU_HASH);
+    std::uint32_t head[4];
+    if (!image.Read(at, head, sizeof head)) return Table("GNU hash table (DT_GNU_HASH)", at, sizeof head);
+    const std::uint64_t buckets = head[0], firstSymbol = head[1], bloomWords = head[2];
+    const std::uint64_t bloomBytes = bloomWords * sizeof(ElfW(Addr));
+    const Address bucketsAt = at + sizeof head + bloomBytes;
+    std::vector<std::uint32_t> bucket;
+    std::uint64_t bloomAt = 0;
+    if (buckets == 0 || bloomWords == 0 || (bloomWords & (bloomWords - 1)) != 0 ||
+        !image.FileOffsetOf(at, sizeof head + bloomBytes, bloomAt) ||
+        !image.ReadArray(bucketsAt, buckets, bucket))
+      return Table("GNU hash table (DT_GNU_HASH)", at, sizeof head + bloomBytes + buckets * 4);
+    const Address chainsAt = bucketsAt + buckets * 4;
+    count = firstSymbol;
+    for (std::uint32_t start : bucket) {
+      if (start == 0) continue;
+      if (start < firstSymbol) return Table("GNU hash table (DT_GNU_HASH)", at, buckets * 4);
+      count = std::max<std::uint64_t>(count, start);
+    }
+    // The last chain ends at the last symbol: follow it to its end mark.
+    if (count > firstSymbol || std::any_of(bucket.begin(), bucket.end(), [](std::uint32_t b) { return b; })) {
+      const std::uint64_t start = count;
+      // Read a page of the chain at a time, as far as the segment's bytes go.
+      std::vector<std::uint32_t> hashes;
+      for (std::uint64_t symbol = count; count == start;) {
+        const Address wordAt = chainsAt + (symbol - firstSymbol) * 4;
+        std::uint64_t words = kPage / 4;
+        while (words > 0 && !image.ReadArray(wordAt, words, hashes)) words /= 2;
+        if (words == 0) return Table("GNU hash table (DT_GNU_HASH)", at, (symbol - firstSymbol + 1) * 4);
+        for (std::uint64_t i = 0; i < words && count == start; ++i)
+          if ((hashes[i] & 1) != 0) count = symbol + i + 1;
+        symbol += words;
+      }
+    }
+    return "";
+  }
+  const Address at = dynamic.Get(DT_HASH);
+  std::uint32_t head[2];
+  if (!image.Read(at, head, sizeof head)) return Table("hash table (DT_HASH)", at, sizeof head);
+  std::vector<std::uint32_t> table;
+  const std::uint64_t entries = std::uint64_t{head[0]} + head[1];
+  if (!image.ReadArray(at + sizeof head, entries, table))
+    return Table("hash table (DT_HASH)", at, sizeof head + entries * 4);
+  count = head[1];
+  for (std::uint32_t index : table)
+    if (index >= count) return Table("hash table (DT_HASH)", at, sizeof head + entries * 4);
+  return "";
+}
+
+// Whether `offset` starts a name that ends inside the string table.
+bool NameInside(const std::vector<char>& strings, ElfW(Xword) offset) {
+  return offset < strings.size() && std::memchr(strings.data() + offset, 0, strings.size() - offset);
+}
+
+// Whether a symbol that a relocation names is inside the symbol table's
+// bytes of the file, with its name inside the string table. The hash table
+// counts the symbols it covers; a GNU hash table leaves out the undefined
+// ones after them, which are read here once each.
+class CSymbolCheck {
+ public:
+  CSymbolCheck(const CImage& image, Address table, std::uint64_t counted, const std::vector<char>& strings)
+      : image_(image), table_(table), counted_(counted), strings_(strings) {}
+
+  bool Holds(std::uint64_t index) {
+    if (index < counted_) return true;
+    if (auto it = checked_.find(index); it != checked_.end()) return it->second;
+    Symbol symbol{};
+    const bool inside = index < (std::uint64_t{1} << 32) &&
+                        image_.Read(table_ + index * sizeof(Symbol), &symbol, sizeof symbol) &&
+                        NameInside(strings_, symbol.st_name);
+    checked_.emplace(index, inside);
+    return inside;
+  }
+
+ private:
+  const CImage& image_;
+  const Address table_;
+  const std::uint64_t counted_;
+  const std::vector<char>& strings_;
+  std::map<std::uint64_t, bool> checked_;
+};
+
+template <typename Relocation>
+std::string CheckRelocations(const CImage& image, const SDynamic& dynamic, ElfW(Sxword) tableTag,
+                             ElfW(Sxword) sizeTag, const char* name, CSymbolCheck& symbols) {
+  if (!dynamic.Has(tableTag)) return "";
+  const Address at = dynamic.Get(tableTag);
+  const std::uint64_t length = dynamic.Get(sizeTag);
+  std::vector<Relocation> relocations;
+  if (length % sizeof(Relocation) != 0 || !image.ReadArray(at, length / sizeof(Relocation), relocations))
+    return Table(name, at, length);
+  for (const Relocation& relocation : relocations) {
+    // Type 0 is "none" on every machine.
+    if (RelocationType(relocation.r_info) == 0) continue;
+    if (!symbols.Holds(RelocationSymbol(relocation.r_info)))
+      return std::string("its ") + name + " names symbol " +
+             std::to_string(RelocationSymbol(relocation.r_info)) + ", outside its symbol table";
+    if (!image.Mapped(relocation.r_offset, sizeof(Address)))
+      return std::string("its ") + name + " write at address " + Hex(relocation.r_offset) +
+             ", outside every loaded segment";
+  }
+  return "";
+}
+
+// The relative relocations of DT_RELR: addresses and bitmaps of the words
+// after them, each to be inside a loaded segment.
+std::string CheckPackedRelocations(const CImage& image, const SDynamic& dynamic) {
+  if (!dynamic.Has(DT_RELR)) return "";
+  const Address at = dynamic.Get(DT_RELR);
+  const std::uint64_t length = dynamic.Get(DT_RELRSZ);
+  std::vector<ElfW(Relr)> entries;
+  if (length % sizeof(ElfW(Relr)) != 0 || !image.ReadArray(at, length / sizeof(ElfW(Relr)), entries))
+    return Table("packed relocations (DT_RELR)", at, length);
+  Address next = 0;
+  for (const ElfW(Relr) entry : entries) {
+    if ((entry & 1) == 0) {
+      if (!image.Mapped(entry, sizeof(Address)))
+        return "its packed relocations (DT_RELR) write at address " + Hex(entry) +
+               ", outside every loaded segment";
+      next = entry + sizeof(Address);
+      continue;
+    }
+    for (unsigned bit = 1; bit < 8 * sizeof(entry); ++bit)
+      if ((entry >> bit) & 1) {
+        const Address target = next + (bit - 1) * sizeof(Address);
+        if (!image.Mapped(target, sizeof(Address)))
+          return "its packed relocations (DT_RELR) write at address " + Hex(target) +
+                 ", outside every loaded segment";
+      }
+    next += (8 * sizeof(entry) - 1) * sizeof(Address);
+  }
+  return "";
+}
+
+// The version records: DT_VERNEED and DT_VERDEF chains, each record and its
+// names inside the file's loaded bytes and the string table.
+std::string CheckVersions(const CImage& image, const SDynamic& dynamic, const std::vector<char>& strings) {
+  // Records and their entries together: more than any module holds is damage.
+  std::uint64_t steps = 0;
+  if (dynamic.Has(DT_VERNEED)) {
+    Address at = dynamic.Get(DT_VERNEED);
+    const std::uint64_t records = dynamic.Get(DT_VERNEEDNUM);
+    if (records > kMostVersionRecords) return Table("version needs (DT_VERNEED)", at, records);
+    for (std::uint64_t i = 0; i < records; ++i) {
+      ElfW(Verneed) need{};
+      if (!image.Read(at, &need, sizeof need) || !NameInside(strings, need.vn_file))
+        return Table("version needs (DT_VERNEED)", at, sizeof need);
+      Address auxAt = at + need.vn_aux;
+      for (unsigned k = 0; k < need.vn_cnt; ++k) {
+        if (++steps > kMostVersionRecords) return Table("version needs (DT_VERNEED)", at, sizeof need);
+        ElfW(Vernaux) aux{};
+        if (!image.Read(auxAt, &aux, sizeof aux) || !NameInside(strings, aux.vna_name))
+          return Table("version needs (DT_VERNEED)", auxAt, sizeof aux);
+        auxAt += aux.vna_next;
+      }
+      if (need.vn_next == 0) break;
+      at += need.vn_next;
+    }
+  }
+  if (dynamic.Has(DT_VERDEF)) {
+    Address at = dynamic.Get(DT_VERDEF);
+    const std::uint64_t records = dynamic.Get(DT_VERDEFNUM);
+    if (records > kMostVersionRecords) return Table("version definitions (DT_VERDEF)", at, records);
+    for (std::uint64_t i = 0; i < records; ++i) {
+      ElfW(Verdef) definition{};
+      if (!image.Read(at, &definition, sizeof definition))
+        return Table("version definitions (DT_VERDEF)", at, sizeof definition);
+      Address auxAt = at + definition.vd_aux;
+      for (unsigned k = 0; k < definition.vd_cnt; ++k) {
+        if (++steps > kMostVersionRecords)
+          return Table("version definitions (DT_VERDEF)", at, sizeof definition);
+        ElfW(Verdaux) aux{};
+        if (!image.Read(auxAt, &aux, sizeof aux) || !NameInside(strings, aux.vda_name))
+          return Table("version definitions (DT_VERDEF)", auxAt, sizeof aux);
+        auxAt += aux.vda_next;
+      }
+      if (definition.vd_next == 0) break;
+      at += definition.vd_next;
+    }
+  }
+  return "";
+}
+
+// What the loader follows from the dynamic section: the section inside a
+// loaded segment's file bytes, its tables inside them too, names inside the
+// string table, symbols and relocations within their tables and the
+// segments.
+std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) {
+  const ProgramHeader* section = nullptr;
+  for (const ProgramHeader& segment : image.Segments()) {
+    if (segment.p_type != PT_DYNAMIC) continue;
+    if (section != nullptr) return "it has more than one dynamic section";
+    section = &segment;
+  }
+  if (section == nullptr) return header.e_type == ET_DYN ? "it has no dynamic section" : "";
+  std::uint64_t offset = 0;
+  if (section->p_filesz < sizeof(Dynamic) ||
+      !image.FileOffsetOf(section->p_vaddr, section->p_filesz, offset) || offset != section->p_offset)
+    return Table("dynamic section", section->p_vaddr, section->p_filesz) +
+           " is not inside a loaded segment's bytes of the file";
+  std::vector<Dynamic> entries;
+  const std::uint64_t count =
+      std::min<std::uint64_t>(section->p_filesz / sizeof(Dynamic), kMostDynamicEntries);
+  if (!image.ReadArray(section->p_vaddr, count, entries))
+    return Table("dynamic section", section->p_vaddr, section->p_filesz) + " cannot be read";
+  SDynamic dynamic;
+  bool ended = false;
+  for (const Dynamic& entry : entries) {
+    if (entry.d_tag == DT_NULL) {
+      ended = true;
+      break;
+    }
+    if (entry.d_tag == DT_NEEDED) dynamic.needed.push_back(entry.d_un.d_val);
+    dynamic.values.emplace(entry.d_tag, entry.d_un.d_val);
+  }
+  if (!ended) return "its dynamic section has no end";
+  for (const auto& [tag, name] : {std::pair{DT_STRTAB, "a string table (DT_STRTAB)"},
+                                  std::pair{DT_STRSZ, "a string table size (DT_STRSZ)"},
+                                  std::pair{DT_SYMTAB, "a symbol table (DT_SYMTAB)"}})
+    if (!dynamic.Has(tag)) return std::string("its dynamic section names no ") + name;
+  if (!dynamic.Has(DT_HASH) && !dynamic.Has(DT_GNU_HASH))
+    return "its dynamic section names no hash table (DT_HASH, DT_GNU_HASH)";
+  if (dynamic.Has(DT_SYMENT) && dynamic.Get(DT_SYMENT) != sizeof(Symbol))
+    return "its symbols (DT_SYMENT) are " + std::to_string(dynamic.Get(DT_SYMENT)) + " bytes each, not " +
+           std::to_string(sizeof(Symbol));
+
+  std::vector<char> strings;
+  const Address stringsAt = dynamic.Get(DT_STRTAB);
+  if (!image.ReadArray(stringsAt, dynamic.Get(DT_STRSZ), strings))
+    return Table("string table (DT_STRTAB)", stringsAt, dynamic.Get(DT_STRSZ)) +
+           " is not inside a loaded segment's bytes of the file";
+  for (const ElfW(Xword) name : dynamic.needed)
+    if (!NameInside(strings, name))
+      return "the name of a library it needs (DT_NEEDED at " + std::to_string(name) +
+             ") is outside its string table of " + std::to_string(strings.size()) + " bytes";
+  for (const auto& [tag, name] :
+       {std::pair{DT_SONAME, "its own name (DT_SONAME)"}, std::pair{DT_RPATH, "its library path (DT_RPATH)"},
+        std::pair{DT_RUNPATH, "its library path (DT_RUNPATH)"}})
+    if (dynamic.Has(tag) && !NameInside(strings, dynamic.Get(tag)))
+      return std::string(name) + " is outside its string table of " + std::to_string(strings.size()) +
+             " bytes";
+  // The loader takes $ORIGIN from the name the module was opened by.
+  for (const ElfW(Sxword) tag : {DT_RPATH, DT_RUNPATH})
+    if (dynamic.Has(tag) && std::strstr(strings.data() + dynamic.Get(tag), "ORIGIN")) usesOrigin = true;
+  for (const ElfW(Xword) name : dynamic.needed)
+    if (std::strstr(strings.data() + name, "ORIGIN")) usesOrigin = true;
+
+  std::uint64_t symbols = 0;
+  if (std::string damage = CountSymbols(image, dynamic, symbols); !damage.empty())
+    return damage + " is not inside a loaded segment's bytes of the file";
+  std::vector<Symbol> table;
+  const Address symbolsAt = dynamic.Get(DT_SYMTAB);
+  if (!image.ReadArray(symbolsAt, symbols, table))
+    return Table("symbol table (DT_SYMTAB)", symbolsAt, symbols * sizeof(Symbol)) +
+           " is not inside a loaded segment's bytes of the file";
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Symbol& symbol = table[i];
+    if (!NameInside(strings, symbol.st_name))
+      return "the name of its symbol " + std::to_string(i) + " is outside its string table";
+    if ((symbol.st_info & 0xf) == STT_FUNC && symbol.st_shndx != SHN_UNDEF && symbol.st_shndx != SHN_ABS) {
+      const std::string name = strings.data() + symbol.st_name;
+      if (!image.Mapped(symbol.st_value, 1, true))
+        return "its function " + name + " is at address " + Hex(symbol.st_value) + ", outside its code";
+      if (image.InZeroPage(symbol.st_value))
+        return "its function " + name + " (at address " + Hex(symbol.st_value) + ") is in a page of zeros";
+    }
+  }
+  if (dynamic.Has(DT_VERSYM)) {
+    std::vector<ElfW(Half)> versions;
+    if (!image.ReadArray(dynamic.Get(DT_VERSYM), symbols, versions))
+      return Table("symbol versions (DT_VERSYM)", dynamic.Get(DT_VERSYM), symbols * 2) +
+             " is not inside a loaded segment's bytes of the file";
+  }
+  if (std::string damage = CheckVersions(image, dynamic, strings); !damage.empty())
+    return damage + " is not inside a loaded segment's bytes of the file";
+
+  if (dynamic.Has(DT_RELAENT) && dynamic.Get(DT_RELAENT) != sizeof(ElfW(Rela)))
+    return "its relocations (DT_RELAENT) are not of " + std::to_string(sizeof(ElfW(Rela))) + " bytes";
+  CSymbolCheck named(image, symbolsAt, symbols, strings);
+  for (std::string damage :
+       {CheckRelocations<ElfW(Rela)>(image, dynamic, DT_RELA, DT_RELASZ, "relocations (DT_RELA)", named),
+        CheckRelocations<ElfW(Rel)>(image, dynamic, DT_REL, DT_RELSZ, "relocations (DT_REL)", named),
+        dynamic.Get(DT_PLTREL) == DT_REL
+            ? CheckRelocations<ElfW(Rel)>(image, dynamic, DT_JMPREL, DT_PLTRELSZ,
+                                          "procedure linkage relocations (DT_JMPREL)", named)
+            : CheckRelocations<ElfW(Rela)>(image, dynamic, DT_JMPREL, DT_PLTRELSZ,
+                                           "procedure linkage relocations (DT_JMPREL)", named),
+        CheckPackedRelocations(image, dynamic)})
+    if (!damage.empty()) return damage;
+
+  for (const auto& [tag, name] :
+       {std::pair{DT_INIT, "initialiser (DT_INIT)"}, std::pair{DT_FINI, "finaliser (DT_FINI)"}})
+    if (dynamic.Has(tag) && (!image.Mapped(dynamic.Get(tag), 1, true) || image.InZeroPage(dynamic.Get(tag))))
+      return std::string("its ") + name + " is at address " + Hex(dynamic.Get(tag)) +
+             ", outside its code or in a page of zeros";
+  for (const auto& [tag, sizeTag, name] :
+       {std::tuple{DT_INIT_ARRAY, DT_INIT_ARRAYSZ, "initialisers (DT_INIT_ARRAY)"},
+        std::tuple{DT_FINI_ARRAY, DT_FINI_ARRAYSZ, "finalisers (DT_FINI_ARRAY)"},
+        std::tuple{DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ, "early initialisers (DT_PREINIT_ARRAY)"}})
+    if (dynamic.Has(tag) && !image.Mapped(dynamic.Get(tag), dynamic.Get(sizeTag)))
+      return Table(name, dynamic.Get(tag), dynamic.Get(sizeTag)) + " is outside every loaded segment";
+  return "";
+}
+
+std::string DescribeDamage(int fd, bool& usesOrigin) {
+  usesOrigin = false;
   struct stat status {};
-  if (file.Get() < 0 || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {};
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size == 0) return Damaged("it is empty");
 
   Header header{};
   const std::uint64_t identified = size < EI_NIDENT ? size : EI_NIDENT;
-  if (!file.ReadAt(&header, identified, 0)) return {};
+  if (!ReadAt(fd, &header, identified, 0)) return {};
   if (identified < SELFMAG || header.e_ident[EI_MAG0] != ELFMAG0 || header.e_ident[EI_MAG1] != ELFMAG1 ||
       header.e_ident[EI_MAG2] != ELFMAG2 || header.e_ident[EI_MAG3] != ELFMAG3)
     return Damaged("it is not an ELF file");
@@ -89,7 +518,7 @@ std::string DescribeModuleFileDamage(const char* path) {
     return Damaged(std::string("it is not a ") + (kOwnClass == ELFCLASS64 ? "64" : "32") + "-bit " +
                    (kOwnByteOrder == ELFDATA2LSB ? "little" : "big") +
                    "-endian ELF file, the only kind this process loads");
-  if (!file.ReadAt(&header, sizeof(Header), 0)) return {};
+  if (!ReadAt(fd, &header, sizeof(Header), 0)) return {};
   if (header.e_phnum == 0) return Damaged("it has no program headers");
   if (header.e_phentsize != sizeof(ProgramHeader) || header.e_phnum >= kMostProgramHeaders)
     return Damaged("its program header table (" + std::to_string(header.e_phnum) + " entries of " +
@@ -100,17 +529,126 @@ std::string DescribeModuleFileDamage(const char* path) {
                    Bytes(tableBytes, header.e_phoff) + ")");
 
   std::vector<ProgramHeader> segments(header.e_phnum);
-  if (!file.ReadAt(segments.data(), tableBytes, header.e_phoff)) return {};
+  if (!ReadAt(fd, segments.data(), tableBytes, header.e_phoff)) return {};
+  std::uint64_t loadedEnd = 0;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const ProgramHeader& segment = segments[i];
-    if (segment.p_filesz == 0) continue;
+    // Also a segment of no file bytes: the loader maps the page at its
+    // offset and clears the rest of it after the file bytes.
     if (!Inside(segment.p_offset, segment.p_filesz, size))
       return Damaged("it ends at byte " + std::to_string(size) + ", before the end of its segment " +
                      std::to_string(i) + " (" + Bytes(segment.p_filesz, segment.p_offset) + ")");
     if (segment.p_type == PT_LOAD && segment.p_filesz > segment.p_memsz)
       return Damaged("its segment " + std::to_string(i) + " holds more bytes in the file than in memory");
+    if (segment.p_type == PT_LOAD) loadedEnd = std::max(loadedEnd, segment.p_offset + segment.p_filesz);
   }
+
+  // A copy cut off inside a file made at its full size first: zeros from
+  // there on, which the loader would take for code and tables.
+  const std::uint64_t zeros = ZeroTailStart(fd, size);
+  if (zeros < loadedEnd)
+    return Damaged("it holds only zeros from byte " + std::to_string(zeros) + " to its end (" +
+                   std::to_string(size - zeros) + " bytes; a copy that did not finish?)");
+  CImage image(fd, size, std::move(segments));
+  if (std::string damage = CheckDynamic(image, header, usesOrigin); !damage.empty()) return Damaged(damage);
   return {};
+}
+
+// The descriptors of the files that loaded modules were opened through, by
+// module handle, with the number of loads of each: the loader names a module
+// by the descriptor's path, which must not name another file while the
+// module is loaded.
+struct SOpenModule {
+  int fd;
+  unsigned loads;
+};
+std::mutex& OpenModulesLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<void*, SOpenModule>& OpenModules() {
+  static auto* modules = new std::map<void*, SOpenModule>();
+  return *modules;
+}
+
+std::string DescriptorPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+}  // namespace
+
+std::string DescribeModuleFileDamage(const char* path) {
+  if (!path) return {};
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  bool usesOrigin = false;
+  std::string damage = DescribeDamage(fd, usesOrigin);
+  close(fd);
+  return damage;
+}
+
+void* OpenModuleFile(const char* path, int mode, std::string& damage) {
+  damage.clear();
+  if (!path || !*path) return nullptr;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return dlopen(path, mode);  // the loader says why it cannot be opened
+  bool usesOrigin = false;
+  damage = DescribeDamage(fd, usesOrigin);
+  if (!damage.empty()) {
+    close(fd);
+    return nullptr;
+  }
+  void* handle = nullptr;
+  if (usesOrigin) {
+    // The loader finds the libraries beside the module through the name it
+    // was opened by: its own path, when that still names the file checked.
+    struct stat checked {
+    }, named{};
+    if (fstat(fd, &checked) != 0 || stat(path, &named) != 0 || checked.st_dev != named.st_dev ||
+        checked.st_ino != named.st_ino || checked.st_size != named.st_size ||
+        checked.st_mtim.tv_sec != named.st_mtim.tv_sec || checked.st_mtim.tv_nsec != named.st_mtim.tv_nsec) {
+      close(fd);
+      damage = Damaged("it changed while it was being checked");
+      return nullptr;
+    }
+    handle = dlopen(path, mode);
+    close(fd);
+    return handle;
+  }
+  // The loader opens the checked file itself through its descriptor, so
+  // that nothing put at the path since is what it maps.
+  handle = dlopen(DescriptorPath(fd).c_str(), mode);
+  if (!handle) {
+    close(fd);
+    return nullptr;
+  }
+  std::lock_guard guard(OpenModulesLock());
+  auto [it, added] = OpenModules().emplace(handle, SOpenModule{fd, 1});
+  if (!added) {
+    // Loaded before (the loader knew the file): its first descriptor names it.
+    close(fd);
+    ++it->second.loads;
+  }
+  return handle;
+}
+
+int CloseModuleFile(void* handle) {
+  if (!handle) return -1;
+  const int result = dlclose(handle);
+  std::lock_guard guard(OpenModulesLock());
+  auto it = OpenModules().find(handle);
+  if (it == OpenModules().end() || --it->second.loads > 0) return result;
+  const int fd = it->second.fd;
+  OpenModules().erase(it);
+  // Still loaded for another user (a library that needs it): its name must
+  // keep naming it, so its descriptor stays open.
+  if (void* still = dlopen(DescriptorPath(fd).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+    dlclose(still);
+    OpenModules().emplace(still, SOpenModule{fd, 0});
+    return result;
+  }
+  close(fd);
+  return result;
 }
 
 }  // namespace LinuxSpecifics

@@ -1,7 +1,9 @@
 // The check of a module file before the loader maps it: any bytes are
 // described within bounds, a description is "" or says the file is damaged,
 // and a file passed as whole has every segment's bytes inside it, so that
-// the loader never maps a page past its end.
+// the loader never maps a page past its end, and its dynamic section inside
+// a loaded segment's bytes of the file, so that the loader never reads it
+// from memory that is not there.
 //
 // Input: the module file's bytes.
 
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace OmberFuzz;
 
@@ -60,6 +63,27 @@ bool SegmentsInside(uint8_t const* data, size_t size) {
   return header.e_phnum > 0;
 }
 
+// Whether the dynamic section of a file the check passed (when it has one)
+// lies inside a loaded segment's file bytes, at the file offset that
+// segment gives its address.
+bool DynamicInside(uint8_t const* data) {
+  ElfW(Ehdr) header;
+  std::memcpy(&header, data, sizeof header);
+  std::vector<ElfW(Phdr)> segments(header.e_phnum);
+  std::memcpy(segments.data(), data + header.e_phoff, segments.size() * sizeof(ElfW(Phdr)));
+  for (const ElfW(Phdr) & dynamic : segments) {
+    if (dynamic.p_type != PT_DYNAMIC) continue;
+    bool inside = false;
+    for (const ElfW(Phdr) & load : segments)
+      inside = inside || (load.p_type == PT_LOAD && dynamic.p_vaddr >= load.p_vaddr &&
+                          dynamic.p_vaddr - load.p_vaddr <= load.p_filesz &&
+                          dynamic.p_filesz <= load.p_filesz - (dynamic.p_vaddr - load.p_vaddr) &&
+                          load.p_offset + (dynamic.p_vaddr - load.p_vaddr) == dynamic.p_offset);
+    if (!inside) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
@@ -68,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   Check(description.empty() || description.rfind("the file is damaged: ", 0) == 0,
         "a description says the file is damaged");
   Check(description.size() < 512, "a description is short");
-  if (description.empty())
+  if (description.empty()) {
     Check(SegmentsInside(data, size), "a file passed as whole has its segments inside it");
+    Check(DynamicInside(data), "a file passed as whole has its dynamic section in a loaded segment");
+  }
   return 0;
 }

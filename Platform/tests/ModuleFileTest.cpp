@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -108,6 +111,71 @@ TEST_P(DamagedModuleFile, IsDescribedAsDamaged) {
 
 INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedModuleFile, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<SDamage>& info) { return info.param.name; });
+
+// The process's own platform library, a module with every table the damages
+// below change.
+std::string PlatformLibrary() {
+  void* handle = dlopen("libpfsystem.so", RTLD_NOW | RTLD_NOLOAD);
+  char origin[4096] = {};
+  if (handle == nullptr || dlinfo(handle, RTLD_DI_ORIGIN, origin) != 0) return "";
+  dlclose(handle);
+  return std::string(origin) + "/libpfsystem.so";
+}
+
+// Whole-size copies whose damage the loader would follow into memory that is
+// not there.
+class DamagedWholeModuleFile : public ::testing::TestWithParam<pf::testing::SModuleDamage> {};
+
+TEST_P(DamagedWholeModuleFile, IsDescribedAsDamagedAndNeverLoaded) {
+  pf::testing::CTempFolder temp;
+  const std::string copy = temp / "module.so";
+  GetParam().make(PlatformLibrary(), copy);
+  const std::string description = LinuxSpecifics::DescribeModuleFileDamage(copy.c_str());
+  EXPECT_EQ(description.rfind("the file is damaged: ", 0), 0u) << description;
+  EXPECT_NE(description.find(GetParam().says), std::string::npos) << description;
+  std::string damage;
+  EXPECT_EQ(LinuxSpecifics::OpenModuleFile(copy.c_str(), RTLD_NOW | RTLD_LOCAL, damage), nullptr);
+  EXPECT_EQ(damage, description);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedWholeModuleFile,
+                         ::testing::ValuesIn(pf::testing::WholeSizeModuleDamages()),
+                         [](const ::testing::TestParamInfo<pf::testing::SModuleDamage>& info) {
+                           return info.param.name;
+                         });
+
+// The module is loaded through the descriptor its check read: the loader
+// names it by the descriptor, which leads to the file's own path while it
+// is loaded; a second load gives the same module, and the descriptor goes
+// with the last unload.
+TEST(ModuleFile, AModuleIsLoadedFromTheFileItsCheckRead) {
+  pf::testing::CTempFolder temp;
+  const std::string copy = temp / "module.so";
+  std::filesystem::copy_file(kWhole, copy);
+  std::string damage;
+  void* handle = LinuxSpecifics::OpenModuleFile(copy.c_str(), RTLD_NOW | RTLD_LOCAL, damage);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  EXPECT_EQ(damage, "");
+  void* again = LinuxSpecifics::OpenModuleFile(copy.c_str(), RTLD_NOW | RTLD_LOCAL, damage);
+  EXPECT_EQ(again, handle);
+  link_map* map = nullptr;
+  ASSERT_EQ(dlinfo(handle, RTLD_DI_LINKMAP, &map), 0);
+  const std::string name = map->l_name;
+  EXPECT_EQ(name.rfind("/proc/self/fd/", 0), 0u) << name;
+  EXPECT_EQ(std::filesystem::canonical(name), std::filesystem::canonical(copy));
+  // The path now names another file: the loaded module is still the first.
+  std::filesystem::remove(copy);
+  std::ofstream(copy) << "replaced";
+  EXPECT_EQ(std::filesystem::read_symlink(name).filename(), "module.so (deleted)");
+  EXPECT_EQ(LinuxSpecifics::CloseModuleFile(again), 0);
+  EXPECT_TRUE(std::filesystem::exists(name)) << "the descriptor went with a load still in use";
+  EXPECT_EQ(LinuxSpecifics::CloseModuleFile(handle), 0);
+  EXPECT_FALSE(std::filesystem::exists(name)) << "the descriptor stayed after the last unload";
+  // Missing: the loader says why.
+  EXPECT_EQ(LinuxSpecifics::OpenModuleFile((temp / "missing.so").c_str(), RTLD_NOW, damage), nullptr);
+  EXPECT_EQ(damage, "");
+  EXPECT_NE(dlerror(), nullptr);
+}
 
 TEST(ModuleFile, AWholeModuleAndFilesTheLoaderReportsItselfAreNotDamaged) {
   pf::testing::CTempFolder temp;

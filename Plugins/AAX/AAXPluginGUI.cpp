@@ -15,6 +15,13 @@ AAX_CEffectGUI* CAAXPluginGUI::Create() {
 CAAXPluginGUI::CAAXPluginGUI() = default;
 
 CAAXPluginGUI::~CAAXPluginGUI() {
+  // A host that deletes the GUI object without taking its container back
+  // first: the editor must not keep a view that goes with it as its parent,
+  // where a later skin reload would build its view.
+  if (GetViewContainer() != nullptr && CheckContainerType()) {
+    DeleteViewContainer();
+    return;
+  }
   if (resizeListener_ != nullptr)
     if (IPluginGUI* editor = GetGUI()) RemoveResizeListener(*editor);
 }

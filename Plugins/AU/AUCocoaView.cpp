@@ -34,41 +34,31 @@ id Description(id, SEL) {
   return reinterpret_cast<id>(const_cast<__CFString*>(text));
 }
 
-// The container of each editor that was left open in it, retained: the
-// editor keeps it as its parent view until its own view is in it or it is
-// opened again, so it must outlive the host's hold on it. Built once and
-// never destroyed, so that what it keeps at the end is not lost. Main
-// thread only.
-struct CKeptContainer {
-  id container;
-  bool holdsEditorView;
-};
-std::map<const void*, CKeptContainer>& KeptContainers() {
-  static auto* kept = new std::map<const void*, CKeptContainer>();
+// The container each editor was last opened in, retained: the editor keeps
+// it as its parent view and creates its view there again whenever it needs
+// a new one (a skin reload after the host let go of the view it was given),
+// so it lives as long as the editor may use it: until the editor is opened
+// in another container or its unit is gone. Built once and never destroyed,
+// so that what it keeps at the end is not lost. Main thread only.
+std::map<const void*, id>& KeptContainers() {
+  static auto* kept = new std::map<const void*, id>();
   return *kept;
 }
 
-// Lets go of the containers that the editors no longer need: those holding
-// their editor's view (an editor with a view never uses its parent again)
-// and the one of `reopened`, which has a new parent.
-void ReleaseKeptContainers(const void* reopened) {
-  std::map<const void*, CKeptContainer>& kept = KeptContainers();
-  for (auto it = kept.begin(); it != kept.end();) {
-    if (it->first != reopened && !it->second.holdsEditorView) {
-      ++it;
-      continue;
-    }
-    objc::Send<void>(it->second.container, Sel("release"));
-    it = kept.erase(it);
-  }
+// Keeps `container` as the parent of `editor`, letting go of the one before.
+void KeepContainer(const void* editor, id container) {
+  objc::Send<id>(container, Sel("retain"));
+  id& kept = KeptContainers()[editor];
+  if (kept != nullptr) objc::Send<void>(kept, Sel("release"));
+  kept = container;
 }
 
 // The editor's container view. An editor that shows its view at once is
-// taken out of it and the container released. One that cannot yet (its skin
-// did not load: it shows the factory skin in its place from the main loop)
-// stays open in the container, which becomes the host's view: the
-// container puts the editor's view that arrives later at its origin and
-// takes its size, and follows its later size changes.
+// taken out of it (the container stays its parent, kept above). One that
+// cannot yet (its skin did not load: it shows the factory skin in its place
+// from the main loop) stays open in the container, which becomes the host's
+// view: the container puts the editor's view that arrives later at its
+// origin and takes its size, and follows its later size changes.
 CFStringRef FrameChangedName() {
   static CFStringRef name =
       CFStringCreateWithCString(nullptr, "NSViewFrameDidChangeNotification", kCFStringEncodingUTF8);
@@ -96,8 +86,6 @@ void ContainerDidAddSubview(id self, SEL cmd, id subview) {
   objc::Send<void, id, SEL, CFStringRef, id>(NotificationCenter(), Sel("addObserver:selector:name:object:"),
                                              self, Sel("editorFrameDidChange:"), FrameChangedName(), subview);
   FitToSubview(self, subview);
-  for (auto& [editor, kept] : KeptContainers())
-    if (kept.container == self) kept.holdsEditorView = true;
 }
 
 void ContainerWillRemoveSubview(id self, SEL cmd, id subview) {
@@ -143,13 +131,13 @@ id ViewForAudioUnit(id, SEL, AudioUnit unit, CGSize) {
   if (container == nullptr) return nullptr;
   editor->Open(container);
   editor->Show(true);
-  // The editor's parent is the new container from now on.
-  ReleaseKeptContainers(editor);
+  // The editor's parent is the new container from now on, whatever the host
+  // does with the view it gets.
+  KeepContainer(editor, container);
   auto* view = static_cast<id>(editor->GetSystemWidget());
   if (view == nullptr) {
     // The editor replaces a skin that did not load from the main loop, in
-    // this container: the host gets the container, kept alive here too.
-    KeptContainers()[editor] = {objc::Send<id>(container, Sel("retain")), false};
+    // this container: the host gets the container.
     return objc::Send<id>(container, Sel("autorelease"));
   }
   objc::Send<void, NSPoint>(view, Sel("setFrameOrigin:"), NSMakePoint(0, 0));
@@ -188,6 +176,15 @@ std::string FactoryClassName() {
 }
 
 }  // namespace
+
+void ReleaseEditorContainer(const void* editor) {
+  std::map<const void*, id>& kept = KeptContainers();
+  const auto it = kept.find(editor);
+  if (it == kept.end()) return;
+  id container = it->second;
+  kept.erase(it);
+  objc::Send<void>(container, Sel("release"));
+}
 
 OSStatus GetCocoaViewInfo(AudioUnitCocoaViewInfo& info) {
   info.mCocoaAUViewBundleLocation = nullptr;

@@ -11,9 +11,10 @@
 // no view yet once opened (its skin did not load: it shows the factory skin
 // in its place from the main loop) stays open in the container, which is
 // then the host's view: it takes the editor's view when it comes, with its
-// size, and follows its size. The factory keeps that container alive too,
-// since the editor holds it as its parent, until it holds the editor's view
-// or the editor is opened again.
+// size, and follows its size. Either way the container stays the editor's
+// parent view, where it creates its view again when a skin reload needs a
+// new one, so the factory keeps it alive until the editor is opened in
+// another container or its unit is gone (ReleaseEditorContainer).
 //
 // Thread safety: the host's main thread.
 
@@ -25,5 +26,9 @@ namespace OmberExt::AUPlugin {
 // factory class's name; -43 when no bundle URL can be made. The caller (the
 // host) releases both.
 OSStatus GetCocoaViewInfo(AudioUnitCocoaViewInfo& info);
+
+// Lets go of the container kept for `editor`, once the editor is gone (the
+// unit that owned it is being disposed); nothing when none is kept.
+void ReleaseEditorContainer(const void* editor);
 
 }  // namespace OmberExt::AUPlugin

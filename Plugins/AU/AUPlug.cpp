@@ -283,6 +283,9 @@ CAUPlug::CAUPlug(AudioComponentInstance inInstance) : AUMIDIEffectBase(inInstanc
 }
 
 CAUPlug::~CAUPlug() {
+  // The view factory keeps the container it opened the editor in while the
+  // editor lives: it goes with the editor.
+  const void* editor = internals_->GetEditor();
   if (inputParams_.GetCount() > 0) {
     Omber::Core::ICommand* follower = &bypassFollower_;
     inputParams_.Item(0).GetValueChangedEvent().RemoveListener(follower, false);
@@ -295,6 +298,7 @@ CAUPlug::~CAUPlug() {
     if (preset.presetName != nullptr) CFRelease(preset.presetName);
   presets_.clear();
   internals_.reset();
+  ReleaseEditorContainer(editor);
 }
 
 void CAUPlug::BuildChannelInfo() {

@@ -50,6 +50,15 @@ bool CheckEditorSize(id window, NSSize size, const std::string& what, std::strin
   return false;
 }
 
+// GTK's accessibility bridge looks for a session bus as the GTK backend
+// starts, and starts one (dbus-launch) when none is there: a stand-in host
+// wants neither. Set as the host's process starts, before any thread
+// exists: the backend starts while the host's threads run and read the
+// environment, so it changes none itself. A value the user set stays.
+__attribute__((constructor)) void KeepAccessibilityBridgeAway() {
+  setenv("NO_AT_BRIDGE", "1", 0);
+}
+
 }  // namespace
 
 void LetEditorSettle() {

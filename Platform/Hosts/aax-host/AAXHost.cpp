@@ -57,13 +57,14 @@ bool CAAXModule::Load(const std::string& path, std::string& error) {
     name = name.substr(0, name.find_last_of('.'));
     file = path + "/Contents/MacOS/" + name;
   }
-  // A damaged file would end the host inside the loader: it is refused first.
-  const std::string damage = LinuxSpecifics::DescribeModuleFileDamage(file.c_str());
+  // A damaged file would end the host inside the loader: it is refused
+  // first, and the file checked is the one loaded.
+  std::string damage;
+  handle_ = LinuxSpecifics::OpenModuleFile(file.c_str(), RTLD_NOW | RTLD_LOCAL, damage);
   if (!damage.empty()) {
     error = file + ": " + damage + "; it was not loaded";
     return false;
   }
-  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* reason = dlerror();
     error = file + ": cannot open the module (" + (reason != nullptr ? reason : "unknown reason") + ")";

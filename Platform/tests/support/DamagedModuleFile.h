@@ -1,8 +1,10 @@
 #pragma once
 // Damaged copies of a module file, as a cut download or a broken copy leaves
 // them, for the tests of everything that loads modules: the copy's first
-// bytes only, or a whole copy whose ELF headers say something the file does
-// not hold (read, changed and written back through SModuleHeaders).
+// bytes only, a copy of full size that holds zeros after some point, or a
+// whole copy whose ELF headers or dynamic entries say something the file
+// does not hold (read, changed and written back through SModuleHeaders and
+// ChangeDynamicEntry).
 //
 // Throws std::runtime_error when a file cannot be read or written, so that a
 // test never runs on a copy it did not make.
@@ -14,6 +16,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -88,6 +92,162 @@ inline void CopyModuleFileWithSegmentPastTheEnd(const std::string& from, const s
   const std::uint64_t pastTheEnd = (FileSize(to) / kPage + 2) * kPage;
   segment.p_offset = pastTheEnd + segment.p_vaddr % kPage;
   headers.Write(to, headers.header.e_phoff);
+}
+
+// The file offset of a loaded address of the module (a loaded segment's
+// file bytes hold it).
+inline std::uint64_t FileOffsetOfAddress(const SModuleHeaders& headers, std::uint64_t address) {
+  for (const ElfW(Phdr) & segment : headers.segments)
+    if (segment.p_type == PT_LOAD && address >= segment.p_vaddr &&
+        address - segment.p_vaddr < segment.p_filesz)
+      return segment.p_offset + (address - segment.p_vaddr);
+  throw std::runtime_error("the address is in no loaded segment");
+}
+
+// Writes `length` zeros at `offset` of the file, its size kept.
+inline void ZeroModuleFileBytes(const std::string& path, std::uint64_t offset, std::uint64_t length) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(offset));
+  const std::vector<char> zeros(static_cast<std::size_t>(length), 0);
+  file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  if (!file.flush()) throw std::runtime_error(path + ": cannot write");
+}
+
+// A whole copy whose bytes from `at` to its end are zeros, its size kept, as
+// a copy made at its full size first and cut off there leaves it.
+inline void CopyModuleFileZeroedFrom(const std::string& from, const std::string& to, std::uint64_t at) {
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  ZeroModuleFileBytes(to, at, FileSize(to) - at);
+}
+
+// Changes the first dynamic entry of `tag` in the file with `change`.
+inline void ChangeDynamicEntry(const std::string& path, ElfW(Sxword) tag,
+                               const std::function<void(ElfW(Dyn) &)>& change) {
+  const SModuleHeaders headers = SModuleHeaders::Read(path);
+  for (const ElfW(Phdr) & segment : headers.segments) {
+    if (segment.p_type != PT_DYNAMIC) continue;
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    for (std::uint64_t at = segment.p_offset; at + sizeof(ElfW(Dyn)) <= segment.p_offset + segment.p_filesz;
+         at += sizeof(ElfW(Dyn))) {
+      ElfW(Dyn) entry{};
+      file.seekg(static_cast<std::streamoff>(at));
+      if (!file.read(reinterpret_cast<char*>(&entry), sizeof entry)) break;
+      if (entry.d_tag == DT_NULL) break;
+      if (entry.d_tag != tag) continue;
+      change(entry);
+      file.seekp(static_cast<std::streamoff>(at));
+      file.write(reinterpret_cast<const char*>(&entry), sizeof entry);
+      if (!file.flush()) throw std::runtime_error(path + ": cannot write");
+      return;
+    }
+  }
+  throw std::runtime_error(path + ": no such dynamic entry");
+}
+
+// The value of the first dynamic entry of `tag` in the file.
+inline std::uint64_t DynamicEntry(const std::string& path, ElfW(Sxword) tag) {
+  std::uint64_t value = 0;
+  ChangeDynamicEntry(path, tag, [&](ElfW(Dyn) & entry) { value = entry.d_un.d_val; });
+  return value;
+}
+
+// One damage of a whole module file as the loader would follow it, made in
+// a copy: what it is called, how it is made, a part of what the check says.
+struct SModuleDamage {
+  const char* name;
+  std::function<void(const std::string& from, const std::string& to)> make;
+  const char* says;
+};
+
+inline void PrintTo(const SModuleDamage& damage, std::ostream* out) {
+  *out << damage.name;
+}
+
+// A whole copy changed by `change` (given the copy's path).
+inline void CopyModuleFileChanged(const std::string& from, const std::string& to,
+                                  const std::function<void(const std::string&)>& change) {
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  change(to);
+}
+
+// Damages of whole-size copies that the loader, given them, follows into
+// memory that is not there: zeros where the copy stopped, a dynamic section
+// or its tables moved out of the segments, a name or a relocation past its
+// table.
+inline const std::vector<SModuleDamage>& WholeSizeModuleDamages() {
+  constexpr std::uint64_t kFar = std::uint64_t{1} << 34;
+  static const std::vector<SModuleDamage> damages = {
+      {"ZeroedAfterItsFirstPage",
+       [](const std::string& from, const std::string& to) { CopyModuleFileZeroedFrom(from, to, 4096); },
+       "it holds only zeros from byte"},
+      {"CodeZeroed",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           const SModuleHeaders headers = SModuleHeaders::Read(path);
+           for (const ElfW(Phdr) & segment : headers.segments)
+             if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0)
+               ZeroModuleFileBytes(path, segment.p_offset, segment.p_filesz);
+         });
+       },
+       "in a page of zeros"},
+      {"DynamicSectionOutsideTheSegments",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           SModuleHeaders headers = SModuleHeaders::Read(path);
+           for (ElfW(Phdr) & segment : headers.segments)
+             if (segment.p_type == PT_DYNAMIC) segment.p_vaddr += kFar;
+           headers.Write(path, headers.header.e_phoff);
+         });
+       },
+       "its dynamic section"},
+      {"StringTableMoved",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           ChangeDynamicEntry(path, DT_STRTAB, [](ElfW(Dyn) & entry) { entry.d_un.d_ptr += kFar; });
+         });
+       },
+       "its string table (DT_STRTAB"},
+      {"SymbolTableMoved",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           ChangeDynamicEntry(path, DT_SYMTAB, [](ElfW(Dyn) & entry) { entry.d_un.d_ptr += kFar; });
+         });
+       },
+       "its symbol table (DT_SYMTAB"},
+      {"HashTableMoved",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           ChangeDynamicEntry(path, DT_GNU_HASH, [](ElfW(Dyn) & entry) { entry.d_un.d_ptr += kFar; });
+         });
+       },
+       "its GNU hash table (DT_GNU_HASH"},
+      {"NeededNamePastTheStrings",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           ChangeDynamicEntry(path, DT_NEEDED, [](ElfW(Dyn) & entry) { entry.d_un.d_val = 0x7fffffff; });
+         });
+       },
+       "the name of a library it needs (DT_NEEDED"},
+      {"RelocationOutsideTheSegments",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           const SModuleHeaders headers = SModuleHeaders::Read(path);
+           const std::uint64_t at = FileOffsetOfAddress(headers, DynamicEntry(path, DT_RELA));
+           std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+           ElfW(Rela) relocation{};
+           file.seekg(static_cast<std::streamoff>(at));
+           file.read(reinterpret_cast<char*>(&relocation), sizeof relocation);
+           relocation.r_offset += kFar;
+           file.seekp(static_cast<std::streamoff>(at));
+           file.write(reinterpret_cast<const char*>(&relocation), sizeof relocation);
+           if (!file.flush()) throw std::runtime_error(path + ": cannot write");
+         });
+       },
+       "its relocations (DT_RELA) write at address"},
+  };
+  return damages;
 }
 
 }  // namespace pf::testing

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -727,7 +728,7 @@ class CLateEditor : public Audio::Plugin::IPluginGUI {
   void ShowLater(double width, double height) {
     view_ = objc::Send<id>(objc_getClass("NSView"), Sel("alloc"));
     view_ = objc::Send<id, NSRect>(view_, Sel("initWithFrame:"), NSMakeRect(5, 7, width, height));
-    objc::Send<void, id>(parent_, Sel("addSubview:"), view_);
+    if (parent_ != nullptr) objc::Send<void, id>(parent_, Sel("addSubview:"), view_);
   }
   id View() const { return view_; }
 
@@ -801,4 +802,34 @@ TEST(AUPlug, AnEditorWhoseViewComesAfterTheHostLetGoOfItsViewKeepsALiveParent) {
   id parent = objc::Send<id>(editor->View(), Sel("superview"));
   ASSERT_NE(parent, nullptr);
   EXPECT_EQ(FrameOf(parent).size.width, 300);
+}
+
+// An editor that builds a new view after the host let go of the one it was
+// given (a skin reload at another zoom): the parent it builds it in is alive,
+// and it is let go of with the unit.
+TEST(AUPlug, TheEditorsParentLivesUntilItsUnitIsGone) {
+  CLateEditor* editor = nullptr;
+  gBuildEditor = [&] { return editor = new CLateEditor(); };
+  auto unit = std::make_unique<CUnit>();
+  gBuildEditor = nullptr;
+  ASSERT_NE(editor, nullptr);
+  editor->ShowLater(300, 200);
+  id view = HostView(unit->unit);
+  ASSERT_EQ(view, editor->View());
+  objc::Send<void>(view, Sel("removeFromSuperview"));
+  objc::Send<void>(view, Sel("release"));
+  // The host's view is gone: the editor builds its next one in its parent.
+  id old = editor->View();
+  objc::Send<void>(old, Sel("removeFromSuperview"));
+  editor->ShowLater(450, 300);
+  id parent = objc::Send<id>(editor->View(), Sel("superview"));
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(FrameOf(parent).size.width, 450);
+  objc::Send<void>(old, Sel("release"));
+  objc::Send<id>(parent, Sel("retain"));
+  const auto count = [&] { return objc::Send<unsigned long>(parent, Sel("retainCount")); };
+  const unsigned long held = count();
+  unit.reset();
+  EXPECT_EQ(count(), held - 1) << "the unit's container is still kept";
+  objc::Send<void>(parent, Sel("release"));
 }

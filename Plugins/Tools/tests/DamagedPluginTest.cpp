@@ -1,5 +1,7 @@
 // A plug-in whose executable is damaged (cut short as by a broken download,
-// or with a segment said to lie past the file's end) is refused by both
+// zero-filled past where a copy made at its full size stopped, with a
+// segment said to lie past the file's end, or with its dynamic section or
+// its tables moved out of its segments) is refused by both
 // stand-in hosts before it is loaded: exit 1 with a message that names the
 // file and says it is damaged, no signal, no output written.
 
@@ -17,31 +19,33 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SDamage {
-  const char* name;
-  std::uint64_t cutAt;  // kWhole: not cut, a segment past the end instead
-};
+using pf::testing::SModuleDamage;
 
-constexpr std::uint64_t kWhole = ~std::uint64_t{0};
-
-void PrintTo(const SDamage& damage, std::ostream* out) {
-  *out << damage.name;
+SModuleDamage Cut(const char* name, std::uint64_t at) {
+  return {
+      name,
+      [at](const std::string& from, const std::string& to) { pf::testing::CopyModuleFileCut(from, to, at); },
+      "the file is damaged: "};
 }
 
-const SDamage kDamages[] = {
-    {"Empty", 0}, {"Cut100", 100}, {"Cut1000", 1000}, {"Cut100000", 100000}, {"SegmentPastTheEnd", kWhole},
-};
-
-void MakeDamagedCopy(const std::string& from, const std::string& to, const SDamage& damage) {
-  if (damage.cutAt == kWhole)
-    pf::testing::CopyModuleFileWithSegmentPastTheEnd(from, to);
-  else
-    pf::testing::CopyModuleFileCut(from, to, damage.cutAt);
+// Copies cut short, a segment past the end, and the whole-size damages that
+// the loader would follow into memory that is not there.
+std::vector<SModuleDamage> Damages() {
+  std::vector<SModuleDamage> damages = {
+      Cut("Empty", 0),
+      Cut("Cut100", 100),
+      Cut("Cut1000", 1000),
+      Cut("Cut100000", 100000),
+      {"SegmentPastTheEnd", &pf::testing::CopyModuleFileWithSegmentPastTheEnd, "the file is damaged: "}};
+  const std::vector<SModuleDamage>& whole = pf::testing::WholeSizeModuleDamages();
+  damages.insert(damages.end(), whole.begin(), whole.end());
+  return damages;
 }
 
 std::string ReadText(const std::string& path) {
@@ -49,7 +53,7 @@ std::string ReadText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-class DamagedPlugin : public ::testing::TestWithParam<SDamage> {
+class DamagedPlugin : public ::testing::TestWithParam<SModuleDamage> {
  protected:
   // One exported bundle for every case: each takes its property list.
   static void SetUpTestSuite() {
@@ -97,9 +101,9 @@ TEST_P(DamagedPlugin, BothHostsRefuseItBeforeLoadingAndNameTheFile) {
   const std::string auExecutable = bundle + "/Contents/MacOS/Damaged";
   fs::create_directories(bundle + "/Contents");
   fs::copy_file(*exported_ / "Damaged.component/Contents/Info.plist", bundle + "/Contents/Info.plist");
-  MakeDamagedCopy(AU_PLAYER_MODULE, auExecutable, GetParam());
+  GetParam().make(AU_PLAYER_MODULE, auExecutable);
   const std::string aaxModule = dir_ / "Damaged.so";
-  MakeDamagedCopy(AAX_PLAYER_PLUGIN, aaxModule, GetParam());
+  GetParam().make(AAX_PLAYER_PLUGIN, aaxModule);
 
   const std::string out = dir_ / "out.wav";
   const struct {
@@ -118,11 +122,12 @@ TEST_P(DamagedPlugin, BothHostsRefuseItBeforeLoadingAndNameTheFile) {
     EXPECT_TRUE(end.exited) << end.log;
     EXPECT_EQ(end.code, 1) << end.log;
     EXPECT_NE(end.log.find(run.file + ": the file is damaged: "), std::string::npos) << end.log;
+    EXPECT_NE(end.log.find(GetParam().says), std::string::npos) << end.log;
     EXPECT_FALSE(fs::exists(out));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedPlugin, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<SDamage>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedPlugin, ::testing::ValuesIn(Damages()),
+                         [](const ::testing::TestParamInfo<SModuleDamage>& info) { return info.param.name; });
 
 }  // namespace

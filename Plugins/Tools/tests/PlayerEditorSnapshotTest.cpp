@@ -305,6 +305,86 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
   }
 }
 
+// A skin that sets its own zoom once it has loaded reloads itself at that
+// zoom after the host got its view, in the bundle or in the user's skins
+// folder: each host draws it zoomed, or (without a display) says the editor
+// cannot be shown, and none crashes, also when the reload comes after the
+// host let go of the editor's view.
+TEST(PlayerEditor, ASkinThatZoomsOnceLoadedIsReloadedWithoutCrashingTheHost) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string zooming =
+      "<SKIN><WIDGET width=\"100\" height=\"60\" background_color=\"#336699\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" requires=\"gui.zoom\" "
+      "script=\"gui.zoom = 150;\"/></SKIN>\n";
+  const std::string skins = dir / "Skins";
+  fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
+  dir.File("Skins/zoom.xml", zooming);
+  const std::string bundle = dir / "Zoom.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
+                            .c_str()),
+            0)
+      << Contents(log);
+  const std::string module = dir / "aax/Zoom.so";
+  fs::create_directories(dir / "aax");
+  std::error_code linked;
+  fs::create_hard_link(AAX_PLAYER_PLUGIN, module, linked);
+  if (linked) fs::copy_file(AAX_PLAYER_PLUGIN, module);
+  std::string playerData = AAX_PLAYER_PLUGIN;
+  playerData = playerData.substr(0, playerData.size() - 3) + " data";
+  fs::copy(playerData, dir / "aax/Zoom data", fs::copy_options::recursive);
+  dir.File("aax/Zoom data/Skins/zoom.xml", zooming);
+
+  struct Case {
+    const char* name;
+    bool aax;
+    bool userFolder;  // else the plug-in's data folder
+    bool snapshot;    // else --editor, without a display
+  } cases[] = {
+      {"au-host, data folder, snapshot", false, false, true},
+      {"au-host, user skins folder, snapshot", false, true, true},
+      {"au-host, data folder, editor", false, false, false},
+      {"au-host, user skins folder, editor", false, true, false},
+      {"aax-host, data folder, snapshot", true, false, true},
+      {"aax-host, user skins folder, snapshot", true, true, true},
+      {"aax-host, data folder, editor", true, false, false},
+      {"aax-host, user skins folder, editor", true, true, false},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string home = dir / ("home" + std::to_string(i++));
+    std::string skin = "Skins/zoom.xml";
+    if (c.userFolder)
+      skin = dir.File(fs::path(home).filename().string() +
+                          "/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins/mine.xml",
+                      zooming);
+    dir.File(fs::path(home).filename().string() + "/.config/Velmora Audio/Zoom/global.pref",
+             "<GlobalSettings version=\"4\" skinFile=\"" + skin + "\"/>\n");
+    const std::string png = home + "/editor.png";
+    const std::string view = c.snapshot ? " --snapshot " + png : std::string(" --editor");
+    // exec: a signal that ends the host ends the shell's command with it.
+    const std::string command =
+        "HOME='" + home + "' PF_BACKEND=null exec " +
+        (c.aax ? std::string(AAX_HOST_TOOL) + " '" + module + "' render --quiet --signal 0.1 --out '" +
+                     (home + "/out.wav") + "'"
+               : std::string(AU_HOST_TOOL) + " " + bundle + " --quiet") +
+        view + " > " + log + " 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = Contents(log);
+    ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << output;
+    if (c.snapshot) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+      EXPECT_EQ(PngSize(png), (std::pair<std::uint32_t, std::uint32_t>{150, 90})) << output;
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+      EXPECT_NE(output.find("showing the editor needs a display"), std::string::npos) << output;
+    }
+  }
+}
+
 TEST(PlayerEditor, ASkinAboveTheDrawingLimitIsRefusedWithItsSize) {
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";

@@ -13,6 +13,9 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+// The memory settings backend, for the file chooser without a session bus.
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 
 #include <X11/Xlib.h>
 
@@ -675,18 +678,39 @@ class CGtkBackend : public pf::appkit::IBackend {
   }
 };
 
+// Without a session bus, the file chooser's settings would go to dconf,
+// which cannot reach its daemon (it tries to start a bus for each write and
+// warns when that fails): they are kept in memory for this process instead.
+// GTK keeps the file chooser's settings on the screen's GtkSettings under
+// "-gtk-file-chooser-settings" and makes them only when none are there, so
+// settings of our own, on a memory backend, take their place. The
+// environment is left alone: the host's threads already run and read it
+// (GSETTINGS_BACKEND would also reach every program the host starts).
+void KeepFileChooserSettingsInMemory() {
+  GtkSettings* screen = gtk_settings_get_default();
+  if (screen == nullptr) return;
+  const GQuark key = g_quark_from_static_string("-gtk-file-chooser-settings");
+  if (g_object_get_qdata(G_OBJECT(screen), key) != nullptr) return;
+  GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+  GSettingsSchema* schema =
+      schemas != nullptr ? g_settings_schema_source_lookup(schemas, "org.gtk.Settings.FileChooser", TRUE)
+                         : nullptr;
+  if (schema == nullptr) return;
+  g_settings_schema_unref(schema);
+  GSettingsBackend* memory = g_memory_settings_backend_new();
+  GSettings* settings = g_settings_new_with_backend("org.gtk.Settings.FileChooser", memory);
+  g_object_unref(memory);
+  // As GTK's own: changes are applied when the chooser saves them.
+  g_settings_delay(settings);
+  g_object_set_qdata_full(G_OBJECT(screen), key, settings, g_object_unref);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) pf::appkit::IBackend* PfCreateGtkBackend() {
-  // Accessibility and settings daemons are not wanted by a plug-in host.
-  setenv("NO_AT_BRIDGE", "1", 0);
-  // Without a session bus, GTK's settings (the file chooser's among them)
-  // would go to dconf, which cannot reach its daemon and warns on every
-  // write: they are kept in memory for this process instead. A backend the
-  // user chose stays.
-  if (!LinuxSpecifics::IsSessionBusReachable()) setenv("GSETTINGS_BACKEND", "memory", 0);
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return nullptr;
+  if (!LinuxSpecifics::IsSessionBusReachable()) KeepFileChooserSettingsInMemory();
   gGdkErrorHandler = XSetErrorHandler(OnXError);
   return new CGtkBackend;
 }

@@ -1,12 +1,14 @@
 // The example project's editor on a real X display, as a user meets it: au-host --editor shows
 // the skin in a window; a 40-pixel drag up on the Gain knob (XTest) and closing the window leave
-// the gain raised, which the parameter list shows and the render applies.
+// the gain raised, which the parameter list shows and the render applies. A skin that changes its
+// zoom once loaded is shown at that zoom and closes cleanly.
 
 #include <Platform/Hosts/Common/AudioFile.h>
 #include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -29,17 +32,17 @@ namespace {
 
 constexpr const char* kTitle = "Velmora Audio: Stereo Filter";
 
-Window FindWindow(Display* display, Window root) {
+Window FindWindow(Display* display, Window root, const char* title = kTitle) {
   Window parent = 0, *children = nullptr;
   unsigned int count = 0;
   if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
   Window found = 0;
   for (unsigned int i = 0; i < count && found == 0; ++i) {
     char* name = nullptr;
-    if (XFetchName(display, children[i], &name) && name != nullptr && std::strcmp(name, kTitle) == 0)
+    if (XFetchName(display, children[i], &name) && name != nullptr && std::strcmp(name, title) == 0)
       found = children[i];
     if (name != nullptr) XFree(name);
-    if (found == 0) found = FindWindow(display, children[i]);
+    if (found == 0) found = FindWindow(display, children[i], title);
   }
   if (children != nullptr) XFree(children);
   return found;
@@ -140,3 +143,94 @@ TEST(PlayerEditorDisplay, DraggingTheGainKnobRaisesTheGain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A skin that sets its own zoom to 150 % once it has loaded.
+constexpr const char* kZoomingSkin =
+    "<SKIN><WIDGET width=\"100\" height=\"60\" background_color=\"#336699\"/>"
+    "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" requires=\"gui.zoom\" "
+    "script=\"gui.zoom = 150;\"/></SKIN>\n";
+
+}  // namespace
+
+// The skin's reload at its new zoom is shown in each host's window, which the
+// user then closes: the host ends normally.
+TEST(PlayerEditorDisplay, ASkinThatZoomsOnceLoadedIsShownZoomedAndClosesCleanly) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string skins = dir / "Skins";
+  fs::create_directories(skins);
+  std::ofstream(skins + "/default.xml") << kZoomingSkin;
+  const std::string bundle = dir / "Zoom.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > /dev/null")
+                            .c_str()),
+            0);
+  // The AAX plug-in under a name of its own, beside a data folder with the skin.
+  const std::string module = dir / "aax/Zoom.so";
+  fs::create_directories(dir / "aax");
+  fs::copy_file(AAX_PLAYER_PLUGIN, module);
+  std::string playerData = AAX_PLAYER_PLUGIN;
+  playerData = playerData.substr(0, playerData.size() - 3) + " data";
+  fs::copy(playerData, dir / "aax/Zoom data", fs::copy_options::recursive);
+  std::ofstream(dir / "aax/Zoom data/Skins/default.xml") << kZoomingSkin;
+
+  const std::string listing = dir / "list.txt";
+  const struct {
+    const char* host;
+    std::string command;
+    const char* title;
+  } runs[] = {
+      {"au-host", std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --editor", kTitle},
+      {"aax-host",
+       std::string(AAX_HOST_TOOL) + " '" + module + "' render --quiet --signal 0.1 --out '" +
+           (dir / "aax.wav") + "' --editor",
+       "Stereo Filter"},
+  };
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr) << "no X display";
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.host);
+    const std::string command = "exec " + run.command + " > " + listing + " 2>&1";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    Window window = 0;
+    XWindowAttributes attributes{};
+    for (int i = 0; i < 400; ++i) {
+      if (window == 0) window = FindWindow(display, DefaultRootWindow(display), run.title);
+      if (window != 0 && XGetWindowAttributes(display, window, &attributes) && attributes.width == 150 &&
+          attributes.height == 90)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(attributes.width, 150) << Contents(listing);
+    EXPECT_EQ(attributes.height, 90) << Contents(listing);
+    if (window != 0) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+      event.xclient.data.l[1] = CurrentTime;
+      XSendEvent(display, window, False, NoEventMask, &event);
+      XSync(display, False);
+    }
+    int status = 0;
+    for (int i = 0; i < 400 && waitpid(child, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (waitpid(child, &status, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << run.host << " did not end after its window was closed\n" << Contents(listing);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << run.host << " crashed: " << Contents(listing);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(listing);
+  }
+  XCloseDisplay(display);
+}

@@ -21,13 +21,12 @@ void* LoadModule(const char* path) {
   lastRefusal.clear();
   // dlopen of null would hand out the main program itself.
   if (CoreUtilities::CharUtils::IsEmpty(path)) return nullptr;
-  // A damaged file would end the process inside the loader.
-  const std::string damage = LinuxSpecifics::DescribeModuleFileDamage(path);
-  if (!damage.empty()) {
-    lastRefusal = std::string(path) + ": " + damage + "; it was not loaded";
-    return nullptr;
-  }
-  return dlopen(path, LinuxSpecifics::kModuleOpenMode);
+  // A damaged file would end the process inside the loader: refused, and
+  // the file checked is the one loaded.
+  std::string damage;
+  void* module = LinuxSpecifics::OpenModuleFile(path, LinuxSpecifics::kModuleOpenMode, damage);
+  if (!damage.empty()) lastRefusal = std::string(path) + ": " + damage + "; it was not loaded";
+  return module;
 }
 
 void* LoadSymbol(void* module, const char* name) {
@@ -37,7 +36,7 @@ void* LoadSymbol(void* module, const char* name) {
 }
 
 int UnLoadModule(void* module) {
-  return module ? dlclose(module) : -1;
+  return LinuxSpecifics::CloseModuleFile(module);
 }
 
 void GetLastModuleError(char*& text) {

@@ -27,6 +27,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -665,6 +666,8 @@ TEST(GtkSessionlessSettings, AFileChooserWithoutASessionBusWarnsNothing) {
     setenv(childFlag, "1", 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("GSETTINGS_BACKEND");
+    // As the stand-in hosts set it when they start.
+    setenv("NO_AT_BRIDGE", "1", 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
@@ -680,6 +683,70 @@ TEST(GtkSessionlessSettings, AFileChooserWithoutASessionBusWarnsNothing) {
   // summary may be there as well.
   for (const char* word : {"dconf", "WARNING", "CRITICAL"})
     EXPECT_EQ(text.find(word), std::string::npos) << text;
+}
+
+// The backend starts while the host's threads already run and read the
+// environment: it changes no variable, neither the array nor an entry, also
+// without a session bus and without GSETTINGS_BACKEND (which it once set
+// itself then). A fresh child, whose first use of the backend this is.
+TEST(GtkSessionlessSettings, StartingTheBackendChangesNoEnvironmentVariable) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const char* const childFlag = "PF_ENVIRONMENT_CHILD";
+  const auto variables = [] {
+    std::vector<std::string> all;
+    for (char** entry = environ; *entry != nullptr; ++entry) all.emplace_back(*entry);
+    return all;
+  };
+  if (std::getenv(childFlag)) {
+    char** const array = environ;
+    const std::vector<std::string> before = variables();
+    pf::appkit::Backend();
+    ASSERT_NE(dlopen("libpfgtk.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "the GTK backend was not loaded";
+    // A window shown and served, as an editor's.
+    id window = objc::Send<id>(pf::appkit::WindowClass(), Sel("alloc"));
+    window = objc::Send<id, NSRect, NSUInteger, NSUInteger, BOOL>(
+        window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(0, 0, 60, 40), 1, 2, NO);
+    objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
+    objc::Send<void>(window, Sel("close"));
+    EXPECT_EQ(environ, array) << "the environment was reallocated";
+    const std::vector<std::string> after = variables();
+    std::string changed;
+    for (const std::string& entry : after)
+      if (std::find(before.begin(), before.end(), entry) == before.end()) changed += " +" + entry;
+    for (const std::string& entry : before)
+      if (std::find(after.begin(), after.end(), entry) == after.end()) changed += " -" + entry;
+    EXPECT_EQ(changed, "");
+    return;
+  }
+  pf::testing::CTempFolder temp;
+  const std::string runtime = (std::filesystem::path(temp.Path()) / "runtime").string();
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  const std::string errors = (std::filesystem::path(temp.Path()) / "stderr.txt").string();
+  const std::string filter =
+      "--gtest_filter=GtkSessionlessSettings.StartingTheBackendChangesNoEnvironmentVariable";
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv(childFlag, "1", 1);
+    setenv("PF_BACKEND", "gtk", 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "GSETTINGS_BACKEND"}) unsetenv(name);
+    // As the stand-in hosts set it when they start.
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+    execl(self, self, filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::ifstream file(errors);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 }
 
 }  // namespace
