@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -238,7 +239,19 @@ int RunProgram(const std::vector<std::string>& argv, bool waitForExit) {
     return -1;
   }
 
+  // The program starts with no signal blocked and SIGPIPE at its default:
+  // the calling thread may block signals (a host takes them on a thread of
+  // its own) and the process may ignore SIGPIPE, and a child keeps both
+  // across exec.
+  sigset_t none;
+  sigemptyset(&none);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+
   auto exec = [&]() {
+    sigaction(SIGPIPE, &standard, nullptr);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
     // The caller's descriptors (audio devices, sockets) stay with the caller;
     // the report pipe closes on a successful exec.

@@ -115,10 +115,12 @@ int CloseModuleFile(void* handle);
 std::string GetOpenerProgram();
 
 // Starts argv[0] (searched in PATH when it has no "/") with exactly these
-// arguments, never through a shell, with stdin on /dev/null and none of the
-// caller's other descriptors. With `waitForExit` the result is the program's
-// exit status, otherwise 0 once the program has started (it is detached and
-// never becomes a zombie); -1 when it cannot be started.
+// arguments, never through a shell, with stdin on /dev/null, none of the
+// caller's other descriptors, no signal blocked and SIGPIPE at its default
+// (whatever the calling thread blocks and the process ignores). With
+// `waitForExit` the result is the program's exit status, otherwise 0 once the
+// program has started (it is detached and never becomes a zombie); -1 when it
+// cannot be started.
 int RunProgram(const std::vector<std::string>& argv, bool waitForExit);
 
 // ---- Desktop session ---------------------------------------------------------

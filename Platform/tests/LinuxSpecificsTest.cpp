@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -142,14 +143,48 @@ TEST_F(XdgTest, RunProgramPassesArgumentsVerbatimWithoutAShell) {
 }
 
 TEST_F(XdgTest, RunProgramKeepsTheCallersDescriptors) {
-  int fd = open((home_ + "/private").c_str(), O_CREAT | O_WRONLY, 0600);  // not close-on-exec
-  ASSERT_GE(fd, 3);
+  // Not close-on-exec, and numbered above the descriptors ls opens for itself.
+  const int opened = open((home_ + "/private").c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(opened, 3);
+  const int fd = fcntl(opened, F_DUPFD, 100);
+  close(opened);
+  ASSERT_GE(fd, 100);
   std::string out = home_ + "/fds";
   EXPECT_EQ(LinuxSpecifics::RunProgram({"/bin/sh", "-c", "ls /proc/self/fd > \"$0\"", out}, true), 0);
   close(fd);
   std::istringstream listed(Read(out));
   std::string entry;
   while (listed >> entry) EXPECT_NE(entry, std::to_string(fd));
+}
+
+// A program starts with no signal blocked and SIGPIPE at its default,
+// whatever the calling thread blocks (a host takes its signals on a thread of
+// its own) and the process ignores; a detached one too.
+TEST_F(XdgTest, RunProgramStartsWithNoSignalBlockedAndSIGPIPEAtItsDefault) {
+  sigset_t blocked, previousMask;
+  sigemptyset(&blocked);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&blocked, signal);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+  struct sigaction ignore {
+  }, previousPipe{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previousPipe);
+  const std::string waited = home_ + "/waited", fifo = home_ + "/detached";
+  const bool made = mkfifo(fifo.c_str(), 0600) == 0;
+  // No shell between: a shell may clear the mask itself.
+  const int ran = LinuxSpecifics::RunProgram({"cp", "/proc/self/status", waited}, true);
+  const int started = made ? LinuxSpecifics::RunProgram({"cp", "/proc/self/status", fifo}, false) : -1;
+  sigaction(SIGPIPE, &previousPipe, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  ASSERT_EQ(ran, 0);
+  ASSERT_EQ(started, 0);
+  for (const std::string& output : {Read(waited), Read(fifo)}) {
+    EXPECT_NE(output.find("SigBlk:\t0000000000000000\n"), std::string::npos) << output;
+    const size_t ignored = output.find("SigIgn:\t");
+    ASSERT_NE(ignored, std::string::npos) << output;
+    EXPECT_EQ(std::strtoull(output.c_str() + ignored + 8, nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u)
+        << output.substr(ignored, 24);
+  }
 }
 
 TEST_F(XdgTest, DetachedProgramRunsOnItsOwn) {

@@ -359,8 +359,7 @@ void COutputFiles::AddInputFolder(const std::string& option, const std::string& 
   std::error_code code;
   for (std::filesystem::recursive_directory_iterator it(real, code), end;
        !code && it != end && seen < kMostFiles; it.increment(code), ++seen)
-    if (it->is_regular_file(code) && !it->is_symlink(code))
-      AddInput(Named(option, path), it->path().string());
+    if (it->is_regular_file(code) && !it->is_symlink(code)) AddInput(option + " file", it->path().string());
 }
 
 bool COutputFiles::Plan(const std::string& option, const std::string& path, std::string& error) {

@@ -12,12 +12,14 @@
 #include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
+#include <Platform/Hosts/Common/PluginUserFolders.h>
 #include <Platform/Hosts/Common/Progress.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/Hosts/Common/TransportScript.h>
 #include <Platform/Hosts/aax-host/AAXEditor.h>
 #include <Platform/Hosts/aax-host/AAXHost.h>
 #include <Platform/Hosts/aax-host/AAXValidate.h>
+#include <Platform/LinuxSpecifics.h>
 
 #include <sys/stat.h>
 
@@ -475,6 +477,15 @@ int main(int argc, char** argv) {
     const std::filesystem::path contents = module.parent_path().parent_path();
     if (contents.filename() == "Contents")
       outputFiles.AddInputFolder("the module's bundle", contents.parent_path().string());
+  }
+  // And so are the user's files the plug-in reads as it runs: skins, presets, preferences.
+  {
+    std::error_code code;
+    const std::string module = std::filesystem::is_directory(positionals[0], code)
+                                   ? LinuxSpecifics::GetBundleExecutablePath(positionals[0].c_str())
+                                   : positionals[0];
+    for (const HostCommon::CPluginUserFolder& folder : HostCommon::GetPluginUserFolders(module))
+      outputFiles.AddInputFolder(folder.what, folder.path);
   }
   outputFiles.AddInput("--state-in", args.Get("state-in"));
   if (command == "render") {

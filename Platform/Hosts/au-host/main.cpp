@@ -11,12 +11,14 @@
 #include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/Hosts/Common/MidiEvents.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
+#include <Platform/Hosts/Common/PluginUserFolders.h>
 #include <Platform/Hosts/Common/Progress.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
 #include <Platform/Hosts/Common/TransportScript.h>
 #include <Platform/Hosts/au-host/AUEditor.h>
 #include <Platform/Hosts/au-host/AUHost.h>
 #include <Platform/Hosts/au-host/AUValidate.h>
+#include <Platform/LinuxSpecifics.h>
 #include <Platform/objc/message.h>
 #include <Platform/objc/runtime.h>
 
@@ -230,6 +232,10 @@ int main(int argc, char** argv) {
   outputFiles.AddInput("--load-state", args.Get("load-state"));
   // The bundle is read whole: its executable, property list, scripts, skins and presets.
   outputFiles.AddInputFolder("the bundle", args.GetPositionals()[0]);
+  // And so are the user's files the plug-in reads as it runs: skins, presets, preferences.
+  for (const HostCommon::CPluginUserFolder& folder : HostCommon::GetPluginUserFolders(
+           LinuxSpecifics::GetBundleExecutablePath(args.GetPositionals()[0].c_str())))
+    outputFiles.AddInputFolder(folder.what, folder.path);
   outputFiles.AddInput("--midi", args.Get("midi"));
   outputFiles.AddInput("--midi-events", args.Get("midi-events"));
   for (const char* option : {"output", "midi-out", "snapshot", "save-state"})

@@ -661,8 +661,10 @@ TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
 
 // Every file of the unit's bundle is an input, found by its folder and by
 // its device and inode: an output inside the bundle, or a hard link of one of
-// its files, is refused before the run and the bundle stays whole.
-TEST(HostOutputs, NoOutputMayNameAFileOfTheBundle) {
+// its files, is refused before the run and the bundle stays whole. So are the
+// user's files the plug-in reads as it runs, found from the names in its
+// project file: a user skin, a user preset, the global preferences.
+TEST(HostOutputs, NoOutputMayNameAFileOfTheBundleOrOfThePluginsUserFolders) {
   const struct {
     const char* name;
     std::string module;  // the module file, copied into a bundle of the test's own
@@ -674,15 +676,28 @@ TEST(HostOutputs, NoOutputMayNameAFileOfTheBundle) {
       {"aax-host", AAX_SCRIPT_ERROR_PLUGIN, "ScriptError.aaxplugin", "render --channels 1 --signal 0.1"},
   };
   const std::string tools[] = {AU_HOST_TOOL, AAX_HOST_TOOL};
+  // The user's files, as the plug-in named in the project file finds them.
+  const std::string docs = "home/Documents/Test Maker/Test Package/TestComponent";
+  const std::string prefs = "config/Test Maker/ScriptError";
+  const std::vector<std::pair<std::string, std::string>> userFiles = {
+      {docs + "/Skins/mine.xml", "<SKIN/>"},
+      {docs + "/Presets/mine.preset", "preset"},
+      {prefs + "/global.pref", "<PREFS/>"},
+  };
   for (size_t h = 0; h < std::size(hosts); ++h) {
     const auto& host = hosts[h];
-    for (const char* output : {"{BUNDLE}/Contents/Resources/dsp-scripts/default.cxx",
-                               "{BUNDLE}/Contents/Info.plist", "{DIR}/linked.cxx"}) {
+    for (const char* output :
+         {"{BUNDLE}/Contents/Resources/dsp-scripts/default.cxx", "{BUNDLE}/Contents/Info.plist",
+          "{DIR}/linked.cxx", "{DIR}/{DOCS}/Skins/mine.xml", "{DIR}/{DOCS}/Presets/mine.preset",
+          "{DIR}/{PREFS}/global.pref"}) {
       SCOPED_TRACE(std::string(host.name) + ": " + output);
       pf::testing::CTempFolder dir;
       const std::string bundle = dir / host.bundle;
       const std::string script =
           dir.File(host.bundle + "/Contents/Resources/dsp-scripts/default.cxx", "void f(){}");
+      dir.File(host.bundle + "/Contents/Resources/ScriptError data/Resources/plugin.dat",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n    <package manufacturer=\"Test Maker\" "
+               "name=\"Test Package\" component_name=\"TestComponent\"/>\n</Root>\n");
       dir.File(host.bundle + "/Contents/Info.plist", "<plist/>");
       dir.Folder(host.bundle + "/Contents/MacOS");
       std::filesystem::copy_file(host.module, bundle + "/Contents/MacOS/ScriptError");
@@ -691,10 +706,13 @@ TEST(HostOutputs, NoOutputMayNameAFileOfTheBundle) {
                                    bundle + "/Contents/Info.plist",
                                    std::filesystem::copy_options::overwrite_existing);
       std::filesystem::create_hard_link(script, dir / "linked.cxx");
+      for (const auto& [file, content] : userFiles) dir.File(file, content);
       const std::string plist = Read(bundle + "/Contents/Info.plist");
-      const std::string path = Replaced(output, {{"{BUNDLE}", bundle}, {"{DIR}", dir.Path()}});
-      CChild run(tools[h] + " " + bundle + " " + host.render + " --allow-script-errors --output " +
-                 (dir / "out.wav") + " --midi-out " + path);
+      const std::string path = Replaced(
+          output, {{"{BUNDLE}", bundle}, {"{DIR}", dir.Path()}, {"{DOCS}", docs}, {"{PREFS}", prefs}});
+      CChild run("env HOME=" + (dir / "home") + " XDG_CONFIG_HOME=" + (dir / "config") +
+                 " XDG_DATA_HOME=" + (dir / "data") + " " + tools[h] + " " + bundle + " " + host.render +
+                 " --allow-script-errors --output " + (dir / "out.wav") + " --midi-out '" + path + "'");
       const int status = run.Wait();
       ASSERT_TRUE(WIFEXITED(status)) << run.Text();
       EXPECT_EQ(WEXITSTATUS(status), HostCommon::kExitUsage) << run.Text();
@@ -703,6 +721,7 @@ TEST(HostOutputs, NoOutputMayNameAFileOfTheBundle) {
           << run.Text();
       EXPECT_EQ(Read(script), "void f(){}");
       EXPECT_EQ(Read(bundle + "/Contents/Info.plist"), plist);
+      for (const auto& [file, content] : userFiles) EXPECT_EQ(Read(dir / file), content) << file;
       EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
     }
   }

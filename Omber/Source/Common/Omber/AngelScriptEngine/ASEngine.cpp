@@ -19,6 +19,12 @@
 #include <angelscript/scripthelper.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -941,19 +947,76 @@ double CASEngine::Rand(double min, double max) {
   return random_.Generate(min, max);
 }
 
+namespace {
+
+// Runs `command` with "/bin/sh -c", as system() and popen() do, but the shell
+// starts with no signal blocked and SIGPIPE at its default: the thread that
+// asks may block signals (a host takes them on a thread of its own) and the
+// process may ignore SIGPIPE, and neither is the command's to inherit, which
+// system() and popen() let it do. With `output`, the command's standard
+// output is read into it. The result is the wait status; -1 with
+// `spawnError` when the shell cannot be started.
+int RunShell(const std::string& command, std::string* output, int& spawnError) {
+  spawnError = 0;
+  int fds[2] = {-1, -1};
+  if (output != nullptr && ::pipe2(fds, O_CLOEXEC) != 0) {
+    spawnError = errno;
+    return -1;
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t standard;
+  sigemptyset(&standard);
+  sigaddset(&standard, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &standard);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output != nullptr) posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  std::string shell = "sh", option = "-c", text = command;
+  char* argv[] = {shell.data(), option.data(), text.data(), nullptr};
+  pid_t child = -1;
+  spawnError = posix_spawn(&child, "/bin/sh", &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (fds[1] >= 0) ::close(fds[1]);
+  if (spawnError != 0) {
+    if (fds[0] >= 0) ::close(fds[0]);
+    return -1;
+  }
+  if (output != nullptr) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t read = ::read(fds[0], buffer, sizeof(buffer));
+      if (read < 0 && errno == EINTR) continue;
+      if (read <= 0) break;
+      output->append(buffer, static_cast<size_t>(read));
+    }
+    ::close(fds[0]);
+  }
+  int status = -1;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return status;
+}
+
+}  // namespace
+
 int CASEngine::System(const std::string& command) {
+  int spawnError = 0;
   // An empty command only asks whether a shell is available.
-  return std::system(command.empty() ? nullptr : command.c_str());
+  if (command.empty()) return RunShell("exit 0", nullptr, spawnError) == 0 ? 1 : 0;
+  return RunShell(command, nullptr, spawnError);
 }
 
 int CASEngine::SystemWithOutput(const std::string& command, std::string& output) {
   if (command.empty()) return -1;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return errno;
-  char buffer[4096];
-  size_t read;
-  while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, read);
-  return pclose(pipe);
+  int spawnError = 0;
+  const int status = RunShell(command, &output, spawnError);
+  return spawnError != 0 ? spawnError : status;
 }
 
 bool CASEngine::ExecString(const std::string& code) {

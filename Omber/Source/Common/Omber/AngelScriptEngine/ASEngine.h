@@ -73,7 +73,8 @@ class CASEngine {
   void SetDefaultLog(Core::IMessageLog* log);
 
   // Whether the next Initialize registers the functions that reach outside
-  // the script: "system" (runs shell commands), the file and filesystem
+  // the script: "system" (runs shell commands with "/bin/sh -c", each with no
+  // signal blocked and SIGPIPE at its default), the file and filesystem
   // add-ons and the XML file functions (XmlParseFile, XmlWriteFile). Off by
   // default; the owner turns it on only for scripts that come with the
   // plug-in itself (its data folder), never for a script or skin taken from a

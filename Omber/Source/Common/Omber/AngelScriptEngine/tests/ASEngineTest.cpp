@@ -5,6 +5,12 @@
 #include <angelscript.h>
 #include <angelscript/scriptany.h>
 
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -260,6 +266,44 @@ TEST_F(ASEngine, SystemAndFilesOnlyWhenTheOwnerAllowsThem) {
   delete[] text;
   EXPECT_TRUE(engine_.ExecuteScript("file f; filesystem fs;", nullptr)) << log_.All();
   EXPECT_TRUE(engine_.ExecuteScript("XmlParseFile(\"/nonexistent/file.xml\");", nullptr)) << log_.All();
+}
+
+// A command a script starts has no signal blocked and SIGPIPE at its
+// default, whatever the thread that runs the script blocks (a host takes its
+// signals on a thread of its own) and the process ignores.
+TEST_F(ASEngine, ACommandStartsWithNoSignalBlockedAndSIGPIPEAtItsDefault) {
+  engine_.SetSystemAccess(true);
+  ASSERT_TRUE(engine_.Initialize(nullptr));
+  const std::string file = ::testing::TempDir() + "as-engine-command-signals";
+  const std::string status = "grep -E '^Sig(Blk|Ign)' /proc/self/status";
+  sigset_t blocked, previousMask;
+  sigemptyset(&blocked);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&blocked, signal);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+  struct sigaction ignore {
+  }, previousPipe{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previousPipe);
+  char* text = nullptr;
+  const bool ran =
+      engine_.ExecuteScriptWithResult(("string text; system(\"" + status + "\", text); system(\"" + status +
+                                       " > " + file + "\"); return text;")
+                                          .c_str(),
+                                      text, nullptr);
+  sigaction(SIGPIPE, &previousPipe, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  ASSERT_TRUE(ran) << log_.All();
+  std::ifstream written(file);
+  const std::string outputs[] = {text, std::string(std::istreambuf_iterator<char>(written), {})};
+  delete[] text;
+  std::remove(file.c_str());
+  for (const std::string& output : outputs) {
+    SCOPED_TRACE(output);
+    EXPECT_NE(output.find("SigBlk:\t0000000000000000\n"), std::string::npos);
+    const size_t ignored = output.find("SigIgn:\t");
+    ASSERT_NE(ignored, std::string::npos);
+    EXPECT_EQ(std::strtoull(output.c_str() + ignored + 8, nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u);
+  }
 }
 
 // Without system access an include reads only files below the folders of the
