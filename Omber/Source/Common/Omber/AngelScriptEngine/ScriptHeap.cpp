@@ -227,12 +227,18 @@ void NoteRefusal() {
   if (SCharge* charge = t_current) charge->functions->refuse(charge);
 }
 
+// Set while a refusal looks at the active context (which may allocate the
+// library's thread data): allocations meanwhile are served.
+thread_local bool t_inRefusal = false;
+
 void* OwnAllocate(std::size_t size) {
   bool refused = false;
   void* block = Take(size, false, refused);
-  if (refused) {
+  if (refused && !t_inRefusal) {
+    t_inRefusal = true;
     NoteRefusal();
     StopScript();
+    t_inRefusal = false;
   }
   return block;
 }

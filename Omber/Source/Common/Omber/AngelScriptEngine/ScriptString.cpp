@@ -9,6 +9,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <locale>
@@ -91,14 +92,19 @@ class CBufferRecord {
   CShard shards_[kShards];
 };
 
-// Raises "Out of memory" in the script running on this thread; false when
-// none is running (the caller then serves the buffer uncharged).
+// Raises "Out of memory" in the script running on this thread (once: a
+// native function that goes on after it, an array copying its elements, is
+// refused each later buffer too); false when no script is running on this
+// thread (the caller then serves the buffer uncharged).
 bool RaiseOutOfMemory() {
   asIScriptContext* context = asGetActiveContext();
-  if (context == nullptr || context->GetState() != asEXECUTION_ACTIVE) return false;
-  context->SetException("Out of memory");
+  if (context == nullptr) return false;
+  if (context->GetState() == asEXECUTION_ACTIVE) context->SetException("Out of memory");
   return true;
 }
+
+// The bytes served uncharged past a refusal, ever.
+std::atomic<long long> g_servedUncharged{0};
 
 // Lets a string's buffer go from the record (before it is freed).
 void ForgetBuffer(const std::string& text) {
@@ -310,20 +316,22 @@ double ParseFloat(const std::string& text, asUINT* byteCount) {
 CScriptArray* Split(const std::string& delimiter, const std::string& self) {
   asIScriptContext* context = asGetActiveContext();
   if (context == nullptr) return nullptr;
-  asITypeInfo* type = context->GetEngine()->GetTypeInfoByDecl("array<string>");
-  CScriptArray* parts = CScriptArray::Create(type);
-  if (parts == nullptr) return nullptr;
   // An empty delimiter splits nothing off: the whole text is the one part.
+  asUINT count = 1;
+  if (!delimiter.empty())
+    for (std::size_t at = self.find(delimiter); at != std::string::npos;
+         at = self.find(delimiter, at + delimiter.size()))
+      ++count;
+  asITypeInfo* type = context->GetEngine()->GetTypeInfoByDecl("array<string>");
+  // The array's buffer is made once (and charged) for all the parts.
+  CScriptArray* parts = CScriptArray::Create(type, count);
+  if (parts == nullptr || context->GetState() != asEXECUTION_ACTIVE) return parts;
   std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = delimiter.empty() ? std::string::npos : self.find(delimiter, from);
-    const std::size_t end = at == std::string::npos ? self.size() : at;
-    parts->Resize(parts->GetSize() + 1);
-    if (context->GetState() == asEXECUTION_EXCEPTION) break;
-    auto* part = static_cast<std::string*>(parts->At(parts->GetSize() - 1));
-    if (part == nullptr || !ReserveScriptString(*part, end - from)) break;
-    part->assign(self, from, end - from);
-    if (at == std::string::npos) break;
+  for (asUINT i = 0; i < count; ++i) {
+    const std::size_t at = i + 1 < count ? self.find(delimiter, from) : self.size();
+    auto* part = static_cast<std::string*>(parts->At(i));
+    if (!ReserveScriptString(*part, at - from)) break;
+    part->assign(self, from, at - from);
     from = at + delimiter.size();
   }
   return parts;
@@ -409,6 +417,7 @@ bool ReserveScriptString(std::string& text, std::size_t size) {
     // Outside a run nothing can be refused: the buffer is served uncharged.
     if (RaiseOutOfMemory()) return false;
     charge = nullptr;
+    g_servedUncharged.fetch_add(static_cast<long long>(planned), std::memory_order_relaxed);
   }
   const bool local = capacity <= kLocalCapacity;
   const void* previous = text.data();
@@ -427,6 +436,10 @@ bool ReserveScriptString(std::string& text, std::size_t size) {
     CBufferRecord::Instance().Add(text.data(), charge, static_cast<long long>(taken));
   }
   return true;
+}
+
+long long GetScriptStringBytesServedUncharged() {
+  return g_servedUncharged.load(std::memory_order_relaxed);
 }
 
 void RegisterChargedString(asIScriptEngine* engine) {

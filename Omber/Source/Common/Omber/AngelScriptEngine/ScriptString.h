@@ -39,4 +39,9 @@ void RegisterChargedStringUtilities(AngelScript::asIScriptEngine* engine);
 // the active context, when there is one) when the charge refuses it.
 bool ReserveScriptString(std::string& text, std::size_t size);
 
+// The bytes of string buffers served uncharged past their charge's limit so
+// far in the process (outside any run, where nothing can be refused), for
+// tests and diagnostics.
+long long GetScriptStringBytesServedUncharged();
+
 }  // namespace Omber::AngelScriptEngine

@@ -4,6 +4,7 @@
 
 #include <Omber/AngelScriptEngine/ASEngine.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
+#include <Omber/AngelScriptEngine/ScriptString.h>
 #include <Omber/Core/WorkBudget.h>
 
 #include <gtest/gtest.h>
@@ -201,8 +202,10 @@ TEST_F(ScriptBounds, AllocationsAreChargedWhereTheScriptMakesThem) {
     SCOPED_TRACE(c.name);
     log_.Clear();
     engine_.SetMemoryLimit(kLimit);
+    const long long unchargedBefore = GetScriptStringBytesServedUncharged();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
+    EXPECT_EQ(GetScriptStringBytesServedUncharged(), unchargedBefore) << "a refused string was served anyway";
     EXPECT_LT(std::chrono::steady_clock::now() - start, kStoppedScriptHangLimit);
     EXPECT_TRUE(LogHas(log_, "Error|Exception: Out of memory")) << log_.All();
     EXPECT_TRUE(LogHas(log_, "(the script memory limit of 16 MiB is reached)")) << log_.All();
