@@ -709,7 +709,14 @@ asIScriptContext* CASEngine::BeginCall(asIScriptFunction* function) {
   // means it is executing.
   if (!context_ || !function || runDepth_ > 0) return nullptr;
   CScriptHeap::CScope heap(charge_);
-  if (context_->Prepare(function) < 0) return nullptr;
+  charge_->TakeRefusal();
+  if (context_->Prepare(function) < 0) {
+    // The caller disables what it runs on a failed call: the reason is said.
+    Log(Core::IMessageLog::kError,
+        charge_->TakeRefusal() ? ("Error: Script not run: " + MemoryLimitText() + " is reached").c_str()
+                               : "Error: Script not run: its call could not be prepared");
+    return nullptr;
+  }
   callFunction_ = function;
   return context_;
 }

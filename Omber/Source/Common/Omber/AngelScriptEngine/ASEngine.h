@@ -183,9 +183,11 @@ class CASEngine {
   // EndCall runs it under the time budget and, for a result type other than
   // void, stores the result at `result` as ExecuteWithResult does. True when
   // the run finished (and the result had the type). BeginCall returns null
-  // without an engine or while the context is running; a successful
-  // BeginCall must be followed by EndCall. Exceptions and an abort are
-  // reported to the default log. Allocates nothing beyond what the script does.
+  // without an engine or while the context is running, and with an Error
+  // on the default log when the call cannot be prepared (the memory limit
+  // named when it refused the call's stack); a successful BeginCall must be
+  // followed by EndCall. Exceptions and an abort are reported to the
+  // default log. Allocates nothing beyond what the script does.
   AngelScript::asIScriptContext* BeginCall(AngelScript::asIScriptFunction* function);
   bool EndCall(void* result, int typeId);
 
