@@ -191,12 +191,26 @@ CScriptHeap::SCharge* CScriptHeap::GetCurrent() {
   return ProcessHeap().getCurrent();
 }
 
-CScriptHeap::CScope::CScope(SCharge* charge) : previous_(ProcessHeap().getCurrent()) {
-  ProcessHeap().setCurrent(charge);
+// A scope is made around every call into a script (each sample of a
+// per-sample script): the copy that is the process heap sets its own
+// thread's charge without a call.
+CScriptHeap::CScope::CScope(SCharge* charge) {
+  const SProcessHeap& heap = ProcessHeap();
+  if (&heap == &kOwnHeap) {
+    previous_ = t_current;
+    t_current = charge;
+  } else {
+    previous_ = heap.getCurrent();
+    heap.setCurrent(charge);
+  }
 }
 
 CScriptHeap::CScope::~CScope() {
-  ProcessHeap().setCurrent(previous_);
+  const SProcessHeap& heap = ProcessHeap();
+  if (&heap == &kOwnHeap)
+    t_current = previous_;
+  else
+    heap.setCurrent(previous_);
 }
 
 void* CScriptHeap::Allocate(std::size_t size) {
