@@ -709,7 +709,6 @@ asIScriptContext* CASEngine::BeginCall(asIScriptFunction* function) {
   // means it is executing.
   if (!context_ || !function || runDepth_ > 0) return nullptr;
   CScriptHeap::CScope heap(charge_);
-  charge_->TakeRefusal();
   if (context_->Prepare(function) < 0) {
     // The caller disables what it runs on a failed call: the reason is said.
     Log(Core::IMessageLog::kError,
