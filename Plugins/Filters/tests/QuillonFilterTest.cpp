@@ -321,6 +321,36 @@ TEST_F(QuillonFilterTest, AScriptThatNeverReturnsCostsItsBudgetOnceAndBlocksKeep
   EXPECT_EQ(CountLines(ReadFile(filter->GetLogFilePath()), "Error: processing script failed"), 1);
 }
 
+// Whatever stops a block's script for good, the log says why, before the
+// processing failure: its exception, its time budget, or its own memory
+// limit (what it keeps from block to block counts).
+TEST_F(QuillonFilterTest, AScriptDisabledForGoodSaysWhy) {
+  struct Case {
+    const char* script;
+    int budget;  // ms
+    const char* reason;
+  } const cases[] = {
+      {"Fails.cxx", 5000, "Exception: Index out of bounds"},
+      {"Endless.cxx", 20, "Error: Script aborted: it ran longer than its time budget of 20000 us"},
+      {"KeepsGrowing.cxx", 5000, "Exception: Out of memory"},
+      {"KeepsGrowing.cxx", 5000, "(the script memory limit of 128 MiB is reached)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto* filter = new CQuillonFilter(MakeCreate(c.script), 2, 2);
+    filter->SetScriptTimeBudget(std::chrono::milliseconds(c.budget));
+    auto host = Host(filter);
+    ASSERT_TRUE(filter->IsScriptEnabled());
+    for (int i = 0; i < 8 && filter->IsScriptEnabled(); ++i) Block(*host);
+    EXPECT_FALSE(filter->IsScriptEnabled());
+    filter->GetLog().Flush();
+    const std::string log = ReadFile(filter->GetLogFilePath());
+    const std::size_t reason = log.find(c.reason);
+    EXPECT_NE(reason, std::string::npos) << log;
+    EXPECT_LT(reason, log.find("Error: processing script failed")) << log;
+  }
+}
+
 TEST_F(QuillonFilterTest, ParameterChangesRampThroughTheBlockSampleBySample) {
   auto* filter = new CQuillonFilter(MakeCreate("Ramp.cxx"), 2, 2);
   auto host = Host(filter);

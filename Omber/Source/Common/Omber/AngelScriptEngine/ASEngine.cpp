@@ -2,6 +2,7 @@
 
 #include <Omber/AngelScriptEngine/ScriptBuilder.h>
 #include <Omber/AngelScriptEngine/ScriptMath.h>
+#include <Omber/AngelScriptEngine/ScriptString.h>
 #include <Omber/AngelScriptEngine/ScriptStringFormat.h>
 #include <Omber/AngelScriptEngine/ScriptTextBounds.h>
 #include <Omber/AngelScriptEngine/ScriptUTF8.h>
@@ -17,7 +18,6 @@
 #include <angelscript/scriptfile.h>
 #include <angelscript/scripthandle.h>
 #include <angelscript/scripthelper.h>
-#include <angelscript/scriptstdstring.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -33,6 +33,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,8 +105,13 @@ std::string EvaluationBody(const std::string& text) {
 // nodes, hours for an engine's whole heap). This pass follows each chain from
 // its dead end instead and unlinks it, so that the collector finds every link
 // dead in one pass. It touches only script objects that nothing but the
-// collector holds, and clears only their handles to script objects, as the
-// collector's own breaking of cycles would.
+// collector holds, and clears only their handles to script objects.
+//
+// What a destructor sees stays as the collector leaves it: an object whose
+// class (or a base of it) has a destructor keeps its handles, so that its
+// destructor reads its members, and whatever it reaches through them is held
+// by it and therefore never unlinked before it has run. The collector frees
+// such objects, and what they hold, itself.
 void UnlinkDeadScriptObjects(asIScriptEngine* engine) {
   asUINT held = 0;
   engine->GetGCStatistics(&held);
@@ -115,13 +121,26 @@ void UnlinkDeadScriptObjects(asIScriptEngine* engine) {
     object->Release();
     return count - 1;
   };
+  // Whether a class or a base of it has a destructor of its own.
+  std::unordered_map<asITypeInfo*, bool> destructors;
+  const auto hasDestructor = [&destructors](asITypeInfo* type) {
+    auto [entry, added] = destructors.try_emplace(type, false);
+    if (added)
+      for (asITypeInfo* t = type; t != nullptr && !entry->second; t = t->GetBaseType())
+        for (asUINT b = 0; b < t->GetBehaviourCount() && !entry->second; ++b) {
+          asEBehaviours behaviour;
+          if (t->GetBehaviourByIndex(b, &behaviour) != nullptr && behaviour == asBEHAVE_DESTRUCT)
+            entry->second = true;
+        }
+    return entry->second;
+  };
   std::vector<asIScriptObject*> dead;
   for (asUINT i = 0; i < held; ++i) {
     void* object = nullptr;
     asITypeInfo* type = nullptr;
     if (engine->GetObjectInGC(i, nullptr, &object, &type) < 0 || object == nullptr || type == nullptr)
       continue;
-    if ((type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0) continue;
+    if ((type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0 || hasDestructor(type)) continue;
     auto* script = static_cast<asIScriptObject*>(object);
     if (references(script) == 1) dead.push_back(script);
   }
@@ -138,7 +157,8 @@ void UnlinkDeadScriptObjects(asIScriptEngine* engine) {
       if (target == nullptr) continue;
       *slot = nullptr;
       // A collected object left with one reference is held by the collector alone.
-      const bool collected = (target->GetObjectType()->GetFlags() & asOBJ_GC) != 0;
+      asITypeInfo* targetType = target->GetObjectType();
+      const bool collected = (targetType->GetFlags() & asOBJ_GC) != 0 && !hasDestructor(targetType);
       if (target->Release() == 1 && collected) dead.push_back(target);
     }
   }
@@ -216,15 +236,6 @@ void CASEngine::SetMemoryLimit(long long limit, std::shared_ptr<Core::CMemoryAcc
   previous->Release();
 }
 
-long long CASEngine::MemoryAllowance() const {
-  // At least 32 MiB: the process's memory grows by more than the heap
-  // charges for the same blocks (allocator overhead; a sanitizer's shadow
-  // and the freed blocks it keeps), and a run that stays within a small
-  // heap limit is stopped by the heap, with its own message, not here.
-  const long long remaining = charge_->GetAccount().GetRemaining();
-  return remaining >= Core::CMemoryAccount::kUnlimited ? 0 : std::max(remaining, 32LL << 20);
-}
-
 std::string CASEngine::MemoryLimitText() const {
   const Core::CMemoryAccount& account = charge_->GetAccount();
   std::string text = "the script memory limit";
@@ -291,10 +302,10 @@ bool CASEngine::DoInitialize() {
   engine_->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
   if (engine_->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) < 0) return false;
 
-  RegisterStdString(engine_);
+  RegisterChargedString(engine_);
   RegisterStdStringFormat(engine_);
   RegisterScriptArray(engine_, true);
-  RegisterStdStringUtils(engine_);
+  RegisterChargedStringUtilities(engine_);
   RegisterScriptMath(engine_);
   RegisterScriptDateTime(engine_);
   if (systemAccess_) {
@@ -482,17 +493,13 @@ bool CASEngine::InitialiseGlobals() {
   charge_->TakeRefusal();
   const bool outermost = runDepth_ == 0;
   if (outermost && !StartBurstRun()) return false;
-  if (outermost) watch_.BeginRun(MemoryAllowance());
+  if (outermost) watch_.BeginRun();
   ++runDepth_;
   const int r = module_->ResetGlobalVars(context_);
   --runDepth_;
-  bool aborted = outermost && watch_.EndRun();
+  const bool aborted = outermost && watch_.EndRun();
   if (outermost) EndBurstRun();
-  bool refused = charge_->TakeRefusal();
-  if (aborted && watch_.WasAbortedForMemory()) {
-    aborted = false;
-    refused = true;
-  }
+  const bool refused = charge_->TakeRefusal();
   if (r >= 0 && !aborted && !refused) return true;
   std::string reason;
   if (refused) {
@@ -637,19 +644,15 @@ int CASEngine::RunPrepared() {
       context_->Unprepare();
       return asEXECUTION_ABORTED;
     }
-    watch_.BeginRun(MemoryAllowance());
+    watch_.BeginRun();
   }
   ++runDepth_;
   int r = context_->Execute();
   --runDepth_;
   if (!outermost) return r;
-  bool aborted = watch_.EndRun();
+  const bool aborted = watch_.EndRun();
   EndBurstRun();
-  if (aborted && watch_.WasAbortedForMemory()) {
-    context_->Unprepare();
-    r = asEXECUTION_ABORTED;
-    Log(Core::IMessageLog::kError, ("Error: Script stopped: " + MemoryLimitText() + " is reached").c_str());
-  } else if (aborted && workCut_ != nullptr) {
+  if (aborted && workCut_ != nullptr) {
     // The work the run was made for has spent its time: it stops.
     context_->Unprepare();
     r = asEXECUTION_ABORTED;
@@ -802,7 +805,13 @@ asIScriptContext* CASEngine::BeginCall(asIScriptFunction* function) {
   // means it is executing.
   if (!context_ || !function || runDepth_ > 0) return nullptr;
   CScriptHeap::CScope heap(charge_);
-  if (context_->Prepare(function) < 0) return nullptr;
+  if (context_->Prepare(function) < 0) {
+    // The caller disables what it runs on a failed call: the reason is said.
+    Log(Core::IMessageLog::kError,
+        charge_->TakeRefusal() ? ("Error: Script not run: " + MemoryLimitText() + " is reached").c_str()
+                               : "Error: Script not run: its call could not be prepared");
+    return nullptr;
+  }
   callFunction_ = function;
   return context_;
 }

@@ -123,17 +123,18 @@ class CASEngine {
   // the share. Off by default; no effect without a burst budget.
   void SetCoreShare(bool bounded);
 
-  // The ceiling of this wrapper's script heap: what the script library and
-  // its array add-on allocate for this wrapper's work (compiling, building,
-  // runs, clean-up) is charged to an account of `limit` bytes (0 or less: no
-  // limit of its own), a part of `whole` when that is given (the account of
-  // the skin the scripts belong to). Past it, an allocation is refused: the
-  // script ends with an exception ("Out of memory", with the limit named in
-  // the log), an array too large is refused before it is allocated, and a
-  // module whose build passes it fails to compile. Blocks taken before a
-  // change stay charged to the account they were taken from. Every wrapper
-  // starts with kDefaultMemoryLimit. Strings are not charged: the string
-  // add-on allocates through the C++ library, not the script library.
+  // The ceiling of this wrapper's script memory: what the script library,
+  // its array add-on and the string type (ScriptString.h) allocate for this
+  // wrapper's work (compiling, building, runs, clean-up) is charged to an
+  // account of `limit` bytes (0 or less: no limit of its own), a part of
+  // `whole` when that is given (the account of the skin the scripts belong
+  // to), before it is taken. Past it, an allocation is refused: the script
+  // ends with an exception ("Out of memory", with the limit named in the
+  // log), an array or a string too large is refused before it is allocated,
+  // and a module whose build passes it fails to compile. What a script keeps
+  // between runs stays charged. Blocks taken before a change stay charged to
+  // the account they were taken from. Every wrapper starts with
+  // kDefaultMemoryLimit.
   static constexpr long long kDefaultMemoryLimit = 128LL << 20;
   void SetMemoryLimit(long long limit, std::shared_ptr<Core::CMemoryAccount> whole = nullptr);
   Core::CMemoryAccount& GetMemoryAccount() const { return charge_->GetAccount(); }
@@ -204,9 +205,11 @@ class CASEngine {
   // EndCall runs it under the time budget and, for a result type other than
   // void, stores the result at `result` as ExecuteWithResult does. True when
   // the run finished (and the result had the type). BeginCall returns null
-  // without an engine or while the context is running; a successful
-  // BeginCall must be followed by EndCall. Exceptions and an abort are
-  // reported to the default log. Allocates nothing beyond what the script does.
+  // without an engine or while the context is running, and with an Error
+  // on the default log when the call cannot be prepared (the memory limit
+  // named when it refused the call's stack); a successful BeginCall must be
+  // followed by EndCall. Exceptions and an abort are reported to the
+  // default log. Allocates nothing beyond what the script does.
   AngelScript::asIScriptContext* BeginCall(AngelScript::asIScriptFunction* function);
   bool EndCall(void* result, int typeId);
 
@@ -257,10 +260,6 @@ class CASEngine {
   bool EndWorkCompile();
   // The text naming the memory limit that refused an allocation.
   std::string MemoryLimitText() const;
-  // What the process may grow by during one run: the memory the account
-  // has left, at least 32 MiB (0: no limit). The watchdog stops a run that outgrows it, so
-  // that memory the heap does not charge (strings) is bounded too.
-  long long MemoryAllowance() const;
   bool StoreResult(void* result, int typeId);
   void Log(int type, const char* text);
 

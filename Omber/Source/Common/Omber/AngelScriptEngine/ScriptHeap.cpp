@@ -1,5 +1,7 @@
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
 
+#include <Platform/ProcessObjects.h>
+
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
 #include <dlfcn.h>
@@ -18,12 +20,30 @@ namespace {
 // In front of every block: the charge it was taken from (null: uncharged)
 // and the bytes taken, header included. Its size keeps the block aligned as
 // malloc's own blocks are.
+using SCharge = CScriptHeap::SCharge;
+
 struct alignas(alignof(std::max_align_t)) SHeader {
-  CScriptHeap::CCharge* charge;
+  SCharge* charge;
   std::size_t taken;
 };
 
-thread_local CScriptHeap::CCharge* t_current = nullptr;
+// The process heap's functions, the same for every copy of this library
+// (the first copy's): append only, so that a later copy can use an earlier
+// one's.
+struct SProcessHeap {
+  std::size_t size;
+  void* (*allocate)(std::size_t size);
+  void* (*allocateArray)(std::size_t size);
+  void (*free)(void* block);
+  SCharge* (*getCurrent)();
+  void (*setCurrent)(SCharge* charge);
+  void (*translateException)(AngelScript::asIScriptContext* context);
+  void (*forgetArrayInProgress)();
+  long long (*servedPastCeiling)();
+};
+
+// The current charge of the thread, in the process heap's copy only.
+thread_local SCharge* t_current = nullptr;
 
 // The bytes served uncharged after their charge refused them, ever.
 std::atomic<long long> g_servedPastCeiling{0};
@@ -37,10 +57,10 @@ void* Take(std::size_t size, bool refusable, bool& refused) {
     return nullptr;
   }
   const std::size_t taken = size + sizeof(SHeader);
-  CScriptHeap::CCharge* charge = t_current;
+  SCharge* charge = t_current;
   if (charge != nullptr) {
-    if (charge->GetAccount().Take(static_cast<long long>(taken))) {
-      charge->Retain();
+    if (charge->functions->take(charge, static_cast<long long>(taken))) {
+      charge->functions->retain(charge);
     } else {
       refused = true;
       if (refusable) return nullptr;
@@ -51,8 +71,8 @@ void* Take(std::size_t size, bool refusable, bool& refused) {
   void* block = std::malloc(taken);
   if (block == nullptr) {
     if (charge != nullptr) {
-      charge->GetAccount().Give(static_cast<long long>(taken));
-      charge->Release();
+      charge->functions->give(charge, static_cast<long long>(taken));
+      charge->functions->release(charge);
     }
     return nullptr;
   }
@@ -71,67 +91,173 @@ void StopScript() {
   if (context->SetException("Out of memory") < 0) context->Abort();
 }
 
-void* EngineAllocate(std::size_t size) {
-  return CScriptHeap::Allocate(size);
-}
-void* ArrayAllocate(std::size_t size) {
-  return CScriptHeap::AllocateArray(size);
-}
-void EngineFree(void* block) {
-  CScriptHeap::Free(block);
-}
+void* OwnAllocate(std::size_t size);
+void* OwnAllocateArray(std::size_t size);
+void OwnFree(void* block);
+void OwnTranslateException(AngelScript::asIScriptContext* context);
+void OwnForgetArrayInProgress();
 
-// The script library keeps pointers to these functions for the life of the
-// process, so the code holding them must stay loaded: the module that
-// installs them is marked never to be unloaded.
+const SProcessHeap kOwnHeap = {
+    sizeof(SProcessHeap),
+    &OwnAllocate,
+    &OwnAllocateArray,
+    &OwnFree,
+    [] { return t_current; },
+    [](SCharge* charge) { t_current = charge; },
+    &OwnTranslateException,
+    &OwnForgetArrayInProgress,
+    [] { return g_servedPastCeiling.load(std::memory_order_relaxed); },
+};
+
+// The script library and the blocks keep pointers into this copy's code for
+// the life of the process, so the module that holds it is marked never to
+// be unloaded.
 void KeepModuleLoaded() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&EngineAllocate), &info) == 0 || info.dli_fname == nullptr) return;
+  if (dladdr(reinterpret_cast<const void*>(&kOwnHeap), &info) == 0 || info.dli_fname == nullptr) return;
   // Only marks the module that is already loaded; the handle's reference
   // is kept on purpose.
   dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-std::once_flag g_installed;
+// The process's heap: this copy's when it is the first to ask, else the
+// first copy's; its functions are then installed in the script library.
+const SProcessHeap* FindProcessHeap() {
+  KeepModuleLoaded();
+  auto* heap = static_cast<const SProcessHeap*>(
+      PFProcessObject("Omber.ScriptHeap.1", const_cast<SProcessHeap*>(&kOwnHeap)));
+  if (heap == &kOwnHeap) {
+    AngelScript::asSetGlobalMemoryFunctions(kOwnHeap.allocate, kOwnHeap.free);
+    AngelScript::CScriptArray::SetMemoryFunctions(kOwnHeap.allocateArray, kOwnHeap.free);
+  }
+  return heap;
+}
 
-// Installed when the module is loaded, before any engine of it exists.
+const SProcessHeap& ProcessHeap() {
+  static const SProcessHeap* const heap = FindProcessHeap();
+  return *heap;
+}
+
+// Found when the module is loaded, before any engine of it exists.
 [[maybe_unused]] const bool g_installedAtLoad = (CScriptHeap::Install(), true);
 
 }  // namespace
 
 void CScriptHeap::Install() {
-  std::call_once(g_installed, [] {
-    KeepModuleLoaded();
-    AngelScript::asSetGlobalMemoryFunctions(&EngineAllocate, &EngineFree);
-    AngelScript::CScriptArray::SetMemoryFunctions(&ArrayAllocate, &EngineFree);
-  });
+  ProcessHeap();
+}
+
+bool CScriptHeap::IsProcessHeap() {
+  return &ProcessHeap() == &kOwnHeap;
+}
+
+// Charges -------------------------------------------------------------------
+
+const CScriptHeap::SChargeFunctions CScriptHeap::CCharge::kFunctions = {
+    [](SCharge* charge, long long bytes) { return static_cast<CCharge*>(charge)->account_->Take(bytes); },
+    [](SCharge* charge, long long bytes) { static_cast<CCharge*>(charge)->account_->Give(bytes); },
+    [](SCharge* charge) { static_cast<CCharge*>(charge)->Retain(); },
+    [](SCharge* charge) { static_cast<CCharge*>(charge)->Release(); },
+    [](SCharge* charge) { static_cast<CCharge*>(charge)->refused_.store(true, std::memory_order_release); },
+};
+
+CScriptHeap::CCharge::CCharge(std::shared_ptr<Core::CMemoryAccount> account)
+    : SCharge{&kFunctions}, account_(std::move(account)) {}
+
+bool CScriptHeap::Take(SCharge* charge, long long bytes) {
+  if (charge == nullptr) return true;
+  if (charge->functions->take(charge, bytes)) return true;
+  charge->functions->refuse(charge);
+  return false;
+}
+
+void CScriptHeap::Give(SCharge* charge, long long bytes) {
+  if (charge != nullptr) charge->functions->give(charge, bytes);
+}
+
+void CScriptHeap::Retain(SCharge* charge) {
+  if (charge != nullptr) charge->functions->retain(charge);
+}
+
+void CScriptHeap::Release(SCharge* charge) {
+  if (charge != nullptr) charge->functions->release(charge);
 }
 
 long long CScriptHeap::GetServedPastCeiling() {
-  return g_servedPastCeiling.load(std::memory_order_relaxed);
+  return ProcessHeap().servedPastCeiling();
 }
 
-CScriptHeap::CCharge* CScriptHeap::GetCurrent() {
-  return t_current;
+CScriptHeap::SCharge* CScriptHeap::GetCurrent() {
+  return ProcessHeap().getCurrent();
 }
 
-CScriptHeap::CScope::CScope(CCharge* charge) : previous_(t_current) {
-  t_current = charge;
+// A scope is made around every call into a script (each sample of a
+// per-sample script): the copy that is the process heap sets its own
+// thread's charge without a call.
+CScriptHeap::CScope::CScope(SCharge* charge) {
+  const SProcessHeap& heap = ProcessHeap();
+  if (&heap == &kOwnHeap) {
+    previous_ = t_current;
+    t_current = charge;
+  } else {
+    previous_ = heap.getCurrent();
+    heap.setCurrent(charge);
+  }
 }
 
 CScriptHeap::CScope::~CScope() {
-  t_current = previous_;
+  const SProcessHeap& heap = ProcessHeap();
+  if (&heap == &kOwnHeap)
+    t_current = previous_;
+  else
+    heap.setCurrent(previous_);
 }
 
 void* CScriptHeap::Allocate(std::size_t size) {
+  return ProcessHeap().allocate(size);
+}
+
+void* CScriptHeap::AllocateArray(std::size_t size) {
+  return ProcessHeap().allocateArray(size);
+}
+
+void CScriptHeap::Free(void* block) {
+  ProcessHeap().free(block);
+}
+
+void CScriptHeap::TranslateException(AngelScript::asIScriptContext* context, void*) {
+  ProcessHeap().translateException(context);
+}
+
+void CScriptHeap::ForgetArrayInProgress() {
+  ProcessHeap().forgetArrayInProgress();
+}
+
+// The process heap's own functions -------------------------------------------
+
+namespace {
+
+void NoteRefusal() {
+  if (SCharge* charge = t_current) charge->functions->refuse(charge);
+}
+
+// Set while a refusal looks at the active context (which may allocate the
+// library's thread data): allocations meanwhile are served.
+thread_local bool t_inRefusal = false;
+
+void* OwnAllocate(std::size_t size) {
   bool refused = false;
   void* block = Take(size, false, refused);
-  if (refused) {
-    if (CCharge* charge = t_current) charge->refused_.store(true, std::memory_order_release);
+  if (refused && !t_inRefusal) {
+    t_inRefusal = true;
+    NoteRefusal();
     StopScript();
+    t_inRefusal = false;
   }
   return block;
 }
+
+}  // namespace
 
 namespace {
 
@@ -171,9 +297,7 @@ thread_local bool t_ownBufferNext = false;
 // The add-on's per-type cache of comparison functions: two pointers and two ints.
 constexpr std::size_t kArrayCacheSize = 2 * sizeof(void*) + 2 * sizeof(int);
 
-}  // namespace
-
-void* CScriptHeap::AllocateArray(std::size_t size) {
+void* OwnAllocateArray(std::size_t size) {
   bool object = false;
   bool ownBuffer = false;
   const bool defaultValue = InDefaultValueFactory(AngelScript::asGetActiveContext());
@@ -188,11 +312,11 @@ void* CScriptHeap::AllocateArray(std::size_t size) {
   bool refused = false;
   void* block = Take(size, true, refused);
   if (refused) {
-    if (CCharge* charge = t_current) charge->refused_.store(true, std::memory_order_release);
+    NoteRefusal();
     // The constructor would write its elements into a null buffer: the
     // refusal leaves it as an exception instead, which the virtual machine
     // catches around every native call (TranslateException).
-    if (ownBuffer && size > kLargestArrayObject) throw COutOfMemory();
+    if (ownBuffer && size > kLargestArrayObject) throw CScriptHeap::COutOfMemory();
     // The array objects of that factory (its own, and those it makes for
     // its elements) come from the add-on's Create, which takes null as the
     // exception "Out of memory"; the elements it could not make stay null.
@@ -208,22 +332,22 @@ void* CScriptHeap::AllocateArray(std::size_t size) {
   return block;
 }
 
-void CScriptHeap::ForgetArrayInProgress() {
+void OwnForgetArrayInProgress() {
   t_defaultValueArray = nullptr;
   t_ownBufferNext = false;
 }
 
-void CScriptHeap::TranslateException(AngelScript::asIScriptContext* context, void*) {
+void OwnTranslateException(AngelScript::asIScriptContext* context) {
   try {
     throw;
-  } catch (const COutOfMemory&) {
+  } catch (const CScriptHeap::COutOfMemory&) {
     // The array whose constructor threw is given back: its block and the
     // reference to its type that the constructor took first.
     t_ownBufferNext = false;
     if (void* block = std::exchange(t_defaultValueArray, nullptr)) {
       auto* array = static_cast<AngelScript::CScriptArray*>(block);
       if (AngelScript::asITypeInfo* type = array->GetArrayObjectType()) type->Release();
-      Free(block);
+      OwnFree(block);
     }
     context->SetException("Out of memory");
   } catch (const std::bad_alloc&) {
@@ -235,14 +359,16 @@ void CScriptHeap::TranslateException(AngelScript::asIScriptContext* context, voi
   }
 }
 
-void CScriptHeap::Free(void* block) {
+void OwnFree(void* block) {
   if (block == nullptr) return;
   SHeader* header = static_cast<SHeader*>(block) - 1;
-  if (CCharge* charge = header->charge) {
-    charge->GetAccount().Give(static_cast<long long>(header->taken));
-    charge->Release();
+  if (SCharge* charge = header->charge) {
+    charge->functions->give(charge, static_cast<long long>(header->taken));
+    charge->functions->release(charge);
   }
   std::free(header);
 }
+
+}  // namespace
 
 }  // namespace Omber::AngelScriptEngine

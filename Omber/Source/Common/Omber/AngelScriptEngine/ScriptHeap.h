@@ -25,14 +25,27 @@
 //   make, do not expect null) is served uncharged, and the active context on this
 //   thread is made to stop: a script exception when a native function is
 //   being called, else an abort at the next suspension point. Compiling and building are not
-//   stopped; the wrapper checks the refusal once they have ended.
+//   stopped; the wrapper checks the refusal once they have ended. The
+//   largest such share is that of the element objects of an array of a
+//   value type (a string's 32 bytes, which the engine makes for each
+//   element of a buffer that was charged, 8 bytes an element): one native
+//   call may take a few times its charged buffer that way, never more, and
+//   gives it back when it fails.
 // The charge remembers that it refused, so that the wrapper can name the
 // limit in the message of the run that it stopped.
 //
-// The functions are installed once per process before the first engine of
-// this library is made, and are never changed. The code that holds them is
-// kept loaded for the life of the process, since the script library keeps
-// pointers to them.
+// The functions are installed once per process, whatever the number of
+// copies of this library loaded into it (a host and each plug-in module of
+// this framework, of any version, each with its own copy): the first copy
+// registers its heap as the process's object "Omber.ScriptHeap.1"
+// (PFProcessObject) and installs its functions in the script library; every
+// later copy finds that heap and routes its charges, its current charge and
+// its frees through it, so that one allocator takes and frees every block and
+// one current charge per thread is seen by all. A charge is handed across as
+// a C-level record (SCharge) with its own functions, so that any copy can
+// take from, give to and release any other copy's charges. The code of every
+// copy is kept loaded for the life of the process, since the script library
+// and the blocks keep pointers into it.
 //
 // Threads: any. Take and give are lock-free (atomic counts); the current
 // charge is per thread.
@@ -49,11 +62,26 @@ namespace Omber::AngelScriptEngine {
 
 class CScriptHeap {
  public:
+  // The layout every copy shares: a charge is a record whose first member
+  // points to its functions (a copy's own CCharge behind it).
+  struct SCharge;
+  struct SChargeFunctions {
+    bool (*take)(SCharge* charge, long long bytes);
+    void (*give)(SCharge* charge, long long bytes);
+    void (*retain)(SCharge* charge);
+    void (*release)(SCharge* charge);
+    // Notes that an allocation was refused.
+    void (*refuse)(SCharge* charge);
+  };
+  struct SCharge {
+    const SChargeFunctions* functions;
+  };
+
   // What one wrapper's allocations are charged to: its account, kept alive
   // by the wrapper and by every block charged to it.
-  class CCharge {
+  class CCharge : public SCharge {
    public:
-    explicit CCharge(std::shared_ptr<Core::CMemoryAccount> account) : account_(std::move(account)) {}
+    explicit CCharge(std::shared_ptr<Core::CMemoryAccount> account);
     CCharge(const CCharge&) = delete;
     CCharge& operator=(const CCharge&) = delete;
 
@@ -67,8 +95,8 @@ class CScriptHeap {
     }
 
    private:
-    friend class CScriptHeap;
     ~CCharge() = default;
+    static const SChargeFunctions kFunctions;
 
     std::shared_ptr<Core::CMemoryAccount> account_;
     std::atomic<long> references_{1};
@@ -79,13 +107,13 @@ class CScriptHeap {
   // (null: nothing is charged), the previous one current again afterwards.
   class CScope {
    public:
-    explicit CScope(CCharge* charge);
+    explicit CScope(SCharge* charge);
     ~CScope();
     CScope(const CScope&) = delete;
     CScope& operator=(const CScope&) = delete;
 
    private:
-    CCharge* previous_;
+    SCharge* previous_;
   };
 
   // Installs the functions in the script library and its array add-on; only
@@ -93,7 +121,13 @@ class CScriptHeap {
   // exists (at load time and by the engine factory).
   static void Install();
 
-  static CCharge* GetCurrent();
+  static SCharge* GetCurrent();
+  // Charges `bytes` to the charge (null: nothing, true); false, with the
+  // charge noted as refused, past its limit.
+  static bool Take(SCharge* charge, long long bytes);
+  static void Give(SCharge* charge, long long bytes);
+  static void Retain(SCharge* charge);
+  static void Release(SCharge* charge);
 
   // What a refused buffer of an array made with a default value throws.
   class COutOfMemory : public std::bad_alloc {
@@ -108,6 +142,8 @@ class CScriptHeap {
   // Forgets the array being made on this thread (a script exception ended
   // its factory): called by the engines' exception callback.
   static void ForgetArrayInProgress();
+  // Whether this copy's heap is the process's (the first copy loaded).
+  static bool IsProcessHeap();
 
   // The bytes served uncharged past a refusal so far in the process (for
   // tests and diagnostics: what a ceiling did not keep out).

@@ -1,5 +1,7 @@
 #include <Omber/AngelScriptEngine/ScriptStringFormat.h>
 
+#include <Omber/AngelScriptEngine/ScriptString.h>
+
 #include <angelscript.h>
 
 #include <locale.h>
@@ -41,10 +43,16 @@ std::string FlagsFormat(const std::string& options) {
 
 // Prints into ioString, starting from the given size. The add-on cuts a text
 // that does not fit its first guess (a large number in fixed notation); here
-// the buffer is grown and the value printed again instead.
+// the buffer is grown and the value printed again instead. The buffer is
+// charged as a script's string (a width of a billion is refused before it is
+// taken); a refused one leaves the string empty.
 template <typename... Args>
 void PrintInto(std::string& ioString, size_t size, const char* format, Args... args) {
   CCLocaleScope cLocale;
+  if (!ReserveScriptString(ioString, size)) {
+    ioString.clear();
+    return;
+  }
   ioString.resize(size);
   int written = std::snprintf(ioString.data(), ioString.size() + 1, format, args...);
   if (written < 0) {
@@ -52,6 +60,10 @@ void PrintInto(std::string& ioString, size_t size, const char* format, Args... a
     return;
   }
   if (static_cast<size_t>(written) > ioString.size()) {
+    if (!ReserveScriptString(ioString, static_cast<size_t>(written))) {
+      ioString.clear();
+      return;
+    }
     ioString.resize(static_cast<size_t>(written));
     std::snprintf(ioString.data(), ioString.size() + 1, format, args...);
   }

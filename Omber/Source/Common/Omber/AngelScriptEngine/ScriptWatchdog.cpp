@@ -2,12 +2,8 @@
 
 #include <angelscript.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,22 +12,6 @@ namespace Omber::AngelScriptEngine {
 namespace {
 
 using CWatch = CScriptWatchdog::CWatch;
-
-// The process's anonymous resident memory in bytes (resident less the pages
-// that files and shared memory back), -1 when it cannot be read. Reads one
-// descriptor kept open for the watchdog thread.
-long long ReadAnonymousResident() {
-  static const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  static const long page = sysconf(_SC_PAGESIZE);
-  if (fd < 0 || page <= 0) return -1;
-  char text[128];
-  const ssize_t n = pread(fd, text, sizeof(text) - 1, 0);
-  if (n <= 0) return -1;
-  text[n] = 0;
-  long long size = 0, resident = 0, shared = 0;
-  if (std::sscanf(text, "%lld %lld %lld", &size, &resident, &shared) != 3) return -1;
-  return (resident - shared) * page;
-}
 
 // The one watchdog thread of the process. It is started with the first armed
 // watch, sleeps without waking while no watch is armed, and is stopped when
@@ -105,12 +85,7 @@ void CWatchdogThread::Run() {
     }
     wake_.wait_for(lock, period_);
     if (stop_) break;
-    long long resident = -2;
-    auto read = [&resident] {
-      if (resident == -2) resident = ReadAnonymousResident();
-      return resident;
-    };
-    for (CWatch* watch : watches_) watch->Check(read);
+    for (CWatch* watch : watches_) watch->Check();
   }
 }
 
@@ -136,21 +111,16 @@ void CWatch::Disarm() {
   CWatchdogThread::Instance().Remove(this);
 }
 
-void CWatch::Check(std::uint64_t state, long long resident) {
+void CWatch::Check(std::uint64_t state) {
   const std::uint64_t sequence = state >> 2;
   const std::uint64_t now = clock_();
   if (sequence != seenSequence_) {
     seenSequence_ = sequence;
     start_ = now;
-    startResident_ = resident;
     return;
   }
-  const long long allowance = allowance_.load(std::memory_order_relaxed);
-  const bool outgrown =
-      allowance > 0 && resident >= 0 && startResident_ >= 0 && resident - startResident_ > allowance;
-  if (!outgrown && now - start_ < budget_) return;
+  if (now - start_ < budget_) return;
   if (!state_.compare_exchange_strong(state, (sequence << 2) | kAborting, std::memory_order_acq_rel)) return;
-  memoryAbort_.store(outgrown, std::memory_order_relaxed);
   context_->Abort();
   state_.store((sequence << 2) | kAborted, std::memory_order_release);
 }

@@ -15,14 +15,9 @@
 // budget plus one wake-up period (an eighth of the smallest budget, between
 // 1 and 20 ms).
 //
-// A run may also be given a memory allowance: the watchdog reads the
-// process's anonymous resident memory when it first sees the run and at each
-// later wake-up, and aborts the run, as for its time, once the memory has
-// grown by more than the allowance since. This bounds what a run takes
-// outside the script heap's charges (the bytes of its strings, which the
-// string add-on allocates with the C++ allocator). Other threads'
-// allocations in that time are counted too: the allowance is a bound on
-// the whole process's growth while the run lasts.
+// The watchdog bounds time only: memory is charged where a script allocates
+// it (CScriptHeap, and the string type's own charges), never read from the
+// process, whose other threads grow it too.
 //
 // Threads: Arm and Disarm on the thread that owns the watch's context, never
 // during a run; BeginRun and EndRun on the thread that runs the context. The
@@ -58,17 +53,10 @@ class CScriptWatchdog {
     void Disarm();
     bool IsArmed() const { return armed_; }
 
-    // `memoryAllowance`: the bytes the process may grow by during the run
-    // (0: no limit).
-    void BeginRun(long long memoryAllowance = 0) {
+    void BeginRun() {
       if (!armed_) return;
-      allowance_.store(memoryAllowance > 0 ? memoryAllowance : 0, std::memory_order_relaxed);
-      memoryAbort_.store(false, std::memory_order_relaxed);
       state_.store(((++sequence_) << 2) | kRunning, std::memory_order_release);
     }
-    // After an EndRun that returned true: whether the abort was for memory
-    // (the run's memory allowance), not for time.
-    bool WasAbortedForMemory() const { return memoryAbort_.load(std::memory_order_acquire); }
     // True when the watchdog asked the context to abort during this run.
     bool EndRun() {
       if (!armed_) return false;
@@ -85,25 +73,20 @@ class CScriptWatchdog {
     }
 
     // Watchdog thread only, under its lock: aborts the current run when it
-    // has lasted the budget or outgrown its memory allowance. `resident` is
-    // read on demand (the process's anonymous resident bytes, -1 unknown).
-    template <class TResident>
-    void Check(TResident&& resident) {
+    // has lasted the budget.
+    void Check() {
       const std::uint64_t state = state_.load(std::memory_order_acquire);
       if ((state & 3) == kIdle) return;
-      const long long allowance = allowance_.load(std::memory_order_relaxed);
-      Check(state, allowance > 0 ? resident() : -1);
+      Check(state);
     }
     std::uint64_t GetBudget() const { return budget_; }
 
    private:
     enum : std::uint64_t { kIdle = 0, kRunning = 1, kAborting = 2, kAborted = 3 };
 
-    void Check(std::uint64_t state, long long resident);
+    void Check(std::uint64_t state);
 
     std::atomic<std::uint64_t> state_{kIdle};
-    std::atomic<long long> allowance_{0};
-    std::atomic<bool> memoryAbort_{false};
     std::uint64_t sequence_ = 0;
     bool armed_ = false;
     // Read by the watchdog thread under its lock.
@@ -112,7 +95,6 @@ class CScriptWatchdog {
     TClock clock_ = nullptr;
     std::uint64_t seenSequence_ = 0;
     std::uint64_t start_ = 0;
-    long long startResident_ = -1;
   };
 
   // The steady clock in nanoseconds.

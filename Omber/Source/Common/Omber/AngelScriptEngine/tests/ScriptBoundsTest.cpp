@@ -4,9 +4,12 @@
 
 #include <Omber/AngelScriptEngine/ASEngine.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
+#include <Omber/AngelScriptEngine/ScriptString.h>
 #include <Omber/Core/WorkBudget.h>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "RecordingLog.h"
 
@@ -165,41 +169,169 @@ TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
   }
 }
 
-// Strings take their bytes from the C++ allocator, not the script heap: a
-// run whose strings grow the process by more than the memory its account
-// has left is stopped by the watchdog with the memory limit's message,
-// whether one string doubles or many are kept, in a run or in a global's
-// initialiser.
-TEST_F(ScriptBounds, StringsThatOutgrowTheMemoryLeftStopTheRun) {
+// What a run allocates is charged where it is allocated, before it is
+// taken, and to the wrapper whose script asks: a single native call that
+// asks for more than the limit gets nothing (an exception naming the limit),
+// copies count, what a script keeps between runs stays charged until the
+// limit stops a later run, and memory that something else takes while a
+// script runs stops nothing.
+TEST_F(ScriptBounds, AllocationsAreChargedWhereTheScriptMakesThem) {
+  constexpr long long kLimit = 16LL << 20;
   struct Case {
     const char* name;
     const char* code;
   } const cases[] = {
-      {"one string doubling", "string s = 'abcdefgh'; while (true) s += s;"},
-      {"many strings kept",
-       "array<string> a; a.reserve(100000); string s = 'x'; while (s.length() < 4000) s += s; "
-       "for (int i = 0; i < 100000; i++) a.insertLast(s + i);"},
+      {"one resize", "string g; g.resize(1500000000);"},
+      {"a string doubling", "string s = 'abcdefgh'; while (true) s += s;"},
+      {"a concatenation", "string s; s.resize(10000000); string t = s + s;"},
+      {"a substring of a large string", "string s; s.resize(9000000); s += s.substr(0, 8000000);"},
+      {"an insert", "string s; s.resize(9000000); s.insert(0, s);"},
+      {"a width of a billion", "string s = formatInt(1, \"\", 1000000000);"},
+      {"a join", "string p; p.resize(3000000); array<string> a(4, p); string j = join(a, \"\");"},
+      {"copies of a string into an array", "string k; k.resize(1024); array<string> a(900000, k);"},
+      {"copies appended one by one",
+       "string k; k.resize(4000); array<string> a; for (int i = 0; i < 100000; i++) a.insertLast(k);"},
+      {"a split",
+       "string s; s.resize(6000000); for (uint i = 0; i < s.length(); i += 2) s[i] = 44; "
+       "array<string>@ parts = s.split(\",\");"},
+      {"a dictionary's values",
+       "string k; k.resize(4000); dictionary d; for (int i = 0; i < 100000; i++) "
+       "d.set(\"\" + i, k);"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log_.Clear();
-    engine_.SetMemoryLimit(16LL << 20);
+    engine_.SetMemoryLimit(kLimit);
+    const long long unchargedBefore = GetScriptStringBytesServedUncharged();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
+    EXPECT_EQ(GetScriptStringBytesServedUncharged(), unchargedBefore) << "a refused string was served anyway";
     EXPECT_LT(std::chrono::steady_clock::now() - start, kStoppedScriptHangLimit);
-    EXPECT_TRUE(LogHas(log_, "Error: Script stopped: the script memory limit of 16 MiB is reached"))
-        << log_.All();
+    EXPECT_TRUE(LogHas(log_, "Error|Exception: Out of memory")) << log_.All();
+    EXPECT_TRUE(LogHas(log_, "(the script memory limit of 16 MiB is reached)")) << log_.All();
     EXPECT_FALSE(LogHas(log_, "time budget")) << log_.All();
+    const Core::CMemoryAccount& account = engine_.GetMemoryAccount();
+    EXPECT_LE(account.GetPeak(), kLimit) << "nothing was taken past the limit";
+    engine_.ForceGarbageCollect();
+    EXPECT_LT(account.GetHeld(), 1LL << 20) << "the run's strings gave their memory back";
   }
-  log_.Clear();
-  engine_.SetMemoryLimit(16LL << 20);
-  ASSERT_TRUE(engine_.Initialize(nullptr));
-  ASSERT_TRUE(engine_.AddCodeSectionFromString(
-      "globals.as",
-      "string grow() { string s = 'abcdefgh'; while (true) s += s; return s; }\nstring g = grow();",
-      nullptr));
-  EXPECT_FALSE(engine_.CompileModule(nullptr));
-  EXPECT_TRUE(LogHas(log_, "they reached the script memory limit of 16 MiB")) << log_.All();
+}
+
+// What a script keeps between runs (a global string grown a little by each
+// run, as a timer or a trigger does) stays charged: the run that passes the
+// limit is stopped, and the engine's end gives everything back.
+TEST_F(ScriptBounds, WhatAScriptKeepsBetweenRunsStaysCharged) {
+  for (const char* code : {"string more; more.resize(1 << 20); g += more;",
+                           "string more; more.resize(1 << 20); all.insertLast(more);"}) {
+    SCOPED_TRACE(code);
+    log_.Clear();
+    engine_.SetMemoryLimit(16LL << 20);
+    ASSERT_TRUE(engine_.Initialize(nullptr));
+    ASSERT_TRUE(engine_.AddCodeSectionFromString("kept.as", "string g;\narray<string> all;", nullptr));
+    ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+    int runs = 0;
+    while (runs < 40 && engine_.ExecuteScript(code, nullptr)) ++runs;
+    EXPECT_GT(runs, 4);
+    EXPECT_LT(runs, 16) << "the kept bytes stopped a later run";
+    EXPECT_TRUE(LogHas(log_, "Error|Exception: Out of memory")) << log_.All();
+    EXPECT_TRUE(LogHas(log_, "(the script memory limit of 16 MiB is reached)")) << log_.All();
+    EXPECT_LE(engine_.GetMemoryAccount().GetPeak(), 16LL << 20);
+    engine_.Cleanup();
+    EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 1LL << 16) << "the kept strings gave their bytes back";
+  }
+}
+
+// Memory that another thread takes while a script runs (the host, the GUI,
+// another plug-in) is not the script's: a script that allocates nothing runs
+// to its end however much the process grows meanwhile.
+TEST_F(ScriptBounds, AnotherThreadGrowingTheProcessStopsNoScript) {
+  static std::vector<char>* grown = nullptr;
+  std::vector<char> memory;
+  grown = &memory;
+  ASSERT_GE(engine_.GetEngine()->RegisterGlobalFunction(
+                "void growProcess()",
+                asFunctionPtr(+[] { std::thread([] { grown->assign(160u << 20, 1); }).join(); }),
+                AngelScript::asCALL_CDECL),
+            0);
+  engine_.SetMemoryLimit(4LL << 20);
+  int value = 0;
+  // The watchdog wakes several times on each side of the growth.
+  EXPECT_TRUE(engine_.ExecuteScriptWithResult(
+      "int n = 0; for (int i = 0; i < 3000000; i++) n += i & 1; growProcess(); "
+      "for (int i = 0; i < 3000000; i++) n += i & 1; return n;",
+      &value, asTYPEID_INT32, nullptr))
+      << log_.All();
+  EXPECT_EQ(value, 3000000);
+  EXPECT_EQ(memory.size(), 160u << 20);
+  grown = nullptr;
+}
+
+// A script class's destructor sees its members, also when the engine's
+// clean-up or a full collection frees what a script dropped: each node of a
+// dropped chain sees the node it links to.
+TEST_F(ScriptBounds, DestructorsOfDroppedObjectsSeeTheirMembers) {
+  const char* const code =
+      "class Node { Node@ next; ~Node() { if (next !is null) seen++; } }\n"
+      "class Derived : Node {}\n"
+      "Node@ head;\n"
+      "void build(int n, bool derived) { for (int i = 0; i < n; ++i) { Node@ node = derived ? Derived() : "
+      "Node(); @node.next = head; @head = node; } }";
+  for (const bool derived : {false, true})
+    for (const bool atTheEnd : {false, true}) {
+      SCOPED_TRACE(std::string(derived ? "an inherited destructor" : "a destructor") +
+                   (atTheEnd ? ", freed by the engine's end" : ", freed by a full collection"));
+      int seen = 0;
+      ASSERT_TRUE(engine_.Initialize(nullptr));
+      ASSERT_TRUE(engine_.RegisterGlobalProperty("int seen", &seen, nullptr));
+      ASSERT_TRUE(engine_.AddCodeSectionFromString("nodes", code, nullptr));
+      ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+      ASSERT_TRUE(engine_.ExecuteScript(derived ? "build(10, true);" : "build(10, false);", nullptr))
+          << log_.All();
+      if (atTheEnd) {
+        engine_.Cleanup();
+      } else {
+        ASSERT_TRUE(engine_.ExecuteScript("@head = null;", nullptr)) << log_.All();
+        engine_.ForceGarbageCollect();
+      }
+      EXPECT_EQ(seen, 9);
+    }
+}
+
+// A second copy of this library in the process (another plug-in of this
+// framework, loaded on its own) charges through the same heap: each copy's
+// wrappers keep their limits, for arrays and strings alike, after the other
+// copy has loaded.
+TEST_F(ScriptBounds, TwoCopiesOfTheLibraryInOneProcessKeepTheirLimits) {
+  const char* const tooLarge[] = {"array<int> a(5000000);", "string s; s.resize(20000000);"};
+  engine_.SetMemoryLimit(4LL << 20);
+  for (const char* code : tooLarge) EXPECT_FALSE(engine_.ExecuteScript(code, nullptr)) << code;
+  void* module = dlopen(OMBER_SCRIPT_HEAP_PROBE_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto isProcessHeap = reinterpret_cast<bool (*)()>(dlsym(module, "ScriptHeapProbe_IsProcessHeap"));
+  auto run = reinterpret_cast<bool (*)(const char*, long long, char*, std::size_t)>(
+      dlsym(module, "ScriptHeapProbe_Run"));
+  ASSERT_NE(isProcessHeap, nullptr);
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(CScriptHeap::IsProcessHeap());
+  EXPECT_FALSE(isProcessHeap()) << "the module found the heap of the copy loaded first";
+  for (const char* code : tooLarge) {
+    SCOPED_TRACE(code);
+    log_.Clear();
+    EXPECT_FALSE(engine_.ExecuteScript(code, nullptr)) << "this copy's limit holds after the module loaded";
+    EXPECT_TRUE(LogHas(log_, "(the script memory limit of 4 MiB is reached)")) << log_.All();
+    char log[4096] = {};
+    EXPECT_FALSE(run(code, 4LL << 20, log, sizeof(log))) << "the module's limit holds";
+    EXPECT_NE(std::string(log).find("(the script memory limit of 4 MiB is reached)"), std::string::npos)
+        << log;
+    EXPECT_TRUE(run("string s; s.resize(1000000); array<int> a(100000);", 4LL << 20, log, sizeof(log)))
+        << log;
+  }
+  // What both copies allocate goes back to their accounts.
+  EXPECT_TRUE(engine_.ExecuteScript("array<int> a(100000); string s; s.resize(100000);", nullptr))
+      << log_.All();
+  engine_.ForceGarbageCollect();
+  EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 1LL << 20);
+  dlclose(module);
 }
 
 // A run made for a stretch of work lasts no longer than the work has left:
