@@ -273,7 +273,7 @@ TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarith
     ASSERT_EQ(Close(window), 0) << Contents(Listing());
     const std::string text = Contents(Listing());
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value \S+ \(([0-9.]+) Hz\))"))) << text;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
     // The text shows whole hertz.
     EXPECT_NEAR(std::stod(match[1]), c.hertz, 0.5) << text;
   }
@@ -335,7 +335,7 @@ TEST_F(ExampleEditorUse, ADoubleClickOnTheCutoffKnobTakesATypedValue) {
   EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
   ASSERT_EQ(Close(window), 0) << Contents(Listing());
   const std::string text = Contents(Listing());
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Cutoff\s+value \S+ \(440 Hz\))"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Cutoff\s+value 440 Hz)"))) << text;
 }
 
 // With a display, a skin that does not load is told in boxes the user answers, in order: its
