@@ -509,6 +509,8 @@ int main(int argc, char** argv) {
     for (const char* option : {"output", "midi-out", "snapshot", "state-out"})
       if (args.Has(option) && !outputFiles.Plan(std::string("--") + option, args.Get(option), error))
         return Usage(error);
+    if (args.Has("snapshot") && !HostCommon::CheckSnapshotName(args.Get("snapshot"), error))
+      return Usage(error);
     int format = 0;
     if (!HostCommon::AudioFileFormatFor(args.Get("output"), format, error)) return Usage(error);
   } else if (command == "save-state") {

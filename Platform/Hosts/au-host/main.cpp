@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
   for (const char* option : {"output", "midi-out", "snapshot", "save-state"})
     if (args.Has(option) && !outputFiles.Plan(std::string("--") + option, args.Get(option), error))
       return Usage(error);
+  if (args.Has("snapshot") && !HostCommon::CheckSnapshotName(args.Get("snapshot"), error))
+    return Usage(error);
   int format = 0;
   if (args.Has("output") && !HostCommon::AudioFileFormatFor(args.Get("output"), format, error))
     return Usage(error);
