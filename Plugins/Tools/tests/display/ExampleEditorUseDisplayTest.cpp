@@ -338,6 +338,69 @@ TEST_F(ExampleEditorUse, ADoubleClickOnTheCutoffKnobTakesATypedValue) {
   EXPECT_TRUE(std::regex_search(text, std::regex(R"(Cutoff\s+value 440 Hz)"))) << text;
 }
 
+// A value typed into the value-entry window is one undo step, as a drag is: after a drag of the
+// Cutoff knob and a Gain typed over the Gain knob, the main menu's Undo takes back the Gain only.
+TEST_F(ExampleEditorUse, ATypedValueIsOneUndoStep) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  DragUp(window, 54, 68, 40);
+  const std::set<Window> earlier = TopWindows();
+  // The Gain knob's centre: the third strip's.
+  const XPoint knob = OnScreen(window, 238, 68);
+  XTestFakeMotionEvent(display_, -1, knob.x, knob.y, CurrentTime);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  }
+  XSync(display_, False);
+  const Window dialog = WaitForWindow("Gain", earlier);
+  ASSERT_NE(dialog, 0u) << "no value-entry window showed\n" << Contents(Listing());
+  ASSERT_TRUE(WaitFor([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == dialog;
+  }));
+  for (KeySym key : {XK_minus, XK_6, XK_Return}) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+  }
+  XSync(display_, False);
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
+
+  // The main menu reads Presets, then Undo: the keyboard walks to it.
+  const std::set<Window> before = TopWindows();
+  const XPoint at = OnScreen(window, 192, 60);
+  XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+  XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+  XSync(display_, False);
+  Window menu = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    for (Window shown : TopWindows()) {
+      XWindowAttributes attributes{};
+      if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+          attributes.override_redirect && attributes.height > 100)
+        menu = shown;
+    }
+    return menu != 0;
+  })) << "no menu window appeared\n"
+      << Contents(Listing());
+  for (KeySym key : {XK_Down, XK_Down, XK_Return}) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+  }
+  XSync(display_, False);
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
+  ASSERT_EQ(Close(window), 0) << Contents(Listing());
+  const std::string text = Contents(Listing());
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Gain\s+value 0\.0 dB)"))) << "the typed Gain stayed\n"
+                                                                              << text;
+  std::smatch cutoff;
+  ASSERT_TRUE(std::regex_search(text, cutoff, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
+  EXPECT_GT(std::stod(cutoff[1]), 1100.0) << "the drag before was undone instead\n" << text;
+}
+
 // With a display, a skin that does not load is told in boxes the user answers, in order: its
 // errors, "Could not load skin", the chooser of another skin (cancelled), and, the factory skin
 // failing as well, "Could not load factory default skin"; the terminal keeps what they said.
