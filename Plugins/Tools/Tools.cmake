@@ -42,11 +42,14 @@ omber_link_libraries(PlayerEditorDisplayTests PRIVATE pfhostcommon PlatformTestS
   GTest::gtest_main)
 # X11 and XTest (libx11-dev, libxtst-dev), as the GTK backend's tests use them.
 target_link_libraries(PlayerEditorDisplayTests PRIVATE X11 Xtst)
-add_dependencies(PlayerEditorDisplayTests export-player au-host quillon-player-au pfgtk)
+add_dependencies(PlayerEditorDisplayTests export-player au-host aax-host quillon-player-au quillon-player-aax
+  pfgtk)
 target_compile_definitions(PlayerEditorDisplayTests PRIVATE
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
   AU_HOST_TOOL="$<TARGET_FILE:au-host>"
+  AAX_HOST_TOOL="$<TARGET_FILE:aax-host>"
   AU_PLAYER_MODULE="$<TARGET_FILE:quillon-player-au>"
+  AAX_PLAYER_PLUGIN="$<TARGET_FILE:quillon-player-aax>"
   PLAYER_PROJECT="${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter")
 omber_declare_layer(PlayerEditorDisplayTests test ${CMAKE_CURRENT_LIST_DIR}/tests/display/)
 gtest_discover_tests(PlayerEditorDisplayTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

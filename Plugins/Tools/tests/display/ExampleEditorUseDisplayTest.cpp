@@ -36,6 +36,8 @@
 namespace {
 
 constexpr const char* kTitle = "Velmora Audio: Stereo Filter";
+// aax-host titles the window with the plug-in's name.
+constexpr const char* kAaxTitle = "Stereo Filter";
 // The example skin's background colour.
 constexpr unsigned long kBackground = 0x1E252C;
 
@@ -94,8 +96,25 @@ class ExampleEditorUse : public ::testing::Test {
   // `options`; its output goes to the listing file.
   void Launch(const std::string& options, std::string bundle = "") {
     if (bundle.empty()) bundle = *folder_ / "StereoFilter.component";
-    const std::string command = std::string(AU_HOST_TOOL) + " " + bundle +
-                                " --quiet --list-params --editor " + options + " > " + Listing() + " 2>&1";
+    RunChild(std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --list-params --editor " + options + " > " +
+             Listing() + " 2>&1");
+  }
+
+  // The example's editor, started with `options`: its window once it is viewable and drawn, or 0.
+  Window Start(const std::string& options) {
+    return Started(kTitle, [&] { Launch(options); });
+  }
+
+  // The same through aax-host and the AAX player module, which renders a short test signal once
+  // the window is closed.
+  Window StartAax(const std::string& options) {
+    return Started(kAaxTitle, [&] {
+      RunChild(std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " render --signal 0.1 --output " +
+               (*folder_ / "aax.wav") + " --editor " + options + " > " + Listing() + " 2>&1");
+    });
+  }
+
+  void RunChild(const std::string& command) {
     child_ = fork();
     if (child_ == 0) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -103,12 +122,11 @@ class ExampleEditorUse : public ::testing::Test {
     }
   }
 
-  // The example's editor, started with `options`: its window once it is viewable and drawn, or 0.
-  Window Start(const std::string& options) {
+  Window Started(const char* title, const std::function<void()>& launch) {
     // A window of an earlier run that the X server has not yet taken down is not this one.
     const std::set<Window> earlier = TopWindows();
-    Launch(options);
-    Window window = WaitForWindow(kTitle, earlier);
+    launch();
+    Window window = WaitForWindow(title, earlier);
     // The skin's background on the screen: the editor is placed, drawn and takes input.
     if (window != 0 && !WaitFor([&] { return Pixel(window, 2, 2) == kBackground; })) window = 0;
     return window;
@@ -204,7 +222,6 @@ class ExampleEditorUse : public ::testing::Test {
   Display* display_ = nullptr;
   pid_t child_ = 0;
 
- private:
   std::string Title(Window window) {
     char* name = nullptr;
     std::string title;
@@ -213,6 +230,7 @@ class ExampleEditorUse : public ::testing::Test {
     return title;
   }
 
+ private:
   static pf::testing::CTempFolder* folder_;
   static bool exported_;
 };
@@ -250,6 +268,115 @@ TEST_F(ExampleEditorUse, ARightClickOpensTheEditorsMainMenu) {
   XSync(display_, False);
   EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "Escape did not close the menu";
   EXPECT_EQ(Close(window), 0) << Contents(Listing());
+}
+
+// The editor's main menu opens at the pointer, wherever the window is: its top-left corner is
+// where the right click was, in au-host and in aax-host.
+TEST_F(ExampleEditorUse, TheMainMenuOpensAtThePointer) {
+  const struct {
+    const char* host;
+    int windowX, windowY;  // where the window is moved
+    int x, y;              // the click in the window
+  } cases[] = {
+      {"au-host", 200, 150, 192, 60},
+      {"au-host", 40, 420, 30, 100},
+      {"aax-host", 300, 120, 192, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " at " + std::to_string(c.windowX) + ", " + std::to_string(c.windowY));
+    const Window window = std::strcmp(c.host, "aax-host") == 0 ? StartAax("") : Start("");
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // No window manager: the move is the X server's, and the program hears of it as from one.
+    XMoveWindow(display_, window, c.windowX, c.windowY);
+    XSync(display_, False);
+    ASSERT_TRUE(WaitFor([&] {
+      const XPoint origin = OnScreen(window, 0, 0);
+      return origin.x == c.windowX && origin.y == c.windowY;
+    }));
+    const std::set<Window> before = TopWindows();
+    const XPoint at = OnScreen(window, c.x, c.y);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+    XSync(display_, False);
+    Window menu = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      for (Window shown : TopWindows()) {
+        XWindowAttributes attributes{};
+        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+            attributes.override_redirect && attributes.height > 100)
+          menu = shown;
+      }
+      return menu != 0;
+    })) << "no menu window appeared\n"
+        << Contents(Listing());
+    const XPoint corner = OnScreen(menu, 0, 0);
+    // GTK draws a menu's shadow inside its window: a few pixels around the menu itself.
+    EXPECT_LE(std::abs(corner.x - at.x), 12)
+        << "menu at " << corner.x << ", " << corner.y << "; click at " << at.x << ", " << at.y;
+    EXPECT_LE(std::abs(corner.y - at.y), 12)
+        << "menu at " << corner.x << ", " << corner.y << "; click at " << at.x << ", " << at.y;
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
+    XSync(display_, False);
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "Escape did not close the menu";
+    EXPECT_EQ(Close(window), 0) << Contents(Listing());
+  }
+}
+
+// The main menu's Global Settings... opens its dialog inside the screen, whole (its buttons at
+// the bottom right included).
+TEST_F(ExampleEditorUse, TheGlobalSettingsDialogOpensInsideTheScreen) {
+  for (const char* host : {"au-host", "aax-host"}) {
+    SCOPED_TRACE(host);
+    const Window window = std::strcmp(host, "aax-host") == 0 ? StartAax("") : Start("");
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    const std::set<Window> before = TopWindows();
+    const XPoint at = OnScreen(window, 192, 60);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+    XSync(display_, False);
+    Window menu = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      for (Window shown : TopWindows()) {
+        XWindowAttributes attributes{};
+        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+            attributes.override_redirect && attributes.height > 100)
+          menu = shown;
+      }
+      return menu != 0;
+    })) << "no menu window appeared\n"
+        << Contents(Listing());
+    // Presets, then (Undo and Redo are off before any change) Preset Settings... and Global Settings...
+    for (KeySym key : {XK_Down, XK_Down, XK_Down, XK_Return}) {
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+    }
+    XSync(display_, False);
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      for (Window shown : TopWindows())
+        if (before.count(shown) == 0 && Title(shown).find("Global Settings") != std::string::npos)
+          dialog = shown;
+      return dialog != 0;
+    })) << "no Global Settings window showed\n"
+        << Contents(Listing());
+    XWindowAttributes attributes{}, screen{};
+    ASSERT_TRUE(XGetWindowAttributes(display_, dialog, &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(display_, DefaultRootWindow(display_), &screen));
+    const XPoint corner = OnScreen(dialog, 0, 0);
+    EXPECT_GE(corner.x, 0);
+    EXPECT_GE(corner.y, 0);
+    EXPECT_LE(corner.x + attributes.width, screen.width) << "at " << corner.x << " of " << attributes.width;
+    EXPECT_LE(corner.y + attributes.height, screen.height)
+        << "at " << corner.y << " of " << attributes.height;
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
+    XSync(display_, False);
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Escape did not cancel the dialog";
+    EXPECT_EQ(Close(window), 0) << Contents(Listing());
+  }
 }
 
 TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarithmically) {
