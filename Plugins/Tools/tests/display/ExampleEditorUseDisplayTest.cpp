@@ -101,8 +101,8 @@ class ExampleEditorUse : public ::testing::Test {
   }
 
   // The example's editor, started with `options`: its window once it is viewable and drawn, or 0.
-  Window Start(const std::string& options) {
-    return Started(kTitle, [&] { Launch(options); });
+  Window Start(const std::string& options, const std::string& bundle = "") {
+    return Started(kTitle, [&] { Launch(options, bundle); });
   }
 
   // The same through aax-host and the AAX player module, which renders a short test signal once
@@ -526,6 +526,72 @@ TEST_F(ExampleEditorUse, ATypedValueIsOneUndoStep) {
   std::smatch cutoff;
   ASSERT_TRUE(std::regex_search(text, cutoff, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
   EXPECT_GT(std::stod(cutoff[1]), 1100.0) << "the drag before was undone instead\n" << text;
+}
+
+// The hosting skin, exported as the bundle's skin as the README says, is the filter's editor with
+// a slot: the Cutoff knob moves on the same logarithmic scale, the strips' labels line up, and
+// a right click opens the editor's main menu, as with the example's own skin.
+TEST_F(ExampleEditorUse, TheHostingSkinIsTheFiltersEditorWithASlot) {
+  const std::string skins = Folder() + "/HostingSkins";
+  std::filesystem::create_directories(skins);
+  std::filesystem::copy(
+      std::string(PLAYER_PROJECT) + "/Skins", skins,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(skins + "/hosting.xml", skins + "/default.xml",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string bundle = Folder() + "/Hosting.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > /dev/null")
+                            .c_str()),
+            0);
+  for (const std::string& which : {std::string(), bundle}) {
+    SCOPED_TRACE(which.empty() ? "default.xml" : "hosting.xml");
+    // From 20 Hz, 120 pixels up: the geometric middle of 20 Hz and 20 kHz.
+    Window window = Start("-p Cutoff=20Hz", which);
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // Each strip's label starts on one line.
+    XImage* image = XGetImage(display_, window, 0, 0, 440, 60, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    auto top = [&](int left, int right) {
+      for (int y = 0; y < 60; ++y)
+        for (int x = left; x < right; ++x)
+          if ((XGetPixel(image, x, y) & 0xFFFFFF) != kBackground) return y;
+      return -1;
+    };
+    const int cutoffTop = top(16, 92);
+    for (int left : {108, 200, 292, 384})
+      EXPECT_EQ(top(left, left + 40), cutoffTop) << "the strip at " << left;
+    XDestroyImage(image);
+    DragUp(window, 54, 68, 120);
+
+    const std::set<Window> before = TopWindows();
+    const XPoint at = OnScreen(window, 192, 60);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+    XSync(display_, False);
+    Window menu = 0;
+    EXPECT_TRUE(WaitFor([&] {
+      for (Window shown : TopWindows()) {
+        XWindowAttributes attributes{};
+        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+            attributes.override_redirect && attributes.height > 100)
+          menu = shown;
+      }
+      return menu != 0;
+    })) << "a right click opened no menu";
+    if (menu != 0) {
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
+      XSync(display_, False);
+      EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+    }
+    ASSERT_EQ(Close(window), 0) << Contents(Listing());
+    const std::string text = Contents(Listing());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
+    EXPECT_NEAR(std::stod(match[1]), 632.456, 0.5) << text;
+  }
 }
 
 // With a display, a skin that does not load is told in boxes the user answers, in order: its
