@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -115,9 +117,10 @@ class ExampleEditorUse : public ::testing::Test {
   }
 
   void RunChild(const std::string& command) {
+    const std::string run = environment_ + command;
     child_ = fork();
     if (child_ == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      execl("/bin/sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -219,8 +222,84 @@ class ExampleEditorUse : public ::testing::Test {
     XSync(display_, False);
   }
 
+  // A press and release of each key, in order.
+  void Press(std::initializer_list<KeySym> keys) {
+    for (KeySym key : keys) {
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+    }
+    XSync(display_, False);
+  }
+  // Types a path (letters, digits, '/', '-', '.', '_').
+  void Type(const std::string& text) {
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    for (char c : text) {
+      KeySym key = static_cast<unsigned char>(c);
+      bool shifted = false;
+      if (std::isupper(static_cast<unsigned char>(c))) {
+        key = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+        shifted = true;
+      }
+      if (c == '/') key = XK_slash;
+      if (c == '-') key = XK_minus;
+      if (c == '.') key = XK_period;
+      if (c == '_') {
+        key = XK_minus;
+        shifted = true;
+      }
+      if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+      if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    }
+    XSync(display_, False);
+  }
+  // A click of `button` at x, y of the window.
+  void ClickAt(Window window, int x, int y, int button = 1) {
+    const XPoint at = OnScreen(window, x, y);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+  }
+  // The pop-up menu window that shows after `before` was taken, or 0.
+  Window WaitForMenu(const std::set<Window>& before) {
+    Window menu = 0;
+    WaitFor([&] {
+      for (Window shown : TopWindows()) {
+        XWindowAttributes attributes{};
+        // GTK keeps small windows of its own off the screen's edge: a menu has lines.
+        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+            attributes.override_redirect && attributes.width > 40 && attributes.height > 40)
+          menu = shown;
+      }
+      return menu != 0;
+    });
+    return menu;
+  }
+  // The titles of the viewable top-level windows, for a failure's message.
+  std::string Titles() {
+    std::string titles;
+    for (Window shown : TopWindows()) titles += "'" + Title(shown) + "' ";
+    return titles;
+  }
+  // A viewable top-level window, not among `earlier`, whose title holds `text`; 0 after a while.
+  Window WaitForTitled(const std::string& text, const std::set<Window>& earlier, int seconds = 20) {
+    Window found = 0;
+    WaitFor(
+        [&] {
+          for (Window shown : TopWindows())
+            if (earlier.count(shown) == 0 && Title(shown).find(text) != std::string::npos) found = shown;
+          return found != 0;
+        },
+        seconds);
+    return found;
+  }
+
   Display* display_ = nullptr;
   pid_t child_ = 0;
+  // Put before the tool's command ("HOME=... ").
+  std::string environment_;
 
   std::string Title(Window window) {
     char* name = nullptr;
@@ -591,6 +670,104 @@ TEST_F(ExampleEditorUse, TheHostingSkinIsTheFiltersEditorWithASlot) {
     std::smatch match;
     ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
     EXPECT_NEAR(std::stod(match[1]), 632.456, 0.5) << text;
+  }
+}
+
+// The hosting skin exported as the bundle's skin (for au-host) and as an AAX bundle's (for
+// aax-host), in a folder of the suite's; the bundle's path, empty when the export failed.
+std::string ExportHosting(const std::string& folder, bool aax) {
+  const std::string skins = folder + "/HostingSkins";
+  if (!std::filesystem::exists(skins + "/default.xml")) {
+    std::filesystem::create_directories(skins);
+    std::filesystem::copy(
+        std::string(PLAYER_PROJECT) + "/Skins", skins,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(skins + "/hosting.xml", skins + "/default.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  const std::string bundle = folder + (aax ? "/Hosting.aaxplugin" : "/Hosting.component");
+  if (std::filesystem::exists(bundle)) return bundle;
+  const std::string command = std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                              skins + (aax ? " --platform aax.mac" : "") + " --executable " +
+                              (aax ? AAX_PLAYER_PLUGIN : AU_PLAYER_MODULE) + " " + bundle + " > /dev/null";
+  return std::system(command.c_str()) == 0 ? bundle : std::string();
+}
+
+// In both hosts, with a fresh home folder, the hosting skin's slot menu loads a Debian VST 2 or
+// VST3 plug-in through the file chooser; its editor opens in a window of its own, which the slot
+// menu's "Hide Editor" hides and the skin's Editor switch shows again.
+TEST_F(ExampleEditorUse, AHostedPluginsEditorOpensHidesAndShowsAgain) {
+  const struct {
+    const char* host;
+    const char* plugin;
+    int downs;  // to its "Load ..." item of an empty slot's menu
+  } cases[] = {
+      {"au-host", "/usr/lib/vst/3BandEQ-vst.so", 1},
+      {"au-host", "/usr/lib/vst3/ZamComp.vst3", 2},
+      {"aax-host", "/usr/lib/vst/ZamComp-vst.so", 1},
+      {"aax-host", "/usr/lib/vst3/ZamComp.vst3", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " " + c.plugin);
+    if (!std::filesystem::exists(c.plugin)) GTEST_SKIP() << c.plugin << " is not installed";
+    const bool aax = std::strcmp(c.host, "aax-host") == 0;
+    const std::string bundle = ExportHosting(Folder(), aax);
+    ASSERT_FALSE(bundle.empty()) << "the hosting skin did not export";
+    pf::testing::CTempFolder home;
+    environment_ = "HOME=" + home.Path() + " ";
+    const Window window = aax ? Started(kAaxTitle,
+                                        [&] {
+                                          RunChild(std::string(AAX_HOST_TOOL) + " " + bundle +
+                                                   " render --signal 0.1 --output " + (home / "out.wav") +
+                                                   " --editor > " + Listing() + " 2>&1");
+                                        })
+                              : Start("", bundle);
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // The slot's name, below the strips: the slot menu.
+    std::set<Window> before = TopWindows();
+    ClickAt(window, 16 + 76 + 16 + 120, 16 + 106 + 16 + 16 + 8);
+    Window menu = WaitForMenu(before);
+    ASSERT_NE(menu, 0u) << "the slot's name opened no menu\n" << Contents(Listing());
+    // At the pointer, as the editor's main menu: below it, or above it where the screen ends
+    // (the window is at the screen's bottom).
+    const XPoint click = OnScreen(window, 16 + 76 + 16 + 120, 16 + 106 + 16 + 16 + 8);
+    const XPoint corner = OnScreen(menu, 0, 0);
+    XWindowAttributes shape{};
+    XGetWindowAttributes(display_, menu, &shape);
+    EXPECT_LE(std::abs(corner.x - click.x), 12) << "slot menu at " << corner.x << ", " << corner.y;
+    EXPECT_TRUE(std::abs(corner.y - click.y) <= 12 || std::abs(corner.y + shape.height - click.y) <= 12)
+        << "slot menu at " << corner.x << ", " << corner.y << ", " << shape.height << " high; click at "
+        << click.x << ", " << click.y;
+    for (int i = 0; i < c.downs; ++i) Press({XK_Down});
+    Press({XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+    // The chooser: a path typed from "/" on is its location.
+    const Window chooser = WaitForTitled("", before);
+    ASSERT_NE(chooser, 0u) << "no file chooser showed\n" << Contents(Listing());
+    // No window manager gives it the keyboard: the test does, as one would.
+    XSetInputFocus(display_, chooser, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    // A bundle is a folder: the chooser goes into it, which chooses it.
+    Type(std::string(c.plugin) + (std::filesystem::is_directory(c.plugin) ? "/" : ""));
+    Press({XK_Return});
+    const Window editor = WaitForTitled("StereoFilter Host: ", before);
+    ASSERT_NE(editor, 0u) << "the plug-in's editor showed no window (windows: " << Titles() << ")\n"
+                          << Contents(Listing());
+
+    // "Hide Editor", the slot menu's first item once a plug-in is loaded, hides it.
+    before = TopWindows();
+    ClickAt(window, 16 + 76 + 16 + 120, 16 + 106 + 16 + 16 + 8);
+    menu = WaitForMenu(before);
+    ASSERT_NE(menu, 0u);
+    Press({XK_Down, XK_Return});
+    EXPECT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
+        << "Hide Editor left the editor's window";
+    // The skin's Editor switch shows it again.
+    before = TopWindows();
+    ClickAt(window, 16 + 76 + 16 + 240 + 16 + 30, 16 + 106 + 16 + 16 + 8);
+    EXPECT_NE(WaitForTitled("StereoFilter Host: ", before), 0u) << "the Editor switch showed no window";
+    EXPECT_EQ(Close(window), 0) << Contents(Listing());
+    environment_.clear();
   }
 }
 
