@@ -277,6 +277,42 @@ class ExampleEditorUse : public ::testing::Test {
     });
     return menu;
   }
+  // The hosting skin's slot name, below the strips (the slot menu), and its Editor switch.
+  static constexpr int kSlotY = 16 + 106 + 16 + 16 + 8;
+  static constexpr int kSlotNameX = 16 + 76 + 16 + 120;
+  static constexpr int kEditorSwitchX = 16 + 76 + 16 + 240 + 16 + 30;
+
+  // Loads `plugin` into the hosting skin's empty slot: its menu (at the pointer), the item
+  // `downs` lines down ("Load VST...", "Load VST3..."), the file chooser and the path typed.
+  void LoadThroughTheSlotMenu(Window window, const std::string& plugin, int downs) {
+    const std::set<Window> before = TopWindows();
+    ClickAt(window, kSlotNameX, kSlotY);
+    const Window menu = WaitForMenu(before);
+    ASSERT_NE(menu, 0u) << "the slot's name opened no menu\n" << Contents(Listing());
+    // At the pointer, as the editor's main menu: below it, or above it where the screen ends
+    // (the window is at the screen's bottom).
+    const XPoint click = OnScreen(window, kSlotNameX, kSlotY);
+    const XPoint corner = OnScreen(menu, 0, 0);
+    XWindowAttributes shape{};
+    XGetWindowAttributes(display_, menu, &shape);
+    EXPECT_LE(std::abs(corner.x - click.x), 12) << "slot menu at " << corner.x << ", " << corner.y;
+    EXPECT_TRUE(std::abs(corner.y - click.y) <= 12 || std::abs(corner.y + shape.height - click.y) <= 12)
+        << "slot menu at " << corner.x << ", " << corner.y << ", " << shape.height << " high; click at "
+        << click.x << ", " << click.y;
+    for (int i = 0; i < downs; ++i) Press({XK_Down});
+    Press({XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+    // The chooser: a path typed from "/" on is its location.
+    const Window chooser = WaitForTitled("", before);
+    ASSERT_NE(chooser, 0u) << "no file chooser showed\n" << Contents(Listing());
+    // No window manager gives it the keyboard: the test does, as one would.
+    XSetInputFocus(display_, chooser, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    // A bundle is a folder: the chooser goes into it, which chooses it.
+    Type(plugin + (std::filesystem::is_directory(plugin) ? "/" : ""));
+    Press({XK_Return});
+  }
+
   // The titles of the viewable top-level windows, for a failure's message.
   std::string Titles() {
     std::string titles;
@@ -723,52 +759,68 @@ TEST_F(ExampleEditorUse, AHostedPluginsEditorOpensHidesAndShowsAgain) {
                                         })
                               : Start("", bundle);
     ASSERT_NE(window, 0u) << Contents(Listing());
-    // The slot's name, below the strips: the slot menu.
     std::set<Window> before = TopWindows();
-    ClickAt(window, 16 + 76 + 16 + 120, 16 + 106 + 16 + 16 + 8);
-    Window menu = WaitForMenu(before);
-    ASSERT_NE(menu, 0u) << "the slot's name opened no menu\n" << Contents(Listing());
-    // At the pointer, as the editor's main menu: below it, or above it where the screen ends
-    // (the window is at the screen's bottom).
-    const XPoint click = OnScreen(window, 16 + 76 + 16 + 120, 16 + 106 + 16 + 16 + 8);
-    const XPoint corner = OnScreen(menu, 0, 0);
-    XWindowAttributes shape{};
-    XGetWindowAttributes(display_, menu, &shape);
-    EXPECT_LE(std::abs(corner.x - click.x), 12) << "slot menu at " << corner.x << ", " << corner.y;
-    EXPECT_TRUE(std::abs(corner.y - click.y) <= 12 || std::abs(corner.y + shape.height - click.y) <= 12)
-        << "slot menu at " << corner.x << ", " << corner.y << ", " << shape.height << " high; click at "
-        << click.x << ", " << click.y;
-    for (int i = 0; i < c.downs; ++i) Press({XK_Down});
-    Press({XK_Return});
-    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
-    // The chooser: a path typed from "/" on is its location.
-    const Window chooser = WaitForTitled("", before);
-    ASSERT_NE(chooser, 0u) << "no file chooser showed\n" << Contents(Listing());
-    // No window manager gives it the keyboard: the test does, as one would.
-    XSetInputFocus(display_, chooser, RevertToParent, CurrentTime);
-    XSync(display_, False);
-    // A bundle is a folder: the chooser goes into it, which chooses it.
-    Type(std::string(c.plugin) + (std::filesystem::is_directory(c.plugin) ? "/" : ""));
-    Press({XK_Return});
+    LoadThroughTheSlotMenu(window, c.plugin, c.downs);
+    if (HasFatalFailure()) return;
     const Window editor = WaitForTitled("StereoFilter Host: ", before);
     ASSERT_NE(editor, 0u) << "the plug-in's editor showed no window (windows: " << Titles() << ")\n"
                           << Contents(Listing());
 
     // "Hide Editor", the slot menu's first item once a plug-in is loaded, hides it.
     before = TopWindows();
-    ClickAt(window, 16 + 76 + 16 + 120, 16 + 106 + 16 + 16 + 8);
-    menu = WaitForMenu(before);
+    ClickAt(window, kSlotNameX, kSlotY);
+    const Window menu = WaitForMenu(before);
     ASSERT_NE(menu, 0u);
     Press({XK_Down, XK_Return});
     EXPECT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
         << "Hide Editor left the editor's window";
     // The skin's Editor switch shows it again.
     before = TopWindows();
-    ClickAt(window, 16 + 76 + 16 + 240 + 16 + 30, 16 + 106 + 16 + 16 + 8);
+    ClickAt(window, kEditorSwitchX, kSlotY);
     EXPECT_NE(WaitForTitled("StereoFilter Host: ", before), 0u) << "the Editor switch showed no window";
     EXPECT_EQ(Close(window), 0) << Contents(Listing());
     environment_.clear();
   }
+}
+
+// A plug-in without an editor of its own says so when it is loaded and when its editor is asked
+// for, in a box that the host prints as well; no editor window shows.
+TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
+  const char* plugin = "/usr/lib/vst/MaBitcrush-vst.so";
+  if (!std::filesystem::exists(plugin)) GTEST_SKIP() << plugin << " is not installed";
+  const std::string bundle = ExportHosting(Folder(), false);
+  ASSERT_FALSE(bundle.empty()) << "the hosting skin did not export";
+  pf::testing::CTempFolder home;
+  environment_ = "HOME=" + home.Path() + " ";
+  const Window window = Start("", bundle);
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  std::set<Window> before = TopWindows();
+  LoadThroughTheSlotMenu(window, plugin, 1);
+  if (HasFatalFailure()) return;
+  Window box = WaitForTitled("No Editor", before);
+  ASSERT_NE(box, 0u) << "no box said so (windows: " << Titles() << ")\n" << Contents(Listing());
+  AskToClose(box);
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  // The loaded slot's first item hides the editor it was to show, and then shows it: which says
+  // so again.
+  for (int i = 0; i < 2; ++i) {
+    before = TopWindows();
+    ClickAt(window, kSlotNameX, kSlotY);
+    const Window menu = WaitForMenu(before);
+    ASSERT_NE(menu, 0u);
+    Press({XK_Down, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+  }
+  box = WaitForTitled("No Editor", before);
+  ASSERT_NE(box, 0u) << "Show Editor said nothing (windows: " << Titles() << ")";
+  EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
+  AskToClose(box);
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  EXPECT_EQ(Close(window), 0) << Contents(Listing());
+  EXPECT_NE(Contents(Listing()).find("au-host: the editor showed: No Editor: "), std::string::npos)
+      << Contents(Listing());
+  EXPECT_NE(Contents(Listing()).find("has no editor of its own."), std::string::npos) << Contents(Listing());
+  environment_.clear();
 }
 
 // With a display, a skin that does not load is told in boxes the user answers, in order: its
