@@ -732,62 +732,68 @@ std::string ExportHosting(const std::string& folder, bool aax) {
 // In both hosts, with a fresh home folder, the hosting skin's slot menu loads a Debian VST 2 or
 // VST3 plug-in through the file chooser; its editor opens in a window of its own, which the slot
 // menu's "Hide Editor" hides and the skin's Editor switch shows again.
-TEST_F(ExampleEditorUse, AHostedPluginsEditorOpensHidesAndShowsAgain) {
-  const struct {
-    const char* host;
-    const char* plugin;
-    int downs;  // to its "Load ..." item of an empty slot's menu
-  } cases[] = {
-      {"au-host", "/usr/lib/vst/3BandEQ-vst.so", 1},
-      {"au-host", "/usr/lib/vst3/ZamComp.vst3", 2},
-      {"aax-host", "/usr/lib/vst/ZamComp-vst.so", 1},
-      {"aax-host", "/usr/lib/vst3/ZamComp.vst3", 2},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.host) + " " + c.plugin);
-    if (!std::filesystem::exists(c.plugin)) GTEST_SKIP() << c.plugin << " is not installed";
-    const bool aax = std::strcmp(c.host, "aax-host") == 0;
-    const std::string bundle = ExportHosting(Folder(), aax);
-    ASSERT_FALSE(bundle.empty()) << "the hosting skin did not export";
-    pf::testing::CTempFolder home;
-    environment_ = "HOME=" + home.Path() + " ";
-    const Window window = aax ? Started(kAaxTitle,
-                                        [&] {
-                                          RunChild(std::string(AAX_HOST_TOOL) + " " + bundle +
-                                                   " render --signal 0.1 --output " + (home / "out.wav") +
-                                                   " --editor > " + Listing() + " 2>&1");
-                                        })
-                              : Start("", bundle);
-    ASSERT_NE(window, 0u) << Contents(Listing());
-    std::set<Window> before = TopWindows();
-    LoadThroughTheSlotMenu(window, c.plugin, c.downs);
-    if (HasFatalFailure()) return;
-    const Window editor = WaitForTitled("StereoFilter Host: ", before);
-    ASSERT_NE(editor, 0u) << "the plug-in's editor showed no window (windows: " << Titles() << ")\n"
-                          << Contents(Listing());
+struct CHostedCase {
+  const char* host;
+  const char* plugin;
+  int downs;  // to its "Load ..." item of an empty slot's menu
+};
 
-    // "Hide Editor", the slot menu's first item once a plug-in is loaded, hides it.
-    before = TopWindows();
-    ClickAt(window, kSlotNameX, kSlotY);
-    const Window menu = WaitForMenu(before);
-    ASSERT_NE(menu, 0u);
-    Press({XK_Down, XK_Return});
-    EXPECT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
-        << "Hide Editor left the editor's window";
-    // The skin's Editor switch shows it again.
-    before = TopWindows();
-    ClickAt(window, kEditorSwitchX, kSlotY);
-    EXPECT_NE(WaitForTitled("StereoFilter Host: ", before), 0u) << "the Editor switch showed no window";
-    EXPECT_EQ(Close(window), 0) << Contents(Listing());
-    environment_.clear();
-  }
+class HostedEditor : public ExampleEditorUse, public ::testing::WithParamInterface<CHostedCase> {};
+
+TEST_P(HostedEditor, OpensHidesAndShowsAgain) {
+  const CHostedCase& c = GetParam();
+  const bool aax = std::strcmp(c.host, "aax-host") == 0;
+  const std::string bundle = ExportHosting(Folder(), aax);
+  ASSERT_FALSE(bundle.empty()) << "the hosting skin did not export";
+  pf::testing::CTempFolder home;
+  environment_ = "HOME=" + home.Path() + " ";
+  const Window window =
+      aax ? Started(kAaxTitle,
+                    [&] {
+                      RunChild(std::string(AAX_HOST_TOOL) + " " + bundle + " render --signal 0.1 --output " +
+                               (home / "out.wav") + " --editor > " + Listing() + " 2>&1");
+                    })
+          : Start("", bundle);
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  std::set<Window> before = TopWindows();
+  LoadThroughTheSlotMenu(window, c.plugin, c.downs);
+  if (HasFatalFailure()) return;
+  const Window editor = WaitForTitled("StereoFilter Host: ", before);
+  ASSERT_NE(editor, 0u) << "the plug-in's editor showed no window (windows: " << Titles() << ")\n"
+                        << Contents(Listing());
+
+  // "Hide Editor", the slot menu's first item once a plug-in is loaded, hides it.
+  before = TopWindows();
+  ClickAt(window, kSlotNameX, kSlotY);
+  const Window menu = WaitForMenu(before);
+  ASSERT_NE(menu, 0u);
+  Press({XK_Down, XK_Return});
+  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
+      << "Hide Editor left the editor's window";
+  // The skin's Editor switch shows it again.
+  before = TopWindows();
+  ClickAt(window, kEditorSwitchX, kSlotY);
+  EXPECT_NE(WaitForTitled("StereoFilter Host: ", before), 0u) << "the Editor switch showed no window";
+  EXPECT_EQ(Close(window), 0) << Contents(Listing());
 }
+
+INSTANTIATE_TEST_SUITE_P(DebianPlugins, HostedEditor,
+                         ::testing::Values(CHostedCase{"au-host", "/usr/lib/vst/3BandEQ-vst.so", 1},
+                                           CHostedCase{"au-host", "/usr/lib/vst3/ZamComp.vst3", 2},
+                                           CHostedCase{"aax-host", "/usr/lib/vst/ZamComp-vst.so", 1},
+                                           CHostedCase{"aax-host", "/usr/lib/vst3/ZamComp.vst3", 2}),
+                         [](const ::testing::TestParamInfo<CHostedCase>& info) {
+                           std::string name = std::string(info.param.host) + "_" +
+                                              std::filesystem::path(info.param.plugin).filename().string();
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 // A plug-in without an editor of its own says so when it is loaded and when its editor is asked
 // for, in a box that the host prints as well; no editor window shows.
 TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   const char* plugin = "/usr/lib/vst/MaBitcrush-vst.so";
-  if (!std::filesystem::exists(plugin)) GTEST_SKIP() << plugin << " is not installed";
   const std::string bundle = ExportHosting(Folder(), false);
   ASSERT_FALSE(bundle.empty()) << "the hosting skin did not export";
   pf::testing::CTempFolder home;
@@ -820,7 +826,6 @@ TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   EXPECT_NE(Contents(Listing()).find("au-host: the editor showed: No Editor: "), std::string::npos)
       << Contents(Listing());
   EXPECT_NE(Contents(Listing()).find("has no editor of its own."), std::string::npos) << Contents(Listing());
-  environment_.clear();
 }
 
 // With a display, a skin that does not load is told in boxes the user answers, in order: its
