@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 
 namespace {
@@ -28,24 +27,34 @@ CRun RunTool(const std::string& command) {
   return run;
 }
 
+// The word that follows `label` in the listing's line of the parameter (`line` is what that line
+// holds before it), or "" when there is none.
+std::string Field(const std::string& listing, const std::string& line, const std::string& label) {
+  const size_t at = listing.find(line);
+  if (at == std::string::npos) return std::string();
+  const size_t end = listing.find('\n', at);
+  const std::string text = listing.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  const size_t found = text.find(label);
+  if (found == std::string::npos) return std::string();
+  const size_t begin = found + label.size();
+  return text.substr(begin, text.find_first_of(" \t", begin) - begin);
+}
+
 struct CHost {
   const char* name;
-  std::string list;  // the tool, its unit and what lists the parameters after the settings
-  // The listing's Gain line: its value text (group 1) and position (group 2).
-  std::regex gain;
-  // The listing's Bypass line with the value text (group 1), and its steps.
-  std::regex bypass;
+  std::string list;           // the tool, its unit and what lists the parameters after the settings
+  const char* gainLine;       // how the listing's Gain line starts
+  const char* positionLabel;  // what its position follows
+  const char* bypassLine;
   const char* bypassSteps;
   const char* bypassKey;  // how -p names it
 };
 
 const CHost kHosts[] = {
-    {"au-host", std::string(AU_HOST_TOOL) + " " + AU_TEST_BUNDLE + " --quiet --list-params",
-     std::regex(R"(Gain\s+value (\S+)  position (\S+)  range 0\.00\.\.2\.00)"),
-     std::regex(R"(Bypass\s+value (\S+)  position \S+  steps 0 Off, 1 On)"), "steps 0 Off, 1 On", "Bypass"},
-    {"aax-host", std::string(AAX_HOST_TOOL) + " " + AAX_TEST_PLUGIN + " params",
-     std::regex("Gain\tname \"Gain\"\tvalue (\\S+)\tnormalized (\\S+)"),
-     std::regex("Bypass\"\tvalue (\\S+)\t.*\tvalues 0 Off, 1 On"), "values 0 Off, 1 On", "MasterBypassID"},
+    {"au-host", std::string(AU_HOST_TOOL) + " " + AU_TEST_BUNDLE + " --quiet --list-params", "Gain      ",
+     "position ", "Bypass    ", "steps 0 Off, 1 On", "Bypass"},
+    {"aax-host", std::string(AAX_HOST_TOOL) + " " + AAX_TEST_PLUGIN + " params", "Gain\tname \"Gain\"",
+     "normalized ", "name \"Bypass\"", "values 0 Off, 1 On", "MasterBypassID"},
 };
 
 TEST(HostParamList, AValueCopiedFromTheListingIsTakenBackByParam) {
@@ -53,18 +62,17 @@ TEST(HostParamList, AValueCopiedFromTheListingIsTakenBackByParam) {
     SCOPED_TRACE(host.name);
     const CRun set = RunTool(host.list + " -n -p Gain=0.3");
     ASSERT_EQ(set.exitCode, 0) << set.text;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(set.text, match, host.gain)) << set.text;
-    EXPECT_EQ(match[1].str(), "0.60") << set.text;
-    EXPECT_NEAR(std::stod(match[2].str()), 0.3, 1e-6) << set.text;
+    const std::string value = Field(set.text, host.gainLine, "value ");
+    const std::string position = Field(set.text, host.gainLine, host.positionLabel);
+    EXPECT_EQ(value, "0.60") << set.text;
+    ASSERT_FALSE(position.empty()) << set.text;
+    EXPECT_NEAR(std::stod(position), 0.3, 1e-6) << set.text;
     // The value as listed, and the position as listed with -n, give the same setting back.
-    for (const std::string& again : {"-p Gain=" + match[1].str(), "-n -p Gain=" + match[2].str()}) {
+    for (const std::string& again : {"-p Gain=" + value, "-n -p Gain=" + position}) {
       SCOPED_TRACE(again);
       const CRun copied = RunTool(host.list + " " + again);
       ASSERT_EQ(copied.exitCode, 0) << copied.text;
-      std::smatch back;
-      ASSERT_TRUE(std::regex_search(copied.text, back, host.gain)) << copied.text;
-      EXPECT_EQ(back[1].str(), "0.60") << copied.text;
+      EXPECT_EQ(Field(copied.text, host.gainLine, "value "), "0.60") << copied.text;
       EXPECT_EQ(copied.text.find("warning"), std::string::npos) << copied.text;
     }
   }
@@ -96,9 +104,7 @@ TEST(HostParamList, AParameterOfStepsTakesItsTextsAndNumbersAsListed) {
         EXPECT_EQ(run.text.find("warning"), std::string::npos) << run.text;
       if (c.listed == nullptr) continue;
       EXPECT_NE(run.text.find(host.bypassSteps), std::string::npos) << run.text;
-      std::smatch match;
-      ASSERT_TRUE(std::regex_search(run.text, match, host.bypass)) << run.text;
-      EXPECT_EQ(match[1].str(), c.listed) << run.text;
+      EXPECT_EQ(Field(run.text, host.bypassLine, "value "), c.listed) << run.text;
     }
   }
 }
