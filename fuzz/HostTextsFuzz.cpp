@@ -71,6 +71,13 @@ void Setting(std::string const& text) {
   }
   Check(std::isfinite(assignment.value), "a value is a finite number");
   Check(assignment.sample >= 0, "a position is 0 or later");
+  std::vector<std::string> const steps = {"Low-pass", "Band-pass", "High-pass"};
+  int step = -1;
+  std::string warning;
+  if (ResolveStep(assignment, text, steps, step, warning, error))
+    Check(step >= 0 && step < static_cast<int>(steps.size()), "a resolved step is one of the steps");
+  else
+    Check(!error.empty(), "a setting that names no step says why");
   std::vector<CParamDescriptor> const params = {{0, "Bypass"}, {7, "Gain"}, {12, "gain"}, {13, "Mix"}};
   int const index = FindParam(params, assignment.key, error);
   Check(index >= -1 && index < static_cast<int>(params.size()), "a found parameter is one offered");

@@ -281,11 +281,16 @@ NSPoint PointFromScreen(id self, SEL, NSPoint point) {
   return NSMakePoint(point.x - Data(self).frame.origin.x, point.y - Data(self).frame.origin.y);
 }
 void Center(id self, SEL) {
-  // Centred on a 1920 x 1080 first screen, a third of the way down.
+  // Centred across the backend's screen, a third of the way down, and kept
+  // inside it: a window larger than the screen shows its top-left corner.
+  const NSRect screen = Backend().ScreenFrame();
   const NSSize size = Data(self).frame.size;
-  objc::Send<void, NSPoint>(
-      self, Sel("setFrameOrigin:"),
-      NSMakePoint(std::floor((1920 - size.width) / 2), std::floor((1080 - size.height) * 2 / 3)));
+  const double top = screen.origin.y + screen.size.height;
+  double x = screen.origin.x + std::floor((screen.size.width - size.width) / 2);
+  double y = screen.origin.y + std::floor((screen.size.height - size.height) * 2 / 3);
+  x = std::max(x, screen.origin.x);
+  y = std::min(y, top - size.height);
+  objc::Send<void, NSPoint>(self, Sel("setFrameOrigin:"), NSMakePoint(x, y));
 }
 NSPoint MouseLocation(id self, SEL) {
   return Data(self).lastMouse;

@@ -60,6 +60,8 @@ enum : AudioUnitPropertyID {
   kAudioUnitProperty_Latency = 12,
   kAudioUnitProperty_SupportedNumChannels = 13,
   kAudioUnitProperty_MaximumFramesPerSlice = 14,
+  // A CFArrayRef of the value texts of a parameter of steps, one per step (the caller releases it).
+  kAudioUnitProperty_ParameterValueStrings = 16,
   kAudioUnitProperty_AudioChannelLayout = 19,
   kAudioUnitProperty_TailTime = 20,
   kAudioUnitProperty_BypassEffect = 21,

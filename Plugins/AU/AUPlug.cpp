@@ -8,6 +8,7 @@
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/CodeModule.h>
 #include <Platform/AudioToolbox/MIDIServices.h>
+#include <Platform/CoreFoundation/CFArray.h>
 #include <Platform/CoreFoundation/CFData.h>
 #include <Platform/CoreFoundation/CFDictionary.h>
 #include <Plugins/AU/AUCocoaView.h>
@@ -517,6 +518,27 @@ Float64 CAUPlug::GetTailTime() {
 
 // Properties -------------------------------------------------------------------------------------
 
+namespace {
+
+// The steps of a parameter that has a few (on, off; a choice of modes): their count, or 0 for a
+// parameter of continuous values or of too many steps to list.
+int StepsOf(const Omber::DataModel::Objects::IConstParamInfo& info) {
+  constexpr double kMostListed = 256.0;
+  switch (info.GetType()) {
+    case Omber::DataModel::Objects::kParamTypeBoolean:
+    case Omber::DataModel::Objects::kParamTypeTrigger:
+      return 2;
+    case Omber::DataModel::Objects::kParamTypeInteger: {
+      const double count = std::fabs(info.GetMax() - info.GetMin()) + 1.0;
+      return std::isfinite(count) && count <= kMostListed ? static_cast<int>(count + 0.5) : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inScope,
                                   AudioUnitElement inElement, UInt32& outDataSize, Boolean& outWritable) {
   if (inScope == kAudioUnitScope_Global) {
@@ -529,6 +551,17 @@ OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID inID, AudioUnitScope inSco
         outDataSize = 24;
         outWritable = false;
         return noErr;
+      case kAudioUnitProperty_ParameterValueStrings: {
+        if (inElement >= parameterCount) return kAudioUnitErr_InvalidElement;
+        const auto inputs = static_cast<AudioUnitElement>(inputParams_.GetCount());
+        CAUParamAdapter& adapter = inElement < inputs
+                                       ? inputParams_.Adapter(static_cast<int>(inElement))
+                                       : outputParams_.Adapter(static_cast<int>(inElement - inputs));
+        if (StepsOf(adapter.GetInfo()) < 2) return kAudioUnitErr_InvalidProperty;
+        outDataSize = sizeof(CFArrayRef);
+        outWritable = false;
+        return noErr;
+      }
       case kAudioUnitProperty_MIDIOutputCallbackInfo:
         outDataSize = sizeof(CFArrayRef);
         outWritable = false;
@@ -589,6 +622,29 @@ OSStatus CAUPlug::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, 
           if (unit != nullptr && *unit != '\0') full += std::string(" ") + unit;
           request.outString = MakeString(full.c_str());
         }
+        return noErr;
+      }
+      case kAudioUnitProperty_ParameterValueStrings: {
+        CAUParamAdapter* adapter = adapterOf(inElement);
+        if (adapter == nullptr) return kAudioUnitErr_InvalidElement;
+        const Omber::DataModel::Objects::IConstParamInfo& info = adapter->GetInfo();
+        const int steps = StepsOf(info);
+        if (steps < 2) return kAudioUnitErr_InvalidProperty;
+        // The texts of the values at the steps' positions, as the unit shows them.
+        CFMutableArrayRef texts = CFArrayCreateMutable(nullptr, steps, &kCFTypeArrayCallBacks);
+        const char* unit = info.GetUnit();
+        for (int i = 0; i < steps; ++i) {
+          char* text = nullptr;
+          info.GetTextValueBuilder().ParamValueToText(adapter->ValueOf(static_cast<double>(i) / (steps - 1)),
+                                                      text);
+          std::string full = text != nullptr ? text : std::to_string(i);
+          delete[] text;
+          if (unit != nullptr && *unit != '\0') full += std::string(" ") + unit;
+          CFStringRef string = MakeString(full.c_str());
+          CFArrayAppendValue(texts, string);
+          CFRelease(string);
+        }
+        *static_cast<CFArrayRef*>(outData) = texts;
         return noErr;
       }
       case kAudioUnitProperty_ParameterValueFromString: {

@@ -138,6 +138,16 @@ class CReport {
   static std::string CannotWrite() {
     return std::string(" : cannot write file (") + std::strerror(errno) + ")";
   }
+  // `what` and the system's reason for the failure, read from errno (cleared
+  // by Attempt before the step that failed).
+  void Failed(const std::string& path, const std::string& what) {
+    Error(path, what + " (" + (errno != 0 ? std::strerror(errno) : "no reason given by the system") + ")");
+  }
+  // Clears errno before a step whose failure Failed reports; always true.
+  static bool Attempt() {
+    errno = 0;
+    return true;
+  }
   bool Ok() const { return ok_; }
 
  private:
@@ -297,14 +307,15 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
   targetFile.RemoveEndSeparator();
   const std::string name = FileName(targetFile);
   const std::string parent = Adopt(targetFile.BuildPath());
-  if (name.empty() || (!parent.empty() && !FileUtils::IsDirectory(parent.c_str()) &&
+  if (name.empty() || (!parent.empty() && !FileUtils::IsDirectory(parent.c_str()) && CReport::Attempt() &&
                        !FileUtils::RecurseCreateFolder(parent.c_str()))) {
-    report.Error(parent, " : cannot create directory");
+    report.Failed(parent, " : cannot create directory");
     return false;
   }
+  CReport::Attempt();
   CStagingFolder staging(parent.empty() ? "." : parent, name, stagingListener);
   if (!staging.IsValid()) {
-    report.Error(parent, " : cannot create directory");
+    report.Failed(parent, " : cannot create directory");
     return false;
   }
   const std::string staged = Join(staging.GetPath(), name);
@@ -353,10 +364,10 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
                                                                               : "aumf");
       ReplaceAll(plist, "$HEX_VERSION_NUMBER$", std::to_string(GetVersionNumber(product.GetVersion())));
     }
-    if (!WriteWholeFile(Join(layout.plistFolder, "Info.plist"), plist))
-      report.Error(Join(Join(target, "Contents"), "Info.plist"), " : cannot generate file");
-    else if (!WriteWholeFile(Join(layout.plistFolder, "PkgInfo"), "BNDL????"))
-      report.Error(Join(Join(target, "Contents"), "PkgInfo"), " : cannot generate file");
+    if (CReport::Attempt() && !WriteWholeFile(Join(layout.plistFolder, "Info.plist"), plist))
+      report.Failed(Join(Join(target, "Contents"), "Info.plist"), " : cannot generate file");
+    else if (CReport::Attempt() && !WriteWholeFile(Join(layout.plistFolder, "PkgInfo"), "BNDL????"))
+      report.Failed(Join(Join(target, "Contents"), "PkgInfo"), " : cannot generate file");
   }
 
   // 6. The executable.
@@ -377,8 +388,8 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
       report.Error(target, " : unsupported platform");
     }
     layout.dataFolder = Adopt(folder);
-    if (report.Ok() && !FileUtils::RecurseCreateFolder(layout.dataFolder.c_str()))
-      report.Error(layout.dataFolder, " : cannot create directory");
+    if (report.Ok() && CReport::Attempt() && !FileUtils::RecurseCreateFolder(layout.dataFolder.c_str()))
+      report.Failed(layout.dataFolder, " : cannot create directory");
   }
   if (!report.Ok()) return false;
 
@@ -387,8 +398,8 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
   const std::string scripts = Join(resources, "dsp-scripts");
   const std::string extension = Adopt(CFilePath(sourceScriptPath).BuildExtension());
   const std::string exported = Join(scripts, "default" + extension);
-  if (!FileUtils::RecurseCreateFolder(scripts.c_str())) {
-    report.Error(scripts, " : cannot create directory");
+  if (CReport::Attempt() && !FileUtils::RecurseCreateFolder(scripts.c_str())) {
+    report.Failed(scripts, " : cannot create directory");
   } else if (extension == ".bin" || extension == ".x86" || extension == ".x64") {
     if (!FileUtils::CopyToNewFile(sourceScriptPath, exported.c_str()))
       report.Error(exported, CReport::CannotWrite());
@@ -410,26 +421,26 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
   const std::string sourceData = Adopt(CFilePath(sourceScriptPath).BuildFilePathNoExtension()) + "-data";
   if (report.Ok() && FileUtils::IsDirectory(sourceData.c_str())) {
     const std::string exportedData = Adopt(CFilePath(exported.c_str()).BuildFilePathNoExtension()) + "-data";
-    if (!FileUtils::RecurseCopyDirectory(sourceData.c_str(), exportedData.c_str()))
-      report.Error(exportedData, " : cannot write into directory");
+    if (CReport::Attempt() && !FileUtils::RecurseCopyDirectory(sourceData.c_str(), exportedData.c_str()))
+      report.Failed(exportedData, " : cannot write into directory");
   }
 
   // 9. The project file, read back.
   if (report.Ok()) {
     const std::string projectFile = Join(resources, "plugin.dat");
-    if (!exportedProject->SaveProjectFile(projectFile.c_str()) ||
-        !exportedProject->LoadProjectFile(projectFile.c_str()))
-      report.Error(projectFile, " : failed to create file");
+    if (CReport::Attempt() && (!exportedProject->SaveProjectFile(projectFile.c_str()) ||
+                               !exportedProject->LoadProjectFile(projectFile.c_str())))
+      report.Failed(projectFile, " : failed to create file");
   }
 
   // 10. to 12. Skins, presets and further data.
   auto copy = [&](const CCharString& source, const std::string& destination, const char* what) {
-    if (report.Ok() && !FileUtils::RecurseCopyDirectory(source, destination.c_str()))
-      report.Error(std::string(source.GetChar()) + what, destination.c_str());
+    if (report.Ok() && CReport::Attempt() && !FileUtils::RecurseCopyDirectory(source, destination.c_str()))
+      report.Failed(std::string(source.GetChar()) + what, destination);
   };
   const std::string skins = Join(layout.dataFolder, "Skins");
-  if (report.Ok() && !FileUtils::CreateFolder(skins.c_str()))
-    report.Error(skins, " : cannot create directory");
+  if (report.Ok() && CReport::Attempt() && !FileUtils::CreateFolder(skins.c_str()))
+    report.Failed(skins, " : cannot create directory");
   if (!skinsFolderPath.IsEmpty()) copy(skinsFolderPath, skins, " : cannot copy directory to ");
   if (!presetsFolderPath.IsEmpty())
     copy(presetsFolderPath, Join(layout.dataFolder, "Presets"), " : cannot copy directory to ");

@@ -11,8 +11,10 @@
 
 #include <cairo.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,14 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error) {
   objc::Send<void>(view, Sel("removeFromSuperview"));
   objc::Send<void>(window, Sel("release"));
   return true;
+}
+
+bool CheckSnapshotName(const std::string& path, std::string& error) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".png") return true;
+  error = "--snapshot: " + path + ": the editor is drawn into a PNG picture only; give a name ending in .png";
+  return false;
 }
 
 bool WriteEditorSnapshot(id view, const std::string& path, COutputFiles& outputs, std::string& error) {

@@ -37,6 +37,10 @@ bool RunEditorWindow(objc_object* view, const std::string& title, std::string& e
 // the window before this returns. False (and `error` naming the file) when
 // the view is null, empty or larger than the drawing limit, or the file
 // cannot be written.
+// The snapshot is a PNG picture: false with `error` for a name that does
+// not end in ".png" (any case), which would name it as something else.
+bool CheckSnapshotName(const std::string& path, std::string& error);
+
 bool WriteEditorSnapshot(objc_object* view, const std::string& path, COutputFiles& outputs,
                          std::string& error);
 

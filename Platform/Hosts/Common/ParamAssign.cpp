@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 namespace HostCommon {
 
@@ -73,15 +75,71 @@ bool ParseParamAssignment(const std::string& text, CParamAssignment& assignment,
     }
     value.resize(at);
   }
-  // The number, then its unit.
-  size_t end = LeadingNumberLength(value);
-  while (end > 0 && !ParseDouble(value.substr(0, end), parsed.value)) --end;
-  if (end == 0) {
-    error = "parameter setting '" + text + "': '" + value + "' is not a number";
+  parsed.text = Trimmed(value);
+  if (parsed.text.empty()) {
+    error = "parameter setting '" + text + "': no value after '='";
     return false;
   }
-  parsed.unit = Trimmed(value.substr(end));
+  // The number, then its unit.
+  size_t end = LeadingNumberLength(parsed.text);
+  while (end > 0 && !ParseDouble(parsed.text.substr(0, end), parsed.value)) --end;
+  parsed.isNumber = end > 0;
+  if (parsed.isNumber)
+    parsed.unit = Trimmed(parsed.text.substr(end));
+  else
+    parsed.value = 0.0;
   assignment = parsed;
+  return true;
+}
+
+bool RequireNumber(const CParamAssignment& assignment, const std::string& setting, std::string& error) {
+  if (assignment.isNumber) return true;
+  error = "parameter setting '" + setting + "': '" + assignment.text + "' is not a number";
+  return false;
+}
+
+std::string DescribeSteps(const std::vector<std::string>& steps) {
+  std::string text;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(i) + " " + steps[i];
+  }
+  return text;
+}
+
+double StepPosition(int step, int count) {
+  return count > 1 ? static_cast<double>(step) / (count - 1) : 0.0;
+}
+
+bool ResolveStep(const CParamAssignment& assignment, const std::string& setting,
+                 const std::vector<std::string>& steps, int& step, std::string& warning, std::string& error) {
+  warning.clear();
+  const int count = static_cast<int>(steps.size());
+  // A value text first: a text may start with a number ("2 Poles").
+  const std::string wanted = Squeezed(assignment.text);
+  for (int i = 0; i < count; ++i) {
+    if (Squeezed(steps[static_cast<size_t>(i)]) == wanted) {
+      step = i;
+      return true;
+    }
+  }
+  if (!assignment.isNumber || !assignment.unit.empty() || count < 1) {
+    error = "parameter setting '" + setting + "': '" + assignment.text +
+            "' is none of the parameter's values (" + DescribeSteps(steps) + ")";
+    return false;
+  }
+  const double number = assignment.value;
+  const double clamped = std::clamp(number, 0.0, static_cast<double>(count - 1));
+  step = static_cast<int>(std::lround(clamped));
+  const std::string chosen = std::to_string(step) + " (" + steps[static_cast<size_t>(step)] + ")";
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%g", number);
+  if (clamped != number)
+    warning = setting + ": " + shown + " is outside the steps 0.." + std::to_string(count - 1) +
+              "; it is clamped to " + chosen;
+  else if (static_cast<double>(step) != number)
+    warning = setting + ": " + shown + " is not a step (0.." + std::to_string(count - 1) +
+              "); it is rounded to " + chosen;
   return true;
 }
 

@@ -2,8 +2,9 @@
 // Parameter settings given to a stand-in host on its command line:
 // "NAME=VALUE", "ID=VALUE", optionally "...@SAMPLE" to apply the value at a
 // position of the render (VALUE a number, optionally followed by a unit:
-// "500", "500Hz", "-6 dB"), and the look-up of a parameter by name or id with
-// errors that list what the plug-in offers.
+// "500", "500Hz", "-6 dB", or for a parameter of a few steps one of its
+// value texts, "High-pass"), and the look-up of a parameter by name or id
+// with errors that list what the plug-in offers.
 //
 // A name matches exactly first, then without regard to case; a key made of
 // digits only that matches no name is taken as a parameter id.
@@ -18,6 +19,10 @@ namespace HostCommon {
 
 struct CParamAssignment {
   std::string key;
+  // The value as written, blanks around it removed ("High-pass", "500 Hz").
+  std::string text;
+  // Whether the value starts with a number; `value` and `unit` hold it then.
+  bool isNumber = false;
   double value = 0.0;
   // The unit written after the number ("Hz"; empty when none).
   std::string unit;
@@ -30,9 +35,31 @@ struct CParamDescriptor {
   std::string name;
 };
 
-// False with `error` for a text that is not KEY=VALUE[@SAMPLE] with a number
-// (and optionally a unit) as value and a whole number of at least 0 as sample.
+// False with `error` for a text that is not KEY=VALUE[@SAMPLE] with a
+// value that is not empty and a whole number of at least 0 as sample. A
+// value that is no number is kept as text: only a parameter of steps takes
+// one (see RequireNumber and ResolveStep).
 bool ParseParamAssignment(const std::string& text, CParamAssignment& assignment, std::string& error);
+
+// True when the assignment's value is a number; false with `error`
+// ("parameter setting 'Gain=x': 'x' is not a number") otherwise. `setting`
+// is the setting as the user wrote it.
+bool RequireNumber(const CParamAssignment& assignment, const std::string& setting, std::string& error);
+
+// The step a setting names for a parameter of steps (`steps` holds the
+// value text of each, in order): one of the texts, without regard to case or
+// blanks, or a step number 0 to N-1. A number between two steps is rounded
+// to the nearest one and a number beyond them clamped to the last or the
+// first, with `warning` saying so (empty otherwise). False with `error` for
+// a text that is no step's and a number with a unit.
+bool ResolveStep(const CParamAssignment& assignment, const std::string& setting,
+                 const std::vector<std::string>& steps, int& step, std::string& warning, std::string& error);
+
+// "0 Low-pass, 1 Band-pass, 2 High-pass".
+std::string DescribeSteps(const std::vector<std::string>& steps);
+
+// The position (0 to 1) of step `step` of `count`.
+double StepPosition(int step, int count);
 
 // The index in `params` of the parameter the key names, or -1 with `error`
 // ("unknown parameter 'x'; parameters: 0 Bypass, 1 Gain, ...") when none

@@ -82,6 +82,18 @@ bool LeadingNumber(const std::string& text, double& value) {
   return HostCommon::ParseDouble(text.substr(0, end), value);
 }
 
+// The value texts of a discrete parameter of a few steps, one per step; empty for a continuous
+// parameter or one of too many steps to list.
+std::vector<std::string> StepTexts(const CAAXInstance& instance, const CAAXInstance::CParameter& parameter) {
+  constexpr int kMostListed = 256;
+  std::vector<std::string> texts;
+  if (parameter.type == AAX_eParameterType_Continuous || parameter.steps < 2 || parameter.steps > kMostListed)
+    return texts;
+  for (int i = 0; i < parameter.steps; ++i)
+    texts.push_back(instance.NormalizedToText(parameter.id, HostCommon::StepPosition(i, parameter.steps)));
+  return texts;
+}
+
 bool ParseSettings(const HostCommon::CArgParser& args, CAAXInstance& instance,
                    std::vector<CSetting>& settings, std::string& error, std::int64_t renderFrames = -1) {
   const auto parameters = instance.ListParameters();
@@ -104,7 +116,19 @@ bool ParseSettings(const HostCommon::CArgParser& args, CAAXInstance& instance,
               " is at or past the render's end (" + std::to_string(renderFrames) + " frames)";
       return false;
     }
-    if (!HostCommon::CheckAssignmentUnit(assignment, text, parameters[static_cast<size_t>(index)].text,
+    const std::vector<std::string> steps = StepTexts(instance, parameters[static_cast<size_t>(index)]);
+    if (!normalized && !steps.empty()) {
+      // A parameter of steps takes one of its texts or a step number.
+      int step = 0;
+      std::string warning;
+      if (!HostCommon::ResolveStep(assignment, text, steps, step, warning, error)) return false;
+      if (!warning.empty()) std::fprintf(stderr, "aax-host: warning: %s\n", warning.c_str());
+      settings.push_back(
+          {id, HostCommon::StepPosition(step, static_cast<int>(steps.size())), assignment.sample});
+      continue;
+    }
+    if (!HostCommon::RequireNumber(assignment, text, error) ||
+        !HostCommon::CheckAssignmentUnit(assignment, text, parameters[static_cast<size_t>(index)].text,
                                          normalized, error))
       return false;
     double value = assignment.value;
@@ -162,9 +186,11 @@ void PrintParameters(CAAXInstance& instance) {
   const auto parameters = instance.ListParameters();
   for (size_t i = 0; i < parameters.size(); ++i) {
     const auto& p = parameters[i];
-    std::printf("%zu\t%s\tname \"%s\"\tvalue %s\tnormalized %.6f\tdefault %.6f\tsteps %d\t%s\n", i,
+    const std::vector<std::string> steps = StepTexts(instance, p);
+    std::printf("%zu\t%s\tname \"%s\"\tvalue %s\tnormalized %.6f\tdefault %.6f\tsteps %d\t%s%s\n", i,
                 p.id.c_str(), p.name.c_str(), p.text.c_str(), p.normalized, p.defaultNormalized, p.steps,
-                p.type == AAX_eParameterType_Continuous ? "continuous" : "discrete");
+                p.type == AAX_eParameterType_Continuous ? "continuous" : "discrete",
+                steps.empty() ? "" : ("\tvalues " + HostCommon::DescribeSteps(steps)).c_str());
   }
 }
 
@@ -387,8 +413,10 @@ int main(int argc, char** argv) {
       "  validate       check the plug-in; exits non-zero on any failure\n"
       "--param values are in the parameter's own units, as params shows its value (Cutoff=500 or\n"
       "Cutoff=500Hz is 500 Hz, Gain=-6dB); with -n (--normalized) they are positions 0 to 1 in the\n"
-      "parameter's range. A value outside the range is clamped to it, with a warning; positions at\n"
-      "or past the render's end are refused.\n"
+      "parameter's range. A value outside the range is clamped to it, with a warning. A discrete\n"
+      "parameter (params shows its values: 'values 0 Low-pass, 1 Band-pass, ...') takes a value's text\n"
+      "or its number (Mode=High-pass or Mode=2); a number between them is rounded to the nearest, with\n"
+      "a warning. Positions at or past the render's end are refused.\n"
       "Every output (--output, --midi-out, --state-out, --snapshot) is checked before anything\n"
       "runs: an empty name, a missing folder, a folder in its place, two outputs naming one file\n"
       "or an output naming one of the run's inputs are refused (exit 2). Outputs are written\n"
@@ -504,6 +532,8 @@ int main(int argc, char** argv) {
     for (const char* option : {"output", "midi-out", "snapshot", "state-out"})
       if (args.Has(option) && !outputFiles.Plan(std::string("--") + option, args.Get(option), error))
         return Usage(error);
+    if (args.Has("snapshot") && !HostCommon::CheckSnapshotName(args.Get("snapshot"), error))
+      return Usage(error);
     int format = 0;
     if (!HostCommon::AudioFileFormatFor(args.Get("output"), format, error)) return Usage(error);
   } else if (command == "save-state") {

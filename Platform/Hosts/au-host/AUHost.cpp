@@ -315,6 +315,15 @@ std::vector<CParameter> CInstance::GetParameters() const {
       parameter.name =
           std::string(parameter.info.name, strnlen(parameter.info.name, sizeof parameter.info.name));
     }
+    CFArrayRef steps = nullptr;
+    UInt32 stepsSize = sizeof steps;
+    if (AudioUnitGetProperty(unit_, kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id,
+                             &steps, &stepsSize) == noErr &&
+        steps != nullptr) {
+      for (CFIndex i = 0; i < CFArrayGetCount(steps); ++i)
+        parameter.steps.push_back(ToString(static_cast<CFStringRef>(CFArrayGetValueAtIndex(steps, i))));
+      CFRelease(steps);
+    }
     result.push_back(parameter);
   }
   return result;

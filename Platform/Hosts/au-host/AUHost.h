@@ -63,6 +63,9 @@ struct CParameter {
   AudioUnitParameterID id = 0;
   std::string name;
   AudioUnitParameterInfo info{};
+  // The value texts of a parameter of steps, one per step from the range's
+  // start to its end (empty for a parameter of continuous values).
+  std::vector<std::string> steps;
 };
 
 struct CRenderOptions {

@@ -57,13 +57,27 @@ std::string DescribeChannelPairs(const std::vector<AUChannelInfo>& pairs) {
   return text;
 }
 
+// Each parameter's value as -p takes it (its text, in its own units) and its position as -n
+// takes it; a parameter of steps lists them, by number and text, either of which -p takes.
 void ListParameters(CInstance& instance, FILE* out) {
   for (const CParameter& parameter : instance.GetParameters()) {
+    const AudioUnitParameterInfo& info = parameter.info;
     const AudioUnitParameterValue value = instance.GetParameter(parameter.id);
-    std::fprintf(out, "%4u  %-24s value %.6g (%s)  range %g..%g  default %g%s\n", parameter.id,
-                 parameter.name.c_str(), value, instance.GetValueText(parameter.id, &value).c_str(),
-                 parameter.info.minValue, parameter.info.maxValue, parameter.info.defaultValue,
-                 parameter.info.flags & kAudioUnitParameterFlag_IsWritable ? "" : "  read-only");
+    const double span = info.maxValue - info.minValue;
+    const double position = span != 0 ? (value - info.minValue) / span : 0.0;
+    const AudioUnitParameterValue defaultValue = info.defaultValue;
+    std::string range;
+    if (!parameter.steps.empty()) {
+      range = "steps " + HostCommon::DescribeSteps(parameter.steps);
+    } else {
+      const AudioUnitParameterValue low = info.minValue, high = info.maxValue;
+      range = "range " + instance.GetValueText(parameter.id, &low) + ".." +
+              instance.GetValueText(parameter.id, &high);
+    }
+    std::fprintf(out, "%4u  %-24s value %s  position %.6g  %s  default %s%s\n", parameter.id,
+                 parameter.name.c_str(), instance.GetValueText(parameter.id, &value).c_str(), position,
+                 range.c_str(), instance.GetValueText(parameter.id, &defaultValue).c_str(),
+                 info.flags & kAudioUnitParameterFlag_IsWritable ? "" : "  read-only");
   }
 }
 
@@ -140,8 +154,10 @@ int main(int argc, char** argv) {
       "parameters, saves or restores its state, lists or loads factory presets, or validates it.\n"
       "-p values are in the parameter's own units, as --list-params shows its value (Cutoff=500 or\n"
       "Cutoff=500Hz is 500 Hz, Gain=-6dB); with -n (--normalized) they are positions 0 to 1 in the\n"
-      "parameter's range. A value outside the range is clamped to it, with a warning; output\n"
-      "parameters (meters) and positions at or past the render's end are refused.\n"
+      "parameter's range. A value outside the range is clamped to it, with a warning. A parameter of\n"
+      "steps (--list-params shows them: 'steps 0 Low-pass, 1 Band-pass, ...') takes a step's text or\n"
+      "its number (Mode=High-pass or Mode=2); a number between steps is rounded to the nearest, with a\n"
+      "warning. Output parameters (meters) and positions at or past the render's end are refused.\n"
       "Every output (--output, --midi-out, --snapshot, --save-state) is checked before anything\n"
       "runs: an empty name, a missing folder, a folder in its place, two outputs naming one file\n"
       "or an output naming one of the run's inputs are refused (exit 2). Outputs are written\n"
@@ -181,7 +197,9 @@ int main(int argc, char** argv) {
                "show the unit's editor in a window (a display is needed) until it is closed; a render "
                "then uses the values left");
   args.AddOption("snapshot", 0, "FILE.png", "draw the unit's editor off-screen into a PNG file");
-  args.AddFlag("list-params", 'l', "list the parameters with their values and texts");
+  args.AddFlag("list-params", 'l',
+               "list the parameters: each value as -p takes it, its position as -n takes it, and its range "
+               "or steps");
   args.AddFlag("list-presets", 0, "list the factory presets");
   args.AddFlag("validate", 0, "validate the component (see --validate-rates, --validate-blocks)");
   args.AddOption("validate-rates", 0, "LIST", "sample rates to validate at (default 44100,48000,96000)");
@@ -241,6 +259,8 @@ int main(int argc, char** argv) {
   for (const char* option : {"output", "midi-out", "snapshot", "save-state"})
     if (args.Has(option) && !outputFiles.Plan(std::string("--") + option, args.Get(option), error))
       return Usage(error);
+  if (args.Has("snapshot") && !HostCommon::CheckSnapshotName(args.Get("snapshot"), error))
+    return Usage(error);
   int format = 0;
   if (args.Has("output") && !HostCommon::AudioFileFormatFor(args.Get("output"), format, error))
     return Usage(error);
@@ -393,11 +413,22 @@ int main(int argc, char** argv) {
     if (renderFrames >= 0 && assignment.sample > 0 && assignment.sample >= renderFrames)
       return Usage("parameter setting '" + text + "': sample " + std::to_string(assignment.sample) +
                    " is at or past the render's end (" + std::to_string(renderFrames) + " frames)");
-    if (!HostCommon::CheckAssignmentUnit(assignment, text, instance.GetValueText(id, nullptr), normalized,
-                                         error))
-      return Usage(error);
     AudioUnitParameterValue value = 0;
-    if (normalized) {
+    if (!normalized && !parameter.steps.empty()) {
+      // A parameter of steps takes one of its texts or a step number.
+      int step = 0;
+      std::string warning;
+      if (!HostCommon::ResolveStep(assignment, text, parameter.steps, step, warning, error))
+        return Usage(error);
+      if (!warning.empty()) std::fprintf(stderr, "au-host: warning: %s\n", warning.c_str());
+      const double position = HostCommon::StepPosition(step, static_cast<int>(parameter.steps.size()));
+      value =
+          static_cast<AudioUnitParameterValue>(info.minValue + position * (info.maxValue - info.minValue));
+    } else if (!HostCommon::RequireNumber(assignment, text, error) ||
+               !HostCommon::CheckAssignmentUnit(assignment, text, instance.GetValueText(id, nullptr),
+                                                normalized, error)) {
+      return Usage(error);
+    } else if (normalized) {
       const double position = std::clamp(assignment.value, 0.0, 1.0);
       if (position != assignment.value)
         std::fprintf(stderr, "au-host: warning: %s: %g is outside 0..1; it is clamped to %g\n", text.c_str(),

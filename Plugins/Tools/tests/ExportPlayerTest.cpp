@@ -15,6 +15,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,27 @@ TEST_P(ExportPlayerRefusals, AreMadeBeforeAnythingIsWrittenWithTheHostsExitCodes
 
 INSTANTIATE_TEST_SUITE_P(EachRefusal, ExportPlayerRefusals, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<SRefusal>& info) { return info.param.name; });
+
+// A copy that fails says the system's reason. A skins folder holding a folder whose path is
+// just short enough to read has a copy in the bundle too long to write ("File name too long",
+// also for root); the export fails and leaves nothing at the target.
+TEST_F(ExportPlayer, AFailedCopySaysWhy) {
+  const std::string skins = dir_ / "Deep";
+  fs::create_directories(skins);
+  std::ofstream(skins + "/default.xml") << "<SKIN/>";
+  std::string deep = skins;
+  while (deep.size() < 4080) deep += "/" + std::string(std::min<size_t>(200, 4080 - deep.size()), 'd');
+  fs::create_directories(deep);
+  std::ofstream(deep + "/x.xml") << "<SKIN/>";
+  const std::string bundle = dir_ / "Deep.component";
+  EXPECT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --skins " + skins + " --executable " +
+                   AU_PLAYER_MODULE + " " + bundle),
+            1)
+      << Log();
+  EXPECT_NE(Log().find(skins + " : cannot copy directory to "), std::string::npos) << Log();
+  EXPECT_NE(Log().find("(File name too long)"), std::string::npos) << Log();
+  EXPECT_FALSE(fs::exists(bundle));
+}
 
 TEST_F(ExportPlayer, EveryPlatformTheHelpNamesIsExported) {
   ASSERT_EQ(Export("--help"), 0);

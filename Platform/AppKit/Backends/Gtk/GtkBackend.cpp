@@ -104,8 +104,17 @@ NSInteger ClickCount(const GdkEventButton* event) {
   return gLastClick.count;
 }
 
+// The pointer's place on the screen in Cocoa's coordinates (origin at the
+// bottom left of the first monitor), as +[NSEvent mouseLocation] gives it:
+// menus and windows that open at the pointer read it there.
+void NoteMouse(double xRoot, double yRoot) {
+  const GdkRectangle screen = FirstMonitor();
+  pf::appkit::SetMouseLocation(NSMakePoint(xRoot - screen.x, screen.y + screen.height - yRoot));
+}
+
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* entry = static_cast<Entry*>(data);
+  NoteMouse(event->x_root, event->y_root);
   if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)
     return TRUE;  // 2- and 3-button presses
   const bool down = event->type == GDK_BUTTON_PRESS;
@@ -134,6 +143,7 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   auto* entry = static_cast<Entry*>(data);
+  NoteMouse(event->x_root, event->y_root);
   // A press that became a drag is no click: the next press starts counting
   // again (as it would once the double-click time ran out).
   if ((event->state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) &&
@@ -153,6 +163,7 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
 
 gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
   auto* entry = static_cast<Entry*>(data);
+  NoteMouse(event->x_root, event->y_root);
   if (event->mode != GDK_CROSSING_NORMAL) return FALSE;
   pf::appkit::EventDescription description;
   description.type = event->type == GDK_ENTER_NOTIFY ? NSEventTypeMouseEntered : NSEventTypeMouseExited;
@@ -165,6 +176,7 @@ gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
 
 gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
   auto* entry = static_cast<Entry*>(data);
+  NoteMouse(event->x_root, event->y_root);
   pf::appkit::EventDescription description;
   description.type = NSEventTypeScrollWheel;
   description.locationInWindow = Location(entry, event->x, event->y);

@@ -162,9 +162,16 @@ void OnPanelFolderChanged(GtkFileChooser* chooser, gpointer data) {
   if (choice->chosen) return;
   gchar* folder = gtk_file_chooser_get_current_folder(chooser);
   if (!folder) return;
-  const std::string path = folder;
+  std::string path = folder;
   g_free(folder);
-  if (!IsPackage(path, choice->types)) return;
+  // The package entered, or the one that holds the folder: the location
+  // entry's completion goes on into a package's only sub-folder
+  // ("X.vst3/Contents") in one step when its path is typed.
+  while (!IsPackage(path, choice->types)) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return;
+    path.resize(slash);
+  }
   choice->chosen = true;
   g_idle_add(EndWithPackage, new ChosenPackage{choice->panel, GTK_WIDGET(chooser), path});
 }

@@ -489,7 +489,7 @@ TEST(HostOutputs, BothToolsTakeParameterValuesInTheirUnits) {
     std::string gainAtAQuarter;  // the listing's Gain line at position 0.25
   } hosts[] = {
       {"au-host", std::string(AU_HOST_TOOL) + " " + AU_TEST_BUNDLE, "--quiet --list-params",
-       "value 0.25 (0.50)"},
+       "value 0.50  position 0.25"},
       {"aax-host", std::string(AAX_HOST_TOOL) + " " + AAX_TEST_PLUGIN, "params",
        "value 0.50\tnormalized 0.250000"},
   };

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -36,6 +38,8 @@
 namespace {
 
 constexpr const char* kTitle = "Velmora Audio: Stereo Filter";
+// aax-host titles the window with the plug-in's name.
+constexpr const char* kAaxTitle = "Stereo Filter";
 // The example skin's background colour.
 constexpr unsigned long kBackground = 0x1E252C;
 
@@ -94,21 +98,38 @@ class ExampleEditorUse : public ::testing::Test {
   // `options`; its output goes to the listing file.
   void Launch(const std::string& options, std::string bundle = "") {
     if (bundle.empty()) bundle = *folder_ / "StereoFilter.component";
-    const std::string command = std::string(AU_HOST_TOOL) + " " + bundle +
-                                " --quiet --list-params --editor " + options + " > " + Listing() + " 2>&1";
+    RunChild(std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --list-params --editor " + options + " > " +
+             Listing() + " 2>&1");
+  }
+
+  // The example's editor, started with `options`: its window once it is viewable and drawn, or 0.
+  Window Start(const std::string& options, const std::string& bundle = "") {
+    return Started(kTitle, [&] { Launch(options, bundle); });
+  }
+
+  // The same through aax-host and the AAX player module, which renders a short test signal once
+  // the window is closed.
+  Window StartAax(const std::string& options) {
+    return Started(kAaxTitle, [&] {
+      RunChild(std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " render --signal 0.1 --output " +
+               (*folder_ / "aax.wav") + " --editor " + options + " > " + Listing() + " 2>&1");
+    });
+  }
+
+  void RunChild(const std::string& command) {
+    const std::string run = environment_ + command;
     child_ = fork();
     if (child_ == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      execl("/bin/sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
 
-  // The example's editor, started with `options`: its window once it is viewable and drawn, or 0.
-  Window Start(const std::string& options) {
+  Window Started(const char* title, const std::function<void()>& launch) {
     // A window of an earlier run that the X server has not yet taken down is not this one.
     const std::set<Window> earlier = TopWindows();
-    Launch(options);
-    Window window = WaitForWindow(kTitle, earlier);
+    launch();
+    Window window = WaitForWindow(title, earlier);
     // The skin's background on the screen: the editor is placed, drawn and takes input.
     if (window != 0 && !WaitFor([&] { return Pixel(window, 2, 2) == kBackground; })) window = 0;
     return window;
@@ -201,10 +222,121 @@ class ExampleEditorUse : public ::testing::Test {
     XSync(display_, False);
   }
 
+  // A press and release of each key, in order.
+  void Press(std::initializer_list<KeySym> keys) {
+    for (KeySym key : keys) {
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+    }
+    XSync(display_, False);
+  }
+  // Types a path (letters, digits, '/', '-', '.', '_').
+  void Type(const std::string& text) {
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    for (char c : text) {
+      KeySym key = static_cast<unsigned char>(c);
+      bool shifted = false;
+      if (std::isupper(static_cast<unsigned char>(c))) {
+        key = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+        shifted = true;
+      }
+      if (c == '/') key = XK_slash;
+      if (c == '-') key = XK_minus;
+      if (c == '.') key = XK_period;
+      if (c == '_') {
+        key = XK_minus;
+        shifted = true;
+      }
+      if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+      if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    }
+    XSync(display_, False);
+  }
+  // A click of `button` at x, y of the window.
+  void ClickAt(Window window, int x, int y, int button = 1) {
+    const XPoint at = OnScreen(window, x, y);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+  }
+  // The pop-up menu window that shows after `before` was taken, or 0.
+  Window WaitForMenu(const std::set<Window>& before) {
+    Window menu = 0;
+    WaitFor([&] {
+      for (Window shown : TopWindows()) {
+        XWindowAttributes attributes{};
+        // GTK keeps small windows of its own off the screen's edge: a menu has lines.
+        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+            attributes.override_redirect && attributes.width > 40 && attributes.height > 40)
+          menu = shown;
+      }
+      return menu != 0;
+    });
+    return menu;
+  }
+  // The hosting skin's slot name, below the strips (the slot menu), and its Editor switch.
+  static constexpr int kSlotY = 16 + 106 + 16 + 16 + 8;
+  static constexpr int kSlotNameX = 16 + 76 + 16 + 120;
+  static constexpr int kEditorSwitchX = 16 + 76 + 16 + 240 + 16 + 30;
+
+  // Loads `plugin` into the hosting skin's empty slot: its menu (at the pointer), the item
+  // `downs` lines down ("Load VST...", "Load VST3..."), the file chooser and the path typed.
+  void LoadThroughTheSlotMenu(Window window, const std::string& plugin, int downs) {
+    const std::set<Window> before = TopWindows();
+    ClickAt(window, kSlotNameX, kSlotY);
+    const Window menu = WaitForMenu(before);
+    ASSERT_NE(menu, 0u) << "the slot's name opened no menu\n" << Contents(Listing());
+    // At the pointer, as the editor's main menu: below it, or above it where the screen ends
+    // (the window is at the screen's bottom).
+    const XPoint click = OnScreen(window, kSlotNameX, kSlotY);
+    const XPoint corner = OnScreen(menu, 0, 0);
+    XWindowAttributes shape{};
+    XGetWindowAttributes(display_, menu, &shape);
+    EXPECT_LE(std::abs(corner.x - click.x), 12) << "slot menu at " << corner.x << ", " << corner.y;
+    EXPECT_TRUE(std::abs(corner.y - click.y) <= 12 || std::abs(corner.y + shape.height - click.y) <= 12)
+        << "slot menu at " << corner.x << ", " << corner.y << ", " << shape.height << " high; click at "
+        << click.x << ", " << click.y;
+    for (int i = 0; i < downs; ++i) Press({XK_Down});
+    Press({XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+    // The chooser: a path typed from "/" on is its location.
+    const Window chooser = WaitForTitled("", before);
+    ASSERT_NE(chooser, 0u) << "no file chooser showed\n" << Contents(Listing());
+    // No window manager gives it the keyboard: the test does, as one would.
+    XSetInputFocus(display_, chooser, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    // A bundle is a folder: the chooser goes into it, which chooses it.
+    Type(plugin + (std::filesystem::is_directory(plugin) ? "/" : ""));
+    Press({XK_Return});
+  }
+
+  // The titles of the viewable top-level windows, for a failure's message.
+  std::string Titles() {
+    std::string titles;
+    for (Window shown : TopWindows()) titles += "'" + Title(shown) + "' ";
+    return titles;
+  }
+  // A viewable top-level window, not among `earlier`, whose title holds `text`; 0 after a while.
+  Window WaitForTitled(const std::string& text, const std::set<Window>& earlier, int seconds = 20) {
+    Window found = 0;
+    WaitFor(
+        [&] {
+          for (Window shown : TopWindows())
+            if (earlier.count(shown) == 0 && Title(shown).find(text) != std::string::npos) found = shown;
+          return found != 0;
+        },
+        seconds);
+    return found;
+  }
+
   Display* display_ = nullptr;
   pid_t child_ = 0;
+  // Put before the tool's command ("HOME=... ").
+  std::string environment_;
 
- private:
   std::string Title(Window window) {
     char* name = nullptr;
     std::string title;
@@ -213,6 +345,7 @@ class ExampleEditorUse : public ::testing::Test {
     return title;
   }
 
+ private:
   static pf::testing::CTempFolder* folder_;
   static bool exported_;
 };
@@ -252,6 +385,115 @@ TEST_F(ExampleEditorUse, ARightClickOpensTheEditorsMainMenu) {
   EXPECT_EQ(Close(window), 0) << Contents(Listing());
 }
 
+// The editor's main menu opens at the pointer, wherever the window is: its top-left corner is
+// where the right click was, in au-host and in aax-host.
+TEST_F(ExampleEditorUse, TheMainMenuOpensAtThePointer) {
+  const struct {
+    const char* host;
+    int windowX, windowY;  // where the window is moved
+    int x, y;              // the click in the window
+  } cases[] = {
+      {"au-host", 200, 150, 192, 60},
+      {"au-host", 40, 420, 30, 100},
+      {"aax-host", 300, 120, 192, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " at " + std::to_string(c.windowX) + ", " + std::to_string(c.windowY));
+    const Window window = std::strcmp(c.host, "aax-host") == 0 ? StartAax("") : Start("");
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // No window manager: the move is the X server's, and the program hears of it as from one.
+    XMoveWindow(display_, window, c.windowX, c.windowY);
+    XSync(display_, False);
+    ASSERT_TRUE(WaitFor([&] {
+      const XPoint origin = OnScreen(window, 0, 0);
+      return origin.x == c.windowX && origin.y == c.windowY;
+    }));
+    const std::set<Window> before = TopWindows();
+    const XPoint at = OnScreen(window, c.x, c.y);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+    XSync(display_, False);
+    Window menu = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      for (Window shown : TopWindows()) {
+        XWindowAttributes attributes{};
+        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+            attributes.override_redirect && attributes.height > 100)
+          menu = shown;
+      }
+      return menu != 0;
+    })) << "no menu window appeared\n"
+        << Contents(Listing());
+    const XPoint corner = OnScreen(menu, 0, 0);
+    // GTK draws a menu's shadow inside its window: a few pixels around the menu itself.
+    EXPECT_LE(std::abs(corner.x - at.x), 12)
+        << "menu at " << corner.x << ", " << corner.y << "; click at " << at.x << ", " << at.y;
+    EXPECT_LE(std::abs(corner.y - at.y), 12)
+        << "menu at " << corner.x << ", " << corner.y << "; click at " << at.x << ", " << at.y;
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
+    XSync(display_, False);
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "Escape did not close the menu";
+    EXPECT_EQ(Close(window), 0) << Contents(Listing());
+  }
+}
+
+// The main menu's Global Settings... opens its dialog inside the screen, whole (its buttons at
+// the bottom right included).
+TEST_F(ExampleEditorUse, TheGlobalSettingsDialogOpensInsideTheScreen) {
+  for (const char* host : {"au-host", "aax-host"}) {
+    SCOPED_TRACE(host);
+    const Window window = std::strcmp(host, "aax-host") == 0 ? StartAax("") : Start("");
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    const std::set<Window> before = TopWindows();
+    const XPoint at = OnScreen(window, 192, 60);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+    XSync(display_, False);
+    Window menu = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      for (Window shown : TopWindows()) {
+        XWindowAttributes attributes{};
+        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+            attributes.override_redirect && attributes.height > 100)
+          menu = shown;
+      }
+      return menu != 0;
+    })) << "no menu window appeared\n"
+        << Contents(Listing());
+    // Presets, then (Undo and Redo are off before any change) Preset Settings... and Global Settings...
+    for (KeySym key : {XK_Down, XK_Down, XK_Down, XK_Return}) {
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+    }
+    XSync(display_, False);
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      for (Window shown : TopWindows())
+        if (before.count(shown) == 0 && Title(shown).find("Global Settings") != std::string::npos)
+          dialog = shown;
+      return dialog != 0;
+    })) << "no Global Settings window showed\n"
+        << Contents(Listing());
+    XWindowAttributes attributes{}, screen{};
+    ASSERT_TRUE(XGetWindowAttributes(display_, dialog, &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(display_, DefaultRootWindow(display_), &screen));
+    const XPoint corner = OnScreen(dialog, 0, 0);
+    EXPECT_GE(corner.x, 0);
+    EXPECT_GE(corner.y, 0);
+    EXPECT_LE(corner.x + attributes.width, screen.width) << "at " << corner.x << " of " << attributes.width;
+    EXPECT_LE(corner.y + attributes.height, screen.height)
+        << "at " << corner.y << " of " << attributes.height;
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
+    XSync(display_, False);
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Escape did not cancel the dialog";
+    EXPECT_EQ(Close(window), 0) << Contents(Listing());
+  }
+}
+
 TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarithmically) {
   // From the bottom of the knob's travel (-p Cutoff=20Hz), 240 pixels of drag cover the
   // range; a position p gives 20 Hz x 1000^p.
@@ -273,7 +515,7 @@ TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarith
     ASSERT_EQ(Close(window), 0) << Contents(Listing());
     const std::string text = Contents(Listing());
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value \S+ \(([0-9.]+) Hz\))"))) << text;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
     // The text shows whole hertz.
     EXPECT_NEAR(std::stod(match[1]), c.hertz, 0.5) << text;
   }
@@ -335,7 +577,261 @@ TEST_F(ExampleEditorUse, ADoubleClickOnTheCutoffKnobTakesATypedValue) {
   EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
   ASSERT_EQ(Close(window), 0) << Contents(Listing());
   const std::string text = Contents(Listing());
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Cutoff\s+value \S+ \(440 Hz\))"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Cutoff\s+value 440 Hz)"))) << text;
+}
+
+// A value typed into the value-entry window is one undo step, as a drag is: after a drag of the
+// Cutoff knob and a Gain typed over the Gain knob, the main menu's Undo takes back the Gain only.
+TEST_F(ExampleEditorUse, ATypedValueIsOneUndoStep) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  DragUp(window, 54, 68, 40);
+  const std::set<Window> earlier = TopWindows();
+  // The Gain knob's centre: the third strip's.
+  const XPoint knob = OnScreen(window, 238, 68);
+  XTestFakeMotionEvent(display_, -1, knob.x, knob.y, CurrentTime);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  }
+  XSync(display_, False);
+  const Window dialog = WaitForWindow("Gain", earlier);
+  ASSERT_NE(dialog, 0u) << "no value-entry window showed\n" << Contents(Listing());
+  ASSERT_TRUE(WaitFor([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == dialog;
+  }));
+  for (KeySym key : {XK_minus, XK_6, XK_Return}) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+  }
+  XSync(display_, False);
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
+
+  // The main menu reads Presets, then Undo: the keyboard walks to it.
+  const std::set<Window> before = TopWindows();
+  const XPoint at = OnScreen(window, 192, 60);
+  XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+  XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+  XSync(display_, False);
+  Window menu = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    for (Window shown : TopWindows()) {
+      XWindowAttributes attributes{};
+      if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+          attributes.override_redirect && attributes.height > 100)
+        menu = shown;
+    }
+    return menu != 0;
+  })) << "no menu window appeared\n"
+      << Contents(Listing());
+  for (KeySym key : {XK_Down, XK_Down, XK_Return}) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+  }
+  XSync(display_, False);
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
+  ASSERT_EQ(Close(window), 0) << Contents(Listing());
+  const std::string text = Contents(Listing());
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Gain\s+value 0\.0 dB)"))) << "the typed Gain stayed\n"
+                                                                              << text;
+  std::smatch cutoff;
+  ASSERT_TRUE(std::regex_search(text, cutoff, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
+  EXPECT_GT(std::stod(cutoff[1]), 1100.0) << "the drag before was undone instead\n" << text;
+}
+
+// The hosting skin, exported as the bundle's skin as the README says, is the filter's editor with
+// a slot: the Cutoff knob moves on the same logarithmic scale, the strips' labels line up, and
+// a right click opens the editor's main menu, as with the example's own skin.
+TEST_F(ExampleEditorUse, TheHostingSkinIsTheFiltersEditorWithASlot) {
+  const std::string skins = Folder() + "/HostingSkins";
+  std::filesystem::create_directories(skins);
+  std::filesystem::copy(
+      std::string(PLAYER_PROJECT) + "/Skins", skins,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(skins + "/hosting.xml", skins + "/default.xml",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string bundle = Folder() + "/Hosting.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > /dev/null")
+                            .c_str()),
+            0);
+  for (const std::string& which : {std::string(), bundle}) {
+    SCOPED_TRACE(which.empty() ? "default.xml" : "hosting.xml");
+    // From 20 Hz, 120 pixels up: the geometric middle of 20 Hz and 20 kHz.
+    Window window = Start("-p Cutoff=20Hz", which);
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // Each strip's label starts on one line.
+    XImage* image = XGetImage(display_, window, 0, 0, 440, 60, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    auto top = [&](int left, int right) {
+      for (int y = 0; y < 60; ++y)
+        for (int x = left; x < right; ++x)
+          if ((XGetPixel(image, x, y) & 0xFFFFFF) != kBackground) return y;
+      return -1;
+    };
+    const int cutoffTop = top(16, 92);
+    for (int left : {108, 200, 292, 384})
+      EXPECT_EQ(top(left, left + 40), cutoffTop) << "the strip at " << left;
+    XDestroyImage(image);
+    DragUp(window, 54, 68, 120);
+
+    const std::set<Window> before = TopWindows();
+    const XPoint at = OnScreen(window, 192, 60);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+    XSync(display_, False);
+    Window menu = 0;
+    EXPECT_TRUE(WaitFor([&] {
+      for (Window shown : TopWindows()) {
+        XWindowAttributes attributes{};
+        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
+            attributes.override_redirect && attributes.height > 100)
+          menu = shown;
+      }
+      return menu != 0;
+    })) << "a right click opened no menu";
+    if (menu != 0) {
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
+      XSync(display_, False);
+      EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+    }
+    ASSERT_EQ(Close(window), 0) << Contents(Listing());
+    const std::string text = Contents(Listing());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
+    EXPECT_NEAR(std::stod(match[1]), 632.456, 0.5) << text;
+  }
+}
+
+// Sanitized builds: once the GTK file chooser has run in a host, LeakSanitizer reports at its exit
+// the block that GLib allocates for itself when it is loaded (16 KiB from g_malloc in GLib's
+// initialiser, whose frames the fast unwinder cannot follow past GLib). The hosts that used the
+// chooser run without the leak check; every other run of them keeps it.
+constexpr const char* kChooserLeakOptions = "LSAN_OPTIONS=detect_leaks=0 ";
+
+// The hosting skin exported as the bundle's skin (for au-host) and as an AAX bundle's (for
+// aax-host), in a folder of the suite's; the bundle's path, empty when the export failed.
+std::string ExportHosting(const std::string& folder, bool aax) {
+  const std::string skins = folder + "/HostingSkins";
+  if (!std::filesystem::exists(skins + "/default.xml")) {
+    std::filesystem::create_directories(skins);
+    std::filesystem::copy(
+        std::string(PLAYER_PROJECT) + "/Skins", skins,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(skins + "/hosting.xml", skins + "/default.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  const std::string bundle = folder + (aax ? "/Hosting.aaxplugin" : "/Hosting.component");
+  if (std::filesystem::exists(bundle)) return bundle;
+  const std::string command = std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                              skins + (aax ? " --platform aax.mac" : "") + " --executable " +
+                              (aax ? AAX_PLAYER_PLUGIN : AU_PLAYER_MODULE) + " " + bundle + " > /dev/null";
+  return std::system(command.c_str()) == 0 ? bundle : std::string();
+}
+
+// In both hosts, with a fresh home folder, the hosting skin's slot menu loads a Debian VST 2 or
+// VST3 plug-in through the file chooser; its editor opens in a window of its own, which the slot
+// menu's "Hide Editor" hides and the skin's Editor switch shows again.
+struct CHostedCase {
+  const char* host;
+  const char* plugin;
+  int downs;  // to its "Load ..." item of an empty slot's menu
+};
+
+class HostedEditor : public ExampleEditorUse, public ::testing::WithParamInterface<CHostedCase> {};
+
+TEST_P(HostedEditor, OpensHidesAndShowsAgain) {
+  const CHostedCase& c = GetParam();
+  const bool aax = std::strcmp(c.host, "aax-host") == 0;
+  const std::string bundle = ExportHosting(Folder(), aax);
+  ASSERT_FALSE(bundle.empty()) << "the hosting skin did not export";
+  pf::testing::CTempFolder home;
+  environment_ = "HOME=" + home.Path() + " " + kChooserLeakOptions;
+  const Window window =
+      aax ? Started(kAaxTitle,
+                    [&] {
+                      RunChild(std::string(AAX_HOST_TOOL) + " " + bundle + " render --signal 0.1 --output " +
+                               (home / "out.wav") + " --editor > " + Listing() + " 2>&1");
+                    })
+          : Start("", bundle);
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  std::set<Window> before = TopWindows();
+  LoadThroughTheSlotMenu(window, c.plugin, c.downs);
+  if (HasFatalFailure()) return;
+  const Window editor = WaitForTitled("StereoFilter Host: ", before);
+  ASSERT_NE(editor, 0u) << "the plug-in's editor showed no window (windows: " << Titles() << ")\n"
+                        << Contents(Listing());
+
+  // "Hide Editor", the slot menu's first item once a plug-in is loaded, hides it.
+  before = TopWindows();
+  ClickAt(window, kSlotNameX, kSlotY);
+  const Window menu = WaitForMenu(before);
+  ASSERT_NE(menu, 0u);
+  Press({XK_Down, XK_Return});
+  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
+      << "Hide Editor left the editor's window";
+  // The skin's Editor switch shows it again.
+  before = TopWindows();
+  ClickAt(window, kEditorSwitchX, kSlotY);
+  EXPECT_NE(WaitForTitled("StereoFilter Host: ", before), 0u) << "the Editor switch showed no window";
+  EXPECT_EQ(Close(window), 0) << Contents(Listing());
+}
+
+INSTANTIATE_TEST_SUITE_P(DebianPlugins, HostedEditor,
+                         ::testing::Values(CHostedCase{"au-host", "/usr/lib/vst/3BandEQ-vst.so", 1},
+                                           CHostedCase{"au-host", "/usr/lib/vst3/ZamComp.vst3", 2},
+                                           CHostedCase{"aax-host", "/usr/lib/vst/ZamComp-vst.so", 1},
+                                           CHostedCase{"aax-host", "/usr/lib/vst3/ZamComp.vst3", 2}),
+                         [](const ::testing::TestParamInfo<CHostedCase>& info) {
+                           std::string name = std::string(info.param.host) + "_" +
+                                              std::filesystem::path(info.param.plugin).filename().string();
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// A plug-in without an editor of its own says so when it is loaded and when its editor is asked
+// for, in a box that the host prints as well; no editor window shows.
+TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
+  const char* plugin = "/usr/lib/vst/MaBitcrush-vst.so";
+  const std::string bundle = ExportHosting(Folder(), false);
+  ASSERT_FALSE(bundle.empty()) << "the hosting skin did not export";
+  pf::testing::CTempFolder home;
+  environment_ = "HOME=" + home.Path() + " " + kChooserLeakOptions;
+  const Window window = Start("", bundle);
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  std::set<Window> before = TopWindows();
+  LoadThroughTheSlotMenu(window, plugin, 1);
+  if (HasFatalFailure()) return;
+  Window box = WaitForTitled("No Editor", before);
+  ASSERT_NE(box, 0u) << "no box said so (windows: " << Titles() << ")\n" << Contents(Listing());
+  AskToClose(box);
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  // The loaded slot's first item hides the editor it was to show, and then shows it: which says
+  // so again.
+  for (int i = 0; i < 2; ++i) {
+    before = TopWindows();
+    ClickAt(window, kSlotNameX, kSlotY);
+    const Window menu = WaitForMenu(before);
+    ASSERT_NE(menu, 0u);
+    Press({XK_Down, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+  }
+  box = WaitForTitled("No Editor", before);
+  ASSERT_NE(box, 0u) << "Show Editor said nothing (windows: " << Titles() << ")";
+  EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
+  AskToClose(box);
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  EXPECT_EQ(Close(window), 0) << Contents(Listing());
+  EXPECT_NE(Contents(Listing()).find("au-host: the editor showed: No Editor: "), std::string::npos)
+      << Contents(Listing());
+  EXPECT_NE(Contents(Listing()).find("has no editor of its own."), std::string::npos) << Contents(Listing());
 }
 
 // With a display, a skin that does not load is told in boxes the user answers, in order: its

@@ -134,7 +134,7 @@ TEST(PlayerEditorDisplay, DraggingTheGainKnobRaisesTheGain) {
 
   std::smatch match;
   const std::string text = Contents(listing);
-  ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Gain\s+value \S+ \((-?[0-9.]+) dB\))"))) << text;
+  ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Gain\s+value (-?[0-9.]+) dB)"))) << text;
   const double gain = std::stod(match[1]);
   EXPECT_GT(gain, 0.0) << text;
   const double louder =

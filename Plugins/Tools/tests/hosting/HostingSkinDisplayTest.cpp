@@ -201,6 +201,7 @@ class HostingSkinDisplay : public pf::gtktest::CGtkDisplayTest,
     fs::create_directories(skins);
     for (const auto& entry : fs::directory_iterator(PLAYER_PROJECT "/Skins"))
       if (entry.path().extension() == ".png") fs::copy_file(entry.path(), skins / entry.path().filename());
+    fs::copy(PLAYER_PROJECT "/Skins/include", skins / "include");
     fs::copy_file(PLAYER_PROJECT "/Skins/hosting.xml", skins / "default.xml");
 
     CAudioPluginData data;
@@ -272,8 +273,8 @@ class HostingSkinDisplay : public pf::gtktest::CGtkDisplayTest,
                                      gtk_widget_get_allocated_height(widget) / 2, &x, &y);
     ClickAt(gdk_x11_window_get_xid(gtk_widget_get_window(toplevel)), x, y);
   }
-  // The slot's name in the skin: 16 px margin, the filter's 106 px strips and 12 px, a 76 px
-  // label and 16 px before the 240 x 16 px name.
+  // The slot's name in the skin: the filter's 106 px strips with their 16 px margins, the slot's
+  // row with its own 16 px margin, a 76 px label and 16 px before the 240 x 16 px name.
   // Clicks go to the skin once its window is the key window; a first click on the margin makes it
   // so, as on a desktop, when another window (the plug-in's editor) had the focus or the server
   // has not told yet.
@@ -284,12 +285,12 @@ class HostingSkinDisplay : public pf::gtktest::CGtkDisplayTest,
   }
   void ClickTheSlotsName() {
     ASSERT_TRUE(ActivateTheSkinsWindow());
-    ClickAt(xid_, 16 + 76 + 16 + 120, 16 + 106 + 12 + 8);
+    ClickAt(xid_, 16 + 76 + 16 + 120, 16 + 106 + 16 + 16 + 8);
   }
   // The editor switch right of the slot's name: 16 px after it, 60 x 16 px.
   void ClickTheEditorSwitch() {
     ASSERT_TRUE(ActivateTheSkinsWindow());
-    ClickAt(xid_, 16 + 76 + 16 + 240 + 16 + 30, 16 + 106 + 12 + 8);
+    ClickAt(xid_, 16 + 76 + 16 + 240 + 16 + 30, 16 + 106 + 16 + 16 + 8);
   }
   // A step that clicks the menu item once it shows, noting whether the menu offered Audio Units.
   std::function<bool()> ClickMenuItem(const std::string& label) {

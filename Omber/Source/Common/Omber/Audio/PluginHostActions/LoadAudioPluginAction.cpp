@@ -822,7 +822,19 @@ std::string CLoadAudioPluginAction::BuildMissingPluginMessage(std::string& title
 
 void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParameter) {
   ShowEditor(show, writeParameter);
-  if (IsPluginLoaded() || !IsSlotActive() || rootWidget_ == nullptr) return;
+  if (IsPluginLoaded()) {
+    // Asked for an editor that the plug-in does not have (and no skin
+    // stands in for it): say so rather than show nothing.
+    Plugin::IAudioPlugin* plugin = GetAttachedPlugin();
+    if (!show || rootWidget_ == nullptr || plugin == nullptr || GetPluginEditor(*plugin) != nullptr) return;
+    const char* name = plugin->GetInfo().GetName();
+    const std::string text =
+        (name != nullptr && *name != '\0' ? "\"" + std::string(name) + "\"" : "The plug-in") +
+        " has no editor of its own.";
+    GUI::OSUtils::DisplayInfoMessageBox(OwnerWindowRef(), text.c_str(), "No Editor");
+    return;
+  }
+  if (!IsSlotActive() || rootWidget_ == nullptr) return;
   std::string title;
   const std::string text = BuildMissingPluginMessage(title);
   GUI::OSUtils::DisplayInfoMessageBox(OwnerWindowRef(), text.c_str(), title.c_str());

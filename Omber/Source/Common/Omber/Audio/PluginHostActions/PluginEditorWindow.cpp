@@ -1,5 +1,6 @@
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/PluginHostActions/PluginEditorWindow.h>
+#include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/GUI/Native/Widget.h>
 
 namespace Omber::Audio::PluginHost {
@@ -39,9 +40,13 @@ bool CPluginEditorWindow::OpenEditor(Plugin::IPluginEditor* editor, const DSP::I
   }
   objc_object* owner = nullptr;
   if (parent != nullptr) {
+    // A skin shown by a host sits in the host's own window, which is no
+    // window object of the toolkit: the window that holds the skin's native
+    // view owns the editor's window then.
     GUI::IWindow* window = parent->GetOwner();
-    if (window == nullptr) return false;
-    owner = window->GetOSRef();
+    owner = window != nullptr ? window->GetOSRef() : nullptr;
+    if (owner == nullptr && parent->GetOSRef() != nullptr)
+      owner = GUI::OSUtils::GetWidgetOwner(parent->GetOSRef());
     if (owner == nullptr) return false;
   }
   return OpenEditor(editor, info, owner);

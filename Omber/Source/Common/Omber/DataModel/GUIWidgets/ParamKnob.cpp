@@ -40,6 +40,22 @@ void MoveBy(Controls::IParamControl& control, double delta) {
   if (BeginMove(control)) control.SetPosition(control.GetPosition() + delta);
 }
 
+bool IsMoveKey(GUI::IKeyEvent const& event) {
+  switch (event.GetVirtualKey()) {
+    case GUI::Keys::kArrowUp:
+    case GUI::Keys::kArrowDown:
+    case GUI::Keys::kArrowLeft:
+    case GUI::Keys::kArrowRight:
+    case GUI::Keys::kPgUp:
+    case GUI::Keys::kPgDn:
+      return true;
+    case GUI::Keys::kCharacter:
+      return event.GetChar() == '+' || event.GetChar() == '-';
+    default:
+      return false;
+  }
+}
+
 void WheelMove(Controls::IParamControl& control, int notches, double pixelRange, bool fine) {
   if (HasSinglePosition(control)) return;
   control.SetFineMode(fine);
@@ -268,6 +284,7 @@ void CParamKnobKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {
     control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
     const int n = std::max(event.GetRepetitionCount(), 1);
     const bool reverse = control_.IsReverse();
+    if (IsMoveKey(event)) keyGesture_ = true;
     switch (event.GetVirtualKey()) {
       case GUI::Keys::kArrowUp:
       case GUI::Keys::kArrowRight:
@@ -315,7 +332,13 @@ void CParamKnobKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {
 void CParamKnobKeyboardControl::OnKeyUp(GUI::IKeyEvent const& event) {
   if (IsEnabled()) {
     control_.SetFineMode(event.IsKeyDown(GUI::Keys::kModifierShift));
-    if (IsHandledKey(event)) control_.EndCapture();
+    // Only the gesture a key press opened: a key typed elsewhere (into the
+    // value-entry window, say) whose release reaches the knob ends none, and
+    // above all not the value-entry window's own.
+    if (keyGesture_ && IsHandledKey(event)) {
+      keyGesture_ = false;
+      control_.EndCapture();
+    }
   }
   CKeyboardTarget::OnKeyUp(event);
 }

@@ -44,6 +44,9 @@ bool BeginMove(Controls::IParamControl& control);
 // opened here (if none is) and left open; nothing with a single position.
 void MoveTo(Controls::IParamControl& control, double position);
 void MoveBy(Controls::IParamControl& control, double delta);
+// Whether the key moves a knob-like control (the arrows, page up and down,
+// '+' and '-'): its press opens a gesture that its release ends.
+bool IsMoveKey(GUI::IKeyEvent const& event);
 // One turn of the wheel by `notches`: as many steps (ComputeStep, in fine
 // mode when `fine`) in a gesture of its own; nothing with a single position.
 void WheelMove(Controls::IParamControl& control, int notches, double pixelRange, bool fine);
@@ -193,6 +196,8 @@ class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEna
   double pixelRange_ = 60.0;
   std::unique_ptr<CGUISysParamFineEditDialog> fineEditDialog_;
   GUI::ILightWidget& widget_;
+  // A key press moved the control: the gesture it opened is the keys' to end.
+  bool keyGesture_ = false;
 };
 
 // The skin's knob element.

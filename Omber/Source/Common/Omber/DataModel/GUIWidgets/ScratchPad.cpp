@@ -144,6 +144,7 @@ void CScratchPadKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {
     const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);
     for (Controls::IParamControl* c : {&x_, &y_, &z_}) c->SetFineMode(shift);
     const int n = std::max(event.GetRepetitionCount(), 1);
+    if (IsMoveKey(event)) keyGesture_ = true;
     switch (event.GetVirtualKey()) {
       case GUI::Keys::kArrowUp:
         Increment(y_, n, yPixelRange_);
@@ -198,7 +199,9 @@ void CScratchPadKeyboardControl::OnKeyDown(GUI::IKeyEvent const& event) {
 
 void CScratchPadKeyboardControl::OnKeyUp(GUI::IKeyEvent const& event) {
   if (IsEnabled()) {
-    if (IsHandledKey(event)) {
+    // Only the gesture a key press opened (see the knob's keys).
+    if (keyGesture_ && IsHandledKey(event)) {
+      keyGesture_ = false;
       for (Controls::IParamControl* c : {&x_, &y_, &z_}) c->EndCapture();
     }
     const bool shift = event.IsKeyDown(GUI::Keys::kModifierShift);

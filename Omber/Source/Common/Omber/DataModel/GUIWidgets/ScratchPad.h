@@ -107,6 +107,8 @@ class CScratchPadKeyboardControl : public GUI::CKeyboardTarget, public Core::CEn
   double zPixelRange_ = 40.0;
   bool fineEditEnabled_ = true;
   std::unique_ptr<CGUISysParamFineEditDialog> fineEditDialog_;
+  // A key press moved a control: the gesture it opened is the keys' to end.
+  bool keyGesture_ = false;
 };
 
 // Skin element "XYZ_PARAM_SCRATCH_PAD".
