@@ -650,6 +650,7 @@ void CLoadAudioPluginAction::UnloadPlugin() {
   if (slot_ == nullptr) return;
   if (customNameString_ != nullptr) customNameString_->SetValue("");
   ToggleParamMapping(-1);
+  toldNoEditor_.clear();
   SetSlotValue(DataModel::Objects::CEmptyDynamicPropertyValue());
 }
 
@@ -820,7 +821,7 @@ std::string CLoadAudioPluginAction::BuildMissingPluginMessage(std::string& title
   return text;
 }
 
-void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParameter) {
+void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParameter, bool asked) {
   ShowEditor(show, writeParameter);
   if (IsPluginLoaded()) {
     // Asked for an editor that the plug-in does not have (and no skin
@@ -828,6 +829,9 @@ void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParam
     Plugin::IAudioPlugin* plugin = GetAttachedPlugin();
     if (!show || rootWidget_ == nullptr || plugin == nullptr || GetPluginEditor(*plugin) != nullptr) return;
     const char* name = plugin->GetInfo().GetName();
+    const std::string told = name != nullptr ? name : "";
+    if (!asked && told == toldNoEditor_) return;
+    toldNoEditor_ = told;
     const std::string text =
         (name != nullptr && *name != '\0' ? "\"" + std::string(name) + "\"" : "The plug-in") +
         " has no editor of its own.";
@@ -841,7 +845,7 @@ void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParam
 }
 
 void CLoadAudioPluginAction::ToggleEditor() {
-  ShowEditorOrErrorMessage(!IsEditorOpened(), true);
+  ShowEditorOrErrorMessage(!IsEditorOpened(), true, true);
 }
 
 void CLoadAudioPluginAction::CenterEditor() {

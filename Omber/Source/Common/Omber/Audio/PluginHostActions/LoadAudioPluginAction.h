@@ -135,7 +135,11 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
 
   // Editor.
   void ShowEditor(bool show, bool writeParameter);
-  void ShowEditorOrErrorMessage(bool show, bool writeParameter);
+  // Shows the editor, or says why there is none: a slot without a plug-in, or
+  // a plug-in without an editor of its own. The latter is said once for each
+  // plug-in that a load brings (a preset or a state loaded again does not say
+  // it again), and each time the user asks for the editor (`asked`).
+  void ShowEditorOrErrorMessage(bool show, bool writeParameter, bool asked = false);
 
   // Adds one item of a long list, splitting it into sub-menus of `limit`
   // items titled after their first item (" ..."); returns the new item's
@@ -342,6 +346,8 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   std::vector<CParameterListener*> mappedParams_, learners_;
   std::unique_ptr<CCapturePluginAsImpulseAction> impulseCapture_;
   std::unique_ptr<CPresetFolder, CPresetFolderDeleter> presetFolder_;
+  // The name of the plug-in last said to have no editor of its own.
+  std::string toldNoEditor_;
   bool learning_ = false;
   PluginHandle* tracked_ = nullptr;
 

@@ -46,6 +46,9 @@ TEST_F(AudioPluginIOWindowDisplay, ShownModallyOkClickedAppliesAndEscCancels) {
       bundle != nullptr ? System::Module::LoadBundleSymbol(bundle, "PfTestVst2Control") : nullptr);
   ASSERT_NE(control, nullptr);
   control()->numInputs = 4;
+  // With an editor of its own, so that the load opens it rather than a box
+  // saying that the plug-in has none, which would wait for an answer.
+  control()->flags = effFlagsHasEditor;
   bench.params["dsp.connected_inputs_count"]->SetValue(4.0);
   bench.Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
   ASSERT_EQ(bench.Param("loaded"), 1.0);
@@ -99,6 +102,7 @@ TEST_F(AudioPluginIOWindowDisplay, ShownModallyOkClickedAppliesAndEscCancels) {
   }
   bench.Action().UnloadPlugin();
   control()->numInputs = 2;
+  control()->flags = 0;
   HostedBundles::Unload(bundle);
 }
 

@@ -41,8 +41,8 @@ TEST_F(PluginEditorWindowDisplay, FirstOpeningCentresMovesAreRecordedAndClosingI
   EXPECT_STREQ(window->GetTitle(), "Slot 1: Mine / Tester");
   const Core::C2DSize size = window->GetSize();
   const Core::C2DPoint position = window->GetPosition();
-  // Centred across the first screen as AppKit knows it (1920 wide).
-  EXPECT_EQ(position.x, (1920 - size.width) / 2);
+  // Centred across the screen (the test's X server is 1280 wide).
+  EXPECT_EQ(position.x, (1280 - size.width) / 2);
   EXPECT_EQ(size.width, 320) << "the window fits the editor";
 
   window->MoveTo(Core::C2DPoint(100, 120));
