@@ -486,6 +486,10 @@ TEST_F(ExampleEditorUse, TheGlobalSettingsDialogOpensInsideTheScreen) {
     EXPECT_LE(corner.x + attributes.width, screen.width) << "at " << corner.x << " of " << attributes.width;
     EXPECT_LE(corner.y + attributes.height, screen.height)
         << "at " << corner.y << " of " << attributes.height;
+    // Keys go to the window under the pointer: put it over the dialog.
+    XTestFakeMotionEvent(display_, -1, corner.x + attributes.width / 2, corner.y + attributes.height / 2,
+                         CurrentTime);
+    XSync(display_, False);
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
     XSync(display_, False);
