@@ -69,15 +69,15 @@ void CNullBackend::PresentModalWindow(id window) {
   const CFStringRef modes[] = {NSModalPanelRunLoopMode};
   CFArrayRef modeArray = CFArrayCreate(
       nullptr, reinterpret_cast<const void**>(const_cast<CFStringRef*>(modes)), 1, &kCFTypeArrayCallBacks);
-  // From the run itself, as the boxes' answers: the window is drawn once,
-  // its run ends and it is closed, as a person closing it would.
-  objc::Send<id>(window, sel_registerName("retain"));
+  // From the run itself, as the boxes' answers: the run ends, the window is
+  // drawn once and closed, as a person closing it would. A run that ended
+  // otherwise meanwhile leaves the window alone (it is compared, never
+  // touched, then).
   pf::cf::RunLoopPerform(CFRunLoopGetMain(), modeArray, [window] {
+    if (!EndModalRunOf(window, NSModalResponseAbort)) return;
     if (objc::Send<BOOL>(window, sel_registerName("isVisible")))
       objc::Send<void>(window, sel_registerName("display"));
-    EndModalRunOf(window, NSModalResponseAbort);
     objc::Send<void>(window, sel_registerName("close"));
-    objc::Send<void>(window, sel_registerName("release"));
   });
   CFRelease(modeArray);
 }
