@@ -196,15 +196,25 @@ TEST(PlayerEditor, ASkinAboveTheDrawingLimitIsRefusedWithItsSize) {
 }
 
 // Skins whose work after the load is large or would wait for a person, each
-// drawn by the AU host from the bundle. Each must end by itself: a run that
-// does not is stopped by `timeout` (status 124) and fails the case.
+// drawn by the AU host from the bundle. Each must end by itself within a
+// minute and, in the plain build, within 1 GB of address space: a run that
+// does not is stopped by `timeout` (status 124) or by its memory limit. A
+// case that may be refused (its load near the load's deadline on a busy
+// machine) may instead end with status 1, saying that it needed too much
+// processor time.
 struct CAfterLoadCase {
   const char* name;
   std::string skin;
   const char* printed;  // a line the host prints, or null
+  bool mayRefuse = false;
 };
 
 void ExpectEachEndsByItself(const std::vector<CAfterLoadCase>& cases) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::string limit;  // the sanitizers reserve address space of their own
+#else
+  const std::string limit = "ulimit -v 1048576; ";
+#endif
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
   int i = 0;
@@ -220,15 +230,20 @@ void ExpectEachEndsByItself(const std::vector<CAfterLoadCase>& cases) {
               0)
         << Contents(log);
     const std::string png = bundle + ".png";
-    const int status = std::system(("exec timeout 120 " + std::string(AU_HOST_TOOL) + " " + bundle +
+    const int status = std::system((limit + "exec timeout 60 " + std::string(AU_HOST_TOOL) + " " + bundle +
                                     " --quiet --snapshot " + png + " > " + log + " 2>&1")
                                        .c_str());
-    const std::string output = Contents(log);
-    ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << output.substr(0, 2000);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output.substr(0, 2000);
-    EXPECT_GT(PngSize(png).first, 0u) << "no snapshot: " << output.substr(0, 2000);
+    const std::string whole = Contents(log);
+    const std::string output = whole.substr(0, 2000);
+    ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << output;
+    if (c.mayRefuse && WEXITSTATUS(status) == 1) {
+      EXPECT_NE(whole.find("Too much processor time"), std::string::npos) << output;
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_GT(PngSize(png).first, 0u) << "no snapshot: " << output;
     if (c.printed != nullptr) {
-      EXPECT_NE(output.find(c.printed), std::string::npos) << output.substr(0, 2000);
+      EXPECT_NE(whole.find(c.printed), std::string::npos) << output;
     }
   }
 }
@@ -257,13 +272,13 @@ TEST(PlayerEditor, ASkinsLargeWorkAfterItsLoadEndsByItself) {
               "\" width=\"1000\" height=\"10\"/>";
   ExpectEachEndsByItself({
       {"many sub-skins beside large variables",
-       "<SKIN>" + variables + "<WIDGET width=\"40\" height=\"30\"/>" + Repeat("<OUIML_WIDGET/>", 3000) +
+       "<SKIN>" + variables + "<WIDGET width=\"40\" height=\"30\"/>" + Repeat("<OUIML_WIDGET/>", 8000) +
            "</SKIN>",
-       nullptr},
+       nullptr, true},
       {"many timers (their teardown was quadratic)",
-       "<SKIN><WIDGET width=\"40\" height=\"30\"/><REPEAT count=\"40000\" index_name=\"i\"><TIMER "
+       "<SKIN><WIDGET width=\"40\" height=\"30\"/><REPEAT count=\"100000\" index_name=\"i\"><TIMER "
        "id=\"t$i$\" refresh_time_ms=\"100000\" enabled=\"true\"/></REPEAT></SKIN>",
-       nullptr},
+       nullptr, true},
       {"costly curves", "<SKIN><COLUMN>" + curves + "</COLUMN></SKIN>",
        "of processor time; the paint stopped"},
   });
