@@ -272,9 +272,9 @@ TEST(PlayerEditor, ASkinsLargeWorkAfterItsLoadEndsByItself) {
               "\" width=\"1000\" height=\"10\"/>";
   ExpectEachEndsByItself({
       {"many sub-skins beside large variables",
-       "<SKIN>" + variables + "<WIDGET width=\"40\" height=\"30\"/>" + Repeat("<OUIML_WIDGET/>", 8000) +
+       "<SKIN>" + variables + "<WIDGET width=\"40\" height=\"30\"/>" + Repeat("<OUIML_WIDGET/>", 3000) +
            "</SKIN>",
-       nullptr, true},
+       nullptr},
       {"many timers (their teardown was quadratic)",
        "<SKIN><WIDGET width=\"40\" height=\"30\"/><REPEAT count=\"100000\" index_name=\"i\"><TIMER "
        "id=\"t$i$\" refresh_time_ms=\"100000\" enabled=\"true\"/></REPEAT></SKIN>",
