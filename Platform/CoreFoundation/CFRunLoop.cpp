@@ -217,6 +217,9 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval secon
   const std::string mode = ModeName(modeName);
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(std::max(0.0, seconds)));
+  // A run of some time ends at its time even while work or timers keep
+  // coming due; a run of 0 seconds serves what is ready.
+  const bool timed = seconds > 0;
   std::unique_lock<std::mutex> lock(rl->mutex);
   rl->modeStack.push_back(mode);
   CFRunLoopRunResult result = kCFRunLoopRunTimedOut;
@@ -239,6 +242,7 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval secon
         result = kCFRunLoopRunHandledSource;
         break;
       }
+      if (timed && Clock::now() >= deadline) break;
       continue;
     }
     // Then the earliest timer that is due in this mode.
@@ -266,6 +270,8 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval secon
         result = kCFRunLoopRunHandledSource;
         break;
       }
+      // (A timer whose work takes longer than its interval is always due.)
+      if (timed && Clock::now() >= deadline) break;
       continue;
     }
     if (Clock::now() >= deadline) {
