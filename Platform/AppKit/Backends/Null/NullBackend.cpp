@@ -6,6 +6,7 @@ namespace pf::appkit::null {
 namespace {
 
 bool gKeepRecords = false;
+bool gLeaveModalWindowsOpen = false;
 std::deque<int> gScript;
 std::deque<AlertInfo> gShown;
 std::deque<EmbedWindowCall> gEmbedCalls;
@@ -57,6 +58,7 @@ void CNullBackend::PresentAlert(const AlertInfo& alert) {
 }
 
 void CNullBackend::PresentModalWindow(id window) {
+  if (gLeaveModalWindowsOpen) return;
   // Told to the hosts as the boxes are: the window's title, and that it was
   // closed here.
   AlertInfo told;
@@ -65,7 +67,6 @@ void CNullBackend::PresentModalWindow(id window) {
   if (told.messageText.empty()) told.messageText = "Window";
   told.informativeText = "a modal window, drawn and closed off-screen";
   RecordPresentedAlert(told);
-  if (gKeepRecords) gShown.push_back(told);
   const CFStringRef modes[] = {NSModalPanelRunLoopMode};
   CFArrayRef modeArray = CFArrayCreate(
       nullptr, reinterpret_cast<const void**>(const_cast<CFStringRef*>(modes)), 1, &kCFTypeArrayCallBacks);
@@ -93,6 +94,10 @@ void KeepRecords(bool keep) {
 
 bool KeepsRecords() {
   return gKeepRecords;
+}
+
+void LeaveModalWindowsOpen(bool leave) {
+  gLeaveModalWindowsOpen = leave;
 }
 
 void InjectEvent(const EventDescription& description) {

@@ -43,6 +43,9 @@ class CNullBackend : public IBackend {
 // runs and reads none. Off, nothing is recorded and the records are emptied.
 void KeepRecords(bool keep);
 bool KeepsRecords();
+// Tests that drive a modal window themselves (and end its run) leave such
+// windows open, untold, while this is set.
+void LeaveModalWindowsOpen(bool leave);
 
 // Embedded windows have no screen here: each view is given a made-up id
 // (never 0, never given twice) and the calls are recorded, oldest first, for
@@ -60,9 +63,9 @@ void QueueAlertAnswer(int answer);
 void ClearAlertScript();
 // The alerts shown so far (oldest first), and clearing that record. A modal
 // window that is not an alert's nor a panel's has nobody to close it here:
-// its run is drawn, ended (NSModalResponseAbort) and the window closed from
-// the run itself, and it is told to the hosts as a box (see
-// PresentModalWindow).
+// its run is ended (NSModalResponseAbort), the window drawn and closed from
+// the run itself, and it is told to the hosts as a box
+// (TakePresentedAlerts), not recorded as an alert.
 const std::deque<AlertInfo>& ShownAlerts();
 void ClearShownAlerts();
 
