@@ -52,11 +52,19 @@ void EndInnermost(NSModalResponse code) {
   if (!gModalRuns.empty()) End(*gModalRuns.back(), code);
 }
 
+// The window whose modal run an alert or a panel is about to start: its
+// backend was told already.
+id gPresentedWindow = nullptr;
+
 NSModalResponse RunModalForWindow(id, SEL, id window) {
   if (window && objc::Send<BOOL, Class>(window, Sel("isKindOfClass:"), pf::appkit::WindowClass()))
     objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
   ModalRun run{window};
   gModalRuns.push_back(&run);
+  const bool presented = window == nullptr || window == gPresentedWindow ||
+                         objc::Send<BOOL, Class>(window, Sel("isKindOfClass:"), objc_getClass("NSSavePanel"));
+  gPresentedWindow = nullptr;
+  if (!presented) pf::appkit::Backend().PresentModalWindow(window);
   while (!run.ended) CFRunLoopRunInMode(NSModalPanelRunLoopMode, 0.05, true);
   gModalRuns.pop_back();
   return run.code;
@@ -210,11 +218,9 @@ NSModalResponse AlertRunModal(id self, SEL) {
   AlertData& data = Alert(self);
   // Kept without the alert object, which may be gone when the list is read;
   // a process that never takes them keeps the first ones only.
-  if (PresentedAlerts().size() < pf::appkit::kMaxPresentedAlerts) {
-    PresentedAlerts().push_back(data.info);
-    PresentedAlerts().back().alert = nullptr;
-  }
+  pf::appkit::RecordPresentedAlert(data.info);
   pf::appkit::Backend().PresentAlert(data.info);
+  gPresentedWindow = data.window;
   return objc::Send<NSModalResponse, id>(App(), Sel("runModalForWindow:"), data.window);
 }
 void AlertDealloc(id self, SEL) {
@@ -375,6 +381,20 @@ IBackend& Backend() {
   // Chosen on first use: PF_BACKEND=gtk|null, gtk by default when DISPLAY is set.
   static IBackend* backend = ChooseBackend();
   return *backend;
+}
+
+void RecordPresentedAlert(const AlertInfo& alert) {
+  std::vector<AlertInfo>& alerts = PresentedAlerts();
+  for (AlertInfo& shown : alerts) {
+    if (shown.messageText == alert.messageText && shown.informativeText == alert.informativeText) {
+      ++shown.times;
+      return;
+    }
+  }
+  if (alerts.size() >= kMaxPresentedAlerts) return;
+  alerts.push_back(alert);
+  alerts.back().alert = nullptr;
+  alerts.back().times = 1;
 }
 
 std::vector<AlertInfo> TakePresentedAlerts() {

@@ -75,6 +75,9 @@ struct AlertInfo {
   std::string informativeText;
   std::vector<std::string> buttons;
   NSAlertStyle style = NSAlertStyleWarning;
+  // How many times this box was shown since the list was last taken (an
+  // alert of the same texts shown again is counted, not kept again).
+  int times = 1;
 };
 
 // Where a view's embedded native window belongs: its view, the view's window
@@ -114,6 +117,11 @@ class IBackend {
   // Called on the main thread when the modal run of `panel` has ended,
   // however it ended: what the backend still shows of the panel goes.
   virtual void PanelEnded(id /*panel*/) {}
+  // Called on the main thread as the modal run of a window starts that is
+  // neither an alert's nor a panel's (-runModalForWindow: on a window of the
+  // application's own). With a screen a person ends it; by default nothing
+  // is done.
+  virtual void PresentModalWindow(id /*window*/) {}
   // Called on the main thread when a view began a dragging session. A
   // backend that runs the drag itself (the pointer moves it over windows of
   // this and other applications) answers true and ends it later (never
@@ -155,7 +163,9 @@ IBackend& Backend();
 
 // The alerts whose modal run started, in order, whatever the backend: a host
 // prints them (what its plug-ins told the user). Taking them empties the list;
-// it holds the first kMaxPresentedAlerts since it was last taken.
+// it holds the first kMaxPresentedAlerts since it was last taken, each text
+// once (a box shown again counts its times).
+void RecordPresentedAlert(const AlertInfo& alert);
 constexpr std::size_t kMaxPresentedAlerts = 256;
 std::vector<AlertInfo> TakePresentedAlerts();
 

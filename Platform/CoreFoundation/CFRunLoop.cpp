@@ -9,10 +9,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -27,6 +29,36 @@ std::string ModeName(CFStringRef mode) {
 }
 
 const std::string kCommon = "kCFRunLoopCommonModes";
+
+// The timers of one mode, in the order they were added (the earliest added
+// fires first of those due at one date), each at most once. Finding and
+// taking out one timer cost the same however many there are, so that a
+// thread that made many timers removes them in time linear in their number.
+class TimerList {
+ public:
+  using const_iterator = std::list<CFRunLoopTimerRef>::const_iterator;
+  const_iterator begin() const { return order_.begin(); }
+  const_iterator end() const { return order_.end(); }
+  bool Contains(CFRunLoopTimerRef timer) const { return index_.count(timer) != 0; }
+  // False when the timer was there already.
+  bool Add(CFRunLoopTimerRef timer) {
+    if (Contains(timer)) return false;
+    index_.emplace(timer, order_.insert(order_.end(), timer));
+    return true;
+  }
+  // False when the timer was not there.
+  bool Remove(CFRunLoopTimerRef timer) {
+    auto found = index_.find(timer);
+    if (found == index_.end()) return false;
+    order_.erase(found->second);
+    index_.erase(found);
+    return true;
+  }
+
+ private:
+  std::list<CFRunLoopTimerRef> order_;
+  std::unordered_map<CFRunLoopTimerRef, std::list<CFRunLoopTimerRef>::iterator> index_;
+};
 
 }  // namespace
 
@@ -57,7 +89,7 @@ struct __CFRunLoop : pf::cf::Object {
   std::set<std::string> commonModes{"kCFRunLoopDefaultMode", "NSModalPanelRunLoopMode",
                                     "NSEventTrackingRunLoopMode"};
   std::deque<Work> work;
-  std::map<std::string, std::vector<CFRunLoopTimerRef>> timers;  // each entry holds one reference
+  std::map<std::string, TimerList> timers;  // each entry holds one reference
 
   // The modes that `name` stands for (the common modes for kCFRunLoopCommonModes).
   std::vector<std::string> Expand(const std::string& name) const {
@@ -73,13 +105,8 @@ struct __CFRunLoop : pf::cf::Object {
   // the modes held are returned for release outside the lock.
   int RemoveEverywhere(CFRunLoopTimerRef timer) {
     int removed = 0;
-    for (auto& [name, list] : timers) {
-      auto it = std::find(list.begin(), list.end(), timer);
-      if (it != list.end()) {
-        list.erase(it);
-        ++removed;
-      }
-    }
+    for (auto& [name, list] : timers)
+      if (list.Remove(timer)) ++removed;
     return removed;
   }
 };
@@ -190,6 +217,9 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval secon
   const std::string mode = ModeName(modeName);
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(std::max(0.0, seconds)));
+  // A run of some time ends at its time even while work or timers keep
+  // coming due; a run of 0 seconds serves what is ready.
+  const bool timed = seconds > 0;
   std::unique_lock<std::mutex> lock(rl->mutex);
   rl->modeStack.push_back(mode);
   CFRunLoopRunResult result = kCFRunLoopRunTimedOut;
@@ -212,6 +242,7 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval secon
         result = kCFRunLoopRunHandledSource;
         break;
       }
+      if (timed && Clock::now() >= deadline) break;
       continue;
     }
     // Then the earliest timer that is due in this mode.
@@ -239,6 +270,8 @@ CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef modeName, CFTimeInterval secon
         result = kCFRunLoopRunHandledSource;
         break;
       }
+      // (A timer whose work takes longer than its interval is always due.)
+      if (timed && Clock::now() >= deadline) break;
       continue;
     }
     if (Clock::now() >= deadline) {
@@ -310,16 +343,13 @@ void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mod
     // A timer moves to another run loop only once no mode of its own holds it.
     std::lock_guard<std::mutex> lock(owner->mutex);
     for (const auto& [name, list] : owner->timers)
-      if (std::find(list.begin(), list.end(), timer) != list.end()) return;
+      if (list.Contains(timer)) return;
   }
   if (!timer->runLoop.compare_exchange_strong(owner, rl) && owner != rl) return;
   {
     std::lock_guard<std::mutex> lock(rl->mutex);
     for (const std::string& name : rl->Expand(ModeName(mode))) {
-      auto& list = rl->timers[name];
-      if (std::find(list.begin(), list.end(), timer) != list.end()) continue;
-      list.push_back(timer);
-      CFRetain(timer);
+      if (rl->timers[name].Add(timer)) CFRetain(timer);
     }
     rl->woken = true;
   }
@@ -333,11 +363,7 @@ void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef 
     std::lock_guard<std::mutex> lock(rl->mutex);
     for (const std::string& name : rl->Expand(ModeName(mode))) {
       auto list = rl->timers.find(name);
-      if (list == rl->timers.end()) continue;
-      auto it = std::find(list->second.begin(), list->second.end(), timer);
-      if (it == list->second.end()) continue;
-      list->second.erase(it);
-      ++released;
+      if (list != rl->timers.end() && list->second.Remove(timer)) ++released;
     }
   }
   ReleaseTimer(timer, released);
@@ -348,9 +374,7 @@ Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStrin
   std::lock_guard<std::mutex> lock(rl->mutex);
   for (const std::string& name : rl->Expand(ModeName(mode))) {
     auto list = rl->timers.find(name);
-    if (list == rl->timers.end() ||
-        std::find(list->second.begin(), list->second.end(), timer) == list->second.end())
-      return false;
+    if (list == rl->timers.end() || !list->second.Contains(timer)) return false;
   }
   return true;
 }

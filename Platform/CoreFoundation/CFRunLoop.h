@@ -66,8 +66,8 @@ CFRunLoopRef CFRunLoopGetMain(void);
 // The innermost mode the run loop is running in (a new reference), NULL when
 // it is not running.
 CFStringRef CFRunLoopCopyCurrentMode(CFRunLoopRef rl);
-// Runs the current thread's run loop in `mode` for at most `seconds` (0 serves
-// what is ready and returns).
+// Runs the current thread's run loop in `mode` for at most `seconds`, also
+// while work and timers keep coming due (0 serves what is ready and returns).
 CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds,
                                       Boolean returnAfterSourceHandled);
 // Runs in the default mode until stopped.

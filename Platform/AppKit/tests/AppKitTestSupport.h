@@ -8,6 +8,7 @@
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
 #include <Platform/objc/message.h>
+#include <Platform/tests/support/NullBackendRecords.h>
 
 #include <cstdint>
 #include <string>

@@ -74,6 +74,9 @@ Class LoggingWindow() {
         c, "dealloc",
         +[](id self, SEL cmd) {
           gLog.push_back(std::string(Name(self)) + " dealloc");
+          // A window made later at this address must not reach this one's observer.
+          objc::Send<void, id>(objc::Send<id>(objc_getClass("NSNotificationCenter"), Sel("defaultCenter")),
+                               Sel("removeObserver:"), self);
           objc_super super = {self, objc_getClass("NSWindow")};
           objc::SendSuper<void>(&super, cmd);
         },

@@ -128,6 +128,71 @@ TEST(NullBackendModal, TheAlertsThatRanAreTakenInOrderAndBounded) {
   const std::vector<pf::appkit::AlertInfo> many = pf::appkit::TakePresentedAlerts();
   ASSERT_EQ(many.size(), pf::appkit::kMaxPresentedAlerts);
   EXPECT_EQ(many.front().informativeText, "0") << "the first ones are kept";
+
+  // A box shown again and again (a timer's) is kept once and counted.
+  const std::string large(60000, 'x');
+  for (int i = 0; i < 500; ++i) {
+    run("Again", large.c_str());
+    if (i == 3) run("Between", "other");
+  }
+  const std::vector<pf::appkit::AlertInfo> repeated = pf::appkit::TakePresentedAlerts();
+  ASSERT_EQ(repeated.size(), 2u);
+  EXPECT_EQ(repeated[0].informativeText, large);
+  EXPECT_EQ(repeated[0].times, 500);
+  EXPECT_EQ(repeated[1].messageText, "Between");
+  EXPECT_EQ(repeated[1].times, 1);
+  pf::appkit::null::ClearShownAlerts();
+}
+
+// Off-screen nobody closes a modal window of the application's own: its run
+// is ended from the run itself (the window drawn, then closed, as a person
+// would close it) and told as a box, so that whatever waits on it goes on.
+TEST(NullBackendModal, AModalWindowIsDrawnClosedAndToldOffScreen) {
+  pf::appkit::TakePresentedAlerts();
+  pf::appkit::null::ClearShownAlerts();
+  id window = NewWindow(NSMakeRect(0, 0, 40, 30), NSWindowStyleMaskTitled);
+  objc::Send<void, BOOL>(window, Sel("setReleasedWhenClosed:"), NO);
+  objc::Send<void, CFStringRef>(window, Sel("setTitle:"), CFSTR("Settings"));
+  CFRunLoopTimerRef guard =
+      CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + 10, 0.5, 0, 0, AbortInnermost, nullptr);
+  CFRunLoopAddTimer(CFRunLoopGetMain(), guard, kCFRunLoopCommonModes);
+  const auto code = objc::Send<NSModalResponse, id>(App(), Sel("runModalForWindow:"), window);
+  CFRunLoopTimerInvalidate(guard);
+  CFRelease(guard);
+  EXPECT_EQ(code, NSModalResponseAbort);
+  EXPECT_FALSE(objc::Send<BOOL>(window, Sel("isVisible"))) << "closed";
+  const std::vector<pf::appkit::AlertInfo> told = pf::appkit::TakePresentedAlerts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].messageText, "Settings");
+  EXPECT_EQ(told[0].informativeText, "a modal window, drawn and closed off-screen");
+  // An alert's own window is told once, as the alert.
+  id alert = objc::Send<id>(objc_getClass("NSAlert"), Sel("new"));
+  objc::Send<NSModalResponse>(alert, Sel("runModal"));
+  objc::Send<void>(alert, Sel("release"));
+  const std::vector<pf::appkit::AlertInfo> alerts = pf::appkit::TakePresentedAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].informativeText, told[0].informativeText);
+  objc::Send<void>(window, Sel("release"));
+  pf::appkit::null::ClearShownAlerts();
+}
+
+// A host shows menus and boxes for as long as it runs: without a test asking
+// for them the null backend records none of them.
+TEST(NullBackendModal, RecordsAreKeptOnlyWhileAsked) {
+  ASSERT_TRUE(pf::appkit::null::KeepsRecords()) << "the test binaries ask for them";
+  pf::appkit::null::KeepRecords(false);
+  id alert = objc::Send<id>(objc_getClass("NSAlert"), Sel("new"));
+  for (int i = 0; i < 3; ++i) objc::Send<NSModalResponse>(alert, Sel("runModal"));
+  id panel = objc::Send<id>(objc::Send<id>(objc_getClass("NSOpenPanel"), Sel("alloc")), Sel("init"));
+  objc::Send<NSInteger>(panel, Sel("runModal"));
+  EXPECT_TRUE(pf::appkit::null::ShownAlerts().empty());
+  EXPECT_TRUE(pf::appkit::null::ShownPanels().empty());
+  pf::appkit::null::KeepRecords(true);
+  objc::Send<NSModalResponse>(alert, Sel("runModal"));
+  EXPECT_EQ(pf::appkit::null::ShownAlerts().size(), 1u);
+  objc::Send<void>(panel, Sel("release"));
+  objc::Send<void>(alert, Sel("release"));
+  pf::appkit::TakePresentedAlerts();
   pf::appkit::null::ClearShownAlerts();
 }
 

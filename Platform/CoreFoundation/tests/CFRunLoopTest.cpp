@@ -1,7 +1,9 @@
 #include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/tests/support/ManualClock.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +118,65 @@ TEST(CFRunLoopTest, TimersFireInTheirModesRepeatOrFireOnce) {
   EXPECT_EQ(repeating, stopped);
   CFRelease(every);
   CFRelease(single);
+}
+
+// A timer whose work takes longer than its interval is due again each time
+// it returns, and work may keep posting work: a run of some time still ends
+// at its time, and a run of 0 seconds still serves what is ready. Many
+// timers come and go in time linear in their number, and those due at one
+// date fire in the order they were added.
+TEST(CFRunLoopTest, ARunEndsAtItsTimeWhateverKeepsComingDue) {
+  pf::testing::CManualClock clock;
+  CFRunLoopRef rl = CFRunLoopGetCurrent();
+  int fired = 0;
+  CFRunLoopTimerContext context = {0, &fired, nullptr, nullptr, nullptr};
+  CFRunLoopTimerRef busy = CFRunLoopTimerCreate(
+      nullptr, CFAbsoluteTimeGetCurrent(), 0.001, 0, 0,
+      [](CFRunLoopTimerRef, void* info) {
+        ++*static_cast<int*>(info);
+        pf::testing::CManualClock::Advance(0.002);  // longer than its interval
+      },
+      &context);
+  CFRunLoopAddTimer(rl, busy, kCFRunLoopDefaultMode);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false), kCFRunLoopRunTimedOut);
+  EXPECT_GT(fired, 0);
+  CFRunLoopTimerInvalidate(busy);
+  CFRelease(busy);
+
+  std::function<void()> repost;
+  int served = 0;
+  repost = [&] {
+    ++served;
+    pf::cf::RunLoopPerform(rl, nullptr, repost);
+  };
+  pf::cf::RunLoopPerform(rl, nullptr, repost);
+  EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false), kCFRunLoopRunTimedOut);
+  EXPECT_GT(served, 0);
+  repost = [&] { ++served; };
+  Drain(kCFRunLoopDefaultMode);
+
+  std::vector<int> order;
+  std::vector<std::pair<std::vector<int>*, int>> infos;
+  infos.reserve(20000);
+  std::vector<CFRunLoopTimerRef> timers;
+  const CFAbsoluteTime due = CFAbsoluteTimeGetCurrent();
+  for (int i = 0; i < 20000; ++i) {
+    infos.emplace_back(&order, i);
+    CFRunLoopTimerContext each = {0, &infos.back(), nullptr, nullptr, nullptr};
+    timers.push_back(CFRunLoopTimerCreate(
+        nullptr, due, 0, 0, 0,
+        [](CFRunLoopTimerRef, void* info) {
+          auto* entry = static_cast<std::pair<std::vector<int>*, int>*>(info);
+          entry->first->push_back(entry->second);
+        },
+        &each));
+    CFRunLoopAddTimer(rl, timers.back(), kCFRunLoopCommonModes);
+  }
+  for (int i = 0; i < 20000; i += 2) CFRunLoopRemoveTimer(rl, timers[i], kCFRunLoopCommonModes);
+  for (int i = 0; i < 8 && order.size() < 10000; ++i) Drain(kCFRunLoopDefaultMode);
+  ASSERT_EQ(order.size(), 10000u);
+  for (std::size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], static_cast<int>(2 * i + 1)) << i;
+  for (CFRunLoopTimerRef timer : timers) CFRelease(timer);
 }
 
 TEST(CFRunLoopTest, ATimerMovesToAnotherRunLoopOnlyOnceItsOwnLetItGo) {

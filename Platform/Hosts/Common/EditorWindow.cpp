@@ -180,6 +180,7 @@ std::vector<std::string> TakeShownMessageBoxes() {
     if (!alert.informativeText.empty()) line += (line.empty() ? "" : ": ") + alert.informativeText;
     for (char& c : line)
       if (c == '\n' || c == '\r') c = ' ';
+    if (alert.times > 1) line += " (shown " + std::to_string(alert.times) + " times)";
     lines.push_back(line);
   }
   return lines;

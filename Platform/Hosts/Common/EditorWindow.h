@@ -48,7 +48,9 @@ bool WriteEditorSnapshot(objc_object* view, const std::string& path, COutputFile
 // ("TITLE: TEXT", line breaks as spaces), for the host to print: off-screen
 // they are answered at once and nobody reads them; with a display the user
 // saw them, and the terminal keeps what they said (a skin's errors with their
-// line). The record is emptied. The run loop is served a moment first, for
+// line); a box shown again ends with "(shown N times)", a modal window closed
+// off-screen reads "TITLE: a modal window, drawn and closed off-screen". The
+// record is emptied. The run loop is served a moment first, for
 // boxes the editor shows from it: with a display, until the user has answered
 // them.
 std::vector<std::string> TakeShownMessageBoxes();

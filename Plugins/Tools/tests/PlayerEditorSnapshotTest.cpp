@@ -410,4 +410,115 @@ TEST(PlayerEditor, ASkinAboveTheDrawingLimitIsRefusedWithItsSize) {
   EXPECT_FALSE(std::filesystem::exists(png));
 }
 
+// Skins whose work after the load is large or would wait for a person, each
+// drawn by the AU host from the bundle. Each must end by itself within a
+// minute and, in the plain build, within 1 GB of address space: a run that
+// does not is stopped by `timeout` (status 124) or by its memory limit. A
+// case that may be refused (its load near the load's deadline on a busy
+// machine) may instead end with status 1, saying that it needed too much
+// processor time.
+struct CAfterLoadCase {
+  const char* name;
+  std::string skin;
+  const char* printed;  // a line the host prints, or null
+  bool mayRefuse = false;
+};
+
+void ExpectEachEndsByItself(const std::vector<CAfterLoadCase>& cases) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::string limit;  // the sanitizers reserve address space of their own
+#else
+  const std::string limit = "ulimit -v 1048576; ";
+#endif
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  int i = 0;
+  for (const CAfterLoadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string skins = dir / ("Skins" + std::to_string(i));
+    std::filesystem::create_directories(skins);
+    std::ofstream(skins + "/default.xml") << c.skin;
+    const std::string bundle = dir / ("After" + std::to_string(i++) + ".component");
+    ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                           skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
+                              .c_str()),
+              0)
+        << Contents(log);
+    const std::string png = bundle + ".png";
+    const int status = std::system((limit + "exec timeout 60 " + std::string(AU_HOST_TOOL) + " " + bundle +
+                                    " --quiet --snapshot " + png + " > " + log + " 2>&1")
+                                       .c_str());
+    const std::string whole = Contents(log);
+    const std::string output = whole.substr(0, 2000);
+    ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << output;
+    if (c.mayRefuse && WEXITSTATUS(status) == 1) {
+      EXPECT_NE(whole.find("Too much processor time"), std::string::npos) << output;
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_GT(PngSize(png).first, 0u) << "no snapshot: " << output;
+    if (c.printed != nullptr) {
+      EXPECT_NE(whole.find(c.printed), std::string::npos) << output;
+    }
+  }
+}
+
+std::string Repeat(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+TEST(PlayerEditor, ASkinsLargeWorkAfterItsLoadEndsByItself) {
+  // Variables of 64,000 characters, built by references, beside many sub-skins that share them.
+  std::string variables = "<VARIABLE id=\"a\" value=\"" + std::string(250, 'x') +
+                          "\"/><VARIABLE id=\"b\" value=\"" + Repeat("$a$", 256) + "\"/>";
+  for (int v = 0; v < 256; ++v) variables += "<VARIABLE id=\"v" + std::to_string(v) + "\" value=\"$b$\"/>";
+  // Curves whose formula is long: a paint cannot sample them all.
+  std::string terms;
+  for (int t = 0; t < 5000; ++t)
+    terms +=
+        (t % 20 == 0 ? (t == 0 ? "(" : ")+(") : "+") + std::string("sin(x*") + std::to_string(t % 97) + ")";
+  terms += ")";
+  std::string curves;
+  for (int c = 0; c < 8; ++c)
+    curves += "<FORMULA_CURVE id=\"c" + std::to_string(c) + "\" formula=\"" + terms +
+              "\" x_max=\"1\" y_max=\"1\"/><CURVE_GRAPH curve_id=\"c" + std::to_string(c) +
+              "\" width=\"1000\" height=\"10\"/>";
+  ExpectEachEndsByItself({
+      {"many sub-skins beside large variables",
+       "<SKIN>" + variables + "<WIDGET width=\"40\" height=\"30\"/>" + Repeat("<OUIML_WIDGET/>", 3000) +
+           "</SKIN>",
+       nullptr},
+      {"many timers (their teardown was quadratic)",
+       "<SKIN><WIDGET width=\"40\" height=\"30\"/><REPEAT count=\"100000\" index_name=\"i\"><TIMER "
+       "id=\"t$i$\" refresh_time_ms=\"100000\" enabled=\"true\"/></REPEAT></SKIN>",
+       nullptr, true},
+      {"costly curves", "<SKIN><COLUMN>" + curves + "</COLUMN></SKIN>",
+       "of processor time; the paint stopped"},
+  });
+}
+
+TEST(PlayerEditor, OffScreenNothingAfterASkinsLoadWaitsOrGrows) {
+  ExpectEachEndsByItself({
+      {"a modal window shown once the skin is loaded",
+       "<SKIN><WIDGET width=\"40\" height=\"30\"/><WINDOW id=\"w\" title=\"Settings\" visible=\"false\" "
+       "modal=\"true\"><WIDGET width=\"20\" height=\"20\"/></WINDOW><PARAM_LINK from=\"window.loaded\" "
+       "to=\"w.visible\"/></SKIN>",
+       "au-host: the editor showed: Settings: a modal window, drawn and closed off-screen"},
+      {"a timer showing a large box again and again",
+       "<SKIN><WIDGET width=\"40\" height=\"30\"/><ACTION id=\"box\" type=\"DisplayMessageBox\" "
+       "title=\"Hello\" message=\"" +
+           std::string(60000, 'x') +
+           "\"/><TIMER id=\"t\" refresh_time_ms=\"1\" enabled=\"true\"/><ACTION_TRIGGER "
+           "event_id=\"t.elapsed\" action_id=\"box\"/></SKIN>",
+       "xxx (shown "},
+      {"a timer popping up a large menu",
+       "<SKIN><WIDGET width=\"40\" height=\"30\"/><POPUP_MENU id=\"m\"><REPEAT count=\"100000\"><MENU_ITEM "
+       "name=\"item\"/></REPEAT></POPUP_MENU><TIMER id=\"t\" refresh_time_ms=\"1\" enabled=\"true\"/>"
+       "<ACTION_TRIGGER event_id=\"t.elapsed\" action_id=\"m.Popup\"/></SKIN>",
+       nullptr},
+  });
+}
+
 }  // namespace

@@ -5,6 +5,8 @@ namespace pf::appkit::null {
 
 namespace {
 
+bool gKeepRecords = false;
+bool gLeaveModalWindowsOpen = false;
 std::deque<int> gScript;
 std::deque<AlertInfo> gShown;
 std::deque<EmbedWindowCall> gEmbedCalls;
@@ -15,16 +17,16 @@ unsigned long gLastEmbedID = 0x5e00000;
 unsigned long CNullBackend::EmbedWindowCreated(const EmbedWindowPlace& place) {
   EmbedWindowCall call{EmbedWindowCall::kCreated, place};
   call.place.windowID = ++gLastEmbedID;
-  gEmbedCalls.push_back(call);
+  if (gKeepRecords) gEmbedCalls.push_back(call);
   return call.place.windowID;
 }
 
 void CNullBackend::EmbedWindowChanged(const EmbedWindowPlace& place) {
-  gEmbedCalls.push_back({EmbedWindowCall::kChanged, place});
+  if (gKeepRecords) gEmbedCalls.push_back({EmbedWindowCall::kChanged, place});
 }
 
 void CNullBackend::EmbedWindowDestroyed(const EmbedWindowPlace& place) {
-  gEmbedCalls.push_back({EmbedWindowCall::kDestroyed, place});
+  if (gKeepRecords) gEmbedCalls.push_back({EmbedWindowCall::kDestroyed, place});
 }
 
 const std::deque<EmbedWindowCall>& EmbedWindowCalls() {
@@ -36,7 +38,7 @@ void ClearEmbedWindowCalls() {
 }
 
 void CNullBackend::PresentAlert(const AlertInfo& alert) {
-  gShown.push_back(alert);
+  if (gKeepRecords) gShown.push_back(alert);
   int answer = 0;
   if (!gScript.empty()) {
     answer = gScript.front();
@@ -53,6 +55,49 @@ void CNullBackend::PresentAlert(const AlertInfo& alert) {
   pf::cf::RunLoopPerform(CFRunLoopGetMain(), modeArray,
                          [window, answer] { EndModalRunOf(window, NSAlertFirstButtonReturn + answer); });
   CFRelease(modeArray);
+}
+
+void CNullBackend::PresentModalWindow(id window) {
+  if (gLeaveModalWindowsOpen) return;
+  // Told to the hosts as the boxes are: the window's title, and that it was
+  // closed here.
+  AlertInfo told;
+  if (CFStringRef title = objc::Send<CFStringRef>(window, sel_registerName("title")))
+    if (const char* text = CFStringGetCStringPtr(title, kCFStringEncodingUTF8)) told.messageText = text;
+  if (told.messageText.empty()) told.messageText = "Window";
+  told.informativeText = "a modal window, drawn and closed off-screen";
+  RecordPresentedAlert(told);
+  const CFStringRef modes[] = {NSModalPanelRunLoopMode};
+  CFArrayRef modeArray = CFArrayCreate(
+      nullptr, reinterpret_cast<const void**>(const_cast<CFStringRef*>(modes)), 1, &kCFTypeArrayCallBacks);
+  // From the run itself, as the boxes' answers: the run ends, the window is
+  // drawn once and closed, as a person closing it would. A run that ended
+  // otherwise meanwhile leaves the window alone (it is compared, never
+  // touched, then).
+  pf::cf::RunLoopPerform(CFRunLoopGetMain(), modeArray, [window] {
+    if (!EndModalRunOf(window, NSModalResponseAbort)) return;
+    if (objc::Send<BOOL>(window, sel_registerName("isVisible")))
+      objc::Send<void>(window, sel_registerName("display"));
+    objc::Send<void>(window, sel_registerName("close"));
+  });
+  CFRelease(modeArray);
+}
+
+void KeepRecords(bool keep) {
+  gKeepRecords = keep;
+  if (keep) return;
+  gShown.clear();
+  gEmbedCalls.clear();
+  ClearShownMenus();
+  ClearShownPanels();
+}
+
+bool KeepsRecords() {
+  return gKeepRecords;
+}
+
+void LeaveModalWindowsOpen(bool leave) {
+  gLeaveModalWindowsOpen = leave;
 }
 
 void InjectEvent(const EventDescription& description) {

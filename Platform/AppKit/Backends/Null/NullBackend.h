@@ -31,10 +31,21 @@ class CNullBackend : public IBackend {
   void PresentAlert(const AlertInfo& alert) override;
   void PresentMenu(const MenuInfo& menu) override;
   void PresentPanel(const PanelInfo& panel) override;
+  void PresentModalWindow(id window) override;
   unsigned long EmbedWindowCreated(const EmbedWindowPlace& place) override;
   void EmbedWindowChanged(const EmbedWindowPlace& place) override;
   void EmbedWindowDestroyed(const EmbedWindowPlace& place) override;
 };
+
+// What the backend was shown (alerts, menus, panels, modal windows, embedded
+// windows' calls) is recorded only while KeepRecords(true) is in force: tests
+// read the records, a headless host shows boxes and menus for as long as it
+// runs and reads none. Off, nothing is recorded and the records are emptied.
+void KeepRecords(bool keep);
+bool KeepsRecords();
+// Tests that drive a modal window themselves (and end its run) leave such
+// windows open, untold, while this is set.
+void LeaveModalWindowsOpen(bool leave);
 
 // Embedded windows have no screen here: each view is given a made-up id
 // (never 0, never given twice) and the calls are recorded, oldest first, for
@@ -50,7 +61,11 @@ void ClearEmbedWindowCalls();
 // Appends an answer to the alert script.
 void QueueAlertAnswer(int answer);
 void ClearAlertScript();
-// The alerts shown so far (oldest first), and clearing that record.
+// The alerts shown so far (oldest first), and clearing that record. A modal
+// window that is not an alert's nor a panel's has nobody to close it here:
+// its run is ended (NSModalResponseAbort), the window drawn and closed from
+// the run itself, and it is told to the hosts as a box
+// (TakePresentedAlerts), not recorded as an alert.
 const std::deque<AlertInfo>& ShownAlerts();
 void ClearShownAlerts();
 

@@ -56,7 +56,7 @@ std::string InFolder(const std::string& folder, const std::string& path) {
 }  // namespace
 
 void CNullBackend::PresentMenu(const MenuInfo& menu) {
-  gShownMenus.push_back(menu);
+  if (KeepsRecords()) gShownMenus.push_back(menu);
   MenuAnswer answer;
   if (!gMenuScript.empty()) {
     answer = gMenuScript.front();
@@ -68,7 +68,7 @@ void CNullBackend::PresentMenu(const MenuInfo& menu) {
 }
 
 void CNullBackend::PresentPanel(const PanelInfo& panel) {
-  gShownPanels.push_back(panel);
+  if (KeepsRecords()) gShownPanels.push_back(panel);
   std::optional<std::string> answer;
   if (!gPanelScript.empty()) {
     answer = gPanelScript.front();

@@ -27,17 +27,25 @@ void CTimerSerializer::SetTimer(int milliseconds, Core::ICommand* command) {
   // An entry without a command would have nothing to run on its tick.
   if (command == nullptr) return;
   const int period = RoundPeriod(milliseconds);
-  entries_.push_back(Entry{command, 0, period});
+  index_[command].push_back(entries_.insert(entries_.end(), Entry{command, 0, period}));
+  ++periods_[period];
   ChangeBase(basePeriod_ == -1 ? period : GreatestCommonDivisor(basePeriod_, period));
 }
 
 void CTimerSerializer::KillTimer(Core::ICommand* command, bool deleteCommand) {
   if (command == nullptr) return;
-  const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [&](const Entry& entry) { return entry.command == command; });
-  if (found != entries_.end()) {
-    if (found == nextEntry_) ++nextEntry_;
-    entries_.erase(found);
+  int removedPeriod = 0;
+  if (const auto found = index_.find(command); found != index_.end()) {
+    const std::list<Entry>::iterator entry = found->second.front();
+    found->second.pop_front();
+    if (found->second.empty()) index_.erase(found);
+    removedPeriod = entry->period;
+    if (entry == nextEntry_) ++nextEntry_;
+    entries_.erase(entry);
+    if (const auto count = periods_.find(removedPeriod); --count->second > 0)
+      removedPeriod = 0;  // the divisor of the periods stays
+    else
+      periods_.erase(count);
   }
   if (deleteCommand) delete command;
   if (entries_.empty()) {
@@ -45,9 +53,18 @@ void CTimerSerializer::KillTimer(Core::ICommand* command, bool deleteCommand) {
     basePeriod_ = -1;
     return;
   }
-  int base = entries_.front().period;
-  for (const Entry& entry : entries_) base = GreatestCommonDivisor(base, entry.period);
-  ChangeBase(std::max(base, 10));
+  if (removedPeriod != 0) ChangeBase(ComputeBase());
+}
+
+int CTimerSerializer::ComputeBase() const {
+  // The base divides every period left: once the divisor is down to it, the
+  // periods not read yet cannot lower it further.
+  int base = 0;
+  for (const auto& [period, count] : periods_) {
+    base = base == 0 ? period : GreatestCommonDivisor(base, period);
+    if (base == basePeriod_) break;
+  }
+  return std::max(base, 10);
 }
 
 void CTimerSerializer::ChangeBase(int basePeriod) {

@@ -6,7 +6,14 @@
 // base timer set at the provider runs at the greatest common divisor of all
 // periods, and an entry of period P fires every P / base ticks. Entries that
 // fire on the same tick fire in the order they were set. A command set twice
-// has two entries.
+// has two entries; a kill removes the one set first.
+//
+// Setting and killing a timer cost the same however many entries there are
+// (a skin may make a hundred thousand timers, and its teardown kills them
+// all): entries are found through an index of their commands, and the base
+// period is kept from a count of entries per period, worked out again only
+// when the last entry of a period goes, and then only until the common
+// divisor is back at the base period.
 //
 // Thread safety: none. Set, kill, enable and tick all happen on the thread
 // where the provider runs its callbacks.
@@ -18,7 +25,10 @@
 #include <Omber/Core/EventProvider.h>
 #include <Omber/System/TimerProvider.h>
 
+#include <deque>
 #include <list>
+#include <map>
+#include <unordered_map>
 
 namespace Omber::System {
 
@@ -59,8 +69,15 @@ class CTimerSerializer : private virtual Core::ICommand,
   void Execute() override;
   void ChangeBase(int basePeriod);
 
+  // The base period the entries' periods give.
+  int ComputeBase() const;
+
   std::list<Entry> entries_;
   std::list<Entry>::iterator nextEntry_;
+  // Each command's entries, the one set first first.
+  std::unordered_map<Core::ICommand*, std::deque<std::list<Entry>::iterator>> index_;
+  // How many entries have each period.
+  std::map<int, int> periods_;
   int basePeriod_ = -1;
   ITimerProvider* provider_;
   bool enabled_;

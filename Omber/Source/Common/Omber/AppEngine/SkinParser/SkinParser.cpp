@@ -1658,7 +1658,26 @@ CSkinParser::CPublicState* CSkinParser::BuildPublicState(int parts) const {
   return new CPublicState(const_cast<CSkinParser&>(*this), parts);
 }
 
+// Copying a state costs in proportion to what it holds (variables of 64 KiB
+// each, templates of many elements): a deadline step for each KiB copied, so
+// that a skin which copies a large state many times meets the deadline of
+// the work that copies it.
+void CSkinParser::CPublicState::ChargeCopy(Serialization::IReadDataStream const* stream) const {
+  auto const* data = dynamic_cast<Serialization::CMemDataObject const*>(stream);
+  if (data == nullptr) return;
+  for (long long steps = static_cast<long long>(data->ComputeContentSizeInBytes()) / 1024; steps > 0;
+       steps -= Core::CWorkBudget::kStepsPerClockRead)
+    if (!parser_.budget_->CheckDeadline(
+            static_cast<int>(std::min<long long>(steps, Core::CWorkBudget::kStepsPerClockRead))))
+      return;
+}
+
 bool CSkinParser::CPublicState::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  struct CCharge {
+    CPublicState const& state;
+    Serialization::IWriteDataStream& stream;
+    ~CCharge() { state.ChargeCopy(dynamic_cast<Serialization::IReadDataStream const*>(&stream)); }
+  } const charge{*this, stream};
   bool result = true;
   if (parts_ & 1) {
     result = stream.WriteAttribute("rootFilePath", parser_.rootDir_.GetChar()) && result;
@@ -1685,6 +1704,9 @@ bool CSkinParser::CPublicState::SerializeTo(Serialization::IWriteDataStream& str
 // are merged into the current ones, not replaced.
 bool CSkinParser::CPublicState::DeSerializeFrom(Serialization::IReadDataStream const& stream) {
   parser_.TouchState();
+  // Only the selected parts are read: the paths alone cost nothing however
+  // large the variables beside them.
+  if ((parts_ & ~1) != 0) ChargeCopy(&stream);
   bool result = true;
   if (parts_ & 1) {
     char* text = nullptr;

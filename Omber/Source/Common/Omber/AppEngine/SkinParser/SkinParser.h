@@ -96,6 +96,10 @@ class CSkinParser : public virtual IParserElementHandler {
     bool DeSerializeFrom(Serialization::IReadDataStream const& stream) override;
 
    private:
+    // Counts deadline steps for copying `stream`'s content (an in-memory
+    // state; other streams are not measured).
+    void ChargeCopy(Serialization::IReadDataStream const* stream) const;
+
     CSkinParser& parser_;
     int parts_;
   };

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace Omber::AppEngine {
 
@@ -42,28 +43,54 @@ class CLoadingScope {
   ~CLoadingScope() { gLoading.pop_back(); }
 };
 
-// Writing the parser's public state into a data object, and back.
-void RestoreParserState(Serialization::CMemDataObject const& data, CSkinParser& parser) {
-  std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(0xf));
+// The paths part of a parser state (its root folder, current file, folders
+// and trust), and the whole state.
+constexpr int kPathsPart = 1;
+constexpr int kWholeState = 0xf;
+
+// Reads the given parts of the parser's public state from a data object.
+void RestoreParserState(Serialization::CMemDataObject const& data, CSkinParser& parser,
+                        int parts = kWholeState) {
+  std::unique_ptr<CSkinParser::CPublicState> state(parser.BuildPublicState(parts));
   state->DeSerializeFrom(data);
 }
 
 }  // namespace
 
+// How many posted reloads led to the one running now on this thread (0: none
+// runs).
+thread_local int gReloadChain = 0;
+
 // A reload posted to the skin's thread: does nothing once the widget is gone
-// or disconnected.
+// or disconnected. It is a piece of work of its own, with a load's deadline
+// and the skin's memory, and it knows how many posted reloads led to it.
 class CGUISubSkinLightWidget::CReloadCommand : public virtual Core::ICommand {
  public:
-  CReloadCommand(std::weak_ptr<CGUISubSkinLightWidget*> widget, std::unique_ptr<CModelState> state)
-      : widget_(std::move(widget)), state_(std::move(state)) {}
+  CReloadCommand(std::weak_ptr<CGUISubSkinLightWidget*> widget, std::unique_ptr<CModelState> state, int chain)
+      : widget_(std::move(widget)), state_(std::move(state)), chain_(chain) {}
   void Execute() override {
     std::shared_ptr<CGUISubSkinLightWidget*> widget = widget_.lock();
-    if (widget && (*widget)->alive_) (*widget)->ReloadWithState(state_.get());
+    if (!widget || !(*widget)->alive_) return;
+    CGUISubSkinLightWidget& self = **widget;
+    std::shared_ptr<CSkinLoadBudget> const& whole = self.parentState_.loadBudget;
+    std::shared_ptr<Core::CWorkBudget> const deadline =
+        CSkinLoadBudget::CreateLoadDeadline(whole ? whole->GetMemory() : CSkinLoadBudget::CreateMemory());
+    const int outer = std::exchange(gReloadChain, chain_);
+    {
+      Core::CWorkBudget::CScope const charged(deadline.get());
+      self.ReloadWithState(state_.get());
+    }
+    gReloadChain = outer;
+    if (deadline->TakeReport())
+      CoreUtilities::LogDiagnostic(Core::IMessageLog::kError,
+                                   "Too much processor time at '%s': %s; the sub-skin's reload stopped",
+                                   self.element_.c_str(), deadline->DescribeDeadline().c_str());
   }
 
  private:
   std::weak_ptr<CGUISubSkinLightWidget*> widget_;
   std::unique_ptr<CModelState> state_;
+  int chain_;
 };
 
 CGUISubSkinLightWidget::CGUISubSkinLightWidget(
@@ -79,8 +106,10 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(
       self_(std::make_shared<CGUISubSkinLightWidget*>(this)) {
   background_.SetGraphics(new Graphics::C2DEmptyGraphics(true, false));
   parserState_ = parserState ? std::move(parserState) : std::make_shared<Serialization::CMemDataObject>();
+  // Only the enclosing file is needed here: the state, shared by every
+  // sub-skin of the pass, is read whole only when this one loads.
   CSkinParser probe(log_);
-  RestoreParserState(*parserState_, probe);
+  RestoreParserState(*parserState_, probe, kPathsPart);
   if (char const* current = probe.GetCurrentFile(); current != nullptr && *current != '\0') {
     std::string path = current;
     if (path[0] != '/' && probe.GetRootDir() != nullptr) path = std::string(probe.GetRootDir()) + "/" + path;
@@ -151,7 +180,14 @@ bool CGUISubSkinLightWidget::RunsAtOnce() const {
 }
 
 void CGUISubSkinLightWidget::Post(std::unique_ptr<CModelState> state) {
-  auto* command = new CReloadCommand(self_, std::move(state));
+  if (gReloadChain >= kMaxChainedReloads) {
+    CoreUtilities::LogDiagnostic(
+        Core::IMessageLog::kError,
+        "'%s'%s: the sub-skin keeps reloading itself; reloading stopped after %d reloads", element_.c_str(),
+        elementPlace_.c_str(), kMaxChainedReloads);
+    return;
+  }
+  auto* command = new CReloadCommand(self_, std::move(state), gReloadChain + 1);
   InvokerForLoad().InvokeLater(*command, Core::kOwned);
 }
 

@@ -54,6 +54,10 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
  public:
   enum ESkinSource { kSkinFile = 0, kSkinContent = 1 };
   static constexpr int kMaxNesting = 16;
+  // Reloads posted from a posted reload follow one another without end when a
+  // nested skin swaps its own source as it loads: the chain stops, with an
+  // Error, at this many.
+  static constexpr int kMaxChainedReloads = 32;
 
   // None of the references is owned; the parser state is a snapshot shared with the other sub-skins
   // declared where the state was the same (CSkinParser::GetStateSnapshot).

@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/DataModel/GUIWidgets/CurveGraph.h>
 
 #include <algorithm>
@@ -21,27 +22,40 @@ double (*samplingClock)() = &SteadySeconds;
 
 // The step between the samples of one paint: the step asked for until the
 // paint has spent its sampling budget, then twice as long each further slice.
+// Sampling stops once the work the paint belongs to is past its deadline
+// (the paint's, or the load's for the first one): several costly curves in
+// one paint would otherwise each take their budget and their slices.
 class CSamplingStep {
  public:
   explicit CSamplingStep(double step)
-      : step_(step), limit_(samplingClock() + CCurveGraphics::kSamplingBudget) {}
+      : step_(step),
+        limit_(samplingClock() + CCurveGraphics::kSamplingBudget),
+        stopped_(Core::CWorkBudget::IsCurrentPastDeadline()) {}
   // The step to the next sample, and how many of the asked-for steps it spans.
   double Next() {
-    // The clock is read every few samples: a cheap curve pays almost nothing.
-    if (++samples_ % 4 == 0 && samplingClock() > limit_) {
-      step_ *= 2.0;
-      span_ *= 2;
-      limit_ = samplingClock() + CCurveGraphics::kSamplingSlice;
+    // The clocks are read every few samples: a cheap curve pays almost nothing.
+    if (++samples_ % 4 == 0) {
+      if (Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
+          work != nullptr && !work->CheckDeadlineNow())
+        stopped_ = true;
+      if (samplingClock() > limit_) {
+        step_ *= 2.0;
+        span_ *= 2;
+        limit_ = samplingClock() + CCurveGraphics::kSamplingSlice;
+      }
     }
     return step_;
   }
   int Span() const { return span_; }
+  // The paint's work is past its deadline: no more samples.
+  bool Stopped() const { return stopped_; }
 
  private:
   double step_;
   double limit_;
   int samples_ = 0;
   int span_ = 1;
+  bool stopped_;
 };
 
 }  // namespace
@@ -154,7 +168,8 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, int n, double st
   CSamplingStep sampling(step);
   bool first = true;
   double lastX = 0.0;
-  for (; walk.x < walk.end && walk.i < n; walk.x += sampling.Next(), walk.i += sampling.Span()) {
+  for (; walk.x < walk.end && walk.i < n && !sampling.Stopped();
+       walk.x += sampling.Next(), walk.i += sampling.Span()) {
     double const y = Pixel(walk.x, length, range);
     if (first)
       path.MoveTo(walk.x, y);
@@ -163,7 +178,9 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, int n, double st
     first = false;
     lastX = walk.x;
   }
-  if (!first && walk.i >= n && walk.x < walk.end && lastX < length - 1)
+  if (sampling.Stopped()) {
+    // What was sampled is drawn; the rest stays blank.
+  } else if (!first && walk.i >= n && walk.x < walk.end && lastX < length - 1)
     path.LineTo(length - 1, GraphUtils::DrawablePosition(viewer_.GetPosition(1.0, clipCurve_)) * (range - 1));
   else if (!first && sampling.Span() > 1 && lastX < std::min(walk.end, length - 1.0))
     path.LineTo(std::min(walk.end, length - 1.0), Pixel(std::min(walk.end, length - 1.0), length, range));
@@ -179,7 +196,7 @@ void CCurveGraphics::DrawBargraph(Graphics::IDrawSurface& surface, double step, 
   if (end > length) end = length;
   Graphics::IDrawPath& path = surface.path();
   CSamplingStep sampling(step);
-  for (; x < end; x += sampling.Next()) {
+  for (; x < end && !sampling.Stopped(); x += sampling.Next()) {
     double const y = Pixel(x, length, range);
     if (y == baseline) continue;
     path.Clear();
@@ -198,7 +215,8 @@ void CCurveGraphics::DrawFilled(Graphics::IDrawSurface& surface, int n, double s
   CSamplingStep sampling(step);
   bool first = true;
   double lastX = 0.0;
-  for (; walk.x < walk.end && walk.i < n; walk.x += sampling.Next(), walk.i += sampling.Span()) {
+  for (; walk.x < walk.end && walk.i < n && !sampling.Stopped();
+       walk.x += sampling.Next(), walk.i += sampling.Span()) {
     double const y = Pixel(walk.x, length, range);
     if (first) path.MoveTo(walk.x, baseline);
     path.LineTo(walk.x, y);
@@ -206,7 +224,9 @@ void CCurveGraphics::DrawFilled(Graphics::IDrawSurface& surface, int n, double s
     lastX = walk.x;
   }
   if (first) return;
-  if (walk.i >= n && walk.x < walk.end && lastX < length - 1) {
+  if (sampling.Stopped()) {
+    // What was sampled is filled; the rest stays blank.
+  } else if (walk.i >= n && walk.x < walk.end && lastX < length - 1) {
     lastX = length - 1;
     path.LineTo(lastX, GraphUtils::DrawablePosition(viewer_.GetPosition(1.0, clipCurve_)) * (range - 1));
   } else if (sampling.Span() > 1 && lastX < std::min(walk.end, length - 1.0)) {

@@ -12,6 +12,9 @@
 // the curve costs (a long formula): past kSamplingBudget seconds the step
 // between samples doubles each further kSamplingSlice seconds, so a costly
 // curve is drawn whole with fewer samples instead of holding the main loop.
+// Once the work the paint belongs to (Core::CWorkBudget, current on the
+// thread) is past its deadline, sampling stops: what was sampled is drawn,
+// the rest is left blank, and the paint's owner says that it stopped.
 //
 // Thread safety: the main thread only.
 // Lifetime: the viewer must outlive the graphics; the curve is not owned.

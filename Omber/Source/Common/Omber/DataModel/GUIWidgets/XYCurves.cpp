@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/DataModel/GUIWidgets/CurveGraph.h>
 #include <Omber/DataModel/GUIWidgets/XYCurves.h>
 
@@ -48,14 +49,20 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface) const {
   struct Point {
     float x, y;
   };
-  std::vector<Point> points(static_cast<size_t>(count));
+  std::vector<Point> points;
+  points.reserve(static_cast<size_t>(count));
   double const step = 1.0 / (count - 1);
   double t = 0.0;
-  for (Point& point : points) {
+  // Once the work the paint belongs to is past its deadline no more points
+  // are computed: those computed are drawn, the rest is left blank (the
+  // paint's owner says that it stopped). The clock is read every few points.
+  Core::CWorkBudget* const work = Core::CWorkBudget::GetCurrent();
+  for (int i = 0; i < count && !Core::CWorkBudget::IsCurrentPastDeadline(); ++i) {
+    if (work != nullptr && i % 4 == 3 && !work->CheckDeadlineNow()) break;
     double const x = GraphUtils::DrawablePosition(xViewer_.GetPosition(t, clipCurve_));
     double const y = GraphUtils::DrawablePosition(yViewer_.GetPosition(t, clipCurve_));
-    point.x = static_cast<float>(x * (width - 1));
-    point.y = static_cast<float>((height - 1) - y * (height - 1));
+    points.push_back(
+        {static_cast<float>(x * (width - 1)), static_cast<float>((height - 1) - y * (height - 1))});
     t += step;
   }
   Graphics::IDrawPath& path = surface.path();

@@ -5,7 +5,9 @@
 // own curve viewer. Points are drawn as dots (squares of the line width) or
 // joined by segments. At most 65,536 points are computed per draw, and a
 // position that is not finite is drawn as in the curve graph (-inf at -1,
-// +inf and NaN at 2), never handed to the surface as such.
+// +inf and NaN at 2), never handed to the surface as such. Once the work the
+// paint belongs to (Core::CWorkBudget, current on the thread) is past its
+// deadline no more points are computed: those computed are drawn.
 //
 // Thread safety: the main thread only.
 // Lifetime: the viewers must outlive the graphics.

@@ -15,6 +15,8 @@
 #include <Platform/AppKit/NSWindow.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
 
+#include <Platform/tests/support/NullBackendRecords.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -404,6 +406,7 @@ TEST(NativeWindowTest, ModalModeRunsAtTheNextTurnUnlessCalledOffFirst) {
     bool calledOff;
   };
   const Case cases[] = {{"on", false}, {"on then off before the turn", true}};
+  const pf::testing::CModalWindowsLeftOpen leftOpen;  // this test ends the run itself
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CTestWindow window;

@@ -96,6 +96,13 @@ std::vector<CCase> Cases() {
     formulas += "<FORMULA_PARAM id=\"f" + std::to_string(i) + "\" formula=\"" + sum + "\"/>";
   formulas += "<TEXT value=\"x\"/></SKIN>";
   std::string const tenThousand(10000, 'x');
+  // Variables of 64,000 characters, built by references (the file stays small), beside sub-skins that
+  // share the parser's state.
+  std::string largeVariables = "<SKIN><VARIABLE id=\"a\" value=\"" + std::string(250, 'x') +
+                               "\"/><VARIABLE id=\"b\" value=\"" + Repeat("$a$", 256) + "\"/>";
+  for (int i = 0; i < 256; ++i)
+    largeVariables += "<VARIABLE id=\"v" + std::to_string(i) + "\" value=\"$b$\"/>";
+  largeVariables += "<TEXT value=\"x\"/>" + Repeat("<OUIML_WIDGET/>", 3000) + "</SKIN>";
   return {
       {"siblings_40000_text_in_a_layer_stack",
        Skin("<SKIN><LAYER_STACK><REPEAT count=\"40000\"><TEXT value=\"x\"/></REPEAT></LAYER_STACK></SKIN>")},
@@ -154,6 +161,10 @@ std::vector<CCase> Cases() {
          Write(folder / "skin.xml", "<SKIN><OUIML_WIDGET src=\"s0.xml\"/></SKIN>");
        }},
       {"template_that_doubles_itself", Skin("<SKIN><TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/></SKIN>")},
+      {"timers_100000",
+       Skin("<SKIN><REPEAT count=\"100000\" index_name=\"i\"><TIMER id=\"t$i$\" "
+            "refresh_time_ms=\"100000\" enabled=\"true\"/></REPEAT><TEXT value=\"x\"/></SKIN>")},
+      {"sub_skins_3000_beside_256_variables_of_64000", Skin(largeVariables)},
   };
 }
 

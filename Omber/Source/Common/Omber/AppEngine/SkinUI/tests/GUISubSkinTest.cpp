@@ -4,6 +4,7 @@
 #include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
 #include <Omber/AppEngine/SkinUI/GUISubSkinPersistentData.h>
 #include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
+#include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
@@ -187,6 +188,34 @@ TEST_F(GUISubSkinTest, ASourceSetWhileShownLoadsWhenTheRunLoopTurns) {
   enabled->SetValue(1.0);
   TurnRunLoop();
   EXPECT_EQ(container->GetGraphics().GetSize(), (Core::C2DSize{4, 4}));
+  widget.Destroy();
+}
+
+// A nested skin that swaps its own source each time it loads (through a trigger or a script of its
+// own) would be reloaded by the run loop for ever: the chain of reloads posted from posted reloads
+// stops at its limit, and the run loop turns no more.
+TEST_F(GUISubSkinTest, AReloadThatKeepsPostingItselfStops) {
+  Write("one.xml", "<SKIN><WIDGET width=\"4\" height=\"4\"/></SKIN>");
+  Write("two.xml", "<SKIN><WIDGET width=\"8\" height=\"6\"/></SKIN>");
+  CGUISkinWidget widget(nullptr);
+  const std::string path = Write("t.xml",
+                                 "<SKIN><OUIML_WIDGET id=\"sub\" src=\"one.xml\"/>"
+                                 "<WIDGET drag_source_ids=\"sub.loaded;sub.src\"/></SKIN>");
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+  ASSERT_TRUE(Open(widget));
+  auto* src = Find<DataModel::ICaptureString>(widget, "sub.src");
+  CGUISubSkinLightWidget* sub = SubSkin(widget);
+  ASSERT_TRUE(src != nullptr && sub != nullptr);
+  int loads = 0;
+  Core::Testing::CFunctionCommand swap([&] {
+    if (sub->IsLoaded()) src->SetValue(++loads % 2 == 1 ? "one.xml" : "two.xml");
+  });
+  sub->GetLoadEvent().AddListener(swap);
+  src->SetValue("two.xml");
+  TurnRunLoop();
+  sub->GetLoadEvent().RemoveListener(swap);
+  EXPECT_GE(loads, CGUISubSkinLightWidget::kMaxChainedReloads);
+  EXPECT_LE(loads, CGUISubSkinLightWidget::kMaxChainedReloads + 1);
   widget.Destroy();
 }
 

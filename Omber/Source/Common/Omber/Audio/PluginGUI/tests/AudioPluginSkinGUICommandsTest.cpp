@@ -18,6 +18,8 @@
 #include <Platform/objc/message.h>
 #include <Platform/objc/runtime.h>
 
+#include <Platform/tests/support/NullBackendRecords.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,6 +70,9 @@ std::string StringValue(AppEngine::ISkinModel& model, char const* id) {
 
 class AudioPluginSkinGUICommandsTest : public Testing::CEditorTestFixture {
  protected:
+  // The about skin runs modally until the test (or the skin) closes it.
+  pf::testing::CModalWindowsLeftOpen modalWindowsLeftOpen_;
+
   void SetUp() override {
     pf::appkit::null::ClearMenuScript();
     pf::appkit::null::ClearShownMenus();

@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/DataModel/GUIWidgets/CurveGraph.h>
 #include <Omber/DataModel/GUIWidgets/tests/GraphTestSupport.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -117,6 +119,31 @@ TEST(CurveGraph, ACostlyCurveIsSampledWithinThePaintsBudgetAcrossTheWholeWidth) 
     }
   }
   CCurveGraphics::SetSamplingClock(nullptr);
+}
+
+// Costly curves drawn in one paint share the deadline of the work that the paint belongs to: once it
+// is past, the curve being drawn samples no further (what was sampled is drawn, the rest is left
+// blank) and the curves after it sample nothing, in every style.
+TEST(CurveGraph, CurvesStopSamplingOnceThePaintsWorkIsPastItsDeadline) {
+  for (auto style : {CCurveGraphics::kCurve, CCurveGraphics::kFilled, CCurveGraphics::kBargraph}) {
+    Core::CWorkBudget work(std::chrono::seconds(100), nullptr, "a paint");
+    Core::CWorkBudget::CScope const scope(&work);
+    CurveFixture first([&work](double x) {
+      if (x >= 0.5) work.Stop();
+      return 0.5;
+    });
+    CurveFixture second([](double) { return 0.5; });
+    first.graphics().SetGraphStyle(style);
+    second.graphics().SetGraphStyle(style);
+    CPicture drawn(first.graphics(), 101, 11);
+    CPicture blank(second.graphics(), 101, 11);
+    EXPECT_GE(first.function.asked.size(), 51u) << style;
+    EXPECT_LE(first.function.asked.size(), 56u) << style;
+    EXPECT_EQ(drawn.At(10, 5), kRed) << style;
+    EXPECT_EQ(drawn.At(90, 5), 0u) << style;
+    EXPECT_TRUE(second.function.asked.empty()) << style;
+    EXPECT_EQ(blank.At(10, 5), 0u) << style;
+  }
 }
 
 TEST(CurveGraph, DiscretePositionsAreDrawnOnTheirColumns) {

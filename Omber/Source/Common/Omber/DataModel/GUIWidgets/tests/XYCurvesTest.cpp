@@ -1,9 +1,11 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/DataModel/GUIWidgets/XYCurves.h>
 #include <Omber/DataModel/GUIWidgets/tests/GraphTestSupport.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +55,29 @@ TEST(XYCurves, TwoPointsAsACurveDrawOneSegment) {
   // The diagonal from (0, 10) to (10, 0): pixels whose centres lie on it.
   for (int x : {0, 4, 8}) EXPECT_EQ(picture.At(x, 9 - x), 0xFFFF0000u) << x;
   EXPECT_EQ(picture.At(9, 9), 0u);
+}
+
+// Points are computed only while the work the paint belongs to is within its deadline: a plot whose
+// deadline passes half-way draws the points computed so far, and a plot drawn after it none.
+TEST(XYCurves, PointsStopOnceThePaintsWorkIsPastItsDeadline) {
+  Core::CWorkBudget work(std::chrono::seconds(100), nullptr, "a paint");
+  Core::CWorkBudget::CScope const scope(&work);
+  XYFixture first([](double t) { return t; },
+                  [&work](double t) {
+                    if (t >= 0.5) work.Stop();
+                    return 0.5;
+                  });
+  first.graphics().SetPointsCount(101);
+  first.graphics().SetLineWidth(2.0);
+  CPicture drawn(first.graphics(), 101, 101);
+  EXPECT_GE(first.xFunction.asked.size(), 51u);
+  EXPECT_LE(first.xFunction.asked.size(), 56u);
+  EXPECT_EQ(drawn.At(10, 50), 0xFFFF0000u);
+  EXPECT_EQ(drawn.At(90, 50), 0u);
+  XYFixture second([](double t) { return t; }, [](double) { return 0.5; });
+  CPicture blank(second.graphics(), 101, 101);
+  EXPECT_TRUE(second.xFunction.asked.empty());
+  EXPECT_TRUE(blank.Painted().empty());
 }
 
 TEST(XYCurves, NonFinitePositionsAndHugeCountsStayBounded) {

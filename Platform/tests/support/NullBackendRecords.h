@@ -1,0 +1,29 @@
+#pragma once
+// Tests read what the null backend was shown (alerts, menus, panels, modal
+// windows, embedded windows' calls); the backend keeps those records only when
+// asked. Including this header asks for them for the whole test binary: the
+// framework's test support library includes it, so every framework test
+// binary keeps them. CModalWindowsLeftOpen is for tests that drive modal
+// windows themselves.
+
+#include <Platform/AppKit/Backends/Null/NullBackend.h>
+
+namespace pf::testing {
+
+inline const bool kNullBackendKeepsRecords = [] {
+  pf::appkit::null::KeepRecords(true);
+  return true;
+}();
+
+// For the life of a test that runs a modal window and ends that run itself:
+// the null backend leaves modal windows open (by default it closes them at
+// once, as nobody could off-screen).
+class CModalWindowsLeftOpen {
+ public:
+  CModalWindowsLeftOpen() { pf::appkit::null::LeaveModalWindowsOpen(true); }
+  ~CModalWindowsLeftOpen() { pf::appkit::null::LeaveModalWindowsOpen(false); }
+  CModalWindowsLeftOpen(const CModalWindowsLeftOpen&) = delete;
+  CModalWindowsLeftOpen& operator=(const CModalWindowsLeftOpen&) = delete;
+};
+
+}  // namespace pf::testing
