@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -474,15 +475,17 @@ TEST(PlayerEditor, ASkinsLargeWorkAfterItsLoadEndsByItself) {
   std::string variables = "<VARIABLE id=\"a\" value=\"" + std::string(250, 'x') +
                           "\"/><VARIABLE id=\"b\" value=\"" + Repeat("$a$", 256) + "\"/>";
   for (int v = 0; v < 256; ++v) variables += "<VARIABLE id=\"v" + std::to_string(v) + "\" value=\"$b$\"/>";
-  // Curves whose formula is long: a paint cannot sample them all.
-  std::string terms;
-  for (int t = 0; t < 5000; ++t)
-    terms +=
-        (t % 20 == 0 ? (t == 0 ? "(" : ")+(") : "+") + std::string("sin(x*") + std::to_string(t % 97) + ")";
-  terms += ")";
+  // Curves whose formula is long: a paint cannot sample them all. The sum of 4,096 terms is
+  // grouped in halves, so that its function stores within the formulas' nesting limit.
+  const std::function<std::string(int, int)> terms = [&terms](int from, int to) -> std::string {
+    if (to - from == 1) return "sin(x*" + std::to_string(from % 97) + ")";
+    const int middle = (from + to) / 2;
+    return "(" + terms(from, middle) + "+" + terms(middle, to) + ")";
+  };
+  const std::string formula = terms(0, 4096);
   std::string curves;
   for (int c = 0; c < 8; ++c)
-    curves += "<FORMULA_CURVE id=\"c" + std::to_string(c) + "\" formula=\"" + terms +
+    curves += "<FORMULA_CURVE id=\"c" + std::to_string(c) + "\" formula=\"" + formula +
               "\" x_max=\"1\" y_max=\"1\"/><CURVE_GRAPH curve_id=\"c" + std::to_string(c) +
               "\" width=\"1000\" height=\"10\"/>";
   ExpectEachEndsByItself({
