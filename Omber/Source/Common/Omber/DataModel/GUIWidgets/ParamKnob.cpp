@@ -56,6 +56,13 @@ bool IsMoveKey(GUI::IKeyEvent const& event) {
   }
 }
 
+bool IsMoveOrEditKey(GUI::IKeyEvent const& event) {
+  if (IsMoveKey(event)) return true;
+  if (event.GetVirtualKey() != GUI::Keys::kCharacter) return false;
+  const char c = event.GetChar();
+  return c == 'd' || c == 'D' || c == 'e' || c == 'E';
+}
+
 void WheelMove(Controls::IParamControl& control, int notches, double pixelRange, bool fine) {
   if (HasSinglePosition(control)) return;
   control.SetFineMode(fine);
@@ -241,33 +248,7 @@ CParamKnobKeyboardControl::~CParamKnobKeyboardControl() {
 }
 
 bool CParamKnobKeyboardControl::IsHandledKey(GUI::IKeyEvent const& event) const {
-  if (IsEnabled()) {
-    switch (event.GetVirtualKey()) {
-      case GUI::Keys::kShift:
-      case GUI::Keys::kArrowUp:
-      case GUI::Keys::kArrowDown:
-      case GUI::Keys::kArrowLeft:
-      case GUI::Keys::kArrowRight:
-      case GUI::Keys::kPgUp:
-      case GUI::Keys::kPgDn:
-        return true;
-      case GUI::Keys::kCharacter:
-        switch (event.GetChar()) {
-          case '+':
-          case '-':
-          case 'd':
-          case 'D':
-          case 'e':
-          case 'E':
-            return true;
-          default:
-            break;
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  if (IsEnabled() && (event.GetVirtualKey() == GUI::Keys::kShift || IsMoveOrEditKey(event))) return true;
   return CKeyboardTarget::IsHandledKey(event);
 }
 

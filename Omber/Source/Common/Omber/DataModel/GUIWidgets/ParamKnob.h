@@ -47,6 +47,8 @@ void MoveBy(Controls::IParamControl& control, double delta);
 // Whether the key moves a knob-like control (the arrows, page up and down,
 // '+' and '-'): its press opens a gesture that its release ends.
 bool IsMoveKey(GUI::IKeyEvent const& event);
+// A move key, or d (back to the default value) or e (the fine-edit dialog).
+bool IsMoveOrEditKey(GUI::IKeyEvent const& event);
 // One turn of the wheel by `notches`: as many steps (ComputeStep, in fine
 // mode when `fine`) in a gesture of its own; nothing with a single position.
 void WheelMove(Controls::IParamControl& control, int notches, double pixelRange, bool fine);

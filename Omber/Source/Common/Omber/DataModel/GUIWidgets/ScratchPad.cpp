@@ -118,24 +118,7 @@ void CScratchPadKeyboardControl::LargeIncrement(Controls::IParamControl& control
 }
 
 bool CScratchPadKeyboardControl::IsHandledKey(GUI::IKeyEvent const& event) const {
-  if (IsEnabled()) {
-    switch (event.GetVirtualKey()) {
-      case GUI::Keys::kArrowUp:
-      case GUI::Keys::kArrowDown:
-      case GUI::Keys::kArrowLeft:
-      case GUI::Keys::kArrowRight:
-      case GUI::Keys::kPgUp:
-      case GUI::Keys::kPgDn:
-        return true;
-      case GUI::Keys::kCharacter: {
-        const char c = event.GetChar();
-        if (c == '+' || c == '-' || c == 'd' || c == 'D' || c == 'e' || c == 'E') return true;
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  if (IsEnabled() && IsMoveOrEditKey(event)) return true;
   return CKeyboardTarget::IsHandledKey(event);
 }
 

@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/tests/SkinMessageRecorders.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
@@ -173,16 +174,6 @@ TEST_F(GUISkinCollectionItemsTest, ItemsOfABodyWithoutElementsCostNoParserEach) 
 // its own: the items past it are not built, an Error on the diagnostic log names the deadline, and the
 // skin stays in use.
 TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadStopsAtItsDeadlineAndTheSkinStays) {
-  class CDiagnosticRecorder : public virtual Core::IMessageLog {
-   public:
-    CDiagnosticRecorder() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
-    ~CDiagnosticRecorder() override { CoreUtilities::SetDiagnosticLog(previous_); }
-    void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
-    std::vector<std::string> texts;
-
-   private:
-    Core::IMessageLog* previous_;
-  };
   const std::string path = folder_ / "t.xml";
   std::ofstream(path) << "<SKIN><COLUMN><COLLECTION id=\"c\" count=\"1\"><REPEAT count=\"10\">"
                          "<TEXT value=\"x\"/></REPEAT></COLLECTION></COLUMN>"
@@ -200,7 +191,7 @@ TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadStopsAtItsDeadlineAndTheSkinS
     return n;
   };
   const int before = widgets();
-  CDiagnosticRecorder diagnostics;
+  Testing::CDiagnosticRecorder diagnostics;
   count->SetValue(4096.0);
   // Said once, by whichever part of the rebuild found the deadline passed.
   EXPECT_THAT(diagnostics.texts, testing::Contains(testing::MatchesRegex(

@@ -1,5 +1,6 @@
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
+#include <Omber/AppEngine/SkinUI/tests/SkinMessageRecorders.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/Collection.h>
@@ -192,23 +193,6 @@ TEST_F(GUISkinWidgetTest, WritesTheLogFileOnlyBelowTheSkinFolderWithTheLogExtens
   }
 }
 
-// The diagnostic log's messages, while it is installed.
-class CDiagnostics : public virtual Core::IMessageLog {
- public:
-  CDiagnostics() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
-  ~CDiagnostics() override { CoreUtilities::SetDiagnosticLog(previous_); }
-  void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
-  int Count(std::string const& part) const {
-    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](std::string const& text) {
-      return text.find(part) != std::string::npos;
-    }));
-  }
-  std::vector<std::string> texts;
-
- private:
-  Core::IMessageLog* previous_;
-};
-
 // What a skin's actions, menus and log file reach: nothing outside the skin's folders is created,
 // changed or listed, whether named outright, through a link out or a link to nothing, and a FIFO
 // never blocks the load.
@@ -259,7 +243,7 @@ TEST_F(GUISkinWidgetTest, ASkinsFilesStayInsideItsFolders) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     CBoxRecorder boxes;
-    CDiagnostics diagnostics;
+    Testing::CDiagnosticRecorder diagnostics;
     CGUISkinWidget widget(nullptr);
     std::string const path = WriteSkin(
         "t.xml",
@@ -342,7 +326,7 @@ TEST_F(GUISkinWidgetTest, ASkinLoadsObjectFilesOnlyFromItsFolders) {
   run("save");
   ASSERT_TRUE(std::filesystem::exists(folder_ / "p.xml"));
   std::filesystem::copy_file(folder_ / "p.xml", outside / "p.xml");
-  CDiagnostics diagnostics;
+  Testing::CDiagnosticRecorder diagnostics;
   p.SetValue(1.0);
   run("out");
   EXPECT_EQ(p.GetValue(), 1.0);
@@ -368,7 +352,7 @@ TEST_F(GUISkinWidgetTest, AfterTheLoadARepeatedMessageIsCountedNotSaidAgain) {
   ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
   Core::IMessageLog* log = widget.GetSkinUI().GetModel().GetObjects().GetMessageLog();
   ASSERT_NE(log, nullptr);
-  CDiagnostics diagnostics;
+  Testing::CDiagnosticRecorder diagnostics;
   for (int i = 0; i < 1000; ++i) {
     log->LogMessage(Core::IMessageLog::kError, "Script exception: boom", 0);
     if (i == 500) log->LogMessage(Core::IMessageLog::kError, "Script exception: other", 0);

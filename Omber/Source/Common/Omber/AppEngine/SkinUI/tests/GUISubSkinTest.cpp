@@ -4,6 +4,7 @@
 #include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
 #include <Omber/AppEngine/SkinUI/GUISubSkinPersistentData.h>
 #include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
+#include <Omber/AppEngine/SkinUI/tests/SkinMessageRecorders.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
@@ -284,23 +285,6 @@ TEST_F(GUISubSkinTest, ASwapBeyondTheDrawingLimitKeepsTheSkinShownBefore) {
   }
 }
 
-// The diagnostic log's messages, while it is installed.
-class CDiagnostics : public virtual Core::IMessageLog {
- public:
-  CDiagnostics() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
-  ~CDiagnostics() override { CoreUtilities::SetDiagnosticLog(previous_); }
-  void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
-  int Count(std::string const& part) const {
-    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](std::string const& text) {
-      return text.find(part) != std::string::npos;
-    }));
-  }
-  std::vector<std::string> texts;
-
- private:
-  Core::IMessageLog* previous_;
-};
-
 // A nested skin swapped in after the load that fails says so on the diagnostic log (nobody reads a
 // loading report then), and its log file is written only inside the skin's folders: never through a
 // link out or a link to nothing, never into a FIFO.
@@ -332,7 +316,7 @@ TEST_F(GUISubSkinTest, AFailedSwapIsSaidAndItsLogFileStaysInside) {
   int n = 0;
   for (Case const& c : cases) {
     SCOPED_TRACE(c.log != nullptr ? c.log : "missing file");
-    CDiagnostics diagnostics;
+    Testing::CDiagnosticRecorder diagnostics;
     std::string const name = "bad-" + std::to_string(n++) + ".xml";
     if (c.log != nullptr)
       Write(name,

@@ -1,10 +1,11 @@
 #pragma once
-// What a skin says while its scripts run in these tests: the message boxes its
-// loading report shows, and the diagnostic log's messages after the load.
+// What a skin says in the skin UI's tests: the message boxes its loading
+// report shows, and the diagnostic log's messages after the load.
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ class CDiagnosticRecorder : public virtual Core::IMessageLog {
   CDiagnosticRecorder() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
   ~CDiagnosticRecorder() override { CoreUtilities::SetDiagnosticLog(previous_); }
   void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
+  // How many messages hold `part`.
+  int Count(std::string const& part) const {
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](std::string const& text) {
+      return text.find(part) != std::string::npos;
+    }));
+  }
   std::vector<std::string> texts;
 
  private:
