@@ -502,6 +502,15 @@ TEST(PlayerEditor, ASkinsLargeWorkAfterItsLoadEndsByItself) {
   });
 }
 
+// A menu of so many items that a record of each popup grew the host by gigabytes within seconds.
+// A sanitized build, whose load of it costs several times more, loads a fifth of it; a load past
+// its deadline is refused, which ends the run too.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kLargeMenuItems = 20000;
+#else
+constexpr int kLargeMenuItems = 100000;
+#endif
+
 TEST(PlayerEditor, OffScreenNothingAfterASkinsLoadWaitsOrGrows) {
   ExpectEachEndsByItself({
       {"a modal window shown once the skin is loaded",
@@ -517,10 +526,11 @@ TEST(PlayerEditor, OffScreenNothingAfterASkinsLoadWaitsOrGrows) {
            "event_id=\"t.elapsed\" action_id=\"box\"/></SKIN>",
        "xxx (shown "},
       {"a timer popping up a large menu",
-       "<SKIN><WIDGET width=\"40\" height=\"30\"/><POPUP_MENU id=\"m\"><REPEAT count=\"100000\"><MENU_ITEM "
-       "name=\"item\"/></REPEAT></POPUP_MENU><TIMER id=\"t\" refresh_time_ms=\"1\" enabled=\"true\"/>"
-       "<ACTION_TRIGGER event_id=\"t.elapsed\" action_id=\"m.Popup\"/></SKIN>",
-       nullptr},
+       "<SKIN><WIDGET width=\"40\" height=\"30\"/><POPUP_MENU id=\"m\"><REPEAT count=\"" +
+           std::to_string(kLargeMenuItems) +
+           "\"><MENU_ITEM name=\"item\"/></REPEAT></POPUP_MENU><TIMER id=\"t\" refresh_time_ms=\"1\" "
+           "enabled=\"true\"/><ACTION_TRIGGER event_id=\"t.elapsed\" action_id=\"m.Popup\"/></SKIN>",
+       nullptr, true},
   });
 }
 
