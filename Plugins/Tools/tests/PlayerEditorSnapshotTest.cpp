@@ -40,6 +40,45 @@ std::string Contents(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// Exports the example project with the skins of the folder `skins` as the Audio Unit `bundle`,
+// the tool's output in `log`: its exit status.
+int ExportBundle(const std::string& skins, const std::string& bundle, const std::string& log) {
+  return std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " + skins +
+                      " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
+                         .c_str());
+}
+
+// The example project's skins with one more, Skins/`file` holding `xml`, exported as the Audio
+// Unit `name`.component; and the AAX module as aax/`name`.so, beside a copy of its data folder
+// with that skin added.
+struct CSkinAddedExport {
+  int status;  // the export's
+  std::string bundle;
+  std::string module;
+};
+
+CSkinAddedExport ExportWithSkinAdded(const pf::testing::CTempFolder& dir, const std::string& name,
+                                     const std::string& file, const std::string& xml,
+                                     const std::string& log) {
+  namespace fs = std::filesystem;
+  CSkinAddedExport exported;
+  const std::string skins = dir / "Skins";
+  fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
+  dir.File("Skins/" + file, xml);
+  exported.bundle = dir / (name + ".component");
+  exported.status = ExportBundle(skins, exported.bundle, log);
+  exported.module = dir / ("aax/" + name + ".so");
+  fs::create_directories(dir / "aax");
+  std::error_code linked;
+  fs::create_hard_link(AAX_PLAYER_PLUGIN, exported.module, linked);
+  if (linked) fs::copy_file(AAX_PLAYER_PLUGIN, exported.module);
+  std::string playerData = AAX_PLAYER_PLUGIN;
+  playerData = playerData.substr(0, playerData.size() - 3) + " data";
+  fs::copy(playerData, dir / ("aax/" + name + " data"), fs::copy_options::recursive);
+  dir.File("aax/" + name + " data/Skins/" + file, xml);
+  return exported;
+}
+
 TEST(PlayerEditor, BothHostsDrawTheSkinAlike) {
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
@@ -47,10 +86,7 @@ TEST(PlayerEditor, BothHostsDrawTheSkinAlike) {
     return std::system((command + " > " + log + " 2>&1").c_str());
   };
   const std::string bundle = dir / "StereoFilter.component";
-  ASSERT_EQ(run(std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
-                PLAYER_PROJECT + "/Skins --executable " + AU_PLAYER_MODULE + " " + bundle),
-            0)
-      << Contents(log);
+  ASSERT_EQ(ExportBundle(std::string(PLAYER_PROJECT) + "/Skins", bundle, log), 0) << Contents(log);
   const std::string au = dir / "au.png";
   const std::string aax = dir / "aax.png";
   ASSERT_EQ(run(std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --snapshot " + au), 0) << Contents(log);
@@ -74,11 +110,7 @@ TEST(PlayerEditor, TheErrorsOfASkinThatDoesNotLoadArePrinted) {
   std::filesystem::create_directories(skins);
   std::ofstream(skins + "/default.xml") << "<SKIN><WIDGET width=\"10\"";
   const std::string bundle = dir / "Broken.component";
-  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
-                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
-                            .c_str()),
-            0)
-      << Contents(log);
+  ASSERT_EQ(ExportBundle(skins, bundle, log), 0) << Contents(log);
   const std::string png = dir / "au.png";
   EXPECT_NE(std::system((std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --snapshot " + png + " > " +
                          log + " 2>&1")
@@ -102,27 +134,12 @@ TEST(PlayerEditor, ASkinThatDoesNotLoadIsReportedAndTheFactorySkinDrawnInItsPlac
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
   const std::string failing = "<SKIN><INCLUDE file=\"missing.xml\"/></SKIN>\n";
-  // The Audio Unit: the project's skins and one more that does not load.
-  const std::string skins = dir / "Skins";
-  fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
-  dir.File("Skins/other.xml", failing);
-  const std::string bundle = dir / "Fallback.component";
-  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
-                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
-                            .c_str()),
-            0)
-      << Contents(log);
-  // The AAX plug-in: the module under a name of its own, beside a data folder
-  // with that skin added.
-  const std::string module = dir / "aax/Fallback.so";
-  fs::create_directories(dir / "aax");
-  std::error_code linked;
-  fs::create_hard_link(AAX_PLAYER_PLUGIN, module, linked);
-  if (linked) fs::copy_file(AAX_PLAYER_PLUGIN, module);
-  std::string playerData = AAX_PLAYER_PLUGIN;
-  playerData = playerData.substr(0, playerData.size() - 3) + " data";
-  fs::copy(playerData, dir / "aax/Fallback data", fs::copy_options::recursive);
-  dir.File("aax/Fallback data/Skins/other.xml", failing);
+  // The project's skins and one more that does not load, for the Audio Unit and for the AAX
+  // plug-in under a name of its own.
+  const CSkinAddedExport exported = ExportWithSkinAdded(dir, "Fallback", "other.xml", failing, log);
+  ASSERT_EQ(exported.status, 0) << Contents(log);
+  const std::string& bundle = exported.bundle;
+  const std::string& module = exported.module;
 
   const auto run = [&](const std::string& home, bool aax, const std::string& png) {
     // exec: a signal that ends the host ends the shell's command with it.
@@ -182,12 +199,7 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
   const std::string bundle = dir / "Hostile.component";
-  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
-                         PLAYER_PROJECT + "/Skins --executable " + AU_PLAYER_MODULE + " " + bundle + " > " +
-                         log + " 2>&1")
-                            .c_str()),
-            0)
-      << Contents(log);
+  ASSERT_EQ(ExportBundle(std::string(PLAYER_PROJECT) + "/Skins", bundle, log), 0) << Contents(log);
   std::string bundleSkins;
   for (const auto& entry : fs::recursive_directory_iterator(bundle))
     if (entry.path().filename() == "default.xml") bundleSkins = entry.path().parent_path().string();
@@ -319,24 +331,10 @@ TEST(PlayerEditor, ASkinThatZoomsOnceLoadedIsReloadedWithoutCrashingTheHost) {
       "<SKIN><WIDGET width=\"100\" height=\"60\" background_color=\"#336699\"/>"
       "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" requires=\"gui.zoom\" "
       "script=\"gui.zoom = 150;\"/></SKIN>\n";
-  const std::string skins = dir / "Skins";
-  fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
-  dir.File("Skins/zoom.xml", zooming);
-  const std::string bundle = dir / "Zoom.component";
-  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
-                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
-                            .c_str()),
-            0)
-      << Contents(log);
-  const std::string module = dir / "aax/Zoom.so";
-  fs::create_directories(dir / "aax");
-  std::error_code linked;
-  fs::create_hard_link(AAX_PLAYER_PLUGIN, module, linked);
-  if (linked) fs::copy_file(AAX_PLAYER_PLUGIN, module);
-  std::string playerData = AAX_PLAYER_PLUGIN;
-  playerData = playerData.substr(0, playerData.size() - 3) + " data";
-  fs::copy(playerData, dir / "aax/Zoom data", fs::copy_options::recursive);
-  dir.File("aax/Zoom data/Skins/zoom.xml", zooming);
+  const CSkinAddedExport exported = ExportWithSkinAdded(dir, "Zoom", "zoom.xml", zooming, log);
+  ASSERT_EQ(exported.status, 0) << Contents(log);
+  const std::string& bundle = exported.bundle;
+  const std::string& module = exported.module;
 
   struct Case {
     const char* name;
@@ -393,11 +391,7 @@ TEST(PlayerEditor, ASkinAboveTheDrawingLimitIsRefusedWithItsSize) {
   std::filesystem::create_directories(skins);
   std::ofstream(skins + "/default.xml") << "<SKIN><WIDGET width=\"40000\" height=\"10\"/></SKIN>";
   const std::string bundle = dir / "Wide.component";
-  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
-                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
-                            .c_str()),
-            0)
-      << Contents(log);
+  ASSERT_EQ(ExportBundle(skins, bundle, log), 0) << Contents(log);
   const std::string png = dir / "au.png";
   const int status = std::system(
       (std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --snapshot " + png + " > " + log + " 2>&1")
@@ -440,11 +434,7 @@ void ExpectEachEndsByItself(const std::vector<CAfterLoadCase>& cases) {
     std::filesystem::create_directories(skins);
     std::ofstream(skins + "/default.xml") << c.skin;
     const std::string bundle = dir / ("After" + std::to_string(i++) + ".component");
-    ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
-                           skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
-                              .c_str()),
-              0)
-        << Contents(log);
+    ASSERT_EQ(ExportBundle(skins, bundle, log), 0) << Contents(log);
     const std::string png = bundle + ".png";
     const int status = std::system((limit + "exec timeout 60 " + std::string(AU_HOST_TOOL) + " " + bundle +
                                     " --quiet --snapshot " + png + " > " + log + " 2>&1")

@@ -48,6 +48,15 @@ std::string Contents(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// The first row of the image's top 60, between the columns `left` and `right`, with anything but
+// the background: the top of a strip's label; -1 when there is none.
+int LabelTop(XImage* image, int left, int right) {
+  for (int y = 0; y < 60; ++y)
+    for (int x = left; x < right; ++x)
+      if ((XGetPixel(image, x, y) & 0xFFFFFF) != kBackground) return y;
+  return -1;
+}
+
 // Polls `done` until it holds; false after `seconds`.
 bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -262,20 +271,48 @@ class ExampleEditorUse : public ::testing::Test {
     XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XSync(display_, False);
   }
-  // The pop-up menu window that shows after `before` was taken, or 0.
-  Window WaitForMenu(const std::set<Window>& before) {
+  // The pop-up menu window that shows after `before` was taken, wider than `width` and taller
+  // than `height` pixels, or 0.
+  Window WaitForMenu(const std::set<Window>& before, int width = 40, int height = 40) {
     Window menu = 0;
     WaitFor([&] {
       for (Window shown : TopWindows()) {
         XWindowAttributes attributes{};
         // GTK keeps small windows of its own off the screen's edge: a menu has lines.
         if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
-            attributes.override_redirect && attributes.width > 40 && attributes.height > 40)
+            attributes.override_redirect && attributes.width > width && attributes.height > height)
           menu = shown;
       }
       return menu != 0;
     });
     return menu;
+  }
+  // Right-clicks at x, y of the window: the editor's main menu that opens, or 0. A pop-up menu is
+  // placed by the program, not by a window manager; its entries (presets, undo and redo,
+  // settings, about) make it taller than a few lines.
+  Window OpenMainMenu(Window window, int x, int y) {
+    const std::set<Window> before = TopWindows();
+    ClickAt(window, x, y, 3);
+    return WaitForMenu(before, 0, 100);
+  }
+  // A double click at x, y of the window.
+  void DoubleClickAt(Window window, int x, int y) {
+    const XPoint at = OnScreen(window, x, y);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    for (int i = 0; i < 2; ++i) {
+      XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+      XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    }
+    XSync(display_, False);
+  }
+  // Whether the window comes to have the keyboard.
+  bool WaitForFocus(Window window) {
+    return WaitFor([&] {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(display_, &focus, &revert);
+      return focus == window;
+    });
   }
   // The hosting skin's slot name, below the strips (the slot menu), and its Editor switch.
   static constexpr int kSlotY = 16 + 106 + 16 + 16 + 8;
@@ -356,31 +393,12 @@ bool ExampleEditorUse::exported_ = false;
 TEST_F(ExampleEditorUse, ARightClickOpensTheEditorsMainMenu) {
   const Window window = Start("");
   ASSERT_NE(window, 0u) << Contents(Listing());
-  const std::set<Window> before = TopWindows();
   // A right click on the background, between the Resonance and Gain strips.
-  const XPoint at = OnScreen(window, 192, 60);
-  XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
-  XTestFakeButtonEvent(display_, 3, True, CurrentTime);
-  XTestFakeButtonEvent(display_, 3, False, CurrentTime);
-  XSync(display_, False);
-  // A pop-up menu is placed by the program, not by a window manager; its entries (presets, undo
-  // and redo, settings, about) make it taller than a few lines.
-  Window menu = 0;
-  const bool opened = WaitFor([&] {
-    for (Window shown : TopWindows()) {
-      XWindowAttributes attributes{};
-      if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
-          attributes.override_redirect && attributes.height > 100)
-        menu = shown;
-    }
-    return menu != 0;
-  });
-  ASSERT_TRUE(opened) << "no menu window appeared\n" << Contents(Listing());
+  const Window menu = OpenMainMenu(window, 192, 60);
+  ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
 
   // Escape dismisses it; the editor then closes normally.
-  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
-  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
-  XSync(display_, False);
+  Press({XK_Escape});
   EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "Escape did not close the menu";
   EXPECT_EQ(Close(window), 0) << Contents(Listing());
 }
@@ -408,32 +426,16 @@ TEST_F(ExampleEditorUse, TheMainMenuOpensAtThePointer) {
       const XPoint origin = OnScreen(window, 0, 0);
       return origin.x == c.windowX && origin.y == c.windowY;
     }));
-    const std::set<Window> before = TopWindows();
     const XPoint at = OnScreen(window, c.x, c.y);
-    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
-    XTestFakeButtonEvent(display_, 3, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 3, False, CurrentTime);
-    XSync(display_, False);
-    Window menu = 0;
-    ASSERT_TRUE(WaitFor([&] {
-      for (Window shown : TopWindows()) {
-        XWindowAttributes attributes{};
-        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
-            attributes.override_redirect && attributes.height > 100)
-          menu = shown;
-      }
-      return menu != 0;
-    })) << "no menu window appeared\n"
-        << Contents(Listing());
+    const Window menu = OpenMainMenu(window, c.x, c.y);
+    ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
     const XPoint corner = OnScreen(menu, 0, 0);
     // GTK draws a menu's shadow inside its window: a few pixels around the menu itself.
     EXPECT_LE(std::abs(corner.x - at.x), 12)
         << "menu at " << corner.x << ", " << corner.y << "; click at " << at.x << ", " << at.y;
     EXPECT_LE(std::abs(corner.y - at.y), 12)
         << "menu at " << corner.x << ", " << corner.y << "; click at " << at.x << ", " << at.y;
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
-    XSync(display_, False);
+    Press({XK_Escape});
     EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "Escape did not close the menu";
     EXPECT_EQ(Close(window), 0) << Contents(Listing());
   }
@@ -447,36 +449,11 @@ TEST_F(ExampleEditorUse, TheGlobalSettingsDialogOpensInsideTheScreen) {
     const Window window = std::strcmp(host, "aax-host") == 0 ? StartAax("") : Start("");
     ASSERT_NE(window, 0u) << Contents(Listing());
     const std::set<Window> before = TopWindows();
-    const XPoint at = OnScreen(window, 192, 60);
-    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
-    XTestFakeButtonEvent(display_, 3, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 3, False, CurrentTime);
-    XSync(display_, False);
-    Window menu = 0;
-    ASSERT_TRUE(WaitFor([&] {
-      for (Window shown : TopWindows()) {
-        XWindowAttributes attributes{};
-        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
-            attributes.override_redirect && attributes.height > 100)
-          menu = shown;
-      }
-      return menu != 0;
-    })) << "no menu window appeared\n"
-        << Contents(Listing());
+    ASSERT_NE(OpenMainMenu(window, 192, 60), 0u) << "no menu window appeared\n" << Contents(Listing());
     // Presets, then (Undo and Redo are off before any change) Preset Settings... and Global Settings...
-    for (KeySym key : {XK_Down, XK_Down, XK_Down, XK_Return}) {
-      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
-      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
-    }
-    XSync(display_, False);
-    Window dialog = 0;
-    ASSERT_TRUE(WaitFor([&] {
-      for (Window shown : TopWindows())
-        if (before.count(shown) == 0 && Title(shown).find("Global Settings") != std::string::npos)
-          dialog = shown;
-      return dialog != 0;
-    })) << "no Global Settings window showed\n"
-        << Contents(Listing());
+    Press({XK_Down, XK_Down, XK_Down, XK_Return});
+    const Window dialog = WaitForTitled("Global Settings", before);
+    ASSERT_NE(dialog, 0u) << "no Global Settings window showed\n" << Contents(Listing());
     XWindowAttributes attributes{}, screen{};
     ASSERT_TRUE(XGetWindowAttributes(display_, dialog, &attributes));
     ASSERT_TRUE(XGetWindowAttributes(display_, DefaultRootWindow(display_), &screen));
@@ -490,9 +467,7 @@ TEST_F(ExampleEditorUse, TheGlobalSettingsDialogOpensInsideTheScreen) {
     XTestFakeMotionEvent(display_, -1, corner.x + attributes.width / 2, corner.y + attributes.height / 2,
                          CurrentTime);
     XSync(display_, False);
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
-    XSync(display_, False);
+    Press({XK_Escape});
     EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Escape did not cancel the dialog";
     EXPECT_EQ(Close(window), 0) << Contents(Listing());
   }
@@ -539,16 +514,9 @@ TEST_F(ExampleEditorUse, TheLabelsOfTheStripsLineUp) {
                 {"Level", 384, 424}};
   XImage* image = XGetImage(display_, window, 0, 0, 440, 60, AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
-  // The first row of a strip's column with anything but the background: the top of its label.
-  auto top = [&](int left, int right) {
-    for (int y = 0; y < 60; ++y)
-      for (int x = left; x < right; ++x)
-        if ((XGetPixel(image, x, y) & 0xFFFFFF) != kBackground) return y;
-    return -1;
-  };
-  const int cutoff = top(strips[0].left, strips[0].right);
+  const int cutoff = LabelTop(image, strips[0].left, strips[0].right);
   EXPECT_GT(cutoff, 0);
-  for (const auto& strip : strips) EXPECT_EQ(top(strip.left, strip.right), cutoff) << strip.label;
+  for (const auto& strip : strips) EXPECT_EQ(LabelTop(image, strip.left, strip.right), cutoff) << strip.label;
   XDestroyImage(image);
   EXPECT_EQ(Close(window), 0) << Contents(Listing());
 }
@@ -557,27 +525,12 @@ TEST_F(ExampleEditorUse, ADoubleClickOnTheCutoffKnobTakesATypedValue) {
   const Window window = Start("");
   ASSERT_NE(window, 0u) << Contents(Listing());
   const std::set<Window> earlier = TopWindows();
-  const XPoint knob = OnScreen(window, 54, 68);
-  XTestFakeMotionEvent(display_, -1, knob.x, knob.y, CurrentTime);
-  for (int i = 0; i < 2; ++i) {
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-  }
-  XSync(display_, False);
+  DoubleClickAt(window, 54, 68);
   // The value-entry window is titled with the parameter's name and takes the keyboard.
   const Window dialog = WaitForWindow("Cutoff", earlier);
   ASSERT_NE(dialog, 0u) << "no value-entry window showed\n" << Contents(Listing());
-  ASSERT_TRUE(WaitFor([&] {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    return focus == dialog;
-  }));
-  for (KeySym key : {XK_4, XK_4, XK_0, XK_Return}) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
-  }
-  XSync(display_, False);
+  ASSERT_TRUE(WaitForFocus(dialog));
+  Press({XK_4, XK_4, XK_0, XK_Return});
   EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
   ASSERT_EQ(Close(window), 0) << Contents(Listing());
   const std::string text = Contents(Listing());
@@ -592,51 +545,17 @@ TEST_F(ExampleEditorUse, ATypedValueIsOneUndoStep) {
   DragUp(window, 54, 68, 40);
   const std::set<Window> earlier = TopWindows();
   // The Gain knob's centre: the third strip's.
-  const XPoint knob = OnScreen(window, 238, 68);
-  XTestFakeMotionEvent(display_, -1, knob.x, knob.y, CurrentTime);
-  for (int i = 0; i < 2; ++i) {
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-  }
-  XSync(display_, False);
+  DoubleClickAt(window, 238, 68);
   const Window dialog = WaitForWindow("Gain", earlier);
   ASSERT_NE(dialog, 0u) << "no value-entry window showed\n" << Contents(Listing());
-  ASSERT_TRUE(WaitFor([&] {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    return focus == dialog;
-  }));
-  for (KeySym key : {XK_minus, XK_6, XK_Return}) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
-  }
-  XSync(display_, False);
+  ASSERT_TRUE(WaitForFocus(dialog));
+  Press({XK_minus, XK_6, XK_Return});
   ASSERT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
 
   // The main menu reads Presets, then Undo: the keyboard walks to it.
-  const std::set<Window> before = TopWindows();
-  const XPoint at = OnScreen(window, 192, 60);
-  XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
-  XTestFakeButtonEvent(display_, 3, True, CurrentTime);
-  XTestFakeButtonEvent(display_, 3, False, CurrentTime);
-  XSync(display_, False);
-  Window menu = 0;
-  ASSERT_TRUE(WaitFor([&] {
-    for (Window shown : TopWindows()) {
-      XWindowAttributes attributes{};
-      if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
-          attributes.override_redirect && attributes.height > 100)
-        menu = shown;
-    }
-    return menu != 0;
-  })) << "no menu window appeared\n"
-      << Contents(Listing());
-  for (KeySym key : {XK_Down, XK_Down, XK_Return}) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
-  }
-  XSync(display_, False);
+  const Window menu = OpenMainMenu(window, 192, 60);
+  ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
+  Press({XK_Down, XK_Down, XK_Return});
   ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
   ASSERT_EQ(Close(window), 0) << Contents(Listing());
   const std::string text = Contents(Listing());
@@ -646,78 +565,6 @@ TEST_F(ExampleEditorUse, ATypedValueIsOneUndoStep) {
   ASSERT_TRUE(std::regex_search(text, cutoff, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
   EXPECT_GT(std::stod(cutoff[1]), 1100.0) << "the drag before was undone instead\n" << text;
 }
-
-// The hosting skin, exported as the bundle's skin as the README says, is the filter's editor with
-// a slot: the Cutoff knob moves on the same logarithmic scale, the strips' labels line up, and
-// a right click opens the editor's main menu, as with the example's own skin.
-TEST_F(ExampleEditorUse, TheHostingSkinIsTheFiltersEditorWithASlot) {
-  const std::string skins = Folder() + "/HostingSkins";
-  std::filesystem::create_directories(skins);
-  std::filesystem::copy(
-      std::string(PLAYER_PROJECT) + "/Skins", skins,
-      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(skins + "/hosting.xml", skins + "/default.xml",
-                             std::filesystem::copy_options::overwrite_existing);
-  const std::string bundle = Folder() + "/Hosting.component";
-  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
-                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > /dev/null")
-                            .c_str()),
-            0);
-  for (const std::string& which : {std::string(), bundle}) {
-    SCOPED_TRACE(which.empty() ? "default.xml" : "hosting.xml");
-    // From 20 Hz, 120 pixels up: the geometric middle of 20 Hz and 20 kHz.
-    Window window = Start("-p Cutoff=20Hz", which);
-    ASSERT_NE(window, 0u) << Contents(Listing());
-    // Each strip's label starts on one line.
-    XImage* image = XGetImage(display_, window, 0, 0, 440, 60, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    auto top = [&](int left, int right) {
-      for (int y = 0; y < 60; ++y)
-        for (int x = left; x < right; ++x)
-          if ((XGetPixel(image, x, y) & 0xFFFFFF) != kBackground) return y;
-      return -1;
-    };
-    const int cutoffTop = top(16, 92);
-    for (int left : {108, 200, 292, 384})
-      EXPECT_EQ(top(left, left + 40), cutoffTop) << "the strip at " << left;
-    XDestroyImage(image);
-    DragUp(window, 54, 68, 120);
-
-    const std::set<Window> before = TopWindows();
-    const XPoint at = OnScreen(window, 192, 60);
-    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
-    XTestFakeButtonEvent(display_, 3, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 3, False, CurrentTime);
-    XSync(display_, False);
-    Window menu = 0;
-    EXPECT_TRUE(WaitFor([&] {
-      for (Window shown : TopWindows()) {
-        XWindowAttributes attributes{};
-        if (before.count(shown) == 0 && XGetWindowAttributes(display_, shown, &attributes) &&
-            attributes.override_redirect && attributes.height > 100)
-          menu = shown;
-      }
-      return menu != 0;
-    })) << "a right click opened no menu";
-    if (menu != 0) {
-      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, CurrentTime);
-      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, CurrentTime);
-      XSync(display_, False);
-      EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); }));
-    }
-    ASSERT_EQ(Close(window), 0) << Contents(Listing());
-    const std::string text = Contents(Listing());
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
-    EXPECT_NEAR(std::stod(match[1]), 632.456, 0.5) << text;
-  }
-}
-
-// Sanitized builds: once the GTK file chooser has run in a host, LeakSanitizer reports at its exit
-// the block that GLib allocates for itself when it is loaded (16 KiB from g_malloc in GLib's
-// initialiser, whose frames the fast unwinder cannot follow past GLib). The hosts that used the
-// chooser run without the leak check; every other run of them keeps it.
-constexpr const char* kChooserLeakOptions = "LSAN_OPTIONS=detect_leaks=0 ";
 
 // The hosting skin exported as the bundle's skin (for au-host) and as an AAX bundle's (for
 // aax-host), in a folder of the suite's; the bundle's path, empty when the export failed.
@@ -738,6 +585,46 @@ std::string ExportHosting(const std::string& folder, bool aax) {
                               (aax ? AAX_PLAYER_PLUGIN : AU_PLAYER_MODULE) + " " + bundle + " > /dev/null";
   return std::system(command.c_str()) == 0 ? bundle : std::string();
 }
+
+// The hosting skin, exported as the bundle's skin as the README says, is the filter's editor with
+// a slot: the Cutoff knob moves on the same logarithmic scale, the strips' labels line up, and
+// a right click opens the editor's main menu, as with the example's own skin.
+TEST_F(ExampleEditorUse, TheHostingSkinIsTheFiltersEditorWithASlot) {
+  const std::string bundle = ExportHosting(Folder(), false);
+  ASSERT_FALSE(bundle.empty()) << "the hosting skin did not export";
+  for (const std::string& which : {std::string(), bundle}) {
+    SCOPED_TRACE(which.empty() ? "default.xml" : "hosting.xml");
+    // From 20 Hz, 120 pixels up: the geometric middle of 20 Hz and 20 kHz.
+    Window window = Start("-p Cutoff=20Hz", which);
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // Each strip's label starts on one line.
+    XImage* image = XGetImage(display_, window, 0, 0, 440, 60, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const int cutoffTop = LabelTop(image, 16, 92);
+    for (int left : {108, 200, 292, 384})
+      EXPECT_EQ(LabelTop(image, left, left + 40), cutoffTop) << "the strip at " << left;
+    XDestroyImage(image);
+    DragUp(window, 54, 68, 120);
+
+    const Window menu = OpenMainMenu(window, 192, 60);
+    EXPECT_NE(menu, 0u) << "a right click opened no menu";
+    if (menu != 0) {
+      Press({XK_Escape});
+      EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+    }
+    ASSERT_EQ(Close(window), 0) << Contents(Listing());
+    const std::string text = Contents(Listing());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
+    EXPECT_NEAR(std::stod(match[1]), 632.456, 0.5) << text;
+  }
+}
+
+// Sanitized builds: once the GTK file chooser has run in a host, LeakSanitizer reports at its exit
+// the block that GLib allocates for itself when it is loaded (16 KiB from g_malloc in GLib's
+// initialiser, whose frames the fast unwinder cannot follow past GLib). The hosts that used the
+// chooser run without the leak check; every other run of them keeps it.
+constexpr const char* kChooserLeakOptions = "LSAN_OPTIONS=detect_leaks=0 ";
 
 // In both hosts, with a fresh home folder, the hosting skin's slot menu loads a Debian VST 2 or
 // VST3 plug-in through the file chooser; its editor opens in a window of its own, which the slot

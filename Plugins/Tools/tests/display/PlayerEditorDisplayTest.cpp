@@ -65,6 +65,40 @@ std::string Contents(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// Runs `command` through the shell in a child process: the child's id, or -1.
+pid_t Spawn(const std::string& command) {
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
+// Asks the window to close as a window manager does.
+void AskToClose(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+}
+
+// Waits up to 10 s for the child to end, its wait status in `status`; false when it did not end,
+// and then it is killed.
+bool WaitForExit(pid_t child, int& status) {
+  for (int i = 0; i < 400 && waitpid(child, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  if (waitpid(child, &status, WNOHANG) != 0) return true;
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
 TEST(PlayerEditorDisplay, DraggingTheGainKnobRaisesTheGain) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr) << "no X display";
@@ -82,12 +116,8 @@ TEST(PlayerEditorDisplay, DraggingTheGainKnobRaisesTheGain) {
   const std::string listing = dir / "list.txt";
   const std::string command =
       common + " --editor --output " + (dir / "edited.wav") + " > " + listing + " 2>&1";
-  pid_t child = fork();
+  const pid_t child = Spawn(command);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
   Window window = 0;
   for (int i = 0; i < 200 && window == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -112,23 +142,10 @@ TEST(PlayerEditorDisplay, DraggingTheGainKnobRaisesTheGain) {
   XSync(display, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // Closing the window as a window manager asks for it.
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
+  AskToClose(display, window);
   int status = 0;
-  for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (waitpid(child, &status, WNOHANG) == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
+  if (!WaitForExit(child, status))
     FAIL() << "au-host did not end after its window was closed\n" << Contents(listing);
-  }
   XCloseDisplay(display);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Contents(listing);
 
@@ -193,12 +210,8 @@ TEST(PlayerEditorDisplay, ASkinThatZoomsOnceLoadedIsShownZoomedAndClosesCleanly)
   for (const auto& run : runs) {
     SCOPED_TRACE(run.host);
     const std::string command = "exec " + run.command + " > " + listing + " 2>&1";
-    pid_t child = fork();
+    const pid_t child = Spawn(command);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
     Window window = 0;
     XWindowAttributes attributes{};
     for (int i = 0; i < 400; ++i) {
@@ -210,25 +223,10 @@ TEST(PlayerEditorDisplay, ASkinThatZoomsOnceLoadedIsShownZoomedAndClosesCleanly)
     }
     EXPECT_EQ(attributes.width, 150) << Contents(listing);
     EXPECT_EQ(attributes.height, 90) << Contents(listing);
-    if (window != 0) {
-      XEvent event{};
-      event.xclient.type = ClientMessage;
-      event.xclient.window = window;
-      event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-      event.xclient.format = 32;
-      event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-      event.xclient.data.l[1] = CurrentTime;
-      XSendEvent(display, window, False, NoEventMask, &event);
-      XSync(display, False);
-    }
+    if (window != 0) AskToClose(display, window);
     int status = 0;
-    for (int i = 0; i < 400 && waitpid(child, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    if (waitpid(child, &status, WNOHANG) == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+    if (!WaitForExit(child, status))
       ADD_FAILURE() << run.host << " did not end after its window was closed\n" << Contents(listing);
-    }
     ASSERT_TRUE(WIFEXITED(status)) << run.host << " crashed: " << Contents(listing);
     EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(listing);
   }
