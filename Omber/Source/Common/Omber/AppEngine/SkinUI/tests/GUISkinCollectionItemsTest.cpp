@@ -1,11 +1,11 @@
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinUI/tests/SkinMessageRecorders.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Layout/GroupLayoutCell.h>
 #include <Omber/System/tests/support/AllocationCounter.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -191,7 +191,7 @@ TEST_F(GUISkinCollectionItemsTest, AGrowthAfterLoadStopsAtItsDeadlineAndTheSkinS
     return n;
   };
   const int before = widgets();
-  Testing::CDiagnosticRecorder diagnostics;
+  System::Testing::CDiagnosticRecorder diagnostics;
   count->SetValue(4096.0);
   // Said once, by whichever part of the rebuild found the deadline passed.
   EXPECT_THAT(diagnostics.texts, testing::Contains(testing::MatchesRegex(

@@ -1,6 +1,5 @@
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinUI/tests/SkinMessageRecorders.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/Collection.h>
@@ -10,6 +9,7 @@
 #include <Omber/Serialization/HistoryManager.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/ObjCRuntime.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
@@ -243,7 +243,7 @@ TEST_F(GUISkinWidgetTest, ASkinsFilesStayInsideItsFolders) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     CBoxRecorder boxes;
-    Testing::CDiagnosticRecorder diagnostics;
+    System::Testing::CDiagnosticRecorder diagnostics;
     CGUISkinWidget widget(nullptr);
     std::string const path = WriteSkin(
         "t.xml",
@@ -326,7 +326,7 @@ TEST_F(GUISkinWidgetTest, ASkinLoadsObjectFilesOnlyFromItsFolders) {
   run("save");
   ASSERT_TRUE(std::filesystem::exists(folder_ / "p.xml"));
   std::filesystem::copy_file(folder_ / "p.xml", outside / "p.xml");
-  Testing::CDiagnosticRecorder diagnostics;
+  System::Testing::CDiagnosticRecorder diagnostics;
   p.SetValue(1.0);
   run("out");
   EXPECT_EQ(p.GetValue(), 1.0);
@@ -352,7 +352,7 @@ TEST_F(GUISkinWidgetTest, AfterTheLoadARepeatedMessageIsCountedNotSaidAgain) {
   ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
   Core::IMessageLog* log = widget.GetSkinUI().GetModel().GetObjects().GetMessageLog();
   ASSERT_NE(log, nullptr);
-  Testing::CDiagnosticRecorder diagnostics;
+  System::Testing::CDiagnosticRecorder diagnostics;
   for (int i = 0; i < 1000; ++i) {
     log->LogMessage(Core::IMessageLog::kError, "Script exception: boom", 0);
     if (i == 500) log->LogMessage(Core::IMessageLog::kError, "Script exception: other", 0);

@@ -4,12 +4,12 @@
 #include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
 #include <Omber/AppEngine/SkinUI/GUISubSkinPersistentData.h>
 #include <Omber/AppEngine/SkinUI/tests/GUISkinTestHarness.h>
-#include <Omber/AppEngine/SkinUI/tests/SkinMessageRecorders.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <Platform/CoreFoundation/CFRunLoop.h>
@@ -316,7 +316,7 @@ TEST_F(GUISubSkinTest, AFailedSwapIsSaidAndItsLogFileStaysInside) {
   int n = 0;
   for (Case const& c : cases) {
     SCOPED_TRACE(c.log != nullptr ? c.log : "missing file");
-    Testing::CDiagnosticRecorder diagnostics;
+    System::Testing::CDiagnosticRecorder diagnostics;
     std::string const name = "bad-" + std::to_string(n++) + ".xml";
     if (c.log != nullptr)
       Write(name,

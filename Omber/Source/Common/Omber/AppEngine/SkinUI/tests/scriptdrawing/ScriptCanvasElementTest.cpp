@@ -1,6 +1,6 @@
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinUI/tests/SkinMessageRecorders.h>
+#include <Omber/AppEngine/SkinUI/tests/scriptdrawing/ScriptDrawingRecorders.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/GUI/LightWidget.h>

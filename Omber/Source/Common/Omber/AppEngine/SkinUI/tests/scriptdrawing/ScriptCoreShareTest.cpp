@@ -3,7 +3,7 @@
 // no more than that share of its processor time.
 #include <Omber/AngelScriptEngine/ScriptCoreShare.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinUI/tests/SkinMessageRecorders.h>
+#include <Omber/AppEngine/SkinUI/tests/scriptdrawing/ScriptDrawingRecorders.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/Native/FrameWindow.h>

@@ -2,7 +2,7 @@
 // skin's messages go to the diagnostic log.
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
-#include <Omber/AppEngine/SkinUI/tests/SkinMessageRecorders.h>
+#include <Omber/AppEngine/SkinUI/tests/scriptdrawing/ScriptDrawingRecorders.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>

@@ -1,7 +1,6 @@
 #pragma once
-// What a skin says in the skin UI's tests: the message boxes its loading
-// report shows, and the diagnostic log's messages after the load.
-#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
+// The diagnostic log's messages, recorded while the recorder is installed:
+// what the framework says after a load, a run or a refusal, for tests to read.
 #include <Omber/Core/MessageLog.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 
@@ -9,24 +8,14 @@
 #include <string>
 #include <vector>
 
-namespace Omber::AppEngine::Testing {
+namespace Omber::System::Testing {
 
-// The message boxes the loading report shows, while it is installed.
-class CBoxRecorder : public virtual SkinUtils::IMessageBoxPresenter {
- public:
-  CBoxRecorder() { SkinUtils::SetMessageBoxPresenter(this); }
-  ~CBoxRecorder() override { SkinUtils::SetMessageBoxPresenter(nullptr); }
-  void Show(SkinUtils::EReportKind, char const*, char const* text, objc_object*) override {
-    texts.emplace_back(text);
-  }
-  std::vector<std::string> texts;
-};
-
-// The diagnostic log's messages, while it is installed.
 class CDiagnosticRecorder : public virtual Core::IMessageLog {
  public:
   CDiagnosticRecorder() : previous_(CoreUtilities::SetDiagnosticLog(this)) {}
   ~CDiagnosticRecorder() override { CoreUtilities::SetDiagnosticLog(previous_); }
+  CDiagnosticRecorder(const CDiagnosticRecorder&) = delete;
+  CDiagnosticRecorder& operator=(const CDiagnosticRecorder&) = delete;
   void LogMessage(EMessageType, char const* text, int) override { texts.emplace_back(text); }
   // How many messages hold `part`.
   int Count(std::string const& part) const {
@@ -40,4 +29,4 @@ class CDiagnosticRecorder : public virtual Core::IMessageLog {
   Core::IMessageLog* previous_;
 };
 
-}  // namespace Omber::AppEngine::Testing
+}  // namespace Omber::System::Testing
