@@ -42,6 +42,10 @@ if [ -n "${CI:-}" ]; then
   BUILD_DIR="${BUILD_DIR}-asan"
   CMAKE_ARGS="$CMAKE_ARGS -DOMBER_WERROR=ON -DOMBER_ASAN=ON"
 fi
+# The test binaries that drive GTK keep its accessibility bridge off, as the
+# hosts do for themselves before their first thread: the bridge asks for a
+# session bus, which a test's private X server has not, and leaks in libdbus.
+export NO_AT_BRIDGE=${NO_AT_BRIDGE:-1}
 # Leaks of system libraries are not ours to report (sanitized builds only).
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
