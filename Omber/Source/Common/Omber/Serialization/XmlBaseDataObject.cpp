@@ -7,14 +7,18 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
 
 namespace Omber::Serialization {
 
 namespace {
 
+using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
 
 constexpr char const* kNameAttribute = "name";
 constexpr char const* kObjectElement = "OBJECT";
@@ -99,13 +103,53 @@ bool IsNameChar(unsigned char c) {
 }
 
 // A name that the XML library can print and parse back as an attribute or
-// element name.
+// element name, other than the name of the elements that carry attributes.
 bool IsXmlName(char const* name) {
   if (!name || !IsNameStart(static_cast<unsigned char>(*name))) return false;
   for (char const* p = name + 1; *p; ++p)
     if (!IsNameChar(static_cast<unsigned char>(*p))) return false;
-  return true;
+  return std::strcmp(name, kMoreAttributesElement) != 0;
 }
+
+bool IsMoreAttributes(XMLNode const* node) {
+  XMLElement const* element = node ? node->ToElement() : nullptr;
+  return element && std::strcmp(element->Name(), kMoreAttributesElement) == 0;
+}
+
+// Calls visit on each element that carries more of the element's attributes
+// (its leading children of that name).
+template <class Visit>
+void ForEachMoreAttributes(XMLElement* element, Visit visit) {
+  for (XMLNode* node = element->FirstChild(); IsMoreAttributes(node); node = node->NextSibling())
+    visit(*node->ToElement());
+}
+
+// The attribute's text in the whole start tag, without an index: the
+// element's own attributes, then those its leading children carry.
+char const* AttributeOfTag(XMLElement const* element, char const* name) {
+  if (char const* value = element->Attribute(name)) return value;
+  char const* found = nullptr;
+  ForEachMoreAttributes(const_cast<XMLElement*>(element), [&](XMLElement& more) {
+    if (!found) found = more.Attribute(name);
+  });
+  return found;
+}
+
+// The element's first child node that is no carrier of attributes.
+XMLNode const* FirstContent(XMLElement const* element) {
+  XMLNode const* node = element->FirstChild();
+  while (IsMoreAttributes(node)) node = node->NextSibling();
+  return node;
+}
+
+// The element's text as the library's GetText gives it, past the carriers.
+char const* TextOf(XMLElement const* element) {
+  XMLNode const* first = FirstContent(element);
+  return first && first->ToText() ? first->Value() : nullptr;
+}
+
+// Elements with more children or attributes than this are indexed.
+constexpr int kIndexedFrom = 16;
 
 bool IsBase64Char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
@@ -135,6 +179,13 @@ char* CopyText(char const* text) {
 
 }  // namespace
 
+// Names into the document's own texts, which stay put until the element is
+// written (which drops the index).
+struct CXmlBaseDataObject::CIndex {
+  std::unordered_map<std::string_view, char const*> attributes;
+  std::unordered_map<std::string_view, XMLElement*> children;
+};
+
 CXmlBaseDataObject::CXmlBaseDataObject(XMLElement* element, EStorageType layout,
                                        Containers::IConstNamedAttributes const* metadata, bool incremental)
     : element_(element), layout_(layout), metadata_(metadata), incremental_(incremental) {}
@@ -155,26 +206,76 @@ char const* CXmlBaseDataObject::GetName() const {
   return element_ ? element_->Name() : nullptr;
 }
 
+void CXmlBaseDataObject::ForgetIndex() const {
+  index_.reset();
+  indexChecked_ = false;
+}
+
+CXmlBaseDataObject::CIndex const* CXmlBaseDataObject::Index() const {
+  if (indexChecked_ || !element_) return index_.get();
+  indexChecked_ = true;
+  int children = 0;
+  bool large = IsMoreAttributes(element_->FirstChild());
+  for (XMLElement const* child = element_->FirstChildElement(); child && !large;
+       child = child->NextSiblingElement())
+    large = ++children > kIndexedFrom;
+  int attributes = 0;
+  for (XMLAttribute const* attribute = element_->FirstAttribute(); attribute && !large;
+       attribute = attribute->Next())
+    large = ++attributes > kIndexedFrom;
+  if (!large) return nullptr;
+  index_ = std::make_unique<CIndex>();
+  // The first of a name wins, as a walk would find it.
+  auto const addAttributes = [&](XMLElement const& element) {
+    for (XMLAttribute const* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
+      index_->attributes.emplace(attribute->Name(), attribute->Value());
+  };
+  addAttributes(*element_);
+  ForEachMoreAttributes(element_, addAttributes);
+  for (XMLElement* child = element_->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    if (IsMoreAttributes(child)) continue;
+    char const* childName =
+        layout_ == kXmlTypedElements ? AttributeOfTag(child, kNameAttribute) : child->Name();
+    if (childName) index_->children.emplace(childName, child);
+  }
+  return index_.get();
+}
+
 XMLElement* CXmlBaseDataObject::FindChild(char const* name) const {
   if (!element_ || !name) return nullptr;
+  if (CIndex const* index = Index()) {
+    auto const found = index->children.find(name);
+    return found == index->children.end() ? nullptr : found->second;
+  }
   for (XMLElement* child = element_->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    char const* childName = layout_ == kXmlTypedElements ? child->Attribute(kNameAttribute) : child->Name();
+    if (IsMoreAttributes(child)) continue;
+    char const* childName =
+        layout_ == kXmlTypedElements ? AttributeOfTag(child, kNameAttribute) : child->Name();
     if (childName && std::strcmp(childName, name) == 0) return child;
   }
   return nullptr;
 }
 
+char const* CXmlBaseDataObject::FindAttribute(char const* name) const {
+  if (!element_ || !name) return nullptr;
+  if (CIndex const* index = Index()) {
+    auto const found = index->attributes.find(name);
+    return found == index->attributes.end() ? nullptr : found->second;
+  }
+  return AttributeOfTag(element_, name);
+}
+
 bool CXmlBaseDataObject::HasAttribute(char const* name) const {
   if (!element_ || !name) return false;
-  if (layout_ == kXmlAttributes && element_->Attribute(name)) return true;
+  if (layout_ == kXmlAttributes && FindAttribute(name)) return true;
   return FindChild(name) != nullptr;
 }
 
 char const* CXmlBaseDataObject::GetCharValue(char const* name) const {
   if (!element_ || !name) return nullptr;
-  if (layout_ == kXmlAttributes) return element_->Attribute(name);
+  if (layout_ == kXmlAttributes) return FindAttribute(name);
   XMLElement const* child = FindChild(name);
-  return child ? child->GetText() : nullptr;
+  return child ? TextOf(child) : nullptr;
 }
 
 template <class T>
@@ -280,6 +381,7 @@ bool CXmlBaseDataObject::WriteText(char const* name, char const* text, char cons
   if (!element_ || !name) return false;
   if (layout_ != kXmlTypedElements && !IsXmlName(name)) return false;
   DeleteAttribute(name);
+  ForgetIndex();
   if (!text) text = "";
   if (layout_ == kXmlAttributes) {
     element_->SetAttribute(name, text);
@@ -331,6 +433,7 @@ bool CXmlBaseDataObject::WriteAttribute(char const* name, ISerialize const& obje
   if (!element_ || !name || depth_ >= kMaxNestedObjectsDepth) return false;
   if (layout_ != kXmlTypedElements && !IsXmlName(name)) return false;
   DeleteAttribute(name);
+  ForgetIndex();
   XMLElement* child =
       element_->GetDocument()->NewElement(layout_ == kXmlTypedElements ? kObjectElement : name);
   if (layout_ == kXmlTypedElements) child->SetAttribute(kNameAttribute, name);
@@ -343,13 +446,18 @@ bool CXmlBaseDataObject::WriteAttribute(char const* name, ISerialize const& obje
 bool CXmlBaseDataObject::DeleteAttribute(char const* name) {
   if (!element_) return false;
   if (!name) return true;
-  if (layout_ == kXmlAttributes) element_->DeleteAttribute(name);
+  if (layout_ == kXmlAttributes) {
+    element_->DeleteAttribute(name);
+    ForEachMoreAttributes(element_, [&](XMLElement& more) { more.DeleteAttribute(name); });
+  }
   if (XMLElement* child = FindChild(name)) element_->DeleteChild(child);
+  ForgetIndex();
   return true;
 }
 
 void CXmlBaseDataObject::Empty() {
   if (!element_) return;
+  ForgetIndex();
   if (layout_ == kXmlAttributes) {
     while (tinyxml2::XMLAttribute const* attribute = element_->FirstAttribute())
       element_->DeleteAttribute(attribute->Name());

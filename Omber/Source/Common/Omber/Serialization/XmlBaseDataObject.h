@@ -20,6 +20,20 @@
 // is not a value of the kind asked for: a number that does not parse, a bool
 // other than "1"/"0", text that is not Base64.
 //
+// Lookups cost the same whatever an element holds: an element with many
+// attributes or children is indexed by name at its first lookup (the index is
+// dropped at every write), so reading a state whose element carries 100,000
+// extra attributes costs one pass over them.
+//
+// An element whose start tag has more than kAttributesPerElementNode
+// attributes is held as the element with the first ones and leading empty
+// child elements named kMoreAttributesElement carrying the others, in their
+// order (the XML library checks each attribute against all earlier ones of
+// its node when parsing, which is quadratic in one node's attributes). Every
+// lookup, deletion and the printer treat those children as part of their
+// element's start tag; a document that names such an element itself does not
+// load, and no write takes the name.
+//
 // A view lives no longer than the document of its element; nested views exist
 // only during one nested read or write. One thread at a time; not real-time
 // safe.
@@ -27,11 +41,20 @@
 
 #include <Omber/Serialization/DataStream.h>
 
+#include <cstddef>
+#include <memory>
+
 namespace tinyxml2 {
 class XMLElement;
 }
 
 namespace Omber::Serialization {
+
+// Attributes kept in one node of the XML library, and the name of the child
+// elements that carry the rest of a larger start tag (a name beginning with
+// "xml", which XML keeps for itself).
+constexpr std::size_t kAttributesPerElementNode = 32;
+constexpr char kMoreAttributesElement[] = "xml-more-attributes";
 
 class CXmlBaseDataObject : public virtual IReadWriteDataStream {
  public:
@@ -103,11 +126,21 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   char const* GetName() const;
 
  protected:
-  void SetElement(tinyxml2::XMLElement* element) { element_ = element; }
+  void SetElement(tinyxml2::XMLElement* element) {
+    element_ = element;
+    ForgetIndex();
+  }
   tinyxml2::XMLElement* GetElement() const { return element_; }
 
  private:
+  struct CIndex;
+  // The index of a large element, built at the first lookup; null for a
+  // small one.
+  CIndex const* Index() const;
+  void ForgetIndex() const;
   tinyxml2::XMLElement* FindChild(char const* name) const;
+  // The attribute's text in the element's start tag, or null.
+  char const* FindAttribute(char const* name) const;
   // Stores a value's text in the layout; typeName is the kXmlTypedElements
   // element name.
   bool WriteText(char const* name, char const* text, char const* typeName);
@@ -123,6 +156,8 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   bool incremental_;
   // Nested views between this one and the top-level view.
   int depth_ = 0;
+  mutable std::unique_ptr<CIndex> index_;
+  mutable bool indexChecked_ = false;
 };
 
 }  // namespace Omber::Serialization

@@ -1,12 +1,16 @@
 #include <Omber/Serialization/XmlDataObject.h>
 
+#include <Omber/System/FileUtils.h>
+
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace Omber::Serialization {
 
@@ -71,15 +75,17 @@ class CExactTextPrinter : public tinyxml2::XMLPrinter {
   using XMLPrinter::XMLPrinter;
 
   bool VisitEnter(XMLElement const& element, XMLAttribute const* attribute) override {
+    // The carriers of a large start tag print inside their element's tag.
+    if (IsMoreAttributes(&element)) return false;
     OpenElement(element.Name(), CompactMode(element));
-    for (; attribute; attribute = attribute->Next()) {
-      Putc(' ');
-      Write(attribute->Name());
-      Write("=\"");
-      Write(EscapeExactly(attribute->Value(), true).c_str());
-      Putc('"');
-    }
+    WriteAttributes(attribute);
+    for (XMLNode const* node = element.FirstChild(); IsMoreAttributes(node); node = node->NextSibling())
+      WriteAttributes(node->ToElement()->FirstAttribute());
     return true;
+  }
+
+  bool VisitExit(XMLElement const& element) override {
+    return IsMoreAttributes(&element) || XMLPrinter::VisitExit(element);
   }
 
   bool Visit(XMLText const& text) override {
@@ -93,6 +99,183 @@ class CExactTextPrinter : public tinyxml2::XMLPrinter {
     Write(EscapeExactly(text.Value(), false).c_str());
     return true;
   }
+
+ private:
+  static bool IsMoreAttributes(XMLNode const* node) {
+    XMLElement const* element = node ? node->ToElement() : nullptr;
+    return element && std::strcmp(element->Name(), kMoreAttributesElement) == 0;
+  }
+
+  void WriteAttributes(XMLAttribute const* attribute) {
+    for (; attribute; attribute = attribute->Next()) {
+      Putc(' ');
+      Write(attribute->Name());
+      Write("=\"");
+      Write(EscapeExactly(attribute->Value(), true).c_str());
+      Putc('"');
+    }
+  }
+};
+
+// The texts handed to the XML library, tokenised as the library does, only as
+// far as start tags go: markup the library accepts is found here the same way,
+// and anything else is passed on for the library to refuse.
+class CTagSplitter {
+ public:
+  CTagSplitter(char const* text, size_t length) : text_(text), length_(length) {}
+
+  // Copies the text into `out` with every start tag of more than
+  // kAttributesPerElementNode attributes split (see CXmlBaseDataObject).
+  // Returns why the text cannot be taken, or the empty text.
+  std::string Split(std::string& out) {
+    out.reserve(length_ + length_ / 16 + 64);
+    size_t copied = 0;
+    size_t at = 0;
+    while (at < length_) {
+      char const* open = static_cast<char const*>(std::memchr(text_ + at, '<', length_ - at));
+      if (!open) break;
+      at = static_cast<size_t>(open - text_);
+      if (Starts(at, "<!--")) {
+        at = After(at + 4, "-->");
+      } else if (Starts(at, "<![CDATA[")) {
+        at = After(at + 9, "]]>");
+      } else if (Starts(at, "<?")) {
+        at = After(at + 2, "?>");
+      } else if (Starts(at, "<!")) {
+        at = After(at + 2, ">");
+      } else {
+        Tag tag;
+        if (!ReadTag(at, tag)) {
+          ++at;
+          continue;
+        }
+        if (tag.name == kMoreAttributesElement)
+          return std::string("an element is named ") + kMoreAttributesElement + ", which is reserved";
+        if (tag.closing && !tag.attributes.empty()) return "an end tag carries attributes";
+        if (tag.attributes.size() > kAttributesPerElementNode) {
+          std::unordered_set<std::string_view> names;
+          names.reserve(tag.attributes.size());
+          for (Span const& attribute : tag.attributes)
+            if (!names.insert(attribute.name).second)
+              return "not well-formed: the element " + std::string(tag.name) + " has the attribute " +
+                     std::string(attribute.name) + " twice";
+          out.append(text_ + copied, at - copied);
+          WriteSplit(tag, out);
+          copied = tag.end;
+        }
+        at = tag.end;
+      }
+    }
+    out.append(text_ + copied, length_ - copied);
+    return {};
+  }
+
+ private:
+  struct Span {
+    std::string_view name;
+    size_t begin = 0;
+    size_t end = 0;
+  };
+  struct Tag {
+    std::string_view name;
+    bool closing = false;
+    bool empty = false;
+    std::vector<Span> attributes;
+    size_t end = 0;
+  };
+
+  bool Starts(size_t at, char const* prefix) const {
+    size_t const n = std::strlen(prefix);
+    return at + n <= length_ && std::memcmp(text_ + at, prefix, n) == 0;
+  }
+  // The position after the first `end` from `at`, or the end of the text.
+  size_t After(size_t at, char const* end) const {
+    std::string_view const rest(text_ + at, length_ - at);
+    size_t const found = rest.find(end);
+    return found == std::string_view::npos ? length_ : at + found + std::strlen(end);
+  }
+  static bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  }
+  static bool IsNameStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+  }
+  static bool IsNameChar(unsigned char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  }
+  void SkipSpace(size_t& at) const {
+    while (at < length_ && IsSpace(text_[at])) ++at;
+  }
+  bool ReadName(size_t& at, std::string_view& name) const {
+    size_t const begin = at;
+    if (at >= length_ || !IsNameStart(static_cast<unsigned char>(text_[at]))) return false;
+    while (at < length_ && IsNameChar(static_cast<unsigned char>(text_[at]))) ++at;
+    name = std::string_view(text_ + begin, at - begin);
+    return true;
+  }
+  // A start or end tag from the '<' at `at`, as the library reads one.
+  bool ReadTag(size_t at, Tag& tag) const {
+    ++at;
+    SkipSpace(at);
+    if (at < length_ && text_[at] == '/') {
+      tag.closing = true;
+      ++at;
+    }
+    if (!ReadName(at, tag.name)) return false;
+    for (;;) {
+      SkipSpace(at);
+      if (at >= length_) return false;
+      if (text_[at] == '>') {
+        tag.end = at + 1;
+        return true;
+      }
+      if (text_[at] == '/' && at + 1 < length_ && text_[at + 1] == '>') {
+        tag.empty = true;
+        tag.end = at + 2;
+        return true;
+      }
+      Span attribute;
+      attribute.begin = at;
+      if (!ReadName(at, attribute.name)) return false;
+      SkipSpace(at);
+      if (at >= length_ || text_[at] != '=') return false;
+      ++at;
+      SkipSpace(at);
+      if (at >= length_ || (text_[at] != '"' && text_[at] != '\'')) return false;
+      char const* close = static_cast<char const*>(std::memchr(text_ + at + 1, text_[at], length_ - at - 1));
+      if (!close) return false;
+      at = static_cast<size_t>(close - text_) + 1;
+      attribute.end = at;
+      tag.attributes.push_back(attribute);
+    }
+  }
+  void WriteSplit(Tag const& tag, std::string& out) const {
+    auto const attributes = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        out += ' ';
+        out.append(text_ + tag.attributes[i].begin, tag.attributes[i].end - tag.attributes[i].begin);
+      }
+    };
+    size_t const count = tag.attributes.size();
+    out += '<';
+    out.append(tag.name);
+    attributes(0, kAttributesPerElementNode);
+    out += '>';
+    for (size_t from = kAttributesPerElementNode; from < count; from += kAttributesPerElementNode) {
+      out += '<';
+      out += kMoreAttributesElement;
+      attributes(from, std::min(count, from + kAttributesPerElementNode));
+      out += "/>";
+    }
+    if (tag.empty) {
+      out += "</";
+      out.append(tag.name);
+      out += '>';
+    }
+  }
+
+  char const* text_;
+  size_t length_;
 };
 
 // Appended to every text parsed: the parser stops without an error at an end
@@ -104,7 +287,10 @@ constexpr char kEndMark[] = "<omber-end-of-text/>";
 // element, with only the declaration, comments and (before the element) a
 // document type around it. Returns the reason it is not, or the empty text.
 std::string ParseWholeDocument(tinyxml2::XMLDocument& document, char const* text, size_t length) {
-  std::string marked(text, length);
+  if (length > kMaxXmlTextSize)
+    return "larger than the limit of " + System::FileUtils::DescribeSize(kMaxXmlTextSize);
+  std::string marked;
+  if (std::string refused = CTagSplitter(text, length).Split(marked); !refused.empty()) return refused;
   marked += kEndMark;
   if (document.Parse(marked.c_str(), marked.size()) != tinyxml2::XML_SUCCESS)
     return std::string("not well-formed: ") + document.ErrorStr();
@@ -175,16 +361,8 @@ bool CXmlDataObject::LoadFile(char const* path) {
     loadError_ = "no file";
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    loadError_ = std::string("cannot open ") + path;
-    return false;
-  }
-  std::string const text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    loadError_ = std::string("cannot read ") + path;
-    return false;
-  }
+  std::string text;
+  if (!System::FileUtils::ReadRegularFile(path, kMaxXmlTextSize, text, loadError_)) return false;
   return Load(text.data(), text.size());
 }
 

@@ -25,6 +25,11 @@ class XMLDocument;
 
 namespace Omber::Serialization {
 
+// The largest text a document is loaded from (a file or a string): states,
+// presets, settings and the clipboard's payload are outside input, and a
+// larger one is refused whole before it is parsed.
+constexpr unsigned long long kMaxXmlTextSize = 8ull << 20;
+
 // Owns one document.
 class CXmlDocHolder {
  public:
@@ -55,15 +60,19 @@ class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
   ~CXmlDataObject() override;
 
   // Clears the document and parses the file; its one root element, whatever
-  // its name, becomes the view's element. True when the text is one
+  // its name, becomes the view's element. Only a regular file of at most
+  // kMaxXmlTextSize bytes is read (opened without blocking, checked before a
+  // byte is read): a FIFO, a device or a link to one fails at once. True when the text is one
   // well-formed element (with a declaration, comments and a document type
   // around it at most); anything after the root but comments (a second root,
   // text, an end tag that closes nothing) fails. GetLoadError tells why.
   bool LoadFile(char const* path);
-  // The same from a text of the given length; a length of all ones (-1) means
-  // up to the terminating zero.
+  // The same from a text of the given length (at most kMaxXmlTextSize); a
+  // length of all ones (-1) means up to the terminating zero.
   bool LoadFromString(char const* text, unsigned long length = static_cast<unsigned long>(-1));
-  // Why the last load failed; the empty text after a successful one.
+  // Why the last load failed (without the file's name: "not a regular file",
+  // "larger than the limit of 8 MiB", "not well-formed: ..."); the empty
+  // text after a successful one.
   char const* GetLoadError() const { return loadError_.c_str(); }
   // Writes the document indented; true when the file was written whole.
   bool SaveFile(char const* path) const;

@@ -156,6 +156,64 @@ bool CopyAndClose(int in, int out) {
 
 }  // namespace
 
+std::string DescribeSize(unsigned long long bytes) {
+  if (bytes >= (1ull << 20) && bytes % (1ull << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= (1ull << 10) && bytes % (1ull << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+bool ReadRegularFile(const char* path, unsigned long long maxSize, std::string& content,
+                     std::string& reason) {
+  content.clear();
+  reason.clear();
+  const auto fail = [&](std::string why) {
+    content.clear();
+    content.shrink_to_fit();
+    reason = std::move(why);
+    return false;
+  };
+  if (!path || !*path) return fail("no file");
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    close(fd);
+    return fail(std::strerror(error));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    return fail(S_ISDIR(status.st_mode) ? "a folder, not a regular file" : "not a regular file");
+  }
+  const std::string tooLarge = "larger than the limit of " + DescribeSize(maxSize);
+  if (static_cast<unsigned long long>(status.st_size) > maxSize) {
+    close(fd);
+    return fail(tooLarge);
+  }
+  content.reserve(static_cast<size_t>(status.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      // The bound holds for what is read, not only for the size seen at the
+      // open: the file may grow meanwhile.
+      if (content.size() + static_cast<size_t>(got) > maxSize) {
+        close(fd);
+        return fail(tooLarge);
+      }
+      content.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int error = errno;
+      close(fd);
+      return fail(std::strerror(error));
+    }
+  }
+  close(fd);
+  return true;
+}
+
 bool CopySingleFile(const char* source, const char* destination) {
   if (!source || !destination) return false;
   struct stat from;

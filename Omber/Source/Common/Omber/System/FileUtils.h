@@ -13,6 +13,8 @@
 
 #include <Omber/Core/Command.h>
 
+#include <string>
+
 namespace Omber::System {
 
 // The caller's test for the search functions.
@@ -75,6 +77,16 @@ bool WriteFileAtomically(const char* path, const void* data, unsigned long size)
 // the temporary file's path (an empty file, created exclusively) and returns
 // whether it wrote it whole.
 bool ReplaceFileAtomically(const char* path, Core::TIArgReturnCommand<bool, const char*>& write);
+// Reads a whole regular file of at most `maxSize` bytes into `content`. The
+// file is opened without blocking and checked through its descriptor before a
+// byte is read, so a FIFO, a device or a link to one is refused at once; a file
+// past the bound (also one that grows past it while it is read) is refused
+// whole. On failure `content` is empty and `reason` says why ("not a regular
+// file", "larger than the limit of 8 MiB", the system's text), without the
+// path; on success `reason` is empty.
+bool ReadRegularFile(const char* path, unsigned long long maxSize, std::string& content, std::string& reason);
+// The bound as the messages give it: "8 MiB", "512 KiB", "100 bytes".
+std::string DescribeSize(unsigned long long bytes);
 // Removes an empty folder; true on success.
 bool RemoveEmptyDirectory(const char* path);
 

@@ -1,10 +1,15 @@
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Serialization/XmlDataObject.h>
+#include <Omber/System/tests/support/TempFolder.h>
 
 #include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Omber::Serialization {
 namespace {
@@ -546,6 +552,178 @@ TEST(XmlDataObject, NestedViewsCarryMetadataAndTheIncrementalFlag) {
   EXPECT_TRUE(object.ReadAttribute("n", probe));
   EXPECT_EQ(probe.seen, &metadata);
   EXPECT_FALSE(probe.incremental);
+}
+
+// Outside input of many attributes or children: the read ends, whatever the
+// layout, and gives every value back. The deadline only proves that it ends
+// (the library's own check makes one start tag of 100,000 attributes cost
+// tens of seconds).
+class XmlManyNamesTest : public testing::Test {
+ protected:
+  static constexpr int kCount = 100000;
+
+  static bool EndsInTime(std::chrono::steady_clock::time_point start) {
+    return std::chrono::steady_clock::now() - start < std::chrono::seconds(20);
+  }
+};
+
+// Reads the values v0..v(n-1) and remembers whether each one was there.
+class CNumbered : public ISerializable {
+ public:
+  explicit CNumbered(int n) : values(static_cast<size_t>(n), -1) {}
+  bool SerializeTo(IWriteDataStream& stream) const override {
+    bool written = true;
+    for (size_t i = 0; i < values.size(); ++i)
+      written = stream.WriteAttribute(("v" + std::to_string(i)).c_str(), values[i]) && written;
+    return written;
+  }
+  bool DeSerializeFrom(IReadDataStream const& stream) override {
+    bool read = true;
+    for (size_t i = 0; i < values.size(); ++i)
+      read = stream.ReadAttribute(("v" + std::to_string(i)).c_str(), values[i]) && read;
+    return read;
+  }
+  std::vector<int> values;
+};
+
+TEST_F(XmlManyNamesTest, AStartTagOfManyAttributesLoadsAndReadsInLinearTime) {
+  std::string attributes;
+  for (int i = 0; i < kCount; ++i) attributes += " v" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  // The same start tag on the root, on a nested element that is empty and on
+  // one with content, with the content's text after the attributes.
+  std::string const text =
+      "<Root" + attributes + "><inner" + attributes + "/><text" + attributes + ">words<x/></text></Root>";
+  auto const start = std::chrono::steady_clock::now();
+  CXmlDataObject object("Root", CXmlBaseDataObject::kXmlAttributes);
+  ASSERT_TRUE(object.LoadFromString(text.c_str())) << object.GetLoadError();
+  CNumbered root(kCount);
+  CNumbered inner(kCount);
+  EXPECT_TRUE(root.DeSerializeFrom(object));
+  EXPECT_TRUE(object.ReadAttribute("inner", inner));
+  EXPECT_TRUE(EndsInTime(start));
+  EXPECT_EQ(root.values[0], 0);
+  EXPECT_EQ(root.values[kCount - 1], kCount - 1);
+  EXPECT_EQ(inner.values[33], 33);
+  EXPECT_FALSE(object.HasAttribute("xml-more-attributes"));
+  // Printed as read: each start tag whole, in its order, and the text after it.
+  std::string const printed = Text(object);
+  std::string const& expected = text;
+  size_t differs = 0;
+  while (differs < printed.size() && differs < expected.size() && printed[differs] == expected[differs])
+    ++differs;
+  EXPECT_TRUE(printed == expected) << "differs from byte " << differs << ": "
+                                   << printed.substr(differs > 40 ? differs - 40 : 0, 120);
+  EXPECT_TRUE(Text(CXmlDataObject(object)) == printed);
+  CXmlDataObject elements("Root", CXmlBaseDataObject::kXmlElements);
+  ASSERT_TRUE(elements.LoadFromString(text.c_str()));
+  char* words = nullptr;
+  ASSERT_TRUE(elements.ReadAttribute("text", words));
+  EXPECT_STREQ(words, "words");
+  delete[] words;
+
+  // A rewritten or deleted value leaves no copy behind in the tag.
+  EXPECT_TRUE(object.WriteAttribute("v50000", 7));
+  EXPECT_TRUE(object.DeleteAttribute("v99999"));
+  int value = 0;
+  EXPECT_TRUE(object.ReadAttribute("v50000", value));
+  EXPECT_EQ(value, 7);
+  EXPECT_FALSE(object.ReadAttribute("v99999", value));
+  CXmlDataObject again("Root", CXmlBaseDataObject::kXmlAttributes);
+  ASSERT_TRUE(again.LoadFromString(Text(object).c_str())) << again.GetLoadError();
+  EXPECT_TRUE(again.ReadAttribute("v50000", value));
+  EXPECT_EQ(value, 7);
+  EXPECT_FALSE(again.HasAttribute("v99999"));
+}
+
+TEST_F(XmlManyNamesTest, ManyChildrenAreFoundByNameInLinearTime) {
+  // Extra children before the ones read, in the attribute and the typed layout.
+  std::string extra;
+  std::string typed;
+  for (int i = 0; i < kCount; ++i) {
+    extra += "<x" + std::to_string(i) + "/>";
+    typed += "<INTEGER name=\"x" + std::to_string(i) + "\">1</INTEGER>";
+  }
+  std::string named;
+  std::string typedNamed;
+  for (int i = 0; i < 1000; ++i) {
+    named += "<v" + std::to_string(i) + " count=\"" + std::to_string(i) + "\"/>";
+    typedNamed += "<INTEGER name=\"v" + std::to_string(i) + "\">" + std::to_string(i) + "</INTEGER>";
+  }
+  auto const start = std::chrono::steady_clock::now();
+  CXmlDataObject object("Root", CXmlBaseDataObject::kXmlAttributes);
+  ASSERT_TRUE(object.LoadFromString(("<Root>" + extra + named + "</Root>").c_str()));
+  CSettings::CPart part;
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(object.ReadAttribute(("v" + std::to_string(i)).c_str(), part));
+    EXPECT_EQ(part.count, i);
+  }
+  CXmlDataObject typedObject("Root", CXmlBaseDataObject::kXmlTypedElements);
+  ASSERT_TRUE(typedObject.LoadFromString(("<Root>" + typed + typedNamed + "</Root>").c_str()));
+  CNumbered values(1000);
+  EXPECT_TRUE(values.DeSerializeFrom(typedObject));
+  EXPECT_EQ(values.values[999], 999);
+  EXPECT_TRUE(EndsInTime(start));
+}
+
+TEST(XmlDataObject, ALargeStartTagIsRefusedAsTheLibraryRefusesASmallOne) {
+  std::string attributes;
+  for (int i = 0; i < 100; ++i) attributes += " a" + std::to_string(i) + "='1'";
+  struct Case {
+    std::string text;
+    char const* reason;
+  } const cases[] = {
+      {"<R" + attributes + " a3='2'/>", "the attribute a3 twice"},
+      {"<R" + attributes + " a3='2'>", "the attribute a3 twice"},
+      {"<R><xml-more-attributes/></R>", "reserved"},
+      {"<R" + attributes + "></R" + attributes + ">", "end tag"},
+      {"<R" + attributes + " b", "not well-formed"},
+  };
+  for (Case const& c : cases) {
+    CXmlDataObject object("R", CXmlBaseDataObject::kXmlAttributes);
+    EXPECT_FALSE(object.LoadFromString(c.text.c_str())) << c.text;
+    EXPECT_NE(std::string(object.GetLoadError()).find(c.reason), std::string::npos) << object.GetLoadError();
+    EXPECT_EQ(object.GetName(), nullptr);
+  }
+  // In comments, sections and markup declarations nothing is a tag.
+  CXmlDataObject object("R", CXmlBaseDataObject::kXmlAttributes);
+  EXPECT_TRUE(object.LoadFromString(("<!DOCTYPE R><R><!-- <xml-more-attributes/> <R" + attributes +
+                                     " a3='2'> -->" + "<![CDATA[<R" + attributes + " a3='2'>]]></R>")
+                                        .c_str()))
+      << object.GetLoadError();
+  CXmlDataObject written("R", CXmlBaseDataObject::kXmlAttributes);
+  EXPECT_FALSE(written.WriteAttribute("xml-more-attributes", 1));
+}
+
+TEST(XmlDataObject, OnlyARegularFileWithinTheBoundIsRead) {
+  System::Testing::CTempFolder folder;
+  std::string const fifo = folder / "fifo.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string const zero = folder / "zero.xml";
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  // Sparse: past the bound by one byte, without writing it.
+  std::string const large = folder.File("large.xml");
+  ASSERT_EQ(::truncate(large.c_str(), static_cast<off_t>(kMaxXmlTextSize + 1)), 0);
+  std::string const within = folder.File("within.xml", "<R a='1'/>");
+  struct Case {
+    std::string path;
+    char const* reason;
+  } const cases[] = {
+      {fifo, "not a regular file"},
+      {zero, "not a regular file"},
+      {folder.Path(), "not a regular file"},
+      {large, "larger than the limit of 8 MiB"},
+      {folder / "missing.xml", "No such file or directory"},
+  };
+  for (Case const& c : cases) {
+    CXmlDataObject object("R", CXmlBaseDataObject::kXmlAttributes);
+    EXPECT_FALSE(object.LoadFile(c.path.c_str())) << c.path;
+    EXPECT_NE(std::string(object.GetLoadError()).find(c.reason), std::string::npos) << object.GetLoadError();
+  }
+  CXmlDataObject object("R", CXmlBaseDataObject::kXmlAttributes);
+  EXPECT_TRUE(object.LoadFile(within.c_str())) << object.GetLoadError();
+  std::string const text(kMaxXmlTextSize + 1, ' ');
+  EXPECT_FALSE(object.LoadFromString(text.c_str(), static_cast<unsigned long>(text.size())));
+  EXPECT_STREQ(object.GetLoadError(), "larger than the limit of 8 MiB");
 }
 
 }  // namespace
