@@ -391,17 +391,15 @@ bool CQlnPlayerProject::LoadProjectFile(const char* path) {
     loadError_.Copy((std::string(path) + ": " + reason).c_str());
     return false;
   };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file) return refuse(std::strerror(errno));
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return refuse("cannot be read");
-  const long size = std::ftell(file.get());
-  if (size < 1) return refuse("the file is empty");
-  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return refuse("cannot be read");
-  std::vector<char> text(static_cast<size_t>(size));
-  const size_t read = std::fread(text.data(), 1, text.size(), file.get());
-  if (read == 0) return refuse("cannot be read");
+  // A regular file within the documents' bound only: a FIFO or a device is
+  // refused before a byte is read.
+  std::string text;
+  std::string reason;
+  if (!Omber::System::FileUtils::ReadRegularFile(path, Omber::Serialization::kMaxXmlTextSize, text, reason))
+    return refuse(reason.c_str());
+  if (text.empty()) return refuse("the file is empty");
   CXmlDataObject xml("Root", CXmlBaseDataObject::kXmlAttributes);
-  if (!xml.LoadFromString(text.data(), static_cast<unsigned long>(read)))
+  if (!xml.LoadFromString(text.data(), static_cast<unsigned long>(text.size())))
     return refuse("not an XML project file");
   if (!DeSerializeFrom(xml))
     return refuse(

@@ -3,6 +3,7 @@
 #include <Omber/Audio/Plugin/MIDIController.h>
 #include <Omber/Core/Lock.h>
 #include <Omber/Core/MessageLog.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/Serialization/VectorSerializer.h>
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/FilePath.h>
@@ -21,10 +22,14 @@ namespace {
 constexpr const char* kRoot = "GlobalSettings";
 constexpr int kVersion = 4;
 
+// Said on the caller's log, else on the process's diagnostic log: a refused
+// file is never passed over in silence.
 void Report(Core::IMessageLog* log, const char* path, const char* reason) {
-  if (log == nullptr) return;
   const std::string text = std::string("Global settings \"") + (path ? path : "") + "\": " + reason;
-  log->LogMessage(Core::IMessageLog::kError, text.c_str(), 0);
+  if (log == nullptr)
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kError, "%s", text.c_str());
+  else
+    log->LogMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
 // Range of one parameter: its values at positions 0 and 1.
@@ -209,7 +214,9 @@ bool CAudioPluginDefaultSettings::Load(Core::IMessageLog* log) {
   if (!System::FileUtils::FileExists(path)) return true;
   Serialization::CXmlDataObject file(kRoot, Serialization::CXmlBaseDataObject::kXmlAttributes);
   if (!file.LoadFile(path)) {
-    Report(log, path, "the file cannot be read or is not well-formed XML; the factory settings are used");
+    Report(log, path,
+           ("the file is refused (" + std::string(file.GetLoadError()) + "); the factory settings are used")
+               .c_str());
     return false;
   }
   const char* root = file.GetName();

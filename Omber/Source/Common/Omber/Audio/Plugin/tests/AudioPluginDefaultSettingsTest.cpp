@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -185,6 +187,61 @@ TEST(AudioPluginDefaultSettings, ADamagedOrForeignFileLeavesTheDefaultsAndSaysWh
     ASSERT_EQ(log.messages.size(), 1u) << text;
     EXPECT_NE(log.messages[0].find("global.pref"), std::string::npos);
   }
+}
+
+// The file is outside input: one that is no regular file or too large is
+// refused at once, whole, and said with its name and why; one of many
+// attributes reads in time. The deadline only proves that each ends.
+TEST(AudioPluginDefaultSettings, AFileThatIsNoRegularFileOrTooLargeIsRefusedAndOneOfManyAttributesReads) {
+  struct Case {
+    const char* name;
+    const char* reason;
+    std::function<void(const std::string&)> make;
+  } const cases[] = {
+      {"fifo", "not a regular file",
+       [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"link to /dev/zero", "not a regular file",
+       [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
+      {"sparse file past the bound", "larger than the limit of 8 MiB",
+       [](const std::string& path) {
+         std::ofstream(path) << "<GlobalSettings version=\"4\" outputRefreshRate=\"25\"/>";
+         ASSERT_EQ(::truncate(path.c_str(), (8 << 20) + 1), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    std::filesystem::create_directories(f.folder / "prefs");
+    c.make(f.folder / "prefs/global.pref");
+    CLog log;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(f.settings.Load(&log)) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
+    EXPECT_EQ(f.settings.GetOutputRefreshRate(), 50.0) << c.name;
+    EXPECT_EQ(Skin(f.settings), f.folder / "data/Skins/default.xml") << c.name;
+    ASSERT_EQ(log.messages.size(), 1u) << c.name;
+    EXPECT_NE(log.messages[0].find(f.folder / "prefs/global.pref"), std::string::npos) << log.messages[0];
+    EXPECT_NE(log.messages[0].find(c.reason), std::string::npos) << log.messages[0];
+  }
+
+  Fixture f;
+  std::string extra;
+  for (int i = 0; i < 100000; ++i) extra += " x" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  f.folder.File("prefs/global.pref", "<GlobalSettings" + extra +
+                                         " version=\"4\" outputRefreshRate=\"25\" programChangeChannel=\"7\">"
+                                         "<inputCCSettings" +
+                                         extra + "><item1" + extra +
+                                         " channel=\"3\" version=\"3\" number=\"4\" midiEnabled=\"1\" "
+                                         "automationEnabled=\"1\" curve=\"Linear\" min=\"0\" max=\"1\" "
+                                         "type=\"CC\"/></inputCCSettings></GlobalSettings>");
+  CLog log;
+  const auto start = std::chrono::steady_clock::now();
+  f.settings.Load(&log);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(f.settings.GetOutputRefreshRate(), 25.0);
+  EXPECT_EQ(f.settings.GetDefaultMIDIProgramChangeChannel(), 7);
+  CMIDIController read(2, 1);
+  f.settings.GetInputCCSettings(read.GetInputCCSettings());
+  EXPECT_EQ(read.InputSetting(1).GetChannel(), 3);
 }
 
 TEST(AudioPluginDefaultSettings, ASkinOutsideTheDataAndUserSkinsFoldersGivesTheFactorySkin) {

@@ -2,7 +2,12 @@
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 
+#include <Omber/System/tests/support/TempFolder.h>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -207,7 +212,13 @@ TEST(AudioPluginPresets, FailedSavesAndBadFilesChangeNothing) {
   const std::string foreign = User(settings, "Foreign.preset");
   std::ofstream(truncated) << "<Preset version=\"4\"><inputParams count=\"2\" p1=\"0.1\"";
   std::ofstream(foreign) << "<Skin version=\"4\"><inputParams count=\"2\" p1=\"0.1\"/></Skin>";
-  for (const std::string& path : {truncated, foreign, User(settings, "Missing.preset")}) {
+  // A FIFO and a link to /dev/zero are refused before a byte is read.
+  System::Testing::CTempFolder special;
+  const std::string fifo = special / "Fifo.preset";
+  const std::string zero = special / "Zero.preset";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  for (const std::string& path : {truncated, foreign, User(settings, "Missing.preset"), fifo, zero}) {
     EXPECT_FALSE(internals.LoadPreset(path.c_str(), nullptr)) << path;
     EXPECT_NE(std::string(internals.GetLastError()).find(path), std::string::npos)
         << internals.GetLastError();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +162,35 @@ TEST(AudioPluginState, ForeignOrDamagedStatesAreRefusedWithNothingChanged) {
     EXPECT_EQ(after, before) << c.text;
   }
   EXPECT_TRUE(host.RestoreState(good));
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.75);
+}
+
+// A host's project carries the state as it was given: 100,000 extra
+// attributes beside the parameters read in time (the deadline only proves that
+// the read ends), and a state past the bound is refused whole, naming it.
+TEST(AudioPluginState, AStateOfManyExtraAttributesReadsAndOnePastTheBoundIsRefused) {
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CGainFilter()), "Test", &settings);
+  host.SetParameterInGesture(1, 0.75);
+  std::string state;
+  ASSERT_TRUE(host.SaveState(state));
+  std::string extra;
+  for (int i = 0; i < 100000; ++i) extra += " q" + std::to_string(i) + "=\"1\"";
+  std::string large = state;
+  large.insert(large.find("<inputParams") + 12, extra);
+  large.insert(large.find("<Preset") + 7, extra);
+  host.SetParameterInGesture(1, 0.25);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(host.RestoreState(large)) << host.Internals().GetLastError();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.75);
+
+  std::string tooLarge = state;
+  tooLarge.insert(tooLarge.find("<inputParams"), std::string(8 << 20, ' '));
+  EXPECT_FALSE(host.RestoreState(tooLarge));
+  EXPECT_NE(std::string(host.Internals().GetLastError()).find("larger than the limit of 8 MiB"),
+            std::string::npos)
+      << host.Internals().GetLastError();
   EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.75);
 }
 
