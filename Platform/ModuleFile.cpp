@@ -10,8 +10,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,10 @@ constexpr std::uint64_t kPage = 4096;
 // writes: bounds what is read.
 constexpr std::uint64_t kMostDynamicEntries = 1 << 16;
 constexpr std::uint64_t kMostVersionRecords = 1 << 16;
+// Thread-local storage past these is damage: the loader sets aside that much
+// memory, so aligned, for every thread of the host.
+constexpr std::uint64_t kMostThreadLocalBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kMostThreadLocalAlignment = std::uint64_t{1} << 16;
 
 // The symbol and the type of a relocation's info, in this process's class.
 constexpr std::uint64_t RelocationSymbol(std::uint64_t info) {
@@ -115,6 +121,28 @@ class CImage {
           (!executable || (segment.p_flags & PF_X) != 0))
         return true;
     return false;
+  }
+
+  // Whether the pages the loader maps for the loaded segments hold all of
+  // [address, address + length), across adjacent segments.
+  bool MappedPages(Address address, std::uint64_t length) const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pages;
+    for (const ProgramHeader& segment : segments_) {
+      if (segment.p_type != PT_LOAD || segment.p_memsz > ~std::uint64_t{0} - segment.p_vaddr - kPage)
+        continue;
+      pages.emplace_back(segment.p_vaddr / kPage * kPage,
+                         (segment.p_vaddr + segment.p_memsz + kPage - 1) / kPage * kPage);
+    }
+    std::sort(pages.begin(), pages.end());
+    if (length > ~std::uint64_t{0} - address) return false;
+    const std::uint64_t end = address + length;
+    std::uint64_t reached = address;
+    for (const auto& [begin, finish] : pages) {
+      if (begin > reached) break;
+      reached = std::max(reached, finish);
+      if (reached >= end) return true;
+    }
+    return length == 0 && reached > address;
   }
 
   // Reads [address, address + length) from the file bytes that hold it.
@@ -377,6 +405,144 @@ std::string CheckVersions(const CImage& image, const SDynamic& dynamic, const st
   return "";
 }
 
+const char* SegmentType(ElfW(Word) type) {
+  switch (type) {
+    case PT_INTERP:
+      return "PT_INTERP";
+    case PT_NOTE:
+      return "PT_NOTE";
+    case PT_PHDR:
+      return "PT_PHDR";
+    case PT_GNU_EH_FRAME:
+      return "PT_GNU_EH_FRAME";
+    case PT_GNU_PROPERTY:
+      return "PT_GNU_PROPERTY";
+    default:
+      return nullptr;
+  }
+}
+
+// What the loader and the host's unwinder read through the other program
+// headers: the thread-local storage's image inside the file bytes of the
+// loaded segments and its size and alignment within bounds, the range made
+// read-only after relocation and the program headers, notes and unwind
+// table inside the loaded segments.
+std::string CheckProgramHeaders(const CImage& image) {
+  const std::vector<ProgramHeader>& segments = image.Segments();
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const ProgramHeader& segment = segments[i];
+    const std::string which = "segment " + std::to_string(i);
+    std::uint64_t offset = 0;
+    if (segment.p_type == PT_TLS) {
+      const std::string tls = "its thread-local storage (" + which + ")";
+      if (segment.p_filesz > segment.p_memsz) return tls + " holds more bytes in the file than in memory";
+      if (segment.p_memsz > kMostThreadLocalBytes)
+        return tls + " takes " + std::to_string(segment.p_memsz) + " bytes a thread, past the bound of " +
+               std::to_string(kMostThreadLocalBytes);
+      if (segment.p_align > kMostThreadLocalAlignment || (segment.p_align & (segment.p_align - 1)) != 0)
+        return tls + " has an alignment of " + std::to_string(segment.p_align) +
+               ", not a power of two up to " + std::to_string(kMostThreadLocalAlignment);
+      if (segment.p_filesz > 0 && !image.FileOffsetOf(segment.p_vaddr, segment.p_filesz, offset))
+        return tls + " has its image (" + std::to_string(segment.p_filesz) + " bytes at address " +
+               Hex(segment.p_vaddr) + ") outside its loaded segments' bytes of the file";
+    } else if (segment.p_type == PT_GNU_RELRO) {
+      if (segment.p_memsz > 0 && !image.MappedPages(segment.p_vaddr, segment.p_memsz))
+        return "its range made read-only after relocation (PT_GNU_RELRO, " + which + ", " +
+               std::to_string(segment.p_memsz) + " bytes at address " + Hex(segment.p_vaddr) +
+               ") is outside its loaded segments";
+    } else if (const char* type = SegmentType(segment.p_type)) {
+      if (segment.p_filesz > 0 && !image.FileOffsetOf(segment.p_vaddr, segment.p_filesz, offset))
+        return "its " + which + " (" + type + ", " + std::to_string(segment.p_filesz) + " bytes at address " +
+               Hex(segment.p_vaddr) + ") is outside its loaded segments' bytes of the file";
+    }
+  }
+  return "";
+}
+
+// The relocation type that adds the load address alone, on the module's
+// machine (0: not known here).
+std::uint64_t RelativeRelocationType(ElfW(Half) machine) {
+  switch (machine) {
+    case EM_X86_64:
+      return R_X86_64_RELATIVE;
+    case EM_386:
+      return R_386_RELATIVE;
+    case EM_AARCH64:
+      return R_AARCH64_RELATIVE;
+    default:
+      return 0;
+  }
+}
+
+// The functions the loader calls from the arrays of initialisers and
+// finalisers, as relocation leaves them: a relative relocation's addend
+// (RELA), else the word in the file (REL, DT_RELR or none). A word that a
+// relocation fills from a symbol is not known before loading and is passed.
+class CFunctionArrays {
+ public:
+  CFunctionArrays(const CImage& image, const SDynamic& dynamic, ElfW(Half) machine)
+      : image_(image), dynamic_(dynamic), relative_(RelativeRelocationType(machine)) {
+    for (const auto& [tag, sizeTag] :
+         {std::pair{DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ}, std::pair{DT_INIT_ARRAY, DT_INIT_ARRAYSZ},
+          std::pair{DT_FINI_ARRAY, DT_FINI_ARRAYSZ}})
+      if (dynamic.Has(tag)) ranges_.emplace_back(dynamic.Get(tag), dynamic.Get(sizeTag));
+    Collect<ElfW(Rela)>(DT_RELA, DT_RELASZ);
+    Collect<ElfW(Rel)>(DT_REL, DT_RELSZ);
+  }
+
+  // The damage of one array, or "".
+  std::string Check(CImage& image, ElfW(Sxword) tag, ElfW(Sxword) sizeTag, const char* name) const {
+    if (!dynamic_.Has(tag)) return "";
+    const Address at = dynamic_.Get(tag);
+    const std::uint64_t length = dynamic_.Get(sizeTag);
+    std::vector<Address> words;
+    if (length % sizeof(Address) != 0 || !image.ReadArray(at, length / sizeof(Address), words))
+      return Table(name, at, length) + " is not inside a loaded segment's bytes of the file";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      Address function = words[i];
+      const Address entryAt = at + i * sizeof(Address);
+      if (symbolic_.count(entryAt) != 0) continue;
+      if (const auto it = addends_.find(entryAt); it != addends_.end()) function = it->second;
+      const std::string entry =
+          std::string("its ") + name + " entry " + std::to_string(i) + " is at address " + Hex(function);
+      if (!image.Mapped(function, 1, true)) return entry + ", outside its code";
+      if (image.InZeroPage(function)) return entry + ", in a page of zeros";
+    }
+    return "";
+  }
+
+ private:
+  bool InArrays(Address address) const {
+    for (const auto& [at, length] : ranges_)
+      if (address >= at && address - at < length) return true;
+    return false;
+  }
+
+  template <typename Relocation>
+  void Collect(ElfW(Sxword) tableTag, ElfW(Sxword) sizeTag) {
+    if (ranges_.empty() || !dynamic_.Has(tableTag)) return;
+    std::vector<Relocation> relocations;
+    if (dynamic_.Get(sizeTag) % sizeof(Relocation) != 0 ||
+        !image_.ReadArray(dynamic_.Get(tableTag), dynamic_.Get(sizeTag) / sizeof(Relocation), relocations))
+      return;  // said by the check of the relocations
+    for (const Relocation& relocation : relocations) {
+      if (!InArrays(relocation.r_offset) || RelocationType(relocation.r_info) == 0) continue;
+      if (relative_ == 0 || RelocationType(relocation.r_info) != relative_) {
+        symbolic_.insert(relocation.r_offset);
+      } else if constexpr (std::is_same_v<Relocation, ElfW(Rela)>) {
+        addends_[relocation.r_offset] = static_cast<Address>(relocation.r_addend);
+      }
+    }
+  }
+
+  const CImage& image_;
+  const SDynamic& dynamic_;
+  const std::uint64_t relative_;
+  std::vector<std::pair<Address, std::uint64_t>> ranges_;
+  std::map<Address, Address> addends_;
+  std::set<Address> symbolic_;
+};
+
 // What the loader follows from the dynamic section: the section inside a
 // loaded segment's file bytes, its tables inside them too, names inside the
 // string table, symbols and relocations within their tables and the
@@ -453,13 +619,6 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
     const Symbol& symbol = table[i];
     if (!NameInside(strings, symbol.st_name))
       return "the name of its symbol " + std::to_string(i) + " is outside its string table";
-    if ((symbol.st_info & 0xf) == STT_FUNC && symbol.st_shndx != SHN_UNDEF && symbol.st_shndx != SHN_ABS) {
-      const std::string name = strings.data() + symbol.st_name;
-      if (!image.Mapped(symbol.st_value, 1, true))
-        return "its function " + name + " is at address " + Hex(symbol.st_value) + ", outside its code";
-      if (image.InZeroPage(symbol.st_value))
-        return "its function " + name + " (at address " + Hex(symbol.st_value) + ") is in a page of zeros";
-    }
   }
   if (dynamic.Has(DT_VERSYM)) {
     std::vector<ElfW(Half)> versions;
@@ -484,17 +643,31 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
         CheckPackedRelocations(image, dynamic)})
     if (!damage.empty()) return damage;
 
+  // What the loader runs: the initialisers and finalisers, each entry of
+  // their arrays, then the functions the module exports (an indirect
+  // function's resolver runs during relocation).
   for (const auto& [tag, name] :
        {std::pair{DT_INIT, "initialiser (DT_INIT)"}, std::pair{DT_FINI, "finaliser (DT_FINI)"}})
     if (dynamic.Has(tag) && (!image.Mapped(dynamic.Get(tag), 1, true) || image.InZeroPage(dynamic.Get(tag))))
       return std::string("its ") + name + " is at address " + Hex(dynamic.Get(tag)) +
              ", outside its code or in a page of zeros";
+  const CFunctionArrays arrays(image, dynamic, header.e_machine);
   for (const auto& [tag, sizeTag, name] :
-       {std::tuple{DT_INIT_ARRAY, DT_INIT_ARRAYSZ, "initialisers (DT_INIT_ARRAY)"},
-        std::tuple{DT_FINI_ARRAY, DT_FINI_ARRAYSZ, "finalisers (DT_FINI_ARRAY)"},
-        std::tuple{DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ, "early initialisers (DT_PREINIT_ARRAY)"}})
-    if (dynamic.Has(tag) && !image.Mapped(dynamic.Get(tag), dynamic.Get(sizeTag)))
-      return Table(name, dynamic.Get(tag), dynamic.Get(sizeTag)) + " is outside every loaded segment";
+       {std::tuple{DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ, "early initialisers (DT_PREINIT_ARRAY)"},
+        std::tuple{DT_INIT_ARRAY, DT_INIT_ARRAYSZ, "initialisers (DT_INIT_ARRAY)"},
+        std::tuple{DT_FINI_ARRAY, DT_FINI_ARRAYSZ, "finalisers (DT_FINI_ARRAY)"}})
+    if (std::string damage = arrays.Check(image, tag, sizeTag, name); !damage.empty()) return damage;
+  for (const Symbol& symbol : table) {
+    const unsigned type = symbol.st_info & 0xf;
+    if ((type != STT_FUNC && type != STT_GNU_IFUNC) || symbol.st_shndx == SHN_UNDEF ||
+        symbol.st_shndx == SHN_ABS)
+      continue;
+    const std::string name = strings.data() + symbol.st_name;
+    if (!image.Mapped(symbol.st_value, 1, true))
+      return "its function " + name + " is at address " + Hex(symbol.st_value) + ", outside its code";
+    if (image.InZeroPage(symbol.st_value))
+      return "its function " + name + " (at address " + Hex(symbol.st_value) + ") is in a page of zeros";
+  }
   return "";
 }
 
@@ -550,6 +723,7 @@ std::string DescribeDamage(int fd, bool& usesOrigin) {
     return Damaged("it holds only zeros from byte " + std::to_string(zeros) + " to its end (" +
                    std::to_string(size - zeros) + " bytes; a copy that did not finish?)");
   CImage image(fd, size, std::move(segments));
+  if (std::string damage = CheckProgramHeaders(image); !damage.empty()) return Damaged(damage);
   if (std::string damage = CheckDynamic(image, header, usesOrigin); !damage.empty()) return Damaged(damage);
   return {};
 }
