@@ -3,7 +3,10 @@
 // and a file passed as whole has every segment's bytes inside it, so that
 // the loader never maps a page past its end, and its dynamic section inside
 // a loaded segment's bytes of the file, so that the loader never reads it
-// from memory that is not there.
+// from memory that is not there, and its thread-local storage and the range
+// it has made read-only after relocation inside its loaded segments, within
+// the stated bounds, so that the loader neither copies from nor protects
+// memory that is not the module's.
 //
 // Input: the module file's bytes.
 
@@ -16,6 +19,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -84,6 +88,44 @@ bool DynamicInside(uint8_t const* data) {
   return true;
 }
 
+// Whether the thread-local storage of a file the check passed has its image
+// inside a loaded segment's file bytes and a size and alignment within
+// bounds, and its read-only range lies inside the loaded segments' pages.
+bool ThreadLocalAndReadOnlyInside(uint8_t const* data) {
+  ElfW(Ehdr) header;
+  std::memcpy(&header, data, sizeof header);
+  std::vector<ElfW(Phdr)> segments(header.e_phnum);
+  std::memcpy(segments.data(), data + header.e_phoff, segments.size() * sizeof(ElfW(Phdr)));
+  constexpr uint64_t kPage = 4096;
+  const auto inFileBytes = [&](uint64_t address, uint64_t length) {
+    for (const ElfW(Phdr) & load : segments)
+      if (load.p_type == PT_LOAD && address >= load.p_vaddr && address - load.p_vaddr <= load.p_filesz &&
+          length <= load.p_filesz - (address - load.p_vaddr))
+        return true;
+    return false;
+  };
+  uint64_t first = ~uint64_t{0};
+  uint64_t last = 0;
+  for (const ElfW(Phdr) & load : segments)
+    if (load.p_type == PT_LOAD) {
+      first = std::min(first, load.p_vaddr / kPage * kPage);
+      last = std::max(last, (load.p_vaddr + load.p_memsz + kPage - 1) / kPage * kPage);
+    }
+  for (const ElfW(Phdr) & segment : segments) {
+    if (segment.p_type == PT_TLS &&
+        (segment.p_memsz > (uint64_t{1} << 20) || segment.p_align > (uint64_t{1} << 16) ||
+         (segment.p_align & (segment.p_align - 1)) != 0 ||
+         (segment.p_filesz > 0 && !inFileBytes(segment.p_vaddr, segment.p_filesz))))
+      return false;
+    // The loader reserves the span from the first loaded page to the last
+    // for the module: a range inside it changes no other mapping.
+    if (segment.p_type == PT_GNU_RELRO && segment.p_memsz > 0 &&
+        (segment.p_vaddr < first || segment.p_vaddr > last || segment.p_memsz > last - segment.p_vaddr))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
@@ -95,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   if (description.empty()) {
     Check(SegmentsInside(data, size), "a file passed as whole has its segments inside it");
     Check(DynamicInside(data), "a file passed as whole has its dynamic section in a loaded segment");
+    Check(ThreadLocalAndReadOnlyInside(data),
+          "a file passed as whole has its thread-local storage and read-only range inside its segments");
   }
   return 0;
 }

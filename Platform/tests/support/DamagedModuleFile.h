@@ -172,6 +172,86 @@ inline void CopyModuleFileChanged(const std::string& from, const std::string& to
   change(to);
 }
 
+// A whole copy with the first program header of `type` changed by `change`.
+inline void CopyModuleFileWithSegmentChanged(const std::string& from, const std::string& to, ElfW(Word) type,
+                                             const std::function<void(ElfW(Phdr) &)>& change) {
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  SModuleHeaders headers = SModuleHeaders::Read(to);
+  for (ElfW(Phdr) & segment : headers.segments)
+    if (segment.p_type == type) {
+      change(segment);
+      headers.Write(to, headers.header.e_phoff);
+      return;
+    }
+  throw std::runtime_error(from + ": no program header of type " + std::to_string(type));
+}
+
+// The functions that the entries of the module's initialisers
+// (DT_INIT_ARRAY) call: a relative relocation's addend at an entry, else the
+// word the file holds there.
+inline std::vector<std::uint64_t> Initialisers(const std::string& path) {
+  const SModuleHeaders headers = SModuleHeaders::Read(path);
+  const std::uint64_t at = DynamicEntry(path, DT_INIT_ARRAY);
+  std::vector<std::uint64_t> functions(DynamicEntry(path, DT_INIT_ARRAYSZ) / 8);
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(FileOffsetOfAddress(headers, at)));
+  if (!file.read(reinterpret_cast<char*>(functions.data()),
+                 static_cast<std::streamsize>(functions.size() * 8)))
+    throw std::runtime_error(path + ": cannot read its initialisers");
+  file.seekg(static_cast<std::streamoff>(FileOffsetOfAddress(headers, DynamicEntry(path, DT_RELA))));
+  for (std::uint64_t i = 0, n = DynamicEntry(path, DT_RELASZ) / sizeof(ElfW(Rela)); i < n; ++i) {
+    ElfW(Rela) relocation{};
+    if (!file.read(reinterpret_cast<char*>(&relocation), sizeof relocation)) break;
+    if (ELF64_R_TYPE(relocation.r_info) == R_X86_64_RELATIVE && relocation.r_offset >= at &&
+        relocation.r_offset - at < functions.size() * 8)
+      functions[(relocation.r_offset - at) / 8] = static_cast<std::uint64_t>(relocation.r_addend);
+  }
+  return functions;
+}
+
+// The pages (addresses / 4096) that hold a function the module exports,
+// from its section headers' dynamic symbol table.
+inline std::vector<std::uint64_t> ExportedFunctionPages(const std::string& path) {
+  const SModuleHeaders headers = SModuleHeaders::Read(path);
+  std::ifstream file(path, std::ios::binary);
+  std::vector<ElfW(Shdr)> sections(headers.header.e_shnum);
+  file.seekg(static_cast<std::streamoff>(headers.header.e_shoff));
+  file.read(reinterpret_cast<char*>(sections.data()),
+            static_cast<std::streamsize>(sections.size() * sizeof(ElfW(Shdr))));
+  std::vector<std::uint64_t> pages;
+  for (const ElfW(Shdr) & section : sections) {
+    if (section.sh_type != SHT_DYNSYM) continue;
+    std::vector<ElfW(Sym)> symbols(section.sh_size / sizeof(ElfW(Sym)));
+    file.seekg(static_cast<std::streamoff>(section.sh_offset));
+    file.read(reinterpret_cast<char*>(symbols.data()),
+              static_cast<std::streamsize>(symbols.size() * sizeof(ElfW(Sym))));
+    for (const ElfW(Sym) & symbol : symbols)
+      if ((ELF64_ST_TYPE(symbol.st_info) == STT_FUNC || ELF64_ST_TYPE(symbol.st_info) == STT_GNU_IFUNC) &&
+          symbol.st_shndx != SHN_UNDEF)
+        pages.push_back(symbol.st_value / 4096);
+  }
+  if (!file) throw std::runtime_error(path + ": cannot read its symbols");
+  return pages;
+}
+
+// A whole copy with a hole of zeros where one of its initialisers is, in a
+// page that holds no exported function and not its DT_INIT either: the
+// loader calls into the zeros.
+inline void CopyModuleFileWithAnInitialiserZeroed(const std::string& from, const std::string& to) {
+  CopyModuleFileChanged(from, to, [](const std::string& path) {
+    std::vector<std::uint64_t> taken = ExportedFunctionPages(path);
+    taken.push_back(DynamicEntry(path, DT_INIT) / 4096);
+    for (const std::uint64_t function : Initialisers(path))
+      if (std::find(taken.begin(), taken.end(), function / 4096) == taken.end()) {
+        const std::uint64_t at = FileOffsetOfAddress(SModuleHeaders::Read(path), function);
+        ZeroModuleFileBytes(path, at / 4096 * 4096, 4096);
+        return;
+      }
+    throw std::runtime_error(path + ": every initialiser shares a page with an exported function");
+  });
+}
+
 // Damages of whole-size copies that the loader, given them, follows into
 // memory that is not there: zeros where the copy stopped, a dynamic section
 // or its tables moved out of the segments, a name or a relocation past its
@@ -246,6 +326,44 @@ inline const std::vector<SModuleDamage>& WholeSizeModuleDamages() {
          });
        },
        "its relocations (DT_RELA) write at address"},
+      {"InitialiserInAZeroPage", &CopyModuleFileWithAnInitialiserZeroed,
+       "its initialisers (DT_INIT_ARRAY) entry"},
+      // What the loader copies or reserves for every thread, and the
+      // ranges it changes the protection of or hands to the unwinder.
+      {"ThreadLocalImageOutsideTheSegments",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileWithSegmentChanged(from, to, PT_TLS, [](ElfW(Phdr) & segment) {
+           segment.p_offset = 0;
+           segment.p_filesz = 4096;
+           segment.p_memsz = 4096;
+           segment.p_vaddr += kFar;
+         });
+       },
+       "its thread-local storage (segment"},
+      {"ThreadLocalAlignmentPastTheBound",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileWithSegmentChanged(
+             from, to, PT_TLS, [](ElfW(Phdr) & segment) { segment.p_align = std::uint64_t{1} << 40; });
+       },
+       "has an alignment of 1099511627776"},
+      {"ThreadLocalSizePastTheBound",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileWithSegmentChanged(
+             from, to, PT_TLS, [](ElfW(Phdr) & segment) { segment.p_memsz = std::uint64_t{1} << 30; });
+       },
+       "bytes a thread, past the bound of"},
+      {"ReadOnlyRangePastTheSegments",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileWithSegmentChanged(
+             from, to, PT_GNU_RELRO, [](ElfW(Phdr) & segment) { segment.p_memsz = std::uint64_t{1} << 30; });
+       },
+       "(PT_GNU_RELRO"},
+      {"UnwindTableOutsideTheSegments",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileWithSegmentChanged(from, to, PT_GNU_EH_FRAME,
+                                          [](ElfW(Phdr) & segment) { segment.p_vaddr += kFar; });
+       },
+       "(PT_GNU_EH_FRAME"},
   };
   return damages;
 }
