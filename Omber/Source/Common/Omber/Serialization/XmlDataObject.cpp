@@ -131,10 +131,20 @@ class CTagSplitter {
     out.reserve(length_ + length_ / 16 + 64);
     size_t copied = 0;
     size_t at = 0;
+    size_t nodes = 0;
     while (at < length_) {
       char const* open = static_cast<char const*>(std::memchr(text_ + at, '<', length_ - at));
       if (!open) break;
-      at = static_cast<size_t>(open - text_);
+      // Each piece of markup, and each text between two that is not only
+      // white space, becomes a node of the library's document.
+      size_t const textEnd = static_cast<size_t>(open - text_);
+      for (size_t i = at; i < textEnd; ++i)
+        if (!IsSpace(text_[i])) {
+          ++nodes;
+          break;
+        }
+      at = textEnd;
+      if (++nodes > kMaxXmlNodes) return TooManyNodes();
       if (Starts(at, "<!--")) {
         at = After(at + 4, "-->");
       } else if (Starts(at, "<![CDATA[")) {
@@ -152,6 +162,8 @@ class CTagSplitter {
         if (tag.name == kMoreAttributesElement)
           return std::string("an element is named ") + kMoreAttributesElement + ", which is reserved";
         if (tag.closing && !tag.attributes.empty()) return "an end tag carries attributes";
+        nodes += tag.attributes.size();
+        if (nodes > kMaxXmlNodes) return TooManyNodes();
         if (tag.attributes.size() > kAttributesPerElementNode) {
           std::unordered_set<std::string_view> names;
           names.reserve(tag.attributes.size());
@@ -184,6 +196,9 @@ class CTagSplitter {
     size_t end = 0;
   };
 
+  static std::string TooManyNodes() {
+    return "more than " + std::to_string(kMaxXmlNodes) + " elements, attributes and other nodes";
+  }
   bool Starts(size_t at, char const* prefix) const {
     size_t const n = std::strlen(prefix);
     return at + n <= length_ && std::memcmp(text_ + at, prefix, n) == 0;
@@ -286,11 +301,18 @@ constexpr char kEndMark[] = "<omber-end-of-text/>";
 // Parses `text` into `document` and checks that it is one well-formed
 // element, with only the declaration, comments and (before the element) a
 // document type around it. Returns the reason it is not, or the empty text.
-std::string ParseWholeDocument(tinyxml2::XMLDocument& document, char const* text, size_t length) {
+// A `source` that holds the text is released before the parse, so that no
+// more than two copies of a large text live at once.
+std::string ParseWholeDocument(tinyxml2::XMLDocument& document, char const* text, size_t length,
+                               std::string* source) {
   if (length > kMaxXmlTextSize)
     return "larger than the limit of " + System::FileUtils::DescribeSize(kMaxXmlTextSize);
   std::string marked;
   if (std::string refused = CTagSplitter(text, length).Split(marked); !refused.empty()) return refused;
+  if (source) {
+    source->clear();
+    source->shrink_to_fit();
+  }
   marked += kEndMark;
   if (document.Parse(marked.c_str(), marked.size()) != tinyxml2::XML_SUCCESS)
     return std::string("not well-formed: ") + document.ErrorStr();
@@ -347,8 +369,8 @@ CXmlDataObject::CXmlDataObject(CXmlDataObject const& other)
 
 CXmlDataObject::~CXmlDataObject() = default;
 
-bool CXmlDataObject::Load(char const* text, size_t length) {
-  loadError_ = ParseWholeDocument(GetDocument(), text, length);
+bool CXmlDataObject::Load(char const* text, size_t length, std::string* source) {
+  loadError_ = ParseWholeDocument(GetDocument(), text, length, source);
   SetElement(loadError_.empty() ? GetDocument().FirstChildElement() : nullptr);
   if (!GetElement()) GetDocument().Clear();
   return GetElement() != nullptr;
@@ -363,7 +385,7 @@ bool CXmlDataObject::LoadFile(char const* path) {
   }
   std::string text;
   if (!System::FileUtils::ReadRegularFile(path, kMaxXmlTextSize, text, loadError_)) return false;
-  return Load(text.data(), text.size());
+  return Load(text.data(), text.size(), &text);
 }
 
 bool CXmlDataObject::LoadFromString(char const* text, unsigned long length) {
@@ -374,7 +396,7 @@ bool CXmlDataObject::LoadFromString(char const* text, unsigned long length) {
     return false;
   }
   size_t const size = length == static_cast<unsigned long>(-1) ? std::strlen(text) : length;
-  return Load(text, size);
+  return Load(text, size, nullptr);
 }
 
 bool CXmlDataObject::SaveFile(char const* path) const {

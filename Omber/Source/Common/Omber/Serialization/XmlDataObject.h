@@ -25,10 +25,14 @@ class XMLDocument;
 
 namespace Omber::Serialization {
 
-// The largest text a document is loaded from (a file or a string): states,
-// presets, settings and the clipboard's payload are outside input, and a
-// larger one is refused whole before it is parsed.
-constexpr unsigned long long kMaxXmlTextSize = 8ull << 20;
+// The largest text a document is loaded from (a file or a string), the bound
+// of skin and object files too, and the most nodes (elements, attributes,
+// texts and other markup) it may hold: states, presets, settings and the
+// clipboard's payload are outside input, and one past either bound is refused
+// whole before it is parsed. The nodes bound what the parsed document takes
+// (about 150 bytes a node).
+constexpr unsigned long long kMaxXmlTextSize = 64ull << 20;
+constexpr unsigned long kMaxXmlNodes = 1ul << 20;
 
 // Owns one document.
 class CXmlDocHolder {
@@ -71,7 +75,7 @@ class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
   // length of all ones (-1) means up to the terminating zero.
   bool LoadFromString(char const* text, unsigned long length = static_cast<unsigned long>(-1));
   // Why the last load failed (without the file's name: "not a regular file",
-  // "larger than the limit of 8 MiB", "not well-formed: ..."); the empty
+  // "larger than the limit of 64 MiB", "not well-formed: ..."); the empty
   // text after a successful one.
   char const* GetLoadError() const { return loadError_.c_str(); }
   // Writes the document indented; true when the file was written whole.
@@ -84,8 +88,9 @@ class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
 
  private:
   // Parses the text into the cleared document and points the view at its
-  // root when it is whole.
-  bool Load(char const* text, size_t length);
+  // root when it is whole; a `source` holding the text is released once it
+  // is no longer needed.
+  bool Load(char const* text, size_t length, std::string* source);
 
   std::string loadError_;
 };

@@ -694,7 +694,7 @@ TEST(XmlDataObject, ALargeStartTagIsRefusedAsTheLibraryRefusesASmallOne) {
   EXPECT_FALSE(written.WriteAttribute("xml-more-attributes", 1));
 }
 
-TEST(XmlDataObject, OnlyARegularFileWithinTheBoundIsRead) {
+TEST(XmlDataObject, OnlyARegularFileWithinTheBoundsIsReadAndATextPastThemIsRefused) {
   System::Testing::CTempFolder folder;
   std::string const fifo = folder / "fifo.xml";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -711,7 +711,7 @@ TEST(XmlDataObject, OnlyARegularFileWithinTheBoundIsRead) {
       {fifo, "not a regular file"},
       {zero, "not a regular file"},
       {folder.Path(), "not a regular file"},
-      {large, "larger than the limit of 8 MiB"},
+      {large, "larger than the limit of 64 MiB"},
       {folder / "missing.xml", "No such file or directory"},
   };
   for (Case const& c : cases) {
@@ -723,7 +723,21 @@ TEST(XmlDataObject, OnlyARegularFileWithinTheBoundIsRead) {
   EXPECT_TRUE(object.LoadFile(within.c_str())) << object.GetLoadError();
   std::string const text(kMaxXmlTextSize + 1, ' ');
   EXPECT_FALSE(object.LoadFromString(text.c_str(), static_cast<unsigned long>(text.size())));
-  EXPECT_STREQ(object.GetLoadError(), "larger than the limit of 8 MiB");
+  EXPECT_STREQ(object.GetLoadError(), "larger than the limit of 64 MiB");
+  // Within the size, past the nodes the parsed document may take: one text
+  // node between elements, the elements, or attributes of a tag.
+  std::string elements = "<R>";
+  for (unsigned long i = 0; i < kMaxXmlNodes; ++i) elements += "<e/>";
+  std::string texts = "<R>";
+  for (unsigned long i = 0; i < kMaxXmlNodes / 2; ++i) texts += "<e/>x";
+  std::string attributes = "<R";
+  for (unsigned long i = 0; i < kMaxXmlNodes; ++i) attributes += " a" + std::to_string(i) + "=''";
+  for (std::string const& many : {elements + "</R>", texts + "</R>", attributes + "/>"}) {
+    EXPECT_FALSE(object.LoadFromString(many.c_str()));
+    EXPECT_NE(std::string(object.GetLoadError()).find("more than 1048576 elements, attributes"),
+              std::string::npos)
+        << object.GetLoadError();
+  }
 }
 
 }  // namespace

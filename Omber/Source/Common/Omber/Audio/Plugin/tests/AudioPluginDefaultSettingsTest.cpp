@@ -3,6 +3,7 @@
 #include <Omber/Audio/Plugin/AudioPluginFilePaths.h>
 #include <Omber/Audio/Plugin/MIDIController.h>
 #include <Omber/Core/MessageLog.h>
+#include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -202,10 +203,10 @@ TEST(AudioPluginDefaultSettings, AFileThatIsNoRegularFileOrTooLargeIsRefusedAndO
        [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
       {"link to /dev/zero", "not a regular file",
        [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
-      {"sparse file past the bound", "larger than the limit of 8 MiB",
+      {"sparse file past the bound", "larger than the limit of 64 MiB",
        [](const std::string& path) {
          std::ofstream(path) << "<GlobalSettings version=\"4\" outputRefreshRate=\"25\"/>";
-         ASSERT_EQ(::truncate(path.c_str(), (8 << 20) + 1), 0);
+         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(Serialization::kMaxXmlTextSize + 1)), 0);
        }},
   };
   for (const Case& c : cases) {

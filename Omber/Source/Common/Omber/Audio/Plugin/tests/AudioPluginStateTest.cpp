@@ -186,9 +186,9 @@ TEST(AudioPluginState, AStateOfManyExtraAttributesReadsAndOnePastTheBoundIsRefus
   EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.75);
 
   std::string tooLarge = state;
-  tooLarge.insert(tooLarge.find("<inputParams"), std::string(8 << 20, ' '));
+  tooLarge.insert(tooLarge.find("<inputParams"), std::string(Serialization::kMaxXmlTextSize, ' '));
   EXPECT_FALSE(host.RestoreState(tooLarge));
-  EXPECT_NE(std::string(host.Internals().GetLastError()).find("larger than the limit of 8 MiB"),
+  EXPECT_NE(std::string(host.Internals().GetLastError()).find("larger than the limit of 64 MiB"),
             std::string::npos)
       << host.Internals().GetLastError();
   EXPECT_DOUBLE_EQ(host.Inputs().Parameter(1).GetValue(), 0.75);
