@@ -1,3 +1,4 @@
+#include <Platform/InterruptFiles.h>
 #include <Plugins/Filters/ScriptLog.h>
 
 #include <chrono>
@@ -170,7 +171,7 @@ void CScriptLog::DeleteFile() {
   queue_.Drain(discard);
   const Omber::Core::CCharString path(file_.GetFilename() ? file_.GetFilename() : "");
   file_.SetFileName(nullptr);
-  if (!path.IsEmpty()) std::remove(path.GetChar());
+  if (!path.IsEmpty()) PFRemoveRunFile(path.GetChar());
 }
 
 void CScriptLog::DrainLocked() {

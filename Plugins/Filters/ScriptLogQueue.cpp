@@ -1,6 +1,6 @@
 #include <Plugins/Filters/ScriptLogQueue.h>
 
-#include <Omber/System/FileUtils.h>
+#include <Platform/InterruptFiles.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -78,7 +78,8 @@ bool CreateUniqueLogFile(const char* folder, unsigned long first, Omber::Core::C
   if (base.back() != '/') base += '/';
   for (unsigned long n = first, tries = 0; tries < 1000; ++n, ++tries) {
     const std::string candidate = base + "dsplog-" + std::to_string(n) + ".txt";
-    if (Omber::System::FileUtils::CreateNewFile(candidate.c_str())) {
+    // A file of the run's own: a host that ends on a signal removes it, as the filter does.
+    if (PFCreateRunFile(candidate.c_str())) {
       path = candidate.c_str();
       return true;
     }

@@ -63,8 +63,10 @@ class CScriptLogQueue : public Omber::Core::IMessageLog {
 
 // Creates a new, empty log file "dsplog-<n>.txt" in `folder` (which must
 // exist), trying numbers from `first` on until a name is free: the file is
-// created exclusively, so no other file is ever taken over. True with the
-// file's path in `path`; false when no file could be created.
+// created exclusively, so no other file is ever taken over, and as a file of
+// the run's own (PFCreateRunFile), which a host that ends on a signal
+// removes. True with the file's path in `path`; false when no file could be
+// created.
 bool CreateUniqueLogFile(const char* folder, unsigned long first, Omber::Core::CCharString& path);
 
 }  // namespace PluginsFilters::QuillonFilter

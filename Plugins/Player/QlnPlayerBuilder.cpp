@@ -6,10 +6,12 @@
 #include <Plugins/Player/QlnPlayerBuilder.h>
 #include <Plugins/Player/QlnPlayerProject.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,17 +164,30 @@ class CStagingFolder {
   CStagingFolder(const std::string& parent, const std::string& name,
                  CQlnPlayerBuilder::IStagingListener* listener)
       : listener_(listener) {
-    std::string pattern = Join(parent, "." + name + ".export-XXXXXX");
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    if (::mkdtemp(buffer.data())) path_ = buffer.data();
-    if (listener_ && !path_.empty()) listener_->Staging(path_);
+    // The name is chosen and told first, then the folder made under it
+    // (exclusively, as mkdtemp does).
+    std::random_device device;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string candidate = Join(parent, "." + name + ".export-");
+      for (int i = 0; i < 6; ++i) candidate += kLetters[device() % (sizeof(kLetters) - 1)];
+      if (listener_) listener_->Staging(candidate, false);
+      if (::mkdir(candidate.c_str(), 0700) == 0) {
+        path_ = candidate;
+        if (listener_) listener_->Staging(path_, true);
+        return;
+      }
+      const int error = errno;
+      if (listener_) listener_->Staging(std::string(), false);
+      errno = error;
+      if (error != EEXIST) return;
+    }
   }
   ~CStagingFolder() {
     if (path_.empty()) return;
     FileUtils::RecurseRemoveDirectory(path_.c_str());
     // A folder that would not go stays known to the listener.
-    if (listener_ && !Exists(path_)) listener_->Staging(std::string());
+    if (listener_ && !Exists(path_)) listener_->Staging(std::string(), false);
   }
   CStagingFolder(const CStagingFolder&) = delete;
   CStagingFolder& operator=(const CStagingFolder&) = delete;

@@ -62,13 +62,16 @@ class CQlnPlayerBuilder {
   CQlnPlayerProject* exportedProject = nullptr;
 
   // Told of the export's staging folder, for a caller that must remove it
-  // when the process is interrupted: Staging(path) once it is created,
-  // Staging("") once it is gone; Placing(true) and Placing(false) bracket the
-  // renames that put the export in place (no interrupt may cut them short).
+  // when the process is interrupted: Staging(path, false) once its name is
+  // chosen, before it is made (so that no moment has a folder the caller does
+  // not know of), Staging(path, true) once it is made, Staging("", false) when
+  // it could not be made or is gone; Placing(true) and Placing(false) bracket
+  // the renames that put the export in place (no interrupt may cut them
+  // short).
   class IStagingListener {
    public:
     virtual ~IStagingListener() = default;
-    virtual void Staging(const std::string& folder) = 0;
+    virtual void Staging(const std::string& folder, bool made) = 0;
     virtual void Placing(bool begins) = 0;
   };
   // Not owned; optional.

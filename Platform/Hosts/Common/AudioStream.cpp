@@ -450,6 +450,7 @@ bool CAudioFileSink::CloseInto(COutputFiles& outputs) {
       error_ = path_ + ": cannot write the audio (" + std::strerror(errno) + ")";
       return false;
     }
+    outputs.FinishStream(path_);
     return true;
   }
   const int status = sf_close(file_);

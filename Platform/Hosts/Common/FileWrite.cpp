@@ -1,4 +1,5 @@
 #include <Platform/Hosts/Common/FileWrite.h>
+#include <Platform/InterruptFiles.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,8 +8,10 @@
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 
 namespace HostCommon {
@@ -38,7 +42,8 @@ namespace {
 struct COutputRecord {
   std::string path;
   bool stream = false;
-  bool started = false;  // a stream: data went out
+  bool started = false;   // a stream: data went out
+  bool finished = false;  // a stream: all of its data went out
   bool written = false;
 };
 
@@ -50,6 +55,8 @@ struct CInterruptState {
   bool stderrIsTerminal = false;
   const char* pauseAt = nullptr;
   std::vector<std::string> parts;      // the part files of the process
+  std::vector<std::string> removals;   // files of the run's own that go with an interrupt
+  int limitPipe[2] = {-1, -1};         // written by the handler of the limit signals
   std::vector<COutputRecord> outputs;  // every planned output, in plan order
   std::function<std::string(int)> cleanup;
   int standardOutput = -1;  // the process's standard output, once an output took it
@@ -85,6 +92,10 @@ const char* SignalName(int signal) {
       return "SIGHUP";
     case SIGQUIT:
       return "SIGQUIT";
+    case SIGXFSZ:
+      return "SIGXFSZ: a file reached the size limit of the process";
+    case SIGXCPU:
+      return "SIGXCPU: the process reached its processor time limit";
     default:
       return "a signal";
   }
@@ -106,6 +117,7 @@ void OnStopMainThread(int) {
 [[noreturn]] void EndInterrupted(int signal) {
   CInterruptState& state = State();
   for (const std::string& part : state.parts) ::unlink(part.c_str());
+  for (const std::string& file : state.removals) ::unlink(file.c_str());
   std::string text = state.stderrIsTerminal ? "\n" : "";
   text += state.program + ": interrupted (" + SignalName(signal) + ")";
   if (state.cleanup) {
@@ -122,7 +134,10 @@ void OnStopMainThread(int) {
   } else {
     std::vector<std::string> written, kept, cut;
     for (const COutputRecord& output : state.outputs)
-      (output.written ? written : output.stream && output.started ? cut : kept).push_back(output.path);
+      (output.written || output.finished ? written
+       : output.stream && output.started ? cut
+                                         : kept)
+          .push_back(output.path);
     if (written.empty() && cut.empty()) {
       text += ": nothing was written; the earlier files stay as they were\n";
     } else if (kept.empty() && cut.empty()) {
@@ -143,17 +158,29 @@ void OnStopMainThread(int) {
 // Takes a signal that is waiting, if one is; the lock is held.
 void TakeWaitingSignal() {
   CInterruptState& state = State();
+  unsigned char limit = 0;
+  if (state.limitPipe[0] >= 0 && ::read(state.limitPipe[0], &limit, 1) == 1) EndInterrupted(limit);
   if (state.signalFd < 0) return;
   signalfd_siginfo info{};
   if (::read(state.signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
     EndInterrupted(static_cast<int>(info.ssi_signo));
 }
 
+// SIGXFSZ goes to the thread whose write passed the limit, where no other
+// thread can read it: its handler hands it to the interrupt thread through a
+// pipe (the write that passed the limit fails with EFBIG).
+void OnLimitSignal(int signal) {
+  const int saved = errno;
+  const unsigned char number = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const ssize_t written = ::write(State().limitPipe[1], &number, 1);
+  errno = saved;
+}
+
 void* InterruptThread(void*) {
   CInterruptState& state = State();
   for (;;) {
-    pollfd wait{state.signalFd, POLLIN, 0};
-    if (::poll(&wait, 1, -1) <= 0) continue;
+    pollfd wait[2] = {{state.signalFd, POLLIN, 0}, {state.limitPipe[0], POLLIN, 0}};
+    if (::poll(wait, state.limitPipe[0] >= 0 ? 2 : 1, -1) <= 0) continue;
     pthread_mutex_lock(&state.lock);
     TakeWaitingSignal();
     pthread_mutex_unlock(&state.lock);
@@ -189,6 +216,53 @@ void ForgetPart(const std::string& part) {
     }
 }
 
+// The functions of the process's table through which a plug-in makes the
+// files of its own that an interrupt removes (its log).
+int CreateRemovedAtInterrupt(const char* path) {
+  CInterruptHold hold;
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) State().removals.push_back(path);
+  return fd;
+}
+
+int RemoveRemovedAtInterrupt(const char* path) {
+  CInterruptHold hold;
+  const int result = ::unlink(path);
+  const int saved = errno;
+  auto& removals = State().removals;
+  for (auto it = removals.begin(); it != removals.end(); ++it)
+    if (*it == path) {
+      removals.erase(it);
+      break;
+    }
+  errno = saved;
+  return result;
+}
+
+const SPFInterruptFiles kInterruptFiles = {&CreateRemovedAtInterrupt, &RemoveRemovedAtInterrupt};
+
+// Descriptors 0 to 2 closed when the process starts are opened on /dev/null
+// before anything else runs (before the libraries' initialisers), so that no
+// descriptor the process makes takes their numbers: "-" is never a signal's
+// or a stream's descriptor, and what is printed never goes into one. Bit N
+// of closedAtStart: descriptor N was closed.
+unsigned closedAtStart = 0;
+
+void HoldStandardDescriptors(int, char**, char**) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closedAtStart |= 1u << fd;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+__attribute__((section(".preinit_array"),
+               used)) void (*holdStandardDescriptors)(int, char**, char**) = &HoldStandardDescriptors;
+
 COutputRecord* RecordOf(const std::string& path) {
   for (COutputRecord& output : State().outputs)
     if (output.path == path) return &output;
@@ -196,6 +270,8 @@ COutputRecord* RecordOf(const std::string& path) {
 }
 
 // Paths and files --------------------------------------------------------------------------------
+
+const char* const kStandardNames[] = {"standard input", "standard output", "standard error"};
 
 std::string FolderOf(const std::string& path) {
   const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -267,15 +343,25 @@ void InstallInterruptCleanup(const std::string& program) {
   state.pauseAt = std::getenv("OMBER_TEST_OUTPUT_PAUSE");
   sem_init(&mainStopped, 0, 0);
   ::signal(SIGPIPE, SIG_IGN);
+  const auto ignored = [](int signal) {
+    struct sigaction previous {};
+    return ::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN;
+  };
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction previous {};
-    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaddset(&set, signal);
-  }
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU})
+    if (!ignored(signal)) sigaddset(&set, signal);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   state.signalFd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (!ignored(SIGXFSZ) && ::pipe2(state.limitPipe, O_NONBLOCK | O_CLOEXEC) == 0) {
+    struct sigaction action {};
+    action.sa_handler = &OnLimitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGXFSZ, &action, nullptr);
+  }
+  // The plug-in's own files that an interrupt removes are made through the process's table.
+  PFProcessObject(kPFInterruptFilesName, const_cast<SPFInterruptFiles*>(&kInterruptFiles));
   pthread_atfork(nullptr, nullptr, &UnblockInChild);
   pthread_t thread;
   if (state.signalFd >= 0 && pthread_create(&thread, nullptr, &InterruptThread, nullptr) == 0)
@@ -348,18 +434,42 @@ void COutputFiles::AddInput(const std::string& option, const std::string& path) 
 void COutputFiles::AddInputFolder(const std::string& option, const std::string& path) {
   struct stat status {};
   if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return;
-  const std::string real = RealPath(path);
-  if (real.empty()) return;
-  inputFolders_.push_back(real);
-  inputFolderOptions_.push_back(Named(option, path));
-  // Its files under other names (hard links) are inputs too; a bundle of
-  // more files than this is still covered by its folder.
-  constexpr int kMostFiles = 20000;
-  int seen = 0;
-  std::error_code code;
-  for (std::filesystem::recursive_directory_iterator it(real, code), end;
-       !code && it != end && seen < kMostFiles; it.increment(code), ++seen)
-    if (it->is_regular_file(code) && !it->is_symlink(code)) AddInput(option + " file", it->path().string());
+  // Every file of the folder is an input by what it resolves to: links are
+  // followed (a script or a skins folder linked from elsewhere is read as the
+  // bundle's own), and a folder reached through a link is an input folder
+  // too. A tree of more files than this is still covered by its folders.
+  constexpr int kMostEntries = 20000;
+  constexpr int kDeepest = 64;
+  int budget = kMostEntries;
+  std::set<std::pair<dev_t, ino_t>> folders;
+  const std::function<void(const std::string&, int)> walk = [&](const std::string& folder, int depth) {
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode) ||
+        !folders.insert({folderStatus.st_dev, folderStatus.st_ino}).second)
+      return;
+    const std::string real = RealPath(folder);
+    if (real.empty()) return;
+    // A folder inside one known already is covered by it.
+    if (std::none_of(inputFolders_.begin(), inputFolders_.end(), [&real](const std::string& known) {
+          return real == known || real.rfind(known + "/", 0) == 0;
+        })) {
+      inputFolders_.push_back(real);
+      inputFolderOptions_.push_back(depth == 0 ? Named(option, path)
+                                               : Named(option, path) + " (through its link " + folder + ")");
+    }
+    std::error_code code;
+    for (std::filesystem::directory_iterator it(real, code), end; !code && it != end && budget > 0;
+         it.increment(code), --budget) {
+      const std::string entry = it->path().string();
+      struct stat entryStatus {};
+      if (::stat(entry.c_str(), &entryStatus) != 0) continue;
+      if (S_ISREG(entryStatus.st_mode))
+        AddInput(option + " file", entry);
+      else if (S_ISDIR(entryStatus.st_mode) && depth < kDeepest)
+        walk(entry, depth + 1);
+    }
+  };
+  walk(path, 0);
 }
 
 bool COutputFiles::Plan(const std::string& option, const std::string& path, std::string& error) {
@@ -421,6 +531,10 @@ bool COutputFiles::Plan(const std::string& option, const std::string& path, std:
   }
   // Standard output already taken by an output is still what it was.
   if (descriptor == STDOUT_FILENO && State().standardOutput >= 0) descriptor = State().standardOutput;
+  if (descriptor >= 0 && descriptor <= 2 && (closedAtStart & (1u << descriptor)) != 0) {
+    error = named + ": " + kStandardNames[descriptor] + " was closed when the program started";
+    return false;
+  }
   if (descriptor >= 0) {
     if (::fstat(descriptor, &status) != 0) {
       error = named +
@@ -481,6 +595,17 @@ bool COutputFiles::Plan(const std::string& option, const std::string& path, std:
       return false;
     }
     output.place = RealPath(folder) + "/" + NameOf(output.target);
+  }
+  // The program's messages go to standard error: a stream that is standard
+  // error too would hold them amid its data (/dev/null keeps nothing).
+  struct stat standardError {};
+  if (output.kind == EKind::kStream && ::fstat(STDERR_FILENO, &standardError) == 0 &&
+      standardError.st_dev == output.device && standardError.st_ino == output.inode &&
+      !(S_ISCHR(standardError.st_mode) && standardError.st_rdev == makedev(1, 3))) {
+    error = named +
+            ": is also standard error, where the program writes its messages; send one of them "
+            "elsewhere";
+    return false;
   }
   const auto same = [&output](const CPlanned& other) {
     if (output.exists && other.exists) return output.device == other.device && output.inode == other.inode;
@@ -601,7 +726,13 @@ int COutputFiles::OpenStream(const std::string& path, std::string& error) {
   }
   CInterruptHold hold;
   if (COutputRecord* record = RecordOf(path)) record->started = true;
+  streamed_.insert(path);
   return fd;
+}
+
+void COutputFiles::FinishStream(const std::string& path) {
+  CInterruptHold hold;
+  if (COutputRecord* record = RecordOf(path)) record->finished = true;
 }
 
 void COutputFiles::RemovePart(const std::string& part) {
@@ -658,6 +789,13 @@ std::string COutputFiles::Describe() const {
   return text;
 }
 
+std::string COutputFiles::DescribeStreamed() const {
+  std::string text;
+  for (const CPlanned& planned : planned_)
+    if (WasStreamed(planned.path)) text += (text.empty() ? "" : ", ") + planned.path;
+  return text;
+}
+
 bool COutputFiles::WriteStream(const CPlanned& planned, const std::string& bytes, std::string& error) {
   const int fd = OpenStream(planned.path, error);
   if (fd < 0) return false;
@@ -672,12 +810,21 @@ bool COutputFiles::WriteStream(const CPlanned& planned, const std::string& bytes
 }
 
 bool COutputFiles::Commit(std::string& error) {
-  // An interrupt waits for the whole commit, then says what it did.
-  CInterruptHold hold;
+  // The files first, renamed while an interrupt waits, so that it says what
+  // was done; then the streams, outside that hold: opening a FIFO or writing
+  // a pipe may wait for its reader, and a signal must still end the run then
+  // (a stream it cuts short is said to be so).
+  std::vector<const CPending*> order;
+  for (const CPending& pending : pending_)
+    if (!pending.stream) order.push_back(&pending);
+  for (const CPending& pending : pending_)
+    if (pending.stream) order.push_back(&pending);
   std::string replaced;
   bool committed = true;
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    const CPending& pending = pending_[i];
+  std::unique_ptr<CInterruptHold> hold = std::make_unique<CInterruptHold>();
+  for (size_t i = 0; i < order.size(); ++i) {
+    const CPending& pending = *order[i];
+    if (pending.stream) hold.reset();
     const CPlanned* planned = Find(pending.path);
     bool done = false;
     std::string reason;
@@ -703,6 +850,7 @@ bool COutputFiles::Commit(std::string& error) {
       reason = std::strerror(errno);
     }
     if (done) {
+      CInterruptHold recording;
       written_.insert(pending.path);
       if (COutputRecord* record = RecordOf(pending.path)) record->written = true;
       replaced += (replaced.empty() ? "" : ", ") + pending.path;
@@ -713,19 +861,21 @@ bool COutputFiles::Commit(std::string& error) {
                 ? reason
                 : pending.path + ": cannot replace the file (" + reason + "); it keeps what it held";
     std::string kept;
-    for (size_t j = i + 1; j < pending_.size(); ++j) kept += (kept.empty() ? "" : ", ") + pending_[j].path;
+    for (size_t j = i + 1; j < order.size(); ++j) kept += (kept.empty() ? "" : ", ") + order[j]->path;
     if (!kept.empty()) error += "; not replaced either: " + kept;
     if (!replaced.empty()) error += "; already replaced: " + replaced;
-    for (size_t j = i; j < pending_.size(); ++j)
-      if (!pending_[j].stream) RemovePart(pending_[j].part);
+    for (size_t j = i; j < order.size(); ++j)
+      if (!order[j]->stream) RemovePart(order[j]->part);
     committed = false;
     break;
   }
+  hold.reset();
   pending_.clear();
   // The streams written during the run (the audio) are whole.
   if (committed)
     for (const CPlanned& planned : planned_)
       if (planned.kind == EKind::kStream) {
+        CInterruptHold recording;
         written_.insert(planned.path);
         if (COutputRecord* record = RecordOf(planned.path)) record->written = true;
       }

@@ -20,7 +20,11 @@
 // "/dev/stdout" or any link to one of the process's descriptors) is never
 // renamed over: it is written in place, whole outputs at the commit.
 // Standard output as an output takes the process's standard output: what the
-// program prints there goes to standard error instead.
+// program prints there goes to standard error instead. A stream that is
+// standard error too (where the program writes its messages) is refused, as
+// is a standard descriptor that was closed when the program started: those
+// are held open on /dev/null before anything else runs, so that no other
+// descriptor ever takes their numbers.
 //
 // Threads: the main thread. The interrupt thread (InstallInterruptCleanup)
 // waits for the sections that create a part file and record it and for the
@@ -39,12 +43,17 @@ namespace HostCommon {
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run in one place: a thread of
 // their own, the signals blocked in every other thread (call this early in
-// main, before any thread starts: threads inherit the mask). It removes every
-// part file of the process, prints "<program>: interrupted (SIGINT): nothing
+// main, before any thread starts: threads inherit the mask). So do the
+// limits' signals: SIGXCPU, and SIGXFSZ, which a write past the file size
+// limit raises in the writing thread (that write fails; its handler hands the
+// signal on). It removes every part file of the process and the files a
+// plug-in made through the process's interrupt files (Platform/InterruptFiles.h,
+// registered here), prints "<program>: interrupted (SIGINT): nothing
 // was written; the earlier files stay as they were" (or which outputs were
 // written and which were not) and exits with 128 plus the signal's number
-// (130, 143, 129, 131). A signal that comes while a part file is being
-// created or while the outputs are renamed into their places waits for them;
+// (130, 143, 129, 131; 153 for SIGXFSZ). A signal that comes while a part
+// file is being created or while the outputs are renamed into their places
+// waits for them (never while a stream is opened or written);
 // one that comes after the program's last step is still taken at its exit.
 // A signal the caller ignores (a job started in the background) stays
 // ignored. Writing to a pipe whose reader has gone is an error of the write,
@@ -88,14 +97,18 @@ class COutputFiles {
   // A file the run reads (`option` names it in messages, "--input"): no
   // output may be it. Paths that do not name an existing file are ignored.
   void AddInput(const std::string& option, const std::string& path);
-  // A folder the run reads (a bundle): no output may lie inside it, nor be
-  // a hard link of a file in it. Paths that do not name a folder are ignored.
+  // A folder the run reads (a bundle): no output may lie inside it or inside
+  // a folder it links to, nor be a file it holds under any name (a hard
+  // link, or the end of a link it holds: links are followed). Paths that do
+  // not name a folder are ignored.
   void AddInputFolder(const std::string& option, const std::string& path);
   // An output of the run, checked now: false with `error` for an empty name,
   // a folder that does not exist or cannot be written, a folder in the file's
   // place, a dangling link, a loop of links, a terminal, a socket, a block
-  // device, a file that is another output (the same file under any spelling
-  // or link) or one of the inputs added before, naming both.
+  // device, a stream that is standard error too, a standard descriptor that
+  // was closed at the start, a file that is another output (the same file
+  // under any spelling or link) or one of the inputs added before, naming
+  // both.
   bool Plan(const std::string& option, const std::string& path, std::string& error);
 
   // Creates the part file for `path` beside the file it names, exclusively,
@@ -107,6 +120,12 @@ class COutputFiles {
   // (the caller closes it). -1 for a file, or with `error` when it cannot be
   // opened (`error` empty for a file).
   int OpenStream(const std::string& path, std::string& error);
+  // For an output that is a stream: all of its data went out (an interrupt
+  // then says it was written).
+  void FinishStream(const std::string& path);
+  // The stream `path` was opened to be written (its data went out as the run
+  // went, whether or not the run succeeds).
+  bool WasStreamed(const std::string& path) const { return streamed_.count(path) != 0; }
   // Writes `size` bytes to a part file of `path` (a stream: at the commit).
   // False with `error` naming the path and the reason; nothing is kept.
   bool Write(const std::string& path, const void* data, std::size_t size, std::string& error);
@@ -117,11 +136,14 @@ class COutputFiles {
   static void RemovePart(const std::string& part);
   // "a.wav, b.txt": the paths waiting to be committed.
   std::string Describe() const;
-  // Renames every part file over its place and writes the streams, in the
-  // order they came. A rename that fails stops the commit: `error` names that
-  // file, the reason and the files already replaced (a rename cannot be
-  // undone); the part files not renamed are removed, so their earlier files
-  // stay.
+  // "-, f.wav": the streams written as the run went (WasStreamed), in plan order.
+  std::string DescribeStreamed() const;
+  // Renames every part file over its place, in the order they came, while an
+  // interrupt waits; then writes the streams, where a signal may still end
+  // the run (opening a FIFO or writing a pipe waits for its reader). A rename
+  // that fails stops the commit: `error` names that file, the reason and the
+  // files already replaced (a rename cannot be undone); the part files not
+  // renamed are removed, so their earlier files stay.
   bool Commit(std::string& error);
   // After Commit: the output is in its place.
   bool WasWritten(const std::string& path) const { return written_.count(path) != 0; }
@@ -162,6 +184,7 @@ class COutputFiles {
   std::vector<CPlanned> planned_;
   std::vector<CPending> pending_;
   std::set<std::string> written_;
+  std::set<std::string> streamed_;
   std::vector<std::string> notes_;
 };
 

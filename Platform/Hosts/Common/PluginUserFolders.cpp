@@ -32,17 +32,16 @@ std::string Below(std::string folder, const std::vector<std::string>& names) {
   return folder;
 }
 
-// The module's data folder: "Contents/Resources/<name> data" for an
-// executable in a bundle's Contents/MacOS, else "<name> data" beside it.
-std::string DataFolderOf(const std::filesystem::path& module) {
-  const std::string name = module.stem().string() + " data";
-  const std::filesystem::path folder = module.parent_path();
+}  // namespace
+
+std::string GetModuleDataFolder(const std::string& module) {
+  const std::filesystem::path path(module);
+  const std::string name = path.stem().string() + " data";
+  const std::filesystem::path folder = path.parent_path();
   if (folder.filename() == "MacOS" && folder.parent_path().filename() == "Contents")
     return (folder.parent_path() / "Resources" / name).string();
   return (folder / name).string();
 }
-
-}  // namespace
 
 bool ReadPluginPackageNames(const std::string& path, CPluginPackageNames& names) {
   std::ifstream file(path, std::ios::binary);
@@ -82,7 +81,8 @@ std::vector<CPluginUserFolder> GetPluginUserFolders(const std::string& module) {
   if (module.empty()) return folders;
   const std::filesystem::path modulePath(module);
   CPluginPackageNames names;
-  if (!ReadPluginPackageNames(DataFolderOf(modulePath) + "/Resources/plugin.dat", names)) return folders;
+  if (!ReadPluginPackageNames(GetModuleDataFolder(modulePath) + "/Resources/plugin.dat", names))
+    return folders;
   const std::string manufacturer = names.manufacturer.empty() ? "Velmora Audio" : names.manufacturer;
   const std::string moduleName = modulePath.stem().string();
 

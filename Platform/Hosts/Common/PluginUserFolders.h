@@ -27,6 +27,11 @@ struct CPluginPackageNames {
 };
 bool ReadPluginPackageNames(const std::string& path, CPluginPackageNames& names);
 
+// The data folder of the plug-in whose executable is `module`, as the
+// plug-in finds it: "Contents/Resources/<name> data" for an executable in a
+// bundle's Contents/MacOS, else "<name> data" beside it.
+std::string GetModuleDataFolder(const std::string& module);
+
 // The folders the plug-in whose executable is `module` reads at run time,
 // each with a few words saying what it is ("the plug-in's user documents").
 struct CPluginUserFolder {

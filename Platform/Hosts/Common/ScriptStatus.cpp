@@ -120,6 +120,11 @@ int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFail
                    "%s: error: not written, as the script did not run: %s (the earlier files stay; "
                    "--allow-script-errors writes them)\n",
                    program.c_str(), files.c_str());
+    // A stream cannot be taken back: what went out is said.
+    const std::string streams = outputs.DescribeStreamed();
+    if (!streams.empty())
+      std::fprintf(out, "%s: error: streamed as the run went, although the script did not run: %s\n",
+                   program.c_str(), streams.c_str());
     return kExitScriptFailed;
   }
   std::string error;
@@ -136,6 +141,9 @@ int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFail
 
 std::string DescribeOutcome(const COutputFiles& outputs, const std::string& path, int result) {
   if (outputs.WasWritten(path)) return "into " + path;
+  if (outputs.WasStreamed(path))
+    return "streamed into " + path + " as it went, although " +
+           (result == kExitScriptFailed ? "the script did not run" : "the run failed");
   const char* reason = result == kExitScriptFailed ? "the script did not run"
                        : result == kExitFailure    ? "the outputs could not all be put in place"
                                                    : "the run did not finish";

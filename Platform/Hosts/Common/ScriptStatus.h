@@ -78,14 +78,17 @@ bool ReportScriptFailure(const std::string& program, const CScriptStatus& status
 // The end of a run that wrote `outputs` (not yet in their places): when the
 // script did not run and that is not allowed, no output replaces its earlier
 // file (the part files go when `outputs` does), the files are named on `out`
-// and the result is kExitScriptFailed; otherwise the outputs are committed,
+// (and the streams that got the data as the run went, which cannot be taken
+// back) and the result is kExitScriptFailed; otherwise the outputs are committed,
 // and a commit that fails is reported with kExitFailure.
 int FinishRun(const std::string& program, COutputFiles& outputs, bool scriptFailed, bool allowScriptErrors,
               FILE* out = stderr);
 
 // What became of the output `path` of a run FinishRun ended with `result`,
-// for the run's summary lines: "into PATH" when it is in its place, else
-// "but not written to PATH (REASON)".
+// for the run's summary lines: "into PATH" when it is in its place,
+// "streamed into PATH as it went, although the script did not run" for a
+// stream that got the data of a run that then failed, else "but not written
+// to PATH (REASON)".
 std::string DescribeOutcome(const COutputFiles& outputs, const std::string& path, int result);
 
 }  // namespace HostCommon

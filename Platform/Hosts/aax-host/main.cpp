@@ -506,12 +506,15 @@ int main(int argc, char** argv) {
     if (contents.filename() == "Contents")
       outputFiles.AddInputFolder("the module's bundle", contents.parent_path().string());
   }
-  // And so are the user's files the plug-in reads as it runs: skins, presets, preferences.
+  // A module outside a bundle (as the build makes it: NAME.so beside "NAME data") reads its
+  // data folder as a bundle's module does. And so are the user's files the plug-in reads as it
+  // runs: skins, presets, preferences.
   {
     std::error_code code;
     const std::string module = std::filesystem::is_directory(positionals[0], code)
                                    ? LinuxSpecifics::GetBundleExecutablePath(positionals[0].c_str())
                                    : positionals[0];
+    outputFiles.AddInputFolder("the module's data folder", HostCommon::GetModuleDataFolder(module));
     for (const HostCommon::CPluginUserFolder& folder : HostCommon::GetPluginUserFolders(module))
       outputFiles.AddInputFolder(folder.what, folder.path);
   }

@@ -20,7 +20,11 @@
 #include <Plugins/Player/QlnPlayerProject.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,6 +50,60 @@ bool Exists(const std::string& path) {
 bool IsFolder(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// What a file that is neither a regular file, a folder nor a link is.
+const char* SpecialKind(mode_t mode) {
+  return S_ISFIFO(mode)   ? "a FIFO (named pipe)"
+         : S_ISSOCK(mode) ? "a socket"
+         : S_ISCHR(mode)  ? "a character device"
+         : S_ISBLK(mode)  ? "a block device"
+                          : "not a regular file";
+}
+
+// The file `path` (--`option`) can be read as a regular file: false with
+// `error` naming it, what is wrong and the system's reason.
+bool CheckInputFile(const std::string& path, const char* option, std::string& error) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    error = path + ": cannot read the file (" + std::strerror(errno) + ") (--" + option + ")";
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = path + ": " + (S_ISDIR(status.st_mode) ? "a folder" : SpecialKind(status.st_mode)) +
+            ", not a file (--" + option + ")";
+    return false;
+  }
+  if (::access(path.c_str(), R_OK) != 0) {
+    error = path + ": cannot read the file (" + std::strerror(errno) + ") (--" + option + ")";
+    return false;
+  }
+  return true;
+}
+
+// A folder to copy holds only what a copy takes (files, folders, links):
+// false with `error` naming the first entry that is something else, or the
+// system's reason for one that cannot be read.
+bool CheckCopiedFolder(const std::string& folder, const char* option, std::string& error) {
+  std::error_code code;
+  for (std::filesystem::recursive_directory_iterator it(folder, code), end; it != end; it.increment(code)) {
+    if (code) break;
+    struct stat status {};
+    if (::lstat(it->path().c_str(), &status) != 0) {
+      error = it->path().string() + ": cannot read it (" + std::strerror(errno) + ") (--" + option + ")";
+      return false;
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode)) {
+      error = it->path().string() + ": " + SpecialKind(status.st_mode) + ", which is not copied (--" +
+              option + ")";
+      return false;
+    }
+  }
+  if (code) {
+    error = folder + ": cannot read the folder (" + code.message() + ") (--" + option + ")";
+    return false;
+  }
+  return true;
 }
 
 // The platforms the exporter writes (--platform), with what each one is.
@@ -95,10 +153,6 @@ std::string TargetFolder(std::string target) {
 // in `log`. A native script is a library whose loading runs its code: it is
 // not checked here.
 bool CompileScript(const std::string& path, Omber::CoreUtilities::CMemMessageLog& log) {
-  if (!Exists(path)) {
-    log.LogMessage(Omber::Core::IMessageLog::kError, (path + ": no such script file").c_str(), 0);
-    return false;
-  }
   if (PluginsFilters::QuillonFilter::IsNativeScriptPath(path.c_str())) return true;
   PluginsFilters::QuillonFilter::FilterData data;
   PluginsFilters::QuillonFilter::CASImpl script(data);
@@ -149,13 +203,15 @@ class CStaging : public PluginsFilters::CQlnPlayerBuilder::IStagingListener {
  public:
   CStaging(std::string target, std::string name) : target_(std::move(target)), name_(std::move(name)) {}
 
-  void Staging(const std::string& folder) override {
+  // Known from the moment its name is chosen: an interrupt before it is made
+  // finds nothing there, one after removes it.
+  void Staging(const std::string& folder, bool made) override {
     {
       HostCommon::CInterruptHold hold;
       folder_ = folder;
-      if (!folder.empty()) created_ = folder;
+      if (made) created_ = folder;
     }
-    if (!folder.empty()) HostCommon::PauseForTest("staging");
+    if (!folder.empty()) HostCommon::PauseForTest(made ? "staging" : "staging-named");
   }
   void Placing(bool begins) override {
     if (begins) {
@@ -184,7 +240,8 @@ class CStaging : public PluginsFilters::CQlnPlayerBuilder::IStagingListener {
 
  private:
   std::string RemoveFolder() {
-    if (folder_.empty()) return !created_.empty() ? "; its staging folder " + created_ + " was removed" : "";
+    if (folder_.empty() || (folder_ != created_ && !Exists(folder_)))
+      return !created_.empty() ? "; its staging folder " + created_ + " was removed" : "";
     std::error_code code;
     std::filesystem::remove_all(folder_, code);
     if (code || Exists(folder_))
@@ -248,8 +305,15 @@ int main(int argc, char** argv) {
   const std::string target = args.GetPositionals()[0];
   const std::string targetFolder = TargetFolder(target);
   if (targetFolder.empty()) return Usage("'" + target + "' names no bundle to export");
-  if (!IsFolder(targetFolder))
-    return Usage(target + ": the folder " + targetFolder + " does not exist (it is not created)");
+  {
+    struct stat status {};
+    if (::stat(targetFolder.c_str(), &status) != 0)
+      return Usage(target + ": the folder " + targetFolder +
+                   (errno == ENOENT ? std::string(" does not exist (it is not created)")
+                                    : " cannot be used (" + std::string(std::strerror(errno)) + ")"));
+    if (!S_ISDIR(status.st_mode)) return Usage(target + ": " + targetFolder + " is not a folder");
+  }
+  if (!CheckInputFile(args.Get("executable"), "executable", error)) return Fail(error);
   for (const char* option : {"skins", "presets"}) {
     if (!args.Has(option)) continue;
     const std::string folder = args.Get(option);
@@ -263,11 +327,14 @@ int main(int argc, char** argv) {
   const std::string skins = args.Has("skins")             ? args.Get("skins")
                             : IsFolder(folder + "/Skins") ? folder + "/Skins"
                                                           : std::string();
+  if (!skins.empty() && !CheckCopiedFolder(skins, "skins", error)) return Fail(error);
+  if (args.Has("presets") && !CheckCopiedFolder(args.Get("presets"), "presets", error)) return Fail(error);
   PluginsFilters::CQlnPlayerProject project;
   project.SetDataFolderPath(folder.c_str());
   if (!project.AutoLoadProjectFile())
     return Fail(folder + "/Resources/plugin.dat: the project does not read");
   const std::string script = args.Get("script", folder + "/Resources/dsp-scripts/default.cxx");
+  if (!CheckInputFile(script, "script", error)) return Fail(error);
   {
     Omber::CoreUtilities::CMemMessageLog compileLog;
     if (!CompileScript(script, compileLog)) {

@@ -104,6 +104,7 @@ struct SRefusal {
   const char* arguments;
   int code;
   const char* says;
+  const char* setup = "";  // a shell command run in $D first
 };
 
 void PrintTo(const SRefusal& refusal, std::ostream* out) {
@@ -126,6 +127,17 @@ const SRefusal kRefusals[] = {
     {"TwoTargets", "--project $P --executable $X $T $D/Second.component", 2, "exactly one target"},
     {"UnknownPlatform", "--project $P --executable $X --platform linux $T", 2, "'linux' is not a platform"},
     {"NoProjectFile", "--project $D --executable $X $T", 1, "$D/Resources/plugin.dat: no project file"},
+    // Each fault is named with the system's reason.
+    {"MissingExecutable", "--project $P --executable $D/nosuch.so $T", 1,
+     "$D/nosuch.so: cannot read the file (No such file or directory) (--executable)"},
+    {"ExecutableIsAFolder", "--project $P --executable $D $T", 1, "$D: a folder, not a file (--executable)"},
+    {"MissingScript", "--project $P --script $D/nosuch.cxx --executable $X $T", 1,
+     "$D/nosuch.cxx: cannot read the file (No such file or directory) (--script)"},
+    {"TargetFolderIsAFile", "--project $P --executable $X $X/Refused.component", 2, "$X is not a folder"},
+    {"TargetFolderBelowAFile", "--project $P --executable $X $X/sub/Refused.component", 2,
+     "the folder $X/sub cannot be used (Not a directory)"},
+    {"FIFOInTheSkins", "--project $P --executable $X --skins $D/skins $T", 1,
+     "$D/skins/pipe: a FIFO (named pipe), which is not copied (--skins)", "mkdir skins && mkfifo skins/pipe"},
 };
 
 std::string Expand(std::string text, const std::string& dir, const std::string& executable) {
@@ -142,11 +154,20 @@ class ExportPlayerRefusals : public ExportPlayer, public ::testing::WithParamInt
 TEST_P(ExportPlayerRefusals, AreMadeBeforeAnythingIsWrittenWithTheHostsExitCodes) {
   const SRefusal& c = GetParam();
   const std::string executable = dir_.File("player.so", "a player executable");
+  if (*c.setup != '\0') {
+    ASSERT_EQ(std::system(("cd " + dir_.Path() + " && " + c.setup).c_str()), 0);
+  }
+  const auto listing = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.Path()))
+      if (entry.path().filename() != "log.txt") names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
   EXPECT_EQ(Export(Expand(c.arguments, dir_.Path(), executable)), c.code) << Log();
   EXPECT_NE(Log().find(Expand(c.says, dir_.Path(), executable)), std::string::npos) << Log();
-  for (const auto& entry : fs::directory_iterator(dir_.Path()))
-    EXPECT_TRUE(entry.path().filename() == "log.txt" || entry.path().filename() == "player.so")
-        << entry.path() << " was written";
+  EXPECT_EQ(listing(), before) << "the refused export wrote something";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRefusal, ExportPlayerRefusals, ::testing::ValuesIn(kRefusals),
@@ -278,8 +299,9 @@ std::vector<std::string> HiddenEntries(const std::string& folder) {
 
 // Ctrl-C, SIGTERM, SIGHUP or SIGQUIT while the bundle is staged: the staging
 // folder goes, the message says so, and an earlier export stays whole. The
-// exporter stops itself once its staging folder exists, for the test to
-// signal it there.
+// exporter stops itself once its staging folder's name is chosen (before the
+// folder is made: nothing is left, nothing to say) or once it exists, for
+// the test to signal it there.
 TEST_F(ExportPlayer, AnInterruptedExportRemovesItsStagingFolderAndSaysSo) {
   const std::string target = dir_ / "Kept.component";
   const std::string arguments[] = {EXPORT_PLAYER_TOOL, "--project",      PLAYER_PROJECT,
@@ -294,44 +316,55 @@ TEST_F(ExportPlayer, AnInterruptedExportRemovesItsStagingFolderAndSaysSo) {
     int number;
     const char* name;
   } signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
-  for (const auto& signal : signals) {
-    SCOPED_TRACE(signal.name);
-    const std::string log = dir_ / "log.txt";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(number, SIG_DFL);
-      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, STDOUT_FILENO);
-      ::dup2(out, STDERR_FILENO);
-      ::setenv("OMBER_TEST_OUTPUT_PAUSE", "staging", 1);
-      std::vector<char*> argv;
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+  // Stopped once its name is chosen (known, not made yet) or once it is made.
+  const struct {
+    const char* pause;
+    bool made;
+  } moments[] = {{"staging-named", false}, {"staging", true}};
+  for (const auto& moment : moments)
+    for (const auto& signal : signals) {
+      SCOPED_TRACE(std::string(signal.name) + " at " + moment.pause);
+      const std::string log = dir_ / "log.txt";
+      const pid_t child = ::fork();
+      if (child == 0) {
+        for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(number, SIG_DFL);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::setenv("OMBER_TEST_OUTPUT_PAUSE", moment.pause, 1);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+      }
+      ASSERT_GT(child, 0);
+      int status = 0;
+      while (::waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
+      }
+      ASSERT_TRUE(WIFSTOPPED(status)) << Log();
+      EXPECT_EQ(HiddenEntries(dir_.Path()).size(), moment.made ? 1u : 0u);  // the staging folder
+      ::kill(child, signal.number);
+      ::kill(child, SIGCONT);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      ASSERT_TRUE(WIFEXITED(status)) << Log();
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signal.number) << Log();
+      EXPECT_NE(Log().find(std::string("export-player: interrupted (") + signal.name +
+                           "): nothing was exported to " + target),
+                std::string::npos)
+          << Log();
+      // Stopped before it was made, the export may make it as the signal is taken: then it is
+      // said to be removed, as it is.
+      if (moment.made || Log().find("its staging folder") != std::string::npos) {
+        EXPECT_NE(Log().find("its staging folder " + dir_.Path() + "/.Kept.component.export-"),
+                  std::string::npos)
+            << Log();
+        EXPECT_NE(Log().find(" was removed"), std::string::npos) << Log();
+      }
+      EXPECT_EQ(HiddenEntries(dir_.Path()), std::vector<std::string>());
+      EXPECT_EQ(ReadText(project), earlier);
     }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    while (::waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
-    }
-    ASSERT_TRUE(WIFSTOPPED(status)) << Log();
-    EXPECT_EQ(HiddenEntries(dir_.Path()).size(), 1u);  // the staging folder
-    ::kill(child, signal.number);
-    ::kill(child, SIGCONT);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << Log();
-    EXPECT_EQ(WEXITSTATUS(status), 128 + signal.number) << Log();
-    EXPECT_NE(Log().find(std::string("export-player: interrupted (") + signal.name +
-                         "): nothing was exported to " + target),
-              std::string::npos)
-        << Log();
-    EXPECT_NE(Log().find("its staging folder " + dir_.Path() + "/.Kept.component.export-"), std::string::npos)
-        << Log();
-    EXPECT_NE(Log().find(" was removed"), std::string::npos) << Log();
-    EXPECT_EQ(HiddenEntries(dir_.Path()), std::vector<std::string>());
-    EXPECT_EQ(ReadText(project), earlier);
-  }
 }
 
 // An export that fails once its bundle is staged (its target is a folder of

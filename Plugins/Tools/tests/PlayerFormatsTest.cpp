@@ -17,12 +17,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +36,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -474,5 +478,51 @@ TEST_P(PlayerRenderMemory, TheMemoryOfARenderDoesNotGrowWithItsLength) {
 
 INSTANTIATE_TEST_SUITE_P(EachHost, PlayerRenderMemory, ::testing::Values("au", "aax"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return info.param; });
+
+// The plug-in's log files ("dsplog-N.txt") under `home`.
+std::vector<std::string> PluginLogs(const std::string& home) {
+  std::vector<std::string> logs;
+  std::error_code code;
+  for (std::filesystem::recursive_directory_iterator it(home, code), end; !code && it != end;
+       it.increment(code))
+    if (it->path().filename().string().rfind("dsplog-", 0) == 0) logs.push_back(it->path().string());
+  return logs;
+}
+
+// The plug-in keeps its log in the user's documents folder while it runs and
+// removes it when it goes: a run ended by a signal leaves none either.
+TEST_F(PlayerFormats, ARunEndedByASignalLeavesNoLogOfThePlugin) {
+  const std::vector<std::string> hosts = {
+      std::string(AU_HOST_TOOL) + " " + bundle_ + " --input test:3600 --rate 8000 --block 1",
+      std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " render --signal 3600 --rate 8000 --block 1"};
+  for (const std::string& host : hosts) {
+    SCOPED_TRACE(host);
+    const std::string home = dir_ / "home";
+    std::filesystem::create_directories(home);
+    const std::string command = "exec env HOME=" + home + " XDG_CONFIG_HOME=" + home +
+                                "/config XDG_DATA_HOME=" + home + "/data " + host + " --output " +
+                                (dir_ / "out.wav") + " > " + (dir_ / "log.txt") + " 2>&1";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(number, SIG_DFL);
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // The render has begun once the plug-in's log is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (PluginLogs(home).empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(PluginLogs(home).size(), 1u) << Log();
+    ::kill(child, SIGTERM);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << Log();
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << Log();
+    EXPECT_EQ(PluginLogs(home), std::vector<std::string>()) << Log();
+    std::filesystem::remove_all(home);
+  }
+}
 
 }  // namespace

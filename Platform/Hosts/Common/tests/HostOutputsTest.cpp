@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -94,9 +97,20 @@ class CChild {
     waited_ = true;
     return false;
   }
-  // Reads to the end and waits: the exit status as waitpid gives it.
-  int Wait() {
-    while (ReadSome()) {
+  // Reads to the end and waits: the exit status as waitpid gives it. A tool
+  // that has not ended within `limit` seconds (a hang) is killed.
+  int Wait(int limit = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd wait{out_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) == 0) {
+        ADD_FAILURE() << "the tool did not end within " << limit << " s; it is killed";
+        ::kill(pid_, SIGKILL);
+        break;
+      }
+      if (!ReadSome()) break;
     }
     int status = -1;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -541,19 +555,6 @@ int Shell(const std::string& folder, const std::string& script) {
   return std::system(("cd " + folder + " && { " + script + "\n}").c_str());
 }
 
-// A run that replaced the system's /dev/stdout (as a faulty tool run by root
-// would) broke standard output for every program: the link is put back at
-// once and the run fails.
-void KeepDevStdout() {
-  std::error_code code;
-  if (std::filesystem::is_symlink("/dev/stdout", code) &&
-      std::filesystem::read_symlink("/dev/stdout", code) == "/proc/self/fd/1")
-    return;
-  std::filesystem::remove("/dev/stdout", code);
-  std::filesystem::create_symlink("/proc/self/fd/1", "/dev/stdout", code);
-  ADD_FAILURE() << "the run replaced /dev/stdout; the link is put back";
-}
-
 // The audio of `path`, read back; empty channels when it does not read.
 HostCommon::CAudioData AudioOf(const std::string& path) {
   HostCommon::CAudioData data;
@@ -566,13 +567,16 @@ HostCommon::CAudioData AudioOf(const std::string& path) {
 
 // An output is the file it names: a link is written at its target and stays a
 // link, a dangling link or a loop is refused before the run, standard output
-// ("-", "/dev/stdout") and FIFOs get the audio whole in a form that needs no
-// seeking (the summary lines go to standard error), a replaced file keeps
-// its mode, and one with other hard links is said to be split from them.
+// ("-", a link to it) and FIFOs get the audio whole in a form that needs no
+// seeking (the summary lines go to standard error), a stream that is also
+// standard error is refused, a replaced file keeps its mode, and one with
+// other hard links is said to be split from them. The links to the
+// process's descriptors are the test's own.
 TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
-  // In the scripts: {HOST} the tool rendering a short signal; each run writes
-  // its exit status to "rc", its messages to "log"; "got.wav" is where the
-  // audio is expected, "check" a shell test of what is left.
+  // In the scripts: {HOST} the tool rendering a short signal, {FAILING} the
+  // same without --allow-script-errors; each run writes its exit status to
+  // "rc", its messages to "log"; "got.wav" is where the audio is expected,
+  // "check" a shell test of what is left.
   const struct {
     const char* name;
     const char* setup;
@@ -596,10 +600,10 @@ TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
       {"a loop of links", "ln -s b.wav a.wav && ln -s a.wav b.wav",
        "{HOST} --output a.wav > log 2>&1; echo $? > rc", 2, "--output a.wav: a loop of links", "",
        "test -L a.wav && test -L b.wav"},
-      {"/dev/stdout redirected to a file", "", "{HOST} --output /dev/stdout > got.wav 2> log; echo $? > rc",
-       0, "into /dev/stdout", "got.wav", "test -L /dev/stdout"},
-      {"/dev/stdout to a pipe", "", "{ {HOST} --output /dev/stdout 2> log; echo $? > rc; } | cat > got.wav",
-       0, "into /dev/stdout", "got.wav", "test -L /dev/stdout"},
+      {"a link to standard output redirected to a file", "ln -s /proc/self/fd/1 so",
+       "{HOST} --output so > got.wav 2> log; echo $? > rc", 0, "into so", "got.wav", "test -L so"},
+      {"a link to standard output to a pipe", "ln -s /proc/self/fd/1 so",
+       "{ {HOST} --output so 2> log; echo $? > rc; } | cat > got.wav", 0, "into so", "got.wav", "test -L so"},
       {"a descriptor of the process by its /proc link", "",
        "{HOST} --output /proc/self/fd/3 3> got.wav > log 2>&1; echo $? > rc", 0, "into /proc/self/fd/3",
        "got.wav", "test -f got.wav"},
@@ -610,14 +614,43 @@ TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
       {"a FIFO", "mkfifo f.wav", "cat f.wav > got.wav & {HOST} --output f.wav > log 2>&1; echo $? > rc; wait",
        0, "into f.wav", "got.wav", "test -p f.wav"},
       {"two outputs to standard output", "",
-       "{ {HOST} --output - {MIDIOUT} /dev/stdout 2> log; echo $? > rc; } | cat > got.wav", 2,
-       "--output - and {MIDIOUT} /dev/stdout name one file", "", "test ! -s got.wav"},
+       "{ {HOST} --output - {MIDIOUT} /proc/self/fd/1 2> log; echo $? > rc; } | cat > got.wav", 2,
+       "--output - and {MIDIOUT} /proc/self/fd/1 name one file", "", "test ! -s got.wav"},
       {"- when standard output is a terminal", "",
        "script -qec \"{HOST} --output -\" /dev/null > log 2>&1; echo $? > rc", 2,
        "--output -: standard output is a terminal; redirect it to a file or a pipe", "", "test ! -e ./-"},
-      {"/dev/stdout when standard output is a terminal", "",
-       "script -qec \"{HOST} --output /dev/stdout\" /dev/null > log 2>&1; echo $? > rc", 2,
-       "--output /dev/stdout: standard output is a terminal", "", "test -L /dev/stdout"},
+      {"a link to standard output when it is a terminal", "ln -s /proc/self/fd/1 so",
+       "script -qec \"{HOST} --output so\" /dev/null > log 2>&1; echo $? > rc", 2,
+       "--output so: standard output is a terminal", "", "test -L so"},
+      // The program's messages never go into the audio: a stream that is
+      // standard error too is refused (/dev/null keeps nothing and is taken).
+      {"- when standard error is standard output too", "", "{HOST} --output - > log 2>&1; echo $? > rc", 2,
+       "--output -: is also standard error, where the program writes its messages", "", "true"},
+      {"a link to standard error", "ln -s /proc/self/fd/2 se", "{HOST} --output se 2> log; echo $? > rc", 2,
+       "--output se: is also standard error", "", "test -L se"},
+      {"a descriptor that is standard error", "", "{HOST} --output /proc/self/fd/3 3> log 2>&3; echo $? > rc",
+       2, "--output /proc/self/fd/3: is also standard error", "", "true"},
+      {"- and standard error both discarded", "", "{HOST} --output - > /dev/null 2>&1; echo $? > rc", 0, "",
+       "", "true"},
+      // A standard descriptor closed at the start is held on /dev/null: "-" is
+      // never a descriptor the program made, and is refused.
+      {"- when standard output was closed at the start", "", "{HOST} --output - >&- 2> log; echo $? > rc", 2,
+       "--output -: standard output was closed when the program started", "", "true"},
+      {"- when standard input and error were closed at the start", "",
+       "{ {HOST} --output - <&- 2>&-; echo $? > rc; } | cat > got.wav", 0, "", "got.wav", "true"},
+      // A stream that got the audio of a run whose script did not run says so.
+      {"- of a run whose script did not run", "",
+       "{ {FAILING} --output - 2> log; echo $? > rc; } | cat > got.wav", 3,
+       "streamed into - as it went, although the script did not run", "got.wav",
+       "! grep -q 'not written to -' log"},
+      // The file size limit ends the run as a signal does: no part, the earlier file kept, said.
+      {"a file past the file size limit", "echo earlier > got.wav",
+       "(ulimit -f 20; {HOST} --output got.wav > log 2>&1; echo $? > rc)", 128 + SIGXFSZ,
+       "interrupted (SIGXFSZ: a file reached the size limit of the process): nothing was written", "",
+       "test \"$(cat got.wav)\" = earlier"},
+      {"- past the file size limit", "", "(ulimit -f 20; {HOST} --output - > got.wav 2> log; echo $? > rc)",
+       128 + SIGXFSZ, "interrupted (SIGXFSZ: a file reached the size limit of the process): cut short: -", "",
+       "true"},
       {"a file of mode 0600", "echo earlier > got.wav && chmod 600 got.wav",
        "{HOST} --output got.wav > log 2>&1; echo $? > rc", 0, "into got.wav", "got.wav",
        "test \"$(stat -c %a got.wav)\" = 600"},
@@ -640,8 +673,9 @@ TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
       SCOPED_TRACE(std::string(host.name) + ": " + c.name);
       pf::testing::CTempFolder dir;
       ASSERT_EQ(Shell(dir.Path(), *c.setup != '\0' ? c.setup : "true"), 0);
-      const int ran = Shell(dir.Path(), Replaced(c.run, {{"{HOST}", render}, {"{MIDIOUT}", host.midiOut}}));
-      KeepDevStdout();
+      const int ran = Shell(dir.Path(), Replaced(c.run, {{"{HOST}", render},
+                                                         {"{FAILING}", host.tool + " " + host.signal},
+                                                         {"{MIDIOUT}", host.midiOut}}));
       ASSERT_EQ(ran, 0);
       const std::string log = Read(dir / "log");
       EXPECT_EQ(Read(dir / "rc"), std::to_string(c.exitCode) + "\n") << log;
@@ -659,59 +693,75 @@ TEST(HostOutputs, EveryKindOfOutputGetsTheAudioWhereItPoints) {
   }
 }
 
-// Every file of the unit's bundle is an input, found by its folder and by
-// its device and inode: an output inside the bundle, or a hard link of one of
-// its files, is refused before the run and the bundle stays whole. So are the
-// user's files the plug-in reads as it runs, found from the names in its
-// project file: a user skin, a user preset, the global preferences.
+// Every file of the unit's bundle, or of the data folder beside a module
+// outside a bundle, is an input by what it resolves to: an output inside the
+// bundle or inside a folder it links to, a hard link of one of its files or
+// the file one of its links points to is refused before the run, and
+// everything stays whole. So are the user's files the plug-in reads as it
+// runs, found from the names in its project file: a user skin, a user preset,
+// the global preferences.
 TEST(HostOutputs, NoOutputMayNameAFileOfTheBundleOrOfThePluginsUserFolders) {
   const struct {
     const char* name;
-    std::string module;  // the module file, copied into a bundle of the test's own
-    std::string bundle;  // the bundle's name
-    std::string render;  // what follows the bundle on the command line
+    std::string tool;
+    std::string module;  // the module file, copied to `moduleAt`
+    const char* unit;    // what the command line names
+    const char* moduleAt;
+    const char* data;  // the module's data folder
+    std::string render;
   } hosts[] = {
-      {"au-host", std::string(AU_SCRIPT_ERROR_BUNDLE) + "/Contents/MacOS/ScriptError",
-       "ScriptError.component", "--input test:0.1"},
-      {"aax-host", AAX_SCRIPT_ERROR_PLUGIN, "ScriptError.aaxplugin", "render --channels 1 --signal 0.1"},
+      {"au-host", AU_HOST_TOOL, std::string(AU_SCRIPT_ERROR_BUNDLE) + "/Contents/MacOS/ScriptError",
+       "ScriptError.component", "ScriptError.component/Contents/MacOS/ScriptError",
+       "ScriptError.component/Contents/Resources/ScriptError data", "--input test:0.1"},
+      {"aax-host", AAX_HOST_TOOL, AAX_SCRIPT_ERROR_PLUGIN, "ScriptError.aaxplugin",
+       "ScriptError.aaxplugin/Contents/MacOS/ScriptError",
+       "ScriptError.aaxplugin/Contents/Resources/ScriptError data", "render --channels 1 --signal 0.1"},
+      {"aax-host, a module beside its data folder", AAX_HOST_TOOL, AAX_SCRIPT_ERROR_PLUGIN, "ScriptError.so",
+       "ScriptError.so", "ScriptError data", "render --channels 1 --signal 0.1"},
   };
-  const std::string tools[] = {AU_HOST_TOOL, AAX_HOST_TOOL};
   // The user's files, as the plug-in named in the project file finds them.
   const std::string docs = "home/Documents/Test Maker/Test Package/TestComponent";
   const std::string prefs = "config/Test Maker/ScriptError";
-  const std::vector<std::pair<std::string, std::string>> userFiles = {
+  // Each file that must stay as it is, with its contents.
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {"{DATA}/Resources/dsp-scripts/default.cxx", "void f(){}"},
+      {"outside.cxx", "void g(){}"},     // linked from the data folder's scripts
+      {"skins/default.xml", "<SKIN/>"},  // the data folder's Skins links to the folder
       {docs + "/Skins/mine.xml", "<SKIN/>"},
       {docs + "/Presets/mine.preset", "preset"},
       {prefs + "/global.pref", "<PREFS/>"},
   };
-  for (size_t h = 0; h < std::size(hosts); ++h) {
-    const auto& host = hosts[h];
+  for (const auto& host : hosts) {
+    const bool bundled = std::string(host.unit) != host.moduleAt;
     for (const char* output :
-         {"{BUNDLE}/Contents/Resources/dsp-scripts/default.cxx", "{BUNDLE}/Contents/Info.plist",
-          "{DIR}/linked.cxx", "{DIR}/{DOCS}/Skins/mine.xml", "{DIR}/{DOCS}/Presets/mine.preset",
-          "{DIR}/{PREFS}/global.pref"}) {
+         {"{DATA}/Resources/dsp-scripts/default.cxx", "{DIR}/linked.cxx", "{DIR}/outside.cxx",
+          "{DIR}/skins/default.xml", "{DIR}/skins/new.xml", "{DIR}/{DOCS}/Skins/mine.xml",
+          "{DIR}/{DOCS}/Presets/mine.preset", "{DIR}/{PREFS}/global.pref", "{UNIT}/Contents/Info.plist"}) {
+      if (!bundled && std::string(output).rfind("{UNIT}", 0) == 0) continue;
       SCOPED_TRACE(std::string(host.name) + ": " + output);
       pf::testing::CTempFolder dir;
-      const std::string bundle = dir / host.bundle;
-      const std::string script =
-          dir.File(host.bundle + "/Contents/Resources/dsp-scripts/default.cxx", "void f(){}");
-      dir.File(host.bundle + "/Contents/Resources/ScriptError data/Resources/plugin.dat",
+      const std::vector<std::pair<std::string, std::string>> names = {{"{UNIT}", dir / host.unit},
+                                                                      {"{DATA}", dir / host.data},
+                                                                      {"{DIR}", dir.Path()},
+                                                                      {"{DOCS}", docs},
+                                                                      {"{PREFS}", prefs}};
+      for (const auto& [file, content] : kept) dir.File(Replaced(file, {{"{DATA}", host.data}}), content);
+      const std::string data = dir / host.data;
+      dir.File(std::string(host.data) + "/Resources/plugin.dat",
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n    <package manufacturer=\"Test Maker\" "
                "name=\"Test Package\" component_name=\"TestComponent\"/>\n</Root>\n");
-      dir.File(host.bundle + "/Contents/Info.plist", "<plist/>");
-      dir.Folder(host.bundle + "/Contents/MacOS");
-      std::filesystem::copy_file(host.module, bundle + "/Contents/MacOS/ScriptError");
-      if (h == 0)
-        std::filesystem::copy_file(std::string(AU_SCRIPT_ERROR_BUNDLE) + "/Contents/Info.plist",
-                                   bundle + "/Contents/Info.plist",
-                                   std::filesystem::copy_options::overwrite_existing);
-      std::filesystem::create_hard_link(script, dir / "linked.cxx");
-      for (const auto& [file, content] : userFiles) dir.File(file, content);
-      const std::string plist = Read(bundle + "/Contents/Info.plist");
-      const std::string path = Replaced(
-          output, {{"{BUNDLE}", bundle}, {"{DIR}", dir.Path()}, {"{DOCS}", docs}, {"{PREFS}", prefs}});
-      CChild run("env HOME=" + (dir / "home") + " XDG_CONFIG_HOME=" + (dir / "config") +
-                 " XDG_DATA_HOME=" + (dir / "data") + " " + tools[h] + " " + bundle + " " + host.render +
+      std::filesystem::create_symlink(dir / "outside.cxx", data + "/Resources/dsp-scripts/linked.cxx");
+      std::filesystem::create_directory_symlink(dir / "skins", data + "/Skins");
+      std::filesystem::create_hard_link(data + "/Resources/dsp-scripts/default.cxx", dir / "linked.cxx");
+      std::filesystem::create_directories(std::filesystem::path(dir / host.moduleAt).parent_path());
+      std::filesystem::copy_file(host.module, dir / host.moduleAt);
+      if (bundled)
+        dir.File(std::string(host.unit) + "/Contents/Info.plist",
+                 Read(std::string(AU_SCRIPT_ERROR_BUNDLE) + "/Contents/Info.plist"));
+      const std::string plist = Read(dir / host.unit + "/Contents/Info.plist");
+      const std::string path = Replaced(output, names);
+      CChild run("env HOME=" + (dir / "home") + " XDG_CONFIG_HOME=" + (dir / "config") + " XDG_DATA_HOME=" +
+                 (dir / "data") + " " + host.tool + " '" + (dir / host.unit) + "' " + host.render +
                  " --allow-script-errors --output " + (dir / "out.wav") + " --midi-out '" + path + "'");
       const int status = run.Wait();
       ASSERT_TRUE(WIFEXITED(status)) << run.Text();
@@ -719,9 +769,10 @@ TEST(HostOutputs, NoOutputMayNameAFileOfTheBundleOrOfThePluginsUserFolders) {
       EXPECT_NE(run.Text().find("--midi-out " + path), std::string::npos) << run.Text();
       EXPECT_NE(run.Text().find("an output cannot replace what the run reads"), std::string::npos)
           << run.Text();
-      EXPECT_EQ(Read(script), "void f(){}");
-      EXPECT_EQ(Read(bundle + "/Contents/Info.plist"), plist);
-      for (const auto& [file, content] : userFiles) EXPECT_EQ(Read(dir / file), content) << file;
+      for (const auto& [file, content] : kept)
+        EXPECT_EQ(Read(dir / Replaced(file, {{"{DATA}", host.data}})), content) << file;
+      EXPECT_FALSE(std::filesystem::exists(dir / "skins/new.xml"));
+      EXPECT_EQ(Read(dir / host.unit + "/Contents/Info.plist"), plist);
       EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
     }
   }
@@ -732,24 +783,31 @@ TEST(HostOutputs, NoOutputMayNameAFileOfTheBundleOrOfThePluginsUserFolders) {
 // during the render, between a part's creation and its record (none written),
 // during the commit or after it (all written: the commit is never cut short),
 // during a commit whose second rename fails (the first written, the second
-// not). The tools stop themselves at a moment for the test to signal them.
+// not), while the commit waits for the reader of a FIFO (the file written,
+// the FIFO not: no stream holds a signal back). The tools stop themselves at
+// a moment for the test to signal them.
 TEST(HostOutputs, ASignalAtAnyMomentSaysWhatWasWrittenAndLeavesNoPart) {
   const struct {
     const char* moment;
     const char* pause;    // where the tool stops ("": a long render, signalled as it renders)
     bool breakMidi;       // the MIDI output's place becomes a folder while the tool is stopped
+    bool fifoMidi;        // the MIDI output is a FIFO that no one reads
     const char* message;  // after "interrupted (SIGNAL)"; {OUT} and {MIDI} the outputs
     bool audioWritten;
     bool midiWritten;
   } cases[] = {
-      {"during the render", "", false, ": nothing was written; the earlier files stay as they were", false,
-       false},
-      {"between a part's creation and its record", "part", false,
+      {"during the render", "", false, false, ": nothing was written; the earlier files stay as they were",
+       false, false},
+      {"between a part's creation and its record", "part", false, false,
        ": nothing was written; the earlier files stay as they were", false, false},
-      {"during the commit", "commit", false, " once the outputs were written: {OUT}, {MIDI}", true, true},
-      {"during a commit whose second rename fails", "commit", true,
+      {"during the commit", "commit", false, false, " once the outputs were written: {OUT}, {MIDI}", true,
+       true},
+      {"during a commit whose second rename fails", "commit", true, false,
        ": written: {OUT}; not written, the earlier files stay as they were: {MIDI}", true, false},
-      {"after the commit", "committed", false, " once the outputs were written: {OUT}, {MIDI}", true, true},
+      {"while the commit waits for a FIFO's reader", "commit", false, true,
+       ": written: {OUT}; not written, the earlier files stay as they were: {MIDI}", true, false},
+      {"after the commit", "committed", false, false, " once the outputs were written: {OUT}, {MIDI}", true,
+       true},
   };
   const struct {
     int number;
@@ -761,7 +819,11 @@ TEST(HostOutputs, ASignalAtAnyMomentSaysWhatWasWrittenAndLeavesNoPart) {
         SCOPED_TRACE(std::string(host.name) + ": " + signal.name + " " + c.moment);
         pf::testing::CTempFolder dir;
         const std::string out = dir.File("out.wav", "earlier audio");
-        const std::string midi = dir.File("midi.txt", "earlier MIDI");
+        std::string midi = dir / "midi.txt";
+        if (c.fifoMidi)
+          ASSERT_EQ(::mkfifo(midi.c_str(), 0600), 0);
+        else
+          midi = dir.File("midi.txt", "earlier MIDI");
         std::string render = host.signal;
         // Blocks of one frame: a render of an hour that takes far longer than the test, so
         // that a signal before the commit is taken long before it.
@@ -793,7 +855,7 @@ TEST(HostOutputs, ASignalAtAnyMomentSaysWhatWasWrittenAndLeavesNoPart) {
         } else {
           EXPECT_EQ(Read(out), "earlier audio");
         }
-        if (!c.breakMidi) {
+        if (!c.breakMidi && !c.fifoMidi) {
           EXPECT_EQ(Read(midi), c.midiWritten ? "" : "earlier MIDI");  // the unit sends no MIDI
         }
         EXPECT_EQ(PartFiles(dir.Path()), std::vector<std::string>());

@@ -272,6 +272,7 @@ bool RecurseCopyDirectory(const char* source, const char* destination) {
     return false;
   }
   bool ok = true;
+  int firstError = 0;  // the reason of the first copy that failed, told in errno at the end
   CDirectoryWalker walker(source);
   for (walker.First(); !walker.IsNull(); walker.Next()) {
     const char* name = walker.Item();
@@ -288,8 +289,10 @@ bool RecurseCopyDirectory(const char* source, const char* destination) {
       copied = CopyLink(from.c_str(), to.c_str());
     else
       copied = CopySingleFile(from.c_str(), to.c_str());
+    if (!copied && ok) firstError = errno;
     ok = copied && ok;
   }
+  if (!ok) errno = firstError;
   return ok;
 }
 

@@ -57,7 +57,8 @@ bool CopyToNewFile(const char* source, const char* destination);
 // Copies the content of `source` into `destination` (created 0700), in the
 // order the file system lists it: folders recursively, symbolic links as
 // links, regular files by CopySingleFile. True only when everything was
-// copied; a failure does not stop the copy. False at once when the source is
+// copied; a failure does not stop the copy (errno then tells the first failure's
+// reason). False at once when the source is
 // not a folder or the destination lies inside the source.
 bool RecurseCopyDirectory(const char* source, const char* destination);
 // Removes the folder with everything in it; a symbolic link inside is removed
