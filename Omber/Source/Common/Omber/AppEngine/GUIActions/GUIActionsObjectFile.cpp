@@ -63,9 +63,12 @@ bool CObjectFileLoader::LoadFromOpenFile(char const* path, int file) {
   if (target_ == nullptr) return false;
   Utils::CCaptureBracket capture(Utils::Facet<Core::ICapture>(*target_));
   Utils::CAliveHold alive(alive_);
-  if (auto* loader = Utils::Facet<DataModel::IFileLoader>(*target_);
-      loader != nullptr && loader->LoadFile(path))
-    return true;
+  // The skin named the file: an object's loader that runs code (a plug-in slot) takes it only from
+  // where stored plug-in paths are taken.
+  if (auto* loader = Utils::Facet<DataModel::IFileLoader>(*target_); loader != nullptr) {
+    DataModel::CNamedByOutsideInput const named;
+    if (loader->LoadFile(path)) return true;
+  }
   std::string text;
   return Utils::ReadObjectFile(System::DescriptorPath(file).c_str(), text) &&
          ReadXml(text.data(), text.size());

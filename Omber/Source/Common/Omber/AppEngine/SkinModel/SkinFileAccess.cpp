@@ -8,6 +8,9 @@ namespace {
 // Beyond this many refusals a skin's further ones are no longer remembered, nor said.
 constexpr std::size_t kMaxSaid = 256;
 
+// The folders of the user documents folder that hold the user's presets, skins and scripts.
+constexpr char const* kUsersOwnFolders[] = {"Presets", "Skins", "Scripts"};
+
 }  // namespace
 
 std::shared_ptr<CSkinFileAccess const> CSkinFileAccess::ForFolders(std::vector<std::string> const& folders,
@@ -15,6 +18,10 @@ std::shared_ptr<CSkinFileAccess const> CSkinFileAccess::ForFolders(std::vector<s
   System::CFileConfinement confinement;
   for (std::string const& folder : folders) confinement.AddFolder(folder);
   confinement.AddFolder(documents);
+  // The user's own files there are the user's: a skin reads them, never writes them.
+  if (!documents.empty())
+    for (char const* own : kUsersOwnFolders)
+      confinement.AddFolder(documents + "/" + own, System::CFileConfinement::EAccess::kReadOnly);
   return std::make_shared<CSkinFileAccess const>(std::move(confinement));
 }
 
