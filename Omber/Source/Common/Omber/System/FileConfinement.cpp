@@ -33,6 +33,34 @@ std::string DescriptorPath(int fd) {
 
 namespace {
 
+// The innermost opened-file name of this thread.
+thread_local COpenedFileName* openedNames = nullptr;
+
+}  // namespace
+
+COpenedFileName::COpenedFileName(std::string path, int fd)
+    : path_(std::move(path)), fd_(fd), previous_(openedNames) {
+  openedNames = this;
+}
+
+COpenedFileName::~COpenedFileName() {
+  // Taken out of the thread's list wherever it is (holders may go in any order).
+  for (COpenedFileName** link = &openedNames; *link != nullptr; link = &(*link)->previous_)
+    if (*link == this) {
+      *link = previous_;
+      break;
+    }
+}
+
+std::string OpenedPath(char const* path) {
+  std::string const name = path != nullptr ? path : "";
+  for (COpenedFileName const* opened = openedNames; opened != nullptr; opened = opened->previous_)
+    if (opened->fd_ >= 0 && opened->path_ == name) return DescriptorPath(opened->fd_);
+  return name;
+}
+
+namespace {
+
 constexpr int kMaxLinks = 40;
 
 std::atomic<unsigned> temporaryCount{0};
@@ -49,6 +77,21 @@ std::deque<std::string> Split(std::string const& path) {
     start = end + 1;
   }
   return parts;
+}
+
+// The path with ".." taken lexically (a ".." removes the component before it): the path as its
+// text names it, before any link is followed; the walk then checks every component of the result.
+std::string Lexical(std::string const& path) {
+  std::deque<std::string> parts;
+  for (std::string& part : Split(path)) {
+    if (part != "..")
+      parts.push_back(std::move(part));
+    else if (!parts.empty())
+      parts.pop_back();
+  }
+  std::string result;
+  for (std::string const& part : parts) result += "/" + part;
+  return result.empty() ? "/" : result;
 }
 
 // The path with "" and "." components dropped, as a list; ".." kept.
@@ -321,12 +364,16 @@ bool CFileConfinement::ReplaceFile(char const* path, Core::TIArgReturnCommand<bo
     why = "it is not a regular file";
     return false;
   }
-  // A new name in the same folder, created where nothing is.
+  // The new file is written without a name in the folder (O_TMPFILE) where the file system allows
+  // it, else under a new name created where nothing is.
+  auto newName = [&name] {
+    return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(temporaryCount.fetch_add(1));
+  };
   std::string temporary;
-  CFileDescriptor file;
+  CFileDescriptor file(::openat(folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+  bool const unnamed = file.IsOpen();
   for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
-    temporary =
-        "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(temporaryCount.fetch_add(1));
+    temporary = newName();
     file = CFileDescriptor(::openat(folder.Get(), temporary.c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
     if (!file.IsOpen() && errno != EEXIST) break;
@@ -335,7 +382,7 @@ bool CFileConfinement::ReplaceFile(char const* path, Core::TIArgReturnCommand<bo
     why = Reason(errno);
     return false;
   }
-  // The writer reaches the new file through its descriptor: whatever the temporary name comes to
+  // The writer reaches the new file through its descriptor: whatever a name in the folder comes to
   // name meanwhile, the bytes go to this file.
   bool ok = write.Execute(DescriptorPath(file.Get()).c_str());
   if (!ok) why = "it could not be written";
@@ -343,19 +390,38 @@ bool CFileConfinement::ReplaceFile(char const* path, Core::TIArgReturnCommand<bo
   if (ok) {
     // The mode of the file replaced, set after the writing (a read-only file stays read-only).
     ok = ::fstat(file.Get(), &written) == 0 && (!exists || ::fchmod(file.Get(), old.st_mode & 0777) == 0) &&
-         ::fsync(file.Get()) == 0 &&
-         ::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
+         ::fsync(file.Get()) == 0;
     if (!ok) why = Reason(errno);
   }
   if (!ok) {
-    ::unlinkat(folder.Get(), temporary.c_str(), 0);
+    if (!unnamed) ::unlinkat(folder.Get(), temporary.c_str(), 0);
     return false;
   }
-  // What was renamed is checked to be the file written: another name put in the temporary's place
-  // is said rather than taken for the save.
-  struct stat placed {};
-  if (::fstatat(folder.Get(), name.c_str(), &placed, AT_SYMLINK_NOFOLLOW) != 0 ||
-      placed.st_dev != written.st_dev || placed.st_ino != written.st_ino) {
+  // The file takes the place by a rename in the folder; what now has the name is checked to be the
+  // file written. When another entry was put in the temporary name's place and renamed instead, an
+  // unnamed file is given a new name and renamed again.
+  bool placedOk = false;
+  for (int attempt = 0; attempt < 8 && !placedOk; ++attempt) {
+    if (unnamed) {
+      temporary = newName();
+      if (::linkat(AT_FDCWD, DescriptorPath(file.Get()).c_str(), folder.Get(), temporary.c_str(),
+                   AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) continue;
+        why = Reason(errno);
+        return false;
+      }
+    }
+    if (::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0) {
+      why = Reason(errno);
+      ::unlinkat(folder.Get(), temporary.c_str(), 0);
+      return false;
+    }
+    struct stat placed {};
+    placedOk = ::fstatat(folder.Get(), name.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
+               placed.st_dev == written.st_dev && placed.st_ino == written.st_ino;
+    if (!unnamed) break;
+  }
+  if (!placedOk) {
     why = "its folder was changed while it was saved";
     return false;
   }
@@ -379,7 +445,7 @@ CFileDescriptor CFileConfinement::Open(char const* path, EOpen mode, std::string
     return {};
   }
   CWalk walk{mode, anywhere_, [this](int folder) { return MayWriteIn(folder); }};
-  std::string current = path;
+  std::string current = Lexical(path);
   // Each absolute link target starts the resolution again; the walk counts the links.
   while (true) {
     std::deque<std::string> const parts = Split(current);
@@ -403,8 +469,8 @@ CFileDescriptor CFileConfinement::Open(char const* path, EOpen mode, std::string
         if (!root.IsOpen() && !form.empty() && StartsWith(parts, Split(form), rest))
           root = CFileDescriptor(::open(form.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!root.IsOpen()) {
-      why =
-          current == path ? "it lies outside the allowed folders" : "a link leads out of the allowed folders";
+      why = current == Lexical(path) ? "it lies outside the allowed folders"
+                                     : "a link leads out of the allowed folders";
       return {};
     }
     CFileDescriptor fd = walk.Run(root.Get(), rest, name, restart, why);

@@ -110,4 +110,26 @@ class CFileConfinement {
 // the descriptor stays open): opening it opens the same file, whatever its name has become.
 std::string DescriptorPath(int fd);
 
+// While one lives, OpenedPath(path) on the same thread gives DescriptorPath(fd) for `path`: for
+// loaders that reach a file by its name (and read its extension there) after their caller opened it
+// through a confinement, so that what they read is the file that was checked. The descriptor stays
+// the caller's and must outlive this.
+class COpenedFileName {
+ public:
+  COpenedFileName(std::string path, int fd);
+  ~COpenedFileName();
+  COpenedFileName(COpenedFileName const&) = delete;
+  COpenedFileName& operator=(COpenedFileName const&) = delete;
+
+ private:
+  std::string path_;
+  int fd_;
+  COpenedFileName* previous_;
+  friend std::string OpenedPath(char const* path);
+};
+
+// The name to open for `path`: its descriptor's path while a COpenedFileName of this thread holds
+// it, else `path` itself.
+std::string OpenedPath(char const* path);
+
 }  // namespace Omber::System

@@ -61,11 +61,21 @@ void CSkinFileAccess::SayRefused(char const* element, char const* path, std::str
                                  Core::IMessageLog* log, char const* kind) const {
   std::string const who = element != nullptr && *element != '\0' ? element : "skin";
   std::string const file = path != nullptr ? path : "";
+  Say(who + '\n' + file, who + ": the " + kind + " \"" + file + "\" is refused: " + why, log);
+}
+
+void CSkinFileAccess::SayNote(char const* element, char const* path, std::string const& note,
+                              Core::IMessageLog* log) const {
+  std::string const who = element != nullptr && *element != '\0' ? element : "skin";
+  std::string const file = path != nullptr ? path : "";
+  Say(who + '\n' + file + '\n' + note, who + ": the file \"" + file + "\" is " + note, log);
+}
+
+void CSkinFileAccess::Say(std::string const& key, std::string const& text, Core::IMessageLog* log) const {
   {
     std::lock_guard<std::mutex> const hold(lock_);
-    if (said_.size() >= kMaxSaid || !said_.insert(who + '\n' + file).second) return;
+    if (said_.size() >= kMaxSaid || !said_.insert(key).second) return;
   }
-  std::string const text = who + ": the " + kind + " \"" + file + "\" is refused: " + why;
   if (log != nullptr)
     log->LogMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
   else

@@ -48,8 +48,14 @@ class CSkinFileAccess {
   // `log` when one is given, else on the diagnostic log; once for each element and path.
   void SayRefused(char const* element, char const* path, std::string const& why, Core::IMessageLog* log,
                   char const* kind = "file") const;
+  // Says what became of a file that `element` wrote ("save: the file "x" is replaced by a new
+  // file; ..."), in the same places and as rarely.
+  void SayNote(char const* element, char const* path, std::string const& note, Core::IMessageLog* log) const;
 
  private:
+  // Says `text` unless this key was said before.
+  void Say(std::string const& key, std::string const& text, Core::IMessageLog* log) const;
+
   System::CFileConfinement confinement_;
   mutable std::mutex lock_;
   mutable std::set<std::string> said_;

@@ -300,11 +300,11 @@ TEST_F(FileConfinementTest, ASwapAfterTheWalkNeverLeadsOutNorBlocks) {
 }
 
 // A second thread puts a link out in the place of every new name that appears in the folder (the
-// save's temporary included): the save writes through its own descriptor, never through the link.
+// save's temporary included): the save writes through its own descriptor, never through the link,
+// and what takes the file's name is the file written.
 TEST_F(FileConfinementTest, ALinkPutInPlaceOfTheTemporaryIsNeverWrittenThrough) {
   std::string const file = temp.File("skin/saved.xml", "old");
   std::atomic<bool> done{false};
-  std::atomic<int> swapped{0};
   std::thread swapper([&] {
     std::string const spare = skin + "/spare-link";
     while (!done.load()) {
@@ -313,7 +313,7 @@ TEST_F(FileConfinementTest, ALinkPutInPlaceOfTheTemporaryIsNeverWrittenThrough) 
         if (name.rfind(".saved.xml.", 0) != 0) continue;
         std::error_code error;
         fs::create_symlink(canary, spare, error);
-        if (::rename(spare.c_str(), entry.path().c_str()) == 0) ++swapped;
+        ::rename(spare.c_str(), entry.path().c_str());
       }
     }
   });
@@ -322,16 +322,23 @@ TEST_F(FileConfinementTest, ALinkPutInPlaceOfTheTemporaryIsNeverWrittenThrough) 
     std::this_thread::sleep_for(std::chrono::microseconds(200));
     return WriteText(path, "saved");
   });
-  int saved = 0;
   for (int round = 0; round < 300; ++round) {
     std::string why;
-    if (confinement.ReplaceFile(file.c_str(), writer, why)) ++saved;
+    if (!confinement.ReplaceFile(file.c_str(), writer, why)) {
+      EXPECT_FALSE(why.empty());
+    }
     ASSERT_EQ(Read(canary), "canary") << "round " << round;
   }
   done = true;
   swapper.join();
-  EXPECT_GT(swapped.load(), 0);
-  EXPECT_GT(saved, 0);
+  // The link the other thread left in the file's place is no file to write through either; once the
+  // folder is the skin's own again, the save replaces the file.
+  std::string why;
+  EXPECT_FALSE(fs::is_symlink(file) && confinement.ReplaceFile(file.c_str(), writer, why));
+  fs::remove(file);
+  ASSERT_TRUE(confinement.ReplaceFile(file.c_str(), writer, why)) << why;
+  EXPECT_EQ(Read(file), "saved");
+  EXPECT_EQ(Read(canary), "canary");
 }
 
 }  // namespace
