@@ -1,4 +1,5 @@
 #include <Omber/Serialization/XmlDataObject.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <tinyxml2.h>
 
@@ -175,7 +176,8 @@ bool CXmlDataObject::LoadFile(char const* path) {
     loadError_ = "no file";
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
+  // A file its caller opened (System::COpenedFileName) is read from that descriptor.
+  std::ifstream file(System::OpenedPath(path), std::ios::binary);
   if (!file) {
     loadError_ = std::string("cannot open ") + path;
     return false;
