@@ -208,10 +208,12 @@ CheckedPluginPath CheckChosenPluginPath(const std::string& path, EHostedPluginKi
   return CheckPluginPath(path, kind, everywhere);
 }
 
-CheckedPluginPath CheckLoaderPluginPath(const std::string& path, EHostedPluginKind kind,
-                                        const CHostedPluginRoots& standardRoots) {
+CheckedPluginPath CheckLoaderPluginPath(const std::string& path, EHostedPluginKind kind) {
   if (!DataModel::CNamedByOutsideInput::IsActive()) return CheckChosenPluginPath(path, kind);
-  CheckedPluginPath checked = CheckPluginPath(path, kind, standardRoots);
+  CHostedPluginRoots standard;
+  standard.InitWithFolders(kind == EHostedPluginKind::kVST2 ? LinuxSpecifics::GetVST2PluginFolders()
+                                                            : LinuxSpecifics::GetVST3PluginFolders());
+  CheckedPluginPath checked = CheckPluginPath(path, kind, standard);
   if (checked.verdict == EPluginPathVerdict::kOutsideRoots)
     checked.verdict = EPluginPathVerdict::kNamedOutsideRoots;
   return checked;

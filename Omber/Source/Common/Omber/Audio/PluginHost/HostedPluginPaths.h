@@ -71,8 +71,7 @@ CheckedPluginPath CheckChosenPluginPath(const std::string& path, EHostedPluginKi
 // outside input named it (DataModel::CNamedByOutsideInput, a skin's load action): then only the
 // standard plug-in folders of the kind and the folders the user loaded from hold it, and a path
 // elsewhere is kNamedOutsideRoots.
-CheckedPluginPath CheckLoaderPluginPath(const std::string& path, EHostedPluginKind kind,
-                                        const CHostedPluginRoots& standardRoots);
+CheckedPluginPath CheckLoaderPluginPath(const std::string& path, EHostedPluginKind kind);
 // A message naming the verdict, for the slot's report.
 const char* DescribePluginPathVerdict(EPluginPathVerdict verdict);
 

@@ -6,7 +6,6 @@
 #include <Omber/Audio/VST3Host/VST3PluginAdapter.h>
 #include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
 #include <Omber/Runtime/ObjectFactory.h>
-#include <Platform/LinuxSpecifics.h>
 
 #include <memory>
 
@@ -45,22 +44,12 @@ const PluginHost::IAudioPluginPropertyValueFactory* CVST3PluginIterator::Item() 
   return &factory_;
 }
 
-namespace {
-
-PluginHost::CHostedPluginRoots StandardRoots() {
-  PluginHost::CHostedPluginRoots roots;
-  roots.InitWithFolders(LinuxSpecifics::GetVST3PluginFolders());
-  return roots;
-}
-
-}  // namespace
-
 DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::LoadFromFile(const char* path) const {
   const std::string file = path != nullptr ? path : "";
   const std::string name = PluginHost::PathWithoutExtension(PluginHost::PathFileName(file));
   // No code of a file runs before it is known to be a plug-in of this kind.
   const PluginHost::CheckedPluginPath checked =
-      PluginHost::CheckLoaderPluginPath(file, PluginHost::EHostedPluginKind::kVST3, StandardRoots());
+      PluginHost::CheckLoaderPluginPath(file, PluginHost::EHostedPluginKind::kVST3);
   if (checked.verdict != PluginHost::EPluginPathVerdict::kAccepted) {
     PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST3",
                                        PluginHost::DescribePluginPathVerdict(checked.verdict));

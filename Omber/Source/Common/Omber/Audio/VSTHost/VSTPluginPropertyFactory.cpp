@@ -5,7 +5,6 @@
 #include <Omber/Audio/PluginHost/StoredPluginSlot.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
 #include <Omber/Runtime/ObjectFactory.h>
-#include <Platform/LinuxSpecifics.h>
 
 OMBER_DEFINE_TYPE_INFO(Omber::Audio::VSTHost::CVSTPluginPropertyLoader, "CVSTPluginPropertyLoader",
                        "{E7787AC0-ACF0-4D05-835B-2B2873E09513}");
@@ -32,22 +31,12 @@ const PluginHost::IAudioPluginPropertyValueFactory* CVSTPluginIterator::Item() c
   return &factory_;
 }
 
-namespace {
-
-PluginHost::CHostedPluginRoots StandardRoots() {
-  PluginHost::CHostedPluginRoots roots;
-  roots.InitWithFolders(LinuxSpecifics::GetVST2PluginFolders());
-  return roots;
-}
-
-}  // namespace
-
 DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::LoadFromFile(const char* path) const {
   const std::string file = path != nullptr ? path : "";
   const std::string name = PluginHost::PathWithoutExtension(PluginHost::PathFileName(file));
   // No code of a file runs before it is known to be a plug-in of this kind.
   const PluginHost::CheckedPluginPath checked =
-      PluginHost::CheckLoaderPluginPath(file, PluginHost::EHostedPluginKind::kVST2, StandardRoots());
+      PluginHost::CheckLoaderPluginPath(file, PluginHost::EHostedPluginKind::kVST2);
   if (checked.verdict != PluginHost::EPluginPathVerdict::kAccepted) {
     PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST",
                                        PluginHost::DescribePluginPathVerdict(checked.verdict));
