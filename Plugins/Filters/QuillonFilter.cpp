@@ -1,9 +1,11 @@
 #include <Omber/Audio/DSP/AudioStreamsServices.h>
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/DSP/FilterPropertiesVariations.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>
 #include <Omber/System/ApplicationUtils.h>
+#include <Omber/System/FileConfinement.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 #include <Plugins/Filters/ASImpl.h>
@@ -423,8 +425,15 @@ const char* CQuillonFilter::GetScriptFilePath(const DSP::IConstFilterProperties&
   return text ? text : "";
 }
 
-bool CQuillonFilter::IsScriptPathAllowed(const char* expandedPath) const {
-  return QuillonFilter::IsInScriptFolders(expandedPath, factoryScriptsPath_, userScriptsPath_);
+bool CQuillonFilter::IsScriptPathAllowed(const char* expandedPath, std::string& why) const {
+  if (!QuillonFilter::IsInScriptFolders(expandedPath, factoryScriptsPath_, userScriptsPath_)) {
+    why = "it lies outside the factory and user scripts folders";
+    return false;
+  }
+  Omber::System::CFileConfinement folders;
+  folders.AddFolder(factoryScriptsPath_.GetChar());
+  folders.AddFolder(userScriptsPath_.GetChar());
+  return folders.OpenToRead(expandedPath, why).IsOpen();
 }
 
 void CQuillonFilter::InitScriptAndIOParamsCount(const char* path, bool takeCounts) {
@@ -518,12 +527,14 @@ void CQuillonFilter::_DoLoadScript() {
   // Compiling and resetting below may log; the log starts empty for each
   // script, so that the status shown is this script's own.
   const char* path = pendingScriptPath_.GetChar();
-  if (checkPath_ && !IsScriptPathAllowed(path)) {
+  std::string why;
+  if (checkPath_ && !IsScriptPathAllowed(path, why)) {
     // A path from a saved state or preset is loaded only from the script
-    // folders.
-    log_.LogMessage(
-        IMessageLog::kError,
-        (std::string("Error: script file outside the factory and user scripts folders: ") + path).c_str(), 0);
+    // folders; the refusal is said on the diagnostic log too, since no
+    // script runs to show it.
+    const std::string text = std::string("Error: the script file ") + path + " is refused: " + why;
+    log_.LogMessage(IMessageLog::kError, text.c_str(), 0);
+    Omber::CoreUtilities::LogDiagnostic(IMessageLog::kWarning, "%s", text.c_str());
     log_.LogMessage(IMessageLog::kError, "Error: failed to initialize script", 0);
     loadPending_.store(false, std::memory_order_release);
     return;

@@ -59,6 +59,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace PluginsFilters {
 
@@ -159,9 +160,10 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
   // The loader; runs on the script thread with the load already marked
   // pending.
   virtual void _DoLoadScript();
-  // Whether a script path from input properties may be loaded: inside the
-  // factory or the user scripts folder.
-  virtual bool IsScriptPathAllowed(const char* expandedPath) const;
+  // Whether a script path from input properties may be loaded: a plain file
+  // (no FIFO, no device, no hard link to a file elsewhere) inside the factory
+  // or the user scripts folder; `why` says why not.
+  virtual bool IsScriptPathAllowed(const char* expandedPath, std::string& why) const;
 
   // Folders, with a separator at the end.
   const Omber::Core::CCharString& GetFactoryScriptsPath() const { return factoryScriptsPath_; }

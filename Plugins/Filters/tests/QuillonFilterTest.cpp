@@ -5,8 +5,14 @@
 #include <Omber/System/tests/support/AllocationCounter.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Plugins/Filters/QuillonFilter.h>
+#include <Plugins/Filters/ScriptFiles.h>
+
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
 
 #include <atomic>
 #include <chrono>
@@ -218,6 +224,40 @@ TEST_F(QuillonFilterTest, ReloadPressAndReleaseEachLoadAndTheScriptFileIsFollowe
   filter->GetLog().Flush();
   EXPECT_EQ(CountLines(ReadFile(filter->GetLogFilePath()), "outside the factory and user scripts folders"),
             1);
+}
+
+// A state naming a script that is no plain file of the script folders (outside, climbing out, a
+// FIFO, a hard link to a file elsewhere) loads no script and says why, on the diagnostic log too.
+TEST_F(QuillonFilterTest, AScriptPathRefusedFromAStateIsSaid) {
+  auto* filter = new CCountingFilter(MakeCreate("Empty.cxx"), 2, 2);
+  auto host = Host(filter);
+  Omber::Core::CCharString user;
+  JSFilterPaths::GetUserScriptsPath(user);
+  const std::string scripts = user.GetChar();
+  std::filesystem::create_directories(scripts);
+  const std::string outside = home_.File("elsewhere/Gain.cxx", ReadFile(kScripts + "Fails.cxx"));
+  ASSERT_EQ(::mkfifo((scripts + "fifo.cxx").c_str(), 0600), 0);
+  ASSERT_EQ(::link(outside.c_str(), (scripts + "hard.cxx").c_str()), 0);
+  struct Case {
+    std::string path;
+    const char* why;
+  } const cases[] = {
+      {outside, "it lies outside the factory and user scripts folders"},
+      {scripts + "../elsewhere/Gain.cxx", "it lies outside the factory and user scripts folders"},
+      {scripts + "fifo.cxx", "it is not a regular file"},
+      {scripts + "hard.cxx", "it has 1 other hard link(s)"},
+  };
+  auto& path = host->Internals().GetInputStrings().Factory(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Omber::System::Testing::CDiagnosticRecorder diagnostics;
+    path.SetValue(c.path.c_str());
+    host->Internals().SetInputProperties();
+    filter->WaitForScriptThread();
+    EXPECT_FALSE(filter->IsScriptEnabled());
+    EXPECT_EQ(diagnostics.Count(std::string("is refused: ") + c.why), 1)
+        << ::testing::PrintToString(diagnostics.texts);
+  }
 }
 
 TEST_F(QuillonFilterTest, BlocksPassThroughWhileALoadRunsAndTheFirstBlockAfterPushesTheInputs) {

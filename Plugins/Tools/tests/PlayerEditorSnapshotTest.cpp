@@ -192,8 +192,9 @@ TEST(PlayerEditor, ASkinThatDoesNotLoadIsReportedAndTheFactorySkinDrawnInItsPlac
 
 // Hostile skins, from the bundle and from the user's skins folder, drawn off-screen: their stock
 // actions, menus, sub-skins' log files and scripts name files outside their folders outright, through
-// links out and through links to nothing, and FIFOs in their own folder. Nothing outside is created
-// or changed, each refusal is said, and the FIFO skins end by themselves.
+// links out, through links to nothing and through hard links, FIFOs in their own folder and
+// /dev/zero, and the user's presets. Nothing outside is created or changed, the user's preset stays,
+// each refusal is said, and the FIFO skins end by themselves.
 TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
   namespace fs = std::filesystem;
   pf::testing::CTempFolder dir;
@@ -206,7 +207,8 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
   ASSERT_FALSE(bundleSkins.empty());
   const std::string outside = dir.Folder("outside");
   const std::string canary = dir.File("outside/canary.txt", "canary");
-  dir.File("outside/object.xml", "canary");
+  const std::string object = dir.File("outside/object.xml", "canary");
+  const std::string picture = dir.File("outside/picture.png", "canary");
   const auto listing = [&] {
     std::string names;
     for (const auto& entry : fs::directory_iterator(outside))
@@ -242,6 +244,20 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
       "Om::Graphics::LoadImageFile(&quot;@SKIN@/fifo.png&quot;);"
       "Om::Graphics::SaveImageFile(Om::Graphics::CreateBitmap(2, 2), &quot;@SKIN@/dangling.png&quot;);\"/>"
       "</SKIN>";
+  const std::string hardLinks =
+      "<SKIN show_messages=\"false\" log_file_path=\"hard.log\"><PARAM id=\"p\" max=\"10\" default=\"3\"/>"
+      "<ACTION type=\"LoadObject\" id=\"load3\" object_id=\"p\" file_path=\"@SKIN@/hard.xml\"/>"
+      "<ACTION type=\"SaveObject\" id=\"save4\" object_id=\"p\" file_path=\"@DOCS@/Presets/mine.preset\"/>"
+      "<ACTION type=\"LoadPresetFile\" id=\"preset1\" file_path=\"@SKIN@/fifo.xml\"/>"
+      "<ACTION type=\"LoadPresetFile\" id=\"preset2\" file_path=\"/dev/zero\"/>"
+      "<ACTION type=\"LoadPresetFile\" id=\"preset3\" file_path=\"@OUT@/object.xml\"/>"
+      "<IMAGE image=\"hard.png\"/>"
+      "<WIDGET width=\"40\" height=\"20\" drag_source_ids=\"window.loaded\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"load3\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"save4\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"preset1\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"preset2\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"preset3\"/></SKIN>";
   struct Skin {
     const char* name;
     std::string text;
@@ -264,9 +280,19 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
        images,
        {"Om::Graphics::LoadImageFile: the file \"@SKIN@/fifo.png\" is refused: it is not a regular file",
         "Om::Graphics::SaveImageFile: the file \"@SKIN@/dangling.png\" is refused"}},
+      {"hard links, devices and the user's presets",
+       hardLinks,
+       {"load3: the file \"@SKIN@/hard.xml\" is refused: it has ",
+        "save4: the file \"@DOCS@/Presets/mine.preset\" is refused: it lies in a folder that may only be "
+        "read",
+        "preset1: the file \"@SKIN@/fifo.xml\" is refused: it is not a regular file",
+        "preset2: the file \"/dev/zero\" is refused: it lies outside the allowed folders",
+        "preset3: the file \"@OUT@/object.xml\" is refused: it lies outside the allowed folders"}},
   };
-  const auto fill = [](std::string text, const std::string& skin, const std::string& out) {
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"@SKIN@", skin}, {"@OUT@", out}})
+  std::string documents;
+  const auto fill = [&documents](std::string text, const std::string& skin, const std::string& out) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"@SKIN@", skin}, {"@OUT@", out}, {"@DOCS@", documents}})
       for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
@@ -276,12 +302,19 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
     for (const Skin& skin : skins) {
       SCOPED_TRACE(std::string(skin.name) + (userFolder ? ", user skins folder" : ", bundle"));
       const std::string home = dir / ("home" + std::to_string(run++));
-      const std::string folder =
-          userFolder ? home + "/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins" : bundleSkins;
+      documents = home + "/Documents/Velmora Audio/Stereo Filter/StereoFilter";
+      const std::string folder = userFolder ? documents + "/Skins" : bundleSkins;
       fs::create_directories(folder);
+      const std::string preset =
+          dir.File(fs::path(home).filename().string() +
+                       "/Documents/Velmora Audio/Stereo Filter/StereoFilter/Presets/mine.preset",
+                   "mine");
       for (const char* name : {"dangling.xml", "dangling.log", "dangling.png", "dir-out", "link.log",
-                               "fifo.xml", "fifo.log", "fifo.png"})
+                               "fifo.xml", "fifo.log", "fifo.png", "hard.log", "hard.xml", "hard.png"})
         fs::remove(folder + "/" + name);
+      fs::create_hard_link(canary, folder + "/hard.log");
+      fs::create_hard_link(object, folder + "/hard.xml");
+      fs::create_hard_link(picture, folder + "/hard.png");
       fs::create_symlink(outside + "/new.xml", folder + "/dangling.xml");
       fs::create_symlink(outside + "/new.log", folder + "/dangling.log");
       fs::create_symlink(outside + "/new.png", folder + "/dangling.png");
@@ -307,6 +340,7 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
       EXPECT_EQ(WEXITSTATUS(status), 0) << output;
       EXPECT_TRUE(fs::exists(png)) << output;
       EXPECT_EQ(listing(), before) << output;
+      EXPECT_EQ(Contents(preset), "mine") << output;
       for (const std::string& said : skin.said)
         EXPECT_NE(output.find(fill(said, folder, outside)), std::string::npos) << output;
       for (const char* fifo : {"fifo.xml", "fifo.log", "fifo.png"})

@@ -9,6 +9,7 @@
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/Core/WorkBudget.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <angelscript.h>
 #include <angelscript/datetime.h>
@@ -431,8 +432,9 @@ int CASEngine::IncludeCallback(const char* include, const char* from, AngelScrip
   std::string path = include ? include : "";
   if (path.find_first_of("/\\") != 0 && path.find(':') == std::string::npos)
     path = FolderOf(from ? from : "") + path;
+  std::string real = path;
   if (!self->systemAccess_) {
-    const std::string real = RealPath(path);
+    real = RealPath(path);
     const bool below =
         !real.empty() && std::any_of(self->includeFolders_.begin(), self->includeFolders_.end(),
                                      [&](const std::string& folder) {
@@ -447,8 +449,36 @@ int CASEngine::IncludeCallback(const char* include, const char* from, AngelScrip
       return -1;
     }
   }
-  // Through the framework's builder, which bounds the file's text before it reads it.
-  return static_cast<CScriptBuilder*>(builder)->AddSectionFromFile(path.c_str());
+  // The file is opened once, through the sections' folders unless the script has system access (no
+  // link out, no FIFO or device, no hard link to a file elsewhere, never blocking), and read from
+  // that descriptor, at most one byte past the text bound.
+  System::CFileConfinement confinement;
+  if (self->systemAccess_)
+    confinement = System::CFileConfinement::Anywhere();
+  else
+    for (const std::string& folder : self->includeFolders_) confinement.AddFolder(folder);
+  std::string why;
+  const System::CFileDescriptor file = confinement.OpenToRead(real.c_str(), why);
+  std::string text;
+  if (file.IsOpen()) {
+    char buffer[16384];
+    while (text.size() <= CScriptTextBounds::kMaxTextBytes) {
+      const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) why = std::strerror(errno);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  if (!why.empty()) {
+    self->Log(Core::IMessageLog::kError, ("Error: #include \"" + std::string(include ? include : "") +
+                                          "\" is not read: " + why + Location(from, 0, 0))
+                                             .c_str());
+    return -1;
+  }
+  // Through the framework's builder, which bounds the text.
+  return static_cast<CScriptBuilder*>(builder)->AddSectionFromMemory(path.c_str(), text.c_str(),
+                                                                     static_cast<unsigned int>(text.size()));
 }
 
 bool CASEngine::CompileModule(Core::IMessageLog* log) {

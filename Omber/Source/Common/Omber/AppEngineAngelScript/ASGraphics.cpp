@@ -190,18 +190,19 @@ void Bitmap_Release(CScriptBitmap* self) {
 constexpr char kLoadImageFile[] = "Om::Graphics::LoadImageFile";
 constexpr char kSaveImageFile[] = "Om::Graphics::SaveImageFile";
 
-// A regular file of the readable folders, opened without blocking (a FIFO would hang the paint),
-// is decoded through the folder it was found in, under its own name, so that its extension still
-// chooses the decoder. A refusal is said once for each file.
+// A regular file of the readable folders, opened without blocking (a FIFO would hang the paint), is
+// decoded from that descriptor, its name still choosing the decoder. A refusal is said once for
+// each file.
 CScriptBitmap* LoadImageFile(std::string const& path) {
   CEngineFiles const* files = GetFileAccess(ActiveEngine());
   if (path.empty() || files == nullptr) return nullptr;
-  if (!files->read->OpenToRead(path.c_str(), kLoadImageFile, nullptr).IsOpen()) return nullptr;
-  std::string name;
-  System::CFileDescriptor const folder = files->read->OpenParent(path.c_str(), name, kLoadImageFile, nullptr);
-  if (!folder.IsOpen()) return nullptr;
-  std::string const found = System::DescriptorPath(folder.Get()) + "/" + name;
-  CGContext* image = G::ImageLoader::LoadImageFile(found.c_str(), nullptr);
+  System::CFileDescriptor const file = files->read->OpenToRead(path.c_str(), kLoadImageFile, nullptr);
+  if (!file.IsOpen()) return nullptr;
+  CGContext* image = nullptr;
+  {
+    System::COpenedFileName const opened(path, file.Get());
+    image = G::ImageLoader::LoadImageFile(path.c_str(), nullptr);
+  }
   if (image == nullptr)
     files->read->SayRefused(kLoadImageFile, path.c_str(), "it is no image that can be read", nullptr);
   return image != nullptr ? new CScriptBitmap(new G::CBitmap(image)) : nullptr;
@@ -221,8 +222,11 @@ bool SaveImageFile(CScriptBitmap const& bitmap, std::string const& path) {
   CEngineFiles const* files = GetFileAccess(ActiveEngine());
   if (!bitmap.HasPixels() || path.empty() || files == nullptr) return false;
   CWritePNG write(bitmap.Get());
-  std::string why;
-  if (files->write->GetConfinement().ReplaceFile(path.c_str(), write, why)) return true;
+  std::string why, note;
+  if (files->write->GetConfinement().ReplaceFile(path.c_str(), write, why, &note)) {
+    if (!note.empty()) files->write->SayNote(kSaveImageFile, path.c_str(), note, nullptr);
+    return true;
+  }
   files->write->SayRefused(kSaveImageFile, path.c_str(), why, nullptr);
   return false;
 }

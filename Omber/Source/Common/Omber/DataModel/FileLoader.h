@@ -7,6 +7,25 @@
 
 namespace Omber::DataModel {
 
+// While one lives on a thread, the files given to loaders on that thread were named by outside
+// input (a skin's action), not chosen by the user: a loader that would run code of the file (a
+// hosted plug-in) takes it only from where stored paths are taken, never from where the skin put it.
+class CNamedByOutsideInput {
+ public:
+  CNamedByOutsideInput() { ++Depth(); }
+  ~CNamedByOutsideInput() { --Depth(); }
+  CNamedByOutsideInput(CNamedByOutsideInput const&) = delete;
+  CNamedByOutsideInput& operator=(CNamedByOutsideInput const&) = delete;
+
+  static bool IsActive() { return Depth() > 0; }
+
+ private:
+  static int& Depth() {
+    static thread_local int depth = 0;
+    return depth;
+  }
+};
+
 class IFileLoader {
  public:
   // True when a value was loaded from the file and given to the object.

@@ -3,6 +3,7 @@
 #include <Omber/Graphics/ImageUtils.h>
 #include <Omber/Graphics/SVGLoader.h>
 #include <Omber/Graphics/SharedResourceGraphics.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <cstring>
 #include <functional>
@@ -237,7 +238,7 @@ ISharedBitmap* CGraphicResourcesManager::_DoLoadSharedImageFile(ImgIdStruct cons
   if (key.scale == 1.0) return Wrap(ImageLoader::LoadImageFile(name, &hasTransparency));
   char const* dot = std::strrchr(name, '.');
   if (dot && std::strcmp(dot, ".svg") == 0)
-    return Wrap(SVGLoader::LoadImageFile(name, key.scale, &hasTransparency));
+    return Wrap(SVGLoader::LoadImageFile(System::OpenedPath(name).c_str(), key.scale, &hasTransparency));
   // Raster images are decoded once at 1.0 (and cached there) and scaled.
   std::unique_ptr<ISharedBitmap> original(LoadSharedImageFile(name, 1.0, &hasTransparency));
   if (!original) return nullptr;

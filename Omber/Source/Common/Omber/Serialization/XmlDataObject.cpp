@@ -1,4 +1,5 @@
 #include <Omber/Serialization/XmlDataObject.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <Omber/System/FileUtils.h>
 
@@ -383,8 +384,11 @@ bool CXmlDataObject::LoadFile(char const* path) {
     loadError_ = "no file";
     return false;
   }
+  // A file its caller opened (System::COpenedFileName) is read from that descriptor.
   std::string text;
-  if (!System::FileUtils::ReadRegularFile(path, kMaxXmlTextSize, text, loadError_)) return false;
+  if (!System::FileUtils::ReadRegularFile(System::OpenedPath(path).c_str(), kMaxXmlTextSize, text,
+                                          loadError_))
+    return false;
   return Load(text.data(), text.size(), &text);
 }
 

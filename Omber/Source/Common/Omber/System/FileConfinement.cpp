@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace Omber::System {
@@ -32,6 +33,34 @@ std::string DescriptorPath(int fd) {
 
 namespace {
 
+// The innermost opened-file name of this thread.
+thread_local COpenedFileName* openedNames = nullptr;
+
+}  // namespace
+
+COpenedFileName::COpenedFileName(std::string path, int fd)
+    : path_(std::move(path)), fd_(fd), previous_(openedNames) {
+  openedNames = this;
+}
+
+COpenedFileName::~COpenedFileName() {
+  // Taken out of the thread's list wherever it is (holders may go in any order).
+  for (COpenedFileName** link = &openedNames; *link != nullptr; link = &(*link)->previous_)
+    if (*link == this) {
+      *link = previous_;
+      break;
+    }
+}
+
+std::string OpenedPath(char const* path) {
+  std::string const name = path != nullptr ? path : "";
+  for (COpenedFileName const* opened = openedNames; opened != nullptr; opened = opened->previous_)
+    if (opened->fd_ >= 0 && opened->path_ == name) return DescriptorPath(opened->fd_);
+  return name;
+}
+
+namespace {
+
 constexpr int kMaxLinks = 40;
 
 std::atomic<unsigned> temporaryCount{0};
@@ -48,6 +77,21 @@ std::deque<std::string> Split(std::string const& path) {
     start = end + 1;
   }
   return parts;
+}
+
+// The path with ".." taken lexically (a ".." removes the component before it): the path as its
+// text names it, before any link is followed; the walk then checks every component of the result.
+std::string Lexical(std::string const& path) {
+  std::deque<std::string> parts;
+  for (std::string& part : Split(path)) {
+    if (part != "..")
+      parts.push_back(std::move(part));
+    else if (!parts.empty())
+      parts.pop_back();
+  }
+  std::string result;
+  for (std::string const& part : parts) result += "/" + part;
+  return result.empty() ? "/" : result;
 }
 
 // The path with "" and "." components dropped, as a list; ".." kept.
@@ -77,8 +121,8 @@ std::string Reason(int error) {
 }
 
 // Opens a regular file found as `name` in `folder` without blocking and without following a
-// link, then makes it blocking again.
-CFileDescriptor OpenRegular(int folder, std::string const& name, int flags, std::string& why) {
+// link, then makes it blocking again. `single`: a file with other hard links is refused.
+CFileDescriptor OpenRegular(int folder, std::string const& name, int flags, bool single, std::string& why) {
   CFileDescriptor fd(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd.IsOpen()) {
     // A FIFO opened for writing without a reader answers ENXIO.
@@ -88,6 +132,11 @@ CFileDescriptor OpenRegular(int folder, std::string const& name, int flags, std:
   struct stat status {};
   if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     why = "it is not a regular file";
+    return {};
+  }
+  if (single && status.st_nlink > 1) {
+    why = "it has " + std::to_string(status.st_nlink - 1) +
+          " other hard link(s): a file of the folder that is also a file elsewhere is not opened";
     return {};
   }
   int const current = ::fcntl(fd.Get(), F_GETFL);
@@ -103,6 +152,8 @@ CFileDescriptor OpenRegular(int folder, std::string const& name, int flags, std:
 struct CWalk {
   CFileConfinement::EOpen mode;
   bool anywhere;
+  // Whether files may be written in an open folder.
+  std::function<bool(int)> mayWriteIn;
   int links = 0;
   // Whether the last component was reached through a link (also across absolute targets).
   bool viaLink = false;
@@ -194,13 +245,17 @@ struct CWalk {
       why = "it does not exist";
       return {};
     }
+    if ((mode == EOpen::kWrite || mode == EOpen::kParent) && !anywhere && !mayWriteIn(folder)) {
+      why = "it lies in a folder that may only be read";
+      return {};
+    }
     if (!exists && viaLink) {
       why = "it is a link to nothing";
       return {};
     }
     switch (mode) {
       case EOpen::kRead:
-        return OpenRegular(folder, part, O_RDONLY, why);
+        return OpenRegular(folder, part, O_RDONLY, !anywhere, why);
       case EOpen::kFolder: {
         if (!S_ISDIR(status.st_mode)) {
           why = "it is not a folder";
@@ -212,7 +267,7 @@ struct CWalk {
       }
       case EOpen::kWrite: {
         if (exists) {
-          CFileDescriptor fd = OpenRegular(folder, part, O_WRONLY, why);
+          CFileDescriptor fd = OpenRegular(folder, part, O_WRONLY, !anywhere, why);
           if (fd.IsOpen() && ::ftruncate(fd.Get(), 0) != 0) {
             why = Reason(errno);
             return {};
@@ -250,9 +305,36 @@ CFileConfinement CFileConfinement::Anywhere() {
   return confinement;
 }
 
-void CFileConfinement::AddFolder(std::string const& folder) {
+void CFileConfinement::AddFolder(std::string const& folder, EAccess access) {
   if (folder.empty() || folder[0] != '/') return;
   folders_.push_back(folder);
+  access_.push_back(access);
+}
+
+bool CFileConfinement::MayWriteIn(int folder) const {
+  // The folders as they are now (they are trusted: their own paths may hold links).
+  std::vector<struct stat> roots(folders_.size());
+  std::vector<bool> found(folders_.size());
+  for (std::size_t i = 0; i < folders_.size(); ++i) found[i] = ::stat(folders_[i].c_str(), &roots[i]) == 0;
+  // Up from the folder by its descriptor: the first confinement folder met decides.
+  CFileDescriptor current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  struct stat previous {};
+  for (int depth = 0; current.IsOpen() && depth < 4096; ++depth) {
+    struct stat status {};
+    if (::fstat(current.Get(), &status) != 0) return false;
+    if (depth > 0 && status.st_dev == previous.st_dev && status.st_ino == previous.st_ino) return false;
+    // A folder given both ways is read only.
+    bool matched = false;
+    for (std::size_t i = 0; i < folders_.size(); ++i)
+      if (found[i] && roots[i].st_dev == status.st_dev && roots[i].st_ino == status.st_ino) {
+        if (access_[i] == EAccess::kReadOnly) return false;
+        matched = true;
+      }
+    if (matched) return true;
+    previous = status;
+    current = CFileDescriptor(::openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  return false;
 }
 
 CFileDescriptor CFileConfinement::OpenToRead(char const* path, std::string& why) const {
@@ -272,16 +354,26 @@ CFileDescriptor CFileConfinement::OpenParent(char const* path, std::string& name
 }
 
 bool CFileConfinement::ReplaceFile(char const* path, Core::TIArgReturnCommand<bool, char const*>& write,
-                                   std::string& why) const {
+                                   std::string& why, std::string* note) const {
   std::string name;
   CFileDescriptor folder = OpenParent(path, name, why);
   if (!folder.IsOpen()) return false;
-  // A new name in the same folder, created where nothing is.
+  struct stat old {};
+  bool const exists = ::fstatat(folder.Get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    why = "it is not a regular file";
+    return false;
+  }
+  // The new file is written without a name in the folder (O_TMPFILE) where the file system allows
+  // it, else under a new name created where nothing is.
+  auto newName = [&name] {
+    return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(temporaryCount.fetch_add(1));
+  };
   std::string temporary;
-  CFileDescriptor file;
+  CFileDescriptor file(::openat(folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+  bool const unnamed = file.IsOpen();
   for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
-    temporary =
-        "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(temporaryCount.fetch_add(1));
+    temporary = newName();
     file = CFileDescriptor(::openat(folder.Get(), temporary.c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
     if (!file.IsOpen() && errno != EEXIST) break;
@@ -290,17 +382,55 @@ bool CFileConfinement::ReplaceFile(char const* path, Core::TIArgReturnCommand<bo
     why = Reason(errno);
     return false;
   }
-  file = CFileDescriptor();
-  bool ok = write.Execute((DescriptorPath(folder.Get()) + "/" + temporary).c_str());
+  // The writer reaches the new file through its descriptor: whatever a name in the folder comes to
+  // name meanwhile, the bytes go to this file.
+  bool ok = write.Execute(DescriptorPath(file.Get()).c_str());
   if (!ok) why = "it could not be written";
+  struct stat written {};
   if (ok) {
-    CFileDescriptor written(::openat(folder.Get(), temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    ok = written.IsOpen() && ::fsync(written.Get()) == 0 &&
-         ::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) == 0;
+    // The mode of the file replaced, set after the writing (a read-only file stays read-only).
+    ok = ::fstat(file.Get(), &written) == 0 && (!exists || ::fchmod(file.Get(), old.st_mode & 0777) == 0) &&
+         ::fsync(file.Get()) == 0;
     if (!ok) why = Reason(errno);
   }
-  if (!ok) ::unlinkat(folder.Get(), temporary.c_str(), 0);
-  return ok;
+  if (!ok) {
+    if (!unnamed) ::unlinkat(folder.Get(), temporary.c_str(), 0);
+    return false;
+  }
+  // The file takes the place by a rename in the folder; what now has the name is checked to be the
+  // file written. When another entry was put in the temporary name's place and renamed instead, an
+  // unnamed file is given a new name and renamed again.
+  bool placedOk = false;
+  for (int attempt = 0; attempt < 8 && !placedOk; ++attempt) {
+    if (unnamed) {
+      temporary = newName();
+      if (::linkat(AT_FDCWD, DescriptorPath(file.Get()).c_str(), folder.Get(), temporary.c_str(),
+                   AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) continue;
+        why = Reason(errno);
+        return false;
+      }
+    }
+    if (::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0) {
+      why = Reason(errno);
+      ::unlinkat(folder.Get(), temporary.c_str(), 0);
+      return false;
+    }
+    struct stat placed {};
+    placedOk = ::fstatat(folder.Get(), name.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
+               placed.st_dev == written.st_dev && placed.st_ino == written.st_ino;
+    if (!unnamed) break;
+  }
+  if (!placedOk) {
+    why = "its folder was changed while it was saved";
+    return false;
+  }
+  ::fsync(folder.Get());
+  if (note != nullptr)
+    *note = exists && old.st_nlink > 1 ? "replaced by a new file; its " + std::to_string(old.st_nlink - 1) +
+                                             " other hard link(s) keep the earlier contents"
+                                       : std::string();
+  return true;
 }
 
 CFileDescriptor CFileConfinement::Open(char const* path, EOpen mode, std::string* name,
@@ -314,8 +444,8 @@ CFileDescriptor CFileConfinement::Open(char const* path, EOpen mode, std::string
     why = "it is not an absolute path";
     return {};
   }
-  CWalk walk{mode, anywhere_};
-  std::string current = path;
+  CWalk walk{mode, anywhere_, [this](int folder) { return MayWriteIn(folder); }};
+  std::string current = Lexical(path);
   // Each absolute link target starts the resolution again; the walk counts the links.
   while (true) {
     std::deque<std::string> const parts = Split(current);
@@ -339,8 +469,8 @@ CFileDescriptor CFileConfinement::Open(char const* path, EOpen mode, std::string
         if (!root.IsOpen() && !form.empty() && StartsWith(parts, Split(form), rest))
           root = CFileDescriptor(::open(form.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!root.IsOpen()) {
-      why =
-          current == path ? "it lies outside the allowed folders" : "a link leads out of the allowed folders";
+      why = current == Lexical(path) ? "it lies outside the allowed folders"
+                                     : "a link leads out of the allowed folders";
       return {};
     }
     CFileDescriptor fd = walk.Run(root.Get(), rest, name, restart, why);

@@ -11,7 +11,16 @@
 // - only regular files are opened as files, without blocking (O_NONBLOCK, cleared once the file is
 //   known to be regular), so that a FIFO or a device never hangs the caller;
 // - a file is created only where no entry exists (O_CREAT | O_EXCL | O_NOFOLLOW): a link to nothing
-//   is refused, never followed to create its target.
+//   is refused, never followed to create its target;
+// - a file opened for reading or written in place has one name only (a link count of 1): a hard link
+//   of a folder's entry to a file elsewhere is refused, since the walk cannot tell where it lies;
+// - a file is written or replaced only in a folder whose nearest confinement folder (the folder
+//   itself or the first of its parents that is one, found by descriptor) is writable: a read-only
+//   folder (AddFolder with kReadOnly) and every folder below it, except the writable folders inside
+//   it, are read only; a folder given both ways is read only.
+//
+// What the walk checked is what the caller gets: the descriptor it opened. Callers use that
+// descriptor (or DescriptorPath for a library that needs a name), never the path again.
 //
 // The folders themselves are trusted (the owner chose them): links in their own paths are followed.
 // An unconfined rule (Anywhere) opens any path, with the same checks on the file itself.
@@ -57,8 +66,9 @@ class CFileConfinement {
   // Any path, with the checks on the file itself.
   static CFileConfinement Anywhere();
 
+  enum class EAccess { kReadWrite, kReadOnly };
   // Adds a folder (an absolute path; empty and relative ones are ignored).
-  void AddFolder(std::string const& folder);
+  void AddFolder(std::string const& folder, EAccess access = EAccess::kReadWrite);
   std::vector<std::string> const& GetFolders() const { return folders_; }
   bool IsAnywhere() const { return anywhere_; }
 
@@ -73,11 +83,13 @@ class CFileConfinement {
   // nothing is refused.
   CFileDescriptor OpenParent(char const* path, std::string& name, std::string& why) const;
 
-  // Replaces the file the path resolves to atomically: `write` writes a new file beside it (given a
-  // path to it), which then takes its place; false, with the old file untouched and nothing left
-  // behind, when the path is refused or writing fails.
-  bool ReplaceFile(char const* path, Core::TIArgReturnCommand<bool, char const*>& write,
-                   std::string& why) const;
+  // Replaces the file the path resolves to atomically: `write` writes a new file beside it, created
+  // exclusively and given as the path of its open descriptor (DescriptorPath), which then takes its
+  // place by a rename inside the folder's descriptor, with the mode of the file it replaces; false,
+  // with the old file untouched and nothing left behind, when the path is refused or writing fails.
+  // A replaced file that had other hard links is split from them: `note`, when given, then says so.
+  bool ReplaceFile(char const* path, Core::TIArgReturnCommand<bool, char const*>& write, std::string& why,
+                   std::string* note = nullptr) const;
 
   // Whether the path may be read (OpenToRead succeeds).
   bool MayRead(char const* path, std::string& why) const { return OpenToRead(path, why).IsOpen(); }
@@ -86,13 +98,38 @@ class CFileConfinement {
 
  private:
   CFileDescriptor Open(char const* path, EOpen mode, std::string* name, std::string& why) const;
+  // Whether files may be written in the open folder (its nearest confinement folder is writable).
+  bool MayWriteIn(int folder) const;
 
   std::vector<std::string> folders_;
+  std::vector<EAccess> access_;
   bool anywhere_ = false;
 };
 
 // A path that names the open descriptor itself, for interfaces that only take paths (valid while
 // the descriptor stays open): opening it opens the same file, whatever its name has become.
 std::string DescriptorPath(int fd);
+
+// While one lives, OpenedPath(path) on the same thread gives DescriptorPath(fd) for `path`: for
+// loaders that reach a file by its name (and read its extension there) after their caller opened it
+// through a confinement, so that what they read is the file that was checked. The descriptor stays
+// the caller's and must outlive this.
+class COpenedFileName {
+ public:
+  COpenedFileName(std::string path, int fd);
+  ~COpenedFileName();
+  COpenedFileName(COpenedFileName const&) = delete;
+  COpenedFileName& operator=(COpenedFileName const&) = delete;
+
+ private:
+  std::string path_;
+  int fd_;
+  COpenedFileName* previous_;
+  friend std::string OpenedPath(char const* path);
+};
+
+// The name to open for `path`: its descriptor's path while a COpenedFileName of this thread holds
+// it, else `path` itself.
+std::string OpenedPath(char const* path);
 
 }  // namespace Omber::System

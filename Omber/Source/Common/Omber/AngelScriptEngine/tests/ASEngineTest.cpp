@@ -1,4 +1,5 @@
 #include <Omber/AngelScriptEngine/ASEngine.h>
+#include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <angelscript/scriptany.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -347,6 +350,48 @@ TEST_F(ASEngine, IncludesStayBelowTheSectionFoldersWithoutSystemAccess) {
   ASSERT_TRUE(engine_.AddCodeSectionFromFile((inner + "main.as").c_str(), nullptr)) << log_.All();
   ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
   EXPECT_EQ(RunInt("return fromMain();"), 7);
+}
+
+// An include is opened once and read from that descriptor: a FIFO, a device, a hard link to a
+// file elsewhere and a file past the text bound are refused at once and said, with or without
+// system access (where it applies); a plain file of the folder is read.
+TEST_F(ASEngine, AnIncludeThatIsNoPlainFileOfTheFolderIsRefusedAtOnce) {
+  Omber::System::Testing::CTempFolder temp;
+  const std::string folder = temp.Folder("script");
+  const std::string outside = temp.File("outside.as", "int fromOutside() { return 1; }\n");
+  temp.File("script/lib.as", "int fromLib() { return 3; }\n");
+  ASSERT_EQ(::mkfifo((folder + "/fifo.as").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (folder + "/zero.as").c_str()), 0);
+  ASSERT_EQ(::link(outside.c_str(), (folder + "/hard.as").c_str()), 0);
+  temp.File("script/big.as", "//" + std::string(200 * 1024, 'x') + "\n");
+  struct Case {
+    const char* include;
+    bool system;
+    const char* said;  // null: read
+  };
+  const Case cases[] = {
+      {"lib.as", false, nullptr},
+      {"fifo.as", false, "is not read: it is not a regular file"},
+      {"fifo.as", true, "is not read: it is not a regular file"},
+      {"zero.as", false, "is not read: a script without system access includes only files below"},
+      {"zero.as", true, "is not read: it is not a regular file"},
+      {"/dev/zero", true, "is not read: it is not a regular file"},
+      {"hard.as", false, "is not read: it has 1 other hard link(s)"},
+      {"big.as", false, "128 KiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.include) + (c.system ? " with system access" : ""));
+    log_.Clear();
+    engine_.SetSystemAccess(c.system);
+    ASSERT_TRUE(engine_.Initialize(nullptr));
+    const std::string code = std::string("#include \"") + c.include + "\"\n";
+    const bool added =
+        engine_.AddCodeSectionFromString((folder + "/skin.xml#1").c_str(), code.c_str(), nullptr);
+    EXPECT_EQ(added, c.said == nullptr) << log_.All();
+    if (c.said != nullptr) {
+      EXPECT_NE(log_.All().find(c.said), std::string::npos) << log_.All();
+    }
+  }
 }
 
 // A clock that moves one millisecond each time it is read, so the budget is

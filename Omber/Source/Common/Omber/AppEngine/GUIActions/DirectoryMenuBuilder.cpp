@@ -1,8 +1,10 @@
 #include <Omber/AppEngine/GUIActions/DirectoryMenuBuilder.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/System/DirectoryWalker.h>
+#include <Omber/System/FileConfinement.h>
 #include <Omber/System/FilePath.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <memory>
 
@@ -116,9 +118,14 @@ void CDirectoryMenuBuilder::Refresh() {
   items_.clear();
   entries_ = 0;
   truncated_ = false;
-  for (Core::CCharString const& folder : folders_)
-    if (!files_ || files_->OpenFolder(folder, element_.c_str(), refusalLog_).IsOpen())
-      RecursiveFillMenu(folder, menu_, 0);
+  // Each folder is opened once and listed through that descriptor (a skin's through its file
+  // access); sub-folders are opened from it, never through a link put in their place.
+  for (Core::CCharString const& folder : folders_) {
+    System::CFileDescriptor const opened =
+        files_ ? files_->OpenFolder(folder, element_.c_str(), refusalLog_)
+               : System::CFileDescriptor(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.IsOpen()) RecursiveFillMenu(folder, opened.Get(), menu_, 0);
+  }
   if (targetIndex_ != nullptr) {
     // An empty menu keeps the range 0 to 0: a maximum below the minimum would pin the value to -1.
     targetIndex_->GetWritableInfo().SetMax(items_.empty() ? 0.0 : static_cast<double>(items_.size() - 1));
@@ -143,8 +150,9 @@ bool CDirectoryMenuBuilder::CountEntry() {
   return true;
 }
 
-void CDirectoryMenuBuilder::RecursiveFillMenu(char const* folder, GUI::IMenu& menu, int depth) {
-  System::CSortedDirectoryWalker walker(folder, System::kSortByNameNoExtension);
+void CDirectoryMenuBuilder::RecursiveFillMenu(char const* folder, int opened, GUI::IMenu& menu, int depth) {
+  System::CSortedDirectoryWalker walker(System::DescriptorPath(opened).c_str(),
+                                        System::kSortByNameNoExtension);
   // Sub-folders first; a link to a folder is not followed, so that a link loop cannot make the
   // menu endless.
   if (depth < kMaxDepth) {
@@ -154,11 +162,15 @@ void CDirectoryMenuBuilder::RecursiveFillMenu(char const* folder, GUI::IMenu& me
       System::CFilePath path(folder);
       path.Down(name.c_str());
       struct stat status {};
-      if (::lstat(path, &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+      if (::fstatat(opened, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
+        continue;
+      System::CFileDescriptor const sub(
+          ::openat(opened, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!sub.IsOpen()) continue;
       if (!CountEntry()) return;
       auto* subMenu = new GUI::CMenu(name.c_str());
       menu.AddSubMenuItem(*subMenu, Core::kOwned);
-      RecursiveFillMenu(path, *subMenu, depth + 1);
+      RecursiveFillMenu(path, sub.Get(), *subMenu, depth + 1);
     }
   }
   for (walker.First(); !walker.IsNull(); walker.Next()) {
@@ -167,7 +179,7 @@ void CDirectoryMenuBuilder::RecursiveFillMenu(char const* folder, GUI::IMenu& me
     // Regular files only (a link to one included): folders, links to folders, pipes and devices
     // are no files to choose.
     struct stat status {};
-    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (::fstatat(opened, walker.Item(), &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
     std::unique_ptr<char[]> const extension(path.BuildExtension());
     if (!fileTypes_.empty() && fileTypes_.count(extension.get()) == 0) continue;
     std::unique_ptr<char[]> const fileName(path.BuildFileName());

@@ -97,7 +97,8 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
   bool checkSelected = true;
 
  private:
-  void RecursiveFillMenu(char const* folder, GUI::IMenu& menu, int depth);
+  // Fills `menu` from `folder`, open as `opened`.
+  void RecursiveFillMenu(char const* folder, int opened, GUI::IMenu& menu, int depth);
   // Counts one more entry; false, marking the scan truncated, at the limit.
   bool CountEntry();
   void OnIndexChanged();

@@ -63,9 +63,12 @@ bool CObjectFileLoader::LoadFromOpenFile(char const* path, int file) {
   if (target_ == nullptr) return false;
   Utils::CCaptureBracket capture(Utils::Facet<Core::ICapture>(*target_));
   Utils::CAliveHold alive(alive_);
-  if (auto* loader = Utils::Facet<DataModel::IFileLoader>(*target_);
-      loader != nullptr && loader->LoadFile(path))
-    return true;
+  // The skin named the file: an object's loader that runs code (a plug-in slot) takes it only from
+  // where stored plug-in paths are taken.
+  if (auto* loader = Utils::Facet<DataModel::IFileLoader>(*target_); loader != nullptr) {
+    DataModel::CNamedByOutsideInput const named;
+    if (loader->LoadFile(path)) return true;
+  }
   std::string text;
   return Utils::ReadObjectFile(System::DescriptorPath(file).c_str(), text) &&
          ReadXml(text.data(), text.size());
@@ -165,10 +168,10 @@ bool SaveObjectToFile(Runtime::IDynamicObject& object, char const* path, char co
 
 bool SaveObjectToConfinedFile(Runtime::IDynamicObject& object, char const* path, char const* applicativeType,
                               char const* saveContext, System::CFileConfinement const& confinement,
-                              std::string& why) {
+                              std::string& why, std::string& note) {
   auto replace = [&](std::function<bool(char const*)> write) {
     CWriteCommand command(std::move(write));
-    return confinement.ReplaceFile(path, command, why);
+    return confinement.ReplaceFile(path, command, why, &note);
   };
   if (auto* saver = Facet<DataModel::IFileSaver>(object)) {
     if (replace([saver](char const* temporary) { return saver->SaveFile(temporary); })) return true;
@@ -220,10 +223,11 @@ bool CSaveObjectAction::Save() {
     saved = object_ != nullptr && path.IsAbsolute() &&
             SaveObjectToFile(*object_, path, applicativeType, saveContext);
   } else if (object_ != nullptr) {
-    std::string why;
-    saved =
-        SaveObjectToConfinedFile(*object_, path, applicativeType, saveContext, files_->GetConfinement(), why);
+    std::string why, note;
+    saved = SaveObjectToConfinedFile(*object_, path, applicativeType, saveContext, files_->GetConfinement(),
+                                     why, note);
     if (!saved) files_->SayRefused(element_.c_str(), path, why, _GetMessageLog());
+    if (saved && !note.empty()) files_->SayNote(element_.c_str(), path, note, _GetMessageLog());
   }
   if (!saved) Utils::ShowErrorBox("Save File Error", "Could not save data to file.");
   return saved;

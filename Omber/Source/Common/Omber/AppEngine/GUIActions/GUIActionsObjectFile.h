@@ -117,10 +117,11 @@ class CLoadObjectActionFactory : public CBaseCustomActionFactory {
 // written (the old file is then untouched).
 bool SaveObjectToFile(Runtime::IDynamicObject& object, char const* path, char const* applicativeType,
                       char const* saveContext);
-// The same through a confinement: false, with `why`, when the path is refused.
+// The same through a confinement: false, with `why`, when the path is refused; `note` says a hard
+// link split by the save (empty when none was).
 bool SaveObjectToConfinedFile(Runtime::IDynamicObject& object, char const* path, char const* applicativeType,
                               char const* saveContext, System::CFileConfinement const& confinement,
-                              std::string& why);
+                              std::string& why, std::string& note);
 
 class CSaveObjectAction : public CBaseCustomAction, public virtual IFileAccessAction {
  public:

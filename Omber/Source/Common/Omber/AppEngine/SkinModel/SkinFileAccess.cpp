@@ -8,6 +8,9 @@ namespace {
 // Beyond this many refusals a skin's further ones are no longer remembered, nor said.
 constexpr std::size_t kMaxSaid = 256;
 
+// The folders of the user documents folder that hold the user's presets, skins and scripts.
+constexpr char const* kUsersOwnFolders[] = {"Presets", "Skins", "Scripts"};
+
 }  // namespace
 
 std::shared_ptr<CSkinFileAccess const> CSkinFileAccess::ForFolders(std::vector<std::string> const& folders,
@@ -15,6 +18,10 @@ std::shared_ptr<CSkinFileAccess const> CSkinFileAccess::ForFolders(std::vector<s
   System::CFileConfinement confinement;
   for (std::string const& folder : folders) confinement.AddFolder(folder);
   confinement.AddFolder(documents);
+  // The user's own files there are the user's: a skin reads them, never writes them.
+  if (!documents.empty())
+    for (char const* own : kUsersOwnFolders)
+      confinement.AddFolder(documents + "/" + own, System::CFileConfinement::EAccess::kReadOnly);
   return std::make_shared<CSkinFileAccess const>(std::move(confinement));
 }
 
@@ -54,11 +61,21 @@ void CSkinFileAccess::SayRefused(char const* element, char const* path, std::str
                                  Core::IMessageLog* log, char const* kind) const {
   std::string const who = element != nullptr && *element != '\0' ? element : "skin";
   std::string const file = path != nullptr ? path : "";
+  Say(who + '\n' + file, who + ": the " + kind + " \"" + file + "\" is refused: " + why, log);
+}
+
+void CSkinFileAccess::SayNote(char const* element, char const* path, std::string const& note,
+                              Core::IMessageLog* log) const {
+  std::string const who = element != nullptr && *element != '\0' ? element : "skin";
+  std::string const file = path != nullptr ? path : "";
+  Say(who + '\n' + file + '\n' + note, who + ": the file \"" + file + "\" is " + note, log);
+}
+
+void CSkinFileAccess::Say(std::string const& key, std::string const& text, Core::IMessageLog* log) const {
   {
     std::lock_guard<std::mutex> const hold(lock_);
-    if (said_.size() >= kMaxSaid || !said_.insert(who + '\n' + file).second) return;
+    if (said_.size() >= kMaxSaid || !said_.insert(key).second) return;
   }
-  std::string const text = who + ": the " + kind + " \"" + file + "\" is refused: " + why;
   if (log != nullptr)
     log->LogMessage(Core::IMessageLog::kWarning, text.c_str(), 0);
   else

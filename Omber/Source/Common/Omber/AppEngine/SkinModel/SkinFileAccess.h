@@ -2,7 +2,9 @@
 // CSkinFileAccess: the files a skin, its actions and its scripts may open. Every path they name goes
 // through one confinement (System::CFileConfinement): it must resolve, links and its last
 // component included, inside the skin's folders or the plug-in's user documents folder, and only
-// regular files are opened, without blocking. A refusal is said with the element and the file:
+// regular files with no other hard link are opened, without blocking. The user's presets, skins and
+// scripts (the "Presets", "Skins" and "Scripts" folders of the documents folder) are read only to a
+// skin, but for the skin's own folders among them. A refusal is said with the element and the file:
 //
 //   save: the file "/etc/passwd" is refused: it lies outside the allowed folders
 //
@@ -27,8 +29,9 @@ namespace Omber::AppEngine {
 class CSkinFileAccess {
  public:
   explicit CSkinFileAccess(System::CFileConfinement confinement) : confinement_(std::move(confinement)) {}
-  // The skin's folders (the top file's folder and the folders its owner allowed) and the plug-in's
-  // user documents folder (none when empty).
+  // The skin's folders (the top file's folder and the folders its owner allowed), writable, and the
+  // plug-in's user documents folder (none when empty), writable but for the user's presets, skins
+  // and scripts.
   static std::shared_ptr<CSkinFileAccess const> ForFolders(std::vector<std::string> const& folders,
                                                            std::string const& documents);
 
@@ -45,8 +48,14 @@ class CSkinFileAccess {
   // `log` when one is given, else on the diagnostic log; once for each element and path.
   void SayRefused(char const* element, char const* path, std::string const& why, Core::IMessageLog* log,
                   char const* kind = "file") const;
+  // Says what became of a file that `element` wrote ("save: the file "x" is replaced by a new
+  // file; ..."), in the same places and as rarely.
+  void SayNote(char const* element, char const* path, std::string const& note, Core::IMessageLog* log) const;
 
  private:
+  // Says `text` unless this key was said before.
+  void Say(std::string const& key, std::string const& text, Core::IMessageLog* log) const;
+
   System::CFileConfinement confinement_;
   mutable std::mutex lock_;
   mutable std::set<std::string> said_;

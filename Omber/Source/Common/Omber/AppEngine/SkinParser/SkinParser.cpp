@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <Omber/AngelScriptEngine/ASEngine.h>
 #include <Omber/AppEngine/Formula/FormulaBuilder.h>
@@ -571,8 +572,20 @@ bool CSkinParser::CheckReadable(char const* path, std::string& realPath,
   if (auto const cached = readFiles_.find(realPath); cached != readFiles_.end()) {
     content = cached->second;
   } else {
+    // An include is opened through the skin's folders (the walk, then the checks on the file: no
+    // FIFO, no device, no hard link to a file elsewhere) and read from that descriptor. The root
+    // file is the caller's choice: it is opened as it is, without blocking.
+    std::string why;
+    System::CFileDescriptor fd =
+        include
+            ? OpenAllowedFile(path, why)
+            : System::CFileDescriptor(::open(realPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.IsOpen()) {
+      Log(IMessageLog::kError, name + (include ? ": file is refused: " + why : ": file cannot be read"));
+      return false;
+    }
     std::string text;
-    if (!ReadWholeFile(name, realPath, text)) return false;
+    if (!ReadWholeFile(name, fd.Get(), text)) return false;
     content = std::make_shared<std::string const>(std::move(text));
     readFiles_.emplace(realPath, content);
   }
@@ -580,17 +593,15 @@ bool CSkinParser::CheckReadable(char const* path, std::string& realPath,
                 element_.c_str());
 }
 
-bool CSkinParser::ReadWholeFile(std::string const& name, std::string const& realPath, std::string& content) {
-  // Non-blocking, so that a FIFO put in place after the test cannot hang the
-  // open; the descriptor is then checked to be a regular file.
-  int const fd = ::open(realPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    Log(IMessageLog::kError, name + ": file cannot be read");
-    return false;
-  }
+System::CFileDescriptor CSkinParser::OpenAllowedFile(char const* path, std::string& why) const {
+  System::CFileConfinement confinement;
+  for (std::string const& folder : GetAllowedFolders()) confinement.AddFolder(folder);
+  return confinement.OpenToRead(path, why);
+}
+
+bool CSkinParser::ReadWholeFile(std::string const& name, int fd, std::string& content) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
     Log(IMessageLog::kError, name + ": not a regular file");
     return false;
   }
@@ -601,7 +612,6 @@ bool CSkinParser::ReadWholeFile(std::string const& name, std::string const& real
     ssize_t const got = ::read(fd, buffer, sizeof buffer);
     if (got > 0) {
       if (content.size() + static_cast<std::size_t>(got) > kMaxFileSize) {
-        ::close(fd);
         content.clear();
         content.shrink_to_fit();
         Log(IMessageLog::kError,
@@ -612,12 +622,10 @@ bool CSkinParser::ReadWholeFile(std::string const& name, std::string const& real
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      ::close(fd);
       Log(IMessageLog::kError, name + ": file cannot be read");
       return false;
     }
   }
-  ::close(fd);
   return true;
 }
 

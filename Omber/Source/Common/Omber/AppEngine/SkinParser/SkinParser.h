@@ -49,6 +49,7 @@
 #include <Omber/CoreUtilities/CharHashMap.h>
 #include <Omber/Serialization/DataStream.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <chrono>
 #include <map>
@@ -191,6 +192,10 @@ class CSkinParser : public virtual IParserElementHandler {
   // folder or an allowed folder (after links are resolved): the files a skin
   // may have read besides its own.
   bool IsAllowedFile(char const* path) const;
+  // The file opened for reading through the skin's folders (System::CFileConfinement: no link out,
+  // no FIFO or device, no hard link to a file elsewhere); closed, with `why`, when refused. What
+  // reads it afterwards reads this descriptor.
+  System::CFileDescriptor OpenAllowedFile(char const* path, std::string& why) const;
   // The folders files may be read from during the parse under way: the
   // top-level file's folder and the allowed folders.
   std::vector<std::string> GetAllowedFolders() const;
@@ -323,7 +328,7 @@ class CSkinParser : public virtual IParserElementHandler {
   bool ReadBuffer(char const* bytes, std::size_t length, bool isText);
   bool CheckReadable(char const* path, std::string& realPath, std::shared_ptr<std::string const>& content,
                      bool include);
-  bool ReadWholeFile(std::string const& name, std::string const& realPath, std::string& content);
+  bool ReadWholeFile(std::string const& name, int fd, std::string& content);
   bool IsBelowAllowedFolder(std::string const& realPath) const;
   void RunBuildTimeScript(Containers::IConstNamedAttributes const& attributes);
   AngelScriptEngine::CASEngine& GetScriptEngine();

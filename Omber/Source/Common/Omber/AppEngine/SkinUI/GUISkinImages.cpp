@@ -8,11 +8,13 @@
 #include <Omber/GUI/SimpleLightWidgets.h>
 #include <Omber/Graphics/GraphicResourcesManager.h>
 #include <Omber/Graphics/SVGGraphics.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Omber::AppEngine {
 
@@ -39,12 +41,27 @@ bool CSkinUIElementsHandler::LoadBitmapFilesFromFileAttribute(IConstNamedAttribu
   const bool ignoreMouseMask = ignoreMasks || Utils::IsAttributeTrue(attributes, "ignore_mouse_mask_file");
   const bool forceMask = Utils::IsAttributeFalse(attributes, "ignore_mask_file");
 
-  // Every file is read only from the skin's allowed folders; any other path
-  // counts as missing.
-  auto allowed = [this](char* found) {
+  // Every file is read only from the skin's allowed folders, and from the descriptor its check
+  // opened: the loaders read that file, whatever its name comes to name meanwhile. A file refused
+  // is said and counts as missing.
+  std::vector<System::CFileDescriptor> opened;
+  std::vector<std::unique_ptr<System::COpenedFileName>> names;
+  auto allowed = [&](char* found) {
     std::string path = found != nullptr ? found : "";
     delete[] found;
-    if (!path.empty() && !parser_.IsAllowedFile(path.c_str())) path.clear();
+    if (path.empty()) return path;
+    std::string why;
+    System::CFileDescriptor fd = parser_.OpenAllowedFile(path.c_str(), why);
+    if (!fd.IsOpen()) {
+      char const* tag = parser_.GetCurrentTag();
+      Log(Core::IMessageLog::kWarning, (std::string(tag != nullptr ? tag : "") + ": the image " + path +
+                                        " is refused: " + why + modelFactory_.ElementPlace())
+                                           .c_str());
+      path.clear();
+      return path;
+    }
+    names.push_back(std::make_unique<System::COpenedFileName>(path, fd.Get()));
+    opened.push_back(std::move(fd));
     return path;
   };
   const std::string image = allowed(parser_.GetFilePathAttributeVector(attributes, parts));

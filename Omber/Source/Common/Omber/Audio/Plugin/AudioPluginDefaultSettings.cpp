@@ -319,6 +319,13 @@ Core::CCharString CAudioPluginDefaultSettings::AcceptedSkinPath(const char* path
   skin.Absolutize(paths_.GetPluginDataPath());
   skin.CleanSeparators();
   if (Inside(skin, paths_.GetPluginDataPath()) || Inside(skin, paths_.GetUserSkinsPath())) return skin;
+  // Said, not silently replaced: the user may wonder why the chosen skin is not shown.
+  CoreUtilities::LogDiagnostic(
+      Core::IMessageLog::kWarning,
+      "%s: the skin \"%s\" lies outside the plug-in's data and user skins folders: "
+      "the factory skin is shown",
+      paths_.GetGlobalSettingsFilePath() != nullptr ? paths_.GetGlobalSettingsFilePath() : "global.pref",
+      path);
   return Core::CCharString(paths_.GetFactorySkinFilePath());
 }
 

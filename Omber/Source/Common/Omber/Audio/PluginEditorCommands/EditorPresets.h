@@ -20,6 +20,9 @@
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/EventProvider.h>
+#include <Omber/System/FileConfinement.h>
+
+#include <memory>
 
 struct objc_object;
 
@@ -61,6 +64,13 @@ class IPresetFileLoader {
   // The load bracket around the presets manager's load; false without a
   // presets manager or when the load failed. Shows no message.
   virtual bool LoadPresetFile(const char* path, const char* context) = 0;
+  // The same for a file already opened (`file`, open at `path`): what is read
+  // is that file, whatever the path comes to name (System::COpenedFileName).
+  virtual bool LoadOpenPresetFile(const char* path, std::shared_ptr<System::CFileDescriptor const> file,
+                                  const char* context) {
+    System::COpenedFileName const opened(path != nullptr ? path : "", file ? file->Get() : -1);
+    return LoadPresetFile(path, context);
+  }
   virtual ~IPresetFileLoader() = default;
 };
 

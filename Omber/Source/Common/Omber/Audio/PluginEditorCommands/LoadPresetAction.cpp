@@ -20,8 +20,10 @@ Core::CCharString Cleaned(const char* path) {
 }  // namespace
 
 CLoadPresetAction::CLoadPresetAction(IPresetFileLoader& loader,
-                                     const Containers::IConstNamedAttributes& attributes)
+                                     const Containers::IConstNamedAttributes& attributes,
+                                     const char* factoryPresetsFolder)
     : loader_(loader),
+      factoryPresetsFolder_(factoryPresetsFolder != nullptr ? factoryPresetsFolder : ""),
       filePath_(Cleaned(AttributeOr(attributes, "file_path", ""))),
       loadContext_(AttributeOr(attributes, "load_context", "Preset")),
       filePathStringId_(AttributeOr(attributes, "file_path_string_id", "")) {
@@ -45,16 +47,33 @@ void CLoadPresetAction::Execute() {
   if (invoker_ != nullptr) invoker_->InvokeLater(loadCommand_, Core::kNotOwned);
 }
 
+void CLoadPresetAction::SetFileAccess(AppEngine::CSharedSkinFileAccess access, const char* element) {
+  element_ = element != nullptr ? element : "";
+  if (!access) {
+    files_ = nullptr;
+    return;
+  }
+  System::CFileConfinement confinement = access->GetConfinement();
+  confinement.AddFolder(factoryPresetsFolder_, System::CFileConfinement::EAccess::kReadOnly);
+  files_ = std::make_shared<AppEngine::CSkinFileAccess const>(std::move(confinement));
+}
+
 void CLoadPresetAction::OnLoad() {
   const char* value = string_ != nullptr ? string_->GetValue() : filePath_.GetChar();
   Core::CCharString path = Cleaned(value);
   if (!roots_.IsEmpty()) roots_.Absolutize(path, true, -1);
-  loader_.LoadPresetFile(path, loadContext_);
+  if (!files_) {
+    loader_.LoadPresetFile(path, loadContext_);
+    return;
+  }
+  auto file = std::make_shared<System::CFileDescriptor const>(
+      files_->OpenToRead(path, element_.empty() ? "LoadPresetFile" : element_.c_str(), _GetMessageLog()));
+  if (file->IsOpen()) loader_.LoadOpenPresetFile(path, std::move(file), loadContext_);
 }
 
 AppEngine::ICustomAction* CLoadPresetActionFactory::BuildCustomAction(
     const Containers::IConstNamedAttributes& attributes) const {
-  return new CLoadPresetAction(loader_, attributes);
+  return new CLoadPresetAction(loader_, attributes, factoryPresetsFolder_.c_str());
 }
 
 }  // namespace Omber::Audio::Plugin

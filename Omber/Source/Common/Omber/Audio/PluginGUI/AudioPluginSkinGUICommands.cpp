@@ -97,9 +97,19 @@ void CEditorAction::Execute() {
 // CPostedPresetLoader --------------------------------------------------------------
 
 bool CPostedPresetLoader::LoadPresetFile(const char* path, const char* context) {
-  editor_.Post([this, file = std::string(path != nullptr ? path : ""),
+  return LoadOpenPresetFile(path, nullptr, context);
+}
+
+bool CPostedPresetLoader::LoadOpenPresetFile(const char* path,
+                                             std::shared_ptr<System::CFileDescriptor const> open,
+                                             const char* context) {
+  // The open file goes with the load, so that the load reads it.
+  editor_.Post([this, file = std::string(path != nullptr ? path : ""), open = std::move(open),
                 load = std::string(context != nullptr ? context : "")] {
-    presets_.LoadPresetFile(file.c_str(), load.c_str());
+    if (open)
+      presets_.LoadOpenPresetFile(file.c_str(), open, load.c_str());
+    else
+      presets_.LoadPresetFile(file.c_str(), load.c_str());
   });
   return true;
 }
@@ -207,7 +217,10 @@ void CSkinGUICommands::Attach() {
   Action("Revert").Enable(!IsEmpty(presets_.GetLastLoadedPresetAbsolutePath()));
   if (c.presets != nullptr)
     factoryRegistered_ = editor_.RegisterCustomActionFactory(
-        kLoadPresetFile, *new CLoadPresetActionFactory(postedLoader_), Core::kOwned);
+        kLoadPresetFile,
+        *new CLoadPresetActionFactory(postedLoader_,
+                                      c.dataPath != nullptr ? c.dataPath->GetFactoryPresetsPath() : nullptr),
+        Core::kOwned);
   if (c.guiIdleCommand != nullptr) {
     skin.GetTimer().SetTimer(100, c.guiIdleCommand);
     attachedIdle_ = c.guiIdleCommand;

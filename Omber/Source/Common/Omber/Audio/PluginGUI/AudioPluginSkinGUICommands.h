@@ -84,6 +84,8 @@ class CPostedPresetLoader : public virtual IPresetFileLoader {
       : editor_(editor), presets_(presets) {}
   // Posts the load; true when posted (the load's own result is not reported).
   bool LoadPresetFile(const char* path, const char* context) override;
+  bool LoadOpenPresetFile(const char* path, std::shared_ptr<System::CFileDescriptor const> file,
+                          const char* context) override;
 
  private:
   CAudioPluginSkinGUI& editor_;

@@ -1,5 +1,7 @@
 #include <Omber/Audio/PluginHost/HostedPluginPaths.h>
 
+#include <Omber/DataModel/FileLoader.h>
+
 #include <Platform/LinuxSpecifics.h>
 
 #include <sys/stat.h>
@@ -206,6 +208,17 @@ CheckedPluginPath CheckChosenPluginPath(const std::string& path, EHostedPluginKi
   return CheckPluginPath(path, kind, everywhere);
 }
 
+CheckedPluginPath CheckLoaderPluginPath(const std::string& path, EHostedPluginKind kind) {
+  if (!DataModel::CNamedByOutsideInput::IsActive()) return CheckChosenPluginPath(path, kind);
+  CHostedPluginRoots standard;
+  standard.InitWithFolders(kind == EHostedPluginKind::kVST2 ? LinuxSpecifics::GetVST2PluginFolders()
+                                                            : LinuxSpecifics::GetVST3PluginFolders());
+  CheckedPluginPath checked = CheckPluginPath(path, kind, standard);
+  if (checked.verdict == EPluginPathVerdict::kOutsideRoots)
+    checked.verdict = EPluginPathVerdict::kNamedOutsideRoots;
+  return checked;
+}
+
 const char* DescribePluginPathVerdict(EPluginPathVerdict verdict) {
   switch (verdict) {
     case EPluginPathVerdict::kAccepted:
@@ -221,6 +234,9 @@ const char* DescribePluginPathVerdict(EPluginPathVerdict verdict) {
     case EPluginPathVerdict::kOutsideRoots:
       return "the plug-in lies outside the plug-in folders; load it once from the open panel to allow its "
              "folder";
+    case EPluginPathVerdict::kNamedOutsideRoots:
+      return "a skin named it, and a skin loads plug-ins only from the plug-in folders and the folders "
+             "plug-ins were loaded from through the open panel";
   }
   return "";
 }

@@ -44,11 +44,12 @@ class CHostedPluginRoots {
 // Why a path was not accepted.
 enum class EPluginPathVerdict {
   kAccepted,
-  kMissing,          // nothing at the path (relocation may look elsewhere)
-  kParentReference,  // a relative text with a ".." part
-  kUnresolvable,     // a link loop or an unreadable folder on the way
-  kNotAPlugin,       // not a plug-in of the slot's kind
-  kOutsideRoots      // inside no root and no folder the user loaded from
+  kMissing,           // nothing at the path (relocation may look elsewhere)
+  kParentReference,   // a relative text with a ".." part
+  kUnresolvable,      // a link loop or an unreadable folder on the way
+  kNotAPlugin,        // not a plug-in of the slot's kind
+  kOutsideRoots,      // inside no root and no folder the user loaded from
+  kNamedOutsideRoots  // named by a skin, inside no standard folder and no folder the user loaded from
 };
 
 struct CheckedPluginPath {
@@ -66,6 +67,11 @@ CheckedPluginPath CheckPluginPath(const std::string& path, EHostedPluginKind kin
 // Checks a path the user chose in the open panel: as CheckPluginPath, but
 // any folder may hold it (the user's choice allows it).
 CheckedPluginPath CheckChosenPluginPath(const std::string& path, EHostedPluginKind kind);
+// Checks a path given to a slot's file loader: chosen by the user (CheckChosenPluginPath), unless
+// outside input named it (DataModel::CNamedByOutsideInput, a skin's load action): then only the
+// standard plug-in folders of the kind and the folders the user loaded from hold it, and a path
+// elsewhere is kNamedOutsideRoots.
+CheckedPluginPath CheckLoaderPluginPath(const std::string& path, EHostedPluginKind kind);
 // A message naming the verdict, for the slot's report.
 const char* DescribePluginPathVerdict(EPluginPathVerdict verdict);
 

@@ -49,7 +49,7 @@ DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::LoadFromFi
   const std::string name = PluginHost::PathWithoutExtension(PluginHost::PathFileName(file));
   // No code of a file runs before it is known to be a plug-in of this kind.
   const PluginHost::CheckedPluginPath checked =
-      PluginHost::CheckChosenPluginPath(file, PluginHost::EHostedPluginKind::kVST3);
+      PluginHost::CheckLoaderPluginPath(file, PluginHost::EHostedPluginKind::kVST3);
   if (checked.verdict != PluginHost::EPluginPathVerdict::kAccepted) {
     PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST3",
                                        PluginHost::DescribePluginPathVerdict(checked.verdict));

@@ -36,7 +36,7 @@ DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::LoadFromFil
   const std::string name = PluginHost::PathWithoutExtension(PluginHost::PathFileName(file));
   // No code of a file runs before it is known to be a plug-in of this kind.
   const PluginHost::CheckedPluginPath checked =
-      PluginHost::CheckChosenPluginPath(file, PluginHost::EHostedPluginKind::kVST2);
+      PluginHost::CheckLoaderPluginPath(file, PluginHost::EHostedPluginKind::kVST2);
   if (checked.verdict != PluginHost::EPluginPathVerdict::kAccepted) {
     PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST",
                                        PluginHost::DescribePluginPathVerdict(checked.verdict));

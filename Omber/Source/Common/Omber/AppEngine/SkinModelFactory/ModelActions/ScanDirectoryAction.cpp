@@ -3,7 +3,10 @@
 #include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/System/DirectoryWalker.h>
+#include <Omber/System/FileConfinement.h>
 #include <Omber/System/FilePath.h>
+
+#include <fcntl.h>
 
 #include <memory>
 #include <utility>
@@ -48,6 +51,9 @@ struct CScanDirectoryAction::CTarget {
 
 struct CScanDirectoryAction::CScan {
   std::vector<std::string> folders;  // the folders to scan, in order
+  // Each folder opened once (through the skin's file access for a skin): the scan lists what was
+  // opened and goes down by descriptor, never through a link put in a folder's place.
+  std::vector<std::shared_ptr<System::CFileDescriptor const>> opened;
   std::vector<std::string> wildcards;
   std::vector<std::string> fileTypes;
   bool recursive = false;
@@ -74,9 +80,10 @@ struct CScanDirectoryAction::CScan {
   }
 
   // False once the scan was stopped or hit its entry bound.
-  bool ScanFolder(std::string const& root, std::string const& relative, int depth, CResults& results) const {
-    std::string const folder = relative.empty() ? root : root + "/" + relative;
-    System::CSortedDirectoryWalker walker(folder.c_str(), System::kSortByNameNoExtension);
+  bool ScanFolder(std::string const& root, std::string const& relative, int folder, int depth,
+                  CResults& results) const {
+    System::CSortedDirectoryWalker walker(System::DescriptorPath(folder).c_str(),
+                                          System::kSortByNameNoExtension);
     for (walker.First(); !walker.IsNull(); walker.Next()) {
       if (!running->load(std::memory_order_acquire)) return false;
       std::string const name = Text(walker.Item());
@@ -93,9 +100,11 @@ struct CScanDirectoryAction::CScan {
         if (name == "." || name == "..") continue;
         if (listFolders && Matches(path))
           (foldersInFiles ? results.files : results.folders).push_back({root, relative, name});
-        if (recursive && walker.IsDirectoryItem() && depth < kMaxDepth &&
-            !ScanFolder(root, path, depth + 1, results))
-          return false;
+        if (recursive && walker.IsDirectoryItem() && depth < kMaxDepth) {
+          System::CFileDescriptor const sub(
+              ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+          if (sub.IsOpen() && !ScanFolder(root, path, sub.Get(), depth + 1, results)) return false;
+        }
       } else if (Matches(path) && TypeMatches(name)) {
         results.files.push_back({root, relative, name});
       }
@@ -104,8 +113,8 @@ struct CScanDirectoryAction::CScan {
   }
 
   void Run(CResults& results) const {
-    for (std::string const& root : folders)
-      if (!ScanFolder(root, "", 1, results)) return;
+    for (std::size_t i = 0; i < folders.size() && i < opened.size(); ++i)
+      if (!ScanFolder(folders[i], "", opened[i]->Get(), 1, results)) return;
   }
 };
 
@@ -206,10 +215,16 @@ void CScanDirectoryAction::Execute() {
     for (int i = 0; i < roots_.GetCount(); ++i) scan->folders.emplace_back(roots_.GetDefault(i));
   }
   // A skin lists only its own folders.
-  if (files_)
-    std::erase_if(scan->folders, [this](std::string const& folder) {
-      return !files_->OpenFolder(folder.c_str(), element_.c_str(), _GetMessageLog()).IsOpen();
-    });
+  std::vector<std::string> kept;
+  for (std::string const& folder : scan->folders) {
+    auto fd = std::make_shared<System::CFileDescriptor const>(
+        files_ ? files_->OpenFolder(folder.c_str(), element_.c_str(), _GetMessageLog())
+               : System::CFileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!fd->IsOpen()) continue;
+    kept.push_back(folder);
+    scan->opened.push_back(std::move(fd));
+  }
+  scan->folders = std::move(kept);
   running_ = std::make_shared<std::atomic<bool>>(true);
   scan->running = running_;
   if (!threaded_ || invoker_ == nullptr) {

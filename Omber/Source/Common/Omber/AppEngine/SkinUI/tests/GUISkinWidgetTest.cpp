@@ -193,14 +193,18 @@ TEST_F(GUISkinWidgetTest, WritesTheLogFileOnlyBelowTheSkinFolderWithTheLogExtens
   }
 }
 
-// What a skin's actions, menus and log file reach: nothing outside the skin's folders is created,
-// changed or listed, whether named outright, through a link out or a link to nothing, and a FIFO
-// never blocks the load.
+// What a skin's actions, menus, images and log file reach: nothing outside the skin's folders is
+// created, changed or listed, whether named outright, through a link out, a link to nothing or a
+// hard link, a FIFO never blocks the load, and the user's presets are read only.
 TEST_F(GUISkinWidgetTest, ASkinsFilesStayInsideItsFolders) {
   namespace fs = std::filesystem;
   System::Testing::CTempFolder outside;
   std::string const canary = outside.File("canary.txt", "canary");
-  outside.File("other.txt", "other");
+  std::string const other = outside.File("other.txt", "other");
+  fs::create_hard_link(canary, folder_ / "hard.log");
+  fs::create_hard_link(other, folder_ / "hard.png");
+  System::Testing::CTempFolder documents;
+  std::string const preset = documents.File("Presets/mine.preset", "mine");
   fs::create_symlink(outside / "new.log", folder_ / "dangling.log");
   fs::create_symlink(canary, folder_ / "link.log");
   fs::create_symlink(outside.Path(), folder_ / "dir-out");
@@ -239,12 +243,19 @@ TEST_F(GUISkinWidgetTest, ASkinsFilesStayInsideItsFolders) {
       {"log through a link to nothing", "dangling.log", "", "is not written: a link leads out"},
       {"log through a link out", "link.log", "", "is not written: a link leads out"},
       {"log that is a FIFO", "fifo.log", "", "is not written: it is not a regular file"},
+      {"log that is a hard link", "hard.log", "", "is not written: it has 1 other hard link(s)"},
+      {"image that is a hard link", "", "<IMAGE image=\"hard.png\"/>",
+       "is refused: it has 1 other hard link(s)"},
+      {"save into the user's presets", "",
+       "<ACTION type=\"SaveObject\" id=\"a\" object_id=\"p\" file_path=\"" + preset + "\"/>",
+       "is refused: it lies in a folder that may only be read"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     CBoxRecorder boxes;
     System::Testing::CDiagnosticRecorder diagnostics;
     CGUISkinWidget widget(nullptr);
+    widget.GetParser().SetUserDataFolder(documents.Path().c_str());
     std::string const path = WriteSkin(
         "t.xml",
         "<SKIN show_warnings=\"true\" log_file_path=\"" + c.log + "\"><PARAM id=\"p\" max=\"10\"/>" +
@@ -283,11 +294,15 @@ TEST_F(GUISkinWidgetTest, ASkinsFilesStayInsideItsFolders) {
     EXPECT_EQ(names, (std::vector<std::string>{"canary.txt", "other.txt"}));
     EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.log"));
     EXPECT_TRUE(fs::is_fifo(folder_ / "fifo.log"));
+    std::ifstream mine(preset);
+    std::getline(mine, content);
+    EXPECT_EQ(content, "mine");
   }
   pf::appkit::null::ClearShownAlerts();
 }
 
-// An object file is loaded from inside the skin's folders only, and a FIFO there is refused at once.
+// An object file is loaded from inside the skin's folders only, and a FIFO or a hard link to a file
+// elsewhere there is refused at once; a save keeps the file's mode.
 TEST_F(GUISkinWidgetTest, ASkinLoadsObjectFilesOnlyFromItsFolders) {
   System::Testing::CTempFolder outside;
   ASSERT_EQ(::mkfifo((folder_ / "fifo.xml").c_str(), 0600), 0);
@@ -308,8 +323,12 @@ TEST_F(GUISkinWidgetTest, ASkinLoadsObjectFilesOnlyFromItsFolders) {
                     "<ACTION type=\"LoadObject\" id=\"fifo\" object_id=\"p\" file_path=\"" +
                     skin +
                     "/fifo.xml\"/>"
+                    "<ACTION type=\"LoadObject\" id=\"hard\" object_id=\"p\" file_path=\"" +
+                    skin +
+                    "/hard.xml\"/>"
                     "<SYSTEM_ACTION_BUTTON action=\"save\"/><SYSTEM_ACTION_BUTTON action=\"in\"/>"
-                    "<SYSTEM_ACTION_BUTTON action=\"out\"/><SYSTEM_ACTION_BUTTON action=\"fifo\"/></SKIN>");
+                    "<SYSTEM_ACTION_BUTTON action=\"out\"/><SYSTEM_ACTION_BUTTON action=\"fifo\"/>"
+                    "<SYSTEM_ACTION_BUTTON action=\"hard\"/></SKIN>");
   ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
   auto find = [&](char const* id) {
     Runtime::IDynamicObject* object = widget.GetSkinUI().GetModel().GetObjects().FindObject(id);
@@ -326,21 +345,35 @@ TEST_F(GUISkinWidgetTest, ASkinLoadsObjectFilesOnlyFromItsFolders) {
   run("save");
   ASSERT_TRUE(std::filesystem::exists(folder_ / "p.xml"));
   std::filesystem::copy_file(folder_ / "p.xml", outside / "p.xml");
+  std::filesystem::create_hard_link(outside / "p.xml", folder_ / "hard.xml");
   System::Testing::CDiagnosticRecorder diagnostics;
   p.SetValue(1.0);
   run("out");
   EXPECT_EQ(p.GetValue(), 1.0);
   run("fifo");
   EXPECT_EQ(p.GetValue(), 1.0);
+  run("hard");
+  EXPECT_EQ(p.GetValue(), 1.0);
+  EXPECT_EQ(
+      diagnostics.Count("hard: the file \"" + skin + "/hard.xml\" is refused: it has 1 other hard link(s)"),
+      1)
+      << ::testing::PrintToString(diagnostics.texts);
   EXPECT_EQ(diagnostics.Count("out: the file \"" + outside.Path() + "/p.xml\" is refused: it lies outside"),
             1)
       << ::testing::PrintToString(diagnostics.texts);
   EXPECT_EQ(
       diagnostics.Count("fifo: the file \"" + skin + "/fifo.xml\" is refused: it is not a regular file"), 1);
   run("out");
-  EXPECT_EQ(diagnostics.Count("is refused"), 2) << "each element and file said once";
+  EXPECT_EQ(diagnostics.Count("is refused"), 3) << "each element and file said once";
   run("in");
   EXPECT_EQ(p.GetValue(), 5.0);
+  // A file only its owner may read stays so when it is saved again.
+  ASSERT_EQ(::chmod((folder_ / "p.xml").c_str(), 0600), 0);
+  p.SetValue(7.0);
+  run("save");
+  struct stat status {};
+  ASSERT_EQ(::stat((folder_ / "p.xml").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
   pf::appkit::null::ClearShownAlerts();
 }
 

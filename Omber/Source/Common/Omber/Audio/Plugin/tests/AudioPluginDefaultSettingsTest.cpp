@@ -6,6 +6,8 @@
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -245,6 +247,7 @@ TEST(AudioPluginDefaultSettings, AFileThatIsNoRegularFileOrTooLargeIsRefusedAndO
   EXPECT_EQ(read.InputSetting(1).GetChannel(), 3);
 }
 
+// A skin named outside the folders is said, not replaced silently.
 TEST(AudioPluginDefaultSettings, ASkinOutsideTheDataAndUserSkinsFoldersGivesTheFactorySkin) {
   const struct {
     const char* stored;
@@ -261,8 +264,15 @@ TEST(AudioPluginDefaultSettings, ASkinOutsideTheDataAndUserSkinsFoldersGivesTheF
     Fixture f;
     f.folder.File("prefs/global.pref",
                   std::string("<GlobalSettings version=\"4\" skinFile=\"") + c.stored + "\"/>");
+    System::Testing::CDiagnosticRecorder diagnostics;
     EXPECT_TRUE(f.settings.Load());
     EXPECT_EQ(Skin(f.settings), f.folder / (c.expected ? c.expected : "data/Skins/default.xml")) << c.stored;
+    const bool refused = c.expected == nullptr && *c.stored != '\0';
+    EXPECT_EQ(diagnostics.Count(
+                  std::string("the skin \"") + c.stored +
+                  "\" lies outside the plug-in's data and user skins folders: the factory skin is shown"),
+              refused ? 1 : 0)
+        << c.stored << ::testing::PrintToString(diagnostics.texts);
   }
 }
 

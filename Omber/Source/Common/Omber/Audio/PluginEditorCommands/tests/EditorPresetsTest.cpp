@@ -1,3 +1,4 @@
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/AppEngine/SkinModel/tests/support/SkinModelTestSupport.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestFilters.h>
@@ -10,6 +11,9 @@
 #include <Omber/System/Clipboard.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +244,72 @@ TEST_F(EditorPresets, TheLoadPresetFileActionLoadsTheFileItsStringNames) {
     EXPECT_DOUBLE_EQ(Gain(), c.gain);
     const std::string logged = log.GetMessages().empty() ? "" : log.GetMessages().back().text.GetChar();
     EXPECT_EQ(logged, c.logged);
+    action->Disconnect();
+  }
+  f.model.Destroy();
+}
+
+// A preset a skin names is opened through the skin's file access (its folder, the user documents
+// folder, the factory presets folder) and read from that descriptor: a FIFO, a device, a file
+// outside and a hard link to one are refused at once and said, and nothing is loaded.
+TEST_F(EditorPresets, TheLoadPresetFileActionReadsOnlyPlainFilesOfTheSkinsFolders) {
+  const std::string skin = settings.GetFolder() + "/skin";
+  std::filesystem::create_directories(skin);
+  WritePreset(Factory("A.preset"), 0.3);
+  WritePreset(User("Mine.preset"), 0.7);
+  WritePreset(skin + "/own.preset", 0.2);
+  const std::string outside = settings.GetFolder() + "/outside.preset";
+  WritePreset(outside, 0.9);
+  ASSERT_EQ(::mkfifo((skin + "/fifo.preset").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (skin + "/zero.preset").c_str()), 0);
+  ASSERT_EQ(::link(outside.c_str(), (skin + "/hard.preset").c_str()), 0);
+
+  AppEngine::Testing::CModelFixture f;
+  struct CConnect : AppEngine::IAppModelConnect {
+    explicit CConnect(AppEngine::CSkinModel& m) : model(m) {}
+    Runtime::IDynamicObject* FindObject(const char*) const override { return nullptr; }
+    System::IThreadInvoker& GetThreadInvoker() const override { return model.GetThreadInvoker(); }
+    System::ITimerProvider& GetTimerProvider() const override { return model.GetTimerProvider(); }
+    AppEngine::CSkinModel& model;
+  } connect(f.model);
+  CLoadPresetActionFactory factory(presets, (settings.GetFolder() + "/data/Presets").c_str());
+  struct Case {
+    std::string path;
+    double gain;          // the gain after the load (1.0: nothing loaded)
+    const char* refusal;  // said, when refused
+  } const cases[] = {
+      {skin + "/own.preset", 0.2, nullptr},
+      {User("Mine.preset"), 0.7, nullptr},
+      {Factory("A.preset"), 0.3, nullptr},
+      {skin + "/fifo.preset", 1.0, "it is not a regular file"},
+      {skin + "/zero.preset", 1.0, "a link leads out of the allowed folders"},
+      {"/dev/zero", 1.0, "it lies outside the allowed folders"},
+      {outside, 1.0, "it lies outside the allowed folders"},
+      {skin + "/hard.preset", 1.0, "it has 1 other hard link(s)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.SetParameter(1, 1.0);
+    CoreUtilities::CMemMessageLog log;
+    Containers::CNamedAttributes attributes;
+    attributes.SetAttribute("file_path", c.path.c_str());
+    std::unique_ptr<AppEngine::ICustomAction> action(factory.BuildCustomAction(attributes));
+    auto* files = dynamic_cast<AppEngine::IFileAccessAction*>(action.get());
+    ASSERT_NE(files, nullptr);
+    files->SetFileAccess(AppEngine::CSkinFileAccess::ForFolders({skin}, settings.GetFolder() + "/docs"),
+                         "load");
+    action->SetMessageLog(&log);
+    ASSERT_TRUE(action->Connect(connect));
+    action->Execute();
+    f.invoker.RunAll();
+    EXPECT_DOUBLE_EQ(Gain(), c.gain);
+    const std::string logged = log.GetMessages().empty() ? "" : log.GetMessages().back().text.GetChar();
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(logged, "");
+    } else {
+      EXPECT_NE(logged.find("load: the file \"" + c.path + "\" is refused: " + c.refusal), std::string::npos)
+          << logged;
+    }
     action->Disconnect();
   }
   f.model.Destroy();

@@ -7,12 +7,14 @@
 #include <Omber/Audio/PluginHost/tests/support/RecordingLoadPresenter.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyFactory.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
+#include <Omber/DataModel/FileLoader.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -110,6 +112,34 @@ TEST_F(VSTLoader, AFileThatOffersNoPluginShowsTheLoadError) {
                                        "\": " + c.reason +
                                        ".\n\nPlease check that this is a compatible 64-bit VST plug-in.");
   }
+}
+
+// A module a skin named (here placed beside it, in a folder no plug-in was loaded from) is refused
+// before any of its code runs, and the refusal is said; the same file chosen by the user loads.
+TEST_F(VSTLoader, AModuleASkinNamesOutsideThePluginFoldersIsNotLoaded) {
+  System::Testing::CTempFolder skin;
+  const std::string module = skin.Path() + "/beside-the-skin.so";
+  std::filesystem::copy_file(OMBER_TEST_MARK_MODULE, module);
+  const std::string mark = home_.Path() + "/loaded";
+  setenv("OMBER_TEST_LOAD_MARK", mark.c_str(), 1);
+  {
+    CRecordingLoadPresenter presenter;
+    DataModel::CNamedByOutsideInput const named;
+    EXPECT_EQ(BuildLoader()->LoadFromFile(module.c_str()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the module's initialiser ran";
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_NE(presenter.errors[0].find("a skin named it, and a skin loads plug-ins only from the plug-in "
+                                       "folders and the folders plug-ins were loaded from"),
+              std::string::npos)
+        << presenter.errors[0];
+  }
+  {
+    // The user's choice runs the module (it offers no plug-in, which is then said).
+    CRecordingLoadPresenter presenter;
+    EXPECT_EQ(BuildLoader()->LoadFromFile(module.c_str()), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(mark));
+  }
+  unsetenv("OMBER_TEST_LOAD_MARK");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,6 +126,38 @@ TEST(ScanDirectoryAction, FiltersNamesAndPathsOfTheListedEntries) {
   EXPECT_EQ(scan.files.At(0).String("path"), "d.wav");
   EXPECT_EQ(scan.files.At(1).String("relative_path"), "sub/d.wav");
   EXPECT_EQ(scan.files.At(1).String("path"), "d.wav");
+}
+
+// Another thread puts a link to an outside folder in a sub-folder's place and back, over and over,
+// while the scan goes down: the scan goes down only into what it opened, never into the outside
+// folder.
+TEST(ScanDirectoryAction, ALinkSwappedInForASubFolderIsNeverFollowed) {
+  System::Testing::CTempFolder root, outside;
+  root.File("sub/inside.wav", "x");
+  root.File("spare/inside.wav", "x");
+  outside.File("secret.wav", "x");
+  fs::create_directory_symlink(outside.Path(), root / "link");
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    // The real folder and the link trade places by renames.
+    std::string const sub = root / "sub", link = root / "link", kept = root / "kept";
+    while (!done.load()) {
+      std::rename(sub.c_str(), kept.c_str());
+      std::rename(link.c_str(), sub.c_str());
+      std::rename(sub.c_str(), link.c_str());
+      std::rename(kept.c_str(), sub.c_str());
+    }
+  });
+  int outsideSeen = 0;
+  for (int round = 0; round < 3000; ++round) {
+    CScan scan({{"root_path", root.Path()}, {"wildcards", "*.wav"}, {"recursive", "true"}});
+    ASSERT_TRUE(scan.action->Connect(scan.model));
+    scan.action->Execute();
+    for (std::string const& name : CScan::Values(scan.files, "name")) outsideSeen += name == "secret";
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(outsideSeen, 0);
 }
 
 TEST(ScanDirectoryAction, ADirectoryStringNamesTheFolderAndAFewerEntriesShrinkTheCollection) {
