@@ -1,3 +1,4 @@
+#include <Omber/AngelScriptEngine/tests/support/HostileScripts.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Plugins/Filters/ASImpl.h>
 
@@ -5,6 +6,7 @@
 
 #include <angelscript.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -97,6 +99,28 @@ TEST_F(ASImpl, AScriptPastTheCompilersBoundsFailsItsLoad) {
   }
   EXPECT_TRUE(Load("void processBlock(BlockData& data) {}")) << log_.All();
 }
+
+// A DSP script whose compile would crash, stall or swell the library fails
+// its load with the reason, and the next script loads.
+class ASImplHostileScript
+    : public ASImpl,
+      public ::testing::WithParamInterface<Omber::AngelScriptEngine::Testing::SHostileScript> {};
+
+TEST_P(ASImplHostileScript, FailsItsLoadAndTheNextScriptLoads) {
+  EXPECT_FALSE(Load(GetParam().text));
+  EXPECT_NE(log_.All().find("Error: Script not compiled: "), std::string::npos) << log_.All();
+  log_.lines.clear();
+  EXPECT_TRUE(Load("void processBlock(BlockData& data) {}")) << log_.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ASImplHostileScript,
+                         ::testing::ValuesIn(Omber::AngelScriptEngine::Testing::HostileScripts()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 TEST_F(ASImpl, AScriptStuckInALoopIsAbortedAndTheEngineStaysUsable) {
   ASSERT_TRUE(Load(R"(
