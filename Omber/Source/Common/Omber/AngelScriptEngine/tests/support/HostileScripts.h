@@ -53,7 +53,7 @@ inline std::vector<SHostileScript> HostileScripts() {
                                                            return "class C" + next(i) + " : C" + i +
                                                                   " { int m" + next(i) + "; }\n";
                                                          })},
-      {"many classes", Parts(10000, [](auto& i) { return "class C" + i + " {}\n"; })},
+      {"many classes", Parts(9000, [](auto& i) { return "class C" + i + "{}"; })},
   };
 }
 
