@@ -22,8 +22,9 @@
 // initialisation of globals to the caller (the engine's property to
 // initialise them after a build is off).
 //
-// Cost: one fork (page tables of the whole process: about 0.1 ms a 100 MiB
-// mapped, the README's figures) and the compile itself once more.
+// Cost: one fork, whose copy of the page tables grows with what the process
+// has touched (here, loaded: under 1 ms for a small process, 0.12 s for
+// 256 MiB, 0.72 s for 2 GiB), and the compile itself once more.
 //
 // Thread: any; Run blocks the calling thread until the child has ended. Not
 // real-time safe.
