@@ -40,8 +40,8 @@ class CScriptCompileTrial {
   // What the compile reported to the trial (the child's exit status).
   enum EResult { kCompiled = 70, kNotCompiled = 71, kMemoryRefused = 72 };
 
-  static constexpr std::chrono::milliseconds kDefaultProcessorTime{2000};
-  static constexpr long long kAddressAllowance = 768LL << 20;
+  static constexpr std::chrono::milliseconds kDefaultProcessorTime{1000};
+  static constexpr long long kAddressAllowance = 256LL << 20;
   static constexpr int kWallFactor = 4;
   static constexpr std::chrono::milliseconds kWallSlack{500};
 
