@@ -6,7 +6,6 @@
 
 #include <angelscript.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -116,10 +115,7 @@ TEST_P(ASImplHostileScript, FailsItsLoadAndTheNextScriptLoads) {
 INSTANTIATE_TEST_SUITE_P(Texts, ASImplHostileScript,
                          ::testing::ValuesIn(Omber::AngelScriptEngine::Testing::HostileScripts()),
                          [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+                           return Omber::AngelScriptEngine::Testing::TestName(info.param.name);
                          });
 
 TEST_F(ASImpl, AScriptStuckInALoopIsAbortedAndTheEngineStaysUsable) {

@@ -565,7 +565,9 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place,
   Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
   std::chrono::nanoseconds processor = std::chrono::nanoseconds(CScriptCompileTrial::kDefaultProcessorTime) *
                                        Core::CWorkBudget::kBuildSlowdown;
-  if (work != nullptr) processor = std::min(processor, work->GetLimit() - work->GetSpent());
+  // Half of what the work has left: a text the trial accepts is compiled once
+  // more, in the process, in the other half.
+  if (work != nullptr) processor = std::min(processor, (work->GetLimit() - work->GetSpent()) / 2);
   const CScriptCompileTrial::SOutcome outcome = CScriptCompileTrial::Run(
       [&] {
         inTrial_ = true;

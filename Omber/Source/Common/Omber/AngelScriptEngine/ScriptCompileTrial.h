@@ -40,7 +40,10 @@ class CScriptCompileTrial {
   // What the compile reported to the trial (the child's exit status).
   enum EResult { kCompiled = 70, kNotCompiled = 71, kMemoryRefused = 72 };
 
-  static constexpr std::chrono::milliseconds kDefaultProcessorTime{1000};
+  // The allowance of a compile made for no work (a DSP script's load): what
+  // the first compile of a skin's load gets (half of its second), several
+  // times what the largest text the bounds accept costs.
+  static constexpr std::chrono::milliseconds kDefaultProcessorTime{500};
   static constexpr long long kAddressAllowance = 256LL << 20;
   static constexpr int kWallFactor = 4;
   static constexpr std::chrono::milliseconds kWallSlack{500};

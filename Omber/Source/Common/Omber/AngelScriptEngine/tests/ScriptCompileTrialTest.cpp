@@ -146,29 +146,23 @@ class ScriptCompileTrialTest : public ::testing::Test {
   std::string text_;
 };
 
-// Each hostile text is refused as a module, and as text a running script
-// compiles, within the deadline of the work it is compiled for; the engine
-// goes on compiling and running sound scripts.
-TEST_F(ScriptCompileTrialTest, HostileTextsAreRefusedWithinTheWorksDeadline) {
-  for (const Testing::SHostileScript& script : Testing::HostileScripts()) {
-    SCOPED_TRACE(script.name);
-    auto work = std::make_shared<Core::CWorkBudget>(1s, nullptr, "the load");
-    {
-      Core::CWorkBudget::CScope scope(work.get());
-      log_.Clear();
-      EXPECT_FALSE(engine_.NewModule("m", nullptr) &&
-                   engine_.AddCodeSectionFromString("skin.xml#1", script.text.c_str(), nullptr) &&
-                   engine_.CompileModule(nullptr));
-      EXPECT_TRUE(Refused()) << log_.All();
-    }
-    EXPECT_LE(work->GetSpent(), work->GetLimit() + 100ms * Core::CWorkBudget::kBuildSlowdown);
+// Each hostile text is refused as a module within the deadline of the work
+// it is compiled for, and the engine goes on compiling and running sound
+// scripts.
+class ScriptCompileTrialHostileText : public ScriptCompileTrialTest,
+                                      public ::testing::WithParamInterface<Testing::SHostileScript> {};
 
-    // Text built at run time, compiled by exec inside a function: its
-    // declarations (a class, globals) make it a module's text no more, so
-    // the texts whose shape is a function's body are the ones that reach it.
-    log_.Clear();
-    ASSERT_TRUE(engine_.NewModule("n", nullptr) && engine_.CompileModule(nullptr)) << log_.All();
+TEST_P(ScriptCompileTrialHostileText, IsRefusedWithinTheWorksDeadline) {
+  auto work = std::make_shared<Core::CWorkBudget>(1s, nullptr, "the load");
+  {
+    Core::CWorkBudget::CScope scope(work.get());
+    EXPECT_FALSE(engine_.NewModule("m", nullptr) &&
+                 engine_.AddCodeSectionFromString("skin.xml#1", GetParam().text.c_str(), nullptr) &&
+                 engine_.CompileModule(nullptr));
+    EXPECT_TRUE(Refused()) << log_.All();
   }
+  EXPECT_LE(work->GetSpent(), work->GetLimit() + 100ms * Core::CWorkBudget::kBuildSlowdown);
+
   log_.Clear();
   ASSERT_TRUE(engine_.NewModule("m", nullptr) &&
               engine_.AddCodeSectionFromString("s", "int twice(int x) { return 2 * x; }", nullptr) &&
@@ -179,6 +173,9 @@ TEST_F(ScriptCompileTrialTest, HostileTextsAreRefusedWithinTheWorksDeadline) {
       engine_.ExecuteScriptWithResult("return twice(21);", &result, AngelScript::asTYPEID_INT32, nullptr));
   EXPECT_EQ(result, 42);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, ScriptCompileTrialHostileText, ::testing::ValuesIn(Testing::HostileScripts()),
+                         [](const auto& info) { return Testing::TestName(info.param.name); });
 
 // A running script's exec of a hostile text is refused, and the same text is
 // tried once for the load: the second exec is refused from the first one's

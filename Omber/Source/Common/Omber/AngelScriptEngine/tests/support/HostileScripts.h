@@ -24,6 +24,13 @@ inline std::string Parts(int count, const std::function<std::string(const std::s
   return text;
 }
 
+// A name as a test's name: letters and digits, "_" for the rest.
+inline std::string TestName(std::string name) {
+  for (char& c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
+  return name;
+}
+
 inline std::vector<SHostileScript> HostileScripts() {
   const auto next = [](const std::string& i) { return std::to_string(std::stoi(i) + 1); };
   return {
@@ -53,7 +60,7 @@ inline std::vector<SHostileScript> HostileScripts() {
                                                            return "class C" + next(i) + " : C" + i +
                                                                   " { int m" + next(i) + "; }\n";
                                                          })},
-      {"many classes", Parts(9000, [](auto& i) { return "class C" + i + "{}"; })},
+      {"many classes", Parts(9700, [](auto& i) { return "class C" + i + "{}"; })},
   };
 }
 
