@@ -1,3 +1,4 @@
+#include <Omber/AngelScriptEngine/tests/support/HostileScripts.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Plugins/Filters/ASImpl.h>
 
@@ -97,6 +98,25 @@ TEST_F(ASImpl, AScriptPastTheCompilersBoundsFailsItsLoad) {
   }
   EXPECT_TRUE(Load("void processBlock(BlockData& data) {}")) << log_.All();
 }
+
+// A DSP script whose compile would crash, stall or swell the library fails
+// its load with the reason, and the next script loads.
+class ASImplHostileScript
+    : public ASImpl,
+      public ::testing::WithParamInterface<Omber::AngelScriptEngine::Testing::SHostileScript> {};
+
+TEST_P(ASImplHostileScript, FailsItsLoadAndTheNextScriptLoads) {
+  EXPECT_FALSE(Load(GetParam().text));
+  EXPECT_NE(log_.All().find("Error: Script not compiled: "), std::string::npos) << log_.All();
+  log_.lines.clear();
+  EXPECT_TRUE(Load("void processBlock(BlockData& data) {}")) << log_.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ASImplHostileScript,
+                         ::testing::ValuesIn(Omber::AngelScriptEngine::Testing::HostileScripts()),
+                         [](const auto& info) {
+                           return Omber::AngelScriptEngine::Testing::TestName(info.param.name);
+                         });
 
 TEST_F(ASImpl, AScriptStuckInALoopIsAbortedAndTheEngineStaysUsable) {
   ASSERT_TRUE(Load(R"(

@@ -1,6 +1,7 @@
 #include <Omber/AngelScriptEngine/ASEngine.h>
 
 #include <Omber/AngelScriptEngine/ScriptBuilder.h>
+#include <Omber/AngelScriptEngine/ScriptCompileTrial.h>
 #include <Omber/AngelScriptEngine/ScriptMath.h>
 #include <Omber/AngelScriptEngine/ScriptString.h>
 #include <Omber/AngelScriptEngine/ScriptStringFormat.h>
@@ -355,6 +356,8 @@ void CASEngine::Cleanup() {
   delete builder_;
   builder_ = nullptr;
   includeFolders_.clear();
+  trialVerdicts_.clear();
+  trialVerdictBytes_ = 0;
   module_ = nullptr;
   for (bool& loaded : addOnLoaded_) loaded = false;
   anyHandleTypeId_ = 0;
@@ -370,6 +373,8 @@ bool CASEngine::RegisterGlobalProperty(const char* declaration, void* address, C
 bool CASEngine::NewModule(const char* name, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
   module_ = nullptr;
+  trialVerdicts_.clear();
+  trialVerdictBytes_ = 0;
   if (!engine_ || !builder_) return false;
   if (builder_->StartNewModule(engine_, name ? name : "") < 0) return false;
   module_ = builder_->GetModule();
@@ -492,7 +497,14 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   std::vector<std::pair<int, std::string>> held;
   heldMessages_ = &held;
   charge_->TakeRefusal();
-  const int r = StartWorkCompile() ? builder_->BuildModule() : -1;
+  // A module changes with its build: what snippets compiled against it before may differ now.
+  trialVerdicts_.clear();
+  trialVerdictBytes_ = 0;
+  const int r =
+      StartWorkCompile() && TrialAccepts("M" + builder_->GetModuleText(), builder_->GetSectionNames(),
+                                         [this] { return builder_->BuildModule() >= 0; })
+          ? builder_->BuildModule()
+          : -1;
   heldMessages_ = nullptr;
   if (!EndWorkCompile()) {
     for (const auto& [type, text] : held) Log(type, text.c_str());
@@ -572,6 +584,46 @@ bool CASEngine::EndWorkCompile() {
   return StartWorkCompile();
 }
 
+bool CASEngine::TrialAccepts(std::string key, const std::string& place,
+                             const std::function<bool()>& compile) {
+  // Inside a trial (a compile that compiles, or a nested call) nothing is tried again.
+  if (inTrial_) return true;
+  if (const auto known = trialVerdicts_.find(key); known != trialVerdicts_.end()) {
+    if (!known->second.empty()) Log(Core::IMessageLog::kError, known->second.c_str());
+    return known->second.empty();
+  }
+  Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
+  std::chrono::nanoseconds processor = std::chrono::nanoseconds(CScriptCompileTrial::kDefaultProcessorTime) *
+                                       Core::CWorkBudget::kBuildSlowdown;
+  // Half of what the work has left: a text the trial accepts is compiled once
+  // more, in the process, in the other half.
+  if (work != nullptr) processor = std::min(processor, (work->GetLimit() - work->GetSpent()) / 2);
+  const CScriptCompileTrial::SOutcome outcome = CScriptCompileTrial::Run(
+      [&] {
+        inTrial_ = true;
+        charge_->TakeRefusal();
+        const bool compiled = compile();
+        if (charge_->TakeRefusal()) return CScriptCompileTrial::kMemoryRefused;
+        return compiled ? CScriptCompileTrial::kCompiled : CScriptCompileTrial::kNotCompiled;
+      },
+      processor);
+  if (work != nullptr) work->Charge(outcome.processor);
+  std::string verdict;
+  if (!outcome.ended)
+    verdict = "Error: Script not compiled: " + outcome.refusal + (place.empty() ? "" : " in " + place);
+  else if (outcome.result == CScriptCompileTrial::kMemoryRefused)
+    verdict = "Error: Script not compiled: " + MemoryLimitText() + " is reached" +
+              (place.empty() ? "" : " in " + place);
+  if (!verdict.empty()) Log(Core::IMessageLog::kError, verdict.c_str());
+  if (trialVerdictBytes_ + key.size() > kMaxTrialVerdictBytes) {
+    trialVerdicts_.clear();
+    trialVerdictBytes_ = 0;
+  }
+  trialVerdictBytes_ += key.size();
+  trialVerdicts_.emplace(std::move(key), verdict);
+  return verdict.empty();
+}
+
 asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId, const char* sectionName,
                                                    int lineOffset) {
   if (!code || !CheckModule()) return nullptr;
@@ -599,7 +651,11 @@ asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId,
   asITypeInfo* resultType = typeId == asTYPEID_VOID ? nullptr : engine_->GetTypeInfoById(typeId);
   if (resultType) resultType->AddRef();
   asIScriptFunction* function = nullptr;
-  int r = module_->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function);
+  int r = -1;
+  if (TrialAccepts("F" + text, section, [&] {
+        return module_->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function) >= 0;
+      }))
+    r = module_->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function);
   if (resultType) resultType->Release();
   if (!EndWorkCompile()) r = -1;
   if (r < 0) {
@@ -882,7 +938,7 @@ void CASEngine::Log(int type, const char* text) {
 
 void CASEngine::MessageCallback(const asSMessageInfo* message, void* param) {
   CASEngine* self = static_cast<CASEngine*>(param);
-  if (!self->currentLog_) return;
+  if (!self->currentLog_ || self->inTrial_) return;
   if (!message) {
     self->Log(Core::IMessageLog::kInfo, "Unknown Error");
     return;

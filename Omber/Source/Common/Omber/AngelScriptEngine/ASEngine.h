@@ -11,8 +11,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,7 +49,11 @@ class CScriptBuilder;
 // nested past its bound (which would overflow the compiler's stack) or too
 // costly to compile fails with "Error: Script not compiled: <the bound>" and
 // its place. A compile made for a stretch of work (Core::CWorkBudget) does not
-// start once that work is past its deadline and is charged to it.
+// start once that work is past its deadline and is charged to it. Every
+// compile that passes the scan is first tried in a child process
+// (CScriptCompileTrial): one that crashes there or passes a limit fails with
+// "Error: Script not compiled: " and the reason; the verdict of each text is
+// kept until the module changes.
 //
 // Life cycle: SetDefaultLog and the options, Initialize, registrations through
 // GetEngine (before the module is compiled), code sections, CompileModule,
@@ -258,6 +264,13 @@ class CASEngine {
   // that passed the deadline).
   bool StartWorkCompile();
   bool EndWorkCompile();
+  // Tries the compile that `compile` makes (one BuildModule or
+  // CompileFunction) in a child process first (CScriptCompileTrial), unless
+  // the same text (`key`) was tried since the module last changed: true when
+  // the process may make it; false, with an Error naming the reason and
+  // `place`, when the trial refused it. The trial's processor time is
+  // charged to the current work.
+  bool TrialAccepts(std::string key, const std::string& place, const std::function<bool()>& compile);
   // The text naming the memory limit that refused an allocation.
   std::string MemoryLimitText() const;
   bool StoreResult(void* result, int typeId);
@@ -313,6 +326,15 @@ class CASEngine {
   std::string lastException_;
   // The last exception of the current outermost run, without the limit's words.
   std::string runException_;
+
+  // Verdicts of the trials since the module last changed, by compiled text:
+  // empty when the text may be compiled, else the Error that refused it.
+  // kMaxTrialVerdictBytes of keys at most (then it starts again).
+  static constexpr std::size_t kMaxTrialVerdictBytes = 8u << 20;
+  std::unordered_map<std::string, std::string> trialVerdicts_;
+  std::size_t trialVerdictBytes_ = 0;
+  // True in a trial's child: the compile's messages are the parent's to give.
+  bool inTrial_ = false;
 
   std::chrono::nanoseconds burstBudget_{0};
   // Time spent in the current burst and the clock at the end of the last

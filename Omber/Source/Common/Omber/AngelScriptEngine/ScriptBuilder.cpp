@@ -29,7 +29,11 @@ class CScriptBuilder::CPreproModule final : public asIScriptModule {
       result_ = -1;
       return result_;
     }
-    if (!builder_.preproCallback_) return real_->AddScriptSection(name, code, codeLength, lineOffset);
+    if (!builder_.preproCallback_) {
+      const std::string_view text(code ? code : "", code && codeLength == 0 ? std::strlen(code) : codeLength);
+      builder_.NoteSection(name, text);
+      return real_->AddScriptSection(name, code, codeLength, lineOffset);
+    }
     std::string text = codeLength ? std::string(code, codeLength) : std::string(code ? code : "");
     int r = builder_.preproCallback_(text.c_str(), name, lineOffset, &builder_, builder_.preproParam_);
     if (r < 0) result_ = r;
@@ -128,8 +132,18 @@ void CScriptBuilder::SetPreproCallback(PREPROCALLBACK_t callback, void* userPara
   preproParam_ = callback ? userParam : nullptr;
 }
 
+void CScriptBuilder::NoteSection(const char* name, std::string_view text) {
+  const std::string section = name ? name : "";
+  moduleText_.append(section).push_back('\0');
+  moduleText_.append(text).push_back('\0');
+  if (!sectionNames_.empty()) sectionNames_ += ", ";
+  sectionNames_ += section;
+}
+
 int CScriptBuilder::StartNewModule(asIScriptEngine* inEngine, const char* moduleName) {
   bounds_.Reset();
+  moduleText_.clear();
+  sectionNames_.clear();
   return AngelScript::CScriptBuilder::StartNewModule(inEngine, moduleName);
 }
 

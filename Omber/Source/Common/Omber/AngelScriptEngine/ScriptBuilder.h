@@ -6,6 +6,8 @@
 #include <angelscript/scriptbuilder.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace Omber::AngelScriptEngine {
 
@@ -50,15 +52,24 @@ class CScriptBuilder : public AngelScript::CScriptBuilder {
   int AddSectionFromMemory(const char* sectionName, const char* scriptCode, unsigned int scriptLength = 0,
                            int lineOffset = 0);
 
+  // What the module has received since it was started: each section's name
+  // and text, one after the other (what a build of it compiles).
+  const std::string& GetModuleText() const { return moduleText_; }
+  // The names of the module's sections, ", " between them.
+  const std::string& GetSectionNames() const { return sectionNames_; }
+
  private:
   class CPreproModule;
   template <typename Add>
   int AddThroughCallback(Add add);
   bool CheckSection(const char* section, const char* code, std::size_t length);
   bool CheckSize(const char* section, std::size_t length);
+  void NoteSection(const char* name, std::string_view text);
   bool Refuse(const char* section, const CScriptTextBounds::SRefusal& refusal);
 
   CScriptTextBounds bounds_;
+  std::string moduleText_;
+  std::string sectionNames_;
   bool adding_ = false;
   PREPROCALLBACK_t preproCallback_ = nullptr;
   void* preproParam_ = nullptr;

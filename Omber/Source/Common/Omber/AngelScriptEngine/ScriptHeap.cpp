@@ -261,22 +261,24 @@ void* OwnAllocate(std::size_t size) {
 
 namespace {
 
-// The array add-on checks for null where it allocates an element buffer
-// (raising its "Out of memory" exception), but not in the constructor that
-// fills a new buffer with a default value, and other add-ons (a dictionary's
-// keys, a string's split) use the arrays they make without a check; blocks
-// up to this size (array objects, small buffers) are therefore served
-// uncharged past the ceiling, but in the factory with a default value.
+// The array add-on checks for null where it allocates an element buffer,
+// but its factories then hand the half-made array (no buffer, the exception
+// set) back to the virtual machine, which fails on it, and its constructor
+// with a default value writes into the null buffer; other add-ons (a
+// dictionary's keys, a string's split) use the arrays they make without a
+// check. A factory's own buffer is therefore refused with a C++ exception
+// before the array is handed back, and blocks up to this size (array
+// objects, small buffers) are served uncharged past the ceiling, but in a
+// factory.
 constexpr std::size_t kLargestArrayObject = 256;
 
-// True inside the factory array<T>@ array(int&in, uint length, const T&in
-// value) (a behaviour, which the library names "$beh<n>", of the array type)
-// while no exception has been raised in it yet: the first buffer it is
-// refused is its own.
-bool InDefaultValueFactory(AngelScript::asIScriptContext* context) {
+// True inside a factory of the array type (array<T>@ array(int&in, ...): a
+// behaviour, which the library names with a leading "$") while no exception
+// has been raised in it yet: the first buffer it is refused is its own.
+bool InArrayFactory(AngelScript::asIScriptContext* context) {
   if (context == nullptr || context->GetState() != AngelScript::asEXECUTION_ACTIVE) return false;
   AngelScript::asIScriptFunction* function = context->GetSystemFunction();
-  if (function == nullptr || function->GetParamCount() != 3) return false;
+  if (function == nullptr) return false;
   AngelScript::asITypeInfo* type = function->GetObjectType();
   const char* name = function->GetName();
   return type != nullptr && name != nullptr && name[0] == '$' && type->GetName() != nullptr &&
@@ -287,11 +289,10 @@ bool InDefaultValueFactory(AngelScript::asIScriptContext* context) {
 
 namespace {
 
-// The array object that the factory with a default value made on this
-// thread last, and whether its constructor's own buffer is still to come
-// (it is the constructor's first allocation after the object but for the
-// cache of the array type's comparison functions).
-thread_local void* t_defaultValueArray = nullptr;
+// The array object that a factory made on this thread last, and whether its constructor's own buffer is still
+// to come (it is the constructor's first allocation after the object but for the cache of the array type's
+// comparison functions).
+thread_local void* t_factoryArray = nullptr;
 thread_local bool t_ownBufferNext = false;
 
 // The add-on's per-type cache of comparison functions: two pointers and two ints.
@@ -300,8 +301,8 @@ constexpr std::size_t kArrayCacheSize = 2 * sizeof(void*) + 2 * sizeof(int);
 void* OwnAllocateArray(std::size_t size) {
   bool object = false;
   bool ownBuffer = false;
-  const bool defaultValue = InDefaultValueFactory(AngelScript::asGetActiveContext());
-  if (defaultValue) {
+  const bool factory = InArrayFactory(AngelScript::asGetActiveContext());
+  if (factory) {
     if (t_ownBufferNext && size != kArrayCacheSize) {
       ownBuffer = true;
       t_ownBufferNext = false;
@@ -313,27 +314,27 @@ void* OwnAllocateArray(std::size_t size) {
   void* block = Take(size, true, refused);
   if (refused) {
     NoteRefusal();
-    // The constructor would write its elements into a null buffer: the
-    // refusal leaves it as an exception instead, which the virtual machine
-    // catches around every native call (TranslateException).
+    // The factory would hand back an array without its buffer: the refusal
+    // leaves it as an exception instead, which the virtual machine catches
+    // around every native call (TranslateException).
     if (ownBuffer && size > kLargestArrayObject) throw CScriptHeap::COutOfMemory();
-    // The array objects of that factory (its own, and those it makes for
+    // The array objects of a factory (its own, and those it makes for
     // its elements) come from the add-on's Create, which takes null as the
     // exception "Out of memory"; the elements it could not make stay null.
-    if (object || (defaultValue && !ownBuffer && size == sizeof(AngelScript::CScriptArray))) return nullptr;
+    if (object || (factory && !ownBuffer && size == sizeof(AngelScript::CScriptArray))) return nullptr;
     // An array object is served uncharged; the buffer that is refused next
     // stops the script.
     if (size <= kLargestArrayObject) block = Take(size, false, refused);
   }
   if (object && block != nullptr) {
-    t_defaultValueArray = block;
+    t_factoryArray = block;
     t_ownBufferNext = true;
   }
   return block;
 }
 
 void OwnForgetArrayInProgress() {
-  t_defaultValueArray = nullptr;
+  t_factoryArray = nullptr;
   t_ownBufferNext = false;
 }
 
@@ -344,7 +345,7 @@ void OwnTranslateException(AngelScript::asIScriptContext* context) {
     // The array whose constructor threw is given back: its block and the
     // reference to its type that the constructor took first.
     t_ownBufferNext = false;
-    if (void* block = std::exchange(t_defaultValueArray, nullptr)) {
+    if (void* block = std::exchange(t_factoryArray, nullptr)) {
       auto* array = static_cast<AngelScript::CScriptArray*>(block);
       if (AngelScript::asITypeInfo* type = array->GetArrayObjectType()) type->Release();
       OwnFree(block);

@@ -29,8 +29,10 @@ constexpr std::array<std::string_view, 13> kTypes = {"auto",  "bool",   "double"
                                                      "int8",  "int16",  "int32",  "int64", "uint",
                                                      "uint8", "uint16", "uint32"};
 
+// Names are ASCII, as the library reads them (bytes from 0x80 up are no part
+// of a name to it).
 bool IsNameStart(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 bool IsNameChar(unsigned char c) {
   return IsNameStart(c) || (c >= '0' && c <= '9');
@@ -63,8 +65,14 @@ std::vector<SToken> Tokenize(std::string_view text) {
     const int column = static_cast<int>(i - lineStart) + 1;
     const int startRow = row;
     const std::size_t start = i;
+    // What the library skips as space: these four characters and the UTF-8
+    // byte-order mark, wherever it stands.
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       advance(i + 1);
+      continue;
+    }
+    if (c == 0xEF && text.substr(i, 3) == "\xEF\xBB\xBF") {
+      advance(i + 3);
       continue;
     }
     if (c == '/' && i + 1 < n && text[i + 1] == '/') {
@@ -148,6 +156,8 @@ struct SLevel {
   bool assigned = false;
   // The variables of a function, the members of a class.
   int count = 0;
+  // The commas of a parenthesis between its items (parameters, arguments).
+  int commas = 0;
 
   int Extra() const { return statements + elses + expressions; }
   void EndStatement() {
@@ -268,6 +278,9 @@ class CScan {
   bool Step(const std::vector<SToken>& tokens, std::size_t t) {
     const SToken& token = tokens[t];
     SLevel& level = levels_.back();
+    if ((token.kind == EToken::kName || token.kind == EToken::kKeyword || token.kind == EToken::kType) &&
+        token.text.size() > static_cast<std::size_t>(Bounds::kMaxNameLength))
+      return Refuse("the script has a name longer than " + Count(Bounds::kMaxNameLength) + " characters");
     const bool closesLevel = token.kind == EToken::kPunct && token.punct == level.close && level.close != 0;
     if (level.statementEnded && !closesLevel) {
       level.statementEnded = false;
@@ -343,6 +356,9 @@ class CScan {
         templates_ = 0;
         extra_ -= level.expressions;
         level.expressions = 0;
+        if (level.close == ')' && ++level.commas >= Bounds::kMaxParameters)
+          return Refuse("a parameter or argument list has more than " + Count(Bounds::kMaxParameters) +
+                        " items");
         // Each further name of a declaration list.
         if (level.declaring) return Declare();
         return true;

@@ -14,12 +14,15 @@
 //     block, "else if" chains and chained conditional or assignment
 //     expressions, together at most kMaxNesting levels;
 //   - template types nested kMaxTemplateNesting levels at most;
+//   - the length of a name (kMaxNameLength) and the items of a parameter or
+//     argument list (kMaxParameters);
 //   - the variables one function declares (kMaxFunctionVariables), the
 //     variables of all functions together (kMaxVariables), the functions of
 //     a module (kMaxFunctions) and the members of one class (kMaxClassMembers).
 // With these bounds any accepted text compiles within a small part of a
 // skin's load deadline (the figures of the README). The scan reads strings,
-// character literals, heredoc strings and comments as such, is linear in the
+// character literals, heredoc strings and comments as such, skips what the
+// library skips as space (the byte-order mark too), is linear in the
 // text and allocates only its stack of open levels (at most kMaxNesting).
 //
 // Thread: an object belongs to one thread at a time; Check has no other state.
@@ -41,6 +44,11 @@ class CScriptTextBounds {
   static constexpr int kMaxVariables = 8192;
   static constexpr int kMaxFunctions = 2048;
   static constexpr int kMaxClassMembers = 512;
+  // The library formats a declaration into a buffer of 1 KiB and asserts on
+  // type names of 100 characters: names are bounded, and so
+  // are the items of a parameter or argument list.
+  static constexpr int kMaxNameLength = 64;
+  static constexpr int kMaxParameters = 64;
 
   // Where the text passed a bound: the reason names the bound ("the script
   // nests brackets, blocks or expressions deeper than 128 levels"); row and

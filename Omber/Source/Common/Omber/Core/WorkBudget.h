@@ -75,6 +75,11 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
   // Charges the calling thread's time now and tells whether the deadline is
   // still ahead.
   bool CheckDeadlineNow();
+  // Charges time spent for the work elsewhere (a child process the work
+  // waited for) to the budget.
+  void Charge(std::chrono::nanoseconds time) {
+    Add(time.count());
+  }
   bool IsPastDeadline() const {
     return past_.load(std::memory_order_relaxed);
   }

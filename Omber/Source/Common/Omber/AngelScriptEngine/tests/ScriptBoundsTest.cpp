@@ -169,6 +169,36 @@ TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
   }
 }
 
+// A script that catches the refusal of an array past the ceiling goes on
+// as if it had never asked: each refusal is the script exception, nothing of
+// the refused arrays stays charged, and the engine stays sound.
+TEST_F(ScriptBounds, ARefusedArrayCaughtAgainAndAgainLeavesNothingBehind) {
+  const struct {
+    const char* name;
+    const char* code;
+  } cases[] = {
+      {"an array of a length", "array<int> a(100000000);"},
+      {"an array of arrays", "array<array<int>> a(100000000);"},
+      {"an array of strings", "array<string> a(100000000);"},
+      {"a resize", "array<int> a; a.resize(100000000);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    engine_.SetMemoryLimit(4LL << 20);
+    const std::string code =
+        std::string("int caught = 0; for (int i = 0; i < 1000; ++i) { try { ") + c.code +
+        " } catch { if (getExceptionInfo() == \"Out of memory\") ++caught; } } return caught;";
+    int caught = 0;
+    EXPECT_TRUE(engine_.ExecuteScriptWithResult(code.c_str(), &caught, asTYPEID_INT32, nullptr))
+        << log_.All();
+    EXPECT_EQ(caught, 1000) << log_.All();
+    engine_.ForceGarbageCollect();
+    EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 64LL << 10)
+        << "the refused arrays gave their charge back";
+  }
+}
+
 // What a run allocates is charged where it is allocated, before it is
 // taken, and to the wrapper whose script asks: a single native call that
 // asks for more than the limit gets nothing (an exception naming the limit),

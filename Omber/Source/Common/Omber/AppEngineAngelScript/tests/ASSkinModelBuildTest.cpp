@@ -1,11 +1,14 @@
 // The engine behind whole model builds: the model factory asks the default engine factory for it,
 // hands it the skin's scripts and its objects, and collections built by the skin follow their
 // counts in the scripts.
+#include <Omber/AngelScriptEngine/tests/support/HostileScripts.h>
 #include <Omber/AppEngine/SkinModelFactory/SkinModelFactory.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/AppEngineAngelScript/tests/ScriptEngineFixture.h>
 
 #include <angelscript.h>
+
+#include <chrono>
 
 namespace Omber::AppEngineAngelScript::Testing {
 namespace {
@@ -89,6 +92,25 @@ TEST_P(SkinModelBuildTest, ScriptTextPastTheCompilersBoundsFailsTheBuild) {
     f.log.Empty();
     EXPECT_FALSE(Build(c.skin, false));
     EXPECT_TRUE(LogContains(c.reason)) << ::testing::PrintToString(Messages());
+    f.model.Disconnect();
+    f.model.Destroy();
+  }
+}
+
+// A skin script whose compile would crash, stall or swell the library fails
+// the build within the load's deadline, with the reason, and the process
+// goes on. The calling forms share the table (each text once) to keep the
+// test short: the trial does not depend on them.
+TEST_P(SkinModelBuildTest, HostileScriptTextFailsTheBuildWithinTheLoadsDeadline) {
+  modelFactory_.SetScriptEngineFactory(&factory_);
+  const auto scripts = AngelScriptEngine::Testing::HostileScripts();
+  for (std::size_t i = GetParam() ? 1 : 0; i < scripts.size(); i += 2) {
+    SCOPED_TRACE(scripts[i].name);
+    f.log.Empty();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Build("<SCRIPT script=\"" + scripts[i].text + "\"/>", false));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(LogContains("Script not compiled: ")) << ::testing::PrintToString(Messages());
     f.model.Disconnect();
     f.model.Destroy();
   }
