@@ -116,6 +116,26 @@ class CScriptHeap {
     SCharge* previous_;
   };
 
+  // Memory that native code takes for a script outside the script heap (a
+  // parser's document, the element objects an array will make): taken from
+  // the calling thread's current charge before that memory is taken, and
+  // held until the hold ends.
+  class CHold {
+   public:
+    CHold();
+    ~CHold();
+    CHold(const CHold&) = delete;
+    CHold& operator=(const CHold&) = delete;
+    // Takes `bytes` more; false past the charge's limit, with the charge
+    // noted as refused and "Out of memory" raised in the script running on
+    // this thread (nothing is taken then).
+    bool Add(long long bytes);
+
+   private:
+    SCharge* charge_;
+    long long bytes_ = 0;
+  };
+
   // Installs the functions in the script library and its array add-on; only
   // the first call in the process does anything. Called before any engine
   // exists (at load time and by the engine factory).
