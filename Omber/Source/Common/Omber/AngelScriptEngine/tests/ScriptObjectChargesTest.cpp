@@ -11,10 +11,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "RecordingLog.h"
 
@@ -34,6 +37,33 @@ long long ResidentBytes() {
   std::ifstream("/proc/self/statm") >> pages >> resident;
   return resident * sysconf(_SC_PAGESIZE);
 }
+
+// The most resident memory the process holds while it lives, sampled by a
+// thread of its own.
+class CPeakResident {
+ public:
+  CPeakResident()
+      : peak_(ResidentBytes()), sampler_([this] {
+          while (!done_.load()) {
+            long long pages = 0;
+            long long resident = 0;
+            std::ifstream("/proc/self/statm") >> pages >> resident;
+            peak_ = std::max(peak_.load(), resident * sysconf(_SC_PAGESIZE));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~CPeakResident() { Stop(); }
+  long long Stop() {
+    done_ = true;
+    if (sampler_.joinable()) sampler_.join();
+    return peak_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::atomic<long long> peak_;
+  std::thread sampler_;
+};
 
 bool LogHas(const CRecordingLog& log, const std::string& part) {
   return log.All().find(part) != std::string::npos;
@@ -84,10 +114,16 @@ TEST_F(ScriptObjectCharges, ObjectsAScriptMakesAreRefusedAtTheLimit) {
     log_.Clear();
     engine_.SetMemoryLimit(kLimit);
     const long long before = ResidentBytes();
+    const long long pastBefore = CScriptHeap::GetServedPastCeiling();
     const auto start = std::chrono::steady_clock::now();
+    CPeakResident peak;
     EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
     EXPECT_LT(std::chrono::steady_clock::now() - start, kHangLimit);
-    EXPECT_LT(ResidentBytes() - before, 2 * kLimit + (4LL << 20)) << "memory was taken past the limit";
+    EXPECT_LT(peak.Stop() - before, 2 * kLimit + (4LL << 20)) << "memory was taken past the limit";
+    // What is served past the limit is the library's own blocks (the
+    // collector's list grown once more), not the objects refused.
+    EXPECT_LT(CScriptHeap::GetServedPastCeiling() - pastBefore, kLimit / 2)
+        << "the refused objects were made";
     EXPECT_TRUE(LogHas(log_, "Out of memory")) << log_.All();
     EXPECT_TRUE(LogHas(log_, "(the script memory limit of 16 MiB is reached)")) << log_.All();
     engine_.ForceGarbageCollect();
