@@ -27,6 +27,20 @@ namespace {
 using Testing::CRecordingLog;
 
 constexpr long long kLimit = 16LL << 20;
+
+// The address sanitizer keeps freed blocks aside and pads every block, so the
+// process's memory says little about what a run took there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTells = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
 constexpr auto kHangLimit = std::chrono::seconds(20);
 
 // The process's resident memory, with what malloc holds free given back.
@@ -119,7 +133,10 @@ TEST_F(ScriptObjectCharges, ObjectsAScriptMakesAreRefusedAtTheLimit) {
     CPeakResident peak;
     EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
     EXPECT_LT(std::chrono::steady_clock::now() - start, kHangLimit);
-    EXPECT_LT(peak.Stop() - before, 2 * kLimit + (4LL << 20)) << "memory was taken past the limit";
+    const long long grown = peak.Stop() - before;
+    if (kResidentMemoryTells) {
+      EXPECT_LT(grown, 2 * kLimit + (4LL << 20)) << "memory was taken past the limit";
+    }
     // What is served past the limit is the library's own blocks (the
     // collector's list grown once more), not the objects refused.
     EXPECT_LT(CScriptHeap::GetServedPastCeiling() - pastBefore, kLimit / 2)
