@@ -30,7 +30,7 @@ struct ASXMLNode {
 
   void AddRef() { ++refCount; }
   // Releases one reference; a node that goes lets its dictionary and array
-  // go, and the nodes that dies with them go in turn, one after the other on
+  // go, and the nodes that die with them go in turn, one after the other on
   // this thread (a chain of any length takes no native recursion).
   void Release();
 
