@@ -1,3 +1,4 @@
+#include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/Audio/DSP/ProcessInfo.h>
 #include <Omber/Audio/MIDI/BufferMIDITarget.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
@@ -388,6 +389,43 @@ TEST_F(QuillonFilterTest, AScriptDisabledForGoodSaysWhy) {
     const std::size_t reason = log.find(c.reason);
     EXPECT_NE(reason, std::string::npos) << log;
     EXPECT_LT(reason, log.find("Error: processing script failed")) << log;
+  }
+}
+
+// The objects a processing script makes are charged to its limit of 128 MiB
+// before they are made: each of these scripts is stopped at the limit with
+// "Out of memory", at its first block, and the host goes on.
+TEST_F(QuillonFilterTest, ObjectsAProcessingScriptMakesAreRefusedAtItsLimit) {
+  struct Case {
+    const char* name;
+    const char* block;
+  } const cases[] = {
+      {"strings of an array", "array<string> a(15000000);"},
+      {"a parsed flat document",
+       "string s = \"<r>\"; for (int i = 0; i < 600000; i++) s += \"<a/>x\"; s += \"</r>\"; "
+       "XmlNode@ root = XmlParse(s);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Omber::System::Testing::CTempFolder scripts;
+    std::ofstream(scripts.Path() + "/Hostile.cxx")
+        << "void processBlock(BlockData& data) { " << c.block << " }\n";
+    auto* filter = new CQuillonFilter(MakeCreate("Hostile.cxx", false, false, scripts.Path() + "/"), 2, 2);
+    filter->SetScriptTimeBudget(std::chrono::milliseconds(15000));
+    auto host = Host(filter);
+    ASSERT_TRUE(filter->IsScriptEnabled());
+    const long long pastBefore = Omber::AngelScriptEngine::CScriptHeap::GetServedPastCeiling();
+    const auto start = std::chrono::steady_clock::now();
+    Block(*host);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(Omber::AngelScriptEngine::CScriptHeap::GetServedPastCeiling() - pastBefore, 64LL << 20)
+        << "the refused objects were made";
+    EXPECT_FALSE(filter->IsScriptEnabled());
+    filter->GetLog().Flush();
+    const std::string log = ReadFile(filter->GetLogFilePath());
+    EXPECT_NE(log.find("Exception: Out of memory"), std::string::npos) << log;
+    EXPECT_NE(log.find("(the script memory limit of 128 MiB is reached)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("time budget"), std::string::npos) << log;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <Omber/AngelScriptEngine/ASEngine.h>
 
+#include <Omber/AngelScriptEngine/ScriptAny.h>
 #include <Omber/AngelScriptEngine/ScriptBuilder.h>
 #include <Omber/AngelScriptEngine/ScriptCompileTrial.h>
 #include <Omber/AngelScriptEngine/ScriptMath.h>
@@ -7,6 +8,7 @@
 #include <Omber/AngelScriptEngine/ScriptStringFormat.h>
 #include <Omber/AngelScriptEngine/ScriptTextBounds.h>
 #include <Omber/AngelScriptEngine/ScriptUTF8.h>
+#include <Omber/AngelScriptEngine/ScriptUnlink.h>
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/Core/WorkBudget.h>
@@ -97,73 +99,6 @@ std::string EvaluationBody(const std::string& text) {
   std::string expression = text;
   if (!expression.empty() && expression.back() == ';') expression.pop_back();
   return "return any(" + expression + ");";
-}
-
-// The collector frees a dead object only once it holds the last reference
-// to it, and it looks at its objects in the order of its lists: a chain of
-// dead script objects linked by handles (a list a script built and dropped)
-// then costs a pass over every object it holds for each link, a time that
-// grows with the square of the chain's length (a minute for a few MiB of
-// nodes, hours for an engine's whole heap). This pass follows each chain from
-// its dead end instead and unlinks it, so that the collector finds every link
-// dead in one pass. It touches only script objects that nothing but the
-// collector holds, and clears only their handles to script objects.
-//
-// What a destructor sees stays as the collector leaves it: an object whose
-// class (or a base of it) has a destructor keeps its handles, so that its
-// destructor reads its members, and whatever it reaches through them is held
-// by it and therefore never unlinked before it has run. The collector frees
-// such objects, and what they hold, itself.
-void UnlinkDeadScriptObjects(asIScriptEngine* engine) {
-  asUINT held = 0;
-  engine->GetGCStatistics(&held);
-  // A script object's count of references (AddRef and Release return it).
-  const auto references = [](asIScriptObject* object) {
-    const int count = object->AddRef();
-    object->Release();
-    return count - 1;
-  };
-  // Whether a class or a base of it has a destructor of its own.
-  std::unordered_map<asITypeInfo*, bool> destructors;
-  const auto hasDestructor = [&destructors](asITypeInfo* type) {
-    auto [entry, added] = destructors.try_emplace(type, false);
-    if (added)
-      for (asITypeInfo* t = type; t != nullptr && !entry->second; t = t->GetBaseType())
-        for (asUINT b = 0; b < t->GetBehaviourCount() && !entry->second; ++b) {
-          asEBehaviours behaviour;
-          if (t->GetBehaviourByIndex(b, &behaviour) != nullptr && behaviour == asBEHAVE_DESTRUCT)
-            entry->second = true;
-        }
-    return entry->second;
-  };
-  std::vector<asIScriptObject*> dead;
-  for (asUINT i = 0; i < held; ++i) {
-    void* object = nullptr;
-    asITypeInfo* type = nullptr;
-    if (engine->GetObjectInGC(i, nullptr, &object, &type) < 0 || object == nullptr || type == nullptr)
-      continue;
-    if ((type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0 || hasDestructor(type)) continue;
-    auto* script = static_cast<asIScriptObject*>(object);
-    if (references(script) == 1) dead.push_back(script);
-  }
-  while (!dead.empty()) {
-    asIScriptObject* script = dead.back();
-    dead.pop_back();
-    for (asUINT p = 0; p < script->GetPropertyCount(); ++p) {
-      const int typeId = script->GetPropertyTypeId(p);
-      if ((typeId & asTYPEID_OBJHANDLE) == 0) continue;
-      asITypeInfo* type = engine->GetTypeInfoById(typeId);
-      if (type == nullptr || (type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0) continue;
-      void** slot = static_cast<void**>(script->GetAddressOfProperty(p));
-      auto* target = static_cast<asIScriptObject*>(*slot);
-      if (target == nullptr) continue;
-      *slot = nullptr;
-      // A collected object left with one reference is held by the collector alone.
-      asITypeInfo* targetType = target->GetObjectType();
-      const bool collected = (targetType->GetFlags() & asOBJ_GC) != 0 && !hasDestructor(targetType);
-      if (target->Release() == 1 && collected) dead.push_back(target);
-    }
-  }
 }
 
 }  // namespace
@@ -315,7 +250,7 @@ bool CASEngine::DoInitialize() {
     RegisterScriptFileSystem(engine_);
   }
   RegisterScriptHandle(engine_);
-  RegisterScriptAny(engine_);
+  RegisterChargedAny(engine_);
   RegisterScriptDictionary(engine_);
   RegisterExceptionRoutines(engine_);
   RegisterScriptXML(engine_, systemAccess_);
@@ -349,7 +284,7 @@ void CASEngine::Cleanup() {
     // The modules' globals go first, so that what only they held is dead
     // when it is unlinked.
     while (engine_->GetModuleCount() > 0) engine_->GetModuleByIndex(0)->Discard();
-    UnlinkDeadScriptObjects(engine_);
+    UnlinkDeadObjects(engine_);
     engine_->ShutDownAndRelease();
     engine_ = nullptr;
   }
@@ -1006,7 +941,7 @@ void CASEngine::GarbageCollect() {
 void CASEngine::ForceGarbageCollect() {
   CScriptHeap::CScope heap(charge_);
   if (!engine_) return;
-  UnlinkDeadScriptObjects(engine_);
+  UnlinkDeadObjects(engine_);
   engine_->GarbageCollect(asGC_FULL_CYCLE, 1);
 }
 

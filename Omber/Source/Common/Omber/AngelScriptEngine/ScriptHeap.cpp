@@ -183,6 +183,26 @@ void CScriptHeap::Release(SCharge* charge) {
   if (charge != nullptr) charge->functions->release(charge);
 }
 
+CScriptHeap::CHold::CHold() : charge_(GetCurrent()) {
+  Retain(charge_);
+}
+
+CScriptHeap::CHold::~CHold() {
+  Give(charge_, bytes_);
+  Release(charge_);
+}
+
+bool CScriptHeap::CHold::Add(long long bytes) {
+  if (Take(charge_, bytes)) {
+    if (charge_ != nullptr) bytes_ += bytes;
+    return true;
+  }
+  AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
+  if (context != nullptr && context->GetState() == AngelScript::asEXECUTION_ACTIVE)
+    context->SetException("Out of memory");
+  return false;
+}
+
 long long CScriptHeap::GetServedPastCeiling() {
   return ProcessHeap().servedPastCeiling();
 }
@@ -298,10 +318,36 @@ thread_local bool t_ownBufferNext = false;
 // The add-on's per-type cache of comparison functions: two pointers and two ints.
 constexpr std::size_t kArrayCacheSize = 2 * sizeof(void*) + 2 * sizeof(int);
 
+// The front of an element buffer of the array add-on: its capacity and its
+// length, before the slots.
+constexpr std::size_t kArrayBufferFront = 2 * sizeof(AngelScript::asDWORD);
+
+// The bytes of the element objects that an array of objects held by value
+// (strings, script classes) makes for the slots of a buffer of `size` bytes
+// that one of its own functions is allocating: the engine makes one object
+// for each slot, and takes its memory in a way that cannot be refused (the
+// engine does not expect null there). Zero for any other buffer.
+long long ElementObjectBytes(AngelScript::asIScriptContext* context, std::size_t size) {
+  if (context == nullptr || context->GetState() != AngelScript::asEXECUTION_ACTIVE) return 0;
+  if (size < kArrayBufferFront || size == sizeof(AngelScript::CScriptArray) || size == kArrayCacheSize)
+    return 0;
+  AngelScript::asIScriptFunction* function = context->GetSystemFunction();
+  AngelScript::asITypeInfo* type = function != nullptr ? function->GetObjectType() : nullptr;
+  if (type == nullptr || type->GetName() == nullptr || std::strcmp(type->GetName(), "array") != 0) return 0;
+  const int element = type->GetSubTypeId();
+  if ((element & AngelScript::asTYPEID_MASK_OBJECT) == 0 || (element & AngelScript::asTYPEID_OBJHANDLE) != 0)
+    return 0;
+  AngelScript::asITypeInfo* elementType = type->GetSubType();
+  if (elementType == nullptr || elementType->GetSize() == 0) return 0;
+  const auto slots = static_cast<long long>((size - kArrayBufferFront) / sizeof(void*));
+  return slots * static_cast<long long>(elementType->GetSize() + sizeof(SHeader));
+}
+
 void* OwnAllocateArray(std::size_t size) {
   bool object = false;
   bool ownBuffer = false;
-  const bool factory = InArrayFactory(AngelScript::asGetActiveContext());
+  AngelScript::asIScriptContext* const context = AngelScript::asGetActiveContext();
+  const bool factory = InArrayFactory(context);
   if (factory) {
     if (t_ownBufferNext && size != kArrayCacheSize) {
       ownBuffer = true;
@@ -310,8 +356,17 @@ void* OwnAllocateArray(std::size_t size) {
       object = true;
     }
   }
-  bool refused = false;
-  void* block = Take(size, true, refused);
+  // A buffer whose slots the engine fills with objects is taken only when
+  // the charge has room for those objects too (each is charged when it is
+  // made): asked for all its slots, also those that an array being resized
+  // already holds.
+  const long long elements = ElementObjectBytes(context, size);
+  SCharge* const charge = t_current;
+  const bool roomForElements =
+      elements == 0 || charge == nullptr || charge->functions->take(charge, elements);
+  bool refused = !roomForElements;
+  void* block = roomForElements ? Take(size, true, refused) : nullptr;
+  if (roomForElements && elements > 0 && charge != nullptr) charge->functions->give(charge, elements);
   if (refused) {
     NoteRefusal();
     // The factory would hand back an array without its buffer: the refusal

@@ -26,11 +26,11 @@
 //   thread is made to stop: a script exception when a native function is
 //   being called, else an abort at the next suspension point. Compiling and building are not
 //   stopped; the wrapper checks the refusal once they have ended. The
-//   largest such share is that of the element objects of an array of a
-//   value type (a string's 32 bytes, which the engine makes for each
-//   element of a buffer that was charged, 8 bytes an element): one native
-//   call may take a few times its charged buffer that way, never more, and
-//   gives it back when it fails.
+//   element objects that the engine makes for each slot of an array of
+//   strings or of script objects held by value are such allocations: their
+//   array's buffer is therefore refused (as above) unless the charge has
+//   room for them too, so that one native call never makes them past the
+//   limit.
 // The charge remembers that it refused, so that the wrapper can name the
 // limit in the message of the run that it stopped.
 //
@@ -114,6 +114,26 @@ class CScriptHeap {
 
    private:
     SCharge* previous_;
+  };
+
+  // Memory that native code takes for a script outside the script heap (a
+  // parser's document, the element objects an array will make): taken from
+  // the calling thread's current charge before that memory is taken, and
+  // held until the hold ends.
+  class CHold {
+   public:
+    CHold();
+    ~CHold();
+    CHold(const CHold&) = delete;
+    CHold& operator=(const CHold&) = delete;
+    // Takes `bytes` more; false past the charge's limit, with the charge
+    // noted as refused and "Out of memory" raised in the script running on
+    // this thread (nothing is taken then).
+    bool Add(long long bytes);
+
+   private:
+    SCharge* charge_;
+    long long bytes_ = 0;
   };
 
   // Installs the functions in the script library and its array add-on; only

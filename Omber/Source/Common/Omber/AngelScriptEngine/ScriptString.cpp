@@ -438,6 +438,10 @@ bool ReserveScriptString(std::string& text, std::size_t size) {
   return true;
 }
 
+void ForgetScriptString(const std::string& text) {
+  ForgetBuffer(text);
+}
+
 long long GetScriptStringBytesServedUncharged() {
   return g_servedUncharged.load(std::memory_order_relaxed);
 }

@@ -39,6 +39,10 @@ void RegisterChargedStringUtilities(AngelScript::asIScriptEngine* engine);
 // the active context, when there is one) when the charge refuses it.
 bool ReserveScriptString(std::string& text, std::size_t size);
 
+// Gives back what the string's buffer was charged, before native code lets
+// the string go without the script type's destructor.
+void ForgetScriptString(const std::string& text);
+
 // The bytes of string buffers served uncharged past their charge's limit so
 // far in the process (outside any run, where nothing can be refused), for
 // tests and diagnostics.

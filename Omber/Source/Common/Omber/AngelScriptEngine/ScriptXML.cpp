@@ -1,12 +1,21 @@
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 
+#include <Omber/AngelScriptEngine/ScriptHeap.h>
+#include <Omber/AngelScriptEngine/ScriptString.h>
+
 #include <angelscript.h>
 #include <angelscript/aswrappedcall.h>
 #include <angelscript/scriptarray.h>
 #include <angelscript/scriptdictionary.h>
 #include <tinyxml2.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace AngelScript;
@@ -41,11 +50,21 @@ void NodeFactory(asIScriptGeneric* gen) {
   gen->SetReturnAddress(node);
 }
 
-ASXMLNode* TinyXMLToASXML(const tinyxml2::XMLNode* source, asIScriptEngine* engine, int stringTypeId) {
-  if (!source) return nullptr;
+// Whether the script running on this thread is still running (not stopped by
+// an exception, "Out of memory" among them).
+bool Running(asIScriptContext* ctx) {
+  return ctx != nullptr && ctx->GetState() == asEXECUTION_ACTIVE;
+}
+
+// tinyxml2 reads at most TINYXML2_MAX_ELEMENT_DEPTH (100) levels, so this
+// recursion is at most that deep. It stops at the first refusal.
+ASXMLNode* TinyXMLToASXML(const tinyxml2::XMLNode* source, asIScriptContext* ctx, int stringTypeId) {
+  if (!source || !Running(ctx)) return nullptr;
+  asIScriptEngine* engine = ctx->GetEngine();
   ASXMLNode* node = NewNode(engine);
   if (!node) return nullptr;
-  node->name = source->Value() ? source->Value() : "";
+  const char* name = source->Value() ? source->Value() : "";
+  if (ReserveScriptString(node->name, std::strlen(name))) node->name = name;
   if (source->ToComment()) {
     node->type = kXmlComment;
     return node;
@@ -56,53 +75,97 @@ ASXMLNode* TinyXMLToASXML(const tinyxml2::XMLNode* source, asIScriptEngine* engi
   }
   const tinyxml2::XMLElement* element = source->ToElement();
   if (!element) return node;
-  for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+  for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a && Running(ctx); a = a->Next()) {
     std::string value = a->Value();
     node->attributes->Set(a->Name(), &value, stringTypeId);
   }
-  for (const tinyxml2::XMLNode* c = source->FirstChild(); c; c = c->NextSibling()) {
-    ASXMLNode* child = TinyXMLToASXML(c, engine, stringTypeId);
+  for (const tinyxml2::XMLNode* c = source->FirstChild(); c && Running(ctx); c = c->NextSibling()) {
+    ASXMLNode* child = TinyXMLToASXML(c, ctx, stringTypeId);
     if (!child) continue;
     node->childNodes->InsertLast(&child);
     child->Release();
   }
+  if (!Running(ctx)) {
+    node->Release();
+    return nullptr;
+  }
   return node;
 }
 
-ASXMLNode* ParsedRoot(tinyxml2::XMLDocument& doc, tinyxml2::XMLError loaded) {
-  if (loaded != tinyxml2::XML_SUCCESS) return nullptr;
-  asIScriptContext* ctx = asGetActiveContext();
-  if (!ctx) return nullptr;
-  asIScriptEngine* engine = ctx->GetEngine();
-  return TinyXMLToASXML(doc.RootElement(), engine, engine->GetTypeIdByDecl("string"));
+// The most that tinyxml2 takes to parse a text of `length` bytes: its copy of
+// the text; for each '<' an element (or a comment, a declaration) and the text
+// before it, with their pools' pointers; an attribute for each '='; and the
+// pools' first blocks.
+long long ParseCost(const char* text, std::size_t length) {
+  std::size_t marks = 0;
+  std::size_t equals = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] == '<')
+      ++marks;
+    else if (text[i] == '=')
+      ++equals;
+  }
+  constexpr std::size_t kNode = sizeof(tinyxml2::XMLElement) + sizeof(tinyxml2::XMLText) + 4 * sizeof(void*);
+  constexpr std::size_t kAttribute = sizeof(tinyxml2::XMLAttribute) + 2 * sizeof(void*);
+  constexpr std::size_t kPools = 4 * 4096 + sizeof(tinyxml2::XMLDocument);
+  return static_cast<long long>(length + 1 + (marks + 1) * kNode + equals * kAttribute + kPools);
 }
 
-ASXMLNode* ASXMLParseFile(const std::string& file) {
+ASXMLNode* ParseText(const char* text, std::size_t length) {
+  asIScriptContext* ctx = asGetActiveContext();
+  if (!ctx) return nullptr;
+  CScriptHeap::CHold document;
+  if (!document.Add(ParseCost(text, length))) return nullptr;
   tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-  return ParsedRoot(doc, doc.LoadFile(file.c_str()));
+  if (doc.Parse(text, length) != tinyxml2::XML_SUCCESS) return nullptr;
+  return TinyXMLToASXML(doc.RootElement(), ctx, ctx->GetEngine()->GetTypeIdByDecl("string"));
+}
+
+// The file is read whole into memory charged first, and parsed as a text.
+ASXMLNode* ASXMLParseFile(const std::string& file) {
+  if (!asGetActiveContext()) return nullptr;
+  std::FILE* stream = std::fopen(file.c_str(), "rb");
+  if (!stream) return nullptr;
+  struct stat status {};
+  std::string text;
+  CScriptHeap::CHold read;
+  const bool sized = fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+                     read.Add(static_cast<long long>(status.st_size) + 1);
+  if (sized) {
+    text.resize(static_cast<std::size_t>(status.st_size));
+    text.resize(std::fread(text.data(), 1, text.size(), stream));
+  }
+  std::fclose(stream);
+  return sized && !text.empty() ? ParseText(text.data(), text.size()) : nullptr;
 }
 
 ASXMLNode* ASXMLParse(const std::string& str) {
-  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-  return ParsedRoot(doc, doc.Parse(str.c_str()));
+  // The text ends at its first zero, as a C string would.
+  return ParseText(str.c_str(), std::strlen(str.c_str()));
 }
 
+// Converts a script tree into tinyxml2's document, charging each node it
+// makes (and the text it will print) before making it.
 class CTreeWriter {
  public:
   CTreeWriter(tinyxml2::XMLDocument& doc, int stringTypeId, bool sortAttributes)
       : doc_(doc), stringTypeId_(stringTypeId), sortAttributes_(sortAttributes) {}
 
   bool Failed() const { return failed_; }
+  // The most that printing the document takes, in bytes.
+  long long PrintedSize() const { return printed_; }
 
   // Null when the node gives nothing; sets the failure flag for a tree that
-  // contains itself or is too deep.
+  // contains itself, is too deep, or is refused its memory.
   tinyxml2::XMLNode* Convert(const ASXMLNode* node) {
     if (!node || failed_) return nullptr;
     switch (node->type) {
       case kXmlText:
-        return doc_.NewText(node->name.c_str());
       case kXmlComment:
-        return doc_.NewComment(node->name.c_str());
+        // A text prints each character as at most an entity of 6.
+        if (!Charge(sizeof(tinyxml2::XMLText), node->name.size(), 6 * node->name.size() + 8)) return nullptr;
+        return node->type == kXmlText ? static_cast<tinyxml2::XMLNode*>(doc_.NewText(node->name.c_str()))
+                                      : doc_.NewComment(node->name.c_str());
       case kXmlElement:
         break;
       default:
@@ -111,38 +174,47 @@ class CTreeWriter {
     // tinyxml2 would print an element without a name as "< />", which no
     // parser reads back.
     if (node->name.empty()) return nullptr;
-    for (const ASXMLNode* open : path_) {
-      if (open == node) {
-        failed_ = true;
-        return nullptr;
-      }
-    }
-    if (path_.size() >= kMaxWriteDepth) {
+    if (open_.size() >= kMaxWriteDepth || !open_.insert(node).second) {
       failed_ = true;
       return nullptr;
     }
-    tinyxml2::XMLElement* element = doc_.NewElement(node->name.c_str());
-    WriteAttributes(*node, *element);
-    path_.push_back(node);
-    CScriptArray* children = node->childNodes;
-    for (asUINT i = 0, n = children ? children->GetSize() : 0; i < n && !failed_; ++i) {
-      const ASXMLNode* child = *static_cast<ASXMLNode* const*>(children->At(i));
-      if (tinyxml2::XMLNode* converted = Convert(child)) element->InsertEndChild(converted);
+    tinyxml2::XMLElement* element = nullptr;
+    if (Charge(sizeof(tinyxml2::XMLElement), node->name.size(), 2 * node->name.size() + 8)) {
+      element = doc_.NewElement(node->name.c_str());
+      WriteAttributes(*node, *element);
+      CScriptArray* children = node->childNodes;
+      for (asUINT i = 0, n = children ? children->GetSize() : 0; i < n && !failed_; ++i) {
+        const ASXMLNode* child = *static_cast<ASXMLNode* const*>(children->At(i));
+        if (tinyxml2::XMLNode* converted = Convert(child)) element->InsertEndChild(converted);
+      }
     }
-    path_.pop_back();
+    open_.erase(node);
     return element;
   }
 
  private:
+  // Charges a node of tinyxml2 with its text, and what it prints.
+  bool Charge(std::size_t node, std::size_t text, std::size_t printed) {
+    if (failed_ || !held_.Add(static_cast<long long>(node + text + 1 + 2 * sizeof(void*)))) {
+      failed_ = true;
+      return false;
+    }
+    printed_ += static_cast<long long>(printed);
+    return true;
+  }
+
   void WriteAttributes(const ASXMLNode& node, tinyxml2::XMLElement& element) {
     if (!node.attributes) return;
     CScriptArray* keys = node.attributes->GetKeys();
     if (!keys) return;
     if (sortAttributes_) keys->SortAsc();
-    for (asUINT i = 0; i < keys->GetSize(); ++i) {
+    for (asUINT i = 0; i < keys->GetSize() && !failed_; ++i) {
       const std::string& key = *static_cast<const std::string*>(keys->At(i));
       std::string value;
       if (key.empty() || !node.attributes->Get(key, &value, stringTypeId_)) continue;
+      if (!Charge(sizeof(tinyxml2::XMLAttribute), key.size() + value.size() + 1,
+                  key.size() + 6 * value.size() + 4))
+        break;
       element.SetAttribute(key.c_str(), value.c_str());
     }
     keys->Release();
@@ -152,13 +224,15 @@ class CTreeWriter {
   int stringTypeId_;
   bool sortAttributes_;
   bool failed_ = false;
-  std::vector<const ASXMLNode*> path_;
+  long long printed_ = 0;
+  // The elements being converted, from the root down.
+  std::unordered_set<const ASXMLNode*> open_;
+  CScriptHeap::CHold held_;
 };
 
-bool BuildDocument(const ASXMLNode& xml, bool sortAttributes, tinyxml2::XMLDocument& doc) {
-  asIScriptContext* ctx = asGetActiveContext();
-  if (!ctx) return false;
-  CTreeWriter writer(doc, ctx->GetEngine()->GetTypeIdByDecl("string"), sortAttributes);
+// The document of the tree; false when the tree gives nothing or cannot be
+// written.
+bool BuildDocument(const ASXMLNode& xml, tinyxml2::XMLDocument& doc, CTreeWriter& writer) {
   tinyxml2::XMLNode* root = writer.Convert(&xml);
   if (!root || writer.Failed()) {
     if (root) doc.DeleteNode(root);
@@ -169,18 +243,34 @@ bool BuildDocument(const ASXMLNode& xml, bool sortAttributes, tinyxml2::XMLDocum
   return true;
 }
 
+int StringTypeId() {
+  asIScriptContext* ctx = asGetActiveContext();
+  return ctx ? ctx->GetEngine()->GetTypeIdByDecl("string") : 0;
+}
+
 bool ASXMLWriteFile(const ASXMLNode& xml, const std::string& file, bool sortAttributes) {
+  const int stringTypeId = StringTypeId();
+  if (!stringTypeId) return false;
   tinyxml2::XMLDocument doc;
-  if (!BuildDocument(xml, sortAttributes, doc)) return false;
+  CTreeWriter writer(doc, stringTypeId, sortAttributes);
+  if (!BuildDocument(xml, doc, writer)) return false;
   return doc.SaveFile(file.c_str(), false) == tinyxml2::XML_SUCCESS;
 }
 
 bool ASXMLWrite(const ASXMLNode& xml, std::string& str, bool sortAttributes) {
+  const int stringTypeId = StringTypeId();
+  if (!stringTypeId) return false;
   tinyxml2::XMLDocument doc;
-  if (!BuildDocument(xml, sortAttributes, doc)) return false;
+  CTreeWriter writer(doc, stringTypeId, sortAttributes);
+  if (!BuildDocument(xml, doc, writer)) return false;
+  // The printer's buffer grows by doubling.
+  CScriptHeap::CHold printing;
+  if (!printing.Add(2 * (writer.PrintedSize() + 64))) return false;
   tinyxml2::XMLPrinter printer(nullptr, true);
   doc.Print(&printer);
-  str.assign(printer.CStr(), printer.CStrSize() > 0 ? size_t(printer.CStrSize() - 1) : 0);
+  const std::size_t size = printer.CStrSize() > 0 ? std::size_t(printer.CStrSize() - 1) : 0;
+  if (!ReserveScriptString(str, size)) return false;
+  str.assign(printer.CStr(), size);
   return true;
 }
 
@@ -210,11 +300,37 @@ const char* const kWriteDecl =
 
 }  // namespace
 
+namespace {
+// The nodes that died while another node was going on this thread.
+thread_local std::vector<ASXMLNode*>* t_dying = nullptr;
+}  // namespace
+
 void ASXMLNode::Release() {
   if (--refCount > 0) return;
-  if (attributes) attributes->Release();
-  if (childNodes) childNodes->Release();
-  delete this;
+  if (t_dying != nullptr) {
+    t_dying->push_back(this);
+    return;
+  }
+  std::vector<ASXMLNode*> dying{this};
+  t_dying = &dying;
+  while (!dying.empty()) {
+    ASXMLNode* node = dying.back();
+    dying.pop_back();
+    if (node->attributes) node->attributes->Release();
+    if (node->childNodes) node->childNodes->Release();
+    ForgetScriptString(node->name);
+    delete node;
+  }
+  t_dying = nullptr;
+}
+
+void* ASXMLNode::operator new(std::size_t size) {
+  if (void* block = CScriptHeap::Allocate(size)) return block;
+  throw std::bad_alloc();
+}
+
+void ASXMLNode::operator delete(void* block) {
+  CScriptHeap::Free(block);
 }
 
 void RegisterScriptXML_Native(asIScriptEngine* engine, bool fileAccess) {

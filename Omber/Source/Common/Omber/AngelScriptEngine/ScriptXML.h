@@ -2,6 +2,7 @@
 
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
 
+#include <cstddef>
 #include <string>
 
 namespace AngelScript {
@@ -28,7 +29,14 @@ struct ASXMLNode {
   int refCount = 1;
 
   void AddRef() { ++refCount; }
+  // Releases one reference; a node that goes lets its dictionary and array
+  // go, and the nodes that die with them go in turn, one after the other on
+  // this thread (a chain of any length takes no native recursion).
   void Release();
+
+  // Nodes are script memory: charged to the script heap's current charge.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
 };
 
 // Registers, in the global namespace: the enumeration "XmlNodeType", the

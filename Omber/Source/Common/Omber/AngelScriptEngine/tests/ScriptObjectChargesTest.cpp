@@ -1,0 +1,240 @@
+// The objects a script makes are charged before their memory is taken, and
+// chains of them go in time linear in their length.
+
+#include <Omber/AngelScriptEngine/ASEngine.h>
+#include <Omber/AngelScriptEngine/ScriptHeap.h>
+
+#include <gtest/gtest.h>
+
+#include <angelscript.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "RecordingLog.h"
+
+namespace Omber::AngelScriptEngine {
+namespace {
+
+using Testing::CRecordingLog;
+
+constexpr long long kLimit = 16LL << 20;
+
+// The address sanitizer keeps freed blocks aside and pads every block, so the
+// process's memory says little about what a run took there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTells = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+constexpr auto kHangLimit = std::chrono::seconds(20);
+
+// The process's resident memory, with what malloc holds free given back.
+long long ResidentBytes() {
+  malloc_trim(0);
+  long long pages = 0;
+  long long resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The most resident memory the process holds while it lives, sampled by a
+// thread of its own.
+class CPeakResident {
+ public:
+  CPeakResident()
+      : peak_(ResidentBytes()), sampler_([this] {
+          while (!done_.load()) {
+            long long pages = 0;
+            long long resident = 0;
+            std::ifstream("/proc/self/statm") >> pages >> resident;
+            peak_ = std::max(peak_.load(), resident * sysconf(_SC_PAGESIZE));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~CPeakResident() { Stop(); }
+  long long Stop() {
+    done_ = true;
+    if (sampler_.joinable()) sampler_.join();
+    return peak_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::atomic<long long> peak_;
+  std::thread sampler_;
+};
+
+bool LogHas(const CRecordingLog& log, const std::string& part) {
+  return log.All().find(part) != std::string::npos;
+}
+
+class ScriptObjectCharges : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_.SetDefaultLog(&log_);
+    engine_.SetTimeBudget(std::chrono::seconds(10));
+    ASSERT_TRUE(engine_.Initialize(nullptr));
+    ASSERT_TRUE(engine_.AddCodeSectionFromString(
+        "types", "class Value { double x, y, z; }\nclass Node { Node@ next; double a, b; }", nullptr));
+    ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  }
+
+  CRecordingLog log_;
+  CASEngine engine_;
+};
+
+// Each kind of object a script makes without end is refused at the limit:
+// the run stops with "Out of memory", the process grows by no more than the
+// limit allows, and everything the run took goes back.
+TEST_F(ScriptObjectCharges, ObjectsAScriptMakesAreRefusedAtTheLimit) {
+  struct Case {
+    const char* name;
+    const char* code;
+  } const cases[] = {
+      // The slots fit the limit, the strings the engine makes for them do not.
+      {"strings of an array made at once", "array<string> a(1500000);"},
+      {"strings of an array resized", "array<string> a; a.resize(1500000);"},
+      {"strings of an array doubling", "array<string> a; while (true) a.resize(a.length() * 2 + 1);"},
+      {"script objects held by value in an array", "array<Value> a(1000000);"},
+      {"a chain of any", "any@ head; while (true) { any next; next.store(@head); @head = next; }"},
+      {"a chain of any held in script objects",
+       "Node@ head; while (true) { Node n; @n.next = head; any a; a.store(@n); @head = n; }"},
+      {"a flat document parsed",
+       "string s = \"<r>\"; for (int i = 0; i < 300000; i++) s += \"<a/>x\"; s += \"</r>\"; "
+       "XmlNode@ root = XmlParse(s);"},
+      {"a chain of XML nodes",
+       "XmlNode@ head = XmlNode(); while (true) { XmlNode n; n.childNodes.insertLast(head); @head = n; }"},
+      {"a written tree that shares its nodes",
+       "XmlNode@ n = XmlNode(); n.name = \"a\"; for (int i = 0; i < 40; i++) { XmlNode p; p.name = \"b\"; "
+       "p.childNodes.insertLast(n); p.childNodes.insertLast(n); @n = p; } string s; XmlWrite(n, s);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    engine_.SetMemoryLimit(kLimit);
+    const long long before = ResidentBytes();
+    const long long pastBefore = CScriptHeap::GetServedPastCeiling();
+    const auto start = std::chrono::steady_clock::now();
+    CPeakResident peak;
+    EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kHangLimit);
+    const long long grown = peak.Stop() - before;
+    if (kResidentMemoryTells) {
+      EXPECT_LT(grown, 2 * kLimit + (4LL << 20)) << "memory was taken past the limit";
+    }
+    // What is served past the limit is the library's own blocks (the
+    // collector's list grown once more), not the objects refused.
+    EXPECT_LT(CScriptHeap::GetServedPastCeiling() - pastBefore, kLimit / 2)
+        << "the refused objects were made";
+    EXPECT_TRUE(LogHas(log_, "Out of memory")) << log_.All();
+    EXPECT_TRUE(LogHas(log_, "(the script memory limit of 16 MiB is reached)")) << log_.All();
+    engine_.ForceGarbageCollect();
+    // The collector keeps the room of its lists (24 bytes for each object it
+    // held at once, in each of two lists) for later objects.
+    EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), kLimit / 4) << "the run's objects gave their memory back";
+  }
+  // The engine still runs scripts.
+  EXPECT_TRUE(
+      engine_.ExecuteScript("array<string> a(1000); any x(1); XmlNode@ n = XmlParse(\"<a/>\");", nullptr))
+      << log_.All();
+}
+
+// A chain of XML nodes of any length goes without native recursion, and a
+// tree deeper than can be written gives false, not a crash.
+TEST_F(ScriptObjectCharges, DeepXMLTreesAreReleasedAndRefusedWhenWritten) {
+  engine_.SetMemoryLimit(CASEngine::kDefaultMemoryLimit);
+  ASSERT_TRUE(engine_.AddCodeSectionFromString(
+      "xml",
+      "XmlNode@ Chain(int n) { XmlNode@ head = XmlNode(); head.name = \"a\"; for (int i = 1; i < n; i++) "
+      "{ XmlNode p; p.name = \"a\"; p.childNodes.insertLast(head); @head = p; } return head; }",
+      nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  int written = -1;
+  EXPECT_TRUE(engine_.ExecuteScriptWithResult("string s; return XmlWrite(Chain(1000), s) ? 1 : 0;", &written,
+                                              AngelScript::asTYPEID_INT32, nullptr))
+      << log_.All();
+  EXPECT_EQ(written, 1);
+  EXPECT_TRUE(engine_.ExecuteScriptWithResult("string s; return XmlWrite(Chain(1001), s) ? 1 : 0;", &written,
+                                              AngelScript::asTYPEID_INT32, nullptr))
+      << log_.All();
+  EXPECT_EQ(written, 0);
+  const long long empty = engine_.GetMemoryAccount().GetHeld();
+  EXPECT_TRUE(engine_.ExecuteScript("XmlNode@ chain = Chain(300000);", nullptr)) << log_.All();
+  engine_.ForceGarbageCollect();
+  // The nodes are gone; the collector keeps the room of its lists (two of
+  // 24 bytes an object, grown by doubling).
+  EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), empty + 300000LL * 96);
+}
+
+// Chains of the add-ons\" objects that a script dropped go in one pass: the
+// chain twice as long takes about twice the time, not four times, whether a
+// full collection or the engine\"s end frees it.
+TEST_F(ScriptObjectCharges, ChainsOfObjectsAreReleasedInTimeLinearInTheirLength) {
+  struct Case {
+    const char* name;
+    const char* build;
+  } const cases[] = {
+      {"any",
+       "any@ head; for (int i = 0; i < n; i++) { any next; next.store(@head); @head = next; } "
+       "kept.store(@head);"},
+      {"dictionaries",
+       "dictionary@ head; for (int i = 0; i < n; i++) { dictionary d; d.set(\"next\", @head); @head = d; } "
+       "kept.store(@head);"},
+      {"script objects linked through any",
+       "Node@ head; for (int i = 0; i < n; i++) { Node node; any a; a.store(@head); @node.next = a; "
+       "@head = node; } kept.store(@head);"},
+  };
+  for (const Case& c : cases)
+    for (const bool atTheEnd : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (atTheEnd ? ", freed by the engine\"s end" : ", freed by a collection"));
+      double seconds[2] = {};
+      for (int twice = 0; twice < 2; ++twice) {
+        const int n = twice ? 40000 : 20000;
+        auto whole = std::make_shared<Core::CMemoryAccount>(0);
+        {
+          CASEngine engine;
+          engine.SetDefaultLog(&log_);
+          engine.SetTimeBudget(kHangLimit);
+          engine.SetMemoryLimit(CASEngine::kDefaultMemoryLimit, whole);
+          ASSERT_TRUE(engine.Initialize(nullptr));
+          ASSERT_TRUE(engine.AddCodeSectionFromString(
+              "chain",
+              (std::string("class Node { any@ next; }\nany kept;\nvoid build(int n) { ") + c.build + " }")
+                  .c_str(),
+              nullptr));
+          ASSERT_TRUE(engine.CompileModule(nullptr)) << log_.All();
+          ASSERT_TRUE(engine.ExecuteScript(("build(" + std::to_string(n) + ");").c_str(), nullptr))
+              << log_.All();
+          ASSERT_TRUE(engine.ExecuteScript("kept = any();", nullptr)) << log_.All();
+          const auto start = std::chrono::steady_clock::now();
+          if (atTheEnd)
+            engine.Cleanup();
+          else
+            engine.ForceGarbageCollect();
+          seconds[twice] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        EXPECT_LT(whole->GetHeld(), 1LL << 16) << "every block went back when the engine ended";
+      }
+      EXPECT_LT(seconds[1], 5.0);
+      EXPECT_LT(seconds[1], 3 * seconds[0] + 0.25) << seconds[0] << " s, then " << seconds[1] << " s";
+    }
+}
+
+}  // namespace
+}  // namespace Omber::AngelScriptEngine
