@@ -177,7 +177,9 @@ TEST_P(VST3Peer, AnEditWhileNoBlocksComeIsInTheStoredStateAndNoCallIsRefused) {
   ASSERT_TRUE(adapter->DeSerializeFrom(state));
   ASSERT_TRUE(restored->DeSerializeFrom(state));
   EXPECT_EQ(ParameterValues(*restored), ParameterValues(*adapter));
-  if (!defaults.empty()) EXPECT_NE(ParameterValues(*restored), defaults) << "the edits are not in the state";
+  if (!defaults.empty()) {
+    EXPECT_NE(ParameterValues(*restored), defaults) << "the edits are not in the state";
+  }
   adapter->GetProcessor().StopProcess();
   restored->GetProcessor().StopProcess();
 }
