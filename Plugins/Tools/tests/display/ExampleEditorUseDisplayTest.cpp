@@ -869,7 +869,7 @@ class HostedSlotUse : public ExampleEditorUse {
 // Two gestures in the hosted plug-in's own editor are two undo steps, in both hosts and for a
 // VST 2 and a VST3 plug-in: Undo leaves the first gesture's parameter where the drag left it,
 // puts the second's back to its value after the load, and leaves every other parameter of the
-// plug-in as the load gave it.
+// plug-in as the load gave it; the plug-in complains of no call.
 struct CGestureCase {
   const char* host;
   const char* plugin;
@@ -893,6 +893,8 @@ TEST_P(HostedGestures, AnUndoChangesOnlyTheGesturesParameter) {
   Undo();
   if (HasFatalFailure()) return;
   const std::string state = CloseAndRead();
+  // Every call the host made was one the plug-in takes (DPF says "assertion failure" otherwise).
+  EXPECT_EQ(Contents(Listing()).find("assertion failure"), std::string::npos) << Contents(Listing());
   const std::map<std::string, double> values = HostedValues(state);
   ASSERT_EQ(values.size(), c.loaded.size()) << state;
   for (const auto& [name, loaded] : c.loaded) {
