@@ -72,6 +72,10 @@ struct TestConfig {
   bool componentGetStateFails = false;
   // Milliseconds that process sleeps (to keep a block running).
   int32 processSleepMs = 0;
+  // Every process call given output parameter changes reports this
+  // parameter (-1: none) at `reportedValue`, as a meter does.
+  int32 reportedParam = -1;
+  double reportedValue = 0;
 };
 
 struct ProcessCall {
@@ -79,6 +83,10 @@ struct ProcessCall {
   int32 numInputs = 0;
   int32 numOutputs = 0;
   bool nullChannelPointers = true;
+  // Every input and output channel pointer was set and every input sample was 0.
+  bool silentInputs = false;
+  // The call came with an output parameter change list.
+  bool hasOutputChanges = false;
   bool hasContext = false;
   Vst::ProcessContext context{};
   // The input parameter changes: (id, offset, value) of every point.

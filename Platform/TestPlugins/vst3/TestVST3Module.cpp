@@ -453,6 +453,21 @@ class Component : public Controller, public IComponent, public IAudioProcessor {
       for (int32 c = 0; c < data.outputs[b].numChannels; ++c)
         if (data.outputs[b].channelBuffers32 && data.outputs[b].channelBuffers32[c])
           call.nullChannelPointers = false;
+    call.silentInputs = !call.nullChannelPointers;
+    for (int32 b = 0; b < data.numInputs; ++b)
+      for (int32 c = 0; c < data.inputs[b].numChannels; ++c) {
+        const float* samples = data.inputs[b].channelBuffers32 ? data.inputs[b].channelBuffers32[c] : nullptr;
+        for (int32 s = 0; samples && s < data.numSamples; ++s) call.silentInputs &= samples[s] == 0.0f;
+        call.silentInputs &= samples != nullptr;
+      }
+    call.hasOutputChanges = data.outputParameterChanges != nullptr;
+    if (data.outputParameterChanges && config_.reportedParam >= 0) {
+      int32 queueIndex = 0;
+      int32 pointIndex = 0;
+      if (IParamValueQueue* queue =
+              data.outputParameterChanges->addParameterData(Id(config_.reportedParam), queueIndex))
+        queue->addPoint(0, config_.reportedValue, pointIndex);
+    }
     if (data.processContext) {
       call.hasContext = true;
       call.context = *data.processContext;

@@ -24,6 +24,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -687,8 +688,288 @@ INSTANTIATE_TEST_SUITE_P(DebianPlugins, HostedEditor,
                            return name;
                          });
 
+// The text of a state a host saved at its end: au-host's --save-state is a property list whose
+// "VLM_PluginState" data (base64) holds it, aax-host's --state-out chunk holds it after a header.
+std::string Base64Decoded(const std::string& text) {
+  std::string bytes;
+  int bits = 0, buffer = 0;
+  for (char c : text) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = c != '\0' ? std::strchr(digits, c) : nullptr;
+    if (at == nullptr) continue;
+    buffer = (buffer << 6) | static_cast<int>(at - digits);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes += static_cast<char>((buffer >> bits) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+std::string SavedState(const std::string& path) {
+  const std::string file = Contents(path);
+  std::smatch data;
+  if (std::regex_search(file, data, std::regex(R"(<key>VLM_PluginState</key>\s*<data>([^<]*)</data>)")))
+    return Base64Decoded(data[1]);
+  return file;
+}
+
+// The hosted plug-in's parameters in a saved state, by name: a VST 2 plug-in's "p<index>"
+// values, or the names and values that a DPF plug-in writes into its VST3 component chunk.
+std::map<std::string, double> HostedValues(const std::string& state) {
+  std::map<std::string, double> values;
+  std::smatch element;
+  if (!std::regex_search(state, element, std::regex(R"(<plugin[0-9A-F]+ ([^>]*)>)"))) return values;
+  const std::string attributes = element[1];
+  std::smatch chunk;
+  if (std::regex_search(attributes, chunk, std::regex(R"(chunk="([^"]*)\")"))) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : Base64Decoded(chunk[1])) {
+      if (c != '\0') {
+        word += c;
+        continue;
+      }
+      words.push_back(word);
+      word.clear();
+    }
+    bool inside = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i] == "__dpf_parameters_begin__" || words[i] == "__dpf_parameters_end__") {
+        inside = words[i] == "__dpf_parameters_begin__";
+      } else if (inside && i + 1 < words.size()) {
+        values[words[i]] = std::stod(words[i + 1]);
+        ++i;
+      }
+    }
+    return values;
+  }
+  const std::regex value(R"(\b(p[0-9]+)="([^"]*)\")");
+  for (auto it = std::sregex_iterator(attributes.begin(), attributes.end(), value);
+       it != std::sregex_iterator(); ++it)
+    values[(*it)[1]] = std::stod((*it)[2]);
+  return values;
+}
+
+// A skin object's value in a saved state ("slot.show_editor"), or NaN.
+double SkinValue(const std::string& state, const std::string& id) {
+  std::smatch match;
+  if (!std::regex_search(state, match, std::regex("<p[0-9]+ name=\"" + id + "\" value=\"([^\"]*)\"")))
+    return std::nan("");
+  return std::stod(match[1]);
+}
+
+// The filter's own Cutoff in a saved state (its parameter 1, in hertz), or NaN.
+double SavedCutoff(const std::string& state) {
+  std::smatch match;
+  if (!std::regex_search(state, match, std::regex(R"(<inputParams [^>]*\bp1="([^"]*)\")")))
+    return std::nan("");
+  return std::stod(match[1]);
+}
+
+// The hosting skin in au-host or aax-host with a fresh home folder, the slot's plug-in loaded
+// through its menu and the plug-in's editor window shown; each saves the state at its end.
+class HostedSlotUse : public ExampleEditorUse {
+ protected:
+  // The hosting skin's window, or 0; `editor_` is the plug-in's editor window once loaded.
+  Window StartHosting(const std::string& host) {
+    aax_ = host == "aax-host";
+    const std::string bundle = ExportHosting(Folder(), aax_);
+    if (bundle.empty()) return 0;
+    environment_ = "HOME=" + home_.Path() + " " + kChooserLeakOptions;
+    return aax_ ? Started(kAaxTitle,
+                          [&] {
+                            RunChild(std::string(AAX_HOST_TOOL) + " " + bundle +
+                                     " render --signal 0.1 --output " + (home_ / "out.wav") +
+                                     " --editor --state-out " + StatePath() + " > " + Listing() + " 2>&1");
+                          })
+                : Start("--save-state " + StatePath(), bundle);
+  }
+  // Loads the plug-in (a ".vst3" through "Load VST3...") and waits for its editor's window.
+  void Load(Window window, const std::string& plugin) {
+    const std::set<Window> before = TopWindows();
+    LoadThroughTheSlotMenu(window, plugin, plugin.find(".vst3") != std::string::npos ? 2 : 1);
+    if (HasFatalFailure()) return;
+    editor_ = WaitForTitled("StereoFilter Host: ", before);
+    ASSERT_NE(editor_, 0u) << "the plug-in's editor showed no window (windows: " << Titles() << ")\n"
+                           << Contents(Listing());
+    // Drawn: its middle is no longer the empty window's.
+    XWindowAttributes shape{};
+    XGetWindowAttributes(display_, editor_, &shape);
+    ASSERT_TRUE(WaitFor([&] { return Pixel(editor_, shape.width / 2, shape.height / 2) != 0; }));
+    // Side by side, so that no click meant for one lands on the other. No window manager: the
+    // X server moves them, and the programs hear of it as from one.
+    XWindowAttributes host{};
+    XGetWindowAttributes(display_, window, &host);
+    MoveTo(window, 0, 0);
+    MoveTo(editor_, 0, host.height + 40);
+  }
+  void MoveTo(Window window, int x, int y) {
+    XMoveWindow(display_, window, x, y);
+    XSync(display_, False);
+    ASSERT_TRUE(WaitFor([&] {
+      const XPoint origin = OnScreen(window, 0, 0);
+      return origin.x == x && origin.y == y;
+    }));
+  }
+  // The pixels of a 60-pixel square of the editor around x, y.
+  std::string Square(int x, int y) {
+    XImage* image = XGetImage(display_, editor_, x - 30, y - 30, 60, 60, AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+    return bytes;
+  }
+  // A drag in the plug-in's own editor, `up` pixels up from x, y: one gesture, closed once the
+  // editor drew the control where the drag left it (the plug-in takes its events, the release
+  // among them, before it draws).
+  void GestureInEditor(int x, int y, int up) {
+    const std::string before = Square(x, y);
+    DragUp(editor_, x, y, up);
+    ASSERT_TRUE(WaitFor([&] { return Square(x, y) != before; })) << "the plug-in's editor took no drag";
+  }
+  // The main menu's Undo: the keyboard skips disabled items, and after Presets comes Undo.
+  void Undo() {
+    const Window menu = OpenMainMenu(hostWindow_, 192, 60);
+    ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
+    Press({XK_Down, XK_Down, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
+    // A menu lets go of the pointer and the keyboard after it is hidden: a click before that
+    // would go to it.
+    ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); })) << "the menu kept the pointer";
+  }
+  // Whether no program holds the pointer or the keyboard: the test can take them (and gives them
+  // back at once).
+  bool Ungrabbed() {
+    const Window root = DefaultRootWindow(display_);
+    if (XGrabPointer(display_, root, False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) !=
+        GrabSuccess)
+      return false;
+    XUngrabPointer(display_, CurrentTime);
+    const bool keyboard =
+        XGrabKeyboard(display_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (keyboard) XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+    return keyboard;
+  }
+  // Closes the host; the state it saved.
+  std::string CloseAndRead() {
+    EXPECT_EQ(Close(hostWindow_), 0) << Contents(Listing());
+    return SavedState(StatePath());
+  }
+  std::string StatePath() { return home_ / "state"; }
+
+  pf::testing::CTempFolder home_;
+  bool aax_ = false;
+  Window hostWindow_ = 0;
+  Window editor_ = 0;
+};
+
+// Two gestures in the hosted plug-in's own editor are two undo steps, in both hosts and for a
+// VST 2 and a VST3 plug-in: Undo leaves the first gesture's parameter where the drag left it,
+// puts the second's back to its value after the load, and leaves every other parameter of the
+// plug-in as the load gave it; the plug-in complains of no call.
+struct CGestureCase {
+  const char* host;
+  const char* plugin;
+  int firstX, firstY;  // the control of the first gesture in the plug-in's editor
+  int secondX, secondY;
+  const char* first;                     // its parameter
+  std::map<std::string, double> loaded;  // every parameter after the load
+};
+
+class HostedGestures : public HostedSlotUse, public ::testing::WithParamInterface<CGestureCase> {};
+
+TEST_P(HostedGestures, AnUndoChangesOnlyTheGesturesParameter) {
+  const CGestureCase& c = GetParam();
+  hostWindow_ = StartHosting(c.host);
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  Load(hostWindow_, c.plugin);
+  if (HasFatalFailure()) return;
+  GestureInEditor(c.firstX, c.firstY, 40);
+  GestureInEditor(c.secondX, c.secondY, 30);
+  if (HasFatalFailure()) return;
+  Undo();
+  if (HasFatalFailure()) return;
+  const std::string state = CloseAndRead();
+  // Every call the host made was one the plug-in takes (DPF says "assertion failure" otherwise).
+  EXPECT_EQ(Contents(Listing()).find("assertion failure"), std::string::npos) << Contents(Listing());
+  const std::map<std::string, double> values = HostedValues(state);
+  ASSERT_EQ(values.size(), c.loaded.size()) << state;
+  for (const auto& [name, loaded] : c.loaded) {
+    ASSERT_EQ(values.count(name), 1u) << name << "\n" << state;
+    if (name == c.first)
+      EXPECT_GT(std::abs(values.at(name) - loaded), 1e-3) << name << ": the first gesture was undone";
+    else
+      EXPECT_NEAR(values.at(name), loaded, 1e-3 * std::max(1.0, std::abs(loaded))) << name;
+  }
+}
+
+// 3 Band EQ (VST 2): the Low and Master sliders, p0 and p3. ZamComp (VST3): the Attack and
+// Ratio knobs.
+const std::map<std::string, double> kThreeBandEQ = {{"p0", 0.5}, {"p1", 0.5},  {"p2", 0.5},
+                                                    {"p3", 0.5}, {"p4", 0.22}, {"p5", 0.0526316}};
+const std::map<std::string, double> kZamComp = {{"att", 10}, {"rel", 80}, {"kn", 0},   {"rat", 4},
+                                                {"thr", 0},  {"mak", 0},  {"slew", 1}, {"sidech", 0}};
+
+INSTANTIATE_TEST_SUITE_P(
+    DebianPlugins, HostedGestures,
+    ::testing::Values(
+        CGestureCase{"au-host", "/usr/lib/vst/3BandEQ-vst.so", 78, 138, 312, 138, "p0", kThreeBandEQ},
+        CGestureCase{"aax-host", "/usr/lib/vst/3BandEQ-vst.so", 78, 138, 312, 138, "p0", kThreeBandEQ},
+        CGestureCase{"au-host", "/usr/lib/vst3/ZamComp.vst3", 43, 75, 292, 75, "att", kZamComp},
+        CGestureCase{"aax-host", "/usr/lib/vst3/ZamComp.vst3", 43, 75, 292, 75, "att", kZamComp}),
+    [](const ::testing::TestParamInfo<CGestureCase>& info) {
+      std::string name =
+          std::string(info.param.host) + "_" + std::filesystem::path(info.param.plugin).filename().string();
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// Showing and hiding the hosted editor's window is no undo step: with the slot's undo tracking
+// off, after a drag of the filter's Cutoff the Editor switch hides the window and shows it
+// again, and Undo takes back the drag and leaves the window shown.
+class HostedEditorWindow : public HostedSlotUse, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostedEditorWindow, ShowingItIsNoUndoStep) {
+  hostWindow_ = StartHosting(GetParam());
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  Load(hostWindow_, "/usr/lib/vst/3BandEQ-vst.so");
+  if (HasFatalFailure()) return;
+  // "Track Undo", the slot menu's last item.
+  std::set<Window> before = TopWindows();
+  ClickAt(hostWindow_, kSlotNameX, kSlotY);
+  const Window menu = WaitForMenu(before);
+  ASSERT_NE(menu, 0u);
+  Press({XK_Up, XK_Return});
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+  DragUp(hostWindow_, 54, 68, 40);
+  ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
+  ASSERT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
+      << "the Editor switch left the editor's window";
+  before = TopWindows();
+  ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
+  ASSERT_NE(WaitForTitled("StereoFilter Host: ", before), 0u) << "the Editor switch showed no window";
+  Undo();
+  if (HasFatalFailure()) return;
+  const std::string state = CloseAndRead();
+  EXPECT_EQ(SkinValue(state, "slot.show_editor"), 1.0) << "the Undo hid the editor\n" << state;
+  EXPECT_NEAR(SavedCutoff(state), 1000.0, 0.5) << "the Undo left the Cutoff's drag\n" << state;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, HostedEditorWindow, ::testing::Values("au-host", "aax-host"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
 // A plug-in without an editor of its own says so when it is loaded and when its editor is asked
-// for, in a box that the host prints as well; no editor window shows.
+// for (from the slot menu and by the skin's Editor switch), in a box that the host prints as
+// well; no editor window shows.
 TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   const char* plugin = "/usr/lib/vst/MaBitcrush-vst.so";
   const std::string bundle = ExportHosting(Folder(), false);
@@ -716,6 +997,15 @@ TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   }
   box = WaitForTitled("No Editor", before);
   ASSERT_NE(box, 0u) << "Show Editor said nothing (windows: " << Titles() << ")";
+  EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
+  AskToClose(box);
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  // The skin's Editor switch asks for it as the menu does: off, then on, which says so.
+  ClickAt(window, kEditorSwitchX, kSlotY);
+  before = TopWindows();
+  ClickAt(window, kEditorSwitchX, kSlotY);
+  box = WaitForTitled("No Editor", before);
+  ASSERT_NE(box, 0u) << "the Editor switch said nothing (windows: " << Titles() << ")";
   EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
   AskToClose(box);
   ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));

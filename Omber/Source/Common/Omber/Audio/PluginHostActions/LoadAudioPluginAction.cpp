@@ -856,8 +856,15 @@ void CLoadAudioPluginAction::CenterEditor() {
 }
 
 void CLoadAudioPluginAction::OnShowEditorParamChanged() {
-  if (showEditorParam_ != nullptr && showEditorParamFlag_)
-    ShowEditor(showEditorParam_->GetValue() != 0.0, false);
+  if (showEditorParam_ == nullptr || !showEditorParamFlag_) return;
+  const bool show = showEditorParam_->GetValue() != 0.0;
+  // A skin control that turns the parameter on (a gesture on it) asks for the
+  // editor as the menu does: a plug-in without one says so. Automation, an
+  // undo or a restored state only show or hide the window.
+  if (show && showEditorParam_->IsCapturing())
+    ShowEditorOrErrorMessage(true, false, true);
+  else
+    ShowEditor(show, false);
 }
 
 void CLoadAudioPluginAction::OnPositionParamChanged() {

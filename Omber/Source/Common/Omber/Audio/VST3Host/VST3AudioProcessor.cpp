@@ -17,6 +17,8 @@ namespace {
 constexpr int kMaxEvents = 2048;
 constexpr int kTimerMilliseconds = 150;
 constexpr int kIdleMilliseconds = 1500;
+// The samples of silence of a flush call while no blocks come.
+constexpr int kFlushSamples = 1;
 
 int64 SystemTimeNanoseconds() {
   System::IMonotonicClock& clock = System::GetMonotonicClock();
@@ -339,6 +341,8 @@ void CVST3AudioProcessor::Initialize(double sampleRate, const DSP::FilterInitDat
       total += n;
     }
   }
+  flushSilence_.assign(static_cast<std::size_t>(totalInputChannels_ + totalOutputChannels_) * kFlushSamples,
+                       0.0f);
   scratch_.resize(static_cast<std::size_t>(std::max(totalInputChannels_, totalOutputChannels_)));
   latencyCompensator_.Initialize(0, std::min(totalInputChannels_, totalOutputChannels_));
   for (DSP::CDynamicAudioStream& stream : scratch_) stream.SetSamplesCount(blockSize, false);
@@ -399,25 +403,61 @@ IParameterChanges* CVST3AudioProcessor::ComputeInputParameterChanges(bool all) {
   return result;
 }
 
+void CVST3AudioProcessor::TakeOutputChanges() {
+  const int32 queues = outputChanges_->getParameterCount();
+  for (int32 q = 0; q < queues; ++q) {
+    IParamValueQueue* queue = outputChanges_->getParameterData(q);
+    if (!queue) continue;
+    const int32 points = queue->getPointCount();
+    int32 offset = 0;
+    ParamValue value = 0;
+    if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk ||
+        !(value >= 0.0 && value <= 1.0))
+      continue;
+    const int index = params_->GetParamIndexForID(queue->getParameterId());
+    if (index < 0 || index >= params_->GetTotalParamsCount()) continue;
+    // The plug-in's own value: not an edit to hand back to it.
+    lastValues_[static_cast<std::size_t>(index)] = value;
+    params_->OnOutputValue(index, value);
+  }
+  outputChanges_->clearQueue();
+}
+
 void CVST3AudioProcessor::FlushCall(IParameterChanges* changes, ProcessContext& context) {
   ProcessData data{};
   data.processMode = kRealtime;
   data.symbolicSampleSize = kSample32;
-  data.numSamples = 0;
+  // Silence only once Initialize sized it for every channel of the flush arrays.
+  int channels = 0;
+  for (const auto& bus : flushInputs_) channels += bus.numChannels;
+  for (const auto& bus : flushOutputs_) channels += bus.numChannels;
+  const bool silence =
+      !blocks_.load() && flushSilence_.size() >= static_cast<std::size_t>(channels) * kFlushSamples;
+  data.numSamples = silence ? kFlushSamples : 0;
   data.numInputs = audioInputBuses_;
   data.numOutputs = audioOutputBuses_;
-  for (auto& bus : flushInputs_)
-    for (int c = 0; c < bus.numChannels; ++c) bus.channelBuffers32[c] = nullptr;
-  for (auto& bus : flushOutputs_)
-    for (int c = 0; c < bus.numChannels; ++c) bus.channelBuffers32[c] = nullptr;
+  float* run = flushSilence_.data();
+  for (auto* buses : {&flushInputs_, &flushOutputs_}) {
+    for (auto& bus : *buses) {
+      for (int c = 0; c < bus.numChannels; ++c) {
+        bus.channelBuffers32[c] = silence ? run : nullptr;
+        if (!silence) continue;
+        std::fill_n(run, kFlushSamples, 0.0f);
+        run += kFlushSamples;
+      }
+    }
+  }
   data.inputs = flushInputs_.empty() ? nullptr : flushInputs_.data();
   data.outputs = flushOutputs_.empty() ? nullptr : flushOutputs_.data();
   data.inputParameterChanges = changes;
-  data.outputParameterChanges = nullptr;
+  data.outputParameterChanges = outputChanges_;
   data.inputEvents = inputEvents_;
-  data.outputEvents = nullptr;
+  data.outputEvents = outputEvents_;
   data.processContext = &context;
   processor_->process(data);
+  // Events sent outside a block have no block to go with.
+  outputEvents_->clear();
+  TakeOutputChanges();
 }
 
 void CVST3AudioProcessor::UpdateProcessorWithParamChanges(IParameterChanges* changes) {
@@ -449,6 +489,7 @@ void CVST3AudioProcessor::OnBgTimer() {
     if (idleTicks_ * kTimerMilliseconds >= kIdleMilliseconds && processingLock_.TryLock()) {
       idleTicks_ = 0;
       processing_ = false;
+      blocks_ = false;
       processingLock_.UnLock();
     }
     if (processing_) return;
@@ -656,6 +697,7 @@ void CVST3AudioProcessor::Process(const DSP::FilterProcessData& data) {
     _ExitProcessCall();
     return;
   }
+  blocks_ = true;
   const int n = std::max(0, data.samplesCount);
   IParameterChanges* changes = ComputeInputParameterChanges(false);
   if (bypassParamIndex_ < 0) {
@@ -707,7 +749,7 @@ void CVST3AudioProcessor::Process(const DSP::FilterProcessData& data) {
       }
     }
     outputEvents_->clear();
-    outputChanges_->clearQueue();
+    TakeOutputChanges();
     if (!scratch_.empty()) CopyBackChunk(data, done, chunk);
     AdvanceContext(context_, chunk);
     done += chunk;

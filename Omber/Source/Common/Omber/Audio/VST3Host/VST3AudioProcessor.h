@@ -4,7 +4,14 @@
 // construction, by trying arrangements), Initialize, start and stop, bypass,
 // latency and tail, block processing with parameter changes, MIDI events and
 // the transport context, and a 150 ms timer that hands parameter edits to
-// the plug-in in calls of 0 samples while no blocks come.
+// the plug-in in flush calls while no blocks come. Every call carries the
+// output parameter changes, and what the plug-in reports there becomes the
+// parameter's value (Steinberg's host rules): it is not handed back to the
+// plug-in as an edit, and the controller gets it (PassOutputValuesToController).
+// While no blocks come, a flush call carries one sample of silence, since some
+// plug-ins (DPF's) take parameter changes only in calls with samples; while
+// blocks come it has 0 samples, so that the plug-in's stream has no extra
+// sample.
 //
 // Threads: construction, Initialize, StartProcess, StopProcess, SetBypass,
 // AutomateParameter and Disconnect come from one control thread and never
@@ -88,7 +95,7 @@ class CVST3AudioProcessor : public virtual Plugin::IAudioProcessor {
   // The edited parameters as input changes, or null when nothing changed;
   // with `all`, every parameter.
   Steinberg::Vst::IParameterChanges* ComputeInputParameterChanges(bool all);
-  // A call of 0 samples that hands `changes` to the plug-in.
+  // A flush call that hands `changes` to the plug-in.
   void UpdateProcessorWithParamChanges(Steinberg::Vst::IParameterChanges* changes);
   // Hands edits not yet sent to the plug-in in a call of 0 samples, once
   // Initialize has run, so that a state read now holds them. Control thread.
@@ -118,6 +125,8 @@ class CVST3AudioProcessor : public virtual Plugin::IAudioProcessor {
                 Steinberg::Vst::IParameterChanges*& changes);
   void FlushCall(Steinberg::Vst::IParameterChanges* changes, Steinberg::Vst::ProcessContext& context);
   void AdvanceContext(Steinberg::Vst::ProcessContext& context, int samples) const;
+  // Takes the output parameter changes of the call just made and empties them.
+  void TakeOutputChanges();
 
   std::unique_ptr<CVST3HostParamsAdapter> params_;
   DSP::CProcessInfo processInfo_;
@@ -159,6 +168,11 @@ class CVST3AudioProcessor : public virtual Plugin::IAudioProcessor {
   std::atomic<bool> processing_{true};
   int idleTicks_ = 0;
   std::atomic<bool> initialized_{false};
+  // A block came since the processor last went idle (Process sets it, the
+  // timer clears it with the processing flag).
+  std::atomic<bool> blocks_{false};
+  // The silent samples of flush calls, one run per channel of the flush arrays.
+  std::vector<float> flushSilence_;
   Steinberg::Vst::ProcessContext context_{};
 };
 

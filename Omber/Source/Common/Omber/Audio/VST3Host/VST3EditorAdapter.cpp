@@ -104,7 +104,12 @@ void CVST3EditorAdapter::Close() {
   StoreSize({0, 0});
 }
 
+void CVST3EditorAdapter::OnIdle() {
+  if (idleWork_) idleWork_();
+}
+
 void CVST3EditorAdapter::Disconnect() {
+  idleWork_ = nullptr;
   if (!view_) return;
   Close();
   DropHandlers();

@@ -61,7 +61,10 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   bool Open(void* parent) override;
   void Close() override;
   void SetContentScaleFactor(double) override {}
-  void OnIdle() override {}
+  // Runs the idle work, when one is set.
+  void OnIdle() override;
+  // Work for every idle tick of the window (main thread); Disconnect drops it.
+  void SetIdleWork(std::function<void()> work) { idleWork_ = std::move(work); }
   void Disconnect();
   // The crash journal's record of the plug-in: attached runs under it
   // (operation "editor"). Without one, opening is not journalled.
@@ -110,6 +113,7 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   static void OnDescriptorReady(CFFileDescriptorRef watch, CFOptionFlags types, void* info);
 
   Steinberg::IPlugView* view_ = nullptr;
+  std::function<void()> idleWork_;
   Core::CEventProvider sizeChanged_;
   Core::C2DSize size_{0, 0};
   void* parent_ = nullptr;

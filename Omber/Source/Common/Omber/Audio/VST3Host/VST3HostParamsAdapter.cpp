@@ -2,6 +2,7 @@
 #include <Omber/Audio/VST3Host/VST3Strings.h>
 
 #include <cstring>
+#include <optional>
 
 namespace Omber::Audio::VST3Host {
 
@@ -182,10 +183,12 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller) : co
   controller_->addRef();
   totalCount_ = std::max<int32>(0, controller_->getParameterCount());
   values_ = std::make_unique<std::atomic<double>[]>(static_cast<std::size_t>(totalCount_));
+  outputPending_ = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(totalCount_));
   ids_.assign(static_cast<std::size_t>(totalCount_), 0);
   int lastAutomatable = -1;
   for (int index = 0; index < totalCount_; ++index) {
     values_[index].store(0.0);
+    outputPending_[index].store(false);
     ParameterInfo info{};
     if (controller_->getParameterInfo(index, info) != kResultOk) continue;
     if (info.flags & ParameterInfo::kCanAutomate) {
@@ -221,6 +224,24 @@ void CVST3HostParamsAdapter::OnPerformEdit(ParamID id, double value) {
   const int exposed = GetExposedParamIndexForID(id);
   if (exposed >= 0 && exposed < GetCount())
     published_[static_cast<std::size_t>(exposed)]->NotifyValueChanged();
+}
+
+void CVST3HostParamsAdapter::OnOutputValue(int index, double value) {
+  if (index < 0 || index >= totalCount_) return;
+  values_[index].store(value);
+  outputPending_[index].store(true);
+}
+
+void CVST3HostParamsAdapter::PassOutputValuesToController() {
+  if (!controller_) return;
+  for (int index = 0; index < totalCount_; ++index) {
+    if (!outputPending_[index].exchange(false)) continue;
+    // A performEdit the plug-in makes from inside setParamNormalized
+    // notifies nothing: the value is the plug-in's own.
+    std::optional<CNotificationHold> hold;
+    if (index < GetCount()) hold.emplace(*published_[static_cast<std::size_t>(index)]);
+    controller_->setParamNormalized(ids_[static_cast<std::size_t>(index)], values_[index].load());
+  }
 }
 
 void CVST3HostParamsAdapter::Disconnect() {

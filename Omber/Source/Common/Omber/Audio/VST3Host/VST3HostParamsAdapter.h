@@ -144,12 +144,21 @@ class CVST3HostParamsAdapter : public Containers::IVector<Plugin::IAudioProcesso
   double GetNormalizedValue(int index) const { return values_[index].load(std::memory_order_relaxed); }
   // An edit from the plug-in: stores the value and notifies a published parameter.
   void OnPerformEdit(Steinberg::Vst::ParamID id, double value);
+  // A value the processor reported as an output parameter change (controller
+  // index `index`, below the total count): stored, and kept for the
+  // controller. Real-time safe.
+  void OnOutputValue(int index, double value);
+  // Hands the controller the output values reported since the last call
+  // (setParamNormalized, without notifying). The controller's thread.
+  void PassOutputValuesToController();
   // Forgets the controller: the parameters answer 0 and do nothing from now on.
   void Disconnect();
 
  private:
   std::vector<std::unique_ptr<CVST3HostParamAdapter>> published_;
   std::unique_ptr<std::atomic<double>[]> values_;
+  // Set by OnOutputValue until the value reached the controller.
+  std::unique_ptr<std::atomic<bool>[]> outputPending_;
   std::vector<Steinberg::Vst::ParamID> ids_;
   Steinberg::Vst::IEditController* controller_;
   std::map<Steinberg::Vst::ParamID, int> exposedMap_;

@@ -282,6 +282,10 @@ Plugin::IPluginEditor* CVST3PluginAdapter::GetEditor() {
       // as the slot's loads are.
       editor_->SetJournalRecord(
           PluginHost::CrashJournal::MakeRecord("editor", info_.GetName(), path_, classId_.toString()));
+      // The controller hears of the component's output values on the main
+      // thread, while its editor shows them.
+      CVST3HostParamsAdapter* params = &processor_->GetParamsAdapter();
+      editor_->SetIdleWork([params] { params->PassOutputValuesToController(); });
     }
     if (view) view->release();
   }

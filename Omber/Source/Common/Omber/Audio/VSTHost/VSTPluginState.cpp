@@ -1,7 +1,8 @@
 // The stored state of a hosted VST 2 plug-in (CVSTPluginAdapter's SerializeTo
 // and DeSerializeFrom): "version" 2, "bypassed", "uniqueID", the plug-in's
 // bank "chunk" (plug-ins with program chunks) or one "p<index>" value per
-// parameter, "programNumber" and "programName".
+// parameter, "programNumber" and "programName". An incremental stream changes
+// only what it holds.
 
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
 
@@ -75,12 +76,15 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
     delete[] name;
   }
   if (!(effect_->flags & effFlagsProgramChunks)) {
+    // A full state sets every parameter (a missing value to its default); an
+    // incremental one (an undo step) holds only the values that differ, and
+    // the others stay as they are.
     CVSTHostParamsAdapter& params = processor_->GetParamsAdapter();
     for (int i = 0; i < params.GetCount(); ++i) {
       double value = 0;
       if (stream.ReadAttribute(ParamKey(i).c_str(), value))
         params.GetAt(i).SetValue(value);
-      else
+      else if (!stream.IsIncremental())
         params.GetAt(i).SetValue(params.GetAt(i).GetInfo().GetDefault());
     }
   }

@@ -1,6 +1,7 @@
 // The zam-plugins VST3 bundles of Debian as real peers: each builds, processes
-// at 48000 Hz in blocks of 512, and its stored state restores the same
-// parameters in a process that never ran it.
+// at 48000 Hz in blocks of 512, its stored state restores the same
+// parameters in a process that never ran it, and it takes edits and calls
+// while no blocks come as it takes them with blocks.
 
 #include <Omber/Audio/PluginHost/tests/support/FreshProcess.h>
 #include <Omber/Audio/PluginHost/tests/support/HostedBlocks.h>
@@ -140,6 +141,47 @@ TEST_P(VST3Peer, StoredStateRestoresTheParametersInAFreshProcess) {
   if (adapter->GetProcessor().GetParameters().GetCount() > 0) {
     EXPECT_NE(ParameterValues(*adapter), defaults);
   }
+}
+
+// An edit made while no blocks come (the plug-in's editor shown, nothing
+// playing) is in the stored state at once: a second plug-in restored from it
+// has the same values. No process call, flush or block, makes the plug-in
+// complain (DPF prints an "assertion failure" line for a call without an
+// output parameter change list).
+TEST_P(VST3Peer, AnEditWhileNoBlocksComeIsInTheStoredStateAndNoCallIsRefused) {
+  auto adapter = BuildFirstClass(GetParam());
+  auto restored = BuildFirstClass(GetParam());
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_NE(restored, nullptr);
+  HostedBlocksSetup setup;
+  StartHosted(restored->GetProcessor(), setup);
+  ::testing::internal::CaptureStderr();
+  StartHosted(adapter->GetProcessor(), setup);
+  auto& parameters = adapter->GetProcessor().GetParameters();
+  for (int i = 0; i < parameters.GetCount(); ++i) {
+    if (!IsStateParameter(*adapter, i)) continue;
+    const auto& info = parameters.Item(i).GetInfo();
+    parameters.Item(i).SetValue(info.GetMin() + (info.GetMax() - info.GetMin()) * 0.3);
+  }
+  Omber::Serialization::CMemDataObject state;
+  const bool saved = adapter->SerializeTo(state);
+  for (int block = 0; block < 4; ++block)
+    ProcessHostedBlock(adapter->GetProcessor(), setup, 512, block * 512L);
+  adapter->GetVST3Processor().FlushPendingEdits();
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(complaints.find("assertion failure"), std::string::npos) << complaints;
+  // The values as the plug-in itself settles them from its state (some
+  // couple their switches).
+  const std::string defaults = ParameterValues(*restored);
+  ASSERT_TRUE(adapter->DeSerializeFrom(state));
+  ASSERT_TRUE(restored->DeSerializeFrom(state));
+  EXPECT_EQ(ParameterValues(*restored), ParameterValues(*adapter));
+  if (!defaults.empty()) {
+    EXPECT_NE(ParameterValues(*restored), defaults) << "the edits are not in the state";
+  }
+  adapter->GetProcessor().StopProcess();
+  restored->GetProcessor().StopProcess();
 }
 
 INSTANTIATE_TEST_SUITE_P(ZamPlugins, VST3Peer, ::testing::ValuesIn(kZamBundles),

@@ -498,14 +498,15 @@ class CProcessorsThread : public Core::TSingletonInstance<System::CMessageLoopTh
   System::CMessageLoopThread* BuildObject() override { return new System::CMessageLoopThread(); }
 };
 
-// An idle plug-in is handed the edits in calls of no samples from the tenth
+// An idle plug-in is handed the edits in calls of one sample of silence (some
+// plug-ins take changes only in calls with samples) from the tenth
 // tick of the timer after the last block (never before 1.5 s less a tick), and
 // from then on at the next tick after each edit. A timer of the test's own on
 // the processors' thread, with their period, counts the ticks between an edit
 // and the call that hands it, and sees each call come from a tick of its
 // own, so that "the next tick" is checked without a clock: a loaded machine
 // delays both timers alike.
-TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples) {
+TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfOneSilentSample) {
   auto adapter = Build(TestConfig{});
   ASSERT_NE(adapter, nullptr);
   auto& processor = adapter->GetProcessor();
@@ -556,8 +557,9 @@ TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples)
     const std::vector<ProcessCall> calls = waitForCalls(edit);
     ASSERT_EQ(calls.size(), static_cast<std::size_t>(edit));
     const ProcessCall& call = calls.back();
-    EXPECT_EQ(call.numSamples, 0);
-    EXPECT_TRUE(call.nullChannelPointers);
+    EXPECT_EQ(call.numSamples, 1);
+    EXPECT_TRUE(call.silentInputs);
+    EXPECT_TRUE(call.hasOutputChanges);
     ASSERT_EQ(call.points.size(), 1u);
     EXPECT_EQ(call.points[0].id, 100u);
     EXPECT_EQ(call.points[0].value, value);
@@ -576,6 +578,47 @@ TEST_F(VST3TestModule, EditsReachAnIdlePluginFromTheTenthTickInCallsOfNoSamples)
     for (std::size_t i = ticksAtEdit; i < ticks.size(); ++i) between += ticks[i] < calls.size() ? 1 : 0;
     EXPECT_LE(between, 3);
   }
+}
+
+// What the plug-in reports as output parameter changes, in blocks and in
+// flush calls, becomes the parameter's value: every call carries the list, the
+// value is not handed back to the plug-in as an edit, and the controller gets
+// it on its own thread without the parameter telling of an edit. A flush
+// between blocks keeps 0 samples, so that the plug-in's stream has no extra
+// sample; once idle it has one.
+TEST_F(VST3TestModule, OutputParameterChangesBecomeTheParametersValue) {
+  TestConfig config;
+  config.reportedParam = 2;
+  config.reportedValue = 0.625;
+  auto adapter = Build(config);
+  ASSERT_NE(adapter, nullptr);
+  auto& processor = adapter->GetVST3Processor();
+  Initialize(processor, 48000, 512);
+  int notified = 0;
+  Core::Testing::CFunctionCommand count([&] { ++notified; });
+  processor.GetParameters().Item(2).GetValueChangedEvent().AddListener(count);
+
+  CBlock block(512);
+  processor.Process(block.data);
+  EXPECT_EQ(processor.GetParamsAdapter().GetNormalizedValue(2), 0.625);
+  processor.GetParameters().Item(0).SetValue(0.25);
+  processor.FlushPendingEdits();
+  processor.Process(block.data);
+  const std::vector<ProcessCall> calls = Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (const ProcessCall& call : calls) {
+    EXPECT_TRUE(call.hasOutputChanges);
+    for (const auto& point : call.points) EXPECT_NE(point.id, 102u) << "the reported value was handed back";
+  }
+  EXPECT_EQ(calls[1].numSamples, 0) << "a flush between blocks";
+  ASSERT_EQ(calls[1].points.size(), 1u);
+  EXPECT_EQ(calls[1].points[0].id, 100u);
+
+  EXPECT_NE(adapter->GetController()->getParamNormalized(102), 0.625);
+  processor.GetParamsAdapter().PassOutputValuesToController();
+  EXPECT_EQ(adapter->GetController()->getParamNormalized(102), 0.625);
+  EXPECT_EQ(notified, 0);
+  processor.GetParameters().Item(2).GetValueChangedEvent().RemoveListener(count);
 }
 
 // Processors are created and deleted while the shared thread runs the ticks

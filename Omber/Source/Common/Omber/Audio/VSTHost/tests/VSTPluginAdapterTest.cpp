@@ -10,6 +10,7 @@
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
 #include <Omber/Audio/VSTHost/VSTStateData.h>
 #include <Omber/Core/tests/support/FunctionCommand.h>
+#include <Omber/Serialization/IncrementalMemDataObject.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -334,6 +335,20 @@ TEST(VSTPluginAdapter, ZamEQ2StateHoldsOneValuePerParameter) {
   EXPECT_FALSE(adapter->DeSerializeFrom(state)) << "another plug-in's state";
   EXPECT_TRUE(adapter->GetProcessor().IsBypassed()) << "read before the ID";
   EXPECT_EQ(adapter->GetProcessor().GetParameters().Item(0).GetValue(), before);
+}
+
+// An undo step hands the plug-in only the values that differ, as an
+// incremental stream: the parameters it does not name keep their values.
+TEST(VSTPluginAdapter, AnIncrementalStateChangesOnlyTheParametersItNames) {
+  std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::BuildFromFile(kZamEQ2, 0));
+  ASSERT_NE(adapter, nullptr);
+  auto& parameters = adapter->GetProcessor().GetParameters();
+  for (int i = 0; i < 4; ++i) parameters.Item(i).SetValue(0.1 * (i + 1));
+  Serialization::CIncrementalMemDataObject step(nullptr, true, nullptr);
+  step.WriteAttribute("p3", 0.75);
+  EXPECT_TRUE(adapter->DeSerializeFrom(step));
+  EXPECT_EQ(parameters.Item(3).GetValue(), 0.75);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(parameters.Item(i).GetValue(), 0.1 * (i + 1), 1e-6) << i;
 }
 
 TEST(VSTPluginAdapter, ChunkStateVersionsAndAMissingChunk) {
