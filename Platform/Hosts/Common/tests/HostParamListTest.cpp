@@ -78,6 +78,37 @@ TEST(HostParamList, AValueCopiedFromTheListingIsTakenBackByParam) {
   }
 }
 
+// The number a listing gives beside a value text that its format rounds ("0.25 (exactly 0.246912)").
+std::string ExactNumber(const std::string& listing, const std::string& line) {
+  const size_t at = listing.find(line);
+  if (at == std::string::npos) return std::string();
+  const size_t open = listing.find("(exactly ", at);
+  if (open == std::string::npos || open > listing.find('\n', at)) return std::string();
+  const size_t begin = open + 9;
+  return listing.substr(begin, listing.find(')', begin) - begin);
+}
+
+// A value whose text rounds it ("0.25" for 0.246912) is listed with the number that -p reads as
+// it: read back, that number gives the listed position, where the rounded text would not.
+TEST(HostParamList, AListedValueReadBackByParamGivesTheListedPosition) {
+  for (const CHost& host : kHosts) {
+    SCOPED_TRACE(host.name);
+    const CRun set = RunTool(host.list + " -n -p Gain=0.123456");
+    ASSERT_EQ(set.exitCode, 0) << set.text;
+    const std::string position = Field(set.text, host.gainLine, host.positionLabel);
+    const std::string exact = ExactNumber(set.text, host.gainLine);
+    EXPECT_EQ(Field(set.text, host.gainLine, "value "), "0.25") << set.text;
+    ASSERT_FALSE(exact.empty()) << set.text;
+    const CRun again = RunTool(host.list + " -p Gain=" + exact);
+    ASSERT_EQ(again.exitCode, 0) << again.text;
+    EXPECT_EQ(Field(again.text, host.gainLine, host.positionLabel), position) << again.text;
+    // A value whose text reads back as it is listed without a number beside it.
+    const CRun plain = RunTool(host.list + " -p Gain=0.5");
+    ASSERT_EQ(plain.exitCode, 0) << plain.text;
+    EXPECT_EQ(ExactNumber(plain.text, host.gainLine), "") << plain.text;
+  }
+}
+
 TEST(HostParamList, AParameterOfStepsTakesItsTextsAndNumbersAsListed) {
   const struct {
     const char* value;  // after the key

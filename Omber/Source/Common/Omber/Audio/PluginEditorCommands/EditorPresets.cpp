@@ -241,8 +241,7 @@ void CEditorPresets::OnPresetRefresh() {
     if (root != 0) currentPresetFile_ = presetAbsolutePath_;
   }
   host_.EnableSaveCommand(host_.IsPresetsFeatureOn() && *currentPresetFile_.GetChar() != 0);
-  host_.EnableRevertCommand(*presetAbsolutePath_.GetChar() != 0 && changedSinceLastPreset_ &&
-                            System::FileUtils::FileExists(presetAbsolutePath_));
+  UpdateRevertCommand();
   std::unique_ptr<char[]> name(presets->BuildLastLoadedPresetName());
   const char* text = name != nullptr ? name.get() : "";
   const bool nameChanged = std::string(text) != lastLoadedPresetName_.GetChar();
@@ -269,9 +268,17 @@ void CEditorPresets::SetPresetPath(const char* path) {
   SetPresetAbsolutePath(absolute);
 }
 
+void CEditorPresets::UpdateRevertCommand() {
+  host_.EnableRevertCommand(*presetAbsolutePath_.GetChar() != 0 && changedSinceLastPreset_ &&
+                            System::FileUtils::FileExists(presetAbsolutePath_));
+}
+
 void CEditorPresets::SetHasChangedSinceLastPreset(bool changed) {
   if (changed == changedSinceLastPreset_) return;
   changedSinceLastPreset_ = changed;
+  // "Revert" follows the flag at once: enabled by the first change after a
+  // load, disabled by the next load or save.
+  UpdateRevertCommand();
   changedEvent_.Notify();
 }
 
