@@ -2,6 +2,8 @@
 // copied from the listing is what -p takes back, the position is what -n takes, and a parameter
 // of steps lists its steps and takes a step's text or number.
 
+#include <Platform/Hosts/Common/tests/ToolRun.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,21 +13,8 @@
 
 namespace {
 
-struct CRun {
-  int exitCode = -1;
-  std::string text;  // standard output and error
-};
-
-CRun RunTool(const std::string& command) {
-  CRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.text.append(buffer, read);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using CRun = HostTesting::CToolRun;
+using HostTesting::RunTool;
 
 // The word that follows `label` in the listing's line of the parameter (`line` is what that line
 // holds before it), or "" when there is none.

@@ -2,6 +2,7 @@
 // format is refused before anything runs, and nothing is written under that name. The editor's
 // options are taken where they can serve and refused, saying why, where they cannot.
 
+#include <Platform/Hosts/Common/tests/ToolRun.h>
 #include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -41,21 +42,8 @@ TEST(HostSnapshotName, ANameOfAnotherFormatIsRefusedAndNothingIsWritten) {
   }
 }
 
-struct CToolRun {
-  int exitCode = -1;
-  std::string text;
-};
-
-CToolRun RunTool(const std::string& command) {
-  CToolRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[1024];
-  for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.text.append(buffer, read);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using HostTesting::CToolRun;
+using HostTesting::RunTool;
 
 // --editor with --snapshot is refused before anything loads, with the reason, whether or not a
 // display is set; an editor option a command cannot serve is refused, never ignored; and

@@ -442,6 +442,19 @@ TEST_F(ExampleEditorUse, TheMainMenuOpensAtThePointer) {
   }
 }
 
+// A close request that comes while the main menu is open is kept: once the menu has gone
+// (Escape), the window closes and the host ends.
+TEST_F(ExampleEditorUse, ACloseRequestWhileTheMenuIsOpenIsNotLost) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  const Window menu = OpenMainMenu(window, 192, 60);
+  ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
+  AskToClose(window);
+  Press({XK_Escape});
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "Escape left the menu open";
+  EXPECT_EQ(ExitStatus(), 0) << "the close request was lost\n" << Contents(Listing());
+}
+
 // The main menu's Global Settings... opens its dialog inside the screen, whole (its buttons at
 // the bottom right included).
 TEST_F(ExampleEditorUse, TheGlobalSettingsDialogOpensInsideTheScreen) {
