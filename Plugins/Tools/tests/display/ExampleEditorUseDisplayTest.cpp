@@ -614,7 +614,7 @@ TEST_F(ExampleEditorUse, RevertBringsBackThePresetAfterAChange) {
     // Now Revert is on: Presets, MIDI Program Change, Load..., Revert.
     Press({XK_Down, XK_Right, XK_Down, XK_Down, XK_Return});
     ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
-    ASSERT_EQ(Close(window), 0) << Contents(Listing());
+    ASSERT_EQ(Close(window), 0) << "windows: " << Titles() << "\n" << Contents(Listing());
     const std::string text = Contents(Listing());
     EXPECT_TRUE(std::regex_search(text, std::regex(R"((Cutoff|name "Cutoff")\s+value 1000 Hz)")))
         << "the drag stayed\n"

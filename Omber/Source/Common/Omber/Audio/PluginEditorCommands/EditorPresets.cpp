@@ -157,7 +157,12 @@ void CEditorPresets::SavePreset() {
   if (!dialog.OpenModal(host_.GetDialogParent(), chosen)) return;
   std::unique_ptr<char[]> path(chosen);
   ClearChanged();
-  if (!presets->SavePreset(path.get(), nullptr)) ShowError("Could not save preset file.", kSaveErrorTitle);
+  if (!presets->SavePreset(path.get(), nullptr))
+    ShowError("Could not save preset file.", kSaveErrorTitle);
+  else
+    // The saved file is the current preset from now on: "Save" and "Revert" follow it at once,
+    // not only when the refresh timer comes round.
+    OnPresetRefresh();
   host_.PostUndoItem();
 }
 
