@@ -579,6 +579,9 @@ class CGtkBackend : public pf::appkit::IBackend {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
     // The window's title bar (and the window list) names the box as its text does.
     gtk_window_set_title(GTK_WINDOW(dialog), alert.messageText.c_str());
+    // Centred on the screen: without a window manager, a window that asks for no place shows at
+    // the screen's top-left corner.
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     g_signal_connect(dialog, "response", G_CALLBACK(OnAlertResponse), nullptr);
     gtk_widget_show_all(dialog);
   }

@@ -781,6 +781,13 @@ TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   if (HasFatalFailure()) return;
   Window box = WaitForTitled("No Editor", before);
   ASSERT_NE(box, 0u) << "no box said so (windows: " << Titles() << ")\n" << Contents(Listing());
+  // Centred on the screen, with no window manager to place it.
+  XWindowAttributes shape{}, screen{};
+  ASSERT_TRUE(XGetWindowAttributes(display_, box, &shape));
+  ASSERT_TRUE(XGetWindowAttributes(display_, DefaultRootWindow(display_), &screen));
+  const XPoint corner = OnScreen(box, 0, 0);
+  EXPECT_NEAR(corner.x, (screen.width - shape.width) / 2, 2) << "box at " << corner.x << ", " << corner.y;
+  EXPECT_NEAR(corner.y, (screen.height - shape.height) / 2, 2) << "box at " << corner.x << ", " << corner.y;
   AskToClose(box);
   ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
   // The loaded slot's first item hides the editor it was to show, and then shows it: which says
