@@ -182,7 +182,8 @@ bool CAAXPluginDisplayDelegate::ValueToString(double value, std::int32_t maxChar
 bool CAAXPluginDisplayDelegate::StringToValue(const AAX_CString& text, double* value) const {
   if (converter_ == nullptr || value == nullptr) return false;
   double result = 0.0;
-  const bool read = converter_->TextToParamValue(text.Get(), result);
+  const bool read = Omber::DataModel::Objects::ParamValueTextUtils::ReadValueWithUnit(
+      *converter_, unit_.c_str(), text.Get(), result, nullptr);
   if (read) *value = result;
   return read;
 }

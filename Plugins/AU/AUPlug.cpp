@@ -657,7 +657,9 @@ OSStatus CAUPlug::GetProperty(AudioUnitPropertyID inID, AudioUnitScope inScope, 
         std::string text(static_cast<size_t>(size), '\0');
         double value = 0.0;
         if (!CFStringGetCString(request.inString, text.data(), size, kCFStringEncodingUTF8) ||
-            !adapter->GetInfo().GetTextValueBuilder().TextToParamValue(text.c_str(), value))
+            !Omber::DataModel::Objects::ParamValueTextUtils::ReadValueWithUnit(
+                adapter->GetInfo().GetTextValueBuilder(), adapter->GetInfo().GetUnit(), text.c_str(), value,
+                nullptr))
           return kAudioUnitErr_InvalidPropertyValue;
         request.outValue = static_cast<AudioUnitParameterValue>(adapter->PositionOf(value));
         return noErr;

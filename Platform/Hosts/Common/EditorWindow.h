@@ -18,6 +18,13 @@ class COutputFiles;
 // present; call before anything opens a window or builds an editor.
 void UseOffscreenDrawing();
 
+// Why a run cannot both draw a snapshot (off-screen, display or not) and
+// show the editor in a window on the display; the hosts refuse the two
+// options together with it before anything loads.
+inline constexpr const char* kEditorWithSnapshotRefusal =
+    "--snapshot draws the editor off-screen, so it cannot go with --editor, which shows it on the display: "
+    "run one, then the other";
+
 // Serves the run loop a moment: an editor may finish opening from the main
 // loop (one whose skin did not load shows the factory skin in its place
 // there, in the view it was given), which comes before it is measured.

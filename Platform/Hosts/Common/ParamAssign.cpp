@@ -188,4 +188,60 @@ int FindParam(const std::vector<CParamDescriptor>& params, const std::string& ke
   return -1;
 }
 
+namespace {
+
+// The text's leading number, or false.
+bool TextNumber(const std::string& text, double& number) {
+  const std::string trimmed = Trimmed(text);
+  size_t end = LeadingNumberLength(trimmed);
+  while (end > 0 && !ParseDouble(trimmed.substr(0, end), number)) --end;
+  return end > 0;
+}
+
+std::string Digits(double value, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*g", digits, value);
+  return text;
+}
+
+}  // namespace
+
+std::string ExactValueNumber(
+    const std::string& shown, const std::string& lowText, const std::string& highText, double position,
+    const std::function<bool(const std::string& text, double& position)>& toPosition) {
+  auto reads = [&](double number, double& read) { return toPosition(Digits(number, 17), read); };
+  double number = 0.0, read = 0.0;
+  if (TextNumber(shown, number) && reads(number, read) && read == position) return {};
+  double low = 0.0, high = 0.0, lowPosition = 0.0, highPosition = 0.0;
+  if (!TextNumber(lowText, low) || !TextNumber(highText, high) || !reads(low, lowPosition) ||
+      !reads(high, highPosition) || lowPosition == highPosition)
+    return {};
+  // Halving keeps `low` on the side of the smaller positions.
+  if (lowPosition > highPosition) {
+    std::swap(low, high);
+    std::swap(lowPosition, highPosition);
+  }
+  if (position < lowPosition || position > highPosition) return {};
+  double found = position == lowPosition ? low : high;
+  bool exact = position == lowPosition || position == highPosition;
+  for (int i = 0; i < 200 && !exact; ++i) {
+    const double middle = low + (high - low) / 2;
+    if (middle == low || middle == high || !reads(middle, read)) break;
+    if (read == position) {
+      found = middle;
+      exact = true;
+    } else if (read < position) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  if (!exact) return {};
+  for (int digits = 1; digits <= 17; ++digits) {
+    const std::string text = Digits(found, digits);
+    if (toPosition(text, read) && read == position) return text;
+  }
+  return {};
+}
+
 }  // namespace HostCommon

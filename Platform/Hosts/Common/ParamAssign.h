@@ -12,6 +12,7 @@
 // Threads: plain values and free functions, used by one thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,5 +76,16 @@ std::string UnitOfValueText(const std::string& text);
 // `error` naming both otherwise. `normalized` values take no unit.
 bool CheckAssignmentUnit(const CParamAssignment& assignment, const std::string& text,
                          const std::string& valueText, bool normalized, std::string& error);
+
+// The number a listing shows beside a value text whose number does not read
+// back as the value ("632 Hz" for 632.456 Hz): the shortest number, in the
+// parameter's units, that `toPosition` (the plug-in's reading of a text into
+// its position) reads as `position` exactly. It is sought between the
+// numbers of the range's end texts `lowText` and `highText`, by halving.
+// Empty when the shown text's number reads back as `position` already, or
+// when no number is found (a parameter whose texts carry no number).
+std::string ExactValueNumber(
+    const std::string& shown, const std::string& lowText, const std::string& highText, double position,
+    const std::function<bool(const std::string& text, double& position)>& toPosition);
 
 }  // namespace HostCommon

@@ -22,8 +22,9 @@ std::string DescribeExitCodes() {
          "     timed out; its errors are on standard error); no output is written, the earlier\n"
          "     files stay. --allow-script-errors exits 0 in this case and writes the outputs (the\n"
          "     audio holds the dry input from where the script stopped)\n"
-         "  130, 143  interrupted by SIGINT (Ctrl-C) or SIGTERM: the run's part files are removed,\n"
-         "     nothing is written, the earlier files stay\n"
+         "  130, 143, 129, 131  interrupted by SIGINT (Ctrl-C), SIGTERM, SIGHUP or SIGQUIT (128 plus\n"
+         "     the signal): the run's part files are removed, nothing is written, the earlier files\n"
+         "     stay\n"
          "  Outputs are written beside their places and renamed over them only when the run\n"
          "  succeeds: a run that fails leaves every earlier file as it was.\n";
 }

@@ -127,10 +127,18 @@ bool ParseSettings(const HostCommon::CArgParser& args, CAAXInstance& instance,
           {id, HostCommon::StepPosition(step, static_cast<int>(steps.size())), assignment.sample});
       continue;
     }
-    if (!HostCommon::RequireNumber(assignment, text, error) ||
-        !HostCommon::CheckAssignmentUnit(assignment, text, parameters[static_cast<size_t>(index)].text,
-                                         normalized, error))
-      return false;
+    if (!HostCommon::RequireNumber(assignment, text, error)) return false;
+    if (!HostCommon::CheckAssignmentUnit(assignment, text, parameters[static_cast<size_t>(index)].text,
+                                         normalized, error)) {
+      // A unit with a prefix ("6 kHz", "2.5k"): the plug-in reads the text as written, as its
+      // editor's fields do; what it does not read is refused with the reason above.
+      double position = 0.0;
+      std::string ignored;
+      if (normalized || !instance.TextToNormalized(id, assignment.text, position, ignored)) return false;
+      error.clear();
+      settings.push_back({id, std::clamp(position, 0.0, 1.0), assignment.sample});
+      continue;
+    }
     double value = assignment.value;
     if (!normalized && !instance.TextToNormalized(id, NumberText(assignment.value), value, error))
       return false;
@@ -187,8 +195,19 @@ void PrintParameters(CAAXInstance& instance) {
   for (size_t i = 0; i < parameters.size(); ++i) {
     const auto& p = parameters[i];
     const std::vector<std::string> steps = StepTexts(instance, p);
+    // A value text rounded by its format is followed by the number that -p reads as this value.
+    std::string shown = p.text;
+    if (steps.empty()) {
+      const std::string exact = HostCommon::ExactValueNumber(
+          shown, instance.NormalizedToText(p.id, 0.0), instance.NormalizedToText(p.id, 1.0), p.normalized,
+          [&](const std::string& text, double& read) {
+            std::string ignored;
+            return instance.TextToNormalized(p.id, text, read, ignored);
+          });
+      if (!exact.empty()) shown += " (exactly " + exact + ")";
+    }
     std::printf("%zu\t%s\tname \"%s\"\tvalue %s\tnormalized %.6f\tdefault %.6f\tsteps %d\t%s%s\n", i,
-                p.id.c_str(), p.name.c_str(), p.text.c_str(), p.normalized, p.defaultNormalized, p.steps,
+                p.id.c_str(), p.name.c_str(), shown.c_str(), p.normalized, p.defaultNormalized, p.steps,
                 p.type == AAX_eParameterType_Continuous ? "continuous" : "discrete",
                 steps.empty() ? "" : ("\tvalues " + HostCommon::DescribeSteps(steps)).c_str());
   }
@@ -203,6 +222,28 @@ bool RestoreFromFile(CAAXInstance& instance, const std::string& path, std::strin
     return false;
   }
   return true;
+}
+
+// Draws the editor into the --snapshot file, or shows it in a window (--editor) until it is closed;
+// false, said, when it could not. `drawn` tells whether the snapshot was drawn.
+bool ShowEditor(const HostCommon::CArgParser& args, CAAXModule& module, CAAXInstance& instance,
+                HostCommon::COutputFiles& outputFiles, bool& drawn) {
+  const AAX_SEffectRecord& effect = module.Description().effects[0];
+  std::string error;
+  AAXHost::CEditorContainer container;
+  bool shown = container.Open(instance.EditorObject(), error);
+  if (!shown) error = module.GetPath() + ": " + error;
+  if (shown && args.Has("snapshot"))
+    shown = drawn =
+        HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), outputFiles, error);
+  if (shown && args.Has("editor"))
+    shown = HostCommon::RunEditorWindow(container.GetView(),
+                                        effect.names.empty() ? "aax-host" : effect.names[0], error);
+  container.Close();
+  for (const std::string& box : HostCommon::TakeShownMessageBoxes())
+    std::fprintf(stderr, "aax-host: the editor showed: %s\n", box.c_str());
+  if (!shown) Fail(error);
+  return shown;
 }
 
 // Renders into `outputFiles`, whose outputs were planned and checked before the module loaded.
@@ -279,21 +320,8 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   const std::int64_t expected = input->GetExpectedFrames();
   if (!ParseSettings(args, instance, settings, error, expected)) return Usage("--param: " + error);
   bool drawn = false;
-  if (args.Has("editor") || args.Has("snapshot")) {
-    AAXHost::CEditorContainer container;
-    bool shown = container.Open(instance.EditorObject(), error);
-    if (!shown) error = module.GetPath() + ": " + error;
-    if (shown && args.Has("snapshot"))
-      shown = drawn =
-          HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), outputFiles, error);
-    if (shown && args.Has("editor"))
-      shown = HostCommon::RunEditorWindow(container.GetView(),
-                                          effect.names.empty() ? "aax-host" : effect.names[0], error);
-    container.Close();
-    for (const std::string& box : HostCommon::TakeShownMessageBoxes())
-      std::fprintf(stderr, "aax-host: the editor showed: %s\n", box.c_str());
-    if (!shown) return Fail(error);
-  }
+  if ((args.Has("editor") || args.Has("snapshot")) && !ShowEditor(args, module, instance, outputFiles, drawn))
+    return HostCommon::kExitFailure;
   size_t nextSetting = 0;
   const bool failedBefore = HostCommon::ParseStatusReport(instance.GetStatusReport()).Failed();
 
@@ -454,8 +482,8 @@ int main(int argc, char** argv) {
   args.AddOption("state-in", 0, "FILE", "restore this state chunk before anything else");
   args.AddOption("state-out", 0, "FILE", "save the state chunk after the render");
   args.AddFlag("editor", 0,
-               "render: show the plug-in's editor in a window (a display is needed) until it is closed; "
-               "the render then uses the values left");
+               "render, params: show the plug-in's editor in a window (a display is needed) until it is "
+               "closed; the render or the listing then uses the values left");
   args.AddOption("snapshot", 0, "FILE.png", "render: draw the plug-in's editor off-screen into a PNG file");
   args.AddFlag("quiet", 'q', "no progress or summary");
   args.AddAlias("in", "input");
@@ -490,6 +518,14 @@ int main(int argc, char** argv) {
   if (std::find_if(std::begin(kCommands), std::end(kCommands),
                    [&command](const char* known) { return command == known; }) == std::end(kCommands))
     return Usage("unknown command '" + command + "' (see --help)");
+
+  // The editor is shown for a render and for the parameters' listing; a snapshot is drawn
+  // off-screen, so it cannot go with a window on the display.
+  if (args.Has("editor") && command != "render" && command != "params")
+    return Usage("--editor shows the editor before render or params, not " + command);
+  if (args.Has("snapshot") && command != "render")
+    return Usage("--snapshot draws the editor before a render, not " + command);
+  if (args.Has("editor") && args.Has("snapshot")) return Usage(HostCommon::kEditorWithSnapshotRefusal);
 
   // Everything the command line asks for is checked before the plug-in
   // loads: the outputs, above all, so that no run works for nothing or
@@ -587,6 +623,10 @@ int main(int argc, char** argv) {
   for (const CSetting& setting : settings)
     if (!ApplySetting(instance, setting, error)) return Fail(error);
   if (command == "params") {
+    // The values listed are those the editor left.
+    bool drawn = false;
+    if (args.Has("editor") && !ShowEditor(args, module, instance, outputFiles, drawn))
+      return HostCommon::kExitFailure;
     PrintParameters(instance);
     return 0;
   }

@@ -59,28 +59,6 @@ std::string DescribeChannelPairs(const std::vector<AUChannelInfo>& pairs) {
 
 // Each parameter's value as -p takes it (its text, in its own units) and its position as -n
 // takes it; a parameter of steps lists them, by number and text, either of which -p takes.
-void ListParameters(CInstance& instance, FILE* out) {
-  for (const CParameter& parameter : instance.GetParameters()) {
-    const AudioUnitParameterInfo& info = parameter.info;
-    const AudioUnitParameterValue value = instance.GetParameter(parameter.id);
-    const double span = info.maxValue - info.minValue;
-    const double position = span != 0 ? (value - info.minValue) / span : 0.0;
-    const AudioUnitParameterValue defaultValue = info.defaultValue;
-    std::string range;
-    if (!parameter.steps.empty()) {
-      range = "steps " + HostCommon::DescribeSteps(parameter.steps);
-    } else {
-      const AudioUnitParameterValue low = info.minValue, high = info.maxValue;
-      range = "range " + instance.GetValueText(parameter.id, &low) + ".." +
-              instance.GetValueText(parameter.id, &high);
-    }
-    std::fprintf(out, "%4u  %-24s value %s  position %.6g  %s  default %s%s\n", parameter.id,
-                 parameter.name.c_str(), instance.GetValueText(parameter.id, &value).c_str(), position,
-                 range.c_str(), instance.GetValueText(parameter.id, &defaultValue).c_str(),
-                 info.flags & kAudioUnitParameterFlag_IsWritable ? "" : "  read-only");
-  }
-}
-
 std::vector<double> ParseRates(const std::string& text, std::string& error) {
   std::vector<double> rates;
   std::stringstream stream(text);
@@ -122,13 +100,8 @@ bool LeadingNumber(const std::string& text, double& value) {
 // The unit's value for a setting in the parameter's own units (what its value
 // texts show), through the unit's text conversion; a unit without one takes
 // the number as its value. False with `error` when the unit refuses the text.
-bool ValueFromUnits(CInstance& instance, const CParameter& parameter, double number,
-                    AudioUnitParameterValue& value, std::string& error) {
-  if (!(parameter.info.flags & kAudioUnitParameterFlag_ValuesHaveStrings)) {
-    value = static_cast<AudioUnitParameterValue>(number);
-    return true;
-  }
-  const std::string text = NumberText(number);
+bool ValueFromText(CInstance& instance, const CParameter& parameter, const std::string& text,
+                   AudioUnitParameterValue& value, std::string& error) {
   AudioUnitParameterValueFromString request{parameter.id, nullptr, 0.0f};
   request.inString = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
   UInt32 size = sizeof request;
@@ -141,6 +114,52 @@ bool ValueFromUnits(CInstance& instance, const CParameter& parameter, double num
   }
   value = request.outValue;
   return true;
+}
+
+bool ValueFromUnits(CInstance& instance, const CParameter& parameter, double number,
+                    AudioUnitParameterValue& value, std::string& error) {
+  if (!(parameter.info.flags & kAudioUnitParameterFlag_ValuesHaveStrings)) {
+    value = static_cast<AudioUnitParameterValue>(number);
+    return true;
+  }
+  return ValueFromText(instance, parameter, NumberText(number), value, error);
+}
+
+void ListParameters(CInstance& instance, FILE* out) {
+  for (const CParameter& parameter : instance.GetParameters()) {
+    const AudioUnitParameterInfo& info = parameter.info;
+    const AudioUnitParameterValue value = instance.GetParameter(parameter.id);
+    const double span = info.maxValue - info.minValue;
+    const double position = span != 0 ? (value - info.minValue) / span : 0.0;
+    const AudioUnitParameterValue defaultValue = info.defaultValue;
+    std::string range;
+    if (!parameter.steps.empty()) {
+      range = "steps " + HostCommon::DescribeSteps(parameter.steps);
+    } else {
+      const AudioUnitParameterValue low = info.minValue, high = info.maxValue;
+      range = "range " + instance.GetValueText(parameter.id, &low) + ".." +
+              instance.GetValueText(parameter.id, &high);
+    }
+    // A value text rounded by its format is followed by the number that -p reads as this value.
+    std::string shown = instance.GetValueText(parameter.id, &value);
+    if (parameter.steps.empty() && (info.flags & kAudioUnitParameterFlag_ValuesHaveStrings)) {
+      const AudioUnitParameterValue low = info.minValue, high = info.maxValue;
+      const std::string exact = HostCommon::ExactValueNumber(
+          shown, instance.GetValueText(parameter.id, &low), instance.GetValueText(parameter.id, &high), value,
+          [&](const std::string& text, double& read) {
+            AudioUnitParameterValue unitValue = 0;
+            std::string ignored;
+            if (!ValueFromText(instance, parameter, text, unitValue, ignored)) return false;
+            read = unitValue;
+            return true;
+          });
+      if (!exact.empty()) shown += " (exactly " + exact + ")";
+    }
+    std::fprintf(out, "%4u  %-24s value %s  position %.6g  %s  default %s%s\n", parameter.id,
+                 parameter.name.c_str(), shown.c_str(), position, range.c_str(),
+                 instance.GetValueText(parameter.id, &defaultValue).c_str(),
+                 info.flags & kAudioUnitParameterFlag_IsWritable ? "" : "  read-only");
+  }
 }
 
 }  // namespace
@@ -261,6 +280,7 @@ int main(int argc, char** argv) {
       return Usage(error);
   if (args.Has("snapshot") && !HostCommon::CheckSnapshotName(args.Get("snapshot"), error))
     return Usage(error);
+  if (args.Has("snapshot") && args.Has("editor")) return Usage(HostCommon::kEditorWithSnapshotRefusal);
   int format = 0;
   if (args.Has("output") && !HostCommon::AudioFileFormatFor(args.Get("output"), format, error))
     return Usage(error);
@@ -424,10 +444,17 @@ int main(int argc, char** argv) {
       const double position = HostCommon::StepPosition(step, static_cast<int>(parameter.steps.size()));
       value =
           static_cast<AudioUnitParameterValue>(info.minValue + position * (info.maxValue - info.minValue));
-    } else if (!HostCommon::RequireNumber(assignment, text, error) ||
-               !HostCommon::CheckAssignmentUnit(assignment, text, instance.GetValueText(id, nullptr),
-                                                normalized, error)) {
+    } else if (!HostCommon::RequireNumber(assignment, text, error)) {
       return Usage(error);
+    } else if (!HostCommon::CheckAssignmentUnit(assignment, text, instance.GetValueText(id, nullptr),
+                                                normalized, error)) {
+      // A unit with a prefix ("6 kHz", "2.5k"): the unit reads the text as written, as its editor's
+      // fields do; what it does not read is refused with the reason above.
+      std::string ignored;
+      if (normalized || !(info.flags & kAudioUnitParameterFlag_ValuesHaveStrings) ||
+          !ValueFromText(instance, parameter, assignment.text, value, ignored))
+        return Usage(error);
+      value = std::clamp(value, info.minValue, info.maxValue);
     } else if (normalized) {
       const double position = std::clamp(assignment.value, 0.0, 1.0);
       if (position != assignment.value)

@@ -19,12 +19,14 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace pf::appkit::gtk {
 
@@ -342,6 +344,51 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the NSWindow decides; GTK never destroys the window itself
 }
 
+// Close requests that came while a grab outside their window (an open menu's)
+// was held: GTK drops those, so they wait here until the grab has gone.
+std::vector<id>& PendingCloses() {
+  static std::vector<id> closes;
+  return closes;
+}
+
+// The grab that GTK would drop a close request of `toplevel` for, or null.
+GtkWidget* GrabOutside(GtkWidget* toplevel) {
+  GtkWidget* grab = gtk_window_group_get_current_grab(gtk_window_get_group(GTK_WINDOW(toplevel)));
+  return grab != nullptr && gtk_widget_get_toplevel(grab) != toplevel ? grab : nullptr;
+}
+
+gboolean ServePendingCloses(gpointer) {
+  std::vector<id> closes;
+  closes.swap(PendingCloses());
+  for (id window : closes) {
+    Entry* entry = Find(window);
+    if (entry == nullptr) continue;  // gone meanwhile
+    if (GrabOutside(entry->toplevel) != nullptr)
+      PendingCloses().push_back(window);
+    else
+      objc::Send<void, id>(window, Sel("performClose:"), nullptr);
+  }
+  return PendingCloses().empty() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// Every GDK event passes here on its way to GTK: a close request for one of
+// our windows while a menu holds the grab is kept and served once the menu
+// has closed, instead of being dropped.
+void HandleGdkEvent(GdkEvent* event, gpointer) {
+  if (event->type == GDK_DELETE) {
+    for (const auto& [window, entry] : Windows()) {
+      if (entry->toplevel == nullptr || gtk_widget_get_window(entry->toplevel) != event->any.window) continue;
+      if (GrabOutside(entry->toplevel) == nullptr) break;
+      const bool waiting = !PendingCloses().empty();
+      if (std::find(PendingCloses().begin(), PendingCloses().end(), window) == PendingCloses().end())
+        PendingCloses().push_back(window);
+      if (!waiting) g_timeout_add(20, ServePendingCloses, nullptr);
+      return;
+    }
+  }
+  gtk_main_do_event(event);
+}
+
 void Focus(Entry* entry) {
   GdkWindow* window = gtk_widget_get_window(entry->toplevel);
   if (!window || !gtk_widget_get_mapped(entry->toplevel)) return;
@@ -511,6 +558,7 @@ void PumpGLib(CFRunLoopTimerRef, void*) {
 class CGtkBackend : public pf::appkit::IBackend {
  public:
   CGtkBackend() {
+    gdk_event_handler_set(HandleGdkEvent, nullptr, nullptr);
     CFRunLoopTimerRef timer =
         CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent(), 0.005, 0, 0, PumpGLib, nullptr);
     CFRunLoopAddTimer(CFRunLoopGetMain(), timer, kCFRunLoopCommonModes);
@@ -531,6 +579,9 @@ class CGtkBackend : public pf::appkit::IBackend {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
     // The window's title bar (and the window list) names the box as its text does.
     gtk_window_set_title(GTK_WINDOW(dialog), alert.messageText.c_str());
+    // Centred on the screen: without a window manager, a window that asks for no place shows at
+    // the screen's top-left corner.
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     g_signal_connect(dialog, "response", G_CALLBACK(OnAlertResponse), nullptr);
     gtk_widget_show_all(dialog);
   }

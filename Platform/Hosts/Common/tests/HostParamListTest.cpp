@@ -2,6 +2,8 @@
 // copied from the listing is what -p takes back, the position is what -n takes, and a parameter
 // of steps lists its steps and takes a step's text or number.
 
+#include <Platform/Hosts/Common/tests/ToolRun.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,21 +13,8 @@
 
 namespace {
 
-struct CRun {
-  int exitCode = -1;
-  std::string text;  // standard output and error
-};
-
-CRun RunTool(const std::string& command) {
-  CRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.text.append(buffer, read);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using CRun = HostTesting::CToolRun;
+using HostTesting::RunTool;
 
 // The word that follows `label` in the listing's line of the parameter (`line` is what that line
 // holds before it), or "" when there is none.
@@ -75,6 +64,37 @@ TEST(HostParamList, AValueCopiedFromTheListingIsTakenBackByParam) {
       EXPECT_EQ(Field(copied.text, host.gainLine, "value "), "0.60") << copied.text;
       EXPECT_EQ(copied.text.find("warning"), std::string::npos) << copied.text;
     }
+  }
+}
+
+// The number a listing gives beside a value text that its format rounds ("0.25 (exactly 0.246912)").
+std::string ExactNumber(const std::string& listing, const std::string& line) {
+  const size_t at = listing.find(line);
+  if (at == std::string::npos) return std::string();
+  const size_t open = listing.find("(exactly ", at);
+  if (open == std::string::npos || open > listing.find('\n', at)) return std::string();
+  const size_t begin = open + 9;
+  return listing.substr(begin, listing.find(')', begin) - begin);
+}
+
+// A value whose text rounds it ("0.25" for 0.246912) is listed with the number that -p reads as
+// it: read back, that number gives the listed position, where the rounded text would not.
+TEST(HostParamList, AListedValueReadBackByParamGivesTheListedPosition) {
+  for (const CHost& host : kHosts) {
+    SCOPED_TRACE(host.name);
+    const CRun set = RunTool(host.list + " -n -p Gain=0.123456");
+    ASSERT_EQ(set.exitCode, 0) << set.text;
+    const std::string position = Field(set.text, host.gainLine, host.positionLabel);
+    const std::string exact = ExactNumber(set.text, host.gainLine);
+    EXPECT_EQ(Field(set.text, host.gainLine, "value "), "0.25") << set.text;
+    ASSERT_FALSE(exact.empty()) << set.text;
+    const CRun again = RunTool(host.list + " -p Gain=" + exact);
+    ASSERT_EQ(again.exitCode, 0) << again.text;
+    EXPECT_EQ(Field(again.text, host.gainLine, host.positionLabel), position) << again.text;
+    // A value whose text reads back as it is listed without a number beside it.
+    const CRun plain = RunTool(host.list + " -p Gain=0.5");
+    ASSERT_EQ(plain.exitCode, 0) << plain.text;
+    EXPECT_EQ(ExactNumber(plain.text, host.gainLine), "") << plain.text;
   }
 }
 

@@ -240,7 +240,7 @@ class ExampleEditorUse : public ::testing::Test {
     }
     XSync(display_, False);
   }
-  // Types a path (letters, digits, '/', '-', '.', '_').
+  // Types a path or a value (letters, digits, '/', '-', '.', '_', ' ').
   void Type(const std::string& text) {
     const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     for (char c : text) {
@@ -257,6 +257,7 @@ class ExampleEditorUse : public ::testing::Test {
         key = XK_minus;
         shifted = true;
       }
+      if (c == ' ') key = XK_space;
       if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
       XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
       XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
@@ -442,6 +443,19 @@ TEST_F(ExampleEditorUse, TheMainMenuOpensAtThePointer) {
   }
 }
 
+// A close request that comes while the main menu is open is kept: once the menu has gone
+// (Escape), the window closes and the host ends.
+TEST_F(ExampleEditorUse, ACloseRequestWhileTheMenuIsOpenIsNotLost) {
+  const Window window = Start("");
+  ASSERT_NE(window, 0u) << Contents(Listing());
+  const Window menu = OpenMainMenu(window, 192, 60);
+  ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
+  AskToClose(window);
+  Press({XK_Escape});
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "Escape left the menu open";
+  EXPECT_EQ(ExitStatus(), 0) << "the close request was lost\n" << Contents(Listing());
+}
+
 // The main menu's Global Settings... opens its dialog inside the screen, whole (its buttons at
 // the bottom right included).
 TEST_F(ExampleEditorUse, TheGlobalSettingsDialogOpensInsideTheScreen) {
@@ -522,20 +536,91 @@ TEST_F(ExampleEditorUse, TheLabelsOfTheStripsLineUp) {
   EXPECT_EQ(Close(window), 0) << Contents(Listing());
 }
 
+// The value typed is read as the command line's -p reads it: with its unit and a prefix or
+// without; a text in another unit leaves the value as it was (1000 Hz), never the range's end.
 TEST_F(ExampleEditorUse, ADoubleClickOnTheCutoffKnobTakesATypedValue) {
-  const Window window = Start("");
-  ASSERT_NE(window, 0u) << Contents(Listing());
-  const std::set<Window> earlier = TopWindows();
-  DoubleClickAt(window, 54, 68);
-  // The value-entry window is titled with the parameter's name and takes the keyboard.
-  const Window dialog = WaitForWindow("Cutoff", earlier);
-  ASSERT_NE(dialog, 0u) << "no value-entry window showed\n" << Contents(Listing());
-  ASSERT_TRUE(WaitForFocus(dialog));
-  Press({XK_4, XK_4, XK_0, XK_Return});
-  EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
-  ASSERT_EQ(Close(window), 0) << Contents(Listing());
-  const std::string text = Contents(Listing());
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Cutoff\s+value 440 Hz)"))) << text;
+  const struct {
+    const char* typed;
+    const char* listed;
+  } cases[] = {
+      {"440", "440 Hz"}, {"6 kHz", "6000 Hz"}, {"6kHz", "6000 Hz"}, {"2.5k", "2500 Hz"}, {"6 dB", "1000 Hz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const Window window = Start("");
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    const std::set<Window> earlier = TopWindows();
+    DoubleClickAt(window, 54, 68);
+    // The value-entry window is titled with the parameter's name and takes the keyboard.
+    const Window dialog = WaitForWindow("Cutoff", earlier);
+    ASSERT_NE(dialog, 0u) << "no value-entry window showed\n" << Contents(Listing());
+    ASSERT_TRUE(WaitForFocus(dialog));
+    Type(c.typed);
+    Press({XK_Return});
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Return did not close the value-entry window";
+    ASSERT_EQ(Close(window), 0) << Contents(Listing());
+    const std::string text = Contents(Listing());
+    EXPECT_TRUE(std::regex_search(text, std::regex(std::string(R"(Cutoff\s+value )") + c.listed))) << text;
+  }
+}
+
+// Sanitized builds: once the GTK file chooser has run in a host, LeakSanitizer reports at its exit
+// the block that GLib allocates for itself when it is loaded (16 KiB from g_malloc in GLib's
+// initialiser, whose frames the fast unwinder cannot follow past GLib). The hosts that used the
+// chooser run without the leak check; every other run of them keeps it.
+constexpr const char* kChooserLeakOptions = "LSAN_OPTIONS=detect_leaks=0 ";
+
+// "Revert" is enabled by the first change after a preset is saved or loaded: the preset is saved
+// through Presets > Save As..., the Cutoff dragged, and Presets > Revert brings the saved 1000 Hz
+// back. (Were it still disabled, the keyboard would pass over it to "Save", which keeps the drag.)
+TEST_F(ExampleEditorUse, RevertBringsBackThePresetAfterAChange) {
+  for (const char* host : {"au-host", "aax-host"}) {
+    SCOPED_TRACE(host);
+    pf::testing::CTempFolder home;
+    environment_ = "HOME=" + home.Path() + " " + kChooserLeakOptions;
+    const std::string preset = home / "mine.preset";
+    const bool aax = std::strcmp(host, "aax-host") == 0;
+    // aax-host lists the values the editor left with "params --editor".
+    const Window window = aax ? Started(kAaxTitle,
+                                        [&] {
+                                          RunChild(std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN +
+                                                   " params --editor > " + Listing() + " 2>&1");
+                                        })
+                              : Start("");
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // Presets (the main menu's first row), its submenu: MIDI Program Change, Load..., Revert
+    // (off: nothing changed), Save (off: no file yet), Save As...
+    std::set<Window> before = TopWindows();
+    const Window presets = OpenMainMenu(window, 192, 60);
+    ASSERT_NE(presets, 0u) << Contents(Listing());
+    Press({XK_Down, XK_Right, XK_Down, XK_Down, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(presets); })) << "the menu stayed open";
+    const Window chooser = WaitForTitled("Save Preset As", before);
+    ASSERT_NE(chooser, 0u) << "no save dialog showed (windows: " << Titles() << ")\n" << Contents(Listing());
+    XSetInputFocus(display_, chooser, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    // The name field holds the proposed name, selected: the path typed replaces it.
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Control_L), True, CurrentTime);
+    Press({XK_a});
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Control_L), False, CurrentTime);
+    Type(preset);
+    Press({XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(preset); })) << "the preset was not saved\n"
+                                                                          << Contents(Listing());
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(chooser); }));
+
+    DragUp(window, 54, 68, 40);
+    const Window menu = OpenMainMenu(window, 192, 60);
+    ASSERT_NE(menu, 0u) << Contents(Listing());
+    // Now Revert is on: Presets, MIDI Program Change, Load..., Revert.
+    Press({XK_Down, XK_Right, XK_Down, XK_Down, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
+    ASSERT_EQ(Close(window), 0) << "windows: " << Titles() << "\n" << Contents(Listing());
+    const std::string text = Contents(Listing());
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"((Cutoff|name "Cutoff")\s+value 1000 Hz)")))
+        << "the drag stayed\n"
+        << text;
+  }
 }
 
 // A value typed into the value-entry window is one undo step, as a drag is: after a drag of the
@@ -620,12 +705,6 @@ TEST_F(ExampleEditorUse, TheHostingSkinIsTheFiltersEditorWithASlot) {
     EXPECT_NEAR(std::stod(match[1]), 632.456, 0.5) << text;
   }
 }
-
-// Sanitized builds: once the GTK file chooser has run in a host, LeakSanitizer reports at its exit
-// the block that GLib allocates for itself when it is loaded (16 KiB from g_malloc in GLib's
-// initialiser, whose frames the fast unwinder cannot follow past GLib). The hosts that used the
-// chooser run without the leak check; every other run of them keeps it.
-constexpr const char* kChooserLeakOptions = "LSAN_OPTIONS=detect_leaks=0 ";
 
 // In both hosts, with a fresh home folder, the hosting skin's slot menu loads a Debian VST 2 or
 // VST3 plug-in through the file chooser; its editor opens in a window of its own, which the slot
@@ -983,6 +1062,13 @@ TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   if (HasFatalFailure()) return;
   Window box = WaitForTitled("No Editor", before);
   ASSERT_NE(box, 0u) << "no box said so (windows: " << Titles() << ")\n" << Contents(Listing());
+  // Centred on the screen, with no window manager to place it.
+  XWindowAttributes shape{}, screen{};
+  ASSERT_TRUE(XGetWindowAttributes(display_, box, &shape));
+  ASSERT_TRUE(XGetWindowAttributes(display_, DefaultRootWindow(display_), &screen));
+  const XPoint corner = OnScreen(box, 0, 0);
+  EXPECT_NEAR(corner.x, (screen.width - shape.width) / 2, 2) << "box at " << corner.x << ", " << corner.y;
+  EXPECT_NEAR(corner.y, (screen.height - shape.height) / 2, 2) << "box at " << corner.x << ", " << corner.y;
   AskToClose(box);
   ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
   // The loaded slot's first item hides the editor it was to show, and then shows it: which says

@@ -1,7 +1,20 @@
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/ModelValueSerializer.h>
 #include <Omber/Serialization/EmptyDataObject.h>
+#include <Omber/Serialization/StoredDepth.h>
 
 namespace Omber::DataModel {
+
+bool ModelValueDetail::IsTooDeepToStore(const Serialization::ISerialize& value, const char* name) {
+  const int depth = Serialization::MeasureStoredDepth(value, Serialization::kMaxStoredValueDepth);
+  if (depth <= Serialization::kMaxStoredValueDepth) return false;
+  CoreUtilities::LogDiagnostic(
+      Core::IMessageLog::kError,
+      "%s: its value is not stored: it nests more than %d levels deep, deeper than a "
+      "state or preset reads back (the formula has too many nested operators)",
+      name != nullptr && *name != 0 ? name : "a curve or surface", Serialization::kMaxStoredValueDepth);
+  return true;
+}
 
 bool CObjectsGroupContentValueSerializer::SerializeValueTo(Serialization::IWriteDataHolder& holder) const {
   CObjectsGroupContentSerializer content(*group_, policy_);

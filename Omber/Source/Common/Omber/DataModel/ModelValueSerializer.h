@@ -50,6 +50,10 @@ namespace ModelValueDetail {
 template <class T>
 using TypedValue = std::remove_cvref_t<decltype(std::declval<const T&>().GetValue())>;
 
+// True, with the object named in the diagnostic log, when the value would store deeper than
+// Serialization::kMaxStoredValueDepth and so could not be read back.
+bool IsTooDeepToStore(const Serialization::ISerialize& value, const char* name);
+
 // Hands each value that a typed read builds to a custom property's initialiser.
 class CInitCommandAdapter : public virtual Core::TIArgCommand<Objects::IDynamicPropertyValue&> {
  public:
@@ -109,7 +113,11 @@ class ModelValueDeSerializer : public ModelValueSerializer<T>,
   T* writable_;
 };
 
-// Curves, surfaces and custom properties (a nested typed object).
+// Curves, surfaces and custom properties (a nested typed object). A curve's or surface's value
+// (a formula's function objects, which nest as deep as the formula) that would store deeper than
+// Serialization::kMaxStoredValueDepth is not written: the write fails, the diagnostic log names
+// the object and the depth, and the stream's other values are written as usual. Read back, the
+// object then follows the rules of a missing value.
 template <class T>
 class ModelTypedValueSerializer : public virtual Serialization::IValueSerialize {
  public:
@@ -117,6 +125,9 @@ class ModelTypedValueSerializer : public virtual Serialization::IValueSerialize 
   bool SerializeValueTo(Serialization::IWriteDataHolder& holder) const override {
     const Serialization::ITypeSerializable& value = object_->GetValue();
     Serialization::CTypeSerializer serializer(&value);
+    if constexpr (!std::is_same_v<ModelValueDetail::TypedValue<T>, Objects::IDynamicPropertyValue>) {
+      if (ModelValueDetail::IsTooDeepToStore(serializer, object_->GetInfo().GetName())) return false;
+    }
     return holder.SetValue(static_cast<const Serialization::ISerialize&>(serializer));
   }
 

@@ -29,6 +29,11 @@ class ISerialize;
 // deeper stored form fails to read instead of exhausting the stack.
 constexpr int kMaxNestedObjectsDepth = 64;
 
+// The deepest nesting one stored value (a curve, a surface) may take, so that
+// the state, preset or model file around it keeps 16 levels for itself and
+// the whole reads back (StoredDepth.h measures a value).
+constexpr int kMaxStoredValueDepth = kMaxNestedObjectsDepth - 16;
+
 // A stream that attributes are read from.
 //
 // Every ReadAttribute returns true when the attribute exists and was read into

@@ -180,7 +180,7 @@ class TLocalFormulaBuilder {
     if (formula == nullptr) return nullptr;
     try {
       CFormulaSyntax syntax(formula);
-      if (!syntax.CheckStoredDepth()) return nullptr;
+      if (!syntax.IsValid()) return nullptr;
       return TreeToFunction(syntax.GetTree()).release();
     } catch (...) {
       return nullptr;
@@ -435,7 +435,7 @@ Math::TIParametrizedFunction<IBinaryFunction>* CFormulaBuilder::BuildParametrize
 }
 
 std::string CFormulaBuilder::GetLimitError(char const* formula) {
-  return CFormulaSyntax::CheckBuildLimits(formula);
+  return CFormulaSyntax::CheckLimits(formula);
 }
 
 }  // namespace Omber::AppEngine

@@ -28,12 +28,14 @@
 // diagnostic (naming the formula text) to the diagnostic log, and the caller
 // reports the failure in its own log. A text over the limits of length,
 // nesting or depth (FormulaSyntax.h: 65536 bytes, 256 levels of parentheses,
-// calls and prefix operators, 1024 levels of tree) fails before it is parsed,
-// and one whose built function would store deeper than 48 levels of nested
-// objects fails before it is built; GetLimitError names the limit, for the
-// caller's report. So every formula that builds can be stored in the function
-// objects' own form (typed object attributes with their type ids) and read
-// back.
+// calls and prefix operators, 1024 levels of tree) fails before it is parsed;
+// GetLimitError names the limit, for the caller's report. A built function is
+// stored in the function objects' own form (typed object attributes with
+// their type ids); how deep that form nests is checked where it is stored,
+// since most formulas (the values a skin's preprocessor evaluates once) are
+// never stored: a model's curve or surface whose value would nest deeper than
+// Serialization::kMaxStoredValueDepth is not written, and the save says so
+// (DataModel/ModelValueSerializer.h).
 //
 // Deadline: every token lexed or parsed and every node built is a step of
 // the calling thread's current work (Core::CWorkBudget). A build that runs

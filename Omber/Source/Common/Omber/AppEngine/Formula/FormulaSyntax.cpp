@@ -172,39 +172,6 @@ class CDepthScan {
   bool afterOperand_ = false;
 };
 
-// How many nested objects the stored form of what the tree builds takes,
-// counting the typed attribute that holds it: each function object is an
-// attribute holding its content (two levels), a combination (binary
-// operators, two-argument calls, if) stores its parts as typed attributes of
-// its content, and a curve's composition (prefix operators, one-argument
-// calls) keeps its parts in a list, one level more. A call may build a slot,
-// whose stored form holds the function it forwards to (two levels more than
-// a leaf). The count is that of the deepest of the three kinds (the curve's).
-// The tree is within kMaxTreeDepth, so the recursion is bounded.
-int StoredLevels(pANTLR3_BASE_TREE tree) {
-  constexpr int kLeaf = 2;
-  constexpr int kSlot = kLeaf + 2;
-  const int count = static_cast<int>(tree->getChildCount(tree));
-  int deepest = 0;
-  for (int i = 0; i < count; ++i) {
-    auto* const child = static_cast<pANTLR3_BASE_TREE>(tree->getChild(tree, static_cast<ANTLR3_UINT32>(i)));
-    if (child != nullptr) deepest = std::max(deepest, StoredLevels(child));
-  }
-  switch (tree->getType(tree)) {
-    case PARAM:
-      return kLeaf;
-    case NEGATE:
-    case NOT:
-      return 3 + std::max(deepest, kLeaf);
-    case IDENT:
-      if (count == 0) return kLeaf;
-      if (count == 3) return 2 + deepest;  // if(), which never makes a slot
-      return (count == 1 ? 3 : 2) + std::max(deepest, kSlot);
-    default:
-      return count == 0 ? kLeaf : 2 + deepest;
-  }
-}
-
 // The parse running on this thread, for the error reports.
 struct SReport {
   const char* formula = nullptr;
@@ -327,9 +294,8 @@ struct CFormulaSyntax::SParse {
   }
 
   // Parses the formula; with `checkOnly`, only reads its tokens and checks the
-  // limits, reporting nothing (and with `measureStored` parses quietly to
-  // check the stored depth too).
-  void Run(const char* formula, bool checkOnly, bool measureStored = false) {
+  // limits, reporting nothing.
+  void Run(const char* formula, bool checkOnly) {
     report.formula = formula;
     report.quiet = checkOnly;
     const std::size_t length = std::strlen(formula);
@@ -357,7 +323,7 @@ struct CFormulaSyntax::SParse {
     // The token stream has read the whole input, so the lexer's count is final.
     lexicalErrors = static_cast<int>(lexer->pLexer->rec->state->errorCount);
     stopped = report.stopped;
-    if (!withinLimits || (checkOnly && !measureStored) || stopped) {
+    if (!withinLimits || checkOnly || stopped) {
       currentReport = nullptr;
       return;
     }
@@ -382,18 +348,6 @@ struct CFormulaSyntax::SParse {
     syntaxErrors = static_cast<int>(parser->pParser->rec->state->errorCount);
     stopped = report.stopped;
     complete = !stopped;
-    if (measureStored) CheckStoredLevels();
-  }
-
-  // Refuses a parsed tree whose built function would store deeper than
-  // kMaxStoredLevels; a tree that does not parse builds nothing and is not
-  // measured.
-  void CheckStoredLevels() {
-    if (!complete || tree == nullptr || syntaxErrors != 0 || lexicalErrors != 0) return;
-    const int levels = StoredLevels(tree);
-    if (levels <= CFormulaSyntax::kMaxStoredLevels) return;
-    Refuse("formula over the limit of " + std::to_string(CFormulaSyntax::kMaxStoredLevels) +
-           " nested levels when stored (it needs " + std::to_string(levels) + ")");
   }
 
   // Reads every token (the lexer runs to the end of the text) and measures
@@ -460,13 +414,6 @@ std::string CFormulaSyntax::CheckLimits(const char* formula) {
   return check.limitError;
 }
 
-std::string CFormulaSyntax::CheckBuildLimits(const char* formula) {
-  if (formula == nullptr) return {};
-  SParse check;
-  check.Run(formula, true, true);
-  return check.limitError;
-}
-
 CFormulaSyntax::~CFormulaSyntax() {
   delete parse_;
 }
@@ -478,11 +425,6 @@ bool CFormulaSyntax::IsValid() const {
 
 bool CFormulaSyntax::IsStopped() const {
   return parse_ != nullptr && parse_->stopped;
-}
-
-bool CFormulaSyntax::CheckStoredDepth() {
-  if (parse_ != nullptr && IsValid()) parse_->CheckStoredLevels();
-  return IsValid();
 }
 
 int CFormulaSyntax::GetLexicalErrorCount() const {

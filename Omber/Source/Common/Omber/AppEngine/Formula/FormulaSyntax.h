@@ -35,17 +35,9 @@
 //     one more than its deepest operand, and each binary operator of an
 //     operand list at most one more (a chain of 1023 binary operators is 1024
 //     levels: "1+1+...+1" with 1024 operators is refused).
-// One more limit is the builder's (CheckStoredDepth), as the tree alone
-// shows it: what the tree builds must store within kMaxStoredLevels levels of
-// nested objects. Each function object is two levels (a typed attribute
-// holding its content), a curve's composition of a prefix operator or a
-// one-argument call three (its parts are a list), and a call's possible
-// slot two more than a leaf (it stores the function it forwards to). The
-// stored data that holds a formula (a state, a preset, a model file) nests
-// at most Serialization::kMaxNestedObjectsDepth (64) objects in all, and 16
-// of them are left to what holds it; so every formula that builds can be
-// stored and read back. A chain of 23 binary operators is 48 levels; 24 are
-// refused.
+// How deep a built function stores is no limit of the text: the stored data
+// that holds it refuses, when it is written, a value nested deeper than it
+// can read back (Serialization::kMaxStoredValueDepth).
 // Lexing and parsing cost time in proportion to the text's length.
 //
 // Deadline: every token the lexer reads, the limit check scans and the
@@ -135,17 +127,6 @@ class CFormulaSyntax {
   // The limit check alone, without a parse and without any report: the
   // message GetLimitError would give.
   static std::string CheckLimits(const char* formula);
-  // The same with the stored depth (CheckStoredDepth) too, parsing quietly
-  // when the text is within the other limits: the message a build's limits
-  // give.
-  static std::string CheckBuildLimits(const char* formula);
-  // The deepest stored form of what a formula may build, in nested objects.
-  static constexpr int kMaxStoredLevels = 48;
-  // Refuses a valid parse whose tree would build a function that stores
-  // deeper than kMaxStoredLevels: the parse becomes invalid with the limit
-  // named (GetLimitError) and reported, as any other limit. True when the
-  // parse is (still) valid.
-  bool CheckStoredDepth();
   // Errors counted by the lexer (characters it could not read and dropped).
   int GetLexicalErrorCount() const;
   // Errors counted by the parser.

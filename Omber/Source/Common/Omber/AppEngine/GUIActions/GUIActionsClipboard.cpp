@@ -164,7 +164,13 @@ bool CObjectDataReceiver::LoadData(System::IClipboard& clipboard) {
     auto* param = Utils::Facet<DataModel::ICaptureParam>(*object_);
     if (!text || param == nullptr) return false;
     double number = 0.0;
-    if (!param->GetInfo().GetTextValueBuilder().TextToParamValue(value, number)) return false;
+    // The target's own reading, its unit and prefixes included ("6 kHz"); a text of another
+    // parameter ("2.5 dB" pasted on one without a unit) gives its leading number, as before.
+    const DataModel::Objects::IConstParamInfo& info = param->GetInfo();
+    if (!DataModel::Objects::ParamValueTextUtils::ReadValueWithUnit(info.GetTextValueBuilder(),
+                                                                    info.GetUnit(), value, number, nullptr) &&
+        !DataModel::Objects::ParamValueTextUtils::TextToParamValue(value, number, info.GetType()))
+      return false;
     param->SetValue(number);
     return true;
   }

@@ -157,7 +157,12 @@ void CEditorPresets::SavePreset() {
   if (!dialog.OpenModal(host_.GetDialogParent(), chosen)) return;
   std::unique_ptr<char[]> path(chosen);
   ClearChanged();
-  if (!presets->SavePreset(path.get(), nullptr)) ShowError("Could not save preset file.", kSaveErrorTitle);
+  if (!presets->SavePreset(path.get(), nullptr))
+    ShowError("Could not save preset file.", kSaveErrorTitle);
+  else
+    // The saved file is the current preset from now on: "Save" and "Revert" follow it at once,
+    // not only when the refresh timer comes round.
+    OnPresetRefresh();
   host_.PostUndoItem();
 }
 
@@ -241,8 +246,7 @@ void CEditorPresets::OnPresetRefresh() {
     if (root != 0) currentPresetFile_ = presetAbsolutePath_;
   }
   host_.EnableSaveCommand(host_.IsPresetsFeatureOn() && *currentPresetFile_.GetChar() != 0);
-  host_.EnableRevertCommand(*presetAbsolutePath_.GetChar() != 0 && changedSinceLastPreset_ &&
-                            System::FileUtils::FileExists(presetAbsolutePath_));
+  UpdateRevertCommand();
   std::unique_ptr<char[]> name(presets->BuildLastLoadedPresetName());
   const char* text = name != nullptr ? name.get() : "";
   const bool nameChanged = std::string(text) != lastLoadedPresetName_.GetChar();
@@ -269,9 +273,17 @@ void CEditorPresets::SetPresetPath(const char* path) {
   SetPresetAbsolutePath(absolute);
 }
 
+void CEditorPresets::UpdateRevertCommand() {
+  host_.EnableRevertCommand(*presetAbsolutePath_.GetChar() != 0 && changedSinceLastPreset_ &&
+                            System::FileUtils::FileExists(presetAbsolutePath_));
+}
+
 void CEditorPresets::SetHasChangedSinceLastPreset(bool changed) {
   if (changed == changedSinceLastPreset_) return;
   changedSinceLastPreset_ = changed;
+  // "Revert" follows the flag at once: enabled by the first change after a
+  // load, disabled by the next load or save.
+  UpdateRevertCommand();
   changedEvent_.Notify();
 }
 

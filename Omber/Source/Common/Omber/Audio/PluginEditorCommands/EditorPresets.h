@@ -140,6 +140,9 @@ class CEditorPresets : public virtual IPresetFileLoader {
   template <class Load>
   bool Bracket(Load load, bool runHandlers);
   void ClearChanged();
+  // Enables "Revert" when a preset file was loaded, exists and something
+  // changed since; disables it otherwise.
+  void UpdateRevertCommand();
   void ShowError(const char* text, const char* title);
 
   IEditorPresetsHost& host_;

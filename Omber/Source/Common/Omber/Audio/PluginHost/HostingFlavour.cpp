@@ -27,12 +27,14 @@ EHostingFlavour GetHostingFlavour() {
              : EHostingFlavour::k64Bit;
 }
 
+// The width named is the process's own: the deliverable of the 32-bit
+// flavour built for a 64-bit processor hosts 64-bit plug-ins and says so.
 const char* GetProcessorWidthSuffix() {
-  return Is32Bit() ? " (32-bit)" : " (64-bit)";
+  return sizeof(void*) == 4 ? " (32-bit)" : " (64-bit)";
 }
 
 const char* GetProcessorWidthPrefix() {
-  return Is32Bit() ? "32-bit " : "64-bit ";
+  return sizeof(void*) == 4 ? "32-bit " : "64-bit ";
 }
 
 const char* GetVSTFolderPreferenceSuffix() {

@@ -41,7 +41,12 @@ void CParamDataToText::ParamValueToText(double value, char*& text) const {
 }
 
 bool CParamDataToText::TextToParamValue(const char* text, double& value) const {
-  if (paramInfo_.GetTextValueBuilder().TextToParamValue(text, value)) return true;
+  if (ParamValueTextUtils::ReadValueWithUnit(paramInfo_.GetTextValueBuilder(), paramInfo_.GetUnit(), text,
+                                             value, nullptr))
+    return true;
+  // A real number the builder refused is refused: the plain reading would
+  // take its leading number and drop what follows ("6 dB" for hertz).
+  if (paramInfo_.GetType() == kParamTypeReal) return false;
   return ParamValueTextUtils::TextToParamValue(text, value, paramInfo_.GetType());
 }
 

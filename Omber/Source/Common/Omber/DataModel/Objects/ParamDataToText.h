@@ -24,8 +24,9 @@ class CParamDataToText : public CParamValueToText {
   ~CParamDataToText() override = default;
 
   void ParamValueToText(double value, char*& text) const override;
-  // The held info's builder first; when it fails, the plain reading of the
-  // held info's type. Unit prefixes play no part.
+  // The held info's builder, with the info's unit
+  // (ParamValueTextUtils::ReadValueWithUnit); when it fails, the plain
+  // reading of the held info's type, except for a real number.
   bool TextToParamValue(const char* text, double& value) const override;
   IParamValueToText* Clone() const override;
 

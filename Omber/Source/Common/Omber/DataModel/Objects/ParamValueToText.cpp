@@ -4,11 +4,14 @@
 #include <Omber/CoreUtilities/CharUtils.h>
 
 #include <locale.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace Omber::DataModel::Objects {
 
@@ -135,6 +138,31 @@ bool TextToParamValue(const char* text, double& value, EParamType type) {
   }
 }
 
+bool ReadValueWithUnit(const IParamValueToText& builder, const char* unit, const char* text, double& value,
+                       Core::CCharString* reason) {
+  if (text == nullptr) text = "";
+  std::string typed(text);
+  while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.pop_back();
+  const std::size_t unitLength = unit != nullptr ? std::strlen(unit) : 0;
+  if (unitLength > 0 && typed.size() > unitLength &&
+      strncasecmp(typed.c_str() + typed.size() - unitLength, unit, unitLength) == 0) {
+    const std::string number = typed.substr(0, typed.size() - unitLength);
+    if (builder.TextToParamValue(number.c_str(), value)) return true;
+  }
+  if (builder.TextToParamValue(text, value)) return true;
+  if (reason != nullptr) {
+    *reason = "'";
+    reason->Append(text);
+    if (unitLength > 0) {
+      reason->Append("' is not a value in ");
+      reason->Append(unit);
+    } else {
+      reason->Append("' is not a value of this parameter");
+    }
+  }
+  return false;
+}
+
 }  // namespace ParamValueTextUtils
 
 CParamValueToText::CParamValueToText(const char* valueFormat, bool useUnitPrefix, const char* content)
@@ -158,14 +186,66 @@ void CParamValueToText::ParamValueToText(double value, char*& text) const {
 }
 
 bool CParamValueToText::TextToParamValue(const char* text, double& value) const {
-  if (!ParamValueTextUtils::TextToParamValue(text, value, kParamTypeReal)) return false;
-  if (useUnitPrefix_) {
-    // The prefix letter is sought after the number, so that an exponent's
-    // "e" ("1.5e+00k") is not taken for it.
-    double number = 0;
-    const char* after = text + CharUtils::ToDouble(text, number);
-    value *= PrefixFactor(after[std::strspn(after, "0123456789.,+- ")]);
+  Core::CCharString reason;
+  return ReadValueText(text, value, reason);
+}
+
+Core::CCharString CParamValueToText::GetContentUnit() const {
+  const char* content = content_.GetChar();
+  const char* token = content != nullptr ? std::strstr(content, "{value}") : nullptr;
+  if (token == nullptr) return Core::CCharString("");
+  std::string unit(token + 7);
+  const auto first = unit.find_first_not_of(" \t");
+  const auto last = unit.find_last_not_of(" \t");
+  return Core::CCharString(first == std::string::npos ? "" : unit.substr(first, last - first + 1).c_str());
+}
+
+namespace {
+
+// The text without blanks, in lower case.
+std::string Squeezed(const char* text) {
+  std::string squeezed;
+  for (; text != nullptr && *text != 0; ++text)
+    if (*text != ' ' && *text != '\t')
+      squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
+  return squeezed;
+}
+
+}  // namespace
+
+bool CParamValueToText::ReadValueText(const char* text, double& value, Core::CCharString& reason) const {
+  double number = 0;
+  const int length = text != nullptr ? CharUtils::ToDouble(text, number) : 0;
+  if (length <= 0) {
+    reason = "'";
+    reason.Append(text != nullptr ? text : "");
+    reason.Append("' is not a number");
+    return false;
   }
+  const std::string rest = Squeezed(text + length);
+  const Core::CCharString unitText = GetContentUnit();
+  const std::string unit = Squeezed(unitText.GetChar());
+  // A unit that is itself a prefix letter and a unit ("ms", "kHz") is read
+  // as the unit first.
+  double factor = 1.0;
+  bool read = rest.empty() || rest == unit;
+  if (!read) {
+    const char letter = text[length + std::strspn(text + length, " \t")];
+    const double prefix = letter == 'K' ? 1e3 : PrefixFactor(letter);
+    const std::string after = rest.substr(1);
+    if (prefix != 1.0 && (after.empty() || after == unit)) {
+      factor = prefix;
+      read = true;
+    }
+  }
+  if (!read) {
+    reason = "'";
+    reason.Append(text);
+    reason.Append(unit.empty() ? "' is not a number" : "' is not a value in ");
+    if (!unit.empty()) reason.Append(unitText.GetChar());
+    return false;
+  }
+  value = number * factor;
   return true;
 }
 

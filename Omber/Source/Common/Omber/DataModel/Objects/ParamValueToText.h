@@ -50,6 +50,15 @@ void ParamValueToText(double value, char*& text, EParamType type);
 // Trailing characters are ignored; false for null or nothing readable.
 bool TextToParamValue(const char* text, double& value, EParamType type);
 
+// A typed value of a parameter whose unit is `unit` (may be null or empty),
+// read by its builder: the text as typed, or with the unit at its end taken
+// off ("6 kHz" for hertz is read as "6 k"), so that a builder that writes
+// the number alone reads the unit and its prefixes too. False, with `reason`
+// (may be null) saying why, when the builder reads neither ("'6 dB' is not a
+// value in Hz").
+bool ReadValueWithUnit(const IParamValueToText& builder, const char* unit, const char* text, double& value,
+                       Core::CCharString* reason);
+
 }  // namespace ParamValueTextUtils
 
 class CParamValueToText : public virtual IParamValueToText {
@@ -66,10 +75,19 @@ class CParamValueToText : public virtual IParamValueToText {
   // The content with "{value}" replaced by the value text ("{{" is one "{";
   // other tokens are kept as they are).
   void ParamValueToText(double value, char*& text) const override;
-  // The leading number; with unit prefixes, the first character after the
-  // number as read (an exponent included; then digits, ".", ",", "+", "-" and
-  // blanks skipped) may scale it.
+  // A number (an exponent included), then, after optional blanks, nothing,
+  // the unit the content writes after "{value}" ("{value} Hz": "Hz"), or a
+  // unit prefix (T, G, M, k or K, m, u, n) followed by nothing or that unit:
+  // "6000", "6 kHz", "6kHz" and "6k" all read 6000 for hertz. The unit is
+  // compared without regard to case or blanks. Any other text after the number
+  // ("6 dB" for hertz, "6 x") is refused, so that a typed value is never
+  // taken for a number it does not mean; ReadValueText says why.
   bool TextToParamValue(const char* text, double& value) const override;
+  // The same reading, with `reason` saying why a text is refused ("'6 dB' is
+  // not a value in Hz").
+  bool ReadValueText(const char* text, double& value, Core::CCharString& reason) const;
+  // The unit the content writes after "{value}", blanks around it removed.
+  Core::CCharString GetContentUnit() const;
   IParamValueToText* Clone() const override;
 
   // Each setter notifies the modified event when it changes something.

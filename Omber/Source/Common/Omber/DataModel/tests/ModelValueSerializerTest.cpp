@@ -1,4 +1,6 @@
 #include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/DataModel/ModelValueSerializer.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
@@ -6,7 +8,10 @@
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/DataModel/Objects/DynamicObjectsFactory.h>
+#include <Omber/Math/BinaryFunctionObjectsLibrary.h>
 #include <Omber/Math/ConstantFunction.h>
+#include <Omber/Math/FunctionObjectsLibrary.h>
+#include <Omber/Math/FunctionsCombination.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/DataStreamAttribute.h>
 #include <Omber/Serialization/IncrementalMemDataObject.h>
@@ -161,6 +166,56 @@ TEST(ModelValueSerializer, ACurveIsRebuiltFromItsStoredType) {
   EXPECT_NE(&target.GetValue(), before);
   EXPECT_STREQ(target.GetValue().GetType(), source.GetValue().GetType());
   EXPECT_EQ(target.GetValue().f(0.1), 0.5);
+}
+
+// x + x + ... + x with `operators` sums, each the first part of the next, as a formula's chain of
+// operators builds it.
+std::unique_ptr<Math::IFunction> Chain(int operators) {
+  std::unique_ptr<Math::IFunction> chain(Math::FunctionObjectsLibrary::Identity().Clone());
+  for (int i = 0; i < operators; ++i)
+    chain = std::make_unique<Math::CFunctionsCombination>(
+        *chain.release(), *Math::FunctionObjectsLibrary::Identity().Clone(),
+        *Math::BinaryFunctionObjectsLibrary::Sum().Clone(), Core::kOwned);
+  return chain;
+}
+
+// A curve whose value would store deeper than a state reads back is not written, and the log names
+// it; the values beside it are written as usual and read back. Within the limit, the deepest chain
+// is stored and read back inside the levels a state keeps for itself.
+TEST(ModelValueSerializer, ACurveTooDeepToReadBackIsNotStoredAndTheRestIs) {
+  CoreUtilities::CMemMessageLog log;
+  Core::IMessageLog* const before = CoreUtilities::SetDiagnosticLog(&log);
+  Objects::CCaptureCurve deep;
+  deep.GetWritableInfo().SetName("tone curve");
+  deep.SetValue(*Chain(24));
+  Objects::CCaptureCurve shallow;
+  shallow.SetValue(*Chain(23));
+  for (const bool xml : {true, false}) {
+    SCOPED_TRACE(xml ? "xml" : "memory");
+    log.Empty();
+    std::unique_ptr<Serialization::IReadWriteDataStream> stream;
+    if (xml)
+      stream = std::make_unique<Serialization::CXmlDataObject>(
+          "Root", Serialization::CXmlBaseDataObject::kXmlElements);
+    else
+      stream = std::make_unique<Serialization::CMemDataObject>();
+    CWriteDataStreamAttribute deepOut(*stream, "deep");
+    EXPECT_FALSE(ModelTypedValueSerializer<IConstCaptureCurve>(deep).SerializeValueTo(deepOut));
+    CWriteDataStreamAttribute shallowOut(*stream, "shallow");
+    EXPECT_TRUE(ModelTypedValueSerializer<IConstCaptureCurve>(shallow).SerializeValueTo(shallowOut));
+    ASSERT_EQ(log.GetMessagesCount(Core::IMessageLog::kError), 1);
+    const std::string said = log.GetMessages()[0].text.GetChar();
+    EXPECT_NE(said.find("tone curve"), std::string::npos) << said;
+    EXPECT_NE(said.find("not stored"), std::string::npos) << said;
+
+    Objects::CCaptureCurve target;
+    EXPECT_FALSE(ModelTypedValueDeSerializer<ICaptureCurve>(target).DeSerializeValueFrom(
+        CReadDataStreamAttribute(*stream, "deep")));
+    EXPECT_TRUE(ModelTypedValueDeSerializer<ICaptureCurve>(target).DeSerializeValueFrom(
+        CReadDataStreamAttribute(*stream, "shallow")));
+    EXPECT_EQ(target.GetValue().f(0.5), 12);
+  }
+  CoreUtilities::SetDiagnosticLog(before);
 }
 
 struct TypedModelValues : ::testing::Test {

@@ -11,6 +11,7 @@
 #include <Omber/Math/FunctionsCombination.h>
 #include <Omber/Runtime/ObjectFactory.h>
 #include <Omber/Serialization/MemDataObject.h>
+#include <Omber/Serialization/StoredDepth.h>
 #include <Omber/Serialization/TypeSerializer.h>
 #include <Omber/Serialization/XmlDataObject.h>
 
@@ -459,28 +460,38 @@ void ExpectStoredAndReadBack(T const& function, int enclosing = 1) {
 
 // The stored data that holds a formula (a state, a preset, a model file)
 // leaves it this many of the 64 levels a stored form may nest.
-constexpr int kEnclosingLevels = 16;
+constexpr int kEnclosingLevels =
+    Omber::Serialization::kMaxNestedObjectsDepth - Omber::Serialization::kMaxStoredValueDepth;
 
-// The deepest formulas of each shape build into objects that evaluate, clone
-// and are stored and read back inside a state's levels of nesting; one
-// level further is refused with the limit named, by every kind of build.
-// Texts over the limits of the parse are refused before it.
-TEST(FormulaBuilder, FormulasAtTheLimitsBuildAndThoseOverThemAreRefused) {
+template <class T>
+int StoredDepth(T const& function) {
+  return Omber::Serialization::MeasureStoredDepth(Omber::Serialization::CTypeSerializer(&function),
+                                                  Omber::Serialization::kMaxStoredValueDepth);
+}
+
+// How deep a function stores is no limit of its build: the deepest formulas
+// of each shape that store within a value's levels are stored and read back
+// inside a state's nesting; deeper ones build and evaluate as well, and the
+// measure that a store checks finds them over (so the store, not the build,
+// refuses them). Texts over the limits of the parse are refused before it.
+TEST(FormulaBuilder, DeepFormulasBuildAndTextsOverTheParsesLimitsAreRefused) {
   struct SDeep {
-    std::string formula;  // at the limit
+    std::string formula;  // at the stored limit
     std::string over;     // one level more
     double value;         // of the formula at x = 1, y = 2
+    double overValue;
   };
   const SDeep deep[] = {
-      {"x" + Repeated("+x", 23), "x" + Repeated("+x", 24), 24},
-      {"x" + Repeated("^y-x", 22) + "^y", "x" + Repeated("^y-x", 23) + "^y", -21},
-      {Repeated("-(", 15) + "x" + std::string(15, ')'), Repeated("-(", 16) + "x" + std::string(16, ')'), -1},
-      {Repeated("abs(", 14) + "-x" + std::string(14, ')'), Repeated("abs(", 15) + "-x" + std::string(15, ')'),
+      {"x" + Repeated("+x", 23), "x" + Repeated("+x", 24), 24, 25},
+      {"x" + Repeated("^y-x", 22) + "^y", "x" + Repeated("^y-x", 23) + "^y", -21, -22},
+      {Repeated("-(", 15) + "x" + std::string(15, ')'), Repeated("-(", 16) + "x" + std::string(16, ')'), -1,
        1},
+      {Repeated("abs(", 14) + "-x" + std::string(14, ')'), Repeated("abs(", 15) + "-x" + std::string(15, ')'),
+       1, 1},
       {Repeated("max(y,", 22) + "x" + std::string(22, ')'),
-       Repeated("max(y,", 23) + "x" + std::string(23, ')'), 2},
+       Repeated("max(y,", 23) + "x" + std::string(23, ')'), 2, 2},
       {Repeated("if(x, ", 23) + "y" + Repeated(", 0)", 23),
-       Repeated("if(x, ", 24) + "y" + Repeated(", 0)", 24), 2},
+       Repeated("if(x, ", 24) + "y" + Repeated(", 0)", 24), 2, 2},
   };
   for (const SDeep& c : deep) {
     SCOPED_TRACE(c.formula.substr(0, 40));
@@ -491,6 +502,7 @@ TEST(FormulaBuilder, FormulasAtTheLimitsBuildAndThoseOverThemAreRefused) {
     EXPECT_EQ(surface->f(1, 2), c.value);
     std::unique_ptr<IBinaryFunction> clone(surface->Clone());
     EXPECT_EQ(clone->f(1, 2), c.value);
+    EXPECT_LE(StoredDepth(*surface), Omber::Serialization::kMaxStoredValueDepth);
     ExpectStoredAndReadBack(*surface, kEnclosingLevels);
 
     std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>> parametrized(
@@ -498,31 +510,52 @@ TEST(FormulaBuilder, FormulasAtTheLimitsBuildAndThoseOverThemAreRefused) {
     ASSERT_NE(parametrized, nullptr);
     parametrized->SetParam("y", 2);
     EXPECT_EQ(parametrized->GetFunction()->f(1), c.value);
+    EXPECT_LE(StoredDepth(*parametrized->GetFunction()), Omber::Serialization::kMaxStoredValueDepth);
     ExpectStoredAndReadBack(*parametrized->GetFunction(), kEnclosingLevels);
 
     SCOPED_TRACE("one level over");
     const char* over = c.over.c_str();
-    EXPECT_EQ(std::unique_ptr<IBinaryFunction>(CFormulaBuilder::BuildBinaryFunction(over, "x", "y")),
-              nullptr);
-    EXPECT_EQ(std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>>(
-                  CFormulaBuilder::BuildParametrizedFunction(over, "x")),
-              nullptr);
-    EXPECT_EQ(std::unique_ptr<IFunction>(CFormulaBuilder::BuildFunction(over, "x")), nullptr);
-    EXPECT_NE(CFormulaBuilder::GetLimitError(over).find("over the limit of 48 nested levels when stored"),
-              std::string::npos)
-        << CFormulaBuilder::GetLimitError(over);
+    EXPECT_EQ(CFormulaBuilder::GetLimitError(over), "");
+    std::unique_ptr<IBinaryFunction> overSurface(CFormulaBuilder::BuildBinaryFunction(over, "x", "y"));
+    ASSERT_NE(overSurface, nullptr);
+    EXPECT_EQ(overSurface->f(1, 2), c.overValue);
+    std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>> overCurve(
+        CFormulaBuilder::BuildParametrizedFunction(over, "x"));
+    ASSERT_NE(overCurve, nullptr);
+    overCurve->SetParam("y", 2);
+    EXPECT_EQ(overCurve->GetFunction()->f(1), c.overValue);
   }
-  // A slot stores the function it forwards to: a call of an unknown function
-  // counts as deep as one of a built-in.
+  // The chain one operator over stores one level too deep.
+  std::unique_ptr<IFunction> overChain(
+      CFormulaBuilder::BuildFunction(("x" + Repeated("+x", 24)).c_str(), "x"));
+  ASSERT_NE(overChain, nullptr);
+  EXPECT_GT(StoredDepth(*overChain), Omber::Serialization::kMaxStoredValueDepth);
+  // A value that is evaluated once and never stored, as a skin's variable:
+  // a sum of 25 terms, and the longest chain the parse takes.
+  std::unique_ptr<IConstant> sum(CFormulaBuilder::BuildConstant(("1" + Repeated("+1", 24)).c_str()));
+  ASSERT_NE(sum, nullptr);
+  EXPECT_EQ(sum->f(), 25);
+  std::unique_ptr<IConstant> chain(CFormulaBuilder::BuildConstant(("1" + Repeated("+1", 1022)).c_str()));
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->f(), 1023);
+
+  // A slot stores the function it forwards to: a filled slot stores as deep
+  // as the function it holds, an empty one as the identity.
   const std::string slots = Repeated("curve(", 14) + "x" + std::string(14, ')');
   std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>> slotted(
       CFormulaBuilder::BuildParametrizedFunction(slots.c_str(), "x"));
   ASSERT_NE(slotted, nullptr);
+  EXPECT_LE(StoredDepth(*slotted->GetFunction()), Omber::Serialization::kMaxStoredValueDepth);
   ExpectStoredAndReadBack(*slotted->GetFunction(), kEnclosingLevels);
-  const std::string overSlots = "curve(" + slots + ")";
-  EXPECT_EQ(std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>>(
-                CFormulaBuilder::BuildParametrizedFunction(overSlots.c_str(), "x")),
-            nullptr);
+  std::unique_ptr<IFunction> target(CFormulaBuilder::BuildFunction(("x" + Repeated("+x", 23)).c_str(), "x"));
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(slotted->SetFunction("curve", *target));
+  EXPECT_GT(StoredDepth(*slotted->GetFunction()), Omber::Serialization::kMaxStoredValueDepth);
+  std::unique_ptr<Omber::Math::TIParametrizedFunction<IFunction>> once(
+      CFormulaBuilder::BuildParametrizedFunction("curve(x)", "x"));
+  ASSERT_NE(once, nullptr);
+  ASSERT_TRUE(once->SetFunction("curve", *target));
+  EXPECT_GT(StoredDepth(*once->GetFunction()), StoredDepth(*target));
 
   const std::string over[] = {
       "x" + Repeated("+x", 1023),
@@ -660,8 +693,9 @@ TEST(FormulaBuilder, AParameterAndACurveAreStoredAndReadBack) {
 
 // Every formula that builds is stored and read back, whatever its numbers
 // (the largest and smallest decimals, digits past a double's precision);
-// the deep formulas found by fuzzing are refused before they build, never
-// built into a function that cannot be stored.
+// the deep formulas found by fuzzing build, and the stored data that would
+// hold them refuses to write them rather than write a form that does not
+// read back.
 TEST(FormulaBuilder, EveryBuiltFormulaIsStoredAndReadBack) {
   const std::string formulas[] = {
       "x" + Repeated("-1", 23),
@@ -702,11 +736,11 @@ TEST(FormulaBuilder, EveryBuiltFormulaIsStoredAndReadBack) {
   };
   for (const std::string& formula : deep) {
     SCOPED_TRACE(formula.substr(0, 60));
-    EXPECT_EQ(
-        std::unique_ptr<IBinaryFunction>(CFormulaBuilder::BuildBinaryFunction(formula.c_str(), "x", "y")),
-        nullptr);
-    EXPECT_NE(CFormulaBuilder::GetLimitError(formula.c_str()).find("nested levels when stored"),
-              std::string::npos);
+    std::unique_ptr<IBinaryFunction> surface(CFormulaBuilder::BuildBinaryFunction(formula.c_str(), "x", "y"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_GT(StoredDepth(*surface), Omber::Serialization::kMaxStoredValueDepth);
+    // The stored data refuses what it could not read back.
+    EXPECT_EQ(Store(*surface, kEnclosingLevels).fromBytes, nullptr);
   }
 }
 

@@ -144,6 +144,8 @@ TEST(SkinParserTest, VariablesFromValuesFormulasAndScripts) {
       {"<VARIABLE id=\"v\" formula=\"2*3\"/>", "6"},
       {"<VARIABLE id=\"v\" formula=\"1/3\"/>", "0.33333333333333331483"},
       {"<VARIABLE id=\"v\" formula=\"-7/2\"/>", "-3.5"},
+      // evaluated once and never stored: no limit of how deep it would store
+      {"<VARIABLE id=\"v\" formula=\"1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1\"/>", "25"},
       {"<VARIABLE id=\"v\" script=\"return &quot;from&quot; + &quot;script&quot;;\" formula=\"1\" "
        "value=\"x\"/>",
        "fromscript"},

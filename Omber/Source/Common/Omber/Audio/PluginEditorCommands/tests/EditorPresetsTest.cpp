@@ -116,14 +116,18 @@ TEST_F(EditorPresets, LoadsRunInOneSkinGestureAndFollowTheChangedFlag) {
   presets.OnSkinUserChange(true, /*historyRestoring=*/true);
   presets.OnSkinUserChange(false, false);
   EXPECT_FALSE(presets.HasChangedSinceLastPreset()) << "host undo and changes outside a gesture";
+  EXPECT_FALSE(editor.revertEnabled);
+  // "Revert" is enabled by the change itself: no preset refresh follows a knob's move.
   presets.OnSkinUserChange(true, false);
   EXPECT_TRUE(presets.HasChangedSinceLastPreset());
+  EXPECT_TRUE(editor.revertEnabled);
   presets.OnPresetRefresh();
   EXPECT_TRUE(editor.revertEnabled);
 
-  // The next preset clears the flag; a user preset is the target of Save.
+  // The next preset clears the flag and disables "Revert"; a user preset is the target of Save.
   ASSERT_TRUE(presets.LoadPresetFile(User("Mine.preset").c_str(), "Preset"));
   EXPECT_FALSE(presets.HasChangedSinceLastPreset());
+  EXPECT_FALSE(editor.revertEnabled);
   presets.OnPresetRefresh();
   EXPECT_EQ(std::string(presets.GetCurrentPresetFile()), User("Mine.preset"));
   EXPECT_STREQ(presets.GetLastLoadedPresetPath(), "Mine.preset");

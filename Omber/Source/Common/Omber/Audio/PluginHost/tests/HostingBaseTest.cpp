@@ -36,8 +36,9 @@ TEST(HostingFlavour, ThirtyTwoBitSetByTheDeliverable) {
   EXPECT_TRUE(SetHostingFlavour(EHostingFlavour::k32Bit));
   EXPECT_TRUE(SetHostingFlavour(EHostingFlavour::k32Bit)) << "setting it again to the same is no conflict";
   EXPECT_FALSE(SetHostingFlavour(EHostingFlavour::k64Bit));
-  EXPECT_STREQ(GetProcessorWidthSuffix(), " (32-bit)");
-  EXPECT_STREQ(GetProcessorWidthPrefix(), "32-bit ");
+  // The width named is the process's, whatever the flavour.
+  EXPECT_STREQ(GetProcessorWidthSuffix(), sizeof(void*) == 8 ? " (64-bit)" : " (32-bit)");
+  EXPECT_STREQ(GetProcessorWidthPrefix(), sizeof(void*) == 8 ? "64-bit " : "32-bit ");
   EXPECT_STREQ(GetVSTFolderPreferenceSuffix(), "_x86");
   EXPECT_TRUE(HasCarbonEditorPath());
 }

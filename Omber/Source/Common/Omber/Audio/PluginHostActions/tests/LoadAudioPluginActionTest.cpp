@@ -379,7 +379,7 @@ TEST(LoadAudioPluginAction, ALoadThatCannotHappenSaysWhy) {
   }
 }
 
-TEST(LoadAudioPluginAction, TheThirtyTwoBitDeliverableNamesItsWidth) {
+TEST(LoadAudioPluginAction, TheThirtyTwoBitDeliverableNamesTheProcessorsWidth) {
   // The flavour is the process's, set once: the test runs in a child.
   if (Testing::GetFreshProcessValue("PF_SLOT_FLAVOUR").empty()) {
     EXPECT_EQ(Testing::RunTestInFreshProcess(Testing::GetCurrentTestName(), {{"PF_SLOT_FLAVOUR", "32"}}), 0);
@@ -393,12 +393,15 @@ TEST(LoadAudioPluginAction, TheThirtyTwoBitDeliverableNamesItsWidth) {
   null::QueuePanelAnswer("/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so");
   bench.Action().LoadVST();
   ASSERT_EQ(null::ShownPanels().size(), 1u);
-  EXPECT_EQ(null::ShownPanels()[0].title, "Open VST (32-bit)");
+  // The panel and the message name the process's own width: a 64-bit build hosts 64-bit plug-ins.
+  const std::string width = sizeof(void*) == 8 ? "64-bit" : "32-bit";
+  EXPECT_EQ(null::ShownPanels()[0].title, "Open VST (" + width + ")");
   ASSERT_EQ(presenter.errors.size(), 1u);
   EXPECT_EQ(presenter.errors[0],
             "Error Loading the Plug-In: Could not load \"lsp-plugins-vst2-1.2.5\": the file offers no VST "
             "plug-in.\n\n"
-            "Please check that this is a compatible 32-bit VST plug-in.");
+            "Please check that this is a compatible " +
+                width + " VST plug-in.");
 }
 
 TEST(LoadAudioPluginAction, AShellListsItsPluginsAndACancelledChoiceLoadsNothing) {

@@ -73,12 +73,6 @@ TEST(ParamTextViewer, DisconnectionKeepsTheLastText) {
 }
 
 TEST(ParamTextControl, TypedTextIsReadBackAndRewritten) {
-  CCaptureParam param;
-  CParamInfo info(Omber::DataModel::Objects::kParamTypeReal, 20, 20000, 1000, "Frequency", "Hz", nullptr,
-                  new CParamValueToText("%.1f", true, "{value}"));
-  param.GetWritableInfo().SetInfo(info);
-  param.SetValue(1000);
-  CParamTextControl control(&param);
   struct Case {
     const char* typed;
     double value;
@@ -88,10 +82,26 @@ TEST(ParamTextControl, TypedTextIsReadBackAndRewritten) {
       {"30 kHz", 20000},  // above the range: the nearest bound
       {"5", 20},
       {"abc", 20},  // unreadable: nothing set
+      // The unit and its prefixes as the command line takes them, whatever the builder writes.
+      {"6 kHz", 6000},
+      {"6kHz", 6000},
+      {"2.5k", 2500},
+      {"700 Hz", 700},
+      {"6 dB", 700},  // another unit: refused, never read as 6 (the range's 20 Hz)
+      {"6 kHz please", 700},
   };
-  for (const Case& c : cases) {
-    control.SetValue(c.typed);
-    EXPECT_EQ(param.GetValue(), c.value) << c.typed;
+  // A builder that writes prefixes and one that does not read them alike.
+  for (const bool prefixes : {true, false}) {
+    CCaptureParam param;
+    CParamInfo info(Omber::DataModel::Objects::kParamTypeReal, 20, 20000, 1000, "Frequency", "Hz", nullptr,
+                    new CParamValueToText("%.1f", prefixes, "{value}"));
+    param.GetWritableInfo().SetInfo(info);
+    param.SetValue(1000);
+    CParamTextControl control(&param);
+    for (const Case& c : cases) {
+      control.SetValue(c.typed);
+      EXPECT_EQ(param.GetValue(), c.value) << c.typed << (prefixes ? " (prefixes)" : "");
+    }
   }
 }
 

@@ -72,9 +72,9 @@ TEST(ParamDataToText, ReadsWithTheTypeWhenTheBuilderFails) {
   double value = 0;
   ASSERT_TRUE(text.TextToParamValue("yes", value));
   EXPECT_EQ(value, 1);
-  // Unit prefixes of this object play no part in reading.
+  // A unit prefix is read whatever this object's setting.
   ASSERT_TRUE(text.TextToParamValue("2k", value));
-  EXPECT_EQ(value, 2);
+  EXPECT_EQ(value, 2000);
 }
 
 TEST(ParamDataToText, BlankInfoBeforeSetParamInfo) {

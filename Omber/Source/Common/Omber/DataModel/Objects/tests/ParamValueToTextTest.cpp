@@ -149,7 +149,9 @@ TEST(ParamValueToText, ValueTextsReadBackAsTheirValue) {
   }
 }
 
-TEST(ParamValueToText, ReadsTheLeadingNumberAndItsPrefix) {
+// A number, then nothing, the content's unit or a prefix and the unit, whether or not the builder
+// writes prefixes; any other text after the number is refused.
+TEST(ParamValueToText, ReadsTheNumberItsPrefixAndItsUnitAndNothingElse) {
   struct ReadCase {
     const char* text;
     bool prefix;
@@ -157,15 +159,17 @@ TEST(ParamValueToText, ReadsTheLeadingNumberAndItsPrefix) {
     double expected;
   };
   const ReadCase cases[] = {
-      {"12.5 kHz", true, true, 12500}, {"3 ms", true, true, 0.003},
-      {"1.5k", true, true, 1500},      {"1.5k", false, true, 1.5},
+      {"12.5 kHz", true, true, 12500}, {"3 ms", true, false, 0},
+      {"1.5k", true, true, 1500},      {"1.5k", false, true, 1500},
       {"2M", true, true, 2e6},         {"2 G", true, true, 2e9},
       {"1T", true, true, 1e12},        {"7u", true, true, 7e-6},
-      {"4n", true, true, 4e-9},        {"4p", true, true, 4},
-      {"-2 k", true, true, -2000},     {"5 dB", true, true, 5},
+      {"4n", true, true, 4e-9},        {"4p", true, false, 0},
+      {"-2 k", true, true, -2000},     {"5 dB", true, false, 0},
       {"1e3k", true, true, 1e6},       {"  8", true, true, 8},
       {"abc", true, false, 0},         {"", true, false, 0},
-      {"kHz", true, false, 0},
+      {"kHz", true, false, 0},         {"6kHz", false, true, 6000},
+      {"6 KHZ", false, true, 6000},    {"6 Hz", false, true, 6},
+      {"6 k Hz x", true, false, 0},    {"1,5k", true, false, 0},
   };
   for (const ReadCase& c : cases) {
     CParamValueToText builder("%.1f", c.prefix, "{value}Hz");

@@ -54,11 +54,10 @@ TEST(ParamValueToTextWithOff, ReadsTheOffTextExactlyAndOtherTextsAsNumbers) {
     bool ok;
     double expected;
   } cases[] = {
-      {&threshold, "-inf dB", true, -60}, {&threshold, "-INF DB", true, -kInf},
-      {&threshold, "-75", true, -75},     {&threshold, " -inf dB", true, -kInf},
-      {&threshold, "Off", false, 0},      {&threshold, nullptr, false, 0},
-      {&ceiling, "20 max", true, 100},    {&ceiling, "20 Max", true, 20e6},
-      {&ceiling, "150", true, 150},       {&ceiling, "max", false, 0},
+      {&threshold, "-inf dB", true, -60}, {&threshold, "-INF DB", false, 0}, {&threshold, "-75", true, -75},
+      {&threshold, " -inf dB", false, 0}, {&threshold, "Off", false, 0},     {&threshold, nullptr, false, 0},
+      {&ceiling, "20 max", true, 100},    {&ceiling, "20 Max", false, 0},    {&ceiling, "150", true, 150},
+      {&ceiling, "max", false, 0},        {&threshold, "-inf", true, -kInf},
   };
   for (const auto& c : cases) {
     double value = 0;
