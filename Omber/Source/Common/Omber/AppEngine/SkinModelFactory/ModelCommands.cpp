@@ -153,6 +153,18 @@ CAppEngineTimer::~CAppEngineTimer() {
   Disarm();
 }
 
+void CAppEngineTimer::Execute() {
+  if (share_ && share_->GetAvailable() == 0) {
+    static std::string const text = "Error: Timer tick dropped: the skin's work took its share of " +
+                                    std::to_string(Core::CCoreShare::kPercent) +
+                                    " % of a core over the last second; ticks are dropped until it frees";
+    share_->Refuse(text.c_str());
+    return;
+  }
+  Core::CCoreShare::CCharge const charged(share_.get());
+  elapsedEvent_.Notify();
+}
+
 void CAppEngineTimer::Arm() {
   Disarm();
   if (!enabled_ || refreshTime_ <= 0) return;

@@ -1,10 +1,11 @@
 // A skin's scripts take at most their share of a core after the load, however busy they are: a
 // timer whose trigger runs until it is stopped, served for ten seconds, costs the editor's thread
-// no more than that share of its processor time.
-#include <Omber/AngelScriptEngine/ScriptCoreShare.h>
+// no more than that share of its processor time. The share is the skin's, not one engine's: its
+// sub-skins, worker models, a flood of timers and the paints its scripts ask for draw on it too.
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinUI/tests/scriptdrawing/ScriptDrawingRecorders.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
+#include <Omber/Core/CoreShare.h>
 #include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -13,9 +14,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
 #include <chrono>
+
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Omber::AppEngine {
 namespace {
@@ -53,9 +58,92 @@ TEST(ScriptCoreShareTest, ABusyTimerTakesAtMostTheScriptsShareOfACore) {
   EXPECT_FALSE(diagnostics.texts.empty()) << "the timer's script ran";
   EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
   // The scripts' share, and a little for the run loop's own work of each firing.
-  EXPECT_LE(spent / 10.0, AngelScriptEngine::CScriptCoreShare::kPercent / 100.0 + 0.03)
+  EXPECT_LE(spent / 10.0, Core::CCoreShare::kPercent / 100.0 + 0.03)
       << spent << " s of processor time in 10 s";
 }
+
+// The processor time of every thread of the process (the skin's worker models run on threads of
+// their own).
+double ProcessSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+constexpr char const* kBusyTimer =
+    "<TIMER id=\"busy\" refresh_time_ms=\"1\"/>"
+    "<ACTION_TRIGGER event_id=\"busy.elapsed\" script=\"while (true) {}\"/>";
+
+struct CSpreadSkin {
+  char const* name;
+  // The skin, and the files beside it.
+  std::string skin;
+  std::vector<std::pair<char const*, std::string>> files;
+  // Whether its work runs into the share (and says so).
+  bool reachesTheShare = true;
+};
+
+std::string Repeat(std::string const& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+class ScriptCoreShareSpread : public ::testing::TestWithParam<CSpreadSkin> {};
+
+// Whatever the skin spreads its work over, the process spends about the share of a core on it.
+TEST_P(ScriptCoreShareSpread, TheSkinsWorkTakesAtMostItsShareOfACore) {
+  CSpreadSkin const& c = GetParam();
+  System::Testing::CTempFolder folder;
+  AppEngineAngelScript::CASAppScriptEngineFactory scripts;
+  std::string const path = folder / "skin.xml";
+  std::ofstream(path) << c.skin;
+  for (auto const& [name, text] : c.files) std::ofstream(folder / name) << text;
+  CBoxRecorder boxes;
+  GUI::CFrameWindow host;
+  ASSERT_TRUE(host.Create(static_cast<objc_object*>(nullptr)));
+  ASSERT_NE(host.GetContentWidget(), nullptr);
+  CGUISkinWidget widget(nullptr);
+  widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
+  ASSERT_TRUE(widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()));
+
+  CDiagnosticRecorder diagnostics;
+  // A second for the work of the load's end to settle, then the span measured.
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
+  constexpr double kSpan = 4.0;
+  double const start = ProcessSeconds();
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, kSpan, false);
+  double const spent = ProcessSeconds() - start;
+
+  widget.Destroy();
+  host.Destroy();
+  RecordProperty("processor_seconds_in_4_s", std::to_string(spent));
+  if (c.reachesTheShare) {
+    EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
+  }
+  // The share, and a generous part of a core for what the editor does besides.
+  EXPECT_LE(spent / kSpan, Core::CCoreShare::kPercent / 100.0 + 0.2) << spent << " s in " << kSpan << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Skins, ScriptCoreShareSpread,
+    ::testing::Values(
+        CSpreadSkin{
+            "FourSubSkins",
+            "<SKIN><ROW>" + Repeat("<OUIML_WIDGET src=\"busy.xml\"/>", 4) + "</ROW></SKIN>",
+            {{"busy.xml", std::string("<SKIN>") + kBusyTimer + "<WIDGET width=\"4\" height=\"4\"/></SKIN>"}}},
+        CSpreadSkin{"TwoWorkerModels",
+                    "<SKIN><WORKER_MODEL id=\"w1\" src=\"busy.xml\"/><WORKER_MODEL id=\"w2\" "
+                    "src=\"busy.xml\"/><WIDGET width=\"4\" height=\"4\"/></SKIN>",
+                    {{"busy.xml", std::string("<MODEL id=\"w\">") + kBusyTimer + "</MODEL>"}}},
+        CSpreadSkin{"AFloodOfTimers",
+                    "<SKIN><REPEAT count=\"300\" index_name=\"i\"><TIMER id=\"t$i$\" refresh_time_ms=\"10\"/>"
+                    "<ACTION_TRIGGER event_id=\"t$i$.elapsed\" script=\"int a = 1;\"/></REPEAT>"
+                    "<WIDGET width=\"4\" height=\"4\"/></SKIN>",
+                    {},
+                    false}),
+    [](::testing::TestParamInfo<CSpreadSkin> const& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Omber::AppEngine
