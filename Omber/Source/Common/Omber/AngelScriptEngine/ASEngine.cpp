@@ -685,8 +685,7 @@ int CASEngine::RunPrepared() {
       std::snprintf(text, sizeof(text),
                     "Error: Script aborted: it ran longer than its time budget of %lld us",
                     static_cast<long long>(armedBudget_.count() / 1000));
-    // The share's cut is said on the skin's log, which counts repeats.
-    if (!shareCut_ || !coreShare_->Refuse(text)) Log(Core::IMessageLog::kError, text);
+    Log(Core::IMessageLog::kError, text);
   } else if (r == asEXECUTION_ABORTED && charge_->TakeRefusal()) {
     Log(Core::IMessageLog::kError, ("Error: Script stopped: " + MemoryLimitText() + " is reached").c_str());
   }
@@ -734,6 +733,7 @@ bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
   shareRun_ = false;
   shareCut_ = false;
   shareCharges_ = false;
+  shareReserved_ = 0;
   if (coreShare_) {
     Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
     const std::shared_ptr<Core::CWorkBudget> exempt = shareExempt_.lock();
@@ -781,10 +781,18 @@ bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
       SayShareUsed(text);
       return false;
     }
-    if (available < left) {
-      left = available;
+    // A run may take what is left less what runs on other threads of the skin (worker models) have
+    // set aside, and never less than a little of it, so that such runs together stay within the
+    // share and a short run is never refused for another's sake; it sets its part aside in turn.
+    const std::uint64_t reserved = coreShare_->GetReserved();
+    std::uint64_t granted = available > reserved ? available - reserved : 0;
+    if (granted < kShareGrantFloor) granted = std::min(available, kShareGrantFloor);
+    if (granted < left) {
+      left = granted;
       shareCut_ = true;
     }
+    shareReserved_ = left;
+    coreShare_->Reserve(shareReserved_);
   }
   burstRefusalLogged_ = false;
   shareRefusalLogged_ = false;
@@ -812,7 +820,10 @@ void CASEngine::EndBurstRun() {
     coreShare_->Charge(Core::CCoreShare::Now(), spent);
   }
   // What the run changed may ask for a paint: the paint is the scripts' work too.
-  if (shareRun_) coreShare_->NoteRun();
+  if (shareRun_) {
+    coreShare_->Release(std::exchange(shareReserved_, 0));
+    coreShare_->NoteRun();
+  }
   burstSpent_ += spent;
   lastRunEnd_ = now;
 }

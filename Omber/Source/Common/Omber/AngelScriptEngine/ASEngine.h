@@ -333,8 +333,12 @@ class CASEngine {
   std::shared_ptr<Core::CCoreShare> coreShare_;
   std::weak_ptr<Core::CWorkBudget> shareExempt_;
   bool shareRun_ = false;
-  // Whether the current run charges the share itself (no work around it does).
+  // Whether the current run charges the share itself (no work around it does), and what it set
+  // aside of the share (CCoreShare::Reserve).
   bool shareCharges_ = false;
+  std::uint64_t shareReserved_ = 0;
+  // The least part of what is left that a run is granted.
+  static constexpr std::uint64_t kShareGrantFloor = 2000000;
   long long runProcessorStart_ = 0;
   bool shareCut_ = false;
   bool shareRefusalLogged_ = false;

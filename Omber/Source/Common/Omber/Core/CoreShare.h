@@ -50,6 +50,13 @@ class CCoreShare {
   // (steady nanoseconds); zero when it took its share.
   std::uint64_t GetAvailable(std::uint64_t now) const;
   std::uint64_t GetAvailable() const { return GetAvailable(Now()); }
+  // Sets aside `time` of what is available for a run about to start (its
+  // time budget), so that runs starting meanwhile on other threads (worker
+  // models) know how much of it is taken (GetReserved); Release gives it back
+  // when the run has ended and been charged.
+  void Reserve(std::uint64_t time) { reserved_.fetch_add(time, std::memory_order_relaxed); }
+  void Release(std::uint64_t time) { reserved_.fetch_sub(time, std::memory_order_relaxed); }
+  std::uint64_t GetReserved() const { return reserved_.load(std::memory_order_relaxed); }
   // Charges `spent` nanoseconds of work that ended at `now`.
   void Charge(std::uint64_t now, std::uint64_t spent);
 
@@ -98,6 +105,7 @@ class CCoreShare {
   // The slot's number (its start divided by kSlotLength) and its time.
   std::atomic<std::uint64_t> number_[kSlots] = {};
   std::atomic<std::uint64_t> spent_[kSlots] = {};
+  std::atomic<std::uint64_t> reserved_{0};
   std::atomic<bool> runs_{false};
   std::atomic<IMessageLog*> log_{nullptr};
   // The share that the calling thread's work is charged to now.

@@ -16,7 +16,8 @@
 // CAppEngineTimer is the model's periodic event ("TIMER"): armed on the timer provider while
 // enabled with a period above 0 (a period of 0 would tick without pause), each tick notifying the
 // elapsed event on the provider's thread. A tick is the skin's work: it is charged to the skin's
-// share of a core by the steady clock (no system call), and dropped while the share is used up.
+// share of a core by the steady clock (no system call), and dropped while the share is used up;
+// the timer then rests, ticking every kRestMs until the share frees.
 //
 // COpenUrlFunctionWrapperCommand opens the text of a string object with the system's default
 // application ("FUNCTION_INVOKE_ACTION" of the function "OpenUrl"), as one argument and without
@@ -151,7 +152,11 @@ class CAppEngineTimer : public virtual Core::IRefreshTime,
   Core::CEventProvider enableChangedEvent_;
   Core::CEventProvider elapsedEvent_;
   System::ITimerProvider* timers_;
+  // How long a timer rests while the skin's share is used up: one slot of the share.
+  static constexpr int kRestMs =
+      static_cast<int>(Core::CCoreShare::kWindow.count() / Core::CCoreShare::kSlots / 1000000);
   std::shared_ptr<Core::CCoreShare> share_;
+  bool resting_ = false;
   int refreshTime_ = 0;
   bool enabled_ = false;
   bool armed_ = false;
