@@ -6,6 +6,7 @@
 #include <Omber/AppEngine/SkinUI/tests/scriptdrawing/ScriptDrawingRecorders.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Core/CoreShare.h>
+#include <Omber/Core/EventProvider.h>
 #include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -137,13 +138,59 @@ INSTANTIATE_TEST_SUITE_P(
                     "<SKIN><WORKER_MODEL id=\"w1\" src=\"busy.xml\"/><WORKER_MODEL id=\"w2\" "
                     "src=\"busy.xml\"/><WIDGET width=\"4\" height=\"4\"/></SKIN>",
                     {{"busy.xml", std::string("<MODEL id=\"w\">") + kBusyTimer + "</MODEL>"}}},
-        CSpreadSkin{"AFloodOfTimers",
-                    "<SKIN><REPEAT count=\"300\" index_name=\"i\"><TIMER id=\"t$i$\" refresh_time_ms=\"10\"/>"
-                    "<ACTION_TRIGGER event_id=\"t$i$.elapsed\" script=\"int a = 1;\"/></REPEAT>"
-                    "<WIDGET width=\"4\" height=\"4\"/></SKIN>",
-                    {},
-                    false}),
+        CSpreadSkin{
+            "AFloodOfTimers",
+            "<SKIN><REPEAT count=\"1000\" index_name=\"i\"><TIMER id=\"t$i$\" refresh_time_ms=\"10\"/>"
+            "<ACTION_TRIGGER event_id=\"t$i$.elapsed\" script=\"int a = 1;\"/></REPEAT>"
+            "<WIDGET width=\"4\" height=\"4\"/></SKIN>",
+            {},
+            false}),
     [](::testing::TestParamInfo<CSpreadSkin> const& info) { return std::string(info.param.name); });
+
+// A skin whose few timers and triggers cost little loses none of their ticks to the share: every
+// tick reaches its triggers, and nothing is refused or dropped.
+TEST(ScriptCoreShareTest, ASkinOfAFewCheapTimersLosesNoTick) {
+  System::Testing::CTempFolder folder;
+  AppEngineAngelScript::CASAppScriptEngineFactory scripts;
+  std::string const path = folder / "skin.xml";
+  std::ofstream(path)
+      << "<SKIN><PARAM id=\"p\" min=\"0\" max=\"10\"/>"
+         "<TIMER id=\"fast\" refresh_time_ms=\"5\"/><TIMER id=\"slow\" refresh_time_ms=\"20\"/>"
+         "<ACTION_TRIGGER event_id=\"fast.elapsed\" script=\"int a = 1;\"/>"
+         "<ACTION_TRIGGER event_id=\"slow.elapsed\" script=\"int b = 2;\"/>"
+         "<ACTION_TRIGGER event_id=\"p.value_changed\" script=\"int c = 3;\"/>"
+         "<WIDGET width=\"4\" height=\"4\"/></SKIN>";
+  CBoxRecorder boxes;
+  GUI::CFrameWindow host;
+  ASSERT_TRUE(host.Create(static_cast<objc_object*>(nullptr)));
+  CGUISkinWidget widget(nullptr);
+  widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
+  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
+  ASSERT_TRUE(widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()));
+  auto const find = [&widget](char const* id) {
+    return widget.GetSkinUI().GetModel().GetObjects().FindTObject<Core::IEventProvider>(id, false);
+  };
+  Core::IEventProvider* fast = find("fast.elapsed");
+  Core::IEventProvider* slow = find("slow.elapsed");
+  ASSERT_NE(fast, nullptr);
+  ASSERT_NE(slow, nullptr);
+  struct CCounter : public virtual Core::ICommand {
+    void Execute() override { ++ticks; }
+    int ticks = 0;
+  } count;
+  fast->AddListener(count);
+  slow->AddListener(count);
+
+  CDiagnosticRecorder diagnostics;
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 2.0, false);
+  fast->RemoveListener(count);
+  slow->RemoveListener(count);
+  widget.Destroy();
+  host.Destroy();
+  // Ticks came (about 500 in two seconds, fewer on a busy machine), and none was refused.
+  EXPECT_GT(count.ticks, 20);
+  EXPECT_TRUE(diagnostics.texts.empty()) << ::testing::PrintToString(diagnostics.texts);
+}
 
 }  // namespace
 }  // namespace Omber::AppEngine
