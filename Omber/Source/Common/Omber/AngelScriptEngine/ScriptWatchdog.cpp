@@ -97,6 +97,7 @@ void CWatch::Arm(AngelScript::asIScriptContext* context, std::chrono::nanosecond
   CWatchdogThread::Instance().Locked([&] {
     context_ = context;
     budget_.store(static_cast<std::uint64_t>(budget.count()), std::memory_order_relaxed);
+    armedBudget_ = static_cast<std::uint64_t>(budget.count());
     clock_ = clock ? clock : SteadyNanoseconds;
     seenSequence_ = 0;
     state_.store(kIdle, std::memory_order_relaxed);

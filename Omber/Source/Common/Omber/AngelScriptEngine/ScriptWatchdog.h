@@ -82,10 +82,14 @@ class CScriptWatchdog {
     std::uint64_t GetBudget() const { return budget_.load(std::memory_order_relaxed); }
     // Gives an armed watch a new budget (above 0) between runs, without the
     // watchdog's lock; the watchdog keeps the wake-up period of the budget it
-    // was armed with. False when the watch is not armed.
+    // was armed with, so a budget far from that one (under a quarter of it,
+    // or over eight times it) is refused: Arm it instead. False when the
+    // watch is not armed.
     bool SetBudget(std::chrono::nanoseconds budget) {
-      if (!armed_ || budget.count() <= 0) return false;
-      budget_.store(static_cast<std::uint64_t>(budget.count()), std::memory_order_relaxed);
+      const auto wanted = static_cast<std::uint64_t>(budget.count());
+      if (!armed_ || budget.count() <= 0 || wanted < armedBudget_ / 4 || wanted / 8 > armedBudget_)
+        return false;
+      budget_.store(wanted, std::memory_order_relaxed);
       return true;
     }
 
@@ -100,6 +104,8 @@ class CScriptWatchdog {
     // Read by the watchdog thread under its lock.
     AngelScript::asIScriptContext* context_ = nullptr;
     std::atomic<std::uint64_t> budget_{0};
+    // The budget of the last Arm, which set the watchdog's period.
+    std::uint64_t armedBudget_ = 0;
     TClock clock_ = nullptr;
     std::uint64_t seenSequence_ = 0;
     std::uint64_t start_ = 0;

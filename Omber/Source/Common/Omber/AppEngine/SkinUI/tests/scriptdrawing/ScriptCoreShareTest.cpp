@@ -29,22 +29,41 @@ namespace {
 using Testing::CBoxRecorder;
 using Testing::CDiagnosticRecorder;
 
-TEST(ScriptCoreShareTest, ABusyTimerTakesAtMostTheScriptsShareOfACore) {
+// A skin (with its files beside it) loaded into a widget whose view is open: an open view runs
+// the skin's timers. Close destroys the view and its host.
+struct COpenSkin {
+  ::testing::AssertionResult Open(std::string const& skin,
+                                  std::vector<std::pair<char const*, std::string>> const& files = {}) {
+    std::string const path = folder / "skin.xml";
+    std::ofstream(path) << skin;
+    for (auto const& [name, text] : files) std::ofstream(folder / name) << text;
+    if (!host.Create(static_cast<objc_object*>(nullptr)) || host.GetContentWidget() == nullptr)
+      return ::testing::AssertionFailure() << "no host window";
+    widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
+    if (!widget.LoadSkin(path.c_str(), 1.0))
+      return ::testing::AssertionFailure() << ::testing::PrintToString(boxes.texts);
+    if (!widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()))
+      return ::testing::AssertionFailure() << "no view";
+    return ::testing::AssertionSuccess();
+  }
+  void Close() {
+    widget.Destroy();
+    host.Destroy();
+  }
+
   System::Testing::CTempFolder folder;
   AppEngineAngelScript::CASAppScriptEngineFactory scripts;
-  std::string const path = folder / "skin.xml";
-  std::ofstream(path) << "<SKIN><TIMER id=\"busy\" refresh_time_ms=\"1\"/>"
-                         "<ACTION_TRIGGER event_id=\"busy.elapsed\" script=\"while (true) {}\"/>"
-                         "<WIDGET width=\"4\" height=\"4\"/></SKIN>";
   CBoxRecorder boxes;
   GUI::CFrameWindow host;
-  ASSERT_TRUE(host.Create(static_cast<objc_object*>(nullptr)));
-  ASSERT_NE(host.GetContentWidget(), nullptr);
-  CGUISkinWidget widget(nullptr);
-  widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
-  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
-  // An open view runs the skin's timers.
-  ASSERT_TRUE(widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()));
+  CGUISkinWidget widget{nullptr};
+};
+
+TEST(ScriptCoreShareTest, ABusyTimerTakesAtMostTheScriptsShareOfACore) {
+  COpenSkin open;
+  ASSERT_TRUE(
+      open.Open("<SKIN><TIMER id=\"busy\" refresh_time_ms=\"1\"/>"
+                "<ACTION_TRIGGER event_id=\"busy.elapsed\" script=\"while (true) {}\"/>"
+                "<WIDGET width=\"4\" height=\"4\"/></SKIN>"));
 
   CDiagnosticRecorder diagnostics;
   // The timer fires on this thread's run loop for ten seconds; what the thread spent meanwhile is
@@ -53,8 +72,7 @@ TEST(ScriptCoreShareTest, ABusyTimerTakesAtMostTheScriptsShareOfACore) {
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10.0, false);
   double const spent = static_cast<double>(Core::CWorkBudget::ReadThreadClock() - start) * 1e-9;
 
-  widget.Destroy();
-  host.Destroy();
+  open.Close();
   RecordProperty("processor_seconds_in_10_s", std::to_string(spent));
   EXPECT_FALSE(diagnostics.texts.empty()) << "the timer's script ran";
   EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
@@ -95,19 +113,8 @@ class ScriptCoreShareSpread : public ::testing::TestWithParam<CSpreadSkin> {};
 // Whatever the skin spreads its work over, the process spends about the share of a core on it.
 TEST_P(ScriptCoreShareSpread, TheSkinsWorkTakesAtMostItsShareOfACore) {
   CSpreadSkin const& c = GetParam();
-  System::Testing::CTempFolder folder;
-  AppEngineAngelScript::CASAppScriptEngineFactory scripts;
-  std::string const path = folder / "skin.xml";
-  std::ofstream(path) << c.skin;
-  for (auto const& [name, text] : c.files) std::ofstream(folder / name) << text;
-  CBoxRecorder boxes;
-  GUI::CFrameWindow host;
-  ASSERT_TRUE(host.Create(static_cast<objc_object*>(nullptr)));
-  ASSERT_NE(host.GetContentWidget(), nullptr);
-  CGUISkinWidget widget(nullptr);
-  widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
-  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
-  ASSERT_TRUE(widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()));
+  COpenSkin open;
+  ASSERT_TRUE(open.Open(c.skin, c.files));
 
   CDiagnosticRecorder diagnostics;
   // A second for the work of the load's end to settle, then the span measured.
@@ -117,8 +124,7 @@ TEST_P(ScriptCoreShareSpread, TheSkinsWorkTakesAtMostItsShareOfACore) {
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, kSpan, false);
   double const spent = ProcessSeconds() - start;
 
-  widget.Destroy();
-  host.Destroy();
+  open.Close();
   RecordProperty("processor_seconds_in_4_s", std::to_string(spent));
   if (c.reachesTheShare) {
     EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
@@ -150,25 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
 // A skin whose few timers and triggers cost little loses none of their ticks to the share: every
 // tick reaches its triggers, and nothing is refused or dropped.
 TEST(ScriptCoreShareTest, ASkinOfAFewCheapTimersLosesNoTick) {
-  System::Testing::CTempFolder folder;
-  AppEngineAngelScript::CASAppScriptEngineFactory scripts;
-  std::string const path = folder / "skin.xml";
-  std::ofstream(path)
-      << "<SKIN><PARAM id=\"p\" min=\"0\" max=\"10\"/>"
-         "<TIMER id=\"fast\" refresh_time_ms=\"5\"/><TIMER id=\"slow\" refresh_time_ms=\"20\"/>"
-         "<ACTION_TRIGGER event_id=\"fast.elapsed\" script=\"int a = 1;\"/>"
-         "<ACTION_TRIGGER event_id=\"slow.elapsed\" script=\"int b = 2;\"/>"
-         "<ACTION_TRIGGER event_id=\"p.value_changed\" script=\"int c = 3;\"/>"
-         "<WIDGET width=\"4\" height=\"4\"/></SKIN>";
-  CBoxRecorder boxes;
-  GUI::CFrameWindow host;
-  ASSERT_TRUE(host.Create(static_cast<objc_object*>(nullptr)));
-  CGUISkinWidget widget(nullptr);
-  widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
-  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
-  ASSERT_TRUE(widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()));
-  auto const find = [&widget](char const* id) {
-    return widget.GetSkinUI().GetModel().GetObjects().FindTObject<Core::IEventProvider>(id, false);
+  COpenSkin open;
+  ASSERT_TRUE(
+      open.Open("<SKIN><PARAM id=\"p\" min=\"0\" max=\"10\"/>"
+                "<TIMER id=\"fast\" refresh_time_ms=\"5\"/><TIMER id=\"slow\" refresh_time_ms=\"20\"/>"
+                "<ACTION_TRIGGER event_id=\"fast.elapsed\" script=\"int a = 1;\"/>"
+                "<ACTION_TRIGGER event_id=\"slow.elapsed\" script=\"int b = 2;\"/>"
+                "<ACTION_TRIGGER event_id=\"p.value_changed\" script=\"int c = 3;\"/>"
+                "<WIDGET width=\"4\" height=\"4\"/></SKIN>"));
+  auto const find = [&open](char const* id) {
+    return open.widget.GetSkinUI().GetModel().GetObjects().FindTObject<Core::IEventProvider>(id, false);
   };
   Core::IEventProvider* fast = find("fast.elapsed");
   Core::IEventProvider* slow = find("slow.elapsed");
@@ -185,8 +182,7 @@ TEST(ScriptCoreShareTest, ASkinOfAFewCheapTimersLosesNoTick) {
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, 2.0, false);
   fast->RemoveListener(count);
   slow->RemoveListener(count);
-  widget.Destroy();
-  host.Destroy();
+  open.Close();
   // Ticks came (about 500 in two seconds, fewer on a busy machine), and none was refused.
   EXPECT_GT(count.ticks, 20);
   EXPECT_TRUE(diagnostics.texts.empty()) << ::testing::PrintToString(diagnostics.texts);
