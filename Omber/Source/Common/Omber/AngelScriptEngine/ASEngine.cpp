@@ -784,15 +784,11 @@ bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
     // A run may take what is left less what runs on other threads of the skin (worker models) have
     // set aside, and never less than a little of it, so that such runs together stay within the
     // share and a short run is never refused for another's sake; it sets its part aside in turn.
-    const std::uint64_t reserved = coreShare_->GetReserved();
-    std::uint64_t granted = available > reserved ? available - reserved : 0;
-    if (granted < kShareGrantFloor) granted = std::min(available, kShareGrantFloor);
-    if (granted < left) {
-      left = granted;
+    shareReserved_ = coreShare_->ReserveLeft(available, kShareGrantFloor);
+    if (shareReserved_ < left) {
+      left = shareReserved_;
       shareCut_ = true;
     }
-    shareReserved_ = left;
-    coreShare_->Reserve(shareReserved_);
   }
   burstRefusalLogged_ = false;
   shareRefusalLogged_ = false;

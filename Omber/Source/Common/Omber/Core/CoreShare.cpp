@@ -35,6 +35,16 @@ void CCoreShare::Charge(std::uint64_t now, std::uint64_t spent) {
     spent_[slot].fetch_add(spent, std::memory_order_relaxed);
 }
 
+std::uint64_t CCoreShare::ReserveLeft(std::uint64_t available, std::uint64_t least) {
+  std::uint64_t reserved = reserved_.load(std::memory_order_relaxed);
+  std::uint64_t granted = 0;
+  do {
+    granted = available > reserved ? available - reserved : 0;
+    if (granted < least) granted = available < least ? available : least;
+  } while (!reserved_.compare_exchange_weak(reserved, reserved + granted, std::memory_order_relaxed));
+  return granted;
+}
+
 bool CCoreShare::Refuse(char const* text) {
   IMessageLog* const log = log_.load(std::memory_order_acquire);
   if (log == nullptr) return false;

@@ -55,6 +55,11 @@ class CCoreShare {
   // models) know how much of it is taken (GetReserved); Release gives it back
   // when the run has ended and been charged.
   void Reserve(std::uint64_t time) { reserved_.fetch_add(time, std::memory_order_relaxed); }
+  // Sets aside, in one step, what of `available` no other run has set aside,
+  // and at least `least` of it (all of `available` when that is less), and
+  // answers how much: a run's part of the share when other threads of the
+  // skin may be starting runs at the same moment.
+  std::uint64_t ReserveLeft(std::uint64_t available, std::uint64_t least);
   void Release(std::uint64_t time) { reserved_.fetch_sub(time, std::memory_order_relaxed); }
   std::uint64_t GetReserved() const { return reserved_.load(std::memory_order_relaxed); }
   // Charges `spent` nanoseconds of work that ended at `now`.
