@@ -192,12 +192,17 @@ void CASEngine::SetBurstBudget(std::chrono::nanoseconds budget) {
   burstRefusalLogged_ = false;
 }
 
-void CASEngine::SetCoreShare(bool bounded) {
-  coreShareBounded_ = bounded;
+void CASEngine::SetCoreShare(std::shared_ptr<Core::CCoreShare> share) {
+  coreShare_ = std::move(share);
   Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
-  shareExempt_ = bounded && work != nullptr ? work->weak_from_this() : std::weak_ptr<Core::CWorkBudget>();
-  coreShare_ = CScriptCoreShare();
+  shareExempt_ = coreShare_ && work != nullptr ? work->weak_from_this() : std::weak_ptr<Core::CWorkBudget>();
   shareRefusalLogged_ = false;
+}
+
+void CASEngine::SayShareUsed(char const* text) {
+  if (coreShare_->Refuse(text) || shareRefusalLogged_) return;
+  shareRefusalLogged_ = true;
+  Log(Core::IMessageLog::kError, text);
 }
 
 void CASEngine::SetDefaultLog(Core::IMessageLog* log) {
@@ -686,12 +691,12 @@ int CASEngine::RunPrepared() {
     context_->Unprepare();
     r = asEXECUTION_ABORTED;
     char text[200];
-    if (shareCut_)
+    if (shareCut_) {
       std::snprintf(
           text, sizeof(text),
           "Error: Script aborted: the scripts took their share of %d %% of a core over the last second",
-          CScriptCoreShare::kPercent);
-    else if (armedBudget_ < timeBudget_ || (timeBudget_.count() == 0 && armedBudget_.count() > 0))
+          Core::CCoreShare::kPercent);
+    } else if (armedBudget_ < timeBudget_ || (timeBudget_.count() == 0 && armedBudget_.count() > 0))
       std::snprintf(
           text, sizeof(text),
           "Error: Script aborted: the scripts ran longer than their budget of %lld us for one burst "
@@ -723,7 +728,7 @@ bool CASEngine::StartWorkRun() {
 
 bool CASEngine::StartBurstRun() {
   std::chrono::nanoseconds wanted = timeBudget_;
-  if (burstBudget_.count() > 0 && !StartBurst(wanted)) return false;
+  if ((burstBudget_.count() > 0 || coreShare_) && !StartBurst(wanted)) return false;
   // A run started for a stretch of work (a skin's load, a paint) ends with
   // it: it may last no longer than the processor time the work has left.
   workCut_ = nullptr;
@@ -736,7 +741,9 @@ bool CASEngine::StartBurstRun() {
     }
   }
   if (wanted != armedBudget_) {
-    watch_.Arm(context_, wanted, clock_);
+    // A watch armed already takes a new budget without the watchdog's lock.
+    if (!watch_.IsArmed() || wanted.count() <= 0 || !watch_.SetBudget(wanted))
+      watch_.Arm(context_, wanted, clock_);
     armedBudget_ = wanted;
   }
   return true;
@@ -746,76 +753,93 @@ bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
   const std::uint64_t now = clock_ ? clock_() : CScriptWatchdog::SteadyNanoseconds();
   shareRun_ = false;
   shareCut_ = false;
-  if (coreShareBounded_) {
+  shareCharges_ = false;
+  shareReserved_ = 0;
+  if (coreShare_) {
     Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
     const std::shared_ptr<Core::CWorkBudget> exempt = shareExempt_.lock();
     shareRun_ = work == nullptr || work != exempt.get();
+    // Work around the run that is charged to the share (a piece of the skin's work, a timer's tick)
+    // pays for the run too: the run then reads no processor clock of its own.
+    shareCharges_ = shareRun_ && !Core::CCoreShare::IsChargedHere(coreShare_.get());
   }
-  if (lastRunEnd_ != 0) {
-    std::uint64_t rest = now > lastRunEnd_ ? now - lastRunEnd_ : 0;
-    // Under a share of a core, a rest pays back share / (1 - share) of its length.
-    if (coreShareBounded_)
-      rest =
-          rest / (100 - CScriptCoreShare::kPercent) * static_cast<std::uint64_t>(CScriptCoreShare::kPercent);
-    burstSpent_ = rest >= burstSpent_ ? 0 : burstSpent_ - rest;
-    // The rest is taken off once.
-    lastRunEnd_ = now;
-  }
-  const auto budget = static_cast<std::uint64_t>(burstBudget_.count());
-  if (burstSpent_ >= budget) {
-    if (!burstRefusalLogged_) {
-      burstRefusalLogged_ = true;
-      char text[300];
-      std::snprintf(
-          text, sizeof(text),
-          "Error: Script not run: the scripts ran %lld us with no rest, their budget for one burst of "
-          "work; further runs are refused until the thread has rested%s",
-          static_cast<long long>(burstBudget_.count() / 1000),
-          coreShareBounded_ ? " three times as long" : "");
-      Log(Core::IMessageLog::kError, text);
+  std::uint64_t left = UINT64_MAX;
+  if (burstBudget_.count() > 0) {
+    if (lastRunEnd_ != 0) {
+      std::uint64_t rest = now > lastRunEnd_ ? now - lastRunEnd_ : 0;
+      // Under a share of a core, a rest pays back share / (1 - share) of its length.
+      if (coreShare_)
+        rest = rest / (100 - Core::CCoreShare::kPercent) *
+               static_cast<std::uint64_t>(Core::CCoreShare::kPercent);
+      burstSpent_ = rest >= burstSpent_ ? 0 : burstSpent_ - rest;
+      // The rest is taken off once.
+      lastRunEnd_ = now;
     }
-    return false;
-  }
-  std::uint64_t left = budget - burstSpent_;
-  if (shareRun_) {
-    const std::uint64_t available = coreShare_.GetAvailable(now);
-    if (available == 0) {
-      if (!shareRefusalLogged_) {
-        shareRefusalLogged_ = true;
-        Log(Core::IMessageLog::kError, ("Error: Script not run: the scripts took their share of " +
-                                        std::to_string(CScriptCoreShare::kPercent) +
-                                        " % of a core over the last second; further runs wait until it frees")
-                                           .c_str());
+    const auto budget = static_cast<std::uint64_t>(burstBudget_.count());
+    if (burstSpent_ >= budget) {
+      if (!burstRefusalLogged_) {
+        burstRefusalLogged_ = true;
+        char text[300];
+        std::snprintf(
+            text, sizeof(text),
+            "Error: Script not run: the scripts ran %lld us with no rest, their budget for one burst of "
+            "work; further runs are refused until the thread has rested%s",
+            static_cast<long long>(burstBudget_.count() / 1000), coreShare_ ? " three times as long" : "");
+        Log(Core::IMessageLog::kError, text);
       }
       return false;
     }
-    if (available < left) {
-      left = available;
+    left = budget - burstSpent_;
+  }
+  if (shareRun_) {
+    const std::uint64_t available = coreShare_->GetAvailable();
+    if (available == 0) {
+      char text[200];
+      std::snprintf(text, sizeof(text),
+                    "Error: Script not run: the scripts took their share of %d %% of a core over the last "
+                    "second; further runs wait until it frees",
+                    Core::CCoreShare::kPercent);
+      SayShareUsed(text);
+      return false;
+    }
+    // A run may take what is left less what runs on other threads of the skin (worker models) have
+    // set aside, and never less than a little of it, so that such runs together stay within the
+    // share and a short run is never refused for another's sake; it sets its part aside in turn.
+    shareReserved_ = coreShare_->ReserveLeft(available, kShareGrantFloor);
+    if (shareReserved_ < left) {
+      left = shareReserved_;
       shareCut_ = true;
     }
   }
   burstRefusalLogged_ = false;
   shareRefusalLogged_ = false;
-  const std::chrono::nanoseconds leftTime(static_cast<long long>(left));
-  if (timeBudget_.count() == 0 || leftTime < timeBudget_) {
-    wanted = leftTime;
-  } else {
-    shareCut_ = false;
+  if (left != UINT64_MAX) {
+    const std::chrono::nanoseconds leftTime(static_cast<long long>(left));
+    if (timeBudget_.count() == 0 || leftTime < timeBudget_) {
+      wanted = leftTime;
+    } else {
+      shareCut_ = false;
+    }
   }
   runStart_ = now;
-  if (coreShareBounded_) runProcessorStart_ = Core::CWorkBudget::ReadThreadClock();
+  if (shareCharges_) runProcessorStart_ = Core::CWorkBudget::ReadThreadClock();
   return true;
 }
 
 void CASEngine::EndBurstRun() {
-  if (burstBudget_.count() <= 0) return;
+  if (burstBudget_.count() <= 0 && !shareRun_) return;
   const std::uint64_t now = clock_ ? clock_() : CScriptWatchdog::SteadyNanoseconds();
   std::uint64_t spent = now > runStart_ ? now - runStart_ : 0;
-  if (coreShareBounded_) {
+  if (shareCharges_) {
     // The share counts what the thread really ran, not the time it waited for a processor.
     const long long processor = Core::CWorkBudget::ReadThreadClock() - runProcessorStart_;
     spent = processor > 0 ? static_cast<std::uint64_t>(processor) : 0;
-    if (shareRun_) coreShare_.Charge(now, spent);
+    coreShare_->Charge(Core::CCoreShare::Now(), spent);
+  }
+  // What the run changed may ask for a paint: the paint is the scripts' work too.
+  if (shareRun_) {
+    coreShare_->Release(std::exchange(shareReserved_, 0));
+    coreShare_->NoteRun();
   }
   burstSpent_ += spent;
   lastRunEnd_ = now;

@@ -2,9 +2,9 @@
 
 #include <Omber/AngelScriptEngine/ASScript.h>
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
-#include <Omber/AngelScriptEngine/ScriptCoreShare.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/AngelScriptEngine/ScriptWatchdog.h>
+#include <Omber/Core/CoreShare.h>
 #include <Omber/Core/MemoryAccount.h>
 #include <Omber/Core/Random.h>
 #include <Omber/Core/RefCountItem.h>
@@ -117,17 +117,20 @@ class CASEngine {
   // SetTimeBudget, twice per outermost run.
   void SetBurstBudget(std::chrono::nanoseconds budget);
 
-  // Bounds the runs of the burst budget to a share of a core
-  // (CScriptCoreShare::kPercent): each outermost run is charged its thread's
-  // processor time, a rest gives back only share / (1 - share) of its length
-  // (a run of 10 ms is paid back by 30 ms of rest at 25 %), and the runs of
-  // any second take at most the share of it together. A run that starts
-  // with the share of the last second taken is not run (an Error says so,
-  // once until runs start again); one that starts with part of it left gets
-  // that part as its time budget. Runs made for the work that is current on
-  // the calling thread now (a skin's load) are neither bounded nor charged by
-  // the share. Off by default; no effect without a burst budget.
-  void SetCoreShare(bool bounded);
+  // Bounds the runs to a share of a core (Core::CCoreShare::kPercent), one
+  // share that every engine of one skin is given (null: none): each
+  // outermost run is charged its thread's processor time, unless the work
+  // around it is charged to that share already (a piece of the skin's work,
+  // a timer's tick), and the skin's work of any second takes at most the
+  // share of it together. Under a burst budget, a rest gives back only
+  // share / (1 - share) of its length (a run of 10 ms is paid back by 30 ms
+  // of rest at 25 %). A run that starts with the share of the last second
+  // taken is not run (said on the skin's log, which counts repeats; without
+  // one an Error says so once until runs start again); one that starts with
+  // part of it left gets that part as its time budget. Runs made for the
+  // work that is current on the calling thread now (a skin's load) are
+  // neither bounded nor charged by the share.
+  void SetCoreShare(std::shared_ptr<Core::CCoreShare> share);
 
   // The ceiling of this wrapper's script memory: what the script library,
   // its array add-on and the string type (ScriptString.h) allocate for this
@@ -255,6 +258,8 @@ class CASEngine {
   // has nothing left.
   bool StartBurstRun();
   bool StartBurst(std::chrono::nanoseconds& wanted);
+  // Says that the share is used up: on the skin's log, else once on this engine's.
+  void SayShareUsed(char const* text);
   void EndBurstRun();
   bool InitialiseGlobals();
   // A compile is one native call that no watchdog reaches: one made for a
@@ -344,13 +349,18 @@ class CASEngine {
   std::uint64_t runStart_ = 0;
   std::chrono::nanoseconds armedBudget_{0};
   bool burstRefusalLogged_ = false;
-  // The share of a core (SetCoreShare): whether it bounds the runs, the work
-  // it leaves alone, the current run's processor clock at its start, and
-  // whether the share cut the current run's budget or refused runs.
-  bool coreShareBounded_ = false;
+  // The share of a core (SetCoreShare; null: none), the work it leaves
+  // alone, the current run's processor clock at its start, and whether the
+  // share cut the current run's budget or refused runs.
+  std::shared_ptr<Core::CCoreShare> coreShare_;
   std::weak_ptr<Core::CWorkBudget> shareExempt_;
-  CScriptCoreShare coreShare_;
   bool shareRun_ = false;
+  // Whether the current run charges the share itself (no work around it does), and what it set
+  // aside of the share (CCoreShare::Reserve).
+  bool shareCharges_ = false;
+  std::uint64_t shareReserved_ = 0;
+  // The least part of what is left that a run is granted.
+  static constexpr std::uint64_t kShareGrantFloor = 2000000;
   long long runProcessorStart_ = 0;
   bool shareCut_ = false;
   bool shareRefusalLogged_ = false;

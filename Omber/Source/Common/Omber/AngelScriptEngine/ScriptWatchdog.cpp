@@ -96,7 +96,8 @@ void CWatch::Arm(AngelScript::asIScriptContext* context, std::chrono::nanosecond
   if (!context || budget.count() <= 0) return;
   CWatchdogThread::Instance().Locked([&] {
     context_ = context;
-    budget_ = static_cast<std::uint64_t>(budget.count());
+    budget_.store(static_cast<std::uint64_t>(budget.count()), std::memory_order_relaxed);
+    armedBudget_ = static_cast<std::uint64_t>(budget.count());
     clock_ = clock ? clock : SteadyNanoseconds;
     seenSequence_ = 0;
     state_.store(kIdle, std::memory_order_relaxed);
@@ -119,7 +120,7 @@ void CWatch::Check(std::uint64_t state) {
     start_ = now;
     return;
   }
-  if (now - start_ < budget_) return;
+  if (now - start_ < budget_.load(std::memory_order_relaxed)) return;
   if (!state_.compare_exchange_strong(state, (sequence << 2) | kAborting, std::memory_order_acq_rel)) return;
   context_->Abort();
   state_.store((sequence << 2) | kAborted, std::memory_order_release);

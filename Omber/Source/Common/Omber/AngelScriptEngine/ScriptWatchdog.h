@@ -79,7 +79,19 @@ class CScriptWatchdog {
       if ((state & 3) == kIdle) return;
       Check(state);
     }
-    std::uint64_t GetBudget() const { return budget_; }
+    std::uint64_t GetBudget() const { return budget_.load(std::memory_order_relaxed); }
+    // Gives an armed watch a new budget (above 0) between runs, without the
+    // watchdog's lock; the watchdog keeps the wake-up period of the budget it
+    // was armed with, so a budget far from that one (under a quarter of it,
+    // or over eight times it) is refused: Arm it instead. False when the
+    // watch is not armed.
+    bool SetBudget(std::chrono::nanoseconds budget) {
+      const auto wanted = static_cast<std::uint64_t>(budget.count());
+      if (!armed_ || budget.count() <= 0 || wanted < armedBudget_ / 4 || wanted / 8 > armedBudget_)
+        return false;
+      budget_.store(wanted, std::memory_order_relaxed);
+      return true;
+    }
 
    private:
     enum : std::uint64_t { kIdle = 0, kRunning = 1, kAborting = 2, kAborted = 3 };
@@ -91,7 +103,9 @@ class CScriptWatchdog {
     bool armed_ = false;
     // Read by the watchdog thread under its lock.
     AngelScript::asIScriptContext* context_ = nullptr;
-    std::uint64_t budget_ = 0;
+    std::atomic<std::uint64_t> budget_{0};
+    // The budget of the last Arm, which set the watchdog's period.
+    std::uint64_t armedBudget_ = 0;
     TClock clock_ = nullptr;
     std::uint64_t seenSequence_ = 0;
     std::uint64_t start_ = 0;

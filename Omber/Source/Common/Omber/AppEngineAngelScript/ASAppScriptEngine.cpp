@@ -189,8 +189,11 @@ void CASAppScriptEngine::SetTimeBudget(std::chrono::nanoseconds budget) {
 void CASAppScriptEngine::SetSharedRunBudget(bool shared) {
   sharedRunBudget_ = shared;
   wrapper_.SetBurstBudget(shared ? timeBudget_ : std::chrono::nanoseconds(0));
-  // The runs of the GUI's thread after the load (the work current now) take a share of a core.
-  wrapper_.SetCoreShare(shared);
+}
+
+void CASAppScriptEngine::SetCoreShare(std::shared_ptr<Core::CCoreShare> share) {
+  // The runs after the work current now (the skin's load) take their part of the skin's share.
+  wrapper_.SetCoreShare(std::move(share));
 }
 
 void CASAppScriptEngine::SetMemoryAccount(std::shared_ptr<Core::CMemoryAccount> whole, long long limit) {
@@ -871,6 +874,12 @@ AppEngine::IAppScriptEngine* CASAppScriptEngineFactory::BuildScriptEngine(
   // resting; a worker model's thread is its own.
   engine->SetSharedRunBudget(settings.guiAccess);
   engine->SetTimeBudget(settings.timeBudget);
+  // Every engine of a skin, on the GUI's thread or a worker model's, draws on the skin's one share
+  // of a core.
+  std::shared_ptr<Core::CCoreShare> share = settings.coreShare;
+  if (!share)
+    if (Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent()) share = work->GetCoreShare();
+  engine->SetCoreShare(std::move(share));
   engine->SetImageFolders(settings.readableFolders, settings.writableFolder);
   // An engine made for a skin's load (its model, while the load's budget is current on this
   // thread) charges its heap as a part of the skin's memory account.

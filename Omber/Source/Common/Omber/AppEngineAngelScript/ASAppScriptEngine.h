@@ -64,11 +64,13 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   std::chrono::nanoseconds GetTimeBudget() const { return timeBudget_; }
   // Whether the runs share the time budget as one budget for each burst of work (the events of
   // the GUI's thread until it rests; CASEngine::SetBurstBudget): past it, every further run is
-  // refused at once with an Error until the thread has rested three times as long; and, after the
-  // work current on this thread now (the skin's load), they take at most a share of a core over any
-  // second (CASEngine::SetCoreShare). Off for a new engine; the factory turns it on for the engines
-  // of the GUI's thread.
+  // refused at once with an Error until the thread has rested three times as long. Off for a new
+  // engine; the factory turns it on for the engines of the GUI's thread.
   void SetSharedRunBudget(bool shared);
+  // The skin's share of a core (null: none): after the work current on this thread now (the skin's
+  // load), the runs take their part of it (CASEngine::SetCoreShare). The factory gives every engine
+  // of a skin, a worker model's too, the skin's share.
+  void SetCoreShare(std::shared_ptr<Core::CCoreShare> share);
 
   // The ceiling of the scripts' heap: an account of `limit` bytes, a part of `whole` (the skin's
   // account; null: none) when given. Before Initialize.

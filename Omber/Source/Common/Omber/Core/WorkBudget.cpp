@@ -69,7 +69,12 @@ CWorkBudget::CScope::CScope(CWorkBudget* budget)
     : CScope(budget, budget != nullptr ? budget->GetMemory().get() : nullptr) {}
 
 CWorkBudget::CScope::CScope(CWorkBudget* budget, CMemoryAccount* memory)
-    : budget_(budget), memory_(memory), previous_(current_), lastRead_(ReadThreadClock()) {
+    : budget_(budget),
+      memory_(memory),
+      previous_(current_),
+      previousShare_(CCoreShare::SetChargedHere(
+          budget != nullptr && budget->chargesShare_ ? budget->share_.get() : nullptr)),
+      lastRead_(ReadThreadClock()) {
   if (previous_ != nullptr) previous_->Charge(lastRead_);
   current_ = this;
 }
@@ -79,10 +84,15 @@ CWorkBudget::CScope::~CScope() {
   Charge(now);
   if (previous_ != nullptr) previous_->lastRead_ = now;
   current_ = previous_;
+  CCoreShare::SetChargedHere(previousShare_);
 }
 
 void CWorkBudget::CScope::Charge(long long now) {
-  if (budget_ != nullptr) budget_->Add(now - lastRead_);
+  if (budget_ != nullptr) {
+    budget_->Add(now - lastRead_);
+    if (budget_->chargesShare_ && now > lastRead_)
+      budget_->share_->Charge(CCoreShare::Now(), static_cast<std::uint64_t>(now - lastRead_));
+  }
   lastRead_ = now;
 }
 

@@ -28,6 +28,7 @@
 // step counter are per thread. Real-time safety: none needed (no audio
 // thread works for outside input); CheckDeadline never allocates.
 
+#include <Omber/Core/CoreShare.h>
 #include <Omber/Core/MemoryAccount.h>
 
 #include <atomic>
@@ -100,6 +101,19 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
   std::string const& GetWhat() const {
     return what_;
   }
+  // The share of a core of the skin this work belongs to (null: none), and
+  // whether the work's processor time is charged to it (the work after a
+  // skin's load is; the load itself is not). Set before the work starts.
+  void SetCoreShare(std::shared_ptr<CCoreShare> share, bool charged) {
+    share_ = std::move(share);
+    chargesShare_ = charged && share_ != nullptr;
+  }
+  std::shared_ptr<CCoreShare> const& GetCoreShare() const {
+    return share_;
+  }
+  bool ChargesCoreShare() const {
+    return chargesShare_;
+  }
   // "<what> needs more than <limit> ms of processor time", for messages.
   std::string DescribeDeadline() const;
   // True for the first caller only once the deadline has passed: the one
@@ -119,8 +133,9 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
   // Makes `budget` (null: none) the calling thread's current budget and
   // `memory` (by default the budget's own account) its current memory
   // account for the scope's life, and charges the thread's processor time
-  // meanwhile to the budget. The enclosing scope's budget is charged up to
-  // the start of this scope, and from its end on again.
+  // meanwhile to the budget (and to its share of a core when it charges
+  // one). The enclosing scope's budget is charged up to the start of this
+  // scope, and from its end on again.
   class CScope {
    public:
     explicit CScope(CWorkBudget* budget);
@@ -137,6 +152,7 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
     CWorkBudget* budget_;
     CMemoryAccount::CScope memory_;
     CScope* previous_;
+    CCoreShare const* previousShare_;
     long long lastRead_;
   };
 
@@ -149,6 +165,8 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
   std::chrono::nanoseconds const limit_;
   std::shared_ptr<CMemoryAccount> const memory_;
   std::string const what_;
+  std::shared_ptr<CCoreShare> share_;
+  bool chargesShare_ = false;
   std::atomic<long long> spent_{0};
   std::atomic<bool> past_{false};
   std::atomic<bool> reported_{false};

@@ -7,10 +7,12 @@
 // Thread safety: an engine belongs to the thread of its model.
 
 #include <Omber/Core/Command.h>
+#include <Omber/Core/CoreShare.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/Core/MessageLog.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,9 @@ struct CScriptEngineSettings {
   // Whether scripts may read the keyboard and the mouse and set the cursor: only scripts that run
   // on the GUI's thread (not those of a worker model).
   bool guiAccess = true;
+  // The share of a core of the skin the scripts belong to (Core::CCoreShare); null: the share of
+  // the work current on the building thread, if any.
+  std::shared_ptr<Core::CCoreShare> coreShare = nullptr;
 };
 
 class IAppScriptEngineFactory {

@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/SkinModel/WorkerScriptEngine.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/DataModel/ThreadHandOff.h>
 
 #include <algorithm>
@@ -302,6 +303,10 @@ IAppScriptEngine* CWorkerScriptEngineFactory::BuildScriptEngine(CScriptEngineSet
   // The worker's thread is not the GUI's: its scripts get no keyboard, mouse or cursor.
   CScriptEngineSettings workerSettings = settings;
   workerSettings.guiAccess = false;
+  // Its work is the skin's: the worker's scripts draw on the skin's share of a core.
+  if (!workerSettings.coreShare)
+    if (Core::CWorkBudget* const work = Core::CWorkBudget::GetCurrent())
+      workerSettings.coreShare = work->GetCoreShare();
   if (!RunOnLoop(loop_, [&] { real = factory_->BuildScriptEngine(workerSettings); }) || real == nullptr)
     return nullptr;
   auto* const engine = new CWorkerScriptEngine(*this, loop_, skinThread_, real);

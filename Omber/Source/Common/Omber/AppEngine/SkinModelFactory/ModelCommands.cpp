@@ -153,8 +153,32 @@ CAppEngineTimer::~CAppEngineTimer() {
   Disarm();
 }
 
+void CAppEngineTimer::Execute() {
+  if (share_ && share_->GetAvailable() == 0) {
+    // The timer rests while the share is used up: it ticks again one slot of the share later, not
+    // at its own period, so that a flood of timers costs little while it waits.
+    if (!resting_ && refreshTime_ < kRestMs) {
+      resting_ = true;
+      timers_->KillTimer(this, false);
+      timers_->SetTimer(kRestMs, this);
+    }
+    static std::string const text = "Error: Timer tick dropped: the skin's work took its share of " +
+                                    std::to_string(Core::CCoreShare::kPercent) +
+                                    " % of a core over the last second; ticks are dropped until it frees";
+    share_->Refuse(text.c_str());
+    return;
+  }
+  if (resting_) {
+    resting_ = false;
+    Arm();
+  }
+  Core::CCoreShare::CCharge const charged(share_.get());
+  elapsedEvent_.Notify();
+}
+
 void CAppEngineTimer::Arm() {
   Disarm();
+  resting_ = false;
   if (!enabled_ || refreshTime_ <= 0) return;
   timers_->SetTimer(refreshTime_, this);
   armed_ = true;

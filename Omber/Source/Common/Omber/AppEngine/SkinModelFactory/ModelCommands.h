@@ -15,7 +15,9 @@
 //
 // CAppEngineTimer is the model's periodic event ("TIMER"): armed on the timer provider while
 // enabled with a period above 0 (a period of 0 would tick without pause), each tick notifying the
-// elapsed event on the provider's thread.
+// elapsed event on the provider's thread. A tick is the skin's work: it is charged to the skin's
+// share of a core by the steady clock (no system call), and dropped while the share is used up;
+// the timer then rests, ticking every kRestMs until the share frees.
 //
 // COpenUrlFunctionWrapperCommand opens the text of a string object with the system's default
 // application ("FUNCTION_INVOKE_ACTION" of the function "OpenUrl"), as one argument and without
@@ -35,6 +37,7 @@
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/Connect.h>
+#include <Omber/Core/CoreShare.h>
 #include <Omber/Core/Disconnect.h>
 #include <Omber/Core/Enable.h>
 #include <Omber/Core/EventProvider.h>
@@ -124,8 +127,10 @@ class CAppEngineTimer : public virtual Core::IRefreshTime,
                         public virtual Core::IEnable,
                         public virtual Core::ICommand {
  public:
-  // Disabled, period 0.
-  explicit CAppEngineTimer(System::ITimerProvider& timers) : timers_(&timers) {}
+  // Disabled, period 0. With a share of a core (the skin's), each tick is charged to it, and a tick
+  // that comes while the share is used up is dropped (said on the skin's log, which counts repeats).
+  explicit CAppEngineTimer(System::ITimerProvider& timers, std::shared_ptr<Core::CCoreShare> share = nullptr)
+      : timers_(&timers), share_(std::move(share)) {}
   // Stops the timer without telling the enable listeners.
   ~CAppEngineTimer() override;
   CAppEngineTimer(CAppEngineTimer const&) = delete;
@@ -138,7 +143,7 @@ class CAppEngineTimer : public virtual Core::IRefreshTime,
   bool IsEnabled() const override { return enabled_; }
   Core::IEventProvider& GetEnableChangedEvent() override { return enableChangedEvent_; }
   // One tick: notifies the elapsed event.
-  void Execute() override { elapsedEvent_.Notify(); }
+  void Execute() override;
 
  private:
   void Arm();
@@ -147,6 +152,11 @@ class CAppEngineTimer : public virtual Core::IRefreshTime,
   Core::CEventProvider enableChangedEvent_;
   Core::CEventProvider elapsedEvent_;
   System::ITimerProvider* timers_;
+  // How long a timer rests while the skin's share is used up: one slot of the share.
+  static constexpr int kRestMs =
+      static_cast<int>(Core::CCoreShare::kWindow.count() / Core::CCoreShare::kSlots / 1000000);
+  std::shared_ptr<Core::CCoreShare> share_;
+  bool resting_ = false;
   int refreshTime_ = 0;
   bool enabled_ = false;
   bool armed_ = false;

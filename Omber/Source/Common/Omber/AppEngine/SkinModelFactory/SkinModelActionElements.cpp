@@ -8,6 +8,7 @@
 #include <Omber/AppEngine/SkinModelFactory/ParametrizedCaptureObject.h>
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/Core/CharString.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/CharStringTokenizer.h>
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
@@ -176,7 +177,10 @@ bool CSkinModelFactory::StartTimer(IConstNamedAttributes const& attributes) {
     placeLog_.LogMessage(IMessageLog::kError, "Cannot create timer, id field is empty.", 0);
     return false;
   }
-  auto* const timer = new CAppEngineTimer(model_.GetTimerProvider());
+  // The skin's share of a core, carried by the load's deadline, bounds the ticks.
+  Core::CWorkBudget* const work = Core::CWorkBudget::GetCurrent();
+  auto* const timer =
+      new CAppEngineTimer(model_.GetTimerProvider(), work != nullptr ? work->GetCoreShare() : nullptr);
   model_.AttachObject(*new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
   std::string const elapsed = std::string(id) + ".elapsed";
   // A timer id used twice fails at the add of its event, reported once by the model.

@@ -150,21 +150,24 @@ bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes
   auto worker = std::make_unique<CWorkerSkinModel>();
   // Every piece of work posted to the worker's thread (a call, a proxy's change, a timer) is one
   // piece of the skin's work: a deadline of its own, charging the skin's memory account.
+  // The skin's share of a core bounds that work too.
   std::shared_ptr<Core::CMemoryAccount> memory;
   if (Core::CMemoryAccount* const current = Core::CMemoryAccount::GetCurrent())
     memory = current->weak_from_this().lock();
-  worker->GetMessageLoop().SetWorkScope(
-      [memory, id = Text(attributes.GetAttribute("id"))](Core::ICommand& work) {
-        std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(memory);
-        {
-          Core::CWorkBudget::CScope const charged(deadline.get());
-          work.Execute();
-        }
-        if (deadline->TakeReport())
-          CoreUtilities::LogDiagnostic(IMessageLog::kError,
-                                       "Too much processor time: %s; the work of worker model \"%s\" stopped",
-                                       deadline->DescribeDeadline().c_str(), id.c_str());
-      });
+  std::shared_ptr<Core::CCoreShare> share;
+  if (Core::CWorkBudget* const current = Core::CWorkBudget::GetCurrent()) share = current->GetCoreShare();
+  worker->GetMessageLoop().SetWorkScope([memory, share,
+                                         id = Text(attributes.GetAttribute("id"))](Core::ICommand& work) {
+    std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(memory, share);
+    {
+      Core::CWorkBudget::CScope const charged(deadline.get());
+      work.Execute();
+    }
+    if (deadline->TakeReport())
+      CoreUtilities::LogDiagnostic(IMessageLog::kError,
+                                   "Too much processor time: %s; the work of worker model \"%s\" stopped",
+                                   deadline->DescribeDeadline().c_str(), id.c_str());
+  });
   if (!worker->GetMessageLoop().LaunchThreadedLoop(-1.0f)) {
     placeLog_.LogMessage(IMessageLog::kError, "cannot create worker model, its thread does not start", 0);
     return false;

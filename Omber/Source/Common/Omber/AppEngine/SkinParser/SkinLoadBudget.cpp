@@ -10,13 +10,18 @@ std::shared_ptr<Core::CMemoryAccount> CSkinLoadBudget::CreateMemory() {
 }
 
 std::shared_ptr<Core::CWorkBudget> CSkinLoadBudget::CreateLoadDeadline(
-    std::shared_ptr<Core::CMemoryAccount> memory) {
-  return std::make_shared<Core::CWorkBudget>(kLoadTime, std::move(memory), "the skin's load");
+    std::shared_ptr<Core::CMemoryAccount> memory, std::shared_ptr<Core::CCoreShare> share, bool charged) {
+  auto deadline = std::make_shared<Core::CWorkBudget>(kLoadTime, std::move(memory), "the skin's load");
+  deadline->SetCoreShare(std::move(share), charged);
+  return deadline;
 }
 
 std::shared_ptr<Core::CWorkBudget> CSkinLoadBudget::CreateWorkDeadline(
-    std::shared_ptr<Core::CMemoryAccount> memory) {
-  return std::make_shared<Core::CWorkBudget>(kWorkTime, std::move(memory), "one piece of the skin's work");
+    std::shared_ptr<Core::CMemoryAccount> memory, std::shared_ptr<Core::CCoreShare> share) {
+  auto deadline =
+      std::make_shared<Core::CWorkBudget>(kWorkTime, std::move(memory), "one piece of the skin's work");
+  deadline->SetCoreShare(std::move(share), true);
+  return deadline;
 }
 
 namespace {
@@ -47,7 +52,7 @@ std::shared_ptr<CSkinLoadBudget> CSkinLoadBudget::CreatePart(std::shared_ptr<CSk
   // The work that loads the part bounds its time; without one, the part's
   // load gets a deadline of its own.
   std::shared_ptr<Core::CWorkBudget> deadline = CurrentDeadline();
-  if (!deadline) deadline = CreateLoadDeadline(whole->memory_);
+  if (!deadline) deadline = CreateLoadDeadline(whole->memory_, whole->deadline_->GetCoreShare());
   auto part = std::make_shared<CSkinLoadBudget>(kDefaultLimits, std::move(deadline));
   part->memory_ = std::make_shared<Core::CMemoryAccount>(0, whole->memory_);
   part->whole_ = std::move(whole);

@@ -90,10 +90,16 @@ class CSkinLoadBudget {
   static constexpr long long kWidgetCost = 8LL << 10;
 
   // A skin's memory account, a load's deadline on it, and the deadline of
-  // one piece of work after the load.
+  // one piece of work after the load. Both carry the skin's share of a core
+  // (may be null), so that what the work builds (script engines, timers,
+  // worker models) finds it; a piece of work after the load is charged to
+  // it, and so is a load when `charged` says so (a sub-skin's reload).
   static std::shared_ptr<Core::CMemoryAccount> CreateMemory();
-  static std::shared_ptr<Core::CWorkBudget> CreateLoadDeadline(std::shared_ptr<Core::CMemoryAccount> memory);
-  static std::shared_ptr<Core::CWorkBudget> CreateWorkDeadline(std::shared_ptr<Core::CMemoryAccount> memory);
+  static std::shared_ptr<Core::CWorkBudget> CreateLoadDeadline(
+      std::shared_ptr<Core::CMemoryAccount> memory, std::shared_ptr<Core::CCoreShare> share = nullptr,
+      bool charged = false);
+  static std::shared_ptr<Core::CWorkBudget> CreateWorkDeadline(
+      std::shared_ptr<Core::CMemoryAccount> memory, std::shared_ptr<Core::CCoreShare> share = nullptr);
 
   // The deadline and memory: `deadline`'s, else the calling thread's current
   // deadline's, else a load deadline of its own on a new account.

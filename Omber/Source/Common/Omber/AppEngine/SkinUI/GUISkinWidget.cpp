@@ -131,6 +131,7 @@ CGUISkinWidget::CGUISkinWidget(DataModel::Objects::ICustomPropertyInitFactory co
   factory_.GetHandler().SetRootHandler(true);
   skinData_.GetBeginCaptureEvent().AddListener(beginCaptureCommand_);
   skinData_.GetEndCaptureEvent().AddListener(endCaptureCommand_);
+  coreShare_->SetLog(&log_);
 }
 
 CGUISkinWidget::~CGUISkinWidget() {
@@ -138,6 +139,7 @@ CGUISkinWidget::~CGUISkinWidget() {
   skinData_.GetBeginCaptureEvent().RemoveListener(beginCaptureCommand_);
   skinData_.GetEndCaptureEvent().RemoveListener(endCaptureCommand_);
   CleanUp();
+  coreShare_->SetLog(nullptr);
   Graphics::I2DGraphics* background = GetHeld().background.GetGraphics();
   GetHeld().background.SetGraphics(nullptr);
   delete background;
@@ -228,7 +230,7 @@ void CGUISkinWidget::StartLoadBudget() {
   std::erase_if(retiredMemory_, [](auto const& account) { return account->GetHeld() <= 0; });
   memory_ = CSkinLoadBudget::CreateMemory();
   memoryReported_ = false;
-  loadDeadline_ = CSkinLoadBudget::CreateLoadDeadline(memory_);
+  loadDeadline_ = CSkinLoadBudget::CreateLoadDeadline(memory_, coreShare_);
 }
 
 bool CGUISkinWidget::CheckLoadBudget() {
@@ -457,40 +459,46 @@ bool CGUISkinWidget::OnWidgetCreate(GUI::IWindowCreateEvent const& event,
   {
     // The activation belongs to the load when it follows it, else it is a piece of work of its own.
     std::shared_ptr<Core::CWorkBudget> const deadline =
-        loadDeadline_ ? loadDeadline_ : CSkinLoadBudget::CreateWorkDeadline(memory_);
+        loadDeadline_ ? loadDeadline_ : CSkinLoadBudget::CreateWorkDeadline(memory_, coreShare_);
     Core::CWorkBudget::CScope const charged(deadline.get());
     ActivateSkin();
-    if (deadline->TakeReport())
-      CoreUtilities::LogDiagnostic(Core::IMessageLog::kError,
-                                   "Too much processor time: %s; the skin's activation stopped",
-                                   deadline->DescribeDeadline().c_str());
+    if (deadline->TakeReport()) SayWorkStopped(*deadline, "the skin's activation stopped");
   }
   return true;
 }
 
 void CGUISkinWidget::ProcessNSEvent(GUI::Private::COSXNativeNSEvent& event) {
-  std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(memory_);
+  std::shared_ptr<Core::CWorkBudget> const deadline =
+      CSkinLoadBudget::CreateWorkDeadline(memory_, coreShare_);
   {
     Core::CWorkBudget::CScope const charged(deadline.get());
     CLightWidgetAdapter::ProcessNSEvent(event);
   }
-  if (deadline->TakeReport())
-    CoreUtilities::LogDiagnostic(Core::IMessageLog::kError,
-                                 "Too much processor time: %s; the event's work stopped",
-                                 deadline->DescribeDeadline().c_str());
+  if (deadline->TakeReport()) SayWorkStopped(*deadline, "the event's work stopped");
 }
 
 void CGUISkinWidget::ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) {
-  // The first paint ends the load; every later one is a piece of work of its own.
-  std::shared_ptr<Core::CWorkBudget> const deadline =
-      loadDeadline_ ? std::exchange(loadDeadline_, nullptr) : CSkinLoadBudget::CreateWorkDeadline(memory_);
+  // The first paint ends the load; every later one is a piece of work of its own. A paint after
+  // runs of the skin's scripts is what their changes asked for: it is charged to the skin's share
+  // of a core, so that a script cannot buy more than the share by making the paints work. The
+  // runs of the paint's own render scripts do not charge the next one.
+  std::shared_ptr<Core::CWorkBudget> deadline = std::exchange(loadDeadline_, nullptr);
+  if (!deadline) {
+    deadline = CSkinLoadBudget::CreateWorkDeadline(memory_, coreShare_);
+    deadline->SetCoreShare(coreShare_, coreShare_->TakeRuns());
+  }
   {
     Core::CWorkBudget::CScope const charged(deadline.get());
     CLightWidgetAdapter::ProcessDrawEvent(event);
   }
-  if (deadline->TakeReport())
-    CoreUtilities::LogDiagnostic(Core::IMessageLog::kError, "Too much processor time: %s; the paint stopped",
-                                 deadline->DescribeDeadline().c_str());
+  coreShare_->TakeRuns();
+  if (deadline->TakeReport()) SayWorkStopped(*deadline, "the paint stopped");
+}
+
+void CGUISkinWidget::SayWorkStopped(Core::CWorkBudget const& deadline, char const* what) {
+  // Through the skin's log, which says a message once and then counts it.
+  log_.LogMessage(Core::IMessageLog::kError,
+                  ("Too much processor time: " + deadline.DescribeDeadline() + "; " + what).c_str(), 0);
 }
 
 void CGUISkinWidget::OnWidgetDestroy(GUI::IEvent const& event, ::Omber::GUI::IWidgetEventsTarget& next) {

@@ -227,9 +227,12 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   // deadline is null once the load is over.
   std::shared_ptr<Core::CMemoryAccount> const& GetMemory() const { return memory_; }
   std::shared_ptr<Core::CWorkBudget> const& GetLoadDeadline() const { return loadDeadline_; }
+  std::shared_ptr<Core::CCoreShare> const& GetCoreShare() const { return coreShare_; }
 
   // drawRect: of the view, within the first paint's or its own deadline.
   void ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) override;
+  // Says on the skin's log that a piece of work after the load passed its deadline.
+  void SayWorkStopped(Core::CWorkBudget const& deadline, char const* what);
 
  protected:
   // The view's input events, each a piece of work within its own deadline.
@@ -306,6 +309,10 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   // Accounts of earlier loads that objects still hold memory of.
   std::vector<std::shared_ptr<Core::CMemoryAccount>> retiredMemory_;
   std::shared_ptr<Core::CWorkBudget> loadDeadline_;
+  // The share of a core of this widget's skins after their loads: their
+  // sub-skins, worker models, timers and the paints their scripts ask for
+  // draw on it. Its refusals are said on log_, which counts them.
+  std::shared_ptr<Core::CCoreShare> coreShare_ = std::make_shared<Core::CCoreShare>();
   bool memoryReported_ = false;
   System::CThreadedTimer threadedTimer_;
   System::CTimerSerializer timerSerializer_;

@@ -73,8 +73,11 @@ class CGUISubSkinLightWidget::CReloadCommand : public virtual Core::ICommand {
     if (!widget || !(*widget)->alive_) return;
     CGUISubSkinLightWidget& self = **widget;
     std::shared_ptr<CSkinLoadBudget> const& whole = self.parentState_.loadBudget;
+    // A reload after the skin's load is the skin's work: its time is charged to the skin's share of a
+    // core, which the reloaded scripts go on drawing from.
     std::shared_ptr<Core::CWorkBudget> const deadline =
-        CSkinLoadBudget::CreateLoadDeadline(whole ? whole->GetMemory() : CSkinLoadBudget::CreateMemory());
+        CSkinLoadBudget::CreateLoadDeadline(whole ? whole->GetMemory() : CSkinLoadBudget::CreateMemory(),
+                                            whole ? whole->GetDeadline()->GetCoreShare() : nullptr, true);
     const int outer = std::exchange(gReloadChain, chain_);
     {
       Core::CWorkBudget::CScope const charged(deadline.get());

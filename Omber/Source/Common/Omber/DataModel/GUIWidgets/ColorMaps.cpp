@@ -74,7 +74,12 @@ void CColorScaleGraphics::Draw(Graphics::IDrawSurface& surface) const {
     int const stride = strip_.GetSize().width;
     double const step = 1.0 / (n - 1);
     double p = vertical ? 1.0 : 0.0;
+    GraphUtils::CPaintDeadline deadline;
     for (int i = 0; i < n; ++i) {
+      if (!deadline.Sample()) {
+        words[vertical ? i * stride : i] = 0;
+        continue;
+      }
       double const t = Math::FunctionsLibrary::Normalize(config_.PositionToValue(p), min, max);
       Core::CColor color;
       colorMap_.PositionToColor(t, color);
@@ -173,14 +178,21 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface) const {
     int const alpha = ColorMapUtils::Alpha(Opacity());
     double const outerStep = 1.0 / (columns - 1), innerStep = 1.0 / (rows - 1);
     double outer = 0.0;
+    // Past the paint's deadline no more cells are computed: those left stay blank.
+    GraphUtils::CPaintDeadline deadline;
     for (int c = 0; c < columns; ++c, outer += outerStep) {
       double inner = 0.0;
       for (int r = 0; r < rows; ++r, inner += innerStep) {
+        std::uint32_t& word = words[(rows - 1 - r) * stride + c];
+        if (!deadline.Sample()) {
+          word = 0;
+          continue;
+        }
         double const z =
             turned ? viewer_.GetPosition(inner, outer, true) : viewer_.GetPosition(outer, inner, true);
         Core::CColor color;
         ColorMap().PositionToColor(z, color);
-        words[(rows - 1 - r) * stride + c] = ColorMapUtils::Word(color, alpha);
+        word = ColorMapUtils::Word(color, alpha);
       }
     }
   }

@@ -28,16 +28,12 @@ double (*samplingClock)() = &SteadySeconds;
 class CSamplingStep {
  public:
   explicit CSamplingStep(double step)
-      : step_(step),
-        limit_(samplingClock() + CCurveGraphics::kSamplingBudget),
-        stopped_(Core::CWorkBudget::IsCurrentPastDeadline()) {}
+      : step_(step), limit_(samplingClock() + CCurveGraphics::kSamplingBudget) {}
   // The step to the next sample, and how many of the asked-for steps it spans.
   double Next() {
     // The clocks are read every few samples: a cheap curve pays almost nothing.
-    if (++samples_ % 4 == 0) {
-      if (Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
-          work != nullptr && !work->CheckDeadlineNow())
-        stopped_ = true;
+    deadline_.Sample();
+    if (++samples_ % GraphUtils::CPaintDeadline::kSamplesPerCheck == 0) {
       if (samplingClock() > limit_) {
         step_ *= 2.0;
         span_ *= 2;
@@ -48,14 +44,14 @@ class CSamplingStep {
   }
   int Span() const { return span_; }
   // The paint's work is past its deadline: no more samples.
-  bool Stopped() const { return stopped_; }
+  bool Stopped() const { return deadline_.Stopped(); }
 
  private:
   double step_;
   double limit_;
   int samples_ = 0;
   int span_ = 1;
-  bool stopped_;
+  GraphUtils::CPaintDeadline deadline_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/DataModel/GUIWidgets/ColorMaps.h>
 #include <Omber/DataModel/GUIWidgets/CurveOverTimeColorMap.h>
+#include <Omber/DataModel/GUIWidgets/GraphUtils.h>
 #include <Omber/Graphics/DrawSurfaceLegacy.h>
 
 #include <algorithm>
@@ -104,17 +106,27 @@ void CGUICurveOverTimeColorMapDrawer::CheckSize() const {
   if (size != historySize_) historySize_ = size;
 }
 
-void CGUICurveOverTimeColorMapDrawer::WriteCell(int slot, int sample, double position) const {
+std::uint32_t* CGUICurveOverTimeColorMapDrawer::Cell(int slot, int sample) const {
   auto* words = static_cast<std::uint32_t*>(history_->GetBits());
-  if (words == nullptr) return;
-  Core::CColor color;
-  ColorMap().PositionToColor(position, color);
+  if (words == nullptr) return nullptr;
   int const stride = history_->GetSize().width;
   bool const vertical = orientation_ == Core::kVertical;
   int const samples = vertical ? historySize_.width : historySize_.height;
   size_t const index = vertical ? static_cast<size_t>(slot) * stride + sample
                                 : static_cast<size_t>(samples - 1 - sample) * stride + slot;
-  words[index] = ColorMapUtils::Word(color, 255);
+  return words + index;
+}
+
+void CGUICurveOverTimeColorMapDrawer::WriteCell(int slot, int sample, double position) const {
+  std::uint32_t* const cell = Cell(slot, sample);
+  if (cell == nullptr) return;
+  Core::CColor color;
+  ColorMap().PositionToColor(position, color);
+  *cell = ColorMapUtils::Word(color, 255);
+}
+
+void CGUICurveOverTimeColorMapDrawer::BlankCell(int slot, int sample) const {
+  if (std::uint32_t* const cell = Cell(slot, sample)) *cell = 0;
 }
 
 void CGUICurveOverTimeColorMapDrawer::OnTimer() {
@@ -141,19 +153,32 @@ void CGUICurveOverTimeColorMapDrawer::OnTimer() {
   currentHalf_ = 1 - currentHalf_;
   double p = 0.0;
   double const sampleStep = 1.0 / (samples - 1);
-  for (int s = 0; s < samples; ++s, p += sampleStep) {
-    double const y = viewer_.GetPosition(p, true);
-    samples_[s][currentHalf_] = y;
-    WriteCell(i1 % slots, s, y);
+  int sampled = 0;
+  {
+    // The sampling is a piece of work of its own when no other is current.
+    std::shared_ptr<Core::CWorkBudget> const work =
+        samplingBudget_.count() > 0 && Core::CWorkBudget::GetCurrent() == nullptr
+            ? std::make_shared<Core::CWorkBudget>(samplingBudget_, nullptr, "the colour map's sampling")
+            : nullptr;
+    Core::CWorkBudget::CScope const charged(work.get());
+    GraphUtils::CPaintDeadline deadline;
+    for (; sampled < samples && deadline.Sample(); ++sampled, p += sampleStep) {
+      double const y = viewer_.GetPosition(p, true);
+      samples_[sampled][currentHalf_] = y;
+      WriteCell(i1 % slots, sampled, y);
+    }
   }
   double const weightStep = 1.0 / (i1 - i0);
   double w = weightStep;
   for (int j = i0 + 1; j < i1; ++j, w += weightStep) {
-    for (int s = 0; s < samples; ++s) {
+    for (int s = 0; s < sampled; ++s) {
       double const previous = samples_[s][1 - currentHalf_], newest = samples_[s][currentHalf_];
       WriteCell(j % slots, s, previous + (newest - previous) * w);
     }
   }
+  // What was not sampled stays blank.
+  for (int j = i0 + 1; j <= i1; ++j)
+    for (int s = sampled; s < samples; ++s) BlankCell(j % slots, s);
   headSlot_ = i1 % slots;
   NotifyGraphicsChanged();
 }
@@ -204,6 +229,7 @@ void CGUICurveOverTimeColorMap::SetRefreshTimeMs(int ms) {
   if (refreshTimeMs_ == ms) return;
   refreshTimeMs_ = ms;
   if (timerCommand_ != nullptr) timerProvider_.KillTimer(timerCommand_, true);
+  drawer_.SetSamplingBudget(std::chrono::milliseconds(ms) / 4);
   timerCommand_ = new Core::TCommand<CGUICurveOverTimeColorMapDrawer>(
       &drawer_, &CGUICurveOverTimeColorMapDrawer::OnTimer);
   timerProvider_.SetTimer(ms, timerCommand_);

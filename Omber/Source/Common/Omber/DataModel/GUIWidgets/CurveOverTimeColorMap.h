@@ -6,7 +6,10 @@
 // from the previous sampling to the new one. The newest slot is drawn at the
 // right edge (at the bottom when vertical). After a stall longer than the
 // history, one history length is written, as a blend from the previous
-// sampling to the new one, however long the stall was.
+// sampling to the new one, however long the stall was. A tick's sampling
+// takes at most a quarter of the refresh period in processor time, so that a
+// costly curve leaves the editor three quarters of its thread; the samples
+// past that stay blank.
 //
 // Thread safety: the main thread only; the timer provider must run its
 // commands there.
@@ -23,9 +26,11 @@
 #include <Omber/Graphics/2DGraphics.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/HSVColorMap.h>
+
 #include <Omber/System/MonotonicClock.h>
 #include <Omber/System/PreciseCPUWatch.h>
 #include <Omber/System/TimerProvider.h>
+#include <chrono>
 
 #include <array>
 #include <memory>
@@ -49,20 +54,26 @@ class CGUICurveOverTimeColorMapDrawer : public CColorMapDrawerBase {
   bool IsPaused() const { return !running_; }
   // New colours (set through the base) apply to the cells written after.
 
-  // One tick: the slots elapsed since the last one are written.
+  // One tick: the slots elapsed since the last one are written. The tick's
+  // sampling of the curve may spend `SetSamplingBudget` of processor time
+  // (zero: no bound); the samples past it are left blank.
   void OnTimer();
+  void SetSamplingBudget(std::chrono::nanoseconds budget) { samplingBudget_ = budget; }
   void Reset() const;
   // Adapts the history to the current size, keeping its picture.
   void CheckSize() const;
 
  private:
   void OnModelChanged() {}
+  std::uint32_t* Cell(int slot, int sample) const;
   void WriteCell(int slot, int sample, double position) const;
+  void BlankCell(int slot, int sample) const;
 
   Controls::ICurveViewer& viewer_;
   Core::TCommand<CGUICurveOverTimeColorMapDrawer> modelChanged_;
   Core::EOrientation orientation_ = Core::kHorizontal;
   int durationMs_ = 5000;
+  std::chrono::nanoseconds samplingBudget_{0};
   bool running_ = true;
   mutable System::CPreciseCPUWatch stopwatch_;
   mutable double consumedMs_ = 0.0;

@@ -1,3 +1,4 @@
+#include <Omber/DataModel/GUIWidgets/GraphUtils.h>
 #include <Omber/DataModel/GUIWidgets/Plots3D.h>
 
 #include <algorithm>
@@ -91,12 +92,15 @@ void C3DColorSurface::glDoRender() const {
   double const yMin = y.GetMinPosition(false);
   double xp = x.GetMinPosition(false);
   double py = yMin;
-  for (int j = 0; j < ny; ++j, py += dy) sample(xp, py, columnZ_[j], columnColors_[j]);
+  // Past the paint's deadline no more of the surface is computed: the columns drawn stay, the rest
+  // is left blank.
+  GraphUtils::CPaintDeadline deadline;
+  for (int j = 0; j < ny && deadline.Sample(); ++j, py += dy) sample(xp, py, columnZ_[j], columnColors_[j]);
   auto const vertex = [&](VMath::Vector3<double> const& color, double vx, double vy, double vz) {
     gl.Color4d(color.x, color.y, color.z, opacity);
     gl.Vertex3f(static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vz));
   };
-  for (int i = 1; i < nx; ++i) {
+  for (int i = 1; i < nx && !deadline.Stopped(); ++i) {
     double const xn = xp + dx;
     double yj = yMin;
     double newZ;
@@ -106,7 +110,7 @@ void C3DColorSurface::glDoRender() const {
     VMath::Vector3<double> oldColor = columnColors_[0];
     columnZ_[0] = newZ;
     columnColors_[0] = newColor;
-    for (int j = 0; j < ny - 1; ++j) {
+    for (int j = 0; j < ny - 1 && deadline.Sample(); ++j) {
       double const yNext = yj + dy;
       double nextZ;
       VMath::Vector3<double> nextColor;
@@ -224,7 +228,7 @@ void C3DXYZCurves::SetPointsCount(int count) {
 }
 
 void C3DXYZCurves::glDoRender() const {
-  int const n = std::min(pointsCount_, 65536);
+  int n = std::min(pointsCount_, 65536);
   if (n < 2) return;
   auto const range = [n](Controls::CCurveViewer const& viewer, double& start, double& step) {
     Controls::IParamViewerConfig const& x = viewer.GetXParamConfig();
@@ -247,8 +251,14 @@ void C3DXYZCurves::glDoRender() const {
   float const ay = static_cast<float>(yCurveViewer_.GetYParamConfig().GetDefaultPosition(false));
   auto const& gl = GL();
   float const r = color_.red * kByte, g = color_.green * kByte, b = color_.blue * kByte;
-  std::vector<Point> points(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) points[k] = curvePoint(k);
+  // Past the paint's deadline no more points are computed: those computed are drawn.
+  std::vector<Point> points;
+  points.reserve(static_cast<size_t>(n));
+  GraphUtils::CPaintDeadline deadline;
+  while (static_cast<int>(points.size()) < n && deadline.Sample())
+    points.push_back(curvePoint(static_cast<int>(points.size())));
+  n = static_cast<int>(points.size());
+  if (n < 2) return;
 
   gl.Begin(GLC::kLines);
   gl.Color4f(r, g, b, GetOpacity());

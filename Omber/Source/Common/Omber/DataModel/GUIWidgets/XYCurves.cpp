@@ -56,9 +56,8 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface) const {
   // Once the work the paint belongs to is past its deadline no more points
   // are computed: those computed are drawn, the rest is left blank (the
   // paint's owner says that it stopped). The clock is read every few points.
-  Core::CWorkBudget* const work = Core::CWorkBudget::GetCurrent();
-  for (int i = 0; i < count && !Core::CWorkBudget::IsCurrentPastDeadline(); ++i) {
-    if (work != nullptr && i % 4 == 3 && !work->CheckDeadlineNow()) break;
+  GraphUtils::CPaintDeadline deadline;
+  for (int i = 0; i < count && deadline.Sample(); ++i) {
     double const x = GraphUtils::DrawablePosition(xViewer_.GetPosition(t, clipCurve_));
     double const y = GraphUtils::DrawablePosition(yViewer_.GetPosition(t, clipCurve_));
     points.push_back(

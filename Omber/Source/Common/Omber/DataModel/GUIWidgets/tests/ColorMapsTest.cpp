@@ -1,12 +1,15 @@
 #include <Omber/DataModel/GUIWidgets/ColorMaps.h>
+#include <Omber/DataModel/GUIWidgets/GraphUtils.h>
 #include <Omber/DataModel/GUIWidgets/tests/GraphTestSupport.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <vector>
 
@@ -83,6 +86,28 @@ TEST(SurfaceColorMap, XRunsAlongTheWidthAndYUpwards) {
   byX.widget.GetDrawer().SetOrientation(Core::kVertical);
   CPicture turned(byX.widget.GetDrawer(), 5, 5);
   for (int y = 0; y < 5; ++y) EXPECT_EQ(turned.At(2, y), kGreys[4 - y]) << y;
+}
+
+// A costly surface paints within the deadline of the work the paint belongs to: once the work is
+// past it, no further cell is computed, and the cells not computed are left blank.
+TEST(SurfaceColorMap, CellsPastThePaintsDeadlineAreLeftBlank) {
+  Core::CWorkBudget work(std::chrono::seconds(100), nullptr, "a paint");
+  Core::CWorkBudget::CScope const scope(&work);
+  int asked = 0;
+  // The cells are computed column by column: the work stops within the second column of five.
+  SurfaceFixture fixture([&](double, double) {
+    if (++asked == 7) work.Stop();
+    return 1.0;
+  });
+  CPicture picture(fixture.widget.GetDrawer(), 5, 5);
+  EXPECT_LE(asked, 7 + GraphUtils::CPaintDeadline::kSamplesPerCheck);
+  EXPECT_EQ(picture.At(0, 2), 0xFFFFFFFFu);
+  EXPECT_EQ(picture.At(4, 2), 0u);
+  // A paint whose work is past its deadline from the start computes nothing.
+  asked = 0;
+  CPicture blank(fixture.widget.GetDrawer(), 5, 5);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(blank.At(0, 2), 0u);
 }
 
 TEST(SurfaceColorMap, ColoursOnlyModifyAndZoomReportsExtraPixels) {

@@ -1,3 +1,4 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/DataModel/GUIWidgets/CurveOverTimeColorMap.h>
 #include <Omber/DataModel/GUIWidgets/tests/GraphTestSupport.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
@@ -18,7 +19,13 @@ using Testing::CPicture;
 // history is 500 slots of 10 ms.
 struct MapFixture {
   MapFixture()
-      : function([this](double) { return value; }),
+      : function([this](double) {
+          // A costly curve spends that much of its thread's processor time on each sample.
+          long long const start = Core::CWorkBudget::ReadThreadClock();
+          while (Core::CWorkBudget::ReadThreadClock() - start < costNs) {
+          }
+          return value;
+        }),
         curve(&function, Core::kNotOwned),
         widget(timers, &curve, clock) {
     curve.GetWritableInfo().SetXInfo(CParamInfo(Objects::kParamTypeReal, 0, 1, 0));
@@ -45,6 +52,7 @@ struct MapFixture {
   }
 
   double value = 1.0;
+  long long costNs = 0;
   System::Testing::CFakeClock clock;
   System::Testing::CManualTimerProvider timers;
   Testing::CProbeFunction function;
@@ -72,6 +80,25 @@ TEST(CurveOverTimeColorMap, EachTickWritesTheNewColumnAndBlendsTheSlotsItCrossed
   // Less than half a slot later: nothing new.
   fixture.TickAfter(4.0);
   EXPECT_EQ(fixture.function.asked.size(), 200u);
+}
+
+// A tick of a costly curve samples it for at most a quarter of the refresh period of processor
+// time: the samples past that are left blank, and the editor keeps most of its thread.
+TEST(CurveOverTimeColorMap, ACostlyCurvesTickStopsSamplingAtItsBudget) {
+  MapFixture fixture;
+  // Each sample costs 2 ms of processor time; the 100 samples of a tick would cost 200 ms.
+  fixture.costNs = 2000000;
+  long long const start = Core::CWorkBudget::ReadThreadClock();
+  fixture.TickAfter(50.0);
+  double const spent = static_cast<double>(Core::CWorkBudget::ReadThreadClock() - start) * 1e-9;
+  EXPECT_GT(fixture.function.asked.size(), 0u);
+  EXPECT_LT(fixture.function.asked.size(), 100u);
+  // 12.5 ms in the plain build, and a few samples more before the clock is read.
+  EXPECT_LT(spent, 0.0125 * Core::CWorkBudget::kBuildSlowdown + 0.05) << spent;
+  // The newest column: the bottom rows (the first samples) are drawn, the top ones blank.
+  CPicture picture(fixture.drawer(), 500, 100);
+  EXPECT_NE(picture.At(499, 99), 0u);
+  EXPECT_EQ(picture.At(499, 0), 0u);
 }
 
 TEST(CurveOverTimeColorMap, ALongStallRewritesOneHistoryLength) {

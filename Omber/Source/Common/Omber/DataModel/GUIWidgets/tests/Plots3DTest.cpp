@@ -1,10 +1,13 @@
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
+#include <Omber/DataModel/GUIWidgets/GraphUtils.h>
 #include <Omber/DataModel/GUIWidgets/Plots3D.h>
 #include <Omber/DataModel/GUIWidgets/tests/GraphTestSupport.h>
 #include <Omber/DataModel/Objects/CaptureCurve.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -159,6 +162,41 @@ TEST_F(Recorded, ColourSurfaceEmitsOneQuadPerCellOfItsPositions) {
   }
   EXPECT_EQ(corners,
             (std::vector<std::vector<double>>{{0, 0, 0}, {0.25, 0, 0.25}, {0.25, 0.5, 0.25}, {0, 0.5, 0}}));
+}
+
+// A costly surface renders within the deadline of the work its paint belongs to: once the work is
+// past it, no further point is computed and the cells after it are not drawn; points and curves
+// whose work is past its deadline from the start draw nothing.
+TEST_F(Recorded, PlotsStopComputingOnceThePaintsWorkIsPastItsDeadline) {
+  Core::CWorkBudget work(std::chrono::seconds(100), nullptr, "a paint");
+  Core::CWorkBudget::CScope const scope(&work);
+  int asked = 0;
+  Testing::CLambdaSurface function([&](double x, double) {
+    if (++asked == 1000) work.Stop();
+    return x;
+  });
+  Objects::CCaptureSurface surface(&function, Core::kNotOwned);
+  surface.GetWritableInfo().SetXInfo(CParamInfo(Objects::kParamTypeReal, 0, 1, 0));
+  surface.GetWritableInfo().SetYInfo(CParamInfo(Objects::kParamTypeReal, 0, 1, 0));
+  surface.GetWritableInfo().SetZInfo(CParamInfo(Objects::kParamTypeReal, 0, 1, 0));
+  C3DColorSurface plot(&surface);
+  plot.glRender();
+  EXPECT_LE(asked, 1000 + GraphUtils::CPaintDeadline::kSamplesPerCheck);
+  // Of the 127 x 127 quads, those of the first few columns.
+  EXPECT_GT(Count("Vertex"), 4u * 127u);
+  EXPECT_LT(Count("Vertex"), 4u * 127u * 10u);
+  EXPECT_EQ(Count("End"), Count("Begin"));
+
+  calls.clear();
+  asked = 0;
+  plot.glRender();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Count("Vertex"), 0u);
+  C3DXYZCurves curves;
+  curves.SetPointsCount(1000);
+  calls.clear();
+  curves.glRender();
+  EXPECT_EQ(Count("Vertex"), 0u);
 }
 
 TEST_F(Recorded, XYZCurvesDrawASegmentAndABandAtHalfOpacity) {

@@ -1,10 +1,12 @@
 // A skin's scripts take at most their share of a core after the load, however busy they are: a
 // timer whose trigger runs until it is stopped, served for ten seconds, costs the editor's thread
-// no more than that share of its processor time.
-#include <Omber/AngelScriptEngine/ScriptCoreShare.h>
+// no more than that share of its processor time. The share is the skin's, not one engine's: its
+// sub-skins, worker models, a flood of timers and the paints its scripts ask for draw on it too.
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinUI/tests/scriptdrawing/ScriptDrawingRecorders.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
+#include <Omber/Core/CoreShare.h>
+#include <Omber/Core/EventProvider.h>
 #include <Omber/Core/WorkBudget.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -13,9 +15,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
 #include <chrono>
+
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Omber::AppEngine {
 namespace {
@@ -23,22 +29,41 @@ namespace {
 using Testing::CBoxRecorder;
 using Testing::CDiagnosticRecorder;
 
-TEST(ScriptCoreShareTest, ABusyTimerTakesAtMostTheScriptsShareOfACore) {
+// A skin (with its files beside it) loaded into a widget whose view is open: an open view runs
+// the skin's timers. Close destroys the view and its host.
+struct COpenSkin {
+  ::testing::AssertionResult Open(std::string const& skin,
+                                  std::vector<std::pair<char const*, std::string>> const& files = {}) {
+    std::string const path = folder / "skin.xml";
+    std::ofstream(path) << skin;
+    for (auto const& [name, text] : files) std::ofstream(folder / name) << text;
+    if (!host.Create(static_cast<objc_object*>(nullptr)) || host.GetContentWidget() == nullptr)
+      return ::testing::AssertionFailure() << "no host window";
+    widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
+    if (!widget.LoadSkin(path.c_str(), 1.0))
+      return ::testing::AssertionFailure() << ::testing::PrintToString(boxes.texts);
+    if (!widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()))
+      return ::testing::AssertionFailure() << "no view";
+    return ::testing::AssertionSuccess();
+  }
+  void Close() {
+    widget.Destroy();
+    host.Destroy();
+  }
+
   System::Testing::CTempFolder folder;
   AppEngineAngelScript::CASAppScriptEngineFactory scripts;
-  std::string const path = folder / "skin.xml";
-  std::ofstream(path) << "<SKIN><TIMER id=\"busy\" refresh_time_ms=\"1\"/>"
-                         "<ACTION_TRIGGER event_id=\"busy.elapsed\" script=\"while (true) {}\"/>"
-                         "<WIDGET width=\"4\" height=\"4\"/></SKIN>";
   CBoxRecorder boxes;
   GUI::CFrameWindow host;
-  ASSERT_TRUE(host.Create(static_cast<objc_object*>(nullptr)));
-  ASSERT_NE(host.GetContentWidget(), nullptr);
-  CGUISkinWidget widget(nullptr);
-  widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts);
-  ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
-  // An open view runs the skin's timers.
-  ASSERT_TRUE(widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()));
+  CGUISkinWidget widget{nullptr};
+};
+
+TEST(ScriptCoreShareTest, ABusyTimerTakesAtMostTheScriptsShareOfACore) {
+  COpenSkin open;
+  ASSERT_TRUE(
+      open.Open("<SKIN><TIMER id=\"busy\" refresh_time_ms=\"1\"/>"
+                "<ACTION_TRIGGER event_id=\"busy.elapsed\" script=\"while (true) {}\"/>"
+                "<WIDGET width=\"4\" height=\"4\"/></SKIN>"));
 
   CDiagnosticRecorder diagnostics;
   // The timer fires on this thread's run loop for ten seconds; what the thread spent meanwhile is
@@ -47,14 +72,120 @@ TEST(ScriptCoreShareTest, ABusyTimerTakesAtMostTheScriptsShareOfACore) {
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10.0, false);
   double const spent = static_cast<double>(Core::CWorkBudget::ReadThreadClock() - start) * 1e-9;
 
-  widget.Destroy();
-  host.Destroy();
+  open.Close();
   RecordProperty("processor_seconds_in_10_s", std::to_string(spent));
   EXPECT_FALSE(diagnostics.texts.empty()) << "the timer's script ran";
   EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
   // The scripts' share, and a little for the run loop's own work of each firing.
-  EXPECT_LE(spent / 10.0, AngelScriptEngine::CScriptCoreShare::kPercent / 100.0 + 0.03)
+  EXPECT_LE(spent / 10.0, Core::CCoreShare::kPercent / 100.0 + 0.03)
       << spent << " s of processor time in 10 s";
+}
+
+// The processor time of every thread of the process (the skin's worker models run on threads of
+// their own).
+double ProcessSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+constexpr char const* kBusyTimer =
+    "<TIMER id=\"busy\" refresh_time_ms=\"1\"/>"
+    "<ACTION_TRIGGER event_id=\"busy.elapsed\" script=\"while (true) {}\"/>";
+
+struct CSpreadSkin {
+  char const* name;
+  // The skin, and the files beside it.
+  std::string skin;
+  std::vector<std::pair<char const*, std::string>> files;
+  // Whether its work runs into the share (and says so).
+  bool reachesTheShare = true;
+};
+
+std::string Repeat(std::string const& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+class ScriptCoreShareSpread : public ::testing::TestWithParam<CSpreadSkin> {};
+
+// Whatever the skin spreads its work over, the process spends about the share of a core on it.
+TEST_P(ScriptCoreShareSpread, TheSkinsWorkTakesAtMostItsShareOfACore) {
+  CSpreadSkin const& c = GetParam();
+  COpenSkin open;
+  ASSERT_TRUE(open.Open(c.skin, c.files));
+
+  CDiagnosticRecorder diagnostics;
+  // A second for the work of the load's end to settle, then the span measured.
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
+  constexpr double kSpan = 4.0;
+  double const start = ProcessSeconds();
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, kSpan, false);
+  double const spent = ProcessSeconds() - start;
+
+  open.Close();
+  RecordProperty("processor_seconds_in_4_s", std::to_string(spent));
+  if (c.reachesTheShare) {
+    EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
+  }
+  // The share, and a generous part of a core for what the editor does besides.
+  EXPECT_LE(spent / kSpan, Core::CCoreShare::kPercent / 100.0 + 0.2) << spent << " s in " << kSpan << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Skins, ScriptCoreShareSpread,
+    ::testing::Values(
+        CSpreadSkin{
+            "FourSubSkins",
+            "<SKIN><ROW>" + Repeat("<OUIML_WIDGET src=\"busy.xml\"/>", 4) + "</ROW></SKIN>",
+            {{"busy.xml", std::string("<SKIN>") + kBusyTimer + "<WIDGET width=\"4\" height=\"4\"/></SKIN>"}}},
+        CSpreadSkin{"TwoWorkerModels",
+                    "<SKIN><WORKER_MODEL id=\"w1\" src=\"busy.xml\"/><WORKER_MODEL id=\"w2\" "
+                    "src=\"busy.xml\"/><WIDGET width=\"4\" height=\"4\"/></SKIN>",
+                    {{"busy.xml", std::string("<MODEL id=\"w\">") + kBusyTimer + "</MODEL>"}}},
+        CSpreadSkin{
+            "AFloodOfTimers",
+            "<SKIN><REPEAT count=\"1000\" index_name=\"i\"><TIMER id=\"t$i$\" refresh_time_ms=\"10\"/>"
+            "<ACTION_TRIGGER event_id=\"t$i$.elapsed\" script=\"int a = 1;\"/></REPEAT>"
+            "<WIDGET width=\"4\" height=\"4\"/></SKIN>",
+            {},
+            false}),
+    [](::testing::TestParamInfo<CSpreadSkin> const& info) { return std::string(info.param.name); });
+
+// A skin whose few timers and triggers cost little loses none of their ticks to the share: every
+// tick reaches its triggers, and nothing is refused or dropped.
+TEST(ScriptCoreShareTest, ASkinOfAFewCheapTimersLosesNoTick) {
+  COpenSkin open;
+  ASSERT_TRUE(
+      open.Open("<SKIN><PARAM id=\"p\" min=\"0\" max=\"10\"/>"
+                "<TIMER id=\"fast\" refresh_time_ms=\"5\"/><TIMER id=\"slow\" refresh_time_ms=\"20\"/>"
+                "<ACTION_TRIGGER event_id=\"fast.elapsed\" script=\"int a = 1;\"/>"
+                "<ACTION_TRIGGER event_id=\"slow.elapsed\" script=\"int b = 2;\"/>"
+                "<ACTION_TRIGGER event_id=\"p.value_changed\" script=\"int c = 3;\"/>"
+                "<WIDGET width=\"4\" height=\"4\"/></SKIN>"));
+  auto const find = [&open](char const* id) {
+    return open.widget.GetSkinUI().GetModel().GetObjects().FindTObject<Core::IEventProvider>(id, false);
+  };
+  Core::IEventProvider* fast = find("fast.elapsed");
+  Core::IEventProvider* slow = find("slow.elapsed");
+  ASSERT_NE(fast, nullptr);
+  ASSERT_NE(slow, nullptr);
+  struct CCounter : public virtual Core::ICommand {
+    void Execute() override { ++ticks; }
+    int ticks = 0;
+  } count;
+  fast->AddListener(count);
+  slow->AddListener(count);
+
+  CDiagnosticRecorder diagnostics;
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 2.0, false);
+  fast->RemoveListener(count);
+  slow->RemoveListener(count);
+  open.Close();
+  // Ticks came (about 500 in two seconds, fewer on a busy machine), and none was refused.
+  EXPECT_GT(count.ticks, 20);
+  EXPECT_TRUE(diagnostics.texts.empty()) << ::testing::PrintToString(diagnostics.texts);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include <Omber/Core/CoreShare.h>
+
+#include <time.h>
+
+namespace Omber::Core {
+
+std::uint64_t CCoreShare::Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+std::uint64_t CCoreShare::GetAvailable(std::uint64_t now) const {
+  std::uint64_t const current = now / kSlotLength;
+  std::uint64_t spent = 0;
+  // The slots of the last kSlots numbers, the current one included, cover
+  // the last second and at most one slot more.
+  for (int i = 0; i < kSlots; ++i) {
+    std::uint64_t const number = number_[i].load(std::memory_order_acquire);
+    if (number + kSlots > current && number <= current) spent += spent_[i].load(std::memory_order_relaxed);
+  }
+  std::uint64_t const share = static_cast<std::uint64_t>(kWindow.count()) / 100 * kPercent;
+  return spent >= share ? 0 : share - spent;
+}
+
+void CCoreShare::Charge(std::uint64_t now, std::uint64_t spent) {
+  if (spent == 0) return;
+  std::uint64_t const number = now / kSlotLength;
+  int const slot = static_cast<int>(number % kSlots);
+  std::uint64_t seen = number_[slot].load(std::memory_order_acquire);
+  if (seen < number && number_[slot].compare_exchange_strong(seen, number, std::memory_order_acq_rel))
+    spent_[slot].store(0, std::memory_order_relaxed);
+  // A charge for a slot that has already been reused is past the window anyway.
+  if (number_[slot].load(std::memory_order_acquire) == number)
+    spent_[slot].fetch_add(spent, std::memory_order_relaxed);
+}
+
+std::uint64_t CCoreShare::ReserveLeft(std::uint64_t available, std::uint64_t least) {
+  std::uint64_t reserved = reserved_.load(std::memory_order_relaxed);
+  std::uint64_t granted = 0;
+  do {
+    granted = available > reserved ? available - reserved : 0;
+    if (granted < least) granted = available < least ? available : least;
+  } while (!reserved_.compare_exchange_weak(reserved, reserved + granted, std::memory_order_relaxed));
+  return granted;
+}
+
+bool CCoreShare::Refuse(char const* text) {
+  IMessageLog* const log = log_.load(std::memory_order_acquire);
+  if (log == nullptr) return false;
+  log->LogMessage(IMessageLog::kError, text, 0);
+  return true;
+}
+
+bool CCoreShare::IsChargedHere(CCoreShare const* share) {
+  return share != nullptr && charged_ == share;
+}
+
+CCoreShare::CCharge::CCharge(CCoreShare* share)
+    : share_(share != charged_ ? share : nullptr), previous_(charged_) {
+  if (share_ == nullptr) return;
+  start_ = Now();
+  charged_ = share_;
+}
+
+CCoreShare::CCharge::~CCharge() {
+  if (share_ == nullptr) return;
+  std::uint64_t const now = Now();
+  share_->Charge(now, now > start_ ? now - start_ : 0);
+  charged_ = previous_;
+}
+
+}  // namespace Omber::Core

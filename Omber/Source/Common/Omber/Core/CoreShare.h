@@ -1,0 +1,120 @@
+#pragma once
+// CCoreShare: the processor time that one skin's work after its load took over
+// the last second (its scripts' runs and what is spent around them, timer
+// ticks, the worker models' work, the paints the scripts' changes ask for), so
+// that together it takes at most kPercent of a core over any second. One share
+// serves the root skin, its sub-skins however often they reload, and its
+// worker models' threads.
+//
+// The second is kept as kSlots slots of the steady clock; work is charged to
+// the slot in which it ended, and every slot that overlaps the last second
+// counts, so that the figure is never less than what the work of any second
+// took.
+//
+// Who charges: a work deadline made with the share (Core::CWorkBudget) charges
+// its threads' processor time; a CCharge scope (a timer's tick) charges the
+// steady time it lasts, which is never less than its thread's processor time
+// and costs no system call. Code inside either asks IsChargedHere and charges
+// nothing of its own, so that nothing is charged twice.
+//
+// A share used up delays or drops work: Refuse says so on the skin's log, which
+// says a message once and then counts it.
+//
+// Thread safety: every function may be called from any thread (worker models
+// charge from theirs); the slots are atomic, so two threads starting the same
+// slot at once may lose one charge, no more. Real-time safe: no allocation,
+// no lock, except Refuse (the log's).
+
+#include <Omber/Core/MessageLog.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace Omber::Core {
+
+class CCoreShare {
+ public:
+  static constexpr int kPercent = 25;
+  static constexpr std::chrono::nanoseconds kWindow = std::chrono::seconds(1);
+  static constexpr int kSlots = 20;
+
+  CCoreShare() = default;
+  CCoreShare(CCoreShare const&) = delete;
+  CCoreShare& operator=(CCoreShare const&) = delete;
+
+  // The steady clock in nanoseconds (read without a system call).
+  static std::uint64_t Now();
+
+  // The time the work may still take in the second that ends at `now`
+  // (steady nanoseconds); zero when it took its share.
+  std::uint64_t GetAvailable(std::uint64_t now) const;
+  std::uint64_t GetAvailable() const { return GetAvailable(Now()); }
+  // Sets aside `time` of what is available for a run about to start (its
+  // time budget), so that runs starting meanwhile on other threads (worker
+  // models) know how much of it is taken (GetReserved); Release gives it back
+  // when the run has ended and been charged.
+  void Reserve(std::uint64_t time) { reserved_.fetch_add(time, std::memory_order_relaxed); }
+  // Sets aside, in one step, what of `available` no other run has set aside,
+  // and at least `least` of it (all of `available` when that is less), and
+  // answers how much: a run's part of the share when other threads of the
+  // skin may be starting runs at the same moment.
+  std::uint64_t ReserveLeft(std::uint64_t available, std::uint64_t least);
+  void Release(std::uint64_t time) { reserved_.fetch_sub(time, std::memory_order_relaxed); }
+  std::uint64_t GetReserved() const { return reserved_.load(std::memory_order_relaxed); }
+  // Charges `spent` nanoseconds of work that ended at `now`.
+  void Charge(std::uint64_t now, std::uint64_t spent);
+
+  // Scripts ran and may have changed what a paint shows: the next paint is
+  // charged to the share (TakeRuns, once).
+  void NoteRun() { runs_.store(true, std::memory_order_relaxed); }
+  bool TakeRuns() { return runs_.exchange(false, std::memory_order_relaxed); }
+
+  // The skin's log (not owned; null: none), which counts repeated messages.
+  void SetLog(IMessageLog* log) { log_.store(log, std::memory_order_release); }
+  bool HasLog() const { return log_.load(std::memory_order_acquire) != nullptr; }
+  // Says on the skin's log that work was delayed or dropped because the share
+  // is used up (each time: the log counts); false without a log.
+  bool Refuse(char const* text);
+
+  // Whether the calling thread's work is being charged to `share` now (by a
+  // work deadline of that share or a CCharge scope).
+  static bool IsChargedHere(CCoreShare const* share);
+  // Makes `share` the one the calling thread's work is charged to (null:
+  // none) and answers the one before.
+  static CCoreShare const* SetChargedHere(CCoreShare const* share) {
+    CCoreShare const* const previous = charged_;
+    charged_ = share;
+    return previous;
+  }
+
+  // Charges the steady time from its construction to its end to the share
+  // (null: nothing), and marks the thread's work charged meanwhile; nothing
+  // when the thread's work is charged to that share already.
+  class CCharge {
+   public:
+    explicit CCharge(CCoreShare* share);
+    ~CCharge();
+    CCharge(CCharge const&) = delete;
+    CCharge& operator=(CCharge const&) = delete;
+
+   private:
+    CCoreShare* share_;
+    CCoreShare const* previous_;
+    std::uint64_t start_ = 0;
+  };
+
+ private:
+  static constexpr std::uint64_t kSlotLength = static_cast<std::uint64_t>(kWindow.count()) / kSlots;
+
+  // The slot's number (its start divided by kSlotLength) and its time.
+  std::atomic<std::uint64_t> number_[kSlots] = {};
+  std::atomic<std::uint64_t> spent_[kSlots] = {};
+  std::atomic<std::uint64_t> reserved_{0};
+  std::atomic<bool> runs_{false};
+  std::atomic<IMessageLog*> log_{nullptr};
+  // The share that the calling thread's work is charged to now.
+  static inline thread_local CCoreShare const* charged_ = nullptr;
+};
+
+}  // namespace Omber::Core
