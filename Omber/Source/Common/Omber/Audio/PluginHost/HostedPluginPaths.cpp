@@ -76,9 +76,17 @@ std::string KeptFoldersFile() {
   return folder + "/allowed-plugin-folders";
 }
 
-// The kept list is read whole, as a regular file of at most a full list of
-// the longest paths.
-constexpr unsigned long long kMaxKeptFoldersFileSize = kMaxKeptFolders * (PATH_MAX + 1ull);
+// The reason the kept list was last refused for: a refusal is said once, not
+// at every check, until the list is forgotten.
+std::string& SaidKeptFoldersRefusal() {
+  static std::string said;
+  return said;
+}
+
+// The kept list is read whole, as a regular file of at most 4 MiB: room for a
+// full list of the longest paths.
+constexpr unsigned long long kMaxKeptFoldersFileSize = 4ull << 20;
+static_assert(kMaxKeptFoldersFileSize >= kMaxKeptFolders * (PATH_MAX + 1ull));
 
 // The kept folders merged into the process's list; call with the mutex held.
 // A file that is missing adds nothing; one that is refused (no regular file,
@@ -88,7 +96,7 @@ void MergeKeptFolders() {
   std::string text;
   std::string reason;
   if (!System::FileUtils::ReadRegularFile(file.c_str(), kMaxKeptFoldersFileSize, text, reason)) {
-    static std::string said;
+    std::string& said = SaidKeptFoldersRefusal();
     if (reason != std::strerror(ENOENT) && reason != said) {
       said = reason;
       CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
@@ -279,6 +287,7 @@ void AllowPluginFolder(const std::string& folder) {
 void ForgetAllowedPluginFolders() {
   std::lock_guard<std::mutex> lock(AllowedMutex());
   AllowedFolders().clear();
+  SaidKeptFoldersRefusal().clear();
   std::remove(KeptFoldersFile().c_str());
 }
 
