@@ -1,8 +1,11 @@
 #include <Plugins/Filters/ASImpl.h>
 
+#include <Omber/AngelScriptEngine/ScriptTextBounds.h>
 #include <Omber/Audio/DSP/FilterPropertiesVariations.h>
 #include <Omber/Audio/MIDI/MIDIEvent.h>
 #include <Omber/Core/MessageLog.h>
+#include <Omber/System/FileConfinement.h>
+#include <Omber/System/FileUtils.h>
 #include <Plugins/Filters/ScriptDeclarations.h>
 
 #include <angelscript.h>
@@ -12,8 +15,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace AngelScript;
@@ -24,10 +25,9 @@ namespace {
 
 // A script file with nothing but white space (an unsaved or truncated file)
 // is refused: it would load as a script that does nothing.
-bool IsBlankFile(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  return file && std::all_of(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(),
-                             [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
 constexpr int kInputStringReserve = 512;
@@ -124,8 +124,8 @@ void CASImpl::SetTimeBudget(std::chrono::nanoseconds budget) {
 bool CASImpl::Initialize(const char* path, Omber::Core::IMessageLog* log) {
   engine_.SetDefaultLog(log);
   engine_.SetTimeBudget(loadTimeBudget_);
-  loaded_ = Load(path);
-  if (loaded_ && IsBlankFile(path)) {
+  loaded_ = Load(path, log);
+  if (loaded_ && blank_) {
     if (log != nullptr)
       log->LogMessage(Omber::Core::IMessageLog::kError,
                       (std::string("Error: the script file is empty: ") + path).c_str(), 0);
@@ -160,14 +160,14 @@ bool CASImpl::Initialize(const char* path, Omber::Core::IMessageLog* log) {
 bool CASImpl::Compile(const char* path, Omber::Core::IMessageLog* log) {
   engine_.SetDefaultLog(log);
   engine_.SetTimeBudget(loadTimeBudget_);
-  bool compiled = Prepare(path);
+  bool compiled = Prepare(path, log);
   if (compiled) {
     // The library's build would run the initialisers itself, where no
     // watchdog reaches them.
     engine_.GetEngine()->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
     compiled = engine_.CompileModule(nullptr) && engine_.GetModule();
   }
-  if (compiled && IsBlankFile(path)) {
+  if (compiled && blank_) {
     if (log != nullptr)
       log->LogMessage(Omber::Core::IMessageLog::kError,
                       (std::string("Error: the script file is empty: ") + path).c_str(), 0);
@@ -176,18 +176,32 @@ bool CASImpl::Compile(const char* path, Omber::Core::IMessageLog* log) {
   return compiled;
 }
 
-bool CASImpl::Prepare(const char* path) {
+bool CASImpl::Prepare(const char* path, Omber::Core::IMessageLog* log) {
+  blank_ = false;
   if (!engine_.Initialize(nullptr) || !engine_.GetEngine()) return false;
   const bool globals = RegisterHostGlobals();
   asIScriptEngine* engine = engine_.GetEngine();
   ASMIDIEvent::RegisterType(engine);
   ASMIDIQueue::RegisterType(engine);
   ASBlockData::RegisterType(engine);
-  return globals && engine_.AddCodeSectionFromFile(path, nullptr);
+  if (!globals) return false;
+  std::string text;
+  std::string reason;
+  if (!Omber::System::FileUtils::ReadRegularFile(Omber::System::OpenedPath(path).c_str(),
+                                                 Omber::AngelScriptEngine::CScriptTextBounds::kMaxTextBytes,
+                                                 text, reason)) {
+    if (log != nullptr)
+      log->LogMessage(Omber::Core::IMessageLog::kError,
+                      (std::string("Error: the script file ") + path + " cannot be read: " + reason).c_str(),
+                      0);
+    return false;
+  }
+  blank_ = IsBlank(text);
+  return engine_.AddCodeSectionFromString(path, text.c_str(), nullptr);
 }
 
-bool CASImpl::Load(const char* path) {
-  if (!Prepare(path)) return false;
+bool CASImpl::Load(const char* path, Omber::Core::IMessageLog* log) {
+  if (!Prepare(path, log)) return false;
   if (!engine_.CompileModule(nullptr) || !engine_.GetModule()) return false;
   bool result = BindAudioCallback();
   // `initialize` runs before any other callback is looked up and before the

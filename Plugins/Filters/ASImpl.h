@@ -107,9 +107,12 @@ class CASImpl : public virtual IDSPScriptImpl {
   bool DoProcessSamples(ProcessSampleData& data, int count) override;
 
  private:
-  bool Load(const char* path);
-  // A new engine with the host globals and types, and the script's file as its code section.
-  bool Prepare(const char* path);
+  bool Load(const char* path, Omber::Core::IMessageLog* log);
+  // A new engine with the host globals and types, and the script's file as its code section. The
+  // file is read once, as a regular file within the script text bound (through its checked
+  // descriptor when the caller opened it, see System::COpenedFileName); a refusal is said in `log`
+  // with the file and the reason.
+  bool Prepare(const char* path, Omber::Core::IMessageLog* log);
   bool RegisterHostGlobals();
   bool BindAudioCallback();
   bool RunInitialize();
@@ -131,6 +134,8 @@ class CASImpl : public virtual IDSPScriptImpl {
   std::chrono::nanoseconds timeBudget_{kDefaultTimeBudget};
   std::chrono::nanoseconds loadTimeBudget_{kLoadTimeBudget};
   bool loaded_ = false;
+  // Whether the text Prepare read holds nothing but white space.
+  bool blank_ = false;
 
   AngelScript::asIScriptFunction* processSample_ = nullptr;
   AngelScript::asIScriptFunction* processBlock_ = nullptr;

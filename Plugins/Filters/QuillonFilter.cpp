@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace PluginsFilters {
@@ -425,15 +426,16 @@ const char* CQuillonFilter::GetScriptFilePath(const DSP::IConstFilterProperties&
   return text ? text : "";
 }
 
-bool CQuillonFilter::IsScriptPathAllowed(const char* expandedPath, std::string& why) const {
+Omber::System::CFileDescriptor CQuillonFilter::OpenAllowedScript(const char* expandedPath,
+                                                                 std::string& why) const {
   if (!QuillonFilter::IsInScriptFolders(expandedPath, factoryScriptsPath_, userScriptsPath_)) {
     why = "it lies outside the factory and user scripts folders";
-    return false;
+    return Omber::System::CFileDescriptor();
   }
   Omber::System::CFileConfinement folders;
   folders.AddFolder(factoryScriptsPath_.GetChar());
   folders.AddFolder(userScriptsPath_.GetChar());
-  return folders.OpenToRead(expandedPath, why).IsOpen();
+  return folders.OpenToRead(expandedPath, why);
 }
 
 void CQuillonFilter::InitScriptAndIOParamsCount(const char* path, bool takeCounts) {
@@ -528,7 +530,9 @@ void CQuillonFilter::_DoLoadScript() {
   // script, so that the status shown is this script's own.
   const char* path = pendingScriptPath_.GetChar();
   std::string why;
-  if (checkPath_ && !IsScriptPathAllowed(path, why)) {
+  Omber::System::CFileDescriptor allowed;
+  if (checkPath_) allowed = OpenAllowedScript(path, why);
+  if (checkPath_ && !allowed.IsOpen()) {
     // A path from a saved state or preset is loaded only from the script
     // folders; the refusal is said on the diagnostic log too, since no
     // script runs to show it.
@@ -550,7 +554,11 @@ void CQuillonFilter::_DoLoadScript() {
     if (auto* angelScript = dynamic_cast<QuillonFilter::CASImpl*>(backEnd_.get()))
       angelScript->SetTimeBudget(timeBudget_);
   directCalls_.store(!backEnd_->RequiresSingleThread(), std::memory_order_release);
+  // A checked path is read from the descriptor the check opened, never again by its name.
+  std::optional<Omber::System::COpenedFileName> opened;
+  if (allowed.IsOpen()) opened.emplace(path, allowed.Get());
   bool enabled = backEnd_->Initialize(path, &log_);
+  opened.reset();
   if (!enabled) {
     log_.LogMessage(IMessageLog::kError, "Error: failed to initialize script", 0);
   } else {

@@ -51,6 +51,7 @@
 #include <Omber/Core/CharString.h>
 #include <Omber/Core/Command.h>
 #include <Omber/Core/DynamicVector.h>
+#include <Omber/System/FileConfinement.h>
 #include <Plugins/Filters/DSPScriptImpl.h>
 #include <Plugins/Filters/FilterData.h>
 #include <Plugins/Filters/ScriptLog.h>
@@ -160,10 +161,11 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
   // The loader; runs on the script thread with the load already marked
   // pending.
   virtual void _DoLoadScript();
-  // Whether a script path from input properties may be loaded: a plain file
-  // (no FIFO, no device, no hard link to a file elsewhere) inside the factory
-  // or the user scripts folder; `why` says why not.
-  virtual bool IsScriptPathAllowed(const char* expandedPath, std::string& why) const;
+  // Opens a script path from input properties when it may be loaded: a plain
+  // file (no FIFO, no device, no hard link to a file elsewhere) inside the
+  // factory or the user scripts folder. The load reads this descriptor; when
+  // it is not open, `why` says why.
+  Omber::System::CFileDescriptor OpenAllowedScript(const char* expandedPath, std::string& why) const;
 
   // Folders, with a separator at the end.
   const Omber::Core::CCharString& GetFactoryScriptsPath() const { return factoryScriptsPath_; }

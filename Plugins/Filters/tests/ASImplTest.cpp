@@ -1,4 +1,5 @@
 #include <Omber/AngelScriptEngine/tests/support/HostileScripts.h>
+#include <Omber/System/tests/support/EndsWithin.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Plugins/Filters/ASImpl.h>
 
@@ -6,8 +7,13 @@
 
 #include <angelscript.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -95,6 +101,41 @@ TEST_F(ASImpl, AScriptPastTheCompilersBoundsFailsItsLoad) {
     log_.lines.clear();
     EXPECT_FALSE(Load(c.script));
     EXPECT_NE(log_.All().find(c.reason), std::string::npos) << log_.All();
+  }
+  EXPECT_TRUE(Load("void processBlock(BlockData& data) {}")) << log_.All();
+}
+
+// A script file is read once, as a regular file within the script text bound: a FIFO without a
+// writer, a link to an endless device and a file past the bound fail the load (and the compile) at
+// once, said with the file and the reason, and the next script loads.
+TEST_F(ASImpl, AScriptFileThatIsNoRegularFileOrPastTheTextBoundIsRefusedAtOnce) {
+  const std::string fifo = temp_ / "fifo.cxx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = temp_ / "zero.cxx";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string large = temp_.File("large.cxx");
+  std::filesystem::resize_file(large, 128 * 1024 + 1);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {fifo, "not a regular file"},
+      {zero, "not a regular file"},
+      {large, "larger than the limit of 128 KiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string said = "Error: the script file " + c.path + " cannot be read: " + c.reason;
+    for (const bool compile : {false, true}) {
+      log_.lines.clear();
+      bool done = true;
+      Omber::System::Testing::EndsWithin(std::chrono::seconds(20), "the script read", [&] {
+        CASImpl impl(data_);
+        done = compile ? impl.Compile(c.path.c_str(), &log_) : impl.Initialize(c.path.c_str(), &log_);
+      });
+      EXPECT_FALSE(done);
+      EXPECT_NE(log_.All().find(said), std::string::npos) << log_.All();
+    }
   }
   EXPECT_TRUE(Load("void processBlock(BlockData& data) {}")) << log_.All();
 }

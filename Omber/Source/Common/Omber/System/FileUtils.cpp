@@ -162,8 +162,7 @@ std::string DescribeSize(unsigned long long bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-bool ReadRegularFile(const char* path, unsigned long long maxSize, std::string& content,
-                     std::string& reason) {
+bool ReadRegularFile(int fd, unsigned long long maxSize, std::string& content, std::string& reason) {
   content.clear();
   reason.clear();
   const auto fail = [&](std::string why) {
@@ -172,24 +171,14 @@ bool ReadRegularFile(const char* path, unsigned long long maxSize, std::string& 
     reason = std::move(why);
     return false;
   };
-  if (!path || !*path) return fail("no file");
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return fail("no file");
   struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    const int error = errno;
-    close(fd);
-    return fail(std::strerror(error));
-  }
+  if (fstat(fd, &status) != 0) return fail(std::strerror(errno));
   if (!S_ISREG(status.st_mode)) {
-    close(fd);
     return fail(S_ISDIR(status.st_mode) ? "a folder, not a regular file" : "not a regular file");
   }
   const std::string tooLarge = "larger than the limit of " + DescribeSize(maxSize);
-  if (static_cast<unsigned long long>(status.st_size) > maxSize) {
-    close(fd);
-    return fail(tooLarge);
-  }
+  if (static_cast<unsigned long long>(status.st_size) > maxSize) return fail(tooLarge);
   content.reserve(static_cast<size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
@@ -197,21 +186,33 @@ bool ReadRegularFile(const char* path, unsigned long long maxSize, std::string& 
     if (got > 0) {
       // The bound holds for what is read, not only for the size seen at the
       // open: the file may grow meanwhile.
-      if (content.size() + static_cast<size_t>(got) > maxSize) {
-        close(fd);
-        return fail(tooLarge);
-      }
+      if (content.size() + static_cast<size_t>(got) > maxSize) return fail(tooLarge);
       content.append(buffer, static_cast<size_t>(got));
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      const int error = errno;
-      close(fd);
-      return fail(std::strerror(error));
+      return fail(std::strerror(errno));
     }
   }
-  close(fd);
   return true;
+}
+
+bool ReadRegularFile(const char* path, unsigned long long maxSize, std::string& content,
+                     std::string& reason) {
+  content.clear();
+  reason.clear();
+  if (!path || !*path) {
+    reason = "no file";
+    return false;
+  }
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const bool read = ReadRegularFile(fd, maxSize, content, reason);
+  close(fd);
+  return read;
 }
 
 bool CopySingleFile(const char* source, const char* destination) {

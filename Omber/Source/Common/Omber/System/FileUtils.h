@@ -86,6 +86,9 @@ bool ReplaceFileAtomically(const char* path, Core::TIArgReturnCommand<bool, cons
 // file", "larger than the limit of 8 MiB", the system's text), without the
 // path; on success `reason` is empty.
 bool ReadRegularFile(const char* path, unsigned long long maxSize, std::string& content, std::string& reason);
+// The same from a descriptor the caller opened (and still owns): checked with
+// fstat before a byte is read and read from its current offset to its end.
+bool ReadRegularFile(int fd, unsigned long long maxSize, std::string& content, std::string& reason);
 // The bound as the messages give it: "8 MiB", "512 KiB", "100 bytes".
 std::string DescribeSize(unsigned long long bytes);
 // Removes an empty folder; true on success.

@@ -31,37 +31,8 @@ Core::CCharString GetPathAttribute(Containers::IConstNamedAttributes const& attr
 }
 
 bool ReadObjectFile(char const* path, std::string& content) {
-  content.clear();
-  if (path == nullptr || *path == '\0') return false;
-  // Non-blocking, so that a FIFO cannot hang the open; the descriptor is then checked to be a
-  // regular file before anything is read.
-  int const fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<unsigned long long>(status.st_size) > kMaxObjectFileSize) {
-    ::close(fd);
-    return false;
-  }
-  char buffer[65536];
-  for (;;) {
-    ssize_t const got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      // The file may grow while it is read: the bound holds for what is read, not only for the
-      // size seen at first.
-      if (content.size() + static_cast<std::size_t>(got) > kMaxObjectFileSize) break;
-      content.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      ::close(fd);
-      return true;
-    } else if (errno != EINTR) {
-      break;
-    }
-  }
-  ::close(fd);
-  content.clear();
-  content.shrink_to_fit();
-  return false;
+  std::string reason;
+  return System::FileUtils::ReadRegularFile(path, kMaxObjectFileSize, content, reason);
 }
 
 bool IsRegularFile(char const* path) {

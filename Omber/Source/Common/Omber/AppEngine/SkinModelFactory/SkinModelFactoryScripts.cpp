@@ -70,8 +70,11 @@ bool CSkinModelFactory::StartScript(IConstNamedAttributes const& attributes) {
   if (CharUtils::IsEmpty(src)) return true;
   std::unique_ptr<char[]> const path(
       NamedAttributesUtils::BuildFilePathAttribute(attributes, "src", parser_.GetRootDir()));
-  // A skin names its scripts: only files below the skin's folders are handed to the engine.
-  if (!parser_.IsAllowedFile(path.get())) {
+  // A skin names its scripts: only files below the skin's folders are handed to the engine. The file
+  // is opened once through those folders and read from that descriptor within the parser's bound
+  // (the parser says why a file is refused); the engine gets the text under the file's name.
+  std::string text;
+  if (!parser_.ReadAllowedFile(path.get(), text)) {
     placeLog_.LogMessage(IMessageLog::kError,
                          ("SCRIPT: " + Text(src) +
                           ": not a readable file inside the skin's folders, the script is not loaded.")
@@ -80,9 +83,7 @@ bool CSkinModelFactory::StartScript(IConstNamedAttributes const& attributes) {
     return false;
   }
   if (!NamedAttributesUtils::IsAttributeTrue(attributes, "preprocess"))
-    return engine->LoadScriptFile(path.get(), &placeLog_);
-  std::string text;
-  if (!parser_.ReadAllowedFile(path.get(), text)) return false;
+    return engine->LoadScriptString(path.get(), text.c_str(), &placeLog_, 0);
   char* expanded = nullptr;
   if (!parser_.ReplaceVariables(text.c_str(), expanded)) return false;
   std::unique_ptr<char[]> const owned(expanded);
@@ -108,7 +109,11 @@ bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes
     placeLog_.LogMessage(IMessageLog::kError, "cannot create worker model, src field is empty", 0);
     return false;
   }
-  if (!parser_.IsAllowedFile(path.get())) {
+  // The worker's own parser reads its root file as a root file is read (regular, bounded, never
+  // blocking); the file must first open through the skin's folders (no link out, no FIFO or device,
+  // no hard link to a file elsewhere).
+  std::string why;
+  if (!parser_.OpenAllowedFile(path.get(), why).IsOpen()) {
     placeLog_.LogMessage(IMessageLog::kError,
                          ("cannot create worker model, " + Text(attributes.GetAttribute("src")) +
                           " is not a readable file inside the skin's folders")

@@ -11,6 +11,7 @@
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
 #include <Omber/Serialization/NamedAttributesSerializer.h>
 #include <Omber/System/FilePath.h>
+#include <Omber/System/FileUtils.h>
 #include <Omber/System/Shell.h>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -600,33 +601,14 @@ System::CFileDescriptor CSkinParser::OpenAllowedFile(char const* path, std::stri
 }
 
 bool CSkinParser::ReadWholeFile(std::string const& name, int fd, std::string& content) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    Log(IMessageLog::kError, name + ": not a regular file");
-    return false;
-  }
-  // Read to the end; a signal interrupting a read is not an error.
-  content.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t const got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      if (content.size() + static_cast<std::size_t>(got) > kMaxFileSize) {
-        content.clear();
-        content.shrink_to_fit();
-        Log(IMessageLog::kError,
-            name + ": file is larger than " + std::to_string(kMaxFileSize >> 20) + " MiB");
-        return false;
-      }
-      content.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      Log(IMessageLog::kError, name + ": file cannot be read");
-      return false;
-    }
-  }
-  return true;
+  std::string reason;
+  if (System::FileUtils::ReadRegularFile(fd, kMaxFileSize, content, reason)) return true;
+  bool const special = reason.find("regular file") != std::string::npos;
+  bool const tooLarge = reason.rfind("larger than", 0) == 0;
+  Log(IMessageLog::kError, name + (special    ? ": not a regular file"
+                                   : tooLarge ? ": file is " + reason
+                                              : ": file cannot be read: " + reason));
+  return false;
 }
 
 bool CSkinParser::ReadFile(char const* path) {

@@ -128,13 +128,17 @@ bool CSkinUIElementsHandler::StartLoadFont(IConstNamedAttributes const& attribut
   }
   // Registrations are counted per file across the process: each skin holds
   // one per element and gives it back when it goes, so that a font another
-  // skin still uses stays registered. Only files the skin may read count.
-  if (parser_.IsAllowedFile(path.get()) && Graphics::CFontLoader::LoadFont(path.get())) {
+  // skin still uses stays registered. Only files the skin may read count: the file must open through
+  // the skin's folders (no link out, no FIFO or device, no hard link to a file elsewhere). The font
+  // library keeps the file's name and reads it by that name.
+  std::string why;
+  if (parser_.OpenAllowedFile(path.get(), why).IsOpen() && Graphics::CFontLoader::LoadFont(path.get())) {
     skinUI_.AddFontFile(path.get());
     return true;
   }
   if (Equals(attributes, "ignore_missing", "true")) return true;
-  Log(Core::IMessageLog::kError, (std::string("Could not load font ") + path.get()).c_str());
+  Log(Core::IMessageLog::kError,
+      (std::string("Could not load font ") + path.get() + (why.empty() ? "" : ": " + why)).c_str());
   return false;
 }
 

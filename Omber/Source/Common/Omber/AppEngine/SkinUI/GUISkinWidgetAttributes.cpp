@@ -12,6 +12,7 @@
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/StringInfo.h>
 #include <Omber/GUI/Native/ResourcesManager.h>
+#include <Omber/System/FileConfinement.h>
 
 #include <algorithm>
 #include <cctype>
@@ -359,12 +360,20 @@ GUI::ICursor* CSkinUIElementsHandler::BuildCursor(IConstNamedAttributes const& a
         ("'" + name + "': unknown system cursor. Using default cursor instead.").c_str());
     return nullptr;
   }
-  // A cursor file is read only from the skin's allowed folders.
-  GUI::ICursor* cursor =
-      parser_.IsAllowedFile(text.c_str()) ? resources_.LoadSharedGUICursor(text.c_str()) : nullptr;
+  // A cursor file is read only from the skin's allowed folders: it is opened once through them (no
+  // link out, no FIFO or device, no hard link to a file elsewhere), and a loader that reads it by
+  // name reads that descriptor.
+  std::string why;
+  System::CFileDescriptor const file = parser_.OpenAllowedFile(text.c_str(), why);
+  GUI::ICursor* cursor = nullptr;
+  if (file.IsOpen()) {
+    System::COpenedFileName const opened(text, file.Get());
+    cursor = resources_.LoadSharedGUICursor(text.c_str());
+  }
   if (cursor == nullptr)
-    Log(Core::IMessageLog::kWarning,
-        ("'" + text + "': could not load cursor. Using default cursor instead.").c_str());
+    Log(Core::IMessageLog::kWarning, ("'" + text + "': could not load cursor. Using default cursor instead." +
+                                      (why.empty() ? "" : " The file is refused: " + why + "."))
+                                         .c_str());
   return cursor;
 }
 

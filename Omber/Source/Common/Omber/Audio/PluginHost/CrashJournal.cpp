@@ -1,5 +1,8 @@
 #include <Omber/Audio/PluginHost/CrashJournal.h>
 
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+#include <Omber/System/FileUtils.h>
+
 #include <Platform/LinuxSpecifics.h>
 
 #include <dirent.h>
@@ -10,10 +13,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <string>
 
 namespace Omber::Audio::PluginHost {
 
@@ -66,9 +71,23 @@ std::string Serialize(const CrashRecord& record, long pid) {
   return out.str();
 }
 
+// A record holds a plug-in's stored state, which may be large, but is read
+// only as a regular file within this bound.
+constexpr unsigned long long kMaxRecordSize = 64ull << 20;
+
+// Reads a record; false when there is none or it cannot be used. A record
+// that is refused (no regular file, too large, unreadable) is said, and the
+// plug-in it names is treated as one that never stopped the program.
 bool Parse(const std::string& file, CrashRecord& record, long& pid) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  std::string text;
+  std::string reason;
+  if (!System::FileUtils::ReadRegularFile(file.c_str(), kMaxRecordSize, text, reason)) {
+    if (reason != std::strerror(ENOENT))
+      CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning, "The crash record \"%s\" is not read: %s",
+                                   file.c_str(), reason.c_str());
+    return false;
+  }
+  std::istringstream in(text);
   std::string pidText;
   if (!std::getline(in, record.operation) || !std::getline(in, record.pluginName) ||
       !std::getline(in, record.path) || !std::getline(in, record.id) || !std::getline(in, pidText))

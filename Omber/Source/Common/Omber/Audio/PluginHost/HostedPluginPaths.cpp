@@ -1,6 +1,8 @@
 #include <Omber/Audio/PluginHost/HostedPluginPaths.h>
 
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/FileLoader.h>
+#include <Omber/System/FileUtils.h>
 
 #include <Platform/LinuxSpecifics.h>
 
@@ -10,8 +12,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace Omber::Audio::PluginHost {
 
@@ -72,9 +76,36 @@ std::string KeptFoldersFile() {
   return folder + "/allowed-plugin-folders";
 }
 
+// The reason the kept list was last refused for: a refusal is said once, not
+// at every check, until the list is forgotten.
+std::string& SaidKeptFoldersRefusal() {
+  static std::string said;
+  return said;
+}
+
+// The kept list is read whole, as a regular file of at most 4 MiB: room for a
+// full list of the longest paths.
+constexpr unsigned long long kMaxKeptFoldersFileSize = 4ull << 20;
+static_assert(kMaxKeptFoldersFileSize >= kMaxKeptFolders * (PATH_MAX + 1ull));
+
 // The kept folders merged into the process's list; call with the mutex held.
+// A file that is missing adds nothing; one that is refused (no regular file,
+// too large, unreadable) adds nothing either and is said once for each reason.
 void MergeKeptFolders() {
-  std::ifstream in(KeptFoldersFile());
+  const std::string file = KeptFoldersFile();
+  std::string text;
+  std::string reason;
+  if (!System::FileUtils::ReadRegularFile(file.c_str(), kMaxKeptFoldersFileSize, text, reason)) {
+    std::string& said = SaidKeptFoldersRefusal();
+    if (reason != std::strerror(ENOENT) && reason != said) {
+      said = reason;
+      CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                   "The allowed plug-in folders \"%s\" are not read: %s", file.c_str(),
+                                   reason.c_str());
+    }
+    return;
+  }
+  std::istringstream in(text);
   std::string line;
   std::vector<std::string>& folders = AllowedFolders();
   while (folders.size() < kMaxKeptFolders && std::getline(in, line)) {
@@ -256,6 +287,7 @@ void AllowPluginFolder(const std::string& folder) {
 void ForgetAllowedPluginFolders() {
   std::lock_guard<std::mutex> lock(AllowedMutex());
   AllowedFolders().clear();
+  SaidKeptFoldersRefusal().clear();
   std::remove(KeptFoldersFile().c_str());
 }
 

@@ -610,7 +610,7 @@ TEST_F(SkinParserFilesTest, ElementHandlersReadFilesAsIncludesAreRead) {
               ElementsAre(HasSubstr("outside.txt: file lies outside the skin's folders (top.xml:2)"),
                           HasSubstr("link.txt: file lies outside the skin's folders (top.xml:2)"),
                           HasSubstr("fifo.txt: file is refused: it is not a regular file (top.xml:3)"),
-                          HasSubstr("big.txt: file is larger than 64 MiB (top.xml:3)"),
+                          HasSubstr("big.txt: file is larger than the limit of 64 MiB (top.xml:3)"),
                           HasSubstr("none.txt: file does not exist (top.xml:3)")));
   EXPECT_EQ(parser.GetPlace(), "");
 }

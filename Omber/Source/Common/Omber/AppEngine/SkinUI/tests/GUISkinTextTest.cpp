@@ -4,7 +4,10 @@
 #include <Omber/DataModel/GUIWidgets/StringViewers.h>
 #include <Omber/DataModel/GUIWidgets/SysStringControls.h>
 #include <Omber/GUI/SimpleLightWidgets.h>
+#include <Omber/System/tests/support/EndsWithin.h>
 #include <Omber/System/tests/support/TempFolder.h>
+
+#include <sys/stat.h>
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
@@ -229,6 +232,37 @@ TEST_F(GUISkinTextWidgetTest, LoadFontErrors) {
     const std::string path = Write("t.xml", std::string("<SKIN>") + c.element + "</SKIN>");
     EXPECT_EQ(widget.LoadSkin(path.c_str(), 1.0), c.loads);
     EXPECT_NE(boxes.texts.find(c.error), std::string::npos) << boxes.texts;
+  }
+}
+
+// A font or cursor file is opened once through the skin's folders: a FIFO without a writer and a
+// link to an endless device are refused at once, each said with its reason, and the skin loads on.
+TEST_F(GUISkinTextWidgetTest, AFontOrCursorThatIsNoRegularFileIsRefusedAtOnceAndSaid) {
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.ttf").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder_ / "zero.ttf");
+  struct Case {
+    char const* element;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"<LOAD_FONT file=\"fifo.ttf\"/>",
+       "Could not load font " + (folder_ / "fifo.ttf") + ": it is not a regular file"},
+      {"<LOAD_FONT file=\"zero.ttf\"/>",
+       "Could not load font " + (folder_ / "zero.ttf") + ": a link leads out of the allowed folders"},
+      {"<WIDGET width=\"10\" height=\"10\" cursor=\"fifo.ttf\"/>",
+       "could not load cursor. Using default cursor instead. The file is refused: it is not a regular file."},
+      {"<WIDGET width=\"10\" height=\"10\" cursor=\"zero.ttf\"/>",
+       "could not load cursor. Using default cursor instead. The file is refused: a link leads out of the "
+       "allowed folders."},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.element);
+    CBoxes boxes;
+    CGUISkinWidget widget(nullptr);
+    const std::string path = Write("t.xml", std::string("<SKIN>") + c.element + "</SKIN>");
+    System::Testing::EndsWithin(std::chrono::seconds(20), "the skin load",
+                                [&] { widget.LoadSkin(path.c_str(), 1.0); });
+    EXPECT_NE(boxes.texts.find(c.said), std::string::npos) << boxes.texts;
   }
 }
 

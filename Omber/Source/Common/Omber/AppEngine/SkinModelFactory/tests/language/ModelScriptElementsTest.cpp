@@ -8,12 +8,17 @@
 #include <Omber/DataModel/Objects/MTSharedMetadata.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/Runtime/NamedObjectsFactory.h>
+#include <Omber/System/tests/support/EndsWithin.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -25,6 +30,7 @@ namespace {
 using Core::IMessageLog;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 using Testing::Messages;
@@ -76,7 +82,7 @@ TEST(ModelScriptElements, InlineScriptsAreNumberedPerFileAndFilesLoadFromTheSkin
               "<SCRIPT_OBJECT_CLASS object_id=\"gain\" class_name=\"Knob\"/>"))
       << ::testing::PrintToString(x.Errors());
   EXPECT_THAT(x.Loads(), ElementsAre("string " + file + "#1@1: int a;", "string " + file + "#2@2: int b;",
-                                     "file " + (x.folder / "lib.as"),
+                                     "string " + (x.folder / "lib.as") + "@0: void f() {}",
                                      "string " + (x.folder / "pre.as") + "#1@0: string who = \"world\";",
                                      "class gain Knob"));
 }
@@ -113,6 +119,39 @@ TEST(ModelScriptElements, RefusedScriptsReachNoEngine) {
   EXPECT_FALSE(none.Build("<SCRIPT script=\"int a;\"/>"));
   EXPECT_THAT(Messages(none.f.log, IMessageLog::kWarning),
               ElementsAre("SCRIPT: current engine does not supports scripts. (skin.xml:2)"));
+}
+
+// A script file is opened once through the skin's folders and read from that descriptor within the
+// parser's bound: a FIFO without a writer, a link to an endless device and a file past the bound
+// reach no engine, at once, each said with its reason.
+TEST(ModelScriptElements, AScriptFileThatIsNoRegularFileOrPastTheBoundReachesNoEngineAtOnce) {
+  struct CCase {
+    char const* file;
+    char const* reason;
+  };
+  CCase const cases[] = {
+      {"fifo.as", "fifo.as: file is refused: it is not a regular file"},
+      {"zero.as", "zero.as: file lies outside the skin's folders"},
+      {"large.as", "large.as: file is larger than the limit of 64 MiB"},
+  };
+  for (char const* preprocess : {"false", "true"}) {
+    for (CCase const& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + " preprocess=" + preprocess);
+      CFixture x;
+      ASSERT_EQ(::mkfifo((x.folder / "fifo.as").c_str(), 0600), 0);
+      std::filesystem::create_symlink("/dev/zero", x.folder / "zero.as");
+      Write(x.folder / "large.as", "");
+      std::filesystem::resize_file(x.folder / "large.as", (std::uintmax_t{64} << 20) + 1);
+      bool built = true;
+      System::Testing::EndsWithin(std::chrono::seconds(20), "the skin build", [&] {
+        built = x.Build(std::string("<SCRIPT src=\"") + c.file + "\" preprocess=\"" + preprocess + "\"/>");
+      });
+      EXPECT_FALSE(built);
+      EXPECT_THAT(x.Errors(), Contains(HasSubstr(c.reason))) << ::testing::PrintToString(x.Errors());
+      EXPECT_THAT(x.Errors(), Contains(HasSubstr("the script is not loaded")));
+      EXPECT_THAT(x.Loads(), IsEmpty());
+    }
+  }
 }
 
 // Runs the fixture's main-thread invoker until `done` or a generous time limit.
