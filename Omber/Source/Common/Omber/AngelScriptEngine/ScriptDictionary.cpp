@@ -69,10 +69,10 @@ CChargedDictionary* Charged(CScriptDictionary* dictionary) {
   return dynamic_cast<CChargedDictionary*>(dictionary);
 }
 
-// "dictionary@ f()".
-CScriptDictionary* Factory() {
-  asIScriptContext* context = asGetActiveContext();
-  return context != nullptr ? CChargedDictionary::Create(context->GetEngine()) : nullptr;
+// "dictionary@ f()", also when native code makes one (CreateScriptObject).
+void Factory(asIScriptGeneric* gen) {
+  *static_cast<CScriptDictionary**>(gen->GetAddressOfReturnLocation()) =
+      CChargedDictionary::Create(gen->GetEngine());
 }
 
 // "dictionary@ f(int&in) {repeat {string, ?}}": the list's entries are
@@ -213,7 +213,7 @@ void RegisterDictionary(asIScriptEngine* engine) {
   const char* type = "dictionary";
   engine->RegisterObjectType(type, sizeof(CScriptDictionary), asOBJ_REF | asOBJ_GC);
   engine->RegisterObjectBehaviour(type, asBEHAVE_FACTORY, "dictionary@ f()", asFUNCTION(Factory),
-                                  asCALL_CDECL);
+                                  asCALL_GENERIC);
   engine->RegisterObjectBehaviour(type, asBEHAVE_LIST_FACTORY, "dictionary @f(int &in) {repeat {string, ?}}",
                                   asFUNCTION(ListFactory), asCALL_CDECL);
   engine->RegisterObjectBehaviour(type, asBEHAVE_ADDREF, "void f()", asMETHOD(CScriptDictionary, AddRef),

@@ -118,10 +118,9 @@ TEST_F(ScriptObjectCharges, ObjectsAScriptMakesAreRefusedAtTheLimit) {
       {"dictionary keys",
        "dictionary d; string k; k.resize(200); for (int i = 0; true; i++) d.set(formatInt(i) + k, i);"},
       {"dictionary entries with small keys", "dictionary d; for (int i = 0; true; i++) d[formatInt(i)] = i;"},
-      {"dictionaries made from a list and assigned",
-       "dictionary d = {{'a', 1}, {'b', 2}, {'c', 3}, {'d', 4}}; array<dictionary@> a; while (true) { "
-       "dictionary e; e = d; "
-       "a.insertLast(e); }"},
+      {"dictionaries assigned from another",
+       "dictionary d = {{'a', 1}}; for (int i = 0; i < 1000; i++) d.set(formatInt(i), i); "
+       "array<dictionary@> a; while (true) { dictionary e; e = d; a.insertLast(e); }"},
       {"a flat document parsed",
        "string s = \"<r>\"; for (int i = 0; i < 300000; i++) s += \"<a/>x\"; s += \"</r>\"; "
        "XmlNode@ root = XmlParse(s);"},
@@ -182,6 +181,8 @@ TEST_F(ScriptObjectCharges, DictionaryEntriesGiveTheirChargeBackWhenTheyGo) {
   EXPECT_FALSE(LogHas(log_, "Out of memory")) << log_.All();
   engine_.ForceGarbageCollect();
   EXPECT_LT(engine_.GetMemoryAccount().GetHeld() - before, 64 << 10) << "entries kept their charge";
+  // The add-on's uncharged registration is out of the scripts' reach.
+  EXPECT_FALSE(engine_.ExecuteScript("omber_addon::dictionary d; d.set('a', 1);", nullptr));
 }
 
 // A chain of XML nodes of any length goes without native recursion, and a
