@@ -401,6 +401,9 @@ TEST_F(QuillonFilterTest, ObjectsAProcessingScriptMakesAreRefusedAtItsLimit) {
     const char* block;
   } const cases[] = {
       {"strings of an array", "array<string> a(15000000);"},
+      {"dictionary keys",
+       "dictionary d; string k; k.resize(200); for (int i = 0; true; i++) d.set(formatInt(i) + k, i);"},
+      {"dictionary entries with small keys", "dictionary d; for (int i = 0; true; i++) d[formatInt(i)] = i;"},
       {"a parsed flat document",
        "string s = \"<r>\"; for (int i = 0; i < 600000; i++) s += \"<a/>x\"; s += \"</r>\"; "
        "XmlNode@ root = XmlParse(s);"},

@@ -1,5 +1,6 @@
 #include <Omber/AngelScriptEngine/ASDictionaryDataStream.h>
 
+#include <Omber/AngelScriptEngine/ScriptDictionary.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/CoreUtilities/TextDecode.h>
 #include <Omber/CoreUtilities/TextEncode.h>
@@ -262,7 +263,7 @@ bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, unsigned cha
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, Serialization::ISerialize const& object) {
   if (!name) return false;
-  CScriptDictionary* nested = CScriptDictionary::Create(&engine_);
+  CScriptDictionary* nested = CreateChargedDictionary(&engine_);
   if (!nested) return false;
   bool result;
   {

@@ -3,6 +3,7 @@
 #include <Omber/AngelScriptEngine/ScriptAny.h>
 #include <Omber/AngelScriptEngine/ScriptBuilder.h>
 #include <Omber/AngelScriptEngine/ScriptCompileTrial.h>
+#include <Omber/AngelScriptEngine/ScriptDictionary.h>
 #include <Omber/AngelScriptEngine/ScriptMath.h>
 #include <Omber/AngelScriptEngine/ScriptString.h>
 #include <Omber/AngelScriptEngine/ScriptStringFormat.h>
@@ -256,7 +257,7 @@ bool CASEngine::DoInitialize() {
   }
   RegisterScriptHandle(engine_);
   RegisterChargedAny(engine_);
-  RegisterScriptDictionary(engine_);
+  RegisterChargedDictionary(engine_);
   RegisterExceptionRoutines(engine_);
   RegisterScriptXML(engine_, systemAccess_);
   RegisterScriptUTF8(engine_);

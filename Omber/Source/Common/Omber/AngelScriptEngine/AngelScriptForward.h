@@ -10,6 +10,7 @@ class asIScriptContext;
 class asIScriptModule;
 class asIScriptFunction;
 class asIScriptGeneric;
+class asITypeInfo;
 class CScriptDictionary;
 class CScriptAny;
 class CScriptBuilder;

@@ -6,6 +6,7 @@
 #include <angelscript/scriptarray.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -201,6 +202,13 @@ bool CScriptHeap::CHold::Add(long long bytes) {
   if (context != nullptr && context->GetState() == AngelScript::asEXECUTION_ACTIVE)
     context->SetException("Out of memory");
   return false;
+}
+
+void CScriptHeap::CHold::Drop(long long bytes) {
+  bytes = std::min(bytes, bytes_);
+  if (bytes <= 0) return;
+  Give(charge_, bytes);
+  bytes_ -= bytes;
 }
 
 long long CScriptHeap::GetServedPastCeiling() {

@@ -130,6 +130,9 @@ class CScriptHeap {
     // noted as refused and "Out of memory" raised in the script running on
     // this thread (nothing is taken then).
     bool Add(long long bytes);
+    // Gives back `bytes` of what is held (at most all of it).
+    void Drop(long long bytes);
+    long long GetBytes() const { return bytes_; }
 
    private:
     SCharge* charge_;

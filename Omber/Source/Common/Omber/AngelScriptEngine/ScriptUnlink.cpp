@@ -1,5 +1,7 @@
 #include <Omber/AngelScriptEngine/ScriptUnlink.h>
 
+#include <Omber/AngelScriptEngine/ScriptDictionary.h>
+
 #include <angelscript.h>
 #include <angelscript/scriptany.h>
 #include <angelscript/scriptdictionary.h>
@@ -18,7 +20,8 @@ class CUnlinker {
   explicit CUnlinker(asIScriptEngine* engine)
       : engine_(engine),
         any_(engine->GetTypeInfoByName("any")),
-        dictionary_(engine->GetTypeInfoByName("dictionary")) {}
+        dictionary_(engine->GetTypeInfoByName("dictionary")),
+        collectedDictionary_(FindCollectedDictionaryType(engine)) {}
 
   void Run() {
     asUINT held = 0;
@@ -35,7 +38,7 @@ class CUnlinker {
       dead_.pop_back();
       if (type == any_)
         UnlinkAny(*static_cast<CScriptAny*>(object));
-      else if (type == dictionary_)
+      else if (IsDictionary(type))
         UnlinkDictionary(*static_cast<CScriptDictionary*>(object));
       else
         UnlinkScriptObject(*static_cast<asIScriptObject*>(object));
@@ -43,6 +46,10 @@ class CUnlinker {
   }
 
  private:
+  bool IsDictionary(asITypeInfo* type) const {
+    return type != nullptr && (type == dictionary_ || type == collectedDictionary_);
+  }
+
   // Whether a class or a base of it has a destructor of its own.
   bool HasDestructor(asITypeInfo* type) {
     auto [entry, added] = destructors_.try_emplace(type, false);
@@ -59,7 +66,7 @@ class CUnlinker {
   // The kinds of objects whose links the pass lets go of.
   bool Unlinkable(asITypeInfo* type) {
     if (type == nullptr) return false;
-    if (type == any_ || type == dictionary_) return true;
+    if (type == any_ || IsDictionary(type)) return true;
     return (type->GetFlags() & asOBJ_SCRIPT_OBJECT) != 0 && (type->GetFlags() & asOBJ_GC) != 0 &&
            !HasDestructor(type);
   }
@@ -67,7 +74,7 @@ class CUnlinker {
   // An unlinkable object's count of references.
   int References(void* object, asITypeInfo* type) const {
     if (type == any_) return static_cast<CScriptAny*>(object)->GetRefCount();
-    if (type == dictionary_) return static_cast<CScriptDictionary*>(object)->GetRefCount();
+    if (IsDictionary(type)) return static_cast<CScriptDictionary*>(object)->GetRefCount();
     auto* script = static_cast<asIScriptObject*>(object);
     const int count = script->AddRef();
     script->Release();
@@ -140,7 +147,10 @@ class CUnlinker {
 
   asIScriptEngine* engine_;
   asITypeInfo* any_;
+  // Dictionaries as handles name the script type, in the collector the
+  // add-on's own (ScriptDictionary.h).
   asITypeInfo* dictionary_;
+  asITypeInfo* collectedDictionary_;
   std::unordered_map<asITypeInfo*, bool> destructors_;
   std::vector<std::pair<void*, asITypeInfo*>> dead_;
 };

@@ -1,5 +1,6 @@
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 
+#include <Omber/AngelScriptEngine/ScriptDictionary.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/AngelScriptEngine/ScriptString.h>
 
@@ -29,7 +30,7 @@ constexpr size_t kMaxWriteDepth = 1000;
 
 ASXMLNode* NewNode(asIScriptEngine* engine) {
   asITypeInfo* arrayType = engine->GetTypeInfoByDecl("array<XmlNode@>");
-  CScriptDictionary* attributes = CScriptDictionary::Create(engine);
+  CScriptDictionary* attributes = CreateChargedDictionary(engine);
   CScriptArray* children = arrayType ? CScriptArray::Create(arrayType) : nullptr;
   if (!attributes || !children) {
     if (attributes) attributes->Release();

@@ -114,6 +114,13 @@ TEST_F(ScriptObjectCharges, ObjectsAScriptMakesAreRefusedAtTheLimit) {
       {"a chain of any", "any@ head; while (true) { any next; next.store(@head); @head = next; }"},
       {"a chain of any held in script objects",
        "Node@ head; while (true) { Node n; @n.next = head; any a; a.store(@n); @head = n; }"},
+      // The add-on keeps keys and table nodes on the C++ heap.
+      {"dictionary keys",
+       "dictionary d; string k; k.resize(200); for (int i = 0; true; i++) d.set(formatInt(i) + k, i);"},
+      {"dictionary entries with small keys", "dictionary d; for (int i = 0; true; i++) d[formatInt(i)] = i;"},
+      {"dictionaries assigned from another",
+       "dictionary d = {{'a', 1}}; for (int i = 0; i < 1000; i++) d.set(formatInt(i), i); "
+       "array<dictionary@> a; while (true) { dictionary e; e = d; a.insertLast(e); }"},
       {"a flat document parsed",
        "string s = \"<r>\"; for (int i = 0; i < 300000; i++) s += \"<a/>x\"; s += \"</r>\"; "
        "XmlNode@ root = XmlParse(s);"},
@@ -152,6 +159,30 @@ TEST_F(ScriptObjectCharges, ObjectsAScriptMakesAreRefusedAtTheLimit) {
   EXPECT_TRUE(
       engine_.ExecuteScript("array<string> a(1000); any x(1); XmlNode@ n = XmlParse(\"<a/>\");", nullptr))
       << log_.All();
+}
+
+// A dictionary's entries give their charge back when deleted, cleared,
+// assigned over or freed: a script that fills and empties dictionaries many
+// times the limit over runs to its end, and leaves nothing charged.
+TEST_F(ScriptObjectCharges, DictionaryEntriesGiveTheirChargeBackWhenTheyGo) {
+  engine_.SetMemoryLimit(kLimit);
+  const long long before = engine_.GetMemoryAccount().GetHeld();
+  // Each round makes about 7 MB of entries (40-character keys); the rounds
+  // together about 4 times the limit.
+  EXPECT_TRUE(
+      engine_.ExecuteScript("string k; k.resize(40); dictionary small = {{'a', 1}}; dictionary kept;"
+                            "for (int round = 0; round < 10; round++) {"
+                            "  for (int i = 0; i < 20000; i++) kept[formatInt(i) + k] = i;"
+                            "  for (int i = 0; i < 20000; i++) kept.delete(formatInt(i) + k);"
+                            "  dictionary d; for (int i = 0; i < 20000; i++) d.set(formatInt(i) + k, i);"
+                            "  if (round % 2 == 0) d.deleteAll(); else d = small; }",
+                            nullptr))
+      << log_.All();
+  EXPECT_FALSE(LogHas(log_, "Out of memory")) << log_.All();
+  engine_.ForceGarbageCollect();
+  EXPECT_LT(engine_.GetMemoryAccount().GetHeld() - before, 64 << 10) << "entries kept their charge";
+  // The add-on's uncharged registration is out of the scripts' reach.
+  EXPECT_FALSE(engine_.ExecuteScript("omber_addon::dictionary d; d.set('a', 1);", nullptr));
 }
 
 // A chain of XML nodes of any length goes without native recursion, and a

@@ -1,0 +1,37 @@
+#pragma once
+// The script types "dictionary" and "dictionaryValue" of the add-on
+// (CScriptDictionary, CScriptDictValue, every declaration the add-on
+// registers), with each entry charged to the script heap's current charge:
+// the add-on keeps its keys and table nodes on the C++ heap, which no limit
+// would see. An entry's charge (its key's length and an estimate of its
+// node and its share of the table) is taken before the add-on makes it, and
+// given back when the entry is deleted, when the dictionary is cleared or
+// assigned, and when it goes. Past the limit nothing is added and the script
+// gets the exception "Out of memory". The values are charged where the
+// engine makes them (strings, objects), as elsewhere.
+//
+// The add-on itself is registered too, in a namespace no script module can
+// see, because its constructors need the per-engine record that only its
+// registration makes; the collector knows every dictionary by that hidden
+// type (FindCollectedDictionaryType).
+//
+// Threads: those of the engine's scripts.
+
+#include <Omber/AngelScriptEngine/AngelScriptForward.h>
+
+namespace Omber::AngelScriptEngine {
+
+// Registers "dictionaryValue" and "dictionary" in place of the add-on's
+// RegisterScriptDictionary (after the string and array types).
+void RegisterChargedDictionary(AngelScript::asIScriptEngine* engine);
+
+// An empty dictionary whose entries added by scripts are charged: what
+// native code hands to scripts. Null past the limit (with the script
+// exception raised in the active context).
+AngelScript::CScriptDictionary* CreateChargedDictionary(AngelScript::asIScriptEngine* engine);
+
+// The type the collector holds dictionaries under (null when the engine has
+// no dictionaries registered).
+AngelScript::asITypeInfo* FindCollectedDictionaryType(AngelScript::asIScriptEngine* engine);
+
+}  // namespace Omber::AngelScriptEngine
