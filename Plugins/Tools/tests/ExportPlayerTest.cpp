@@ -230,7 +230,8 @@ TEST_F(ExportPlayer, RefusesAScriptTooDeepOrTooCostlyToCompile) {
   } cases[] = {
       {"nested", "double x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + ";\n",
        "deeper than 128 levels"},
-      {"locals", "void processBlock(BlockData& data) {\n" + locals + "}\n", "longer than 128 KiB"},
+      {"locals", "void processBlock(BlockData& data) {\n" + locals + "}\n",
+       "larger than the limit of 128 KiB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
