@@ -131,6 +131,7 @@ CGUISkinWidget::CGUISkinWidget(DataModel::Objects::ICustomPropertyInitFactory co
   factory_.GetHandler().SetRootHandler(true);
   skinData_.GetBeginCaptureEvent().AddListener(beginCaptureCommand_);
   skinData_.GetEndCaptureEvent().AddListener(endCaptureCommand_);
+  coreShare_->SetLog(&log_);
 }
 
 CGUISkinWidget::~CGUISkinWidget() {
@@ -198,14 +199,6 @@ void CGUISkinWidget::CSkinLog::SetLoaded(bool loaded) {
   repeats_.clear();
 }
 
-void CGUISkinWidget::SetLoaded(bool loaded) {
-  log_.SetLoaded(loaded);
-  // The share says its refusals only once the load is reported: work that already runs while the
-  // skin loads (a worker model's timer) is then delayed or dropped without a word, rather than
-  // turning its refusals into errors of a load that went well.
-  coreShare_->SetLog(loaded ? &log_ : nullptr);
-}
-
 void CGUISkinWidget::Report(char const* path, CSkinMetadata const& flags) {
   const bool showWarnings = flags.showWarnings;
   const bool showInfo = flags.showInfo;
@@ -263,7 +256,7 @@ bool CGUISkinWidget::CheckLoadBudget() {
 }
 
 ISkinModelExposure* CGUISkinWidget::PreProcessSkin(char const* path) {
-  SetLoaded(false);
+  log_.SetLoaded(false);
   StartLoadBudget();
   bool ok = false;
   {
@@ -282,7 +275,7 @@ ISkinModelExposure* CGUISkinWidget::PreProcessSkin(char const* path) {
 bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
   loadedPath_.clear();
   loadedZoom_ = 0.0;
-  SetLoaded(false);
+  log_.SetLoaded(false);
   RegisterWidgetObjects();
   skinData_.SetZoomFactor(zoom);
   // A load without its pre-pass starts its budget here.
@@ -294,7 +287,7 @@ bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
   const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
   skinData_.GetModel().Enable(true);
   Report(path, metadata_);
-  SetLoaded(true);
+  log_.SetLoaded(true);
   resources_.FreeSharedResourcesIfAboveThreshold();
   parser_.ResetTags();
   factory_.Reset();

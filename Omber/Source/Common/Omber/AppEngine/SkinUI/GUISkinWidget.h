@@ -296,8 +296,6 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
     std::unordered_map<std::string, long long> repeats_;
   };
   CSkinLog log_;
-  // Marks the skin's log loaded (or loading) and gives the core share its log only once loaded.
-  void SetLoaded(bool loaded);
   Core::TCommand<CGUISkinWidget> dirtyCommand_{this, &CGUISkinWidget::OnDirty};
   Core::TCommand<CGUISkinWidget> undoDirtyCommand_{this, &CGUISkinWidget::OnUndoDirty};
   Core::TCommand<CGUISkinWidget> beginCaptureCommand_{this, &CGUISkinWidget::OnBeginCapture};
