@@ -469,6 +469,21 @@ long long ScriptObjectSlots(AngelScript::asITypeInfo* array, std::size_t size) {
   return BufferSlots(size);
 }
 
+// The objects of a reference type other than script classes that the
+// engine makes for the slots of a buffer of `size` bytes of an array that
+// holds them by value (each counts itself when it is made). Zero for any
+// other buffer.
+long long ReferenceObjectSlots(AngelScript::asITypeInfo* array, std::size_t size) {
+  if (array == nullptr) return 0;
+  const int element = array->GetSubTypeId();
+  if ((element & AngelScript::asTYPEID_MASK_OBJECT) == 0 ||
+      (element & AngelScript::asTYPEID_OBJHANDLE) != 0 || (element & AngelScript::asTYPEID_SCRIPTOBJECT) != 0)
+    return 0;
+  AngelScript::asITypeInfo* elementType = array->GetSubType();
+  if (elementType == nullptr || (elementType->GetFlags() & AngelScript::asOBJ_REF) == 0) return 0;
+  return BufferSlots(size);
+}
+
 // The handles that a buffer of `size` bytes of an array of handles (to
 // objects or functions) can hold, each a reference to what it points to.
 // Zero for any other buffer.
@@ -498,12 +513,19 @@ void* OwnAllocateArray(std::size_t size) {
   const long long elements = ElementObjectBytes(array, size);
   SCount count{size == sizeof(AngelScript::CScriptArray) ? 1 : ScriptObjectSlots(array, size),
                HandleSlots(array, size)};
+  // Likewise for the objects of a reference type (arrays, `any`) that the
+  // slots will get, each counted when it is made.
+  const long long objects = CountAmount({ReferenceObjectSlots(array, size), 0});
   SCharge* const charge = t_current;
-  const bool roomForElements =
-      elements == 0 || charge == nullptr || charge->functions->take(charge, elements);
+  bool roomForElements = elements == 0 || charge == nullptr || charge->functions->take(charge, elements);
+  if (roomForElements && objects != 0 && charge != nullptr && !charge->functions->take(charge, objects)) {
+    if (elements > 0) charge->functions->give(charge, elements);
+    roomForElements = false;
+  }
   bool refused = !roomForElements;
   void* block = roomForElements ? Take(size, true, refused, count) : nullptr;
   if (roomForElements && elements > 0 && charge != nullptr) charge->functions->give(charge, elements);
+  if (roomForElements && objects != 0 && charge != nullptr) charge->functions->give(charge, objects);
   if (refused) {
     NoteRefusal();
     // The factory would hand back an array without its buffer: the refusal

@@ -209,15 +209,17 @@ TEST_F(ScriptBounds, LiveObjectsPastTheCapAreRefused) {
     const char* name;
     const char* code;
   } const cases[] = {
-      {"script objects kept by handle", "array<V@> a; for (int i = 0; i < 500000; i++) a.insertLast(V());"},
-      {"empty arrays", "array<array<int>@> a; for (int i = 0; i < 500000; i++) a.insertLast(array<int>());"},
-      {"handles to one object appended",
-       "V v; array<V@> a; for (int i = 0; i < 500000; i++) a.insertLast(v);"},
-      {"handles to one object in one call", "V v; array<V@> a(500000, v);"},
-      {"handles to one function", "array<F@> a(500000, @f);"},
+      {"script objects held by value", "array<V> a(1100000);"},
+      {"script objects made one by one",
+       "array<V> a(300000); array<V@> h(300000); for (int i = 0; i < 300000; i++) @h[i] = V();"},
+      {"arrays held by value", "array<array<int>> a(1100000);"},
+      {"any objects", "array<any> a(1100000);"},
+      {"handles to one object in one call", "V v; array<V@> a(1100000, v);"},
+      {"handles to one object in two arrays", "V v; array<V@> a(600000, v); array<V@> b(600000, v);"},
+      {"handles to one function", "array<F@> a(1100000, @f);"},
   };
-  ASSERT_TRUE(
-      engine_.AddCodeSectionFromString("objects", "class V {}\nfuncdef void F();\nvoid f() {}", nullptr));
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("objects", "final class V {}\nfuncdef void F();\nvoid f() {}",
+                                               nullptr));
   ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +239,7 @@ TEST_F(ScriptBounds, LiveObjectsPastTheCapAreRefused) {
     // made as ever.
     log_.Clear();
     EXPECT_TRUE(
-        engine_.ExecuteScript("array<V@> a; for (int i = 0; i < 50000; i++) a.insertLast(V());", nullptr))
+        engine_.ExecuteScript("array<V@> a(50000); for (int i = 0; i < 50000; i++) @a[i] = V();", nullptr))
         << log_.All();
   }
 }
