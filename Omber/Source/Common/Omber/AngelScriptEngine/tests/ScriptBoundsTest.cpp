@@ -125,7 +125,7 @@ TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
        "array<int> one(1000); array<array<int>> a(100000, one);",
        "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
       {"many arrays made for the elements of a buffer that fits",
-       "array<array<int>> a(400000, array<int>());",
+       "array<array<int>> a(300000, array<int>());",
        "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
       {"arrays filled with a default value in a loop",
        "array<array<double>> all; while (true) all.insertLast(array<double>(1000, 1.5));",
