@@ -351,11 +351,23 @@ thread_local bool t_inRefusal = false;
 thread_local bool t_askingContext = false;
 
 // Whether the script code itself (no native function) runs on this thread:
-// what it allocates are its objects.
+// what it allocates are its objects. The library's thread data, which it may
+// allocate meanwhile and keeps for the thread's life, is not charged, so
+// that it holds no charge.
+// Gives back the library's data of a thread that asked for its context here
+// when the thread ends (the library keeps it until asked to).
+struct SThreadDataCleanup {
+  ~SThreadDataCleanup() { AngelScript::asThreadCleanup(); }
+};
+
 bool InScriptCode() {
   if (t_askingContext) return false;
+  static thread_local SThreadDataCleanup cleanup;
+  (void)cleanup;
   t_askingContext = true;
+  SCharge* const current = std::exchange(t_current, nullptr);
   AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
+  t_current = current;
   t_askingContext = false;
   return context != nullptr && context->GetState() == AngelScript::asEXECUTION_ACTIVE &&
          context->GetSystemFunction() == nullptr;
