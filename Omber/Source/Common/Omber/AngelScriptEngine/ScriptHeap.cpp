@@ -346,27 +346,23 @@ void NoteRefusal() {
 // library's thread data): allocations meanwhile are served.
 thread_local bool t_inRefusal = false;
 
-// Set while an allocation asks for the active context (which allocates the
-// library's thread data on a thread's first call).
+// Set while an allocation asks for the active context; noted when the
+// library allocates the thread's data meanwhile (on the thread's first call,
+// or its first after asThreadCleanup).
 thread_local bool t_askingContext = false;
+thread_local bool t_madeThreadData = false;
 
 // Whether the script code itself (no native function) runs on this thread:
-// what it allocates are its objects. The library's thread data, which it may
-// allocate meanwhile and keeps for the thread's life, is not charged, so
-// that it holds no charge.
-// Gives back the library's data of a thread that asked for its context here
-// when the thread ends (the library keeps it until asked to).
-struct SThreadDataCleanup {
-  ~SThreadDataCleanup() { AngelScript::asThreadCleanup(); }
-};
-
+// what it allocates are its objects. Thread data that the question made is
+// given back at once (no context can run on a thread without it), so that
+// asking leaves the thread as it was, and is never charged.
 bool InScriptCode() {
   if (t_askingContext) return false;
-  static thread_local SThreadDataCleanup cleanup;
-  (void)cleanup;
   t_askingContext = true;
+  t_madeThreadData = false;
   SCharge* const current = std::exchange(t_current, nullptr);
   AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
+  if (t_madeThreadData) AngelScript::asThreadCleanup();
   t_current = current;
   t_askingContext = false;
   return context != nullptr && context->GetState() == AngelScript::asEXECUTION_ACTIVE &&
@@ -386,6 +382,7 @@ void* AllocateCounted(std::size_t size, bool object) {
 }
 
 void* OwnAllocate(std::size_t size) {
+  if (t_askingContext) t_madeThreadData = true;
   return AllocateCounted(size, t_current != nullptr && InScriptCode());
 }
 
