@@ -175,6 +175,9 @@ void CASEngine::SetMemoryLimit(long long limit, std::shared_ptr<Core::CMemoryAcc
 }
 
 std::string CASEngine::MemoryLimitText() const {
+  if (charge_->LastRefusalWasCounted())
+    return "the script limit of " + std::to_string(CScriptHeap::kLiveObjectLimit) + " live objects (and of " +
+           std::to_string(CScriptHeap::kArrayHandleLimit) + " handles in arrays)";
   const Core::CMemoryAccount& account = charge_->GetAccount();
   std::string text = "the script memory limit";
   if (account.GetLimit() > 0) text += " of " + BytesText(account.GetLimit());

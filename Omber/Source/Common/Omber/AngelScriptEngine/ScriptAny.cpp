@@ -20,7 +20,7 @@ class CChargedAny final : public CScriptAny {
   using CScriptAny::CScriptAny;
 
   static void* operator new(std::size_t size) {
-    if (void* block = CScriptHeap::Allocate(size)) return block;
+    if (void* block = CScriptHeap::AllocateObject(size)) return block;
     throw std::bad_alloc();
   }
   static void operator delete(void* block) { CScriptHeap::Free(block); }

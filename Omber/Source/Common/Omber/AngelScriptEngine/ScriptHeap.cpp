@@ -25,8 +25,29 @@ using SCharge = CScriptHeap::SCharge;
 
 struct alignas(alignof(std::max_align_t)) SHeader {
   SCharge* charge;
-  std::size_t taken;
+  // The bytes taken, header included, and the live objects or the handles
+  // charged for the block (none when uncharged). Only the process heap's
+  // copy reads headers.
+  std::uint64_t taken : 43;
+  std::uint64_t handles : 1;
+  std::uint64_t count : 20;
 };
+
+// Past this a block is refused whatever its charge says (a header counts up
+// to it).
+constexpr std::size_t kLargestBlock = (std::size_t{1} << 43) - 1;
+
+// What a block counts against its charge's caps: live objects, or the
+// handles of an array's buffer.
+struct SCount {
+  long long objects = 0;
+  long long handles = 0;
+};
+
+// The amount that takes or gives a count through a charge's functions.
+long long CountAmount(SCount count) {
+  return -(count.objects + (count.handles << 32));
+}
 
 // The process heap's functions, the same for every copy of this library
 // (the first copy's): append only, so that a later copy can use an earlier
@@ -41,6 +62,7 @@ struct SProcessHeap {
   void (*translateException)(AngelScript::asIScriptContext* context);
   void (*forgetArrayInProgress)();
   long long (*servedPastCeiling)();
+  void* (*allocateObject)(std::size_t size);
 };
 
 // The current charge of the thread, in the process heap's copy only.
@@ -49,18 +71,25 @@ thread_local SCharge* t_current = nullptr;
 // The bytes served uncharged after their charge refused them, ever.
 std::atomic<long long> g_servedPastCeiling{0};
 
-// Takes `size` bytes with a header; null when the charge refuses them (and
-// `refusable`) or the system has no memory. `refused` tells which.
-void* Take(std::size_t size, bool refusable, bool& refused) {
+// Takes `size` bytes with a header, counted as `count`; null when the
+// charge refuses them (and `refusable`) or the system has no memory.
+// `refused` tells which.
+void* Take(std::size_t size, bool refusable, bool& refused, SCount count = {}) {
   refused = false;
-  if (size > SIZE_MAX - sizeof(SHeader)) {
+  if (size > kLargestBlock - sizeof(SHeader)) {
     refused = true;
     return nullptr;
   }
   const std::size_t taken = size + sizeof(SHeader);
+  const long long objects = CountAmount(count);
   SCharge* charge = t_current;
   if (charge != nullptr) {
-    if (charge->functions->take(charge, static_cast<long long>(taken))) {
+    bool taking = objects == 0 || charge->functions->take(charge, objects);
+    if (taking && !charge->functions->take(charge, static_cast<long long>(taken))) {
+      if (objects != 0) charge->functions->give(charge, objects);
+      taking = false;
+    }
+    if (taking) {
       charge->functions->retain(charge);
     } else {
       refused = true;
@@ -73,6 +102,7 @@ void* Take(std::size_t size, bool refusable, bool& refused) {
   if (block == nullptr) {
     if (charge != nullptr) {
       charge->functions->give(charge, static_cast<long long>(taken));
+      if (objects != 0) charge->functions->give(charge, objects);
       charge->functions->release(charge);
     }
     return nullptr;
@@ -80,6 +110,10 @@ void* Take(std::size_t size, bool refusable, bool& refused) {
   auto* header = static_cast<SHeader*>(block);
   header->charge = charge;
   header->taken = taken;
+  const bool counted = charge != nullptr && objects != 0;
+  header->handles = counted && count.handles != 0 ? 1 : 0;
+  header->count =
+      counted ? static_cast<std::uint64_t>(count.handles != 0 ? count.handles : count.objects) : 0;
   return header + 1;
 }
 
@@ -94,6 +128,7 @@ void StopScript() {
 
 void* OwnAllocate(std::size_t size);
 void* OwnAllocateArray(std::size_t size);
+void* OwnAllocateObject(std::size_t size);
 void OwnFree(void* block);
 void OwnTranslateException(AngelScript::asIScriptContext* context);
 void OwnForgetArrayInProgress();
@@ -108,6 +143,7 @@ const SProcessHeap kOwnHeap = {
     &OwnTranslateException,
     &OwnForgetArrayInProgress,
     [] { return g_servedPastCeiling.load(std::memory_order_relaxed); },
+    &OwnAllocateObject,
 };
 
 // The script library and the blocks keep pointers into this copy's code for
@@ -154,9 +190,46 @@ bool CScriptHeap::IsProcessHeap() {
 
 // Charges -------------------------------------------------------------------
 
+// A positive amount is bytes; a negative one counts live objects (its low
+// 32 bits) and handles (the bits above).
+namespace {
+bool TakeCounted(std::atomic<long>& live, long count, long limit) {
+  if (live.fetch_add(count, std::memory_order_relaxed) + count <= limit) return true;
+  live.fetch_sub(count, std::memory_order_relaxed);
+  return false;
+}
+}  // namespace
+
 const CScriptHeap::SChargeFunctions CScriptHeap::CCharge::kFunctions = {
-    [](SCharge* charge, long long bytes) { return static_cast<CCharge*>(charge)->account_->Take(bytes); },
-    [](SCharge* charge, long long bytes) { static_cast<CCharge*>(charge)->account_->Give(bytes); },
+    [](SCharge* base, long long bytes) {
+      auto* charge = static_cast<CCharge*>(base);
+      if (bytes >= 0) {
+        if (charge->account_->Take(bytes)) return true;
+        charge->countRefused_.store(false, std::memory_order_release);
+        return false;
+      }
+      const auto objects = static_cast<long>(-bytes & 0xFFFFFFFFLL);
+      const auto handles = static_cast<long>(-bytes >> 32);
+      if (!TakeCounted(charge->objects_, objects, kLiveObjectLimit)) {
+        charge->countRefused_.store(true, std::memory_order_release);
+        return false;
+      }
+      if (!TakeCounted(charge->handles_, handles, kArrayHandleLimit)) {
+        charge->objects_.fetch_sub(objects, std::memory_order_relaxed);
+        charge->countRefused_.store(true, std::memory_order_release);
+        return false;
+      }
+      return true;
+    },
+    [](SCharge* base, long long bytes) {
+      auto* charge = static_cast<CCharge*>(base);
+      if (bytes >= 0) {
+        charge->account_->Give(bytes);
+        return;
+      }
+      charge->objects_.fetch_sub(static_cast<long>(-bytes & 0xFFFFFFFFLL), std::memory_order_relaxed);
+      charge->handles_.fetch_sub(static_cast<long>(-bytes >> 32), std::memory_order_relaxed);
+    },
     [](SCharge* charge) { static_cast<CCharge*>(charge)->Retain(); },
     [](SCharge* charge) { static_cast<CCharge*>(charge)->Release(); },
     [](SCharge* charge) { static_cast<CCharge*>(charge)->refused_.store(true, std::memory_order_release); },
@@ -249,6 +322,14 @@ void* CScriptHeap::AllocateArray(std::size_t size) {
   return ProcessHeap().allocateArray(size);
 }
 
+void* CScriptHeap::AllocateObject(std::size_t size) {
+  const SProcessHeap& heap = ProcessHeap();
+  // A process heap of a copy without counts serves it as any block.
+  if (heap.size < offsetof(SProcessHeap, allocateObject) + sizeof(heap.allocateObject))
+    return heap.allocate(size);
+  return heap.allocateObject(size);
+}
+
 void CScriptHeap::Free(void* block) {
   ProcessHeap().free(block);
 }
@@ -273,9 +354,32 @@ void NoteRefusal() {
 // library's thread data): allocations meanwhile are served.
 thread_local bool t_inRefusal = false;
 
-void* OwnAllocate(std::size_t size) {
+// Set while an allocation asks for the active context; noted when the
+// library allocates the thread's data meanwhile (on the thread's first call,
+// or its first after asThreadCleanup).
+thread_local bool t_askingContext = false;
+thread_local bool t_madeThreadData = false;
+
+// Whether the script code itself (no native function) runs on this thread:
+// what it allocates are its objects. Thread data that the question made is
+// given back at once (no context can run on a thread without it), so that
+// asking leaves the thread as it was, and is never charged.
+bool InScriptCode() {
+  if (t_askingContext) return false;
+  t_askingContext = true;
+  t_madeThreadData = false;
+  SCharge* const current = std::exchange(t_current, nullptr);
+  AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
+  if (t_madeThreadData) AngelScript::asThreadCleanup();
+  t_current = current;
+  t_askingContext = false;
+  return context != nullptr && context->GetState() == AngelScript::asEXECUTION_ACTIVE &&
+         context->GetSystemFunction() == nullptr;
+}
+
+void* AllocateCounted(std::size_t size, bool object) {
   bool refused = false;
-  void* block = Take(size, false, refused);
+  void* block = Take(size, false, refused, SCount{object ? 1 : 0, 0});
   if (refused && !t_inRefusal) {
     t_inRefusal = true;
     NoteRefusal();
@@ -283,6 +387,15 @@ void* OwnAllocate(std::size_t size) {
     t_inRefusal = false;
   }
   return block;
+}
+
+void* OwnAllocate(std::size_t size) {
+  if (t_askingContext) t_madeThreadData = true;
+  return AllocateCounted(size, t_current != nullptr && InScriptCode());
+}
+
+void* OwnAllocateObject(std::size_t size) {
+  return AllocateCounted(size, true);
 }
 
 }  // namespace
@@ -330,25 +443,70 @@ constexpr std::size_t kArrayCacheSize = 2 * sizeof(void*) + 2 * sizeof(int);
 // length, before the slots.
 constexpr std::size_t kArrayBufferFront = 2 * sizeof(AngelScript::asDWORD);
 
+// The array type whose own function (running in `context`) is allocating
+// what may be an element buffer of `size` bytes; null for anything else.
+AngelScript::asITypeInfo* ArrayOfBuffer(AngelScript::asIScriptContext* context, std::size_t size) {
+  if (context == nullptr || context->GetState() != AngelScript::asEXECUTION_ACTIVE) return nullptr;
+  if (size < kArrayBufferFront || size == sizeof(AngelScript::CScriptArray) || size == kArrayCacheSize)
+    return nullptr;
+  AngelScript::asIScriptFunction* function = context->GetSystemFunction();
+  AngelScript::asITypeInfo* type = function != nullptr ? function->GetObjectType() : nullptr;
+  if (type == nullptr || type->GetName() == nullptr || std::strcmp(type->GetName(), "array") != 0)
+    return nullptr;
+  return type;
+}
+
+long long BufferSlots(std::size_t size) {
+  return static_cast<long long>((size - kArrayBufferFront) / sizeof(void*));
+}
+
 // The bytes of the element objects that an array of objects held by value
 // (strings, script classes) makes for the slots of a buffer of `size` bytes
 // that one of its own functions is allocating: the engine makes one object
 // for each slot, and takes its memory in a way that cannot be refused (the
 // engine does not expect null there). Zero for any other buffer.
-long long ElementObjectBytes(AngelScript::asIScriptContext* context, std::size_t size) {
-  if (context == nullptr || context->GetState() != AngelScript::asEXECUTION_ACTIVE) return 0;
-  if (size < kArrayBufferFront || size == sizeof(AngelScript::CScriptArray) || size == kArrayCacheSize)
-    return 0;
-  AngelScript::asIScriptFunction* function = context->GetSystemFunction();
-  AngelScript::asITypeInfo* type = function != nullptr ? function->GetObjectType() : nullptr;
-  if (type == nullptr || type->GetName() == nullptr || std::strcmp(type->GetName(), "array") != 0) return 0;
-  const int element = type->GetSubTypeId();
+long long ElementObjectBytes(AngelScript::asITypeInfo* array, std::size_t size) {
+  if (array == nullptr) return 0;
+  const int element = array->GetSubTypeId();
   if ((element & AngelScript::asTYPEID_MASK_OBJECT) == 0 || (element & AngelScript::asTYPEID_OBJHANDLE) != 0)
     return 0;
-  AngelScript::asITypeInfo* elementType = type->GetSubType();
+  AngelScript::asITypeInfo* elementType = array->GetSubType();
   if (elementType == nullptr || elementType->GetSize() == 0) return 0;
-  const auto slots = static_cast<long long>((size - kArrayBufferFront) / sizeof(void*));
-  return slots * static_cast<long long>(elementType->GetSize() + sizeof(SHeader));
+  return BufferSlots(size) * static_cast<long long>(elementType->GetSize() + sizeof(SHeader));
+}
+
+// The script objects that the engine makes for the slots of a buffer of
+// `size` bytes of an array of script objects held by value (each holds a
+// reference to its type). Zero for any other buffer.
+long long ScriptObjectSlots(AngelScript::asITypeInfo* array, std::size_t size) {
+  if (array == nullptr) return 0;
+  const int element = array->GetSubTypeId();
+  if ((element & AngelScript::asTYPEID_SCRIPTOBJECT) == 0 || (element & AngelScript::asTYPEID_OBJHANDLE) != 0)
+    return 0;
+  return BufferSlots(size);
+}
+
+// The objects of a reference type other than script classes that the
+// engine makes for the slots of a buffer of `size` bytes of an array that
+// holds them by value (each counts itself when it is made). Zero for any
+// other buffer.
+long long ReferenceObjectSlots(AngelScript::asITypeInfo* array, std::size_t size) {
+  if (array == nullptr) return 0;
+  const int element = array->GetSubTypeId();
+  if ((element & AngelScript::asTYPEID_MASK_OBJECT) == 0 ||
+      (element & AngelScript::asTYPEID_OBJHANDLE) != 0 || (element & AngelScript::asTYPEID_SCRIPTOBJECT) != 0)
+    return 0;
+  AngelScript::asITypeInfo* elementType = array->GetSubType();
+  if (elementType == nullptr || (elementType->GetFlags() & AngelScript::asOBJ_REF) == 0) return 0;
+  return BufferSlots(size);
+}
+
+// The handles that a buffer of `size` bytes of an array of handles (to
+// objects or functions) can hold, each a reference to what it points to.
+// Zero for any other buffer.
+long long HandleSlots(AngelScript::asITypeInfo* array, std::size_t size) {
+  if (array == nullptr || (array->GetSubTypeId() & AngelScript::asTYPEID_OBJHANDLE) == 0) return 0;
+  return BufferSlots(size);
 }
 
 void* OwnAllocateArray(std::size_t size) {
@@ -368,13 +526,23 @@ void* OwnAllocateArray(std::size_t size) {
   // the charge has room for those objects too (each is charged when it is
   // made): asked for all its slots, also those that an array being resized
   // already holds.
-  const long long elements = ElementObjectBytes(context, size);
+  AngelScript::asITypeInfo* const array = ArrayOfBuffer(context, size);
+  const long long elements = ElementObjectBytes(array, size);
+  SCount count{size == sizeof(AngelScript::CScriptArray) ? 1 : ScriptObjectSlots(array, size),
+               HandleSlots(array, size)};
+  // Likewise for the objects of a reference type (arrays, `any`) that the
+  // slots will get, each counted when it is made.
+  const long long objects = CountAmount({ReferenceObjectSlots(array, size), 0});
   SCharge* const charge = t_current;
-  const bool roomForElements =
-      elements == 0 || charge == nullptr || charge->functions->take(charge, elements);
+  bool roomForElements = elements == 0 || charge == nullptr || charge->functions->take(charge, elements);
+  if (roomForElements && objects != 0 && charge != nullptr && !charge->functions->take(charge, objects)) {
+    if (elements > 0) charge->functions->give(charge, elements);
+    roomForElements = false;
+  }
   bool refused = !roomForElements;
-  void* block = roomForElements ? Take(size, true, refused) : nullptr;
+  void* block = roomForElements ? Take(size, true, refused, count) : nullptr;
   if (roomForElements && elements > 0 && charge != nullptr) charge->functions->give(charge, elements);
+  if (roomForElements && objects != 0 && charge != nullptr) charge->functions->give(charge, objects);
   if (refused) {
     NoteRefusal();
     // The factory would hand back an array without its buffer: the refusal
@@ -428,6 +596,10 @@ void OwnFree(void* block) {
   SHeader* header = static_cast<SHeader*>(block) - 1;
   if (SCharge* charge = header->charge) {
     charge->functions->give(charge, static_cast<long long>(header->taken));
+    const auto count = static_cast<long long>(header->count);
+    if (count != 0)
+      charge->functions->give(charge,
+                              CountAmount(header->handles != 0 ? SCount{0, count} : SCount{count, 0}));
     charge->functions->release(charge);
   }
   std::free(header);

@@ -34,6 +34,18 @@
 // The charge remembers that it refused, so that the wrapper can name the
 // limit in the message of the run that it stopped.
 //
+// Besides its bytes, a charge counts what holds references: the script
+// library asserts (ending the process) when a reference count reaches a
+// million. Every script object, array, `any` and XML node holds a reference
+// to its type (two while the collector tracks it), every handle one to what
+// it points to. A charge therefore holds at most kLiveObjectLimit live
+// objects (what script code allocates itself, the script objects an array
+// holds by value, arrays, and what AllocateObject takes) and
+// kArrayHandleLimit slots of arrays of handles; past either an allocation is
+// refused as past the byte limit. Counts are taken and given through the
+// same functions as bytes, as negative amounts, which a charge of a copy of
+// this library without the caps takes as nothing.
+//
 // The functions are installed once per process, whatever the number of
 // copies of this library loaded into it (a host and each plug-in module of
 // this framework, of any version, each with its own copy): the first copy
@@ -88,6 +100,9 @@ class CScriptHeap {
     Core::CMemoryAccount& GetAccount() const { return *account_; }
     // True once since the last call when an allocation was refused.
     bool TakeRefusal() { return refused_.exchange(false, std::memory_order_acq_rel); }
+    // Whether the last refusal was of a cap of objects or handles (not
+    // bytes).
+    bool LastRefusalWasCounted() const { return countRefused_.load(std::memory_order_acquire); }
 
     void Retain() { references_.fetch_add(1, std::memory_order_relaxed); }
     void Release() {
@@ -101,7 +116,17 @@ class CScriptHeap {
     std::shared_ptr<Core::CMemoryAccount> account_;
     std::atomic<long> references_{1};
     std::atomic<bool> refused_{false};
+    std::atomic<long> objects_{0};
+    std::atomic<long> handles_{0};
+    std::atomic<bool> countRefused_{false};
   };
+
+  // The objects one charge may hold alive: well below the million at which
+  // the script library's reference counts assert, with room for the two
+  // references to its type that each collected object holds; and the
+  // handles its arrays may hold.
+  static constexpr long kLiveObjectLimit = 400000;
+  static constexpr long kArrayHandleLimit = 400000;
 
   // Makes a charge the calling thread's current one for the scope's life
   // (null: nothing is charged), the previous one current again afterwards.
@@ -175,6 +200,9 @@ class CScriptHeap {
   // The allocation functions themselves (exposed for tests).
   static void* Allocate(std::size_t size);
   static void* AllocateArray(std::size_t size);
+  // A native object that holds a reference to its type: counted as a live
+  // object.
+  static void* AllocateObject(std::size_t size);
   static void Free(void* block);
 };
 

@@ -125,7 +125,7 @@ TEST_F(ScriptBounds, ScriptHeapStopsAtItsCeiling) {
        "array<int> one(1000); array<array<int>> a(100000, one);",
        "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
       {"many arrays made for the elements of a buffer that fits",
-       "array<array<int>> a(400000, array<int>());",
+       "array<array<int>> a(300000, array<int>());",
        "Error|Exception: Out of memory (the script memory limit of 4 MiB is reached)"},
       {"arrays filled with a default value in a loop",
        "array<array<double>> all; while (true) all.insertLast(array<double>(1000, 1.5));",
@@ -199,6 +199,51 @@ TEST_F(ScriptBounds, ARefusedArrayCaughtAgainAndAgainLeavesNothingBehind) {
   }
 }
 
+// Every live script object, array and `any` holds a reference to its type,
+// and every handle one to what it points to; the script library ends the
+// process when one count reaches a million. A run that keeps more objects
+// alive than the cap, however little memory they take, is stopped with the
+// cap named, and everything goes back when the objects go.
+TEST_F(ScriptBounds, LiveObjectsPastTheCapAreRefused) {
+  struct Case {
+    const char* name;
+    const char* code;
+  } const cases[] = {
+      {"script objects held by value", "array<V> a(1100000);"},
+      {"script objects made one by one",
+       "array<V> a(300000); array<V@> h(300000); for (int i = 0; i < 300000; i++) @h[i] = V();"},
+      {"arrays held by value", "array<array<int>> a(1100000);"},
+      {"any objects", "array<any> a(1100000);"},
+      {"handles to one object in one call", "V v; array<V@> a(1100000, v);"},
+      {"handles to one object in two arrays", "V v; array<V@> a(600000, v); array<V@> b(600000, v);"},
+      {"handles to one function", "array<F@> a(1100000, @f);"},
+  };
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("objects", "final class V {}\nfuncdef void F();\nvoid f() {}",
+                                               nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    engine_.SetMemoryLimit(128LL << 20);
+    engine_.SetTimeBudget(std::chrono::seconds(20));
+    EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
+    EXPECT_TRUE(
+        LogHas(log_, "the script limit of 400000 live objects (and of 400000 handles in arrays) is reached"))
+        << log_.All();
+    EXPECT_FALSE(LogHas(log_, "time budget")) << log_.All();
+    engine_.ForceGarbageCollect();
+    // The collector keeps the room of its lists (two of 24 bytes for each
+    // object it held at once).
+    EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 32LL << 20) << "the run's objects gave their memory back";
+    // The objects went back to the charge: well under the cap, they are
+    // made as ever.
+    log_.Clear();
+    EXPECT_TRUE(
+        engine_.ExecuteScript("array<V@> a(50000); for (int i = 0; i < 50000; i++) @a[i] = V();", nullptr))
+        << log_.All();
+  }
+}
+
 // What a run allocates is charged where it is allocated, before it is
 // taken, and to the wrapper whose script asks: a single native call that
 // asks for more than the limit gets nothing (an exception naming the limit),
@@ -217,7 +262,7 @@ TEST_F(ScriptBounds, AllocationsAreChargedWhereTheScriptMakesThem) {
       {"a substring of a large string", "string s; s.resize(9000000); s += s.substr(0, 8000000);"},
       {"an insert", "string s; s.resize(9000000); s.insert(0, s);"},
       {"a width of a billion", "string s = formatInt(1, \"\", 1000000000);"},
-      {"a join", "string p; p.resize(3000000); array<string> a(4, p); string j = join(a, \"\");"},
+      {"a join", "string p; p.resize(5000000); array<string> a(4, p); string j = join(a, \"\");"},
       {"copies of a string into an array", "string k; k.resize(1024); array<string> a(900000, k);"},
       {"copies appended one by one",
        "string k; k.resize(4000); array<string> a; for (int i = 0; i < 100000; i++) a.insertLast(k);"},
@@ -287,11 +332,11 @@ TEST_F(ScriptBounds, AnotherThreadGrowingTheProcessStopsNoScript) {
   int value = 0;
   // The watchdog wakes several times on each side of the growth.
   EXPECT_TRUE(engine_.ExecuteScriptWithResult(
-      "int n = 0; for (int i = 0; i < 3000000; i++) n += i & 1; growProcess(); "
-      "for (int i = 0; i < 3000000; i++) n += i & 1; return n;",
+      "int n = 0; for (int i = 0; i < 5000000; i++) n += i & 1; growProcess(); "
+      "for (int i = 0; i < 5000000; i++) n += i & 1; return n;",
       &value, asTYPEID_INT32, nullptr))
       << log_.All();
-  EXPECT_EQ(value, 3000000);
+  EXPECT_EQ(value, 5000000);
   EXPECT_EQ(memory.size(), 160u << 20);
   grown = nullptr;
 }
