@@ -297,6 +297,20 @@ class ExampleEditorUse : public ::testing::Test {
     ClickAt(window, x, y, 3);
     return WaitForMenu(before, 0, 100);
   }
+  // Whether no program holds the pointer or the keyboard: the test can take them (and gives them
+  // back at once). A menu lets go of them after it is hidden: a click before that would go to it.
+  bool Ungrabbed() {
+    const Window root = DefaultRootWindow(display_);
+    if (XGrabPointer(display_, root, False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) !=
+        GrabSuccess)
+      return false;
+    XUngrabPointer(display_, CurrentTime);
+    const bool keyboard =
+        XGrabKeyboard(display_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (keyboard) XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+    return keyboard;
+  }
   // A double click at x, y of the window.
   void DoubleClickAt(Window window, int x, int y) {
     const XPoint at = OnScreen(window, x, y);
@@ -847,6 +861,32 @@ double SavedCutoff(const std::string& state) {
   return std::stod(match[1]);
 }
 
+// The main menu opens as often as it is asked for in one run, however soon after it went: after a
+// drag of the Cutoff, its Undo and then its Redo (each the second enabled row, after Presets)
+// leave the drag in the state that the host saves at its end, in au-host and in aax-host.
+TEST_F(ExampleEditorUse, TheMainMenuOpensAgainAfterItWasUsed) {
+  for (const char* host : {"au-host", "aax-host"}) {
+    SCOPED_TRACE(host);
+    const std::string state = Folder() + "/reopened.state";
+    std::filesystem::remove(state);
+    const Window window = std::strcmp(host, "aax-host") == 0 ? StartAax("--state-out " + state)
+                                                             : Start("--save-state " + state);
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    DragUp(window, 54, 68, 40);
+    for (const char* item : {"Undo", "Redo"}) {
+      SCOPED_TRACE(item);
+      const Window menu = OpenMainMenu(window, 192, 60);
+      ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
+      Press({XK_Down, XK_Down, XK_Return});
+      ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
+      ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); })) << "the menu kept the pointer";
+    }
+    ASSERT_EQ(Close(window), 0) << Contents(Listing());
+    EXPECT_GT(SavedCutoff(SavedState(state)), 1100.0) << "the Redo did not bring the drag back\n"
+                                                      << SavedState(state);
+  }
+}
+
 // The hosting skin in au-host or aax-host with a fresh home folder, the slot's plug-in loaded
 // through its menu and the plug-in's editor window shown; each saves the state at its end.
 class HostedSlotUse : public ExampleEditorUse {
@@ -917,20 +957,6 @@ class HostedSlotUse : public ExampleEditorUse {
     // A menu lets go of the pointer and the keyboard after it is hidden: a click before that
     // would go to it.
     ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); })) << "the menu kept the pointer";
-  }
-  // Whether no program holds the pointer or the keyboard: the test can take them (and gives them
-  // back at once).
-  bool Ungrabbed() {
-    const Window root = DefaultRootWindow(display_);
-    if (XGrabPointer(display_, root, False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) !=
-        GrabSuccess)
-      return false;
-    XUngrabPointer(display_, CurrentTime);
-    const bool keyboard =
-        XGrabKeyboard(display_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    if (keyboard) XUngrabKeyboard(display_, CurrentTime);
-    XSync(display_, False);
-    return keyboard;
   }
   // Closes the host; the state it saved.
   std::string CloseAndRead() {
