@@ -311,6 +311,16 @@ class ExampleEditorUse : public ::testing::Test {
     XSync(display_, False);
     return keyboard;
   }
+  // Opens the main menu on the window's background and chooses its second enabled row (the
+  // keyboard skips disabled rows): after Presets, Undo or else Redo. Returns once the menu has
+  // gone and let go of the pointer and the keyboard.
+  void ChooseSecondEnabledRow(Window window) {
+    const Window menu = OpenMainMenu(window, 192, 60);
+    ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
+    Press({XK_Down, XK_Down, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
+    ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); })) << "the menu kept the pointer";
+  }
   // A double click at x, y of the window.
   void DoubleClickAt(Window window, int x, int y) {
     const XPoint at = OnScreen(window, x, y);
@@ -875,11 +885,8 @@ TEST_F(ExampleEditorUse, TheMainMenuOpensAgainAfterItWasUsed) {
     DragUp(window, 54, 68, 40);
     for (const char* item : {"Undo", "Redo"}) {
       SCOPED_TRACE(item);
-      const Window menu = OpenMainMenu(window, 192, 60);
-      ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
-      Press({XK_Down, XK_Down, XK_Return});
-      ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
-      ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); })) << "the menu kept the pointer";
+      ChooseSecondEnabledRow(window);
+      if (HasFatalFailure()) return;
     }
     ASSERT_EQ(Close(window), 0) << Contents(Listing());
     EXPECT_GT(SavedCutoff(SavedState(state)), 1100.0) << "the Redo did not bring the drag back\n"
@@ -949,15 +956,7 @@ class HostedSlotUse : public ExampleEditorUse {
     ASSERT_TRUE(WaitFor([&] { return Square(x, y) != before; })) << "the plug-in's editor took no drag";
   }
   // The main menu's Undo: the keyboard skips disabled items, and after Presets comes Undo.
-  void Undo() {
-    const Window menu = OpenMainMenu(hostWindow_, 192, 60);
-    ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
-    Press({XK_Down, XK_Down, XK_Return});
-    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
-    // A menu lets go of the pointer and the keyboard after it is hidden: a click before that
-    // would go to it.
-    ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); })) << "the menu kept the pointer";
-  }
+  void Undo() { ChooseSecondEnabledRow(hostWindow_); }
   // Closes the host; the state it saved.
   std::string CloseAndRead() {
     EXPECT_EQ(Close(hostWindow_), 0) << Contents(Listing());
