@@ -321,6 +321,14 @@ class ExampleEditorUse : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
     ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); })) << "the menu kept the pointer";
   }
+  // The pixels of a 60-pixel square of the window around x, y.
+  std::string PixelsAround(Window window, int x, int y) {
+    XImage* image = XGetImage(display_, window, x - 30, y - 30, 60, 60, AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+    return bytes;
+  }
   // A double click at x, y of the window.
   void DoubleClickAt(Window window, int x, int y) {
     const XPoint at = OnScreen(window, x, y);
@@ -882,11 +890,19 @@ TEST_F(ExampleEditorUse, TheMainMenuOpensAgainAfterItWasUsed) {
     const Window window = std::strcmp(host, "aax-host") == 0 ? StartAax("--state-out " + state)
                                                              : Start("--save-state " + state);
     ASSERT_NE(window, 0u) << Contents(Listing());
+    // Each step is taken once the knob shows it: the drag, the Undo (the knob as it was) and the
+    // Redo (the knob as the drag left it).
+    const std::string undragged = PixelsAround(window, 54, 68);
     DragUp(window, 54, 68, 40);
-    for (const char* item : {"Undo", "Redo"}) {
+    ASSERT_TRUE(WaitFor([&] { return PixelsAround(window, 54, 68) != undragged; }))
+        << "the knob took no drag";
+    const std::string dragged = PixelsAround(window, 54, 68);
+    for (const auto& [item, shown] : {std::pair{"Undo", &undragged}, std::pair{"Redo", &dragged}}) {
       SCOPED_TRACE(item);
       ChooseSecondEnabledRow(window);
       if (HasFatalFailure()) return;
+      ASSERT_TRUE(WaitFor([&] { return PixelsAround(window, 54, 68) == *shown; }))
+          << "the knob did not follow";
     }
     ASSERT_EQ(Close(window), 0) << Contents(Listing());
     EXPECT_GT(SavedCutoff(SavedState(state)), 1100.0) << "the Redo did not bring the drag back\n"
@@ -940,13 +956,7 @@ class HostedSlotUse : public ExampleEditorUse {
     }));
   }
   // The pixels of a 60-pixel square of the editor around x, y.
-  std::string Square(int x, int y) {
-    XImage* image = XGetImage(display_, editor_, x - 30, y - 30, 60, 60, AllPlanes, ZPixmap);
-    if (image == nullptr) return {};
-    std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
-    XDestroyImage(image);
-    return bytes;
-  }
+  std::string Square(int x, int y) { return PixelsAround(editor_, x, y); }
   // A drag in the plug-in's own editor, `up` pixels up from x, y: one gesture, closed once the
   // editor drew the control where the drag left it (the plug-in takes its events, the release
   // among them, before it draws).
