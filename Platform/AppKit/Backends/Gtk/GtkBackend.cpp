@@ -586,7 +586,13 @@ class CGtkBackend : public pf::appkit::IBackend {
     gtk_widget_show_all(dialog);
   }
 
-  void PresentMenu(const pf::appkit::MenuInfo& menu) override { pf::appkit::gtk::PresentGtkMenu(menu); }
+  void PresentMenu(const pf::appkit::MenuInfo& menu) override {
+    // The presses that reach the menu are not the window's: the next press on the window starts a
+    // new click, however soon it comes. Counted on, a right click right after the menu went would
+    // be a double click, which opens no menu.
+    gLastClick = {};
+    pf::appkit::gtk::PresentGtkMenu(menu);
+  }
 
   void MenuTrackingEnded(id menu) override { pf::appkit::gtk::EndGtkMenu(menu); }
 

@@ -297,6 +297,38 @@ class ExampleEditorUse : public ::testing::Test {
     ClickAt(window, x, y, 3);
     return WaitForMenu(before, 0, 100);
   }
+  // Whether no program holds the pointer or the keyboard: the test can take them (and gives them
+  // back at once). A menu lets go of them after it is hidden: a click before that would go to it.
+  bool Ungrabbed() {
+    const Window root = DefaultRootWindow(display_);
+    if (XGrabPointer(display_, root, False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) !=
+        GrabSuccess)
+      return false;
+    XUngrabPointer(display_, CurrentTime);
+    const bool keyboard =
+        XGrabKeyboard(display_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (keyboard) XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+    return keyboard;
+  }
+  // Opens the main menu on the window's background and chooses its second enabled row (the
+  // keyboard skips disabled rows): after Presets, Undo or else Redo. Returns once the menu has
+  // gone and let go of the pointer and the keyboard.
+  void ChooseSecondEnabledRow(Window window) {
+    const Window menu = OpenMainMenu(window, 192, 60);
+    ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
+    Press({XK_Down, XK_Down, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
+    ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); })) << "the menu kept the pointer";
+  }
+  // The pixels of a 60-pixel square of the window around x, y.
+  std::string PixelsAround(Window window, int x, int y) {
+    XImage* image = XGetImage(display_, window, x - 30, y - 30, 60, 60, AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+    return bytes;
+  }
   // A double click at x, y of the window.
   void DoubleClickAt(Window window, int x, int y) {
     const XPoint at = OnScreen(window, x, y);
@@ -847,6 +879,37 @@ double SavedCutoff(const std::string& state) {
   return std::stod(match[1]);
 }
 
+// The main menu opens as often as it is asked for in one run, however soon after it went: after a
+// drag of the Cutoff, its Undo and then its Redo (each the second enabled row, after Presets)
+// leave the drag in the state that the host saves at its end, in au-host and in aax-host.
+TEST_F(ExampleEditorUse, TheMainMenuOpensAgainAfterItWasUsed) {
+  for (const char* host : {"au-host", "aax-host"}) {
+    SCOPED_TRACE(host);
+    const std::string state = Folder() + "/reopened.state";
+    std::filesystem::remove(state);
+    const Window window = std::strcmp(host, "aax-host") == 0 ? StartAax("--state-out " + state)
+                                                             : Start("--save-state " + state);
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    // Each step is taken once the knob shows it: the drag, the Undo (the knob as it was) and the
+    // Redo (the knob as the drag left it).
+    const std::string undragged = PixelsAround(window, 54, 68);
+    DragUp(window, 54, 68, 40);
+    ASSERT_TRUE(WaitFor([&] { return PixelsAround(window, 54, 68) != undragged; }))
+        << "the knob took no drag";
+    const std::string dragged = PixelsAround(window, 54, 68);
+    for (const auto& [item, shown] : {std::pair{"Undo", &undragged}, std::pair{"Redo", &dragged}}) {
+      SCOPED_TRACE(item);
+      ChooseSecondEnabledRow(window);
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(WaitFor([&] { return PixelsAround(window, 54, 68) == *shown; }))
+          << "the knob did not follow";
+    }
+    ASSERT_EQ(Close(window), 0) << Contents(Listing());
+    EXPECT_GT(SavedCutoff(SavedState(state)), 1100.0) << "the Redo did not bring the drag back\n"
+                                                      << SavedState(state);
+  }
+}
+
 // The hosting skin in au-host or aax-host with a fresh home folder, the slot's plug-in loaded
 // through its menu and the plug-in's editor window shown; each saves the state at its end.
 class HostedSlotUse : public ExampleEditorUse {
@@ -893,13 +956,7 @@ class HostedSlotUse : public ExampleEditorUse {
     }));
   }
   // The pixels of a 60-pixel square of the editor around x, y.
-  std::string Square(int x, int y) {
-    XImage* image = XGetImage(display_, editor_, x - 30, y - 30, 60, 60, AllPlanes, ZPixmap);
-    if (image == nullptr) return {};
-    std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
-    XDestroyImage(image);
-    return bytes;
-  }
+  std::string Square(int x, int y) { return PixelsAround(editor_, x, y); }
   // A drag in the plug-in's own editor, `up` pixels up from x, y: one gesture, closed once the
   // editor drew the control where the drag left it (the plug-in takes its events, the release
   // among them, before it draws).
@@ -909,29 +966,7 @@ class HostedSlotUse : public ExampleEditorUse {
     ASSERT_TRUE(WaitFor([&] { return Square(x, y) != before; })) << "the plug-in's editor took no drag";
   }
   // The main menu's Undo: the keyboard skips disabled items, and after Presets comes Undo.
-  void Undo() {
-    const Window menu = OpenMainMenu(hostWindow_, 192, 60);
-    ASSERT_NE(menu, 0u) << "no menu window appeared\n" << Contents(Listing());
-    Press({XK_Down, XK_Down, XK_Return});
-    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); })) << "the menu stayed open";
-    // A menu lets go of the pointer and the keyboard after it is hidden: a click before that
-    // would go to it.
-    ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); })) << "the menu kept the pointer";
-  }
-  // Whether no program holds the pointer or the keyboard: the test can take them (and gives them
-  // back at once).
-  bool Ungrabbed() {
-    const Window root = DefaultRootWindow(display_);
-    if (XGrabPointer(display_, root, False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) !=
-        GrabSuccess)
-      return false;
-    XUngrabPointer(display_, CurrentTime);
-    const bool keyboard =
-        XGrabKeyboard(display_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    if (keyboard) XUngrabKeyboard(display_, CurrentTime);
-    XSync(display_, False);
-    return keyboard;
-  }
+  void Undo() { ChooseSecondEnabledRow(hostWindow_); }
   // Closes the host; the state it saved.
   std::string CloseAndRead() {
     EXPECT_EQ(Close(hostWindow_), 0) << Contents(Listing());
