@@ -189,6 +189,9 @@ TEST_F(ScriptObjectCharges, DictionaryEntriesGiveTheirChargeBackWhenTheyGo) {
 // tree deeper than can be written gives false, not a crash.
 TEST_F(ScriptObjectCharges, DeepXMLTreesAreReleasedAndRefusedWhenWritten) {
   engine_.SetMemoryLimit(CASEngine::kDefaultMemoryLimit);
+  // The long chain below is deep enough to overflow a native recursion; building it takes a few
+  // seconds in a sanitized build, more on a loaded machine than the default time budget allows.
+  engine_.SetTimeBudget(std::chrono::seconds(60));
   ASSERT_TRUE(engine_.AddCodeSectionFromString(
       "xml",
       "XmlNode@ Chain(int n) { XmlNode@ head = XmlNode(); head.name = \"a\"; for (int i = 1; i < n; i++) "
