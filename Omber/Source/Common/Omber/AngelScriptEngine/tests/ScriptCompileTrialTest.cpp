@@ -79,9 +79,12 @@ TEST(ScriptCompileTrial, TheChildsEndDecidesTheOutcome) {
 }
 
 // The child may take what the process maps at the fork plus its allowance,
-// however large the process is.
+// however large the process is. A sanitized build sets no address-space limit
+// (the sanitizer's reservations make the mapped size meaningless): there the
+// child takes what it asks for.
 TEST(ScriptCompileTrial, TheAddressSpaceAllowanceCountsFromTheProcessesSize) {
-  if (!Trial::LimitsAddressSpace()) GTEST_SKIP() << "no address-space limit in sanitized builds";
+  const Trial::EResult pastTheAllowance =
+      Trial::LimitsAddressSpace() ? Trial::kMemoryRefused : Trial::kCompiled;
   // A process that maps more than the allowance already.
   const std::size_t large = static_cast<std::size_t>(Trial::kAddressAllowance) + (256u << 20);
   void* mapped =
@@ -95,7 +98,7 @@ TEST(ScriptCompileTrial, TheAddressSpaceAllowanceCountsFromTheProcessesSize) {
   };
   EXPECT_EQ(Trial::Run(allocate(64u << 20), 1s).result, Trial::kCompiled);
   EXPECT_EQ(Trial::Run(allocate(static_cast<std::size_t>(Trial::kAddressAllowance) + (64u << 20)), 1s).result,
-            Trial::kMemoryRefused);
+            pastTheAllowance);
   ::munmap(mapped, large);
 }
 
