@@ -3,6 +3,8 @@
 #include <Omber/AngelScriptEngine/ScriptDictionary.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/AngelScriptEngine/ScriptString.h>
+#include <Omber/System/FileConfinement.h>
+#include <Omber/System/FileUtils.h>
 
 #include <angelscript.h>
 #include <angelscript/aswrappedcall.h>
@@ -10,6 +12,7 @@
 #include <angelscript/scriptdictionary.h>
 #include <tinyxml2.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -122,22 +125,23 @@ ASXMLNode* ParseText(const char* text, std::size_t length) {
   return TinyXMLToASXML(doc.RootElement(), ctx, ctx->GetEngine()->GetTypeIdByDecl("string"));
 }
 
-// The file is read whole into memory charged first, and parsed as a text.
+// The file is read whole into memory charged first, and parsed as a text. It
+// is opened without blocking and read from that descriptor: a FIFO or a
+// device is no document.
 ASXMLNode* ASXMLParseFile(const std::string& file) {
   if (!asGetActiveContext()) return nullptr;
-  std::FILE* stream = std::fopen(file.c_str(), "rb");
-  if (!stream) return nullptr;
+  const System::CFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat status {};
-  std::string text;
+  if (!fd.IsOpen() || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+    return nullptr;
   CScriptHeap::CHold read;
-  const bool sized = fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-                     read.Add(static_cast<long long>(status.st_size) + 1);
-  if (sized) {
-    text.resize(static_cast<std::size_t>(status.st_size));
-    text.resize(std::fread(text.data(), 1, text.size(), stream));
-  }
-  std::fclose(stream);
-  return sized && !text.empty() ? ParseText(text.data(), text.size()) : nullptr;
+  if (!read.Add(static_cast<long long>(status.st_size) + 1)) return nullptr;
+  std::string text;
+  std::string reason;
+  if (!System::FileUtils::ReadRegularFile(fd.Get(), static_cast<unsigned long long>(status.st_size), text,
+                                          reason))
+    return nullptr;
+  return text.empty() ? nullptr : ParseText(text.data(), text.size());
 }
 
 ASXMLNode* ASXMLParse(const std::string& str) {
