@@ -232,15 +232,16 @@ function(omber_add_tests NAME FOLDER)
 endfunction()
 
 # omber_add_test_binary(<name> <folder> SOURCES <file>... LIBS <lib>...
-#                       [OWNS <path prefix>...]): one GoogleTest binary from the
-# given sources (none: no binary), registered with CTest; <folder>/fixtures is
+#                       [OWNS <path prefix>...] [PROPERTIES <test property>...]):
+# one GoogleTest binary from the given sources (none: no binary), registered
+# with CTest (PROPERTIES are set on each of its tests); <folder>/fixtures is
 # its OMBER_FIXTURES_DIR. For the layer check it owns <folder>/ unless OWNS
 # names the prefixes of its files. Within the framework the
 # test support library named by OMBER_TEST_SUPPORT is linked in too. A folder
 # that sets OMBER_TEST_MAIN (a source file with a main of its own) builds its
 # binaries with that main instead of GoogleTest's.
 function(omber_add_test_binary NAME FOLDER)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;OWNS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;OWNS;PROPERTIES" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
@@ -266,7 +267,7 @@ function(omber_add_test_binary NAME FOLDER)
   add_dependencies(${NAME} omber_test_locales)
   gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 LABELS ${NAME} ENVIRONMENT "PF_BACKEND=null"
-    ENVIRONMENT_MODIFICATION "LOCPATH=set:${OMBER_TEST_LOCALES}")
+    ENVIRONMENT_MODIFICATION "LOCPATH=set:${OMBER_TEST_LOCALES}" ${T_PROPERTIES})
 endfunction()
 
 # omber_add_module(<target> SOURCES <file>... [LIBS <lib>...])

@@ -65,12 +65,15 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 fi
 
 # Runs ctest in a build folder with a number of parallel jobs and further
-# arguments; under CI a skipped test fails.
+# arguments; under CI a skipped test fails. The resource file caps the tests
+# that hold exported bundles at once (scripts/ctest-resources.json), so the
+# disk they take does not grow with the number of jobs.
 run_tests() {
   local dir=$1 jobs=$2
   shift 2
   local log="$dir/ctest.log" status=0
-  "${display[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
+  "${display[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
+    --resource-spec-file "$PWD/scripts/ctest-resources.json" "$@" 2>&1 | tee "$log" || status=$?
   [ "$status" -eq 0 ] || exit "$status"
   if [ -n "${CI:-}" ] && grep -qE '\*\*\*(Skipped|Not Run)' "$log"; then
     echo "test.sh: tests were skipped; under CI every test must run:" >&2

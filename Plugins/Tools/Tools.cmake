@@ -22,7 +22,12 @@ omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DamagedPluginTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/ExportPlayerTest.cpp
-  LIBS pfhostcommon)
+  LIBS pfhostcommon
+  # Each of these tests exports whole bundles (hundreds of MB each in a
+  # sanitized build) into its temporary folder: the test command's resource
+  # file lets only a few hold their bundles at once, whatever the number of
+  # parallel jobs, so that a machine with many cores does not fill its disk.
+  PROPERTIES RESOURCE_GROUPS bundle_disk:1)
 add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
   quillon-player-aax-data)
 target_compile_definitions(PlayerFormatsTests PRIVATE
