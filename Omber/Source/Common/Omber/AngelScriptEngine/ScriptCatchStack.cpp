@@ -28,6 +28,18 @@ constexpr asPWORD kFunctionStart = 1;
 constexpr asPWORD kCatchStart = 2;
 constexpr asPWORD kKinds = kFunctionStart | kCatchStart;
 
+void ReleaseObjectRegister(asSVMRegisters& registers) {
+  void* object = registers.objectRegister;
+  asITypeInfo* type = registers.objectType;
+  registers.objectRegister = nullptr;
+  registers.objectType = nullptr;
+  if (!object || !type) return;
+  if (type->GetFlags() & asOBJ_FUNCDEF)
+    static_cast<asIScriptFunction*>(object)->Release();
+  else
+    type->GetEngine()->ReleaseScriptObject(object, type);
+}
+
 void AtEntry(asSVMRegisters* registers, asPWORD argument) {
   SFrameRoom& room = *reinterpret_cast<SFrameRoom*>(argument & ~kKinds);
   const std::ptrdiff_t used = registers->stackFramePointer - registers->stackPointer;
@@ -36,10 +48,16 @@ void AtEntry(asSVMRegisters* registers, asPWORD argument) {
     while ((space < 0 || used < space) &&
            !room.variableSpace.compare_exchange_weak(space, used, std::memory_order_relaxed)) {
     }
-  } else if (space >= 0 && used > space) {
+  } else {
     // What lies below the variables is what the unwinding left of calls
     // that will never return: the catch block starts with nothing pushed.
-    registers->stackPointer = registers->stackFramePointer - space;
+    if (space >= 0 && used > space) registers->stackPointer = registers->stackFramePointer - space;
+    // So is an object in the object register: one a native function
+    // returned with its exception (the array add-on's refusal of a length
+    // past its size limit returns the unfinished array). Nothing else frees
+    // it, and the library's check of the register at the next run ends the
+    // process.
+    ReleaseObjectRegister(*registers);
   }
   registers->programPointer += 1 + AS_PTR_SIZE;
 }

@@ -24,8 +24,10 @@
 //    (it follows an unconditional jump or a return and no jump leads to it),
 //    where a try statement always begins with nothing pushed.
 // At a catch block's start it puts the stack pointer back to the frame's
-// variable space, so a frame may catch any number of exceptions. Every other
-// instruction runs as the interpreter runs it.
+// variable space, so a frame may catch any number of exceptions, and releases
+// what a native function returned with the exception it raised (left in the
+// object register, it would end the process at the next run's start). Every
+// other instruction runs as the interpreter runs it.
 //
 // JIT entry points cost the interpreter a few per cent to a third of its speed
 // in tight code, so a build includes them only when its text can catch

@@ -211,12 +211,16 @@ TEST_F(ScriptBounds, ExceptionsCaughtInCallersLeaveTheirStackAsItWas) {
     ASSERT_TRUE(engine_.Initialize(nullptr));
     ASSERT_TRUE(engine_.AddCodeSectionFromString("catching", script.text.c_str(), nullptr));
     ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+    engine_.ForceGarbageCollect();
+    const long long held = engine_.GetMemoryAccount().GetHeld();
     for (int run = 0; run < 2; ++run) {
       int caught = 0;
       EXPECT_TRUE(engine_.ExecuteScriptWithResult("return catches();", &caught, asTYPEID_INT32, nullptr))
           << log_.All();
       EXPECT_EQ(caught, script.caught) << log_.All();
     }
+    engine_.ForceGarbageCollect();
+    EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), held + (64LL << 10)) << "what the runs made went back";
   }
   // A refusal of the heap inside the factory, caught in a snippet, not a module.
   log_.Clear();

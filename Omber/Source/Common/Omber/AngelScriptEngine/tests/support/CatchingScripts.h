@@ -42,6 +42,12 @@ inline std::vector<SCatchingScript> CatchingScripts() {
            "int deep(int depth, int n) { return depth == 0 ? some(n) : deep(depth - 1, n) + 0; }\n"
            "int catches() { int n = 0; for (int d = 0; d < 300; d++) n += deep(d, 20); return n; }",
        6000},
+      // The array add-on refuses this length itself and returns the unfinished array with its
+      // exception.
+      {"an array of a default value past the array size limit",
+       "int catches() { int n = 0; for (int i = 0; i < 3000; i++) { try { array<int> a(2000000000, 7); } "
+       "catch { n++; } } return n; }",
+       3000},
       // An outer call's argument is already pushed when the inner call raises.
       {"an exception while arguments are pushed",
        divide + "int g(int a, int b, int c) { return a + b + c; }\n"
