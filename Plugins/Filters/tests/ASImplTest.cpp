@@ -1,3 +1,4 @@
+#include <Omber/AngelScriptEngine/tests/support/CatchingScripts.h>
 #include <Omber/AngelScriptEngine/tests/support/HostileScripts.h>
 #include <Omber/System/tests/support/EndsWithin.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -155,6 +156,32 @@ TEST_P(ASImplHostileScript, FailsItsLoadAndTheNextScriptLoads) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ASImplHostileScript,
                          ::testing::ValuesIn(Omber::AngelScriptEngine::Testing::HostileScripts()),
+                         [](const auto& info) {
+                           return Omber::AngelScriptEngine::Testing::TestName(info.param.name);
+                         });
+
+// A DSP script that catches thousands of exceptions raised in the functions
+// it calls, in each block, processes its blocks and publishes its count.
+class ASImplCatchingScript
+    : public ASImpl,
+      public ::testing::WithParamInterface<Omber::AngelScriptEngine::Testing::SCatchingScript> {};
+
+TEST_P(ASImplCatchingScript, ProcessesEachBlock) {
+  ASSERT_TRUE(Load(GetParam().text +
+                   "\narray<double> outputParameters(1);\n"
+                   "void processBlock(BlockData& data) { outputParameters[0] = catches(); }"))
+      << log_.All();
+  impl_->SetTimeBudget(std::chrono::seconds(10));
+  for (int block = 0; block < 2; ++block) {
+    CTestBlock each({{1, 2, 3, 4}}, 1);
+    ASSERT_TRUE(impl_->DoProcessBlock(each.data)) << log_.All();
+    ASSERT_TRUE(impl_->DoComputeOutputData());
+    EXPECT_EQ(Output(0), GetParam().caught);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ASImplCatchingScript,
+                         ::testing::ValuesIn(Omber::AngelScriptEngine::Testing::CatchingScripts()),
                          [](const auto& info) {
                            return Omber::AngelScriptEngine::Testing::TestName(info.param.name);
                          });

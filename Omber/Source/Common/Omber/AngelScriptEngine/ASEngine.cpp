@@ -2,6 +2,7 @@
 
 #include <Omber/AngelScriptEngine/ScriptAny.h>
 #include <Omber/AngelScriptEngine/ScriptBuilder.h>
+#include <Omber/AngelScriptEngine/ScriptCatchStack.h>
 #include <Omber/AngelScriptEngine/ScriptCompileTrial.h>
 #include <Omber/AngelScriptEngine/ScriptDictionary.h>
 #include <Omber/AngelScriptEngine/ScriptMath.h>
@@ -247,6 +248,8 @@ bool CASEngine::DoInitialize() {
   // Global variables are initialised by CompileModule in the watched context.
   engine_->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
   if (engine_->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) < 0) return false;
+  // A caught exception must not leave the catching frame's stack lower.
+  if (!CScriptCatchStack::Install(engine_)) return false;
 
   RegisterChargedString(engine_);
   RegisterStdStringFormat(engine_);
@@ -444,6 +447,7 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   // A module changes with its build: what snippets compiled against it before may differ now.
   trialVerdicts_.clear();
   trialVerdictBytes_ = 0;
+  CScriptCatchStack::PrepareBuild(engine_, builder_->GetModuleText());
   const int r =
       StartWorkCompile() && TrialAccepts("M" + builder_->GetModuleText(), builder_->GetSectionNames(),
                                          [this] { return builder_->BuildModule() >= 0; })
@@ -591,6 +595,7 @@ asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId,
     return nullptr;
   }
   if (!StartWorkCompile()) return nullptr;
+  CScriptCatchStack::PrepareBuild(engine_, text);
   // An object result's type must stay alive while the function compiles.
   asITypeInfo* resultType = typeId == asTYPEID_VOID ? nullptr : engine_->GetTypeInfoById(typeId);
   if (resultType) resultType->AddRef();
@@ -902,6 +907,7 @@ void CASEngine::Log(int type, const char* text) {
 void CASEngine::MessageCallback(const asSMessageInfo* message, void* param) {
   CASEngine* self = static_cast<CASEngine*>(param);
   if (!self->currentLog_ || self->inTrial_) return;
+  if (message && CScriptCatchStack::IsNoEntryPointsWarning(message->type, message->message)) return;
   if (!message) {
     self->Log(Core::IMessageLog::kInfo, "Unknown Error");
     return;

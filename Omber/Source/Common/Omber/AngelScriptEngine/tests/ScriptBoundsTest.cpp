@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "RecordingLog.h"
+#include "support/CatchingScripts.h"
 
 namespace Omber::AngelScriptEngine {
 namespace {
@@ -197,6 +198,45 @@ TEST_F(ScriptBounds, ARefusedArrayCaughtAgainAndAgainLeavesNothingBehind) {
     EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 64LL << 10)
         << "the refused arrays gave their charge back";
   }
+}
+
+// A run may catch any number of exceptions raised inside the functions it
+// calls: each catch leaves the catching frame's stack as it was, so the run
+// returns normally, the engine runs the next script, and what a refused array
+// was charged goes back.
+TEST_F(ScriptBounds, ExceptionsCaughtInCallersLeaveTheirStackAsItWas) {
+  for (const Testing::SCatchingScript& script : Testing::CatchingScripts()) {
+    SCOPED_TRACE(script.name);
+    log_.Clear();
+    ASSERT_TRUE(engine_.Initialize(nullptr));
+    ASSERT_TRUE(engine_.AddCodeSectionFromString("catching", script.text.c_str(), nullptr));
+    ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+    engine_.ForceGarbageCollect();
+    const long long held = engine_.GetMemoryAccount().GetHeld();
+    for (int run = 0; run < 2; ++run) {
+      int caught = 0;
+      EXPECT_TRUE(engine_.ExecuteScriptWithResult("return catches();", &caught, asTYPEID_INT32, nullptr))
+          << log_.All();
+      EXPECT_EQ(caught, script.caught) << log_.All();
+    }
+    engine_.ForceGarbageCollect();
+    EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), held + (64LL << 10)) << "what the runs made went back";
+  }
+  // A refusal of the heap inside the factory, caught in a snippet, not a module.
+  log_.Clear();
+  engine_.SetMemoryLimit(4LL << 20);
+  int caught = 0;
+  EXPECT_TRUE(
+      engine_.ExecuteScriptWithResult("int n = 0; for (int i = 0; i < 3000; i++) { try { array<int> "
+                                      "a(100000000, 7); } catch { n++; } } return n;",
+                                      &caught, asTYPEID_INT32, nullptr))
+      << log_.All();
+  EXPECT_EQ(caught, 3000) << log_.All();
+  engine_.ForceGarbageCollect();
+  EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 64LL << 10) << "the refused arrays gave their charge back";
+  EXPECT_TRUE(engine_.ExecuteScriptWithResult("int a = 6; return a * 7;", &caught, asTYPEID_INT32, nullptr))
+      << log_.All();
+  EXPECT_EQ(caught, 42);
 }
 
 // Every live script object, array and `any` holds a reference to its type,
