@@ -930,6 +930,14 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
   CASEngine* self = static_cast<CASEngine*>(param);
   CScriptHeap::ForgetArrayInProgress();
   if (!context) return;
+  // An exception the script catches is handled by the script (scripts catch
+  // "Dead object access" and "Out of memory" by design): it is no error of
+  // the run, and a skin that catches one still loads. A memory refusal it
+  // caught is taken here, so the run's end does not report it again.
+  if (context->WillExceptionBeCaught()) {
+    self->charge_->TakeRefusal();
+    return;
+  }
   std::string text = "Exception: ";
   const char* exception = context->GetExceptionString();
   text += exception ? exception : "";

@@ -219,6 +219,9 @@ TEST_F(ScriptBounds, ExceptionsCaughtInCallersLeaveTheirStackAsItWas) {
           << log_.All();
       EXPECT_EQ(caught, script.caught) << log_.All();
     }
+    // The script handled what it caught: the run logs no exception (a skin
+    // fails its load on a logged error).
+    EXPECT_EQ(log_.All().find("Exception"), std::string::npos) << log_.All();
     engine_.ForceGarbageCollect();
     EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), held + (64LL << 10)) << "what the runs made went back";
   }
