@@ -22,15 +22,17 @@ omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DamagedPluginTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/ExportPlayerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/HostedPluginCrashTest.cpp
   LIBS pfhostcommon)
 add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
-  quillon-player-aax-data)
+  quillon-player-aax-data PfTestVst2)
 target_compile_definitions(PlayerFormatsTests PRIVATE
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
   AU_HOST_TOOL="$<TARGET_FILE:au-host>"
   AAX_HOST_TOOL="$<TARGET_FILE:aax-host>"
   AU_PLAYER_MODULE="$<TARGET_FILE:quillon-player-au>"
   AAX_PLAYER_PLUGIN="$<TARGET_FILE:quillon-player-aax>"
+  OMBER_TEST_VST2_PLUGIN="$<TARGET_FILE:PfTestVst2>"
   PLAYER_PROJECT="${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter")
 
 # The same editor on a real display: a drag on the Gain knob through XTest. The test needs a
