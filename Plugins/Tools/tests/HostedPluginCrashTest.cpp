@@ -7,6 +7,7 @@
 // skin, our VST 2 test plug-in crashing through its environment switch, and
 // a journal of the test's own (XDG_DATA_HOME), never the user's.
 
+#include <Platform/tests/support/Base64.h>
 #include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -38,36 +39,6 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-constexpr const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64Decoded(const std::string& text) {
-  std::string bytes;
-  int bits = 0, buffer = 0;
-  for (char c : text) {
-    const char* at = c != '\0' ? std::strchr(kDigits, c) : nullptr;
-    if (at == nullptr) continue;
-    buffer = ((buffer << 6) | static_cast<int>(at - kDigits)) & 0xFFFFFF;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes += static_cast<char>((buffer >> bits) & 0xFF);
-    }
-  }
-  return bytes;
-}
-
-std::string Base64Encoded(const std::string& bytes) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t group = 0;
-    const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
-    for (std::size_t k = 0; k < 3; ++k)
-      group = (group << 8) | (k < count ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k) text += k <= count ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
-  }
-  return text;
-}
-
 // A host's saved state and the editor's state text in it: au-host's property list holds the
 // text as "VLM_PluginState" data (base64), aax-host's chunk holds it after its header and
 // before its trailer, with the chunk's size in its first four bytes.
@@ -83,7 +54,7 @@ struct SSavedState {
     std::smatch data;
     if (!std::regex_search(file, data, std::regex(R"(<key>VLM_PluginState</key>\s*<data>([^<]*)</data>)")))
       return {};
-    return Base64Decoded(data[1]);
+    return pf::testing::Base64Decoded(data[1]);
   }
 
   // The same state with `text` in place of the editor's state text.
@@ -97,7 +68,7 @@ struct SSavedState {
       return chunk;
     }
     return std::regex_replace(file, std::regex(R"((<key>VLM_PluginState</key>\s*<data>)[^<]*(</data>))"),
-                              "$1" + Base64Encoded(text) + "$2");
+                              "$1" + pf::testing::Base64Encoded(text) + "$2");
   }
 };
 
