@@ -78,9 +78,9 @@ constexpr const char* kTestName = "Pf Test Delay";
 
 struct SCrashCase {
   const char* host;
-  const char* stage;  // the test plug-in's OMBER_TEST_VST2_CRASH_AT
-  const char* words;  // what the host says the plug-in was doing
-  const char* operation;
+  const char* stage;      // the test plug-in's OMBER_TEST_VST2_CRASH_AT
+  const char* words;      // what the host says the plug-in was doing
+  const char* operation;  // the journal record's first line
 };
 
 std::ostream& operator<<(std::ostream& out, const SCrashCase& c) {
