@@ -22,8 +22,8 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,31 +46,52 @@ struct SSavedState {
   bool aax = false;
   std::string file;
 
-  std::string Text() const {
+  // Where the text (its base64 form in a property list) starts and ends; npos when not found.
+  std::pair<std::size_t, std::size_t> Span() const {
+    std::size_t start = std::string::npos;
     if (aax) {
-      const std::size_t start = file.find("<?xml");
-      return start == std::string::npos ? std::string() : file.substr(start, file.find('\0', start) - start);
+      start = file.find("<?xml");
+    } else if (const std::size_t key = file.find("<key>VLM_PluginState</key>"); key != std::string::npos) {
+      start = file.find("<data>", key);
+      if (start != std::string::npos) start += 6;
     }
-    std::smatch data;
-    if (!std::regex_search(file, data, std::regex(R"(<key>VLM_PluginState</key>\s*<data>([^<]*)</data>)")))
-      return {};
-    return pf::testing::Base64Decoded(data[1]);
+    const std::size_t end = start == std::string::npos ? start : file.find(aax ? '\0' : '<', start);
+    return {end == std::string::npos ? end : start, end};
+  }
+
+  std::string Text() const {
+    const auto [start, end] = Span();
+    if (start == std::string::npos) return {};
+    const std::string text = file.substr(start, end - start);
+    return aax ? text : pf::testing::Base64Decoded(text);
   }
 
   // The same state with `text` in place of the editor's state text.
   std::string With(const std::string& text) const {
+    const auto [start, end] = Span();
+    std::string changed =
+        file.substr(0, start) + (aax ? text : pf::testing::Base64Encoded(text)) + file.substr(end);
     if (aax) {
-      const std::size_t start = file.find("<?xml");
-      const std::size_t end = file.find('\0', start);
-      std::string chunk = file.substr(0, start) + text + file.substr(end);
-      const std::int32_t size = static_cast<std::int32_t>(chunk.size());
-      std::memcpy(chunk.data(), &size, sizeof size);
-      return chunk;
+      const std::int32_t size = static_cast<std::int32_t>(changed.size());
+      std::memcpy(changed.data(), &size, sizeof size);
     }
-    return std::regex_replace(file, std::regex(R"((<key>VLM_PluginState</key>\s*<data>)[^<]*(</data>))"),
-                              "$1" + pf::testing::Base64Encoded(text) + "$2");
+    return changed;
   }
 };
+
+// `text` with the first `from` replaced by `to`; unchanged when there is none.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The stored form of the slot (its "p0" element) in an editor's state text; empty when none.
+std::string SlotElement(const std::string& text) {
+  const std::size_t start = text.find("<p0 name=\"slot\">");
+  const std::size_t end = start == std::string::npos ? start : text.find("</p0>", start);
+  return end == std::string::npos ? std::string() : text.substr(start, end + 5 - start);
+}
 
 // The VST 2 test plug-in's ID ('PfT2') and name.
 constexpr const char* kTestId = "1348883506";
@@ -187,15 +208,18 @@ TEST_P(HostedPluginCrash, TheNextRunDoesNotLoadItAndSaysSo) {
   const std::string plugin = home + "/.vst/PfTestVst2.so";
   fs::create_directories(home + "/.vst");
   fs::copy_file(OMBER_TEST_VST2_PLUGIN, plugin);
-  std::string text = std::regex_replace(
-      empty.Text(), std::regex(R"(<p0 name="slot">.*?</p0>)"),
+  const std::string emptySlot = SlotElement(empty.Text());
+  ASSERT_FALSE(emptySlot.empty()) << empty.Text();
+  std::string text = Replaced(
+      empty.Text(), emptySlot,
       std::string(R"(<p0 name="slot"><value isNull="0" type="{37B3E375-2258-4189-8507-350088B68F4C}">)") +
           R"(<content type="vst" path=")" + home + R"(/.vst/PfTestVst2" pluginID=")" + kTestId +
           R"(" savedState="0" pluginName=")" + kTestName + R"("/></value></p0>)");
-  if (std::strcmp(c.stage, "editor") == 0)
-    text = std::regex_replace(text, std::regex(R"(name="slot.show_editor" value="0")"),
-                              R"(name="slot.show_editor" value="1")");
-  ASSERT_NE(text.find(plugin.substr(0, plugin.size() - 3)), std::string::npos) << text;
+  if (std::strcmp(c.stage, "editor") == 0) {
+    const std::string hidden = R"(name="slot.show_editor" value="0")";
+    ASSERT_NE(text.find(hidden), std::string::npos) << text;
+    text = Replaced(text, hidden, R"(name="slot.show_editor" value="1")");
+  }
   const std::string state = dir_ / "assigned.state";
   WriteText(state, empty.With(text));
 
@@ -225,9 +249,9 @@ TEST_P(HostedPluginCrash, TheNextRunDoesNotLoadItAndSaysSo) {
   EXPECT_TRUE(fs::exists(dir_ / "out.wav") && fs::exists(dir_ / "editor.png")) << next.log;
   // The slot stays assigned: the state saved at the end still names the plug-in.
   const std::string saved = SSavedState{aax, ReadText(dir_ / "saved.state")}.Text();
-  EXPECT_TRUE(std::regex_search(
-      saved, std::regex(std::string(R"(<p0 name="slot">.* type="vst" path="PfTestVst2" pluginID=")") +
-                        kTestId + "\"")))
+  EXPECT_NE(
+      SlotElement(saved).find(std::string(R"( type="vst" path="PfTestVst2" pluginID=")") + kTestId + "\""),
+      std::string::npos)
       << saved;
 }
 
