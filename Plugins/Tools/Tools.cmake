@@ -22,6 +22,7 @@ omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DamagedPluginTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/ExportPlayerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/HostedPluginCrashTest.cpp
   LIBS pfhostcommon
   # Each of these tests exports whole bundles (hundreds of MB each in a
   # sanitized build) into its temporary folder: the test command's resource
@@ -29,13 +30,14 @@ omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
   # parallel jobs, so that a machine with many cores does not fill its disk.
   PROPERTIES RESOURCE_GROUPS bundle_disk:1)
 add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
-  quillon-player-aax-data)
+  quillon-player-aax-data PfTestVst2)
 target_compile_definitions(PlayerFormatsTests PRIVATE
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
   AU_HOST_TOOL="$<TARGET_FILE:au-host>"
   AAX_HOST_TOOL="$<TARGET_FILE:aax-host>"
   AU_PLAYER_MODULE="$<TARGET_FILE:quillon-player-au>"
   AAX_PLAYER_PLUGIN="$<TARGET_FILE:quillon-player-aax>"
+  OMBER_TEST_VST2_PLUGIN="$<TARGET_FILE:PfTestVst2>"
   PLAYER_PROJECT="${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter")
 
 # The same editor on a real display: a drag on the Gain knob through XTest. The test needs a

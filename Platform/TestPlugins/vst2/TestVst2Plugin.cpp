@@ -1,10 +1,17 @@
 // Our VST 2 test plug-in: a stereo delay-and-gain effect whose answers the
 // hosting tests choose through the control block (TestVst2Control.h), and
 // which logs every call it receives.
+//
+// A test that runs the plug-in in another program (a host it cannot reach
+// the control block in) makes it crash through the environment:
+// OMBER_TEST_VST2_CRASH_AT=load ends the process by SIGSEGV in the entry
+// point, =editor gives the plug-in an editor and ends the process when it is
+// opened. Only this plug-in reads the variable.
 
 #include <Platform/TestPlugins/vst2/TestVst2Control.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +39,25 @@ void MaybeFail(VstInt32 point) {
   if (theControl.crashAt == point) std::abort();
   if (theControl.hangAt == point)
     for (;;) pause();
+}
+
+// The stage OMBER_TEST_VST2_CRASH_AT names ("load", "editor"), or none.
+bool CrashStageIs(const char* stage) {
+  const char* named = std::getenv("OMBER_TEST_VST2_CRASH_AT");
+  if (named == nullptr || *named == '\0') return false;
+  if (std::strcmp(named, "load") != 0 && std::strcmp(named, "editor") != 0) {
+    std::fprintf(stderr, "PfTestVst2: OMBER_TEST_VST2_CRASH_AT=%s names no stage (load, editor)\n", named);
+    return false;
+  }
+  return std::strcmp(named, stage) == 0;
+}
+
+// Ends the process as a crashing plug-in does, by SIGSEGV, whatever handler
+// the process installed for it (a sanitizer's would turn it into an exit).
+void CrashAt(const char* stage) {
+  if (!CrashStageIs(stage)) return;
+  std::signal(SIGSEGV, SIG_DFL);
+  std::raise(SIGSEGV);
 }
 
 void Copy(void* ptr, const char* text, size_t room) {
@@ -190,6 +216,7 @@ VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
       return 1;
     }
     case effEditOpen:
+      CrashAt("editor");
       theControl.lastEditorParent = ptr;
       return 1;
     default:
@@ -253,6 +280,7 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
 }
 
 AEffect* Create(audioMasterCallback host) {
+  CrashAt("load");
   theControl.host = host;
   VstIntPtr id = host ? host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0) : 0;
   theControl.idAtEntry = id;
@@ -275,7 +303,7 @@ AEffect* Create(audioMasterCallback host) {
   effect.numParams = std::min(theControl.numParams, kPfTestVst2MaxParams);
   effect.numInputs = theControl.numInputs;
   effect.numOutputs = theControl.numOutputs;
-  effect.flags = effFlagsCanReplacing | theControl.flags;
+  effect.flags = effFlagsCanReplacing | theControl.flags | (CrashStageIs("editor") ? effFlagsHasEditor : 0);
   effect.initialDelay = theControl.initialDelay;
   effect.uniqueID = self->subID ? self->subID : theControl.uniqueID;
   effect.version = theControl.version;

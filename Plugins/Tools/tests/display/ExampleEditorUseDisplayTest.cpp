@@ -6,6 +6,7 @@
 // from the X server, the values from the parameter list that au-host prints once the window is
 // closed.
 
+#include <Platform/tests/support/Base64.h>
 #include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -799,25 +800,10 @@ INSTANTIATE_TEST_SUITE_P(DebianPlugins, HostedEditor,
                            return name;
                          });
 
+using pf::testing::Base64Decoded;
+
 // The text of a state a host saved at its end: au-host's --save-state is a property list whose
 // "VLM_PluginState" data (base64) holds it, aax-host's --state-out chunk holds it after a header.
-std::string Base64Decoded(const std::string& text) {
-  std::string bytes;
-  int bits = 0, buffer = 0;
-  for (char c : text) {
-    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const char* at = c != '\0' ? std::strchr(digits, c) : nullptr;
-    if (at == nullptr) continue;
-    buffer = (buffer << 6) | static_cast<int>(at - digits);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes += static_cast<char>((buffer >> bits) & 0xFF);
-    }
-  }
-  return bytes;
-}
-
 std::string SavedState(const std::string& path) {
   const std::string file = Contents(path);
   std::smatch data;

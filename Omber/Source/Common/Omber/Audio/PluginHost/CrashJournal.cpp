@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -45,6 +46,11 @@ std::string QuarantineName(const std::string& path, const std::string& id) {
   char text[32];
   std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
   return text;
+}
+
+// The quarantine record of a path and ID pair.
+std::string QuarantineFile(const std::string& path, const std::string& id) {
+  return Subfolder("quarantine") + "/" + QuarantineName(path, id) + ".record";
 }
 
 // Writes a temporary file beside `target` and renames it into place.
@@ -166,7 +172,7 @@ bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* 
   std::lock_guard<std::mutex> lock(JournalMutex());
   CrashRecord found;
   long pid = 0;
-  if (!Parse(Subfolder("quarantine") + "/" + QuarantineName(path, id) + ".record", found, pid)) return false;
+  if (!Parse(QuarantineFile(path, id), found, pid)) return false;
   if (found.path != path || found.id != id) return false;
   if (record != nullptr) *record = found;
   return true;
@@ -174,7 +180,7 @@ bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* 
 
 void LiftQuarantine(const std::string& path, const std::string& id) {
   std::lock_guard<std::mutex> lock(JournalMutex());
-  std::remove((Subfolder("quarantine") + "/" + QuarantineName(path, id) + ".record").c_str());
+  std::remove(QuarantineFile(path, id).c_str());
 }
 
 CrashRecord MakeRecord(const char* operation, const std::string& name, const std::string& path,
@@ -196,6 +202,31 @@ CrashRecord MakeRecord(const char* operation, const std::string& name, const std
 std::string DescribeQuarantine(const CrashRecord& record) {
   return "quarantined: \"" + record.pluginName + "\" stopped the program during " + record.operation +
          "; load it again to try it";
+}
+
+const char* DescribeOperation(const std::string& operation) {
+  if (operation == "state restore") return "restoring its state";
+  if (operation == "editor") return "opening its editor";
+  if (operation == "impulse capture") return "rendering an impulse";
+  return "loading";
+}
+
+void ReportNotLoaded(const CrashRecord& record) {
+  std::string file;
+  {
+    std::lock_guard<std::mutex> lock(JournalMutex());
+    // Every restore of the slot (a state, an undo, a copy) comes here: the
+    // plug-in is named once a process.
+    static std::set<std::string> reported;
+    if (!reported.insert(record.path + '\n' + record.id).second) return;
+    file = QuarantineFile(record.path, record.id);
+  }
+  CoreUtilities::LogDiagnostic(
+      Core::IMessageLog::kWarning,
+      "The hosted plug-in \"%s\" (%s) is not loaded: it stopped the program while %s, "
+      "and it is not loaded again until it is loaded through its slot's menu "
+      "(its quarantine record: %s)",
+      record.pluginName.c_str(), record.path.c_str(), DescribeOperation(record.operation), file.c_str());
 }
 
 }  // namespace CrashJournal

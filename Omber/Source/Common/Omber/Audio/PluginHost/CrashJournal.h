@@ -61,6 +61,15 @@ CrashRecord MakeRecord(const char* operation, const std::string& name, const std
                        const std::string& id);
 // What a slot reports of a quarantined plug-in: its name and the operation.
 std::string DescribeQuarantine(const CrashRecord& record);
+// The words for what the plug-in was doing when it stopped the program
+// ("loading", "restoring its state", "opening its editor", ...).
+const char* DescribeOperation(const std::string& operation);
+// Says in the diagnostic log (the standard error stream unless a host
+// installs its own), once per process for each plug-in, that a slot restored
+// with the quarantined plug-in of `record` did not load it: its name and path,
+// what it was doing when it stopped the program, how the user loads it again
+// and where its quarantine record is.
+void ReportNotLoaded(const CrashRecord& record);
 
 }  // namespace CrashJournal
 

@@ -75,9 +75,10 @@ ResolvedStoredPlugin ResolveStoredPlugin(const std::string& candidate, bool clim
   CrashRecord crashed;
   if (checked.verdict != EPluginPathVerdict::kAccepted)
     resolved.problem = DescribePluginPathVerdict(checked.verdict);
-  else if (CrashJournal::IsQuarantined(resolved.path, idText, &crashed))
+  else if (CrashJournal::IsQuarantined(resolved.path, idText, &crashed)) {
     resolved.problem = CrashJournal::DescribeQuarantine(crashed);
-  else
+    CrashJournal::ReportNotLoaded(crashed);
+  } else
     resolved.loadable = true;
   return resolved;
 }

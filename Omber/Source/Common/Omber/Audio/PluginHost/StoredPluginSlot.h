@@ -47,7 +47,8 @@ struct ResolvedStoredPlugin {
 // Decides on the stored plug-in `candidate` (of ID text `idText`): a path
 // that climbs out of the roots is refused; a missing one is looked for in the
 // roots, where only files the path rules accept, not quarantined, and that
-// `holdsPlugin` confirms (it runs the plug-in) are taken.
+// `holdsPlugin` confirms (it runs the plug-in) are taken. A quarantined
+// plug-in is also said in the diagnostic log (CrashJournal::ReportNotLoaded).
 ResolvedStoredPlugin ResolveStoredPlugin(const std::string& candidate, bool climbs, EHostedPluginKind kind,
                                          const CHostedPluginRoots& roots, const std::string& idText,
                                          const std::function<bool(const std::string&)>& holdsPlugin);

@@ -82,15 +82,6 @@ bool HasSlotLoader(const char* loaderType) {
       loaderType, Runtime::TTypeInfo<DataModel::Objects::IDynamicPropertyValueLoader>::id);
 }
 
-// The words a quarantined slot uses for the operation that stopped the
-// program.
-const char* OperationWords(const std::string& operation) {
-  if (operation == "state restore") return "restoring its state";
-  if (operation == "editor") return "opening its editor";
-  if (operation == "impulse capture") return "rendering an impulse";
-  return "loading";
-}
-
 }  // namespace
 
 // A path inside a plug-in bundle (X.vst3/Contents/x86_64-linux/X.so, or
@@ -816,8 +807,8 @@ std::string CLoadAudioPluginAction::BuildMissingPluginMessage(std::string& title
   // loads it: say so.
   CrashRecord record;
   if (!path.empty() && CrashJournal::IsQuarantined(path, id, &record))
-    text += "\n\nIt stopped the program while " + std::string(OperationWords(record.operation)) +
-            " and was not loaded again.";
+    text += "\n\nIt stopped the program while " +
+            std::string(CrashJournal::DescribeOperation(record.operation)) + " and was not loaded again.";
   return text;
 }
 

@@ -11,6 +11,8 @@
 #include <Omber/Audio/PluginHost/tests/support/FreshProcess.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyFactory.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
+#include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
@@ -335,8 +337,10 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     const char* mode;
     const char* name;
     const char* operation;
+    const char* words;  // what the plug-in was doing, as the diagnostic log says it
     bool hangs;
-  } cases[] = {{"restore", "CrashAtSetChunk", "state restore", false}, {"open", "HangAtOpen", "load", true}};
+  } cases[] = {{"restore", "CrashAtSetChunk", "state restore", "restoring its state", false},
+               {"open", "HangAtOpen", "load", "loading", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::string copy = Copy(Root() + "/" + c.name + ".so");
@@ -359,10 +363,24 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     EXPECT_EQ(Text(recorded, "pluginName"), "Stored Name");
     EXPECT_EQ(Bytes(Nested(recorded, CVSTPluginPropertyValue::StateKey(kTestID).c_str())),
               Bytes(Nested(stored, CVSTPluginPropertyValue::StateKey(kTestID).c_str())));
+    CoreUtilities::CMemMessageLog said;
+    CoreUtilities::SetDiagnosticLog(&said);
     CVSTPluginPropertyValue slot;
     slot.DeSerializeFrom(stored);
+    CVSTPluginPropertyValue restoredAgain;
+    restoredAgain.DeSerializeFrom(stored);
+    CoreUtilities::SetDiagnosticLog(nullptr);
     EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
+    EXPECT_EQ(restoredAgain.GetRefCountPlugin(), nullptr);
     EXPECT_FALSE(WasEverLoaded(copy)) << "this process did not load it";
+    // Said once in the process, however often the slot is restored: the path, what the plug-in
+    // was doing, and the quarantine record.
+    ASSERT_EQ(said.GetMessages().size(), 1u);
+    const std::string told = said.GetMessages()[0].text.GetChar();
+    EXPECT_EQ(said.GetMessages()[0].type, Core::IMessageLog::kWarning);
+    for (const std::string& part : {"(" + copy + ") is not loaded", std::string("while ") + c.words,
+                                    PluginHost::CrashJournal::GetFolder() + "/quarantine/"})
+      EXPECT_NE(told.find(part), std::string::npos) << part << "\n" << told;
     EXPECT_NE(slot.GetLoadProblem().find("Stored Name"), std::string::npos) << slot.GetLoadProblem();
     EXPECT_NE(slot.GetLoadProblem().find(c.operation), std::string::npos) << slot.GetLoadProblem();
     CMemDataObject written;

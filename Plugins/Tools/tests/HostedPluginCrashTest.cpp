@@ -1,0 +1,268 @@
+// A plug-in hosted in the example's slot that ends the host at its load or
+// at its editor's opening: in the next run with the same crash journal, the
+// host starts, restores the slot without loading the plug-in, says so once on
+// standard error (the plug-in's path, what it was doing, how it is loaded
+// again, the quarantine record) and finishes its run; the slot stays
+// assigned. Both stand-in hosts, the player bundle exported with the hosting
+// skin, our VST 2 test plug-in crashing through its environment switch, and
+// a journal of the test's own (XDG_DATA_HOME), never the user's.
+
+#include <Platform/tests/support/Base64.h>
+#include <Platform/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A host's saved state and the editor's state text in it: au-host's property list holds the
+// text as "VLM_PluginState" data (base64), aax-host's chunk holds it after its header and
+// before its trailer, with the chunk's size in its first four bytes.
+struct SSavedState {
+  bool aax = false;
+  std::string file;
+
+  // Where the text (its base64 form in a property list) starts and ends; npos when not found.
+  std::pair<std::size_t, std::size_t> Span() const {
+    std::size_t start = std::string::npos;
+    if (aax) {
+      start = file.find("<?xml");
+    } else if (const std::size_t key = file.find("<key>VLM_PluginState</key>"); key != std::string::npos) {
+      start = file.find("<data>", key);
+      if (start != std::string::npos) start += 6;
+    }
+    const std::size_t end = start == std::string::npos ? start : file.find(aax ? '\0' : '<', start);
+    return {end == std::string::npos ? end : start, end};
+  }
+
+  std::string Text() const {
+    const auto [start, end] = Span();
+    if (start == std::string::npos) return {};
+    const std::string text = file.substr(start, end - start);
+    return aax ? text : pf::testing::Base64Decoded(text);
+  }
+
+  // The same state with `text` in place of the editor's state text.
+  std::string With(const std::string& text) const {
+    const auto [start, end] = Span();
+    std::string changed =
+        file.substr(0, start) + (aax ? text : pf::testing::Base64Encoded(text)) + file.substr(end);
+    if (aax) {
+      const std::int32_t size = static_cast<std::int32_t>(changed.size());
+      std::memcpy(changed.data(), &size, sizeof size);
+    }
+    return changed;
+  }
+};
+
+// `text` with the first `from` replaced by `to`; unchanged when there is none.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The stored form of the slot (its "p0" element) in an editor's state text; empty when none.
+std::string SlotElement(const std::string& text) {
+  const std::size_t start = text.find("<p0 name=\"slot\">");
+  const std::size_t end = start == std::string::npos ? start : text.find("</p0>", start);
+  return end == std::string::npos ? std::string() : text.substr(start, end + 5 - start);
+}
+
+// The VST 2 test plug-in's ID ('PfT2') and name.
+constexpr const char* kTestId = "1348883506";
+constexpr const char* kTestName = "Pf Test Delay";
+
+struct SCrashCase {
+  const char* host;
+  const char* stage;      // the test plug-in's OMBER_TEST_VST2_CRASH_AT
+  const char* words;      // what the host says the plug-in was doing
+  const char* operation;  // the journal record's first line
+};
+
+std::ostream& operator<<(std::ostream& out, const SCrashCase& c) {
+  return out << c.host << " " << c.stage;
+}
+
+class HostedPluginCrash : public ::testing::TestWithParam<SCrashCase> {
+ protected:
+  // The player bundle of each format, exported with the hosting skin as its skin, and the
+  // state each host saves of it with an empty slot.
+  static void SetUpTestSuite() {
+    suite_ = new pf::testing::CTempFolder;
+    const std::string skins = *suite_ / "skins";
+    fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
+    fs::copy_file(skins + "/hosting.xml", skins + "/default.xml", fs::copy_options::overwrite_existing);
+    for (bool aax : {false, true}) {
+      const std::string bundle = Bundle(aax);
+      const std::string command = std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT +
+                                  " --skins " + skins + (aax ? " --platform aax.mac" : "") +
+                                  " --executable " + (aax ? AAX_PLAYER_PLUGIN : AU_PLAYER_MODULE) + " " +
+                                  bundle + " > " + (*suite_ / "export.txt") + " 2>&1";
+      if (std::system(command.c_str()) != 0) return;
+      const std::string folder = *suite_ / (aax ? "aax" : "au");
+      fs::create_directories(folder + "/data");
+      const SEnd end = Run(aax, folder, folder, "", "");
+      if (!end.exited || end.code != 0) return;
+      empty_[aax] = {aax, ReadText(folder + "/saved.state")};
+    }
+  }
+  static void TearDownTestSuite() {
+    delete suite_;
+    suite_ = nullptr;
+  }
+
+  static std::string Bundle(bool aax) { return *suite_ / (aax ? "Hosting.aaxplugin" : "Hosting.component"); }
+
+  struct SEnd {
+    bool exited = false;
+    int code = -1;
+    int signal = 0;
+    std::string log;
+  };
+
+  // One run of the host in `folder` (HOME=`home`, XDG_DATA_HOME=`folder`/data): the state
+  // `state` restored (none when empty), the editor drawn off-screen, 0.1 s rendered and the
+  // state saved to `folder`/saved.state; the test plug-in crashes at `stage`.
+  static SEnd Run(bool aax, const std::string& folder, const std::string& home, const std::string& state,
+                  const std::string& stage) {
+    const std::string out = " --output " + folder + "/out.wav --snapshot " + folder + "/editor.png";
+    const std::string command =
+        aax ? std::string(AAX_HOST_TOOL) + " " + Bundle(aax) + " render -q --signal 0.1" + out +
+                  (state.empty() ? "" : " --state-in " + state) + " --state-out " + folder + "/saved.state"
+            : std::string(AU_HOST_TOOL) + " " + Bundle(aax) + " -q --input test:0.1" + out +
+                  (state.empty() ? "" : " --load-state " + state) + " --save-state " + folder +
+                  "/saved.state";
+    const std::string log = folder + "/log.txt";
+    // exec: the host is the shell's process, so its end (a signal) is what the test sees.
+    const std::string line = "ulimit -c 0; HOME=" + home + " XDG_DATA_HOME=" + folder +
+                             "/data PF_BACKEND=null OMBER_TEST_VST2_CRASH_AT=" + stage + " exec " + command +
+                             " > " + log + " 2>&1";
+    const int status = std::system(line.c_str());
+    SEnd end;
+    end.exited = WIFEXITED(status);
+    end.code = end.exited ? WEXITSTATUS(status) : -1;
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    end.log = ReadText(log);
+    return end;
+  }
+
+  // The records in a folder of the journal ("journal", "quarantine").
+  std::vector<std::string> Records(const char* which) const {
+    std::vector<std::string> records;
+    const fs::path folder = dir_ / ("data/Omber/HostedPlugins/" + std::string(which));
+    if (fs::is_directory(folder))
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".record") records.push_back(entry.path().string());
+    return records;
+  }
+
+  static pf::testing::CTempFolder* suite_;
+  static SSavedState empty_[2];
+  pf::testing::CTempFolder dir_;
+};
+
+pf::testing::CTempFolder* HostedPluginCrash::suite_ = nullptr;
+SSavedState HostedPluginCrash::empty_[2];
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_P(HostedPluginCrash, TheNextRunDoesNotLoadItAndSaysSo) {
+  const SCrashCase& c = GetParam();
+  const bool aax = std::strcmp(c.host, "aax-host") == 0;
+  const SSavedState& empty = empty_[aax];
+  ASSERT_FALSE(empty.Text().empty()) << "the bundles did not export or run\n"
+                                     << ReadText(*suite_ / "export.txt");
+
+  // The plug-in in the test's own VST folder, assigned to the slot by the state (with the slot's
+  // editor shown for the editor's stage).
+  const std::string home = dir_ / "home";
+  const std::string plugin = home + "/.vst/PfTestVst2.so";
+  fs::create_directories(home + "/.vst");
+  fs::copy_file(OMBER_TEST_VST2_PLUGIN, plugin);
+  const std::string emptySlot = SlotElement(empty.Text());
+  ASSERT_FALSE(emptySlot.empty()) << empty.Text();
+  std::string text = Replaced(
+      empty.Text(), emptySlot,
+      std::string(R"(<p0 name="slot"><value isNull="0" type="{37B3E375-2258-4189-8507-350088B68F4C}">)") +
+          R"(<content type="vst" path=")" + home + R"(/.vst/PfTestVst2" pluginID=")" + kTestId +
+          R"(" savedState="0" pluginName=")" + kTestName + R"("/></value></p0>)");
+  if (std::strcmp(c.stage, "editor") == 0) {
+    const std::string hidden = R"(name="slot.show_editor" value="0")";
+    ASSERT_NE(text.find(hidden), std::string::npos) << text;
+    text = Replaced(text, hidden, R"(name="slot.show_editor" value="1")");
+  }
+  const std::string state = dir_ / "assigned.state";
+  WriteText(state, empty.With(text));
+
+  const SEnd crashed = Run(aax, dir_.Path(), home, state, c.stage);
+  ASSERT_EQ(crashed.signal, SIGSEGV) << "exit " << crashed.code << "\n" << crashed.log;
+  const std::vector<std::string> left = Records("journal");
+  ASSERT_EQ(left.size(), 1u) << crashed.log;
+  EXPECT_EQ(ReadText(left[0]).rfind(
+                std::string(c.operation) + "\n" + kTestName + "\n" + plugin + "\n" + kTestId + "\n", 0),
+            0u)
+      << ReadText(left[0]);
+  EXPECT_EQ(crashed.log.find("is not loaded"), std::string::npos) << crashed.log;
+
+  // The switch stays on: a load in this run would end it again.
+  const SEnd next = Run(aax, dir_.Path(), home, state, c.stage);
+  ASSERT_TRUE(next.exited) << "signal " << next.signal << "\n" << next.log;
+  EXPECT_EQ(next.code, 0) << next.log;
+  const std::vector<std::string> quarantined = Records("quarantine");
+  ASSERT_EQ(quarantined.size(), 1u) << next.log;
+  EXPECT_TRUE(Records("journal").empty());
+  const std::string said = std::string("Warning: The hosted plug-in \"") + kTestName + "\" (" + plugin +
+                           ") is not loaded: it stopped the program while " + c.words +
+                           ", and it is not loaded again until it is loaded through its slot's menu (its "
+                           "quarantine record: " +
+                           quarantined[0] + ")\n";
+  EXPECT_EQ(Count(next.log, said), 1u) << next.log;
+  EXPECT_TRUE(fs::exists(dir_ / "out.wav") && fs::exists(dir_ / "editor.png")) << next.log;
+  // The slot stays assigned: the state saved at the end still names the plug-in.
+  const std::string saved = SSavedState{aax, ReadText(dir_ / "saved.state")}.Text();
+  EXPECT_NE(
+      SlotElement(saved).find(std::string(R"( type="vst" path="PfTestVst2" pluginID=")") + kTestId + "\""),
+      std::string::npos)
+      << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, HostedPluginCrash,
+                         ::testing::Values(SCrashCase{"au-host", "load", "loading", "load"},
+                                           SCrashCase{"au-host", "editor", "opening its editor", "editor"},
+                                           SCrashCase{"aax-host", "load", "loading", "load"},
+                                           SCrashCase{"aax-host", "editor", "opening its editor", "editor"}),
+                         [](const ::testing::TestParamInfo<SCrashCase>& info) {
+                           return std::string(info.param.host[1] == 'a' ? "AAX" : "AU") + "_" +
+                                  info.param.stage;
+                         });
+
+}  // namespace
