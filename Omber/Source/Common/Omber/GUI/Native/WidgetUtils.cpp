@@ -29,8 +29,13 @@ void CenterWindowClearOf(IWindow& window, objc_object* owner) {
   if (owner == nullptr || owner == window.GetOSRef()) return;
   const Core::C2DRectangle taken(Impl::GetWindowScreenPosition(owner), Impl::GetWindowSize(owner));
   const Core::C2DSize size = window.GetSize();
+  constexpr int kGap = 16;
+  // The gap around the owner counts as the owner's: a window manager's frames (title bars) take
+  // some of it.
+  const Core::C2DRectangle kept(taken.x - kGap, taken.y - kGap, taken.width + 2 * kGap,
+                                taken.height + 2 * kGap);
   if (taken.IsEmpty() ||
-      Core::IntersectRectangles(Core::C2DRectangle(window.GetPosition(), size), taken).IsEmpty())
+      Core::IntersectRectangles(Core::C2DRectangle(window.GetPosition(), size), kept).IsEmpty())
     return;
   const Core::C2DRectangle screen = OSXGUIUtils::GetScreenRect(nullptr);
   // Right or left of the owner the window's top is the owner's, moved as far as the screen needs
@@ -41,7 +46,6 @@ void CenterWindowClearOf(IWindow& window, objc_object* owner) {
   };
   const int x = slid(taken.x, size.width, screen.x, screen.width);
   const int y = slid(taken.y, size.height, screen.y, screen.height);
-  constexpr int kGap = 16;
   const Core::C2DPoint sides[] = {
       {taken.x + taken.width + kGap, y},
       {x, taken.y + taken.height + kGap},

@@ -67,9 +67,10 @@ TEST_F(PluginEditorWindowDisplay, FirstOpeningCentresMovesAreRecordedAndClosingI
   EXPECT_NEAR(window->GetPosition().y, 120, 2);
 }
 
-// The skin's window where a centred editor window (320 x 200) would cover it: the editor opens
-// beside it, on the first side with room, and stays centred only when no side has any. On a
-// screen of 1280 x 1024 (the test's X server).
+// The skin's window where a centred editor window (320 x 200, at 480, 275) would cover it or
+// come within 16 pixels of it: the editor opens beside it, on the first side with room, and stays
+// centred only when no side has any, or when the skin's window is far enough. On a screen of
+// 1280 x 1024 (the test's X server).
 TEST_F(PluginEditorWindowDisplay, AFreshSlotsWindowOpensBesideTheSkinsWindowItWouldCover) {
   const struct {
     const char* where;
@@ -81,6 +82,8 @@ TEST_F(PluginEditorWindowDisplay, AFreshSlotsWindowOpensBesideTheSkinsWindowItWo
       {"below it, slid onto the screen", {-200, 100, 1150, 300}, {0, 416}},
       {"left of it, nothing below", {700, 200, 500, 700}, {364, 200}},
       {"above it", {100, 400, 1100, 600}, {100, 184}},
+      {"right of it, 10 pixels below the centred place", {440, 485, 400, 300}, {856, 485}},
+      {"centred, 20 pixels from it", {440, 495, 400, 300}, {480, 275}},
       {"centred, no side has room", {0, 0, 1280, 1024}, {480, 275}},
   };
   for (const auto& c : cases) {
