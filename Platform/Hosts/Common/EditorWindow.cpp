@@ -124,6 +124,10 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error,
     ServeRunLoop(0.02);
     if (idle) idle();
   }
+  // What the editor was asked just before the close (a menu command it runs from the main loop,
+  // such as Revert) is done before the host goes on.
+  LetEditorSettle();
+  if (idle) idle();
   objc::Send<void>(view, Sel("removeFromSuperview"));
   objc::Send<void>(window, Sel("release"));
   return true;

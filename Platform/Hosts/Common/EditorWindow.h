@@ -36,7 +36,9 @@ void LetEditorSettle();
 // Shows the view in a titled window sized to it, in the middle of the
 // screen, and serves the run loop until the window is closed, calling `idle`
 // (when given) after each pass, the last one included: the host's main-thread
-// work while the editor runs. The view is removed from the window before this
+// work while the editor runs. Once the window is closed the editor settles
+// (LetEditorSettle: the work it was asked just before is done) and `idle` is
+// called once more. The view is removed from the window before this
 // returns. False (and `error`) for a null view or one larger than the drawing
 // limit (pf::appkit::kMaxBackingStoreSide pixels a side).
 bool RunEditorWindow(objc_object* view, const std::string& title, std::string& error,

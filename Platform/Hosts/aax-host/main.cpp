@@ -244,9 +244,9 @@ bool ShowEditor(const HostCommon::CArgParser& args, CAAXModule& module, CAAXInst
         HostCommon::RunEditorWindow(container.GetView(), effect.names.empty() ? "aax-host" : effect.names[0],
                                     error, [&] { instance.ApplyAutomationRequests(); });
   container.Close();
-  instance.ApplyAutomationRequests();
   for (const std::string& box : HostCommon::TakeShownMessageBoxes())
     std::fprintf(stderr, "aax-host: the editor showed: %s\n", box.c_str());
+  instance.ApplyAutomationRequests();
   if (!shown) Fail(error);
   return shown;
 }

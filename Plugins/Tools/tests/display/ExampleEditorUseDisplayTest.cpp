@@ -594,10 +594,12 @@ TEST_F(ExampleEditorUse, TheGlobalSettingsDialogOpensInsideTheScreen) {
     EXPECT_LE(corner.x + attributes.width, screen.width) << "at " << corner.x << " of " << attributes.width;
     EXPECT_LE(corner.y + attributes.height, screen.height)
         << "at " << corner.y << " of " << attributes.height;
-    // Keys go to the window under the pointer: put it over the dialog.
+    // Keys go to the window under the pointer: put it over the dialog. It takes the keyboard once
+    // it is the key window, which may come after it shows.
     XTestFakeMotionEvent(display_, -1, corner.x + attributes.width / 2, corner.y + attributes.height / 2,
                          CurrentTime);
     XSync(display_, False);
+    ASSERT_TRUE(WaitForFocus(dialog)) << "the dialog did not take the keyboard";
     Press({XK_Escape});
     EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Escape did not cancel the dialog";
     EXPECT_EQ(Close(window), 0) << Contents(Listing());
