@@ -137,6 +137,9 @@ class IBackend {
   virtual void WindowFrameChanged(id /*window*/) {}
   virtual void WindowTitleChanged(id /*window*/) {}
   virtual void WindowStyleChanged(id /*window*/) {}
+  // The window's owner changed (its parent window or its transient owner,
+  // SetTransientOwner in NSWindow.h).
+  virtual void WindowOwnerChanged(id /*window*/) {}
   virtual void WindowAlphaChanged(id /*window*/) {}
   virtual void WindowMadeKey(id /*window*/) {}
   virtual void WindowDisplayed(id /*window*/) {}

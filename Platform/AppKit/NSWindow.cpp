@@ -43,6 +43,8 @@ struct WindowData {
   NSInteger number = 0;
   id parent = nullptr;                          // not retained
   std::vector<id> children;                     // not retained
+  id transientOwner = nullptr;                  // not retained
+  std::vector<id> transients;                   // the windows it is the transient owner of (not retained)
   id delegate = nullptr;                        // not retained
   id firstResponder = nullptr;                  // not retained; nil stands for the window itself
   id initialFirstResponder = nullptr;           // not retained
@@ -972,6 +974,8 @@ void Dealloc(id self, SEL) {
   if (gMainWindow == self) gMainWindow = nullptr;
   for (id child : data->children) Data(child).parent = nullptr;
   if (data->parent) RemoveChildWindow(data->parent, nullptr, self);
+  for (id transient : std::vector<id>(data->transients)) pf::appkit::SetTransientOwner(transient, nullptr);
+  pf::appkit::SetTransientOwner(self, nullptr);
   if (id content = data->contentView) {
     data->contentView = nullptr;
     pf::appkit::internal::SetViewWindow(content, nullptr);
@@ -1199,6 +1203,23 @@ id KeyWindow() {
 
 std::vector<id> OrderedWindows() {
   return std::vector<id>(gOrder.rbegin(), gOrder.rend());
+}
+
+void SetTransientOwner(id window, id owner) {
+  if (!window || owner == window) return;
+  WindowData& data = Data(window);
+  if (data.transientOwner == owner) return;
+  if (id old = data.transientOwner) {
+    auto& transients = Data(old).transients;
+    transients.erase(std::remove(transients.begin(), transients.end(), window), transients.end());
+  }
+  data.transientOwner = owner;
+  if (owner) Data(owner).transients.push_back(window);
+  Backend().WindowOwnerChanged(window);
+}
+
+id TransientOwner(id window) {
+  return window ? Data(window).transientOwner : nullptr;
 }
 
 CGContextRef WindowBackingStore(id window) {

@@ -122,6 +122,13 @@ constexpr size_t kMaxBackingStoreSide = 16384;
 // of frame size x backing scale pixels (at most kMaxBackingStoreSide a side),
 // device origin bottom left; null until the window was first displayed.
 CGContextRef WindowBackingStore(id window);
+// The window that `window` belongs to without being its child window: a
+// window manager keeps it above that window and places it as a dialog of it
+// (X11's transient-for hint), but it neither moves nor closes with it. Not
+// retained: the owner's deallocation clears it. Nil clears it; a window is
+// never its own owner. TransientOwner answers nil when none is set.
+void SetTransientOwner(id window, id owner);
+id TransientOwner(id window);
 // Gives an input event to the application as the backend received it: the
 // state of +modifierFlags and +pressedMouseButtons follows it, events for
 // windows other than the modal window (its child windows and panels that work

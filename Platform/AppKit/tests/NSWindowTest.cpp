@@ -292,6 +292,24 @@ TEST_F(NSWindowTest, LevelsOrderWindowsAndChildrenFollowTheirParent) {
   EXPECT_TRUE(pf::appkit::OrderedWindows().empty());
 }
 
+// A transient owner is remembered without a retain and forgotten as either window goes, in
+// either order (the sanitized build sees a forgotten one touched); it makes no child window.
+TEST_F(NSWindowTest, ATransientOwnerIsForgottenWhenEitherWindowGoes) {
+  id owner = NewWindow(NSMakeRect(0, 0, 10, 10), 1);
+  id first = NewWindow(NSMakeRect(0, 0, 10, 10), 1);
+  id second = NewWindow(NSMakeRect(0, 0, 10, 10), 1);
+  pf::appkit::SetTransientOwner(owner, owner);
+  EXPECT_EQ(pf::appkit::TransientOwner(owner), nullptr) << "a window owns itself";
+  pf::appkit::SetTransientOwner(first, owner);
+  pf::appkit::SetTransientOwner(second, owner);
+  EXPECT_EQ(pf::appkit::TransientOwner(first), owner);
+  EXPECT_EQ(objc::Send<id>(first, Sel("parentWindow")), nullptr);
+  Release(first);
+  Release(owner);
+  EXPECT_EQ(pf::appkit::TransientOwner(second), nullptr);
+  Release(second);
+}
+
 TEST_F(NSWindowTest, AModalRunKeepsInputFromOtherWindows) {
   id modal = Named(NewWindow(NSMakeRect(0, 0, 50, 50), 1, LoggingWindow()), "modal");
   id other = Named(NewWindow(NSMakeRect(0, 0, 50, 50), 1, LoggingWindow()), "other");

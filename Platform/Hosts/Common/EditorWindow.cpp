@@ -11,7 +11,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +36,19 @@ id MakeWindow(NSSize size, NSWindowStyleMask style) {
   return objc::Send<id, NSRect, NSWindowStyleMask, NSUInteger, BOOL>(
       window, Sel("initWithContentRect:styleMask:backing:defer:"), NSMakeRect(0, 0, size.width, size.height),
       style, 2, NO);
+}
+
+// In the middle of the screen (a window that asks for no place opens at the screen's bottom-left
+// corner); one larger than the screen shows its top-left corner.
+void CenterOnScreen(id window) {
+  const NSRect screen = pf::appkit::Backend().ScreenFrame();
+  const NSSize size = objc::Send<NSRect>(window, Sel("frame")).size;
+  const double top = screen.origin.y + screen.size.height;
+  const double x =
+      std::max(screen.origin.x, screen.origin.x + std::floor((screen.size.width - size.width) / 2));
+  const double y =
+      std::min(top - size.height, screen.origin.y + std::ceil((screen.size.height - size.height) / 2));
+  objc::Send<void, NSPoint>(window, Sel("setFrameOrigin:"), NSMakePoint(x, y));
 }
 
 void ServeRunLoop(double seconds) {
@@ -71,7 +86,8 @@ void UseOffscreenDrawing() {
   setenv("PF_BACKEND", "null", 1);
 }
 
-bool RunEditorWindow(id view, const std::string& title, std::string& error) {
+bool RunEditorWindow(id view, const std::string& title, std::string& error,
+                     const std::function<void()>& idle) {
   if (view == nullptr) {
     error = "the plug-in gave no editor view";
     return false;
@@ -89,7 +105,9 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error) {
     error = "the plug-in gave no editor view";
     return false;
   }
-  id window = MakeWindow(settled, NSWindowStyleMaskTitled | NSWindowStyleMaskClosable);
+  // A fixed size (no resizing, no zoom), and it can be minimized as a program's main window can.
+  id window = MakeWindow(
+      settled, NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskMiniaturizable);
   if (!CheckEditorSize(window, ViewSize(view), "", error)) {
     objc::Send<void>(window, Sel("release"));
     return false;
@@ -100,8 +118,16 @@ bool RunEditorWindow(id view, const std::string& title, std::string& error) {
   objc::Send<void, CFStringRef>(window, Sel("setTitle:"), text);
   CFRelease(text);
   objc::Send<void, id>(objc::Send<id>(window, Sel("contentView")), Sel("addSubview:"), view);
+  CenterOnScreen(window);
   objc::Send<void, id>(window, Sel("makeKeyAndOrderFront:"), nullptr);
-  while (objc::Send<BOOL>(window, Sel("isVisible"))) ServeRunLoop(0.02);
+  while (objc::Send<BOOL>(window, Sel("isVisible"))) {
+    ServeRunLoop(0.02);
+    if (idle) idle();
+  }
+  // What the editor was asked just before the close (a menu command it runs from the main loop,
+  // such as Revert) is done before the host goes on.
+  LetEditorSettle();
+  if (idle) idle();
   objc::Send<void>(view, Sel("removeFromSuperview"));
   objc::Send<void>(window, Sel("release"));
   return true;

@@ -5,6 +5,7 @@
 //
 // Thread safety: the main thread only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,16 @@ void LetEditorSettle();
 
 // Both let the editor settle (LetEditorSettle) before they measure it.
 //
-// Shows the view in a titled window sized to it and serves the run loop
-// until the window is closed; the view is removed from the window before
-// this returns. False (and `error`) for a null view or one larger than the
-// drawing limit (pf::appkit::kMaxBackingStoreSide pixels a side).
-bool RunEditorWindow(objc_object* view, const std::string& title, std::string& error);
+// Shows the view in a titled window sized to it, in the middle of the
+// screen, and serves the run loop until the window is closed, calling `idle`
+// (when given) after each pass, the last one included: the host's main-thread
+// work while the editor runs. Once the window is closed the editor settles
+// (LetEditorSettle: the work it was asked just before is done) and `idle` is
+// called once more. The view is removed from the window before this
+// returns. False (and `error`) for a null view or one larger than the drawing
+// limit (pf::appkit::kMaxBackingStoreSide pixels a side).
+bool RunEditorWindow(objc_object* view, const std::string& title, std::string& error,
+                     const std::function<void()>& idle = {});
 
 // Draws the view, in a borderless off-screen window of its size, into a PNG
 // file of that many pixels (at the backing scale), written among the run's

@@ -170,6 +170,10 @@ class CAAXInstance : private AAX_IController, private AAX_ITransport, private AA
                const std::vector<AAX_CMidiPacket>& midi, const CHostTransportState& transport,
                std::int64_t renderPosition);
   const std::vector<CMidiPacketOut>& MidiOutput() const { return midiOutput_; }
+  // Applies the set-value requests waiting in the queue (main thread): done
+  // after each block and each host call that changes the plug-in, and by the
+  // host's own main loop while the editor runs.
+  void ApplyAutomationRequests();
   // Set-value requests the plug-in posted and the host took (any thread may
   // ask).
   int GetAutomationRequests() const { return static_cast<int>(automation_.GetTaken()); }
@@ -212,7 +216,6 @@ class CAAXInstance : private AAX_IController, private AAX_ITransport, private AA
   AAX_Result PostCurrentValue(AAX_CParamID id, double normalized) override;
   AAX_Result PostTouchRequest(AAX_CParamID id) override;
   AAX_Result PostReleaseRequest(AAX_CParamID id) override;
-  void ApplyAutomationRequests();
 
   class CMIDINode;
 

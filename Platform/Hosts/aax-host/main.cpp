@@ -236,12 +236,17 @@ bool ShowEditor(const HostCommon::CArgParser& args, CAAXModule& module, CAAXInst
   if (shown && args.Has("snapshot"))
     shown = drawn =
         HostCommon::WriteEditorSnapshot(container.GetView(), args.Get("snapshot"), outputFiles, error);
+  // The values the editor sets wait in the host's queue until the main thread applies them, as a
+  // host does while the editor runs: with no block between (params), the queue would fill and
+  // the listing would show the values from before the editor.
   if (shown && args.Has("editor"))
-    shown = HostCommon::RunEditorWindow(container.GetView(),
-                                        effect.names.empty() ? "aax-host" : effect.names[0], error);
+    shown =
+        HostCommon::RunEditorWindow(container.GetView(), effect.names.empty() ? "aax-host" : effect.names[0],
+                                    error, [&] { instance.ApplyAutomationRequests(); });
   container.Close();
   for (const std::string& box : HostCommon::TakeShownMessageBoxes())
     std::fprintf(stderr, "aax-host: the editor showed: %s\n", box.c_str());
+  instance.ApplyAutomationRequests();
   if (!shown) Fail(error);
   return shown;
 }

@@ -541,6 +541,26 @@ void ApplyStyle(Entry* entry) {
   gtk_window_set_type_hint(GTK_WINDOW(entry->toplevel), style & NSWindowStyleMaskUtilityWindow
                                                             ? GDK_WINDOW_TYPE_HINT_UTILITY
                                                             : GDK_WINDOW_TYPE_HINT_NORMAL);
+  // A non-resizable window already has equal minimum and maximum sizes in its size hints; its
+  // functions say the same to a window manager that reads those instead (no maximize, no resize),
+  // and a window without a minimize button offers no minimize either.
+  if (GdkWindow* gdk = gtk_widget_get_window(entry->toplevel)) {
+    unsigned functions = GDK_FUNC_MOVE;
+    if (style & NSWindowStyleMaskResizable) functions |= GDK_FUNC_RESIZE | GDK_FUNC_MAXIMIZE;
+    if (style & NSWindowStyleMaskMiniaturizable) functions |= GDK_FUNC_MINIMIZE;
+    if (style & NSWindowStyleMaskClosable) functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(functions));
+  }
+}
+
+// A window manager keeps a window above the one it belongs to: its parent window, else its
+// transient owner (a window owned by another without being its child).
+void ApplyOwner(Entry* entry) {
+  id owner = objc::Send<id>(entry->window, Sel("parentWindow"));
+  if (!owner) owner = pf::appkit::TransientOwner(entry->window);
+  Entry* ownerEntry = owner ? Find(owner) : nullptr;
+  gtk_window_set_transient_for(GTK_WINDOW(entry->toplevel),
+                               ownerEntry ? GTK_WINDOW(ownerEntry->toplevel) : nullptr);
 }
 
 void OnAlertResponse(GtkDialog* dialog, gint response, gpointer) {
@@ -639,6 +659,8 @@ class CGtkBackend : public pf::appkit::IBackend {
     ApplyStyle(entry);
     Place(entry);
     gtk_widget_realize(entry->toplevel);
+    // Realized, the window takes the functions that go with its style.
+    ApplyStyle(entry);
   }
 
   void WindowDestroyed(id window) override {
@@ -667,9 +689,7 @@ class CGtkBackend : public pf::appkit::IBackend {
       gtk_widget_hide(entry->toplevel);
       return;
     }
-    id parent = objc::Send<id>(window, Sel("parentWindow"));
-    Entry* owner = parent ? Find(parent) : nullptr;
-    gtk_window_set_transient_for(GTK_WINDOW(entry->toplevel), owner ? GTK_WINDOW(owner->toplevel) : nullptr);
+    ApplyOwner(entry);
     gtk_window_set_keep_above(GTK_WINDOW(entry->toplevel), objc::Send<NSInteger>(window, Sel("level")) > 0);
     Place(entry);
     gtk_widget_show_all(entry->toplevel);
@@ -691,6 +711,10 @@ class CGtkBackend : public pf::appkit::IBackend {
 
   void WindowStyleChanged(id window) override {
     if (Entry* entry = Find(window)) ApplyStyle(entry);
+  }
+
+  void WindowOwnerChanged(id window) override {
+    if (Entry* entry = Find(window)) ApplyOwner(entry);
   }
 
   void WindowAlphaChanged(id window) override {

@@ -1,10 +1,10 @@
 // The example project's editor used as a person does, on a real X display (au-host --editor, GTK
-// backend): a right click opens the editor's main menu; the strips' labels line up; the Cutoff
-// knob sweeps 20 Hz to 20 kHz on a logarithmic scale, so that a drag comes back to 1000 Hz; a
-// double click on it takes a typed value; and a skin that does not load is told in boxes before
-// anything else. The pointer and the keys move through XTest; what the user sees is read back
-// from the X server, the values from the parameter list that au-host prints once the window is
-// closed.
+// backend): its window opens centred with a fixed size; a right click opens the editor's main
+// menu; the strips' labels line up; the Cutoff knob sweeps 20 Hz to 20 kHz on a logarithmic
+// scale, so that a drag comes back to 1000 Hz; a double click on it takes a typed value; and a
+// skin that does not load is told in boxes before anything else. The pointer and the keys move through XTest;
+// what the user sees is read back from the X server, the values from the parameter list that au-host prints
+// once the window is closed.
 
 #include <Platform/tests/support/Base64.h>
 #include <Platform/tests/support/TempFolder.h>
@@ -126,6 +126,13 @@ class ExampleEditorUse : public ::testing::Test {
                (*folder_ / "aax.wav") + " --editor " + options + " > " + Listing() + " 2>&1");
     });
   }
+  // aax-host's "params --editor", which lists the values the editor left once the window is closed.
+  Window StartAaxParams(const std::string& options) {
+    return Started(kAaxTitle, [&] {
+      RunChild(std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " params --editor " + options + " > " +
+               Listing() + " 2>&1");
+    });
+  }
 
   void RunChild(const std::string& command) {
     const std::string run = environment_ + command;
@@ -211,6 +218,42 @@ class ExampleEditorUse : public ::testing::Test {
   bool Viewable(Window window) {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  // The window's place on the screen and its size.
+  struct CFrame {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  CFrame FrameOf(Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    const XPoint corner = OnScreen(window, 0, 0);
+    return {corner.x, corner.y, attributes.width, attributes.height};
+  }
+  CFrame ScreenFrame() { return FrameOf(DefaultRootWindow(display_)); }
+
+  // The window that `window` says it belongs to (WM_TRANSIENT_FOR), or 0.
+  Window TransientFor(Window window) {
+    Window owner = 0;
+    return XGetTransientForHint(display_, window, &owner) ? owner : 0;
+  }
+
+  // A window of the hosted plug-in's editor belongs to the skin's window `owner`: it says so to a
+  // window manager, lies whole on the screen and covers none of the owner (whose slot it would
+  // hide).
+  void ExpectBesideItsOwner(Window shown, Window owner) {
+    EXPECT_EQ(TransientFor(shown), owner) << "the editor's window names no owner";
+    const CFrame at = FrameOf(shown), skin = FrameOf(owner), screen = ScreenFrame();
+    const std::string frames = "editor at " + std::to_string(at.x) + ", " + std::to_string(at.y) + " (" +
+                               std::to_string(at.width) + " x " + std::to_string(at.height) + "), skin at " +
+                               std::to_string(skin.x) + ", " + std::to_string(skin.y) + " (" +
+                               std::to_string(skin.width) + " x " + std::to_string(skin.height) + ")";
+    EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x + at.width <= screen.width &&
+                at.y + at.height <= screen.height)
+        << frames;
+    EXPECT_TRUE(at.x >= skin.x + skin.width || at.x + at.width <= skin.x || at.y >= skin.y + skin.height ||
+                at.y + at.height <= skin.y)
+        << frames;
   }
 
   XPoint OnScreen(Window window, int x, int y) {
@@ -361,8 +404,7 @@ class ExampleEditorUse : public ::testing::Test {
     ClickAt(window, kSlotNameX, kSlotY);
     const Window menu = WaitForMenu(before);
     ASSERT_NE(menu, 0u) << "the slot's name opened no menu\n" << Contents(Listing());
-    // At the pointer, as the editor's main menu: below it, or above it where the screen ends
-    // (the window is at the screen's bottom).
+    // At the pointer, as the editor's main menu: below it, or above it where the screen ends.
     const XPoint click = OnScreen(window, kSlotNameX, kSlotY);
     const XPoint corner = OnScreen(menu, 0, 0);
     XWindowAttributes shape{};
@@ -424,6 +466,48 @@ class ExampleEditorUse : public ::testing::Test {
 
 pf::testing::CTempFolder* ExampleEditorUse::folder_ = nullptr;
 bool ExampleEditorUse::exported_ = false;
+
+// The editor's window opens in the middle of the screen in both hosts (not at its bottom-left
+// corner, where a window that asks for no place goes), and its fixed size is told to a window
+// manager: equal minimum and maximum sizes in its size hints, and neither resizing nor
+// maximizing among the functions it offers (_MOTIF_WM_HINTS), closing and minimizing are.
+TEST_F(ExampleEditorUse, TheWindowOpensCentredWithAFixedSize) {
+  for (const char* host : {"au-host", "aax-host"}) {
+    SCOPED_TRACE(host);
+    const Window window = std::strcmp(host, "aax-host") == 0 ? StartAax("") : Start("");
+    ASSERT_NE(window, 0u) << Contents(Listing());
+    const CFrame at = FrameOf(window), screen = ScreenFrame();
+    EXPECT_NEAR(at.x, (screen.width - at.width) / 2, 2) << "at " << at.x << ", " << at.y;
+    EXPECT_NEAR(at.y, (screen.height - at.height) / 2, 2) << "at " << at.x << ", " << at.y;
+
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display_, window, &hints, &supplied));
+    EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize)) << "flags " << hints.flags;
+    EXPECT_EQ(hints.min_width, at.width);
+    EXPECT_EQ(hints.max_width, at.width);
+    EXPECT_EQ(hints.min_height, at.height);
+    EXPECT_EQ(hints.max_height, at.height);
+
+    // Flags, functions, decorations, input mode, status; the functions count when flag 1 is set:
+    // 2 resize, 4 move, 8 minimize, 16 maximize, 32 close.
+    const Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display_, window, motif, 0, 5, False, motif, &type, &format, &count, &after,
+                                 &data),
+              Success);
+    ASSERT_TRUE(data != nullptr && count >= 2) << "no window manager functions";
+    const long* fields = reinterpret_cast<const long*>(data);
+    EXPECT_TRUE(fields[0] & 1) << "no window manager functions";
+    EXPECT_EQ(fields[1] & (2 | 16), 0) << "functions " << fields[1];
+    EXPECT_EQ(fields[1] & (4 | 8 | 32), 4 | 8 | 32) << "functions " << fields[1];
+    XFree(data);
+    EXPECT_EQ(Close(window), 0) << Contents(Listing());
+  }
+}
 
 TEST_F(ExampleEditorUse, ARightClickOpensTheEditorsMainMenu) {
   const Window window = Start("");
@@ -511,38 +595,47 @@ TEST_F(ExampleEditorUse, TheGlobalSettingsDialogOpensInsideTheScreen) {
     EXPECT_LE(corner.x + attributes.width, screen.width) << "at " << corner.x << " of " << attributes.width;
     EXPECT_LE(corner.y + attributes.height, screen.height)
         << "at " << corner.y << " of " << attributes.height;
-    // Keys go to the window under the pointer: put it over the dialog.
+    // Keys go to the window under the pointer: put it over the dialog. It takes the keyboard once
+    // it is the key window, which may come after it shows.
     XTestFakeMotionEvent(display_, -1, corner.x + attributes.width / 2, corner.y + attributes.height / 2,
                          CurrentTime);
     XSync(display_, False);
+    ASSERT_TRUE(WaitForFocus(dialog)) << "the dialog did not take the keyboard";
     Press({XK_Escape});
     EXPECT_TRUE(WaitFor([&] { return !Viewable(dialog); })) << "Escape did not cancel the dialog";
     EXPECT_EQ(Close(window), 0) << Contents(Listing());
   }
 }
 
+// The value the drag leaves is the one listed once the window is closed: au-host's --list-params
+// and aax-host's "params --editor" list the values the editor changed, not those it started with.
 TEST_F(ExampleEditorUse, TheCutoffKnobSweepsTwentyHertzToTwentyKilohertzLogarithmically) {
   // From the bottom of the knob's travel (-p Cutoff=20Hz), 240 pixels of drag cover the
   // range; a position p gives 20 Hz x 1000^p.
   const struct {
+    const char* host;
     int pixels;
     double hertz;
   } cases[] = {
-      {0, 20.0},        // a press without a move
-      {120, 632.456},   // half way: the geometric middle
-      {136, 1002.374},  // the nearest position to 1000 Hz, a semitone step apart from its neighbours
-      {320, 20000.0},   // past the top
+      {"au-host", 0, 20.0},       // a press without a move
+      {"au-host", 120, 632.456},  // half way: the geometric middle
+      {"au-host", 136,
+       1002.374},  // the nearest position to 1000 Hz, a semitone step apart from its neighbours
+      {"au-host", 320, 20000.0},   // past the top
+      {"aax-host", 120, 632.456},  // "params --editor"
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.pixels) + " pixels up");
-    const Window window = Start("-p Cutoff=20Hz");
+    SCOPED_TRACE(std::string(c.host) + ", " + std::to_string(c.pixels) + " pixels up");
+    const Window window =
+        std::strcmp(c.host, "aax-host") == 0 ? StartAaxParams("-p Cutoff=20Hz") : Start("-p Cutoff=20Hz");
     ASSERT_NE(window, 0u) << Contents(Listing());
     // The Cutoff knob's centre: 16 px margin, half a 76 px strip, under a 14 px label and 6 px.
     DragUp(window, 54, 68, c.pixels);
     ASSERT_EQ(Close(window), 0) << Contents(Listing());
     const std::string text = Contents(Listing());
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff\s+value ([0-9.]+) Hz)"))) << text;
+    // aax-host names the parameter in quotes.
+    ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Cutoff"?\s+value ([0-9.]+) Hz)"))) << text;
     // The text shows whole hertz.
     EXPECT_NEAR(std::stod(match[1]), c.hertz, 0.5) << text;
   }
@@ -614,12 +707,7 @@ TEST_F(ExampleEditorUse, RevertBringsBackThePresetAfterAChange) {
     const std::string preset = home / "mine.preset";
     const bool aax = std::strcmp(host, "aax-host") == 0;
     // aax-host lists the values the editor left with "params --editor".
-    const Window window = aax ? Started(kAaxTitle,
-                                        [&] {
-                                          RunChild(std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN +
-                                                   " params --editor > " + Listing() + " 2>&1");
-                                        })
-                              : Start("");
+    const Window window = aax ? StartAaxParams("") : Start("");
     ASSERT_NE(window, 0u) << Contents(Listing());
     // Presets (the main menu's first row), its submenu: MIDI Program Change, Load..., Revert
     // (off: nothing changed), Save (off: no file yet), Save As...
@@ -740,8 +828,9 @@ TEST_F(ExampleEditorUse, TheHostingSkinIsTheFiltersEditorWithASlot) {
 }
 
 // In both hosts, with a fresh home folder, the hosting skin's slot menu loads a Debian VST 2 or
-// VST3 plug-in through the file chooser; its editor opens in a window of its own, which the slot
-// menu's "Hide Editor" hides and the skin's Editor switch shows again.
+// VST3 plug-in through the file chooser; its editor opens in a window of its own, beside the
+// skin's window (the centre of the screen, where the skin's window is, would hide the slot), which
+// the slot menu's "Hide Editor" hides and the skin's Editor switch shows again.
 struct CHostedCase {
   const char* host;
   const char* plugin;
@@ -771,6 +860,7 @@ TEST_P(HostedEditor, OpensHidesAndShowsAgain) {
   const Window editor = WaitForTitled("StereoFilter Host: ", before);
   ASSERT_NE(editor, 0u) << "the plug-in's editor showed no window (windows: " << Titles() << ")\n"
                         << Contents(Listing());
+  ExpectBesideItsOwner(editor, window);
 
   // "Hide Editor", the slot menu's first item once a plug-in is loaded, hides it.
   before = TopWindows();
@@ -780,10 +870,12 @@ TEST_P(HostedEditor, OpensHidesAndShowsAgain) {
   Press({XK_Down, XK_Return});
   EXPECT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
       << "Hide Editor left the editor's window";
-  // The skin's Editor switch shows it again.
+  // The skin's Editor switch shows it again, in a new window that belongs to the skin's too.
   before = TopWindows();
   ClickAt(window, kEditorSwitchX, kSlotY);
-  EXPECT_NE(WaitForTitled("StereoFilter Host: ", before), 0u) << "the Editor switch showed no window";
+  const Window again = WaitForTitled("StereoFilter Host: ", before);
+  EXPECT_NE(again, 0u) << "the Editor switch showed no window";
+  if (again != 0) ExpectBesideItsOwner(again, window);
   EXPECT_EQ(Close(window), 0) << Contents(Listing());
 }
 

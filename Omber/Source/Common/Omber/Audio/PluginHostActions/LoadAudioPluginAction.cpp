@@ -660,8 +660,7 @@ void CLoadAudioPluginAction::RenamePlugin() {
 
 objc_object* CLoadAudioPluginAction::OwnerWindowRef() const {
   if (rootWidget_ == nullptr) return GUI::OSUtils::GetActiveWindow();
-  GUI::IWindow* owner = rootWidget_->GetOwner();
-  return owner != nullptr ? owner->GetOSRef() : nullptr;
+  return CPluginEditorWindow::OwnerWindowOf(*rootWidget_);
 }
 
 namespace {
@@ -869,8 +868,10 @@ void CLoadAudioPluginAction::OnPositionParamChanged() {
     target = GUI::OSUtils::MoveWindowFrameToScreen(Core::C2DRectangle(target, editorWindow_->GetSize()));
   if (target == current && initialised) return;
   editorWindow_->GetMovedEvent().RemoveListener(editorMoved_);
+  // A window with no recorded place is centred, but not over the skin's window, whose controls
+  // (the slot's among them) it would hide: then it opens beside it.
   if (!initialised)
-    GUI::WidgetUtils::CenterWindow(*editorWindow_);
+    GUI::WidgetUtils::CenterWindowClearOf(*editorWindow_, OwnerWindowRef());
   else
     editorWindow_->MoveTo(target);
   editorWindow_->GetMovedEvent().AddListener(editorMoved_);

@@ -39,17 +39,16 @@ bool CPluginEditorWindow::OpenEditor(Plugin::IPluginEditor* editor, const DSP::I
     CFrameWindow::Destroy();
   }
   objc_object* owner = nullptr;
-  if (parent != nullptr) {
-    // A skin shown by a host sits in the host's own window, which is no
-    // window object of the toolkit: the window that holds the skin's native
-    // view owns the editor's window then.
-    GUI::IWindow* window = parent->GetOwner();
-    owner = window != nullptr ? window->GetOSRef() : nullptr;
-    if (owner == nullptr && parent->GetOSRef() != nullptr)
-      owner = GUI::OSUtils::GetWidgetOwner(parent->GetOSRef());
-    if (owner == nullptr) return false;
-  }
+  if (parent != nullptr && (owner = OwnerWindowOf(*parent)) == nullptr) return false;
   return OpenEditor(editor, info, owner);
+}
+
+objc_object* CPluginEditorWindow::OwnerWindowOf(GUI::IWidget& widget) {
+  GUI::IWindow* window = widget.GetOwner();
+  objc_object* owner = window != nullptr ? window->GetOSRef() : nullptr;
+  if (owner == nullptr && widget.GetOSRef() != nullptr)
+    owner = GUI::OSUtils::GetWidgetOwner(widget.GetOSRef());
+  return owner;
 }
 
 bool CPluginEditorWindow::OpenEditor(Plugin::IPluginEditor* editor, const DSP::IConstFilterProductInfo* info,

@@ -37,6 +37,11 @@ class CPluginEditorWindow : public GUI::CFrameWindow {
                   GUI::IWidget* parent);
   bool OpenEditor(Plugin::IPluginEditor* editor, const DSP::IConstFilterProductInfo* info,
                   objc_object* owner);
+  // The native window that holds the widget and owns the editor's window:
+  // the widget's window object's, or (a skin shown by a host sits in the
+  // host's own window, which is no window object of the toolkit) the window
+  // of the widget's native view; null when it is in no window.
+  static objc_object* OwnerWindowOf(GUI::IWidget& widget);
   // The title is the prefix followed by the plug-in's name.
   void SetTitlePrefix(const char* prefix);
   const char* GetTitlePrefix() const { return prefix_.GetChar(); }

@@ -364,7 +364,10 @@ void CWindowBase::Destroy() {
 
 void CWindowBase::SetParentWindow(objc_object* parent, bool asChildWindow) {
   if (observedParent_) {
-    if (window_) StopObserving(window_, kWillClose, observedParent_);
+    if (window_) {
+      StopObserving(window_, kWillClose, observedParent_);
+      pf::appkit::SetTransientOwner(window_, nullptr);
+    }
     observedParent_ = nullptr;
   }
   if (window_)
@@ -377,6 +380,9 @@ void CWindowBase::SetParentWindow(objc_object* parent, bool asChildWindow) {
   } else {
     Observe(window_, kParentWillCloseSelector, kWillClose, parent);
     observedParent_ = parent;
+    // Not a child window (it neither moves nor closes with the owner), yet the owner's: a window
+    // manager keeps it above the owner and treats it as the owner's.
+    pf::appkit::SetTransientOwner(window_, parent);
   }
   const NSInteger parentLevel = objc::Send<NSInteger>(parent, Sel("level"));
   if (objc::Send<NSInteger>(window_, Sel("level")) < parentLevel)

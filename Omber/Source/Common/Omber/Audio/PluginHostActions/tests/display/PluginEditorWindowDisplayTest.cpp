@@ -1,8 +1,9 @@
 // The hosted editor window on the X server (the test command starts Xvfb):
-// a fresh slot's first opening centres it on the screen, moving it writes
-// both position parameters, the user closing it writes show-editor 0 as one
-// undo step, and its title is the prefix, the custom name and the plug-in's
-// name.
+// a fresh slot's first opening centres it on the screen, or puts it beside the
+// skin's window when centring would cover that, and it is marked as that
+// window's (transient-for); moving it writes both position parameters, the
+// user closing it writes show-editor 0 as one undo step, and its title is the
+// prefix, the custom name and the plug-in's name.
 
 #include <Omber/Audio/PluginHostActions/PluginEditorWindow.h>
 #include <Omber/Audio/PluginHostActions/tests/support/SlotBench.h>
@@ -64,6 +65,50 @@ TEST_F(PluginEditorWindowDisplay, FirstOpeningCentresMovesAreRecordedAndClosingI
   ASSERT_TRUE(RunUntil([&] { return window->IsOpened() && window->IsVisible(); }));
   EXPECT_NEAR(window->GetPosition().x, 100, 2);
   EXPECT_NEAR(window->GetPosition().y, 120, 2);
+}
+
+// The skin's window where a centred editor window (320 x 200, at 480, 275) would cover it or
+// come within 16 pixels of it: the editor opens beside it, on the first side with room, and stays
+// centred only when no side has any, or when the skin's window is far enough. On a screen of
+// 1280 x 1024 (the test's X server).
+TEST_F(PluginEditorWindowDisplay, AFreshSlotsWindowOpensBesideTheSkinsWindowItWouldCover) {
+  const struct {
+    const char* where;
+    Core::C2DRectangle skin;
+    Core::C2DPoint editor;
+  } cases[] = {
+      {"right of it", {440, 362, 400, 300}, {856, 362}},
+      {"below it, the right too narrow", {290, 100, 700, 300}, {290, 416}},
+      {"below it, slid onto the screen", {-200, 100, 1150, 300}, {0, 416}},
+      {"left of it, nothing below", {700, 200, 500, 700}, {364, 200}},
+      {"above it", {100, 400, 1100, 600}, {100, 184}},
+      {"right of it, 10 pixels below the centred place", {440, 485, 400, 300}, {856, 485}},
+      {"centred, 20 pixels from it", {440, 495, 400, 300}, {480, 275}},
+      {"centred, no side has room", {0, 0, 1280, 1024}, {480, 275}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    CBench bench(true);
+    ASSERT_TRUE(bench.BuildFull());
+    bench.window.GetContentWidget()->SetSize(c.skin.GetSize());
+    bench.window.MoveTo(c.skin.GetOrigin());
+    bench.window.Show(true);
+    ASSERT_TRUE(RunUntil([&] { return bench.window.GetPosition() == c.skin.GetOrigin(); }));
+    bench.Set(CTestSlot(new CTestPlugin("Tester", 0, true)));
+    bench.params["show"]->SetValue(1.0);
+    CPluginEditorWindow* window = bench.Action().GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return window->IsOpened() && window->IsVisible(); }));
+    const Core::C2DPoint at = window->GetPosition();
+    EXPECT_EQ(at.x, c.editor.x);
+    EXPECT_EQ(at.y, c.editor.y);
+
+    // The window manager is told whose window it is.
+    SyncBackend();
+    ::Window owner = 0;
+    EXPECT_TRUE(XGetTransientForHint(display_, xWindowOf_(window->GetOSRef()), &owner));
+    EXPECT_EQ(owner, xWindowOf_(bench.window.GetOSRef()));
+  }
 }
 
 }  // namespace
