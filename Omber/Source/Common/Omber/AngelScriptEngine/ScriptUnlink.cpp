@@ -17,6 +17,16 @@ using namespace AngelScript;
 namespace Omber::AngelScriptEngine {
 namespace {
 
+// A class's own destructor (not its bases'), or null.
+asIScriptFunction* DestructorOf(asITypeInfo& type) {
+  for (asUINT b = 0; b < type.GetBehaviourCount(); ++b) {
+    asEBehaviours behaviour;
+    asIScriptFunction* function = type.GetBehaviourByIndex(b, &behaviour);
+    if (function != nullptr && behaviour == asBEHAVE_DESTRUCT) return function;
+  }
+  return nullptr;
+}
+
 class CUnlinker {
  public:
   CUnlinker(asIScriptEngine* engine, CDestructorRuns* destructors)
@@ -66,11 +76,7 @@ class CUnlinker {
     auto [entry, added] = hasDestructor_.try_emplace(type, false);
     if (added)
       for (asITypeInfo* t = type; t != nullptr && !entry->second; t = t->GetBaseType())
-        for (asUINT b = 0; b < t->GetBehaviourCount() && !entry->second; ++b) {
-          asEBehaviours behaviour;
-          if (t->GetBehaviourByIndex(b, &behaviour) != nullptr && behaviour == asBEHAVE_DESTRUCT)
-            entry->second = true;
-        }
+        entry->second = DestructorOf(*t) != nullptr;
     return entry->second;
   }
 
@@ -244,12 +250,7 @@ asIScriptObject* CDestructorRuns::DestructorObject(asIScriptContext& context, bo
   asIScriptFunction* function = context.GetFunction();
   asITypeInfo* type = function != nullptr ? function->GetObjectType() : nullptr;
   if (type == nullptr || (type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0) return nullptr;
-  bool destructor = false;
-  for (asUINT b = 0; b < type->GetBehaviourCount() && !destructor; ++b) {
-    asEBehaviours behaviour;
-    destructor = type->GetBehaviourByIndex(b, &behaviour) == function && behaviour == asBEHAVE_DESTRUCT;
-  }
-  if (!destructor) return nullptr;
+  if (DestructorOf(*type) != function) return nullptr;
   auto* object = static_cast<asIScriptObject*>(context.GetThisPointer(0));
   unknown = object == nullptr;
   return object;
