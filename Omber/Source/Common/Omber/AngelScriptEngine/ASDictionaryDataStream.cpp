@@ -216,39 +216,33 @@ CASDictionaryWriteDataStream::~CASDictionaryWriteDataStream() {
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, bool const& value) {
   if (!name) return false;
   bool stored = value;
-  dictionary_.Set(name, &stored, asTYPEID_BOOL);
-  return true;
+  return SetChargedEntry(dictionary_, name, &stored, asTYPEID_BOOL);
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, int const& value) {
   if (!name) return false;
-  dictionary_.Set(name, static_cast<asINT64>(value));
-  return true;
+  return SetChargedEntry(dictionary_, name, static_cast<long long>(value));
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, long long const& value) {
   if (!name) return false;
-  dictionary_.Set(name, static_cast<asINT64>(value));
-  return true;
+  return SetChargedEntry(dictionary_, name, static_cast<long long>(value));
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, float const& value) {
   if (!name) return false;
-  dictionary_.Set(name, static_cast<double>(value));
-  return true;
+  return SetChargedEntry(dictionary_, name, static_cast<double>(value));
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, double const& value) {
   if (!name) return false;
-  dictionary_.Set(name, value);
-  return true;
+  return SetChargedEntry(dictionary_, name, value);
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, char const* value) {
   if (!name) return false;
   std::string text = value ? value : "";
-  dictionary_.Set(name, &text, stringTypeId_);
-  return true;
+  return SetChargedEntry(dictionary_, name, &text, stringTypeId_);
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, unsigned char const* data,
@@ -257,8 +251,7 @@ bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, unsigned cha
   char* encoded = CoreUtilities::TextEncode::Base64Encode(data, data ? size : 0);
   std::string text = encoded ? encoded : "";
   delete[] encoded;
-  dictionary_.Set(name, &text, stringTypeId_);
-  return true;
+  return SetChargedEntry(dictionary_, name, &text, stringTypeId_);
 }
 
 bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, Serialization::ISerialize const& object) {
@@ -270,7 +263,7 @@ bool CASDictionaryWriteDataStream::WriteAttribute(char const* name, Serializatio
     CASDictionaryWriteDataStream stream(engine_, *nested);
     result = object.SerializeTo(stream);
   }
-  if (result) dictionary_.Set(name, &nested, dictionaryTypeId_);
+  if (result) result = SetChargedEntry(dictionary_, name, &nested, dictionaryTypeId_);
   nested->Release();
   return result;
 }

@@ -234,6 +234,7 @@ bool CASEngine::DoInitialize() {
   Cleanup();
   engine_ = CScriptEngineFactory::Instance().BuildScriptEngine();
   if (!engine_) return false;
+  destructorRuns_.Attach(engine_);
   if (engine_->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0) return false;
   // A refused buffer of an array made with a default value is thrown as a C++ exception.
   if (engine_->SetTranslateAppExceptionCallback(asFUNCTION(CScriptHeap::TranslateException), nullptr,
@@ -296,7 +297,8 @@ void CASEngine::Cleanup() {
     // The modules' globals go first, so that what only they held is dead
     // when it is unlinked.
     while (engine_->GetModuleCount() > 0) engine_->GetModuleByIndex(0)->Discard();
-    UnlinkDeadObjects(engine_);
+    UnlinkDeadObjects(engine_, &destructorRuns_);
+    destructorRuns_.Detach();
     engine_->ShutDownAndRelease();
     engine_ = nullptr;
   }
@@ -983,7 +985,7 @@ void CASEngine::GarbageCollect() {
 void CASEngine::ForceGarbageCollect() {
   CScriptHeap::CScope heap(charge_);
   if (!engine_) return;
-  UnlinkDeadObjects(engine_);
+  UnlinkDeadObjects(engine_, &destructorRuns_);
   engine_->GarbageCollect(asGC_FULL_CYCLE, 1);
 }
 

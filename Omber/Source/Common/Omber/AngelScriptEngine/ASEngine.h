@@ -3,6 +3,7 @@
 #include <Omber/AngelScriptEngine/ASScript.h>
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
+#include <Omber/AngelScriptEngine/ScriptUnlink.h>
 #include <Omber/AngelScriptEngine/ScriptWatchdog.h>
 #include <Omber/Core/CoreShare.h>
 #include <Omber/Core/MemoryAccount.h>
@@ -318,6 +319,8 @@ class CASEngine {
   std::chrono::nanoseconds timeBudget_{0};
   TClock clock_ = nullptr;
   CScriptWatchdog::CWatch watch_;
+  // Lets a collection run the destructors of dead chains in one pass.
+  CDestructorRuns destructorRuns_;
   AngelScript::asIScriptFunction* callFunction_ = nullptr;
   int runDepth_ = 0;
   // Collected objects created so far (held + destroyed) at the last

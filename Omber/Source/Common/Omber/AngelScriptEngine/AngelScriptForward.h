@@ -7,6 +7,7 @@
 namespace AngelScript {
 class asIScriptEngine;
 class asIScriptContext;
+class asIScriptObject;
 class asIScriptModule;
 class asIScriptFunction;
 class asIScriptGeneric;

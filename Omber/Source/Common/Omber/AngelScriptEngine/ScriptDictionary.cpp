@@ -89,16 +89,13 @@ CScriptDictionary* ListFactory(asBYTE* list) {
 }
 
 void Set(const std::string& key, void* value, int typeId, CScriptDictionary* self) {
-  CChargedDictionary* charged = Charged(self);
-  if (charged == nullptr || charged->MakeRoom(key)) self->Set(key, value, typeId);
+  SetChargedEntry(*self, key, value, typeId);
 }
 void SetInt(const std::string& key, const asINT64& value, CScriptDictionary* self) {
-  CChargedDictionary* charged = Charged(self);
-  if (charged == nullptr || charged->MakeRoom(key)) self->Set(key, value);
+  SetChargedEntry(*self, key, static_cast<long long>(value));
 }
 void SetDouble(const std::string& key, const double& value, CScriptDictionary* self) {
-  CChargedDictionary* charged = Charged(self);
-  if (charged == nullptr || charged->MakeRoom(key)) self->Set(key, value);
+  SetChargedEntry(*self, key, value);
 }
 
 CScriptDictValue* Index(const std::string& key, CScriptDictionary* self) {
@@ -266,6 +263,12 @@ void RegisterDictionary(asIScriptEngine* engine) {
                                   asMETHOD(CScriptDictionary, ReleaseAllReferences), asCALL_THISCALL);
 }
 
+// Room for an entry of `key` in `dictionary`: always when it is not charged.
+bool MakeRoom(CScriptDictionary& dictionary, const std::string& key) {
+  CChargedDictionary* charged = Charged(&dictionary);
+  return charged == nullptr || charged->MakeRoom(key);
+}
+
 }  // namespace
 
 void RegisterChargedDictionary(asIScriptEngine* engine) {
@@ -288,6 +291,24 @@ CScriptDictionary* CreateChargedDictionary(asIScriptEngine* engine) {
 
 asITypeInfo* FindCollectedDictionaryType(asIScriptEngine* engine) {
   return engine->GetTypeInfoByDecl((std::string(kAddOnNamespace) + "::dictionary").c_str());
+}
+
+bool SetChargedEntry(CScriptDictionary& dictionary, const std::string& key, void* value, int typeId) {
+  if (!MakeRoom(dictionary, key)) return false;
+  dictionary.Set(key, value, typeId);
+  return true;
+}
+
+bool SetChargedEntry(CScriptDictionary& dictionary, const std::string& key, long long value) {
+  if (!MakeRoom(dictionary, key)) return false;
+  dictionary.Set(key, static_cast<asINT64>(value));
+  return true;
+}
+
+bool SetChargedEntry(CScriptDictionary& dictionary, const std::string& key, double value) {
+  if (!MakeRoom(dictionary, key)) return false;
+  dictionary.Set(key, value);
+  return true;
 }
 
 }  // namespace Omber::AngelScriptEngine

@@ -19,6 +19,8 @@
 
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
 
+#include <string>
+
 namespace Omber::AngelScriptEngine {
 
 // Registers "dictionaryValue" and "dictionary" in place of the add-on's
@@ -29,6 +31,14 @@ void RegisterChargedDictionary(AngelScript::asIScriptEngine* engine);
 // native code hands to scripts. Null past the limit (with the script
 // exception raised in the active context).
 AngelScript::CScriptDictionary* CreateChargedDictionary(AngelScript::asIScriptEngine* engine);
+
+// Sets an entry from native code, charged as a script's entry is when the
+// dictionary is charged (CreateChargedDictionary, or one a script made).
+// False, with nothing set, when the charge refuses it.
+bool SetChargedEntry(AngelScript::CScriptDictionary& dictionary, const std::string& key, void* value,
+                     int typeId);
+bool SetChargedEntry(AngelScript::CScriptDictionary& dictionary, const std::string& key, long long value);
+bool SetChargedEntry(AngelScript::CScriptDictionary& dictionary, const std::string& key, double value);
 
 // The type the collector holds dictionaries under (null when the engine has
 // no dictionaries registered).

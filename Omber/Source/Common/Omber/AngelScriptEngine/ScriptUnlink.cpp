@@ -6,6 +6,8 @@
 #include <angelscript/scriptany.h>
 #include <angelscript/scriptdictionary.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,10 +17,23 @@ using namespace AngelScript;
 namespace Omber::AngelScriptEngine {
 namespace {
 
+// A class's own destructor (not its bases'), or null.
+asIScriptFunction* DestructorOf(asITypeInfo& type) {
+  for (asUINT b = 0; b < type.GetBehaviourCount(); ++b) {
+    asEBehaviours behaviour;
+    asIScriptFunction* function = type.GetBehaviourByIndex(b, &behaviour);
+    if (function != nullptr && behaviour == asBEHAVE_DESTRUCT) return function;
+  }
+  return nullptr;
+}
+
 class CUnlinker {
  public:
-  explicit CUnlinker(asIScriptEngine* engine)
+  CUnlinker(asIScriptEngine* engine, CDestructorRuns* destructors)
       : engine_(engine),
+        // A destructor run from here must get its context through the
+        // engine's callbacks, which it does only while no script runs.
+        runs_(asGetActiveContext() == nullptr ? destructors : nullptr),
         any_(engine->GetTypeInfoByName("any")),
         dictionary_(engine->GetTypeInfoByName("dictionary")),
         collectedDictionary_(FindCollectedDictionaryType(engine)) {}
@@ -31,8 +46,13 @@ class CUnlinker {
       asITypeInfo* type = nullptr;
       if (engine_->GetObjectInGC(i, nullptr, &object, &type) < 0 || object == nullptr || type == nullptr)
         continue;
-      if (Unlinkable(type) && References(object, type) == 1) dead_.emplace_back(object, type);
+      if (Unlinkable(type) && References(object, type) == 1) {
+        engine_->AddRefScriptObject(object, type);
+        dead_.emplace_back(object, type);
+      }
     }
+    // Each object in the list is dead and held by the pass as well as by the
+    // collector, so that nothing a destructor does can free it meanwhile.
     while (!dead_.empty()) {
       const auto [object, type] = dead_.back();
       dead_.pop_back();
@@ -40,8 +60,9 @@ class CUnlinker {
         UnlinkAny(*static_cast<CScriptAny*>(object));
       else if (IsDictionary(type))
         UnlinkDictionary(*static_cast<CScriptDictionary*>(object));
-      else
+      else if (!HasDestructor(type) || runs_->Run(static_cast<asIScriptObject*>(object)))
         UnlinkScriptObject(*static_cast<asIScriptObject*>(object));
+      engine_->ReleaseScriptObject(object, type);
     }
   }
 
@@ -52,14 +73,10 @@ class CUnlinker {
 
   // Whether a class or a base of it has a destructor of its own.
   bool HasDestructor(asITypeInfo* type) {
-    auto [entry, added] = destructors_.try_emplace(type, false);
+    auto [entry, added] = hasDestructor_.try_emplace(type, false);
     if (added)
       for (asITypeInfo* t = type; t != nullptr && !entry->second; t = t->GetBaseType())
-        for (asUINT b = 0; b < t->GetBehaviourCount() && !entry->second; ++b) {
-          asEBehaviours behaviour;
-          if (t->GetBehaviourByIndex(b, &behaviour) != nullptr && behaviour == asBEHAVE_DESTRUCT)
-            entry->second = true;
-        }
+        entry->second = DestructorOf(*t) != nullptr;
     return entry->second;
   }
 
@@ -68,7 +85,7 @@ class CUnlinker {
     if (type == nullptr) return false;
     if (type == any_ || IsDictionary(type)) return true;
     return (type->GetFlags() & asOBJ_SCRIPT_OBJECT) != 0 && (type->GetFlags() & asOBJ_GC) != 0 &&
-           !HasDestructor(type);
+           (runs_ != nullptr || !HasDestructor(type));
   }
 
   // An unlinkable object's count of references.
@@ -82,14 +99,13 @@ class CUnlinker {
   }
 
   // Lets go of a reference the pass took to an object that a dead one held:
-  // an unlinkable object left with the collector's reference alone is dead.
+  // an unlinkable object held by the collector and the pass alone is dead,
+  // and the pass keeps its reference while it waits in the list.
   void LetGo(void* object, asITypeInfo* type) {
-    if (Unlinkable(type) && References(object, type) == 2) {
-      engine_->ReleaseScriptObject(object, type);
+    if (Unlinkable(type) && References(object, type) == 2)
       dead_.emplace_back(object, type);
-      return;
-    }
-    engine_->ReleaseScriptObject(object, type);
+    else
+      engine_->ReleaseScriptObject(object, type);
   }
 
   void UnlinkScriptObject(asIScriptObject& script) {
@@ -146,19 +162,114 @@ class CUnlinker {
   }
 
   asIScriptEngine* engine_;
+  CDestructorRuns* runs_;
   asITypeInfo* any_;
   // Dictionaries as handles name the script type, in the collector the
   // add-on's own (ScriptDictionary.h).
   asITypeInfo* dictionary_;
   asITypeInfo* collectedDictionary_;
-  std::unordered_map<asITypeInfo*, bool> destructors_;
+  std::unordered_map<asITypeInfo*, bool> hasDestructor_;
   std::vector<std::pair<void*, asITypeInfo*>> dead_;
 };
 
 }  // namespace
 
-void UnlinkDeadObjects(asIScriptEngine* engine) {
-  CUnlinker(engine).Run();
+// Destructors -----------------------------------------------------------------
+
+void CDestructorRuns::Attach(asIScriptEngine* engine) {
+  Detach();
+  // Run relies on how this library's release runs a script destructor: once,
+  // at the last reference, in a context asked of the engine when no script
+  // runs, before the count is lowered.
+  if (std::strncmp(asGetLibraryVersion(), "2.35.", 5) != 0) return;
+  if (engine->SetContextCallbacks(&CDestructorRuns::Request, &CDestructorRuns::Return, this) < 0) return;
+  engine_ = engine;
+}
+
+void CDestructorRuns::Detach() {
+  if (engine_ == nullptr) return;
+  engine_->SetContextCallbacks(nullptr, nullptr, nullptr);
+  for (asIScriptContext* context : spare_) context->Release();
+  spare_.clear();
+  keptAlive_.clear();
+  overflow_ = false;
+  engine_ = nullptr;
+}
+
+bool CDestructorRuns::Run(asIScriptObject* object) {
+  if (engine_ == nullptr || overflow_ || running_ != nullptr || keptAlive_.count(object) != 0) return false;
+  // The pass's reference goes first, so that the next release is the last:
+  // the library runs the destructor there, and Request takes two references
+  // before it does. The release then leaves the collector's and one for the
+  // pass, or more if the destructor stored a handle to the object.
+  object->Release();
+  running_ = object;
+  runningHeld_ = false;
+  object->Release();
+  running_ = nullptr;
+  // Without the request the object is gone while the collector still lists
+  // it; Attach takes this library only, whose release always asks for it.
+  if (!runningHeld_) std::abort();
+  const int count = object->AddRef() - 1;
+  object->Release();
+  return count == 2;
+}
+
+asIScriptContext* CDestructorRuns::Request(asIScriptEngine* engine, void* self) {
+  auto& runs = *static_cast<CDestructorRuns*>(self);
+  if (runs.running_ != nullptr && !runs.runningHeld_) {
+    runs.running_->AddRef();
+    runs.running_->AddRef();
+    runs.runningHeld_ = true;
+  }
+  if (runs.spare_.empty()) return engine->CreateContext();
+  asIScriptContext* context = runs.spare_.back();
+  runs.spare_.pop_back();
+  return context;
+}
+
+void CDestructorRuns::Return(asIScriptEngine*, asIScriptContext* context, void* self) {
+  if (context == nullptr) return;
+  auto& runs = *static_cast<CDestructorRuns*>(self);
+  bool unknown = false;
+  asIScriptObject* object = DestructorObject(*context, unknown);
+  // The context holds the object it ran on until it is unprepared.
+  context->Unprepare();
+  if (unknown) runs.overflow_ = true;
+  if (object != nullptr) runs.Returned(*object);
+  if (runs.spare_.size() < 4)
+    runs.spare_.push_back(context);
+  else
+    context->Release();
+}
+
+// The object a context ran a script destructor on, or null when it ran
+// something else (`unknown` when it ran a destructor on an object it no
+// longer names).
+asIScriptObject* CDestructorRuns::DestructorObject(asIScriptContext& context, bool& unknown) {
+  asIScriptFunction* function = context.GetFunction();
+  asITypeInfo* type = function != nullptr ? function->GetObjectType() : nullptr;
+  if (type == nullptr || (type->GetFlags() & asOBJ_SCRIPT_OBJECT) == 0) return nullptr;
+  if (DestructorOf(*type) != function) return nullptr;
+  auto* object = static_cast<asIScriptObject*>(context.GetThisPointer(0));
+  unknown = object == nullptr;
+  return object;
+}
+
+// After its destructor, an object held by more than its releaser (and, for
+// the one Run releases, the two references Request took) lives on.
+void CDestructorRuns::Returned(asIScriptObject& object) {
+  const int count = object.AddRef() - 1;
+  object.Release();
+  if (count <= (&object == running_ ? 3 : 1)) return;
+  if (keptAlive_.size() >= kKeptAliveLimit)
+    overflow_ = true;
+  else
+    keptAlive_.insert(&object);
+}
+
+void UnlinkDeadObjects(asIScriptEngine* engine, CDestructorRuns* destructors) {
+  CUnlinker(engine, destructors).Run();
 }
 
 }  // namespace Omber::AngelScriptEngine

@@ -11,24 +11,76 @@
 // dead in one pass.
 //
 // It touches only objects that nothing but the collector holds, of three
-// kinds: script objects whose class has no destructor (their handles to
-// objects of these kinds are cleared), and the add-ons' `any` and `dictionary`
-// (their values are let go, as the collector itself does to break a cycle).
-// Once dead, such an object is never seen again by a script, so letting its
-// links go first changes nothing a script can see.
+// kinds: script objects (their handles to objects of these kinds are
+// cleared), and the add-ons' `any` and `dictionary` (their values are let go,
+// as the collector itself does to break a cycle). Once dead, such an object is
+// never seen again by a script, so letting its links go first changes nothing
+// a script can see.
 //
-// What a destructor sees stays as the collector leaves it: an object whose
-// class (or a base of it) has a destructor keeps its handles, so that its
-// destructor reads its members, and whatever it reaches through them is held
-// by it and therefore never unlinked before it has run. The collector frees
-// such objects, and what they hold, itself.
+// What a destructor sees stays as the collector leaves it: a dead object
+// whose class (or a base of it) has a destructor has that destructor run
+// first, with every member in place, the way the collector would run it; only
+// then are its handles let go. The destructor runs through the library's own
+// release, so it runs once, and an object that its destructor keeps alive (a
+// handle to `this` stored somewhere) is left alone from then on. Without a
+// CDestructorRuns for the engine, such objects are left to the collector.
 //
 // Threads: the engine's, while no script of it runs.
 
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
 
+#include <unordered_set>
+#include <vector>
+
 namespace Omber::AngelScriptEngine {
 
-void UnlinkDeadObjects(AngelScript::asIScriptEngine* engine);
+// Lets UnlinkDeadObjects run the destructors of dead objects itself. It serves
+// the contexts in which the library runs destructors outside a script (as the
+// library's default would) and notes, there, every object a destructor kept
+// alive, whose destructor the library never runs again. Attach it to an
+// engine before any script of it runs, detach it before the engine shuts
+// down.
+class CDestructorRuns {
+ public:
+  CDestructorRuns() = default;
+  CDestructorRuns(const CDestructorRuns&) = delete;
+  CDestructorRuns& operator=(const CDestructorRuns&) = delete;
+  ~CDestructorRuns() { Detach(); }
+
+  void Attach(AngelScript::asIScriptEngine* engine);
+  void Detach();
+
+  // Runs the destructor of `object`, a dead object of a class with a
+  // destructor that the caller holds one reference to (the collector holds
+  // the other). True when it is still dead afterwards, with the caller's
+  // reference; false when it cannot be run here (the caller's reference
+  // is then still its own) or when the destructor kept the object alive.
+  bool Run(AngelScript::asIScriptObject* object);
+
+ private:
+  static AngelScript::asIScriptContext* Request(AngelScript::asIScriptEngine* engine, void* self);
+  static void Return(AngelScript::asIScriptEngine* engine, AngelScript::asIScriptContext* context,
+                     void* self);
+  static AngelScript::asIScriptObject* DestructorObject(AngelScript::asIScriptContext& context,
+                                                        bool& unknown);
+  void Returned(AngelScript::asIScriptObject& object);
+
+  // Past this many objects kept alive by their destructors, none is run here.
+  static constexpr std::size_t kKeptAliveLimit = 1 << 16;
+
+  AngelScript::asIScriptEngine* engine_ = nullptr;
+  std::vector<AngelScript::asIScriptContext*> spare_;
+  // The object Run releases, and whether its context was asked for (which
+  // takes two references to it, so that its release leaves it alive).
+  AngelScript::asIScriptObject* running_ = nullptr;
+  bool runningHeld_ = false;
+  // Objects whose destructor has run and that lived on. An address may
+  // outlive its object and name a new one: that object is then left to the
+  // collector, which is slower, never wrong.
+  std::unordered_set<void*> keptAlive_;
+  bool overflow_ = false;
+};
+
+void UnlinkDeadObjects(AngelScript::asIScriptEngine* engine, CDestructorRuns* destructors = nullptr);
 
 }  // namespace Omber::AngelScriptEngine

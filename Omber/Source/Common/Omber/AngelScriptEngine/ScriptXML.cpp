@@ -81,7 +81,7 @@ ASXMLNode* TinyXMLToASXML(const tinyxml2::XMLNode* source, asIScriptContext* ctx
   if (!element) return node;
   for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a && Running(ctx); a = a->Next()) {
     std::string value = a->Value();
-    node->attributes->Set(a->Name(), &value, stringTypeId);
+    if (!SetChargedEntry(*node->attributes, a->Name(), &value, stringTypeId)) break;
   }
   for (const tinyxml2::XMLNode* c = source->FirstChild(); c && Running(ctx); c = c->NextSibling()) {
     ASXMLNode* child = TinyXMLToASXML(c, ctx, stringTypeId);

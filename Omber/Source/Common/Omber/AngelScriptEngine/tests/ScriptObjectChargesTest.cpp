@@ -185,6 +185,35 @@ TEST_F(ScriptObjectCharges, DictionaryEntriesGiveTheirChargeBackWhenTheyGo) {
   EXPECT_FALSE(engine_.ExecuteScript("omber_addon::dictionary d; d.set('a', 1);", nullptr));
 }
 
+// Entries native code sets in a script's dictionaries (here the attributes
+// of a parsed document) are charged as a script's own, and go with them.
+TEST_F(ScriptObjectCharges, EntriesNativeCodeSetsAreCharged) {
+  engine_.SetMemoryLimit(kLimit);
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("kept",
+                                               "XmlNode@ kept;\n"
+                                               "string Document(int n) { string s = \"<a\"; for (int i = 0; "
+                                               "i < n; i++) s += \" x\" + formatInt(i) + \"='v'\"; "
+                                               "return s + \"/>\"; }",
+                                               nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  const long long before = engine_.GetMemoryAccount().GetHeld();
+  ASSERT_TRUE(engine_.ExecuteScript("@kept = XmlParse(Document(20000));", nullptr)) << log_.All();
+  int size = 0;
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult("return kept is null ? -1 : int(kept.attributes.getSize());",
+                                              &size, AngelScript::asTYPEID_INT32, nullptr));
+  ASSERT_EQ(size, 20000);
+  // An entry costs more than its 80-byte node.
+  EXPECT_GT(engine_.GetMemoryAccount().GetHeld() - before, 20000LL * 80) << "the attributes were not charged";
+  ASSERT_TRUE(engine_.ExecuteScript("@kept = null;", nullptr));
+  engine_.ForceGarbageCollect();
+  EXPECT_LT(engine_.GetMemoryAccount().GetHeld() - before, 64 << 10) << "the attributes kept their charge";
+  // Past the limit the parse is refused, and what it took goes back.
+  EXPECT_FALSE(engine_.ExecuteScript("@kept = XmlParse(Document(300000));", nullptr));
+  EXPECT_TRUE(LogHas(log_, "Out of memory")) << log_.All();
+  engine_.ForceGarbageCollect();
+  EXPECT_LT(engine_.GetMemoryAccount().GetHeld() - before, kLimit / 4);
+}
+
 // A chain of XML nodes of any length goes without native recursion, and a
 // tree deeper than can be written gives false, not a crash.
 TEST_F(ScriptObjectCharges, DeepXMLTreesAreReleasedAndRefusedWhenWritten) {
@@ -215,13 +244,20 @@ TEST_F(ScriptObjectCharges, DeepXMLTreesAreReleasedAndRefusedWhenWritten) {
   EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), empty + 300000LL * 96);
 }
 
-// Chains of the add-ons\" objects that a script dropped go in one pass: the
-// chain twice as long takes about twice the time, not four times, whether a
-// full collection or the engine\"s end frees it.
+// Chains of the add-ons\" objects and of script objects that a script
+// dropped go in one pass: the chain twice as long takes about twice the time,
+// not four times, whether a full collection or the engine\"s end frees it.
+// Destructors still run once each, with the members they see in place.
 TEST_F(ScriptObjectCharges, ChainsOfObjectsAreReleasedInTimeLinearInTheirLength) {
   struct Case {
     const char* name;
     const char* build;
+    // Whether the script counts its destructors' runs.
+    bool counted = false;
+    // The shorter length. Destructor chains are longer, so that the longer
+    // one has more objects than a collection remembers as kept alive by
+    // their destructors.
+    int length = 20000;
   } const cases[] = {
       {"any",
        "any@ head; for (int i = 0; i < n; i++) { any next; next.store(@head); @head = next; } "
@@ -232,6 +268,13 @@ TEST_F(ScriptObjectCharges, ChainsOfObjectsAreReleasedInTimeLinearInTheirLength)
       {"script objects linked through any",
        "Node@ head; for (int i = 0; i < n; i++) { Node node; any a; a.store(@head); @node.next = a; "
        "@head = node; } kept.store(@head);"},
+      {"objects of a class with a destructor",
+       "Mortal@ head; for (int i = 0; i < n; i++) { Mortal m; @m.next = head; @head = m; } "
+       "kept.store(@head);",
+       true, 40000},
+      {"objects of a class whose base has a destructor",
+       "Heir@ head; for (int i = 0; i < n; i++) { Heir h; @h.next = head; @head = h; } kept.store(@head);",
+       true, 40000},
   };
   for (const Case& c : cases)
     for (const bool atTheEnd : {false, true}) {
@@ -239,7 +282,7 @@ TEST_F(ScriptObjectCharges, ChainsOfObjectsAreReleasedInTimeLinearInTheirLength)
                    (atTheEnd ? ", freed by the engine\"s end" : ", freed by a collection"));
       double seconds[2] = {};
       for (int twice = 0; twice < 2; ++twice) {
-        const int n = twice ? 40000 : 20000;
+        const int n = twice ? 2 * c.length : c.length;
         auto whole = std::make_shared<Core::CMemoryAccount>(0);
         {
           CASEngine engine;
@@ -249,7 +292,11 @@ TEST_F(ScriptObjectCharges, ChainsOfObjectsAreReleasedInTimeLinearInTheirLength)
           ASSERT_TRUE(engine.Initialize(nullptr));
           ASSERT_TRUE(engine.AddCodeSectionFromString(
               "chain",
-              (std::string("class Node { any@ next; }\nany kept;\nvoid build(int n) { ") + c.build + " }")
+              (std::string(
+                   "class Node { any@ next; }\nany kept;\nint ended = 0;\nint sawNext = 0;\n"
+                   "class Mortal { Mortal@ next; ~Mortal() { ended++; if (next !is null) sawNext++; } }\n"
+                   "class Heir : Mortal {}\nvoid build(int n) { ") +
+               c.build + " }")
                   .c_str(),
               nullptr));
           ASSERT_TRUE(engine.CompileModule(nullptr)) << log_.All();
@@ -262,12 +309,56 @@ TEST_F(ScriptObjectCharges, ChainsOfObjectsAreReleasedInTimeLinearInTheirLength)
           else
             engine.ForceGarbageCollect();
           seconds[twice] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          if (c.counted && !atTheEnd) {
+            int ended = 0;
+            int sawNext = 0;
+            ASSERT_TRUE(engine.ExecuteScriptWithResult("return ended;", &ended, AngelScript::asTYPEID_INT32,
+                                                       nullptr));
+            ASSERT_TRUE(engine.ExecuteScriptWithResult("return sawNext;", &sawNext,
+                                                       AngelScript::asTYPEID_INT32, nullptr));
+            EXPECT_EQ(ended, n);
+            EXPECT_EQ(sawNext, n - 1);
+          }
         }
         EXPECT_LT(whole->GetHeld(), 1LL << 16) << "every block went back when the engine ended";
       }
       EXPECT_LT(seconds[1], 5.0);
       EXPECT_LT(seconds[1], 3 * seconds[0] + 0.25) << seconds[0] << " s, then " << seconds[1] << " s";
     }
+}
+
+// A destructor that stores a handle to its own object keeps it alive, and the
+// library never runs that destructor again: a chain whose links do so, first
+// when a collection runs the destructors itself, then when the collector
+// runs them, must still end with each destructor run once.
+TEST_F(ScriptObjectCharges, DestructorsThatKeepTheirObjectsAliveRunOnce) {
+  ASSERT_TRUE(
+      engine_.AddCodeSectionFromString("keep",
+                                       "class Mortal { Mortal@ next; ~Mortal() { ended++; "
+                                       "if (ended == 1 || ended == 500) @kept = this; } }\n"
+                                       "Mortal@ kept;\nint ended = 0;\n"
+                                       "void build(int n) { Mortal@ head; for (int i = 0; i < n; i++) "
+                                       "{ Mortal m; @m.next = head; @head = m; } }",
+                                       nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  const auto ended = [this] {
+    int count = -1;
+    EXPECT_TRUE(
+        engine_.ExecuteScriptWithResult("return ended;", &count, AngelScript::asTYPEID_INT32, nullptr));
+    return count;
+  };
+  ASSERT_TRUE(engine_.ExecuteScript("build(1000);", nullptr)) << log_.All();
+  engine_.ForceGarbageCollect();
+  EXPECT_EQ(ended(), 1) << "the head kept itself, and so the rest";
+  ASSERT_TRUE(engine_.ExecuteScript("@kept = null;", nullptr));
+  engine_.ForceGarbageCollect();
+  EXPECT_EQ(ended(), 500) << "the head went without a second run; the 500th kept itself";
+  ASSERT_TRUE(engine_.ExecuteScript("@kept = null;", nullptr));
+  engine_.ForceGarbageCollect();
+  EXPECT_EQ(ended(), 1000);
+  AngelScript::asUINT held = 0;
+  engine_.GetEngine()->GetGCStatistics(&held);
+  EXPECT_EQ(held, 0u);
 }
 
 }  // namespace
