@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
             "FourSubSkins",
             "<SKIN><ROW>" + Repeat("<OUIML_WIDGET src=\"busy.xml\"/>", 4) + "</ROW></SKIN>",
             {{"busy.xml", std::string("<SKIN>") + kBusyTimer + "<WIDGET width=\"4\" height=\"4\"/></SKIN>"}}},
+        CSpreadSkin{"TwoWorkerModels",
+                    "<SKIN><WORKER_MODEL id=\"w1\" src=\"busy.xml\"/><WORKER_MODEL id=\"w2\" "
+                    "src=\"busy.xml\"/><WIDGET width=\"4\" height=\"4\"/></SKIN>",
+                    {{"busy.xml", std::string("<MODEL id=\"w\">") + kBusyTimer + "</MODEL>"}}},
         CSpreadSkin{
             "AFloodOfTimers",
             "<SKIN><REPEAT count=\"1000\" index_name=\"i\"><TIMER id=\"t$i$\" refresh_time_ms=\"10\"/>"
