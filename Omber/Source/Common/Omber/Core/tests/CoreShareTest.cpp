@@ -49,10 +49,21 @@ TEST(CoreShare, RunsStartedMeanwhileAreGrantedOnlyWhatIsFree) {
 // has charged it, so that no other thread takes that time again meanwhile. Outside such work the
 // run has charged itself, and everything is given back at once.
 TEST(CoreShare, WhatARunSpentStaysSetAsideUntilTheWorkAroundItIsCharged) {
+  using TEnclose = std::function<void(std::shared_ptr<CCoreShare> const&, std::function<void()> const&)>;
+  // Work with a deadline that charges the share (a piece of work after the load) or does not (the
+  // load itself).
+  auto const inWork = [](bool charges) -> TEnclose {
+    return [charges](auto const& share, auto const& work) {
+      auto const deadline = std::make_shared<CWorkBudget>(std::chrono::seconds(10), nullptr, "the work");
+      deadline->SetCoreShare(share, charges);
+      CWorkBudget::CScope const charged(deadline.get());
+      work();
+    };
+  };
   struct Case {
     char const* name;
-    // Runs `work` inside the scope that charges the share, or inside none.
-    std::function<void(std::shared_ptr<CCoreShare> const&, std::function<void()> const&)> enclose;
+    // Runs `work` inside the work the case stands for.
+    TEnclose enclose;
     bool chargedAround;
   };
   std::vector<Case> const cases = {
@@ -62,22 +73,8 @@ TEST(CoreShare, WhatARunSpentStaysSetAsideUntilTheWorkAroundItIsCharged) {
          work();
        },
        true},
-      {"a piece of work",
-       [](auto const& share, auto const& work) {
-         auto const deadline = std::make_shared<CWorkBudget>(std::chrono::seconds(10), nullptr, "a piece");
-         deadline->SetCoreShare(share, true);
-         CWorkBudget::CScope const charged(deadline.get());
-         work();
-       },
-       true},
-      {"work that does not charge the share",
-       [](auto const& share, auto const& work) {
-         auto const deadline = std::make_shared<CWorkBudget>(std::chrono::seconds(10), nullptr, "a load");
-         deadline->SetCoreShare(share, false);
-         CWorkBudget::CScope const charged(deadline.get());
-         work();
-       },
-       false},
+      {"a piece of work", inWork(true), true},
+      {"work that does not charge the share", inWork(false), false},
       {"no work", [](auto const&, auto const& work) { work(); }, false},
   };
   for (Case const& c : cases) {

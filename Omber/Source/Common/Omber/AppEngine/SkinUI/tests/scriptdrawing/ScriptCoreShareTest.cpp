@@ -129,8 +129,9 @@ TEST_P(ScriptCoreShareSpread, TheSkinsWorkTakesAtMostItsShareOfACore) {
   if (c.reachesTheShare) {
     EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
   }
-  // The share, and a generous part of a core for what the editor does besides.
-  EXPECT_LE(spent / kSpan, Core::CCoreShare::kPercent / 100.0 + 0.2) << spent << " s in " << kSpan << " s";
+  // The share, and a tenth of a core for what the editor does besides: two busy worker models that
+  // each took the share's time while the other's run held it would take two fifths of a core.
+  EXPECT_LE(spent / kSpan, Core::CCoreShare::kPercent / 100.0 + 0.1) << spent << " s in " << kSpan << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(
