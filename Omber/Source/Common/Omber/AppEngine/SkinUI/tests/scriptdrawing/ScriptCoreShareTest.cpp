@@ -16,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <time.h>
+
+#include <atomic>
 #include <chrono>
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -153,6 +156,29 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             false}),
     [](::testing::TestParamInfo<CSpreadSkin> const& info) { return std::string(info.param.name); });
+
+// The work the share refuses is not the load's: a worker model's timers tick from the end of its
+// own build on, while the skin's load may still go on. Refusals said meanwhile, on another thread,
+// are the skin's messages after a load, counted, and never errors of the load.
+TEST(ScriptCoreShareTest, RefusalsSaidWhileTheSkinLoadsAreNoErrorsOfTheLoad) {
+  CDiagnosticRecorder diagnostics;
+  COpenSkin open;
+  std::atomic<bool> loaded{false};
+  std::atomic<int> said{0};
+  std::thread worker([&] {
+    while (!loaded.load() || said.load() == 0) {
+      open.widget.GetCoreShare()->Refuse("Error: Timer tick dropped: a worker model's tick");
+      ++said;
+    }
+  });
+  ::testing::AssertionResult const opened = open.Open("<SKIN><WIDGET width=\"4\" height=\"4\"/></SKIN>");
+  loaded = true;
+  worker.join();
+  EXPECT_TRUE(opened) << opened.message();
+  EXPECT_TRUE(open.boxes.texts.empty()) << ::testing::PrintToString(open.boxes.texts);
+  EXPECT_GE(diagnostics.Count("Error: Timer tick dropped: a worker model's tick"), 1);
+  open.Close();
+}
 
 // A skin whose few timers and triggers cost little loses none of their ticks to the share: every
 // tick reaches its triggers, and nothing is refused or dropped.
