@@ -803,8 +803,13 @@ bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
     left = budget - burstSpent_;
   }
   if (shareRun_) {
+    // A run may take what is left less what runs on other threads of the skin (worker models) have
+    // set aside, which always leaves a little for a short run of another thread, so that such runs
+    // together stay within the share; it sets its part aside in turn. With nothing left or free, the
+    // run waits until the share frees.
     const std::uint64_t available = coreShare_->GetAvailable();
-    if (available == 0) {
+    shareReserved_ = available > 0 ? coreShare_->ReserveLeft(available, kShareGrantFloor) : 0;
+    if (shareReserved_ == 0) {
       char text[200];
       std::snprintf(text, sizeof(text),
                     "Error: Script not run: the scripts took their share of %d %% of a core over the last "
@@ -813,10 +818,6 @@ bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
       SayShareUsed(text);
       return false;
     }
-    // A run may take what is left less what runs on other threads of the skin (worker models) have
-    // set aside, and never less than a little of it, so that such runs together stay within the
-    // share and a short run is never refused for another's sake; it sets its part aside in turn.
-    shareReserved_ = coreShare_->ReserveLeft(available, kShareGrantFloor);
     if (shareReserved_ < left) {
       left = shareReserved_;
       shareCut_ = true;
@@ -849,7 +850,10 @@ void CASEngine::EndBurstRun() {
   }
   // What the run changed may ask for a paint: the paint is the scripts' work too.
   if (shareRun_) {
-    coreShare_->Release(std::exchange(shareReserved_, 0));
+    // A run that the work around it charges when that work ends keeps what it spent set aside until
+    // then (its steady time, never less than its processor time): runs that other threads of the
+    // skin start meanwhile do not take it again.
+    coreShare_->Release(std::exchange(shareReserved_, 0), shareCharges_ ? 0 : spent);
     coreShare_->NoteRun();
   }
   burstSpent_ += spent;

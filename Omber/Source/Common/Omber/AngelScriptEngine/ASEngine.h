@@ -362,7 +362,7 @@ class CASEngine {
   // aside of the share (CCoreShare::Reserve).
   bool shareCharges_ = false;
   std::uint64_t shareReserved_ = 0;
-  // The least part of what is left that a run is granted.
+  // The least part of what is free that a run is granted, while that much is free.
   static constexpr std::uint64_t kShareGrantFloor = 2000000;
   long long runProcessorStart_ = 0;
   bool shareCut_ = false;

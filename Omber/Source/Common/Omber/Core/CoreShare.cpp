@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <utility>
+
 namespace Omber::Core {
 
 std::uint64_t CCoreShare::Now() {
@@ -39,10 +41,21 @@ std::uint64_t CCoreShare::ReserveLeft(std::uint64_t available, std::uint64_t lea
   std::uint64_t reserved = reserved_.load(std::memory_order_relaxed);
   std::uint64_t granted = 0;
   do {
-    granted = available > reserved ? available - reserved : 0;
-    if (granted < least) granted = available < least ? available : least;
+    // Never more than is free: what other runs set aside is theirs until they have been charged.
+    std::uint64_t const free = available > reserved ? available - reserved : 0;
+    // An eighth of it stays for the runs that other threads start meanwhile.
+    granted = free - free / 8;
+    if (granted < least) granted = free < least ? free : least;
   } while (!reserved_.compare_exchange_weak(reserved, reserved + granted, std::memory_order_relaxed));
   return granted;
+}
+
+void CCoreShare::Release(std::uint64_t time, std::uint64_t pending) {
+  // Pending time is kept only where the work around the run charges it to this share.
+  if (charged_ != this) pending = 0;
+  pending_ += pending;
+  // One step (modulo 2^64), so that the figure never shows both given back.
+  reserved_.fetch_add(pending - time, std::memory_order_relaxed);
 }
 
 bool CCoreShare::Refuse(char const* text) {
@@ -56,18 +69,29 @@ bool CCoreShare::IsChargedHere(CCoreShare const* share) {
   return share != nullptr && charged_ == share;
 }
 
+CCoreShare::CChargedHere::CChargedHere(CCoreShare* share, bool mark) : mark_(mark) {
+  if (!mark_) return;
+  previous_ = std::exchange(charged_, share);
+  previousPending_ = std::exchange(pending_, 0);
+}
+
+CCoreShare::CChargedHere::~CChargedHere() {
+  if (!mark_) return;
+  // The owner has charged the work by now: what the runs inside kept set aside is charged.
+  if (charged_ != nullptr && pending_ > 0) charged_->reserved_.fetch_sub(pending_, std::memory_order_relaxed);
+  charged_ = previous_;
+  pending_ = previousPending_;
+}
+
 CCoreShare::CCharge::CCharge(CCoreShare* share)
-    : share_(share != charged_ ? share : nullptr), previous_(charged_) {
-  if (share_ == nullptr) return;
-  start_ = Now();
-  charged_ = share_;
+    : share_(share != charged_ ? share : nullptr), here_(share_, share_ != nullptr) {
+  if (share_ != nullptr) start_ = Now();
 }
 
 CCoreShare::CCharge::~CCharge() {
   if (share_ == nullptr) return;
   std::uint64_t const now = Now();
   share_->Charge(now, now > start_ ? now - start_ : 0);
-  charged_ = previous_;
 }
 
 }  // namespace Omber::Core

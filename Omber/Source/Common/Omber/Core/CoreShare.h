@@ -17,6 +17,14 @@
 // and costs no system call. Code inside either asks IsChargedHere and charges
 // nothing of its own, so that nothing is charged twice.
 //
+// Runs on several threads (worker models): a run sets aside its part of what
+// is left before it starts (ReserveLeft) and gives it back when it ends
+// (Release). Together, what is charged and what is set aside never exceed the
+// share: a run takes only what no other run has set aside, and a run whose
+// time the work around it charges keeps what it spent set aside until that
+// work has charged it, so that no other thread takes that time again in the
+// meantime.
+//
 // A share used up delays or drops work: Refuse says so on the skin's log, which
 // says a message once and then counts it.
 //
@@ -55,13 +63,20 @@ class CCoreShare {
   // models) know how much of it is taken (GetReserved); Release gives it back
   // when the run has ended and been charged.
   void Reserve(std::uint64_t time) { reserved_.fetch_add(time, std::memory_order_relaxed); }
-  // Sets aside, in one step, what of `available` no other run has set aside,
-  // and at least `least` of it (all of `available` when that is less), and
-  // answers how much: a run's part of the share when other threads of the
-  // skin may be starting runs at the same moment.
+  // Sets aside, in one step, a run's part of what of `available` no other
+  // run has set aside (the free part), and answers how much: all of the free
+  // part less an eighth of it, which stays for the runs that other threads of
+  // the skin start meanwhile, and at least `least` while that much is free.
+  // Zero when nothing is free: the run waits.
   std::uint64_t ReserveLeft(std::uint64_t available, std::uint64_t least);
-  void Release(std::uint64_t time) { reserved_.fetch_sub(time, std::memory_order_relaxed); }
+  // Gives back `time` that a run set aside. `pending` (at most what the run
+  // spent) is time of the run that the work around it charges only when that
+  // work ends (IsChargedHere): it stays set aside until then.
+  void Release(std::uint64_t time, std::uint64_t pending = 0);
   std::uint64_t GetReserved() const { return reserved_.load(std::memory_order_relaxed); }
+  // Whether nothing of the share is free now: what is left is zero or set
+  // aside by runs (ReserveLeft would grant nothing).
+  bool IsUsedUp() const { return GetAvailable() <= GetReserved(); }
   // Charges `spent` nanoseconds of work that ended at `now`.
   void Charge(std::uint64_t now, std::uint64_t spent);
 
@@ -80,13 +95,24 @@ class CCoreShare {
   // Whether the calling thread's work is being charged to `share` now (by a
   // work deadline of that share or a CCharge scope).
   static bool IsChargedHere(CCoreShare const* share);
+
   // Makes `share` the one the calling thread's work is charged to (null:
-  // none) and answers the one before.
-  static CCoreShare const* SetChargedHere(CCoreShare const* share) {
-    CCoreShare const* const previous = charged_;
-    charged_ = share;
-    return previous;
-  }
+  // none) for the scope's life, by the owner, which charges that work
+  // before the scope ends; the scope's end gives back what runs inside it
+  // kept set aside until then (Release's `pending`) and restores the share
+  // before. `mark` false: the scope changes nothing.
+  class CChargedHere {
+   public:
+    explicit CChargedHere(CCoreShare* share, bool mark = true);
+    ~CChargedHere();
+    CChargedHere(CChargedHere const&) = delete;
+    CChargedHere& operator=(CChargedHere const&) = delete;
+
+   private:
+    bool mark_;
+    CCoreShare* previous_ = nullptr;
+    std::uint64_t previousPending_ = 0;
+  };
 
   // Charges the steady time from its construction to its end to the share
   // (null: nothing), and marks the thread's work charged meanwhile; nothing
@@ -100,7 +126,7 @@ class CCoreShare {
 
    private:
     CCoreShare* share_;
-    CCoreShare const* previous_;
+    CChargedHere here_;
     std::uint64_t start_ = 0;
   };
 
@@ -113,8 +139,10 @@ class CCoreShare {
   std::atomic<std::uint64_t> reserved_{0};
   std::atomic<bool> runs_{false};
   std::atomic<IMessageLog*> log_{nullptr};
-  // The share that the calling thread's work is charged to now.
-  static inline thread_local CCoreShare const* charged_ = nullptr;
+  // The share that the calling thread's work is charged to now, and what runs
+  // of the thread set aside of it until that work is charged.
+  static inline thread_local CCoreShare* charged_ = nullptr;
+  static inline thread_local std::uint64_t pending_ = 0;
 };
 
 }  // namespace Omber::Core

@@ -72,8 +72,7 @@ CWorkBudget::CScope::CScope(CWorkBudget* budget, CMemoryAccount* memory)
     : budget_(budget),
       memory_(memory),
       previous_(current_),
-      previousShare_(CCoreShare::SetChargedHere(
-          budget != nullptr && budget->chargesShare_ ? budget->share_.get() : nullptr)),
+      here_(budget != nullptr && budget->chargesShare_ ? budget->share_.get() : nullptr),
       lastRead_(ReadThreadClock()) {
   if (previous_ != nullptr) previous_->Charge(lastRead_);
   current_ = this;
@@ -84,7 +83,6 @@ CWorkBudget::CScope::~CScope() {
   Charge(now);
   if (previous_ != nullptr) previous_->lastRead_ = now;
   current_ = previous_;
-  CCoreShare::SetChargedHere(previousShare_);
 }
 
 void CWorkBudget::CScope::Charge(long long now) {

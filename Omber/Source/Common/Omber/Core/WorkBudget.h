@@ -152,7 +152,8 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
     CWorkBudget* budget_;
     CMemoryAccount::CScope memory_;
     CScope* previous_;
-    CCoreShare const* previousShare_;
+    // Ends after the destructor has charged the thread's time.
+    CCoreShare::CChargedHere here_;
     long long lastRead_;
   };
 

@@ -5,6 +5,7 @@
 #include <Omber/AngelScriptEngine/ASEngine.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/AngelScriptEngine/ScriptString.h>
+#include <Omber/Core/CoreShare.h>
 #include <Omber/Core/WorkBudget.h>
 
 #include <gtest/gtest.h>
@@ -593,6 +594,31 @@ TEST_F(ScriptBounds, RunsOfABurstShareOneBudget) {
   int value = -1;
   EXPECT_TRUE(engine_.ExecuteScriptWithResult("return runs;", &value, asTYPEID_INT32, nullptr));
   EXPECT_EQ(value, 5);
+}
+
+// A run inside a piece of work that charges a share of a core (a worker model's work) is charged
+// when the piece ends. Until then what the run spent stays set aside of the share, so that runs
+// that other threads of the skin start meanwhile are not granted that time again; once the piece is
+// charged, it is given back. A run outside such work charges itself and keeps nothing aside.
+TEST_F(ScriptBounds, ARunsTimeStaysSetAsideUntilTheWorkAroundItIsCharged) {
+  auto const share = std::make_shared<Core::CCoreShare>();
+  engine_.SetCoreShare(share);
+  engine_.SetTimeBudget(std::chrono::seconds(1), BurstClock);
+  ASSERT_GE(engine_.GetEngine()->RegisterGlobalFunction("void advance(int)", asFUNCTION(Advance),
+                                                        AngelScript::asCALL_CDECL),
+            0);
+  auto const piece = std::make_shared<Core::CWorkBudget>(std::chrono::seconds(10), nullptr, "a piece");
+  piece->SetCoreShare(share, true);
+  {
+    Core::CWorkBudget::CScope const charged(piece.get());
+    EXPECT_TRUE(engine_.ExecuteScript("advance(40);", nullptr)) << log_.All();
+    EXPECT_EQ(share->GetReserved(), 40000000u) << "the run's 40 ms, not charged yet";
+  }
+  EXPECT_EQ(share->GetReserved(), 0u);
+  EXPECT_LT(share->GetAvailable(), 250000000u) << "the piece's processor time is charged";
+
+  EXPECT_TRUE(engine_.ExecuteScript("advance(40);", nullptr)) << log_.All();
+  EXPECT_EQ(share->GetReserved(), 0u);
 }
 
 }  // namespace

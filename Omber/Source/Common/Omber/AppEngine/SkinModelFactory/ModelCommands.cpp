@@ -154,7 +154,7 @@ CAppEngineTimer::~CAppEngineTimer() {
 }
 
 void CAppEngineTimer::Execute() {
-  if (share_ && share_->GetAvailable() == 0) {
+  if (share_ && share_->IsUsedUp()) {
     // The timer rests while the share is used up: it ticks again one slot of the share later, not
     // at its own period, so that a flood of timers costs little while it waits.
     if (!resting_ && refreshTime_ < kRestMs) {

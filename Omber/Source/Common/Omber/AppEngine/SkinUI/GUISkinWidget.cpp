@@ -131,7 +131,7 @@ CGUISkinWidget::CGUISkinWidget(DataModel::Objects::ICustomPropertyInitFactory co
   factory_.GetHandler().SetRootHandler(true);
   skinData_.GetBeginCaptureEvent().AddListener(beginCaptureCommand_);
   skinData_.GetEndCaptureEvent().AddListener(endCaptureCommand_);
-  coreShare_->SetLog(&log_);
+  coreShare_->SetLog(&shareLog_);
 }
 
 CGUISkinWidget::~CGUISkinWidget() {
@@ -174,6 +174,10 @@ void CGUISkinWidget::CSkinLog::LogMessage(EMessageType type, char const* text, i
     CMemMessageLog::LogMessage(type, text, level);
     return;
   }
+  SayCounted(type, text);
+}
+
+void CGUISkinWidget::CSkinLog::SayCounted(EMessageType type, char const* text) {
   if (text == nullptr || (type != kError && type != kWarning)) return;
   long long count = 0;
   {

@@ -289,6 +289,9 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
    public:
     void LogMessage(EMessageType type, char const* text, int level) override;
     void SetLoaded(bool loaded);
+    // Says an Error or Warning to the diagnostic log, counted, as after a load, also while a load
+    // goes on. Any thread.
+    void SayCounted(EMessageType type, char const* text);
 
    private:
     std::atomic<bool> loaded_{false};
@@ -296,6 +299,21 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
     std::unordered_map<std::string, long long> repeats_;
   };
   CSkinLog log_;
+  // Where the share of a core says its refusals, from any thread. The work it refuses is not the
+  // load's: a worker model's timers tick from the end of its own build on, while the skin's load
+  // may still go on. So its refusals never enter a loading report; they are counted like the
+  // skin's messages after its load.
+  class CShareLog : public virtual Core::IMessageLog {
+   public:
+    explicit CShareLog(CSkinLog& log) : log_(log) {}
+    void LogMessage(EMessageType type, char const* text, int /*level*/) override {
+      log_.SayCounted(type, text);
+    }
+
+   private:
+    CSkinLog& log_;
+  };
+  CShareLog shareLog_{log_};
   Core::TCommand<CGUISkinWidget> dirtyCommand_{this, &CGUISkinWidget::OnDirty};
   Core::TCommand<CGUISkinWidget> undoDirtyCommand_{this, &CGUISkinWidget::OnUndoDirty};
   Core::TCommand<CGUISkinWidget> beginCaptureCommand_{this, &CGUISkinWidget::OnBeginCapture};
@@ -311,7 +329,7 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   std::shared_ptr<Core::CWorkBudget> loadDeadline_;
   // The share of a core of this widget's skins after their loads: their
   // sub-skins, worker models, timers and the paints their scripts ask for
-  // draw on it. Its refusals are said on log_, which counts them.
+  // draw on it. Its refusals are said through shareLog_, which counts them.
   std::shared_ptr<Core::CCoreShare> coreShare_ = std::make_shared<Core::CCoreShare>();
   bool memoryReported_ = false;
   System::CThreadedTimer threadedTimer_;

@@ -16,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <time.h>
+
+#include <atomic>
 #include <chrono>
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,8 +132,9 @@ TEST_P(ScriptCoreShareSpread, TheSkinsWorkTakesAtMostItsShareOfACore) {
   if (c.reachesTheShare) {
     EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
   }
-  // The share, and a generous part of a core for what the editor does besides.
-  EXPECT_LE(spent / kSpan, Core::CCoreShare::kPercent / 100.0 + 0.2) << spent << " s in " << kSpan << " s";
+  // The share, and a tenth of a core for what the editor does besides: two busy worker models that
+  // each took the share's time while the other's run held it would take two fifths of a core.
+  EXPECT_LE(spent / kSpan, Core::CCoreShare::kPercent / 100.0 + 0.1) << spent << " s in " << kSpan << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
             "FourSubSkins",
             "<SKIN><ROW>" + Repeat("<OUIML_WIDGET src=\"busy.xml\"/>", 4) + "</ROW></SKIN>",
             {{"busy.xml", std::string("<SKIN>") + kBusyTimer + "<WIDGET width=\"4\" height=\"4\"/></SKIN>"}}},
+        CSpreadSkin{"TwoWorkerModels",
+                    "<SKIN><WORKER_MODEL id=\"w1\" src=\"busy.xml\"/><WORKER_MODEL id=\"w2\" "
+                    "src=\"busy.xml\"/><WIDGET width=\"4\" height=\"4\"/></SKIN>",
+                    {{"busy.xml", std::string("<MODEL id=\"w\">") + kBusyTimer + "</MODEL>"}}},
         CSpreadSkin{
             "AFloodOfTimers",
             "<SKIN><REPEAT count=\"1000\" index_name=\"i\"><TIMER id=\"t$i$\" refresh_time_ms=\"10\"/>"
@@ -148,6 +156,29 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             false}),
     [](::testing::TestParamInfo<CSpreadSkin> const& info) { return std::string(info.param.name); });
+
+// The work the share refuses is not the load's: a worker model's timers tick from the end of its
+// own build on, while the skin's load may still go on. Refusals said meanwhile, on another thread,
+// are the skin's messages after a load, counted, and never errors of the load.
+TEST(ScriptCoreShareTest, RefusalsSaidWhileTheSkinLoadsAreNoErrorsOfTheLoad) {
+  CDiagnosticRecorder diagnostics;
+  COpenSkin open;
+  std::atomic<bool> loaded{false};
+  std::atomic<int> said{0};
+  std::thread worker([&] {
+    while (!loaded.load() || said.load() == 0) {
+      open.widget.GetCoreShare()->Refuse("Error: Timer tick dropped: a worker model's tick");
+      ++said;
+    }
+  });
+  ::testing::AssertionResult const opened = open.Open("<SKIN><WIDGET width=\"4\" height=\"4\"/></SKIN>");
+  loaded = true;
+  worker.join();
+  EXPECT_TRUE(opened) << opened.message();
+  EXPECT_TRUE(open.boxes.texts.empty()) << ::testing::PrintToString(open.boxes.texts);
+  EXPECT_GE(diagnostics.Count("Error: Timer tick dropped: a worker model's tick"), 1);
+  open.Close();
+}
 
 // A skin whose few timers and triggers cost little loses none of their ticks to the share: every
 // tick reaches its triggers, and nothing is refused or dropped.
