@@ -18,22 +18,25 @@ std::string DecimalText(int value) {
 }  // namespace
 
 Omber::Audio::Plugin::ICustomPluginGUI* BuildQuillonPlayerPluginUI(
-    const PluginsFilters::CQlnPlayerProject& project) {
+    const PluginsFilters::CQlnPlayerProject& project, const PublishedScriptCounts* known) {
   Omber::Audio::Plugin::ICustomPluginGUI* editor = Omber::Audio::Plugin::BuildCustomAudioPluginSkinGUI();
   for (const char* name : {"DisplayQuillonMenu", "ExportQuillonPlugin", "GenerateQuillonGUID"})
     editor->RegisterCustomActionFactory(name, *new CQuillonDummyActionFactory, Omber::Core::kOwned);
   editor->DefineBuildTimeVariable("SCRIPT_EDIT_MODE", "false");
-  {
+  PublishedScriptCounts counts;
+  if (known) {
+    counts = *known;
+  } else {
+    // A second engine for the script: it runs the script's initialisation
+    // beside the instance's own, so its memory comes on top of theirs.
     PluginsFilters::CQuillonPlayer player(project);
-    editor->DefineBuildTimeVariable("SCRIPT_PARAMS_COUNT",
-                                    DecimalText(player.GetPublishedScriptInputParamsCount()).c_str());
-    editor->DefineBuildTimeVariable("SCRIPT_OUT_PARAMS_COUNT",
-                                    DecimalText(player.GetPublishedScriptOutputParamsCount()).c_str());
-    editor->DefineBuildTimeVariable("SCRIPT_STRINGS_COUNT",
-                                    DecimalText(player.GetPublishedScriptInputStringsCount()).c_str());
-    editor->DefineBuildTimeVariable("SCRIPT_OUT_STRINGS_COUNT",
-                                    DecimalText(player.GetPublishedScriptOutputStringsCount()).c_str());
+    counts = {player.GetPublishedScriptInputParamsCount(), player.GetPublishedScriptOutputParamsCount(),
+              player.GetPublishedScriptInputStringsCount(), player.GetPublishedScriptOutputStringsCount()};
   }
+  editor->DefineBuildTimeVariable("SCRIPT_PARAMS_COUNT", DecimalText(counts.inputParams).c_str());
+  editor->DefineBuildTimeVariable("SCRIPT_OUT_PARAMS_COUNT", DecimalText(counts.outputParams).c_str());
+  editor->DefineBuildTimeVariable("SCRIPT_STRINGS_COUNT", DecimalText(counts.inputStrings).c_str());
+  editor->DefineBuildTimeVariable("SCRIPT_OUT_STRINGS_COUNT", DecimalText(counts.outputStrings).c_str());
   std::string dataPath = project.GenerateDSPFilePath().GetChar();
   const std::string::size_type slash = dataPath.find_last_of('/');
   const std::string::size_type dot = dataPath.find_last_of('.');

@@ -5,8 +5,8 @@
 // "ExportQuillonPlugin", "GenerateQuillonGUID": found by skins that name them,
 // doing nothing when run; they belong to the authoring application).
 //
-// Threads: the host's main thread. Not real-time safe (builds a temporary
-// player, which compiles the project's script).
+// Threads: the host's main thread. Not real-time safe (without known counts it builds
+// a temporary player, which loads the project's script).
 
 #include <Omber/AppEngine/SkinModel/CustomAction.h>
 
@@ -34,8 +34,18 @@ class CQuillonDummyActionFactory : public Omber::AppEngine::CBaseCustomActionFac
 
 namespace OmberExt::PluginFactory {
 
-// A new editor for the project, owned by the caller.
+// The numbers of script parameters and strings a player published.
+struct PublishedScriptCounts {
+  int inputParams = 0;
+  int outputParams = 0;
+  int inputStrings = 0;
+  int outputStrings = 0;
+};
+
+// A new editor for the project, owned by the caller. Its skin variables take
+// `known` when given (what a player of the same script published); without
+// it a temporary player loads the script to learn them.
 Omber::Audio::Plugin::ICustomPluginGUI* BuildQuillonPlayerPluginUI(
-    const PluginsFilters::CQlnPlayerProject& project);
+    const PluginsFilters::CQlnPlayerProject& project, const PublishedScriptCounts* known = nullptr);
 
 }  // namespace OmberExt::PluginFactory

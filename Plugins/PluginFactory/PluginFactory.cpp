@@ -8,6 +8,10 @@
 #include <Plugins/PluginFactory/PluginFactory.h>
 
 #include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
 
 namespace OmberExt::PluginFactory {
 namespace {
@@ -18,11 +22,31 @@ struct CModuleState {
   PluginsFilters::CQlnPlayerProject project;
   bool dataOk = false;
   bool hasSkin = false;
+  // What the last player built for an instance took from its script, and
+  // the script's text then: an editor for the same text reuses the counts
+  // instead of loading the script in a player of its own.
+  std::mutex countsMutex;
+  std::optional<PublishedScriptCounts> counts;
+  std::string countsScript;
 };
 
 CModuleState& State() {
   static CModuleState state;
   return state;
+}
+
+// The text of the project's script, or nothing when it does not read or is
+// longer than any script the engine compiles (such a script is not worth
+// remembering counts for: it fails to load anyway).
+std::optional<std::string> ReadScriptText(const PluginsFilters::CQlnPlayerProject& project) {
+  constexpr std::size_t kMaxBytes = 4u << 20;
+  std::ifstream file(project.GenerateDSPFilePath().GetChar(), std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string text(kMaxBytes + 1, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (file.bad() || static_cast<std::size_t>(file.gcount()) > kMaxBytes) return std::nullopt;
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  return text;
 }
 
 bool CheckHasSkin(const PluginsFilters::CQlnPlayerProject& project) {
@@ -44,6 +68,11 @@ bool CheckHasSkin(const PluginsFilters::CQlnPlayerProject& project) {
 
 void _StartUpModule(const char* dataFolderPath) {
   CModuleState& state = State();
+  {
+    const std::lock_guard<std::mutex> lock(state.countsMutex);
+    state.counts.reset();
+    state.countsScript.clear();
+  }
   state.project = PluginsFilters::CQlnPlayerProject();
   if (dataFolderPath) state.project.SetDataFolderPath(dataFolderPath);
   state.dataOk = state.project.AutoLoadProjectFile();
@@ -62,12 +91,29 @@ bool CheckCanCreatePlugin() {
 
 Omber::Audio::DSP::IFilter* BuildFilter() {
   if (!State().dataOk) return nullptr;
-  return new PluginsFilters::CQuillonPlayer(State().project);
+  CModuleState& state = State();
+  std::optional<std::string> script = ReadScriptText(state.project);
+  auto* player = new PluginsFilters::CQuillonPlayer(state.project);
+  const std::lock_guard<std::mutex> lock(state.countsMutex);
+  state.counts.reset();
+  if (script) {
+    state.counts = PublishedScriptCounts{
+        player->GetPublishedScriptInputParamsCount(), player->GetPublishedScriptOutputParamsCount(),
+        player->GetPublishedScriptInputStringsCount(), player->GetPublishedScriptOutputStringsCount()};
+    state.countsScript = std::move(*script);
+  }
+  return player;
 }
 
 Omber::Audio::Plugin::IPluginGUI* BuildGUI() {
   if (!State().dataOk || !State().hasSkin) return nullptr;
-  return BuildQuillonPlayerPluginUI(State().project);
+  CModuleState& state = State();
+  std::optional<PublishedScriptCounts> counts;
+  if (std::optional<std::string> script = ReadScriptText(state.project)) {
+    const std::lock_guard<std::mutex> lock(state.countsMutex);
+    if (state.counts && *script == state.countsScript) counts = state.counts;
+  }
+  return BuildQuillonPlayerPluginUI(state.project, counts ? &*counts : nullptr);
 }
 
 const Omber::Audio::DSP::IConstFilterProductInfo* GetProductInfo() {

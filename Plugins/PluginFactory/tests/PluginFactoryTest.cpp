@@ -19,10 +19,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +230,49 @@ TEST_F(PluginFactory, ThePlayersEditorMainMenu) {
                                               "Global Settings...", "-", "About"}));
   editor->Close();
   window.Destroy();
+}
+
+// An instance's editor takes the script's counts from the instance's player
+// when the script's text is the one that player loaded, instead of loading
+// the script once more beside it (a second engine, with memory and load time
+// of its own). The script here never ends its initialisation, so each load
+// lasts the whole time budget: the editor is built well within it for the
+// same text, and loads the script again once the text has changed.
+TEST_F(PluginFactory, TheEditorReusesTheCountsOfThePlayerOfTheSameScript) {
+  CTempFolder folder;
+  std::filesystem::copy(EXAMPLE_PROJECT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
+  const std::string script = folder / "Resources/dsp-scripts/default.cxx";
+  std::string text;
+  {
+    std::ifstream in(script);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string::size_type at = text.find("void initialize() {");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 19, "int spins = 0;\nvoid initialize() {\n  while (true) spins++;");
+  std::ofstream(script, std::ios::trunc) << text;
+  _StartUpModule(folder.Path().c_str());
+  ASSERT_TRUE(CheckCanCreatePlugin());
+  constexpr auto kBudget = std::chrono::milliseconds(3000);
+  struct CBudget {
+    CBudget() { setenv("OMBER_SCRIPT_TIME_BUDGET_MS", "3000", 1); }
+    ~CBudget() { unsetenv("OMBER_SCRIPT_TIME_BUDGET_MS"); }
+  } budget;
+  auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<Omber::Audio::DSP::IFilter> filter(BuildFilter());
+  ASSERT_NE(filter, nullptr);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kBudget) << "the instance's own load";
+
+  start = std::chrono::steady_clock::now();
+  std::unique_ptr<Omber::Audio::Plugin::IPluginGUI> editor(BuildGUI());
+  EXPECT_NE(editor, nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kBudget) << "the script was loaded again";
+
+  std::ofstream(script, std::ios::app) << "// changed\n";
+  start = std::chrono::steady_clock::now();
+  editor.reset(BuildGUI());
+  EXPECT_NE(editor, nullptr);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kBudget) << "a changed script is loaded for its counts";
 }
 
 }  // namespace
