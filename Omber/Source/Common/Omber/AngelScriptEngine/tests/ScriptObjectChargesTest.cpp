@@ -3,6 +3,7 @@
 
 #include <Omber/AngelScriptEngine/ASEngine.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
+#include <Omber/Core/WorkBudget.h>
 
 #include <gtest/gtest.h>
 
@@ -303,12 +304,14 @@ TEST_F(ScriptObjectCharges, ChainsOfObjectsAreReleasedInTimeLinearInTheirLength)
           ASSERT_TRUE(engine.ExecuteScript(("build(" + std::to_string(n) + ");").c_str(), nullptr))
               << log_.All();
           ASSERT_TRUE(engine.ExecuteScript("kept = any();", nullptr)) << log_.All();
-          const auto start = std::chrono::steady_clock::now();
+          // The thread's processor time, not the wall clock: what the release
+          // costs, whatever else a loaded machine does meanwhile.
+          const long long start = Core::CWorkBudget::ReadThreadClock();
           if (atTheEnd)
             engine.Cleanup();
           else
             engine.ForceGarbageCollect();
-          seconds[twice] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          seconds[twice] = static_cast<double>(Core::CWorkBudget::ReadThreadClock() - start) * 1e-9;
           if (c.counted && !atTheEnd) {
             int ended = 0;
             int sawNext = 0;
