@@ -8,7 +8,6 @@
 #include <Plugins/PluginFactory/PluginFactory.h>
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,12 +39,11 @@ CModuleState& State() {
 // remembering counts for: it fails to load anyway).
 std::optional<std::string> ReadScriptText(const PluginsFilters::CQlnPlayerProject& project) {
   constexpr std::size_t kMaxBytes = 4u << 20;
-  std::ifstream file(project.GenerateDSPFilePath().GetChar(), std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text(kMaxBytes + 1, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file.bad() || static_cast<std::size_t>(file.gcount()) > kMaxBytes) return std::nullopt;
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  std::string text;
+  std::string reason;
+  if (!Omber::System::FileUtils::ReadRegularFile(project.GenerateDSPFilePath().GetChar(), kMaxBytes, text,
+                                                 reason))
+    return std::nullopt;
   return text;
 }
 

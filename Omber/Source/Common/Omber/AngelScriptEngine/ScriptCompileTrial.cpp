@@ -22,17 +22,9 @@
 namespace Omber::AngelScriptEngine {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+// Whether this is a sanitized build: its shadow memory makes the address
+// limit and the peak size no measure of the compile.
+constexpr bool kSanitized = Core::CWorkBudget::kBuildSlowdown > 1;
 
 using Clock = std::chrono::steady_clock;
 

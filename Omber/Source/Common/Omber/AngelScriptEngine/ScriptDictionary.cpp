@@ -34,6 +34,13 @@ long long EntryCost(const std::string& key) {
          (key.size() > kInlineKey ? static_cast<long long>(key.size()) + 1 + kBlockOverhead : 0);
 }
 
+// The charge of every entry of `dictionary`.
+long long CostOf(const CScriptDictionary& dictionary) {
+  long long bytes = 0;
+  for (const auto& entry : dictionary) bytes += EntryCost(entry.GetKey());
+  return bytes;
+}
+
 // The add-on's dictionary, in the script heap, holding the charge of its
 // entries: the add-on's Release frees it through its virtual destructor,
 // and so gives the charge back.
@@ -51,11 +58,6 @@ class CChargedDictionary final : public CScriptDictionary {
   bool MakeRoom(const std::string& key) { return Exists(key) || hold_.Add(EntryCost(key)); }
   void GiveBack(long long bytes) { hold_.Drop(bytes); }
   long long Held() const { return hold_.GetBytes(); }
-  long long Cost() const {
-    long long bytes = 0;
-    for (const auto& entry : dict) bytes += EntryCost(entry.first);
-    return bytes;
-  }
   bool Add(long long bytes) { return hold_.Add(bytes); }
   void GiveAll() { hold_.Drop(hold_.GetBytes()); }
 
@@ -81,7 +83,7 @@ CScriptDictionary* ListFactory(asBYTE* list) {
   void* block = CScriptHeap::Allocate(sizeof(CChargedDictionary));
   if (block == nullptr) return nullptr;
   auto* dictionary = new (block) CChargedDictionary(list);
-  if (!dictionary->Add(dictionary->Cost())) {
+  if (!dictionary->Add(CostOf(*dictionary))) {
     dictionary->Release();
     return nullptr;
   }
@@ -118,8 +120,7 @@ void DeleteAll(CScriptDictionary* self) {
 CScriptDictionary& Assign(const CScriptDictionary& other, CScriptDictionary* self) {
   CChargedDictionary* charged = Charged(self);
   if (charged == nullptr) return *self = other;
-  long long bytes = 0;
-  for (const auto& entry : other) bytes += EntryCost(entry.GetKey());
+  const long long bytes = CostOf(other);
   const long long before = charged->Held();
   if (!charged->Add(bytes)) return *self;
   *self = other;
