@@ -19,6 +19,14 @@ size_t LeadingNumberLength(const std::string& text) {
   return end;
 }
 
+// Reads the longest leading number of the trimmed text into `number`; its length, or 0 when
+// the text starts with none.
+size_t ReadLeadingNumber(const std::string& trimmed, double& number) {
+  size_t end = LeadingNumberLength(trimmed);
+  while (end > 0 && !ParseDouble(trimmed.substr(0, end), number)) --end;
+  return end;
+}
+
 std::string Trimmed(const std::string& text) {
   size_t begin = 0, end = text.size();
   while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
@@ -38,9 +46,8 @@ std::string Squeezed(const std::string& text) {
 
 std::string UnitOfValueText(const std::string& text) {
   const std::string trimmed = Trimmed(text);
-  size_t end = LeadingNumberLength(trimmed);
   double number = 0.0;
-  while (end > 0 && !ParseDouble(trimmed.substr(0, end), number)) --end;
+  const size_t end = ReadLeadingNumber(trimmed, number);
   return end == 0 ? std::string() : Trimmed(trimmed.substr(end));
 }
 
@@ -192,10 +199,7 @@ namespace {
 
 // The text's leading number, or false.
 bool TextNumber(const std::string& text, double& number) {
-  const std::string trimmed = Trimmed(text);
-  size_t end = LeadingNumberLength(trimmed);
-  while (end > 0 && !ParseDouble(trimmed.substr(0, end), number)) --end;
-  return end > 0;
+  return ReadLeadingNumber(Trimmed(text), number) > 0;
 }
 
 std::string Digits(double value, int digits) {

@@ -132,21 +132,20 @@ void ListParameters(CInstance& instance, FILE* out) {
     const double span = info.maxValue - info.minValue;
     const double position = span != 0 ? (value - info.minValue) / span : 0.0;
     const AudioUnitParameterValue defaultValue = info.defaultValue;
-    std::string range;
+    std::string range, lowText, highText;
     if (!parameter.steps.empty()) {
       range = "steps " + HostCommon::DescribeSteps(parameter.steps);
     } else {
       const AudioUnitParameterValue low = info.minValue, high = info.maxValue;
-      range = "range " + instance.GetValueText(parameter.id, &low) + ".." +
-              instance.GetValueText(parameter.id, &high);
+      lowText = instance.GetValueText(parameter.id, &low);
+      highText = instance.GetValueText(parameter.id, &high);
+      range = "range " + lowText + ".." + highText;
     }
     // A value text rounded by its format is followed by the number that -p reads as this value.
     std::string shown = instance.GetValueText(parameter.id, &value);
     if (parameter.steps.empty() && (info.flags & kAudioUnitParameterFlag_ValuesHaveStrings)) {
-      const AudioUnitParameterValue low = info.minValue, high = info.maxValue;
       const std::string exact = HostCommon::ExactValueNumber(
-          shown, instance.GetValueText(parameter.id, &low), instance.GetValueText(parameter.id, &high), value,
-          [&](const std::string& text, double& read) {
+          shown, lowText, highText, value, [&](const std::string& text, double& read) {
             AudioUnitParameterValue unitValue = 0;
             std::string ignored;
             if (!ValueFromText(instance, parameter, text, unitValue, ignored)) return false;

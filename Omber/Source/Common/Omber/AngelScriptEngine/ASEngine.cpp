@@ -15,6 +15,7 @@
 #include <Omber/Core/MessageLog.h>
 #include <Omber/Core/WorkBudget.h>
 #include <Omber/System/FileConfinement.h>
+#include <Omber/System/FileUtils.h>
 
 #include <angelscript.h>
 #include <angelscript/datetime.h>
@@ -85,13 +86,6 @@ constexpr const char* kNothingBuiltError = "Error: Nothing was built in the modu
 std::string Location(const char* section, int row, int column) {
   if (!section || !*section) return std::string();
   return std::string(" in ") + section + "(" + std::to_string(row) + ":" + std::to_string(column) + ")";
-}
-
-// A count of bytes as a user reads it: whole MiB or KiB when it is one.
-std::string BytesText(long long bytes) {
-  if (bytes > 0 && bytes % (1LL << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-  if (bytes > 0 && bytes % (1LL << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
-  return std::to_string(bytes) + " bytes";
 }
 
 // The body that `eval` and `compileEval` compile: the text itself when it
@@ -181,10 +175,12 @@ std::string CASEngine::MemoryLimitText() const {
            std::to_string(CScriptHeap::kArrayHandleLimit) + " handles in arrays)";
   const Core::CMemoryAccount& account = charge_->GetAccount();
   std::string text = "the script memory limit";
-  if (account.GetLimit() > 0) text += " of " + BytesText(account.GetLimit());
+  if (account.GetLimit() > 0)
+    text += " of " + System::FileUtils::DescribeSize(static_cast<unsigned long long>(account.GetLimit()));
   for (const Core::CMemoryAccount* whole = account.GetWhole().get(); whole; whole = whole->GetWhole().get())
     if (whole->GetLimit() > 0) {
-      text += " (within a shared limit of " + BytesText(whole->GetLimit()) + ")";
+      text += " (within a shared limit of " +
+              System::FileUtils::DescribeSize(static_cast<unsigned long long>(whole->GetLimit())) + ")";
       break;
     }
   return text;

@@ -111,10 +111,14 @@ bool IsXmlName(char const* name) {
   return std::strcmp(name, kMoreAttributesElement) != 0;
 }
 
+}  // namespace
+
 bool IsMoreAttributes(XMLNode const* node) {
   XMLElement const* element = node ? node->ToElement() : nullptr;
   return element && std::strcmp(element->Name(), kMoreAttributesElement) == 0;
 }
+
+namespace {
 
 // Calls visit on each element that carries more of the element's attributes
 // (its leading children of that name).

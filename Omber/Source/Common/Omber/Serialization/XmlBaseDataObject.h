@@ -46,7 +46,8 @@
 
 namespace tinyxml2 {
 class XMLElement;
-}
+class XMLNode;
+}  // namespace tinyxml2
 
 namespace Omber::Serialization {
 
@@ -55,6 +56,8 @@ namespace Omber::Serialization {
 // "xml", which XML keeps for itself).
 constexpr std::size_t kAttributesPerElementNode = 32;
 constexpr char kMoreAttributesElement[] = "xml-more-attributes";
+// Whether the node is one of those children (the printer and the views skip them).
+bool IsMoreAttributes(tinyxml2::XMLNode const* node);
 
 class CXmlBaseDataObject : public virtual IReadWriteDataStream {
  public:

@@ -102,11 +102,6 @@ class CExactTextPrinter : public tinyxml2::XMLPrinter {
   }
 
  private:
-  static bool IsMoreAttributes(XMLNode const* node) {
-    XMLElement const* element = node ? node->ToElement() : nullptr;
-    return element && std::strcmp(element->Name(), kMoreAttributesElement) == 0;
-  }
-
   void WriteAttributes(XMLAttribute const* attribute) {
     for (; attribute; attribute = attribute->Next()) {
       Putc(' ');
