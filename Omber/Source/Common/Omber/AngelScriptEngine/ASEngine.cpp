@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -301,8 +302,9 @@ void CASEngine::Cleanup() {
   delete builder_;
   builder_ = nullptr;
   includeFolders_.clear();
-  trialVerdicts_.clear();
-  trialVerdictBytes_ = 0;
+  ForgetTrials();
+  trialConfiguration_.clear();
+  trialConfigurationMark_ = 0;
   module_ = nullptr;
   for (bool& loaded : addOnLoaded_) loaded = false;
   anyHandleTypeId_ = 0;
@@ -318,8 +320,7 @@ bool CASEngine::RegisterGlobalProperty(const char* declaration, void* address, C
 bool CASEngine::NewModule(const char* name, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
   module_ = nullptr;
-  trialVerdicts_.clear();
-  trialVerdictBytes_ = 0;
+  ForgetTrials();
   if (!engine_ || !builder_) return false;
   if (builder_->StartNewModule(engine_, name ? name : "") < 0) return false;
   module_ = builder_->GetModule();
@@ -336,6 +337,7 @@ bool CASEngine::AddCodeSectionFromFile(const char* path, Core::IMessageLog* log)
   CLogScope scope(*this, log);
   if (!CheckModule()) return false;
   AddIncludeFolder(path);
+  ForgetTrials();
   return builder_->AddSectionFromFile(path) >= 0;
 }
 
@@ -344,6 +346,7 @@ bool CASEngine::AddCodeSectionFromString(const char* sectionName, const char* co
   CLogScope scope(*this, log);
   if (!CheckModule()) return false;
   AddIncludeFolder(sectionName);
+  ForgetTrials();
   return builder_->AddSectionFromMemory(sectionName, code, 0, lineOffset) >= 0;
 }
 
@@ -443,12 +446,10 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   heldMessages_ = &held;
   charge_->TakeRefusal();
   // A module changes with its build: what snippets compiled against it before may differ now.
-  trialVerdicts_.clear();
-  trialVerdictBytes_ = 0;
+  ForgetTrials();
   CScriptCatchStack::PrepareBuild(engine_, builder_->GetModuleText());
   const int r =
-      StartWorkCompile() && TrialAccepts("M" + builder_->GetModuleText(), builder_->GetSectionNames(),
-                                         [this] { return builder_->BuildModule() >= 0; })
+      StartWorkCompile() && TrialAccepts("M" + builder_->GetModuleText(), builder_->GetSectionNames())
           ? builder_->BuildModule()
           : -1;
   heldMessages_ = nullptr;
@@ -530,44 +531,149 @@ bool CASEngine::EndWorkCompile() {
   return StartWorkCompile();
 }
 
-bool CASEngine::TrialAccepts(std::string key, const std::string& place,
-                             const std::function<bool()>& compile) {
-  // Inside a trial (a compile that compiles, or a nested call) nothing is tried again.
-  if (inTrial_) return true;
-  if (const auto known = trialVerdicts_.find(key); known != trialVerdicts_.end()) {
-    if (!known->second.empty()) Log(Core::IMessageLog::kError, known->second.c_str());
-    return known->second.empty();
+void CASEngine::ForgetTrials() {
+  trialVerdicts_.clear();
+  trialVerdictBytes_ = 0;
+  trialModuleKey_ = 0;
+}
+
+namespace {
+
+// A mark that changes whenever something is registered with the engine or
+// an engine property changes: registrations only add, so their counts tell.
+std::uint64_t RegistrationMark(asIScriptEngine* engine) {
+  std::uint64_t mark = 1469598103934665603ull;
+  const auto add = [&mark](std::uint64_t value) { mark = (mark ^ value) * 1099511628211ull; };
+  add(engine->GetGlobalFunctionCount());
+  add(engine->GetGlobalPropertyCount());
+  add(engine->GetEnumCount());
+  add(engine->GetFuncdefCount());
+  add(engine->GetTypedefCount());
+  add(engine->GetObjectTypeCount());
+  for (asUINT i = 0; i < engine->GetObjectTypeCount(); ++i) {
+    const asITypeInfo* type = engine->GetObjectTypeByIndex(i);
+    add(type->GetMethodCount());
+    add(type->GetBehaviourCount());
+    add(type->GetFactoryCount());
+    add(type->GetPropertyCount());
   }
+  for (int property = 0; property < asEP_LAST_PROPERTY; ++property)
+    add(engine->GetEngineProperty(static_cast<asEEngineProp>(property)));
+  return mark;
+}
+
+// A verdict kept from an earlier trial that holds for a trial under `allowance`.
+bool VerdictHolds(int verdict, std::chrono::nanoseconds kept, std::chrono::nanoseconds used,
+                  std::chrono::nanoseconds allowance) {
+  switch (verdict) {
+    case CScriptCompileTrial::kAccepted:
+      // It took `used` there: an allowance well above that would pass it again.
+      return allowance >= 2 * used + std::chrono::milliseconds(1) * Core::CWorkBudget::kBuildSlowdown;
+    case CScriptCompileTrial::kRefusedText:
+      return true;
+    case CScriptCompileTrial::kRefusedProcessor:
+      return allowance <= kept;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+const std::string& CASEngine::TrialConfiguration(std::uint64_t& key) {
+  const std::uint64_t mark = RegistrationMark(engine_);
+  if (mark != trialConfigurationMark_ || trialConfiguration_.empty()) {
+    std::ostringstream stream;
+    WriteConfigToStream(engine_, stream);
+    trialConfiguration_ = stream.str();
+    trialConfigurationKey_ = CScriptCompileTrial::KeyOf(trialConfiguration_);
+    trialConfigurationMark_ = mark;
+  }
+  key = trialConfigurationKey_;
+  return trialConfiguration_;
+}
+
+bool CASEngine::TrialAccepts(std::string key, const std::string& place, const std::string* function,
+                             const char* section, int lineOffset) {
   Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
   std::chrono::nanoseconds processor = std::chrono::nanoseconds(CScriptCompileTrial::kDefaultProcessorTime) *
                                        Core::CWorkBudget::kBuildSlowdown;
-  // Half of what the work has left: a text the trial accepts is compiled once
-  // more, in the process, in the other half.
-  if (work != nullptr) processor = std::min(processor, (work->GetLimit() - work->GetSpent()) / 2);
-  const CScriptCompileTrial::SOutcome outcome = CScriptCompileTrial::Run(
-      [&] {
-        inTrial_ = true;
-        charge_->TakeRefusal();
-        const bool compiled = compile();
-        if (charge_->TakeRefusal()) return CScriptCompileTrial::kMemoryRefused;
-        return compiled ? CScriptCompileTrial::kCompiled : CScriptCompileTrial::kNotCompiled;
-      },
-      processor);
-  if (work != nullptr) work->Charge(outcome.processor);
-  std::string verdict;
-  if (!outcome.ended)
-    verdict = "Error: Script not compiled: " + outcome.refusal + (place.empty() ? "" : " in " + place);
-  else if (outcome.result == CScriptCompileTrial::kMemoryRefused)
-    verdict = "Error: Script not compiled: " + MemoryLimitText() + " is reached" +
-              (place.empty() ? "" : " in " + place);
-  if (!verdict.empty()) Log(Core::IMessageLog::kError, verdict.c_str());
-  if (trialVerdictBytes_ + key.size() > kMaxTrialVerdictBytes) {
-    trialVerdicts_.clear();
-    trialVerdictBytes_ = 0;
+  const std::string where = place.empty() ? std::string() : " in " + place;
+  // Half of what the work and the run have left: a text the trial accepts is
+  // compiled once more, in the process, in the other half. A compile inside
+  // a run is one native call that the run's watchdog cannot stop.
+  std::string limit;
+  if (work != nullptr && (work->GetLimit() - work->GetSpent()) / 2 < processor) {
+    processor = (work->GetLimit() - work->GetSpent()) / 2;
+    limit = "half of what " + work->GetWhat() + " has left";
   }
-  trialVerdictBytes_ += key.size();
-  trialVerdicts_.emplace(std::move(key), verdict);
-  return verdict.empty();
+  if (runDepth_ > 0 && watch_.IsArmed()) {
+    const std::chrono::nanoseconds left(static_cast<long long>(watch_.GetLeft()));
+    if (left < std::chrono::milliseconds(1)) {
+      Log(Core::IMessageLog::kError,
+          ("Error: Script not compiled: the running script has spent its time budget of " +
+           std::to_string(static_cast<long long>(armedBudget_.count() / 1000000)) + " ms" + where)
+              .c_str());
+      return false;
+    }
+    if (left / 2 < processor) {
+      processor = left / 2;
+      limit = "half of what the running script has left of its time budget of " +
+              std::to_string(static_cast<long long>(armedBudget_.count() / 1000000)) + " ms";
+    }
+  }
+  if (processor < std::chrono::milliseconds(1)) processor = std::chrono::milliseconds(1);
+  if (const auto known = trialVerdicts_.find(key); known != trialVerdicts_.end()) {
+    const STrialVerdict& kept = known->second;
+    if (VerdictHolds(kept.verdict, kept.allowance, kept.used, processor)) {
+      if (!kept.error.empty()) Log(Core::IMessageLog::kError, kept.error.c_str());
+      return kept.error.empty();
+    }
+  }
+  CScriptCompileTrial::SText text;
+  text.configuration = &TrialConfiguration(text.configurationKey);
+  text.moduleText = &builder_->GetModuleText();
+  if (!text.moduleText->empty() && trialModuleKey_ == 0)
+    trialModuleKey_ = CScriptCompileTrial::NewModuleKey();
+  text.moduleKey = text.moduleText->empty() ? 0 : trialModuleKey_;
+  text.function = function;
+  text.section = section ? section : "";
+  text.lineOffset = lineOffset;
+  text.codeAddress = reinterpret_cast<const void*>(&CScriptCompileTrial::Run);
+  const CScriptCompileTrial::SOutcome outcome = CScriptCompileTrial::Run(text, processor);
+  // The helper's time for the text is this thread's work, charged where the
+  // thread's own time is.
+  if (work != nullptr) work->Charge(outcome.processor);
+  if (outcome.processor.count() > 0) {
+    const auto spent = static_cast<std::uint64_t>(outcome.processor.count());
+    if (work != nullptr && work->ChargesCoreShare()) {
+      work->GetCoreShare()->Charge(Core::CCoreShare::Now(), spent);
+    } else if (coreShare_ && !Core::CCoreShare::IsChargedHere(coreShare_.get())) {
+      const std::shared_ptr<Core::CWorkBudget> exempt = shareExempt_.lock();
+      if (work == nullptr || work != exempt.get()) coreShare_->Charge(Core::CCoreShare::Now(), spent);
+    }
+  }
+  STrialVerdict verdict;
+  verdict.verdict = outcome.verdict;
+  verdict.allowance = processor;
+  verdict.used = outcome.processor;
+  if (outcome.verdict != CScriptCompileTrial::kAccepted)
+    verdict.error =
+        "Error: Script not compiled: " + outcome.refusal +
+        (outcome.verdict == CScriptCompileTrial::kRefusedProcessor && !limit.empty() ? " (" + limit + ")"
+                                                                                     : std::string()) +
+        where;
+  if (!verdict.error.empty()) Log(Core::IMessageLog::kError, verdict.error.c_str());
+  const bool accepted = verdict.error.empty();
+  if (outcome.verdict != CScriptCompileTrial::kRefusedNow) {
+    if (trialVerdictBytes_ + key.size() > kMaxTrialVerdictBytes) {
+      trialVerdicts_.clear();
+      trialVerdictBytes_ = 0;
+    }
+    trialVerdictBytes_ += key.size();
+    trialVerdicts_.insert_or_assign(std::move(key), std::move(verdict));
+  }
+  return accepted;
 }
 
 asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId, const char* sectionName,
@@ -599,9 +705,7 @@ asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId,
   if (resultType) resultType->AddRef();
   asIScriptFunction* function = nullptr;
   int r = -1;
-  if (TrialAccepts("F" + text, section, [&] {
-        return module_->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function) >= 0;
-      }))
+  if (TrialAccepts("F" + text, section, &text, section, lineOffset - 1))
     r = module_->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function);
   if (resultType) resultType->Release();
   if (!EndWorkCompile()) r = -1;
@@ -908,7 +1012,7 @@ void CASEngine::Log(int type, const char* text) {
 
 void CASEngine::MessageCallback(const asSMessageInfo* message, void* param) {
   CASEngine* self = static_cast<CASEngine*>(param);
-  if (!self->currentLog_ || self->inTrial_) return;
+  if (!self->currentLog_) return;
   if (message && CScriptCatchStack::IsNoEntryPointsWarning(message->type, message->message)) return;
   if (!message) {
     self->Log(Core::IMessageLog::kInfo, "Unknown Error");

@@ -270,13 +270,20 @@ class CASEngine {
   // that passed the deadline).
   bool StartWorkCompile();
   bool EndWorkCompile();
-  // Tries the compile that `compile` makes (one BuildModule or
-  // CompileFunction) in a child process first (CScriptCompileTrial), unless
-  // the same text (`key`) was tried since the module last changed: true when
-  // the process may make it; false, with an Error naming the reason and
-  // `place`, when the trial refused it. The trial's processor time is
-  // charged to the current work.
-  bool TrialAccepts(std::string key, const std::string& place, const std::function<bool()>& compile);
+  // Tries the module's build (`function` null) or the snippet `function`
+  // (compiled in `section` at `lineOffset`) in the helper process first
+  // (CScriptCompileTrial), unless a verdict on the same text (`key`) since
+  // the module last changed holds for this trial's allowance: true when the
+  // process may make it; false, with an Error naming the reason and `place`,
+  // when the trial refused it. The allowance is the default, cut to half of
+  // what the current work and the current run have left; the helper's
+  // processor time is charged where this thread's time is (the work, the
+  // share of a core; a run's time budget counts the wait itself).
+  bool TrialAccepts(std::string key, const std::string& place, const std::string* function = nullptr,
+                    const char* section = nullptr, int lineOffset = 0);
+  // The engine's registered interface for the helper, written again when
+  // the registrations have changed.
+  const std::string& TrialConfiguration(std::uint64_t& key);
   // The text naming the memory limit that refused an allocation.
   std::string MemoryLimitText() const;
   bool StoreResult(void* result, int typeId);
@@ -336,13 +343,27 @@ class CASEngine {
   std::string runException_;
 
   // Verdicts of the trials since the module last changed, by compiled text:
-  // empty when the text may be compiled, else the Error that refused it.
+  // how far each holds, the Error that refused it (empty: accepted), the
+  // allowance it was reached under and the helper's time for it.
   // kMaxTrialVerdictBytes of keys at most (then it starts again).
+  struct STrialVerdict {
+    int verdict = 0;
+    std::string error;
+    std::chrono::nanoseconds allowance{0};
+    std::chrono::nanoseconds used{0};
+  };
   static constexpr std::size_t kMaxTrialVerdictBytes = 8u << 20;
-  std::unordered_map<std::string, std::string> trialVerdicts_;
+  std::unordered_map<std::string, STrialVerdict> trialVerdicts_;
   std::size_t trialVerdictBytes_ = 0;
-  // True in a trial's child: the compile's messages are the parent's to give.
-  bool inTrial_ = false;
+  // The key of the module's text in the helper (0: none given yet).
+  std::uint64_t trialModuleKey_ = 0;
+  // The interface sent to the helper, its key and the registrations' mark
+  // it was written at.
+  std::string trialConfiguration_;
+  std::uint64_t trialConfigurationKey_ = 0;
+  std::uint64_t trialConfigurationMark_ = 0;
+  // Forgets the verdicts and the module's key: the module's text changed.
+  void ForgetTrials();
 
   std::chrono::nanoseconds burstBudget_{0};
   // Time spent in the current burst and the clock at the end of the last

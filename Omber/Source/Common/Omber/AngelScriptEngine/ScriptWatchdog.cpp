@@ -99,7 +99,7 @@ void CWatch::Arm(AngelScript::asIScriptContext* context, std::chrono::nanosecond
     budget_.store(static_cast<std::uint64_t>(budget.count()), std::memory_order_relaxed);
     armedBudget_ = static_cast<std::uint64_t>(budget.count());
     clock_ = clock ? clock : SteadyNanoseconds;
-    seenSequence_ = 0;
+    seenSequence_.store(0, std::memory_order_relaxed);
     state_.store(kIdle, std::memory_order_relaxed);
   });
   armed_ = true;
@@ -115,12 +115,12 @@ void CWatch::Disarm() {
 void CWatch::Check(std::uint64_t state) {
   const std::uint64_t sequence = state >> 2;
   const std::uint64_t now = clock_();
-  if (sequence != seenSequence_) {
-    seenSequence_ = sequence;
-    start_ = now;
+  if (sequence != seenSequence_.load(std::memory_order_relaxed)) {
+    start_.store(now, std::memory_order_relaxed);
+    seenSequence_.store(sequence, std::memory_order_release);
     return;
   }
-  if (now - start_ < budget_.load(std::memory_order_relaxed)) return;
+  if (now - start_.load(std::memory_order_relaxed) < budget_.load(std::memory_order_relaxed)) return;
   if (!state_.compare_exchange_strong(state, (sequence << 2) | kAborting, std::memory_order_acq_rel)) return;
   context_->Abort();
   state_.store((sequence << 2) | kAborted, std::memory_order_release);

@@ -80,6 +80,20 @@ class CScriptWatchdog {
       Check(state);
     }
     std::uint64_t GetBudget() const { return budget_.load(std::memory_order_relaxed); }
+    // What the current run has left of its budget by the watchdog's measure
+    // (all of it until the watchdog has seen the run); 0 when it is spent.
+    // On the running thread, for work inside the run that no abort reaches
+    // (a native call that waits).
+    std::uint64_t GetLeft() const {
+      const std::uint64_t state = state_.load(std::memory_order_acquire);
+      const std::uint64_t budget = budget_.load(std::memory_order_relaxed);
+      if (!armed_ || (state & 3) == kIdle || seenSequence_.load(std::memory_order_acquire) != state >> 2)
+        return budget;
+      const std::uint64_t now = clock_();
+      const std::uint64_t start = start_.load(std::memory_order_relaxed);
+      const std::uint64_t elapsed = now > start ? now - start : 0;
+      return elapsed < budget ? budget - elapsed : 0;
+    }
     // Gives an armed watch a new budget (above 0) between runs, without the
     // watchdog's lock; the watchdog keeps the wake-up period of the budget it
     // was armed with, so a budget far from that one (under a quarter of it,
@@ -107,8 +121,9 @@ class CScriptWatchdog {
     // The budget of the last Arm, which set the watchdog's period.
     std::uint64_t armedBudget_ = 0;
     TClock clock_ = nullptr;
-    std::uint64_t seenSequence_ = 0;
-    std::uint64_t start_ = 0;
+    // Written by the watchdog thread (start first), read by GetLeft.
+    std::atomic<std::uint64_t> seenSequence_{0};
+    std::atomic<std::uint64_t> start_{0};
   };
 
   // The steady clock in nanoseconds.

@@ -1,23 +1,26 @@
-// Every compile of script text is tried first in a child process: what the
-// script library does there with a hostile text (crash, loop, grow) ends the
-// child, and the text is refused with the reason.
+// Every compile of script text is tried first in the helper process, in a
+// child of its own: what the script library does there with a hostile text
+// (crash, loop, grow) ends that child, and the text is refused with the
+// reason. The helper is started once and again after it ends; nothing of the
+// process forks.
 
 #include <Omber/AngelScriptEngine/ASEngine.h>
 #include <Omber/AngelScriptEngine/ScriptCompileTrial.h>
 #include <Omber/AngelScriptEngine/tests/support/HostileScripts.h>
 #include <Omber/Core/WorkBudget.h>
+#include <Platform/HelperProcess.h>
 
 #include <gtest/gtest.h>
 
 #include <angelscript.h>
 #include <signal.h>
-#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,107 +31,7 @@ namespace Omber::AngelScriptEngine {
 namespace {
 
 using Testing::CRecordingLog;
-using Trial = CScriptCompileTrial;
 using namespace std::chrono_literals;
-
-// What the child does decides the outcome: its own result, or the limit or
-// signal that ended it.
-TEST(ScriptCompileTrial, TheChildsEndDecidesTheOutcome) {
-  const struct {
-    const char* name;
-    std::function<Trial::EResult()> compile;
-    bool ended;
-    const char* refusal;
-  } cases[] = {
-      {"compiled", [] { return Trial::kCompiled; }, true, nullptr},
-      {"not compiled", [] { return Trial::kNotCompiled; }, true, nullptr},
-      {"a crash",
-       [] {
-         ::raise(SIGSEGV);
-         return Trial::kCompiled;
-       },
-       false, "the compile ended by SIGSEGV"},
-      {"an abort",
-       [] {
-         std::abort();
-         return Trial::kCompiled;
-       },
-       false, "the compile ended by SIGABRT"},
-      {"a loop",
-       [] {
-         for (;;) ::getpid();
-         return Trial::kCompiled;
-       },
-       false, "the compile needs more than 200 ms of processor time"},
-      {"a stray exit",
-       [] {
-         ::_exit(3);
-         return Trial::kCompiled;
-       },
-       false, "exit status 3"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Trial::SOutcome outcome = Trial::Run(c.compile, 200ms);
-    EXPECT_EQ(outcome.ended, c.ended) << outcome.refusal;
-    if (c.refusal) {
-      EXPECT_NE(outcome.refusal.find(c.refusal), std::string::npos) << outcome.refusal;
-    }
-    EXPECT_EQ(outcome.tries, 1);
-  }
-}
-
-// The child may take what the process maps at the fork plus its allowance,
-// however large the process is. A sanitized build sets no address-space limit
-// (the sanitizer's reservations make the mapped size meaningless): there the
-// child takes what it asks for.
-TEST(ScriptCompileTrial, TheAddressSpaceAllowanceCountsFromTheProcessesSize) {
-  const Trial::EResult pastTheAllowance =
-      Trial::LimitsAddressSpace() ? Trial::kMemoryRefused : Trial::kCompiled;
-  // A process that maps more than the allowance already.
-  const std::size_t large = static_cast<std::size_t>(Trial::kAddressAllowance) + (256u << 20);
-  void* mapped =
-      ::mmap(nullptr, large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  ASSERT_NE(mapped, MAP_FAILED);
-  const auto allocate = [](std::size_t bytes) {
-    return [bytes] {
-      void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      return block == MAP_FAILED ? Trial::kMemoryRefused : Trial::kCompiled;
-    };
-  };
-  EXPECT_EQ(Trial::Run(allocate(64u << 20), 1s).result, Trial::kCompiled);
-  EXPECT_EQ(Trial::Run(allocate(static_cast<std::size_t>(Trial::kAddressAllowance) + (64u << 20)), 1s).result,
-            pastTheAllowance);
-  ::munmap(mapped, large);
-}
-
-// A child that sleeps with a lock another thread held at the fork is ended and
-// tried again; one that stalls twice is refused.
-TEST(ScriptCompileTrial, AStalledChildIsTriedOnceMore) {
-  auto* tries = static_cast<std::atomic<int>*>(
-      ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(static_cast<void*>(tries), MAP_FAILED);
-  std::mutex lock;
-  for (const int stalls : {1, 2}) {
-    SCOPED_TRACE(stalls);
-    tries->store(0);
-    lock.lock();
-    const Trial::SOutcome outcome = Trial::Run(
-        [&] {
-          // The lock stays held in the child: the thread that holds it is not there.
-          if (tries->fetch_add(1) < stalls) lock.lock();
-          return Trial::kCompiled;
-        },
-        2s);
-    lock.unlock();
-    EXPECT_EQ(outcome.tries, 2);
-    EXPECT_EQ(outcome.ended, stalls == 1) << outcome.refusal;
-    if (stalls == 2) {
-      EXPECT_NE(outcome.refusal.find("stalled"), std::string::npos) << outcome.refusal;
-    }
-  }
-  ::munmap(tries, sizeof(std::atomic<int>));
-}
 
 class ScriptCompileTrialTest : public ::testing::Test {
  protected:
@@ -206,6 +109,172 @@ TEST_F(ScriptCompileTrialTest, ExecOfAHostileTextIsTriedOnce) {
   EXPECT_TRUE(
       engine_.ExecuteScriptWithResult("return exec(text);", &done, AngelScript::asTYPEID_BOOL, nullptr));
   EXPECT_TRUE(done) << log_.All();
+}
+
+// A snippet that compiles in a few tens of milliseconds here, and the
+// same with a sum of `terms` terms.
+std::string CostlySnippet(int terms) {
+  return "int x = 1; int y = x" + Testing::Parts(terms, [](auto&) { return " + x"; }) + "; text = \"" +
+         std::to_string(terms) + "\";";
+}
+
+// Kills the helper and waits until it has ended (its descriptors closed).
+void KillHelper() {
+  const pid_t helper = LinuxSpecifics::GetHelperProcessId();
+  if (helper <= 0) return;
+  ::kill(helper, SIGKILL);
+  const std::string stat = "/proc/" + std::to_string(helper) + "/stat";
+  for (;;) {
+    std::FILE* file = std::fopen(stat.c_str(), "r");
+    if (file == nullptr) return;
+    char state = 0;
+    const bool read = std::fscanf(file, "%*d %*s %c", &state) == 1;
+    std::fclose(file);
+    if (!read || state == 'Z' || state == 'X') return;
+    std::this_thread::yield();
+  }
+}
+
+// The helper is started at the first trial and kept: a second trial finds
+// it. Killed between two trials, it is started again and the next text is
+// tried and compiled.
+TEST_F(ScriptCompileTrialTest, TheHelperIsStartedOnceAndAgainAfterItEnds) {
+  ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
+  ASSERT_TRUE(engine_.ExecuteScript("text = \"first\";", nullptr)) << log_.All();
+  const pid_t first = LinuxSpecifics::GetHelperProcessId();
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(engine_.ExecuteScript("text = \"second\";", nullptr)) << log_.All();
+  EXPECT_EQ(LinuxSpecifics::GetHelperProcessId(), first);
+  KillHelper();
+  log_.Clear();
+  ASSERT_TRUE(engine_.ExecuteScript("text = \"third\";", nullptr)) << log_.All();
+  EXPECT_EQ(text_, "third");
+  EXPECT_FALSE(Refused()) << log_.All();
+  EXPECT_NE(LinuxSpecifics::GetHelperProcessId(), first);
+  EXPECT_GT(LinuxSpecifics::GetHelperProcessId(), 0);
+}
+
+// A text whose trial is under way when the helper is killed is refused,
+// never compiled unchecked; the next one is tried by a new helper.
+TEST_F(ScriptCompileTrialTest, ATextInTrialWhenTheHelperIsKilledIsRefused) {
+  ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
+  ASSERT_TRUE(engine_.ExecuteScript("text = \"started\";", nullptr)) << log_.All();
+  const pid_t helper = LinuxSpecifics::GetHelperProcessId();
+  ASSERT_GT(helper, 0);
+  // The helper is killed once the trial of the costly text has begun there:
+  // when the helper's child for it exists.
+  std::atomic<bool> done{false};
+  std::thread killer([&] {
+    const std::string children =
+        "/proc/" + std::to_string(helper) + "/task/" + std::to_string(helper) + "/children";
+    while (!done.load()) {
+      std::FILE* file = std::fopen(children.c_str(), "r");
+      int child = 0;
+      const bool found = file != nullptr && std::fscanf(file, "%d", &child) == 1 && child > 0;
+      if (file) std::fclose(file);
+      if (found) {
+        ::kill(helper, SIGKILL);
+        return;
+      }
+      std::this_thread::yield();
+    }
+  });
+  text_.clear();
+  const bool ran = engine_.ExecuteScript(CostlySnippet(4000).c_str(), nullptr);
+  done = true;
+  killer.join();
+  EXPECT_FALSE(ran);
+  EXPECT_NE(log_.All().find("Error: Script not compiled: the helper ended before it answered"),
+            std::string::npos)
+      << log_.All();
+  EXPECT_EQ(text_, "") << "the text was compiled and run after its trial was lost";
+  log_.Clear();
+  EXPECT_TRUE(engine_.ExecuteScript("text = \"after\";", nullptr)) << log_.All();
+  EXPECT_EQ(text_, "after");
+}
+
+// A verdict holds for the allowance it was reached under: a text accepted
+// under a generous allowance is tried again under one too small for it (and
+// refused), and the refusal under the small allowance does not hold under a
+// larger one.
+TEST_F(ScriptCompileTrialTest, AVerdictHoldsForTheAllowanceItWasReachedUnder) {
+  ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
+  const std::string costly = CostlySnippet(2000);
+  const auto underWork = [&](std::chrono::milliseconds limit) {
+    auto work = std::make_shared<Core::CWorkBudget>(limit, nullptr, "the test's work");
+    Core::CWorkBudget::CScope scope(work.get());
+    log_.Clear();
+    return engine_.ExecuteScript(costly.c_str(), nullptr);
+  };
+  ASSERT_TRUE(underWork(20s)) << log_.All();
+  EXPECT_FALSE(underWork(4ms)) << "compiled untried under a small allowance";
+  EXPECT_TRUE(Refused()) << log_.All();
+  EXPECT_NE(log_.All().find("of processor time"), std::string::npos) << log_.All();
+  EXPECT_TRUE(underWork(20s)) << log_.All();
+}
+
+// A host that ignores SIGCHLD (the setting is kept across exec, so a host's
+// launcher may leave it so) or reaps every child itself compiles as any
+// other: the helper's end is learnt from its socket.
+TEST_F(ScriptCompileTrialTest, AHostsSigchldSettingsChangeNothing) {
+  ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
+  struct sigaction previous {};
+  ::sigaction(SIGCHLD, nullptr, &previous);
+  for (const bool ignore : {true, false}) {
+    SCOPED_TRACE(ignore ? "ignored" : "reaped by a handler");
+    struct sigaction setting {};
+    sigemptyset(&setting.sa_mask);
+    if (ignore) {
+      setting.sa_handler = SIG_IGN;
+      setting.sa_flags = SA_NOCLDWAIT;
+    } else {
+      setting.sa_handler = [](int) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+      };
+      setting.sa_flags = SA_RESTART;
+    }
+    ::sigaction(SIGCHLD, &setting, nullptr);
+    // A new helper under the setting, then a second trial on it.
+    KillHelper();
+    for (const char* value : {"one", "two"}) {
+      log_.Clear();
+      EXPECT_TRUE(engine_.ExecuteScript(("text = \"" + std::string(value) + "\";").c_str(), nullptr))
+          << log_.All();
+      EXPECT_EQ(text_, value);
+    }
+  }
+  ::sigaction(SIGCHLD, &previous, nullptr);
+}
+
+// Threads that compile at once (instances of a plug-in, a DSP script's
+// thread, worker models) each talk to the helper over a connection of their
+// own: sound texts with string literals are never refused.
+TEST(ScriptCompileTrialThreads, SoundTextsCompiledAtOnceAreNeverRefused) {
+  constexpr int kThreads = 4;
+  constexpr int kTexts = 50;
+  std::atomic<int> refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      CRecordingLog log;
+      CASEngine engine;
+      engine.SetDefaultLog(&log);
+      std::string text;
+      if (!engine.Initialize(nullptr) || !engine.RegisterGlobalProperty("string text", &text, nullptr) ||
+          !engine.NewModule("m", nullptr) || !engine.CompileModule(nullptr)) {
+        refused += kTexts;
+        return;
+      }
+      for (int i = 0; i < kTexts; ++i) {
+        const std::string value = std::to_string(t) + "-" + std::to_string(i);
+        if (!engine.ExecuteScript(("text = \"literal " + value + "\";").c_str(), nullptr) ||
+            text != "literal " + value)
+          ++refused;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(refused.load(), 0);
 }
 
 // Nothing of a script runs in the trial: a global's initialiser runs once.

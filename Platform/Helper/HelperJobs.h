@@ -1,0 +1,38 @@
+#pragma once
+// The work the helper process does for its requests (Platform/HelperMessage.h):
+// what is kept between requests (script engines configured from a process's
+// interface, modules' texts) and what runs in a job's child.
+//
+// Thread: the helper's one thread; a job's child is a fork of it.
+
+#include <Platform/HelperMessage.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace Helper {
+
+// What a request needs done: either an answer at once, or a job whose
+// `work` runs in a child and returns kJobSucceeded or kJobRefused (with a
+// text for the process in `text`).
+struct SRequestPlan {
+  bool answerNow = true;
+  std::string answer;
+  std::function<int(std::string& text)> work;
+  std::chrono::nanoseconds processor{0};
+  std::chrono::nanoseconds wall{0};
+  long long address = 0;
+};
+
+// The compile requests (configure, define a module, try a module or a
+// snippet).
+SRequestPlan PlanCompile(LinuxSpecifics::EHelperRequest kind, LinuxSpecifics::CHelperMessageReader& reader);
+
+// A trial load of a native module.
+SRequestPlan PlanLoad(LinuxSpecifics::CHelperMessageReader& reader);
+
+// An answer of one number (kHelperDone and the like) with an optional text.
+std::string Answer(LinuxSpecifics::EHelperAnswer kind, const std::string& text = {});
+
+}  // namespace Helper

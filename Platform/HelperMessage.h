@@ -1,0 +1,126 @@
+#pragma once
+// The fields of a message between a process and its helper process
+// (Platform/HelperProcess.h): numbers as 8 bytes in the machine's order and
+// texts as their length and bytes, one after the other. Both ends are built
+// from one source tree, so no version of the layout is kept beyond the
+// helper's greeting.
+//
+// Thread: a writer or reader belongs to one thread. Header only, so that the
+// helper executable shares it without linking the platform library.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace LinuxSpecifics {
+
+// What a request asks (its first number) and what an answer says (its first
+// number). Texts of a request follow in the order given.
+enum EHelperRequest : std::uint64_t {
+  // The script engine's registered interface: the configuration's key and
+  // the text of AngelScript's WriteConfigToStream. Answer: kHelperDone, or
+  // kHelperFailed and why.
+  kHelperConfigure = 1,
+  // A module's sections (name, NUL, text, NUL, ...) kept under a key of the
+  // process's own for the snippets compiled against it. Answer: kHelperDone.
+  kHelperDefineModule = 2,
+  // A trial of a module's build: configuration key, module key, processor
+  // allowance (ns), address allowance (bytes), then the sections as for
+  // kHelperDefineModule (kept as that module's text). Answer: a job's end.
+  kHelperTryModule = 3,
+  // A trial of a snippet's compile against a module: configuration key,
+  // module key (0: an empty module), processor allowance, address allowance,
+  // section name, line offset, text. Answer: a job's end, or
+  // kHelperUnknownConfiguration / kHelperUnknownModule.
+  kHelperTryFunction = 4,
+  // A trial load of a native module: processor allowance, address
+  // allowance, dlopen mode, the path (the helper opens the file itself).
+  // Answer: a job's end; the child's text is dlerror's when it failed.
+  kHelperTryLoad = 5,
+};
+
+enum EHelperAnswer : std::uint64_t {
+  kHelperDone = 1,
+  kHelperFailed = 2,
+  kHelperUnknownConfiguration = 3,
+  kHelperUnknownModule = 4,
+  // A job's end: how (EHelperJobEnd), its detail (exit code or signal), the
+  // processor time of the job in ns (the child's and the helper's own work
+  // for it), the child's peak resident size in bytes, the child's text.
+  kHelperJobEnded = 5,
+};
+
+enum EHelperJobEnd : std::uint64_t {
+  // The child ended by itself: the detail is its exit status.
+  kJobExited = 1,
+  // Ended by a signal (the detail) other than the limits'.
+  kJobSignalled = 2,
+  // Past its processor allowance.
+  kJobProcessorLimit = 3,
+  // Past its wall deadline (kept by the helper).
+  kJobWallLimit = 4,
+  // The helper could not start the child: the text says why.
+  kJobNotStarted = 5,
+};
+
+// Exit statuses of a job's child that say how its work went.
+constexpr int kJobSucceeded = 70;
+constexpr int kJobRefused = 71;
+
+// The helper's greeting on its first connection, which names the layout.
+constexpr const char* kHelperGreeting = "omber-helper 1";
+
+class CHelperMessageWriter {
+ public:
+  CHelperMessageWriter& Number(std::uint64_t value) {
+    text_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+  }
+  CHelperMessageWriter& Text(std::string_view value) {
+    Number(value.size());
+    text_.append(value.data(), value.size());
+    return *this;
+  }
+  const std::string& Get() const { return text_; }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+// Reads the fields in the order they were written; a field past the end
+// reads as 0 or "" and marks the reader failed.
+class CHelperMessageReader {
+ public:
+  explicit CHelperMessageReader(std::string_view message) : message_(message) {}
+
+  std::uint64_t Number() {
+    std::uint64_t value = 0;
+    if (message_.size() - position_ < sizeof value) {
+      failed_ = true;
+      return 0;
+    }
+    std::memcpy(&value, message_.data() + position_, sizeof value);
+    position_ += sizeof value;
+    return value;
+  }
+  std::string_view Text() {
+    const std::uint64_t size = Number();
+    if (failed_ || size > message_.size() - position_) {
+      failed_ = true;
+      return {};
+    }
+    const std::string_view value = message_.substr(position_, size);
+    position_ += size;
+    return value;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  std::string_view message_;
+  std::size_t position_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace LinuxSpecifics
