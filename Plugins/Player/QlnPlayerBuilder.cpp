@@ -388,6 +388,10 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
   // 6. The executable.
   if (report.Ok() && !FileUtils::CopyToNewFile(playerExecutablePath, layout.executable.c_str()))
     report.Error(layout.executable, CReport::CannotWrite());
+  if (report.Ok() && (mac || aax) && !helperExecutablePath.IsEmpty()) {
+    const std::string helper = Join(layout.executable.substr(0, layout.executable.find_last_of('/')), "omber-helper");
+    if (!FileUtils::CopyToNewFile(helperExecutablePath, helper.c_str())) report.Error(helper, CReport::CannotWrite());
+  }
 
   // 7. The data folder, new in the staging folder.
   std::string dataFolderEntry;  // the staging entry that holds it, when it is not the bundle

@@ -51,6 +51,9 @@ class CQlnPlayerBuilder {
   Omber::Core::CCharString sourceScriptPath;
   // The player executable copied into the bundle.
   Omber::Core::CCharString playerExecutablePath;
+  // The helper process's executable (empty: none), copied beside the player
+  // executable in a bundle, where the player finds it.
+  Omber::Core::CCharString helperExecutablePath;
   // Matched by the substrings "mac", "aax", "au.mac", "win", "x86", "x64".
   Omber::Core::CCharString targetPlatform;
   // Optional folders (empty: none): copied as "Skins", as "Presets", and

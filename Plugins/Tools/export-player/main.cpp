@@ -10,6 +10,7 @@
 
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/System/ApplicationUtils.h>
+#include <Platform/HelperProcess.h>
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
@@ -346,6 +347,9 @@ int main(int argc, char** argv) {
   PluginsFilters::CQlnPlayerBuilder builder;
   builder.sourceScriptPath = script.c_str();
   builder.playerExecutablePath = args.Get("executable").c_str();
+  // The helper that tries the player's script compiles, beside this tool in the build.
+  builder.helperExecutablePath =
+      LinuxSpecifics::FindHelperExecutable(reinterpret_cast<const void*>(&Usage)).c_str();
   builder.targetPlatform = platform.c_str();
   builder.skinsFolderPath = skins.c_str();
   builder.presetsFolderPath = args.Get("presets").c_str();
