@@ -389,8 +389,10 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
   if (report.Ok() && !FileUtils::CopyToNewFile(playerExecutablePath, layout.executable.c_str()))
     report.Error(layout.executable, CReport::CannotWrite());
   if (report.Ok() && (mac || aax) && !helperExecutablePath.IsEmpty()) {
-    const std::string helper = Join(layout.executable.substr(0, layout.executable.find_last_of('/')), "omber-helper");
-    if (!FileUtils::CopyToNewFile(helperExecutablePath, helper.c_str())) report.Error(helper, CReport::CannotWrite());
+    const std::string helper =
+        Join(layout.executable.substr(0, layout.executable.find_last_of('/')), "omber-helper");
+    if (!FileUtils::CopyToNewFile(helperExecutablePath, helper.c_str()))
+      report.Error(helper, CReport::CannotWrite());
   }
 
   // 7. The data folder, new in the staging folder.

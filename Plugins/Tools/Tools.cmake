@@ -22,15 +22,20 @@ omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerFormatsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DamagedPluginTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/ExportPlayerTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/HostedPluginCrashTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/HostedPluginCrashTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/HostPaceTest.cpp
   LIBS pfhostcommon
   # Each of these tests exports whole bundles (hundreds of MB each in a
   # sanitized build) into its temporary folder: the test command's resource
   # file lets only a few hold their bundles at once, whatever the number of
   # parallel jobs, so that a machine with many cores does not fill its disk.
   PROPERTIES RESOURCE_GROUPS bundle_disk:1)
+# The probe that a test preloads into au-host: a ballast of touched memory and a thread at an
+# audio pace, as a host in use has.
+add_library(HostPaceProbe MODULE ${CMAKE_CURRENT_LIST_DIR}/tests/probe/HostPaceProbe.cpp)
+target_link_libraries(HostPaceProbe PRIVATE Threads::Threads)
+omber_declare_layer(HostPaceProbe test ${CMAKE_CURRENT_LIST_DIR}/tests/probe/)
 add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
-  quillon-player-aax-data PfTestVst2)
+  quillon-player-aax-data PfTestVst2 HostPaceProbe)
 target_compile_definitions(PlayerFormatsTests PRIVATE
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
   AU_HOST_TOOL="$<TARGET_FILE:au-host>"
@@ -38,6 +43,7 @@ target_compile_definitions(PlayerFormatsTests PRIVATE
   AU_PLAYER_MODULE="$<TARGET_FILE:quillon-player-au>"
   AAX_PLAYER_PLUGIN="$<TARGET_FILE:quillon-player-aax>"
   OMBER_TEST_VST2_PLUGIN="$<TARGET_FILE:PfTestVst2>"
+  HOST_PACE_PROBE="$<TARGET_FILE:HostPaceProbe>"
   PLAYER_PROJECT="${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter")
 
 # The same editor on a real display: a drag on the Gain knob through XTest. The test needs a

@@ -1,0 +1,102 @@
+// The example project and skins with many script compiles (twenty timers
+// with a trigger each, a script of 100 KB), drawn by au-host while the host
+// holds a ballast of touched memory and runs a thread at an audio pace (the
+// preloaded probe): no compile forks the host, nothing is refused, and what
+// the host feels (its load's time, the paced thread's worst wake) is
+// recorded beside the same run without the ballast.
+
+#include <Platform/tests/support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, long long> ReadReport(const std::string& path) {
+  std::map<std::string, long long> values;
+  std::istringstream lines(Contents(path));
+  std::string name;
+  long long value = 0;
+  while (lines >> name >> value) values[name] = value;
+  return values;
+}
+
+TEST(HostPace, ScriptCompilesNeverForkAHostThatHoldsMemory) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string skins = dir / "Skins";
+  fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
+  std::string timers = "<SKIN><SCRIPT script=\"int count = 0; void bump(int i) { count += i; }\"/>";
+  for (int i = 0; i < 20; ++i)
+    timers += "<TIMER id=\"t" + std::to_string(i) +
+              "\" refresh_time_ms=\"100000\"/><ACTION_TRIGGER event_id=\"t" + std::to_string(i) +
+              ".elapsed\" script=\"bump(" + std::to_string(i) + ");\"/>";
+  dir.File("Skins/timers.xml", timers + "<WIDGET width=\"40\" height=\"20\"/></SKIN>\n");
+  std::string large = "double sum = 0;\n";
+  for (int i = 0; large.size() < 100000; ++i)
+    large += "double f" + std::to_string(i) + "(double x) { return x * " + std::to_string(i) + " + sum; }\n";
+  dir.File("Skins/large.as", large);
+  dir.File("Skins/large.xml",
+           "<SKIN><SCRIPT src=\"large.as\"/><WIDGET width=\"40\" height=\"20\"/></SKIN>\n");
+  const std::string bundle = dir / "Pace.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
+                            .c_str()),
+            0)
+      << Contents(log);
+
+  for (const char* skin : {"", "Skins/timers.xml", "Skins/large.xml"}) {
+    SCOPED_TRACE(*skin ? skin : "the example");
+    const std::string home =
+        dir / (std::string("home") + (*skin ? fs::path(skin).stem().string() : "example"));
+    if (*skin)
+      dir.File(fs::path(home).filename().string() + "/.config/Velmora Audio/Pace/global.pref",
+               std::string("<GlobalSettings version=\"4\" skinFile=\"") + skin + "\"/>\n");
+    double seconds[2] = {};
+    for (const int ballast : {0, 512}) {
+      SCOPED_TRACE(ballast);
+      const std::string report = dir / "report.txt";
+      fs::remove(report);
+      const std::string png = dir / "editor.png";
+      const std::string command = "HOME='" + home + "' PROBE_BALLAST_MB=" + std::to_string(ballast) +
+                                  " PROBE_REPORT='" + report + "' LD_PRELOAD='" + HOST_PACE_PROBE +
+                                  "' exec " + AU_HOST_TOOL + " " + bundle + " --snapshot " + png + " > " +
+                                  log + " 2>&1";
+      const auto start = std::chrono::steady_clock::now();
+      const int status = std::system(command.c_str());
+      seconds[ballast ? 1 : 0] =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const std::string output = Contents(log);
+      ASSERT_TRUE(WIFEXITED(status)) << output;
+      EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+      EXPECT_EQ(output.find("Script not compiled"), std::string::npos) << output;
+      EXPECT_EQ(output.find("Could not load"), std::string::npos) << output;
+      const auto values = ReadReport(report);
+      ASSERT_EQ(values.count("forks"), 1u) << "the probe wrote no report: " << output;
+      EXPECT_EQ(values.at("forks"), 0) << "the host forked";
+      RecordProperty(std::string("worst_late_us_") + (*skin ? fs::path(skin).stem().string() : "example") +
+                         "_" + std::to_string(ballast),
+                     std::to_string(values.at("worst_late_us")));
+      std::printf("%s, %d MiB held: %.3f s, the paced thread at worst %lld us late\n",
+                  *skin ? skin : "the example", ballast, seconds[ballast ? 1 : 0],
+                  values.at("worst_late_us"));
+    }
+  }
+}
+
+}  // namespace
