@@ -192,9 +192,16 @@ bool IsSharedObjectFile(const char* path) {
   if (!path || !IsFile(path)) return false;
   // The ELF identification and the object type (e_type at offset 16, ET_DYN =
   // 3, little-endian on every machine this runs on): nothing else is read.
+  // Opened without waiting, and read only when it is still a regular file: a
+  // FIFO put there since would wait for a writer.
   unsigned char header[18] = {};
-  std::ifstream file(path, std::ios::binary);
-  if (!file.read(reinterpret_cast<char*>(header), sizeof(header))) return false;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat status {};
+  const bool read = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                    pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  close(fd);
+  if (!read) return false;
   return std::memcmp(header,
                      "\x7f"
                      "ELF",

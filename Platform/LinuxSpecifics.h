@@ -83,17 +83,29 @@ constexpr int kModuleOpenMode = RTLD_LAZY | RTLD_LOCAL;
 
 // What is wrong with the module file at `path` before it is opened: "" when it
 // is a whole ELF file of this process's class and byte order whose program
-// headers and every segment's file bytes lie inside the file, and whose
-// dynamic section and what the loader follows from it (string, symbol,
-// hash, relocation and version tables, the names of the libraries it needs,
+// headers and every segment's file bytes lie inside it, and whose dynamic
+// section and what the loader follows from it (string, symbol, hash,
+// relocation and version tables, the names of the libraries it needs,
 // its initialisers) lie inside its loaded segments and the file; also when
-// it cannot be read (the loader then says why). Otherwise a sentence that
-// starts "the file is damaged" and says where: a table or segment past the
-// file's end, moved out of the segments, or a run of zeros where the file
-// was cut off after it had been made at its full size. The loader maps and
-// follows all of these without comparing them with the file, and a page
-// past the file's end or an address outside the segments ends the process
-// (SIGBUS, SIGSEGV), so every load of a module file is checked first.
+// it cannot be opened or read (the loader then says why). Otherwise a
+// sentence that starts "the file is damaged" and says where: a table or
+// segment past the file's end, moved out of the segments, a run of a page
+// or more of zeros at the file's end (a copy made at its full size and cut
+// off; a hole of a sparse file is passed over, never read), the loaded
+// segments out of address order, a table without the size, entry size,
+// count or kind the loader reads it by, a relocation outside the writable
+// segments or of another kind among those counted relative, a resolver,
+// initialiser or finaliser outside the file bytes of the code, or a stack
+// asked to be executable. The dynamic entries are read as the loader reads
+// them: the last of a repeated tag counts. The loader maps and follows all
+// of these without comparing them with the file, and a page past the file's
+// end or an address outside the segments ends the process (SIGBUS,
+// SIGSEGV) or an assertion of the loader ends it; so every load of a
+// module file is checked first. A path that names no regular file (a FIFO,
+// a device, a folder) gives "it is a FIFO, not a regular file" and the
+// like: it is opened without waiting, and never reaches the loader, which
+// would wait on a FIFO for a writer. The libraries the module needs
+// (DT_NEEDED) are not checked here.
 std::string DescribeModuleFileDamage(const char* path);
 
 // Loads the module file at `path` (dlopen with `mode`) once the check above

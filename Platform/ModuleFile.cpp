@@ -5,6 +5,7 @@
 #include <Platform/LinuxSpecifics.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,12 @@ constexpr std::uint64_t kMostVersionRecords = 1 << 16;
 // memory, so aligned, for every thread of the host.
 constexpr std::uint64_t kMostThreadLocalBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kMostThreadLocalAlignment = std::uint64_t{1} << 16;
+// More bytes of one table (strings, symbols, relocations) than any module
+// holds: bounds the memory the check takes for a file that says otherwise.
+constexpr std::uint64_t kMostTableBytes = std::uint64_t{1} << 29;
+// The most zeros read at a file's end (a hole is skipped, never read): past
+// them the run of zeros is known to hold a page.
+constexpr std::uint64_t kMostZeroTailRead = std::uint64_t{1} << 26;
 
 // The symbol and the type of a relocation's info, in this process's class.
 constexpr std::uint64_t RelocationSymbol(std::uint64_t info) {
@@ -113,13 +120,23 @@ class CImage {
     return false;
   }
 
-  // Whether a loaded segment's memory holds [address, address + length).
-  bool Mapped(Address address, std::uint64_t length, bool executable = false) const {
+  // Whether the memory of a loaded segment with all of `flags` (PF_W, PF_X)
+  // holds [address, address + length).
+  bool Mapped(Address address, std::uint64_t length, ElfW(Word) flags = 0) const {
     for (const ProgramHeader& segment : segments_)
       if (segment.p_type == PT_LOAD && address >= segment.p_vaddr &&
-          Inside(address - segment.p_vaddr, length, segment.p_memsz) &&
-          (!executable || (segment.p_flags & PF_X) != 0))
+          Inside(address - segment.p_vaddr, length, segment.p_memsz) && (segment.p_flags & flags) == flags)
         return true;
+    return false;
+  }
+
+  // Whether the file bytes of an executable loaded segment hold `address`:
+  // the memory past them is zeros the loader fills in, never code.
+  bool InCode(Address address) const {
+    for (const ProgramHeader& segment : segments_)
+      if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0 && address >= segment.p_vaddr &&
+          address - segment.p_vaddr < segment.p_filesz)
+        return Inside(segment.p_offset + (address - segment.p_vaddr), 1, size_);
     return false;
   }
 
@@ -168,7 +185,7 @@ class CImage {
 
   template <typename T>
   bool ReadArray(Address address, std::uint64_t count, std::vector<T>& items) const {
-    if (count > size_ / sizeof(T)) return false;
+    if (count > size_ / sizeof(T) || count > kMostTableBytes / sizeof(T)) return false;
     items.resize(count);
     return count == 0 || Read(address, items.data(), count * sizeof(T));
   }
@@ -180,12 +197,42 @@ class CImage {
   std::map<std::uint64_t, bool> zeroPages_;
 };
 
+// The end of the last stretch of data before `end` (0 when there is none):
+// the file system keeps a hole of a sparse file as no data, which reads as
+// zeros. Found with SEEK_DATA in halving steps, so that no hole is read,
+// whatever its size; a file system that knows no holes gives `end`.
+std::uint64_t DataEndBefore(int fd, std::uint64_t end) {
+  const auto dataFrom = [fd](std::uint64_t at) { return lseek(fd, static_cast<off_t>(at), SEEK_DATA); };
+  if (end == 0) return 0;
+  if (dataFrom(end - 1) == static_cast<off_t>(end - 1)) return end;
+  const off_t first = dataFrom(0);
+  if (first < 0) return errno == ENXIO ? 0 : end;
+  // Data at `low`, none from `high` on, up to `end`.
+  std::uint64_t low = static_cast<std::uint64_t>(first);
+  std::uint64_t high = end;
+  if (low >= end) return 0;
+  while (high - low > 1) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    const off_t data = dataFrom(middle);
+    if (data >= 0 && static_cast<std::uint64_t>(data) < end)
+      low = static_cast<std::uint64_t>(data);
+    else
+      high = middle;
+  }
+  return low + 1;
+}
+
 // The first byte of the run of zeros that ends the file, when that run holds
-// a whole page (`size` when it does not).
+// a whole page (`size` when it does not). Holes are passed over unread, and
+// at most kMostZeroTailRead bytes of written zeros are read: the run starts
+// at the byte returned or before it.
 std::uint64_t ZeroTailStart(int fd, std::uint64_t size) {
   std::vector<unsigned char> chunk(64 * 1024);
   std::uint64_t end = size;
-  while (end > 0) {
+  std::uint64_t read = 0;
+  while (end > 0 && read < kMostZeroTailRead) {
+    end = DataEndBefore(fd, end);
+    if (end == 0) break;
     const std::uint64_t length = std::min<std::uint64_t>(end, chunk.size());
     const std::uint64_t at = end - length;
     if (!ReadAt(fd, chunk.data(), length, at)) return size;
@@ -195,12 +242,13 @@ std::uint64_t ZeroTailStart(int fd, std::uint64_t size) {
         return size - start >= kPage ? start : size;
       }
     end = at;
+    read += length;
   }
-  return 0;
+  return size - end >= kPage ? end : size;
 }
 
-// The dynamic entries the loader follows, by tag (the first of each), and
-// the offsets of every DT_NEEDED name.
+// The dynamic entries the loader follows, by tag (the last of each, as the
+// loader keeps it), and the offsets of every DT_NEEDED name.
 struct SDynamic {
   std::map<ElfW(Sxword), ElfW(Xword)> values;
   std::vector<ElfW(Xword)> needed;
@@ -276,105 +324,221 @@ bool NameInside(const std::vector<char>& strings, ElfW(Xword) offset) {
   return offset < strings.size() && std::memchr(strings.data() + offset, 0, strings.size() - offset);
 }
 
-// Whether a symbol that a relocation names is inside the symbol table's
-// bytes of the file, with its name inside the string table. The hash table
-// counts the symbols it covers; a GNU hash table leaves out the undefined
-// ones after them, which are read here once each.
+// The relocation kinds that the loader treats apart, on the module's machine
+// (0: none known here), and the one kind of procedure linkage relocations
+// (DT_PLTREL) that its loader takes (0: either).
+struct SRelocationKinds {
+  std::uint64_t relative = 0;    // adds the load address alone
+  std::uint64_t relative64 = 0;  // the same, taken among the counted relative ones too
+  std::uint64_t indirect = 0;    // calls a resolver of the module (IRELATIVE)
+  std::uint64_t descriptor = 0;  // writes two words (TLSDESC)
+  ElfW(Sxword) linkage = 0;
+};
+
+SRelocationKinds RelocationKinds(ElfW(Half) machine) {
+  switch (machine) {
+    case EM_X86_64:
+      return {R_X86_64_RELATIVE, R_X86_64_RELATIVE64, R_X86_64_IRELATIVE, R_X86_64_TLSDESC, DT_RELA};
+    case EM_386:
+      return {R_386_RELATIVE, 0, R_386_IRELATIVE, R_386_TLS_DESC, DT_REL};
+    case EM_AARCH64:
+      return {R_AARCH64_RELATIVE, 0, R_AARCH64_IRELATIVE, R_AARCH64_TLSDESC, DT_RELA};
+    default:
+      return {};
+  }
+}
+
+// What is wrong with `address` as code that the loader or the host calls,
+// said after "at address X": "" when the file bytes of an executable
+// segment hold it outside a page of zeros. The zero-filled memory past a
+// segment's file bytes is never code.
+std::string CodeDamage(CImage& image, Address address) {
+  if (!image.InCode(address)) return ", outside its code's bytes of the file";
+  if (image.InZeroPage(address)) return ", in a page of zeros";
+  return "";
+}
+
+// The symbols that relocations name, as the loader reads them: inside the
+// symbol table's bytes of the file with their names inside the string table
+// and, for a symbol that the loader looks up in the other modules, a version
+// index (DT_VERSYM) that its table of the module's versions holds (the
+// highest index the version records give; none without records). The hash
+// table counts the symbols it covers, read before; a GNU hash table leaves
+// out the undefined ones after them, which are read here once each.
 class CSymbolCheck {
  public:
-  CSymbolCheck(const CImage& image, Address table, std::uint64_t counted, const std::vector<char>& strings)
-      : image_(image), table_(table), counted_(counted), strings_(strings) {}
+  CSymbolCheck(const CImage& image, const SDynamic& dynamic, const std::vector<Symbol>& counted,
+               const std::vector<ElfW(Half)>& versions, unsigned highestVersion,
+               const std::vector<char>& strings)
+      : image_(image),
+        table_(dynamic.Get(DT_SYMTAB)),
+        versionsAt_(dynamic.Has(DT_VERSYM) ? dynamic.Get(DT_VERSYM) : 0),
+        versioned_(dynamic.Has(DT_VERSYM)),
+        highestVersion_(highestVersion),
+        counted_(counted),
+        versions_(versions),
+        strings_(strings) {}
 
-  bool Holds(std::uint64_t index) {
-    if (index < counted_) return true;
+  // "" when the symbol of `index` is whole, else what is wrong, said after
+  // "its relocations (...)".
+  std::string Check(std::uint64_t index) {
+    if (index < counted_.size()) return Describe(index, counted_[index]);
     if (auto it = checked_.find(index); it != checked_.end()) return it->second;
     Symbol symbol{};
-    const bool inside = index < (std::uint64_t{1} << 32) &&
-                        image_.Read(table_ + index * sizeof(Symbol), &symbol, sizeof symbol) &&
-                        NameInside(strings_, symbol.st_name);
-    checked_.emplace(index, inside);
-    return inside;
+    std::string damage = index < (std::uint64_t{1} << 32) &&
+                                 image_.Read(table_ + index * sizeof(Symbol), &symbol, sizeof symbol) &&
+                                 NameInside(strings_, symbol.st_name)
+                             ? Describe(index, symbol)
+                             : "name symbol " + std::to_string(index) + ", outside its symbol table";
+    return checked_.emplace(index, std::move(damage)).first->second;
   }
 
  private:
+  std::string Describe(std::uint64_t index, const Symbol& symbol) const {
+    // A local symbol is the module's own: the loader looks it up nowhere.
+    if (index == 0 || !versioned_ || (symbol.st_info >> 4) == STB_LOCAL) return "";
+    ElfW(Half) version = 0;
+    if (index < versions_.size())
+      version = versions_[index];
+    else if (!image_.Read(versionsAt_ + index * sizeof version, &version, sizeof version))
+      return "name symbol " + std::to_string(index) + ", outside its symbol versions (DT_VERSYM)";
+    if ((version & 0x7fffu) > highestVersion_)
+      return "name symbol " + std::to_string(index) + " of version index " +
+             std::to_string(version & 0x7fffu) +
+             " (DT_VERSYM), past its version records (the highest index is " +
+             std::to_string(highestVersion_) + ")";
+    return "";
+  }
+
   const CImage& image_;
   const Address table_;
-  const std::uint64_t counted_;
+  const Address versionsAt_;
+  const bool versioned_;
+  const unsigned highestVersion_;
+  const std::vector<Symbol>& counted_;
+  const std::vector<ElfW(Half)>& versions_;
   const std::vector<char>& strings_;
-  std::map<std::uint64_t, bool> checked_;
+  std::map<std::uint64_t, std::string> checked_;
 };
 
+// What the relocations may do, as the loader applies them to this module.
+struct SRelocationCheck {
+  CImage& image;
+  const SRelocationKinds kinds;
+  // The loader makes every loaded segment writable while it relocates a
+  // module that says it relocates its text (DT_TEXTREL, DF_TEXTREL).
+  const bool textRelocations;
+  CSymbolCheck& symbols;
+
+  // Whether a relocation may write [address, address + length).
+  bool Writable(Address address, std::uint64_t length) const {
+    return image.Mapped(address, length, textRelocations ? 0 : PF_W);
+  }
+};
+
+// One relocation table: inside the loaded bytes of the file, each relocation
+// naming a whole symbol and writing inside the writable segments, a resolver
+// (IRELATIVE) in the code, and the first `countTag` relocations, which the
+// loader applies as relative ones without looking at their kind or at the
+// table's end, relative ones inside the table.
 template <typename Relocation>
-std::string CheckRelocations(const CImage& image, const SDynamic& dynamic, ElfW(Sxword) tableTag,
-                             ElfW(Sxword) sizeTag, const char* name, CSymbolCheck& symbols) {
+std::string CheckRelocations(SRelocationCheck& check, const SDynamic& dynamic, ElfW(Sxword) tableTag,
+                             ElfW(Sxword) sizeTag, ElfW(Sxword) countTag, const char* countName,
+                             const char* name) {
   if (!dynamic.Has(tableTag)) return "";
   const Address at = dynamic.Get(tableTag);
   const std::uint64_t length = dynamic.Get(sizeTag);
   std::vector<Relocation> relocations;
-  if (length % sizeof(Relocation) != 0 || !image.ReadArray(at, length / sizeof(Relocation), relocations))
+  if (length % sizeof(Relocation) != 0 ||
+      !check.image.ReadArray(at, length / sizeof(Relocation), relocations))
     return Table(name, at, length);
-  for (const Relocation& relocation : relocations) {
+  const std::string its = std::string("its ") + name;
+  const std::uint64_t relative = countTag != DT_NULL ? dynamic.Get(countTag) : 0;
+  if (relative > relocations.size())
+    return its + " count " + std::to_string(relative) + " relative ones (" + countName + "), more than the " +
+           std::to_string(relocations.size()) + " it holds";
+  for (std::size_t i = 0; i < relocations.size(); ++i) {
+    const Relocation& relocation = relocations[i];
+    const std::uint64_t type = RelocationType(relocation.r_info);
+    if (i < relative && check.kinds.relative != 0 && type != check.kinds.relative &&
+        (check.kinds.relative64 == 0 || type != check.kinds.relative64))
+      return its + " hold one of kind " + std::to_string(type) + " at entry " + std::to_string(i) +
+             ", among the relative ones that " + countName + " counts";
     // Type 0 is "none" on every machine.
-    if (RelocationType(relocation.r_info) == 0) continue;
-    if (!symbols.Holds(RelocationSymbol(relocation.r_info)))
-      return std::string("its ") + name + " names symbol " +
-             std::to_string(RelocationSymbol(relocation.r_info)) + ", outside its symbol table";
-    if (!image.Mapped(relocation.r_offset, sizeof(Address)))
-      return std::string("its ") + name + " write at address " + Hex(relocation.r_offset) +
-             ", outside every loaded segment";
+    if (type == 0) continue;
+    if (std::string damage = check.symbols.Check(RelocationSymbol(relocation.r_info)); !damage.empty())
+      return its + " " + damage;
+    const std::uint64_t width = (type == check.kinds.descriptor ? 2 : 1) * sizeof(Address);
+    if (!check.Writable(relocation.r_offset, width))
+      return its + " write at address " + Hex(relocation.r_offset) + ", outside its writable segments";
+    if (type == check.kinds.indirect) {
+      // The resolver is the addend, or the word the file holds there.
+      Address resolver = 0;
+      if constexpr (std::is_same_v<Relocation, ElfW(Rela)>)
+        resolver = static_cast<Address>(relocation.r_addend);
+      else if (!check.image.Read(relocation.r_offset, &resolver, sizeof resolver))
+        resolver = 0;
+      if (std::string damage = CodeDamage(check.image, resolver); !damage.empty())
+        return its + " call a resolver (IRELATIVE) at address " + Hex(resolver) + damage;
+    }
   }
   return "";
 }
 
 // The relative relocations of DT_RELR: addresses and bitmaps of the words
-// after them, each to be inside a loaded segment.
-std::string CheckPackedRelocations(const CImage& image, const SDynamic& dynamic) {
+// after them, each to be inside a writable segment.
+std::string CheckPackedRelocations(const SRelocationCheck& check, const SDynamic& dynamic) {
   if (!dynamic.Has(DT_RELR)) return "";
   const Address at = dynamic.Get(DT_RELR);
   const std::uint64_t length = dynamic.Get(DT_RELRSZ);
   std::vector<ElfW(Relr)> entries;
-  if (length % sizeof(ElfW(Relr)) != 0 || !image.ReadArray(at, length / sizeof(ElfW(Relr)), entries))
+  if (length % sizeof(ElfW(Relr)) != 0 || !check.image.ReadArray(at, length / sizeof(ElfW(Relr)), entries))
     return Table("packed relocations (DT_RELR)", at, length);
   Address next = 0;
   for (const ElfW(Relr) entry : entries) {
     if ((entry & 1) == 0) {
-      if (!image.Mapped(entry, sizeof(Address)))
+      if (!check.Writable(entry, sizeof(Address)))
         return "its packed relocations (DT_RELR) write at address " + Hex(entry) +
-               ", outside every loaded segment";
+               ", outside its writable segments";
       next = entry + sizeof(Address);
       continue;
     }
     for (unsigned bit = 1; bit < 8 * sizeof(entry); ++bit)
       if ((entry >> bit) & 1) {
         const Address target = next + (bit - 1) * sizeof(Address);
-        if (!image.Mapped(target, sizeof(Address)))
+        if (!check.Writable(target, sizeof(Address)))
           return "its packed relocations (DT_RELR) write at address " + Hex(target) +
-                 ", outside every loaded segment";
+                 ", outside its writable segments";
       }
     next += (8 * sizeof(entry) - 1) * sizeof(Address);
   }
   return "";
 }
 
-// The version records: DT_VERNEED and DT_VERDEF chains, each record and its
-// names inside the file's loaded bytes and the string table.
-std::string CheckVersions(const CImage& image, const SDynamic& dynamic, const std::vector<char>& strings) {
+// The version records as the loader follows them: each chain from its first
+// record to the one whose link to the next is 0 (it reads no count), every
+// record and the names it gives inside the file's loaded bytes and the
+// string table. `highest` is the highest version index they give, where the
+// loader's table of the module's versions ends.
+std::string CheckVersions(const CImage& image, const SDynamic& dynamic, const std::vector<char>& strings,
+                          unsigned& highest) {
+  highest = 0;
   // Records and their entries together: more than any module holds is damage.
   std::uint64_t steps = 0;
   if (dynamic.Has(DT_VERNEED)) {
-    Address at = dynamic.Get(DT_VERNEED);
-    const std::uint64_t records = dynamic.Get(DT_VERNEEDNUM);
-    if (records > kMostVersionRecords) return Table("version needs (DT_VERNEED)", at, records);
-    for (std::uint64_t i = 0; i < records; ++i) {
+    const char* name = "version needs (DT_VERNEED)";
+    for (Address at = dynamic.Get(DT_VERNEED);;) {
       ElfW(Verneed) need{};
-      if (!image.Read(at, &need, sizeof need) || !NameInside(strings, need.vn_file))
-        return Table("version needs (DT_VERNEED)", at, sizeof need);
-      Address auxAt = at + need.vn_aux;
-      for (unsigned k = 0; k < need.vn_cnt; ++k) {
-        if (++steps > kMostVersionRecords) return Table("version needs (DT_VERNEED)", at, sizeof need);
+      if (++steps > kMostVersionRecords || !image.Read(at, &need, sizeof need) ||
+          !NameInside(strings, need.vn_file))
+        return Table(name, at, sizeof need);
+      for (Address auxAt = at + need.vn_aux;;) {
         ElfW(Vernaux) aux{};
-        if (!image.Read(auxAt, &aux, sizeof aux) || !NameInside(strings, aux.vna_name))
-          return Table("version needs (DT_VERNEED)", auxAt, sizeof aux);
+        if (++steps > kMostVersionRecords || !image.Read(auxAt, &aux, sizeof aux) ||
+            !NameInside(strings, aux.vna_name))
+          return Table(name, auxAt, sizeof aux);
+        highest = std::max(highest, aux.vna_other & 0x7fffu);
+        if (aux.vna_next == 0) break;
         auxAt += aux.vna_next;
       }
       if (need.vn_next == 0) break;
@@ -382,20 +546,19 @@ std::string CheckVersions(const CImage& image, const SDynamic& dynamic, const st
     }
   }
   if (dynamic.Has(DT_VERDEF)) {
-    Address at = dynamic.Get(DT_VERDEF);
-    const std::uint64_t records = dynamic.Get(DT_VERDEFNUM);
-    if (records > kMostVersionRecords) return Table("version definitions (DT_VERDEF)", at, records);
-    for (std::uint64_t i = 0; i < records; ++i) {
+    const char* name = "version definitions (DT_VERDEF)";
+    for (Address at = dynamic.Get(DT_VERDEF);;) {
       ElfW(Verdef) definition{};
-      if (!image.Read(at, &definition, sizeof definition))
-        return Table("version definitions (DT_VERDEF)", at, sizeof definition);
+      if (++steps > kMostVersionRecords || !image.Read(at, &definition, sizeof definition))
+        return Table(name, at, sizeof definition);
+      highest = std::max(highest, definition.vd_ndx & 0x7fffu);
+      // The loader reads the first name; the others as far as the record counts them.
       Address auxAt = at + definition.vd_aux;
-      for (unsigned k = 0; k < definition.vd_cnt; ++k) {
-        if (++steps > kMostVersionRecords)
-          return Table("version definitions (DT_VERDEF)", at, sizeof definition);
+      for (unsigned k = 0; k < std::max<unsigned>(definition.vd_cnt, 1); ++k) {
         ElfW(Verdaux) aux{};
-        if (!image.Read(auxAt, &aux, sizeof aux) || !NameInside(strings, aux.vda_name))
-          return Table("version definitions (DT_VERDEF)", auxAt, sizeof aux);
+        if (++steps > kMostVersionRecords || !image.Read(auxAt, &aux, sizeof aux) ||
+            !NameInside(strings, aux.vda_name))
+          return Table(name, auxAt, sizeof aux);
         auxAt += aux.vda_next;
       }
       if (definition.vd_next == 0) break;
@@ -426,9 +589,15 @@ const char* SegmentType(ElfW(Word) type) {
 // headers: the thread-local storage's image inside the file bytes of the
 // loaded segments and its size and alignment within bounds, the range made
 // read-only after relocation and the program headers, notes and unwind
-// table inside the loaded segments.
+// table inside the loaded segments; and a stack that is not executable.
 std::string CheckProgramHeaders(const CImage& image) {
   const std::vector<ProgramHeader>& segments = image.Segments();
+  // Without the header, the loader gives the module the stack its machine
+  // starts from, which is executable.
+  if (std::none_of(segments.begin(), segments.end(),
+                   [](const ProgramHeader& segment) { return segment.p_type == PT_GNU_STACK; }))
+    return "it does not say that its stack is not executable (it has no PT_GNU_STACK), and the loader "
+           "would give every thread of the host an executable stack";
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const ProgramHeader& segment = segments[i];
     const std::string which = "segment " + std::to_string(i);
@@ -450,6 +619,12 @@ std::string CheckProgramHeaders(const CImage& image) {
         return "its range made read-only after relocation (PT_GNU_RELRO, " + which + ", " +
                std::to_string(segment.p_memsz) + " bytes at address " + Hex(segment.p_vaddr) +
                ") is outside its loaded segments";
+    } else if (segment.p_type == PT_GNU_STACK) {
+      // The loader would make the stack of every thread of the host
+      // executable, for as long as the process lives.
+      if ((segment.p_flags & PF_X) != 0)
+        return "it asks for an executable stack (PT_GNU_STACK with PF_X, " + which +
+               "), which the loader would give every thread of the host";
     } else if (const char* type = SegmentType(segment.p_type)) {
       if (segment.p_filesz > 0 && !image.FileOffsetOf(segment.p_vaddr, segment.p_filesz, offset))
         return "its " + which + " (" + type + ", " + std::to_string(segment.p_filesz) + " bytes at address " +
@@ -459,29 +634,14 @@ std::string CheckProgramHeaders(const CImage& image) {
   return "";
 }
 
-// The relocation type that adds the load address alone, on the module's
-// machine (0: not known here).
-std::uint64_t RelativeRelocationType(ElfW(Half) machine) {
-  switch (machine) {
-    case EM_X86_64:
-      return R_X86_64_RELATIVE;
-    case EM_386:
-      return R_386_RELATIVE;
-    case EM_AARCH64:
-      return R_AARCH64_RELATIVE;
-    default:
-      return 0;
-  }
-}
-
 // The functions the loader calls from the arrays of initialisers and
 // finalisers, as relocation leaves them: a relative relocation's addend
 // (RELA), else the word in the file (REL, DT_RELR or none). A word that a
 // relocation fills from a symbol is not known before loading and is passed.
 class CFunctionArrays {
  public:
-  CFunctionArrays(const CImage& image, const SDynamic& dynamic, ElfW(Half) machine)
-      : image_(image), dynamic_(dynamic), relative_(RelativeRelocationType(machine)) {
+  CFunctionArrays(const CImage& image, const SDynamic& dynamic, std::uint64_t relative)
+      : image_(image), dynamic_(dynamic), relative_(relative) {
     for (const auto& [tag, sizeTag] :
          {std::pair{DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ}, std::pair{DT_INIT_ARRAY, DT_INIT_ARRAYSZ},
           std::pair{DT_FINI_ARRAY, DT_FINI_ARRAYSZ}})
@@ -503,10 +663,9 @@ class CFunctionArrays {
       const Address entryAt = at + i * sizeof(Address);
       if (symbolic_.count(entryAt) != 0) continue;
       if (const auto it = addends_.find(entryAt); it != addends_.end()) function = it->second;
-      const std::string entry =
-          std::string("its ") + name + " entry " + std::to_string(i) + " is at address " + Hex(function);
-      if (!image.Mapped(function, 1, true)) return entry + ", outside its code";
-      if (image.InZeroPage(function)) return entry + ", in a page of zeros";
+      if (std::string damage = CodeDamage(image, function); !damage.empty())
+        return std::string("its ") + name + " entry " + std::to_string(i) + " is at address " +
+               Hex(function) + damage;
     }
     return "";
   }
@@ -543,6 +702,62 @@ class CFunctionArrays {
   std::set<Address> symbolic_;
 };
 
+// The tags whose table the loader reads with the size, entry size, count or
+// kind that another tag gives, without looking whether that tag is there.
+struct SCompanionTag {
+  ElfW(Sxword) tag;
+  const char* name;
+  ElfW(Sxword) companion;
+  const char* companionName;
+};
+constexpr SCompanionTag kCompanionTags[] = {
+    {DT_RELA, "its relocations (DT_RELA)", DT_RELASZ, "their size (DT_RELASZ)"},
+    {DT_RELA, "its relocations (DT_RELA)", DT_RELAENT, "their entry size (DT_RELAENT)"},
+    {DT_REL, "its relocations (DT_REL)", DT_RELSZ, "their size (DT_RELSZ)"},
+    {DT_REL, "its relocations (DT_REL)", DT_RELENT, "their entry size (DT_RELENT)"},
+    {DT_RELR, "its packed relocations (DT_RELR)", DT_RELRSZ, "their size (DT_RELRSZ)"},
+    {DT_RELR, "its packed relocations (DT_RELR)", DT_RELRENT, "their entry size (DT_RELRENT)"},
+    {DT_JMPREL, "its procedure linkage relocations (DT_JMPREL)", DT_PLTRELSZ, "their size (DT_PLTRELSZ)"},
+    {DT_JMPREL, "its procedure linkage relocations (DT_JMPREL)", DT_PLTREL, "their kind (DT_PLTREL)"},
+    {DT_PLTREL, "the kind of its procedure linkage relocations (DT_PLTREL)", DT_JMPREL,
+     "their table (DT_JMPREL)"},
+    {DT_PLTREL, "the kind of its procedure linkage relocations (DT_PLTREL)", DT_PLTRELSZ,
+     "their size (DT_PLTRELSZ)"},
+    {DT_INIT_ARRAY, "its initialisers (DT_INIT_ARRAY)", DT_INIT_ARRAYSZ, "their size (DT_INIT_ARRAYSZ)"},
+    {DT_FINI_ARRAY, "its finalisers (DT_FINI_ARRAY)", DT_FINI_ARRAYSZ, "their size (DT_FINI_ARRAYSZ)"},
+    {DT_VERDEF, "its version definitions (DT_VERDEF)", DT_VERDEFNUM, "their count (DT_VERDEFNUM)"},
+    {DT_VERDEF, "its version definitions (DT_VERDEF)", DT_VERSYM, "its symbols' versions (DT_VERSYM)"},
+    {DT_VERNEED, "its version needs (DT_VERNEED)", DT_VERNEEDNUM, "their count (DT_VERNEEDNUM)"},
+    {DT_VERNEED, "its version needs (DT_VERNEED)", DT_VERSYM, "its symbols' versions (DT_VERSYM)"},
+};
+
+// The tags of the dynamic section that the loader takes together: each
+// table with the tags it is read by, the entry sizes it reads them in, and
+// a procedure linkage of the one kind the loader takes.
+std::string CheckCompanionTags(const SDynamic& dynamic, const SRelocationKinds& kinds) {
+  for (const SCompanionTag& tag : kCompanionTags)
+    if (dynamic.Has(tag.tag) && !dynamic.Has(tag.companion))
+      return std::string("its dynamic section gives ") + tag.name + " but not " + tag.companionName;
+  for (const auto& [tag, size, name] :
+       {std::tuple{DT_SYMENT, sizeof(Symbol), "symbols (DT_SYMENT)"},
+        std::tuple{DT_RELAENT, sizeof(ElfW(Rela)), "relocations (DT_RELAENT)"},
+        std::tuple{DT_RELENT, sizeof(ElfW(Rel)), "relocations (DT_RELENT)"},
+        std::tuple{DT_RELRENT, sizeof(ElfW(Relr)), "packed relocations (DT_RELRENT)"}})
+    if (dynamic.Has(tag) && dynamic.Get(tag) != size)
+      return std::string("its ") + name + " are " + std::to_string(dynamic.Get(tag)) + " bytes each, not " +
+             std::to_string(size);
+  if (dynamic.Has(DT_PLTREL)) {
+    const ElfW(Xword) kind = dynamic.Get(DT_PLTREL);
+    if (kinds.linkage != 0 && kind != static_cast<ElfW(Xword)>(kinds.linkage))
+      return "its procedure linkage relocations are of kind " + std::to_string(kind) + " (DT_PLTREL), not " +
+             (kinds.linkage == DT_RELA ? "DT_RELA" : "DT_REL") + ", the one kind the loader takes";
+    if (kind != DT_RELA && kind != DT_REL)
+      return "its procedure linkage relocations are of kind " + std::to_string(kind) +
+             " (DT_PLTREL), neither DT_RELA nor DT_REL";
+  }
+  return "";
+}
+
 // What the loader follows from the dynamic section: the section inside a
 // loaded segment's file bytes, its tables inside them too, names inside the
 // string table, symbols and relocations within their tables and the
@@ -573,7 +788,7 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
       break;
     }
     if (entry.d_tag == DT_NEEDED) dynamic.needed.push_back(entry.d_un.d_val);
-    dynamic.values.emplace(entry.d_tag, entry.d_un.d_val);
+    dynamic.values[entry.d_tag] = entry.d_un.d_val;
   }
   if (!ended) return "its dynamic section has no end";
   for (const auto& [tag, name] : {std::pair{DT_STRTAB, "a string table (DT_STRTAB)"},
@@ -582,9 +797,8 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
     if (!dynamic.Has(tag)) return std::string("its dynamic section names no ") + name;
   if (!dynamic.Has(DT_HASH) && !dynamic.Has(DT_GNU_HASH))
     return "its dynamic section names no hash table (DT_HASH, DT_GNU_HASH)";
-  if (dynamic.Has(DT_SYMENT) && dynamic.Get(DT_SYMENT) != sizeof(Symbol))
-    return "its symbols (DT_SYMENT) are " + std::to_string(dynamic.Get(DT_SYMENT)) + " bytes each, not " +
-           std::to_string(sizeof(Symbol));
+  const SRelocationKinds kinds = RelocationKinds(header.e_machine);
+  if (std::string damage = CheckCompanionTags(dynamic, kinds); !damage.empty()) return damage;
 
   std::vector<char> strings;
   const Address stringsAt = dynamic.Get(DT_STRTAB);
@@ -620,38 +834,63 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
     if (!NameInside(strings, symbol.st_name))
       return "the name of its symbol " + std::to_string(i) + " is outside its string table";
   }
+  unsigned highestVersion = 0;
+  if (std::string damage = CheckVersions(image, dynamic, strings, highestVersion); !damage.empty())
+    return damage + " is not inside a loaded segment's bytes of the file";
+  std::vector<ElfW(Half)> versions;
   if (dynamic.Has(DT_VERSYM)) {
-    std::vector<ElfW(Half)> versions;
     if (!image.ReadArray(dynamic.Get(DT_VERSYM), symbols, versions))
       return Table("symbol versions (DT_VERSYM)", dynamic.Get(DT_VERSYM), symbols * 2) +
              " is not inside a loaded segment's bytes of the file";
+    // The loader keeps a table of the module's versions when its records
+    // give an index past 0, and matches each symbol that another module
+    // looks up by the entry of its version index there.
+    for (std::size_t i = 0; i < versions.size() && highestVersion > 0; ++i)
+      if ((versions[i] & 0x7fffu) > highestVersion)
+        return "its symbol " + std::to_string(i) + " has version index " +
+               std::to_string(versions[i] & 0x7fffu) +
+               " (DT_VERSYM), past its version records (the highest index is " +
+               std::to_string(highestVersion) + ")";
   }
-  if (std::string damage = CheckVersions(image, dynamic, strings); !damage.empty())
-    return damage + " is not inside a loaded segment's bytes of the file";
 
-  if (dynamic.Has(DT_RELAENT) && dynamic.Get(DT_RELAENT) != sizeof(ElfW(Rela)))
-    return "its relocations (DT_RELAENT) are not of " + std::to_string(sizeof(ElfW(Rela))) + " bytes";
-  CSymbolCheck named(image, symbolsAt, symbols, strings);
+  CSymbolCheck named(image, dynamic, table, versions, highestVersion, strings);
+  SRelocationCheck relocations{image, kinds,
+                               dynamic.Has(DT_TEXTREL) || (dynamic.Get(DT_FLAGS) & DF_TEXTREL) != 0, named};
+  const bool linkageOfRela =
+      dynamic.Has(DT_PLTREL) ? dynamic.Get(DT_PLTREL) == DT_RELA : kinds.linkage != DT_REL;
   for (std::string damage :
-       {CheckRelocations<ElfW(Rela)>(image, dynamic, DT_RELA, DT_RELASZ, "relocations (DT_RELA)", named),
-        CheckRelocations<ElfW(Rel)>(image, dynamic, DT_REL, DT_RELSZ, "relocations (DT_REL)", named),
-        dynamic.Get(DT_PLTREL) == DT_REL
-            ? CheckRelocations<ElfW(Rel)>(image, dynamic, DT_JMPREL, DT_PLTRELSZ,
-                                          "procedure linkage relocations (DT_JMPREL)", named)
-            : CheckRelocations<ElfW(Rela)>(image, dynamic, DT_JMPREL, DT_PLTRELSZ,
-                                           "procedure linkage relocations (DT_JMPREL)", named),
-        CheckPackedRelocations(image, dynamic)})
+       {CheckRelocations<ElfW(Rela)>(relocations, dynamic, DT_RELA, DT_RELASZ, DT_RELACOUNT, "DT_RELACOUNT",
+                                     "relocations (DT_RELA)"),
+        CheckRelocations<ElfW(Rel)>(relocations, dynamic, DT_REL, DT_RELSZ, DT_RELCOUNT, "DT_RELCOUNT",
+                                    "relocations (DT_REL)"),
+        linkageOfRela ? CheckRelocations<ElfW(Rela)>(relocations, dynamic, DT_JMPREL, DT_PLTRELSZ, DT_NULL,
+                                                     "", "procedure linkage relocations (DT_JMPREL)")
+                      : CheckRelocations<ElfW(Rel)>(relocations, dynamic, DT_JMPREL, DT_PLTRELSZ, DT_NULL, "",
+                                                    "procedure linkage relocations (DT_JMPREL)"),
+        CheckPackedRelocations(relocations, dynamic)})
     if (!damage.empty()) return damage;
+  // Binding the procedure linkage lazily, the loader writes its own entry
+  // into the global offset table's second and third words.
+  const bool bindsNow = dynamic.Has(DT_BIND_NOW) || (dynamic.Get(DT_FLAGS) & DF_BIND_NOW) != 0 ||
+                        (dynamic.Get(DT_FLAGS_1) & DF_1_NOW) != 0;
+  if (dynamic.Has(DT_JMPREL) && !bindsNow) {
+    if (!dynamic.Has(DT_PLTGOT))
+      return "its dynamic section gives its procedure linkage relocations (DT_JMPREL) but not their global "
+             "offset table (DT_PLTGOT)";
+    if (!relocations.Writable(dynamic.Get(DT_PLTGOT), 3 * sizeof(Address)))
+      return "its global offset table (DT_PLTGOT, at address " + Hex(dynamic.Get(DT_PLTGOT)) +
+             ") is outside its writable segments";
+  }
 
   // What the loader runs: the initialisers and finalisers, each entry of
   // their arrays, then the functions the module exports (an indirect
   // function's resolver runs during relocation).
   for (const auto& [tag, name] :
        {std::pair{DT_INIT, "initialiser (DT_INIT)"}, std::pair{DT_FINI, "finaliser (DT_FINI)"}})
-    if (dynamic.Has(tag) && (!image.Mapped(dynamic.Get(tag), 1, true) || image.InZeroPage(dynamic.Get(tag))))
-      return std::string("its ") + name + " is at address " + Hex(dynamic.Get(tag)) +
-             ", outside its code or in a page of zeros";
-  const CFunctionArrays arrays(image, dynamic, header.e_machine);
+    if (dynamic.Has(tag))
+      if (std::string damage = CodeDamage(image, dynamic.Get(tag)); !damage.empty())
+        return std::string("its ") + name + " is at address " + Hex(dynamic.Get(tag)) + damage;
+  const CFunctionArrays arrays(image, dynamic, kinds.relative);
   for (const auto& [tag, sizeTag, name] :
        {std::tuple{DT_PREINIT_ARRAY, DT_PREINIT_ARRAYSZ, "early initialisers (DT_PREINIT_ARRAY)"},
         std::tuple{DT_INIT_ARRAY, DT_INIT_ARRAYSZ, "initialisers (DT_INIT_ARRAY)"},
@@ -662,19 +901,31 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
     if ((type != STT_FUNC && type != STT_GNU_IFUNC) || symbol.st_shndx == SHN_UNDEF ||
         symbol.st_shndx == SHN_ABS)
       continue;
-    const std::string name = strings.data() + symbol.st_name;
-    if (!image.Mapped(symbol.st_value, 1, true))
-      return "its function " + name + " is at address " + Hex(symbol.st_value) + ", outside its code";
-    if (image.InZeroPage(symbol.st_value))
-      return "its function " + name + " (at address " + Hex(symbol.st_value) + ") is in a page of zeros";
+    if (std::string damage = CodeDamage(image, symbol.st_value); !damage.empty())
+      return "its function " + std::string(strings.data() + symbol.st_name) + " is at address " +
+             Hex(symbol.st_value) + damage;
   }
   return "";
+}
+
+// What a path names when it is no regular file.
+const char* FileKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
 }
 
 std::string DescribeDamage(int fd, bool& usesOrigin) {
   usesOrigin = false;
   struct stat status {};
-  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  if (fd < 0 || fstat(fd, &status) != 0) return {};
+  // The loader would wait on a FIFO or a device for as long as it gives
+  // bytes.
+  if (!S_ISREG(status.st_mode))
+    return std::string("it is ") + FileKind(status.st_mode) + ", not a regular file";
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size == 0) return Damaged("it is empty");
 
@@ -703,7 +954,8 @@ std::string DescribeDamage(int fd, bool& usesOrigin) {
 
   std::vector<ProgramHeader> segments(header.e_phnum);
   if (!ReadAt(fd, segments.data(), tableBytes, header.e_phoff)) return {};
-  std::uint64_t loadedEnd = 0;
+  const ProgramHeader* previous = nullptr;
+  std::size_t previousIndex = 0;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const ProgramHeader& segment = segments[i];
     // Also a segment of no file bytes: the loader maps the page at its
@@ -711,15 +963,28 @@ std::string DescribeDamage(int fd, bool& usesOrigin) {
     if (!Inside(segment.p_offset, segment.p_filesz, size))
       return Damaged("it ends at byte " + std::to_string(size) + ", before the end of its segment " +
                      std::to_string(i) + " (" + Bytes(segment.p_filesz, segment.p_offset) + ")");
-    if (segment.p_type == PT_LOAD && segment.p_filesz > segment.p_memsz)
+    if (segment.p_type != PT_LOAD) continue;
+    if (segment.p_filesz > segment.p_memsz)
       return Damaged("its segment " + std::to_string(i) + " holds more bytes in the file than in memory");
-    if (segment.p_type == PT_LOAD) loadedEnd = std::max(loadedEnd, segment.p_offset + segment.p_filesz);
+    // The loader reserves the span from the first loaded segment's start to
+    // the last one's end and maps each segment at its place inside it: a
+    // segment before the one listed ahead of it, or over it, would be
+    // mapped over memory that is not the module's.
+    if (previous != nullptr &&
+        (segment.p_vaddr < previous->p_vaddr || segment.p_vaddr - previous->p_vaddr < previous->p_memsz))
+      return Damaged("its loaded segments are not in address order: segment " + std::to_string(i) +
+                     " starts at address " + Hex(segment.p_vaddr) + ", before the end of segment " +
+                     std::to_string(previousIndex) + " (" + std::to_string(previous->p_memsz) +
+                     " bytes at address " + Hex(previous->p_vaddr) + ")");
+    previous = &segment;
+    previousIndex = i;
   }
 
   // A copy cut off inside a file made at its full size first: zeros from
-  // there on, which the loader would take for code and tables.
+  // there on, which the loader would take for code and tables, or where
+  // the rest of the file should be.
   const std::uint64_t zeros = ZeroTailStart(fd, size);
-  if (zeros < loadedEnd)
+  if (zeros < size)
     return Damaged("it holds only zeros from byte " + std::to_string(zeros) + " to its end (" +
                    std::to_string(size - zeros) + " bytes; a copy that did not finish?)");
   CImage image(fd, size, std::move(segments));
@@ -753,7 +1018,7 @@ std::string DescriptorPath(int fd) {
 
 std::string DescribeModuleFileDamage(const char* path) {
   if (!path) return {};
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {};
   bool usesOrigin = false;
   std::string damage = DescribeDamage(fd, usesOrigin);
@@ -764,7 +1029,7 @@ std::string DescribeModuleFileDamage(const char* path) {
 void* OpenModuleFile(const char* path, int mode, std::string& damage) {
   damage.clear();
   if (!path || !*path) return nullptr;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return dlopen(path, mode);  // the loader says why it cannot be opened
   bool usesOrigin = false;
   damage = DescribeDamage(fd, usesOrigin);

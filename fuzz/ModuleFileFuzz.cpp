@@ -126,6 +126,31 @@ bool ThreadLocalAndReadOnlyInside(uint8_t const* data) {
   return true;
 }
 
+// Whether a file the check passed has its loaded segments in address order,
+// none over the one before (the loader maps them inside the span from the
+// first to the last), and a stack header that does not ask for an
+// executable stack.
+bool SegmentsInOrderAndStackNotExecutable(uint8_t const* data) {
+  ElfW(Ehdr) header;
+  std::memcpy(&header, data, sizeof header);
+  std::vector<ElfW(Phdr)> segments(header.e_phnum);
+  std::memcpy(segments.data(), data + header.e_phoff, segments.size() * sizeof(ElfW(Phdr)));
+  const ElfW(Phdr)* previous = nullptr;
+  bool stack = false;
+  for (const ElfW(Phdr) & segment : segments) {
+    if (segment.p_type == PT_GNU_STACK) {
+      if ((segment.p_flags & PF_X) != 0) return false;
+      stack = true;
+    }
+    if (segment.p_type != PT_LOAD) continue;
+    if (previous != nullptr &&
+        (segment.p_vaddr < previous->p_vaddr || segment.p_vaddr - previous->p_vaddr < previous->p_memsz))
+      return false;
+    previous = &segment;
+  }
+  return stack;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
@@ -139,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     Check(DynamicInside(data), "a file passed as whole has its dynamic section in a loaded segment");
     Check(ThreadLocalAndReadOnlyInside(data),
           "a file passed as whole has its thread-local storage and read-only range inside its segments");
+    Check(SegmentsInOrderAndStackNotExecutable(data),
+          "a file passed as whole has its loaded segments in order and asks for no executable stack");
   }
   return 0;
 }

@@ -8,14 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -190,13 +196,64 @@ TEST(ModuleFile, AWholeModuleAndFilesTheLoaderReportsItselfAreNotDamaged) {
     const std::string file = std::string(path) + "/" + library;
     EXPECT_EQ(LinuxSpecifics::DescribeModuleFileDamage(file.c_str()), "") << file;
   }
-  // Missing, a folder, unreadable, no path: the loader's own error says why.
+  // Missing, unreadable, no path: the loader's own error says why.
   const std::string unreadable = temp / "unreadable.so";
   std::filesystem::copy_file(kWhole, unreadable);
   chmod(unreadable.c_str(), 0);
-  for (const std::string& path : {temp / "missing.so", temp.Path(), unreadable})
+  for (const std::string& path : {temp / "missing.so", unreadable})
     EXPECT_EQ(LinuxSpecifics::DescribeModuleFileDamage(path.c_str()), "") << path;
   EXPECT_EQ(LinuxSpecifics::DescribeModuleFileDamage(nullptr), "");
+}
+
+// A path that names no regular file is refused as it is opened, without
+// waiting: a FIFO gives no bytes until something writes to it, and the
+// loader would wait in its read as long as that takes.
+TEST(ModuleFile, APathOfNoRegularFileIsRefusedWithoutWaiting) {
+  pf::testing::CTempFolder temp;
+  const std::string fifo = temp / "module.so";
+  pf::testing::MakeFifoInPlaceOfAModule(fifo);
+  auto checked = std::async(std::launch::async, [&fifo] {
+    std::string damage;
+    void* handle = LinuxSpecifics::OpenModuleFile(fifo.c_str(), RTLD_NOW | RTLD_LOCAL, damage);
+    return std::pair{LinuxSpecifics::DescribeModuleFileDamage(fifo.c_str()), std::pair{handle, damage}};
+  });
+  if (checked.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // Let the blocked open go on, so that the test ends.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ADD_FAILURE() << "the check waits on a FIFO";
+    checked.wait();
+    close(writer);
+    return;
+  }
+  const auto [description, opened] = checked.get();
+  EXPECT_EQ(description, "it is a FIFO, not a regular file");
+  EXPECT_EQ(opened.first, nullptr);
+  EXPECT_EQ(opened.second, description);
+  EXPECT_EQ(LinuxSpecifics::DescribeModuleFileDamage(temp.Path().c_str()),
+            "it is a folder, not a regular file");
+  EXPECT_EQ(LinuxSpecifics::DescribeModuleFileDamage("/dev/zero"),
+            "it is a character device, not a regular file");
+}
+
+// A sparse file of a terabyte whose first bytes are a whole module: the
+// check finds where its zeros start without reading the hole, and refuses
+// it as a copy that did not finish.
+TEST(ModuleFile, ASparseFileIsRefusedWithoutReadingItsHole) {
+  pf::testing::CTempFolder temp;
+  const std::string sparse = temp / "module.so";
+  const std::uint64_t whole = pf::testing::FileSize(kWhole);
+  const std::uint64_t terabyte = std::uint64_t{1} << 40;
+  pf::testing::CopyModuleFileSparse(kWhole, sparse, terabyte);
+  const std::string description = LinuxSpecifics::DescribeModuleFileDamage(sparse.c_str());
+  // The module's own last bytes may be zeros too.
+  const std::string says = "it holds only zeros from byte ";
+  ASSERT_EQ(description.rfind("the file is damaged: " + says, 0), 0u) << description;
+  const std::uint64_t from =
+      std::stoull(description.substr(std::string("the file is damaged: ").size() + says.size()));
+  EXPECT_LE(from, whole);
+  EXPECT_GT(from, whole - 4096);
+  EXPECT_NE(description.find(" to its end (" + std::to_string(terabyte - from) + " bytes"), std::string::npos)
+      << description;
 }
 
 }  // namespace

@@ -129,7 +129,11 @@ bool ReadBundle(const std::string& bundlePath, CBundleInfo& info, std::string& e
       } else if (info.factoryFunction.empty()) {
         error = plistPath + ": no factoryFunction";
       } else if (!IsFile(info.executablePath)) {
-        error = info.executablePath + ": the bundle's executable is missing";
+        // Something other than a file there (a FIFO, a folder) is named as
+        // the module check names it.
+        const std::string kind = LinuxSpecifics::DescribeModuleFileDamage(info.executablePath.c_str());
+        error = info.executablePath + ": " +
+                (kind.empty() ? "the bundle's executable is missing" : kind + "; it was not loaded");
       } else {
         ok = true;
       }

@@ -4,13 +4,15 @@
 // bytes only, a copy of full size that holds zeros after some point, or a
 // whole copy whose ELF headers or dynamic entries say something the file
 // does not hold (read, changed and written back through SModuleHeaders and
-// ChangeDynamicEntry).
+// ChangeDynamicEntry); and what a module's path may name instead of a
+// module (a sparse file of any size, a FIFO).
 //
 // Throws std::runtime_error when a file cannot be read or written, so that a
 // test never runs on a copy it did not make.
 
 #include <elf.h>
 #include <link.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pf::testing {
@@ -121,6 +124,22 @@ inline void CopyModuleFileZeroedFrom(const std::string& from, const std::string&
   ZeroModuleFileBytes(to, at, FileSize(to) - at);
 }
 
+// A whole copy made `size` bytes long, the rest a hole of the file system
+// (a sparse file, which reads as zeros and takes no room).
+inline void CopyModuleFileSparse(const std::string& from, const std::string& to, std::uint64_t size) {
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::resize_file(to, size);
+}
+
+// A FIFO at `to`, in place of a module file: opening it to read waits for a
+// writer.
+inline void MakeFifoInPlaceOfAModule(const std::string& to) {
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::filesystem::remove(to);
+  if (mkfifo(to.c_str(), 0600) != 0) throw std::runtime_error(to + ": cannot make a FIFO");
+}
+
 // Changes the first dynamic entry of `tag` in the file with `change`.
 inline void ChangeDynamicEntry(const std::string& path, ElfW(Sxword) tag,
                                const std::function<void(ElfW(Dyn) &)>& change) {
@@ -145,11 +164,61 @@ inline void ChangeDynamicEntry(const std::string& path, ElfW(Sxword) tag,
   throw std::runtime_error(path + ": no such dynamic entry");
 }
 
+// Writes `added` into the first spare slot of the dynamic section: the first
+// DT_NULL when another one follows it, so that the entries still end.
+inline void AppendDynamicEntry(const std::string& path, const ElfW(Dyn) & added) {
+  const SModuleHeaders headers = SModuleHeaders::Read(path);
+  for (const ElfW(Phdr) & segment : headers.segments) {
+    if (segment.p_type != PT_DYNAMIC) continue;
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::vector<ElfW(Dyn)> entries(segment.p_filesz / sizeof(ElfW(Dyn)));
+    file.seekg(static_cast<std::streamoff>(segment.p_offset));
+    if (!file.read(reinterpret_cast<char*>(entries.data()),
+                   static_cast<std::streamsize>(entries.size() * sizeof(ElfW(Dyn)))))
+      break;
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i)
+      if (entries[i].d_tag == DT_NULL) {
+        file.seekp(static_cast<std::streamoff>(segment.p_offset + i * sizeof(ElfW(Dyn))));
+        file.write(reinterpret_cast<const char*>(&added), sizeof added);
+        if (!file.flush()) throw std::runtime_error(path + ": cannot write");
+        return;
+      }
+  }
+  throw std::runtime_error(path + ": no spare slot in the dynamic section");
+}
+
 // The value of the first dynamic entry of `tag` in the file.
 inline std::uint64_t DynamicEntry(const std::string& path, ElfW(Sxword) tag) {
   std::uint64_t value = 0;
   ChangeDynamicEntry(path, tag, [&](ElfW(Dyn) & entry) { value = entry.d_un.d_val; });
   return value;
+}
+
+// Changes the relocation at `index` of the module's DT_RELA table (counted
+// from its end when negative) with `change`.
+inline void ChangeRelocation(const std::string& path, std::int64_t index,
+                             const std::function<void(ElfW(Rela) &)>& change) {
+  const std::uint64_t count = DynamicEntry(path, DT_RELASZ) / sizeof(ElfW(Rela));
+  const std::uint64_t at =
+      index < 0 ? count - static_cast<std::uint64_t>(-index) : static_cast<std::uint64_t>(index);
+  if (at >= count) throw std::runtime_error(path + ": no such relocation");
+  const std::uint64_t offset =
+      FileOffsetOfAddress(SModuleHeaders::Read(path), DynamicEntry(path, DT_RELA)) + at * sizeof(ElfW(Rela));
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  ElfW(Rela) relocation{};
+  file.seekg(static_cast<std::streamoff>(offset));
+  file.read(reinterpret_cast<char*>(&relocation), sizeof relocation);
+  change(relocation);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(reinterpret_cast<const char*>(&relocation), sizeof relocation);
+  if (!file.flush()) throw std::runtime_error(path + ": cannot write");
+}
+
+// The first loaded segment with all of `flags` (PF_X, PF_W).
+inline const ElfW(Phdr) & LoadSegmentWith(const SModuleHeaders& headers, ElfW(Word) flags) {
+  for (const ElfW(Phdr) & segment : headers.segments)
+    if (segment.p_type == PT_LOAD && (segment.p_flags & flags) == flags) return segment;
+  throw std::runtime_error("no loaded segment of the flags asked for");
 }
 
 // One damage of a whole module file as the loader would follow it, made in
@@ -252,10 +321,47 @@ inline void CopyModuleFileWithAnInitialiserZeroed(const std::string& from, const
   });
 }
 
+// A whole copy whose first dynamic entry of `tag` is changed by `change`.
+inline SModuleDamage WithEntryChanged(const char* name, ElfW(Sxword) tag,
+                                      const std::function<void(ElfW(Dyn) &)>& change, const char* says) {
+  return {name,
+          [tag, change](const std::string& from, const std::string& to) {
+            CopyModuleFileChanged(
+                from, to, [tag, &change](const std::string& path) { ChangeDynamicEntry(path, tag, change); });
+          },
+          says};
+}
+
+// A whole copy whose dynamic entry of `tag` is turned into one the loader
+// does nothing with for a module it opens (DT_DEBUG): the loader reads
+// the table it belongs to without it.
+inline SModuleDamage WithoutTag(const char* name, ElfW(Sxword) tag, const char* says) {
+  return WithEntryChanged(
+      name, tag, [](ElfW(Dyn) & entry) { entry.d_tag = DT_DEBUG; }, says);
+}
+
+// A whole copy with an entry of `tag` added after the others, holding the
+// value of the entry of `valueOf`.
+inline SModuleDamage WithTagAdded(const char* name, ElfW(Sxword) tag, ElfW(Sxword) valueOf,
+                                  const char* says) {
+  return {name,
+          [tag, valueOf](const std::string& from, const std::string& to) {
+            CopyModuleFileChanged(from, to, [tag, valueOf](const std::string& path) {
+              ElfW(Dyn) added{};
+              added.d_tag = tag;
+              added.d_un.d_val = DynamicEntry(path, valueOf);
+              AppendDynamicEntry(path, added);
+            });
+          },
+          says};
+}
+
 // Damages of whole-size copies that the loader, given them, follows into
-// memory that is not there: zeros where the copy stopped, a dynamic section
-// or its tables moved out of the segments, a name or a relocation past its
-// table.
+// memory that is not there or that is not the module's: zeros where the
+// copy stopped, a dynamic section or its tables moved out of the segments,
+// a name or a relocation past its table, tags it reads without their
+// companions, relocations into the code, segments out of order, an
+// executable stack.
 inline const std::vector<SModuleDamage>& WholeSizeModuleDamages() {
   constexpr std::uint64_t kFar = std::uint64_t{1} << 34;
   static const std::vector<SModuleDamage> damages = {
@@ -282,34 +388,18 @@ inline const std::vector<SModuleDamage>& WholeSizeModuleDamages() {
          });
        },
        "its dynamic section"},
-      {"StringTableMoved",
-       [](const std::string& from, const std::string& to) {
-         CopyModuleFileChanged(from, to, [](const std::string& path) {
-           ChangeDynamicEntry(path, DT_STRTAB, [](ElfW(Dyn) & entry) { entry.d_un.d_ptr += kFar; });
-         });
-       },
-       "its string table (DT_STRTAB"},
-      {"SymbolTableMoved",
-       [](const std::string& from, const std::string& to) {
-         CopyModuleFileChanged(from, to, [](const std::string& path) {
-           ChangeDynamicEntry(path, DT_SYMTAB, [](ElfW(Dyn) & entry) { entry.d_un.d_ptr += kFar; });
-         });
-       },
-       "its symbol table (DT_SYMTAB"},
-      {"HashTableMoved",
-       [](const std::string& from, const std::string& to) {
-         CopyModuleFileChanged(from, to, [](const std::string& path) {
-           ChangeDynamicEntry(path, DT_GNU_HASH, [](ElfW(Dyn) & entry) { entry.d_un.d_ptr += kFar; });
-         });
-       },
-       "its GNU hash table (DT_GNU_HASH"},
-      {"NeededNamePastTheStrings",
-       [](const std::string& from, const std::string& to) {
-         CopyModuleFileChanged(from, to, [](const std::string& path) {
-           ChangeDynamicEntry(path, DT_NEEDED, [](ElfW(Dyn) & entry) { entry.d_un.d_val = 0x7fffffff; });
-         });
-       },
-       "the name of a library it needs (DT_NEEDED"},
+      WithEntryChanged(
+          "StringTableMoved", DT_STRTAB, [](ElfW(Dyn) & entry) { entry.d_un.d_ptr += kFar; },
+          "its string table (DT_STRTAB"),
+      WithEntryChanged(
+          "SymbolTableMoved", DT_SYMTAB, [](ElfW(Dyn) & entry) { entry.d_un.d_ptr += kFar; },
+          "its symbol table (DT_SYMTAB"),
+      WithEntryChanged(
+          "HashTableMoved", DT_GNU_HASH, [](ElfW(Dyn) & entry) { entry.d_un.d_ptr += kFar; },
+          "its GNU hash table (DT_GNU_HASH"),
+      WithEntryChanged(
+          "NeededNamePastTheStrings", DT_NEEDED, [](ElfW(Dyn) & entry) { entry.d_un.d_val = 0x7fffffff; },
+          "the name of a library it needs (DT_NEEDED"),
       {"RelocationOutsideTheSegments",
        [](const std::string& from, const std::string& to) {
          CopyModuleFileChanged(from, to, [](const std::string& path) {
@@ -364,6 +454,102 @@ inline const std::vector<SModuleDamage>& WholeSizeModuleDamages() {
                                           [](ElfW(Phdr) & segment) { segment.p_vaddr += kFar; });
        },
        "(PT_GNU_EH_FRAME"},
+      // What the loader takes from the dynamic section as it is, where the
+      // first reading of it saw something else: the last of a repeated tag,
+      // a size or kind it reads without looking whether its tag is there.
+      WithTagAdded("InitialiserGivenTwice", DT_INIT, DT_STRTAB, "its initialiser (DT_INIT) is at address"),
+      WithoutTag("RelocationsWithoutTheirEntrySize", DT_RELAENT, "but not their entry size (DT_RELAENT)"),
+      WithoutTag("RelocationsWithoutTheirSize", DT_RELASZ, "but not their size (DT_RELASZ)"),
+      WithoutTag("InitialisersWithoutTheirSize", DT_INIT_ARRAYSZ, "but not their size (DT_INIT_ARRAYSZ)"),
+      WithoutTag("FinalisersWithoutTheirSize", DT_FINI_ARRAYSZ, "but not their size (DT_FINI_ARRAYSZ)"),
+      WithoutTag("ProcedureLinkageWithoutItsSize", DT_PLTRELSZ, "but not their size (DT_PLTRELSZ)"),
+      WithoutTag("ProcedureLinkageWithoutItsKind", DT_PLTREL, "but not their kind (DT_PLTREL)"),
+      WithoutTag("VersionNeedsWithoutTheirCount", DT_VERNEEDNUM, "but not their count (DT_VERNEEDNUM)"),
+      WithEntryChanged(
+          "ProcedureLinkageOfNeitherKind", DT_PLTREL, [](ElfW(Dyn) & entry) { entry.d_un.d_val = 99; },
+          "are of kind 99 (DT_PLTREL)"),
+      WithEntryChanged(
+          "PackedRelocationsWithoutTheirSizes", DT_RELACOUNT,
+          [](ElfW(Dyn) & entry) { entry.d_tag = DT_RELR; }, "but not their size (DT_RELRSZ)"),
+      WithTagAdded("VersionDefinitionsWithoutTheirCount", DT_VERDEF, DT_VERNEED,
+                   "but not their count (DT_VERDEFNUM)"),
+      // Relocations that write into the code, call a resolver outside it or
+      // are not what the loader takes them for.
+      {"RelocationIntoTheCode",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           const std::uint64_t code = LoadSegmentWith(SModuleHeaders::Read(path), PF_X).p_vaddr;
+           ChangeRelocation(path, 0, [code](ElfW(Rela) & relocation) { relocation.r_offset = code + 64; });
+         });
+       },
+       "outside its writable segments"},
+      {"ResolverOutsideTheCode",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           const std::uint64_t data = DynamicEntry(path, DT_STRTAB);
+           if (DynamicEntry(path, DT_RELACOUNT) >= DynamicEntry(path, DT_RELASZ) / sizeof(ElfW(Rela)))
+             throw std::runtime_error(path + ": every relocation is a relative one");
+           ChangeRelocation(path, -1, [data](ElfW(Rela) & relocation) {
+             relocation.r_info = ELF64_R_INFO(0, R_X86_64_IRELATIVE);
+             relocation.r_addend = static_cast<ElfW(Sxword)>(data);
+           });
+         });
+       },
+       "call a resolver (IRELATIVE) at address"},
+      {"OtherKindAmongTheRelativeOnes",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           ChangeRelocation(
+               path, 0, [](ElfW(Rela) & relocation) { relocation.r_info = ELF64_R_INFO(0, R_X86_64_64); });
+         });
+       },
+       "among the relative ones that DT_RELACOUNT counts"},
+      WithEntryChanged(
+          "RelativeCountPastTheTable", DT_RELACOUNT, [](ElfW(Dyn) & entry) { entry.d_un.d_val = kFar; },
+          "relative ones (DT_RELACOUNT), more than the"),
+      // Program headers that have the loader map over memory that is not the
+      // module's, call zeros, or make every thread's stack executable.
+      {"LoadedSegmentsOutOfOrder",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           SModuleHeaders headers = SModuleHeaders::Read(path);
+           std::vector<ElfW(Phdr)*> loads;
+           for (ElfW(Phdr) & segment : headers.segments)
+             if (segment.p_type == PT_LOAD) loads.push_back(&segment);
+           if (loads.size() < 2) throw std::runtime_error(path + ": one loaded segment");
+           std::swap(*loads[0], *loads[1]);
+           headers.Write(path, headers.header.e_phoff);
+         });
+       },
+       "its loaded segments are not in address order"},
+      {"FinaliserPastTheCodeFileBytes",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           SModuleHeaders headers = SModuleHeaders::Read(path);
+           const std::uint64_t finaliser = DynamicEntry(path, DT_FINI);
+           for (ElfW(Phdr) & segment : headers.segments)
+             if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0 && finaliser >= segment.p_vaddr &&
+                 finaliser - segment.p_vaddr < segment.p_filesz) {
+               segment.p_filesz = finaliser - segment.p_vaddr;
+               headers.Write(path, headers.header.e_phoff);
+               return;
+             }
+           throw std::runtime_error(path + ": no code holds its finaliser");
+         });
+       },
+       "its finaliser (DT_FINI) is at address"},
+      {"ExecutableStack",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileWithSegmentChanged(from, to, PT_GNU_STACK,
+                                          [](ElfW(Phdr) & segment) { segment.p_flags |= PF_X; });
+       },
+       "it asks for an executable stack"},
+      {"NoStackHeader",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileWithSegmentChanged(from, to, PT_GNU_STACK,
+                                          [](ElfW(Phdr) & segment) { segment.p_type = PT_NULL; });
+       },
+       "(it has no PT_GNU_STACK)"},
   };
   return damages;
 }

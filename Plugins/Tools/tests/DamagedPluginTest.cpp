@@ -1,9 +1,11 @@
 // A plug-in whose executable is damaged (cut short as by a broken download,
 // zero-filled past where a copy made at its full size stopped, with a
-// segment said to lie past the file's end, or with its dynamic section or
-// its tables moved out of its segments) is refused by both
-// stand-in hosts before it is loaded: exit 1 with a message that names the
-// file and says it is damaged, no signal, no output written.
+// segment said to lie past the file's end, with its dynamic section or its
+// tables moved out of its segments, or any of the other whole-size damages
+// of the module check), or that is a FIFO or a sparse file of a terabyte,
+// is refused by both stand-in hosts before it is loaded: exit 1 with a
+// message that names the file and says what is wrong, no signal, no output
+// written.
 
 #include <Platform/tests/support/DamagedModuleFile.h>
 #include <Platform/tests/support/TempFolder.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -76,8 +79,8 @@ class DamagedPlugin : public ::testing::TestWithParam<SModuleDamage> {
     int code = -1;
     std::string log;
   };
-  SEnd Run(const std::string& command) const {
-    const std::string log = dir_ / "log.txt";
+  static SEnd Run(const pf::testing::CTempFolder& dir, const std::string& command) {
+    const std::string log = dir / "log.txt";
     const int status = std::system((command + " > " + log + " 2>&1").c_str());
     SEnd end;
     end.exited = WIFEXITED(status);
@@ -87,44 +90,71 @@ class DamagedPlugin : public ::testing::TestWithParam<SModuleDamage> {
     return end;
   }
 
+  // Both hosts, given the player module made by `make` (from the built
+  // module to the copy's path), end with exit status 1 and a message that
+  // names the file followed by `starts` and holds `says`, without a signal
+  // and without output.
+  void ExpectBothHostsRefuse(const std::function<void(const std::string& from, const std::string& to)>& make,
+                             const std::string& starts, const std::string& says) const {
+    ASSERT_EQ(exportStatus_, 0) << ReadText(*exported_ / "log.txt");
+    pf::testing::CTempFolder dir;
+    const std::string bundle = dir / "Damaged.component";
+    const std::string auExecutable = bundle + "/Contents/MacOS/Damaged";
+    fs::create_directories(bundle + "/Contents");
+    fs::copy_file(*exported_ / "Damaged.component/Contents/Info.plist", bundle + "/Contents/Info.plist");
+    make(AU_PLAYER_MODULE, auExecutable);
+    const std::string aaxModule = dir / "Damaged.so";
+    make(AAX_PLAYER_PLUGIN, aaxModule);
+
+    const std::string out = dir / "out.wav";
+    // A host that waits is ended after a minute, as a failure.
+    const std::string limit = "timeout -s KILL 60 ";
+    const struct {
+      std::string command;
+      std::string file;
+    } runs[] = {
+        {limit + AU_HOST_TOOL + " " + bundle + " --quiet --input test:0.1 --output " + out, auExecutable},
+        {limit + AU_HOST_TOOL + " " + bundle + " --validate --validate-rates 48000", auExecutable},
+        {limit + AAX_HOST_TOOL + " " + aaxModule + " render --quiet --input test:0.1 --output " + out,
+         aaxModule},
+        {limit + AAX_HOST_TOOL + " " + aaxModule + " describe", aaxModule},
+    };
+    for (const auto& run : runs) {
+      SCOPED_TRACE(run.command);
+      const SEnd end = Run(dir, run.command);
+      EXPECT_TRUE(end.exited) << end.log;
+      EXPECT_EQ(end.code, 1) << end.log;
+      EXPECT_NE(end.log.find(run.file + ": " + starts), std::string::npos) << end.log;
+      EXPECT_NE(end.log.find(says), std::string::npos) << end.log;
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+
   static pf::testing::CTempFolder* exported_;
   static int exportStatus_;
-  pf::testing::CTempFolder dir_;
 };
 
 pf::testing::CTempFolder* DamagedPlugin::exported_ = nullptr;
 int DamagedPlugin::exportStatus_ = -1;
 
 TEST_P(DamagedPlugin, BothHostsRefuseItBeforeLoadingAndNameTheFile) {
-  ASSERT_EQ(exportStatus_, 0) << ReadText(*exported_ / "log.txt");
-  const std::string bundle = dir_ / "Damaged.component";
-  const std::string auExecutable = bundle + "/Contents/MacOS/Damaged";
-  fs::create_directories(bundle + "/Contents");
-  fs::copy_file(*exported_ / "Damaged.component/Contents/Info.plist", bundle + "/Contents/Info.plist");
-  GetParam().make(AU_PLAYER_MODULE, auExecutable);
-  const std::string aaxModule = dir_ / "Damaged.so";
-  GetParam().make(AAX_PLAYER_PLUGIN, aaxModule);
+  ExpectBothHostsRefuse(GetParam().make, "the file is damaged: ", GetParam().says);
+}
 
-  const std::string out = dir_ / "out.wav";
-  const struct {
-    std::string command;
-    std::string file;
-  } runs[] = {
-      {std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --input test:0.1 --output " + out, auExecutable},
-      {std::string(AU_HOST_TOOL) + " " + bundle + " --validate --validate-rates 48000", auExecutable},
-      {std::string(AAX_HOST_TOOL) + " " + aaxModule + " render --quiet --input test:0.1 --output " + out,
-       aaxModule},
-      {std::string(AAX_HOST_TOOL) + " " + aaxModule + " describe", aaxModule},
-  };
-  for (const auto& run : runs) {
-    SCOPED_TRACE(run.command);
-    const SEnd end = Run(run.command);
-    EXPECT_TRUE(end.exited) << end.log;
-    EXPECT_EQ(end.code, 1) << end.log;
-    EXPECT_NE(end.log.find(run.file + ": the file is damaged: "), std::string::npos) << end.log;
-    EXPECT_NE(end.log.find(GetParam().says), std::string::npos) << end.log;
-    EXPECT_FALSE(fs::exists(out));
-  }
+// What a module's path may name in place of a module: a FIFO, on which the
+// loader would wait for a writer, and a sparse file of a terabyte whose
+// hole would take the check minutes to read. Both hosts refuse each at once.
+class ModuleInPlace : public DamagedPlugin {};
+
+TEST_F(ModuleInPlace, AFifoOrATerabyteSparseFileIsRefusedAtOnceByBothHosts) {
+  ExpectBothHostsRefuse(
+      [](const std::string&, const std::string& to) { pf::testing::MakeFifoInPlaceOfAModule(to); },
+      "it is a FIFO, not a regular file", "; it was not loaded");
+  ExpectBothHostsRefuse(
+      [](const std::string& from, const std::string& to) {
+        pf::testing::CopyModuleFileSparse(from, to, std::uint64_t{1} << 40);
+      },
+      "the file is damaged: it holds only zeros from byte ", "; a copy that did not finish?");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedPlugin, ::testing::ValuesIn(Damages()),

@@ -12,6 +12,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@ namespace Omber::System {
 namespace {
 
 using Testing::CTempFolder;
-using TModuleCopyMaker = void (*)(const std::string& to);
 
 std::string ExecutablePath() {
   char path[PATH_MAX];
@@ -136,35 +136,65 @@ TEST(Module, BundleThatCannotLoadGivesNothing) {
   EXPECT_EQ(Module::LoadBundle(nullptr, nullptr), nullptr);
 }
 
-// Cut short, or with a segment said to lie past its end, a library would end
-// the process inside the loader: both loads refuse it, and the error names
-// the file.
-TEST(Module, ADamagedLibraryOrBundleIsRefusedWithoutLoading) {
-  CTempFolder temp;
-  const TModuleCopyMaker damages[] = {
-      [](const std::string& to) { pf::testing::CopyModuleFileCut(OMBER_SYSTEM_PROBE_MODULE, to, 1000); },
-      [](const std::string& to) {
-        pf::testing::CopyModuleFileWithSegmentPastTheEnd(OMBER_SYSTEM_PROBE_MODULE, to);
-      },
-  };
-  int n = 0;
-  for (const TModuleCopyMaker damage : damages) {
-    const std::string name = "Damaged" + std::to_string(n++);
-    const std::string library = temp / (name + ".so");
-    damage(library);
-    EXPECT_EQ(Module::LoadModule(library.c_str()), nullptr) << library;
-    char* error = nullptr;
-    Module::GetLastModuleError(error);
-    ASSERT_NE(error, nullptr);
-    EXPECT_NE(std::string(error).find(library + ": the file is damaged"), std::string::npos) << error;
-    delete[] error;
+// Damaged (cut short, a segment said to lie past its end, or any of the
+// whole-size damages), a library would end the process inside the loader:
+// both loads, which hosted plug-ins and native scripts go through, refuse
+// it, and the error names the file and the damage.
+std::vector<pf::testing::SModuleDamage> Damages() {
+  std::vector<pf::testing::SModuleDamage> damages = {
+      {"Cut",
+       [](const std::string& from, const std::string& to) { pf::testing::CopyModuleFileCut(from, to, 1000); },
+       "the file is damaged"},
+      {"SegmentPastTheEnd", &pf::testing::CopyModuleFileWithSegmentPastTheEnd, "the file is damaged"}};
+  const std::vector<pf::testing::SModuleDamage>& whole = pf::testing::WholeSizeModuleDamages();
+  damages.insert(damages.end(), whole.begin(), whole.end());
+  return damages;
+}
 
-    const std::string bundle = temp / (name + ".vst3");
-    damage(bundle + "/Contents/MacOS/" + name);
-    bool firstLoad = true;
-    EXPECT_EQ(Module::LoadBundle(bundle.c_str(), &firstLoad), nullptr) << bundle;
-    EXPECT_FALSE(firstLoad);
-  }
+class DamagedModule : public ::testing::TestWithParam<pf::testing::SModuleDamage> {};
+
+TEST_P(DamagedModule, IsRefusedWithoutLoadingAsALibraryOrABundle) {
+  CTempFolder temp;
+  const std::string library = temp / "Damaged.so";
+  GetParam().make(OMBER_SYSTEM_PROBE_MODULE, library);
+  EXPECT_EQ(Module::LoadModule(library.c_str()), nullptr) << library;
+  char* error = nullptr;
+  Module::GetLastModuleError(error);
+  ASSERT_NE(error, nullptr);
+  EXPECT_NE(std::string(error).find(library + ": the file is damaged"), std::string::npos) << error;
+  EXPECT_NE(std::string(error).find(GetParam().says), std::string::npos) << error;
+  delete[] error;
+
+  const std::string bundle = temp / "Damaged.vst3";
+  GetParam().make(OMBER_SYSTEM_PROBE_MODULE, bundle + "/Contents/MacOS/Damaged");
+  bool firstLoad = true;
+  EXPECT_EQ(Module::LoadBundle(bundle.c_str(), &firstLoad), nullptr) << bundle;
+  EXPECT_FALSE(firstLoad);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedModule, ::testing::ValuesIn(Damages()),
+                         [](const ::testing::TestParamInfo<pf::testing::SModuleDamage>& info) {
+                           return info.param.name;
+                         });
+
+// A FIFO where a library or a bundle's executable should be is refused at
+// once: nothing waits for a writer.
+TEST(Module, AFifoInPlaceOfALibraryIsRefusedWithoutWaiting) {
+  CTempFolder temp;
+  const std::string library = temp / "Fifo.so";
+  pf::testing::MakeFifoInPlaceOfAModule(library);
+  EXPECT_EQ(Module::LoadModule(library.c_str()), nullptr);
+  char* error = nullptr;
+  Module::GetLastModuleError(error);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(std::string(error), library + ": it is a FIFO, not a regular file; it was not loaded");
+  delete[] error;
+
+  const std::string bundle = temp / "Fifo.vst3";
+  pf::testing::MakeFifoInPlaceOfAModule(bundle + "/Contents/MacOS/Fifo");
+  bool firstLoad = true;
+  EXPECT_EQ(Module::LoadBundle(bundle.c_str(), &firstLoad), nullptr);
+  EXPECT_FALSE(firstLoad);
 }
 
 }  // namespace
