@@ -73,10 +73,11 @@ TEST(HostPace, ScriptCompilesNeverForkAHostThatHoldsMemory) {
       const std::string report = dir / "report.txt";
       fs::remove(report);
       const std::string png = dir / "editor.png";
-      const std::string command = "HOME='" + home + "' PROBE_BALLAST_MB=" + std::to_string(ballast) +
-                                  " PROBE_REPORT='" + report + "' LD_PRELOAD='" + HOST_PACE_PROBE +
-                                  "' exec " + AU_HOST_TOOL + " " + bundle + " --snapshot " + png + " > " +
-                                  log + " 2>&1";
+      const std::string command =
+          "HOME='" + home + "' PROBE_BALLAST_MB=" + std::to_string(ballast) + " PROBE_REPORT='" + report +
+          // A sanitized host's runtime must come first; the probe is loaded before it.
+          "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD='" + HOST_PACE_PROBE +
+          "' exec " + AU_HOST_TOOL + " " + bundle + " --snapshot " + png + " > " + log + " 2>&1";
       const auto start = std::chrono::steady_clock::now();
       const int status = std::system(command.c_str());
       seconds[ballast ? 1 : 0] =

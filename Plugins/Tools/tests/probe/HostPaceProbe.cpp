@@ -59,10 +59,13 @@ void* Paced(void*) {
 void WriteReport() {
   const char* report = std::getenv("PROBE_REPORT");
   if (report == nullptr) return;
-  if (std::FILE* file = std::fopen(report, "w")) {
+  // Renamed into place whole: the host may end while a report is written.
+  char part[4096];
+  std::snprintf(part, sizeof part, "%s.part", report);
+  if (std::FILE* file = std::fopen(part, "w")) {
     std::fprintf(file, "worst_late_us %lld\nwakes %lld\nforks %d\n", g_worstLate.load() / 1000,
                  g_wakes.load(), g_forks.load());
-    std::fclose(file);
+    if (std::fclose(file) == 0) std::rename(part, report);
   }
 }
 
