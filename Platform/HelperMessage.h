@@ -8,6 +8,9 @@
 // Thread: a writer or reader belongs to one thread. Header only, so that the
 // helper executable shares it without linking the platform library.
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -122,5 +125,25 @@ class CHelperMessageReader {
   std::size_t position_ = 0;
   bool failed_ = false;
 };
+
+// Writes all of `data` to the socket; false when the peer is gone. Never
+// raises SIGPIPE.
+inline bool SendToHelperSocket(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    data += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+// One message on the socket: its length (4 bytes) and its bytes.
+inline bool SendHelperFrame(int fd, const std::string& message) {
+  const auto size = static_cast<std::uint32_t>(message.size());
+  return SendToHelperSocket(fd, reinterpret_cast<const char*>(&size), sizeof size) &&
+         SendToHelperSocket(fd, message.data(), message.size());
+}
 
 }  // namespace LinuxSpecifics

@@ -68,24 +68,6 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Writes all of `data`; false when the peer is gone. Never raises SIGPIPE.
-bool SendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
-
-bool SendFrame(int fd, const std::string& message) {
-  const auto size = static_cast<std::uint32_t>(message.size());
-  return SendAll(fd, reinterpret_cast<const char*>(&size), sizeof size) &&
-         SendAll(fd, message.data(), message.size());
-}
-
 // Reads exactly `size` bytes before `deadline`; the failure says why not.
 bool ReceiveAll(int fd, char* data, std::size_t size, Clock::time_point deadline, std::string& failure) {
   while (size > 0) {
@@ -146,7 +128,7 @@ class CHelper {
     if (connection < 0) return answer;
     std::string why;
     const Clock::time_point deadline = Clock::now() + wait;
-    bool sent = SendFrame(connection, request);
+    bool sent = SendHelperFrame(connection, request);
     if (!sent) {
       // The helper ended before the request reached it (between two
       // requests): nothing of it was done, so a new helper gets it.
@@ -154,7 +136,7 @@ class CHelper {
       Lose(generation);
       connection = TakeConnection(codeAddress, generation, answer.failure);
       if (connection < 0) return answer;
-      sent = SendFrame(connection, request);
+      sent = SendHelperFrame(connection, request);
     }
     if (!sent) {
       why = "ended";

@@ -161,6 +161,19 @@ void ReadLimits(CHelperMessageReader& reader, SRequestPlan& plan) {
 
 }  // namespace
 
+namespace {
+
+// A plan answered at once: a damaged request, or a configuration the helper
+// does not hold.
+SRequestPlan AnswerAtOnce(const CHelperMessageReader& reader) {
+  SRequestPlan plan;
+  plan.answer =
+      reader.Failed() ? Answer(kHelperFailed, "a damaged request") : Answer(kHelperUnknownConfiguration);
+  return plan;
+}
+
+}  // namespace
+
 SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
   SRequestPlan plan;
   if (kind == kHelperConfigure) {
@@ -191,14 +204,7 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
   asIScriptEngine* engine = FindConfiguration(configuration);
   if (kind == kHelperTryModule) {
     const std::string_view text = reader.Text();
-    if (reader.Failed()) {
-      plan.answer = Answer(kHelperFailed, "a damaged request");
-      return plan;
-    }
-    if (!engine) {
-      plan.answer = Answer(kHelperUnknownConfiguration);
-      return plan;
-    }
+    if (reader.Failed() || !engine) return AnswerAtOnce(reader);
     // Kept for the snippets compiled against the module once it is built.
     KeepModule(moduleKey, configuration, text);
     plan.answerNow = false;
@@ -212,14 +218,7 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
   const std::string section(reader.Text());
   const auto lineOffset = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
   const std::string code(reader.Text());
-  if (reader.Failed()) {
-    plan.answer = Answer(kHelperFailed, "a damaged request");
-    return plan;
-  }
-  if (!engine) {
-    plan.answer = Answer(kHelperUnknownConfiguration);
-    return plan;
-  }
+  if (reader.Failed() || !engine) return AnswerAtOnce(reader);
   asIScriptModule* module = nullptr;
   if (moduleKey == 0) {
     module = engine->GetModule("empty", AngelScript::asGM_CREATE_IF_NOT_EXISTS);

@@ -68,23 +68,6 @@ std::chrono::nanoseconds OwnProcessor() {
   return ProcessorOf(usage);
 }
 
-bool SendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
-
-bool SendFrame(int fd, const std::string& message) {
-  const auto size = static_cast<std::uint32_t>(message.size());
-  return SendAll(fd, reinterpret_cast<const char*>(&size), sizeof size) &&
-         SendAll(fd, message.data(), message.size());
-}
-
 // Reads one whole request: the process writes each at once.
 bool ReceiveAll(int fd, char* data, std::size_t size) {
   while (size > 0) {
@@ -160,18 +143,20 @@ long long MappedBytes() {
 // Starts the plan's job for a connection; false when no child could start
 // (the answer then says so).
 bool StartJob(SConnection& connection, const Helper::SRequestPlan& plan, std::chrono::nanoseconds own) {
-  int pipe[2];
-  if (pipe2(pipe, O_CLOEXEC) != 0) {
-    SendFrame(connection.fd, CHelperMessageWriter()
-                                 .Number(kHelperJobEnded)
-                                 .Number(kJobNotStarted)
-                                 .Number(0)
-                                 .Number(static_cast<std::uint64_t>(own.count()))
-                                 .Number(0)
-                                 .Text(std::string("no pipe (") + std::strerror(errno) + ")")
-                                 .Take());
+  // A job that could not start is answered as such, with why.
+  const auto notStarted = [&](const char* what) {
+    SendHelperFrame(connection.fd, CHelperMessageWriter()
+                                       .Number(kHelperJobEnded)
+                                       .Number(kJobNotStarted)
+                                       .Number(0)
+                                       .Number(static_cast<std::uint64_t>(own.count()))
+                                       .Number(0)
+                                       .Text(std::string(what) + " (" + std::strerror(errno) + ")")
+                                       .Take());
     return false;
-  }
+  };
+  int pipe[2];
+  if (pipe2(pipe, O_CLOEXEC) != 0) return notStarted("no pipe");
   const std::chrono::nanoseconds before = OwnProcessor();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -180,16 +165,10 @@ bool StartJob(SConnection& connection, const Helper::SRequestPlan& plan, std::ch
   }
   close(pipe[1]);
   if (pid < 0) {
+    const int error = errno;
     close(pipe[0]);
-    SendFrame(connection.fd, CHelperMessageWriter()
-                                 .Number(kHelperJobEnded)
-                                 .Number(kJobNotStarted)
-                                 .Number(0)
-                                 .Number(static_cast<std::uint64_t>(own.count()))
-                                 .Number(0)
-                                 .Text(std::string("no child (") + std::strerror(errno) + ")")
-                                 .Take());
-    return false;
+    errno = error;
+    return notStarted("no child");
   }
   connection.busy = true;
   connection.job = SJob{};
@@ -224,14 +203,14 @@ void FinishJob(SConnection& connection) {
     else
       how = kJobSignalled;
   }
-  SendFrame(connection.fd, CHelperMessageWriter()
-                               .Number(kHelperJobEnded)
-                               .Number(how)
-                               .Number(detail)
-                               .Number(static_cast<std::uint64_t>((used + job.own).count()))
-                               .Number(static_cast<std::uint64_t>(usage.ru_maxrss) * 1024u)
-                               .Text(job.text)
-                               .Take());
+  SendHelperFrame(connection.fd, CHelperMessageWriter()
+                                     .Number(kHelperJobEnded)
+                                     .Number(how)
+                                     .Number(detail)
+                                     .Number(static_cast<std::uint64_t>((used + job.own).count()))
+                                     .Number(static_cast<std::uint64_t>(usage.ru_maxrss) * 1024u)
+                                     .Text(job.text)
+                                     .Take());
   job = SJob{};
 }
 
@@ -255,7 +234,7 @@ void Serve(SConnection& connection, const std::string& request) {
   else
     plan = Helper::PlanCompile(kind, reader);
   if (plan.answerNow) {
-    SendFrame(connection.fd, plan.answer);
+    SendHelperFrame(connection.fd, plan.answer);
     return;
   }
   StartJob(connection, plan, OwnProcessor() - before);
@@ -289,7 +268,7 @@ bool AcceptConnections(std::list<SConnection>& connections) {
 }
 
 int Run() {
-  if (!SendFrame(kControl, kHelperGreeting)) return 1;
+  if (!SendHelperFrame(kControl, kHelperGreeting)) return 1;
   std::list<SConnection> connections;
   std::vector<pollfd> waits;
   std::vector<SConnection*> owners;
