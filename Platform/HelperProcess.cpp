@@ -33,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kMaxAnswerBytes = 64u << 20;
 // How long a starting helper may take to greet.
 constexpr auto kGreetingWait = std::chrono::seconds(10);
-// How long a helper that could not be started is not tried again.
+// How long a missing helper is not looked for again.
 constexpr auto kRetryAfter = std::chrono::seconds(1);
 
 std::string Milliseconds(std::chrono::nanoseconds time) {
@@ -253,12 +253,17 @@ class CHelper {
   }
 
   bool Start(const void* codeAddress, std::string& failure) {
-    if (!startFailure_.empty() && Clock::now() - failedAt_ < kRetryAfter) {
+    const std::string path = FindHelperExecutable(codeAddress);
+    // A helper that could not be started is not tried again until its file
+    // changes (one that hangs at its start would cost its greeting's wait
+    // at every compile); a missing one is looked for again after a while.
+    if (!startFailure_.empty() &&
+        (path.empty() ? failedPath_.empty() && Clock::now() - failedAt_ < kRetryAfter
+                      : path == failedPath_ && Identity(path) == failedIdentity_)) {
       failure = startFailure_;
       return false;
     }
     startFailure_.clear();
-    const std::string path = FindHelperExecutable(codeAddress);
     if (path.empty()) {
       std::string places = FolderOf(ObjectPath(codeAddress));
 #ifdef OMBER_HELPER_BUILD_PATH
@@ -299,7 +304,8 @@ class CHelper {
     close(pair[1]);
     if (spawned != 0) {
       close(pair[0]);
-      return Fail("the helper " + path + " could not be started (" + std::strerror(spawned) + ")", failure);
+      return Fail("the helper " + path + " could not be started (" + std::strerror(spawned) + ")", failure,
+                  path);
     }
     pid_ = pid;
     control_ = pair[0];
@@ -307,18 +313,30 @@ class CHelper {
     if (!ReceiveFrame(control_, greeting, Clock::now() + kGreetingWait, why) || greeting != kHelperGreeting) {
       StopLocked();
       return Fail("the helper " + path + " could not be started (" +
-                      (why.empty()      ? "it is not this build's helper"
-                       : why == "ended" ? "it ended at its start"
-                                        : why) +
+                      (why.empty()        ? "it is not this build's helper"
+                       : why == "ended"   ? "it ended at its start"
+                       : why == "timeout" ? "it did not answer within " + Milliseconds(kGreetingWait)
+                                          : why) +
                       ")",
-                  failure);
+                  failure, path);
     }
     return true;
   }
 
-  bool Fail(std::string why, std::string& failure) {
+  // The file's device, inode, size and modification time, as one text.
+  static std::string Identity(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return {};
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
+           std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec);
+  }
+
+  bool Fail(std::string why, std::string& failure, const std::string& path = {}) {
     startFailure_ = why;
     failedAt_ = Clock::now();
+    failedPath_ = path;
+    failedIdentity_ = path.empty() ? std::string() : Identity(path);
     failure = std::move(why);
     return false;
   }
@@ -330,6 +348,8 @@ class CHelper {
   std::vector<SIdle> idle_;
   std::string startFailure_;
   Clock::time_point failedAt_{};
+  std::string failedPath_;
+  std::string failedIdentity_;
 };
 
 }  // namespace

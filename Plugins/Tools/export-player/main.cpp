@@ -348,8 +348,14 @@ int main(int argc, char** argv) {
   builder.sourceScriptPath = script.c_str();
   builder.playerExecutablePath = args.Get("executable").c_str();
   // The helper that tries the player's script compiles, beside this tool in the build.
-  builder.helperExecutablePath =
-      LinuxSpecifics::FindHelperExecutable(reinterpret_cast<const void*>(&Usage)).c_str();
+  const std::string helper = LinuxSpecifics::FindHelperExecutable(reinterpret_cast<const void*>(&Usage));
+  if (helper.empty())
+    std::fprintf(
+        stderr,
+        "export-player: warning: the helper %s is not beside export-player: the bundle gets none, and "
+        "its scripts are refused wherever the player finds none\n",
+        LinuxSpecifics::kHelperName);
+  builder.helperExecutablePath = helper.c_str();
   builder.targetPlatform = platform.c_str();
   builder.skinsFolderPath = skins.c_str();
   builder.presetsFolderPath = args.Get("presets").c_str();

@@ -141,15 +141,14 @@ class CASEngine::CASScript final : public virtual IASScript {
     bool nested = context->GetState() == asEXECUTION_ACTIVE;
     if (nested && context->PushState() < 0) return false;
     bool ok = false;
-    const int r = context->Prepare(function_) >= 0 ? owner_.RunPrepared() : asEXECUTION_ERROR;
-    if (r == asEXECUTION_FINISHED) {
+    if (context->Prepare(function_) >= 0 && owner_.RunPrepared() == asEXECUTION_FINISHED) {
       if (!withResult) {
         ok = true;
       } else if (function_->GetReturnTypeId() == typeId) {
         ok = !result || typeId == asTYPEID_VOID || owner_.StoreResult(result, typeId);
       }
     }
-    if (nested) owner_.PopNested(r);
+    if (nested) context->PopState();
     return ok;
   }
 
@@ -767,17 +766,9 @@ int CASEngine::LocalExecuteString(const char* code, void* result, int typeId) {
     if (r == asEXECUTION_FINISHED && result && typeId != asTYPEID_VOID && !StoreResult(result, typeId))
       r = -1;
   }
-  if (nested) PopNested(r);
+  if (nested) context_->PopState();
   function->Release();
   return r;
-}
-
-void CASEngine::PopNested(int result) {
-  context_->PopState();
-  // The watchdog's abort ends whichever run it finds, and a nested run takes
-  // it for itself (or its Prepare clears it): the run it was made from is
-  // past the same budget, so it ends too.
-  if (result == asEXECUTION_ABORTED || watch_.IsAborting()) context_->Abort();
 }
 
 int CASEngine::RunPrepared() {

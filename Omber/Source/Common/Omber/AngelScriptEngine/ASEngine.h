@@ -263,10 +263,6 @@ class CASEngine {
   void SayShareUsed(char const* text);
   void EndBurstRun();
   bool InitialiseGlobals();
-  // Ends a nested run made inside a running script: the script's state is
-  // restored and, when the nested run was aborted, the running script is
-  // aborted too.
-  void PopNested(int result);
   // A compile is one native call that no watchdog reaches: one made for a
   // stretch of work (a skin's load, a piece of its later work) is not started
   // once that work is past its deadline (false, with an Error once for the

@@ -80,12 +80,6 @@ class CScriptWatchdog {
       Check(state);
     }
     std::uint64_t GetBudget() const { return budget_.load(std::memory_order_relaxed); }
-    // Whether the watchdog has asked the current run to abort (on the
-    // running thread: a nested run's Prepare clears the context's request).
-    bool IsAborting() const {
-      const std::uint64_t state = state_.load(std::memory_order_acquire) & 3;
-      return armed_ && (state == kAborting || state == kAborted);
-    }
     // What the current run has left of its budget by the watchdog's measure
     // (all of it until the watchdog has seen the run); 0 when it is spent.
     // On the running thread, for work inside the run that no abort reaches
