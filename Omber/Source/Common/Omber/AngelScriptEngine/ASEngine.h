@@ -51,10 +51,11 @@ class CScriptBuilder;
 // costly to compile fails with "Error: Script not compiled: <the bound>" and
 // its place. A compile made for a stretch of work (Core::CWorkBudget) does not
 // start once that work is past its deadline and is charged to it. Every
-// compile that passes the scan is first tried in a child process
-// (CScriptCompileTrial): one that crashes there or passes a limit fails with
-// "Error: Script not compiled: " and the reason; the verdict of each text is
-// kept until the module changes.
+// compile that passes the scan is first tried in the helper process
+// (CScriptCompileTrial), never in a fork of this one: one that crashes there
+// or passes a limit fails with "Error: Script not compiled: " and the reason;
+// the verdict of each text is kept until the module changes, for the
+// allowance it was reached under.
 //
 // Life cycle: SetDefaultLog and the options, Initialize, registrations through
 // GetEngine (before the module is compiled), code sections, CompileModule,
