@@ -18,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1045,6 +1046,30 @@ class HostedSlotUse : public ExampleEditorUse {
   }
   // The main menu's Undo: the keyboard skips disabled items, and after Presets comes Undo.
   void Undo() { ChooseSecondEnabledRow(hostWindow_); }
+  // The main menu's Redo, with nothing left to undo: the second enabled row too.
+  void RedoOfTheFirstStep() { ChooseSecondEnabledRow(hostWindow_); }
+  // "Track Undo", the slot menu's last item.
+  void ToggleTrackUndo() {
+    const std::set<Window> before = TopWindows();
+    ClickAt(hostWindow_, kSlotNameX, kSlotY);
+    const Window menu = WaitForMenu(before);
+    ASSERT_NE(menu, 0u);
+    Press({XK_Up, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+  }
+  // Notches of the mouse wheel (up) at x, y of the plug-in's editor, each one once the editor
+  // drew the one before.
+  void WheelInEditor(int x, int y, int notches) {
+    const XPoint at = OnScreen(editor_, x, y);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    for (int i = 0; i < notches; ++i) {
+      const std::string before = Square(x, y);
+      XTestFakeButtonEvent(display_, 4, True, CurrentTime);
+      XTestFakeButtonEvent(display_, 4, False, CurrentTime);
+      XSync(display_, False);
+      ASSERT_TRUE(WaitFor([&] { return Square(x, y) != before; })) << "the plug-in's editor took no wheel";
+    }
+  }
   // Closes the host; the state it saved.
   std::string CloseAndRead() {
     EXPECT_EQ(Close(hostWindow_), 0) << Contents(Listing());
@@ -1120,6 +1145,14 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A test's name for the host it runs: "au_host", "aax_host".
+std::string HostTestName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
 // Showing and hiding the hosted editor's window is no undo step: with the slot's undo tracking
 // off, after a drag of the filter's Cutoff the Editor switch hides the window and shows it
 // again, and Undo takes back the drag and leaves the window shown.
@@ -1130,18 +1163,13 @@ TEST_P(HostedEditorWindow, ShowingItIsNoUndoStep) {
   ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
   Load(hostWindow_, "/usr/lib/vst/3BandEQ-vst.so");
   if (HasFatalFailure()) return;
-  // "Track Undo", the slot menu's last item.
-  std::set<Window> before = TopWindows();
-  ClickAt(hostWindow_, kSlotNameX, kSlotY);
-  const Window menu = WaitForMenu(before);
-  ASSERT_NE(menu, 0u);
-  Press({XK_Up, XK_Return});
-  ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+  ToggleTrackUndo();
+  if (HasFatalFailure()) return;
   DragUp(hostWindow_, 54, 68, 40);
   ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
   ASSERT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
       << "the Editor switch left the editor's window";
-  before = TopWindows();
+  const std::set<Window> before = TopWindows();
   ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
   ASSERT_NE(WaitForTitled("StereoFilter Host: ", before), 0u) << "the Editor switch showed no window";
   Undo();
@@ -1152,12 +1180,109 @@ TEST_P(HostedEditorWindow, ShowingItIsNoUndoStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHosts, HostedEditorWindow, ::testing::Values("au-host", "aax-host"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         HostTestName);
+
+// The port values that an LSP plug-in keeps in its VST 2 chunk, by port name: after the last
+// "LSPU" mark, entries of a 32-bit big-endian length, the name and its NUL, and the value as a
+// 32-bit big-endian float.
+std::map<std::string, double> LspPortValues(const std::string& state) {
+  std::map<std::string, double> values;
+  std::smatch chunk;
+  if (!std::regex_search(state, chunk, std::regex(R"(<plugin[0-9]+ [^>]*chunk="([^"]*)\")"))) return values;
+  const std::string bytes = Base64Decoded(chunk[1]);
+  auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  std::size_t at = bytes.rfind("LSPU");
+  if (at == std::string::npos) return values;
+  for (at += 4; at + 4 <= bytes.size();) {
+    const std::uint32_t length = word(at);
+    if (length > bytes.size() - at - 4) break;
+    const std::string entry = bytes.substr(at + 4, length);
+    const std::string name = entry.c_str();
+    if (entry.size() == name.size() + 5) {
+      const std::uint32_t bits = word(at + 4 + name.size() + 1);
+      float value = 0;
+      std::memcpy(&value, &bits, sizeof value);
+      values[name] = value;
+    }
+    at += 4 + length;
+  }
+  return values;
+}
+
+// LSP Compressor Stereo in the hosting skin's slot: it reports the edits made in its editor as
+// automation alone, with no gesture around them. Its greeting (shown once to a new user) was seen
+// already.
+class LspCompressorUse : public HostedSlotUse {
+ protected:
+  static constexpr const char* kCompressor = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+  // The Ratio knob and the attack Threshold knob in the plug-in's editor; the values of their
+  // ports ("cr", "al") after the load: 4:1 and -12 dB.
+  static constexpr int kRatioX = 566, kRatioY = 425, kThresholdX = 711, kThresholdY = 435;
+  static constexpr double kRatio = 4.0, kThreshold = 0.251189;
+
+  Window StartWithTheCompressor(const std::string& host) {
+    std::filesystem::create_directories(home_ / ".config/lsp-plugins");
+    std::ofstream(home_ / ".config/lsp-plugins/lsp-plugins.cfg") << "lsp_plugins_version = \"1.2.5\"\n";
+    hostWindow_ = StartHosting(host);
+    if (hostWindow_ != 0) Load(hostWindow_, kCompressor);
+    return hostWindow_;
+  }
+};
+
+// Each parameter's run of edits without a gesture is an undo step all the same: after three
+// notches of the wheel on Ratio and, at once, a drag on the attack Threshold, the Undo takes back
+// the whole drag and leaves the Ratio, and the plug-in stays in its slot.
+class HostedUngesturedEdits : public LspCompressorUse, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostedUngesturedEdits, EachParametersRunOfEditsIsOneUndoStep) {
+  ASSERT_NE(StartWithTheCompressor(GetParam()), 0u) << Contents(Listing());
+  if (HasFatalFailure()) return;
+  WheelInEditor(kRatioX, kRatioY, 3);
+  if (HasFatalFailure()) return;
+  GestureInEditor(kThresholdX, kThresholdY, 30);
+  if (HasFatalFailure()) return;
+  Undo();
+  if (HasFatalFailure()) return;
+  const std::string state = CloseAndRead();
+  const std::map<std::string, double> values = LspPortValues(state);
+  ASSERT_EQ(values.count("cr") + values.count("al"), 2u) << "the plug-in left its slot\n" << state;
+  EXPECT_NEAR(values.at("al"), kThreshold, 1e-4) << "the Undo left the Threshold's drag";
+  EXPECT_GT(values.at("cr"), kRatio + 0.1) << "the Undo took back the Ratio's wheel too";
+}
+
+INSTANTIATE_TEST_SUITE_P(DebianPlugin, HostedUngesturedEdits, ::testing::Values("au-host", "aax-host"),
+                         HostTestName);
+
+// With the slot's undo tracking off, the edits are no step: the Undo that follows them takes the
+// plug-in's load back, and its Redo brings the plug-in back as it was at that Undo, edits and all,
+// not as the load gave it.
+class HostedUntrackedEdits : public LspCompressorUse, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostedUntrackedEdits, ARedoOfTheLoadBringsBackTheStateTheUndoTookAway) {
+  ASSERT_NE(StartWithTheCompressor(GetParam()), 0u) << Contents(Listing());
+  if (HasFatalFailure()) return;
+  ToggleTrackUndo();
+  if (HasFatalFailure()) return;
+  WheelInEditor(kRatioX, kRatioY, 3);
+  if (HasFatalFailure()) return;
+  Undo();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
+      << "the Undo left the plug-in's editor";
+  RedoOfTheFirstStep();
+  if (HasFatalFailure()) return;
+  const std::string state = CloseAndRead();
+  const std::map<std::string, double> values = LspPortValues(state);
+  ASSERT_EQ(values.count("cr"), 1u) << "the Redo did not bring the plug-in back\n" << state;
+  EXPECT_GT(values.at("cr"), kRatio + 0.1) << "the Redo brought the plug-in back as the load gave it";
+}
+
+INSTANTIATE_TEST_SUITE_P(DebianPlugin, HostedUntrackedEdits, ::testing::Values("au-host", "aax-host"),
+                         HostTestName);
 
 // A plug-in without an editor of its own says so when it is loaded and when its editor is asked
 // for (from the slot menu and by the skin's Editor switch), in a box that the host prints as

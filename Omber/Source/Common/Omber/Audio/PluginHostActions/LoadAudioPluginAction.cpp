@@ -115,6 +115,7 @@ AppEngine::ICustomAction* CLoadAudioPluginActionFactory::BuildCustomAction(
   auto* action = new CLoadAudioPluginAction(capture_, stateChanged_);
   action->Configure(attributes);
   action->SetGenericEditorBuilder(genericBuilder_);
+  action->SetEditorHistory(history_, historyStepEvent_);
   return action;
 }
 
@@ -209,6 +210,8 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
     link_->action = this;
     invoker_ = &model.GetThreadInvoker();
   }
+  if (historyStepEvent_ != nullptr) historyStepEvent_->AddListener(historyStep_);
+  capture_.GetBeginCaptureEvent().AddListener(skinCaptureBegun_);
   using namespace DataModel;
   slot_ = Find<ICaptureCustomProperty>(model, pluginPropertyId_, false);
   constSlot_ = Find<IConstCaptureCustomProperty>(model, pluginPropertyId_, true);
@@ -278,6 +281,8 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
 }
 
 void CLoadAudioPluginAction::Disconnect() {
+  if (historyStepEvent_ != nullptr) historyStepEvent_->RemoveListener(historyStep_);
+  capture_.GetBeginCaptureEvent().RemoveListener(skinCaptureBegun_);
   DisconnectPresetFolder();
   if (impulseCapture_ != nullptr) impulseCapture_->Disconnect();
   if (rootWidget_ != nullptr) {
@@ -1057,6 +1062,8 @@ void CLoadAudioPluginAction::BuildMenu(
 
 void CLoadAudioPluginAction::Execute() {
   if (constSlot_ == nullptr || sampleRate_ == nullptr) return;
+  // What the menu runs comes after the plug-in's edits, as a step of its own.
+  FlushUngesturedEdits();
   GUI::CPopupMenu menu;
   std::vector<std::unique_ptr<DataModel::Objects::IConstAction>> fixed;
   BuildMenu(menu, fixed);
