@@ -33,6 +33,7 @@
 #include <thread>
 
 // Last: Xlib's macros (None, Bool...) would break the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -1153,6 +1154,143 @@ std::string HostTestName(const ::testing::TestParamInfo<const char*>& info) {
   return name;
 }
 
+// The hosted plug-in's editor window under a window manager (openbox, started on the test's X
+// server once the skin's window and the editor's are up, and ended with the test): the window
+// manager frames the windows, and the client sits inside its frame. Each time the skin's Editor
+// switch shows the editor's window again, and when the next run restores it from the saved state,
+// it comes back where it was, not a frame's border and title bar lower each time.
+class HostedEditorUnderAWindowManager : public HostedSlotUse,
+                                        public ::testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    StopWindowManager();
+    HostedSlotUse::TearDown();
+  }
+  // Starts openbox and returns once it manages the screen (its check window named on the root).
+  void StartWindowManager() {
+    manager_ = fork();
+    if (manager_ == 0) {
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    ASSERT_TRUE(WaitFor([&] {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, left = 0;
+      unsigned char* data = nullptr;
+      const bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                                            XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+                         count == 1;
+      if (data != nullptr) XFree(data);
+      return found;
+    })) << "openbox did not start";
+  }
+  void StopWindowManager() {
+    if (manager_ <= 0) return;
+    kill(manager_, SIGTERM);
+    waitpid(manager_, nullptr, 0);
+    manager_ = 0;
+  }
+  // The viewable client windows of the screen (the windows a window manager frames, or the
+  // top-level ones without one): the windows with a WM_STATE, at any depth below the root.
+  std::set<Window> Clients() {
+    std::set<Window> clients;
+    const Atom state = XInternAtom(display_, "WM_STATE", False);
+    std::function<void(Window, int)> walk = [&](Window window, int depth) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+      for (unsigned int i = 0; i < count; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, children[i], state, 0, 1, False, AnyPropertyType, &type, &format,
+                               &items, &left, &data) == Success &&
+            type != 0 && Viewable(children[i]))
+          clients.insert(children[i]);
+        if (data != nullptr) XFree(data);
+        if (depth < 3) walk(children[i], depth + 1);
+      }
+      if (children != nullptr) XFree(children);
+    };
+    walk(DefaultRootWindow(display_), 0);
+    return clients;
+  }
+  // The viewable client window whose title holds `text`, not among `earlier`; 0 after a while.
+  Window ClientTitled(const std::string& text, const std::set<Window>& earlier) {
+    Window found = 0;
+    WaitFor([&] {
+      for (Window client : Clients())
+        if (earlier.count(client) == 0 && Title(client).find(text) != std::string::npos) found = client;
+      return found != 0;
+    });
+    return found;
+  }
+  // The client's corner on the screen once it stays put (the window manager and the program
+  // answer each other for a while after a window shows).
+  XPoint SettledCorner(Window client) {
+    XPoint last = OnScreen(client, 0, 0);
+    int same = 0;
+    WaitFor([&] {
+      const XPoint now = OnScreen(client, 0, 0);
+      same = now.x == last.x && now.y == last.y ? same + 1 : 0;
+      last = now;
+      return same >= 10;
+    });
+    return last;
+  }
+  // Hides the editor's window with the skin's Editor switch and shows it again: the new window.
+  Window HideAndShow() {
+    ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(editor_); })) << "the Editor switch left the window";
+    const std::set<Window> before = Clients();
+    ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
+    return ClientTitled("StereoFilter Host: ", before);
+  }
+
+  pid_t manager_ = 0;
+};
+
+TEST_P(HostedEditorUnderAWindowManager, ItComesBackWhereItWas) {
+  hostWindow_ = StartHosting(GetParam());
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  Load(hostWindow_, "/usr/lib/vst/3BandEQ-vst.so");
+  if (HasFatalFailure()) return;
+  StartWindowManager();
+  if (HasFatalFailure()) return;
+  const XPoint placed = SettledCorner(editor_);
+  for (int show = 1; show <= 3; ++show) {
+    editor_ = HideAndShow();
+    ASSERT_NE(editor_, 0u) << "the Editor switch showed no window (" << show << ")";
+    const XPoint corner = SettledCorner(editor_);
+    EXPECT_TRUE(corner.x == placed.x && corner.y == placed.y)
+        << "show " << show << ": at " << corner.x << ", " << corner.y << ", placed at " << placed.x << ", "
+        << placed.y;
+  }
+  ASSERT_EQ(Close(hostWindow_), 0) << Contents(Listing());
+  // The next run, from the state saved at the end, shows the editor's window where it was.
+  const std::set<Window> before = Clients();
+  const std::string restore = (aax_ ? " --state-in " : " --load-state ") + StatePath();
+  const std::string bundle = ExportHosting(Folder(), aax_);
+  RunChild(aax_ ? std::string(AAX_HOST_TOOL) + " " + bundle + " render --signal 0.1 --output " +
+                      (home_ / "out.wav") + " --editor" + restore + " > " + Listing() + " 2>&1"
+                : std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --editor" + restore + " > " +
+                      Listing() + " 2>&1");
+  const Window restored = ClientTitled("StereoFilter Host: ", before);
+  ASSERT_NE(restored, 0u) << "the restored state showed no editor window\n" << Contents(Listing());
+  const XPoint corner = SettledCorner(restored);
+  EXPECT_TRUE(corner.x == placed.x && corner.y == placed.y)
+      << "restored at " << corner.x << ", " << corner.y << ", placed at " << placed.x << ", " << placed.y;
+  hostWindow_ = ClientTitled(aax_ ? kAaxTitle : kTitle, before);
+  ASSERT_NE(hostWindow_, 0u);
+  EXPECT_EQ(Close(hostWindow_), 0) << Contents(Listing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, HostedEditorUnderAWindowManager, ::testing::Values("au-host", "aax-host"),
+                         HostTestName);
+
 // Showing and hiding the hosted editor's window is no undo step: with the slot's undo tracking
 // off, after a drag of the filter's Cutoff the Editor switch hides the window and shows it
 // again, and Undo takes back the drag and leaves the window shown.
@@ -1284,9 +1422,9 @@ TEST_P(HostedUntrackedEdits, ARedoOfTheLoadBringsBackTheStateTheUndoTookAway) {
 INSTANTIATE_TEST_SUITE_P(DebianPlugin, HostedUntrackedEdits, ::testing::Values("au-host", "aax-host"),
                          HostTestName);
 
-// A plug-in without an editor of its own says so when it is loaded and when its editor is asked
-// for (from the slot menu and by the skin's Editor switch), in a box that the host prints as
-// well; no editor window shows.
+// A plug-in without an editor of its own says so when it is loaded and each time its editor is
+// asked for (from the slot menu and by each click on the skin's Editor switch), in a box that the
+// host prints as well; no editor window shows.
 TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   const char* plugin = "/usr/lib/vst/MaBitcrush-vst.so";
   const std::string bundle = ExportHosting(Folder(), false);
@@ -1309,30 +1447,30 @@ TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   EXPECT_NEAR(corner.y, (screen.height - shape.height) / 2, 2) << "box at " << corner.x << ", " << corner.y;
   AskToClose(box);
   ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
-  // The loaded slot's first item hides the editor it was to show, and then shows it: which says
-  // so again.
-  for (int i = 0; i < 2; ++i) {
-    before = TopWindows();
-    ClickAt(window, kSlotNameX, kSlotY);
-    const Window menu = WaitForMenu(before);
-    ASSERT_NE(menu, 0u);
-    Press({XK_Down, XK_Return});
-    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
-  }
+  // The loaded slot's first item offers to show the editor (none was shown), which says so again.
+  before = TopWindows();
+  ClickAt(window, kSlotNameX, kSlotY);
+  const Window menu = WaitForMenu(before);
+  ASSERT_NE(menu, 0u);
+  Press({XK_Down, XK_Return});
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
   box = WaitForTitled("No Editor", before);
   ASSERT_NE(box, 0u) << "Show Editor said nothing (windows: " << Titles() << ")";
   EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
   AskToClose(box);
   ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
-  // The skin's Editor switch asks for it as the menu does: off, then on, which says so.
-  ClickAt(window, kEditorSwitchX, kSlotY);
-  before = TopWindows();
-  ClickAt(window, kEditorSwitchX, kSlotY);
-  box = WaitForTitled("No Editor", before);
-  ASSERT_NE(box, 0u) << "the Editor switch said nothing (windows: " << Titles() << ")";
-  EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
-  AskToClose(box);
-  ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  // The skin's Editor switch asks for it as the menu does, and does not stay on: each click on it
+  // says so.
+  for (int click = 1; click <= 2; ++click) {
+    before = TopWindows();
+    ClickAt(window, kEditorSwitchX, kSlotY);
+    box = WaitForTitled("No Editor", before);
+    ASSERT_NE(box, 0u) << "click " << click << " on the Editor switch said nothing (windows: " << Titles()
+                       << ")";
+    EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
+    AskToClose(box);
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  }
   EXPECT_EQ(Close(window), 0) << Contents(Listing());
   EXPECT_NE(Contents(Listing()).find("au-host: the editor showed: No Editor: "), std::string::npos)
       << Contents(Listing());

@@ -264,7 +264,10 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
   if (alive_ != nullptr) alive_->GetValueChangedEvent().AddListener(aliveChanged_);
   if (trackUndoParam_ != nullptr) trackUndoParam_->GetValueChangedEvent().AddListener(undoTrackingChanged_);
   if (bypassParam_ != nullptr) bypassParam_->GetValueChangedEvent().AddListener(bypassParamChanged_);
-  if (showEditorParam_ != nullptr) showEditorParam_->GetValueChangedEvent().AddListener(showEditorChanged_);
+  if (showEditorParam_ != nullptr) {
+    showEditorParam_->GetValueChangedEvent().AddListener(showEditorChanged_);
+    showEditorParam_->GetEndCaptureEvent().AddListener(showEditorGestureEnded_);
+  }
   if (hPositionParam_ != nullptr) hPositionParam_->GetValueChangedEvent().AddListener(positionChanged_);
   if (vPositionParam_ != nullptr) vPositionParam_->GetValueChangedEvent().AddListener(positionChanged_);
   if (rootWidget_ != nullptr) {
@@ -296,8 +299,11 @@ void CLoadAudioPluginAction::Disconnect() {
   if (trackUndoParam_ != nullptr)
     trackUndoParam_->GetValueChangedEvent().RemoveListener(undoTrackingChanged_);
   if (bypassParam_ != nullptr) bypassParam_->GetValueChangedEvent().RemoveListener(bypassParamChanged_);
-  if (showEditorParam_ != nullptr)
+  if (showEditorParam_ != nullptr) {
     showEditorParam_->GetValueChangedEvent().RemoveListener(showEditorChanged_);
+    showEditorParam_->GetEndCaptureEvent().RemoveListener(showEditorGestureEnded_);
+  }
+  switchOffAtGestureEnd_ = false;
   if (hPositionParam_ != nullptr) hPositionParam_->GetValueChangedEvent().RemoveListener(positionChanged_);
   if (vPositionParam_ != nullptr) vPositionParam_->GetValueChangedEvent().RemoveListener(positionChanged_);
   if (alive_ != nullptr) alive_->GetValueChangedEvent().RemoveListener(aliveChanged_);
@@ -822,7 +828,11 @@ void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParam
     // Asked for an editor that the plug-in does not have (and no skin
     // stands in for it): say so rather than show nothing.
     Plugin::IAudioPlugin* plugin = GetAttachedPlugin();
-    if (!show || rootWidget_ == nullptr || plugin == nullptr || GetPluginEditor(*plugin) != nullptr) return;
+    if (!show || plugin == nullptr || GetPluginEditor(*plugin) != nullptr) return;
+    // The switch does not stay on for an editor that is not there: each click
+    // that turns it on asks again.
+    TurnShowEditorSwitchOff();
+    if (rootWidget_ == nullptr) return;
     const char* name = plugin->GetInfo().GetName();
     const std::string told = name != nullptr ? name : "";
     if (!asked && told == toldNoEditor_) return;
@@ -837,6 +847,24 @@ void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParam
   std::string title;
   const std::string text = BuildMissingPluginMessage(title);
   GUI::OSUtils::DisplayInfoMessageBox(OwnerWindowRef(), text.c_str(), title.c_str());
+}
+
+void CLoadAudioPluginAction::TurnShowEditorSwitchOff() {
+  if (showEditorParam_ == nullptr || showEditorParam_->GetValue() == 0.0) return;
+  // Inside the gesture that turned it on, at the gesture's end.
+  if (showEditorParam_->IsCapturing()) {
+    switchOffAtGestureEnd_ = true;
+    return;
+  }
+  WriteShowEditorParam(0.0);
+}
+
+void CLoadAudioPluginAction::OnShowEditorGestureEnd() {
+  if (!switchOffAtGestureEnd_) return;
+  switchOffAtGestureEnd_ = false;
+  // Still without an editor of its own (the gesture may have loaded another plug-in meanwhile).
+  Plugin::IAudioPlugin* plugin = GetAttachedPlugin();
+  if (plugin == nullptr || GetPluginEditor(*plugin) == nullptr) TurnShowEditorSwitchOff();
 }
 
 void CLoadAudioPluginAction::ToggleEditor() {

@@ -177,6 +177,7 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void OnPluginBypassChangedUIThread();
   void OnBypassCheckTimer();
   void OnShowEditorParamChanged();
+  void OnShowEditorGestureEnd();
   void OnPositionParamChanged();
   void OnEditorMoved();
   void OnEditorUserDestroyed();
@@ -308,6 +309,9 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void SetParam(DataModel::ICaptureParam* param, double value);
   void SetCapturedParam(DataModel::ICaptureParam* param, double value);
   void WriteShowEditorParam(double value);
+  // Sets the show-editor parameter to 0 (at the end of the gesture on it
+  // when one is under way).
+  void TurnShowEditorSwitchOff();
   template <class T>
   T* Find(const AppEngine::IAppModelConnect& model, const std::string& id, bool log);
   objc_object* OwnerWindowRef() const;
@@ -375,6 +379,7 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> renameDialog_;
   Core::ICommand* bypassTimer_ = nullptr;
   bool showEditorParamFlag_ = true;
+  bool switchOffAtGestureEnd_ = false;
   bool undoTracking_ = true;
   int editGestures_ = 0;
   bool changedDuringGesture_ = false;
@@ -410,7 +415,8 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
       beginEdit_{this, &CLoadAudioPluginAction::OnBeginEdit},
       endEdit_{this, &CLoadAudioPluginAction::OnEndEdit},
       historyStep_{this, &CLoadAudioPluginAction::OnHistoryStep},
-      skinCaptureBegun_{this, &CLoadAudioPluginAction::OnSkinCaptureBegun};
+      skinCaptureBegun_{this, &CLoadAudioPluginAction::OnSkinCaptureBegun},
+      showEditorGestureEnded_{this, &CLoadAudioPluginAction::OnShowEditorGestureEnd};
 };
 
 // A path chosen inside a plug-in bundle (X.vst3/Contents/x86_64-linux/X.so,

@@ -543,21 +543,24 @@ TEST(LoadAudioPluginAction, SlotFilesAreSavedAndChosenInAFolderMenuThatSlotsShar
   ASSERT_EQ(first->Param("loaded"), 1.0);
   const std::string name = first->String("name");
 
-  // "Save As..." writes the slot where its panel says.
+  // "Save As..." writes the slot where its panel says. The test plug-in has no
+  // editor here: the menu offers to show one, which would say so.
   null::QueuePanelAnswer(file);
   const auto loaded = ShowMenu(*first, {5});
   EXPECT_EQ(Titles(loaded),
-            (std::vector<std::string>{"Hide Editor", "Bypass", "Presets", "Cut", "Copy", "Save As...",
+            (std::vector<std::string>{"Show Editor", "Bypass", "Presets", "Cut", "Copy", "Save As...",
                                       "Center Editor", "-", "Select", "Load VST...", "Load VST3...", "Paste",
                                       "No Plug-in", "-", "Audio I/O...", "-", "Track Undo"}));
   ASSERT_TRUE(std::filesystem::exists(file));
 
   // Another slot configured alike shares the folder menu; choosing the file
-  // there loads it into that slot and shows its editor.
+  // there loads it into that slot and asks for its editor, which says that
+  // there is none (and leaves the editor switch off).
   auto second = std::make_unique<CBench>(true);
   ASSERT_TRUE(build(*second));
   EXPECT_EQ(second->Action().GetPresetFolderBuilder(), first->Action().GetPresetFolderBuilder());
   EXPECT_EQ(CLoadAudioPluginAction::GetPresetFolderMenusCount(), menusBefore + 1);
+  null::ClearShownAlerts();
   const auto empty = ShowMenu(*second, {0, 0});
   EXPECT_EQ(Titles(empty),
             (std::vector<std::string>{"Select", "Load VST...", "Load VST3...", "Paste", "-", "Track Undo"}));
@@ -566,7 +569,9 @@ TEST(LoadAudioPluginAction, SlotFilesAreSavedAndChosenInAFolderMenuThatSlotsShar
   EXPECT_EQ(empty[0].submenu[0].title, "Mine");
   EXPECT_EQ(second->Param("loaded"), 1.0);
   EXPECT_EQ(second->String("name"), name);
-  EXPECT_EQ(second->Param("show"), 1.0);
+  ASSERT_EQ(null::ShownAlerts().size(), 1u);
+  EXPECT_EQ(null::ShownAlerts()[0].messageText, "No Editor");
+  EXPECT_EQ(second->Param("show"), 0.0);
 
   // The menu lives while a slot uses it.
   first.reset();
