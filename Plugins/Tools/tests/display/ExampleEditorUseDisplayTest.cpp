@@ -31,6 +31,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Last: Xlib's macros (None, Bool...) would break the headers above.
 #include <X11/Xatom.h>
@@ -999,7 +1000,7 @@ class HostedSlotUse : public ExampleEditorUse {
     aax_ = host == "aax-host";
     const std::string bundle = ExportHosting(Folder(), aax_);
     if (bundle.empty()) return 0;
-    environment_ = "HOME=" + home_.Path() + " " + kChooserLeakOptions;
+    environment_ = HomeEnvironment();
     return aax_ ? Started(kAaxTitle,
                           [&] {
                             RunChild(std::string(AAX_HOST_TOOL) + " " + bundle +
@@ -1077,6 +1078,11 @@ class HostedSlotUse : public ExampleEditorUse {
     return SavedState(StatePath());
   }
   std::string StatePath() { return home_ / "state"; }
+  // The hosts' environment: the test's home, and the user's data and settings folders in it.
+  std::string HomeEnvironment() const {
+    return "HOME=" + home_.Path() + " XDG_DATA_HOME=" + (home_ / ".local/share") +
+           " XDG_CONFIG_HOME=" + (home_ / ".config") + " " + kChooserLeakOptions;
+  }
 
   pf::testing::CTempFolder home_;
   bool aax_ = false;
@@ -1350,6 +1356,95 @@ std::map<std::string, double> LspPortValues(const std::string& state) {
   }
   return values;
 }
+
+// A plain VST 2 plug-in (our test plug-in, in the user's VST folder) stopped the host while a
+// state restored it, and is held back: the next run restores the slot without loading it. The
+// slot menu's "Load VST..." of the same file loads it and lifts its quarantine (the record names
+// the plug-in's own ID, which the menu does not ask for), so that a later run restores it loaded.
+class HostedQuarantine : public HostedSlotUse, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // One run of the host without a window: `state` restored, the editor drawn off-screen, the
+  // state saved at the end to `saved`; the test plug-in crashes at `stage` (none when empty).
+  // What it printed.
+  std::string RunOffScreen(const std::string& state, const std::string& saved, const std::string& stage) {
+    const std::string bundle = ExportHosting(Folder(), aax_);
+    const std::string snapshot = " --snapshot " + (home_ / "editor.png");
+    const std::string command =
+        aax_ ? std::string(AAX_HOST_TOOL) + " " + bundle + " render -q --signal 0.1 --output " +
+                   (home_ / "out.wav") + snapshot + " --state-in " + state + " --state-out " + saved
+             : std::string(AU_HOST_TOOL) + " " + bundle + " -q --input test:0.1 --output " +
+                   (home_ / "out.wav") + snapshot + " --load-state " + state + " --save-state " + saved;
+    const std::string log = home_ / "offscreen.txt";
+    const std::string line = "ulimit -c 0; " + HomeEnvironment() +
+                             "PF_BACKEND=null OMBER_TEST_VST2_CRASH_AT=" + stage + " " + command + " > " +
+                             log + " 2>&1";
+    std::system(line.c_str());
+    return Contents(log);
+  }
+  // Loads the plug-in through the slot menu's item `downs` lines down; it has no editor of its
+  // own, which a box says once it is loaded: the box is closed.
+  void LoadWithoutEditor(const std::string& plugin, int downs) {
+    const std::set<Window> before = TopWindows();
+    LoadThroughTheSlotMenu(hostWindow_, plugin, downs);
+    if (HasFatalFailure()) return;
+    const Window box = WaitForTitled("No Editor", before);
+    ASSERT_NE(box, 0u) << "the plug-in did not load (windows: " << Titles() << ")\n" << Contents(Listing());
+    AskToClose(box);
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  }
+  std::vector<std::string> QuarantineRecords() {
+    std::vector<std::string> records;
+    const std::filesystem::path folder = home_ / ".local/share/Omber/HostedPlugins/quarantine";
+    if (std::filesystem::is_directory(folder))
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".record") records.push_back(entry.path().string());
+    return records;
+  }
+};
+
+TEST_P(HostedQuarantine, ALoadThroughTheSlotMenuLiftsIt) {
+  const std::string plugin = home_ / ".vst/PfTestVst2.so";
+  std::filesystem::create_directories(home_ / ".vst");
+  std::filesystem::copy_file(OMBER_TEST_VST2_PLUGIN, plugin);
+  // The plug-in loaded through the slot menu, and the state saved with it.
+  hostWindow_ = StartHosting(GetParam());
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  LoadWithoutEditor(plugin, 1);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Close(hostWindow_), 0) << Contents(Listing());
+  const std::string assigned = home_ / "assigned.state";
+  std::filesystem::rename(StatePath(), assigned);
+  // It stops the next run that restores it, and the run after holds it back.
+  RunOffScreen(assigned, home_ / "crashed.state", "load");
+  const std::string held = RunOffScreen(assigned, home_ / "held.state", "");
+  ASSERT_NE(held.find("is not loaded"), std::string::npos) << held;
+  ASSERT_EQ(QuarantineRecords().size(), 1u) << held;
+
+  // With the editor: the slot is restored held back; "Load VST..." (after "More Info" and
+  // "Relocate...") loads the same file.
+  const std::string restore = (aax_ ? " --state-in " : " --load-state ") + assigned;
+  const std::string bundle = ExportHosting(Folder(), aax_);
+  hostWindow_ =
+      aax_ ? Started(kAaxTitle,
+                     [&] {
+                       RunChild(std::string(AAX_HOST_TOOL) + " " + bundle + " render --signal 0.1 --output " +
+                                (home_ / "out.wav") + " --editor --state-out " + StatePath() + restore +
+                                " > " + Listing() + " 2>&1");
+                     })
+           : Start("--save-state " + StatePath() + restore, bundle);
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  LoadWithoutEditor(plugin, 3);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Close(hostWindow_), 0) << Contents(Listing());
+  EXPECT_TRUE(QuarantineRecords().empty()) << "the load left the plug-in quarantined";
+  // The next run restores it loaded.
+  const std::string later = RunOffScreen(StatePath(), home_ / "later.state", "");
+  EXPECT_EQ(later.find("is not loaded"), std::string::npos) << later;
+  EXPECT_NE(SavedState(home_ / "later.state").find("savedState=\"1\""), std::string::npos)
+      << SavedState(home_ / "later.state");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, HostedQuarantine, ::testing::Values("au-host", "aax-host"), HostTestName);
 
 // LSP Compressor Stereo in the hosting skin's slot: it reports the edits made in its editor as
 // automation alone, with no gesture around them. Its greeting (shown once to a new user) was seen

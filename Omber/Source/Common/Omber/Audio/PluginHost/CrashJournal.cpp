@@ -201,7 +201,13 @@ CrashRecord MakeRecord(const char* operation, const std::string& name, const std
 
 std::string DescribeQuarantine(const CrashRecord& record) {
   return "quarantined: \"" + record.pluginName + "\" stopped the program during " + record.operation +
-         "; load it again to try it";
+         "; \"" + LoadMenuItem(record) + "\" in the slot's menu loads it again";
+}
+
+const char* LoadMenuItem(const CrashRecord& record) {
+  const std::string& path = record.path;
+  const bool vst3 = path.size() >= 5 && path.compare(path.size() - 5, 5, ".vst3") == 0;
+  return vst3 ? "Load VST3..." : "Load VST...";
 }
 
 const char* DescribeOperation(const std::string& operation) {
@@ -224,9 +230,10 @@ void ReportNotLoaded(const CrashRecord& record) {
   CoreUtilities::LogDiagnostic(
       Core::IMessageLog::kWarning,
       "The hosted plug-in \"%s\" (%s) is not loaded: it stopped the program while %s, "
-      "and it is not loaded again until it is loaded through its slot's menu "
+      "and it is not loaded again until it is loaded through \"%s\" in its slot's menu "
       "(its quarantine record: %s)",
-      record.pluginName.c_str(), record.path.c_str(), DescribeOperation(record.operation), file.c_str());
+      record.pluginName.c_str(), record.path.c_str(), DescribeOperation(record.operation),
+      LoadMenuItem(record), file.c_str());
 }
 
 }  // namespace CrashJournal

@@ -59,8 +59,12 @@ void LiftQuarantine(const std::string& path, const std::string& id);
 // extension names the plug-in.
 CrashRecord MakeRecord(const char* operation, const std::string& name, const std::string& path,
                        const std::string& id);
-// What a slot reports of a quarantined plug-in: its name and the operation.
+// What a slot reports of a quarantined plug-in: its name, the operation and
+// the slot menu's item that loads it again.
 std::string DescribeQuarantine(const CrashRecord& record);
+// The slot menu's item that loads the plug-in of `record` again: "Load
+// VST3..." for a VST3 bundle, else "Load VST...".
+const char* LoadMenuItem(const CrashRecord& record);
 // The words for what the plug-in was doing when it stopped the program
 // ("loading", "restoring its state", "opening its editor", ...).
 const char* DescribeOperation(const std::string& operation);
@@ -68,7 +72,7 @@ const char* DescribeOperation(const std::string& operation);
 // installs its own), once per process for each plug-in, that a slot restored
 // with the quarantined plug-in of `record` did not load it: its name and path,
 // what it was doing when it stopped the program, how the user loads it again
-// and where its quarantine record is.
+// (the slot menu's item) and where its quarantine record is.
 void ReportNotLoaded(const CrashRecord& record);
 
 }  // namespace CrashJournal

@@ -491,8 +491,29 @@ void CLoadAudioPluginAction::UpdatePluginDisplayName() {
     nameString_->SetValue(name.c_str());
     if (editorWindow_ != nullptr) editorWindow_->SetTitlePrefix(prefix.c_str());
   } else if (constSlot_ != nullptr) {
-    nameString_->SetValue(IsSlotActive() ? "Plug-In Missing!" : noPluginString_.c_str());
+    CrashRecord crashed;
+    const char* text = !IsSlotActive()               ? noPluginString_.c_str()
+                       : FindSlotQuarantine(crashed) ? "Held Back After a Crash"
+                                                     : "Plug-In Missing!";
+    nameString_->SetValue(text);
   }
+}
+
+bool CLoadAudioPluginAction::FindSlotQuarantine(CrashRecord& record) const {
+  const IAudioPluginPropertyValue* value = GetSlotValue();
+  if (value == nullptr) return false;
+  std::string path;
+  std::string id;
+  if (const auto* vst = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
+          value->CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id))) {
+    path = vst->GetPluginPath();
+    id = std::to_string(static_cast<std::uint32_t>(vst->GetPluginID()));
+  } else if (const auto* vst3 = static_cast<const VST3Host::CVST3PluginPropertyValue*>(
+                 value->CastTo(Runtime::TTypeInfo<VST3Host::CVST3PluginPropertyValue>::id))) {
+    path = vst3->GetPluginPath();
+    id = vst3->GetClassId().toString();
+  }
+  return !path.empty() && CrashJournal::IsQuarantined(path, id, &record);
 }
 
 void CLoadAudioPluginAction::OnUndoTrackingChanged() {
@@ -792,34 +813,25 @@ std::string CLoadAudioPluginAction::BuildMissingPluginMessage(std::string& title
   const IAudioPluginPropertyValue* value = GetSlotValue();
   if (value == nullptr) return {};
   const std::string name = value->GetPluginName().GetChar();
+  // A plug-in that stopped the program is there, held back: say so, and how
+  // the user loads it again.
+  CrashRecord record;
+  if (FindSlotQuarantine(record)) {
+    title = "Held Back: " + name;
+    return "\"" + name + "\" stopped the program while " + CrashJournal::DescribeOperation(record.operation) +
+           ", so this slot holds it back: the slot keeps the plug-in and its settings, but does not load "
+           "it.\n\nTo load it again, choose \"" +
+           CrashJournal::LoadMenuItem(record) + "\" in this slot's menu and pick its file:\n" + record.path;
+  }
   title = "Error Loading " + name;
-  std::string text;
-  std::string path;
-  std::string id;
   if (const auto* vst = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
-          value->CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id))) {
-    path = vst->GetPluginPath();
-    id = std::to_string(static_cast<std::uint32_t>(vst->GetPluginID()));
-    text = "Could not load the following plug-in:\n" + path +
+          value->CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id)))
+    return "Could not load the following plug-in:\n" + vst->GetPluginPath() +
            "\n\nPlease check that your VST plug-in is properly installed and " + GetProcessorWidthPrefix() +
            "compatible.\n\nYou may also want to verify your vst plug-ins directory in the preferences.";
-  } else {
-    if (const auto* vst3 = static_cast<const VST3Host::CVST3PluginPropertyValue*>(
-            value->CastTo(Runtime::TTypeInfo<VST3Host::CVST3PluginPropertyValue>::id))) {
-      path = vst3->GetPluginPath();
-      id = vst3->GetClassId().toString();
-    }
-    text = "Could not load the following plug-in:\n" + name +
-           "\n\nPlease check that your plug-in is properly installed and " + GetProcessorWidthPrefix() +
-           "compatible.\n";
-  }
-  // A plug-in that stopped the program is not loaded again until the user
-  // loads it: say so.
-  CrashRecord record;
-  if (!path.empty() && CrashJournal::IsQuarantined(path, id, &record))
-    text += "\n\nIt stopped the program while " +
-            std::string(CrashJournal::DescribeOperation(record.operation)) + " and was not loaded again.";
-  return text;
+  return "Could not load the following plug-in:\n" + name +
+         "\n\nPlease check that your plug-in is properly installed and " + GetProcessorWidthPrefix() +
+         "compatible.\n";
 }
 
 void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParameter, bool asked) {

@@ -61,6 +61,7 @@ class IHistoryManager;
 namespace Omber::Audio::PluginHost {
 
 class CAudioPluginIOWindow;
+struct CrashRecord;
 class CCapturePluginAsImpulseAction;
 class CPluginEditorWindow;
 
@@ -164,8 +165,13 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   // index in the menu that received it.
   static int AddMenuItemAndSplit(GUI::CMenu& menu, DataModel::Objects::IConstAction& action,
                                  Core::EOwnership ownership, GUI::CMenu*& split, int limit);
-  // The text "More Info" shows for a slot that names a plug-in not loaded.
+  // The text "More Info" shows for a slot that names a plug-in not loaded:
+  // for a plug-in held back after it stopped the program, what it was doing
+  // and the slot menu's item that loads it again.
   std::string BuildMissingPluginMessage(std::string& title) const;
+  // True when the slot names a plug-in held back after it stopped the
+  // program; `record` then receives what it was doing.
+  bool FindSlotQuarantine(CrashRecord& record) const;
 
   // Handlers (model thread, but OnPluginBypassChanged).
   void OnPropertyChanged();

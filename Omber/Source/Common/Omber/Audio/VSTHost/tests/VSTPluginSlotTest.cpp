@@ -388,7 +388,9 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     EXPECT_EQ(Bytes(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str())),
               Bytes(Nested(stored, CVSTPluginPropertyValue::StateKey(kTestID).c_str())));
 
-    EXPECT_TRUE(slot.LoadPlugin(copy.c_str(), kTestID)) << "a load by the user lifts the quarantine";
+    // A load by the user lifts the quarantine, asked for as the slot menu asks for a plain
+    // plug-in: ID 0, where the record names the plug-in's own.
+    EXPECT_TRUE(slot.LoadPlugin(copy.c_str(), 0)) << "the user's load";
     EXPECT_FALSE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID)));
   }
 }
