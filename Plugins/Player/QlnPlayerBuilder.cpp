@@ -159,13 +159,12 @@ class CReport {
     return true;
   }
   bool Ok() const { return ok_; }
-
- private:
   std::string Shown(const std::string& path) const {
     if (used_.empty() || path.compare(0, used_.size(), used_) != 0) return path;
     return shown_ + path.substr(used_.size());
   }
 
+ private:
   IMessageLog* log_;
   bool ok_ = true;
   std::string used_;
@@ -538,7 +537,7 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
   // 10. to 12. Skins, presets and further data.
   auto copy = [&](const CCharString& source, const std::string& destination, const char* what) {
     if (report.Ok() && CReport::Attempt() && !FileUtils::RecurseCopyDirectory(source, destination.c_str()))
-      report.Failed(std::string(source.GetChar()) + what, destination);
+      report.Failed(std::string(source.GetChar()) + what, report.Shown(destination));
   };
   const std::string skins = Join(layout.dataFolder, "Skins");
   if (report.Ok() && CReport::Attempt() && !FileUtils::CreateFolder(skins.c_str()))
