@@ -998,16 +998,21 @@ class HostedSlotUse : public ExampleEditorUse {
   // The hosting skin's window, or 0; `editor_` is the plug-in's editor window once loaded.
   Window StartHosting(const std::string& host) {
     aax_ = host == "aax-host";
-    const std::string bundle = ExportHosting(Folder(), aax_);
-    if (bundle.empty()) return 0;
+    if (ExportHosting(Folder(), aax_).empty()) return 0;
+    return Started(aax_ ? kAaxTitle : kTitle, [&] { RunHosting(""); });
+  }
+  // Runs the host of the test on the hosting skin with the editor in a window, saving the state
+  // at its end, with `restored` a state to restore first (none when empty).
+  void RunHosting(const std::string& restored) {
     environment_ = HomeEnvironment();
-    return aax_ ? Started(kAaxTitle,
-                          [&] {
-                            RunChild(std::string(AAX_HOST_TOOL) + " " + bundle +
-                                     " render --signal 0.1 --output " + (home_ / "out.wav") +
-                                     " --editor --state-out " + StatePath() + " > " + Listing() + " 2>&1");
-                          })
-                : Start("--save-state " + StatePath(), bundle);
+    const std::string bundle = ExportHosting(Folder(), aax_);
+    const std::string restore = restored.empty() ? "" : (aax_ ? " --state-in " : " --load-state ") + restored;
+    RunChild(aax_ ? std::string(AAX_HOST_TOOL) + " " + bundle + " render --signal 0.1 --output " +
+                        (home_ / "out.wav") + " --editor --state-out " + StatePath() + restore + " > " +
+                        Listing() + " 2>&1"
+                  : std::string(AU_HOST_TOOL) + " " + bundle +
+                        " --quiet --list-params --editor --save-state " + StatePath() + restore + " > " +
+                        Listing() + " 2>&1");
   }
   // Loads the plug-in (a ".vst3" through "Load VST3...") and waits for its editor's window.
   void Load(Window window, const std::string& plugin) {
@@ -1278,12 +1283,9 @@ TEST_P(HostedEditorUnderAWindowManager, ItComesBackWhereItWas) {
   ASSERT_EQ(Close(hostWindow_), 0) << Contents(Listing());
   // The next run, from the state saved at the end, shows the editor's window where it was.
   const std::set<Window> before = Clients();
-  const std::string restore = (aax_ ? " --state-in " : " --load-state ") + StatePath();
-  const std::string bundle = ExportHosting(Folder(), aax_);
-  RunChild(aax_ ? std::string(AAX_HOST_TOOL) + " " + bundle + " render --signal 0.1 --output " +
-                      (home_ / "out.wav") + " --editor" + restore + " > " + Listing() + " 2>&1"
-                : std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --editor" + restore + " > " +
-                      Listing() + " 2>&1");
+  const std::string saved = home_ / "saved.state";
+  std::filesystem::rename(StatePath(), saved);
+  RunHosting(saved);
   const Window restored = ClientTitled("StereoFilter Host: ", before);
   ASSERT_NE(restored, 0u) << "the restored state showed no editor window\n" << Contents(Listing());
   const XPoint corner = SettledCorner(restored);
@@ -1422,16 +1424,7 @@ TEST_P(HostedQuarantine, ALoadThroughTheSlotMenuLiftsIt) {
 
   // With the editor: the slot is restored held back; "Load VST..." (after "More Info" and
   // "Relocate...") loads the same file.
-  const std::string restore = (aax_ ? " --state-in " : " --load-state ") + assigned;
-  const std::string bundle = ExportHosting(Folder(), aax_);
-  hostWindow_ =
-      aax_ ? Started(kAaxTitle,
-                     [&] {
-                       RunChild(std::string(AAX_HOST_TOOL) + " " + bundle + " render --signal 0.1 --output " +
-                                (home_ / "out.wav") + " --editor --state-out " + StatePath() + restore +
-                                " > " + Listing() + " 2>&1");
-                     })
-           : Start("--save-state " + StatePath() + restore, bundle);
+  hostWindow_ = Started(aax_ ? kAaxTitle : kTitle, [&] { RunHosting(assigned); });
   ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
   LoadWithoutEditor(plugin, 3);
   if (HasFatalFailure()) return;
