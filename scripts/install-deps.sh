@@ -14,7 +14,7 @@ PACKAGES=(
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev libjpeg-dev
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libglib2.0-dev libgtk-3-dev libxtst-dev libgl-dev libglu1-mesa-dev
-  xvfb xauth x11-utils libgl1-mesa-dri
+  xvfb xauth x11-utils libgl1-mesa-dri openbox
   locales clang-format clang-tidy
   clang libclang-rt-14-dev
   lsp-plugins-vst zam-plugins dpf-plugins-vst dragonfly-reverb-vst

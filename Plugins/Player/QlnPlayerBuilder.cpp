@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace PluginsFilters {
 
@@ -134,7 +136,13 @@ class CReport {
   explicit CReport(IMessageLog* log) : log_(log) {}
   void Error(const std::string& path, const std::string& what) {
     ok_ = false;
-    if (log_) log_->LogMessage(IMessageLog::kError, (path + what).c_str(), 0);
+    if (log_) log_->LogMessage(IMessageLog::kError, (Shown(path) + what).c_str(), 0);
+  }
+  // Paths that begin with `used` (the staging folder's descriptor) are named
+  // as beginning with `shown` (its name).
+  void ShowAs(const std::string& used, const std::string& shown) {
+    used_ = used;
+    shown_ = shown;
   }
   // " : cannot write file (reason)", the reason read from errno.
   static std::string CannotWrite() {
@@ -151,30 +159,60 @@ class CReport {
     return true;
   }
   bool Ok() const { return ok_; }
+  std::string Shown(const std::string& path) const {
+    if (used_.empty() || path.compare(0, used_.size(), used_) != 0) return path;
+    return shown_ + path.substr(used_.size());
+  }
 
  private:
   IMessageLog* log_;
   bool ok_ = true;
+  std::string used_;
+  std::string shown_;
 };
 
 // The folder in which one export is built: created fresh beside the target
-// and removed with whatever it still holds when the export ends.
+// and removed with whatever it still holds when the export ends. It is used
+// through the descriptor opened on it as it was made, never by its name: its
+// own entries by openat and renameat relative to it, and the copies and
+// writes of deeper files beneath /proc/self/fd/<descriptor>, which is that
+// folder whatever its name becomes. A process that renames it away and puts
+// a link (or another folder) in its place redirects nothing.
 class CStagingFolder {
  public:
-  CStagingFolder(const std::string& parent, const std::string& name,
+  CStagingFolder(int parent, const std::string& parentPath, const std::string& name,
                  CQlnPlayerBuilder::IStagingListener* listener)
-      : listener_(listener) {
+      : parent_(parent), listener_(listener) {
     // The name is chosen and told first, then the folder made under it
-    // (exclusively, as mkdtemp does).
+    // (exclusively, as mkdtemp does) and opened without following a link.
     std::random_device device;
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = Join(parent, "." + name + ".export-");
-      for (int i = 0; i < 6; ++i) candidate += kLetters[device() % (sizeof(kLetters) - 1)];
+      std::string entry = "." + name + ".export-";
+      for (int i = 0; i < 6; ++i) entry += kLetters[device() % (sizeof(kLetters) - 1)];
+      const std::string candidate = Join(parentPath, entry);
       if (listener_) listener_->Staging(candidate, false);
-      if (::mkdir(candidate.c_str(), 0700) == 0) {
-        path_ = candidate;
-        if (listener_) listener_->Staging(path_, true);
+      if (::mkdirat(parent_, entry.c_str(), 0700) == 0) {
+        fd_ = ::openat(parent_, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat made {};
+        struct stat through {};
+        // The descriptor's folder is the one just made (ours, empty, private), and its path
+        // under /proc reaches it.
+        if (fd_ >= 0 && ::fstat(fd_, &made) == 0 && made.st_uid == ::geteuid() && (made.st_mode & 077) == 0 &&
+            ::stat(DescriptorPath(fd_).c_str(), &through) == 0 && through.st_dev == made.st_dev &&
+            through.st_ino == made.st_ino) {
+          entry_ = entry;
+          path_ = candidate;
+          used_ = DescriptorPath(fd_);
+          if (listener_) listener_->Staging(path_, true);
+          return;
+        }
+        const int error = errno != 0 ? errno : EACCES;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        ::unlinkat(parent_, entry.c_str(), AT_REMOVEDIR);
+        if (listener_) listener_->Staging(std::string(), false);
+        errno = error;
         return;
       }
       const int error = errno;
@@ -184,21 +222,62 @@ class CStagingFolder {
     }
   }
   ~CStagingFolder() {
-    if (path_.empty()) return;
-    FileUtils::RecurseRemoveDirectory(path_.c_str());
+    if (fd_ < 0) return;
+    // What it holds goes through the descriptor; the folder itself, when its
+    // entry in the parent is still it.
+    FileUtils::RecurseRemoveDirectory((used_ + "/.").c_str());
+    struct stat made {};
+    struct stat named {};
+    if (::fstat(fd_, &made) == 0 && ::fstatat(parent_, entry_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == made.st_dev && named.st_ino == made.st_ino)
+      ::unlinkat(parent_, entry_.c_str(), AT_REMOVEDIR);
+    ::close(fd_);
     // A folder that would not go stays known to the listener.
     if (listener_ && !Exists(path_)) listener_->Staging(std::string(), false);
   }
   CStagingFolder(const CStagingFolder&) = delete;
   CStagingFolder& operator=(const CStagingFolder&) = delete;
 
-  bool IsValid() const { return !path_.empty(); }
+  bool IsValid() const { return fd_ >= 0; }
+  int GetDescriptor() const { return fd_; }
+  // The path that reaches the folder through its descriptor, for the steps
+  // that take paths.
+  const std::string& GetUsedPath() const { return used_; }
+  // Its name, for messages.
   const std::string& GetPath() const { return path_; }
 
  private:
+  static std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+  int parent_;
+  int fd_ = -1;
+  std::string entry_;
   std::string path_;
+  std::string used_;
   CQlnPlayerBuilder::IStagingListener* listener_;
 };
+
+// A folder held open for the *at calls, closed with it.
+class CFolderDescriptor {
+ public:
+  explicit CFolderDescriptor(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~CFolderDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  CFolderDescriptor(const CFolderDescriptor&) = delete;
+  CFolderDescriptor& operator=(const CFolderDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Whether `relative` names a regular file below the folder of `fd`.
+bool IsRegularFileAt(int fd, const std::string& relative) {
+  struct stat status {};
+  return ::fstatat(fd, relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+}
 
 // Brackets the renames that put an export in place, for the listener.
 class CPlacing {
@@ -328,12 +407,19 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
     return false;
   }
   CReport::Attempt();
-  CStagingFolder staging(parent.empty() ? "." : parent, name, stagingListener);
+  const std::string parentPath = parent.empty() ? "." : parent;
+  const CFolderDescriptor parentFolder(parentPath);
+  if (parentFolder.Get() < 0) {
+    report.Failed(parent, " : cannot open directory");
+    return false;
+  }
+  CStagingFolder staging(parentFolder.Get(), parentPath, name, stagingListener);
   if (!staging.IsValid()) {
     report.Failed(parent, " : cannot create directory");
     return false;
   }
-  const std::string staged = Join(staging.GetPath(), name);
+  report.ShowAs(staging.GetUsedPath(), staging.GetPath());
+  const std::string staged = Join(staging.GetUsedPath(), name);
   const bool mac = Contains(targetPlatform, "mac");
   const bool aax = Contains(targetPlatform, "aax");
   const bool win = Contains(targetPlatform, "win");
@@ -457,7 +543,7 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
   // 10. to 12. Skins, presets and further data.
   auto copy = [&](const CCharString& source, const std::string& destination, const char* what) {
     if (report.Ok() && CReport::Attempt() && !FileUtils::RecurseCopyDirectory(source, destination.c_str()))
-      report.Failed(std::string(source.GetChar()) + what, destination);
+      report.Failed(std::string(source.GetChar()) + what, report.Shown(destination));
   };
   const std::string skins = Join(layout.dataFolder, "Skins");
   if (report.Ok() && CReport::Attempt() && !FileUtils::CreateFolder(skins.c_str()))
@@ -473,7 +559,7 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
   // name, which goes into the staging folder and is removed with it.
   std::vector<std::string> entries = {name};
   if (!dataFolderEntry.empty()) entries.push_back(dataFolderEntry);
-  const std::string stagedDataRelative = layout.dataFolder.substr(staging.GetPath().size() + 1);
+  const std::string stagedDataRelative = layout.dataFolder.substr(staging.GetUsedPath().size() + 1);
   for (const std::string& entry : entries) {
     const std::string destination = Join(parent, entry);
     if (!Exists(destination)) continue;
@@ -486,36 +572,56 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
         IsRealFolder(destination)
             ? FileUtils::FileExists(
                   Join(Join(Join(destination, relative), "Resources"), "plugin.dat").c_str())
-            : !IsRealFolder(staging.GetPath() + "/" + entry);
+            : !IsRealFolder(staging.GetUsedPath() + "/" + entry);
     if (!isExport) {
       report.Error(destination, " : already exists and is not an exported plug-in");
       return false;
     }
   }
-  std::vector<std::pair<std::string, std::string>> moved;  // destination, where the earlier one went
+  // What the placed export must hold, relative to the target's folder.
+  std::vector<std::string> whole = {layout.executable.substr(staging.GetUsedPath().size() + 1),
+                                    Join(Join(stagedDataRelative, "Resources"), "plugin.dat")};
+  if (!layout.plistFolder.empty())
+    whole.push_back(Join(layout.plistFolder.substr(staging.GetUsedPath().size() + 1), "Info.plist"));
+  const int from = staging.GetDescriptor();
+  const int to = parentFolder.Get();
+  std::vector<std::pair<std::string, std::string>> moved;  // entry, where the earlier one went
+  // Undoes the entries already moved, so that the earlier export stays whole.
+  auto undo = [&] {
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+      ::renameat(to, it->first.c_str(), from, it->first.c_str());
+      if (!it->second.empty()) ::renameat(from, it->second.c_str(), to, it->first.c_str());
+    }
+  };
   CPlacing placing(stagingListener);
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string destination = Join(parent, entries[i]);
-    const std::string previous = Join(staging.GetPath(), ".previous-" + std::to_string(i));
-    const bool hadPrevious = Exists(destination);
-    bool ok = !hadPrevious || std::rename(destination.c_str(), previous.c_str()) == 0;
+    const std::string& entry = entries[i];
+    const std::string previous = ".previous-" + std::to_string(i);
+    struct stat status {};
+    const bool hadPrevious = ::fstatat(to, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    bool ok = !hadPrevious || ::renameat(to, entry.c_str(), from, previous.c_str()) == 0;
     int error = ok ? 0 : errno;
-    if (ok && std::rename(Join(staging.GetPath(), entries[i]).c_str(), destination.c_str()) != 0) {
+    if (ok && ::renameat(from, entry.c_str(), to, entry.c_str()) != 0) {
       error = errno;
-      if (hadPrevious) std::rename(previous.c_str(), destination.c_str());
+      if (hadPrevious) ::renameat(from, previous.c_str(), to, entry.c_str());
       ok = false;
     }
     if (!ok) {
-      // Undo the entries already moved, so that the earlier export stays whole.
-      for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-        std::rename(it->first.c_str(), Join(staging.GetPath(), FileName(it->first.c_str())).c_str());
-        if (!it->second.empty()) std::rename(it->second.c_str(), it->first.c_str());
-      }
+      undo();
       errno = error;
-      report.Error(destination, CReport::CannotWrite());
+      report.Error(Join(parent, entry), CReport::CannotWrite());
       return false;
     }
-    moved.emplace_back(destination, hadPrevious ? previous : std::string());
+    moved.emplace_back(entry, hadPrevious ? previous : std::string());
+  }
+  if (stagingListener) stagingListener->Placed();
+  // The export in place is whole, or it is not exported.
+  for (const std::string& file : whole) {
+    if (IsRegularFileAt(to, file)) continue;
+    undo();
+    report.Error(target, " : the exported bundle is not whole once in place (" + Join(parent, file) +
+                             " is missing); nothing was exported");
+    return false;
   }
   return true;
 }

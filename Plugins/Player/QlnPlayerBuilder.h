@@ -67,15 +67,18 @@ class CQlnPlayerBuilder {
   // Told of the export's staging folder, for a caller that must remove it
   // when the process is interrupted: Staging(path, false) once its name is
   // chosen, before it is made (so that no moment has a folder the caller does
-  // not know of), Staging(path, true) once it is made, Staging("", false) when
-  // it could not be made or is gone; Placing(true) and Placing(false) bracket
-  // the renames that put the export in place (no interrupt may cut them
-  // short).
+  // not know of), Staging(path, true) once it is made (and held open: it is
+  // used through its descriptor from then on, whatever its name becomes),
+  // Staging("", false) when it could not be made or is gone; Placing(true)
+  // and Placing(false) bracket the renames that put the export in place (no
+  // interrupt may cut them short), and Placed() comes between them once the
+  // renames ran, before the export in place is checked whole.
   class IStagingListener {
    public:
     virtual ~IStagingListener() = default;
     virtual void Staging(const std::string& folder, bool made) = 0;
     virtual void Placing(bool begins) = 0;
+    virtual void Placed() {}
   };
   // Not owned; optional.
   IStagingListener* stagingListener = nullptr;

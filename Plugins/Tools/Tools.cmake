@@ -56,8 +56,9 @@ omber_link_libraries(PlayerEditorDisplayTests PRIVATE pfhostcommon PlatformTestS
 # X11 and XTest (libx11-dev, libxtst-dev), as the GTK backend's tests use them.
 target_link_libraries(PlayerEditorDisplayTests PRIVATE X11 Xtst)
 add_dependencies(PlayerEditorDisplayTests export-player au-host aax-host quillon-player-au quillon-player-aax
-  quillon-player-aax-data pfgtk)
+  quillon-player-aax-data pfgtk PfTestVst2)
 target_compile_definitions(PlayerEditorDisplayTests PRIVATE
+  OMBER_TEST_VST2_PLUGIN="$<TARGET_FILE:PfTestVst2>"
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
   AU_HOST_TOOL="$<TARGET_FILE:au-host>"
   AAX_HOST_TOOL="$<TARGET_FILE:aax-host>"

@@ -214,6 +214,7 @@ class CStaging : public PluginsFilters::CQlnPlayerBuilder::IStagingListener {
     }
     if (!folder.empty()) HostCommon::PauseForTest(made ? "staging" : "staging-named");
   }
+  void Placed() override { HostCommon::PauseForTest("placed"); }
   void Placing(bool begins) override {
     if (begins) {
       placing_ = std::make_unique<HostCommon::CInterruptHold>();

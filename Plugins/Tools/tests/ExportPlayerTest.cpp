@@ -47,6 +47,40 @@ class ExportPlayer : public ::testing::Test {
   }
   std::string Log() const { return ReadText(dir_ / "log.txt"); }
 
+  // Starts export-player with `arguments` (the tool first), its output in the log, stopped by
+  // itself at the moment `pause` names; the stopped child, or -1 when it did not stop there.
+  pid_t StartPaused(const std::vector<std::string>& arguments, const char* pause) {
+    const std::string log = dir_ / "log.txt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(number, SIG_DFL);
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(out, STDERR_FILENO);
+      ::setenv("OMBER_TEST_OUTPUT_PAUSE", pause, 1);
+      std::vector<char*> argv;
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    if (child < 0) return -1;
+    int status = 0;
+    while (::waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+    return WIFSTOPPED(status) ? child : -1;
+  }
+  // Lets a stopped child go on, `signal` first when given; its exit status (-1 when it did not
+  // exit).
+  static int Resume(pid_t child, int signal = 0) {
+    if (signal != 0) ::kill(child, signal);
+    ::kill(child, SIGCONT);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   // The example project, copied without its Skins folder.
   std::string ProjectWithoutSkins() const {
     const std::string project = dir_ / "NoSkins";
@@ -325,32 +359,10 @@ TEST_F(ExportPlayer, AnInterruptedExportRemovesItsStagingFolderAndSaysSo) {
   for (const auto& moment : moments)
     for (const auto& signal : signals) {
       SCOPED_TRACE(std::string(signal.name) + " at " + moment.pause);
-      const std::string log = dir_ / "log.txt";
-      const pid_t child = ::fork();
-      if (child == 0) {
-        for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(number, SIG_DFL);
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        ::setenv("OMBER_TEST_OUTPUT_PAUSE", moment.pause, 1);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-      }
-      ASSERT_GT(child, 0);
-      int status = 0;
-      while (::waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
-      }
-      ASSERT_TRUE(WIFSTOPPED(status)) << Log();
+      const pid_t child = StartPaused({std::begin(arguments), std::end(arguments)}, moment.pause);
+      ASSERT_GT(child, 0) << Log();
       EXPECT_EQ(HiddenEntries(dir_.Path()).size(), moment.made ? 1u : 0u);  // the staging folder
-      ::kill(child, signal.number);
-      ::kill(child, SIGCONT);
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-      ASSERT_TRUE(WIFEXITED(status)) << Log();
-      EXPECT_EQ(WEXITSTATUS(status), 128 + signal.number) << Log();
+      EXPECT_EQ(Resume(child, signal.number), 128 + signal.number) << Log();
       EXPECT_NE(Log().find(std::string("export-player: interrupted (") + signal.name +
                            "): nothing was exported to " + target),
                 std::string::npos)
@@ -383,6 +395,65 @@ TEST_F(ExportPlayer, AFailedExportRemovesItsStagingFolderAndSaysSo) {
       << Log();
   EXPECT_EQ(HiddenEntries(dir_.Path()), std::vector<std::string>());
   EXPECT_EQ(ReadText(target + "/notes.txt"), "not an export");
+}
+
+// The staging folder renamed away while the export runs and a link to another folder put in its
+// place (by a process of the same user, or of anyone who may rename in the target's folder), a
+// folder that holds a bundle of its own maker: the export goes on in the folder it made, through
+// the descriptor it holds, and puts its own whole bundle in place. Nothing is written into the
+// link's folder, nothing of it comes into the export, and neither the link nor the folder it names
+// is removed.
+TEST_F(ExportPlayer, AStagingFolderRenamedAwayAndReplacedByALinkRedirectsNothing) {
+  const std::string target = dir_ / "Swapped.component";
+  const std::string elsewhere = dir_.Folder("elsewhere");
+  dir_.File("elsewhere/Swapped.component/planted.txt", "planted");
+  const pid_t child = StartPaused(
+      {EXPORT_PLAYER_TOOL, "--project", PLAYER_PROJECT, "--executable", AU_PLAYER_MODULE, target}, "staging");
+  ASSERT_GT(child, 0) << Log();
+  const std::vector<std::string> staging = HiddenEntries(dir_.Path());
+  ASSERT_EQ(staging.size(), 1u);
+  const std::string moved = dir_ / ".moved-away";
+  ASSERT_EQ(::rename(staging[0].c_str(), moved.c_str()), 0);
+  fs::create_directory_symlink(elsewhere, staging[0]);
+  EXPECT_EQ(Resume(child), 0) << Log();
+  for (const char* part : {"/Contents/Info.plist", "/Contents/MacOS/Swapped",
+                           "/Contents/Resources/Swapped data/Resources/plugin.dat"})
+    EXPECT_TRUE(fs::is_regular_file(target + part)) << part << "\n" << Log();
+  EXPECT_FALSE(fs::exists(target + "/planted.txt")) << "the link's folder went into the export";
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(elsewhere))
+    left.push_back(entry.path().lexically_relative(elsewhere).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Swapped.component", "Swapped.component/planted.txt"}));
+  EXPECT_TRUE(fs::is_symlink(staging[0]));
+  EXPECT_TRUE(fs::is_empty(moved)) << "the folder it made still holds the export's files";
+}
+
+// Once in place, the export is checked whole: one that lost its Info.plist there (removed while
+// the export was stopped right after its renames) is taken back, the export fails saying what is
+// missing, and the earlier export is in place again.
+TEST_F(ExportPlayer, AnExportThatIsNotWholeOnceInPlaceFailsAndSaysWhy) {
+  const std::string target = dir_ / "Checked.component";
+  const std::vector<std::string> arguments = {EXPORT_PLAYER_TOOL, "--project",      PLAYER_PROJECT,
+                                              "--executable",     AU_PLAYER_MODULE, target};
+  ASSERT_EQ(
+      Export("--project " + std::string(PLAYER_PROJECT) + " --executable " + AU_PLAYER_MODULE + " " + target),
+      0)
+      << Log();
+  const std::string plist = target + "/Contents/Info.plist";
+  const std::string earlier = ReadText(plist);
+  ASSERT_FALSE(earlier.empty());
+  const pid_t child = StartPaused(arguments, "placed");
+  ASSERT_GT(child, 0) << Log();
+  ASSERT_EQ(::unlink(plist.c_str()), 0);
+  EXPECT_EQ(Resume(child), 1) << Log();
+  EXPECT_NE(Log().find(target + " : the exported bundle is not whole once in place (" + plist +
+                       " is missing); nothing was exported"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(ReadText(plist), earlier);
+  EXPECT_TRUE(fs::is_regular_file(target + "/Contents/MacOS/Checked"));
+  EXPECT_EQ(HiddenEntries(dir_.Path()), std::vector<std::string>());
 }
 
 }  // namespace

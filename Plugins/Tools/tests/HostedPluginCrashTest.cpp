@@ -242,8 +242,8 @@ TEST_P(HostedPluginCrash, TheNextRunDoesNotLoadItAndSaysSo) {
   EXPECT_TRUE(Records("journal").empty());
   const std::string said = std::string("Warning: The hosted plug-in \"") + kTestName + "\" (" + plugin +
                            ") is not loaded: it stopped the program while " + c.words +
-                           ", and it is not loaded again until it is loaded through its slot's menu (its "
-                           "quarantine record: " +
+                           ", and it is not loaded again until it is loaded through \"Load VST...\" in its "
+                           "slot's menu (its quarantine record: " +
                            quarantined[0] + ")\n";
   EXPECT_EQ(Count(next.log, said), 1u) << next.log;
   EXPECT_TRUE(fs::exists(dir_ / "out.wav") && fs::exists(dir_ / "editor.png")) << next.log;

@@ -654,6 +654,10 @@ class CGtkBackend : public pf::appkit::IBackend {
     g_signal_connect(entry->toplevel, "delete-event", G_CALLBACK(OnDelete), entry);
     g_signal_connect(entry->toplevel, "map-event", G_CALLBACK(OnMap), entry);
     g_signal_connect(entry->toplevel, "configure-event", G_CALLBACK(OnConfigure), entry);
+    // The window's frame is the client's place (what configure events report), also under a
+    // window manager: a move places the client there, not the manager's frame around it, so that
+    // a window shown again at the place it reported comes back where it was.
+    gtk_window_set_gravity(GTK_WINDOW(entry->toplevel), GDK_GRAVITY_STATIC);
     pf::appkit::gtk::AttachDragging(entry->area, window);
     Windows()[window] = entry;
     ApplyStyle(entry);

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,8 +31,10 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Last: Xlib's macros (None, Bool...) would break the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -995,16 +998,21 @@ class HostedSlotUse : public ExampleEditorUse {
   // The hosting skin's window, or 0; `editor_` is the plug-in's editor window once loaded.
   Window StartHosting(const std::string& host) {
     aax_ = host == "aax-host";
+    if (ExportHosting(Folder(), aax_).empty()) return 0;
+    return Started(aax_ ? kAaxTitle : kTitle, [&] { RunHosting(""); });
+  }
+  // Runs the host of the test on the hosting skin with the editor in a window, saving the state
+  // at its end, with `restored` a state to restore first (none when empty).
+  void RunHosting(const std::string& restored) {
+    environment_ = HomeEnvironment();
     const std::string bundle = ExportHosting(Folder(), aax_);
-    if (bundle.empty()) return 0;
-    environment_ = "HOME=" + home_.Path() + " " + kChooserLeakOptions;
-    return aax_ ? Started(kAaxTitle,
-                          [&] {
-                            RunChild(std::string(AAX_HOST_TOOL) + " " + bundle +
-                                     " render --signal 0.1 --output " + (home_ / "out.wav") +
-                                     " --editor --state-out " + StatePath() + " > " + Listing() + " 2>&1");
-                          })
-                : Start("--save-state " + StatePath(), bundle);
+    const std::string restore = restored.empty() ? "" : (aax_ ? " --state-in " : " --load-state ") + restored;
+    RunChild(aax_ ? std::string(AAX_HOST_TOOL) + " " + bundle + " render --signal 0.1 --output " +
+                        (home_ / "out.wav") + " --editor --state-out " + StatePath() + restore + " > " +
+                        Listing() + " 2>&1"
+                  : std::string(AU_HOST_TOOL) + " " + bundle +
+                        " --quiet --list-params --editor --save-state " + StatePath() + restore + " > " +
+                        Listing() + " 2>&1");
   }
   // Loads the plug-in (a ".vst3" through "Load VST3...") and waits for its editor's window.
   void Load(Window window, const std::string& plugin) {
@@ -1045,12 +1053,41 @@ class HostedSlotUse : public ExampleEditorUse {
   }
   // The main menu's Undo: the keyboard skips disabled items, and after Presets comes Undo.
   void Undo() { ChooseSecondEnabledRow(hostWindow_); }
+  // The main menu's Redo, with nothing left to undo: the second enabled row too.
+  void RedoOfTheFirstStep() { ChooseSecondEnabledRow(hostWindow_); }
+  // "Track Undo", the slot menu's last item.
+  void ToggleTrackUndo() {
+    const std::set<Window> before = TopWindows();
+    ClickAt(hostWindow_, kSlotNameX, kSlotY);
+    const Window menu = WaitForMenu(before);
+    ASSERT_NE(menu, 0u);
+    Press({XK_Up, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+  }
+  // Notches of the mouse wheel (up) at x, y of the plug-in's editor, each one once the editor
+  // drew the one before.
+  void WheelInEditor(int x, int y, int notches) {
+    const XPoint at = OnScreen(editor_, x, y);
+    XTestFakeMotionEvent(display_, -1, at.x, at.y, CurrentTime);
+    for (int i = 0; i < notches; ++i) {
+      const std::string before = Square(x, y);
+      XTestFakeButtonEvent(display_, 4, True, CurrentTime);
+      XTestFakeButtonEvent(display_, 4, False, CurrentTime);
+      XSync(display_, False);
+      ASSERT_TRUE(WaitFor([&] { return Square(x, y) != before; })) << "the plug-in's editor took no wheel";
+    }
+  }
   // Closes the host; the state it saved.
   std::string CloseAndRead() {
     EXPECT_EQ(Close(hostWindow_), 0) << Contents(Listing());
     return SavedState(StatePath());
   }
   std::string StatePath() { return home_ / "state"; }
+  // The hosts' environment: the test's home, and the user's data and settings folders in it.
+  std::string HomeEnvironment() const {
+    return "HOME=" + home_.Path() + " XDG_DATA_HOME=" + (home_ / ".local/share") +
+           " XDG_CONFIG_HOME=" + (home_ / ".config") + " " + kChooserLeakOptions;
+  }
 
   pf::testing::CTempFolder home_;
   bool aax_ = false;
@@ -1120,6 +1157,148 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A test's name for the host it runs: "au_host", "aax_host".
+std::string HostTestName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+// The hosted plug-in's editor window under a window manager (openbox, started on the test's X
+// server once the skin's window and the editor's are up, and ended with the test): the window
+// manager frames the windows, and the client sits inside its frame. Each time the skin's Editor
+// switch shows the editor's window again, and when the next run restores it from the saved state,
+// it comes back where it was, not a frame's border and title bar lower each time.
+class HostedEditorUnderAWindowManager : public HostedSlotUse,
+                                        public ::testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    StopWindowManager();
+    HostedSlotUse::TearDown();
+  }
+  // Starts openbox and returns once it manages the screen (its check window named on the root).
+  void StartWindowManager() {
+    manager_ = fork();
+    if (manager_ == 0) {
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    ASSERT_TRUE(WaitFor([&] {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, left = 0;
+      unsigned char* data = nullptr;
+      const bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                                            XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+                         count == 1;
+      if (data != nullptr) XFree(data);
+      return found;
+    })) << "openbox did not start";
+  }
+  void StopWindowManager() {
+    if (manager_ <= 0) return;
+    kill(manager_, SIGTERM);
+    waitpid(manager_, nullptr, 0);
+    manager_ = 0;
+  }
+  // The viewable client windows of the screen (the windows a window manager frames, or the
+  // top-level ones without one): the windows with a WM_STATE, at any depth below the root.
+  std::set<Window> Clients() {
+    std::set<Window> clients;
+    const Atom state = XInternAtom(display_, "WM_STATE", False);
+    std::function<void(Window, int)> walk = [&](Window window, int depth) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+      for (unsigned int i = 0; i < count; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, children[i], state, 0, 1, False, AnyPropertyType, &type, &format,
+                               &items, &left, &data) == Success &&
+            type != 0 && Viewable(children[i]))
+          clients.insert(children[i]);
+        if (data != nullptr) XFree(data);
+        if (depth < 3) walk(children[i], depth + 1);
+      }
+      if (children != nullptr) XFree(children);
+    };
+    walk(DefaultRootWindow(display_), 0);
+    return clients;
+  }
+  // The viewable client window whose title holds `text`, not among `earlier`; 0 after a while.
+  Window ClientTitled(const std::string& text, const std::set<Window>& earlier) {
+    Window found = 0;
+    WaitFor([&] {
+      for (Window client : Clients())
+        if (earlier.count(client) == 0 && Title(client).find(text) != std::string::npos) found = client;
+      return found != 0;
+    });
+    return found;
+  }
+  // The client's corner on the screen once it stays put (the window manager and the program
+  // answer each other for a while after a window shows).
+  XPoint SettledCorner(Window client) {
+    XPoint last = OnScreen(client, 0, 0);
+    int same = 0;
+    WaitFor([&] {
+      const XPoint now = OnScreen(client, 0, 0);
+      same = now.x == last.x && now.y == last.y ? same + 1 : 0;
+      last = now;
+      return same >= 10;
+    });
+    return last;
+  }
+  // Hides the editor's window with the skin's Editor switch and shows it again: the new window.
+  Window HideAndShow() {
+    ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
+    EXPECT_TRUE(WaitFor([&] { return !Viewable(editor_); })) << "the Editor switch left the window";
+    const std::set<Window> before = Clients();
+    ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
+    return ClientTitled("StereoFilter Host: ", before);
+  }
+
+  pid_t manager_ = 0;
+};
+
+TEST_P(HostedEditorUnderAWindowManager, ItComesBackWhereItWas) {
+  hostWindow_ = StartHosting(GetParam());
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  Load(hostWindow_, "/usr/lib/vst/3BandEQ-vst.so");
+  if (HasFatalFailure()) return;
+  StartWindowManager();
+  if (HasFatalFailure()) return;
+  const XPoint placed = SettledCorner(editor_);
+  for (int show = 1; show <= 3; ++show) {
+    editor_ = HideAndShow();
+    ASSERT_NE(editor_, 0u) << "the Editor switch showed no window (" << show << ")";
+    const XPoint corner = SettledCorner(editor_);
+    EXPECT_TRUE(corner.x == placed.x && corner.y == placed.y)
+        << "show " << show << ": at " << corner.x << ", " << corner.y << ", placed at " << placed.x << ", "
+        << placed.y;
+  }
+  ASSERT_EQ(Close(hostWindow_), 0) << Contents(Listing());
+  // The next run, from the state saved at the end, shows the editor's window where it was.
+  const std::set<Window> before = Clients();
+  const std::string saved = home_ / "saved.state";
+  std::filesystem::rename(StatePath(), saved);
+  RunHosting(saved);
+  const Window restored = ClientTitled("StereoFilter Host: ", before);
+  ASSERT_NE(restored, 0u) << "the restored state showed no editor window\n" << Contents(Listing());
+  const XPoint corner = SettledCorner(restored);
+  EXPECT_TRUE(corner.x == placed.x && corner.y == placed.y)
+      << "restored at " << corner.x << ", " << corner.y << ", placed at " << placed.x << ", " << placed.y;
+  hostWindow_ = ClientTitled(aax_ ? kAaxTitle : kTitle, before);
+  ASSERT_NE(hostWindow_, 0u);
+  EXPECT_EQ(Close(hostWindow_), 0) << Contents(Listing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, HostedEditorUnderAWindowManager, ::testing::Values("au-host", "aax-host"),
+                         HostTestName);
+
 // Showing and hiding the hosted editor's window is no undo step: with the slot's undo tracking
 // off, after a drag of the filter's Cutoff the Editor switch hides the window and shows it
 // again, and Undo takes back the drag and leaves the window shown.
@@ -1130,18 +1309,13 @@ TEST_P(HostedEditorWindow, ShowingItIsNoUndoStep) {
   ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
   Load(hostWindow_, "/usr/lib/vst/3BandEQ-vst.so");
   if (HasFatalFailure()) return;
-  // "Track Undo", the slot menu's last item.
-  std::set<Window> before = TopWindows();
-  ClickAt(hostWindow_, kSlotNameX, kSlotY);
-  const Window menu = WaitForMenu(before);
-  ASSERT_NE(menu, 0u);
-  Press({XK_Up, XK_Return});
-  ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+  ToggleTrackUndo();
+  if (HasFatalFailure()) return;
   DragUp(hostWindow_, 54, 68, 40);
   ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
   ASSERT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
       << "the Editor switch left the editor's window";
-  before = TopWindows();
+  const std::set<Window> before = TopWindows();
   ClickAt(hostWindow_, kEditorSwitchX, kSlotY);
   ASSERT_NE(WaitForTitled("StereoFilter Host: ", before), 0u) << "the Editor switch showed no window";
   Undo();
@@ -1152,16 +1326,193 @@ TEST_P(HostedEditorWindow, ShowingItIsNoUndoStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHosts, HostedEditorWindow, ::testing::Values("au-host", "aax-host"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         HostTestName);
 
-// A plug-in without an editor of its own says so when it is loaded and when its editor is asked
-// for (from the slot menu and by the skin's Editor switch), in a box that the host prints as
-// well; no editor window shows.
+// The port values that an LSP plug-in keeps in its VST 2 chunk, by port name: after the last
+// "LSPU" mark, entries of a 32-bit big-endian length, the name and its NUL, and the value as a
+// 32-bit big-endian float.
+std::map<std::string, double> LspPortValues(const std::string& state) {
+  std::map<std::string, double> values;
+  std::smatch chunk;
+  if (!std::regex_search(state, chunk, std::regex(R"(<plugin[0-9]+ [^>]*chunk="([^"]*)\")"))) return values;
+  const std::string bytes = Base64Decoded(chunk[1]);
+  auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  std::size_t at = bytes.rfind("LSPU");
+  if (at == std::string::npos) return values;
+  for (at += 4; at + 4 <= bytes.size();) {
+    const std::uint32_t length = word(at);
+    if (length > bytes.size() - at - 4) break;
+    const std::string entry = bytes.substr(at + 4, length);
+    const std::string name = entry.c_str();
+    if (entry.size() == name.size() + 5) {
+      const std::uint32_t bits = word(at + 4 + name.size() + 1);
+      float value = 0;
+      std::memcpy(&value, &bits, sizeof value);
+      values[name] = value;
+    }
+    at += 4 + length;
+  }
+  return values;
+}
+
+// A plain VST 2 plug-in (our test plug-in, in the user's VST folder) stopped the host while a
+// state restored it, and is held back: the next run restores the slot without loading it. The
+// slot menu's "Load VST..." of the same file loads it and lifts its quarantine (the record names
+// the plug-in's own ID, which the menu does not ask for), so that a later run restores it loaded.
+class HostedQuarantine : public HostedSlotUse, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // One run of the host without a window: `state` restored, the editor drawn off-screen, the
+  // state saved at the end to `saved`; the test plug-in crashes at `stage` (none when empty).
+  // What it printed.
+  std::string RunOffScreen(const std::string& state, const std::string& saved, const std::string& stage) {
+    const std::string bundle = ExportHosting(Folder(), aax_);
+    const std::string snapshot = " --snapshot " + (home_ / "editor.png");
+    const std::string command =
+        aax_ ? std::string(AAX_HOST_TOOL) + " " + bundle + " render -q --signal 0.1 --output " +
+                   (home_ / "out.wav") + snapshot + " --state-in " + state + " --state-out " + saved
+             : std::string(AU_HOST_TOOL) + " " + bundle + " -q --input test:0.1 --output " +
+                   (home_ / "out.wav") + snapshot + " --load-state " + state + " --save-state " + saved;
+    const std::string log = home_ / "offscreen.txt";
+    const std::string line = "ulimit -c 0; " + HomeEnvironment() +
+                             "PF_BACKEND=null OMBER_TEST_VST2_CRASH_AT=" + stage + " " + command + " > " +
+                             log + " 2>&1";
+    std::system(line.c_str());
+    return Contents(log);
+  }
+  // Loads the plug-in through the slot menu's item `downs` lines down; it has no editor of its
+  // own, which a box says once it is loaded: the box is closed.
+  void LoadWithoutEditor(const std::string& plugin, int downs) {
+    const std::set<Window> before = TopWindows();
+    LoadThroughTheSlotMenu(hostWindow_, plugin, downs);
+    if (HasFatalFailure()) return;
+    const Window box = WaitForTitled("No Editor", before);
+    ASSERT_NE(box, 0u) << "the plug-in did not load (windows: " << Titles() << ")\n" << Contents(Listing());
+    AskToClose(box);
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  }
+  std::vector<std::string> QuarantineRecords() {
+    std::vector<std::string> records;
+    const std::filesystem::path folder = home_ / ".local/share/Omber/HostedPlugins/quarantine";
+    if (std::filesystem::is_directory(folder))
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".record") records.push_back(entry.path().string());
+    return records;
+  }
+};
+
+TEST_P(HostedQuarantine, ALoadThroughTheSlotMenuLiftsIt) {
+  const std::string plugin = home_ / ".vst/PfTestVst2.so";
+  std::filesystem::create_directories(home_ / ".vst");
+  std::filesystem::copy_file(OMBER_TEST_VST2_PLUGIN, plugin);
+  // The plug-in loaded through the slot menu, and the state saved with it.
+  hostWindow_ = StartHosting(GetParam());
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  LoadWithoutEditor(plugin, 1);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Close(hostWindow_), 0) << Contents(Listing());
+  const std::string assigned = home_ / "assigned.state";
+  std::filesystem::rename(StatePath(), assigned);
+  // It stops the next run that restores it, and the run after holds it back.
+  RunOffScreen(assigned, home_ / "crashed.state", "load");
+  const std::string held = RunOffScreen(assigned, home_ / "held.state", "");
+  ASSERT_NE(held.find("is not loaded"), std::string::npos) << held;
+  ASSERT_EQ(QuarantineRecords().size(), 1u) << held;
+
+  // With the editor: the slot is restored held back; "Load VST..." (after "More Info" and
+  // "Relocate...") loads the same file.
+  hostWindow_ = Started(aax_ ? kAaxTitle : kTitle, [&] { RunHosting(assigned); });
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  LoadWithoutEditor(plugin, 3);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Close(hostWindow_), 0) << Contents(Listing());
+  EXPECT_TRUE(QuarantineRecords().empty()) << "the load left the plug-in quarantined";
+  // The next run restores it loaded.
+  const std::string later = RunOffScreen(StatePath(), home_ / "later.state", "");
+  EXPECT_EQ(later.find("is not loaded"), std::string::npos) << later;
+  EXPECT_NE(SavedState(home_ / "later.state").find("savedState=\"1\""), std::string::npos)
+      << SavedState(home_ / "later.state");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, HostedQuarantine, ::testing::Values("au-host", "aax-host"), HostTestName);
+
+// LSP Compressor Stereo in the hosting skin's slot: it reports the edits made in its editor as
+// automation alone, with no gesture around them. Its greeting (shown once to a new user) was seen
+// already.
+class LspCompressorUse : public HostedSlotUse {
+ protected:
+  static constexpr const char* kCompressor = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+  // The Ratio knob and the attack Threshold knob in the plug-in's editor; the values of their
+  // ports ("cr", "al") after the load: 4:1 and -12 dB.
+  static constexpr int kRatioX = 566, kRatioY = 425, kThresholdX = 711, kThresholdY = 435;
+  static constexpr double kRatio = 4.0, kThreshold = 0.251189;
+
+  Window StartWithTheCompressor(const std::string& host) {
+    std::filesystem::create_directories(home_ / ".config/lsp-plugins");
+    std::ofstream(home_ / ".config/lsp-plugins/lsp-plugins.cfg") << "lsp_plugins_version = \"1.2.5\"\n";
+    hostWindow_ = StartHosting(host);
+    if (hostWindow_ != 0) Load(hostWindow_, kCompressor);
+    return hostWindow_;
+  }
+};
+
+// Each parameter's run of edits without a gesture is an undo step all the same: after three
+// notches of the wheel on Ratio and, at once, a drag on the attack Threshold, the Undo takes back
+// the whole drag and leaves the Ratio, and the plug-in stays in its slot.
+class HostedUngesturedEdits : public LspCompressorUse, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostedUngesturedEdits, EachParametersRunOfEditsIsOneUndoStep) {
+  ASSERT_NE(StartWithTheCompressor(GetParam()), 0u) << Contents(Listing());
+  if (HasFatalFailure()) return;
+  WheelInEditor(kRatioX, kRatioY, 3);
+  if (HasFatalFailure()) return;
+  GestureInEditor(kThresholdX, kThresholdY, 30);
+  if (HasFatalFailure()) return;
+  Undo();
+  if (HasFatalFailure()) return;
+  const std::string state = CloseAndRead();
+  const std::map<std::string, double> values = LspPortValues(state);
+  ASSERT_EQ(values.count("cr") + values.count("al"), 2u) << "the plug-in left its slot\n" << state;
+  EXPECT_NEAR(values.at("al"), kThreshold, 1e-4) << "the Undo left the Threshold's drag";
+  EXPECT_GT(values.at("cr"), kRatio + 0.1) << "the Undo took back the Ratio's wheel too";
+}
+
+INSTANTIATE_TEST_SUITE_P(DebianPlugin, HostedUngesturedEdits, ::testing::Values("au-host", "aax-host"),
+                         HostTestName);
+
+// With the slot's undo tracking off, the edits are no step: the Undo that follows them takes the
+// plug-in's load back, and its Redo brings the plug-in back as it was at that Undo, edits and all,
+// not as the load gave it.
+class HostedUntrackedEdits : public LspCompressorUse, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostedUntrackedEdits, ARedoOfTheLoadBringsBackTheStateTheUndoTookAway) {
+  ASSERT_NE(StartWithTheCompressor(GetParam()), 0u) << Contents(Listing());
+  if (HasFatalFailure()) return;
+  ToggleTrackUndo();
+  if (HasFatalFailure()) return;
+  WheelInEditor(kRatioX, kRatioY, 3);
+  if (HasFatalFailure()) return;
+  Undo();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return WaitForTitled("StereoFilter Host: ", {}, 0) == 0; }))
+      << "the Undo left the plug-in's editor";
+  RedoOfTheFirstStep();
+  if (HasFatalFailure()) return;
+  const std::string state = CloseAndRead();
+  const std::map<std::string, double> values = LspPortValues(state);
+  ASSERT_EQ(values.count("cr"), 1u) << "the Redo did not bring the plug-in back\n" << state;
+  EXPECT_GT(values.at("cr"), kRatio + 0.1) << "the Redo brought the plug-in back as the load gave it";
+}
+
+INSTANTIATE_TEST_SUITE_P(DebianPlugin, HostedUntrackedEdits, ::testing::Values("au-host", "aax-host"),
+                         HostTestName);
+
+// A plug-in without an editor of its own says so when it is loaded and each time its editor is
+// asked for (from the slot menu and by each click on the skin's Editor switch), in a box that the
+// host prints as well; no editor window shows.
 TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   const char* plugin = "/usr/lib/vst/MaBitcrush-vst.so";
   const std::string bundle = ExportHosting(Folder(), false);
@@ -1184,30 +1535,30 @@ TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   EXPECT_NEAR(corner.y, (screen.height - shape.height) / 2, 2) << "box at " << corner.x << ", " << corner.y;
   AskToClose(box);
   ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
-  // The loaded slot's first item hides the editor it was to show, and then shows it: which says
-  // so again.
-  for (int i = 0; i < 2; ++i) {
-    before = TopWindows();
-    ClickAt(window, kSlotNameX, kSlotY);
-    const Window menu = WaitForMenu(before);
-    ASSERT_NE(menu, 0u);
-    Press({XK_Down, XK_Return});
-    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
-  }
+  // The loaded slot's first item offers to show the editor (none was shown), which says so again.
+  before = TopWindows();
+  ClickAt(window, kSlotNameX, kSlotY);
+  const Window menu = WaitForMenu(before);
+  ASSERT_NE(menu, 0u);
+  Press({XK_Down, XK_Return});
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
   box = WaitForTitled("No Editor", before);
   ASSERT_NE(box, 0u) << "Show Editor said nothing (windows: " << Titles() << ")";
   EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
   AskToClose(box);
   ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
-  // The skin's Editor switch asks for it as the menu does: off, then on, which says so.
-  ClickAt(window, kEditorSwitchX, kSlotY);
-  before = TopWindows();
-  ClickAt(window, kEditorSwitchX, kSlotY);
-  box = WaitForTitled("No Editor", before);
-  ASSERT_NE(box, 0u) << "the Editor switch said nothing (windows: " << Titles() << ")";
-  EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
-  AskToClose(box);
-  ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  // The skin's Editor switch asks for it as the menu does, and does not stay on: each click on it
+  // says so.
+  for (int click = 1; click <= 2; ++click) {
+    before = TopWindows();
+    ClickAt(window, kEditorSwitchX, kSlotY);
+    box = WaitForTitled("No Editor", before);
+    ASSERT_NE(box, 0u) << "click " << click << " on the Editor switch said nothing (windows: " << Titles()
+                       << ")";
+    EXPECT_EQ(WaitForTitled("StereoFilter Host: ", {}, 0), 0u) << "an editor window showed";
+    AskToClose(box);
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(box); }));
+  }
   EXPECT_EQ(Close(window), 0) << Contents(Listing());
   EXPECT_NE(Contents(Listing()).find("au-host: the editor showed: No Editor: "), std::string::npos)
       << Contents(Listing());

@@ -136,8 +136,15 @@ class CAudioPluginSkinGUI::CHistoryAction : public virtual DataModel::Objects::I
   DataModel::Objects::IActionInfo& GetInfo() override { return info_; }
   void Execute() override {
     editor_.Post([this] {
-      if (redo_ && history_.HasNext()) history_.Next();
-      if (!redo_ && history_.HasPrevious()) history_.Previous();
+      if (redo_ ? !history_.HasNext() : !history_.HasPrevious()) return;
+      editor_.historyStepEvent_.Notify();
+      if (redo_) {
+        history_.Next();
+        return;
+      }
+      // With no redo branch to keep, the step left takes the present state.
+      if (!history_.HasNext()) history_.UpdateCurrentItem();
+      history_.Previous();
     });
   }
 

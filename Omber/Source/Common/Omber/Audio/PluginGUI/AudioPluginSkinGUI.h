@@ -70,6 +70,10 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   void* GetSystemWidget() override { return skin_.GetOSRef(); }
   Core::IEventProvider& GetResizeEvent() override { return resizeEvent_; }
   Core::IEventProvider& GetModifiedEvent() override { return modifiedEvent_; }
+  // The connected instance's undo history (null when none), and the event
+  // notified on the editor's thread just before an undo or a redo steps it.
+  Serialization::IHistoryManager* GetHistory() const { return connections_.history; }
+  Core::IEventProvider& GetHistoryStepEvent() { return historyStepEvent_; }
   double GetParentOpacity() const override { return skin_.GetParentOpacity(); }
   Core::IEventProvider& GetParentOpacityChangedEvent() override {
     return skin_.GetParentOpacityChangedEvent();
@@ -154,7 +158,12 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
 
   // "Undo" and "Redo": enabled while the history can step; running one steps
   // the history later, from the main loop (never inside the skin's own
-  // event, which the restored state may rebuild).
+  // event, which the restored state may rebuild). Just before the step the
+  // history-step event is notified (the slot actions close the hosted
+  // plug-ins' open edits); an Undo from the last step first records into it
+  // what changed since it was recorded without a step of its own (a hosted
+  // plug-in's edits with undo tracking off), so that its Redo brings that
+  // back.
   class CHistoryAction;
   friend class CSkinGUICommands;
   friend class CEditorAction;
@@ -210,6 +219,7 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   Core::TCommand<CAudioPluginSkinGUI> midiOutputDirtyCommand_{this, &CAudioPluginSkinGUI::OnMIDIOutputDirty};
   Core::CEventProvider resizeEvent_;
   Core::CEventProvider modifiedEvent_;
+  Core::CEventProvider historyStepEvent_;
   bool sizeChangePending_ = false;
   bool sizeNotificationsEnabled_ = true;
   std::atomic<bool> skinReloadRequested_{false};

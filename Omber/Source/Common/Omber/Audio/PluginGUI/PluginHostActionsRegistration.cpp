@@ -43,6 +43,7 @@ class CEditorSlotActionFactory : private CDirtyCommandHolder,
     SetGenericEditorBuilder([](IAudioPlugin& plugin) -> std::unique_ptr<PluginHost::IGenericPluginEditor> {
       return std::make_unique<PluginHost::CGenericSkinPluginGUI>(&plugin);
     });
+    SetEditorHistory(editor.GetHistory(), &editor.GetHistoryStepEvent());
   }
 };
 

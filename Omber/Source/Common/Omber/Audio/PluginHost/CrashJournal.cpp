@@ -6,19 +6,21 @@
 #include <Platform/LinuxSpecifics.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace Omber::Audio::PluginHost {
@@ -53,7 +55,11 @@ std::string QuarantineFile(const std::string& path, const std::string& id) {
   return Subfolder("quarantine") + "/" + QuarantineName(path, id) + ".record";
 }
 
-// Writes a temporary file beside `target` and renames it into place.
+// Writes a temporary file beside `target` and renames it into place, so
+// that a reader sees the whole record or none. The names of the journal's
+// records are the process's own, and so are their temporary names; no sync
+// to disk: a record marks a call into a plug-in, so that it outlives the
+// process, and is written before every such call.
 bool WriteAtomically(const std::string& target, const std::string& content) {
   const std::string temporary = target + ".tmp";
   {
@@ -61,56 +67,139 @@ bool WriteAtomically(const std::string& target, const std::string& content) {
     if (!out) return false;
     out << content;
     out.flush();
-    if (!out) return false;
+    if (!out) {
+      out.close();
+      std::remove(temporary.c_str());
+      return false;
+    }
   }
   return std::rename(temporary.c_str(), target.c_str()) == 0;
 }
 
-std::string Serialize(const CrashRecord& record, long pid) {
-  std::ostringstream out;
-  out << record.operation << '\n'
-      << record.pluginName << '\n'
-      << record.path << '\n'
-      << record.id << '\n'
-      << pid << '\n'
-      << record.storedForm;
-  return out.str();
-}
-
-// A record holds a plug-in's stored state, which may be large, but is read
-// only as a regular file within this bound.
+// A record holds a plug-in's stored state, which may be large; its
+// identifying lines come first and are read alone, within their own bound,
+// so that finding a record's plug-in and process costs the same whatever
+// the size of the state behind them. The whole record is read as a regular
+// file within the larger bound.
 constexpr unsigned long long kMaxRecordSize = 64ull << 20;
+constexpr std::size_t kMaxHeadSize = 64u << 10;
+// A plug-in's name (its own text, or a stored one) is cut to this length.
+constexpr std::size_t kMaxNameSize = 1024;
 
-// Reads a record; false when there is none or it cannot be used. A record
-// that is refused (no regular file, too large, unreadable) is said, and the
-// plug-in it names is treated as one that never stopped the program.
-bool Parse(const std::string& file, CrashRecord& record, long& pid) {
-  std::string text;
-  std::string reason;
-  if (!System::FileUtils::ReadRegularFile(file.c_str(), kMaxRecordSize, text, reason)) {
-    if (reason != std::strerror(ENOENT))
-      CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning, "The crash record \"%s\" is not read: %s",
-                                   file.c_str(), reason.c_str());
-    return false;
+// A field on one line: a backslash and the line breaks are escaped, so that
+// the field reads back as it was written.
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\')
+      escaped += "\\\\";
+    else if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\r')
+      escaped += "\\r";
+    else
+      escaped += c;
   }
-  std::istringstream in(text);
-  std::string pidText;
-  if (!std::getline(in, record.operation) || !std::getline(in, record.pluginName) ||
-      !std::getline(in, record.path) || !std::getline(in, record.id) || !std::getline(in, pidText))
-    return false;
-  std::ostringstream rest;
-  rest << in.rdbuf();
-  record.storedForm = rest.str();
-  char* end = nullptr;
-  pid = std::strtol(pidText.c_str(), &end, 10);
-  return end != pidText.c_str() && pid > 0;
+  return escaped;
 }
 
-// A single-line text: line breaks would split the record's fields.
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
+std::string Unescaped(const std::string& line) {
+  std::string text;
+  text.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\\' || i + 1 == line.size()) {
+      text += line[i];
+      continue;
+    }
+    const char next = line[++i];
+    text += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
   return text;
+}
+
+// The record's identifying lines; empty when they would pass their bound
+// (a path that long names no file a plug-in loads from).
+std::string SerializedHead(const CrashRecord& record, long pid) {
+  std::string name = record.pluginName.substr(0, kMaxNameSize);
+  const std::string head = Escaped(record.operation) + '\n' + Escaped(name) + '\n' + Escaped(record.path) +
+                           '\n' + Escaped(record.id) + '\n' + std::to_string(pid) + '\n';
+  return head.size() <= kMaxHeadSize ? head : std::string();
+}
+
+// The whole record: its head, then the stored form when the record stays
+// within its bound (else the record identifies the plug-in alone).
+std::string Serialize(const CrashRecord& record, long pid) {
+  std::string text = SerializedHead(record, pid);
+  if (!text.empty() && record.storedForm.size() <= kMaxRecordSize - text.size()) text += record.storedForm;
+  return text;
+}
+
+enum class EHead {
+  kRead,      // whole and within the record's bound
+  kTooLarge,  // read, but the record passes its bound
+  kMissing,   // no such file
+  kRefused,   // no regular file, unreadable, or not whole: `reason` says why
+};
+
+// Reads a record's identifying lines (never more than their bound); `size`
+// receives the length of the head.
+EHead ReadHead(const std::string& file, CrashRecord& record, long& pid, std::size_t& size,
+               std::string& reason) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return EHead::kMissing;
+    reason = std::strerror(errno);
+    return EHead::kRefused;
+  }
+  struct stat status {};
+  std::string head;
+  bool tooLarge = false;
+  if (fstat(fd, &status) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = "not a regular file";
+  } else {
+    tooLarge = static_cast<unsigned long long>(status.st_size) > kMaxRecordSize;
+    char buffer[4096];
+    while (head.size() < kMaxHeadSize) {
+      const ssize_t got = read(fd, buffer, std::min(sizeof buffer, kMaxHeadSize - head.size()));
+      if (got > 0) {
+        head.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0) {
+        break;
+      } else if (errno != EINTR) {
+        reason = std::strerror(errno);
+        break;
+      }
+    }
+  }
+  close(fd);
+  if (!reason.empty()) return EHead::kRefused;
+  std::string fields[5];
+  std::size_t at = 0;
+  for (std::string& field : fields) {
+    const std::size_t end = head.find('\n', at);
+    if (end == std::string::npos) {
+      reason = "its identifying lines are not whole within " + System::FileUtils::DescribeSize(kMaxHeadSize);
+      return EHead::kRefused;
+    }
+    field = head.substr(at, end - at);
+    at = end + 1;
+  }
+  char* end = nullptr;
+  pid = std::strtol(fields[4].c_str(), &end, 10);
+  if (end == fields[4].c_str() || *end != '\0' || pid <= 0) {
+    reason = "it names no process";
+    return EHead::kRefused;
+  }
+  record.operation = Unescaped(fields[0]);
+  record.pluginName = Unescaped(fields[1]);
+  record.path = Unescaped(fields[2]);
+  record.id = Unescaped(fields[3]);
+  record.storedForm.clear();
+  size = at;
+  return tooLarge ? EHead::kTooLarge : EHead::kRead;
 }
 
 bool ProcessIsGone(long pid) {
@@ -129,17 +218,73 @@ void ForEachFile(const std::string& folder, const std::function<void(const std::
 
 std::atomic<unsigned> sequence{0};
 
+// Records that could not be set aside: passed over from then on, so that each
+// is said once and not read again in this process.
+std::set<std::string>& PassedOver() {
+  static std::set<std::string> files;
+  return files;
+}
+
+// Moves a record that cannot be used out of the journal's way, into
+// set-aside/, and says so once, with what follows from it. Call with the
+// journal's mutex held.
+void SetAside(const std::string& file, const std::string& reason, const char* consequence) {
+  if (PassedOver().count(file) != 0) return;
+  const std::string::size_type slash = file.rfind('/');
+  const std::string kept = Subfolder("set-aside") + "/" + std::to_string(getpid()) + "-" +
+                           std::to_string(sequence++) + "-" + file.substr(slash + 1);
+  const bool moved = std::rename(file.c_str(), kept.c_str()) == 0;
+  if (!moved) PassedOver().insert(file);
+  CoreUtilities::LogDiagnostic(
+      Core::IMessageLog::kWarning, "The crash record \"%s\" is not read (%s): %s%s%s", file.c_str(),
+      reason.c_str(), consequence, moved ? "; it is kept as " : "", moved ? kept.c_str() : "");
+}
+
+// A record past its bound keeps its plug-in quarantined: it is set aside,
+// and a record of its identifying lines alone takes the quarantine's place.
+// Call with the journal's mutex held.
+void QuarantineFromHead(const std::string& file, const CrashRecord& head, long pid,
+                        const std::string& target) {
+  SetAside(file, "larger than the limit of " + System::FileUtils::DescribeSize(kMaxRecordSize),
+           "its plug-in stays quarantined, without the stored state it was restoring");
+  // Written over a record that could not be moved, it is read again. The
+  // quarantine's name is shared by the processes: the temporary file is this
+  // one's own.
+  const std::string text = SerializedHead(head, pid);
+  if (System::FileUtils::WriteFileAtomically(target.c_str(), text.data(), text.size()))
+    PassedOver().erase(target);
+}
+
+// The quarantine record of a pair whose file is `file`, read for its
+// identifying lines: false when there is none, or none that can be used (set
+// aside). Call with the journal's mutex held.
+bool ReadQuarantine(const std::string& file, CrashRecord& record, std::size_t& headSize) {
+  if (PassedOver().count(file) != 0) return false;
+  long pid = 0;
+  std::string reason;
+  switch (ReadHead(file, record, pid, headSize, reason)) {
+    case EHead::kMissing:
+      return false;
+    case EHead::kRefused:
+      SetAside(file, reason, "its plug-in is treated as one that never stopped the program");
+      return false;
+    case EHead::kTooLarge:
+      QuarantineFromHead(file, record, pid, file);
+      return true;
+    case EHead::kRead:
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CCrashJournalEntry::CCrashJournalEntry(const CrashRecord& record) {
-  CrashRecord clean = record;
-  clean.operation = OneLine(clean.operation);
-  clean.pluginName = OneLine(clean.pluginName);
-  clean.path = OneLine(clean.path);
-  clean.id = OneLine(clean.id);
+  const std::string content = Serialize(record, getpid());
+  if (content.empty()) return;
   file_ =
       Subfolder("journal") + "/" + std::to_string(getpid()) + "-" + std::to_string(sequence++) + ".record";
-  if (!WriteAtomically(file_, Serialize(clean, getpid()))) file_.clear();
+  if (!WriteAtomically(file_, content)) file_.clear();
 }
 
 CCrashJournalEntry::~CCrashJournalEntry() {
@@ -158,12 +303,23 @@ void CollectLeftRecords() {
   std::lock_guard<std::mutex> lock(JournalMutex());
   const std::string quarantine = Subfolder("quarantine");
   ForEachFile(Subfolder("journal"), [&](const std::string& file) {
+    if (PassedOver().count(file) != 0) return;
     CrashRecord record;
     long pid = 0;
-    if (!Parse(file, record, pid)) return;
+    std::size_t size = 0;
+    std::string reason;
+    const EHead read = ReadHead(file, record, pid, size, reason);
+    if (read == EHead::kMissing) return;
+    if (read == EHead::kRefused) {
+      SetAside(file, reason, "no plug-in is quarantined for it");
+      return;
+    }
     if (!ProcessIsGone(pid)) return;
-    std::rename(file.c_str(),
-                (quarantine + "/" + QuarantineName(record.path, record.id) + ".record").c_str());
+    const std::string target = quarantine + "/" + QuarantineName(record.path, record.id) + ".record";
+    if (read == EHead::kTooLarge)
+      QuarantineFromHead(file, record, pid, target);
+    else
+      std::rename(file.c_str(), target.c_str());
   });
 }
 
@@ -171,10 +327,26 @@ bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* 
   CollectLeftRecords();
   std::lock_guard<std::mutex> lock(JournalMutex());
   CrashRecord found;
-  long pid = 0;
-  if (!Parse(QuarantineFile(path, id), found, pid)) return false;
+  std::size_t size = 0;
+  if (!ReadQuarantine(QuarantineFile(path, id), found, size)) return false;
   if (found.path != path || found.id != id) return false;
   if (record != nullptr) *record = found;
+  return true;
+}
+
+bool ReadQuarantinedState(const std::string& path, const std::string& id, std::string& storedForm) {
+  storedForm.clear();
+  if (!IsQuarantined(path, id)) return false;
+  std::lock_guard<std::mutex> lock(JournalMutex());
+  const std::string file = QuarantineFile(path, id);
+  CrashRecord found;
+  std::size_t size = 0;
+  std::string text;
+  std::string reason;
+  if (!ReadQuarantine(file, found, size) ||
+      !System::FileUtils::ReadRegularFile(file.c_str(), kMaxRecordSize, text, reason) || text.size() < size)
+    return false;
+  storedForm = text.substr(size);
   return true;
 }
 
@@ -201,7 +373,13 @@ CrashRecord MakeRecord(const char* operation, const std::string& name, const std
 
 std::string DescribeQuarantine(const CrashRecord& record) {
   return "quarantined: \"" + record.pluginName + "\" stopped the program during " + record.operation +
-         "; load it again to try it";
+         "; \"" + LoadMenuItem(record) + "\" in the slot's menu loads it again";
+}
+
+const char* LoadMenuItem(const CrashRecord& record) {
+  const std::string& path = record.path;
+  const bool vst3 = path.size() >= 5 && path.compare(path.size() - 5, 5, ".vst3") == 0;
+  return vst3 ? "Load VST3..." : "Load VST...";
 }
 
 const char* DescribeOperation(const std::string& operation) {
@@ -224,9 +402,10 @@ void ReportNotLoaded(const CrashRecord& record) {
   CoreUtilities::LogDiagnostic(
       Core::IMessageLog::kWarning,
       "The hosted plug-in \"%s\" (%s) is not loaded: it stopped the program while %s, "
-      "and it is not loaded again until it is loaded through its slot's menu "
+      "and it is not loaded again until it is loaded through \"%s\" in its slot's menu "
       "(its quarantine record: %s)",
-      record.pluginName.c_str(), record.path.c_str(), DescribeOperation(record.operation), file.c_str());
+      record.pluginName.c_str(), record.path.c_str(), DescribeOperation(record.operation),
+      LoadMenuItem(record), file.c_str());
 }
 
 }  // namespace CrashJournal

@@ -12,8 +12,16 @@
 // Files: <Application Support>/Omber/HostedPlugins/journal/<pid>-<n>.record
 // while a call runs, quarantine/<hash of path and ID>.record after a crash.
 // Each record is written to a temporary file and renamed into place, so a
-// reader sees a whole record or none. Its lines: operation, plug-in name,
-// path, ID, process id, then the slot's stored form (the rest of the file).
+// reader sees a whole record or none. Its identifying lines: operation,
+// plug-in name (at most 1 KiB), path, ID and process id, each with its
+// backslashes and line breaks escaped ("\\", "\n", "\r"), so that it
+// reads back as written; then the slot's stored form (the rest of the file).
+// The identifying lines are read alone, within 64 KiB, and a record is at
+// most 64 MiB: a stored form that would pass that is not written. A record
+// that cannot be read (no regular file, lines that are not whole or name no
+// process) is moved to set-aside/ and said once in the diagnostic log; one
+// past 64 MiB is set aside too, and its plug-in stays quarantined through a
+// record of its identifying lines alone.
 //
 // Threads: any; the journal's own state is guarded by a mutex.
 
@@ -51,16 +59,25 @@ std::string GetFolder();
 // quarantine query does this first).
 void CollectLeftRecords();
 // True when the plug-in at `path` with `id` is quarantined; `record` then
-// receives what was running.
+// receives what was running (its identifying lines: the stored form is left
+// empty, ReadQuarantinedState reads it).
 bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* record = nullptr);
+// The stored form that the quarantined plug-in's record keeps (empty when it
+// keeps none); false when the plug-in is not quarantined or the record
+// cannot be read.
+bool ReadQuarantinedState(const std::string& path, const std::string& id, std::string& storedForm);
 // The user loaded the plug-in: it is no longer quarantined.
 void LiftQuarantine(const std::string& path, const std::string& id);
 // A record of an operation; without a name, the path's file name without
 // extension names the plug-in.
 CrashRecord MakeRecord(const char* operation, const std::string& name, const std::string& path,
                        const std::string& id);
-// What a slot reports of a quarantined plug-in: its name and the operation.
+// What a slot reports of a quarantined plug-in: its name, the operation and
+// the slot menu's item that loads it again.
 std::string DescribeQuarantine(const CrashRecord& record);
+// The slot menu's item that loads the plug-in of `record` again: "Load
+// VST3..." for a VST3 bundle, else "Load VST...".
+const char* LoadMenuItem(const CrashRecord& record);
 // The words for what the plug-in was doing when it stopped the program
 // ("loading", "restoring its state", "opening its editor", ...).
 const char* DescribeOperation(const std::string& operation);
@@ -68,7 +85,7 @@ const char* DescribeOperation(const std::string& operation);
 // installs its own), once per process for each plug-in, that a slot restored
 // with the quarantined plug-in of `record` did not load it: its name and path,
 // what it was doing when it stopped the program, how the user loads it again
-// and where its quarantine record is.
+// (the slot menu's item) and where its quarantine record is.
 void ReportNotLoaded(const CrashRecord& record);
 
 }  // namespace CrashJournal

@@ -6,7 +6,10 @@
 
 #include <Platform/LinuxSpecifics.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -117,21 +120,32 @@ void MergeKeptFolders() {
 }
 
 // Writes the process's list (which holds the kept one) to a temporary file
-// renamed into place; call with the mutex held.
+// of the process's own, renamed into place; call with the mutex and the
+// kept list's lock held.
 void KeepFolders() {
-  const std::string file = KeptFoldersFile();
-  const std::string temporary = file + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    for (const std::string& folder : AllowedFolders()) out << folder << '\n';
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return;
-    }
-  }
-  std::rename(temporary.c_str(), file.c_str());
+  std::string text;
+  for (const std::string& folder : AllowedFolders()) text += folder + '\n';
+  System::FileUtils::WriteFileAtomically(KeptFoldersFile().c_str(), text.data(), text.size());
 }
+
+// Holds the kept list's lock for as long as it lives: the processes that
+// change the list do so one at a time, each merging what the others kept
+// before it writes, so that none loses another's folder. Without the lock
+// (a lock file that cannot be opened) the change goes ahead all the same.
+class CKeptFoldersLock {
+ public:
+  CKeptFoldersLock() : fd_(open((KeptFoldersFile() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0 && errno == EINTR) continue;
+  }
+  ~CKeptFoldersLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  CKeptFoldersLock(const CKeptFoldersLock&) = delete;
+  CKeptFoldersLock& operator=(const CKeptFoldersLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -276,6 +290,7 @@ void AllowPluginFolder(const std::string& folder) {
   std::string resolved = Resolve(folder);
   if (resolved.empty()) return;
   std::lock_guard<std::mutex> lock(AllowedMutex());
+  const CKeptFoldersLock kept;
   MergeKeptFolders();
   for (const std::string& known : AllowedFolders())
     if (known == resolved) return;
@@ -286,6 +301,7 @@ void AllowPluginFolder(const std::string& folder) {
 
 void ForgetAllowedPluginFolders() {
   std::lock_guard<std::mutex> lock(AllowedMutex());
+  const CKeptFoldersLock kept;
   AllowedFolders().clear();
   SaidKeptFoldersRefusal().clear();
   std::remove(KeptFoldersFile().c_str());

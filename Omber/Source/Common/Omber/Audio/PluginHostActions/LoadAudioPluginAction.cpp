@@ -115,6 +115,7 @@ AppEngine::ICustomAction* CLoadAudioPluginActionFactory::BuildCustomAction(
   auto* action = new CLoadAudioPluginAction(capture_, stateChanged_);
   action->Configure(attributes);
   action->SetGenericEditorBuilder(genericBuilder_);
+  action->SetEditorHistory(history_, historyStepEvent_);
   return action;
 }
 
@@ -209,6 +210,8 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
     link_->action = this;
     invoker_ = &model.GetThreadInvoker();
   }
+  if (historyStepEvent_ != nullptr) historyStepEvent_->AddListener(historyStep_);
+  capture_.GetBeginCaptureEvent().AddListener(skinCaptureBegun_);
   using namespace DataModel;
   slot_ = Find<ICaptureCustomProperty>(model, pluginPropertyId_, false);
   constSlot_ = Find<IConstCaptureCustomProperty>(model, pluginPropertyId_, true);
@@ -261,7 +264,10 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
   if (alive_ != nullptr) alive_->GetValueChangedEvent().AddListener(aliveChanged_);
   if (trackUndoParam_ != nullptr) trackUndoParam_->GetValueChangedEvent().AddListener(undoTrackingChanged_);
   if (bypassParam_ != nullptr) bypassParam_->GetValueChangedEvent().AddListener(bypassParamChanged_);
-  if (showEditorParam_ != nullptr) showEditorParam_->GetValueChangedEvent().AddListener(showEditorChanged_);
+  if (showEditorParam_ != nullptr) {
+    showEditorParam_->GetValueChangedEvent().AddListener(showEditorChanged_);
+    showEditorParam_->GetEndCaptureEvent().AddListener(showEditorGestureEnded_);
+  }
   if (hPositionParam_ != nullptr) hPositionParam_->GetValueChangedEvent().AddListener(positionChanged_);
   if (vPositionParam_ != nullptr) vPositionParam_->GetValueChangedEvent().AddListener(positionChanged_);
   if (rootWidget_ != nullptr) {
@@ -278,6 +284,8 @@ bool CLoadAudioPluginAction::Connect(const AppEngine::IAppModelConnect& model) {
 }
 
 void CLoadAudioPluginAction::Disconnect() {
+  if (historyStepEvent_ != nullptr) historyStepEvent_->RemoveListener(historyStep_);
+  capture_.GetBeginCaptureEvent().RemoveListener(skinCaptureBegun_);
   DisconnectPresetFolder();
   if (impulseCapture_ != nullptr) impulseCapture_->Disconnect();
   if (rootWidget_ != nullptr) {
@@ -291,8 +299,11 @@ void CLoadAudioPluginAction::Disconnect() {
   if (trackUndoParam_ != nullptr)
     trackUndoParam_->GetValueChangedEvent().RemoveListener(undoTrackingChanged_);
   if (bypassParam_ != nullptr) bypassParam_->GetValueChangedEvent().RemoveListener(bypassParamChanged_);
-  if (showEditorParam_ != nullptr)
+  if (showEditorParam_ != nullptr) {
     showEditorParam_->GetValueChangedEvent().RemoveListener(showEditorChanged_);
+    showEditorParam_->GetEndCaptureEvent().RemoveListener(showEditorGestureEnded_);
+  }
+  switchOffAtGestureEnd_ = false;
   if (hPositionParam_ != nullptr) hPositionParam_->GetValueChangedEvent().RemoveListener(positionChanged_);
   if (vPositionParam_ != nullptr) vPositionParam_->GetValueChangedEvent().RemoveListener(positionChanged_);
   if (alive_ != nullptr) alive_->GetValueChangedEvent().RemoveListener(aliveChanged_);
@@ -480,8 +491,29 @@ void CLoadAudioPluginAction::UpdatePluginDisplayName() {
     nameString_->SetValue(name.c_str());
     if (editorWindow_ != nullptr) editorWindow_->SetTitlePrefix(prefix.c_str());
   } else if (constSlot_ != nullptr) {
-    nameString_->SetValue(IsSlotActive() ? "Plug-In Missing!" : noPluginString_.c_str());
+    CrashRecord crashed;
+    const char* text = !IsSlotActive()               ? noPluginString_.c_str()
+                       : FindSlotQuarantine(crashed) ? "Held Back After a Crash"
+                                                     : "Plug-In Missing!";
+    nameString_->SetValue(text);
   }
+}
+
+bool CLoadAudioPluginAction::FindSlotQuarantine(CrashRecord& record) const {
+  const IAudioPluginPropertyValue* value = GetSlotValue();
+  if (value == nullptr) return false;
+  std::string path;
+  std::string id;
+  if (const auto* vst = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
+          value->CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id))) {
+    path = vst->GetPluginPath();
+    id = std::to_string(static_cast<std::uint32_t>(vst->GetPluginID()));
+  } else if (const auto* vst3 = static_cast<const VST3Host::CVST3PluginPropertyValue*>(
+                 value->CastTo(Runtime::TTypeInfo<VST3Host::CVST3PluginPropertyValue>::id))) {
+    path = vst3->GetPluginPath();
+    id = vst3->GetClassId().toString();
+  }
+  return !path.empty() && CrashJournal::IsQuarantined(path, id, &record);
 }
 
 void CLoadAudioPluginAction::OnUndoTrackingChanged() {
@@ -781,34 +813,25 @@ std::string CLoadAudioPluginAction::BuildMissingPluginMessage(std::string& title
   const IAudioPluginPropertyValue* value = GetSlotValue();
   if (value == nullptr) return {};
   const std::string name = value->GetPluginName().GetChar();
+  // A plug-in that stopped the program is there, held back: say so, and how
+  // the user loads it again.
+  CrashRecord record;
+  if (FindSlotQuarantine(record)) {
+    title = "Held Back: " + name;
+    return "\"" + name + "\" stopped the program while " + CrashJournal::DescribeOperation(record.operation) +
+           ", so this slot holds it back: the slot keeps the plug-in and its settings, but does not load "
+           "it.\n\nTo load it again, choose \"" +
+           CrashJournal::LoadMenuItem(record) + "\" in this slot's menu and pick its file:\n" + record.path;
+  }
   title = "Error Loading " + name;
-  std::string text;
-  std::string path;
-  std::string id;
   if (const auto* vst = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
-          value->CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id))) {
-    path = vst->GetPluginPath();
-    id = std::to_string(static_cast<std::uint32_t>(vst->GetPluginID()));
-    text = "Could not load the following plug-in:\n" + path +
+          value->CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id)))
+    return "Could not load the following plug-in:\n" + vst->GetPluginPath() +
            "\n\nPlease check that your VST plug-in is properly installed and " + GetProcessorWidthPrefix() +
            "compatible.\n\nYou may also want to verify your vst plug-ins directory in the preferences.";
-  } else {
-    if (const auto* vst3 = static_cast<const VST3Host::CVST3PluginPropertyValue*>(
-            value->CastTo(Runtime::TTypeInfo<VST3Host::CVST3PluginPropertyValue>::id))) {
-      path = vst3->GetPluginPath();
-      id = vst3->GetClassId().toString();
-    }
-    text = "Could not load the following plug-in:\n" + name +
-           "\n\nPlease check that your plug-in is properly installed and " + GetProcessorWidthPrefix() +
-           "compatible.\n";
-  }
-  // A plug-in that stopped the program is not loaded again until the user
-  // loads it: say so.
-  CrashRecord record;
-  if (!path.empty() && CrashJournal::IsQuarantined(path, id, &record))
-    text += "\n\nIt stopped the program while " +
-            std::string(CrashJournal::DescribeOperation(record.operation)) + " and was not loaded again.";
-  return text;
+  return "Could not load the following plug-in:\n" + name +
+         "\n\nPlease check that your plug-in is properly installed and " + GetProcessorWidthPrefix() +
+         "compatible.\n";
 }
 
 void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParameter, bool asked) {
@@ -817,7 +840,11 @@ void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParam
     // Asked for an editor that the plug-in does not have (and no skin
     // stands in for it): say so rather than show nothing.
     Plugin::IAudioPlugin* plugin = GetAttachedPlugin();
-    if (!show || rootWidget_ == nullptr || plugin == nullptr || GetPluginEditor(*plugin) != nullptr) return;
+    if (!show || plugin == nullptr || GetPluginEditor(*plugin) != nullptr) return;
+    // The switch does not stay on for an editor that is not there: each click
+    // that turns it on asks again.
+    TurnShowEditorSwitchOff();
+    if (rootWidget_ == nullptr) return;
     const char* name = plugin->GetInfo().GetName();
     const std::string told = name != nullptr ? name : "";
     if (!asked && told == toldNoEditor_) return;
@@ -832,6 +859,24 @@ void CLoadAudioPluginAction::ShowEditorOrErrorMessage(bool show, bool writeParam
   std::string title;
   const std::string text = BuildMissingPluginMessage(title);
   GUI::OSUtils::DisplayInfoMessageBox(OwnerWindowRef(), text.c_str(), title.c_str());
+}
+
+void CLoadAudioPluginAction::TurnShowEditorSwitchOff() {
+  if (showEditorParam_ == nullptr || showEditorParam_->GetValue() == 0.0) return;
+  // Inside the gesture that turned it on, at the gesture's end.
+  if (showEditorParam_->IsCapturing()) {
+    switchOffAtGestureEnd_ = true;
+    return;
+  }
+  WriteShowEditorParam(0.0);
+}
+
+void CLoadAudioPluginAction::OnShowEditorGestureEnd() {
+  if (!switchOffAtGestureEnd_) return;
+  switchOffAtGestureEnd_ = false;
+  // Still without an editor of its own (the gesture may have loaded another plug-in meanwhile).
+  Plugin::IAudioPlugin* plugin = GetAttachedPlugin();
+  if (plugin == nullptr || GetPluginEditor(*plugin) == nullptr) TurnShowEditorSwitchOff();
 }
 
 void CLoadAudioPluginAction::ToggleEditor() {
@@ -1057,6 +1102,8 @@ void CLoadAudioPluginAction::BuildMenu(
 
 void CLoadAudioPluginAction::Execute() {
   if (constSlot_ == nullptr || sampleRate_ == nullptr) return;
+  // What the menu runs comes after the plug-in's edits, as a step of its own.
+  FlushUngesturedEdits();
   GUI::CPopupMenu menu;
   std::vector<std::unique_ptr<DataModel::Objects::IConstAction>> fixed;
   BuildMenu(menu, fixed);

@@ -11,7 +11,10 @@
 // through the clipboard and saves and picks slot files of a preset folder.
 //
 // Every change of the slot made by a command is one undoable step: the slot
-// value is set between the property's BeginCapture and EndCapture.
+// value is set between the property's BeginCapture and EndCapture. Edits
+// made in the hosted plug-in are undoable steps too: each closed gesture,
+// and each run of changes that a plug-in reports without a gesture (as
+// automation alone), one per parameter and pause.
 //
 // Threads: everything runs on the skin model's thread (the main thread for
 // the editor's skin), except OnPluginBypassChanged, which a hosted plug-in
@@ -32,6 +35,7 @@
 #include <Omber/GUI/WidgetBase.h>
 #include <Omber/System/CriticalSection.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,10 +54,14 @@ class IConstAction;
 namespace Omber::AppEngine {
 class CDirectoryMenuBuilder;
 }
+namespace Omber::Serialization {
+class IHistoryManager;
+}
 
 namespace Omber::Audio::PluginHost {
 
 class CAudioPluginIOWindow;
+struct CrashRecord;
 class CCapturePluginAsImpulseAction;
 class CPluginEditorWindow;
 
@@ -77,6 +85,17 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   // "generic_editor_skin_path" names a skin); without a builder they show
   // no editor.
   void SetGenericEditorBuilder(GenericPluginEditorBuilder builder) { genericBuilder_ = std::move(builder); }
+  // The editor's undo history, whose current step a run of the plug-in's
+  // edits without a gesture keeps up to date while it lasts, and the event
+  // the editor notifies on its thread just before an undo or a redo moves
+  // it: the action then takes the changes still queued into the run and
+  // ends it, and takes no change that the move makes the plug-in report for
+  // an edit. Neither is owned; either may be null (without the history, a
+  // run's step holds its first changes only).
+  void SetEditorHistory(Serialization::IHistoryManager* history, Core::IEventProvider* stepEvent) {
+    history_ = history;
+    historyStepEvent_ = stepEvent;
+  }
   // The generic editor of the attached plug-in, or null.
   IGenericPluginEditor* GetGenericEditor() const { return genericEditor_.get(); }
 
@@ -146,8 +165,13 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   // index in the menu that received it.
   static int AddMenuItemAndSplit(GUI::CMenu& menu, DataModel::Objects::IConstAction& action,
                                  Core::EOwnership ownership, GUI::CMenu*& split, int limit);
-  // The text "More Info" shows for a slot that names a plug-in not loaded.
+  // The text "More Info" shows for a slot that names a plug-in not loaded:
+  // for a plug-in held back after it stopped the program, what it was doing
+  // and the slot menu's item that loads it again.
   std::string BuildMissingPluginMessage(std::string& title) const;
+  // True when the slot names a plug-in held back after it stopped the
+  // program; `record` then receives what it was doing.
+  bool FindSlotQuarantine(CrashRecord& record) const;
 
   // Handlers (model thread, but OnPluginBypassChanged).
   void OnPropertyChanged();
@@ -159,6 +183,7 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void OnPluginBypassChangedUIThread();
   void OnBypassCheckTimer();
   void OnShowEditorParamChanged();
+  void OnShowEditorGestureEnd();
   void OnPositionParamChanged();
   void OnEditorMoved();
   void OnEditorUserDestroyed();
@@ -184,12 +209,30 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void CreateLearnerObjects();
   void DeleteLearnerObjects();
   // Edit tracking: listeners of every hosted parameter, on the thread that
-  // raises its events.
+  // raises its events (OnParamModified with the parameter's index).
   void OnBeginEdit();
-  void OnParamModified();
+  void OnParamModified(int index);
   void OnEndEdit();
   void OnParamModifiedUIThread();
   void OnEndEditUIThread();
+  // Changes reported outside any gesture (model thread), with undo tracking
+  // on: a run of them on one parameter (or on the same few, changed
+  // together) is one undo step, recorded at its first change and kept up to
+  // date with the history's current step while it lasts. Another
+  // parameter's change, a pause of kUngesturedEditPauseMilliseconds, a
+  // gesture of the plug-in or of the skin, the slot menu or a history step
+  // ends it.
+  void OnUngesturedEditsUIThread();
+  void EndUngesturedEdit();
+  // Takes the changes still queued into the run, then ends it.
+  void FlushUngesturedEdits();
+  void OnHistoryStep();
+  void OnHistoryStepDone();
+  void OnSkinCaptureBegun();
+  // The parameters of the open run of changes without a gesture (empty
+  // when none is open).
+  const std::vector<int>& GetOpenUngesturedEdit() const { return ungesturedParams_; }
+  static constexpr int kUngesturedEditPauseMilliseconds = 500;
   // MIDI routing of the slot (LoadAudioPluginActionMIDI.cpp): connections
   // of the skin's named MIDI ports to and from this slot in the routing
   // table, each change one step on the routing property.
@@ -237,6 +280,7 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   class CParameterListener;
   class CMappedParameter;
   class CParamLearner;
+  class CModifiedListener;
   void AttachParamsTracking();
   void DetachParamsTracking();
   void DeleteListener(CParameterListener* listener);
@@ -271,6 +315,9 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   void SetParam(DataModel::ICaptureParam* param, double value);
   void SetCapturedParam(DataModel::ICaptureParam* param, double value);
   void WriteShowEditorParam(double value);
+  // Sets the show-editor parameter to 0 (at the end of the gesture on it
+  // when one is under way).
+  void TurnShowEditorSwitchOff();
   template <class T>
   T* Find(const AppEngine::IAppModelConnect& model, const std::string& id, bool log);
   objc_object* OwnerWindowRef() const;
@@ -296,6 +343,8 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
 
   // Objects found by Connect.
   System::IThreadInvoker* invoker_ = nullptr;
+  Serialization::IHistoryManager* history_ = nullptr;
+  Core::IEventProvider* historyStepEvent_ = nullptr;
   DataModel::ICaptureCustomProperty* slot_ = nullptr;
   DataModel::IConstCaptureCustomProperty* constSlot_ = nullptr;
   DataModel::IConstCaptureParam* sampleRate_ = nullptr;
@@ -336,10 +385,23 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> renameDialog_;
   Core::ICommand* bypassTimer_ = nullptr;
   bool showEditorParamFlag_ = true;
+  bool switchOffAtGestureEnd_ = false;
   bool undoTracking_ = true;
   int editGestures_ = 0;
   bool changedDuringGesture_ = false;
+  // Under the lock: the parameters changed outside a gesture since the model
+  // thread last looked, and whether a look is posted.
+  std::vector<char> ungesturedChanges_;
+  bool ungesturedPosted_ = false;
   System::CCriticalSection lock_;
+  // Model thread: the open run of changes without a gesture (its parameters
+  // and the time of its last change), whether the action records a step
+  // itself, and whether a history step is under way.
+  std::vector<int> ungesturedParams_;
+  std::chrono::steady_clock::time_point ungesturedLast_;
+  bool recordingStep_ = false;
+  bool historyStepping_ = false;
+  std::vector<std::unique_ptr<CModifiedListener>> modifiedListeners_;
   Core::C2DPoint menuPosition_;
   std::string lastPresetPath_;
   std::shared_ptr<CLink> link_;
@@ -357,8 +419,10 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
       editorMoved_, editorUserDestroyed_, parentWindowChanged_, parentCreated_, parentDestroyed_;
   Core::TCommand<CLoadAudioPluginAction> paramsMapChanged_{this, &CLoadAudioPluginAction::OnParamsMapChanged},
       beginEdit_{this, &CLoadAudioPluginAction::OnBeginEdit},
-      paramModified_{this, &CLoadAudioPluginAction::OnParamModified},
-      endEdit_{this, &CLoadAudioPluginAction::OnEndEdit};
+      endEdit_{this, &CLoadAudioPluginAction::OnEndEdit},
+      historyStep_{this, &CLoadAudioPluginAction::OnHistoryStep},
+      skinCaptureBegun_{this, &CLoadAudioPluginAction::OnSkinCaptureBegun},
+      showEditorGestureEnded_{this, &CLoadAudioPluginAction::OnShowEditorGestureEnd};
 };
 
 // A path chosen inside a plug-in bundle (X.vst3/Contents/x86_64-linux/X.so,
@@ -373,11 +437,17 @@ class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory
       const Containers::IConstNamedAttributes& attributes) const override;
   // Handed to every action built from then on.
   void SetGenericEditorBuilder(GenericPluginEditorBuilder builder) { genericBuilder_ = std::move(builder); }
+  void SetEditorHistory(Serialization::IHistoryManager* history, Core::IEventProvider* stepEvent) {
+    history_ = history;
+    historyStepEvent_ = stepEvent;
+  }
 
  private:
   Core::ICapture& capture_;
   Core::ICommand& stateChanged_;
   GenericPluginEditorBuilder genericBuilder_;
+  Serialization::IHistoryManager* history_ = nullptr;
+  Core::IEventProvider* historyStepEvent_ = nullptr;
 };
 
 }  // namespace Omber::Audio::PluginHost

@@ -18,6 +18,7 @@
 #include <Omber/GUI/Native/Menu.h>
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/GUI/Native/Widget.h>
+#include <Omber/Serialization/HistoryManager.h>
 #include <Omber/System/AsyncCommand.h>
 #include <Omber/System/ThreadInvoker.h>
 
@@ -391,9 +392,14 @@ void CLoadAudioPluginAction::AttachParamsTracking() {
   if (plugin == nullptr) return;
   tracked_ = attached_;
   Containers::IVector<Plugin::IAudioProcessor::Parameter>& params = plugin->GetProcessor().GetParameters();
+  {
+    Core::CLockGuard guard(lock_);
+    ungesturedChanges_.assign(static_cast<size_t>(std::max(params.GetCount(), 0)), 0);
+  }
   for (int p = 0; p < params.GetCount(); ++p) {
+    modifiedListeners_.push_back(std::make_unique<CModifiedListener>(*this, p));
     params.Item(p).GetBeginCaptureEvent().AddListener(beginEdit_);
-    params.Item(p).GetValueChangedEvent().AddListener(paramModified_);
+    params.Item(p).GetValueChangedEvent().AddListener(*modifiedListeners_.back());
     params.Item(p).GetEndCaptureEvent().AddListener(endEdit_);
   }
   if (learning_) CreateLearnerObjects();
@@ -410,15 +416,20 @@ void CLoadAudioPluginAction::DetachParamsTracking() {
           plugin->GetProcessor().GetParameters();
       for (int p = 0; p < params.GetCount(); ++p) {
         params.Item(p).GetBeginCaptureEvent().RemoveListener(beginEdit_);
-        params.Item(p).GetValueChangedEvent().RemoveListener(paramModified_);
+        if (p < static_cast<int>(modifiedListeners_.size()))
+          params.Item(p).GetValueChangedEvent().RemoveListener(*modifiedListeners_[p]);
         params.Item(p).GetEndCaptureEvent().RemoveListener(endEdit_);
       }
     }
   }
+  // Removed from their events, which wait for a notification under way.
+  modifiedListeners_.clear();
   tracked_ = nullptr;
+  ungesturedParams_.clear();
   Core::CLockGuard guard(lock_);
   editGestures_ = 0;
   changedDuringGesture_ = false;
+  ungesturedChanges_.clear();
 }
 
 void CLoadAudioPluginAction::OnBeginEdit() {
@@ -426,13 +437,24 @@ void CLoadAudioPluginAction::OnBeginEdit() {
   ++editGestures_;
 }
 
-void CLoadAudioPluginAction::OnParamModified() {
+void CLoadAudioPluginAction::OnParamModified(int index) {
+  bool first = false;
+  bool post = false;
   {
     Core::CLockGuard guard(lock_);
-    if (changedDuringGesture_) return;
-    changedDuringGesture_ = true;
+    if (!changedDuringGesture_) {
+      changedDuringGesture_ = true;
+      first = true;
+    }
+    // A change outside every gesture: the model thread makes an edit of it.
+    if (editGestures_ == 0 && index >= 0 && index < static_cast<int>(ungesturedChanges_.size())) {
+      ungesturedChanges_[static_cast<size_t>(index)] = 1;
+      post = !ungesturedPosted_;
+      ungesturedPosted_ = true;
+    }
   }
-  RunOnModelThread(&CLoadAudioPluginAction::OnParamModifiedUIThread);
+  if (first) RunOnModelThread(&CLoadAudioPluginAction::OnParamModifiedUIThread);
+  if (post) RunOnModelThread(&CLoadAudioPluginAction::OnUngesturedEditsUIThread);
 }
 
 void CLoadAudioPluginAction::OnParamModifiedUIThread() {
@@ -451,6 +473,8 @@ void CLoadAudioPluginAction::OnEndEdit() {
 
 void CLoadAudioPluginAction::OnEndEditUIThread() {
   if (!undoTracking_) return;
+  // Changes made before the gesture without one are a step of their own.
+  FlushUngesturedEdits();
   bool changed = false;
   {
     Core::CLockGuard guard(lock_);
@@ -461,6 +485,91 @@ void CLoadAudioPluginAction::OnEndEditUIThread() {
   capture_.BeginCapture();
   stateChanged_.Execute();
   capture_.EndCapture();
+}
+
+void CLoadAudioPluginAction::OnUngesturedEditsUIThread() {
+  std::vector<int> changed;
+  {
+    Core::CLockGuard guard(lock_);
+    ungesturedPosted_ = false;
+    for (size_t p = 0; p < ungesturedChanges_.size(); ++p) {
+      if (ungesturedChanges_[p] == 0) continue;
+      ungesturedChanges_[p] = 0;
+      changed.push_back(static_cast<int>(p));
+    }
+  }
+  // A history step restores the plug-in, which may report what it restores:
+  // no edit of the user's. Without undo tracking the changes make no step.
+  if (changed.empty() || historyStepping_ || (history_ != nullptr && history_->IsLoading()) ||
+      !undoTracking_ || tracked_ == nullptr)
+    return;
+  const auto now = std::chrono::steady_clock::now();
+  const bool paused = now - ungesturedLast_ >= std::chrono::milliseconds(kUngesturedEditPauseMilliseconds);
+  ungesturedLast_ = now;
+  const bool sameRun =
+      !ungesturedParams_.empty() && !paused && std::all_of(changed.begin(), changed.end(), [&](int p) {
+        return std::find(ungesturedParams_.begin(), ungesturedParams_.end(), p) != ungesturedParams_.end();
+      });
+  if (sameRun) {
+    // The run's step is the history's current one: it takes the changes.
+    if (history_ != nullptr) history_->UpdateCurrentItem();
+    return;
+  }
+  {
+    Core::CLockGuard guard(lock_);
+    if (editGestures_ == 0) changedDuringGesture_ = false;
+  }
+  ungesturedParams_.clear();
+  // Inside a gesture of the skin, the changes are part of its step.
+  if (capture_.IsCapturing()) {
+    stateChanged_.Execute();
+    return;
+  }
+  recordingStep_ = true;
+  capture_.BeginCapture();
+  stateChanged_.Execute();
+  capture_.EndCapture();
+  recordingStep_ = false;
+  ungesturedParams_ = changed;
+}
+
+void CLoadAudioPluginAction::EndUngesturedEdit() {
+  ungesturedParams_.clear();
+}
+
+void CLoadAudioPluginAction::FlushUngesturedEdits() {
+  OnUngesturedEditsUIThread();
+  EndUngesturedEdit();
+}
+
+void CLoadAudioPluginAction::OnSkinCaptureBegun() {
+  // Another step begins (a skin control's, a command's): the run's step is
+  // no longer the current one.
+  if (!recordingStep_) EndUngesturedEdit();
+}
+
+void CLoadAudioPluginAction::OnHistoryStep() {
+  FlushUngesturedEdits();
+  // The step runs next, in the same call of the editor's thread; what the
+  // plug-in reports meanwhile is its restore. The flag falls once the
+  // queue comes back to this action, after the step.
+  historyStepping_ = true;
+  System::IThreadInvoker* invoker = nullptr;
+  std::shared_ptr<CLink> link;
+  {
+    Core::CLockGuard guard(lock_);
+    invoker = invoker_;
+    link = link_;
+  }
+  if (invoker != nullptr)
+    invoker->InvokeLater(*new CPostedCall(std::move(link), &CLoadAudioPluginAction::OnHistoryStepDone),
+                         Core::kOwned);
+  else
+    historyStepping_ = false;
+}
+
+void CLoadAudioPluginAction::OnHistoryStepDone() {
+  historyStepping_ = false;
 }
 
 // --- the "Params Map" sub-menu ---------------------------------------------------------

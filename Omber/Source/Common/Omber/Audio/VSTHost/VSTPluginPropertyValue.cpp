@@ -232,7 +232,11 @@ bool CVSTPluginPropertyValue::LoadPlugin(const char* bundlePath, int pluginID) {
   const std::string path = bundlePath != nullptr ? bundlePath : "";
   PluginHost::CrashJournal::LiftQuarantine(path, IdText(pluginID));
   LoadAccepted(path, pluginID, name_);
-  return GetPlugin() != nullptr;
+  if (GetPlugin() == nullptr) return false;
+  // A plain plug-in is asked for by ID 0 (its file's only one); its records
+  // name the ID it has.
+  if (id_ != pluginID) PluginHost::CrashJournal::LiftQuarantine(path, IdText(id_));
+  return true;
 }
 
 bool CVSTPluginPropertyValue::RelocatePlugin(const char* bundlePath) {

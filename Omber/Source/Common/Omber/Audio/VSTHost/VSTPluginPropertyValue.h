@@ -55,8 +55,9 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   PluginHost::CHostedPluginRoots GetVSTRootPath() const;
 
   // Loads the plug-in of `pluginID` from the bundle (the user's choice: no
-  // path rule applies, and a quarantine of the plug-in is lifted); true when
-  // the slot then holds a plug-in.
+  // path rule applies, and a quarantine of the plug-in is lifted, under the
+  // ID asked for and the ID the loaded plug-in has: 0 asks for a plain
+  // plug-in, whatever its ID); true when the slot then holds a plug-in.
   bool LoadPlugin(const char* bundlePath, int pluginID);
   // Puts a loaded adapter (owned from now on) or none into the slot.
   void StorePlugin(CVSTPluginAdapter* adapter, const char* bundlePath, int pluginID);

@@ -531,13 +531,23 @@ TEST(FormulaBuilder, DeepFormulasBuildAndTextsOverTheParsesLimitsAreRefused) {
   ASSERT_NE(overChain, nullptr);
   EXPECT_GT(StoredDepth(*overChain), Omber::Serialization::kMaxStoredValueDepth);
   // A value that is evaluated once and never stored, as a skin's variable:
-  // a sum of 25 terms, and the longest chain the parse takes.
+  // a sum of 25 terms, and the longest chains the parse takes: 1,023
+  // operators between numbers, 1,022 between names (a name is one level
+  // more), as the README gives them; one operator more is refused.
   std::unique_ptr<IConstant> sum(CFormulaBuilder::BuildConstant(("1" + Repeated("+1", 24)).c_str()));
   ASSERT_NE(sum, nullptr);
   EXPECT_EQ(sum->f(), 25);
-  std::unique_ptr<IConstant> chain(CFormulaBuilder::BuildConstant(("1" + Repeated("+1", 1022)).c_str()));
+  std::unique_ptr<IConstant> chain(CFormulaBuilder::BuildConstant(("1" + Repeated("+1", 1023)).c_str()));
   ASSERT_NE(chain, nullptr);
-  EXPECT_EQ(chain->f(), 1023);
+  EXPECT_EQ(chain->f(), 1024);
+  EXPECT_EQ(std::unique_ptr<IConstant>(CFormulaBuilder::BuildConstant(("1" + Repeated("+1", 1024)).c_str())),
+            nullptr);
+  std::unique_ptr<IFunction> names(CFormulaBuilder::BuildFunction(("x" + Repeated("+x", 1022)).c_str(), "x"));
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->f(2), 2046);
+  EXPECT_EQ(
+      std::unique_ptr<IFunction>(CFormulaBuilder::BuildFunction(("x" + Repeated("+x", 1023)).c_str(), "x")),
+      nullptr);
 
   // A slot stores the function it forwards to: a filled slot stores as deep
   // as the function it holds, an empty one as the identity.

@@ -1,7 +1,8 @@
 // Parameter mapping and learning of the slot action on the bench: the table
 // commands, "Map All Params", learning from gestures in the hosted plug-in,
 // the links that move the skin's controls, and the undo steps that edit
-// tracking makes of the plug-in's gestures (raised on its own thread).
+// tracking makes of the plug-in's gestures and of its changes without a
+// gesture (raised on its own thread).
 
 #include <Omber/Audio/PluginHost/ParamsMappingTable.h>
 #include <Omber/Audio/PluginHostActions/LoadAudioPluginAction.h>
@@ -10,6 +11,7 @@
 #include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/DataModel/Objects/ParamInfo.h>
+#include <Omber/Serialization/HistoryManager.h>
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 
@@ -81,8 +83,10 @@ struct MappingBench {
   CCaptureString* message = new CCaptureString("");
   CParamsPlugin* plugin = nullptr;
 
-  MappingBench(int controlsCount, int params, const std::vector<Entry>& table, bool window = false)
+  MappingBench(int controlsCount, int params, const std::vector<Entry>& table, bool window = false,
+               Serialization::IHistoryManager* history = nullptr, Core::IEventProvider* stepEvent = nullptr)
       : bench(window) {
+    bench.factory.SetEditorHistory(history, stepEvent);
     CParamsMappingTable initial;
     initial.GetEntries() = table;
     map->SetValue(initial);
@@ -243,6 +247,83 @@ TEST(SlotParamsMapping, EachClosedGestureOfThePluginIsOneUndoStep) {
   const int before = b.bench.capture.ended;
   b.Gesture({{0, 'b'}, {0, 'v'}, {0, 'e'}});
   EXPECT_EQ(b.bench.capture.ended - before, 0);
+}
+
+// The editor's history as the slot action sees it: how often it re-recorded the current step,
+// and whether a step is being applied.
+class CHistoryProbe : public Serialization::IHistoryManager {
+ public:
+  bool HasNext() const override { return false; }
+  bool HasPrevious() const override { return false; }
+  void Next() override {}
+  void Previous() override {}
+  void AddItem() override {}
+  void UpdateCurrentItem() override { ++updates; }
+  void Empty() override {}
+  bool IsLoading() const override { return loading; }
+  Core::IEventProvider& GetHasNextChangedEvent() override { return event_; }
+  Core::IEventProvider& GetHasPreviousChangedEvent() override { return event_; }
+  int updates = 0;
+  bool loading = false;
+
+ private:
+  Core::CEventProvider event_;
+};
+
+// Changes the plug-in reports without a gesture, as automation alone (on its own thread): a run
+// of them on one parameter is one undo step, recorded at its first change and brought up to date
+// with each later one; a change of another parameter, a history step, a gesture of the skin or the
+// slot menu ends the run. What a history step makes the plug-in report, and anything without undo
+// tracking, is no step.
+TEST(SlotParamsMapping, ARunOfChangesWithoutAGestureIsOneUndoStep) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::pair<int, char>>> batches;  // each one looked at by the model thread
+    char between;  // before every batch but the first: 'h' history step, 's' skin gesture, 'm' menu
+    int steps;
+    int updates;
+  };
+  for (const Case& c : {
+           Case{"one parameter", {{{0, 'v'}}, {{0, 'v'}}, {{0, 'v'}}}, 0, 1, 2},
+           Case{"two at once, then one of them", {{{0, 'v'}, {1, 'v'}}, {{1, 'v'}}}, 0, 1, 1},
+           Case{"another parameter", {{{0, 'v'}}, {{0, 'v'}}, {{1, 'v'}}, {{1, 'v'}}}, 0, 2, 2},
+           Case{"a history step between", {{{0, 'v'}}, {{0, 'v'}}}, 'h', 2, 0},
+           Case{"a skin gesture between", {{{0, 'v'}}, {{0, 'v'}}}, 's', 2, 0},
+           Case{"the slot menu between", {{{0, 'v'}}, {{0, 'v'}}}, 'm', 2, 0},
+           Case{"inside a gesture of the plug-in", {{{0, 'b'}, {0, 'v'}, {0, 'v'}, {0, 'e'}}}, 0, 1, 0},
+       }) {
+    SCOPED_TRACE(c.what);
+    CHistoryProbe history;
+    Core::CEventProvider stepEvent;
+    MappingBench b(2, 2, {}, false, &history, &stepEvent);
+    const int before = b.bench.capture.ended;
+    for (size_t i = 0; i < c.batches.size(); ++i) {
+      if (i > 0 && c.between == 'h') stepEvent.Notify();
+      if (i > 0 && c.between == 's') {
+        b.bench.capture.BeginCapture();
+        b.bench.capture.EndCapture();
+      }
+      if (i > 0 && c.between == 'm') b.bench.action->Execute();
+      b.Gesture(c.batches[i]);
+    }
+    const int own = c.between == 's' ? static_cast<int>(c.batches.size()) - 1 : 0;
+    EXPECT_EQ(b.bench.capture.ended - before - own, c.steps);
+    EXPECT_EQ(history.updates, c.updates);
+    b.bench.f.invoker.RunAll();
+  }
+  // What the plug-in reports while a history step restores it, or without undo tracking: no step.
+  for (bool tracking : {true, false}) {
+    CHistoryProbe history;
+    Core::CEventProvider stepEvent;
+    MappingBench b(2, 2, {}, false, &history, &stepEvent);
+    if (!tracking) b.Action().ToggleTrackUndo();
+    history.loading = tracking;
+    const int before = b.bench.capture.ended;
+    b.Gesture({{0, 'v'}});
+    b.Gesture({{1, 'v'}});
+    EXPECT_EQ(b.bench.capture.ended - before, 0) << tracking;
+    EXPECT_TRUE(b.Action().GetOpenUngesturedEdit().empty());
+  }
 }
 
 TEST(SlotParamsMapping, TheParamsMapSubMenuShowsAndRunsTheAssignments) {

@@ -449,26 +449,37 @@ TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
                                                                      << path << "\n42\n"
                                                                      << child << "\n";
 
+  // A plug-in that is not there is missing; one held back after it stopped the program is there,
+  // and the slot says so, and how the user loads it again (not where to check its install).
   struct Case {
     bool quarantined;
-    std::string tail;
+    const char* name;
+    const char* title;
+    std::string text;
   };
   for (const Case& c :
-       {Case{false, "verify your vst plug-ins directory in the preferences."},
-        Case{true, "\n\nIt stopped the program while opening its editor and was not loaded again."}}) {
+       {Case{
+            false, "Plug-In Missing!", "Error Loading Gone",
+            "Could not load the following plug-in:\n/usr/lib/vst/elsewhere/Gone.so\n\nPlease check that your "
+            "VST plug-in is properly installed and 64-bit compatible.\n\nYou may also want to verify your "
+            "vst "
+            "plug-ins directory in the preferences."},
+        Case{true, "Held Back After a Crash", "Held Back: Gone",
+             "\"Gone\" stopped the program while opening its editor, so this slot holds it back: the slot "
+             "keeps the plug-in and its settings, but does not load it.\n\nTo load it again, choose \"Load "
+             "VST...\" in this slot's menu and pick its file:\n" +
+                 path}}) {
     SCOPED_TRACE(c.quarantined);
     VSTHost::CVSTPluginPropertyValue slot;
     slot.StorePlugin(nullptr, c.quarantined ? path.c_str() : "/usr/lib/vst/elsewhere/Gone.so", 42);
     bench.Set(slot);
     EXPECT_EQ(bench.Param("error"), 1.0);
+    EXPECT_EQ(bench.String("name"), c.name);
     null::ClearShownAlerts();
     ShowMenu(bench, {0});
     ASSERT_EQ(null::ShownAlerts().size(), 1u);
-    const std::string text = null::ShownAlerts()[0].informativeText;
-    EXPECT_EQ(null::ShownAlerts()[0].messageText, "Error Loading Gone");
-    EXPECT_EQ(text.rfind("Could not load the following plug-in:\n", 0), 0u) << text;
-    ASSERT_GE(text.size(), c.tail.size());
-    EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail);
+    EXPECT_EQ(null::ShownAlerts()[0].messageText, c.title);
+    EXPECT_EQ(null::ShownAlerts()[0].informativeText, c.text);
   }
 }
 
@@ -543,21 +554,24 @@ TEST(LoadAudioPluginAction, SlotFilesAreSavedAndChosenInAFolderMenuThatSlotsShar
   ASSERT_EQ(first->Param("loaded"), 1.0);
   const std::string name = first->String("name");
 
-  // "Save As..." writes the slot where its panel says.
+  // "Save As..." writes the slot where its panel says. The test plug-in has no
+  // editor here: the menu offers to show one, which would say so.
   null::QueuePanelAnswer(file);
   const auto loaded = ShowMenu(*first, {5});
   EXPECT_EQ(Titles(loaded),
-            (std::vector<std::string>{"Hide Editor", "Bypass", "Presets", "Cut", "Copy", "Save As...",
+            (std::vector<std::string>{"Show Editor", "Bypass", "Presets", "Cut", "Copy", "Save As...",
                                       "Center Editor", "-", "Select", "Load VST...", "Load VST3...", "Paste",
                                       "No Plug-in", "-", "Audio I/O...", "-", "Track Undo"}));
   ASSERT_TRUE(std::filesystem::exists(file));
 
   // Another slot configured alike shares the folder menu; choosing the file
-  // there loads it into that slot and shows its editor.
+  // there loads it into that slot and asks for its editor, which says that
+  // there is none (and leaves the editor switch off).
   auto second = std::make_unique<CBench>(true);
   ASSERT_TRUE(build(*second));
   EXPECT_EQ(second->Action().GetPresetFolderBuilder(), first->Action().GetPresetFolderBuilder());
   EXPECT_EQ(CLoadAudioPluginAction::GetPresetFolderMenusCount(), menusBefore + 1);
+  null::ClearShownAlerts();
   const auto empty = ShowMenu(*second, {0, 0});
   EXPECT_EQ(Titles(empty),
             (std::vector<std::string>{"Select", "Load VST...", "Load VST3...", "Paste", "-", "Track Undo"}));
@@ -566,7 +580,9 @@ TEST(LoadAudioPluginAction, SlotFilesAreSavedAndChosenInAFolderMenuThatSlotsShar
   EXPECT_EQ(empty[0].submenu[0].title, "Mine");
   EXPECT_EQ(second->Param("loaded"), 1.0);
   EXPECT_EQ(second->String("name"), name);
-  EXPECT_EQ(second->Param("show"), 1.0);
+  ASSERT_EQ(null::ShownAlerts().size(), 1u);
+  EXPECT_EQ(null::ShownAlerts()[0].messageText, "No Editor");
+  EXPECT_EQ(second->Param("show"), 0.0);
 
   // The menu lives while a slot uses it.
   first.reset();

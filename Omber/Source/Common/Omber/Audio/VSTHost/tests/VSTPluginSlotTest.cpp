@@ -355,10 +355,12 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     PluginHost::CrashRecord record;
     ASSERT_TRUE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID), &record));
     EXPECT_EQ(record.operation, c.operation);
+    std::string storedForm;
+    ASSERT_TRUE(PluginHost::CrashJournal::ReadQuarantinedState(copy, std::to_string(kTestID), storedForm));
     CMemDataObject recorded;
-    unsigned long size = record.storedForm.size();
-    ASSERT_TRUE(recorded.ReadContentFromBytes(
-        reinterpret_cast<const unsigned char*>(record.storedForm.data()), size));
+    unsigned long size = storedForm.size();
+    ASSERT_TRUE(
+        recorded.ReadContentFromBytes(reinterpret_cast<const unsigned char*>(storedForm.data()), size));
     EXPECT_EQ(Text(recorded, "path"), c.name);
     EXPECT_EQ(Text(recorded, "pluginName"), "Stored Name");
     EXPECT_EQ(Bytes(Nested(recorded, CVSTPluginPropertyValue::StateKey(kTestID).c_str())),
@@ -388,7 +390,9 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     EXPECT_EQ(Bytes(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str())),
               Bytes(Nested(stored, CVSTPluginPropertyValue::StateKey(kTestID).c_str())));
 
-    EXPECT_TRUE(slot.LoadPlugin(copy.c_str(), kTestID)) << "a load by the user lifts the quarantine";
+    // A load by the user lifts the quarantine, asked for as the slot menu asks for a plain
+    // plug-in: ID 0, where the record names the plug-in's own.
+    EXPECT_TRUE(slot.LoadPlugin(copy.c_str(), 0)) << "the user's load";
     EXPECT_FALSE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID)));
   }
 }

@@ -187,10 +187,18 @@ class CModelConnect : public AppEngine::IAppModelConnect {
   Runtime::IDynamicObject* widget_;
 };
 
+// The skin's capture: it counts its brackets and tells its listeners, as
+// the skin does.
 class CCaptureCounter : public Core::CCapture {
  public:
-  void BeginCapture() override { ++begun; }
-  void EndCapture() override { ++ended; }
+  void BeginCapture() override {
+    ++begun;
+    CCapture::BeginCapture();
+  }
+  void EndCapture() override {
+    ++ended;
+    CCapture::EndCapture();
+  }
   int begun = 0;
   int ended = 0;
 };
