@@ -118,6 +118,9 @@ void DeleteAll(CScriptDictionary* self) {
 }
 
 CScriptDictionary& Assign(const CScriptDictionary& other, CScriptDictionary* self) {
+  // The add-on's assignment empties the dictionary before it copies: from
+  // itself it would copy nothing. What it holds stays, and so its charge.
+  if (&other == self) return *self;
   CChargedDictionary* charged = Charged(self);
   if (charged == nullptr) return *self = other;
   const long long bytes = CostOf(other);
