@@ -301,6 +301,10 @@ void CASEngine::Cleanup() {
   delete builder_;
   builder_ = nullptr;
   includeFolders_.clear();
+  keptSnippets_.clear();
+  keptSnippetBytes_ = 0;
+  keptSnippetsOf_ = nullptr;
+  keptSnippetNames_ = 0;
   trialVerdicts_.clear();
   trialVerdictBytes_ = 0;
   module_ = nullptr;
@@ -607,6 +611,85 @@ asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId,
   if (!EndWorkCompile()) r = -1;
   if (r < 0) {
     if (function) function->Release();
+    return nullptr;
+  }
+  if (!MakesAnonymousFunctions(*function)) return function;
+  // Compiled again into the module before the first is let go, so that the
+  // result's type stays alive.
+  asIScriptFunction* kept = KeptSnippet(text, section, lineOffset);
+  function->Release();
+  return kept;
+}
+
+namespace {
+
+// Whether a function's code makes anonymous functions (lambdas): it names
+// each by its address, and the library names them with a leading "$".
+// True, to be safe, for code that cannot be read.
+bool ReadsAnonymousFunction(const asDWORD* code, asUINT length) {
+  for (asUINT at = 0; at < length;) {
+    const asBYTE instruction = *reinterpret_cast<const asBYTE*>(&code[at]);
+    if (instruction == asBC_FuncPtr) {
+      const auto* target = *reinterpret_cast<asIScriptFunction* const*>(&code[at + 1]);
+      const char* name = target != nullptr ? target->GetName() : nullptr;
+      if (name != nullptr && name[0] == '$') return true;
+    }
+    const int size = asBCTypeSize[asBCInfo[instruction].type];
+    if (size <= 0) return true;
+    at += static_cast<asUINT>(size);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CASEngine::MakesAnonymousFunctions(asIScriptFunction& function) {
+  asUINT length = 0;
+  const asDWORD* code = function.GetByteCode(&length);
+  return code != nullptr && ReadsAnonymousFunction(code, length);
+}
+
+asIScriptFunction* CASEngine::KeptSnippet(const std::string& text, const char* section, int lineOffset) {
+  if (keptSnippetsOf_ != module_) {
+    keptSnippets_.clear();
+    keptSnippetBytes_ = 0;
+    keptSnippetsOf_ = module_;
+  }
+  std::string key = std::to_string(lineOffset) + " " + section + "\n" + text;
+  if (const auto known = keptSnippets_.find(key); known != keptSnippets_.end()) {
+    // Found by its name while its module holds it (a build empties the module).
+    if (asIScriptFunction* function = module_->GetFunctionByName(known->second.c_str())) {
+      function->AddRef();
+      return function;
+    }
+  }
+  // Its own name, and so its anonymous functions' names, which the module
+  // holds once each.
+  const std::string name = "_LocalScript_kept" + std::to_string(++keptSnippetNames_) + "_";
+  std::string named = text;
+  const std::size_t head = named.find(" _LocalScript_(");
+  if (head != std::string::npos) named.replace(head + 1, std::strlen("_LocalScript_"), name);
+  if (!StartWorkCompile()) return nullptr;
+  // The compile before said what the text's compile says.
+  std::vector<std::pair<int, std::string>> messages;
+  auto* const outer = std::exchange(heldMessages_, &messages);
+  asIScriptFunction* function = nullptr;
+  const int r =
+      module_->CompileFunction(section, named.c_str(), lineOffset - 1, asCOMP_ADD_TO_MODULE, &function);
+  heldMessages_ = outer;
+  if (r < 0) {
+    for (const auto& [type, message] : messages) Log(type, message.c_str());
+    if (function) function->Release();
+    return nullptr;
+  }
+  if (keptSnippetBytes_ + key.size() > kMaxKeptSnippetBytes) {
+    keptSnippets_.clear();
+    keptSnippetBytes_ = 0;
+  }
+  const std::size_t bytes = key.size();
+  if (keptSnippets_.insert_or_assign(std::move(key), name).second) keptSnippetBytes_ += bytes;
+  if (!EndWorkCompile()) {
+    function->Release();
     return nullptr;
   }
   return function;
