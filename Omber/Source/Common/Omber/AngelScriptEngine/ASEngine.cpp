@@ -166,13 +166,14 @@ CASEngine::~CASEngine() {
 void CASEngine::SetMemoryLimit(long long limit, std::shared_ptr<Core::CMemoryAccount> whole) {
   CScriptHeap::CCharge* previous = charge_;
   charge_ = new CScriptHeap::CCharge(std::make_shared<Core::CMemoryAccount>(limit, std::move(whole)));
+  if (objectHandles_) charge_->SetObjectHandles(objectHandles_);
   previous->Release();
 }
 
 std::string CASEngine::MemoryLimitText() const {
   if (charge_->LastRefusalWasCounted())
     return "the script limit of " + std::to_string(CScriptHeap::kLiveObjectLimit) + " live objects (and of " +
-           std::to_string(CScriptHeap::kArrayHandleLimit) + " handles in arrays)";
+           std::to_string(CScriptHeap::kHandleLimit) + " handles)";
   const Core::CMemoryAccount& account = charge_->GetAccount();
   std::string text = "the script memory limit";
   if (account.GetLimit() > 0)
@@ -479,6 +480,9 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
 }
 
 bool CASEngine::InitialiseGlobals() {
+  // The module's script objects, from its globals on, count their handle members.
+  objectHandles_ = CScriptHeap::ObjectHandlesOf(module_);
+  charge_->SetObjectHandles(objectHandles_);
   if (!module_ || !context_ || module_->GetGlobalVarCount() == 0) return true;
   lastException_.clear();
   runException_.clear();
@@ -800,9 +804,11 @@ int CASEngine::RunPrepared() {
   } else if (r == asEXECUTION_ABORTED && charge_->TakeRefusal()) {
     Log(Core::IMessageLog::kError, ("Error: Script stopped: " + MemoryLimitText() + " is reached").c_str());
   }
-  // A run stopped by the ceiling gives its memory back at once, not at the
-  // next run (the context keeps a stopped run's variables until then).
-  if (r != asEXECUTION_FINISHED && charge_->GetAccount().WasRefused()) context_->Unprepare();
+  // A run stopped by the ceiling or a cap gives its memory and its objects
+  // back at once, not at the next run (the context keeps a stopped run's
+  // variables until then, and the collector the objects they held).
+  if (r != asEXECUTION_FINISHED && (charge_->GetAccount().WasRefused() || charge_->LastRefusalWasCounted()))
+    context_->Unprepare();
   return r;
 }
 

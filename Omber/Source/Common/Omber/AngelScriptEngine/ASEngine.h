@@ -342,6 +342,9 @@ class CASEngine {
 
   // The script heap's account of this wrapper; never null.
   CScriptHeap::CCharge* charge_ = nullptr;
+  // The handle members of the module's script classes, by their size, that
+  // each charge of the wrapper counts (CScriptHeap::ObjectHandlesOf).
+  std::shared_ptr<const CScriptHeap::TObjectHandles> objectHandles_;
   // The last exception's report (text and place), for the messages of
   // failed initialisations.
   std::string lastException_;
