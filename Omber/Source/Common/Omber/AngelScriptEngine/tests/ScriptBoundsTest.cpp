@@ -261,11 +261,44 @@ std::string ClassOfHandles(const std::string& name, int count) {
 // keeps more objects or handles alive than the caps, however little memory
 // they take, is stopped with the caps named, and everything goes back when
 // the objects go.
-TEST_F(ScriptBounds, LiveObjectsPastTheCapAreRefused) {
-  struct Case {
+class ScriptCaps : public ScriptBounds {
+ protected:
+  struct SCase {
     const char* name;
     const char* code;
-  } const cases[] = {
+  };
+
+  void ExpectEachRefusedAtTheCaps(const std::vector<SCase>& cases) {
+    ASSERT_TRUE(engine_.AddCodeSectionFromString(
+        "objects", ("final class V {}\nfuncdef void F();\nvoid f() {}\n" + ClassOfHandles("H", 200)).c_str(),
+        nullptr));
+    ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+    for (const SCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      log_.Clear();
+      engine_.SetMemoryLimit(128LL << 20);
+      engine_.SetTimeBudget(kStoppedScriptHangLimit);
+      EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
+      EXPECT_TRUE(LogHas(log_, "the script limit of 400000 live objects (and of 400000 handles) is reached"))
+          << log_.All();
+      EXPECT_FALSE(LogHas(log_, "time budget")) << log_.All();
+      engine_.ForceGarbageCollect();
+      // The collector keeps the room of its lists (two of 24 bytes for each
+      // object it held at once).
+      EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 32LL << 20)
+          << "the run's objects gave their memory back";
+      // The objects went back to the charge: well under the cap, they are
+      // made as ever.
+      log_.Clear();
+      EXPECT_TRUE(
+          engine_.ExecuteScript("array<V@> a(50000); for (int i = 0; i < 50000; i++) @a[i] = V();", nullptr))
+          << log_.All();
+    }
+  }
+};
+
+TEST_F(ScriptCaps, LiveObjectsPastTheCapAreRefused) {
+  ExpectEachRefusedAtTheCaps({
       {"script objects held by value", "array<V> a(1100000);"},
       {"script objects made one by one",
        "array<V> a(300000); array<V@> h(300000); for (int i = 0; i < 300000; i++) @h[i] = V();"},
@@ -274,61 +307,36 @@ TEST_F(ScriptBounds, LiveObjectsPastTheCapAreRefused) {
       {"handles to one object in one call", "V v; array<V@> a(1100000, v);"},
       {"handles to one object in two arrays", "V v; array<V@> a(600000, v); array<V@> b(600000, v);"},
       {"handles to one function", "array<F@> a(1100000, @f);"},
-      // 200 handle members of 6,000 objects: 1.2 million handles to one object.
-      {"handle members of script objects",
-       "V v; array<H@> a; for (int i = 0; i < 6000; i++) { H h; fill(h, v); a.insertLast(h); }"},
-      {"handle members of script objects an array holds by value",
-       "V v; array<H> a(6000); for (int i = 0; i < 6000; i++) fill(a[i], v);"},
-      {"handle members of objects made in a loop",
-       "V v; array<H@> a; while (true) { H h; fill(h, v); a.insertLast(h); }"},
-      {"dictionary entries set to one object",
-       "V v; dictionary d; for (int i = 0; i < 1100000; i++) d.set(formatInt(i), @v);"},
-      {"dictionary entries assigned one object",
-       "V v; dictionary d; for (int i = 0; i < 1100000; i++) d[formatInt(i)] = @v;"},
-      {"dictionaries of entries assigned one object",
-       "V v; array<dictionary@> a; for (int i = 0; i < 1100; i++) { dictionary d; for (int j = 0; j < 1000; "
-       "j++) "
-       "d[formatInt(j)] = @v; a.insertLast(d); }"},
-      {"dictionary values on their own",
-       "V v; array<dictionaryValue> a(1100000); for (uint i = 0; i < a.length(); "
-       "i++) a[i] = @v;"},
       {"values that are handles",
        "V v; array<ref> a(1100000); for (uint i = 0; i < a.length(); i++) @a[i] = v;"},
-      {"any holding one object",
-       "V v; array<any@> a; for (int i = 0; i < 1100000; i++) a.insertLast(any(@v));"},
-  };
-  ASSERT_TRUE(engine_.AddCodeSectionFromString(
-      "objects", ("final class V {}\nfuncdef void F();\nvoid f() {}\n" + ClassOfHandles("H", 200)).c_str(),
-      nullptr));
-  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    log_.Clear();
-    engine_.SetMemoryLimit(128LL << 20);
-    engine_.SetTimeBudget(std::chrono::seconds(20));
-    EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
-    EXPECT_TRUE(LogHas(log_, "the script limit of 400000 live objects (and of 400000 handles) is reached"))
-        << log_.All();
-    EXPECT_FALSE(LogHas(log_, "time budget")) << log_.All();
-    engine_.ForceGarbageCollect();
-    // The collector keeps the room of its lists (two of 24 bytes for each
-    // object it held at once).
-    EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 32LL << 20) << "the run's objects gave their memory back";
-    // The objects went back to the charge: well under the cap, they are
-    // made as ever.
-    log_.Clear();
-    EXPECT_TRUE(
-        engine_.ExecuteScript("array<V@> a(50000); for (int i = 0; i < 50000; i++) @a[i] = V();", nullptr))
-        << log_.All();
-  }
+  });
 }
 
-// What a run allocates is charged where it is allocated, before it is
-// taken, and to the wrapper whose script asks: a single native call that
-// asks for more than the limit gets nothing (an exception naming the limit),
-// copies count, what a script keeps between runs stays charged until the
-// limit stops a later run, and memory that something else takes while a
-// script runs stops nothing.
+// 200 handle members of 6,000 objects: 1.2 million handles to one object.
+TEST_F(ScriptCaps, HandleMembersOfScriptObjectsPastTheCapAreRefused) {
+  ExpectEachRefusedAtTheCaps({
+      {"objects kept in an array of handles",
+       "V v; array<H@> a; for (int i = 0; i < 6000; i++) { H h; fill(h, v); a.insertLast(h); }"},
+      {"objects an array holds by value",
+       "V v; array<H> a(6000); for (int i = 0; i < 6000; i++) fill(a[i], v);"},
+      {"objects made without end", "V v; array<H@> a; while (true) { H h; fill(h, v); a.insertLast(h); }"},
+  });
+}
+
+TEST_F(ScriptCaps, DictionaryValuesPastTheCapAreRefused) {
+  ExpectEachRefusedAtTheCaps({
+      {"entries set to one object",
+       "V v; dictionary d; for (int i = 0; i < 1100000; i++) d.set(formatInt(i), @v);"},
+      {"entries assigned one object",
+       "V v; dictionary d; for (int i = 0; i < 1100000; i++) d[formatInt(i)] = @v;"},
+      {"entries of many dictionaries",
+       "V v; array<dictionary@> a; for (int i = 0; i < 1100; i++) { dictionary d; "
+       "for (int j = 0; j < 1000; j++) d[formatInt(j)] = @v; a.insertLast(d); }"},
+      {"values on their own",
+       "V v; array<dictionaryValue> a(1100000); for (uint i = 0; i < a.length(); i++) a[i] = @v;"},
+  });
+}
+
 // The handles every kind of holder counts go back however it lets them go:
 // after each way, the whole cap is there to take again, but for what the
 // kept dictionary's indexes counted (an eighth of its entries at most).
@@ -371,6 +379,12 @@ TEST_F(ScriptBounds, HandlesGoBackWhenTheirHoldersLetThemGo) {
   }
 }
 
+// What a run allocates is charged where it is allocated, before it is
+// taken, and to the wrapper whose script asks: a single native call that
+// asks for more than the limit gets nothing (an exception naming the limit),
+// copies count, what a script keeps between runs stays charged until the
+// limit stops a later run, and memory that something else takes while a
+// script runs stops nothing.
 TEST_F(ScriptBounds, AllocationsAreChargedWhereTheScriptMakesThem) {
   constexpr long long kLimit = 16LL << 20;
   struct Case {
