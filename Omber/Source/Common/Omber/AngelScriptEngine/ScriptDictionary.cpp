@@ -42,8 +42,10 @@ long long CostOf(const CScriptDictionary& dictionary) {
 }
 
 // Whether a value of the type holds a reference that counts as a handle
-// (ScriptHeap.h): a handle, or a value that is one.
+// (ScriptHeap.h): a handle, or a value that is one. No entry (-1) and no
+// value (0) hold none.
 bool HoldsHandle(asIScriptEngine* engine, int typeId) {
+  if (typeId <= 0) return false;
   if ((typeId & asTYPEID_OBJHANDLE) != 0) return true;
   return (typeId & asTYPEID_MASK_OBJECT) != 0 && engine != nullptr &&
          CScriptHeap::IsHandleValue(engine->GetTypeInfoById(typeId));
@@ -110,15 +112,15 @@ class CChargedDictionary final : public CScriptDictionary {
 
   // Room for an entry of this key, unless it is there already.
   bool MakeRoom(const std::string& key) { return Exists(key) || hold_.Add(EntryCost(key)); }
+  // The same, knowing the entry's type id (-1: there is none).
+  bool MakeRoom(const std::string& key, int typeId) { return typeId != -1 || hold_.Add(EntryCost(key)); }
   void GiveBack(long long bytes) { hold_.Drop(bytes); }
   long long Held() const { return hold_.GetBytes(); }
   bool Add(long long bytes) { return hold_.Add(bytes); }
   void GiveAll() { hold_.Drop(hold_.GetBytes()); }
 
   long long HandlesOf(const CScriptDictionary& dictionary) const { return HandlesIn(dictionary, engine); }
-  bool HoldsHandleAt(const std::string& key) const {
-    return Exists(key) && HoldsHandle(engine, GetTypeId(key));
-  }
+  bool HoldsHandleAt(const std::string& key) const { return HoldsHandle(engine, GetTypeId(key)); }
   // Counts `handles` more; false, with "Out of memory" raised, past the cap.
   bool CountHandles(long long handles) {
     if (!hold_.AddHandles(handles)) return false;
@@ -138,10 +140,11 @@ class CChargedDictionary final : public CScriptDictionary {
   template <typename TSet>
   bool Put(const std::string& key, int typeId, TSet set) {
     const bool holds = HoldsHandle(engine, typeId);
-    const bool held = HoldsHandleAt(key);
+    const int heldType = GetTypeId(key);
+    const bool held = HoldsHandle(engine, heldType);
     const bool added = holds && !held;
     if (added && !CountHandles(1)) return false;
-    if (!MakeRoom(key)) {
+    if (!MakeRoom(key, heldType)) {
       if (added) UncountHandles(1);
       return false;
     }
@@ -154,13 +157,14 @@ class CChargedDictionary final : public CScriptDictionary {
   // handle unless it holds one; null, with "Out of memory" raised, past the
   // limit or the cap.
   CScriptDictValue* Index(const std::string& key) {
-    const bool counted = HoldsHandleAt(key);
+    const int heldType = GetTypeId(key);
+    const bool counted = HoldsHandle(engine, heldType);
     if (!counted) {
       if (indexed_ >= kSettleAfter + GetSize() / 8) Settle();
       if (!CountHandles(1)) return nullptr;
       ++indexed_;
     }
-    if (!MakeRoom(key)) {
+    if (!MakeRoom(key, heldType)) {
       if (!counted) UncountHandles(1);
       return nullptr;
     }
