@@ -302,16 +302,16 @@ void CASEngine::Cleanup() {
   delete builder_;
   builder_ = nullptr;
   includeFolders_.clear();
-  keptSnippets_.clear();
-  keptSnippetBytes_ = 0;
-  keptSnippetsOf_ = nullptr;
-  keptSnippetNames_ = 0;
   trialVerdicts_.clear();
   trialVerdictBytes_ = 0;
   module_ = nullptr;
   for (bool& loaded : addOnLoaded_) loaded = false;
   anyHandleTypeId_ = 0;
   stringTypeId_ = 0;
+  keptSnippets_.clear();
+  keptSnippetBytes_ = 0;
+  keptSnippetsOf_ = nullptr;
+  keptSnippetNames_ = 0;
   asThreadCleanup();
 }
 
