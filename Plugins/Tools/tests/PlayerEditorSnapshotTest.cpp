@@ -418,6 +418,141 @@ TEST(PlayerEditor, ASkinThatZoomsOnceLoadedIsReloadedWithoutCrashingTheHost) {
   }
 }
 
+// A skin of one script element reading the script file `script` (and one trigger script, free of
+// what XML would have to escape, at its load, when given), with a widget to draw.
+std::string ScriptSkin(const std::string& script, const std::string& trigger = "") {
+  return "<SKIN><SCRIPT src=\"" + script + "\"/><WIDGET width=\"40\" height=\"30\"/>" +
+         (trigger.empty()
+              ? ""
+              : "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" script=\"" + trigger + "\"/>") +
+         "</SKIN>\n";
+}
+
+// A skin whose sub-skin is swapped for a plain one while the skin loads: the first sub-skin's
+// engine ends during the load.
+std::string SwappingSkin(const std::string& first, const std::string& second) {
+  return "<SKIN><OUIML_WIDGET id=\"sub\" src=\"" + first +
+         "\"/><WIDGET width=\"40\" height=\"30\"/><ACTION_TRIGGER event_id=\"window.loaded.value_changed\" "
+         "requires=\"sub.src\" script=\"sub.src = &quot;" +
+         second + "&quot;;\"/></SKIN>\n";
+}
+
+const char* const kPlainSkin = "<SKIN><WIDGET width=\"20\" height=\"20\"/></SKIN>\n";
+
+// One skin: its files (the first is the skin, the others what it loads), and a text the host
+// prints, or null.
+struct CScriptSkinCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;
+  const char* printed = nullptr;
+};
+
+// Each skin drawn off-screen by the AU host, as the bundle's (a skin of its data folder that the
+// global preferences name) and as the user's (in the user's skins folder): each host run ends by
+// itself with status 0 and a drawing (the factory skin's when the skin does not load), whatever
+// the skin's scripts kept when its engines ended.
+void ExpectEachDrawnAsTheBundlesAndTheUsers(const std::vector<CScriptSkinCase>& cases) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string skins = dir / "Skins";
+  fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
+  for (const CScriptSkinCase& c : cases)
+    for (const auto& [file, text] : c.files) dir.File("Skins/" + file, text);
+  const std::string bundle = dir / "Scripts.component";
+  ASSERT_EQ(ExportBundle(skins, bundle, log), 0) << Contents(log);
+  int run = 0;
+  for (const bool userFolder : {false, true})
+    for (const CScriptSkinCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (userFolder ? ", the user's skin" : ", the bundle's skin"));
+      const std::string home = dir / ("home" + std::to_string(run++));
+      const std::string user =
+          fs::path(home).filename().string() + "/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins/";
+      std::string skin = "Skins/" + c.files.front().first;
+      if (userFolder) {
+        for (const auto& [file, text] : c.files) dir.File(user + file, text);
+        skin = dir / (user + c.files.front().first);
+      }
+      dir.File(fs::path(home).filename().string() + "/.config/Velmora Audio/Scripts/global.pref",
+               "<GlobalSettings version=\"4\" skinFile=\"" + skin + "\"/>\n");
+      const std::string png = home + "/editor.png";
+      // exec: a signal that ends the host ends the shell's command with it.
+      const int status = std::system(("HOME='" + home + "' exec timeout 60 " + std::string(AU_HOST_TOOL) +
+                                      " " + bundle + " --quiet --snapshot " + png + " > " + log + " 2>&1")
+                                         .c_str());
+      const std::string output = Contents(log);
+      ASSERT_TRUE(WIFEXITED(status)) << "the host crashed: " << output;
+      EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+      EXPECT_GT(PngSize(png).first, 0u) << "no snapshot: " << output;
+      if (c.printed != nullptr) {
+        EXPECT_NE(output.find(c.printed), std::string::npos) << output;
+      }
+    }
+}
+
+// What a dead `any` or dictionary holds by value (a string, a datetime) is let go once when the
+// skin's engines end, whether the skin's globals, its trigger or a sub-skin swapped during the
+// load kept it.
+TEST(PlayerEditor, ValuesThatASkinsScriptsStoreInAnyAreLetGoOnce) {
+  const std::string inAny = "int f() { any a; string s = \"text\"; a.store(s); return 1; }\nint z = f();\n";
+  ExpectEachDrawnAsTheBundlesAndTheUsers({
+      {"a string in an any", {{"any-string.xml", ScriptSkin("any-string.as")}, {"any-string.as", inAny}}},
+      {"a datetime in an any",
+       {{"any-datetime.xml", ScriptSkin("any-datetime.as")},
+        {"any-datetime.as", "int f() { any a; datetime d; a.store(d); return 1; }\nint z = f();\n"}}},
+      {"an any in a dictionary",
+       {{"any-dictionary.xml", ScriptSkin("any-dictionary.as")},
+        {"any-dictionary.as",
+         "int f() { dictionary d; any a; string s = \"text\"; a.store(s); d.set(\"a\", @a); return 1; }\n"
+         "int z = f();\n"}}},
+      {"an any a trigger kept",
+       {{"any-trigger.xml",
+         ScriptSkin("any-trigger.as", "any a; string s; s.resize(4); a.store(s); @kept = a;")},
+        {"any-trigger.as", "any@ kept;\n"}}},
+      {"a sub-skin swapped during the load",
+       {{"any-swap.xml", SwappingSkin("any-swap-first.xml", "any-swap-second.xml")},
+        {"any-swap-first.xml", ScriptSkin("any-swap.as")},
+        {"any-swap.as", inAny},
+        {"any-swap-second.xml", kPlainSkin}}},
+  });
+}
+
+// An anonymous function that a trigger makes and the skin's script keeps outlives the trigger: the
+// skin's engines end without the library's assertion, also for a sub-skin swapped during the load.
+TEST(PlayerEditor, AnonymousFunctionsATriggerMakesAndTheScriptKeepsEndWithTheSkin) {
+  const std::string kept = "funcdef void CB();\narray<CB@> a;\n";
+  const std::string trigger = "a.insertLast(function() {}); a[0]();";
+  ExpectEachDrawnAsTheBundlesAndTheUsers({
+      {"a trigger's function kept in a global",
+       {{"lambda.xml", ScriptSkin("lambda.as", trigger)}, {"lambda.as", kept}}},
+      {"a sub-skin swapped during the load",
+       {{"lambda-swap.xml", SwappingSkin("lambda-swap-first.xml", "lambda-swap-second.xml")},
+        {"lambda-swap-first.xml", ScriptSkin("lambda-swap.as", trigger)},
+        {"lambda-swap.as", kept},
+        {"lambda-swap-second.xml", kPlainSkin}}},
+  });
+}
+
+// A skin that holds more handles to one object than the library's reference counts allow (200
+// handle members of 6,000 objects, all set to one object) is refused with the cap named, and the
+// factory skin drawn in its place.
+TEST(PlayerEditor, ASkinThatHoldsTooManyHandlesToOneObjectIsRefused) {
+  std::string members;
+  std::string sets;
+  for (int i = 0; i < 200; ++i) {
+    members += " T@ h" + std::to_string(i) + ";";
+    sets += " @c.h" + std::to_string(i) + " = t;";
+  }
+  const std::string script = "class T {}\nclass C {" + members + " }\nvoid fill(C@ c, T@ t) {" + sets +
+                             " }\nint f() { T t; array<C@> a; for (int i = 0; i < 6000; i++) { C c; fill(c, "
+                             "t); a.insertLast(c); } return 1; }\nint z = f();\n";
+  ExpectEachDrawnAsTheBundlesAndTheUsers({
+      {"handle members of script objects",
+       {{"handles.xml", ScriptSkin("handles.as")}, {"handles.as", script}},
+       "(the script limit of 400000 live objects (and of 400000 handles) is reached)"},
+  });
+}
+
 TEST(PlayerEditor, ASkinAboveTheDrawingLimitIsRefusedWithItsSize) {
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";

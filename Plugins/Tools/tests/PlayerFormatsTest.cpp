@@ -368,6 +368,42 @@ TEST_P(PlayerProjects, APlayerWhoseProjectFileDoesNotReadNamesTheFileAndTheReaso
 INSTANTIATE_TEST_SUITE_P(EachProjectFile, PlayerProjects, ::testing::ValuesIn(kProjectFaults),
                          [](const ::testing::TestParamInfo<SProjectFault>& info) { return info.param.name; });
 
+// What a processing script keeps is let go when its engine ends, after a render or a listing of
+// the parameters by either host: an `any` holding a string that the script dropped, and an
+// anonymous function that `exec` made in initialize() and the script keeps.
+TEST_F(PlayerFormats, WhatAProcessingScriptKeepsIsLetGoWhenItsEngineEnds) {
+  const std::string good = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
+  const struct {
+    const char* name;
+    const char* globals;
+    const char* atInitialize;
+  } cases[] = {
+      {"string-in-any", "int dropped() { any a; string s = \"text\"; a.store(s); return 1; }",
+       "  dropped();"},
+      {"exec-lambda", "funcdef void CB();\narray<CB@> keepCbs;",
+       "  exec(\"keepCbs.insertLast(function() {});\");\n  keepCbs[0]();"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script =
+        InsertAfter(std::string(c.globals) + "\n" + good, "void initialize(", c.atInitialize);
+    const CPlayerCopies copies =
+        CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, c.name, &script);
+    const std::string out = (std::filesystem::path(dir_.Path()) / (std::string(c.name) + ".wav")).string();
+    const std::string commands[] = {
+        std::string(AU_HOST_TOOL) + " " + copies.bundle + " --quiet --input " + input_ + " --output " + out,
+        std::string(AU_HOST_TOOL) + " " + copies.bundle + " --list-params",
+        std::string(AAX_HOST_TOOL) + " " + copies.module + " render --quiet --input " + input_ +
+            " --output " + out,
+        std::string(AAX_HOST_TOOL) + " " + copies.module + " params",
+    };
+    for (const std::string& command : commands) {
+      SCOPED_TRACE(command);
+      EXPECT_EQ(ExitCode(command), 0) << Log();
+    }
+  }
+}
+
 TEST_F(PlayerFormats, TheExporterRefusesAScriptThatDoesNotCompile) {
   const std::string script = (std::filesystem::path(dir_.Path()) / "bad.cxx").string();
   std::ofstream(script) << "void processBlock(BlockData& data) { undefinedCall(); }\n";

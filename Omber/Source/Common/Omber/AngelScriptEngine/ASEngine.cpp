@@ -167,13 +167,14 @@ CASEngine::~CASEngine() {
 void CASEngine::SetMemoryLimit(long long limit, std::shared_ptr<Core::CMemoryAccount> whole) {
   CScriptHeap::CCharge* previous = charge_;
   charge_ = new CScriptHeap::CCharge(std::make_shared<Core::CMemoryAccount>(limit, std::move(whole)));
+  if (objectHandles_) charge_->SetObjectHandles(objectHandles_);
   previous->Release();
 }
 
 std::string CASEngine::MemoryLimitText() const {
   if (charge_->LastRefusalWasCounted())
     return "the script limit of " + std::to_string(CScriptHeap::kLiveObjectLimit) + " live objects (and of " +
-           std::to_string(CScriptHeap::kArrayHandleLimit) + " handles in arrays)";
+           std::to_string(CScriptHeap::kHandleLimit) + " handles)";
   const Core::CMemoryAccount& account = charge_->GetAccount();
   std::string text = "the script memory limit";
   if (account.GetLimit() > 0)
@@ -309,6 +310,10 @@ void CASEngine::Cleanup() {
   for (bool& loaded : addOnLoaded_) loaded = false;
   anyHandleTypeId_ = 0;
   stringTypeId_ = 0;
+  keptSnippets_.clear();
+  keptSnippetBytes_ = 0;
+  keptSnippetsOf_ = nullptr;
+  keptSnippetNames_ = 0;
   asThreadCleanup();
 }
 
@@ -476,6 +481,9 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
 }
 
 bool CASEngine::InitialiseGlobals() {
+  // The module's script objects, from its globals on, count their handle members.
+  objectHandles_ = CScriptHeap::ObjectHandlesOf(module_);
+  charge_->SetObjectHandles(objectHandles_);
   if (!module_ || !context_ || module_->GetGlobalVarCount() == 0) return true;
   lastException_.clear();
   runException_.clear();
@@ -713,6 +721,85 @@ asIScriptFunction* CASEngine::CreateScriptFunction(const char* code, int typeId,
     if (function) function->Release();
     return nullptr;
   }
+  if (!MakesAnonymousFunctions(*function)) return function;
+  // Compiled again into the module before the first is let go, so that the
+  // result's type stays alive.
+  asIScriptFunction* kept = KeptSnippet(text, section, lineOffset);
+  function->Release();
+  return kept;
+}
+
+namespace {
+
+// Whether a function's code makes anonymous functions (lambdas): it names
+// each by its address, and the library names them with a leading "$".
+// True, to be safe, for code that cannot be read.
+bool ReadsAnonymousFunction(const asDWORD* code, asUINT length) {
+  for (asUINT at = 0; at < length;) {
+    const asBYTE instruction = *reinterpret_cast<const asBYTE*>(&code[at]);
+    if (instruction == asBC_FuncPtr) {
+      const auto* target = *reinterpret_cast<asIScriptFunction* const*>(&code[at + 1]);
+      const char* name = target != nullptr ? target->GetName() : nullptr;
+      if (name != nullptr && name[0] == '$') return true;
+    }
+    const int size = asBCTypeSize[asBCInfo[instruction].type];
+    if (size <= 0) return true;
+    at += static_cast<asUINT>(size);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CASEngine::MakesAnonymousFunctions(asIScriptFunction& function) {
+  asUINT length = 0;
+  const asDWORD* code = function.GetByteCode(&length);
+  return code != nullptr && ReadsAnonymousFunction(code, length);
+}
+
+asIScriptFunction* CASEngine::KeptSnippet(const std::string& text, const char* section, int lineOffset) {
+  if (keptSnippetsOf_ != module_) {
+    keptSnippets_.clear();
+    keptSnippetBytes_ = 0;
+    keptSnippetsOf_ = module_;
+  }
+  std::string key = std::to_string(lineOffset) + " " + section + "\n" + text;
+  if (const auto known = keptSnippets_.find(key); known != keptSnippets_.end()) {
+    // Found by its name while its module holds it (a build empties the module).
+    if (asIScriptFunction* function = module_->GetFunctionByName(known->second.c_str())) {
+      function->AddRef();
+      return function;
+    }
+  }
+  // Its own name, and so its anonymous functions' names, which the module
+  // holds once each.
+  const std::string name = "_LocalScript_kept" + std::to_string(++keptSnippetNames_) + "_";
+  std::string named = text;
+  const std::size_t head = named.find(" _LocalScript_(");
+  if (head != std::string::npos) named.replace(head + 1, std::strlen("_LocalScript_"), name);
+  if (!StartWorkCompile()) return nullptr;
+  // The compile before said what the text's compile says.
+  std::vector<std::pair<int, std::string>> messages;
+  auto* const outer = std::exchange(heldMessages_, &messages);
+  asIScriptFunction* function = nullptr;
+  const int r =
+      module_->CompileFunction(section, named.c_str(), lineOffset - 1, asCOMP_ADD_TO_MODULE, &function);
+  heldMessages_ = outer;
+  if (r < 0) {
+    for (const auto& [type, message] : messages) Log(type, message.c_str());
+    if (function) function->Release();
+    return nullptr;
+  }
+  if (keptSnippetBytes_ + key.size() > kMaxKeptSnippetBytes) {
+    keptSnippets_.clear();
+    keptSnippetBytes_ = 0;
+  }
+  const std::size_t bytes = key.size();
+  if (keptSnippets_.insert_or_assign(std::move(key), name).second) keptSnippetBytes_ += bytes;
+  if (!EndWorkCompile()) {
+    function->Release();
+    return nullptr;
+  }
   return function;
 }
 
@@ -821,9 +908,11 @@ int CASEngine::RunPrepared() {
   } else if (r == asEXECUTION_ABORTED && charge_->TakeRefusal()) {
     Log(Core::IMessageLog::kError, ("Error: Script stopped: " + MemoryLimitText() + " is reached").c_str());
   }
-  // A run stopped by the ceiling gives its memory back at once, not at the
-  // next run (the context keeps a stopped run's variables until then).
-  if (r != asEXECUTION_FINISHED && charge_->GetAccount().WasRefused()) context_->Unprepare();
+  // A run stopped by the ceiling or a cap gives its memory and its objects
+  // back at once, not at the next run (the context keeps a stopped run's
+  // variables until then, and the collector the objects they held).
+  if (r != asEXECUTION_FINISHED && (charge_->GetAccount().WasRefused() || charge_->LastRefusalWasCounted()))
+    context_->Unprepare();
   return r;
 }
 

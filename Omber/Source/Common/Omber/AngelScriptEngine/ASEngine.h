@@ -186,6 +186,13 @@ class CASEngine {
   // scope of the module; messages name `sectionName` (default
   // "_LocalScript_") and the code's lines plus `lineOffset`. The caller owns
   // the result; null when it does not compile.
+  // A snippet (compiled here, or by ExecuteScript, exec, eval, compile or
+  // compileEval) that makes anonymous functions (lambdas) is compiled into
+  // the module, once for each text, section and line offset, and stays there
+  // while the module holds it (until it is built again or discarded): what
+  // a script keeps of those functions may outlive the snippet, and the
+  // library frees an anonymous function whose snippet is gone only when its
+  // module does.
   IASScript* CompileScript(const char* code, Core::IMessageLog* log, const char* sectionName = nullptr,
                            int lineOffset = 0);
   // The same with a function returning the type of `typeId`.
@@ -249,6 +256,12 @@ class CASEngine {
   bool RegisterFunctions();
   AngelScript::asIScriptFunction* CreateScriptFunction(const char* code, int typeId, const char* sectionName,
                                                        int lineOffset);
+  // Whether the function's code makes anonymous functions.
+  static bool MakesAnonymousFunctions(AngelScript::asIScriptFunction& function);
+  // The snippet of `text` (a compiled function's whole text) compiled into
+  // the module under a name of its own, found again for the same text while
+  // the module holds it; null when it does not compile.
+  AngelScript::asIScriptFunction* KeptSnippet(const std::string& text, const char* section, int lineOffset);
   int LocalExecuteString(const char* code, void* result, int typeId);
   int RunPrepared();
   // Whether an outermost run may start now under the burst budget; sets the
@@ -337,6 +350,9 @@ class CASEngine {
 
   // The script heap's account of this wrapper; never null.
   CScriptHeap::CCharge* charge_ = nullptr;
+  // The handle members of the module's script classes, by their size, that
+  // each charge of the wrapper counts (CScriptHeap::ObjectHandlesOf).
+  std::shared_ptr<const CScriptHeap::TObjectHandles> objectHandles_;
   // The last exception's report (text and place), for the messages of
   // failed initialisations.
   std::string lastException_;
@@ -365,6 +381,16 @@ class CASEngine {
   std::uint64_t trialConfigurationMark_ = 0;
   // Forgets the verdicts and the module's key: the module's text changed.
   void ForgetTrials();
+
+  // The names of the snippets kept in the module (KeptSnippet), by their
+  // text, section and line offset; for the module they were compiled into,
+  // kMaxKeptSnippetBytes of keys at most (then it starts again). The names
+  // are numbered for the engine's life.
+  static constexpr std::size_t kMaxKeptSnippetBytes = 8u << 20;
+  std::unordered_map<std::string, std::string> keptSnippets_;
+  std::size_t keptSnippetBytes_ = 0;
+  const AngelScript::asIScriptModule* keptSnippetsOf_ = nullptr;
+  unsigned keptSnippetNames_ = 0;
 
   std::chrono::nanoseconds burstBudget_{0};
   // Time spent in the current burst and the clock at the end of the last

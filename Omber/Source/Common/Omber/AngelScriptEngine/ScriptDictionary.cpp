@@ -41,13 +41,69 @@ long long CostOf(const CScriptDictionary& dictionary) {
   return bytes;
 }
 
+// Whether a value of the type holds a reference that counts as a handle
+// (ScriptHeap.h): a handle, or a value that is one. No entry (-1) and no
+// value (0) hold none.
+bool HoldsHandle(asIScriptEngine* engine, int typeId) {
+  if (typeId <= 0) return false;
+  if ((typeId & asTYPEID_OBJHANDLE) != 0) return true;
+  return (typeId & asTYPEID_MASK_OBJECT) != 0 && engine != nullptr &&
+         CScriptHeap::IsHandleValue(engine->GetTypeInfoById(typeId));
+}
+
+// The entries of `dictionary` that hold a handle.
+long long HandlesIn(const CScriptDictionary& dictionary, asIScriptEngine* engine) {
+  long long handles = 0;
+  for (const auto& entry : dictionary) handles += HoldsHandle(engine, entry.GetTypeId()) ? 1 : 0;
+  return handles;
+}
+
+class CChargedDictionary;
+
+// The entries that the latest indexes of charged dictionaries on this
+// thread returned (by address only: they are never read through here). A
+// script assigns the entry it indexed through the reference the index
+// returned; the index counted the handle the entry may get, so the
+// assignment does not (AssignValue).
+struct SIndexed {
+  const CScriptDictValue* value = nullptr;
+  const CChargedDictionary* dictionary = nullptr;
+};
+constexpr std::size_t kIndexedKept = 8;
+thread_local SIndexed t_indexed[kIndexedKept];
+thread_local std::size_t t_nextIndexed = 0;
+
+// True once when `value` is an entry an index returned lately.
+bool TakeIndexed(const CScriptDictValue* value) {
+  for (SIndexed& indexed : t_indexed)
+    if (indexed.value == value) {
+      indexed = SIndexed{};
+      return true;
+    }
+  return false;
+}
+
 // The add-on's dictionary, in the script heap, holding the charge of its
-// entries: the add-on's Release frees it through its virtual destructor,
-// and so gives the charge back.
+// entries and of the handles they hold: the add-on's Release frees it
+// through its virtual destructor, and so gives them back.
+//
+// The handles are counted, not looked up when they go, since the
+// collector lets go of a dead dictionary's values through the add-on's own
+// release: each entry that holds a handle, or may hold one once assigned
+// through an index, is counted once. What an index counted for an entry
+// that then got no handle (a read, a number) is given back from time to
+// time (Settle), after as many indexes as an eighth of the entries, so
+// that the count stays near what the entries hold in amortised constant
+// time.
 class CChargedDictionary final : public CScriptDictionary {
  public:
   explicit CChargedDictionary(asIScriptEngine* engine) : CScriptDictionary(engine) {}
   explicit CChargedDictionary(asBYTE* list) : CScriptDictionary(list) {}
+  ~CChargedDictionary() override {
+    hold_.DropHandles(handles_);
+    for (SIndexed& indexed : t_indexed)
+      if (indexed.dictionary == this) indexed = SIndexed{};
+  }
 
   static CChargedDictionary* Create(asIScriptEngine* engine) {
     void* block = CScriptHeap::Allocate(sizeof(CChargedDictionary));
@@ -56,13 +112,83 @@ class CChargedDictionary final : public CScriptDictionary {
 
   // Room for an entry of this key, unless it is there already.
   bool MakeRoom(const std::string& key) { return Exists(key) || hold_.Add(EntryCost(key)); }
+  // The same, knowing the entry's type id (-1: there is none).
+  bool MakeRoom(const std::string& key, int typeId) { return typeId != -1 || hold_.Add(EntryCost(key)); }
   void GiveBack(long long bytes) { hold_.Drop(bytes); }
   long long Held() const { return hold_.GetBytes(); }
   bool Add(long long bytes) { return hold_.Add(bytes); }
   void GiveAll() { hold_.Drop(hold_.GetBytes()); }
 
+  long long HandlesOf(const CScriptDictionary& dictionary) const { return HandlesIn(dictionary, engine); }
+  bool HoldsHandleAt(const std::string& key) const { return HoldsHandle(engine, GetTypeId(key)); }
+  // Counts `handles` more; false, with "Out of memory" raised, past the cap.
+  bool CountHandles(long long handles) {
+    if (!hold_.AddHandles(handles)) return false;
+    handles_ += handles;
+    return true;
+  }
+  void UncountHandles(long long handles) {
+    handles = std::min(handles, handles_);
+    hold_.DropHandles(handles);
+    handles_ -= handles;
+  }
+  // After the entries are gone.
+  void UncountAll() { UncountHandles(handles_); }
+
+  // Sets the entry of `key` with `set`, to a value of `typeId`: false, with
+  // nothing set, past the limit or the cap of handles.
+  template <typename TSet>
+  bool Put(const std::string& key, int typeId, TSet set) {
+    const bool holds = HoldsHandle(engine, typeId);
+    const int heldType = GetTypeId(key);
+    const bool held = HoldsHandle(engine, heldType);
+    const bool added = holds && !held;
+    if (added && !CountHandles(1)) return false;
+    if (!MakeRoom(key, heldType)) {
+      if (added) UncountHandles(1);
+      return false;
+    }
+    set();
+    if (held && !holds) UncountHandles(1);
+    return true;
+  }
+
+  // The entry of `key` for the script to read or assign, counted as a
+  // handle unless it holds one; null, with "Out of memory" raised, past the
+  // limit or the cap.
+  CScriptDictValue* Index(const std::string& key) {
+    const int heldType = GetTypeId(key);
+    const bool counted = HoldsHandle(engine, heldType);
+    if (!counted) {
+      if (indexed_ >= kSettleAfter + GetSize() / 8) Settle();
+      if (!CountHandles(1)) return nullptr;
+      ++indexed_;
+    }
+    if (!MakeRoom(key, heldType)) {
+      if (!counted) UncountHandles(1);
+      return nullptr;
+    }
+    CScriptDictValue* value = (*this)[key];
+    t_indexed[t_nextIndexed] = SIndexed{value, this};
+    t_nextIndexed = (t_nextIndexed + 1) % kIndexedKept;
+    return value;
+  }
+
  private:
+  // Gives back what indexes counted for entries that hold no handle, but
+  // for those indexed lately, which the script may still assign.
+  void Settle() {
+    long long held = HandlesIn(*this, engine);
+    for (const SIndexed& indexed : t_indexed) held += indexed.dictionary == this ? 1 : 0;
+    if (handles_ > held) UncountHandles(handles_ - held);
+    indexed_ = 0;
+  }
+
+  static constexpr long long kSettleAfter = 1024;
   CScriptHeap::CHold hold_;
+  // The handles counted, and the entries indexed since the last Settle.
+  long long handles_ = 0;
+  long long indexed_ = 0;
 };
 
 // Every dictionary a script reaches is charged; one made with the add-on's
@@ -83,7 +209,8 @@ CScriptDictionary* ListFactory(asBYTE* list) {
   void* block = CScriptHeap::Allocate(sizeof(CChargedDictionary));
   if (block == nullptr) return nullptr;
   auto* dictionary = new (block) CChargedDictionary(list);
-  if (!dictionary->Add(CostOf(*dictionary))) {
+  if (!dictionary->CountHandles(dictionary->HandlesOf(*dictionary)) ||
+      !dictionary->Add(CostOf(*dictionary))) {
     dictionary->Release();
     return nullptr;
   }
@@ -102,63 +229,113 @@ void SetDouble(const std::string& key, const double& value, CScriptDictionary* s
 
 CScriptDictValue* Index(const std::string& key, CScriptDictionary* self) {
   CChargedDictionary* charged = Charged(self);
-  if (charged != nullptr && !charged->MakeRoom(key)) return nullptr;
-  return (*self)[key];
+  return charged != nullptr ? charged->Index(key) : (*self)[key];
 }
 
 bool Delete(const std::string& key, CScriptDictionary* self) {
+  CChargedDictionary* charged = Charged(self);
+  const bool held = charged != nullptr && charged->HoldsHandleAt(key);
   if (!self->Delete(key)) return false;
-  if (CChargedDictionary* charged = Charged(self)) charged->GiveBack(EntryCost(key));
+  if (charged != nullptr) {
+    charged->GiveBack(EntryCost(key));
+    if (held) charged->UncountHandles(1);
+  }
   return true;
 }
 
 void DeleteAll(CScriptDictionary* self) {
   self->DeleteAll();
-  if (CChargedDictionary* charged = Charged(self)) charged->GiveAll();
+  if (CChargedDictionary* charged = Charged(self)) {
+    charged->GiveAll();
+    charged->UncountAll();
+  }
 }
 
 CScriptDictionary& Assign(const CScriptDictionary& other, CScriptDictionary* self) {
+  // The add-on's assignment empties the dictionary before it copies: from
+  // itself it would copy nothing. What it holds stays, and so its charge.
+  if (&other == self) return *self;
   CChargedDictionary* charged = Charged(self);
   if (charged == nullptr) return *self = other;
   const long long bytes = CostOf(other);
+  const long long handles = charged->HandlesOf(other);
   const long long before = charged->Held();
   if (!charged->Add(bytes)) return *self;
+  // What the entries held before goes with them.
+  charged->UncountAll();
+  if (!charged->CountHandles(handles)) {
+    self->DeleteAll();
+    charged->GiveAll();
+    return *self;
+  }
   *self = other;
   charged->GiveBack(before);
   return *self;
 }
 
 // dictionaryValue, with the engine of the call (the add-on's own functions
-// find it through the active context).
+// find it through the active context). A value of its own (a variable, a
+// member, an array's element) that holds a handle counts it against the
+// current charge; a dictionary's entry, which its index counted, does not.
 void ValueConstruct(asIScriptGeneric* gen) {
   new (gen->GetObject()) CScriptDictValue();
 }
+// Lets go of the value's content, and of its handle.
+void FreeValue(CScriptDictValue& value, asIScriptEngine* engine) {
+  const bool held = HoldsHandle(engine, value.GetTypeId());
+  value.FreeValue(engine);
+  if (held) CScriptHeap::GiveHandles(CScriptHeap::GetCurrent(), 1);
+}
 void ValueDestruct(asIScriptGeneric* gen) {
   auto* value = static_cast<CScriptDictValue*>(gen->GetObject());
-  value->FreeValue(gen->GetEngine());
+  FreeValue(*value, gen->GetEngine());
   value->~CScriptDictValue();
 }
-void ValueAssignValue(asIScriptGeneric* gen) {
+void ValueReleaseReferences(asIScriptEngine* engine, CScriptDictValue* value) {
+  FreeValue(*value, engine);
+}
+// Sets the value with `set`, to one of `typeId`: nothing, with "Out of
+// memory" raised, past the cap of handles.
+template <typename TSet>
+void AssignValue(asIScriptGeneric* gen, int typeId, TSet set) {
   auto* value = static_cast<CScriptDictValue*>(gen->GetObject());
-  value->Set(gen->GetEngine(), *static_cast<CScriptDictValue*>(gen->GetArgAddress(0)));
+  asIScriptEngine* engine = gen->GetEngine();
+  if (TakeIndexed(value)) {
+    set(*value, engine);
+    gen->SetReturnAddress(value);
+    return;
+  }
+  const bool held = HoldsHandle(engine, value->GetTypeId());
+  const bool holds = HoldsHandle(engine, typeId);
+  if (holds && !held && !CScriptHeap::CHold().AddHandles(1)) {
+    gen->SetReturnAddress(value);
+    return;
+  }
+  set(*value, engine);
+  if (held && !holds) CScriptHeap::GiveHandles(CScriptHeap::GetCurrent(), 1);
   gen->SetReturnAddress(value);
+}
+void ValueAssignValue(asIScriptGeneric* gen) {
+  auto& other = *static_cast<CScriptDictValue*>(gen->GetArgAddress(0));
+  AssignValue(gen, other.GetTypeId(),
+              [&](CScriptDictValue& value, asIScriptEngine* engine) { value.Set(engine, other); });
 }
 void ValueAssignAny(asIScriptGeneric* gen) {
-  auto* value = static_cast<CScriptDictValue*>(gen->GetObject());
-  value->Set(gen->GetEngine(), gen->GetArgAddress(0), gen->GetArgTypeId(0));
-  gen->SetReturnAddress(value);
+  AssignValue(gen, gen->GetArgTypeId(0), [&](CScriptDictValue& value, asIScriptEngine* engine) {
+    value.Set(engine, gen->GetArgAddress(0), gen->GetArgTypeId(0));
+  });
 }
 void ValueAssignDouble(asIScriptGeneric* gen) {
-  auto* value = static_cast<CScriptDictValue*>(gen->GetObject());
-  double number = gen->GetArgDouble(0);
-  value->Set(gen->GetEngine(), number);
-  gen->SetReturnAddress(value);
+  AssignValue(gen, asTYPEID_DOUBLE, [&](CScriptDictValue& value, asIScriptEngine* engine) {
+    double number = gen->GetArgDouble(0);
+    value.Set(engine, number);
+  });
 }
 void ValueAssignInt(asIScriptGeneric* gen) {
-  auto* value = static_cast<CScriptDictValue*>(gen->GetObject());
-  asINT64 number = static_cast<asINT64>(gen->GetArgQWord(0));
-  value->Set(gen->GetEngine(), number);
-  gen->SetReturnAddress(value);
+  AssignValue(gen, asTYPEID_INT64, [&](CScriptDictValue& value, asIScriptEngine* engine) {
+    asINT64 number = static_cast<asINT64>(gen->GetArgQWord(0));
+    value.Set(engine, number);
+  });
 }
 void ValueCast(asIScriptGeneric* gen) {
   auto* value = static_cast<CScriptDictValue*>(gen->GetObject());
@@ -188,7 +365,7 @@ void RegisterValue(asIScriptEngine* engine) {
   engine->RegisterObjectBehaviour(type, asBEHAVE_ENUMREFS, "void f(int&in)",
                                   asMETHOD(CScriptDictValue, EnumReferences), asCALL_THISCALL);
   engine->RegisterObjectBehaviour(type, asBEHAVE_RELEASEREFS, "void f(int&in)",
-                                  asMETHOD(CScriptDictValue, FreeValue), asCALL_THISCALL);
+                                  asFUNCTION(ValueReleaseReferences), asCALL_CDECL_OBJLAST);
   engine->RegisterObjectMethod(type, "dictionaryValue &opAssign(const dictionaryValue &in)",
                                asFUNCTION(ValueAssignValue), asCALL_GENERIC);
   engine->RegisterObjectMethod(type, "dictionaryValue &opHndlAssign(const ?&in)", asFUNCTION(ValueAssignAny),
@@ -264,10 +441,16 @@ void RegisterDictionary(asIScriptEngine* engine) {
                                   asMETHOD(CScriptDictionary, ReleaseAllReferences), asCALL_THISCALL);
 }
 
-// Room for an entry of `key` in `dictionary`: always when it is not charged.
-bool MakeRoom(CScriptDictionary& dictionary, const std::string& key) {
+// Sets the entry of `key` with `set` (a value of `typeId`), charged when the
+// dictionary is.
+template <typename TSet>
+bool PutEntry(CScriptDictionary& dictionary, const std::string& key, int typeId, TSet set) {
   CChargedDictionary* charged = Charged(&dictionary);
-  return charged == nullptr || charged->MakeRoom(key);
+  if (charged == nullptr) {
+    set();
+    return true;
+  }
+  return charged->Put(key, typeId, set);
 }
 
 }  // namespace
@@ -295,21 +478,15 @@ asITypeInfo* FindCollectedDictionaryType(asIScriptEngine* engine) {
 }
 
 bool SetChargedEntry(CScriptDictionary& dictionary, const std::string& key, void* value, int typeId) {
-  if (!MakeRoom(dictionary, key)) return false;
-  dictionary.Set(key, value, typeId);
-  return true;
+  return PutEntry(dictionary, key, typeId, [&] { dictionary.Set(key, value, typeId); });
 }
 
 bool SetChargedEntry(CScriptDictionary& dictionary, const std::string& key, long long value) {
-  if (!MakeRoom(dictionary, key)) return false;
-  dictionary.Set(key, static_cast<asINT64>(value));
-  return true;
+  return PutEntry(dictionary, key, asTYPEID_INT64, [&] { dictionary.Set(key, static_cast<asINT64>(value)); });
 }
 
 bool SetChargedEntry(CScriptDictionary& dictionary, const std::string& key, double value) {
-  if (!MakeRoom(dictionary, key)) return false;
-  dictionary.Set(key, value);
-  return true;
+  return PutEntry(dictionary, key, asTYPEID_DOUBLE, [&] { dictionary.Set(key, value); });
 }
 
 }  // namespace Omber::AngelScriptEngine

@@ -8,7 +8,15 @@
 // given back when the entry is deleted, when the dictionary is cleared or
 // assigned, and when it goes. Past the limit nothing is added and the script
 // gets the exception "Out of memory". The values are charged where the
-// engine makes them (strings, objects), as elsewhere.
+// engine makes them (strings, objects), as elsewhere. A value that holds a
+// handle (ScriptHeap.h) counts it against the cap of handles: a
+// dictionary's entry to the dictionary's charge when it is set to one or
+// indexed (the script may assign it one through the index; what an index
+// counted for an entry that got none is given back after a while), until
+// it is deleted, cleared, assigned over or the dictionary goes; a value of
+// its own (a `dictionaryValue` variable, member or array element) to the
+// current charge while it holds one. Past the cap the set, the index or
+// the assignment is refused with "Out of memory".
 //
 // The add-on itself is registered too, in a namespace no script module can
 // see, because its constructors need the per-engine record that only its

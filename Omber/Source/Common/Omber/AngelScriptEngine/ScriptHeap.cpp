@@ -25,28 +25,33 @@ using SCharge = CScriptHeap::SCharge;
 
 struct alignas(alignof(std::max_align_t)) SHeader {
   SCharge* charge;
-  // The bytes taken, header included, and the live objects or the handles
-  // charged for the block (none when uncharged). Only the process heap's
-  // copy reads headers.
-  std::uint64_t taken : 43;
+  // The bytes taken, header included, and what the block counts against its
+  // charge's caps (nothing when uncharged): `count` live objects, or, with
+  // `handles` set, `count` handles and `object` live objects (a script
+  // object and its handle members). Only the process heap's copy reads
+  // headers.
+  std::uint64_t taken : 42;
+  std::uint64_t object : 1;
   std::uint64_t handles : 1;
   std::uint64_t count : 20;
 };
 
 // Past this a block is refused whatever its charge says (a header counts up
 // to it).
-constexpr std::size_t kLargestBlock = (std::size_t{1} << 43) - 1;
+constexpr std::size_t kLargestBlock = (std::size_t{1} << 42) - 1;
 
-// What a block counts against its charge's caps: live objects, or the
-// handles of an array's buffer.
+// What a block counts against its charge's caps: live objects, handles, or
+// one object with its handles.
 struct SCount {
   long long objects = 0;
   long long handles = 0;
 };
 
-// The amount that takes or gives a count through a charge's functions.
+// The amount that takes or gives a count through a charge's functions. A
+// count past any cap is taken as that much (the charge refuses it).
 long long CountAmount(SCount count) {
-  return -(count.objects + (count.handles << 32));
+  constexpr long long kCeiling = 1LL << 30;
+  return -(std::clamp(count.objects, 0LL, kCeiling) + (std::clamp(count.handles, 0LL, kCeiling) << 32));
 }
 
 // The process heap's functions, the same for every copy of this library
@@ -111,9 +116,10 @@ void* Take(std::size_t size, bool refusable, bool& refused, SCount count = {}) {
   header->charge = charge;
   header->taken = taken;
   const bool counted = charge != nullptr && objects != 0;
-  header->handles = counted && count.handles != 0 ? 1 : 0;
-  header->count =
-      counted ? static_cast<std::uint64_t>(count.handles != 0 ? count.handles : count.objects) : 0;
+  const bool handles = counted && count.handles != 0;
+  header->object = handles && count.objects != 0 ? 1 : 0;
+  header->handles = handles ? 1 : 0;
+  header->count = counted ? static_cast<std::uint64_t>(handles ? count.handles : count.objects) : 0;
   return header + 1;
 }
 
@@ -214,7 +220,7 @@ const CScriptHeap::SChargeFunctions CScriptHeap::CCharge::kFunctions = {
         charge->countRefused_.store(true, std::memory_order_release);
         return false;
       }
-      if (!TakeCounted(charge->handles_, handles, kArrayHandleLimit)) {
+      if (!TakeCounted(charge->handles_, handles, kHandleLimit)) {
         charge->objects_.fetch_sub(objects, std::memory_order_relaxed);
         charge->countRefused_.store(true, std::memory_order_release);
         return false;
@@ -237,6 +243,74 @@ const CScriptHeap::SChargeFunctions CScriptHeap::CCharge::kFunctions = {
 
 CScriptHeap::CCharge::CCharge(std::shared_ptr<Core::CMemoryAccount> account)
     : SCharge{&kFunctions}, account_(std::move(account)) {}
+
+void CScriptHeap::CCharge::SetObjectHandles(std::shared_ptr<const TObjectHandles> table) {
+  // Earlier tables stay until the charge goes: an allocation on another
+  // thread may be reading one.
+  objectHandles_.store(table.get(), std::memory_order_release);
+  tables_.push_back(std::move(table));
+}
+
+long long CScriptHeap::CCharge::HandlesOf(SCharge* charge, std::size_t size) {
+  // A charge of another copy of this library has its own layout.
+  if (charge == nullptr || charge->functions != &kFunctions) return 0;
+  const TObjectHandles* table = static_cast<CCharge*>(charge)->objectHandles_.load(std::memory_order_acquire);
+  if (table == nullptr) return 0;
+  const auto found =
+      std::lower_bound(table->begin(), table->end(), size,
+                       [](const auto& entry, std::size_t wanted) { return entry.first < wanted; });
+  return found != table->end() && found->first == size ? found->second : 0;
+}
+
+bool CScriptHeap::TakeHandles(SCharge* charge, long long handles) {
+  return handles <= 0 || Take(charge, CountAmount({0, handles}));
+}
+
+void CScriptHeap::GiveHandles(SCharge* charge, long long handles) {
+  if (handles > 0) Give(charge, CountAmount({0, handles}));
+}
+
+bool CScriptHeap::IsHandleValue(AngelScript::asITypeInfo* type) {
+  if (type == nullptr || (type->GetFlags() & AngelScript::asOBJ_ASHANDLE) == 0 ||
+      (type->GetFlags() & AngelScript::asOBJ_VALUE) == 0)
+    return false;
+  // A dictionary's value counts its handle itself (ScriptDictionary.h).
+  const char* name = type->GetName();
+  return name == nullptr || std::strcmp(name, "dictionaryValue") != 0;
+}
+
+long long CScriptHeap::HandleMembers(AngelScript::asITypeInfo* type) {
+  if (type == nullptr || (type->GetFlags() & AngelScript::asOBJ_SCRIPT_OBJECT) == 0) return 0;
+  AngelScript::asIScriptEngine* engine = type->GetEngine();
+  long long handles = 0;
+  for (AngelScript::asUINT p = 0; p < type->GetPropertyCount(); ++p) {
+    int typeId = 0;
+    if (type->GetProperty(p, nullptr, &typeId) < 0) continue;
+    if ((typeId & AngelScript::asTYPEID_OBJHANDLE) != 0 ||
+        ((typeId & AngelScript::asTYPEID_MASK_OBJECT) != 0 && IsHandleValue(engine->GetTypeInfoById(typeId))))
+      ++handles;
+  }
+  return handles;
+}
+
+std::shared_ptr<const CScriptHeap::TObjectHandles> CScriptHeap::ObjectHandlesOf(
+    AngelScript::asIScriptModule* module) {
+  auto table = std::make_shared<TObjectHandles>();
+  if (module == nullptr) return table;
+  for (AngelScript::asUINT t = 0; t < module->GetObjectTypeCount(); ++t) {
+    AngelScript::asITypeInfo* type = module->GetObjectTypeByIndex(t);
+    const long long handles = HandleMembers(type);
+    if (handles != 0) table->emplace_back(static_cast<std::size_t>(type->GetSize()), handles);
+  }
+  // Classes of one size share the most handles any of them has.
+  std::sort(table->begin(), table->end(), [](const auto& a, const auto& b) {
+    return a.first < b.first || (a.first == b.first && a.second > b.second);
+  });
+  table->erase(std::unique(table->begin(), table->end(),
+                           [](const auto& a, const auto& b) { return a.first == b.first; }),
+               table->end());
+  return table;
+}
 
 bool CScriptHeap::Take(SCharge* charge, long long bytes) {
   if (charge == nullptr) return true;
@@ -266,15 +340,26 @@ CScriptHeap::CHold::~CHold() {
   Release(charge_);
 }
 
-bool CScriptHeap::CHold::Add(long long bytes) {
-  if (Take(charge_, bytes)) {
-    if (charge_ != nullptr) bytes_ += bytes;
-    return true;
-  }
+namespace {
+
+// What a hold's refusal raises in the script running on this thread.
+bool RaiseOutOfMemory() {
   AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
   if (context != nullptr && context->GetState() == AngelScript::asEXECUTION_ACTIVE)
     context->SetException("Out of memory");
   return false;
+}
+
+}  // namespace
+
+bool CScriptHeap::CHold::Add(long long bytes) {
+  if (!Take(charge_, bytes)) return RaiseOutOfMemory();
+  if (charge_ != nullptr) bytes_ += bytes;
+  return true;
+}
+
+bool CScriptHeap::CHold::AddHandles(long long handles) {
+  return TakeHandles(charge_, handles) || RaiseOutOfMemory();
 }
 
 void CScriptHeap::CHold::Drop(long long bytes) {
@@ -377,9 +462,9 @@ bool InScriptCode() {
          context->GetSystemFunction() == nullptr;
 }
 
-void* AllocateCounted(std::size_t size, bool object) {
+void* AllocateCounted(std::size_t size, SCount count) {
   bool refused = false;
-  void* block = Take(size, false, refused, SCount{object ? 1 : 0, 0});
+  void* block = Take(size, false, refused, count);
   if (refused && !t_inRefusal) {
     t_inRefusal = true;
     NoteRefusal();
@@ -389,13 +474,18 @@ void* AllocateCounted(std::size_t size, bool object) {
   return block;
 }
 
+// What script code allocates is its objects: a script object also counts
+// the handle members of its class, known by its size (CCharge::HandlesOf).
 void* OwnAllocate(std::size_t size) {
   if (t_askingContext) t_madeThreadData = true;
-  return AllocateCounted(size, t_current != nullptr && InScriptCode());
+  SCharge* const charge = t_current;
+  if (charge == nullptr || !InScriptCode()) return AllocateCounted(size, SCount{});
+  return AllocateCounted(size, SCount{1, CScriptHeap::CCharge::HandlesOf(charge, size)});
 }
 
+// An `any`: one object, one handle.
 void* OwnAllocateObject(std::size_t size) {
-  return AllocateCounted(size, true);
+  return AllocateCounted(size, SCount{1, 1});
 }
 
 }  // namespace
@@ -502,11 +592,22 @@ long long ReferenceObjectSlots(AngelScript::asITypeInfo* array, std::size_t size
 }
 
 // The handles that a buffer of `size` bytes of an array of handles (to
-// objects or functions) can hold, each a reference to what it points to.
-// Zero for any other buffer.
+// objects or functions, or values that are handles) can hold, each a
+// reference to what it points to. Zero for any other buffer.
 long long HandleSlots(AngelScript::asITypeInfo* array, std::size_t size) {
-  if (array == nullptr || (array->GetSubTypeId() & AngelScript::asTYPEID_OBJHANDLE) == 0) return 0;
+  if (array == nullptr) return 0;
+  const int element = array->GetSubTypeId();
+  if ((element & AngelScript::asTYPEID_OBJHANDLE) == 0 && !CScriptHeap::IsHandleValue(array->GetSubType()))
+    return 0;
   return BufferSlots(size);
+}
+
+// The handle members of the script objects that the engine makes for the
+// slots of a buffer of `size` bytes of an array that holds them by value
+// (each counts them when it is made). Zero for any other buffer.
+long long ElementHandles(AngelScript::asITypeInfo* array, std::size_t size) {
+  const long long slots = ScriptObjectSlots(array, size);
+  return slots == 0 ? 0 : slots * CScriptHeap::HandleMembers(array->GetSubType());
 }
 
 void* OwnAllocateArray(std::size_t size) {
@@ -531,8 +632,9 @@ void* OwnAllocateArray(std::size_t size) {
   SCount count{size == sizeof(AngelScript::CScriptArray) ? 1 : ScriptObjectSlots(array, size),
                HandleSlots(array, size)};
   // Likewise for the objects of a reference type (arrays, `any`) that the
-  // slots will get, each counted when it is made.
-  const long long objects = CountAmount({ReferenceObjectSlots(array, size), 0});
+  // slots will get, and the handle members of script objects, each counted
+  // when it is made.
+  const long long objects = CountAmount({ReferenceObjectSlots(array, size), ElementHandles(array, size)});
   SCharge* const charge = t_current;
   bool roomForElements = elements == 0 || charge == nullptr || charge->functions->take(charge, elements);
   if (roomForElements && objects != 0 && charge != nullptr && !charge->functions->take(charge, objects)) {
@@ -598,8 +700,9 @@ void OwnFree(void* block) {
     charge->functions->give(charge, static_cast<long long>(header->taken));
     const auto count = static_cast<long long>(header->count);
     if (count != 0)
-      charge->functions->give(charge,
-                              CountAmount(header->handles != 0 ? SCount{0, count} : SCount{count, 0}));
+      charge->functions->give(
+          charge, CountAmount(header->handles != 0 ? SCount{static_cast<long long>(header->object), count}
+                                                   : SCount{count, 0}));
     charge->functions->release(charge);
   }
   std::free(header);

@@ -35,16 +35,22 @@
 // limit in the message of the run that it stopped.
 //
 // Besides its bytes, a charge counts what holds references: the script
-// library asserts (ending the process) when a reference count reaches a
-// million. Every script object, array, `any` and XML node holds a reference
-// to its type (two while the collector tracks it), every handle one to what
-// it points to. A charge therefore holds at most kLiveObjectLimit live
-// objects (what script code allocates itself, the script objects an array
-// holds by value, arrays, and what AllocateObject takes) and
-// kArrayHandleLimit slots of arrays of handles; past either an allocation is
-// refused as past the byte limit. Counts are taken and given through the
-// same functions as bytes, as negative amounts, which a charge of a copy of
-// this library without the caps takes as nothing.
+// library asserts (ending the process) when a reference count of a script
+// object, a function or a type reaches a million. Every script object,
+// array, `any` and XML node holds a reference to its type (two while the
+// collector tracks it), every handle one to what it points to. A charge
+// therefore holds at most kLiveObjectLimit live objects (what script code
+// allocates itself, the script objects an array holds by value, arrays, and
+// what AllocateObject takes) and kHandleLimit handles: the slots of arrays
+// of handles (or of values that are handles, such as `ref`), the handle
+// members of script objects (known by their size, from the table the
+// engine gives the charge: SetObjectHandles), one for each `any`, and the
+// values of dictionaries that hold a handle (ScriptDictionary.h); past
+// either an allocation (or a dictionary's handle) is refused as past the
+// byte limit. So no object's count passes the two caps together, with
+// room for the globals and the call stack of a run. Counts are taken and
+// given through the same functions as bytes, as negative amounts, which a
+// charge of a copy of this library without the caps takes as nothing.
 //
 // The functions are installed once per process, whatever the number of
 // copies of this library loaded into it (a host and each plug-in module of
@@ -67,8 +73,11 @@
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace Omber::AngelScriptEngine {
 
@@ -89,6 +98,17 @@ class CScriptHeap {
     const SChargeFunctions* functions;
   };
 
+  // The sizes of a module's script classes with handle members, each with
+  // the most handle members a class of that size has, sorted by size.
+  using TObjectHandles = std::vector<std::pair<std::size_t, long long>>;
+  static std::shared_ptr<const TObjectHandles> ObjectHandlesOf(AngelScript::asIScriptModule* module);
+  // The handles an object of a script class holds in its members (null or
+  // another type: 0).
+  static long long HandleMembers(AngelScript::asITypeInfo* type);
+  // Whether values of the type are handles (a value type that is one, such
+  // as `ref`), other than a dictionary's value, which counts itself.
+  static bool IsHandleValue(AngelScript::asITypeInfo* type);
+
   // What one wrapper's allocations are charged to: its account, kept alive
   // by the wrapper and by every block charged to it.
   class CCharge : public SCharge {
@@ -103,6 +123,14 @@ class CScriptHeap {
     // Whether the last refusal was of a cap of objects or handles (not
     // bytes).
     bool LastRefusalWasCounted() const { return countRefused_.load(std::memory_order_acquire); }
+
+    // The table by which script objects that script code allocates count
+    // their handle members (ObjectHandlesOf); none before the first.
+    void SetObjectHandles(std::shared_ptr<const TObjectHandles> table);
+    // The handle members of a script object of `size` bytes charged to
+    // `charge`: 0 for a size no class of its table has, and for a charge of
+    // another copy of this library.
+    static long long HandlesOf(SCharge* charge, std::size_t size);
 
     void Retain() { references_.fetch_add(1, std::memory_order_relaxed); }
     void Release() {
@@ -119,14 +147,16 @@ class CScriptHeap {
     std::atomic<long> objects_{0};
     std::atomic<long> handles_{0};
     std::atomic<bool> countRefused_{false};
+    std::atomic<const TObjectHandles*> objectHandles_{nullptr};
+    std::vector<std::shared_ptr<const TObjectHandles>> tables_;
   };
 
   // The objects one charge may hold alive: well below the million at which
   // the script library's reference counts assert, with room for the two
   // references to its type that each collected object holds; and the
-  // handles its arrays may hold.
+  // handles it may hold.
   static constexpr long kLiveObjectLimit = 400000;
-  static constexpr long kArrayHandleLimit = 400000;
+  static constexpr long kHandleLimit = 400000;
 
   // Makes a charge the calling thread's current one for the scope's life
   // (null: nothing is charged), the previous one current again afterwards.
@@ -158,6 +188,11 @@ class CScriptHeap {
     // Gives back `bytes` of what is held (at most all of it).
     void Drop(long long bytes);
     long long GetBytes() const { return bytes_; }
+    // Takes `handles` from the same charge, refused as Add refuses bytes;
+    // unlike bytes, the hold does not give them back by itself: its owner
+    // gives each back with DropHandles.
+    bool AddHandles(long long handles);
+    void DropHandles(long long handles) { GiveHandles(charge_, handles); }
 
    private:
     SCharge* charge_;
@@ -174,6 +209,9 @@ class CScriptHeap {
   // charge noted as refused, past its limit.
   static bool Take(SCharge* charge, long long bytes);
   static void Give(SCharge* charge, long long bytes);
+  // The same for handles, against the cap of handles.
+  static bool TakeHandles(SCharge* charge, long long handles);
+  static void GiveHandles(SCharge* charge, long long handles);
   static void Retain(SCharge* charge);
   static void Release(SCharge* charge);
 

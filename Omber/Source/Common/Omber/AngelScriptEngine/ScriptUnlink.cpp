@@ -126,11 +126,16 @@ class CUnlinker {
     }
   }
 
+  // Whether objects of the type are counted references (reference types and
+  // function handles), which the pass may hold and give back; values of a
+  // value type belong to their holder alone.
+  static bool IsCounted(asITypeInfo* type) { return type != nullptr && (type->GetFlags() & asOBJ_REF) != 0; }
+
   // The reference types held by a value, with a reference of the pass's own.
   void Hold(void* object, int typeId, std::vector<std::pair<void*, asITypeInfo*>>& held) {
     if ((typeId & asTYPEID_MASK_OBJECT) == 0 || object == nullptr) return;
     asITypeInfo* type = engine_->GetTypeInfoById(typeId);
-    if (type == nullptr || (type->GetFlags() & asOBJ_REF) == 0) return;
+    if (!IsCounted(type)) return;
     engine_->AddRefScriptObject(object, type);
     held.emplace_back(object, type);
   }
@@ -138,11 +143,14 @@ class CUnlinker {
   void UnlinkAny(CScriptAny& any) {
     std::vector<std::pair<void*, asITypeInfo*>> held;
     const int typeId = any.GetTypeId();
+    asITypeInfo* type = (typeId & asTYPEID_MASK_OBJECT) != 0 ? engine_->GetTypeInfoById(typeId) : nullptr;
     void* target = nullptr;
-    if ((typeId & asTYPEID_MASK_OBJECT) != 0 && any.Retrieve(&target, typeId | asTYPEID_OBJHANDLE) &&
-        target != nullptr) {
+    // Only an object of a reference type is counted: a value (a string, a
+    // datetime) is the any's own copy, which its release frees, and its
+    // retrieval as a handle takes nothing the pass could give back.
+    if (IsCounted(type) && any.Retrieve(&target, typeId | asTYPEID_OBJHANDLE) && target != nullptr) {
       // Retrieve took a reference: it is the pass's.
-      held.emplace_back(target, engine_->GetTypeInfoById(typeId));
+      held.emplace_back(target, type);
     }
     any.ReleaseAllHandles(engine_);
     for (const auto& [object, type] : held) LetGo(object, type);

@@ -146,6 +146,49 @@ TEST_F(ASEngine, ScriptsCompileAndEvaluateCode) {
   EXPECT_EQ(RunInt("return exec(\"int x = 1 / (g - g);\") ? 1 : 0;"), 0);
 }
 
+// Anonymous functions that snippets make (a trigger's compiled script, exec,
+// eval, compile) and that the script keeps outlive the snippet: each is
+// called, let go while the module lives, kept again, and at the engine's end
+// let go with the module, without the library's assertion ending the process.
+// A text run again and again compiles once.
+TEST_F(ASEngine, AnonymousFunctionsThatSnippetsMakeOutliveThem) {
+  ASSERT_TRUE(engine_.AddCodeSectionFromString(
+      "main",
+      "funcdef void CB();\narray<CB@> kept;\nint calls = 0;\nbytecode@ stored;\n"
+      "void callAll() { for (uint i = 0; i < kept.length(); i++) kept[i](); }\n"
+      "void initialize() { exec(\"kept.insertLast(function() { calls += 1; });\"); }",
+      nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  std::unique_ptr<IASScript> trigger(engine_.CompileScript(
+      "kept.insertLast(function() { calls += 10; kept.insertLast(function() { calls += 100; }); });",
+      nullptr));
+  ASSERT_TRUE(trigger) << log_.All();
+  EXPECT_TRUE(trigger->Execute(nullptr)) << log_.All();
+  trigger.reset();
+  EXPECT_TRUE(engine_.ExecuteScript("initialize();", nullptr)) << log_.All();
+  EXPECT_EQ(RunInt("callAll(); callAll(); return calls;"), 10 + 1 + 100 + 10 + 1 + 100 + 100);
+  // Let go while the module lives, then made again.
+  EXPECT_EQ(RunInt("kept.resize(0); callAll(); return calls;"), 322);
+  EXPECT_TRUE(engine_.ExecuteScript("initialize(); kept.insertLast(function() { calls += 1000; });", nullptr))
+      << log_.All();
+  EXPECT_EQ(
+      RunInt("any@ v = eval(\"CB@ f = function() { calls += 10000; }; return any(@f);\"); CB@ f; "
+             "v.retrieve(@f); "
+             "kept.insertLast(f); @stored = compile(\"kept.insertLast(function() {});\"); exec(stored); "
+             "callAll(); return calls;"),
+      322 + 1 + 1000 + 10000);
+  // One compile for a text run again and again.
+  const auto functions = engine_.GetModule()->GetFunctionCount();
+  for (int i = 0; i < 200; ++i)
+    ASSERT_TRUE(engine_.ExecuteScript("CB@ f = function() { calls += 1; }; f();", nullptr)) << log_.All();
+  EXPECT_LE(engine_.GetModule()->GetFunctionCount(), functions + 2);
+  EXPECT_TRUE(log_.Lines().empty()) << log_.All();
+  // What the second compile says, the first said already: a warning once.
+  EXPECT_TRUE(engine_.ExecuteScript("uint u = -1; CB@ f = function() {};", nullptr));
+  EXPECT_EQ(log_.Lines().size(), 1u) << log_.All();
+  engine_.Cleanup();
+}
+
 TEST_F(ASEngine, PrintGoesToTheLogOrStandardOutput) {
   EXPECT_TRUE(engine_.ExecuteScript("print(\"hello\");", nullptr));
   EXPECT_EQ(log_.All(), "Info|hello\n");

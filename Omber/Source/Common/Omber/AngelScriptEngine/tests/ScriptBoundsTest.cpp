@@ -243,16 +243,62 @@ TEST_F(ScriptBounds, ExceptionsCaughtInCallersLeaveTheirStackAsItWas) {
   EXPECT_EQ(caught, 42);
 }
 
+// A class of `count` handle members `h0`, `h1`... and a function that sets
+// each of them to one object.
+std::string ClassOfHandles(const std::string& name, int count) {
+  std::string members;
+  std::string sets;
+  for (int i = 0; i < count; ++i) {
+    members += " V@ h" + std::to_string(i) + ";";
+    sets += " @o.h" + std::to_string(i) + " = v;";
+  }
+  return "class " + name + " {" + members + " }\nvoid fill(" + name + "@ o, V@ v) {" + sets + " }\n";
+}
+
 // Every live script object, array and `any` holds a reference to its type,
-// and every handle one to what it points to; the script library ends the
-// process when one count reaches a million. A run that keeps more objects
-// alive than the cap, however little memory they take, is stopped with the
-// cap named, and everything goes back when the objects go.
-TEST_F(ScriptBounds, LiveObjectsPastTheCapAreRefused) {
-  struct Case {
+// and every handle one to what it points to, wherever it is held; the script
+// library ends the process when one count reaches a million. A run that
+// keeps more objects or handles alive than the caps, however little memory
+// they take, is stopped with the caps named, and everything goes back when
+// the objects go.
+class ScriptCaps : public ScriptBounds {
+ protected:
+  struct SCase {
     const char* name;
     const char* code;
-  } const cases[] = {
+  };
+
+  void ExpectEachRefusedAtTheCaps(const std::vector<SCase>& cases) {
+    ASSERT_TRUE(engine_.AddCodeSectionFromString(
+        "objects", ("final class V {}\nfuncdef void F();\nvoid f() {}\n" + ClassOfHandles("H", 200)).c_str(),
+        nullptr));
+    ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+    for (const SCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      log_.Clear();
+      engine_.SetMemoryLimit(128LL << 20);
+      engine_.SetTimeBudget(kStoppedScriptHangLimit);
+      EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
+      EXPECT_TRUE(LogHas(log_, "the script limit of 400000 live objects (and of 400000 handles) is reached"))
+          << log_.All();
+      EXPECT_FALSE(LogHas(log_, "time budget")) << log_.All();
+      engine_.ForceGarbageCollect();
+      // The collector keeps the room of its lists (two of 24 bytes for each
+      // object it held at once).
+      EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 32LL << 20)
+          << "the run's objects gave their memory back";
+      // The objects went back to the charge: well under the cap, they are
+      // made as ever.
+      log_.Clear();
+      EXPECT_TRUE(
+          engine_.ExecuteScript("array<V@> a(50000); for (int i = 0; i < 50000; i++) @a[i] = V();", nullptr))
+          << log_.All();
+    }
+  }
+};
+
+TEST_F(ScriptCaps, LiveObjectsPastTheCapAreRefused) {
+  ExpectEachRefusedAtTheCaps({
       {"script objects held by value", "array<V> a(1100000);"},
       {"script objects made one by one",
        "array<V> a(300000); array<V@> h(300000); for (int i = 0; i < 300000; i++) @h[i] = V();"},
@@ -261,30 +307,75 @@ TEST_F(ScriptBounds, LiveObjectsPastTheCapAreRefused) {
       {"handles to one object in one call", "V v; array<V@> a(1100000, v);"},
       {"handles to one object in two arrays", "V v; array<V@> a(600000, v); array<V@> b(600000, v);"},
       {"handles to one function", "array<F@> a(1100000, @f);"},
-  };
-  ASSERT_TRUE(engine_.AddCodeSectionFromString("objects", "final class V {}\nfuncdef void F();\nvoid f() {}",
-                                               nullptr));
+      {"values that are handles",
+       "V v; array<ref> a(1100000); for (uint i = 0; i < a.length(); i++) @a[i] = v;"},
+  });
+}
+
+// 200 handle members of 6,000 objects: 1.2 million handles to one object.
+TEST_F(ScriptCaps, HandleMembersOfScriptObjectsPastTheCapAreRefused) {
+  ExpectEachRefusedAtTheCaps({
+      {"objects kept in an array of handles",
+       "V v; array<H@> a; for (int i = 0; i < 6000; i++) { H h; fill(h, v); a.insertLast(h); }"},
+      {"objects an array holds by value",
+       "V v; array<H> a(6000); for (int i = 0; i < 6000; i++) fill(a[i], v);"},
+      {"objects made without end", "V v; array<H@> a; while (true) { H h; fill(h, v); a.insertLast(h); }"},
+  });
+}
+
+TEST_F(ScriptCaps, DictionaryValuesPastTheCapAreRefused) {
+  ExpectEachRefusedAtTheCaps({
+      {"entries set to one object",
+       "V v; dictionary d; for (int i = 0; i < 1100000; i++) d.set(formatInt(i), @v);"},
+      {"entries assigned one object",
+       "V v; dictionary d; for (int i = 0; i < 1100000; i++) d[formatInt(i)] = @v;"},
+      {"entries of many dictionaries",
+       "V v; array<dictionary@> a; for (int i = 0; i < 1100; i++) { dictionary d; "
+       "for (int j = 0; j < 1000; j++) d[formatInt(j)] = @v; a.insertLast(d); }"},
+      {"values on their own",
+       "V v; array<dictionaryValue> a(1100000); for (uint i = 0; i < a.length(); i++) a[i] = @v;"},
+  });
+}
+
+// The handles every kind of holder counts go back however it lets them go:
+// after each way, the whole cap is there to take again, but for what the
+// kept dictionary's indexes counted (an eighth of its entries at most).
+TEST_F(ScriptBounds, HandlesGoBackWhenTheirHoldersLetThemGo) {
+  ASSERT_TRUE(engine_.AddCodeSectionFromString(
+      "holders",
+      ("final class V {}\nclass Ring { dictionary d; }\nconst int n = 20000;\ndictionary@ kept;\n" +
+       ClassOfHandles("H", 200))
+          .c_str(),
+      nullptr));
   ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    log_.Clear();
-    engine_.SetMemoryLimit(128LL << 20);
-    engine_.SetTimeBudget(std::chrono::seconds(20));
-    EXPECT_FALSE(engine_.ExecuteScript(c.code, nullptr));
-    EXPECT_TRUE(
-        LogHas(log_, "the script limit of 400000 live objects (and of 400000 handles in arrays) is reached"))
-        << log_.All();
-    EXPECT_FALSE(LogHas(log_, "time budget")) << log_.All();
+  engine_.SetMemoryLimit(128LL << 20);
+  engine_.SetTimeBudget(kStoppedScriptHangLimit);
+  const char* const rounds[] = {
+      "V v; dictionary d; for (int i = 0; i < n; i++) d.set(formatInt(i), @v); "
+      "for (int i = 0; i < n; i++) d.delete(formatInt(i));",
+      "V v; dictionary d; for (int i = 0; i < n; i++) d[formatInt(i)] = @v; d.deleteAll();",
+      "V v; dictionary d; for (int i = 0; i < n; i++) d[formatInt(i)] = @v; dictionary small; d = small;",
+      "V v; dictionary d; for (int i = 0; i < n; i++) d[formatInt(i)] = @v; "
+      "for (int i = 0; i < n; i++) d[formatInt(i)] = i;",
+      "V v; dictionary d; for (int i = 0; i < n; i++) d.set(formatInt(i), @v);",
+      // Entries read through an index, in a dictionary that is kept.
+      "V v; dictionary d; for (int i = 0; i < n; i++) d.set(formatInt(i), i); int sum = 0; "
+      "for (int r = 0; r < 4; r++) for (int i = 0; i < n; i++) sum += int(d[formatInt(i)]); @kept = d;",
+      // A dictionary that holds itself goes through the collector.
+      "V v; Ring r; @r.d[\"self\"] = r; for (int i = 0; i < n; i++) @r.d[formatInt(i)] = v;",
+      "V v; array<H@> a; for (int i = 0; i < n / 200; i++) { H h; fill(h, v); a.insertLast(h); }",
+      "V v; array<H> a(n / 200); for (int i = 0; i < n / 200; i++) fill(a[i], v);",
+      "V v; array<dictionaryValue> a(n); for (int i = 0; i < n; i++) a[i] = @v; a.resize(0);",
+      "V v; array<dictionaryValue> a(n); for (int i = 0; i < n; i++) a[i] = @v; "
+      "for (int i = 0; i < n; i++) a[i] = 1.5;",
+      "V v; array<ref> a(n); for (int i = 0; i < n; i++) @a[i] = v;",
+      "V v; array<any@> a; for (int i = 0; i < n; i++) a.insertLast(any(@v));",
+  };
+  for (const char* round : rounds) {
+    SCOPED_TRACE(round);
+    EXPECT_TRUE(engine_.ExecuteScript(round, nullptr)) << log_.All();
     engine_.ForceGarbageCollect();
-    // The collector keeps the room of its lists (two of 24 bytes for each
-    // object it held at once).
-    EXPECT_LT(engine_.GetMemoryAccount().GetHeld(), 32LL << 20) << "the run's objects gave their memory back";
-    // The objects went back to the charge: well under the cap, they are
-    // made as ever.
-    log_.Clear();
-    EXPECT_TRUE(
-        engine_.ExecuteScript("array<V@> a(50000); for (int i = 0; i < 50000; i++) @a[i] = V();", nullptr))
-        << log_.All();
+    EXPECT_TRUE(engine_.ExecuteScript("V v; array<V@> a(395000, v);", nullptr)) << log_.All();
   }
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -100,8 +101,10 @@ class ScriptObjectCharges : public ::testing::Test {
 };
 
 // Each kind of object a script makes without end is refused at the limit:
-// the run stops with "Out of memory", the process grows by no more than the
-// limit allows, and everything the run took goes back.
+// the run stops there with the limit named ("Out of memory" when the
+// allocation that passed it was a native call's, else at the next
+// suspension point), the process grows by no more than the limit allows,
+// and everything the run took goes back.
 TEST_F(ScriptObjectCharges, ObjectsAScriptMakesAreRefusedAtTheLimit) {
   struct Case {
     const char* name;
@@ -149,8 +152,8 @@ TEST_F(ScriptObjectCharges, ObjectsAScriptMakesAreRefusedAtTheLimit) {
     // collector's list grown once more), not the objects refused.
     EXPECT_LT(CScriptHeap::GetServedPastCeiling() - pastBefore, kLimit / 2)
         << "the refused objects were made";
-    EXPECT_TRUE(LogHas(log_, "Out of memory")) << log_.All();
-    EXPECT_TRUE(LogHas(log_, "(the script memory limit of 16 MiB is reached)")) << log_.All();
+    EXPECT_TRUE(LogHas(log_, "Out of memory") || LogHas(log_, "Script stopped: ")) << log_.All();
+    EXPECT_TRUE(LogHas(log_, "the script memory limit of 16 MiB is reached")) << log_.All();
     engine_.ForceGarbageCollect();
     // The collector keeps the room of its lists (24 bytes for each object it
     // held at once, in each of two lists) for later objects.
@@ -184,6 +187,27 @@ TEST_F(ScriptObjectCharges, DictionaryEntriesGiveTheirChargeBackWhenTheyGo) {
   EXPECT_LT(engine_.GetMemoryAccount().GetHeld() - before, 64 << 10) << "entries kept their charge";
   // The add-on's uncharged registration is out of the scripts' reach.
   EXPECT_FALSE(engine_.ExecuteScript("omber_addon::dictionary d; d.set('a', 1);", nullptr));
+}
+
+// A dictionary assigned to itself keeps its entries, and their charge: the
+// add-on's own assignment emptied it first and copied nothing back.
+TEST_F(ScriptObjectCharges, ADictionaryAssignedToItselfKeepsItsEntriesAndTheirCharge) {
+  engine_.SetMemoryLimit(kLimit);
+  ASSERT_TRUE(engine_.AddCodeSectionFromString("kept", "dictionary d;", nullptr));
+  ASSERT_TRUE(engine_.CompileModule(nullptr)) << log_.All();
+  const long long empty = engine_.GetMemoryAccount().GetHeld();
+  ASSERT_TRUE(engine_.ExecuteScript("for (int i = 0; i < 20000; i++) d.set(formatInt(i), i);", nullptr))
+      << log_.All();
+  const long long full = engine_.GetMemoryAccount().GetHeld();
+  int size = 0;
+  ASSERT_TRUE(engine_.ExecuteScriptWithResult("d = d; return int(d.getSize());", &size,
+                                              AngelScript::asTYPEID_INT32, nullptr))
+      << log_.All();
+  EXPECT_EQ(size, 20000);
+  EXPECT_LT(std::abs(engine_.GetMemoryAccount().GetHeld() - full), 4 << 10);
+  // Emptied, it gives the charge back.
+  ASSERT_TRUE(engine_.ExecuteScript("d.deleteAll();", nullptr)) << log_.All();
+  EXPECT_LT(engine_.GetMemoryAccount().GetHeld() - empty, 16 << 10);
 }
 
 // Entries native code sets in a script's dictionaries (here the attributes
@@ -327,6 +351,51 @@ TEST_F(ScriptObjectCharges, ChainsOfObjectsAreReleasedInTimeLinearInTheirLength)
       }
       EXPECT_LT(seconds[1], 5.0);
       EXPECT_LT(seconds[1], 3 * seconds[0] + 0.25) << seconds[0] << " s, then " << seconds[1] << " s";
+    }
+}
+
+// The values that dead `any` and dictionaries hold (a string, a datetime, an
+// `any` holding one, a copy of a script object) go once, whether a
+// collection or the engine's end frees them: a value is the holder's own
+// copy, not a reference the unlinking pass could take and give back.
+TEST_F(ScriptObjectCharges, ValuesThatDeadHoldersHoldAreFreedOnce) {
+  struct Case {
+    const char* name;
+    const char* code;
+  } const cases[] = {
+      {"a string in an any", "any a; string s = \"text\"; a.store(s);"},
+      {"a datetime in an any", "any a; datetime d; a.store(d);"},
+      {"a script object copied into an any", "any a; Value v; a.store(v);"},
+      {"an any holding a string, in a dictionary",
+       "dictionary d; any a; string s = \"text\"; a.store(s); d.set(\"a\", @a);"},
+      {"a copy of an any holding a string, in a dictionary",
+       "dictionary d; any a; string s = \"text\"; a.store(s); d.set(\"a\", a);"},
+      {"a string in a dictionary", "dictionary d; d.set(\"s\", string(\"text\"));"},
+      {"a kept any holding a string", "@kept = any(); string s = \"text\"; kept.store(s);"},
+  };
+  for (const Case& c : cases)
+    for (const bool atTheEnd : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (atTheEnd ? ", freed by the engine's end" : ", freed by a collection"));
+      auto whole = std::make_shared<Core::CMemoryAccount>(0);
+      {
+        CASEngine engine;
+        engine.SetDefaultLog(&log_);
+        engine.SetMemoryLimit(CASEngine::kDefaultMemoryLimit, whole);
+        ASSERT_TRUE(engine.Initialize(nullptr));
+        ASSERT_TRUE(engine.AddCodeSectionFromString(
+            "values", "class Value { string s = \"text\"; }\nany@ kept;", nullptr));
+        ASSERT_TRUE(engine.CompileModule(nullptr)) << log_.All();
+        ASSERT_TRUE(engine.ExecuteScript(c.code, nullptr)) << log_.All();
+        if (!atTheEnd) {
+          ASSERT_TRUE(engine.ExecuteScript("@kept = null;", nullptr));
+          engine.ForceGarbageCollect();
+          EXPECT_TRUE(engine.ExecuteScript("any a; string s = \"again\"; a.store(s);", nullptr))
+              << log_.All();
+        }
+        engine.Cleanup();
+      }
+      EXPECT_LT(whole->GetHeld(), 1LL << 16) << "every block went back when the engine ended";
     }
 }
 
