@@ -47,7 +47,6 @@ class CSkinViewRedraws : private virtual Core::ICommand {
   // false while the share is used up or a redraw already waits, the area
   // then added to what waits.
   bool Admit(Core::C2DRectangle const* area);
-  bool IsHolding() const { return holding_; }
 
  private:
   // The timer: once the share frees, the view is asked to redraw what waits.
