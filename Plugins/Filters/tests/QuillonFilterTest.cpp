@@ -3,6 +3,7 @@
 #include <Omber/Audio/MIDI/BufferMIDITarget.h>
 #include <Omber/Audio/Plugin/tests/support/HostDriver.h>
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/System/tests/support/AllocationCounter.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Plugins/Filters/QuillonFilter.h>
@@ -394,43 +395,53 @@ TEST_F(QuillonFilterTest, AScriptDisabledForGoodSaysWhy) {
 
 // The objects a processing script makes are charged to its limit of 128 MiB
 // before they are made: each of these scripts is stopped at the limit with
-// "Out of memory", at its first block, and the host goes on.
-TEST_F(QuillonFilterTest, ObjectsAProcessingScriptMakesAreRefusedAtItsLimit) {
-  struct Case {
-    const char* name;
-    const char* block;
-  } const cases[] = {
-      {"strings of an array", "array<string> a(15000000);"},
-      {"dictionary keys",
-       "dictionary d; string k; k.resize(200); for (int i = 0; true; i++) d.set(formatInt(i) + k, i);"},
-      {"dictionary entries with small keys", "dictionary d; for (int i = 0; true; i++) d[formatInt(i)] = i;"},
-      {"a parsed flat document",
-       "string s = \"<r>\"; for (int i = 0; i < 600000; i++) s += \"<a/>x\"; s += \"</r>\"; "
-       "XmlNode@ root = XmlParse(s);"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Omber::System::Testing::CTempFolder scripts;
-    std::ofstream(scripts.Path() + "/Hostile.cxx")
-        << "void processBlock(BlockData& data) { " << c.block << " }\n";
-    auto* filter = new CQuillonFilter(MakeCreate("Hostile.cxx", false, false, scripts.Path() + "/"), 2, 2);
-    filter->SetScriptTimeBudget(std::chrono::milliseconds(15000));
-    auto host = Host(filter);
-    ASSERT_TRUE(filter->IsScriptEnabled());
-    const long long pastBefore = Omber::AngelScriptEngine::CScriptHeap::GetServedPastCeiling();
-    const auto start = std::chrono::steady_clock::now();
-    Block(*host);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_LT(Omber::AngelScriptEngine::CScriptHeap::GetServedPastCeiling() - pastBefore, 64LL << 20)
-        << "the refused objects were made";
-    EXPECT_FALSE(filter->IsScriptEnabled());
-    filter->GetLog().Flush();
-    const std::string log = ReadFile(filter->GetLogFilePath());
-    EXPECT_NE(log.find("Exception: Out of memory"), std::string::npos) << log;
-    EXPECT_NE(log.find("(the script memory limit of 128 MiB is reached)"), std::string::npos) << log;
-    EXPECT_EQ(log.find("time budget"), std::string::npos) << log;
-  }
+// "Out of memory", at its first block, and the host goes on. Each case is a
+// test of its own, so that a sanitized build runs them side by side; their
+// bounds of time grow with the build's slowdown, as the budgets do.
+struct CHostileBlock {
+  const char* name;
+  const char* block;
+};
+
+class QuillonFilterHostileBlock : public QuillonFilterTest,
+                                  public ::testing::WithParamInterface<CHostileBlock> {};
+
+TEST_P(QuillonFilterHostileBlock, ObjectsAProcessingScriptMakesAreRefusedAtItsLimit) {
+  constexpr int kSlowdown = Omber::Core::CWorkBudget::kBuildSlowdown;
+  Omber::System::Testing::CTempFolder scripts;
+  std::ofstream(scripts.Path() + "/Hostile.cxx")
+      << "void processBlock(BlockData& data) { " << GetParam().block << " }\n";
+  auto* filter = new CQuillonFilter(MakeCreate("Hostile.cxx", false, false, scripts.Path() + "/"), 2, 2);
+  filter->SetScriptTimeBudget(std::chrono::milliseconds(15000) * kSlowdown);
+  auto host = Host(filter);
+  ASSERT_TRUE(filter->IsScriptEnabled());
+  const long long pastBefore = Omber::AngelScriptEngine::CScriptHeap::GetServedPastCeiling();
+  const auto start = std::chrono::steady_clock::now();
+  Block(*host);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10) * kSlowdown);
+  EXPECT_LT(Omber::AngelScriptEngine::CScriptHeap::GetServedPastCeiling() - pastBefore, 64LL << 20)
+      << "the refused objects were made";
+  EXPECT_FALSE(filter->IsScriptEnabled());
+  filter->GetLog().Flush();
+  const std::string log = ReadFile(filter->GetLogFilePath());
+  EXPECT_NE(log.find("Exception: Out of memory"), std::string::npos) << log;
+  EXPECT_NE(log.find("(the script memory limit of 128 MiB is reached)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("time budget"), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, QuillonFilterHostileBlock,
+    ::testing::Values(
+        CHostileBlock{"StringsOfAnArray", "array<string> a(15000000);"},
+        CHostileBlock{
+            "DictionaryKeys",
+            "dictionary d; string k; k.resize(200); for (int i = 0; true; i++) d.set(formatInt(i) + k, i);"},
+        CHostileBlock{"DictionaryEntriesWithSmallKeys",
+                      "dictionary d; for (int i = 0; true; i++) d[formatInt(i)] = i;"},
+        CHostileBlock{"AParsedFlatDocument",
+                      "string s = \"<r>\"; for (int i = 0; i < 600000; i++) s += \"<a/>x\"; s += \"</r>\"; "
+                      "XmlNode@ root = XmlParse(s);"}),
+    [](const ::testing::TestParamInfo<CHostileBlock>& info) { return std::string(info.param.name); });
 
 TEST_F(QuillonFilterTest, ParameterChangesRampThroughTheBlockSampleBySample) {
   auto* filter = new CQuillonFilter(MakeCreate("Ramp.cxx"), 2, 2);

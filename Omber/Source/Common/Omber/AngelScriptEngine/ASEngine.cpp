@@ -1037,13 +1037,11 @@ void CASEngine::EndBurstRun() {
     spent = processor > 0 ? static_cast<std::uint64_t>(processor) : 0;
     coreShare_->Charge(Core::CCoreShare::Now(), spent);
   }
-  // What the run changed may ask for a paint: the paint is the scripts' work too.
   if (shareRun_) {
     // A run that the work around it charges when that work ends keeps what it spent set aside until
     // then (its steady time, never less than its processor time): runs that other threads of the
     // skin start meanwhile do not take it again.
     coreShare_->Release(std::exchange(shareReserved_, 0), shareCharges_ ? 0 : spent);
-    coreShare_->NoteRun();
   }
   burstSpent_ += spent;
   lastRunEnd_ = now;

@@ -1,3 +1,4 @@
+#include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/AppEngineAngelScript/ASGenericCall.h>
 #include <Omber/AppEngineAngelScript/ASGraphics.h>
@@ -33,6 +34,18 @@ constexpr asPWORD kFileAccessUserData = kGraphicsFileAccessUserData;
 
 void RaiseScriptException(char const* message) {
   if (asIScriptContext* context = asGetActiveContext()) context->SetException(message);
+}
+
+// Laying a text out, to draw, outline or measure it, takes inside one native call of the drawing
+// library, where no time budget reaches, an array of glyphs of 24 bytes each, their clusters (8)
+// and the text converted on the way (its normal form, through 4-byte characters): at most this many
+// bytes for each byte of its UTF-8. That much is charged to the script's memory before the call and
+// given back after it, so that a text the script may hold (its limit is 128 MiB) is refused with
+// "Out of memory" rather than taking many times its size in one call.
+constexpr long long kLayoutBytesPerTextByte = 40;
+
+bool ChargeLayout(AngelScriptEngine::CScriptHeap::CHold& hold, std::string const& text) {
+  return hold.Add(static_cast<long long>(text.size()) * kLayoutBytesPerTextByte);
 }
 
 // BitmapWrapper: a bitmap owned by script handles.
@@ -285,6 +298,8 @@ void Path_Rectangle(CScriptFacet* self, double x, double y, double width, double
   OMBER_FACET_CALL(path, Rectangle(x, y, width, height));
 }
 void Path_Text(CScriptFacet* self, std::string const& text) {
+  AngelScriptEngine::CScriptHeap::CHold layout;
+  if (!ChargeLayout(layout, text)) return;
   OMBER_FACET_CALL(path, Text(text.c_str()));
 }
 void Path_NewSubPath(CScriptFacet* self) {
@@ -360,13 +375,15 @@ void Font_SetFontSize(CScriptFacet* self, double size) {
 }
 Omber::Geometry::XYPair<double> Font_GetTextSize(CScriptFacet* self, std::string const& text,
                                                  G::TextExtentMode mode) {
-  G::IDrawSurface* surface = self->owner->Live();
+  AngelScriptEngine::CScriptHeap::CHold layout;
+  G::IDrawSurface* surface = ChargeLayout(layout, text) ? self->owner->Live() : nullptr;
   return surface != nullptr ? surface->font().GetTextSize(text.c_str(), mode)
                             : Omber::Geometry::XYPair<double>();
 }
 Omber::Geometry::Rectangle<double> Font_GetTextExtents(CScriptFacet* self, std::string const& text,
                                                        G::TextExtentMode mode) {
-  G::IDrawSurface* surface = self->owner->Live();
+  AngelScriptEngine::CScriptHeap::CHold layout;
+  G::IDrawSurface* surface = ChargeLayout(layout, text) ? self->owner->Live() : nullptr;
   return surface != nullptr ? surface->font().GetTextExtents(text.c_str(), mode)
                             : Omber::Geometry::Rectangle<double>();
 }
@@ -456,6 +473,8 @@ void Context_ClipWithPath(CScriptContext* self) {
   OMBER_CONTEXT_CALL(ClipWithPath());
 }
 void Context_WriteText(CScriptContext* self, std::string const& text) {
+  AngelScriptEngine::CScriptHeap::CHold layout;
+  if (!ChargeLayout(layout, text)) return;
   OMBER_CONTEXT_CALL(WriteText(text.c_str()));
 }
 void Context_SaveState(CScriptContext* self) {

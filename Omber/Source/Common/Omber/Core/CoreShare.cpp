@@ -12,29 +12,65 @@ std::uint64_t CCoreShare::Now() {
   return static_cast<std::uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-std::uint64_t CCoreShare::GetAvailable(std::uint64_t now) const {
+void CCoreShare::Book(std::uint64_t current, std::uint64_t spent) {
+  if (spent == 0) return;
+  int const slot = static_cast<int>(current % kSlots);
+  std::uint64_t seen = number_[slot].load(std::memory_order_acquire);
+  if (seen < current && number_[slot].compare_exchange_strong(seen, current, std::memory_order_acq_rel))
+    spent_[slot].store(0, std::memory_order_relaxed);
+  // A charge for a slot that has already been reused is past the window anyway.
+  if (number_[slot].load(std::memory_order_acquire) == current)
+    spent_[slot].fetch_add(spent, std::memory_order_relaxed);
+}
+
+std::uint64_t CCoreShare::GetAvailable(std::uint64_t now) {
   std::uint64_t const current = now / kSlotLength;
-  std::uint64_t spent = 0;
+  std::uint64_t const share = GetShareTime();
   // The slots of the last kSlots numbers, the current one included, cover
   // the last second and at most one slot more.
+  std::uint64_t spent = 0;
   for (int i = 0; i < kSlots; ++i) {
     std::uint64_t const number = number_[i].load(std::memory_order_acquire);
     if (number + kSlots > current && number <= current) spent += spent_[i].load(std::memory_order_relaxed);
   }
-  std::uint64_t const share = static_cast<std::uint64_t>(kWindow.count()) / 100 * kPercent;
-  return spent >= share ? 0 : share - spent;
+  if (spent > share) {
+    // What the second holds beyond the share is owed instead, taken from its newest slots (where the
+    // charges that passed it went), so that it does not leave with them a second from now.
+    std::uint64_t excess = spent - share;
+    for (std::uint64_t back = 0; excess > 0 && back < kSlots && back <= current; ++back) {
+      std::uint64_t const number = current - back;
+      int const slot = static_cast<int>(number % kSlots);
+      if (number_[slot].load(std::memory_order_acquire) != number) continue;
+      std::uint64_t held = spent_[slot].load(std::memory_order_relaxed);
+      std::uint64_t taken = 0;
+      do {
+        taken = held < excess ? held : excess;
+      } while (taken > 0 &&
+               !spent_[slot].compare_exchange_weak(held, held - taken, std::memory_order_relaxed));
+      owed_.fetch_add(taken, std::memory_order_relaxed);
+      excess -= taken;
+    }
+    return 0;
+  }
+  if (spent == share) return 0;
+  std::uint64_t left = share - spent;
+  // What is owed takes the room first: it is charged now, in one step, so
+  // that two threads asking at once do not both pay the same debt.
+  std::uint64_t owed = owed_.load(std::memory_order_relaxed);
+  while (owed > 0) {
+    std::uint64_t const paid = owed < left ? owed : left;
+    if (owed_.compare_exchange_weak(owed, owed - paid, std::memory_order_relaxed)) {
+      Book(current, paid);
+      left -= paid;
+      break;
+    }
+  }
+  return left;
 }
 
 void CCoreShare::Charge(std::uint64_t now, std::uint64_t spent) {
-  if (spent == 0) return;
-  std::uint64_t const number = now / kSlotLength;
-  int const slot = static_cast<int>(number % kSlots);
-  std::uint64_t seen = number_[slot].load(std::memory_order_acquire);
-  if (seen < number && number_[slot].compare_exchange_strong(seen, number, std::memory_order_acq_rel))
-    spent_[slot].store(0, std::memory_order_relaxed);
-  // A charge for a slot that has already been reused is past the window anyway.
-  if (number_[slot].load(std::memory_order_acquire) == number)
-    spent_[slot].fetch_add(spent, std::memory_order_relaxed);
+  // What passes the share is found owed at the next look at what is available.
+  Book(now / kSlotLength, spent);
 }
 
 std::uint64_t CCoreShare::ReserveLeft(std::uint64_t available, std::uint64_t least) {

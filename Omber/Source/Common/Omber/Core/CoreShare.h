@@ -1,7 +1,7 @@
 #pragma once
 // CCoreShare: the processor time that one skin's work after its load took over
 // the last second (its scripts' runs and what is spent around them, timer
-// ticks, the worker models' work, the paints the scripts' changes ask for), so
+// ticks, the worker models' threads, every paint of its views), so
 // that together it takes at most kPercent of a core over any second. One share
 // serves the root skin, its sub-skins however often they reload, and its
 // worker models' threads.
@@ -9,7 +9,11 @@
 // The second is kept as kSlots slots of the steady clock; work is charged to
 // the slot in which it ended, and every slot that overlaps the last second
 // counts, so that the figure is never less than what the work of any second
-// took.
+// took. Work that took more than the share had left (a paint, a worker's
+// wake-ups, a tick: work that is charged when it ends, not set aside before)
+// leaves a debt: the second holds at most the share, the rest is owed and
+// takes the room that the second frees first, so that over a longer span
+// the work still takes at most the share, however its pieces fall.
 //
 // Who charges: a work deadline made with the share (Core::CWorkBudget) charges
 // its threads' processor time; a CCharge scope (a timer's tick) charges the
@@ -26,7 +30,8 @@
 // meantime.
 //
 // A share used up delays or drops work: Refuse says so on the skin's log, which
-// says a message once and then counts it.
+// says a message once and then counts it; the skin's work after its load
+// says there too when it stopped at its deadline.
 //
 // Thread safety: every function may be called from any thread (worker models
 // charge from theirs); the slots are atomic, so two threads starting the same
@@ -55,9 +60,13 @@ class CCoreShare {
   static std::uint64_t Now();
 
   // The time the work may still take in the second that ends at `now`
-  // (steady nanoseconds); zero when it took its share.
-  std::uint64_t GetAvailable(std::uint64_t now) const;
-  std::uint64_t GetAvailable() const { return GetAvailable(Now()); }
+  // (steady nanoseconds); zero when it took its share. What the second holds
+  // beyond the share becomes owed; what is owed is paid from what is left
+  // first (charged at `now`).
+  std::uint64_t GetAvailable(std::uint64_t now);
+  std::uint64_t GetAvailable() { return GetAvailable(Now()); }
+  // What is owed: work charged beyond what the share had left, not paid yet.
+  std::uint64_t GetOwed() const { return owed_.load(std::memory_order_relaxed); }
   // Sets aside `time` of what is available for a run about to start (its
   // time budget), so that runs starting meanwhile on other threads (worker
   // models) know how much of it is taken (GetReserved); Release gives it back
@@ -74,22 +83,28 @@ class CCoreShare {
   // work ends (IsChargedHere): it stays set aside until then.
   void Release(std::uint64_t time, std::uint64_t pending = 0);
   std::uint64_t GetReserved() const { return reserved_.load(std::memory_order_relaxed); }
-  // Whether nothing of the share is free now: what is left is zero or set
-  // aside by runs (ReserveLeft would grant nothing).
-  bool IsUsedUp() const { return GetAvailable() <= GetReserved(); }
-  // Charges `spent` nanoseconds of work that ended at `now`.
+  // What of the share is free now: what is left less what runs set aside.
+  std::uint64_t GetFree() {
+    std::uint64_t const available = GetAvailable(), reserved = GetReserved();
+    return available > reserved ? available - reserved : 0;
+  }
+  // Whether nothing of the share is free now (ReserveLeft would grant
+  // nothing).
+  bool IsUsedUp() { return GetFree() == 0; }
+  // The share itself: the processor time the work may take in a second.
+  static constexpr std::uint64_t GetShareTime() {
+    return static_cast<std::uint64_t>(kWindow.count()) / 100 * kPercent;
+  }
+  // Charges `spent` nanoseconds of work that ended at `now` (what passes the
+  // share is owed from the next GetAvailable on).
   void Charge(std::uint64_t now, std::uint64_t spent);
-
-  // Scripts ran and may have changed what a paint shows: the next paint is
-  // charged to the share (TakeRuns, once).
-  void NoteRun() { runs_.store(true, std::memory_order_relaxed); }
-  bool TakeRuns() { return runs_.exchange(false, std::memory_order_relaxed); }
 
   // The skin's log (not owned; null: none), which counts repeated messages.
   void SetLog(IMessageLog* log) { log_.store(log, std::memory_order_release); }
   bool HasLog() const { return log_.load(std::memory_order_acquire) != nullptr; }
   // Says on the skin's log that work was delayed or dropped because the share
-  // is used up (each time: the log counts); false without a log.
+  // is used up, or stopped at its deadline (each time: the log counts); false
+  // without a log.
   bool Refuse(char const* text);
 
   // Whether the calling thread's work is being charged to `share` now (by a
@@ -133,11 +148,14 @@ class CCoreShare {
  private:
   static constexpr std::uint64_t kSlotLength = static_cast<std::uint64_t>(kWindow.count()) / kSlots;
 
+  // Adds `spent` to slot `current`.
+  void Book(std::uint64_t current, std::uint64_t spent);
+
   // The slot's number (its start divided by kSlotLength) and its time.
   std::atomic<std::uint64_t> number_[kSlots] = {};
   std::atomic<std::uint64_t> spent_[kSlots] = {};
   std::atomic<std::uint64_t> reserved_{0};
-  std::atomic<bool> runs_{false};
+  std::atomic<std::uint64_t> owed_{0};
   std::atomic<IMessageLog*> log_{nullptr};
   // The share that the calling thread's work is charged to now, and what runs
   // of the thread set aside of it until that work is charged.

@@ -12,6 +12,7 @@
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -155,14 +156,21 @@ bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes
   auto worker = std::make_unique<CWorkerSkinModel>();
   // Every piece of work posted to the worker's thread (a call, a proxy's change, a timer) is one
   // piece of the skin's work: a deadline of its own, charging the skin's memory account.
-  // The skin's share of a core bounds that work too.
+  // The skin's share of a core bounds that work too. The thread works for the skin alone: what it
+  // spends between two pieces of work (its loop's waits, wake-ups and timer scans) is charged to the
+  // share as well, when the next piece starts, so that many workers ticking at once cannot spend
+  // more than the share around what their work is charged.
   std::shared_ptr<Core::CMemoryAccount> memory;
   if (Core::CMemoryAccount* const current = Core::CMemoryAccount::GetCurrent())
     memory = current->weak_from_this().lock();
   std::shared_ptr<Core::CCoreShare> share;
   if (Core::CWorkBudget* const current = Core::CWorkBudget::GetCurrent()) share = current->GetCoreShare();
-  worker->GetMessageLoop().SetWorkScope([memory, share,
-                                         id = Text(attributes.GetAttribute("id"))](Core::ICommand& work) {
+  worker->GetMessageLoop().SetWorkScope([memory, share, id = Text(attributes.GetAttribute("id")),
+                                         lastEnd = 0LL](Core::ICommand& work) mutable {
+    if (share != nullptr && lastEnd != 0) {
+      long long const between = Core::CWorkBudget::ReadThreadClock() - lastEnd;
+      if (between > 0) share->Charge(Core::CCoreShare::Now(), static_cast<std::uint64_t>(between));
+    }
     std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(memory, share);
     {
       Core::CWorkBudget::CScope const charged(deadline.get());
@@ -172,6 +180,7 @@ bool CSkinModelFactory::StartWorkerModel(IConstNamedAttributes const& attributes
       CoreUtilities::LogDiagnostic(IMessageLog::kError,
                                    "Too much processor time: %s; the work of worker model \"%s\" stopped",
                                    deadline->DescribeDeadline().c_str(), id.c_str());
+    lastEnd = Core::CWorkBudget::ReadThreadClock();
   });
   if (!worker->GetMessageLoop().LaunchThreadedLoop(-1.0f)) {
     placeLog_.LogMessage(IMessageLog::kError, "cannot create worker model, its thread does not start", 0);

@@ -12,12 +12,20 @@
 //
 // The view needs an OpenGL pixel format: without a display there is none, the view is not
 // created when the skin opens, and the rest of the skin works as usual.
+//
+// The view draws outside the skin widget's paint (its own view is drawn after its parent's), so
+// each of its draws is a piece of the skin's work of its own, charged to the skin's share of a
+// core, and the redraws its objects ask for wait while that share is used up, as the skin
+// widget's do.
 #include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinModel/AppScriptEngine.h>
+#include <Omber/AppEngine/SkinParser/SkinLoadBudget.h>
 #include <Omber/AppEngine/SkinUI/GUISkinGraphElements.h>
 #include <Omber/AppEngine/SkinUI/GUISkinParamConnections.h>
 #include <Omber/AppEngine/SkinUI/GUISkinParamElements.h>
 #include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinUI/SkinViewRedraws.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/DestroyAdapter.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
@@ -91,6 +99,50 @@ Widgets::E3DDrawStyle Get3DDrawStyleAttribute(IConstNamedAttributes const& attri
 bool HasCurrentOpenGLContext() {
   return objc::Send<id>(objc_getClass("NSOpenGLContext"), sel_registerName("currentContext")) != nullptr;
 }
+
+// A skin's 3-D view: made during the skin's load, whose budget names the skin's memory account and
+// share of a core. Each draw is a piece of work of its own (CSkinLoadBudget::kWorkTime): past its
+// deadline the objects draw no more of themselves (GraphUtils::CPaintDeadline) and the skin's log
+// says so, counted.
+class CSkin3DViewer : public CGUI3DObjectViewer {
+ public:
+  explicit CSkin3DViewer(I3DObject& object) : CGUI3DObjectViewer(object) {
+    if (Core::CWorkBudget* const load = Core::CWorkBudget::GetCurrent()) {
+      memory_ = load->GetMemory();
+      redraws_.SetShare(load->GetCoreShare());
+    }
+  }
+
+  void InvalidateRect(Core::C2DRectangle const& rectangle) override {
+    if (redraws_.Admit(&rectangle)) CGUI3DObjectViewer::InvalidateRect(rectangle);
+  }
+  void Invalidate() override {
+    if (redraws_.Admit(nullptr)) CGUI3DObjectViewer::Invalidate();
+  }
+
+ protected:
+  void ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) override {
+    std::shared_ptr<Core::CCoreShare> const& share = redraws_.GetShare();
+    std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(memory_, share);
+    {
+      Core::CWorkBudget::CScope const charged(deadline.get());
+      CGUI3DObjectViewer::ProcessDrawEvent(event);
+    }
+    if (deadline->TakeReport() && share != nullptr)
+      share->Refuse(
+          ("Too much processor time: " + deadline->DescribeDeadline() + "; the 3-D view's paint stopped")
+              .c_str());
+  }
+
+ private:
+  std::shared_ptr<Core::CMemoryAccount> memory_;
+  CSkinViewRedraws redraws_{GetTimer(), [this](Core::C2DRectangle const* area) {
+                              if (area != nullptr)
+                                CGUI3DObjectViewer::InvalidateRect(*area);
+                              else
+                                CGUI3DObjectViewer::Invalidate();
+                            }};
+};
 
 // The three matrix stacks of OpenGL 1.1 with their depth query.
 struct CMatrixStack {
@@ -283,7 +335,7 @@ bool CSkinUIElementsHandler::Start3DViewer(IConstNamedAttributes const& attribut
   auto* root = new GUI::OpenGL::C3DCompositeObject;
   objects3D_.push_back(root);
   last3DObject_ = nullptr;
-  auto viewer = NewWidget<CGUI3DObjectViewer>(*root);
+  auto viewer = NewWidget<CSkin3DViewer>(*root);
 
   viewer->SetXRatio(FloatAttribute(attributes, "x_ratio", 1.0));
   viewer->SetYRatio(FloatAttribute(attributes, "y_ratio", 1.0));

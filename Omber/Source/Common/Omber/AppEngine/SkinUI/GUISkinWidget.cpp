@@ -132,6 +132,7 @@ CGUISkinWidget::CGUISkinWidget(DataModel::Objects::ICustomPropertyInitFactory co
   skinData_.GetBeginCaptureEvent().AddListener(beginCaptureCommand_);
   skinData_.GetEndCaptureEvent().AddListener(endCaptureCommand_);
   coreShare_->SetLog(&shareLog_);
+  redraws_.SetShare(coreShare_);
 }
 
 CGUISkinWidget::~CGUISkinWidget() {
@@ -482,21 +483,26 @@ void CGUISkinWidget::ProcessNSEvent(GUI::Private::COSXNativeNSEvent& event) {
 }
 
 void CGUISkinWidget::ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) {
-  // The first paint ends the load; every later one is a piece of work of its own. A paint after
-  // runs of the skin's scripts is what their changes asked for: it is charged to the skin's share
-  // of a core, so that a script cannot buy more than the share by making the paints work. The
-  // runs of the paint's own render scripts do not charge the next one.
+  // The first paint ends the load; every later one is a piece of work of its own, charged to the
+  // skin's share of a core whatever asked for it: what the skin's plots, texts and images cost to
+  // draw is the skin's work, so that neither its scripts nor its links buy more than the share by
+  // making the paints work.
   std::shared_ptr<Core::CWorkBudget> deadline = std::exchange(loadDeadline_, nullptr);
-  if (!deadline) {
-    deadline = CSkinLoadBudget::CreateWorkDeadline(memory_, coreShare_);
-    deadline->SetCoreShare(coreShare_, coreShare_->TakeRuns());
-  }
+  if (!deadline) deadline = CSkinLoadBudget::CreateWorkDeadline(memory_, coreShare_);
   {
     Core::CWorkBudget::CScope const charged(deadline.get());
     CLightWidgetAdapter::ProcessDrawEvent(event);
   }
-  coreShare_->TakeRuns();
   if (deadline->TakeReport()) SayWorkStopped(*deadline, "the paint stopped");
+}
+
+void CGUISkinWidget::InvalidateRect(Core::C2DRectangle const& rectangle) {
+  // During the load nothing is held back: the first paint ends it.
+  if (loadDeadline_ || redraws_.Admit(&rectangle)) CLightWidgetAdapter::InvalidateRect(rectangle);
+}
+
+void CGUISkinWidget::Invalidate() {
+  if (loadDeadline_ || redraws_.Admit(nullptr)) CLightWidgetAdapter::Invalidate();
 }
 
 void CGUISkinWidget::SayWorkStopped(Core::CWorkBudget const& deadline, char const* what) {

@@ -27,6 +27,7 @@
 #include <Omber/AppEngine/SkinParser/SkinParser.h>
 #include <Omber/AppEngine/SkinUI/GUISkinData.h>
 #include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
+#include <Omber/AppEngine/SkinUI/SkinViewRedraws.h>
 #include <Omber/AppEngine/SkinUI/SkinWidgetInterface.h>
 #include <Omber/Core/Holder.h>
 #include <Omber/Core/MemoryAccount.h>
@@ -229,8 +230,13 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   std::shared_ptr<Core::CWorkBudget> const& GetLoadDeadline() const { return loadDeadline_; }
   std::shared_ptr<Core::CCoreShare> const& GetCoreShare() const { return coreShare_; }
 
-  // drawRect: of the view, within the first paint's or its own deadline.
+  // drawRect: of the view, within the first paint's or its own deadline;
+  // every paint after the load is charged to the skin's share of a core.
   void ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) override;
+  // The redraws the skin's widgets ask for after the load: held back while
+  // the share is used up (CSkinViewRedraws), and asked once it frees.
+  void InvalidateRect(Core::C2DRectangle const& rectangle) override;
+  void Invalidate() override;
   // Says on the skin's log that a piece of work after the load passed its deadline.
   void SayWorkStopped(Core::CWorkBudget const& deadline, char const* what);
 
@@ -328,9 +334,15 @@ class CGUISkinWidget : private Core::THolder<CInternalSkinLightWidget, 0>,
   std::vector<std::shared_ptr<Core::CMemoryAccount>> retiredMemory_;
   std::shared_ptr<Core::CWorkBudget> loadDeadline_;
   // The share of a core of this widget's skins after their loads: their
-  // sub-skins, worker models, timers and the paints their scripts ask for
-  // draw on it. Its refusals are said through shareLog_, which counts them.
+  // sub-skins, worker models, timers and paints draw on it. Its refusals are
+  // said through shareLog_, which counts them.
   std::shared_ptr<Core::CCoreShare> coreShare_ = std::make_shared<Core::CCoreShare>();
+  CSkinViewRedraws redraws_{GetTimer(), [this](Core::C2DRectangle const* area) {
+                              if (area != nullptr)
+                                CLightWidgetAdapter::InvalidateRect(*area);
+                              else
+                                CLightWidgetAdapter::Invalidate();
+                            }};
   bool memoryReported_ = false;
   System::CThreadedTimer threadedTimer_;
   System::CTimerSerializer timerSerializer_;

@@ -1,5 +1,6 @@
 #include <Omber/AppEngineAngelScript/ASGraphics.h>
 #include <Omber/AppEngineAngelScript/tests/ScriptEngineFixture.h>
+#include <Omber/Core/MemoryAccount.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/Graphics/Bitmap.h>
 #include <Omber/Graphics/DrawSurface.h>
@@ -202,6 +203,38 @@ TEST_P(GraphicsExtensionTest, EndlessRenderScriptIsAbortedAndTheCanvasDrawsAgain
   EXPECT_EQ(G::ScriptUtils::GetCurrentContext(), nullptr);
   canvas.Draw(*renders_[1], {1.0, nullptr, 0, 255, 0});
   EXPECT_EQ(canvas.Pixel(3, 3), 0xFF00FF00u);
+}
+
+// Laying a text out takes many times its size inside one call of the drawing library: the layout
+// is charged to the script's memory (128 MiB) before it is made. A text of a few megabytes, which
+// the script holds well within its limit, is refused with "Out of memory" by each call that lays
+// it out; a text of 64 KiB is drawn and measured, and the layout's charge is given back after the
+// call.
+TEST_P(GraphicsExtensionTest, TextLayoutIsChargedToTheScriptsMemoryBeforeItIsMade) {
+  ASSERT_TRUE(Build(
+      "string text; void make(uint bytes) { text = \"x\"; while (text.length() < bytes) text += text; }",
+      {"Om::Graphics::GetCurrentContext().WriteText(text);",
+       "Om::Graphics::GetCurrentContext().path.Text(text);",
+       "Om::Graphics::GetCurrentContext().font.GetTextSize(text);",
+       "Om::Graphics::GetCurrentContext().font.GetTextExtents(text);"}));
+  Core::CMemoryAccount const& account = engine_->GetWrapper().GetMemoryAccount();
+  struct Case {
+    unsigned bytes;
+    bool refused;
+  } const cases[] = {{64u << 10, false}, {4u << 20, true}};
+  for (Case const& c : cases) {
+    ASSERT_TRUE(Run("make(" + std::to_string(c.bytes) + ");"));
+    for (size_t i = 0; i < renders_.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << c.bytes << " bytes, script " << i);
+      f.log.Empty();
+      long long const held = account.GetHeld();
+      Canvas canvas(20, 20);
+      canvas.Draw(*renders_[i]);
+      EXPECT_EQ(LogContains("Out of memory"), c.refused) << ::testing::PrintToString(Messages());
+      // The script's own first run may keep a little; the layout's charge (megabytes) is gone.
+      EXPECT_LT(account.GetHeld(), held + (1 << 20));
+    }
+  }
 }
 
 // A gradient drawn into a script's bitmap and saved is what cairo draws directly.

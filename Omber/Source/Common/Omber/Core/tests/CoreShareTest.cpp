@@ -94,4 +94,32 @@ TEST(CoreShare, WhatARunSpentStaysSetAsideUntilTheWorkAroundItIsCharged) {
   }
 }
 
+// Work that is charged when it ends (a paint, a timer's tick, a worker's wake-ups) may take more
+// than the share had left: the second holds at most the share, the rest is owed and takes the room
+// each following second frees before anything is available again, so that over a span the work
+// gets no more than the share however long one piece of it took.
+TEST(CoreShare, WorkBeyondTheShareIsPaidBackFromTheFollowingSeconds) {
+  CCoreShare share;
+  std::uint64_t const second = 1000 * kMs;
+  // Past one second and one slot, a charge has left the window.
+  std::uint64_t const later = second + second / CCoreShare::kSlots;
+  std::uint64_t now = 100 * second;
+  share.Charge(now, second);
+  EXPECT_EQ(share.GetAvailable(now), 0u);
+  EXPECT_EQ(share.GetOwed(), 750 * kMs);
+  for (std::uint64_t owed : {500 * kMs, 250 * kMs, 0 * kMs}) {
+    now += later;
+    EXPECT_EQ(share.GetAvailable(now), 0u) << "still owed: " << owed / kMs << " ms";
+    EXPECT_EQ(share.GetOwed(), owed);
+  }
+  now += later;
+  EXPECT_EQ(share.GetAvailable(now), 250 * kMs);
+
+  // Charges that fit take only room: nothing is owed.
+  share.Charge(now, 100 * kMs);
+  share.Charge(now, 150 * kMs);
+  EXPECT_EQ(share.GetOwed(), 0u);
+  EXPECT_EQ(share.GetAvailable(now), 0u);
+}
+
 }  // namespace

@@ -1,21 +1,21 @@
 // A skin's scripts take at most their share of a core after the load, however busy they are: a
 // timer whose trigger runs until it is stopped, served for ten seconds, costs the editor's thread
 // no more than that share of its processor time. The share is the skin's, not one engine's: its
-// sub-skins, worker models, a flood of timers and the paints its scripts ask for draw on it too.
+// sub-skins, worker models, a flood of timers and its paints draw on it too.
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngine/SkinUI/tests/scriptdrawing/ScriptDrawingRecorders.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Core/CoreShare.h>
 #include <Omber/Core/EventProvider.h>
 #include <Omber/Core/WorkBudget.h>
+#include <Omber/Core/tests/support/CoreShareSpan.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/System/tests/support/TempFolder.h>
 #include <Platform/CoreFoundation/CFRunLoop.h>
+#include <Platform/objc/message.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -47,6 +47,11 @@ struct COpenSkin {
       return ::testing::AssertionFailure() << ::testing::PrintToString(boxes.texts);
     if (!widget.CreateWithOSRef(host.GetContentWidget()->GetOSRef()))
       return ::testing::AssertionFailure() << "no view";
+    // Shown at the skin's size, so that the window draws whatever the skin asks it to.
+    Core::C2DSize const size = widget.GetSize();
+    objc::Send<void, NSSize>(host.GetOSRef(), sel_registerName("setContentSize:"),
+                             NSMakeSize(size.width, size.height));
+    objc::Send<void, id>(host.GetOSRef(), sel_registerName("orderFront:"), nullptr);
     return ::testing::AssertionSuccess();
   }
   void Close() {
@@ -84,14 +89,6 @@ TEST(ScriptCoreShareTest, ABusyTimerTakesAtMostTheScriptsShareOfACore) {
       << spent << " s of processor time in 10 s";
 }
 
-// The processor time of every thread of the process (the skin's worker models run on threads of
-// their own).
-double ProcessSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 constexpr char const* kBusyTimer =
     "<TIMER id=\"busy\" refresh_time_ms=\"1\"/>"
     "<ACTION_TRIGGER event_id=\"busy.elapsed\" script=\"while (true) {}\"/>";
@@ -111,6 +108,32 @@ std::string Repeat(std::string const& text, int times) {
   return all;
 }
 
+// A timer that turns "p" between two values every `ms` milliseconds.
+std::string Toggle(int ms) {
+  return "<PARAM id=\"p\" min=\"0\" max=\"1\"/><TIMER id=\"t\" refresh_time_ms=\"" + std::to_string(ms) +
+         "\"/><ACTION_TRIGGER event_id=\"t.elapsed\" requires=\"p\" script=\"p = p &lt; 0.5 ? 0.9 : 0.1;\"/>";
+}
+
+// A picture of many overlapping curves: long to draw each time it is drawn.
+std::string ManyCurves() {
+  std::string curves;
+  unsigned seed = 1;
+  auto const next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return std::to_string((seed >> 16) % 400);
+  };
+  for (int i = 0; i < 3000; ++i)
+    curves += "<path d=\"M" + next() + "," + next() + " C" + next() + "," + next() + " " + next() + "," +
+              next() + " " + next() + "," + next() +
+              " Z\" fill=\"#3080c0\" fill-opacity=\"0.3\" stroke=\"#000\"/>";
+  return "<svg width=\"400\" height=\"400\" viewBox=\"0 0 400 400\">" + curves + "</svg>";
+}
+
+// A text of a megabyte.
+std::string LongText(char const* first) {
+  return first + Repeat(" lorem ipsum dolor sit amet", (1 << 20) / 27);
+}
+
 class ScriptCoreShareSpread : public ::testing::TestWithParam<CSpreadSkin> {};
 
 // Whatever the skin spreads its work over, the process spends about the share of a core on it.
@@ -120,21 +143,13 @@ TEST_P(ScriptCoreShareSpread, TheSkinsWorkTakesAtMostItsShareOfACore) {
   ASSERT_TRUE(open.Open(c.skin, c.files));
 
   CDiagnosticRecorder diagnostics;
-  // A second for the work of the load's end to settle, then the span measured.
-  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1.0, false);
   constexpr double kSpan = 4.0;
-  double const start = ProcessSeconds();
-  CFRunLoopRunInMode(kCFRunLoopDefaultMode, kSpan, false);
-  double const spent = ProcessSeconds() - start;
-
+  double const spent = Core::Testing::SpendSpan(kSpan);
   open.Close();
-  RecordProperty("processor_seconds_in_4_s", std::to_string(spent));
   if (c.reachesTheShare) {
     EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
   }
-  // The share, and a tenth of a core for what the editor does besides: two busy worker models that
-  // each took the share's time while the other's run held it would take two fifths of a core.
-  EXPECT_LE(spent / kSpan, Core::CCoreShare::kPercent / 100.0 + 0.1) << spent << " s in " << kSpan << " s";
+  EXPECT_TRUE(Core::Testing::WithinTheShare(spent, kSpan));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,6 +163,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "<SKIN><WORKER_MODEL id=\"w1\" src=\"busy.xml\"/><WORKER_MODEL id=\"w2\" "
                     "src=\"busy.xml\"/><WIDGET width=\"4\" height=\"4\"/></SKIN>",
                     {{"busy.xml", std::string("<MODEL id=\"w\">") + kBusyTimer + "</MODEL>"}}},
+        // Sixteen busy worker models: their threads' waits and wake-ups between their ticks are
+        // the skin's work too.
+        CSpreadSkin{"SixteenWorkerModels",
+                    "<SKIN>" + Repeat("<WORKER_MODEL src=\"busy.xml\"/>", 16) +
+                        "<WIDGET width=\"4\" height=\"4\"/></SKIN>",
+                    {{"busy.xml", std::string("<MODEL id=\"w\">") + kBusyTimer + "</MODEL>"}}},
+        // The paints the skin's changes ask for cost far more than the changes: a text of a
+        // megabyte laid out again each time a timer swaps it, and a picture of many curves drawn
+        // again under a parameter's value that a timer changes every millisecond.
+        CSpreadSkin{
+            "ALongTextSwappedByATimer",
+            "<SKIN>" + Toggle(10) + "<STRING id=\"a\" default=\"" + LongText("a") +
+                "\"/><STRING id=\"b\" default=\"" + LongText("b") +
+                "\"/><STRING id=\"s\"/><ACTION_TRIGGER event_id=\"p.value_changed\" requires=\"p;s;a;b\" "
+                "script=\"if (p &lt; 0.5) s = a; else s = b;\"/><TEXT string_id=\"s\" width=\"400\" "
+                "height=\"300\"/></SKIN>",
+            {}},
+        CSpreadSkin{"ManyCurvesUnderAValueChangedEveryMillisecond",
+                    "<SKIN>" + Toggle(1) + "<LAYER_STACK>" + ManyCurves() +
+                        "<PARAM_TEXT param_id=\"p\" width=\"400\" height=\"400\"/></LAYER_STACK></SKIN>",
+                    {}},
+        // No script at all: a plot of a parameter's history, redrawn at each of its refreshes over
+        // the same picture.
+        CSpreadSkin{"AHistoryPlottedOverManyCurves",
+                    "<SKIN><PARAM id=\"p\"/><CURVE_FROM_PARAM_OVER_TIME id=\"c\" param_id=\"p\" "
+                    "refresh_time_ms=\"1\" duration_ms=\"1000\"/><LAYER_STACK>" +
+                        ManyCurves() +
+                        "<CURVE_GRAPH curve_id=\"c\" width=\"400\" height=\"400\"/></LAYER_STACK></SKIN>",
+                    {},
+                    false},
         CSpreadSkin{
             "AFloodOfTimers",
             "<SKIN><REPEAT count=\"1000\" index_name=\"i\"><TIMER id=\"t$i$\" refresh_time_ms=\"10\"/>"
