@@ -413,6 +413,32 @@ TEST_F(PlayerFormats, ValuesOutsideTheRangeAreClampedAlikeInBothFormatsWithAWarn
     for (float sample : channel) ASSERT_LT(std::fabs(sample), 10.0f);
 }
 
+// -p takes a value in the parameter's unit with a prefix or without, in both hosts; a value in
+// another unit is refused, saying so.
+TEST_F(PlayerFormats, ParamTakesTheCutoffInItsUnitWithAPrefix) {
+  const struct {
+    const char* value;
+    int exitCode;
+    const char* said;
+  } cases[] = {
+      {"6000", 0, "value 6000 Hz"},    {"6kHz", 0, "value 6000 Hz"},
+      {"'6 kHz'", 0, "value 6000 Hz"}, {"6k", 0, "value 6000 Hz"},
+      {"1.5k", 0, "value 1500 Hz"},    {"6dB", 2, "'dB' is not the parameter's unit (Hz)"},
+  };
+  const std::string hosts[] = {
+      std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --list-params",
+      std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " params --quiet",
+  };
+  for (const std::string& host : hosts) {
+    for (const auto& c : cases) {
+      const std::string command = host + " -p Cutoff=" + c.value;
+      SCOPED_TRACE(command);
+      EXPECT_EQ(ExitCode(command), c.exitCode) << Log();
+      EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
+    }
+  }
+}
+
 TEST_F(PlayerFormats, AnInputWithMoreChannelsThanThePluginTakesIsRefusedNamingItsConfigurations) {
   HostCommon::CAudioData six = HostCommon::MakeTestSignal(48000.0, 6, 0.25);
   const std::string path = (std::filesystem::path(dir_.Path()) / "six.wav").string();

@@ -32,6 +32,15 @@ bool CParamValueToTextWithOffThreshold::TextToParamValue(const char* text, doubl
   return CParamValueToText::TextToParamValue(text, value);
 }
 
+bool CParamValueToTextWithOffThreshold::ReadTypedText(const char* text, const char* unit, double& value,
+                                                      Core::CCharString& reason) const {
+  if (offText_ == CharUtils::NonNullString(text)) {
+    value = threshold_;
+    return true;
+  }
+  return CParamValueToText::ReadTypedText(text, unit, value, reason);
+}
+
 IParamValueToText* CParamValueToTextWithOffThreshold::Clone() const {
   return new CParamValueToTextWithOffThreshold(*this);
 }
@@ -58,6 +67,15 @@ bool CParamValueToTextWithOffCeiling::TextToParamValue(const char* text, double&
     return true;
   }
   return CParamValueToText::TextToParamValue(text, value);
+}
+
+bool CParamValueToTextWithOffCeiling::ReadTypedText(const char* text, const char* unit, double& value,
+                                                    Core::CCharString& reason) const {
+  if (offText_ == CharUtils::NonNullString(text)) {
+    value = ceiling_;
+    return true;
+  }
+  return CParamValueToText::ReadTypedText(text, unit, value, reason);
 }
 
 IParamValueToText* CParamValueToTextWithOffCeiling::Clone() const {

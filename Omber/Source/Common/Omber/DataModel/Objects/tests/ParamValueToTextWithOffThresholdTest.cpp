@@ -54,14 +54,42 @@ TEST(ParamValueToTextWithOff, ReadsTheOffTextExactlyAndOtherTextsAsNumbers) {
     bool ok;
     double expected;
   } cases[] = {
-      {&threshold, "-inf dB", true, -60}, {&threshold, "-INF DB", false, 0}, {&threshold, "-75", true, -75},
-      {&threshold, " -inf dB", false, 0}, {&threshold, "Off", false, 0},     {&threshold, nullptr, false, 0},
-      {&ceiling, "20 max", true, 100},    {&ceiling, "20 Max", false, 0},    {&ceiling, "150", true, 150},
-      {&ceiling, "max", false, 0},        {&threshold, "-inf", true, -kInf},
+      {&threshold, "-inf dB", true, -60}, {&threshold, "-INF DB", true, -kInf},
+      {&threshold, "-75", true, -75},     {&threshold, " -inf dB", true, -kInf},
+      {&threshold, "Off", false, 0},      {&threshold, nullptr, false, 0},
+      {&ceiling, "20 max", true, 100},    {&ceiling, "20 Max", true, 20e6},
+      {&ceiling, "150", true, 150},       {&ceiling, "max", false, 0},
   };
   for (const auto& c : cases) {
     double value = 0;
     EXPECT_EQ(c.builder->TextToParamValue(c.text, value), c.ok) << (c.text ? c.text : "null");
+    if (c.ok) {
+      EXPECT_EQ(value, c.expected) << c.text;
+    }
+  }
+}
+
+// Typed, the off text is read exactly as well; any other text is a typed value in the unit.
+TEST(ParamValueToTextWithOff, ReadsTheOffTextAndTypedValuesInTheUnit) {
+  namespace ParamValueTextUtils = Omber::DataModel::Objects::ParamValueTextUtils;
+  CParamValueToTextWithOffThreshold threshold(-60, "%.1f", "Off", false, "{value} dB");
+  CParamValueToTextWithOffCeiling ceiling(20000, "%.0f", "Bypass", true, "{value}");
+  const struct {
+    const IParamValueToText* builder;
+    const char* text;
+    bool ok;
+    double expected;
+  } cases[] = {
+      {&threshold, "Off", true, -60},    {&threshold, "-6 dB", true, -6}, {&threshold, "-6", true, -6},
+      {&threshold, "-6 Hz", false, 0},   {&threshold, "off", false, 0},   {&ceiling, "Bypass", true, 20000},
+      {&ceiling, "2.5 kHz", true, 2500}, {&ceiling, "2.5 dB", false, 0},
+  };
+  for (const auto& c : cases) {
+    double value = 0;
+    EXPECT_EQ(ParamValueTextUtils::ReadValueWithUnit(*c.builder, c.builder == &ceiling ? "Hz" : nullptr,
+                                                     c.text, value, nullptr),
+              c.ok)
+        << c.text;
     if (c.ok) {
       EXPECT_EQ(value, c.expected) << c.text;
     }
