@@ -227,9 +227,11 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
     c.audioEngineControl = connections->GetAudioEngineControl();
     c.connectionNotifier = connections->GetConnectionNotifier();
     c.cpuMeter = connections->GetCpuLoad();
+    c.scriptStatus = connections->GetScriptStatus();
   }
   recoveryPosted_ = false;
   skinReloadRequested_ = false;
+  shownScriptFailure_.clear();
   undo_.reset();
   redo_.reset();
   if (connections_.history != nullptr) {
@@ -454,11 +456,32 @@ void CAudioPluginSkinGUI::PublishEditorObjects(AppEngine::ISkinModel& model,
   model.AddWrappedParam("gui.zoom", *zoom, &exposure, Core::kOwned);
 }
 
+bool CAudioPluginSkinGUI::CheckScriptFailure() {
+  std::string script;
+  std::vector<std::string> errors;
+  if (connections_.scriptStatus == nullptr || !connections_.scriptStatus->GetScriptFailure(script, errors)) {
+    shownScriptFailure_.clear();
+    return false;
+  }
+  // The script's own errors first, with their file, line and column; then what became of the editor.
+  std::string text;
+  for (std::string const& error : errors) text += error + "\n";
+  text += "The DSP script " + (script.empty() ? std::string("(none)") : script) +
+          " does not run: the controls of what it publishes are inactive until it loads.";
+  if (text == shownScriptFailure_) return true;
+  shownScriptFailure_ = text;
+  Post([this, text] {
+    GUI::OSUtils::DisplayErrorMessageBox(skin_.GetOSRef(), text.c_str(), "DSP Script Error");
+  });
+  return true;
+}
+
 bool CAudioPluginSkinGUI::DoCreateSkinWindow() {
   sizeNotificationsEnabled_ = false;
   const double loadZoom = zoom_ * contentScale_;
   bool result = true;
   if (!skin_.IsSkinLoaded(skinPath_.c_str(), loadZoom)) {
+    const bool scriptFails = CheckScriptFailure();
     skinLoadReport_ = {};
     CKeptReportPresenter report(skinLoadReport_);
     skin_.UnLoadSkin();
@@ -475,6 +498,9 @@ bool CAudioPluginSkinGUI::DoCreateSkinWindow() {
       return false;
     }
     AppEngine::ISkinModel& model = skin_.GetSkinData().GetModel();
+    // What the script would have published is missing: no fault of the skin's (its box says why).
+    model.GetObjects().SetWithheldPrefixes(scriptFails ? std::vector<std::string>{"dsp.", "midi."}
+                                                       : std::vector<std::string>{});
     PublishEditorObjects(model, *exposure);
     CSkinDSPProxyFactory::BuildProxies(connections_, model, exposure, &skin_.GetDirtyCommand(),
                                        &skin_.GetUndoDirtyCommand(), &midiInputDirtyCommand_,

@@ -15,6 +15,13 @@
 // call) returns, and the error box, the chooser and the fall-back to the
 // global and factory skins run later from the main loop.
 //
+// A DSP script that does not run (the instance's IScriptStatus says so when
+// a skin loads) publishes none of its objects: the skin's references to
+// "dsp." and "midi." names that are missing are withheld, not the skin's
+// faults, so the skin loads with those controls inactive, and a box ("DSP
+// Script Error", from the main loop) gives the script's errors, then names
+// the script; the box is shown once for each failure.
+//
 // Zoom. "gui.zoom" and "skinZoom" are kept within 70 to 200 % (NaN and
 // infinities are ignored); the skin loads at the zoom times the content
 // scale factor; a change reloads the skin from the main loop.
@@ -162,6 +169,9 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   DataModel::Objects::IConstAction* GetHistoryAction(bool redo) const;
 
   bool DoCreateSkinWindow();
+  // Whether the instance's script does not run; when so, posts its box unless
+  // it was shown for the same errors.
+  bool CheckScriptFailure();
   // Loads the skin in force; on failure posts the recovery (boxes, chooser,
   // fall-backs) to the main loop. Never shows anything itself.
   bool LoadSkinOrPostRecovery();
@@ -238,6 +248,8 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   // The title and text of the last skin load's error report, shown by the recovery.
   std::pair<std::string, std::string> skinLoadReport_;
+  // The text of the script failure box last posted; empty while the script runs.
+  std::string shownScriptFailure_;
 };
 
 // A new editor, owned by the caller.
