@@ -13,7 +13,9 @@
 // load untrusted (no system or file access for their scripts). A skin that
 // fails to load is never handled inside a host call: Open (or the state
 // call) returns, and the error box, the chooser and the fall-back to the
-// global and factory skins run later from the main loop.
+// global and factory skins run later from the main loop. The reports of a
+// skin that loads (its warnings, the reports of the sub-skins it loads) are
+// shown from the main loop as well.
 //
 // A DSP script that does not run (the instance's IScriptStatus says so when
 // a skin loads) publishes none of its objects: the skin's references to
@@ -31,6 +33,7 @@
 // main thread. The editor lock (recursive) guards Connect, Open, Close and
 // the state calls. Not real-time safe.
 
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
@@ -57,6 +60,13 @@ class CSkinGUICommands;
 
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
  public:
+  // A loading report kept to be shown from the main loop.
+  struct CKeptReport {
+    AppEngine::SkinUtils::EReportKind kind;
+    std::string title;
+    std::string text;
+  };
+
   CAudioPluginSkinGUI();
   CAudioPluginSkinGUI(CAudioPluginSkinGUI const&) = delete;
   CAudioPluginSkinGUI& operator=(CAudioPluginSkinGUI const&) = delete;
@@ -168,7 +178,10 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   friend class CPostedPresetLoader;
   DataModel::Objects::IConstAction* GetHistoryAction(bool redo) const;
 
+  // Loads the skin in force unless it is loaded, and creates its view; the reports the load gives
+  // are shown later from the main loop (by the recovery when it fails).
   bool DoCreateSkinWindow();
+  bool DoLoadSkinAndView();
   // Whether the instance's script does not run; when so, posts its box unless
   // it was shown for the same errors.
   bool CheckScriptFailure();
