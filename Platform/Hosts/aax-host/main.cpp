@@ -225,10 +225,13 @@ bool RestoreFromFile(CAAXInstance& instance, const std::string& path, std::strin
 }
 
 // Draws the editor into the --snapshot file, or shows it in a window (--editor) until it is closed;
-// false, said, when it could not. `drawn` tells whether the snapshot was drawn.
+// false, said, when it could not. `drawn` tells whether the snapshot was drawn. A script that did
+// not load is said first, since what the editor shows follows from it: `failureSaid` tells so.
 bool ShowEditor(const HostCommon::CArgParser& args, CAAXModule& module, CAAXInstance& instance,
-                HostCommon::COutputFiles& outputFiles, bool& drawn) {
+                HostCommon::COutputFiles& outputFiles, bool& drawn, bool& failureSaid) {
   const AAX_SEffectRecord& effect = module.Description().effects[0];
+  failureSaid =
+      HostCommon::ReportScriptFailure("aax-host", HostCommon::ParseStatusReport(instance.GetStatusReport()));
   std::string error;
   AAXHost::CEditorContainer container;
   bool shown = container.Open(instance.EditorObject(), error);
@@ -325,7 +328,11 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   const std::int64_t expected = input->GetExpectedFrames();
   if (!ParseSettings(args, instance, settings, error, expected)) return Usage("--param: " + error);
   bool drawn = false;
-  if ((args.Has("editor") || args.Has("snapshot")) && !ShowEditor(args, module, instance, outputFiles, drawn))
+  // A script that did not load is said before the editor (ShowEditor); the end of the run does
+  // not say it again.
+  bool failureSaid = false;
+  if ((args.Has("editor") || args.Has("snapshot")) &&
+      !ShowEditor(args, module, instance, outputFiles, drawn, failureSaid))
     return HostCommon::kExitFailure;
   size_t nextSetting = 0;
   const bool failedBefore = HostCommon::ParseStatusReport(instance.GetStatusReport()).Failed();
@@ -412,7 +419,8 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   progress.Finish();
   const HostCommon::CScriptStatus status = HostCommon::ParseStatusReport(instance.GetStatusReport());
   bool scriptFailed = false;
-  if (HostCommon::ReportScriptFailure("aax-host", status) || failedBefore) {
+  if ((failureSaid && status.Failed()) || HostCommon::ReportScriptFailure("aax-host", status) ||
+      failedBefore) {
     if (!status.Failed())
       std::fprintf(stderr, "aax-host: error: the script was not running when the render began\n");
     scriptFailed = true;
@@ -630,7 +638,8 @@ int main(int argc, char** argv) {
   if (command == "params") {
     // The values listed are those the editor left.
     bool drawn = false;
-    if (args.Has("editor") && !ShowEditor(args, module, instance, outputFiles, drawn))
+    bool failureSaid = false;
+    if (args.Has("editor") && !ShowEditor(args, module, instance, outputFiles, drawn, failureSaid))
       return HostCommon::kExitFailure;
     PrintParameters(instance);
     return 0;

@@ -485,7 +485,11 @@ int main(int argc, char** argv) {
   }
 
   bool drawn = false;
+  // A script that did not load is said before the editor shows anything, since what the editor
+  // shows follows from it; the end of the run does not say it again.
+  bool failureSaid = false;
   if (args.Has("snapshot") || args.Has("editor")) {
+    failureSaid = HostCommon::ReportScriptFailure("au-host", instance.GetScriptStatus());
     // The view factory hands its view over autoreleased.
     void* pool = objc_autoreleasePoolPush();
     objc_object* view = AUHost::CreateEditorView(instance.Unit(), error);
@@ -540,12 +544,13 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "latency %g s, tail %g s, %zu MIDI events out\n", instance.GetLatency(),
                  instance.GetTailTime(), instance.GetMIDIOutput().size());
     const HostCommon::CScriptStatus status = instance.GetScriptStatus();
-    if (HostCommon::ReportScriptFailure("au-host", status) || failedBefore) {
+    if ((failureSaid && status.Failed()) || HostCommon::ReportScriptFailure("au-host", status) ||
+        failedBefore) {
       if (!status.Failed())
         std::fprintf(stderr, "au-host: error: the script was not running when the render began\n");
       scriptFailed = true;
     }
-  } else if (HostCommon::ReportScriptFailure("au-host", instance.GetScriptStatus())) {
+  } else if (failureSaid || HostCommon::ReportScriptFailure("au-host", instance.GetScriptStatus())) {
     scriptFailed = true;
   }
 

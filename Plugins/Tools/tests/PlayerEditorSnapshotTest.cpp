@@ -125,6 +125,137 @@ TEST(PlayerEditor, TheErrorsOfASkinThatDoesNotLoadArePrinted) {
   EXPECT_FALSE(std::filesystem::exists(png));
 }
 
+// The bundle's own files hard-linked, as a package store that deploys by hard links or "cp -al"
+// leaves them, or an image and an include linked once more by hand: the factory skin loads and
+// draws as it does from a plain copy, in both hosts, nothing is refused and nothing sends the
+// user to a reinstall. What the rule still keeps out is said: a log file the skin would write in
+// place, and an image of the user's own (untrusted) skin, in the loading report and on the
+// diagnostic log.
+TEST(PlayerEditor, TheBundlesOwnSkinsReadTheirFilesWhateverTheirLinkCount) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const auto run = [&](const std::string& command) {
+    return std::system(("HOME='" + (dir / "home") + "' exec " + command + " > " + log + " 2>&1").c_str());
+  };
+  const std::string plain = dir / "Plain.component";
+  ASSERT_EQ(ExportBundle(std::string(PLAYER_PROJECT) + "/Skins", plain, log), 0) << Contents(log);
+  const std::string reference = dir / "reference.png";
+  ASSERT_EQ(run(std::string(AU_HOST_TOOL) + " " + plain + " --quiet --snapshot " + reference), 0)
+      << Contents(log);
+
+  // A copy whose every file is a second name of the plain export's, and the AAX module beside a
+  // data folder linked the same way.
+  const std::string linked = dir / "Linked.component";
+  ASSERT_EQ(std::system(("cp -al '" + plain + "' '" + linked + "'").c_str()), 0);
+  std::string skins;
+  for (const auto& entry : fs::recursive_directory_iterator(linked))
+    if (entry.path().filename() == "default.xml") skins = entry.path().parent_path().string();
+  ASSERT_FALSE(skins.empty());
+  ASSERT_GT(fs::hard_link_count(skins + "/include/strips.xml"), 1u);
+  fs::create_directories(dir / "aax");
+  const std::string module = dir / "aax/Linked.so";
+  fs::copy_file(AAX_PLAYER_PLUGIN, module);
+  ASSERT_EQ(std::system(("cp -al '" + fs::path(skins).parent_path().string() + "' '" +
+                         (dir / "aax/Linked data") + "'")
+                            .c_str()),
+            0);
+  const struct {
+    std::string command;
+    std::string png;
+  } runs[] = {
+      {std::string(AU_HOST_TOOL) + " " + linked + " --quiet --snapshot ", dir / "au.png"},
+      {std::string(AAX_HOST_TOOL) + " " + module + " render --quiet --signal 0.1 --out " + (dir / "aax.wav") +
+           " --snapshot ",
+       dir / "aax.png"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.command);
+    EXPECT_EQ(run(r.command + r.png), 0) << Contents(log);
+    EXPECT_TRUE(Contents(r.png) == Contents(reference)) << "not the factory skin as drawn from a plain copy\n"
+                                                        << Contents(log);
+    for (const char* absent : {"refused", "reinstall", "Could not load", "the editor showed"})
+      EXPECT_EQ(Contents(log).find(absent), std::string::npos) << absent << "\n" << Contents(log);
+  }
+
+  // The skin that writes a log file in place, whose log file has a second name outside: refused
+  // and said, the other name untouched.
+  const std::string canary = dir.File("outside/canary.log", "canary");
+  fs::create_hard_link(canary, skins + "/editor.log");
+  std::string skin = Contents(skins + "/default.xml");
+  skin.replace(skin.find("<SKIN "), 6, "<SKIN log_file_path=\"editor.log\" ");
+  fs::remove(skins + "/default.xml");
+  std::ofstream(skins + "/default.xml") << skin;
+  EXPECT_EQ(run(std::string(AU_HOST_TOOL) + " " + linked + " --quiet --snapshot " + (dir / "logged.png")), 0)
+      << Contents(log);
+  EXPECT_NE(Contents(log).find("The log file editor.log is not written: it has "), std::string::npos)
+      << Contents(log);
+  EXPECT_EQ(Contents(canary), "canary");
+
+  // The user's own skin, with an image that is a second name of a file elsewhere: refused and
+  // said, in the loading report and on the diagnostic log.
+  const std::string users = dir / "home/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins";
+  fs::create_directories(users);
+  fs::create_hard_link(dir.File("outside/picture.png", Contents(skins + "/knob.png")), users + "/knob.png");
+  std::ofstream(users + "/mine.xml")
+      << "<SKIN><WIDGET width=\"40\" height=\"20\"/><IMAGE image=\"knob.png\"/></SKIN>";
+  dir.File("home/.config/Velmora Audio/Plain/global.pref",
+           "<GlobalSettings version=\"4\" skinFile=\"" + users + "/mine.xml\"/>\n");
+  EXPECT_EQ(run(std::string(AU_HOST_TOOL) + " " + linked + " --quiet --snapshot " + (dir / "mine.png")), 0)
+      << Contents(log);
+  const std::string refusal =
+      "IMAGE: the image " + users + "/knob.png is refused: it has 1 other hard link(s)";
+  EXPECT_NE(Contents(log).find("au-host: the editor showed: OUIML Warning: "), std::string::npos)
+      << Contents(log);
+  EXPECT_NE(Contents(log).find("- warning: " + refusal), std::string::npos) << Contents(log);
+  EXPECT_NE(Contents(log).find("Warning: " + refusal), std::string::npos) << Contents(log);
+}
+
+// A sub-skin whose script does not compile is not drawn, and is said as a skin is: its loading
+// report names it with the script's error, and so does the diagnostic log; the skin around it
+// loads, in both hosts.
+TEST(PlayerEditor, ASubSkinWhoseScriptDoesNotCompileIsSaidWithItsNameAndTheError) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const CSkinAddedExport exported =
+      ExportWithSkinAdded(dir, "Panel", "panel.xml",
+                          "<SKIN><SCRIPT script=\"int x = ;\"/><TEXT value=\"panel\" width=\"60\" "
+                          "height=\"16\"/></SKIN>\n",
+                          log);
+  ASSERT_EQ(exported.status, 0) << Contents(log);
+  std::string skin = Contents(std::string(PLAYER_PROJECT) + "/Skins/default.xml");
+  const std::string include = "<INCLUDE file=\"include/strips.xml\"/>";
+  skin.replace(skin.find(include), include.size(),
+               include + "<OUIML_WIDGET id=\"panel\" src=\"panel.xml\"/>");
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+    if (entry.path().filename() == "panel.xml")
+      std::ofstream(entry.path().parent_path() / "default.xml") << skin;
+  const std::string commands[] = {
+      std::string(AU_HOST_TOOL) + " " + exported.bundle + " --quiet --snapshot " + (dir / "au.png"),
+      std::string(AAX_HOST_TOOL) + " " + exported.module + " render --quiet --signal 0.1 --out " +
+          (dir / "aax.wav") + " --snapshot " + (dir / "aax.png"),
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(std::system(("HOME='" + (dir / "home") + "' exec " + command + " > " + log + " 2>&1").c_str()),
+              0)
+        << Contents(log);
+    const std::string output = Contents(log);
+    EXPECT_NE(
+        output.find("the editor showed: OUIML Loading Error: There were errors while loading panel.xml: - "
+                    "error: Error: Expected expression value in "),
+        std::string::npos)
+        << output;
+    const size_t said = output.find(
+        "Error: The sub-skin panel.xml of OUIML_WIDGET could not be loaded: Error: "
+        "Expected expression value in ");
+    ASSERT_NE(said, std::string::npos) << output;
+    EXPECT_NE(output.find("panel.xml#1(1:9)", said), std::string::npos) << "the script's place\n" << output;
+    EXPECT_EQ(output.find("Could not load skin"), std::string::npos) << output;
+  }
+}
+
 // A skin other than the factory skin that does not load, named by the global
 // preferences, in the plug-in's data folder or in the user's skins folder:
 // each host prints the skin's errors, draws the factory skin in its place
@@ -262,6 +393,9 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
     const char* name;
     std::string text;
     std::vector<std::string> said;  // in the host's output
+    // Said only for the user's skin: the bundle's own skin reads files of its folder whatever their
+    // link count (an install may hard-link them), and writes none in place.
+    std::vector<std::string> saidForTheUsersSkin = {};
   };
   const Skin skins[] = {
       {"actions",
@@ -282,12 +416,13 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
         "Om::Graphics::SaveImageFile: the file \"@SKIN@/dangling.png\" is refused"}},
       {"hard links, devices and the user's presets",
        hardLinks,
-       {"load3: the file \"@SKIN@/hard.xml\" is refused: it has ",
-        "save4: the file \"@DOCS@/Presets/mine.preset\" is refused: it lies in a folder that may only be "
+       {"save4: the file \"@DOCS@/Presets/mine.preset\" is refused: it lies in a folder that may only be "
         "read",
         "preset1: the file \"@SKIN@/fifo.xml\" is refused: it is not a regular file",
         "preset2: the file \"/dev/zero\" is refused: it lies outside the allowed folders",
-        "preset3: the file \"@OUT@/object.xml\" is refused: it lies outside the allowed folders"}},
+        "preset3: the file \"@OUT@/object.xml\" is refused: it lies outside the allowed folders"},
+       {"load3: the file \"@SKIN@/hard.xml\" is refused: it has ",
+        "IMAGE: the image @SKIN@/hard.png is refused: it has "}},
   };
   std::string documents;
   const auto fill = [&documents](std::string text, const std::string& skin, const std::string& out) {
@@ -343,6 +478,8 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
       EXPECT_EQ(Contents(preset), "mine") << output;
       for (const std::string& said : skin.said)
         EXPECT_NE(output.find(fill(said, folder, outside)), std::string::npos) << output;
+      for (const std::string& said : skin.saidForTheUsersSkin)
+        EXPECT_EQ(output.find(fill(said, folder, outside)) != std::string::npos, userFolder) << output;
       for (const char* fifo : {"fifo.xml", "fifo.log", "fifo.png"})
         EXPECT_TRUE(fs::is_fifo(folder + "/" + fifo));
       if (!userFolder)

@@ -317,6 +317,50 @@ INSTANTIATE_TEST_SUITE_P(EachFailure, PlayerScripts,
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
                          });
 
+// A DSP script that does not compile: both hosts say its errors (file, line and column) before
+// anything the editor shows; the skin's references to what the script would have published are no
+// faults of the skin's, the editor is drawn (its controls inactive), its box gives the script's
+// errors, and nothing sends the user to a reinstall.
+TEST_F(PlayerFormats, ADSPScriptThatDoesNotCompileIsSaidFirstAndTheEditorStillOpens) {
+  const std::string good = ReadText(std::string(PLAYER_PROJECT) + "/Resources/dsp-scripts/default.cxx");
+  const std::string bad = InsertAfter(good, "double dbToGain(", "  int x = ;");
+  ASSERT_NE(bad, good);
+  const CPlayerCopies copies =
+      CopyPlayerWithScript(std::filesystem::path(dir_.Path()), bundle_, "broken", &bad);
+  const std::string snapshot = (std::filesystem::path(dir_.Path()) / "editor.png").string();
+  const std::string out = (std::filesystem::path(dir_.Path()) / "out.wav").string();
+  const struct {
+    std::string command;
+    const char* program;
+  } runs[] = {
+      {std::string(AU_HOST_TOOL) + " " + copies.bundle + " --snapshot " + snapshot, "au-host"},
+      {std::string(AAX_HOST_TOOL) + " " + copies.module + " render --signal 0.1 --output " + out +
+           " --snapshot " + snapshot,
+       "aax-host"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.command);
+    std::filesystem::remove(snapshot);
+    EXPECT_EQ(ExitCode(run.command), 3) << Log();
+    const std::string log = Log();
+    const size_t error =
+        log.find(std::string(run.program) + ": script log: Error: Expected expression value in ");
+    ASSERT_NE(error, std::string::npos) << log;
+    EXPECT_NE(log.find("default.cxx(77:", error), std::string::npos) << "file, line and column\n" << log;
+    const size_t box =
+        log.find(std::string(run.program) +
+                 ": the editor showed: DSP Script Error: Error: Expected expression value in ");
+    ASSERT_NE(box, std::string::npos) << log;
+    EXPECT_LT(error, box) << log;
+    EXPECT_LT(error, log.find("the editor showed")) << log;
+    for (const char* absent : {"Unknown identifier", "Could not load", "reinstall", "no editor view"})
+      EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+    // Allowed, the run writes the editor it drew.
+    EXPECT_EQ(ExitCode(run.command + " --allow-script-errors"), 0) << Log();
+    EXPECT_TRUE(std::filesystem::exists(snapshot)) << Log();
+  }
+}
+
 struct SProjectFault {
   const char* name;
   const char* content;  // null: no file
@@ -447,6 +491,32 @@ TEST_F(PlayerFormats, ValuesOutsideTheRangeAreClampedAlikeInBothFormatsWithAWarn
   EXPECT_EQ(Difference(au, aax, first), 0.0) << first;
   for (const auto& channel : au.channels)
     for (float sample : channel) ASSERT_LT(std::fabs(sample), 10.0f);
+}
+
+// -p takes a value in the parameter's unit with a prefix or without, in both hosts; a value in
+// another unit is refused, saying so.
+TEST_F(PlayerFormats, ParamTakesTheCutoffInItsUnitWithAPrefix) {
+  const struct {
+    const char* value;
+    int exitCode;
+    const char* said;
+  } cases[] = {
+      {"6000", 0, "value 6000 Hz"},    {"6kHz", 0, "value 6000 Hz"},
+      {"'6 kHz'", 0, "value 6000 Hz"}, {"6k", 0, "value 6000 Hz"},
+      {"1.5k", 0, "value 1500 Hz"},    {"6dB", 2, "'dB' is not the parameter's unit (Hz)"},
+  };
+  const std::string hosts[] = {
+      std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --list-params",
+      std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " params --quiet",
+  };
+  for (const std::string& host : hosts) {
+    for (const auto& c : cases) {
+      const std::string command = host + " -p Cutoff=" + c.value;
+      SCOPED_TRACE(command);
+      EXPECT_EQ(ExitCode(command), c.exitCode) << Log();
+      EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
+    }
+  }
 }
 
 TEST_F(PlayerFormats, AnInputWithMoreChannelsThanThePluginTakesIsRefusedNamingItsConfigurations) {

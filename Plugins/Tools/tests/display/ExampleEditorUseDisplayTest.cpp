@@ -1565,6 +1565,42 @@ TEST_F(ExampleEditorUse, APluginWithoutAnEditorSaysSo) {
   EXPECT_NE(Contents(Listing()).find("has no editor of its own."), std::string::npos) << Contents(Listing());
 }
 
+// With a display, a DSP script that does not compile is said first on the terminal, with its file,
+// line and column, then in a box that names the script; the editor then opens on the skin (its
+// controls of the script's parameters inactive), and nothing speaks of the skin or a reinstall.
+TEST_F(ExampleEditorUse, ADSPScriptThatDoesNotCompileIsToldAndTheEditorOpens) {
+  const std::string bundle = Folder() + "/NoScript.component";
+  std::filesystem::remove_all(bundle);
+  std::filesystem::copy(Folder() + "/StereoFilter.component", bundle,
+                        std::filesystem::copy_options::recursive);
+  const std::string script =
+      bundle + "/Contents/Resources/StereoFilter data/Resources/dsp-scripts/default.cxx";
+  std::ifstream in(script);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const size_t body = text.find('\n', text.find("double dbToGain("));
+  ASSERT_NE(body, std::string::npos);
+  std::ofstream(script, std::ios::trunc) << text.insert(body + 1, "  int x = ;\n");
+  std::set<Window> seen = TopWindows();
+  Launch("", bundle);
+  const Window box = WaitForWindow("DSP Script Error", seen);
+  ASSERT_NE(box, 0u) << "no box named the script\n" << Contents(Listing());
+  seen.insert(box);
+  AskToClose(box);
+  const Window window = WaitForWindow(kTitle, seen);
+  ASSERT_NE(window, 0u) << "the editor did not open\n" << Contents(Listing());
+  EXPECT_TRUE(WaitFor([&] { return Pixel(window, 2, 2) == kBackground; })) << "the skin was not drawn";
+  EXPECT_EQ(Close(window), 3) << Contents(Listing());
+  const std::string listing = Contents(Listing());
+  const size_t error = listing.find("au-host: script log: Error: Expected expression value in ");
+  ASSERT_NE(error, std::string::npos) << listing;
+  EXPECT_NE(listing.find("default.cxx(77:", error), std::string::npos) << listing;
+  EXPECT_LT(error, listing.find("au-host: the editor showed: DSP Script Error: Error: Expected expression"))
+      << listing;
+  for (const char* absent : {"Unknown identifier", "Could not load", "reinstall"})
+    EXPECT_EQ(listing.find(absent), std::string::npos) << absent << "\n" << listing;
+}
+
 // With a display, a skin that does not load is told in boxes the user answers, in order: its
 // errors, "Could not load skin", the chooser of another skin (cancelled), and, the factory skin
 // failing as well, "Could not load factory default skin"; the terminal keeps what they said.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -154,6 +155,8 @@ struct CWalk {
   bool anywhere;
   // Whether files may be written in an open folder.
   std::function<bool(int)> mayWriteIn;
+  // Whether a file read in an open folder may have other hard links.
+  std::function<bool(int)> mayReadLinkedIn;
   int links = 0;
   // Whether the last component was reached through a link (also across absolute targets).
   bool viaLink = false;
@@ -255,7 +258,7 @@ struct CWalk {
     }
     switch (mode) {
       case EOpen::kRead:
-        return OpenRegular(folder, part, O_RDONLY, !anywhere, why);
+        return OpenRegular(folder, part, O_RDONLY, !anywhere && !mayReadLinkedIn(folder), why);
       case EOpen::kFolder: {
         if (!S_ISDIR(status.st_mode)) {
           why = "it is not a folder";
@@ -305,13 +308,14 @@ CFileConfinement CFileConfinement::Anywhere() {
   return confinement;
 }
 
-void CFileConfinement::AddFolder(std::string const& folder, EAccess access) {
+void CFileConfinement::AddFolder(std::string const& folder, EAccess access, ELinks links) {
   if (folder.empty() || folder[0] != '/') return;
   folders_.push_back(folder);
   access_.push_back(access);
+  links_.push_back(links);
 }
 
-bool CFileConfinement::MayWriteIn(int folder) const {
+std::vector<std::size_t> CFileConfinement::NearestFolders(int folder) const {
   // The folders as they are now (they are trusted: their own paths may hold links).
   std::vector<struct stat> roots(folders_.size());
   std::vector<bool> found(folders_.size());
@@ -319,22 +323,33 @@ bool CFileConfinement::MayWriteIn(int folder) const {
   // Up from the folder by its descriptor: the first confinement folder met decides.
   CFileDescriptor current(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
   struct stat previous {};
+  std::vector<std::size_t> matched;
   for (int depth = 0; current.IsOpen() && depth < 4096; ++depth) {
     struct stat status {};
-    if (::fstat(current.Get(), &status) != 0) return false;
-    if (depth > 0 && status.st_dev == previous.st_dev && status.st_ino == previous.st_ino) return false;
-    // A folder given both ways is read only.
-    bool matched = false;
+    if (::fstat(current.Get(), &status) != 0) return {};
+    if (depth > 0 && status.st_dev == previous.st_dev && status.st_ino == previous.st_ino) return {};
     for (std::size_t i = 0; i < folders_.size(); ++i)
-      if (found[i] && roots[i].st_dev == status.st_dev && roots[i].st_ino == status.st_ino) {
-        if (access_[i] == EAccess::kReadOnly) return false;
-        matched = true;
-      }
-    if (matched) return true;
+      if (found[i] && roots[i].st_dev == status.st_dev && roots[i].st_ino == status.st_ino)
+        matched.push_back(i);
+    if (!matched.empty()) return matched;
     previous = status;
     current = CFileDescriptor(::openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
-  return false;
+  return {};
+}
+
+bool CFileConfinement::MayWriteIn(int folder) const {
+  // A folder given both ways is read only.
+  std::vector<std::size_t> const nearest = NearestFolders(folder);
+  return !nearest.empty() && std::none_of(nearest.begin(), nearest.end(),
+                                          [this](std::size_t i) { return access_[i] == EAccess::kReadOnly; });
+}
+
+bool CFileConfinement::MayReadLinkedIn(int folder) const {
+  if (std::find(links_.begin(), links_.end(), ELinks::kAnyLinks) == links_.end()) return false;
+  std::vector<std::size_t> const nearest = NearestFolders(folder);
+  return !nearest.empty() && std::all_of(nearest.begin(), nearest.end(),
+                                         [this](std::size_t i) { return links_[i] == ELinks::kAnyLinks; });
 }
 
 CFileDescriptor CFileConfinement::OpenToRead(char const* path, std::string& why) const {
@@ -444,7 +459,8 @@ CFileDescriptor CFileConfinement::Open(char const* path, EOpen mode, std::string
     why = "it is not an absolute path";
     return {};
   }
-  CWalk walk{mode, anywhere_, [this](int folder) { return MayWriteIn(folder); }};
+  CWalk walk{mode, anywhere_, [this](int folder) { return MayWriteIn(folder); },
+             [this](int folder) { return MayReadLinkedIn(folder); }};
   std::string current = Lexical(path);
   // Each absolute link target starts the resolution again; the walk counts the links.
   while (true) {

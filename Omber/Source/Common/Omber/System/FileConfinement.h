@@ -14,6 +14,9 @@
 //   is refused, never followed to create its target;
 // - a file opened for reading or written in place has one name only (a link count of 1): a hard link
 //   of a folder's entry to a file elsewhere is refused, since the walk cannot tell where it lies;
+//   but for a file read (never written in place) in a folder of the product's own installed files
+//   (AddFolder with ELinks::kAnyLinks), which an install or a copy may deploy by hard links (package
+//   stores, "cp -al", deduplicating tools);
 // - a file is written or replaced only in a folder whose nearest confinement folder (the folder
 //   itself or the first of its parents that is one, found by descriptor) is writable: a read-only
 //   folder (AddFolder with kReadOnly) and every folder below it, except the writable folders inside
@@ -67,8 +70,14 @@ class CFileConfinement {
   static CFileConfinement Anywhere();
 
   enum class EAccess { kReadWrite, kReadOnly };
+  // Whether a file read in the folder may have other hard links: kAnyLinks for the product's own
+  // installed files only. Like the access, it holds for the folders below it but for the
+  // confinement folders inside it; a folder given more than once reads linked files only when
+  // every time says kAnyLinks.
+  enum class ELinks { kSingleName, kAnyLinks };
   // Adds a folder (an absolute path; empty and relative ones are ignored).
-  void AddFolder(std::string const& folder, EAccess access = EAccess::kReadWrite);
+  void AddFolder(std::string const& folder, EAccess access = EAccess::kReadWrite,
+                 ELinks links = ELinks::kSingleName);
   std::vector<std::string> const& GetFolders() const { return folders_; }
   bool IsAnywhere() const { return anywhere_; }
 
@@ -98,11 +107,17 @@ class CFileConfinement {
 
  private:
   CFileDescriptor Open(char const* path, EOpen mode, std::string* name, std::string& why) const;
+  // The confinement folders that the open folder is, or the first of its parents that is one, found
+  // by descriptor; empty when none is met.
+  std::vector<std::size_t> NearestFolders(int folder) const;
   // Whether files may be written in the open folder (its nearest confinement folder is writable).
   bool MayWriteIn(int folder) const;
+  // Whether a file read in the open folder may have other hard links (ELinks::kAnyLinks).
+  bool MayReadLinkedIn(int folder) const;
 
   std::vector<std::string> folders_;
   std::vector<EAccess> access_;
+  std::vector<ELinks> links_;
   bool anywhere_ = false;
 };
 

@@ -1,6 +1,9 @@
 #include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
 #include <Omber/Core/CharString.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace Omber::AppEngine {
 
 CAppObjectsDictionary::~CAppObjectsDictionary() {
@@ -26,6 +29,12 @@ bool CAppObjectsDictionary::AddObject(char const* id, Runtime::IDynamicObject& o
     log_->LogMessage(Core::IMessageLog::kError, message, 0);
   }
   return false;
+}
+
+bool CAppObjectsDictionary::IsWithheld(char const* id) const {
+  return std::any_of(withheld_.begin(), withheld_.end(), [id](std::string const& prefix) {
+    return std::strncmp(id, prefix.c_str(), prefix.size()) == 0;
+  });
 }
 
 Runtime::IDynamicObject* CAppObjectsDictionary::ExtractObject(char const* id, Core::EOwnership& ownership) {
@@ -67,6 +76,10 @@ Containers::IConstIterator<Runtime::IDynamicObject>* CConstObjectsDictionaryMux:
 Containers::IConstValueIterator<char const*>* CConstObjectsDictionaryMux::BuildIdsConstIterator() const {
   return Combine<Containers::TConstValueIteratorMux<char const*>>(first_.BuildIdsConstIterator(),
                                                                   second_.BuildIdsConstIterator());
+}
+
+bool CConstObjectsDictionaryMux::IsWithheld(char const* id) const {
+  return first_.IsWithheld(id) || second_.IsWithheld(id);
 }
 
 Core::IMessageLog* CConstObjectsDictionaryMux::SetMessageLog(Core::IMessageLog* log) {

@@ -13,6 +13,12 @@
 //   gain: Unknown curve identifier (wrong object type).
 // A null id is looked up, and reported, as "".
 //
+// An id that names nothing may be withheld: it begins with a prefix under which another part of the
+// system publishes objects that it could not publish this time (the names of a DSP script that does
+// not run, "dsp." and "midi."). Its lookup is then no fault of the skin's: nothing is logged, and a
+// connect command that names it succeeds without connecting, so that its element stays unbound
+// (inactive) and the skin still loads.
+//
 // Thread safety: none; a dictionary belongs to the thread of its model.
 
 #include <Omber/Containers/IteratorMux.h>
@@ -24,6 +30,7 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace Omber::AppEngine {
 
@@ -42,6 +49,9 @@ class IConstAppObjectsDictionary : public virtual Runtime::IConstDynamicObjectsD
   // Replaces the log (not owned, null silences it) and returns the previous one.
   virtual Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) = 0;
   virtual Core::IMessageLog* GetMessageLog() const = 0;
+  // Whether `id` (not null) begins with a withheld prefix (see above); whether it names an object
+  // is not looked at.
+  virtual bool IsWithheld(char const* id) const = 0;
 };
 
 #define OMBER_APP_OBJECTS_TYPE_USER_NAME(TYPE, WORD)       \
@@ -102,7 +112,10 @@ T* CastFoundObject(Runtime::IDynamicObject* object, char const* id, Core::IMessa
 template <class T>
 T* IConstAppObjectsDictionary::FindTObject(char const* id, bool logErrors) const {
   if (id == nullptr) id = "";
-  return AppEngineUtils::CastFoundObject<T>(FindObject(id), id, logErrors ? GetMessageLog() : nullptr,
+  Runtime::IDynamicObject* const object = FindObject(id);
+  // A withheld id that names nothing is said by whoever withheld it, not here.
+  if (object == nullptr && IsWithheld(id)) return nullptr;
+  return AppEngineUtils::CastFoundObject<T>(object, id, logErrors ? GetMessageLog() : nullptr,
                                             TTypeUserName<T>::name);
 }
 
@@ -112,6 +125,8 @@ class IAppObjectsDictionary : public virtual IConstAppObjectsDictionary,
   // Takes the object of `id` out without deleting it; `ownership` receives whether the caller now
   // owns it. Null for an absent id.
   virtual Runtime::IDynamicObject* ExtractObject(char const* id, Core::EOwnership& ownership) = 0;
+  // The prefixes whose ids are withheld (none at construction); replaces the earlier ones.
+  virtual void SetWithheldPrefixes(std::vector<std::string> prefixes) = 0;
 };
 
 class CAppObjectsDictionary : public virtual IAppObjectsDictionary {
@@ -140,6 +155,7 @@ class CAppObjectsDictionary : public virtual IAppObjectsDictionary {
 
   Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
   Core::IMessageLog* GetMessageLog() const override { return log_; }
+  bool IsWithheld(char const* id) const override;
 
   void Clear() override { objects_.Clear(); }
   // False when the id is null, empty or taken; a taken id is logged as an Error when a log is
@@ -147,10 +163,12 @@ class CAppObjectsDictionary : public virtual IAppObjectsDictionary {
   bool AddObject(char const* id, Runtime::IDynamicObject& object, Core::EOwnership ownership) override;
   Runtime::IDynamicObject* ExtractObject(char const* id, Core::EOwnership& ownership) override;
   void DeleteObject(char const* id) override { objects_.DeleteObject(id); }
+  void SetWithheldPrefixes(std::vector<std::string> prefixes) override { withheld_ = std::move(prefixes); }
 
  private:
   Runtime::CDynamicObjectsDictionary objects_;
   Core::IMessageLog* log_;
+  std::vector<std::string> withheld_;
 };
 
 // A read-only view of two dictionaries (not owned; both outlive the view): lookups ask the first,
@@ -170,6 +188,8 @@ class CConstObjectsDictionaryMux : public virtual IConstAppObjectsDictionary {
 
   Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
   Core::IMessageLog* GetMessageLog() const override { return log_; }
+  // Withheld by either dictionary.
+  bool IsWithheld(char const* id) const override;
 
  private:
   IConstAppObjectsDictionary& first_;

@@ -11,8 +11,9 @@
 //   TConnectByRefWithIdCommand<L, T>  (target->*connect)(name or id, T&)
 //
 // Execute returns whether the object was found and connected; a failed command leaves the target
-// as it was. Commands keep copies of their texts (a null id is looked up as ""); they own neither
-// the dictionary nor the target.
+// as it was. A withheld id that names nothing (IConstAppObjectsDictionary::IsWithheld) connects
+// nothing and is no failure. Commands keep copies of their texts (a null id is looked up as ""); they own
+// neither the dictionary nor the target.
 //
 // Thread safety: the thread that builds the model.
 
@@ -32,7 +33,7 @@ class TConnectCommand : public virtual Core::TIReturnCommand<bool> {
 
   bool Execute() override {
     T* const found = dictionary_.template FindTObject<T>(id_.c_str(), true);
-    if (found == nullptr) return false;
+    if (found == nullptr) return dictionary_.IsWithheld(id_.c_str());
     (target_.*connect_)(found);
     return true;
   }
@@ -54,7 +55,7 @@ class TConnectByRefCommand : public virtual Core::TIReturnCommand<bool> {
 
   bool Execute() override {
     T* const found = dictionary_.template FindTObject<T>(id_.c_str(), true);
-    if (found == nullptr) return false;
+    if (found == nullptr) return dictionary_.IsWithheld(id_.c_str());
     (target_.*connect_)(*found);
     return true;
   }
@@ -83,7 +84,7 @@ class TConnectByRefWithIdCommand : public virtual Core::TIReturnCommand<bool> {
 
   bool Execute() override {
     T* const found = dictionary_.template FindTObject<T>(id_.c_str(), true);
-    if (found == nullptr) return false;
+    if (found == nullptr) return dictionary_.IsWithheld(id_.c_str());
     (target_.*connect_)(hasName_ ? name_.c_str() : id_.c_str(), *found);
     return true;
   }

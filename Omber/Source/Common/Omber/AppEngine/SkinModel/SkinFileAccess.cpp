@@ -14,9 +14,14 @@ constexpr char const* kUsersOwnFolders[] = {"Presets", "Skins", "Scripts"};
 }  // namespace
 
 std::shared_ptr<CSkinFileAccess const> CSkinFileAccess::ForFolders(std::vector<std::string> const& folders,
-                                                                   std::string const& documents) {
+                                                                   std::string const& documents,
+                                                                   std::string const& installed) {
   System::CFileConfinement confinement;
-  for (std::string const& folder : folders) confinement.AddFolder(folder);
+  for (std::string const& folder : folders)
+    confinement.AddFolder(folder, System::CFileConfinement::EAccess::kReadWrite,
+                          !installed.empty() && folder == installed
+                              ? System::CFileConfinement::ELinks::kAnyLinks
+                              : System::CFileConfinement::ELinks::kSingleName);
   confinement.AddFolder(documents);
   // The user's own files there are the user's: a skin reads them, never writes them.
   if (!documents.empty())

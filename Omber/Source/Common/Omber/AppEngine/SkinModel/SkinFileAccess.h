@@ -31,9 +31,11 @@ class CSkinFileAccess {
   explicit CSkinFileAccess(System::CFileConfinement confinement) : confinement_(std::move(confinement)) {}
   // The skin's folders (the top file's folder and the folders its owner allowed), writable, and the
   // plug-in's user documents folder (none when empty), writable but for the user's presets, skins
-  // and scripts.
+  // and scripts. The files read in `installed` (a trusted skin's own folder, CSkinParser::
+  // GetInstalledFolder; none when empty) may have other hard links; those written may not.
   static std::shared_ptr<CSkinFileAccess const> ForFolders(std::vector<std::string> const& folders,
-                                                           std::string const& documents);
+                                                           std::string const& documents,
+                                                           std::string const& installed = std::string());
 
   System::CFileConfinement const& GetConfinement() const { return confinement_; }
 

@@ -256,7 +256,8 @@ void CSkinModelFactory::PushVariablesToParser() {
 }
 
 CSharedSkinFileAccess CSkinModelFactory::BuildFileAccess() const {
-  return CSkinFileAccess::ForFolders(parser_.GetAllowedFolders(), parser_.GetUserDataFolder());
+  return CSkinFileAccess::ForFolders(parser_.GetAllowedFolders(), parser_.GetUserDataFolder(),
+                                     parser_.GetInstalledFolder());
 }
 
 // --- script engine -----------------------------------------------------------

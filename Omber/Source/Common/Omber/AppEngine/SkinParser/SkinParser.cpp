@@ -596,8 +596,16 @@ bool CSkinParser::CheckReadable(char const* path, std::string& realPath,
 
 System::CFileDescriptor CSkinParser::OpenAllowedFile(char const* path, std::string& why) const {
   System::CFileConfinement confinement;
-  for (std::string const& folder : GetAllowedFolders()) confinement.AddFolder(folder);
+  std::string const installed = GetInstalledFolder();
+  for (std::string const& folder : GetAllowedFolders())
+    confinement.AddFolder(folder, System::CFileConfinement::EAccess::kReadWrite,
+                          folder == installed ? System::CFileConfinement::ELinks::kAnyLinks
+                                              : System::CFileConfinement::ELinks::kSingleName);
   return confinement.OpenToRead(path, why);
+}
+
+std::string CSkinParser::GetInstalledFolder() const {
+  return trustedSkin_ ? parseBaseFolder_ : std::string();
 }
 
 bool CSkinParser::ReadWholeFile(std::string const& name, int fd, std::string& content) {

@@ -193,9 +193,13 @@ class CSkinParser : public virtual IParserElementHandler {
   // may have read besides its own.
   bool IsAllowedFile(char const* path) const;
   // The file opened for reading through the skin's folders (System::CFileConfinement: no link out,
-  // no FIFO or device, no hard link to a file elsewhere); closed, with `why`, when refused. What
-  // reads it afterwards reads this descriptor.
+  // no FIFO or device, no hard link to a file elsewhere but in the installed folder); closed, with
+  // `why`, when refused. What reads it afterwards reads this descriptor.
   System::CFileDescriptor OpenAllowedFile(char const* path, std::string& why) const;
+  // The folder whose files are read whatever their link count: a trusted skin's own folder (the
+  // top-level file's), the product's installed files, which an install or a copy may have
+  // hard-linked; empty for an untrusted skin.
+  std::string GetInstalledFolder() const;
   // The folders files may be read from during the parse under way: the
   // top-level file's folder and the allowed folders.
   std::vector<std::string> GetAllowedFolders() const;

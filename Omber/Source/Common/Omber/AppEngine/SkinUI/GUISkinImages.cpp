@@ -54,9 +54,8 @@ bool CSkinUIElementsHandler::LoadBitmapFilesFromFileAttribute(IConstNamedAttribu
     System::CFileDescriptor fd = parser_.OpenAllowedFile(path.c_str(), why);
     if (!fd.IsOpen()) {
       char const* tag = parser_.GetCurrentTag();
-      Log(Core::IMessageLog::kWarning, (std::string(tag != nullptr ? tag : "") + ": the image " + path +
-                                        " is refused: " + why + modelFactory_.ElementPlace())
-                                           .c_str());
+      SayRefusedFile(std::string(tag != nullptr ? tag : "") + ": the image " + path + " is refused: " + why +
+                     modelFactory_.ElementPlace());
       path.clear();
       return path;
     }

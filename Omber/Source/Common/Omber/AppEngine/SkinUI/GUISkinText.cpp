@@ -136,7 +136,11 @@ bool CSkinUIElementsHandler::StartLoadFont(IConstNamedAttributes const& attribut
     skinUI_.AddFontFile(path.get());
     return true;
   }
-  if (Equals(attributes, "ignore_missing", "true")) return true;
+  if (Equals(attributes, "ignore_missing", "true")) {
+    // A missing font may be done without; a refused one is said.
+    if (!why.empty()) SayRefusedFile(std::string("The font ") + path.get() + " is left out: " + why);
+    return true;
+  }
   Log(Core::IMessageLog::kError,
       (std::string("Could not load font ") + path.get() + (why.empty() ? "" : ": " + why)).c_str());
   return false;

@@ -2,6 +2,7 @@
 #include <Omber/AppEngine/SkinAttributes/NamedAttributesUtils.h>
 #include <Omber/AppEngine/SkinModel/ConnectCommand.h>
 #include <Omber/AppEngine/SkinUI/GUISkinUIFactory.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
@@ -339,6 +340,11 @@ void CSkinUIElementsHandler::PopCell() {
 
 void CSkinUIElementsHandler::Log(Core::IMessageLog::EMessageType type, char const* text) {
   modelFactory_.GetMessageLog().LogMessage(type, text, 0);
+}
+
+void CSkinUIElementsHandler::SayRefusedFile(std::string const& text) {
+  Log(Core::IMessageLog::kWarning, text.c_str());
+  CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning, "%s", text.c_str());
 }
 
 // ---------------------------------------------------------------- document root

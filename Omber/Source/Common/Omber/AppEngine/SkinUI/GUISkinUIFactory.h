@@ -613,6 +613,10 @@ class CSkinUIElementsHandler {
   CWidgetStackElement const& TopWidget() const;
   bool IsPreCompiling() const { return modelFactory_.IsPreCompiling(); }
   void Log(Core::IMessageLog::EMessageType type, char const* text);
+  // A file the skin names that is refused and left out (an image, a cursor, a font it may do
+  // without): a Warning in the loading report and on the diagnostic log, so that it is said even
+  // where the report is not shown.
+  void SayRefusedFile(std::string const& text);
 
   double scaling_ = 1.0;
   CSkinParser& parser_;

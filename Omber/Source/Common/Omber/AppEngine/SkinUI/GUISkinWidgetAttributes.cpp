@@ -370,10 +370,13 @@ GUI::ICursor* CSkinUIElementsHandler::BuildCursor(IConstNamedAttributes const& a
     System::COpenedFileName const opened(text, file.Get());
     cursor = resources_.LoadSharedGUICursor(text.c_str());
   }
-  if (cursor == nullptr)
-    Log(Core::IMessageLog::kWarning, ("'" + text + "': could not load cursor. Using default cursor instead." +
-                                      (why.empty() ? "" : " The file is refused: " + why + "."))
-                                         .c_str());
+  if (cursor == nullptr && why.empty())
+    Log(Core::IMessageLog::kWarning,
+        ("'" + text + "': could not load cursor. Using default cursor instead.").c_str());
+  else if (cursor == nullptr)
+    SayRefusedFile("'" + text +
+                   "': could not load cursor. Using default cursor instead. The file is refused: " + why +
+                   ".");
   return cursor;
 }
 

@@ -295,8 +295,9 @@ bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
     }
   }
   if (!result) CleanUp();
-  // The source asked for failed, whether or not the element's default file stands in for it.
-  if (!failure.empty() && wasAuto) SayFailedSwap(displayName, failure);
+  // The source asked for failed, whether or not the element's default file stands in for it: the
+  // diagnostic log hears of it as well as the loading report.
+  if (!failure.empty()) SayFailure(displayName, failure);
   if (result && failure.empty()) lastFailureSaid_.clear();
   if (cell != nullptr) cell->SetAutoRecompute(wasAuto, true);
   // Swapped in while the enclosing layout is live (a load inside the
@@ -360,9 +361,10 @@ std::string CGUISubSkinLightWidget::TakeFailure() const {
   return "the skin could not be loaded (a missing file, or an empty skin)";
 }
 
-void CGUISubSkinLightWidget::SayFailedSwap(std::string const& displayName, std::string const& reason) {
+void CGUISubSkinLightWidget::SayFailure(std::string const& displayName, std::string const& reason) {
   // No loading report follows a swap after the enclosing skin's load: the diagnostic log hears of
-  // it, once for each source and reason, so that a timer that keeps swapping says it one time.
+  // every failure, once for each source and reason, so that a timer that keeps swapping says it
+  // one time.
   std::string const text =
       "The sub-skin " + displayName + " of " + element_ + " could not be loaded: " + reason;
   if (text == lastFailureSaid_) return;

@@ -20,7 +20,9 @@
 // keeps its part (given back when it goes). A nested skin loaded from a source
 // that the model set (a script, a state, a preset) is never trusted: its
 // scripts get no system or file access. A load that logs an Error counts as
-// failed. A nested skin swapped in while the enclosing skin's layout is live
+// failed: its loading report (naming the nested skin) is shown, and the
+// diagnostic log hears of the failure, with the nested skin's name and its
+// first Error. A nested skin swapped in while the enclosing skin's layout is live
 // must leave the enclosing drawing within the drawing limit: else it is
 // refused with an Error and the nested skin shown before is loaded again.
 //
@@ -166,7 +168,8 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   void ReportLoad(char const* displayName);
   // The first Error of the log, or why a load that logged none failed.
   std::string TakeFailure() const;
-  void SayFailedSwap(std::string const& displayName, std::string const& reason);
+  // Says on the diagnostic log that the sub-skin failed, with its name and the reason.
+  void SayFailure(std::string const& displayName, std::string const& reason);
   // After a load while the enclosing layout is live: whether the drawing that
   // holds the nested skin fits the drawing limit; when not, logs the Error.
   bool CheckEnclosingDrawing(std::string const& displayName);

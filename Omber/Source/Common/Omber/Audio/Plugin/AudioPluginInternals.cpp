@@ -365,6 +365,7 @@ void CAudioPluginInternalsBase::MakeConnections(HostParams& inputs, HostParams& 
       features_.customPropertiesOnEditorThread || features_.midiWorkOnEditorIdle ? &guiIdleCommand_ : nullptr;
   connections_.connectionNotifier = this;
   connections_.cpuMeter = features_.cpuLoadMeasuring ? this : nullptr;
+  connections_.scriptStatus = this;
   model_->Connect(&connections_);
   if (editor_ != nullptr) editor_->Connect(&connections_);
   nonParameterChange_ = nonParameterChange;

@@ -127,7 +127,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
                                   public virtual IPresetsManager,
                                   public virtual ICustomPropertyFactory,
                                   public virtual IConnectNotify,
-                                  public virtual ICpuMeter {
+                                  public virtual ICpuMeter,
+                                  public virtual IScriptStatus {
  public:
   using IStaticSettings = IAudioPluginStaticSettings;
   using HostParam = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
@@ -182,6 +183,10 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
     editorConnected_.store(connected, std::memory_order_release);
   }
   bool IsEditorConnected() const { return editorConnected_.load(std::memory_order_acquire); }
+  // The filter's status report says "2 Error": its script, and the error
+  // lines of its log (PluginStatusReport.h). Host's main thread; takes the
+  // process lock.
+  bool GetScriptFailure(std::string& script, std::vector<std::string>& errors) override;
   // Kills the timers, detaches listeners and the editor, deletes the filter,
   // sweeps the remaining values. Idempotent.
   void Disconnect();

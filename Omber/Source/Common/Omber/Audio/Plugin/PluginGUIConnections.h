@@ -22,6 +22,8 @@
 #include <Omber/DataModel/Objects/SurfaceInfo.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Omber::Audio::DSP {
 class IProcessInfo;
@@ -62,6 +64,17 @@ class IConnectNotify {
  public:
   virtual void NotifyConnected(bool connected) = 0;
   virtual ~IConnectNotify() = default;
+};
+
+// What the processing side says of its script, for the editor.
+class IScriptStatus {
+ public:
+  // True when the instance's script does not run (it did not compile or
+  // load, or it stopped): `script` receives its path and `errors` its error
+  // messages, first first, as its log gives them (with their file, line and
+  // column); false, with both left alone, when it runs or there is none.
+  virtual bool GetScriptFailure(std::string& script, std::vector<std::string>& errors) = 0;
+  virtual ~IScriptStatus() = default;
 };
 
 // The instance's CPU load: 1.0 when a block takes as long as it lasts.
@@ -133,6 +146,7 @@ class IPluginGUIConnections {
   virtual IAudioEngineControl* GetAudioEngineControl() const = 0;
   virtual IConnectNotify* GetConnectionNotifier() const = 0;
   virtual ICpuMeter* GetCpuLoad() const = 0;
+  virtual IScriptStatus* GetScriptStatus() const = 0;
   virtual ~IPluginGUIConnections() = default;
 };
 
@@ -185,6 +199,7 @@ class CGUIConnections : public virtual IPluginGUIConnections {
   IAudioEngineControl* GetAudioEngineControl() const override { return audioEngineControl; }
   IConnectNotify* GetConnectionNotifier() const override { return connectionNotifier; }
   ICpuMeter* GetCpuLoad() const override { return cpuMeter; }
+  IScriptStatus* GetScriptStatus() const override { return scriptStatus; }
 
   // Keeps at most 255 bytes of the name (empty for null).
   void SetPluginFormat(const char* format) {
@@ -232,6 +247,7 @@ class CGUIConnections : public virtual IPluginGUIConnections {
   IAudioEngineControl* audioEngineControl = nullptr;
   IConnectNotify* connectionNotifier = nullptr;
   ICpuMeter* cpuMeter = nullptr;
+  IScriptStatus* scriptStatus = nullptr;
 };
 
 }  // namespace Omber::Audio::Plugin

@@ -1,13 +1,23 @@
 #include <Omber/Audio/DSP/Filter.h>
 #include <Omber/Audio/Plugin/AudioPluginInternals.h>
 #include <Omber/Audio/Plugin/PluginStatusReport.h>
+#include <Omber/System/FileUtils.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <thread>
 
 namespace Omber::Audio::Plugin {
 
 namespace {
+
+// A log of a script that did not run holds the messages of its one load; one
+// larger than this is read no further.
+constexpr unsigned long long kMaxLogSize = 1 << 20;
+constexpr std::size_t kMaxErrors = 32;
 
 template <class Infos>
 int FindByName(const Infos& infos, const char* name) {
@@ -56,6 +66,59 @@ std::string ComposeStatusReport(CAudioPluginInternalsBase& internals) {
   internals.UnLockOutputData();
   internals.GetProcessLock().UnLock();
   return report;
+}
+
+CPluginStatus ReadPluginStatus(CAudioPluginInternalsBase& internals) {
+  CPluginStatus status;
+  std::istringstream lines(ComposeStatusReport(internals));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    const std::string key = line.substr(0, colon);
+    std::string value = line.substr(colon + 2);
+    if (key == "status")
+      status.status = std::atoi(value.c_str());
+    else if (key == "message")
+      status.message = std::move(value);
+    else if (key == "script")
+      status.script = std::move(value);
+    else if (key == "log")
+      status.log = std::move(value);
+  }
+  return status;
+}
+
+std::vector<std::string> ReadScriptErrors(const CPluginStatus& status, int waitMs) {
+  std::vector<std::string> errors;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!status.log.empty()) {
+    errors.clear();
+    std::string content;
+    std::string reason;
+    System::FileUtils::ReadRegularFile(status.log.c_str(), kMaxLogSize, content, reason);
+    std::istringstream lines(content);
+    std::string line;
+    std::string last;
+    while (std::getline(lines, line)) {
+      if (line.empty()) continue;
+      last = line;
+      if (line.compare(0, 5, "Error") == 0 && errors.size() < kMaxErrors) errors.push_back(line);
+    }
+    if (status.message.empty() || last == status.message || std::chrono::steady_clock::now() >= deadline)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (errors.empty() && !status.message.empty()) errors.push_back(status.message);
+  return errors;
+}
+
+bool CAudioPluginInternalsBase::GetScriptFailure(std::string& script, std::vector<std::string>& errors) {
+  const CPluginStatus status = ReadPluginStatus(*this);
+  if (status.status != 2) return false;
+  script = status.script;
+  errors = ReadScriptErrors(status);
+  return true;
 }
 
 }  // namespace Omber::Audio::Plugin

@@ -51,13 +51,14 @@ class CPostedCommand : public virtual Core::ICommand {
   std::function<void()> work_;
 };
 
-// Keeps the error report of a skin load (the parser's and the builders'
-// messages) while installed around the editor's own loads: the recovery from
-// a failed skin shows it from the main loop, so that nothing modal runs inside
-// a host's call.
+// Keeps the reports of a skin load (the parser's and the builders' messages, and those of the
+// sub-skins it loads) while installed around the editor's own loads and the creation of its view:
+// the editor shows them later from the main loop, so that nothing modal runs inside a host's call
+// (the recovery from a failed skin its error report, a load that succeeds every report it gave).
 class CKeptReportPresenter : public virtual AppEngine::SkinUtils::IMessageBoxPresenter {
  public:
-  explicit CKeptReportPresenter(std::pair<std::string, std::string>& kept) : kept_(kept) {
+  using CReport = CAudioPluginSkinGUI::CKeptReport;
+  explicit CKeptReportPresenter(std::vector<CReport>& kept) : kept_(kept) {
     AppEngine::SkinUtils::SetMessageBoxPresenter(this);
   }
   ~CKeptReportPresenter() override { AppEngine::SkinUtils::SetMessageBoxPresenter(nullptr); }
@@ -66,11 +67,11 @@ class CKeptReportPresenter : public virtual AppEngine::SkinUtils::IMessageBoxPre
 
   void Show(AppEngine::SkinUtils::EReportKind kind, char const* title, char const* text,
             objc_object*) override {
-    if (kind == AppEngine::SkinUtils::EReportKind::kError) kept_ = {title, text};
+    kept_.push_back({kind, title != nullptr ? title : "", text != nullptr ? text : ""});
   }
 
  private:
-  std::pair<std::string, std::string>& kept_;
+  std::vector<CReport>& kept_;
 };
 
 std::string TakeNewArray(char* text) {
@@ -234,9 +235,11 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections) {
     c.audioEngineControl = connections->GetAudioEngineControl();
     c.connectionNotifier = connections->GetConnectionNotifier();
     c.cpuMeter = connections->GetCpuLoad();
+    c.scriptStatus = connections->GetScriptStatus();
   }
   recoveryPosted_ = false;
   skinReloadRequested_ = false;
+  shownScriptFailure_.clear();
   undo_.reset();
   redo_.reset();
   if (connections_.history != nullptr) {
@@ -461,13 +464,65 @@ void CAudioPluginSkinGUI::PublishEditorObjects(AppEngine::ISkinModel& model,
   model.AddWrappedParam("gui.zoom", *zoom, &exposure, Core::kOwned);
 }
 
+bool CAudioPluginSkinGUI::CheckScriptFailure() {
+  std::string script;
+  std::vector<std::string> errors;
+  if (connections_.scriptStatus == nullptr || !connections_.scriptStatus->GetScriptFailure(script, errors)) {
+    shownScriptFailure_.clear();
+    return false;
+  }
+  // The script's own errors first, with their file, line and column; then what became of the editor.
+  std::string text;
+  for (std::string const& error : errors) text += error + "\n";
+  text += "The DSP script " + (script.empty() ? std::string("(none)") : script) +
+          " does not run: the controls of what it publishes are inactive until it loads.";
+  if (text == shownScriptFailure_) return true;
+  shownScriptFailure_ = text;
+  Post([this, text] {
+    GUI::OSUtils::DisplayErrorMessageBox(skin_.GetOSRef(), text.c_str(), "DSP Script Error");
+  });
+  return true;
+}
+
 bool CAudioPluginSkinGUI::DoCreateSkinWindow() {
+  std::vector<CKeptReport> reports;
+  bool result = true;
+  {
+    CKeptReportPresenter kept(reports);
+    result = DoLoadSkinAndView();
+  }
+  if (!result) {
+    // The recovery shows the error report of the skin that failed.
+    skinLoadReport_ = {};
+    for (CKeptReport const& report : reports)
+      if (report.kind == AppEngine::SkinUtils::EReportKind::kError)
+        skinLoadReport_ = {report.title, report.text};
+    return false;
+  }
+  for (CKeptReport& report : reports)
+    Post([this, report = std::move(report)] {
+      objc_object* owner = skin_.GetOSRef();
+      switch (report.kind) {
+        case AppEngine::SkinUtils::EReportKind::kError:
+          GUI::OSUtils::DisplayErrorMessageBox(owner, report.text.c_str(), report.title.c_str());
+          break;
+        case AppEngine::SkinUtils::EReportKind::kWarning:
+          GUI::OSUtils::DisplayWarningMessageBox(owner, report.text.c_str(), report.title.c_str());
+          break;
+        case AppEngine::SkinUtils::EReportKind::kInformation:
+          GUI::OSUtils::DisplayInfoMessageBox(owner, report.text.c_str(), report.title.c_str());
+          break;
+      }
+    });
+  return true;
+}
+
+bool CAudioPluginSkinGUI::DoLoadSkinAndView() {
   sizeNotificationsEnabled_ = false;
   const double loadZoom = zoom_ * contentScale_;
   bool result = true;
   if (!skin_.IsSkinLoaded(skinPath_.c_str(), loadZoom)) {
-    skinLoadReport_ = {};
-    CKeptReportPresenter report(skinLoadReport_);
+    const bool scriptFails = CheckScriptFailure();
     skin_.UnLoadSkin();
     PublishBuildTimeVariables();
     // Skins of the plug-in's own data folder may use the system; others not.
@@ -482,6 +537,9 @@ bool CAudioPluginSkinGUI::DoCreateSkinWindow() {
       return false;
     }
     AppEngine::ISkinModel& model = skin_.GetSkinData().GetModel();
+    // What the script would have published is missing: no fault of the skin's (its box says why).
+    model.GetObjects().SetWithheldPrefixes(scriptFails ? std::vector<std::string>{"dsp.", "midi."}
+                                                       : std::vector<std::string>{});
     PublishEditorObjects(model, *exposure);
     CSkinDSPProxyFactory::BuildProxies(connections_, model, exposure, &skin_.GetDirtyCommand(),
                                        &skin_.GetUndoDirtyCommand(), &midiInputDirtyCommand_,

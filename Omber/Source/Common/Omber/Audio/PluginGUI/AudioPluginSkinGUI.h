@@ -13,7 +13,16 @@
 // load untrusted (no system or file access for their scripts). A skin that
 // fails to load is never handled inside a host call: Open (or the state
 // call) returns, and the error box, the chooser and the fall-back to the
-// global and factory skins run later from the main loop.
+// global and factory skins run later from the main loop. The reports of a
+// skin that loads (its warnings, the reports of the sub-skins it loads) are
+// shown from the main loop as well.
+//
+// A DSP script that does not run (the instance's IScriptStatus says so when
+// a skin loads) publishes none of its objects: the skin's references to
+// "dsp." and "midi." names that are missing are withheld, not the skin's
+// faults, so the skin loads with those controls inactive, and a box ("DSP
+// Script Error", from the main loop) gives the script's errors, then names
+// the script; the box is shown once for each failure.
 //
 // Zoom. "gui.zoom" and "skinZoom" are kept within 70 to 200 % (NaN and
 // infinities are ignored); the skin loads at the zoom times the content
@@ -24,6 +33,7 @@
 // main thread. The editor lock (recursive) guards Connect, Open, Close and
 // the state calls. Not real-time safe.
 
+#include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISkinWidget.h>
 #include <Omber/AppEngineAngelScript/ASAppScriptEngine.h>
 #include <Omber/Audio/Plugin/PluginGUIConnections.h>
@@ -50,6 +60,13 @@ class CSkinGUICommands;
 
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
  public:
+  // A loading report kept to be shown from the main loop.
+  struct CKeptReport {
+    AppEngine::SkinUtils::EReportKind kind;
+    std::string title;
+    std::string text;
+  };
+
   CAudioPluginSkinGUI();
   CAudioPluginSkinGUI(CAudioPluginSkinGUI const&) = delete;
   CAudioPluginSkinGUI& operator=(CAudioPluginSkinGUI const&) = delete;
@@ -170,7 +187,13 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   friend class CPostedPresetLoader;
   DataModel::Objects::IConstAction* GetHistoryAction(bool redo) const;
 
+  // Loads the skin in force unless it is loaded, and creates its view; the reports the load gives
+  // are shown later from the main loop (by the recovery when it fails).
   bool DoCreateSkinWindow();
+  bool DoLoadSkinAndView();
+  // Whether the instance's script does not run; when so, posts its box unless
+  // it was shown for the same errors.
+  bool CheckScriptFailure();
   // Loads the skin in force; on failure posts the recovery (boxes, chooser,
   // fall-backs) to the main loop. Never shows anything itself.
   bool LoadSkinOrPostRecovery();
@@ -248,6 +271,8 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   // The title and text of the last skin load's error report, shown by the recovery.
   std::pair<std::string, std::string> skinLoadReport_;
+  // The text of the script failure box last posted; empty while the script runs.
+  std::string shownScriptFailure_;
 };
 
 // A new editor, owned by the caller.

@@ -27,7 +27,11 @@ void CParamTextControl::EndCapture() {
 void CParamTextControl::SetValue(const char* text) {
   text_ = text;
   double value = 0.0;
-  if (param_ != nullptr && builder_.TextToParamValue(text_.GetChar(), value)) {
+  const bool read =
+      param_ != nullptr && (readsTypedValues_ ? Objects::ParamValueTextUtils::ReadValueWithUnit(
+                                                    builder_, nullptr, text_.GetChar(), value, nullptr)
+                                              : builder_.TextToParamValue(text_.GetChar(), value));
+  if (read) {
     const Objects::IConstParamInfo& info = param_->GetInfo();
     param_->SetValue(Objects::CCaptureParam::ClampToRange(value, info.GetMin(), info.GetMax()));
   }

@@ -135,6 +135,8 @@ CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Controls::IParamControl& 
       targetChanged_(this, &CGUISysParamFineEditDialog::OnTargetChanged),
       control_(control) {
   control_.GetParamChangedEvent().AddListener(targetChanged_);
+  // The value typed here is read in the parameter's unit, its prefixes taken.
+  textBox_.GetTextControl().SetReadsTypedValues(true);
   SetTextWidth(110);
 }
 

@@ -114,7 +114,8 @@ class CGUISysParamTextEditBox : public Core::THolder<Controls::CParamTextControl
 };
 
 // The parameter fine-edit dialog: its field follows the opener's parameter
-// control as that control is connected elsewhere.
+// control as that control is connected elsewhere, and reads the value typed
+// in the parameter's unit (CParamTextControl::SetReadsTypedValues).
 class CGUISysParamFineEditDialog : public CGUISysFineEditDialogBase {
  public:
   explicit CGUISysParamFineEditDialog(Controls::IParamControl& control);

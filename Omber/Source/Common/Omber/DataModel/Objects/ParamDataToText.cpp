@@ -41,8 +41,14 @@ void CParamDataToText::ParamValueToText(double value, char*& text) const {
 }
 
 bool CParamDataToText::TextToParamValue(const char* text, double& value) const {
+  if (paramInfo_.GetTextValueBuilder().TextToParamValue(text, value)) return true;
+  return ParamValueTextUtils::TextToParamValue(text, value, paramInfo_.GetType());
+}
+
+bool CParamDataToText::ReadTypedText(const char* text, const char* /*unit*/, double& value,
+                                     Core::CCharString& reason) const {
   if (ParamValueTextUtils::ReadValueWithUnit(paramInfo_.GetTextValueBuilder(), paramInfo_.GetUnit(), text,
-                                             value, nullptr))
+                                             value, &reason))
     return true;
   // A real number the builder refused is refused: the plain reading would
   // take its leading number and drop what follows ("6 dB" for hertz).

@@ -24,10 +24,14 @@ class CParamDataToText : public CParamValueToText {
   ~CParamDataToText() override = default;
 
   void ParamValueToText(double value, char*& text) const override;
-  // The held info's builder, with the info's unit
-  // (ParamValueTextUtils::ReadValueWithUnit); when it fails, the plain
-  // reading of the held info's type, except for a real number.
+  // The held info's builder first; when it fails, the plain reading of the
+  // held info's type. Unit prefixes of this object play no part.
   bool TextToParamValue(const char* text, double& value) const override;
+  // A typed value: the held info's builder with the info's unit (`unit` is
+  // not used; ParamValueTextUtils::ReadValueWithUnit); when it fails, the
+  // plain reading of the held info's type, except for a real number.
+  bool ReadTypedText(const char* text, const char* unit, double& value,
+                     Core::CCharString& reason) const override;
   IParamValueToText* Clone() const override;
 
   // Copies the info (cloning its builder and mapper) and notifies the

@@ -96,6 +96,24 @@ double PrefixFactor(char letter) {
   }
 }
 
+// Reads the leading number of `text` (strtod in the C locale) into `number`:
+// the text after it, or null when the text is null or starts with no number.
+// Both readings of a value text start here.
+const char* ReadLeadingNumber(const char* text, double& number) {
+  if (text == nullptr) return nullptr;
+  const int length = CharUtils::ToDouble(text, number);
+  return length > 0 ? text + length : nullptr;
+}
+
+// The text without blanks, in lower case.
+std::string Squeezed(const char* text) {
+  std::string squeezed;
+  for (; text != nullptr && *text != 0; ++text)
+    if (*text != ' ' && *text != '\t')
+      squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
+  return squeezed;
+}
+
 }  // namespace
 
 namespace ParamValueTextUtils {
@@ -140,6 +158,12 @@ bool TextToParamValue(const char* text, double& value, EParamType type) {
 
 bool ReadValueWithUnit(const IParamValueToText& builder, const char* unit, const char* text, double& value,
                        Core::CCharString* reason) {
+  if (const auto* standard = dynamic_cast<const CParamValueToText*>(&builder)) {
+    Core::CCharString why;
+    if (standard->ReadTypedText(text, unit, value, why)) return true;
+    if (reason != nullptr) *reason = why;
+    return false;
+  }
   if (text == nullptr) text = "";
   std::string typed(text);
   while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.pop_back();
@@ -186,8 +210,13 @@ void CParamValueToText::ParamValueToText(double value, char*& text) const {
 }
 
 bool CParamValueToText::TextToParamValue(const char* text, double& value) const {
-  Core::CCharString reason;
-  return ReadValueText(text, value, reason);
+  double number = 0;
+  const char* after = ReadLeadingNumber(text, number);
+  if (after == nullptr) return false;
+  // The prefix letter is sought after the number, so that an exponent's "e"
+  // ("1.5e+00k") is not taken for it.
+  value = useUnitPrefix_ ? number * PrefixFactor(after[std::strspn(after, "0123456789.,+- ")]) : number;
+  return true;
 }
 
 Core::CCharString CParamValueToText::GetContentUnit() const {
@@ -200,53 +229,40 @@ Core::CCharString CParamValueToText::GetContentUnit() const {
   return Core::CCharString(first == std::string::npos ? "" : unit.substr(first, last - first + 1).c_str());
 }
 
-namespace {
-
-// The text without blanks, in lower case.
-std::string Squeezed(const char* text) {
-  std::string squeezed;
-  for (; text != nullptr && *text != 0; ++text)
-    if (*text != ' ' && *text != '\t')
-      squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
-  return squeezed;
-}
-
-}  // namespace
-
-bool CParamValueToText::ReadValueText(const char* text, double& value, Core::CCharString& reason) const {
+bool CParamValueToText::ReadTypedText(const char* text, const char* unit, double& value,
+                                      Core::CCharString& reason) const {
   double number = 0;
-  const int length = text != nullptr ? CharUtils::ToDouble(text, number) : 0;
-  if (length <= 0) {
-    reason = "'";
-    reason.Append(text != nullptr ? text : "");
-    reason.Append("' is not a number");
-    return false;
-  }
-  const std::string rest = Squeezed(text + length);
-  const Core::CCharString unitText = GetContentUnit();
-  const std::string unit = Squeezed(unitText.GetChar());
-  // A unit that is itself a prefix letter and a unit ("ms", "kHz") is read
-  // as the unit first.
-  double factor = 1.0;
-  bool read = rest.empty() || rest == unit;
-  if (!read) {
-    const char letter = text[length + std::strspn(text + length, " \t")];
+  const char* after = ReadLeadingNumber(text, number);
+  const Core::CCharString contentUnit = GetContentUnit();
+  const std::string units[] = {Squeezed(unit), Squeezed(contentUnit.GetChar())};
+  auto isUnit = [&](const std::string& rest) {
+    return rest.empty() || std::find(std::begin(units), std::end(units), rest) != std::end(units);
+  };
+  if (after != nullptr) {
+    // A unit that is itself a prefix letter and a unit ("ms", "kHz") is read
+    // as the unit first.
+    const std::string rest = Squeezed(after);
+    if (isUnit(rest)) {
+      value = number;
+      return true;
+    }
+    const char letter = after[std::strspn(after, " \t")];
     const double prefix = letter == 'K' ? 1e3 : PrefixFactor(letter);
-    const std::string after = rest.substr(1);
-    if (prefix != 1.0 && (after.empty() || after == unit)) {
-      factor = prefix;
-      read = true;
+    if (prefix != 1.0 && isUnit(rest.substr(1))) {
+      value = number * prefix;
+      return true;
     }
   }
-  if (!read) {
-    reason = "'";
-    reason.Append(text);
-    reason.Append(unit.empty() ? "' is not a number" : "' is not a value in ");
-    if (!unit.empty()) reason.Append(unitText.GetChar());
-    return false;
+  const char* shownUnit = !CharUtils::IsEmpty(unit) ? unit : contentUnit.GetChar();
+  reason = "'";
+  reason.Append(text != nullptr ? text : "");
+  if (after == nullptr || CharUtils::IsEmpty(shownUnit)) {
+    reason.Append("' is not a number");
+  } else {
+    reason.Append("' is not a value in ");
+    reason.Append(shownUnit);
   }
-  value = number * factor;
-  return true;
+  return false;
 }
 
 IParamValueToText* CParamValueToText::Clone() const {

@@ -50,12 +50,15 @@ void ParamValueToText(double value, char*& text, EParamType type);
 // Trailing characters are ignored; false for null or nothing readable.
 bool TextToParamValue(const char* text, double& value, EParamType type);
 
-// A typed value of a parameter whose unit is `unit` (may be null or empty),
-// read by its builder: the text as typed, or with the unit at its end taken
-// off ("6 kHz" for hertz is read as "6 k"), so that a builder that writes
-// the number alone reads the unit and its prefixes too. False, with `reason`
-// (may be null) saying why, when the builder reads neither ("'6 dB' is not a
-// value in Hz").
+// A value a user typed for a parameter whose unit is `unit` (may be null or
+// empty): what the editor's value-entry window and the hosts' parameter
+// settings read. A standard builder (CParamValueToText and the builders
+// derived from it) reads it with ReadTypedText: a number, then nothing, the
+// unit or a unit prefix followed by nothing or the unit ("6000", "6 kHz",
+// "6kHz" and "6k" for hertz), any other text refused. Another builder reads
+// the text with the unit at its end taken off ("6 kHz" as "6 k"), then the
+// text as typed. False, with `reason` (may be null) saying why ("'6 dB' is
+// not a value in Hz"), when neither reads.
 bool ReadValueWithUnit(const IParamValueToText& builder, const char* unit, const char* text, double& value,
                        Core::CCharString* reason);
 
@@ -75,17 +78,25 @@ class CParamValueToText : public virtual IParamValueToText {
   // The content with "{value}" replaced by the value text ("{{" is one "{";
   // other tokens are kept as they are).
   void ParamValueToText(double value, char*& text) const override;
-  // A number (an exponent included), then, after optional blanks, nothing,
-  // the unit the content writes after "{value}" ("{value} Hz": "Hz"), or a
-  // unit prefix (T, G, M, k or K, m, u, n) followed by nothing or that unit:
-  // "6000", "6 kHz", "6kHz" and "6k" all read 6000 for hertz. The unit is
-  // compared without regard to case or blanks. Any other text after the number
-  // ("6 dB" for hertz, "6 x") is refused, so that a typed value is never
-  // taken for a number it does not mean; ReadValueText says why.
+  // The leading number (as strtod reads it). With unit prefixes on, the
+  // first character after the number (its exponent included) that is no
+  // digit, ".", ",", "+", "-" or blank picks a factor: T, G, M, k, m, u or n
+  // (10^12 down to 10^-9); any other character, or none, picks none. So
+  // "12.5 kHz" reads 12500 and "3 ms" 0.003 whatever the content's unit, and
+  // without unit prefixes "1.5k" reads 1.5. The content plays no part. A
+  // skin's default texts and text controls are read this way.
   bool TextToParamValue(const char* text, double& value) const override;
-  // The same reading, with `reason` saying why a text is refused ("'6 dB' is
-  // not a value in Hz").
-  bool ReadValueText(const char* text, double& value, Core::CCharString& reason) const;
+  // A typed value (ParamValueTextUtils::ReadValueWithUnit): a number (an
+  // exponent included), then, after optional blanks, nothing, the unit, or a
+  // unit prefix (T, G, M, k or K, m, u, n) followed by nothing or the unit,
+  // whether or not this builder writes prefixes. The unit is `unit` (may be
+  // null) or the one the content writes after "{value}" ("{value} Hz":
+  // "Hz"), compared without regard to case or blanks. Any other text after
+  // the number ("6 dB" for hertz, "6 x") is refused, with `reason` saying why
+  // ("'6 dB' is not a value in Hz"), so that a typed value is never taken for
+  // a number it does not mean. Derived builders read their own texts first.
+  virtual bool ReadTypedText(const char* text, const char* unit, double& value,
+                             Core::CCharString& reason) const;
   // The unit the content writes after "{value}", blanks around it removed.
   Core::CCharString GetContentUnit() const;
   IParamValueToText* Clone() const override;

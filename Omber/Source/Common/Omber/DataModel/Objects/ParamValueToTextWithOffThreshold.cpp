@@ -6,6 +6,21 @@ namespace Omber::DataModel::Objects {
 
 namespace CharUtils = CoreUtilities::CharUtils;
 
+namespace {
+
+// The off text itself (exactly; null reads as "") gives the bound; any other text is read by `read`.
+template <class F>
+bool ReadOffTextOr(const Core::CCharString& offText, double bound, const char* text, double& value,
+                   F&& read) {
+  if (offText == CharUtils::NonNullString(text)) {
+    value = bound;
+    return true;
+  }
+  return read();
+}
+
+}  // namespace
+
 CParamValueToTextWithOffThreshold::CParamValueToTextWithOffThreshold(double threshold,
                                                                      const char* valueFormat,
                                                                      const char* offText, bool useUnitPrefix,
@@ -25,11 +40,14 @@ void CParamValueToTextWithOffThreshold::ParamValueToText(double value, char*& te
 }
 
 bool CParamValueToTextWithOffThreshold::TextToParamValue(const char* text, double& value) const {
-  if (offText_ == CharUtils::NonNullString(text)) {
-    value = threshold_;
-    return true;
-  }
-  return CParamValueToText::TextToParamValue(text, value);
+  return ReadOffTextOr(offText_, threshold_, text, value,
+                       [&] { return CParamValueToText::TextToParamValue(text, value); });
+}
+
+bool CParamValueToTextWithOffThreshold::ReadTypedText(const char* text, const char* unit, double& value,
+                                                      Core::CCharString& reason) const {
+  return ReadOffTextOr(offText_, threshold_, text, value,
+                       [&] { return CParamValueToText::ReadTypedText(text, unit, value, reason); });
 }
 
 IParamValueToText* CParamValueToTextWithOffThreshold::Clone() const {
@@ -53,11 +71,14 @@ void CParamValueToTextWithOffCeiling::ParamValueToText(double value, char*& text
 }
 
 bool CParamValueToTextWithOffCeiling::TextToParamValue(const char* text, double& value) const {
-  if (offText_ == CharUtils::NonNullString(text)) {
-    value = ceiling_;
-    return true;
-  }
-  return CParamValueToText::TextToParamValue(text, value);
+  return ReadOffTextOr(offText_, ceiling_, text, value,
+                       [&] { return CParamValueToText::TextToParamValue(text, value); });
+}
+
+bool CParamValueToTextWithOffCeiling::ReadTypedText(const char* text, const char* unit, double& value,
+                                                    Core::CCharString& reason) const {
+  return ReadOffTextOr(offText_, ceiling_, text, value,
+                       [&] { return CParamValueToText::ReadTypedText(text, unit, value, reason); });
 }
 
 IParamValueToText* CParamValueToTextWithOffCeiling::Clone() const {

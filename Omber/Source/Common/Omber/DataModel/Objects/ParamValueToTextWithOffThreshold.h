@@ -24,8 +24,11 @@ class CParamValueToTextWithOffThreshold : public CParamValueToText {
   // rounding); otherwise the standard text (NaN included).
   void ParamValueToText(double value, char*& text) const override;
   // The off text itself (exactly; null reads as "") gives the threshold;
-  // any other text is read as a number.
+  // any other text is read as a number (TextToParamValue as the standard
+  // builder reads it, ReadTypedText as a typed value).
   bool TextToParamValue(const char* text, double& value) const override;
+  bool ReadTypedText(const char* text, const char* unit, double& value,
+                     Core::CCharString& reason) const override;
   IParamValueToText* Clone() const override;
 
  private:
@@ -43,7 +46,10 @@ class CParamValueToTextWithOffCeiling : public CParamValueToText {
   // The standard text for values < ceiling; otherwise (NaN included) the
   // bare off text.
   void ParamValueToText(double value, char*& text) const override;
+  // The off text gives the ceiling, as for the threshold above.
   bool TextToParamValue(const char* text, double& value) const override;
+  bool ReadTypedText(const char* text, const char* unit, double& value,
+                     Core::CCharString& reason) const override;
   IParamValueToText* Clone() const override;
 
  private:

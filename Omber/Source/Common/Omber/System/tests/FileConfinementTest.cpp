@@ -252,6 +252,46 @@ TEST_F(FileConfinementTest, AReadOnlyFolderIsWrittenOnlyInTheWritableFoldersInsi
   EXPECT_TRUE(access.OpenToRead((documents + "/Presets/mine.preset").c_str(), why).IsOpen()) << why;
 }
 
+// The product's own installed folder reads its files whatever their link count, in it and below it,
+// but never writes one in place; a folder inside it given without kAnyLinks, the same folder given
+// also without it, and any other folder keep refusing them.
+TEST_F(FileConfinementTest, AnInstalledFolderReadsHardLinkedFilesButWritesNoneInPlace) {
+  std::string const bundle = temp.Folder("bundle");
+  temp.Folder("bundle/include");
+  temp.Folder("bundle/user");
+  for (char const* name : {"bundle/knob.png", "bundle/include/strips.xml", "bundle/user/own.xml"}) {
+    temp.File(name, name);
+    fs::create_hard_link(temp / name, temp / (std::string(name) + ".second"));
+  }
+  CFileConfinement installed;
+  installed.AddFolder(bundle, CFileConfinement::EAccess::kReadWrite, CFileConfinement::ELinks::kAnyLinks);
+  installed.AddFolder(bundle + "/user");
+  installed.AddFolder(skin);
+  CFileConfinement twice;
+  twice.AddFolder(bundle, CFileConfinement::EAccess::kReadWrite, CFileConfinement::ELinks::kAnyLinks);
+  twice.AddFolder(bundle);
+  struct {
+    CFileConfinement const* confinement;
+    std::string path;
+    bool read;
+  } const cases[] = {
+      {&installed, bundle + "/knob.png", true},      {&installed, bundle + "/include/strips.xml", true},
+      {&installed, bundle + "/user/own.xml", false}, {&installed, skin + "/hard", false},
+      {&twice, bundle + "/knob.png", false},         {&confinement, skin + "/hard", false},
+  };
+  for (auto const& c : cases) {
+    std::string why;
+    CFileDescriptor fd = c.confinement->OpenToRead(c.path.c_str(), why);
+    EXPECT_EQ(fd.IsOpen(), c.read) << c.path << ": " << why;
+    if (!c.read) {
+      EXPECT_NE(why.find("other hard link(s)"), std::string::npos) << c.path << ": " << why;
+    }
+    EXPECT_FALSE(c.confinement->OpenToWrite(c.path.c_str(), why).IsOpen()) << c.path;
+    EXPECT_NE(why.find("other hard link(s)"), std::string::npos) << c.path << ": " << why;
+  }
+  EXPECT_EQ(Read(bundle + "/knob.png"), "bundle/knob.png");
+}
+
 // Another thread swaps entries of the folder for as long as the opens run: each open either gets
 // the file the walk checked or is refused; none blocks, reads or writes outside.
 TEST_F(FileConfinementTest, ASwapAfterTheWalkNeverLeadsOutNorBlocks) {

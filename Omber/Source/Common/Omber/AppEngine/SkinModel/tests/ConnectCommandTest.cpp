@@ -87,6 +87,49 @@ TEST(ConnectCommand, ConnectsEachSideOfALinkAndAFailedSideLeavesTheOtherConnecte
   EXPECT_EQ(link.GetTo(), static_cast<DataModel::ICaptureParam*>(&f.gain));
 }
 
+// A withheld id that names nothing is no fault: nothing is logged and its command connects
+// nothing; one that names an object connects it, and the other ids are reported as ever.
+TEST(ConnectCommand, AWithheldIdThatNamesNothingLeavesItsTargetUnboundWithoutAFault) {
+  CLookupModel f;
+  f.model.GetObjects().SetWithheldPrefixes({"dsp.", "midi."});
+  f.model.AddParam("dsp.input0", f.meter, nullptr, Core::kNotOwned);
+  f.log.Empty();
+  auto const& objects = f.model.GetObjects();
+  struct CTarget {
+    void ConnectTo(DataModel::ICaptureParam& param) { connected = &param; }
+    DataModel::ICaptureParam* connected = nullptr;
+  };
+  const struct {
+    char const* id;
+    bool executed;
+    bool connected;
+    char const* logged;
+  } cases[] = {
+      {"dsp.input1", true, false, nullptr},
+      {"midi.input1.cc", true, false, nullptr},
+      {"dsp.input0", true, true, nullptr},
+      {"dsp", false, false, "dsp: Unknown identifier (object does not exist)."},
+      {"gainx", false, false, "gainx: Unknown identifier (object does not exist)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    f.log.Empty();
+    CTarget target;
+    TConnectByRefCommand<CTarget, DataModel::ICaptureParam> command(objects, target, &CTarget::ConnectTo,
+                                                                    c.id);
+    EXPECT_EQ(command.Execute(), c.executed);
+    EXPECT_EQ(target.connected != nullptr, c.connected);
+    EXPECT_EQ(f.LastMessage(), c.logged != nullptr ? c.logged : "");
+  }
+  // An object of another kind is reported, withheld or not.
+  f.model.AddCurve("dsp.input_curve0", f.shape, nullptr, Core::kNotOwned);
+  EXPECT_EQ(objects.FindTObject<DataModel::ICaptureParam>("dsp.input_curve0", true), nullptr);
+  EXPECT_EQ(f.LastMessage(), "dsp.input_curve0: Unknown parameter identifier (wrong object type).");
+  f.model.GetObjects().SetWithheldPrefixes({});
+  EXPECT_EQ(objects.FindTObject<DataModel::ICaptureParam>("dsp.input1", true), nullptr);
+  EXPECT_EQ(f.LastMessage(), "dsp.input1: Unknown identifier (object does not exist).");
+}
+
 TEST(ConnectCommand, GroupMembersJoinUnderTheirAliasOrTheirId) {
   CLookupModel f;
   auto const& objects = f.model.GetObjects();

@@ -72,35 +72,44 @@ TEST(ParamTextViewer, DisconnectionKeepsTheLastText) {
   EXPECT_STREQ(viewer.GetValue(), "12 ms");
 }
 
+// A skin's text control reads through the builder (the leading number; a prefix letter after it
+// when the builder writes prefixes); one that reads typed values (the value-entry window's) takes
+// the unit and its prefixes whatever the builder writes, and refuses another unit.
 TEST(ParamTextControl, TypedTextIsReadBackAndRewritten) {
   struct Case {
     const char* typed;
-    double value;
+    double builder;          // the value a skin's control sets, with a builder of prefixes
+    double builderNoPrefix;  // ... and with one without
+    double typedValue;       // the value a control of typed values sets, whatever the builder
   };
   const Case cases[] = {
-      {"12.5 kHz", 12500},
-      {"30 kHz", 20000},  // above the range: the nearest bound
-      {"5", 20},
-      {"abc", 20},  // unreadable: nothing set
-      // The unit and its prefixes as the command line takes them, whatever the builder writes.
-      {"6 kHz", 6000},
-      {"6kHz", 6000},
-      {"2.5k", 2500},
-      {"700 Hz", 700},
-      {"6 dB", 700},  // another unit: refused, never read as 6 (the range's 20 Hz)
-      {"6 kHz please", 700},
+      {"12.5 kHz", 12500, 20, 12500},
+      {"30 kHz", 20000, 30, 20000},  // above the range: the nearest bound
+      {"5", 20, 20, 20},             // below it
+      {"abc", 20, 20, 20},           // unreadable: nothing set
+      {"6kHz", 6000, 20, 6000},
+      {"2.5k", 2500, 20, 2500},
+      {"700 Hz", 700, 700, 700},
+      {"6 dB", 20, 20, 700},  // another unit: typed, refused, never read as 6 (the range's 20 Hz)
+      {"3 ms", 20, 20, 700},
+      {"6 kHz please", 6000, 20, 700},
   };
-  // A builder that writes prefixes and one that does not read them alike.
-  for (const bool prefixes : {true, false}) {
-    CCaptureParam param;
-    CParamInfo info(Omber::DataModel::Objects::kParamTypeReal, 20, 20000, 1000, "Frequency", "Hz", nullptr,
-                    new CParamValueToText("%.1f", prefixes, "{value}"));
-    param.GetWritableInfo().SetInfo(info);
-    param.SetValue(1000);
-    CParamTextControl control(&param);
-    for (const Case& c : cases) {
-      control.SetValue(c.typed);
-      EXPECT_EQ(param.GetValue(), c.value) << c.typed << (prefixes ? " (prefixes)" : "");
+  for (const bool typed : {false, true}) {
+    for (const bool prefixes : {true, false}) {
+      CCaptureParam param;
+      CParamInfo info(Omber::DataModel::Objects::kParamTypeReal, 20, 20000, 1000, "Frequency", "Hz", nullptr,
+                      new CParamValueToText("%.1f", prefixes, "{value}"));
+      param.GetWritableInfo().SetInfo(info);
+      param.SetValue(1000);
+      CParamTextControl control(&param);
+      control.SetReadsTypedValues(typed);
+      for (const Case& c : cases) {
+        control.SetValue(c.typed);
+        EXPECT_EQ(param.GetValue(), typed      ? c.typedValue
+                                    : prefixes ? c.builder
+                                               : c.builderNoPrefix)
+            << c.typed << (typed ? " (typed)" : "") << (prefixes ? " (prefixes)" : "");
+      }
     }
   }
 }

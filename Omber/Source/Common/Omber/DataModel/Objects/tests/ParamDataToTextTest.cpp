@@ -72,9 +72,30 @@ TEST(ParamDataToText, ReadsWithTheTypeWhenTheBuilderFails) {
   double value = 0;
   ASSERT_TRUE(text.TextToParamValue("yes", value));
   EXPECT_EQ(value, 1);
-  // A unit prefix is read whatever this object's setting.
+  // Unit prefixes of this object play no part in reading.
   ASSERT_TRUE(text.TextToParamValue("2k", value));
-  EXPECT_EQ(value, 2000);
+  EXPECT_EQ(value, 2);
+}
+
+// Typed, the held info's builder reads in the info's unit; a real number it refuses is refused,
+// another type falls back to its plain reading.
+TEST(ParamDataToText, ReadsATypedValueInTheHeldInfosUnit) {
+  namespace ParamValueTextUtils = Omber::DataModel::Objects::ParamValueTextUtils;
+  CParamDataToText text("%.1f", false, "{text_value} {unit}");
+  text.SetParamInfo(CParamInfo(kParamTypeReal, 20, 20000, 1000, "Cutoff", "Hz", nullptr,
+                               new CParamValueToText("%.1f", false, "{value}")));
+  double value = 0;
+  Omber::Core::CCharString reason;
+  ASSERT_TRUE(ParamValueTextUtils::ReadValueWithUnit(text, nullptr, "6 kHz", value, &reason));
+  EXPECT_EQ(value, 6000);
+  EXPECT_FALSE(ParamValueTextUtils::ReadValueWithUnit(text, nullptr, "6 dB", value, &reason));
+  EXPECT_STREQ(reason.GetChar(), "'6 dB' is not a value in Hz");
+  // The builder's own reading takes the leading number.
+  ASSERT_TRUE(text.TextToParamValue("6 dB", value));
+  EXPECT_EQ(value, 6);
+  text.SetParamInfo(CParamInfo(kParamTypeBoolean, 0, 1, 0));
+  ASSERT_TRUE(ParamValueTextUtils::ReadValueWithUnit(text, nullptr, "yes", value, nullptr));
+  EXPECT_EQ(value, 1);
 }
 
 TEST(ParamDataToText, BlankInfoBeforeSetParamInfo) {

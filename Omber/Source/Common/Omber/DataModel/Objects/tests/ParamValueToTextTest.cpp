@@ -149,9 +149,9 @@ TEST(ParamValueToText, ValueTextsReadBackAsTheirValue) {
   }
 }
 
-// A number, then nothing, the content's unit or a prefix and the unit, whether or not the builder
-// writes prefixes; any other text after the number is refused.
-TEST(ParamValueToText, ReadsTheNumberItsPrefixAndItsUnitAndNothingElse) {
+// The builder's own reading: the leading number, and with unit prefixes the first letter after it
+// picks the factor whatever the unit; the content's unit plays no part.
+TEST(ParamValueToText, ReadsTheLeadingNumberAndTheLetterAfterIt) {
   struct ReadCase {
     const char* text;
     bool prefix;
@@ -159,29 +159,86 @@ TEST(ParamValueToText, ReadsTheNumberItsPrefixAndItsUnitAndNothingElse) {
     double expected;
   };
   const ReadCase cases[] = {
-      {"12.5 kHz", true, true, 12500}, {"3 ms", true, false, 0},
-      {"1.5k", true, true, 1500},      {"1.5k", false, true, 1500},
-      {"2M", true, true, 2e6},         {"2 G", true, true, 2e9},
-      {"1T", true, true, 1e12},        {"7u", true, true, 7e-6},
-      {"4n", true, true, 4e-9},        {"4p", true, false, 0},
-      {"-2 k", true, true, -2000},     {"5 dB", true, false, 0},
-      {"1e3k", true, true, 1e6},       {"  8", true, true, 8},
-      {"abc", true, false, 0},         {"", true, false, 0},
-      {"kHz", true, false, 0},         {"6kHz", false, true, 6000},
-      {"6 KHZ", false, true, 6000},    {"6 Hz", false, true, 6},
-      {"6 k Hz x", true, false, 0},    {"1,5k", true, false, 0},
+      {"12.5 kHz", true, true, 12500}, {"3 ms", true, true, 0.003}, {"1.5k", true, true, 1500},
+      {"1.5k", false, true, 1.5},      {"2M", true, true, 2e6},     {"2 G", true, true, 2e9},
+      {"1T", true, true, 1e12},        {"7u", true, true, 7e-6},    {"4n", true, true, 4e-9},
+      {"4p", true, true, 4},           {"-2 k", true, true, -2000}, {"5 dB", true, true, 5},
+      {"5 dB", false, true, 5},        {"3 ms", false, true, 3},    {"6kHz", false, true, 6},
+      {"6 K", true, true, 6},          {"1,5k", true, true, 1000},  {"1e3k", true, true, 1e6},
+      {"  8", true, true, 8},          {"abc", true, false, 0},     {"", true, false, 0},
+      {"kHz", true, false, 0},
   };
   for (const ReadCase& c : cases) {
     CParamValueToText builder("%.1f", c.prefix, "{value}Hz");
     double value = -1;
     EXPECT_EQ(builder.TextToParamValue(c.text, value), c.ok) << c.text;
     if (c.ok) {
-      EXPECT_DOUBLE_EQ(value, c.expected) << c.text;
+      EXPECT_DOUBLE_EQ(value, c.expected) << c.text << (c.prefix ? " (prefixes)" : "");
     }
   }
   CParamValueToText builder("%.1f", true, "{value}");
   double value = 0;
   EXPECT_FALSE(builder.TextToParamValue(nullptr, value));
+}
+
+// A typed value: a number, then nothing, the unit or a prefix and the unit, whether or not the
+// builder writes prefixes, the unit being the parameter's or the content's; any other text after
+// the number is refused, saying why.
+TEST(ParamValueTextUtils, ReadsATypedValueInItsUnitAndNothingElse) {
+  struct TypedCase {
+    const char* text;
+    bool ok;
+    double expected;  // or, refused, the reason
+    const char* reason;
+  };
+  const TypedCase cases[] = {
+      {"6000", true, 6000, nullptr},
+      {"6 kHz", true, 6000, nullptr},
+      {"6kHz", true, 6000, nullptr},
+      {"6k", true, 6000, nullptr},
+      {"6 KHZ", true, 6000, nullptr},
+      {"6 K", true, 6000, nullptr},
+      {"6 Hz", true, 6, nullptr},
+      {"2.5 MHz", true, 2.5e6, nullptr},
+      {"7u", true, 7e-6, nullptr},
+      {"-2 k", true, -2000, nullptr},
+      {"1e3k", true, 1e6, nullptr},
+      {"6 dB", false, 0, "'6 dB' is not a value in Hz"},
+      {"3 ms", false, 0, "'3 ms' is not a value in Hz"},
+      {"4p", false, 0, "'4p' is not a value in Hz"},
+      {"6 k Hz x", false, 0, "'6 k Hz x' is not a value in Hz"},
+      {"1,5k", false, 0, "'1,5k' is not a value in Hz"},
+      {"abc", false, 0, "'abc' is not a number"},
+      {"", false, 0, "'' is not a number"},
+      {nullptr, false, 0, "'' is not a number"},
+  };
+  // The unit given by the parameter, or written by the content; prefixes written or not.
+  const struct {
+    const char* content;
+    const char* unit;
+    bool prefix;
+  } builders[] = {{"{value}", "Hz", true}, {"{value}", "Hz", false}, {"{value} Hz", nullptr, false}};
+  for (const auto& b : builders) {
+    const CParamValueToText builder("%.1f", b.prefix, b.content);
+    for (const TypedCase& c : cases) {
+      const std::string shown = c.text != nullptr ? c.text : "null";
+      SCOPED_TRACE(shown + " with " + b.content + (b.prefix ? " (prefixes)" : ""));
+      double value = -1;
+      Omber::Core::CCharString reason;
+      EXPECT_EQ(ParamValueTextUtils::ReadValueWithUnit(builder, b.unit, c.text, value, &reason), c.ok);
+      if (c.ok)
+        EXPECT_DOUBLE_EQ(value, c.expected);
+      else
+        EXPECT_STREQ(reason.GetChar(), c.reason);
+    }
+  }
+  // A unit that is itself a prefix and a unit is read as the unit first.
+  const CParamValueToText seconds("%.1f", false, "{value}");
+  double value = 0;
+  ASSERT_TRUE(ParamValueTextUtils::ReadValueWithUnit(seconds, "ms", "3 ms", value, nullptr));
+  EXPECT_DOUBLE_EQ(value, 3);
+  ASSERT_TRUE(ParamValueTextUtils::ReadValueWithUnit(seconds, "ms", "3 kms", value, nullptr));
+  EXPECT_DOUBLE_EQ(value, 3000);
 }
 
 TEST(ParamValueToText, WrittenTextsReadBack) {

@@ -45,23 +45,39 @@ TEST(ParamValueToTextWithOff, OffTextIgnoresTemplatePrefixAndSpace) {
   EXPECT_EQ(Text(ceiling, 1500), "1.5kHz");
 }
 
+// The off text is read exactly; any other text as the standard builder reads it (the leading number
+// and its prefix letter) or, typed, as a value in the unit (Hz for the typed ceiling, the
+// content's dB for the typed threshold).
 TEST(ParamValueToTextWithOff, ReadsTheOffTextExactlyAndOtherTextsAsNumbers) {
+  namespace ParamValueTextUtils = Omber::DataModel::Objects::ParamValueTextUtils;
   CParamValueToTextWithOffThreshold threshold(-60, "%.1f", "-inf dB", false, "{value}");
   CParamValueToTextWithOffCeiling ceiling(100, "%.1f", "20 max", true, "{value}");
+  CParamValueToTextWithOffThreshold typedThreshold(-60, "%.1f", "Off", false, "{value} dB");
+  CParamValueToTextWithOffCeiling typedCeiling(20000, "%.0f", "Bypass", true, "{value}");
   const struct {
     const IParamValueToText* builder;
     const char* text;
     bool ok;
     double expected;
   } cases[] = {
-      {&threshold, "-inf dB", true, -60}, {&threshold, "-INF DB", false, 0}, {&threshold, "-75", true, -75},
-      {&threshold, " -inf dB", false, 0}, {&threshold, "Off", false, 0},     {&threshold, nullptr, false, 0},
-      {&ceiling, "20 max", true, 100},    {&ceiling, "20 Max", false, 0},    {&ceiling, "150", true, 150},
-      {&ceiling, "max", false, 0},        {&threshold, "-inf", true, -kInf},
+      {&threshold, "-inf dB", true, -60},     {&threshold, "-INF DB", true, -kInf},
+      {&threshold, "-75", true, -75},         {&threshold, " -inf dB", true, -kInf},
+      {&threshold, "Off", false, 0},          {&threshold, nullptr, false, 0},
+      {&ceiling, "20 max", true, 100},        {&ceiling, "20 Max", true, 20e6},
+      {&ceiling, "150", true, 150},           {&ceiling, "max", false, 0},
+      {&typedThreshold, "Off", true, -60},    {&typedThreshold, "-6 dB", true, -6},
+      {&typedThreshold, "-6", true, -6},      {&typedThreshold, "-6 Hz", false, 0},
+      {&typedThreshold, "off", false, 0},     {&typedCeiling, "Bypass", true, 20000},
+      {&typedCeiling, "2.5 kHz", true, 2500}, {&typedCeiling, "2.5 dB", false, 0},
   };
   for (const auto& c : cases) {
     double value = 0;
-    EXPECT_EQ(c.builder->TextToParamValue(c.text, value), c.ok) << (c.text ? c.text : "null");
+    const bool typed = c.builder == &typedThreshold || c.builder == &typedCeiling;
+    const char* unit = c.builder == &typedCeiling ? "Hz" : nullptr;
+    EXPECT_EQ(typed ? ParamValueTextUtils::ReadValueWithUnit(*c.builder, unit, c.text, value, nullptr)
+                    : c.builder->TextToParamValue(c.text, value),
+              c.ok)
+        << (c.text ? c.text : "null");
     if (c.ok) {
       EXPECT_EQ(value, c.expected) << c.text;
     }
