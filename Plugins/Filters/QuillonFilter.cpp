@@ -432,8 +432,11 @@ Omber::System::CFileDescriptor CQuillonFilter::OpenAllowedScript(const char* exp
     why = "it lies outside the factory and user scripts folders";
     return Omber::System::CFileDescriptor();
   }
+  // The factory scripts are the product's own installed files, which an install or a copy may
+  // deploy by hard links; the user's scripts keep to one name.
   Omber::System::CFileConfinement folders;
-  folders.AddFolder(factoryScriptsPath_.GetChar());
+  folders.AddFolder(factoryScriptsPath_.GetChar(), Omber::System::CFileConfinement::EAccess::kReadOnly,
+                    Omber::System::CFileConfinement::ELinks::kAnyLinks);
   folders.AddFolder(userScriptsPath_.GetChar());
   return folders.OpenToRead(expandedPath, why);
 }

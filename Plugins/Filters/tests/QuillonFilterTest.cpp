@@ -262,6 +262,23 @@ TEST_F(QuillonFilterTest, AScriptPathRefusedFromAStateIsSaid) {
   }
 }
 
+// The factory scripts are installed files, which an install or a copy may deploy by hard links
+// (cp -al, package stores): a state naming one loads it whatever its link count.
+TEST_F(QuillonFilterTest, AHardLinkedFactoryScriptNamedByAStateLoads) {
+  const std::string factory = home_.Folder("factory") + "/";
+  std::filesystem::copy_file(kScripts + "Fails.cxx", factory + "Gain.cxx");
+  std::filesystem::copy_file(kScripts + "Empty.cxx", factory + "Empty.cxx");
+  ASSERT_EQ(::link((factory + "Gain.cxx").c_str(), (home_.Folder("copy") + "/Gain.cxx").c_str()), 0);
+  auto* filter = new CCountingFilter(MakeCreate("Empty.cxx", false, false, factory), 2, 2);
+  auto host = Host(filter);
+  Omber::System::Testing::CDiagnosticRecorder diagnostics;
+  host->Internals().GetInputStrings().Factory(0).SetValue("%FACTORY_SCRIPTS_PATH%/Gain.cxx");
+  host->Internals().SetInputProperties();
+  filter->WaitForScriptThread();
+  EXPECT_TRUE(filter->IsScriptEnabled()) << ::testing::PrintToString(diagnostics.texts);
+  EXPECT_EQ(diagnostics.Count("is refused"), 0) << ::testing::PrintToString(diagnostics.texts);
+}
+
 TEST_F(QuillonFilterTest, BlocksPassThroughWhileALoadRunsAndTheFirstBlockAfterPushesTheInputs) {
   auto* filter = new CCountingFilter(MakeCreate("Ramp.cxx"), 2, 2);
   auto host = Host(filter);

@@ -54,7 +54,9 @@ void CLoadPresetAction::SetFileAccess(AppEngine::CSharedSkinFileAccess access, c
     return;
   }
   System::CFileConfinement confinement = access->GetConfinement();
-  confinement.AddFolder(factoryPresetsFolder_, System::CFileConfinement::EAccess::kReadOnly);
+  // The factory presets are installed files of the product, which may be deployed by hard links.
+  confinement.AddFolder(factoryPresetsFolder_, System::CFileConfinement::EAccess::kReadOnly,
+                        System::CFileConfinement::ELinks::kAnyLinks);
   files_ = std::make_shared<AppEngine::CSkinFileAccess const>(std::move(confinement));
 }
 

@@ -255,7 +255,9 @@ TEST_F(EditorPresets, TheLoadPresetFileActionLoadsTheFileItsStringNames) {
 
 // A preset a skin names is opened through the skin's file access (its folder, the user documents
 // folder, the factory presets folder) and read from that descriptor: a FIFO, a device, a file
-// outside and a hard link to one are refused at once and said, and nothing is loaded.
+// outside and a hard link to one are refused at once and said, and nothing is loaded. The factory
+// presets are installed files, which an install may deploy by hard links: they load whatever their
+// link count.
 TEST_F(EditorPresets, TheLoadPresetFileActionReadsOnlyPlainFilesOfTheSkinsFolders) {
   const std::string skin = settings.GetFolder() + "/skin";
   std::filesystem::create_directories(skin);
@@ -267,6 +269,7 @@ TEST_F(EditorPresets, TheLoadPresetFileActionReadsOnlyPlainFilesOfTheSkinsFolder
   ASSERT_EQ(::mkfifo((skin + "/fifo.preset").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("/dev/zero", (skin + "/zero.preset").c_str()), 0);
   ASSERT_EQ(::link(outside.c_str(), (skin + "/hard.preset").c_str()), 0);
+  ASSERT_EQ(::link(Factory("A.preset").c_str(), Factory("Linked.preset").c_str()), 0);
 
   AppEngine::Testing::CModelFixture f;
   struct CConnect : AppEngine::IAppModelConnect {
@@ -285,6 +288,7 @@ TEST_F(EditorPresets, TheLoadPresetFileActionReadsOnlyPlainFilesOfTheSkinsFolder
       {skin + "/own.preset", 0.2, nullptr},
       {User("Mine.preset"), 0.7, nullptr},
       {Factory("A.preset"), 0.3, nullptr},
+      {Factory("Linked.preset"), 0.3, nullptr},
       {skin + "/fifo.preset", 1.0, "it is not a regular file"},
       {skin + "/zero.preset", 1.0, "a link leads out of the allowed folders"},
       {"/dev/zero", 1.0, "it lies outside the allowed folders"},
