@@ -15,6 +15,19 @@ objc_object* Describe(objc_object*, objc_selector*) {
 
 }  // namespace
 
+// An initialiser alone on its page, which no exported function shares whatever the build's
+// instrumentation adds: the damaged-module tests zero that page.
+asm(".pushsection .text.probe_alone,\"ax\",@progbits\n"
+    ".p2align 12\n"
+    "ProbeModule_AloneInitialiser:\n"
+    "  ret\n"
+    ".p2align 12\n"
+    ".popsection\n"
+    ".pushsection .init_array,\"aw\"\n"
+    ".p2align 3\n"
+    ".quad ProbeModule_AloneInitialiser\n"
+    ".popsection\n");
+
 PROBE_EXPORT int ProbeModule_Answer() {
   return 42;
 }
