@@ -33,8 +33,8 @@ __attribute__((constructor)) void Initialise() {
 #elif defined(TRIAL_ABORT)
   std::abort();
 #elif defined(TRIAL_LOOP)
-  for (volatile unsigned long turns = 0;; turns = turns + 1) {
-  }
+  volatile unsigned long turns = 0;
+  for (;;) turns = turns + 1;
 #elif defined(TRIAL_HANG)
   for (;;) pause();
 #endif
