@@ -105,7 +105,7 @@ constexpr int kModuleOpenMode = RTLD_LAZY | RTLD_LOCAL;
 // a device, a folder) gives "it is a FIFO, not a regular file" and the
 // like: it is opened without waiting, and never reaches the loader, which
 // would wait on a FIFO for a writer. The libraries the module needs
-// (DT_NEEDED) are not checked here.
+// (DT_NEEDED) are not checked here: OpenModuleFile's trial load loads them.
 std::string DescribeModuleFileDamage(const char* path);
 
 // Loads the module file at `path` (dlopen with `mode`) once the check above
