@@ -152,8 +152,11 @@ TEST(ModuleTrial, AVerdictIsKeptUntilTheFileChanges) {
   EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount(), before + 1);
   EXPECT_EQ(Refusal(crash), refusal);
   EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount(), before + 1) << "the helper was asked again";
-  // A new modification time: a new file for the verdict.
-  const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+  // A new modification time (one no earlier run gave a file that may have
+  // had this inode): a new file for the verdict.
+  struct stat status {};
+  ASSERT_EQ(stat(crash.c_str(), &status), 0);
+  const timespec times[2] = {{0, UTIME_OMIT}, {status.st_mtim.tv_sec + 1000, status.st_mtim.tv_nsec}};
   ASSERT_EQ(utimensat(AT_FDCWD, crash.c_str(), times, 0), 0);
   EXPECT_EQ(Refusal(crash), refusal);
   EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount(), before + 2);

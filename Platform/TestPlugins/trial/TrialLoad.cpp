@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #define TRIAL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -27,8 +28,9 @@ namespace {
 
 __attribute__((constructor)) void Initialise() {
 #if defined(TRIAL_CRASH)
-  // A pointer the compiler cannot see is null.
-  volatile int* volatile nowhere = nullptr;
+  // An address in the first page, which is never mapped (not null, so
+  // that a sanitized build's null check does not end the load first).
+  volatile int* volatile nowhere = reinterpret_cast<int*>(std::uintptr_t{16});
   *nowhere = 1;
 #elif defined(TRIAL_ABORT)
   std::abort();
