@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -37,9 +38,17 @@ enum EHelperRequest : std::uint64_t {
   // section name, line offset, text. Answer: a job's end, or
   // kHelperUnknownConfiguration / kHelperUnknownModule.
   kHelperTryFunction = 4,
-  // A trial load of a native module: processor allowance, address
-  // allowance, dlopen mode, the path (the helper opens the file itself).
-  // Answer: a job's end; the child's text is dlerror's when it failed.
+  // A trial load of a native module: processor allowance (ns), wall
+  // deadline (ns), address allowance (bytes, 0: none), dlopen mode, the
+  // file's identity (device, inode, size, modification time in seconds and
+  // nanoseconds), 1 to load it by its path (its library path says $ORIGIN)
+  // or 0 through the descriptor the child opened, then the path (absolute).
+  // The child opens the path, refuses a file of another identity, loads it
+  // (its initialisers run) and refuses a load that made the stack
+  // executable. Answer: a job's end whose text is what the child wrote to
+  // its standard error (the loader's own messages), then, when it refused
+  // the module (kJobRefused), a NUL and why ("ld.so: " and dlerror's text,
+  // or the executable stack and what asked for it).
   kHelperTryLoad = 5,
 };
 
@@ -72,7 +81,7 @@ constexpr int kJobSucceeded = 70;
 constexpr int kJobRefused = 71;
 
 // The helper's greeting on its first connection, which names the layout.
-constexpr const char* kHelperGreeting = "omber-helper 1";
+constexpr const char* kHelperGreeting = "omber-helper 2";
 
 class CHelperMessageWriter {
  public:
@@ -124,6 +133,30 @@ class CHelperMessageReader {
   std::string_view message_;
   std::size_t position_ = 0;
   bool failed_ = false;
+};
+
+// A job's end (kHelperJobEnded) as the answer gives it, after its first
+// number.
+struct SHelperJobEnd {
+  EHelperJobEnd how = kJobNotStarted;
+  // The exit status or the signal.
+  int detail = 0;
+  // The processor time of the job (the child's and the helper's own work).
+  std::chrono::nanoseconds processor{0};
+  // The child's peak resident size in bytes.
+  long long peak = 0;
+  std::string text;
+
+  // Reads the fields after the answer's kind; false when they are not all
+  // there.
+  bool Read(CHelperMessageReader& reader) {
+    how = static_cast<EHelperJobEnd>(reader.Number());
+    detail = static_cast<int>(reader.Number());
+    processor = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
+    peak = static_cast<long long>(reader.Number());
+    text = std::string(reader.Text());
+    return !reader.Failed();
+  }
 };
 
 // Writes all of `data` to the socket; false when the peer is gone. Never

@@ -367,6 +367,11 @@ pid_t GetHelperProcessId() {
   return CHelper::Instance().GetProcessId();
 }
 
+std::string SignalName(int signal) {
+  const char* abbreviation = ::sigabbrev_np(signal);
+  return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+}
+
 std::string FindHelperExecutable(const void* codeAddress) {
   const std::string beside = FolderOf(ObjectPath(codeAddress)) + "/" + kHelperName;
   if (IsExecutableFile(beside)) return beside;

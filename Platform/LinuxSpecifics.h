@@ -105,19 +105,35 @@ constexpr int kModuleOpenMode = RTLD_LAZY | RTLD_LOCAL;
 // a device, a folder) gives "it is a FIFO, not a regular file" and the
 // like: it is opened without waiting, and never reaches the loader, which
 // would wait on a FIFO for a writer. The libraries the module needs
-// (DT_NEEDED) are not checked here.
+// (DT_NEEDED) are not checked here: OpenModuleFile's trial load loads them.
 std::string DescribeModuleFileDamage(const char* path);
 
 // Loads the module file at `path` (dlopen with `mode`) once the check above
-// passed, on the very file that was checked: the file is opened once,
-// checked through its descriptor and loaded through /proc/self/fd/N, so that
-// nothing put at the path in between reaches the loader. The descriptor
-// stays open while the module is loaded (the loader names the module by
-// it). A module whose library path says $ORIGIN (which the loader takes
-// from that name) is loaded by its path, once the path still names the
-// checked file. Null with `damage` set when the file is damaged; null with
-// `damage` empty when the loader refused it (dlerror says why).
+// passed and a trial load of the same file in a child of the helper process
+// passed (TryModuleLoad, HelperProcess.h: the loader's crashes and
+// assertions, a crash, exit or hang of an initialiser, damage in a library
+// the module needs, an executable stack asked for by one of them), on the
+// very file that was checked: the file is opened once, checked through its
+// descriptor, tried by its identity and loaded through /proc/self/fd/N, so
+// that nothing put at the path in between reaches the loader. The
+// descriptor stays open while the module is loaded (the loader names the
+// module by it). A module whose library path says $ORIGIN (which the loader
+// takes from that name) is loaded by its path, once the path still names
+// the checked file. Null with `damage` set when the file is damaged or its
+// trial refused it (the trial's sentence: "the module stopped its loading
+// process by signal 11 (SIGSEGV)"; a helper that cannot be started refuses
+// it too, with its reason); null with `damage` empty when the loader
+// refused it (dlerror says why). Every native module the project loads into
+// a process comes through here: a bundle's executable (CFBundle, au-host's
+// player module, hosted VST 2 and VST3 plug-ins), aax-host's module, a
+// native DSP script (Omber::System::Module). The crash journal of hosted
+// plug-ins still quarantines what crashes after the load.
 void* OpenModuleFile(const char* path, int mode, std::string& damage);
+// The calling thread's last refusal by OpenModuleFile (its `damage`), ""
+// when its last call was not refused or the refusal was taken already: for
+// callers that learn of a failed load only through a call that has no room
+// for the reason (a bundle's CFBundleLoadExecutable).
+std::string TakeLastModuleFileRefusal();
 // Unloads a module of OpenModuleFile (dlclose's result); -1 for null.
 int CloseModuleFile(void* handle);
 

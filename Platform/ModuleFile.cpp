@@ -2,6 +2,7 @@
 // loading of the very file that was checked (declared in LinuxSpecifics.h,
 // with the other decisions about code modules).
 
+#include <Platform/HelperProcess.h>
 #include <Platform/LinuxSpecifics.h>
 
 #include <algorithm>
@@ -1014,6 +1015,9 @@ std::string DescriptorPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// The calling thread's last refusal by OpenModuleFile.
+thread_local std::string lastRefusal;
+
 }  // namespace
 
 std::string DescribeModuleFileDamage(const char* path) {
@@ -1028,13 +1032,21 @@ std::string DescribeModuleFileDamage(const char* path) {
 
 void* OpenModuleFile(const char* path, int mode, std::string& damage) {
   damage.clear();
+  lastRefusal.clear();
   if (!path || !*path) return nullptr;
   const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return dlopen(path, mode);  // the loader says why it cannot be opened
   bool usesOrigin = false;
   damage = DescribeDamage(fd, usesOrigin);
+  // What the check cannot see (what the loader does with the file, and
+  // with the libraries it needs) is seen by a trial load in the helper's
+  // child, looked for beside the code that asks.
+  if (damage.empty())
+    damage =
+        TryModuleLoad(fd, path, mode, usesOrigin, __builtin_extract_return_addr(__builtin_return_address(0)));
   if (!damage.empty()) {
     close(fd);
+    lastRefusal = damage;
     return nullptr;
   }
   void* handle = nullptr;
@@ -1069,6 +1081,10 @@ void* OpenModuleFile(const char* path, int mode, std::string& damage) {
     ++it->second.loads;
   }
   return handle;
+}
+
+std::string TakeLastModuleFileRefusal() {
+  return std::exchange(lastRefusal, std::string());
 }
 
 int CloseModuleFile(void* handle) {

@@ -131,9 +131,11 @@ Boolean CFBundleLoadExecutable(CFBundleRef bundle) {
     if (bundles.loadedExecutables.count(executable)) return true;
   }
   // A damaged file would end the process inside the loader (a segment past
-  // the file's end is a page that cannot be read): it is refused instead,
-  // and the file checked is the one loaded. Opened outside the lock: the
-  // executable's initialisers may use bundles themselves.
+  // the file's end is a page that cannot be read), and one whose trial load
+  // in the helper's child fails would end it or hang in its initialisers:
+  // it is refused instead, and the file checked is the one loaded. Opened
+  // outside the lock: the executable's initialisers may use bundles
+  // themselves.
   std::string damage;
   void* handle = LinuxSpecifics::OpenModuleFile(executable.c_str(), LinuxSpecifics::kModuleOpenMode, damage);
   if (!handle) return false;

@@ -24,9 +24,10 @@ CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // NULL when the bundle has no executable.
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
-// True when the executable is loaded (now or before); false also for a
-// damaged executable, which is never handed to the loader
-// (LinuxSpecifics::DescribeModuleFileDamage says what is wrong with it).
+// True when the executable is loaded (now or before); false also for an
+// executable that is damaged or that its trial load in the helper refused
+// (LinuxSpecifics::OpenModuleFile), which is never handed to the loader
+// (LinuxSpecifics::TakeLastModuleFileRefusal then says why).
 Boolean CFBundleLoadExecutable(CFBundleRef bundle);
 // The address of an exported symbol, loading the executable first when needed; NULL when none.
 void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef functionName);

@@ -23,6 +23,13 @@ struct SRequestPlan {
   std::chrono::nanoseconds processor{0};
   std::chrono::nanoseconds wall{0};
   long long address = 0;
+  // The child's standard error goes to its text (before the work's own
+  // text): the loader writes its assertions there.
+  bool errorsToText = false;
+  // The crash signals are set to their default actions in the child, so
+  // that a crash of the work ends it by that signal (a sanitizer's handler
+  // would end it with an exit status).
+  bool crashesBySignal = false;
 };
 
 // The compile requests (configure, define a module, try a module or a

@@ -105,6 +105,10 @@ long long MappedBytes() {
     pipe = kControl;
   }
   close_range(kControl + 1, ~0U, 0);
+  if (plan.errorsToText) dup2(pipe, STDERR_FILENO);
+  if (plan.crashesBySignal)
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+      ::signal(signal, SIG_DFL);
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(plan.processor).count();

@@ -35,8 +35,10 @@ add_library(HostPaceProbe MODULE ${CMAKE_CURRENT_LIST_DIR}/tests/probe/HostPaceP
 target_link_libraries(HostPaceProbe PRIVATE Threads::Threads)
 omber_declare_layer(HostPaceProbe test ${CMAKE_CURRENT_LIST_DIR}/tests/probe/)
 add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
-  quillon-player-aax-data PfTestVst2 HostPaceProbe)
+  quillon-player-aax-data PfTestVst2 HostPaceProbe PfTrialModules)
 target_compile_definitions(PlayerFormatsTests PRIVATE
+  TRIAL_MODULES="${CMAKE_BINARY_DIR}/TestPlugins/trial"
+  PLATFORM_LIBRARY="$<TARGET_FILE:pfsystem>"
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
   AU_HOST_TOOL="$<TARGET_FILE:au-host>"
   AAX_HOST_TOOL="$<TARGET_FILE:aax-host>"

@@ -154,7 +154,7 @@ bool LoadComponent(const CBundleInfo& info, AudioComponent& component, std::stri
     return false;
   }
   if (!CFBundleLoadExecutable(bundle)) {
-    const std::string damage = LinuxSpecifics::DescribeModuleFileDamage(info.executablePath.c_str());
+    const std::string damage = LinuxSpecifics::TakeLastModuleFileRefusal();
     error = info.executablePath + ": " +
             (damage.empty() ? "cannot load the executable" : damage + "; it was not loaded");
     return false;

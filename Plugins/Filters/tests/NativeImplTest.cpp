@@ -101,6 +101,20 @@ TEST_F(NativeImpl, AFileThatIsNoLibraryFailsWithTheLoadersReason) {
   EXPECT_EQ(EntriesInTemp(), 1) << "only the script: copy and folder are gone";
 }
 
+// A library whose initialiser crashes ends only its trial load in the
+// helper's child: it is refused with the reason, never loaded here.
+TEST_F(NativeImpl, ALibraryWhoseInitialiserCrashesIsRefusedByItsTrialLoad) {
+  auto impl = std::make_unique<CNativeImpl>(data_);
+  EXPECT_FALSE(impl->Initialize(TRIAL_CRASH_MODULE, &log_));
+  ASSERT_GE(log_.lines.size(), 2u) << log_.All();
+  EXPECT_EQ(log_.lines[0], "Error|Error: Failed to load module:");
+  EXPECT_NE(log_.lines[1].find(
+                ": the module stopped its loading process by signal 11 (SIGSEGV); it was not loaded"),
+            std::string::npos)
+      << log_.All();
+  EXPECT_FALSE(impl->HasProcessBlockScript());
+}
+
 TEST_F(NativeImpl, AScriptThatCannotBeCopiedFailsAndRemovesOnlyWhatItCreated) {
   auto impl = std::make_unique<CNativeImpl>(data_);
   EXPECT_FALSE(impl->Initialize((temp_ / "missing.bin").c_str(), &log_));

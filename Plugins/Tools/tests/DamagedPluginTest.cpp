@@ -157,6 +157,90 @@ TEST_F(ModuleInPlace, AFifoOrATerabyteSparseFileIsRefusedAtOnceByBothHosts) {
       "the file is damaged: it holds only zeros from byte ", "; a copy that did not finish?");
 }
 
+// What the module check cannot see, seen by the trial load in the helper's
+// child: an initialiser that crashes, aborts or loops, a damaged library
+// the module needs (found beside it), a library that asks for an executable
+// stack. Both hosts refuse the module with the trial's reason and exit 1.
+class TrialLoad : public DamagedPlugin {
+ protected:
+  // Makes the executable a copy of the trial module `name`, with the
+  // library it needs beside it (changed by `damage` when given).
+  static std::function<void(const std::string&, const std::string&)> Module(const std::string& name,
+                                                                            const std::string& library = {},
+                                                                            const std::string& damage = {}) {
+    return [=](const std::string&, const std::string& to) {
+      fs::create_directories(fs::path(to).parent_path());
+      fs::copy_file(std::string(TRIAL_MODULES) + "/" + name, to);
+      if (library.empty()) return;
+      const std::string from = std::string(TRIAL_MODULES) + "/" + library;
+      const std::string beside = fs::path(to).parent_path() / library;
+      if (damage.empty()) {
+        fs::copy_file(from, beside);
+        return;
+      }
+      for (const SModuleDamage& each : pf::testing::WholeSizeModuleDamages())
+        if (each.name == damage) each.make(from, beside);
+    };
+  }
+};
+
+TEST_F(TrialLoad, WhatEndsTheLoadInTheHelpersChildRefusesTheModuleInBothHosts) {
+  const std::string stopped = "the module stopped its loading process ";
+  ExpectBothHostsRefuse(Module("PfTrial_crash.so"), stopped + "by signal 11 (SIGSEGV)",
+                        "; it was not loaded");
+  ExpectBothHostsRefuse(Module("PfTrial_abort.so"), stopped + "by signal 6 (SIGABRT)", "; it was not loaded");
+  ExpectBothHostsRefuse(Module("PfTrialNeededUser.so", "libPfTrialNeeded.so", "InitialiserGivenTwice"),
+                        stopped + "by signal 11 (SIGSEGV)", "; it was not loaded");
+  ExpectBothHostsRefuse(
+      Module("PfTrialNeededUser.so", "libPfTrialNeeded.so", "ProcedureLinkageOfNeitherKind"),
+      stopped + "with exit status 127: Inconsistency detected by ld.so: ", "; it was not loaded");
+  ExpectBothHostsRefuse(Module("PfTrialExecStackUser.so", "libPfTrialNeededExecStack.so"),
+                        "a library it needs asks for an executable stack (", "libPfTrialNeededExecStack.so)");
+}
+
+TEST_F(TrialLoad, AnInitialiserThatLoopsIsStoppedAtItsProcessorAllowance) {
+  ASSERT_EQ(exportStatus_, 0) << ReadText(*exported_ / "log.txt");
+  pf::testing::CTempFolder dir;
+  const std::string module = dir / "Loop.so";
+  Module("PfTrial_loop.so")("", module);
+  const SEnd end = Run(dir, std::string("timeout -s KILL 60 ") + AAX_HOST_TOOL + " " + module + " describe");
+  EXPECT_TRUE(end.exited) << end.log;
+  EXPECT_EQ(end.code, 1) << end.log;
+  EXPECT_NE(end.log.find(module + ": it did not finish loading within "), std::string::npos) << end.log;
+  EXPECT_NE(end.log.find(" ms of processor time; it was not loaded"), std::string::npos) << end.log;
+}
+
+// A helper that cannot be started (here one beside the platform library
+// that ends at once) refuses the player module, which is never loaded
+// unchecked; the same module loads with the build's helper.
+TEST_F(TrialLoad, AHelperThatCannotStartRefusesTheModuleWithItsReason) {
+  ASSERT_EQ(exportStatus_, 0) << ReadText(*exported_ / "log.txt");
+  pf::testing::CTempFolder dir;
+  const std::string lib = dir / "lib";
+  fs::create_directories(lib);
+  fs::copy_file(PLATFORM_LIBRARY, lib + "/libpfsystem.so");
+  const std::string helper = lib + "/omber-helper";
+  std::ofstream(helper) << "#!/bin/sh\nexit 3\n";
+  fs::permissions(helper, fs::perms::owner_all);
+  const std::string bundle = dir / "Player.component";
+  fs::copy(*exported_ / "Damaged.component", bundle, fs::copy_options::recursive);
+  const std::string executable = bundle + "/Contents/MacOS/Damaged";
+  const std::string out = dir / "out.wav";
+  const std::string render =
+      std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --input test:0.1 --output " + out;
+  const SEnd refused = Run(dir, "LD_LIBRARY_PATH=" + lib + " timeout -s KILL 60 " + render);
+  EXPECT_TRUE(refused.exited) << refused.log;
+  EXPECT_EQ(refused.code, 1) << refused.log;
+  EXPECT_NE(refused.log.find(executable + ": it could not be tried before its load (the helper " + helper +
+                             " could not be started (it ended at its start)); it was not loaded"),
+            std::string::npos)
+      << refused.log;
+  EXPECT_FALSE(fs::exists(out));
+  const SEnd loaded = Run(dir, "timeout -s KILL 60 " + render);
+  EXPECT_EQ(loaded.code, 0) << loaded.log;
+  EXPECT_TRUE(fs::exists(out));
+}
+
 INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedPlugin, ::testing::ValuesIn(Damages()),
                          [](const ::testing::TestParamInfo<SModuleDamage>& info) { return info.param.name; });
 

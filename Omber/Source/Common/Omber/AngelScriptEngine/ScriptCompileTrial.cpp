@@ -4,10 +4,7 @@
 #include <Platform/HelperMessage.h>
 #include <Platform/HelperProcess.h>
 
-#include <string.h>
-
 #include <algorithm>
-#include <csignal>
 #include <string>
 
 namespace Omber::AngelScriptEngine {
@@ -21,11 +18,6 @@ constexpr bool kSanitized = Core::CWorkBudget::kBuildSlowdown > 1;
 
 std::string Milliseconds(std::chrono::nanoseconds time) {
   return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) + " ms";
-}
-
-std::string SignalName(int signal) {
-  const char* abbreviation = ::sigabbrev_np(signal);
-  return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
 }
 
 std::string TryRequest(const CScriptCompileTrial::SText& text, std::chrono::nanoseconds processor,
@@ -111,12 +103,11 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
       outcome.refusal = "the helper refused the trial (" + std::string(reader.Text()) + ")";
       return outcome;
     }
-    const auto how = static_cast<EHelperJobEnd>(reader.Number());
-    const auto detail = static_cast<int>(reader.Number());
-    outcome.processor = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
-    const auto peak = static_cast<long long>(reader.Number());
-    const std::string childText(reader.Text());
-    switch (how) {
+    SHelperJobEnd end;
+    end.Read(reader);
+    outcome.processor = end.processor;
+    const int detail = end.detail;
+    switch (end.how) {
       case kJobExited:
         if (detail == kJobSucceeded || detail == kJobRefused) {
           outcome.verdict = kAccepted;
@@ -134,7 +125,7 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
         outcome.refusal = "the compile ended by " + SignalName(detail);
         // A compile that reached its address space fails to allocate and
         // ends: its size says which limit it met.
-        if (!kSanitized && peak >= kAddressAllowance / 2)
+        if (!kSanitized && end.peak >= kAddressAllowance / 2)
           outcome.refusal +=
               " at its memory allowance of " + std::to_string(kAddressAllowance >> 20) + " MiB";
         break;
@@ -142,7 +133,7 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
         outcome.refusal = "the compile did not end within its " + Milliseconds(wall) + " of wall time";
         break;
       default:
-        outcome.refusal = "the trial compile could not start (" + childText + ")";
+        outcome.refusal = "the trial compile could not start (" + end.text + ")";
         break;
     }
     return outcome;

@@ -1,7 +1,5 @@
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
 
-#include <Platform/ProcessObjects.h>
-
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
 #include <dlfcn.h>
@@ -163,17 +161,14 @@ void KeepModuleLoaded() {
   dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-// The process's heap: this copy's when it is the first to ask, else the
-// first copy's; its functions are then installed in the script library.
+// The heap of this copy's script library: each program and module links a
+// copy of the script library of its own, kept local to it, so each copy of
+// this library installs its own functions there.
 const SProcessHeap* FindProcessHeap() {
   KeepModuleLoaded();
-  auto* heap = static_cast<const SProcessHeap*>(
-      PFProcessObject("Omber.ScriptHeap.1", const_cast<SProcessHeap*>(&kOwnHeap)));
-  if (heap == &kOwnHeap) {
-    AngelScript::asSetGlobalMemoryFunctions(kOwnHeap.allocate, kOwnHeap.free);
-    AngelScript::CScriptArray::SetMemoryFunctions(kOwnHeap.allocateArray, kOwnHeap.free);
-  }
-  return heap;
+  AngelScript::asSetGlobalMemoryFunctions(kOwnHeap.allocate, kOwnHeap.free);
+  AngelScript::CScriptArray::SetMemoryFunctions(kOwnHeap.allocateArray, kOwnHeap.free);
+  return &kOwnHeap;
 }
 
 const SProcessHeap& ProcessHeap() {

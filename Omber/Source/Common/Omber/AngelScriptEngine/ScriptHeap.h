@@ -52,18 +52,15 @@
 // given through the same functions as bytes, as negative amounts, which a
 // charge of a copy of this library without the caps takes as nothing.
 //
-// The functions are installed once per process, whatever the number of
-// copies of this library loaded into it (a host and each plug-in module of
-// this framework, of any version, each with its own copy): the first copy
-// registers its heap as the process's object "Omber.ScriptHeap.1"
-// (PFProcessObject) and installs its functions in the script library; every
-// later copy finds that heap and routes its charges, its current charge and
-// its frees through it, so that one allocator takes and frees every block and
-// one current charge per thread is seen by all. A charge is handed across as
-// a C-level record (SCharge) with its own functions, so that any copy can
-// take from, give to and release any other copy's charges. The code of every
-// copy is kept loaded for the life of the process, since the script library
-// and the blocks keep pointers into it.
+// Each copy of this library (a host and each plug-in module of this
+// framework) is linked with a copy of the script library of its own, kept
+// local to it: the copy installs its functions in its own script library,
+// so that one allocator takes and frees every block of that script library
+// and one current charge per thread is seen by all its engines. A charge is
+// handed across as a C-level record (SCharge) with its own functions, so
+// that any copy can take from, give to and release any other copy's
+// charges. The code of every copy is kept loaded for the life of the
+// process, since the script library and the blocks keep pointers into it.
 //
 // Threads: any. Take and give are lock-free (atomic counts); the current
 // charge is per thread.
@@ -228,7 +225,8 @@ class CScriptHeap {
   // Forgets the array being made on this thread (a script exception ended
   // its factory): called by the engines' exception callback.
   static void ForgetArrayInProgress();
-  // Whether this copy's heap is the process's (the first copy loaded).
+  // Whether this copy's heap serves the script library it calls (each copy
+  // links a script library of its own).
   static bool IsProcessHeap();
 
   // The bytes served uncharged past a refusal so far in the process (for

@@ -31,6 +31,8 @@
 #include <Omber/Core/CoreShare.h>
 #include <Omber/Core/MemoryAccount.h>
 
+#include <Platform/BuildSlowdown.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -41,21 +43,7 @@ namespace Omber::Core {
 class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
  public:
   // How many times slower this build runs than the plain one.
-#if defined(__SANITIZE_THREAD__)
-  static constexpr int kBuildSlowdown = 8;
-#elif defined(__SANITIZE_ADDRESS__)
-  static constexpr int kBuildSlowdown = 4;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-  static constexpr int kBuildSlowdown = 8;
-#elif __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-  static constexpr int kBuildSlowdown = 4;
-#else
-  static constexpr int kBuildSlowdown = 1;
-#endif
-#else
-  static constexpr int kBuildSlowdown = 1;
-#endif
+  static constexpr int kBuildSlowdown = LinuxSpecifics::kBuildSlowdown;
   // Steps counted between two reads of the clock.
   static constexpr int kStepsPerClockRead = 1024;
 
@@ -78,29 +66,17 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
   bool CheckDeadlineNow();
   // Charges time spent for the work elsewhere (a child process the work
   // waited for) to the budget.
-  void Charge(std::chrono::nanoseconds time) {
-    Add(time.count());
-  }
-  bool IsPastDeadline() const {
-    return past_.load(std::memory_order_relaxed);
-  }
+  void Charge(std::chrono::nanoseconds time) { Add(time.count()); }
+  bool IsPastDeadline() const { return past_.load(std::memory_order_relaxed); }
   // Marks the budget past its deadline: the work drawing on it stops.
-  void Stop() {
-    past_.store(true, std::memory_order_relaxed);
-  }
+  void Stop() { past_.store(true, std::memory_order_relaxed); }
 
-  std::chrono::nanoseconds GetLimit() const {
-    return limit_;
-  }
+  std::chrono::nanoseconds GetLimit() const { return limit_; }
   // The time charged so far (what the calling thread spent since its last
   // read is charged first when the budget is its current one).
   std::chrono::nanoseconds GetSpent();
-  std::shared_ptr<CMemoryAccount> const& GetMemory() const {
-    return memory_;
-  }
-  std::string const& GetWhat() const {
-    return what_;
-  }
+  std::shared_ptr<CMemoryAccount> const& GetMemory() const { return memory_; }
+  std::string const& GetWhat() const { return what_; }
   // The share of a core of the skin this work belongs to (null: none), and
   // whether the work's processor time is charged to it (the work after a
   // skin's load is; the load itself is not). Set before the work starts.
@@ -108,20 +84,14 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
     share_ = std::move(share);
     chargesShare_ = charged && share_ != nullptr;
   }
-  std::shared_ptr<CCoreShare> const& GetCoreShare() const {
-    return share_;
-  }
-  bool ChargesCoreShare() const {
-    return chargesShare_;
-  }
+  std::shared_ptr<CCoreShare> const& GetCoreShare() const { return share_; }
+  bool ChargesCoreShare() const { return chargesShare_; }
   // "<what> needs more than <limit> ms of processor time", for messages.
   std::string DescribeDeadline() const;
   // True for the first caller only once the deadline has passed: the one
   // that says so in a message (the others stay quiet, so that a load past
   // its deadline gives one Error however many of its parts stop).
-  bool TakeReport() {
-    return IsPastDeadline() && !reported_.exchange(true);
-  }
+  bool TakeReport() { return IsPastDeadline() && !reported_.exchange(true); }
 
   // The calling thread's current budget, or null.
   static CWorkBudget* GetCurrent();

@@ -508,9 +508,9 @@ TEST_F(ScriptBounds, DestructorsOfDroppedObjectsSeeTheirMembers) {
 }
 
 // A second copy of this library in the process (another plug-in of this
-// framework, loaded on its own) charges through the same heap: each copy's
-// wrappers keep their limits, for arrays and strings alike, after the other
-// copy has loaded.
+// framework, loaded on its own, with a script library of its own) charges
+// through its own heap: each copy's wrappers keep their limits, for arrays
+// and strings alike, after the other copy has loaded.
 TEST_F(ScriptBounds, TwoCopiesOfTheLibraryInOneProcessKeepTheirLimits) {
   const char* const tooLarge[] = {"array<int> a(5000000);", "string s; s.resize(20000000);"};
   engine_.SetMemoryLimit(4LL << 20);
@@ -523,7 +523,7 @@ TEST_F(ScriptBounds, TwoCopiesOfTheLibraryInOneProcessKeepTheirLimits) {
   ASSERT_NE(isProcessHeap, nullptr);
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(CScriptHeap::IsProcessHeap());
-  EXPECT_FALSE(isProcessHeap()) << "the module found the heap of the copy loaded first";
+  EXPECT_TRUE(isProcessHeap()) << "the module's script library took another copy's heap";
   for (const char* code : tooLarge) {
     SCOPED_TRACE(code);
     log_.Clear();

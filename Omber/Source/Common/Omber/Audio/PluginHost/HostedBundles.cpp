@@ -1,6 +1,8 @@
 #include <Omber/Audio/PluginHost/HostedBundles.h>
 #include <Omber/System/Module.h>
 
+#include <Platform/LinuxSpecifics.h>
+
 #include <map>
 #include <mutex>
 
@@ -19,12 +21,21 @@ Counts& TheCounts() {
   return *counts;
 }
 
+// Why the calling thread's last load was refused.
+thread_local std::string lastRefusal;
+
 }  // namespace
+
+std::string GetLastRefusal() {
+  return lastRefusal;
+}
 
 CFBundleRef Load(const char* path, const FirstLoadHook& onFirstLoad) {
   Counts& counts = TheCounts();
   std::lock_guard guard(counts.lock);
+  LinuxSpecifics::TakeLastModuleFileRefusal();
   CFBundleRef bundle = System::Module::LoadBundle(path, nullptr);
+  lastRefusal = LinuxSpecifics::TakeLastModuleFileRefusal();
   if (!bundle) return nullptr;
   int& count = counts.byBundle[bundle];
   if (++count == 1 && onFirstLoad && !onFirstLoad(bundle)) {

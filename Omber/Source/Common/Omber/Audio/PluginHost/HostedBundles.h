@@ -32,6 +32,10 @@ using LastUnloadHook = std::function<void(CFBundleRef bundle)>;
 // Loads the bundle at `path` (Module::LoadBundle) and counts the load. Null
 // for a path that names no loadable bundle or when the hook refuses.
 CFBundleRef Load(const char* path, const FirstLoadHook& onFirstLoad = {});
+// Why the calling thread's last Load found the bundle's executable refused
+// before it was loaded (damaged, or its trial load in the helper failed:
+// LinuxSpecifics::OpenModuleFile); "" when it was not.
+std::string GetLastRefusal();
 // Gives one load back; null or a bundle that this did not load does nothing.
 void Unload(CFBundleRef bundle, const LastUnloadHook& onLastUnload = {});
 // Hosting's current load count of the bundle (0 for null or never loaded).

@@ -1,5 +1,6 @@
 #include <Omber/Audio/VST3Host/VST3PluginPropertyFactory.h>
 
+#include <Omber/Audio/PluginHost/HostedBundles.h>
 #include <Omber/Audio/PluginHost/HostedPluginPaths.h>
 #include <Omber/Audio/PluginHost/PluginLoadChoice.h>
 #include <Omber/Audio/PluginHost/StoredPluginSlot.h>
@@ -58,7 +59,10 @@ DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::LoadFromFi
   CVST3PluginIterator classes(file.c_str());
   classes.First();
   if (classes.IsNull()) {
-    PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST3", "the file offers no VST3 plug-in");
+    const std::string refusal = PluginHost::HostedBundles::GetLastRefusal();
+    PluginHost::DisplayPluginLoadError(
+        nullptr, name.c_str(), "VST3",
+        refusal.empty() ? "the file offers no VST3 plug-in" : (refusal + "; it was not loaded").c_str());
     return nullptr;
   }
   std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> chosen(

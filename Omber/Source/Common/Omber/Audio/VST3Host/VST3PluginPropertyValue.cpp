@@ -1,6 +1,7 @@
 #include <Omber/Audio/VST3Host/VST3PluginPropertyValue.h>
 
 #include <Omber/Audio/PluginHost/CrashJournal.h>
+#include <Omber/Audio/PluginHost/HostedBundles.h>
 #include <Omber/Audio/PluginHost/StoredPluginSlot.h>
 
 #include <Omber/CoreUtilities/CharUtils.h>
@@ -188,7 +189,10 @@ void CVST3PluginPropertyValue::LoadAccepted(const std::string& path, const Stein
     name_.clear();
   }
   StorePlugin(adapter, path.c_str(), classId);
-  problem_ = adapter != nullptr ? "" : "the plug-in did not load";
+  const std::string refusal = PluginHost::HostedBundles::GetLastRefusal();
+  problem_ = adapter != nullptr ? ""
+             : refusal.empty()  ? "the plug-in did not load"
+                                : refusal + "; it was not loaded";
 }
 
 bool CVST3PluginPropertyValue::LoadPlugin(const char* modulePath, const Steinberg::FUID& classId) {

@@ -1,5 +1,6 @@
 #include <Omber/Audio/VSTHost/VSTPluginPropertyFactory.h>
 
+#include <Omber/Audio/PluginHost/HostedBundles.h>
 #include <Omber/Audio/PluginHost/HostedPluginPaths.h>
 #include <Omber/Audio/PluginHost/PluginLoadChoice.h>
 #include <Omber/Audio/PluginHost/StoredPluginSlot.h>
@@ -45,7 +46,10 @@ DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::LoadFromFil
   CVSTPluginIterator plugins(file.c_str());
   plugins.First();
   if (plugins.IsNull()) {
-    PluginHost::DisplayPluginLoadError(nullptr, name.c_str(), "VST", "the file offers no VST plug-in");
+    const std::string refusal = PluginHost::HostedBundles::GetLastRefusal();
+    PluginHost::DisplayPluginLoadError(
+        nullptr, name.c_str(), "VST",
+        refusal.empty() ? "the file offers no VST plug-in" : (refusal + "; it was not loaded").c_str());
     return nullptr;
   }
   std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> chosen(

@@ -1,6 +1,7 @@
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
 
 #include <Omber/Audio/PluginHost/CrashJournal.h>
+#include <Omber/Audio/PluginHost/HostedBundles.h>
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
 #include <Omber/Audio/PluginHost/StoredPluginSlot.h>
 #include <Omber/Audio/VSTHost/VSTPluginAdapter.h>
@@ -225,7 +226,10 @@ void CVSTPluginPropertyValue::LoadAccepted(const std::string& path, int pluginID
   if (adapter != nullptr && resulting != id_) retained_.reset();
   if (resulting != id_) name_.clear();
   StorePlugin(adapter, path.c_str(), resulting);
-  problem_ = adapter != nullptr ? "" : "the plug-in did not load";
+  const std::string refusal = PluginHost::HostedBundles::GetLastRefusal();
+  problem_ = adapter != nullptr ? ""
+             : refusal.empty()  ? "the plug-in did not load"
+                                : refusal + "; it was not loaded";
 }
 
 bool CVSTPluginPropertyValue::LoadPlugin(const char* bundlePath, int pluginID) {

@@ -333,7 +333,8 @@ TEST(LoadAudioPluginAction, LoadVSTThroughThePanelAndTheSlotsLoader) {
 
 // A file chosen for the slot that cannot be loaded says why, and the slot
 // keeps its plug-in: no loader for the file's extension, a file that is no
-// plug-in, a path that is refused, a library that offers no plug-in.
+// plug-in, a path that is refused, a module whose trial load crashed, a
+// library that offers no plug-in.
 TEST(LoadAudioPluginAction, ALoadThatCannotHappenSaysWhy) {
   System::Testing::CTempFolder folder;
   const std::string text = folder.Path() + "/Notes.so";
@@ -342,6 +343,8 @@ TEST(LoadAudioPluginAction, ALoadThatCannotHappenSaysWhy) {
   std::filesystem::create_symlink(loop, loop);
   const std::string bare = folder.Path() + "/README";
   std::ofstream(bare) << "no extension";
+  const std::string crash = folder.Path() + "/Crash.so";
+  std::filesystem::copy_file(OMBER_TRIAL_CRASH_MODULE, crash);
   CBench bench;
   ASSERT_TRUE(bench.BuildFull());
   bench.Action().LoadPluginFile(OMBER_TEST_VST2_PLUGIN);
@@ -365,6 +368,10 @@ TEST(LoadAudioPluginAction, ALoadThatCannotHappenSaysWhy) {
                 "Could not load \"Loop\": the path cannot be resolved (a link loop or an unreadable folder)" +
                     advice},
            Case{folder.Path() + "/Gone.so", "Could not load \"Gone\": the plug-in is not there" + advice},
+           Case{crash,
+                "Could not load \"Crash\": the module stopped its loading process by signal 11 (SIGSEGV); it "
+                "was not loaded" +
+                    advice},
            Case{"/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so",
                 "Could not load \"lsp-plugins-vst2-1.2.5\": the file offers no VST plug-in" + advice},
        }) {
