@@ -89,7 +89,9 @@ class ScriptObjectCharges : public ::testing::Test {
  protected:
   void SetUp() override {
     engine_.SetDefaultLog(&log_);
-    engine_.SetTimeBudget(std::chrono::seconds(10));
+    // What these tests build (documents of 20,000 attributes, long chains) takes seconds in a
+    // sanitized build on a loaded machine: the budget that bounds them is scaled as others are.
+    engine_.SetTimeBudget(std::chrono::seconds(10) * Core::CWorkBudget::kBuildSlowdown);
     ASSERT_TRUE(engine_.Initialize(nullptr));
     ASSERT_TRUE(engine_.AddCodeSectionFromString(
         "types", "class Value { double x, y, z; }\nclass Node { Node@ next; double a, b; }", nullptr));
