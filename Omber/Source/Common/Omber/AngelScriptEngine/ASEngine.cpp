@@ -622,6 +622,10 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
           ("Error: Script not compiled: the running script has spent its time budget of " +
            std::to_string(static_cast<long long>(armedBudget_.count() / 1000000)) + " ms" + where)
               .c_str());
+      // The run ends now, with its budget's message, rather than going on
+      // until the watchdog wakes, refusing each compile it asks for meanwhile
+      // (thousands of refusals that crowd the reason out of a bounded log).
+      watch_.AbortRun();
       return false;
     }
     if (left / 2 < processor) {
