@@ -119,6 +119,20 @@ class CASEngine::CLogScope {
   CScriptHeap::CScope heap_;
 };
 
+namespace {
+
+// Ends a run nested in a running one (a script's exec or eval). An abort
+// stops the whole run (the watchdog's for its time budget, or a memory
+// refusal that could raise no exception), but the library forgets the
+// request once the nested run has ended, and the outer run would go on to
+// the next nested one: the request is made again for the outer run.
+void EndNestedRun(asIScriptContext& context, int result) {
+  context.PopState();
+  if (result == asEXECUTION_ABORTED) context.Abort();
+}
+
+}  // namespace
+
 class CASEngine::CASScript final : public virtual IASScript {
  public:
   CASScript(asIScriptFunction* function, CASEngine& owner) : function_(function), owner_(owner) {}
@@ -141,14 +155,15 @@ class CASEngine::CASScript final : public virtual IASScript {
     bool nested = context->GetState() == asEXECUTION_ACTIVE;
     if (nested && context->PushState() < 0) return false;
     bool ok = false;
-    if (context->Prepare(function_) >= 0 && owner_.RunPrepared() == asEXECUTION_FINISHED) {
+    const int r = context->Prepare(function_) >= 0 ? owner_.RunPrepared() : asEXECUTION_UNINITIALIZED;
+    if (r == asEXECUTION_FINISHED) {
       if (!withResult) {
         ok = true;
       } else if (function_->GetReturnTypeId() == typeId) {
         ok = !result || typeId == asTYPEID_VOID || owner_.StoreResult(result, typeId);
       }
     }
-    if (nested) context->PopState();
+    if (nested) EndNestedRun(*context, r);
     return ok;
   }
 
@@ -857,7 +872,7 @@ int CASEngine::LocalExecuteString(const char* code, void* result, int typeId) {
     if (r == asEXECUTION_FINISHED && result && typeId != asTYPEID_VOID && !StoreResult(result, typeId))
       r = -1;
   }
-  if (nested) context_->PopState();
+  if (nested) EndNestedRun(*context_, r);
   function->Release();
   return r;
 }
