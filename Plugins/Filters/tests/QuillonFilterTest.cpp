@@ -410,6 +410,50 @@ TEST_F(QuillonFilterTest, AScriptDisabledForGoodSaysWhy) {
   }
 }
 
+// A load whose initialize() runs texts without end is stopped at the load's
+// budget like any other run, and says so once: the first compile that finds
+// the budget spent ends the run (rather than every compile being refused
+// until the watchdog wakes, a flood that crowded the reason out of the
+// filter's bounded log), and a text whose own run is stopped stops the run
+// that ran it (rather than the loop going on to the next text).
+TEST_F(QuillonFilterTest, ALoadThatRunsTextsWithoutEndStopsAtItsBudgetAndSaysIt) {
+  constexpr int kSlowdown = Omber::Core::CWorkBudget::kBuildSlowdown;
+  const std::chrono::milliseconds budget(300 * kSlowdown);
+  struct Case {
+    const char* name;
+    const char* initialize;
+  } const cases[] = {
+      {"new texts", "for (int i = 0; i < 1000000; i++) exec(\"int v\" + i + \" = \" + i + \";\");"},
+      {"endless texts",
+       "bytecode@ b = compile(\"for (int k = 0; true; k++) {}\"); for (int i = 0; i < 1000; i++) exec(b);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Omber::System::Testing::CTempFolder scripts;
+    std::ofstream(scripts.Path() + "/Runs.cxx") << "void initialize() {\n  " << c.initialize << "\n}\n";
+    auto* filter = new CCountingFilter(MakeCreate("Runs.cxx", false, false, scripts.Path() + "/"), 2, 2);
+    setenv("OMBER_SCRIPT_TIME_BUDGET_MS", std::to_string(budget.count()).c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    auto host = Host(filter);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    unsetenv("OMBER_SCRIPT_TIME_BUDGET_MS");
+    ASSERT_EQ(filter->loads.load(), 1);
+    EXPECT_FALSE(filter->IsScriptEnabled());
+    EXPECT_LT(elapsed, 2 * budget + std::chrono::seconds(2) * kSlowdown);
+    filter->GetLog().Flush();
+    const std::string log = ReadFile(filter->GetLogFilePath());
+    EXPECT_EQ(CountLines(log, "Error: Script aborted: it ran longer than its time budget of " +
+                                  std::to_string(budget.count() * 1000) + " us"),
+              1)
+        << log;
+    EXPECT_LE(CountLines(log, "Error: Script not compiled"), 1) << log;
+    EXPECT_EQ(CountLines(log, "Error: Script not compiled"), CountLines(log, "has spent its time budget"))
+        << log;
+    EXPECT_EQ(log.find("dropped"), std::string::npos) << log;
+    EXPECT_LT(log.find("time budget of"), log.find("Error: failed to initialize script")) << log;
+  }
+}
+
 // The objects a processing script makes are charged to its limit of 128 MiB
 // before they are made: each of these scripts is stopped at the limit with
 // "Out of memory", at its first block, and the host goes on. Each case is a

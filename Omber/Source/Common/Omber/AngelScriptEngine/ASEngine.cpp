@@ -119,6 +119,20 @@ class CASEngine::CLogScope {
   CScriptHeap::CScope heap_;
 };
 
+namespace {
+
+// Ends a run nested in a running one (a script's exec or eval). An abort
+// stops the whole run (the watchdog's for its time budget, or a memory
+// refusal that could raise no exception), but the library forgets the
+// request once the nested run has ended, and the outer run would go on to
+// the next nested one: the request is made again for the outer run.
+void EndNestedRun(asIScriptContext& context, int result) {
+  context.PopState();
+  if (result == asEXECUTION_ABORTED) context.Abort();
+}
+
+}  // namespace
+
 class CASEngine::CASScript final : public virtual IASScript {
  public:
   CASScript(asIScriptFunction* function, CASEngine& owner) : function_(function), owner_(owner) {}
@@ -141,14 +155,15 @@ class CASEngine::CASScript final : public virtual IASScript {
     bool nested = context->GetState() == asEXECUTION_ACTIVE;
     if (nested && context->PushState() < 0) return false;
     bool ok = false;
-    if (context->Prepare(function_) >= 0 && owner_.RunPrepared() == asEXECUTION_FINISHED) {
+    const int r = context->Prepare(function_) >= 0 ? owner_.RunPrepared() : asEXECUTION_UNINITIALIZED;
+    if (r == asEXECUTION_FINISHED) {
       if (!withResult) {
         ok = true;
       } else if (function_->GetReturnTypeId() == typeId) {
         ok = !result || typeId == asTYPEID_VOID || owner_.StoreResult(result, typeId);
       }
     }
-    if (nested) context->PopState();
+    if (nested) EndNestedRun(*context, r);
     return ok;
   }
 
@@ -622,6 +637,10 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
           ("Error: Script not compiled: the running script has spent its time budget of " +
            std::to_string(static_cast<long long>(armedBudget_.count() / 1000000)) + " ms" + where)
               .c_str());
+      // The run ends now, with its budget's message, rather than going on
+      // until the watchdog wakes, refusing each compile it asks for meanwhile
+      // (thousands of refusals that crowd the reason out of a bounded log).
+      watch_.AbortRun();
       return false;
     }
     if (left / 2 < processor) {
@@ -853,7 +872,7 @@ int CASEngine::LocalExecuteString(const char* code, void* result, int typeId) {
     if (r == asEXECUTION_FINISHED && result && typeId != asTYPEID_VOID && !StoreResult(result, typeId))
       r = -1;
   }
-  if (nested) context_->PopState();
+  if (nested) EndNestedRun(*context_, r);
   function->Release();
   return r;
 }

@@ -126,6 +126,21 @@ void CWatch::Check(std::uint64_t state) {
   state_.store((sequence << 2) | kAborted, std::memory_order_release);
 }
 
+void CWatch::AbortRun() {
+  if (!armed_) return;
+  std::uint64_t state = state_.load(std::memory_order_acquire);
+  for (;;) {
+    // A run asked to abort before is asked again: a nested run's preparation
+    // may have taken the request.
+    if ((state & 3) == kIdle || (state & 3) == kAborting) return;
+    if (state_.compare_exchange_weak(state, (state & ~std::uint64_t{3}) | kAborting,
+                                     std::memory_order_acq_rel))
+      break;
+  }
+  context_->Abort();
+  state_.store((state & ~std::uint64_t{3}) | kAborted, std::memory_order_release);
+}
+
 std::uint64_t CScriptWatchdog::SteadyNanoseconds() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                         std::chrono::steady_clock::now().time_since_epoch())

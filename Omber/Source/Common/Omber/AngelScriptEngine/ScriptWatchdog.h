@@ -23,9 +23,10 @@
 // during a run; BeginRun and EndRun on the thread that runs the context. The
 // watchdog thread calls only asIScriptContext::Abort, which the script
 // library allows from another thread, and holds its lock meanwhile, so a
-// watch that Disarm has removed is never touched again. Real-time safety:
-// BeginRun and EndRun are lock-free; Arm and Disarm take the watchdog's lock
-// and may start its thread.
+// watch that Disarm has removed is never touched again; AbortRun calls it
+// on the running thread. Real-time safety: BeginRun, EndRun and AbortRun
+// are lock-free; Arm and Disarm take the watchdog's lock and may start its
+// thread.
 
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
 
@@ -94,6 +95,12 @@ class CScriptWatchdog {
       const std::uint64_t elapsed = now > start ? now - start : 0;
       return elapsed < budget ? budget - elapsed : 0;
     }
+    // On the running thread, for work inside the run that finds its budget
+    // spent (GetLeft() is 0) before the watchdog has woken to end it: asks
+    // the context to abort now, as the watchdog would, so that the run stops
+    // at the next point the script library checks and EndRun says it was
+    // aborted. Does nothing between runs or while the watchdog is asking.
+    void AbortRun();
     // Gives an armed watch a new budget (above 0) between runs, without the
     // watchdog's lock; the watchdog keeps the wake-up period of the budget it
     // was armed with, so a budget far from that one (under a quarter of it,

@@ -244,20 +244,33 @@ TEST_F(ScriptCanvasElementTest, UntrustedSkinScriptsReadTheirOwnImagesAndWriteUs
            "&quot;)) c.Paint();",
        user.c_str(), false, ""},
   };
+  // A paint has 200 ms of steady time: on a loaded machine (a sanitized build beside a parallel
+  // build) its thread may wait that long for a processor, and the paint is stopped by its budget,
+  // which tells nothing of what the script may read or write. Such a case is tried again with a
+  // skin of its own.
+  constexpr int kAttempts = 5;
   for (Case const& c : cases) {
     SCOPED_TRACE(c.script);
-    CBoxRecorder boxes;
-    CGUISkinWidget widget(nullptr);
-    widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts_);
-    widget.GetParser().SetUserDataFolder(c.userFolder);
-    std::string const path = WriteSkin(
-        "<SKIN text_color=\"#00FF00\"><CANVAS width=\"4\" height=\"4\" render_script=\""
-        "Om::Graphics::Context@ c = Om::Graphics::GetCurrentContext(); " +
-        c.script + "\"/></SKIN>");
-    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
-    std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(Graphics::Testing::PixelAt(*bitmap, 1, 1) != 0, c.painted);
+    bool painted = false;
+    bool stoppedByBudget = true;
+    for (int attempt = 0; attempt < kAttempts && stoppedByBudget; ++attempt) {
+      CDiagnosticRecorder diagnostics;
+      CBoxRecorder boxes;
+      CGUISkinWidget widget(nullptr);
+      widget.GetSkinData().GetModel().SetScriptEngineFactory(&scripts_);
+      widget.GetParser().SetUserDataFolder(c.userFolder);
+      std::string const path = WriteSkin(
+          "<SKIN text_color=\"#00FF00\"><CANVAS width=\"4\" height=\"4\" render_script=\""
+          "Om::Graphics::Context@ c = Om::Graphics::GetCurrentContext(); " +
+          c.script + "\"/></SKIN>");
+      ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << ::testing::PrintToString(boxes.texts);
+      std::unique_ptr<Graphics::CDIBBitmap> bitmap = Snapshot(widget);
+      ASSERT_NE(bitmap, nullptr);
+      painted = Graphics::Testing::PixelAt(*bitmap, 1, 1) != 0;
+      stoppedByBudget = diagnostics.Count("ran longer than its time budget") > 0;
+    }
+    ASSERT_FALSE(stoppedByBudget) << "every paint was stopped by its time budget";
+    EXPECT_EQ(painted, c.painted);
     if (!c.written.empty()) {
       EXPECT_TRUE(fs::exists(c.written));
     }
