@@ -180,8 +180,15 @@ void CASEventProviderProxy::OnEvent() {
     asIScriptContext* context = asGetActiveContext();
     if (context == nullptr) continue;
     if (context->PushState() < 0) continue;
-    if (context->Prepare(function) >= 0) context->Execute();
+    const int result = context->Prepare(function) >= 0 ? context->Execute() : asEXECUTION_UNINITIALIZED;
     context->PopState();
+    // An abort (the run's time budget, a memory refusal) stops the whole run, but the library
+    // forgets the request once the nested run has ended: it is made again for the run around it,
+    // and no further callback of this delivery runs.
+    if (result == asEXECUTION_ABORTED) {
+      context->Abort();
+      break;
+    }
   }
   for (asIScriptFunction* function : snapshot) function->Release();
 }

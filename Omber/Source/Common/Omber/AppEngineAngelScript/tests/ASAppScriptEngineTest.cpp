@@ -141,6 +141,23 @@ TEST_P(ScriptEngineTest, OperatorsOfTheProxyClasses) {
   }
 }
 
+// A callback that runs past the script's time budget stops the run that changed the value: the
+// next callbacks and the statements after the change do not run.
+TEST_P(ScriptEngineTest, ACallbackStoppedByTheTimeBudgetStopsTheRunAroundIt) {
+  AddParam("gain", 0.0, 1.0, 0.5);
+  ASSERT_TRUE(Connect("int after = 0; int calls = 0; void spin() { ++calls; while (true) {} }"));
+  engine_->SetTimeBudget(std::chrono::milliseconds(200));
+  ASSERT_TRUE(
+      Run("gain.value_changed += spin; gain.value_changed += spin; gain = 0.1; gain = 0.2; after = 1;"));
+  int after = -1, calls = -1;
+  engine_->SetTimeBudget(std::chrono::seconds(10));
+  ASSERT_TRUE(engine_->GetWrapper().ExecuteScriptWithResult("return after;", &after, asTYPEID_INT32, &f.log));
+  ASSERT_TRUE(engine_->GetWrapper().ExecuteScriptWithResult("return calls;", &calls, asTYPEID_INT32, &f.log));
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(LogContains("time budget")) << ::testing::PrintToString(Messages());
+}
+
 TEST_P(ScriptEngineTest, PrefixIncrementOfAParameterDoesNotCompile) {
   AddParam("count", 0.0, 5.0, 4.0);
   ASSERT_TRUE(Connect());
