@@ -145,4 +145,29 @@ class CWorkBudget : public std::enable_shared_from_this<CWorkBudget> {
   static inline thread_local int steps_ = 0;
 };
 
+// The deadline of the work a paint belongs to (the paint's own, or the
+// load's for the first one), checked while the paint samples a curve, a
+// surface or a formula, or draws the shapes of a picture: every few samples
+// the thread's processor time is charged, and once the work is past its
+// deadline no more samples are taken. The caller draws what was sampled and
+// leaves the rest blank; the paint's owner says that it stopped. Without a
+// current work nothing is bounded.
+class CPaintDeadline {
+ public:
+  static constexpr int kSamplesPerCheck = 4;
+  CPaintDeadline() : work_(CWorkBudget::GetCurrent()), stopped_(CWorkBudget::IsCurrentPastDeadline()) {}
+  // Counts one sample; false once the paint's work is past its deadline.
+  bool Sample() {
+    if (!stopped_ && work_ != nullptr && ++samples_ % kSamplesPerCheck == 0 && !work_->CheckDeadlineNow())
+      stopped_ = true;
+    return !stopped_;
+  }
+  bool Stopped() const { return stopped_; }
+
+ private:
+  CWorkBudget* work_;
+  int samples_ = 0;
+  bool stopped_;
+};
+
 }  // namespace Omber::Core

@@ -16,11 +16,18 @@ namespace Omber::Graphics {
 namespace {
 
 // Scales the surface from the picture's own size to `size` (when the
-// picture has one) and renders the picture.
-void RenderScaled(IConstSVGImage const& picture, IDrawSurface& surface, Core::C2DSize const& size) {
+// picture has one) and renders the picture. A paint draws it within the
+// paint's deadline; the bitmap copy is drawn whole.
+void RenderScaled(IConstSVGImage const& picture, IDrawSurface& surface, Core::C2DSize const& size,
+                  bool paint) {
   double width = picture.GetWidth(), height = picture.GetHeight();
   if (width > 0.0 && height > 0.0) surface.transform().Scale(size.width / width, size.height / height);
-  picture.Render(surface);
+  if (!paint) {
+    picture.Render(surface, nullptr);
+    return;
+  }
+  Core::CPaintDeadline deadline;
+  picture.Render(surface, &deadline);
 }
 
 int ClampedSum(int a, int b) {
@@ -43,7 +50,7 @@ CSVGGraphics::CSVGGraphics() : cache_(Core::C2DSize(0, 0), IBitmap::k32Bits) {}
 CSVGGraphics::~CSVGGraphics() = default;
 
 void CSVGGraphics::Draw(IDrawSurface& surface) const {
-  if (picture_) RenderScaled(*picture_, surface, GetSize());
+  if (picture_) RenderScaled(*picture_, surface, GetSize(), true);
 }
 
 bool CSVGGraphics::ContainsPoint(Core::C2DPoint const& point) const {
@@ -89,7 +96,7 @@ void CSVGGraphics::_UpdateCache() const {
   std::unique_ptr<IDrawSurface> surface(cache_.BuildSurface(nullptr));
   // Without a surface the copy stays erased and the flags keep their values.
   if (!surface) return;
-  if (picture_) RenderScaled(*picture_, *surface, size);
+  if (picture_) RenderScaled(*picture_, *surface, size, false);
   cacheDirty_ = false;
   surface.reset();
   transparent_ = true;
@@ -124,7 +131,8 @@ void CSVGSourceGraphics::SetSize(Core::C2DSize const& size) {
 void CSVGSourceGraphics::Draw(IDrawSurface& surface) const {
   _UpdateImage(true);
   surface.transform().Translate(xMargin_, yMargin_);
-  if (IConstSVGImage const* picture = inner_.GetSVGImage()) RenderScaled(*picture, surface, inner_.GetSize());
+  if (IConstSVGImage const* picture = inner_.GetSVGImage())
+    RenderScaled(*picture, surface, inner_.GetSize(), true);
 }
 
 bool CSVGSourceGraphics::ContainsPoint(Core::C2DPoint const& point) const {

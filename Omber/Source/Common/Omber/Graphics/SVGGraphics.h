@@ -2,10 +2,11 @@
 // SVG pictures as drawables.
 //
 // CSVGGraphics shows one picture (IConstSVGImage) scaled to its size. It
-// draws the vectors on every paint and keeps a 32-bit bitmap copy only to
-// answer hit tests (a point hits where the copy is bright enough) and
-// whether it is transparent; the copy is redrawn lazily after a new picture
-// or size.
+// draws the vectors on every paint, within the paint's deadline
+// (Core::CPaintDeadline: past it, no more shapes are drawn), and keeps a
+// 32-bit bitmap copy, drawn whole, only to answer hit tests (a point hits
+// where the copy is bright enough) and whether it is transparent; the copy
+// is redrawn lazily after a new picture or size.
 //
 // CSVGSourceGraphics shows SVG markup held inline in a skin: it wraps the
 // markup in a root "svg" element carrying the given attributes and, when

@@ -124,10 +124,11 @@ class IShapeSink {
   ~IShapeSink() = default;
 };
 
-void WalkShapes(NSVGImage const& image, IShapeSink& sink) {
+void WalkShapes(NSVGImage const& image, IShapeSink& sink, Core::CPaintDeadline* deadline = nullptr) {
   for (NSVGShape const& shape : image.shapes) {
     if (!(shape.flags & kNSVGFlagsVisible)) continue;
     if (shape.fill.type == kNSVGPaintNone && shape.stroke.type == kNSVGPaintNone) continue;
+    if (deadline != nullptr && !deadline->Sample()) return;
     sink.BeginShape(shape);
     for (NSVGPath const& path : shape.paths) {
       sink.NewSubPath();
@@ -336,8 +337,8 @@ double CNanoSVGImage::GetHeight() const {
   return image_ ? image_->height : 0.0;
 }
 
-void CNanoSVGImage::Render(IDrawSurface& surface) const {
-  if (image_) SVGLoader::RenderNSVG(image_.get(), surface);
+void CNanoSVGImage::Render(IDrawSurface& surface, Core::CPaintDeadline* deadline) const {
+  if (image_) SVGLoader::RenderNSVG(image_.get(), surface, deadline);
 }
 
 namespace SVGLoader {
@@ -377,10 +378,10 @@ CGContext* LoadImageFile(char const* path, double scale, bool* transparent) {
   return bitmap.Detach();
 }
 
-void RenderNSVG(NSVGImage const* image, IDrawSurface& surface) {
+void RenderNSVG(NSVGImage const* image, IDrawSurface& surface, Core::CPaintDeadline* deadline) {
   if (!image) return;
   CSurfaceSink sink(surface);
-  WalkShapes(*image, sink);
+  WalkShapes(*image, sink, deadline);
 }
 
 IDrawPattern* SetNSVGSource(IDrawSurface& surface, NSVGPaint const& paint, double opacity) {

@@ -11,6 +11,7 @@
 // thread; a picture is immutable after loading and may be drawn from one
 // thread at a time. Not real-time safe.
 
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Graphics/SVGParser.h>
 
 #include <memory>
@@ -28,8 +29,9 @@ class IConstSVGImage {
   virtual double GetWidth() const = 0;
   virtual double GetHeight() const = 0;
   // Draws the picture in its own pixel coordinates on the surface; leaves
-  // the fill rule, line width and source of the last shape on it.
-  virtual void Render(IDrawSurface& surface) const = 0;
+  // the fill rule, line width and source of the last shape on it. With a
+  // paint's deadline (null: none), each shape is one of its samples.
+  virtual void Render(IDrawSurface& surface, Core::CPaintDeadline* deadline) const = 0;
   virtual ~IConstSVGImage() = default;
 };
 
@@ -43,7 +45,7 @@ class CNanoSVGImage : public virtual IConstSVGImage {
   double GetWidth() const override;
   double GetHeight() const override;
   // RenderNSVG with the document; nothing without one.
-  void Render(IDrawSurface& surface) const override;
+  void Render(IDrawSurface& surface, Core::CPaintDeadline* deadline) const override;
 
   NSVGImage const* GetImage() const { return image_.get(); }
 
@@ -70,8 +72,11 @@ CGContext* LoadImageFile(char const* path, double scale, bool* transparent);
 // Draws every visible shape with a fill or a stroke, in document order:
 // fill rule, path (sub-paths of cubics), fill, then stroke with the shape's
 // stroke width; the path is left empty. Line caps, joins and dashes of the
-// document are not applied. Nothing for a null image.
-void RenderNSVG(NSVGImage const* image, IDrawSurface& surface);
+// document are not applied. Nothing for a null image. With a paint's
+// deadline, each shape is one of its samples: once the paint's work is past
+// its deadline no more shapes are drawn, so that a picture of many shapes
+// drawn on every paint costs at most the paint's time.
+void RenderNSVG(NSVGImage const* image, IDrawSurface& surface, Core::CPaintDeadline* deadline = nullptr);
 
 // Makes a paint the surface's source with the shape's opacity folded into
 // its alpha. Returns the gradient pattern it created, which the caller

@@ -16,12 +16,32 @@ std::shared_ptr<Core::CWorkBudget> CSkinLoadBudget::CreateLoadDeadline(
   return deadline;
 }
 
-std::shared_ptr<Core::CWorkBudget> CSkinLoadBudget::CreateWorkDeadline(
-    std::shared_ptr<Core::CMemoryAccount> memory, std::shared_ptr<Core::CCoreShare> share) {
+namespace {
+
+std::shared_ptr<Core::CWorkBudget> WorkDeadline(std::chrono::nanoseconds limit,
+                                                std::shared_ptr<Core::CMemoryAccount> memory,
+                                                std::shared_ptr<Core::CCoreShare> share) {
   auto deadline =
-      std::make_shared<Core::CWorkBudget>(kWorkTime, std::move(memory), "one piece of the skin's work");
+      std::make_shared<Core::CWorkBudget>(limit, std::move(memory), "one piece of the skin's work");
   deadline->SetCoreShare(std::move(share), true);
   return deadline;
+}
+
+}  // namespace
+
+std::shared_ptr<Core::CWorkBudget> CSkinLoadBudget::CreateWorkDeadline(
+    std::shared_ptr<Core::CMemoryAccount> memory, std::shared_ptr<Core::CCoreShare> share) {
+  return WorkDeadline(kWorkTime, std::move(memory), std::move(share));
+}
+
+std::shared_ptr<Core::CWorkBudget> CSkinLoadBudget::CreatePaintDeadline(
+    std::shared_ptr<Core::CMemoryAccount> memory, std::shared_ptr<Core::CCoreShare> share) {
+  if (share == nullptr) return CreateWorkDeadline(std::move(memory), nullptr);
+  // Given, as every limit, as the plain build's figure, which the budget scales.
+  constexpr std::chrono::nanoseconds kShareTime(static_cast<long long>(Core::CCoreShare::GetShareTime()) /
+                                                Core::CWorkBudget::kBuildSlowdown);
+  return WorkDeadline(std::min<std::chrono::nanoseconds>(kWorkTime, kShareTime), std::move(memory),
+                      std::move(share));
 }
 
 namespace {

@@ -100,6 +100,14 @@ class CSkinLoadBudget {
       bool charged = false);
   static std::shared_ptr<Core::CWorkBudget> CreateWorkDeadline(
       std::shared_ptr<Core::CMemoryAccount> memory, std::shared_ptr<Core::CCoreShare> share = nullptr);
+  // The deadline of a paint after the load: a piece of work whose time,
+  // with a share, is also at most the share's of one second in every build
+  // (kWorkTime is scaled by a sanitized build's slowdown, the share is not).
+  // A paint is charged whole when it ends; one that took more than a second
+  // of the share would put the skin's work over its share for seconds,
+  // however it is paid back.
+  static std::shared_ptr<Core::CWorkBudget> CreatePaintDeadline(
+      std::shared_ptr<Core::CMemoryAccount> memory, std::shared_ptr<Core::CCoreShare> share = nullptr);
 
   // The deadline and memory: `deadline`'s, else the calling thread's current
   // deadline's, else a load deadline of its own on a new account.

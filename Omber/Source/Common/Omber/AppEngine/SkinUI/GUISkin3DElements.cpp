@@ -101,7 +101,7 @@ bool HasCurrentOpenGLContext() {
 }
 
 // A skin's 3-D view: made during the skin's load, whose budget names the skin's memory account and
-// share of a core. Each draw is a piece of work of its own (CSkinLoadBudget::kWorkTime): past its
+// share of a core. Each draw is a piece of work of its own (CSkinLoadBudget::CreatePaintDeadline): past its
 // deadline the objects draw no more of themselves (GraphUtils::CPaintDeadline) and the skin's log
 // says so, counted.
 class CSkin3DViewer : public CGUI3DObjectViewer {
@@ -123,7 +123,7 @@ class CSkin3DViewer : public CGUI3DObjectViewer {
  protected:
   void ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) override {
     std::shared_ptr<Core::CCoreShare> const& share = redraws_.GetShare();
-    std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreateWorkDeadline(memory_, share);
+    std::shared_ptr<Core::CWorkBudget> const deadline = CSkinLoadBudget::CreatePaintDeadline(memory_, share);
     {
       Core::CWorkBudget::CScope const charged(deadline.get());
       CGUI3DObjectViewer::ProcessDrawEvent(event);

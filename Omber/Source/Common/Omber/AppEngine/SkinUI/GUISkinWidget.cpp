@@ -488,7 +488,7 @@ void CGUISkinWidget::ProcessDrawEvent(GUI::Private::COSXNativeDrawEvent& event) 
   // draw is the skin's work, so that neither its scripts nor its links buy more than the share by
   // making the paints work.
   std::shared_ptr<Core::CWorkBudget> deadline = std::exchange(loadDeadline_, nullptr);
-  if (!deadline) deadline = CSkinLoadBudget::CreateWorkDeadline(memory_, coreShare_);
+  if (!deadline) deadline = CSkinLoadBudget::CreatePaintDeadline(memory_, coreShare_);
   {
     Core::CWorkBudget::CScope const charged(deadline.get());
     CLightWidgetAdapter::ProcessDrawEvent(event);

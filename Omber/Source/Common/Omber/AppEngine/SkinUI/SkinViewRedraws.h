@@ -4,7 +4,7 @@
 // while the skin's share of a core is used up.
 //
 // Each paint after the load is a piece of the skin's work charged to that
-// share (the view's owner runs it within CSkinLoadBudget::CreateWorkDeadline),
+// share (the view's owner runs it within CSkinLoadBudget::CreatePaintDeadline),
 // so a paint that costs much uses the share up. What asks for the next paint
 // is most often the skin itself (a timer, a worker model, a script or a link
 // changing what a plot, a text or an image shows): such a redraw waits, while

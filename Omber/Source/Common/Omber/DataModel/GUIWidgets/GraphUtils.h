@@ -30,29 +30,8 @@ bool Change(T& field, T const& value) {
   return true;
 }
 
-// The deadline of the work a paint belongs to (the paint's own, or the
-// load's for the first one), checked while the paint samples a curve, a
-// surface or a formula: every few samples the thread's processor time is
-// charged, and once the work is past its deadline no more samples are taken.
-// The caller draws what was sampled and leaves the rest blank; the paint's
-// owner says that it stopped. Without a current work nothing is bounded.
-class CPaintDeadline {
- public:
-  static constexpr int kSamplesPerCheck = 4;
-  CPaintDeadline()
-      : work_(Core::CWorkBudget::GetCurrent()), stopped_(Core::CWorkBudget::IsCurrentPastDeadline()) {}
-  // Counts one sample; false once the paint's work is past its deadline.
-  bool Sample() {
-    if (!stopped_ && work_ != nullptr && ++samples_ % kSamplesPerCheck == 0 && !work_->CheckDeadlineNow())
-      stopped_ = true;
-    return !stopped_;
-  }
-  bool Stopped() const { return stopped_; }
-
- private:
-  Core::CWorkBudget* work_;
-  int samples_ = 0;
-  bool stopped_;
-};
+// The paint's deadline that bounds the graphs' sampling (a sample is a
+// point of a curve, a surface or a formula).
+using Core::CPaintDeadline;
 
 }  // namespace Omber::DataModel::GUIWidgets::GraphUtils

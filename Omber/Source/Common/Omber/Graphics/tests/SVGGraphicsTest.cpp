@@ -1,4 +1,5 @@
 #include <Omber/Containers/NamedAttributes.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/Graphics/SVGGraphics.h>
 #include <Omber/Graphics/SVGLoader.h>
 #include <Omber/Graphics/tests/support/CallLogSurface.h>
@@ -6,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,6 +171,54 @@ TEST(CSVGGraphics, HitTestsFollowBrightPixelsAndTransparencyFollowsCoverage) {
   EXPECT_FALSE(empty.ContainsPoint(Core::C2DPoint(5, 5)));
   empty.AutoSize();
   EXPECT_EQ(empty.GetSize(), Core::C2DSize(0, 0));
+}
+
+// A picture is drawn again on every paint: a paint's deadline stops its shapes, as it stops a
+// plot's samples, so that a picture of many shapes costs a paint no more than its time. The bitmap
+// copy behind the hit tests is drawn whole whatever the work it is made in.
+TEST(CSVGGraphics, APaintPastItsDeadlineDrawsNoMoreShapes) {
+  constexpr int kShapes = 20000;
+  std::string shapes;
+  for (int i = 0; i < kShapes - 1; ++i) shapes += "<rect width=\"1\" height=\"1\" fill=\"black\"/>";
+  // The last shape alone makes a bright pixel.
+  shapes += "<rect x=\"1\" width=\"1\" height=\"1\" fill=\"white\"/>";
+  CSVGGraphics graphics;
+  graphics.SetSVGImage(
+      SVGLoader::LoadSVGImageFromString(("<svg width=\"2\" height=\"1\">" + shapes + "</svg>").c_str()));
+  graphics.AutoSize();
+  auto const fills = [&graphics] {
+    CCallLogSurface surface;
+    graphics.Draw(surface);
+    return std::count(surface.calls.begin(), surface.calls.end(), "FillPath");
+  };
+  EXPECT_EQ(fills(), kShapes) << "no work, no deadline";
+
+  using namespace std::chrono_literals;
+  auto const work = [](std::chrono::nanoseconds limit) {
+    return std::make_shared<Core::CWorkBudget>(limit, nullptr, "the test's paint");
+  };
+  {
+    std::shared_ptr<Core::CWorkBudget> const ample = work(1h);
+    Core::CWorkBudget::CScope const paint(ample.get());
+    EXPECT_EQ(fills(), kShapes) << "a paint within its deadline draws every shape";
+  }
+  {
+    // A millisecond draws a few of the shapes, far from all.
+    std::shared_ptr<Core::CWorkBudget> const short_ = work(1ms);
+    Core::CWorkBudget::CScope const paint(short_.get());
+    long const drawn = fills();
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, kShapes);
+    EXPECT_TRUE(short_->IsPastDeadline());
+  }
+  {
+    std::shared_ptr<Core::CWorkBudget> const past = work(1h);
+    past->Stop();
+    Core::CWorkBudget::CScope const paint(past.get());
+    EXPECT_EQ(fills(), 0) << "a paint past its deadline draws nothing";
+    EXPECT_TRUE(graphics.ContainsPoint(Core::C2DPoint(1, 0))) << "the copy is drawn whole";
+    EXPECT_FALSE(graphics.ContainsPoint(Core::C2DPoint(0, 0)));
+  }
 }
 
 TEST(CSVGSourceGraphics, MarkupThatFailsToParseShowsNothing) {

@@ -28,7 +28,7 @@ std::vector<std::string> Render(std::string const& document, bool failPatterns =
   EXPECT_TRUE(image) << document;
   CCallLogSurface surface;
   surface.failPatterns = failPatterns;
-  if (image) image->Render(surface);
+  if (image) image->Render(surface, nullptr);
   return surface.calls;
 }
 
@@ -111,7 +111,7 @@ TEST(SVGLoader, FailedLoadsAreNull) {
   CNanoSVGImage none(nullptr);
   EXPECT_EQ(none.GetWidth(), 0.0);
   CCallLogSurface surface;
-  none.Render(surface);
+  none.Render(surface, nullptr);
   EXPECT_TRUE(surface.calls.empty());
 }
 
