@@ -36,10 +36,6 @@ constexpr auto kGreetingWait = std::chrono::seconds(10);
 // How long a missing helper is not looked for again.
 constexpr auto kRetryAfter = std::chrono::seconds(1);
 
-std::string Milliseconds(std::chrono::nanoseconds time) {
-  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) + " ms";
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string(".")
@@ -148,7 +144,7 @@ class CHelper {
     }
     close(connection);
     answer.wall = Clock::now() - start;
-    answer.failure = why == "timeout" ? "the helper did not answer within " + Milliseconds(wait)
+    answer.failure = why == "timeout" ? "the helper did not answer within " + DescribeMilliseconds(wait)
                      : why == "ended" ? "the helper ended before it answered"
                                       : "the helper's answer could not be read (" + why + ")";
     Lose(generation);
@@ -315,7 +311,7 @@ class CHelper {
       return Fail("the helper " + path + " could not be started (" +
                       (why.empty()        ? "it is not this build's helper"
                        : why == "ended"   ? "it ended at its start"
-                       : why == "timeout" ? "it did not answer within " + Milliseconds(kGreetingWait)
+                       : why == "timeout" ? "it did not answer within " + DescribeMilliseconds(kGreetingWait)
                                           : why) +
                       ")",
                   failure, path);
@@ -365,6 +361,10 @@ std::uint64_t NewHelperKey() {
 
 pid_t GetHelperProcessId() {
   return CHelper::Instance().GetProcessId();
+}
+
+std::string DescribeMilliseconds(std::chrono::nanoseconds time) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) + " ms";
 }
 
 std::string SignalName(int signal) {

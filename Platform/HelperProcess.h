@@ -72,6 +72,9 @@ std::string FindHelperExecutable(const void* codeAddress);
 // The name of a signal ("SIGSEGV"), or "signal N" for one without a name.
 std::string SignalName(int signal);
 
+// A time in whole milliseconds, as the helper's refusals say it ("500 ms").
+std::string DescribeMilliseconds(std::chrono::nanoseconds time);
+
 // ---- Trial loads of native modules ------------------------------------------
 // Before the process loads a native module (OpenModuleFile, LinuxSpecifics.h)
 // the helper loads the very file in a child of its own, as the process will:

@@ -38,10 +38,6 @@ SVerdicts& Verdicts() {
 
 std::atomic<std::uint64_t> g_trials{0};
 
-std::string Milliseconds(std::chrono::nanoseconds time) {
-  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) + " ms";
-}
-
 // The last line the child wrote to its standard error, cut to a sentence's
 // size.
 std::string LastLine(std::string text) {
@@ -80,9 +76,10 @@ std::string Verdict(const SHelperJobEnd& end, const SModuleTrialLimits& limits, 
              SignalName(end.detail) + ")" + said;
     case kJobProcessorLimit:
       kept = true;
-      return "it did not finish loading within " + Milliseconds(limits.processor) + " of processor time";
+      return "it did not finish loading within " + DescribeMilliseconds(limits.processor) +
+             " of processor time";
     case kJobWallLimit:
-      return "it did not finish loading within " + Milliseconds(limits.wall);
+      return "it did not finish loading within " + DescribeMilliseconds(limits.wall);
     default:
       return "its trial load could not start (" + end.text + ")";
   }

@@ -16,10 +16,6 @@ using namespace LinuxSpecifics;
 // limit and the peak size no measure of the compile.
 constexpr bool kSanitized = Core::CWorkBudget::kBuildSlowdown > 1;
 
-std::string Milliseconds(std::chrono::nanoseconds time) {
-  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) + " ms";
-}
-
 std::string TryRequest(const CScriptCompileTrial::SText& text, std::chrono::nanoseconds processor,
                        std::chrono::nanoseconds wall) {
   CHelperMessageWriter request;
@@ -118,7 +114,8 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
         break;
       case kJobProcessorLimit:
         outcome.verdict = kRefusedProcessor;
-        outcome.refusal = "the compile needs more than " + Milliseconds(processor) + " of processor time";
+        outcome.refusal =
+            "the compile needs more than " + DescribeMilliseconds(processor) + " of processor time";
         break;
       case kJobSignalled:
         outcome.verdict = kRefusedText;
@@ -130,7 +127,8 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
               " at its memory allowance of " + std::to_string(kAddressAllowance >> 20) + " MiB";
         break;
       case kJobWallLimit:
-        outcome.refusal = "the compile did not end within its " + Milliseconds(wall) + " of wall time";
+        outcome.refusal =
+            "the compile did not end within its " + DescribeMilliseconds(wall) + " of wall time";
         break;
       default:
         outcome.refusal = "the trial compile could not start (" + end.text + ")";
