@@ -14,12 +14,14 @@
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/FileWrite.h>
 #include <Platform/Hosts/Common/ScriptStatus.h>
+#include <Platform/LinuxSpecifics.h>
 #include <Plugins/Filters/ASImpl.h>
 #include <Plugins/Filters/FilterData.h>
 #include <Plugins/Filters/ScriptFiles.h>
 #include <Plugins/Player/QlnPlayerBuilder.h>
 #include <Plugins/Player/QlnPlayerProject.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +82,16 @@ bool CheckInputFile(const std::string& path, const char* option, std::string& er
     return false;
   }
   return true;
+}
+
+// Whether the file begins as an ELF file does.
+bool IsElfFile(const std::string& path) {
+  char magic[4] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool elf = ::read(fd, magic, sizeof magic) == sizeof magic && std::memcmp(magic, "\177ELF", 4) == 0;
+  ::close(fd);
+  return elf;
 }
 
 // A folder to copy holds only what a copy takes (files, folders, links):
@@ -316,6 +328,12 @@ int main(int argc, char** argv) {
     if (!S_ISDIR(status.st_mode)) return Usage(target + ": " + targetFolder + " is not a folder");
   }
   if (!CheckInputFile(args.Get("executable"), "executable", error)) return Fail(error);
+  // The bundles the hosts here load take an ELF executable as it is: a damaged one would export
+  // and then be refused at each load, so it is refused here, with the check the hosts make.
+  if (platform.rfind(".mac") == platform.size() - 4 && IsElfFile(args.Get("executable")))
+    if (const std::string damage = LinuxSpecifics::DescribeModuleFileDamage(args.Get("executable").c_str());
+        !damage.empty())
+      return Fail(args.Get("executable") + ": " + damage + " (--executable); nothing was exported");
   for (const char* option : {"skins", "presets"}) {
     if (!args.Has(option)) continue;
     const std::string folder = args.Get(option);

@@ -165,6 +165,9 @@ const SRefusal kRefusals[] = {
     {"MissingExecutable", "--project $P --executable $D/nosuch.so $T", 1,
      "$D/nosuch.so: cannot read the file (No such file or directory) (--executable)"},
     {"ExecutableIsAFolder", "--project $P --executable $D $T", 1, "$D: a folder, not a file (--executable)"},
+    // The first kilobyte of the build's player: refused with the hosts' own check, never exported.
+    {"ExecutableCut", "--project $P --executable $D/cut.so $T", 1,
+     "$D/cut.so: the file is damaged: it ends at byte 1024", "head -c 1024 " AU_PLAYER_MODULE " > cut.so"},
     {"MissingScript", "--project $P --script $D/nosuch.cxx --executable $X $T", 1,
      "$D/nosuch.cxx: cannot read the file (No such file or directory) (--script)"},
     {"TargetFolderIsAFile", "--project $P --executable $X $X/Refused.component", 2, "$X is not a folder"},
