@@ -7,15 +7,18 @@
 
 #include <Platform/HelperMessage.h>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Helper {
 
 // What a request needs done: either an answer at once, or a job whose
-// `work` runs in a child and returns kJobSucceeded or kJobRefused (with a
-// text for the process in `text`).
+// `work` runs in a child and returns kJobSucceeded or kJobRefused (with the
+// reason in `text`, in the helper's words).
 struct SRequestPlan {
   bool answerNow = true;
   std::string answer;
@@ -38,6 +41,18 @@ SRequestPlan PlanCompile(LinuxSpecifics::EHelperRequest kind, LinuxSpecifics::CH
 
 // A trial load of a native module.
 SRequestPlan PlanLoad(LinuxSpecifics::CHelperMessageReader& reader);
+
+// Starts the plan's job (JobRun.cpp): a leader, forked from the calling
+// process in a process group of its own, that runs the work in a worker of
+// its own under the plan's limits and `deadline`, ends everything the job
+// started, then writes the job's end on `report` (a socket: the fields of
+// kHelperJobEnded after its kind, the processor time the worker's own) and
+// ends. The leader's process id, or -1 when it could not be forked.
+pid_t LaunchJob(const SRequestPlan& plan, int report, std::chrono::steady_clock::time_point deadline);
+
+// The process ids of the calling process's children (the process is
+// single-threaded).
+std::vector<pid_t> ChildrenOfThisProcess();
 
 // An answer of one number (kHelperDone and the like) with an optional text.
 std::string Answer(LinuxSpecifics::EHelperAnswer kind, const std::string& text = {});

@@ -15,12 +15,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -39,14 +42,22 @@ using Clock = std::chrono::steady_clock;
 constexpr int kControl = 3;
 constexpr std::uint32_t kMaxRequestBytes = 64u << 20;
 
+// How long past its deadline a job's leader may take to report before the
+// helper answers for it (the leader keeps the deadline itself).
+constexpr auto kReportSlack = std::chrono::milliseconds(500);
+constexpr std::size_t kMostReport = 1u << 20;
+
 struct SJob {
-  pid_t pid = -1;
-  int pipe = -1;
-  Clock::time_point deadline;
-  std::chrono::nanoseconds processor{0};
+  // The job's leader, a child of this process.
+  pid_t leader = -1;
+  // The leader's report, read as it comes.
+  int report = -1;
+  std::string bytes;
+  bool reportEnded = false;
+  bool reaped = false;
+  int status = 0;
+  Clock::time_point backstop;
   std::chrono::nanoseconds own{0};
-  bool pastWall = false;
-  std::string text;
 };
 
 struct SConnection {
@@ -87,144 +98,122 @@ bool ReceiveFrame(int fd, std::string& message) {
   return ReceiveAll(fd, message.data(), size);
 }
 
-// What this process maps now, in bytes.
-long long MappedBytes() {
-  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char text[128] = {};
-  const ssize_t read = ::read(fd, text, sizeof(text) - 1);
-  close(fd);
-  return read > 0 ? std::strtoll(text, nullptr, 10) * sysconf(_SC_PAGESIZE) : 0;
+// The job's end for the process: how, detail, processor time (the job's
+// and the helper's own work for it), peak, the helper's text, the output.
+std::string JobEnded(std::uint64_t how, std::uint64_t detail, std::chrono::nanoseconds processor,
+                     std::uint64_t peak, std::string_view text, std::string_view output) {
+  return CHelperMessageWriter()
+      .Number(kHelperJobEnded)
+      .Number(how)
+      .Number(detail)
+      .Number(static_cast<std::uint64_t>(processor.count()))
+      .Number(peak)
+      .Text(text)
+      .Text(output)
+      .Take();
 }
 
-// The child's side: limits, the work, its text on the pipe, its result.
-[[noreturn]] void RunChild(const Helper::SRequestPlan& plan, int pipe) {
-  // Only the pipe stays: the child must not hold a connection open.
-  if (pipe != kControl) {
-    dup2(pipe, kControl);
-    pipe = kControl;
-  }
-  close_range(kControl + 1, ~0U, 0);
-  if (plan.errorsToText) dup2(pipe, STDERR_FILENO);
-  if (plan.crashesBySignal)
-    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
-      ::signal(signal, SIG_DFL);
-  const rlimit noCore{0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
-  const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(plan.processor).count();
-  const auto seconds = static_cast<rlim_t>(micro / 1000000 + 1);
-  const rlimit cpu{seconds, seconds + 1};
-  setrlimit(RLIMIT_CPU, &cpu);
-  if (plan.address > 0) {
-    const auto bytes = static_cast<rlim_t>(MappedBytes() + plan.address);
-    const rlimit address{bytes, bytes};
-    setrlimit(RLIMIT_AS, &address);
-  }
-  itimerval timer{};
-  timer.it_value.tv_sec = static_cast<time_t>(micro / 1000000);
-  timer.it_value.tv_usec = static_cast<suseconds_t>(micro % 1000000);
-  if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
-  setitimer(ITIMER_PROF, &timer, nullptr);
-  std::string text;
-  int result = 75;
-  try {
-    result = plan.work(text);
-  } catch (...) {
-    result = 74;
-  }
-  const char* data = text.data();
-  std::size_t size = text.size();
-  while (size > 0) {
-    const ssize_t written = write(pipe, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  _exit(result);
-}
-
-// Starts the plan's job for a connection; false when no child could start
-// (the answer then says so).
-bool StartJob(SConnection& connection, const Helper::SRequestPlan& plan, std::chrono::nanoseconds own) {
-  // A job that could not start is answered as such, with why.
+// Starts the plan's job for a connection; a job that could not start is
+// answered as such, with why.
+void StartJob(SConnection& connection, const Helper::SRequestPlan& plan, std::chrono::nanoseconds own) {
   const auto notStarted = [&](const char* what) {
-    SendHelperFrame(connection.fd, CHelperMessageWriter()
-                                       .Number(kHelperJobEnded)
-                                       .Number(kJobNotStarted)
-                                       .Number(0)
-                                       .Number(static_cast<std::uint64_t>(own.count()))
-                                       .Number(0)
-                                       .Text(std::string(what) + " (" + std::strerror(errno) + ")")
-                                       .Take());
-    return false;
+    const std::string why = std::string(what) + " (" + std::strerror(errno) + ")";
+    SendHelperFrame(connection.fd, JobEnded(kJobNotStarted, 0, own, 0, why, ""));
   };
-  int pipe[2];
-  if (pipe2(pipe, O_CLOEXEC) != 0) return notStarted("no pipe");
+  int report[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, report) != 0) return notStarted("no report");
   const std::chrono::nanoseconds before = OwnProcessor();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipe[0]);
-    RunChild(plan, pipe[1]);
-  }
-  close(pipe[1]);
-  if (pid < 0) {
+  const Clock::time_point deadline = Clock::now() + plan.wall;
+  const pid_t leader = Helper::LaunchJob(plan, report[1], deadline);
+  close(report[1]);
+  if (leader < 0) {
     const int error = errno;
-    close(pipe[0]);
+    close(report[0]);
     errno = error;
     return notStarted("no child");
   }
   connection.busy = true;
   connection.job = SJob{};
-  connection.job.pid = pid;
-  connection.job.pipe = pipe[0];
-  connection.job.deadline = Clock::now() + plan.wall;
-  connection.job.processor = plan.processor;
+  connection.job.leader = leader;
+  connection.job.report = report[0];
+  connection.job.backstop = deadline + kReportSlack;
   connection.job.own = own + (OwnProcessor() - before);
-  return true;
 }
 
-// The child has closed its pipe: it has ended (or is ending).
+// The job's answer, once its leader reported or ended without a report.
 void FinishJob(SConnection& connection) {
   SJob& job = connection.job;
-  int status = 0;
-  rusage usage{};
-  while (wait4(job.pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
-  close(job.pipe);
-  connection.busy = false;
-  std::uint64_t how = kJobExited, detail = 0;
-  const std::chrono::nanoseconds used = ProcessorOf(usage);
-  if (WIFEXITED(status)) {
-    detail = static_cast<std::uint64_t>(WEXITSTATUS(status));
+  std::uint32_t size = 0;
+  if (job.bytes.size() >= sizeof size) std::memcpy(&size, job.bytes.data(), sizeof size);
+  const bool whole = job.bytes.size() >= sizeof size && job.bytes.size() - sizeof size >= size;
+  if (!whole && !job.reportEnded) return;
+  if (!whole && !job.reaped) return;
+  std::string answer;
+  if (whole) {
+    CHelperMessageReader reader(std::string_view(job.bytes).substr(sizeof size, size));
+    const std::uint64_t how = reader.Number();
+    const std::uint64_t detail = reader.Number();
+    const std::chrono::nanoseconds used(static_cast<long long>(reader.Number()));
+    const std::uint64_t peak = reader.Number();
+    const std::string_view text = reader.Text();
+    const std::string_view output = reader.Text();
+    answer = JobEnded(how, detail, used + job.own, peak, text, output);
   } else {
-    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    detail = static_cast<std::uint64_t>(signal);
-    if (signal == SIGPROF || signal == SIGXCPU || (signal == SIGKILL && used >= job.processor))
-      how = kJobProcessorLimit;
-    else if (signal == SIGKILL && job.pastWall)
-      how = kJobWallLimit;
-    else
-      how = kJobSignalled;
+    // The leader ended before its report: something ended it (the job's
+    // code, its parent's signal).
+    const int signal = WIFSIGNALED(job.status) ? WTERMSIG(job.status) : SIGKILL;
+    answer = JobEnded(kJobSignalled, static_cast<std::uint64_t>(signal), job.own, 0,
+                      "its trial's process was ended before the trial's end", "");
   }
-  SendHelperFrame(connection.fd, CHelperMessageWriter()
-                                     .Number(kHelperJobEnded)
-                                     .Number(how)
-                                     .Number(detail)
-                                     .Number(static_cast<std::uint64_t>((used + job.own).count()))
-                                     .Number(static_cast<std::uint64_t>(usage.ru_maxrss) * 1024u)
-                                     .Text(job.text)
-                                     .Take());
+  SendHelperFrame(connection.fd, answer);
+  close(job.report);
+  connection.busy = false;
+  job = SJob{};
+}
+
+// A job past its deadline and the leader's slack: the leader is ended and
+// the job answered as past its wall limit.
+void EndLateJob(SConnection& connection) {
+  SJob& job = connection.job;
+  kill(-job.leader, SIGKILL);
+  kill(job.leader, SIGKILL);
+  SendHelperFrame(connection.fd, JobEnded(kJobWallLimit, 0, job.own, 0, "", ""));
+  close(job.report);
+  connection.busy = false;
   job = SJob{};
 }
 
 void EndJob(SConnection& connection) {
   if (!connection.busy) return;
-  kill(connection.job.pid, SIGKILL);
-  while (waitpid(connection.job.pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  close(connection.job.pipe);
+  kill(-connection.job.leader, SIGKILL);
+  kill(connection.job.leader, SIGKILL);
+  close(connection.job.report);
   connection.busy = false;
+}
+
+// Reaps the children that ended, never waiting: a job's leader, or a
+// process a job left (this process is a subreaper), which is ended.
+void ReapChildren(std::list<SConnection>& connections) {
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(-1, &status, WNOHANG);
+    if (ended <= 0) break;
+    for (SConnection& connection : connections)
+      if (connection.busy && connection.job.leader == ended) {
+        connection.job.reaped = true;
+        connection.job.status = status;
+        FinishJob(connection);
+        break;
+      }
+  }
+  // What an ended leader left (the job's worker and what it started) comes
+  // to this process: none of it is a job's leader, and it ends.
+  for (const pid_t child : Helper::ChildrenOfThisProcess()) {
+    bool leader = false;
+    for (const SConnection& connection : connections)
+      leader = leader || (connection.busy && connection.job.leader == child);
+    if (!leader) kill(child, SIGKILL);
+  }
 }
 
 // One request of a connection: answered at once, or its job started.
@@ -272,6 +261,15 @@ bool AcceptConnections(std::list<SConnection>& connections) {
 }
 
 int Run() {
+  // Whatever a job leaves when its leader is ended comes to this process,
+  // which ends it; the children's ends arrive as readable events.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  sigset_t childEnds;
+  sigemptyset(&childEnds);
+  sigaddset(&childEnds, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &childEnds, nullptr);
+  const int ends = signalfd(-1, &childEnds, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (ends < 0) return 1;
   if (!SendHelperFrame(kControl, kHelperGreeting)) return 1;
   std::list<SConnection> connections;
   std::vector<pollfd> waits;
@@ -281,11 +279,14 @@ int Run() {
     owners.clear();
     waits.push_back({kControl, POLLIN, 0});
     owners.push_back(nullptr);
+    waits.push_back({ends, POLLIN, 0});
+    owners.push_back(nullptr);
     Clock::time_point next = Clock::time_point::max();
     for (SConnection& connection : connections) {
-      waits.push_back({connection.busy ? connection.job.pipe : connection.fd, POLLIN, 0});
+      if (connection.busy && connection.job.reportEnded) continue;
+      waits.push_back({connection.busy ? connection.job.report : connection.fd, POLLIN, 0});
       owners.push_back(&connection);
-      if (connection.busy && !connection.job.pastWall) next = std::min(next, connection.job.deadline);
+      if (connection.busy) next = std::min(next, connection.job.backstop);
     }
     int timeout = -1;
     if (next != Clock::time_point::max()) {
@@ -296,24 +297,29 @@ int Run() {
     if (ready < 0 && errno != EINTR) return 1;
     const Clock::time_point now = Clock::now();
     for (SConnection& connection : connections)
-      if (connection.busy && !connection.job.pastWall && now >= connection.job.deadline) {
-        connection.job.pastWall = true;
-        kill(connection.job.pid, SIGKILL);
-      }
+      if (connection.busy && now >= connection.job.backstop) EndLateJob(connection);
     if (ready <= 0) continue;
     if (waits[0].revents != 0 && !AcceptConnections(connections)) break;
-    for (std::size_t i = 1; i < waits.size(); ++i) {
+    if (waits[1].revents != 0) {
+      signalfd_siginfo info[16];
+      while (read(ends, info, sizeof info) > 0) {
+      }
+      ReapChildren(connections);
+    }
+    for (std::size_t i = 2; i < waits.size(); ++i) {
       if (waits[i].revents == 0) continue;
       SConnection& connection = *owners[i];
       if (connection.busy) {
+        SJob& job = connection.job;
+        if (waits[i].fd != job.report) continue;
         char buffer[4096];
-        const ssize_t got = read(connection.job.pipe, buffer, sizeof buffer);
-        if (got > 0) {
-          if (connection.job.text.size() < (1u << 16))
-            connection.job.text.append(buffer, static_cast<std::size_t>(got));
+        const ssize_t got = recv(job.report, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0 && job.bytes.size() < kMostReport) {
+          job.bytes.append(buffer, static_cast<std::size_t>(got));
           continue;
         }
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        job.reportEnded = true;
         FinishJob(connection);
         continue;
       }
