@@ -45,6 +45,9 @@ std::string LastLine(std::string text) {
   const std::size_t newline = text.rfind('\n');
   if (newline != std::string::npos) text.erase(0, newline + 1);
   if (text.size() > kMostErrorText) text = text.substr(0, kMostErrorText) + "...";
+  // Quoted in a sentence: no control characters of the module's.
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   return text;
 }
 
