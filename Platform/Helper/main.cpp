@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,14 @@ constexpr auto kReportSlack = std::chrono::milliseconds(500);
 constexpr std::size_t kMostReport = 1u << 20;
 
 struct SJob {
-  // The job's leader, a child of this process.
+  // The job's leader, a child of this process (0: a keeper's child).
   pid_t leader = -1;
+  // The keeper that starts the job, the request it is given, whether the
+  // job waits for the keeper's build and pays for it.
+  std::shared_ptr<Helper::SKeeper> keeper;
+  std::string keeperRequest;
+  bool waitingBuild = false;
+  bool chargesBuild = false;
   // The leader's report, read as it comes.
   int report = -1;
   std::string bytes;
@@ -140,6 +147,117 @@ void StartJob(SConnection& connection, const Helper::SRequestPlan& plan, std::ch
   connection.job.own = own + (OwnProcessor() - before);
 }
 
+// The connection's job is over for the helper: what it holds is let go.
+void Release(SConnection& connection) {
+  SJob& job = connection.job;
+  if (job.report >= 0) close(job.report);
+  if (job.keeper && !job.waitingBuild) --job.keeper->inFlight;
+  connection.busy = false;
+  job = SJob{};
+}
+
+// Ends the connection's job: its leader, or the keeper still building for
+// it (a keeper's leader keeps its own deadline).
+void EndJob(SConnection& connection) {
+  if (!connection.busy) return;
+  SJob& job = connection.job;
+  if (job.leader > 0) {
+    kill(-job.leader, SIGKILL);
+    kill(job.leader, SIGKILL);
+  }
+  if (job.keeper && job.waitingBuild && job.keeper->state == Helper::SKeeper::kBuilding) {
+    job.keeper->endedLate = true;
+    kill(job.keeper->pid, SIGKILL);
+  }
+  Release(connection);
+}
+
+// Hands the job to its keeper, which starts it.
+bool SendToKeeper(SConnection& connection) {
+  SJob& job = connection.job;
+  int report[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, report) != 0) return false;
+  char byte = 'j';
+  iovec data{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  header->cmsg_level = SOL_SOCKET;
+  header->cmsg_type = SCM_RIGHTS;
+  header->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(header), &report[1], sizeof(int));
+  ssize_t sent;
+  while ((sent = sendmsg(job.keeper->socket, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+  }
+  const bool given = sent == 1 && SendHelperFrame(job.keeper->socket, job.keeperRequest);
+  close(report[1]);
+  if (!given) {
+    close(report[0]);
+    return false;
+  }
+  job.report = report[0];
+  ++job.keeper->inFlight;
+  return true;
+}
+
+// A keeper's end, as the answer of a job that needed its build.
+std::string KeeperEnded(const Helper::SKeeper& keeper, std::chrono::nanoseconds own) {
+  if (keeper.endedLate) return JobEnded(kJobWallLimit, 0, own, 0, "", "");
+  if (WIFEXITED(keeper.status))
+    return JobEnded(kJobExited, static_cast<std::uint64_t>(WEXITSTATUS(keeper.status)), own, 0, "", "");
+  const int signal = WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : SIGKILL;
+  return JobEnded(signal == SIGPROF || signal == SIGXCPU ? kJobProcessorLimit : kJobSignalled,
+                  static_cast<std::uint64_t>(signal), own, 0, "", "");
+}
+
+// A keeper's job goes as far as its keeper lets it: it waits for the build,
+// is handed to the keeper, or is answered with the keeper's end.
+void AdvanceKeeperJob(SConnection& connection) {
+  SJob& job = connection.job;
+  const Helper::SKeeper& keeper = *job.keeper;
+  if (keeper.state == Helper::SKeeper::kBuilding) {
+    job.waitingBuild = true;
+    return;
+  }
+  if (job.chargesBuild) {
+    job.own += keeper.build;
+    job.chargesBuild = false;
+  }
+  job.waitingBuild = false;
+  if (keeper.state == Helper::SKeeper::kReady && SendToKeeper(connection)) return;
+  // Nothing was handed to it: a keeper whose socket failed is ending, and
+  // its end answers.
+  job.waitingBuild = true;
+  if (keeper.state == Helper::SKeeper::kReady) return;
+  SendHelperFrame(connection.fd, KeeperEnded(keeper, job.own));
+  Release(connection);
+}
+
+void StartKeeperJob(SConnection& connection, Helper::SRequestPlan& plan, std::chrono::nanoseconds own) {
+  connection.busy = true;
+  connection.job = SJob{};
+  SJob& job = connection.job;
+  job.leader = 0;
+  job.keeper = std::move(plan.keeper);
+  job.keeperRequest = std::move(plan.keeperRequest);
+  job.chargesBuild = plan.buildsKeeper;
+  job.backstop = Clock::now() + plan.wall + kReportSlack;
+  job.own = own;
+  AdvanceKeeperJob(connection);
+}
+
+// The keeper's build has reported, or the keeper ended: the jobs waiting for
+// it go on.
+void KeeperChanged(std::list<SConnection>& connections, const Helper::SKeeper& keeper) {
+  for (SConnection& connection : connections)
+    if (connection.busy && connection.job.waitingBuild && connection.job.keeper.get() == &keeper)
+      AdvanceKeeperJob(connection);
+}
+
 // The job's answer, once its leader reported or ended without a report.
 void FinishJob(SConnection& connection) {
   SJob& job = connection.job;
@@ -147,7 +265,7 @@ void FinishJob(SConnection& connection) {
   if (job.bytes.size() >= sizeof size) std::memcpy(&size, job.bytes.data(), sizeof size);
   const bool whole = job.bytes.size() >= sizeof size && job.bytes.size() - sizeof size >= size;
   if (!whole && !job.reportEnded) return;
-  if (!whole && !job.reaped) return;
+  if (!whole && job.leader > 0 && !job.reaped) return;
   std::string answer;
   if (whole) {
     CHelperMessageReader reader(std::string_view(job.bytes).substr(sizeof size, size));
@@ -166,34 +284,21 @@ void FinishJob(SConnection& connection) {
                       "its trial's process was ended before the trial's end", "");
   }
   SendHelperFrame(connection.fd, answer);
-  close(job.report);
-  connection.busy = false;
-  job = SJob{};
+  Release(connection);
 }
 
-// A job past its deadline and the leader's slack: the leader is ended and
-// the job answered as past its wall limit.
+// A job past its deadline and the leader's slack: the leader (or the keeper
+// still building for it) is ended and the job answered as past its wall
+// limit. A keeper's leader keeps its own deadline.
 void EndLateJob(SConnection& connection) {
-  SJob& job = connection.job;
-  kill(-job.leader, SIGKILL);
-  kill(job.leader, SIGKILL);
-  SendHelperFrame(connection.fd, JobEnded(kJobWallLimit, 0, job.own, 0, "", ""));
-  close(job.report);
-  connection.busy = false;
-  job = SJob{};
-}
-
-void EndJob(SConnection& connection) {
-  if (!connection.busy) return;
-  kill(-connection.job.leader, SIGKILL);
-  kill(connection.job.leader, SIGKILL);
-  close(connection.job.report);
-  connection.busy = false;
+  SendHelperFrame(connection.fd, JobEnded(kJobWallLimit, 0, connection.job.own, 0, "", ""));
+  EndJob(connection);
 }
 
 // Reaps the children that ended, never waiting: a job's leader, or a
 // process a job left (this process is a subreaper), which is ended.
 void ReapChildren(std::list<SConnection>& connections) {
+  auto& keepers = Helper::LiveKeepers();
   for (;;) {
     int status = 0;
     const pid_t ended = waitpid(-1, &status, WNOHANG);
@@ -205,15 +310,54 @@ void ReapChildren(std::list<SConnection>& connections) {
         FinishJob(connection);
         break;
       }
+    for (auto it = keepers.begin(); it != keepers.end(); ++it)
+      if ((*it)->pid == ended) {
+        const std::shared_ptr<Helper::SKeeper> keeper = *it;
+        keepers.erase(it);
+        keeper->state = Helper::SKeeper::kEnded;
+        keeper->status = status;
+        const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        keeper->holds = !keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU);
+        close(keeper->socket);
+        keeper->socket = -1;
+        KeeperChanged(connections, *keeper);
+        break;
+      }
   }
-  // What an ended leader left (the job's worker and what it started) comes
-  // to this process: none of it is a job's leader, and it ends.
+  // What an ended leader or keeper left (the job's worker and what it
+  // started) comes to this process: none of it is a job's leader or a
+  // keeper, and it ends.
   for (const pid_t child : Helper::ChildrenOfThisProcess()) {
-    bool leader = false;
+    bool ours = false;
     for (const SConnection& connection : connections)
-      leader = leader || (connection.busy && connection.job.leader == child);
-    if (!leader) kill(child, SIGKILL);
+      ours = ours || (connection.busy && connection.job.leader == child);
+    for (const auto& keeper : keepers) ours = ours || keeper->pid == child;
+    if (!ours) kill(child, SIGKILL);
   }
+}
+
+// A keeper's build report, read as it comes. A keeper that ends before it
+// reports is answered for when it is reaped.
+void ReadKeeper(std::list<SConnection>& connections, Helper::SKeeper& keeper) {
+  char buffer[256];
+  const ssize_t got = recv(keeper.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (got <= 0) {
+    keeper.state = Helper::SKeeper::kReady;
+    keeper.bytes.clear();
+    KeeperChanged(connections, keeper);
+    return;
+  }
+  keeper.bytes.append(buffer, static_cast<std::size_t>(got));
+  std::uint32_t size = 0;
+  if (keeper.bytes.size() < sizeof size) return;
+  std::memcpy(&size, keeper.bytes.data(), sizeof size);
+  if (keeper.bytes.size() - sizeof size < size) return;
+  CHelperMessageReader reader(std::string_view(keeper.bytes).substr(sizeof size, size));
+  keeper.build = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
+  keeper.bytes.clear();
+  keeper.state = Helper::SKeeper::kReady;
+  KeeperChanged(connections, keeper);
 }
 
 // One request of a connection: answered at once, or its job started.
@@ -230,7 +374,10 @@ void Serve(SConnection& connection, const std::string& request) {
     SendHelperFrame(connection.fd, plan.answer);
     return;
   }
-  StartJob(connection, plan, OwnProcessor() - before);
+  if (plan.keeper)
+    StartKeeperJob(connection, plan, OwnProcessor() - before);
+  else
+    StartJob(connection, plan, OwnProcessor() - before);
 }
 
 // Accepts the connections that arrive over the first one; false when it
@@ -274,6 +421,7 @@ int Run() {
   std::list<SConnection> connections;
   std::vector<pollfd> waits;
   std::vector<SConnection*> owners;
+  std::vector<std::shared_ptr<Helper::SKeeper>> building;
   for (;;) {
     waits.clear();
     owners.clear();
@@ -281,12 +429,19 @@ int Run() {
     owners.push_back(nullptr);
     waits.push_back({ends, POLLIN, 0});
     owners.push_back(nullptr);
+    building.clear();
+    for (const auto& keeper : Helper::LiveKeepers())
+      if (keeper->state == Helper::SKeeper::kBuilding) {
+        waits.push_back({keeper->socket, POLLIN, 0});
+        building.push_back(keeper);
+      }
+    const std::size_t firstConnection = waits.size();
     Clock::time_point next = Clock::time_point::max();
     for (SConnection& connection : connections) {
-      if (connection.busy && connection.job.reportEnded) continue;
+      if (connection.busy) next = std::min(next, connection.job.backstop);
+      if (connection.busy && (connection.job.reportEnded || connection.job.waitingBuild)) continue;
       waits.push_back({connection.busy ? connection.job.report : connection.fd, POLLIN, 0});
       owners.push_back(&connection);
-      if (connection.busy) next = std::min(next, connection.job.backstop);
     }
     int timeout = -1;
     if (next != Clock::time_point::max()) {
@@ -306,9 +461,12 @@ int Run() {
       }
       ReapChildren(connections);
     }
-    for (std::size_t i = 2; i < waits.size(); ++i) {
+    for (std::size_t i = 2; i < firstConnection; ++i)
+      if (waits[i].revents != 0 && building[i - 2]->state == Helper::SKeeper::kBuilding)
+        ReadKeeper(connections, *building[i - 2]);
+    for (std::size_t i = firstConnection; i < waits.size(); ++i) {
       if (waits[i].revents == 0) continue;
-      SConnection& connection = *owners[i];
+      SConnection& connection = *owners[i - firstConnection + 2];
       if (connection.busy) {
         SJob& job = connection.job;
         if (waits[i].fd != job.report) continue;
