@@ -481,6 +481,9 @@ int Run() {
         FinishJob(connection);
         continue;
       }
+      // A job that ended in this round (its leader reaped) leaves its
+      // report's event behind: only the connection's own is a request.
+      if (waits[i].fd != connection.fd) continue;
       std::string request;
       if (!ReceiveFrame(connection.fd, request)) {
         close(connection.fd);
