@@ -71,6 +71,8 @@ struct SConnection {
   int fd = -1;
   bool busy = false;
   SJob job;
+  // What it sent that is not served yet.
+  std::string input;
 };
 
 std::chrono::nanoseconds ProcessorOf(const rusage& usage) {
@@ -86,23 +88,56 @@ std::chrono::nanoseconds OwnProcessor() {
   return ProcessorOf(usage);
 }
 
-// Reads one whole request: the process writes each at once.
-bool ReceiveAll(int fd, char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t got = recv(fd, data, size, 0);
+// An answer on a connection, never waiting: a process that does not read
+// its answers (the socket's buffer full) loses its connection.
+void Send(SConnection& connection, const std::string& message) {
+  if (connection.fd < 0) return;
+  const auto size = static_cast<std::uint32_t>(message.size());
+  std::string frame(reinterpret_cast<const char*>(&size), sizeof size);
+  frame += message;
+  const char* data = frame.data();
+  std::size_t left = frame.size();
+  while (left > 0) {
+    const ssize_t sent = send(connection.fd, data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) {
+      close(connection.fd);
+      connection.fd = -1;
+      return;
+    }
+    data += sent;
+    left -= static_cast<std::size_t>(sent);
+  }
+}
+
+// Reads what the connection has sent, never waiting; false when it has
+// closed or sent what is not a request.
+bool ReadRequests(SConnection& connection) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) break;
     if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
+    connection.input.append(buffer, static_cast<std::size_t>(got));
+    std::uint32_t size = 0;
+    if (connection.input.size() >= sizeof size) {
+      std::memcpy(&size, connection.input.data(), sizeof size);
+      if (size > kMaxRequestBytes) return false;
+    }
   }
   return true;
 }
 
-bool ReceiveFrame(int fd, std::string& message) {
+// The first whole request the connection sent, taken from its input.
+bool TakeRequest(SConnection& connection, std::string& request) {
   std::uint32_t size = 0;
-  if (!ReceiveAll(fd, reinterpret_cast<char*>(&size), sizeof size) || size > kMaxRequestBytes) return false;
-  message.resize(size);
-  return ReceiveAll(fd, message.data(), size);
+  if (connection.input.size() < sizeof size) return false;
+  std::memcpy(&size, connection.input.data(), sizeof size);
+  if (connection.input.size() - sizeof size < size) return false;
+  request = connection.input.substr(sizeof size, size);
+  connection.input.erase(0, sizeof size + size);
+  return true;
 }
 
 // The job's end for the process: how, detail, processor time (the job's
@@ -125,7 +160,7 @@ std::string JobEnded(std::uint64_t how, std::uint64_t detail, std::chrono::nanos
 void StartJob(SConnection& connection, const Helper::SRequestPlan& plan, std::chrono::nanoseconds own) {
   const auto notStarted = [&](const char* what) {
     const std::string why = std::string(what) + " (" + std::strerror(errno) + ")";
-    SendHelperFrame(connection.fd, JobEnded(kJobNotStarted, 0, own, 0, why, ""));
+    Send(connection, JobEnded(kJobNotStarted, 0, own, 0, why, ""));
   };
   int report[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, report) != 0) return notStarted("no report");
@@ -233,7 +268,7 @@ void AdvanceKeeperJob(SConnection& connection) {
   // its end answers.
   job.waitingBuild = true;
   if (keeper.state == Helper::SKeeper::kReady) return;
-  SendHelperFrame(connection.fd, KeeperEnded(keeper, job.own));
+  Send(connection, KeeperEnded(keeper, job.own));
   Release(connection);
 }
 
@@ -283,7 +318,7 @@ void FinishJob(SConnection& connection) {
     answer = JobEnded(kJobSignalled, static_cast<std::uint64_t>(signal), job.own, 0,
                       "its trial's process was ended before the trial's end", "");
   }
-  SendHelperFrame(connection.fd, answer);
+  Send(connection, answer);
   Release(connection);
 }
 
@@ -291,7 +326,7 @@ void FinishJob(SConnection& connection) {
 // still building for it) is ended and the job answered as past its wall
 // limit. A keeper's leader keeps its own deadline.
 void EndLateJob(SConnection& connection) {
-  SendHelperFrame(connection.fd, JobEnded(kJobWallLimit, 0, connection.job.own, 0, "", ""));
+  Send(connection, JobEnded(kJobWallLimit, 0, connection.job.own, 0, "", ""));
   EndJob(connection);
 }
 
@@ -371,7 +406,7 @@ void Serve(SConnection& connection, const std::string& request) {
   else
     plan = Helper::PlanCompile(kind, reader);
   if (plan.answerNow) {
-    SendHelperFrame(connection.fd, plan.answer);
+    Send(connection, plan.answer);
     return;
   }
   if (plan.keeper)
@@ -401,7 +436,7 @@ bool AcceptConnections(std::list<SConnection>& connections) {
     for (std::size_t i = 0; i < count; ++i) {
       int fd = -1;
       std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-      connections.push_back(SConnection{fd, false, {}});
+      connections.emplace_back().fd = fd;
     }
   }
   return true;
@@ -484,13 +519,19 @@ int Run() {
       // A job that ended in this round (its leader reaped) leaves its
       // report's event behind: only the connection's own is a request.
       if (waits[i].fd != connection.fd) continue;
-      std::string request;
-      if (!ReceiveFrame(connection.fd, request)) {
+      if (!ReadRequests(connection)) {
         close(connection.fd);
         connection.fd = -1;
         continue;
       }
-      Serve(connection, request);
+      std::string request;
+      if (TakeRequest(connection, request)) Serve(connection, request);
+    }
+    // A request sent while the connection's last job ran.
+    for (SConnection& connection : connections) {
+      std::string request;
+      if (!connection.busy && connection.fd >= 0 && TakeRequest(connection, request))
+        Serve(connection, request);
     }
     for (auto it = connections.begin(); it != connections.end();) {
       if (it->fd < 0) {
