@@ -328,7 +328,7 @@ std::chrono::nanoseconds OwnProcessorTime() {
     if (!reader.Failed()) {
       plan.answerNow = false;
       plan.work = SnippetWork(module, section, lineOffset, code);
-      LaunchJob(plan, report, std::chrono::steady_clock::now() + plan.wall);
+      LaunchJob(plan, report, -1, std::chrono::steady_clock::now() + plan.wall);
     }
     close(report);
   }

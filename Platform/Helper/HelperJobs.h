@@ -75,8 +75,12 @@ SRequestPlan PlanLoad(LinuxSpecifics::CHelperMessageReader& reader);
 // its own under the plan's limits and `deadline`, ends everything the job
 // started, then writes the job's end on `report` (a socket: the fields of
 // kHelperJobEnded after its kind, the processor time the worker's own) and
-// ends. The leader's process id, or -1 when it could not be forked.
-pid_t LaunchJob(const SRequestPlan& plan, int report, std::chrono::steady_clock::time_point deadline);
+// ends. `life` (-1: none) is the read end of a pipe that only the helper's
+// own process writes to: its end (the helper ended, by whatever means) ends
+// the job whole; a leader without one ends with its parent. The leader's
+// process id, or -1 when it could not be forked.
+pid_t LaunchJob(const SRequestPlan& plan, int report, int life,
+                std::chrono::steady_clock::time_point deadline);
 
 // The process ids of the calling process's children (the process is
 // single-threaded).

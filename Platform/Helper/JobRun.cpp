@@ -143,15 +143,21 @@ std::uint64_t DrawToken() {
 
 // The leader: starts the worker, keeps its deadline, ends whatever the job
 // started and reports.
-[[noreturn]] void RunLeader(const SRequestPlan& plan, int report, Clock::time_point deadline) {
-  // Only the report stays of what the starting process held (its
-  // connections, other jobs' reports).
-  if (report != 3) {
-    dup2(report, 3);
-    report = 3;
+[[noreturn]] void RunLeader(const SRequestPlan& plan, int report, int life, Clock::time_point deadline) {
+  // Only the report and the helper's life stay of what the starting process
+  // held (its connections, other jobs' reports), as descriptors 3 and 4.
+  report = fcntl(report, F_DUPFD_CLOEXEC, 10);
+  if (life >= 0) life = fcntl(life, F_DUPFD_CLOEXEC, 10);
+  dup2(report, 3);
+  report = 3;
+  if (life >= 0) {
+    dup2(life, 4);
+    life = 4;
   }
-  close_range(4, ~0U, 0);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  close_range(life >= 0 ? 5 : 4, ~0U, 0);
+  // A leader that learns of the helper's end ends its job whole before it
+  // ends; one without (a keeper's) ends with its parent.
+  if (life < 0) prctl(PR_SET_PDEATHSIG, SIGKILL);
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   setpgid(0, 0);
   sigset_t none;
@@ -213,9 +219,11 @@ std::uint64_t DrawToken() {
       pastWall = true;
       break;
     }
-    pollfd waits[3];
+    pollfd waits[4];
     nfds_t count = 0;
     if (pidfd >= 0) waits[count++] = {pidfd, POLLIN, 0};
+    const nfds_t lifeAt = count;
+    if (life >= 0) waits[count++] = {life, POLLIN, 0};
     const nfds_t channelAt = count;
     if (channelFd >= 0) waits[count++] = {channelFd, POLLIN, 0};
     const nfds_t outputAt = count;
@@ -228,6 +236,8 @@ std::uint64_t DrawToken() {
       exited = true;
     }
     if (ready <= 0) continue;
+    // The helper has ended: so does the job, whole.
+    if (life >= 0 && waits[lifeAt].revents != 0) break;
     if (channelFd >= 0 && waits[channelAt].revents != 0) {
       char buffer[4096];
       const ssize_t got = read(channelFd, buffer, sizeof buffer);
@@ -351,9 +361,9 @@ std::vector<pid_t> ChildrenOfThisProcess() {
   return children;
 }
 
-pid_t LaunchJob(const SRequestPlan& plan, int report, Clock::time_point deadline) {
+pid_t LaunchJob(const SRequestPlan& plan, int report, int life, Clock::time_point deadline) {
   const pid_t leader = fork();
-  if (leader == 0) RunLeader(plan, report, deadline);
+  if (leader == 0) RunLeader(plan, report, life, deadline);
   if (leader > 0) setpgid(leader, leader);
   return leader;
 }

@@ -48,6 +48,10 @@ constexpr std::uint32_t kMaxRequestBytes = 64u << 20;
 constexpr auto kReportSlack = std::chrono::milliseconds(500);
 constexpr std::size_t kMostReport = 1u << 20;
 
+// The read end of a pipe whose write end only this process holds: the job
+// leaders learn of its end there.
+int g_life = -1;
+
 struct SJob {
   // The job's leader, a child of this process (0: a keeper's child).
   pid_t leader = -1;
@@ -166,7 +170,7 @@ void StartJob(SConnection& connection, const Helper::SRequestPlan& plan, std::ch
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, report) != 0) return notStarted("no report");
   const std::chrono::nanoseconds before = OwnProcessor();
   const Clock::time_point deadline = Clock::now() + plan.wall;
-  const pid_t leader = Helper::LaunchJob(plan, report[1], deadline);
+  const pid_t leader = Helper::LaunchJob(plan, report[1], g_life, deadline);
   close(report[1]);
   if (leader < 0) {
     const int error = errno;
@@ -452,6 +456,9 @@ int Run() {
   sigprocmask(SIG_BLOCK, &childEnds, nullptr);
   const int ends = signalfd(-1, &childEnds, SFD_CLOEXEC | SFD_NONBLOCK);
   if (ends < 0) return 1;
+  int life[2];
+  if (pipe2(life, O_CLOEXEC) != 0) return 1;
+  g_life = life[0];
   if (!SendHelperFrame(kControl, kHelperGreeting)) return 1;
   std::list<SConnection> connections;
   std::vector<pollfd> waits;

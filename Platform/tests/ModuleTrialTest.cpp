@@ -225,6 +225,21 @@ TEST(ModuleTrial, AHostileTrialHoldsNoOther) {
   }
 }
 
+// A module that ends the helper itself is refused (the trial could not
+// finish), what it started ends with the helper's jobs, and the next trial
+// has a helper again.
+TEST(ModuleTrial, AModuleThatEndsTheHelperLeavesNothing) {
+  pf::testing::CTempFolder folder;
+  const std::string module = CopyTrialModule(folder, "PfTrial_killhelper.so");
+  EXPECT_NE(TryLoad(module), "");
+  const std::vector<pid_t> started = NotedProcesses(module);
+  ASSERT_FALSE(started.empty());
+  for (const pid_t pid : started) EXPECT_TRUE(EndsWithin(pid, std::chrono::seconds(3))) << "process " << pid;
+  const std::string whole = folder / "whole.so";
+  fs::copy_file(PF_TEST_BUNDLE_EXECUTABLE, whole);
+  EXPECT_EQ(TryLoad(whole), "");
+}
+
 // An initialiser that loops is stopped at the processor allowance, one that
 // waits at the wall deadline.
 TEST(ModuleTrial, ALoadThatDoesNotFinishIsStoppedAtItsLimits) {

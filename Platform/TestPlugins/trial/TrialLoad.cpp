@@ -2,7 +2,7 @@
 // loaded: each is built with one TRIAL_* definition, which chooses what its
 // initialiser does (crash, abort, loop, wait; end its process with the
 // status a pass once had, from a crash handler too; write a refusal of its
-// own; start processes that outlive it; end its parent; close its
+// own; start processes that outlive it; end its parent or the helper; close its
 // descriptors and wait) or what it is (a library that a module needs, found
 // beside it, and that module). The processes a module starts write their ids
 // to "<module>.pids", one a line, so that a test can see them end.
@@ -106,6 +106,32 @@ __attribute__((constructor)) void Initialise() {
 #elif defined(TRIAL_KILLPARENT)
   NoteProcess();
   kill(getppid(), SIGKILL);
+  for (;;) pause();
+#elif defined(TRIAL_KILLHELPER)
+  // Starts a daemon, then ends the process that started its trial's parent.
+  int started[2];
+  if (pipe(started) != 0) return;
+  if (fork() == 0) {
+    setsid();
+    NoteProcess();
+    close_range(0, ~0U, 0);
+    for (;;) pause();
+  }
+  close(started[1]);
+  char byte;
+  while (read(started[0], &byte, 1) > 0) {
+  }
+  const std::string stat = "/proc/" + std::to_string(getppid()) + "/stat";
+  FILE* file = std::fopen(stat.c_str(), "r");
+  char text[512] = {};
+  if (file && std::fgets(text, sizeof text, file)) {
+    const char* end = std::strrchr(text, ')');
+    char state = 0;
+    long grandparent = 0;
+    if (end && std::sscanf(end + 1, " %c %ld", &state, &grandparent) == 2 && grandparent > 1)
+      kill(static_cast<pid_t>(grandparent), SIGKILL);
+  }
+  if (file) std::fclose(file);
   for (;;) pause();
 #elif defined(TRIAL_CLOSESLEEP)
   NoteProcess();
