@@ -1,13 +1,18 @@
 // omber-helper: the helper process of Platform/HelperProcess.h. Started by
 // the process it serves with its socket as descriptor 3; each connection
 // that arrives over it carries requests (Platform/HelperMessage.h), one at a
-// time. A request's work runs in a child of the helper (a fork of this small
-// process) under a processor allowance (an interval timer on the processor
-// clock and RLIMIT_CPU as the backstop), an address-space limit and a wall
-// deadline; the answer says how the child ended. The helper keeps one thread,
-// so a child inherits no lock another thread held. It ends when its first
-// connection closes (the process it serves ended or stopped it), and ends
-// its children with it.
+// time. This process only serves: it reads requests and writes answers
+// without waiting, starts each request's job (JobRun.cpp: a leader of its
+// own that runs the work in a worker under a processor allowance, an
+// address-space limit and a wall deadline, and reports how the job ended),
+// keeps every job's deadline as a backstop, and reaps its children without
+// waiting (their ends arrive on a signalfd). It never builds, compiles or
+// loads a text or module itself: a module's text that snippets compile
+// against is built in a keeper (CompileJobs.cpp). It is a subreaper: what a
+// job leaves when its leader is ended comes to it, and it ends that. The
+// helper keeps one thread, so a child inherits no lock another thread held.
+// It ends when its first connection closes (the process it serves ended or
+// stopped it); its jobs' leaders learn of its end and end their jobs whole.
 
 #include <Platform/Helper/HelperJobs.h>
 #include <Platform/HelperMessage.h>
