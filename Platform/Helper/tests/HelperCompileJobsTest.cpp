@@ -1,8 +1,8 @@
 // The helper's compile jobs through its protocol: a module's text that
 // snippets compile against is built once per configuration and text, in a
 // keeper under the asking job's limits (never in the helper's own process),
-// and a build past its allowance refuses every later snippet against that
-// text at once.
+// a build past its allowance refuses every later snippet against that text
+// at once, and a compile does not wait for a module's trial load.
 
 #include <Platform/BuildSlowdown.h>
 #include <Platform/HelperMessage.h>
@@ -10,8 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <future>
 #include <string>
 
 namespace {
@@ -124,6 +131,31 @@ TEST_F(HelperCompileJobs, ABuildPastItsAllowanceRefusesEverySnippetAtOnce) {
     EXPECT_EQ(snippet.end.how, kJobProcessorLimit);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s * kBuildSlowdown);
+}
+
+// A compile does not wait for a module's trial load that hangs (one that
+// closed its descriptors and waits): its job is answered at once.
+TEST_F(HelperCompileJobs, ACompileDoesNotWaitForALoad) {
+  char folder[] = "/tmp/helper-jobs-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string module = std::string(folder) + "/closesleep.so";
+  std::filesystem::copy_file(std::string(PF_TRIAL_MODULES) + "/PfTrial_closesleep.so", module);
+  const int fd = open(module.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const LinuxSpecifics::SModuleTrialLimits limits{20s, 3s};
+  auto load = std::async(std::launch::async,
+                         [&] { return TryModuleLoad(fd, module, RTLD_NOW, false, nullptr, limits); });
+  // The module's code runs (it noted itself) before the compile is asked.
+  while (!std::filesystem::exists(module + ".pids") && load.wait_for(5ms) != std::future_status::ready) {
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const SSnippet snippet = Snippet(0, 10s, "int f() { return 1; }");
+  ASSERT_EQ(snippet.kind, kHelperJobEnded);
+  EXPECT_EQ(snippet.end.how, kJobPassed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s * kBuildSlowdown);
+  EXPECT_EQ(load.get(), "it did not finish loading within 3000 ms");
+  close(fd);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
