@@ -277,18 +277,24 @@ TEST(PlayerEditorDisplay, AUsersSkinOpensAnAddressOnlyWhenClicked) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   ASSERT_NE(window, 0u) << Contents(listing);
-  // The opener is started by the click and records it; wait for its line, a bounded while.
-  int x = 0, y = 0;
-  Window unused = 0;
-  for (int attempt = 0; attempt < 40 && Contents(record).empty(); ++attempt) {
-    if (attempt == 0) {
-      XTranslateCoordinates(display, window, DefaultRootWindow(display), 60, 40, &x, &y, &unused);
-      XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-      XTestFakeButtonEvent(display, 1, True, CurrentTime);
-      XTestFakeButtonEvent(display, 1, False, CurrentTime);
-      XSync(display, False);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The load's own open is refused once the window has loaded: the skin is shown then.
+  const std::string refused =
+      "loaded: the address \"https://example.org/loaded\" is refused: a skin the user "
+      "installed opens documents and addresses only on a click or a key";
+  for (int i = 0; i < 400 && Contents(listing).find(refused) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  // A click that reaches the window before its widgets take input is clicked again; the opener
+  // records each click that opened.
+  for (int attempt = 0; attempt < 4 && Contents(record).empty(); ++attempt) {
+    int x = 0, y = 0;
+    Window unused = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 60, 40, &x, &y, &unused);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    for (int i = 0; i < 120 && Contents(record).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   AskToClose(display, window);
   int status = 0;
