@@ -309,7 +309,9 @@ void FinishJob(SConnection& connection) {
   if (job.bytes.size() >= sizeof size) std::memcpy(&size, job.bytes.data(), sizeof size);
   const bool whole = job.bytes.size() >= sizeof size && job.bytes.size() - sizeof size >= size;
   if (!whole && !job.reportEnded) return;
-  if (!whole && job.leader > 0 && !job.reaped) return;
+  // The answer goes once the job's leader has ended too: when the process
+  // hears of its job's end, nothing of the job runs.
+  if (job.leader > 0 && !job.reaped) return;
   std::string answer;
   if (whole) {
     CHelperMessageReader reader(std::string_view(job.bytes).substr(sizeof size, size));
