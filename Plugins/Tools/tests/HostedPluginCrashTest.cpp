@@ -292,4 +292,42 @@ INSTANTIATE_TEST_SUITE_P(BothHosts, HostedEditorOffScreen,
                                   info.param.name;
                          });
 
+// A plug-in that a state names outside the plug-in folders is refused: the host says so once on
+// standard error, with the plug-in, its file and the reason, finishes its run, and saves the slot
+// as it was restored.
+class HostedPluginRefused : public HostedRuns, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostedPluginRefused, IsSaidOnTheHostsOutput) {
+  const bool aax = std::strcmp(GetParam(), "aax-host") == 0;
+  const SSavedState& empty = empty_[aax];
+  ASSERT_FALSE(empty.Text().empty()) << "the bundles did not export or run\n"
+                                     << ReadText(*suite_ / "export.txt");
+  const std::string home = dir_ / "home";
+  const std::string elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(home);
+  fs::copy_file(OMBER_TEST_VST2_PLUGIN, elsewhere + "/PfTestVst2.so");
+  const std::string slot = std::string(R"(<p0 name="slot">)") + kVst2Value + R"(<content type="vst" path=")" +
+                           elsewhere + R"(/PfTestVst2" pluginID=")" + kTestId +
+                           R"(" savedState="0" pluginName=")" + kTestName + R"("/></value></p0>)";
+  const std::string state = dir_ / "refused.state";
+  WriteText(state, empty.With(Replaced(empty.Text(), SlotElement(empty.Text()), slot)));
+  const SEnd end = Run(aax, dir_.Path(), home, state, "");
+  ASSERT_TRUE(end.exited) << "signal " << end.signal << "\n" << end.log;
+  EXPECT_EQ(end.code, 0) << end.log;
+  const std::string said = std::string("Warning: The hosted plug-in \"") + kTestName + "\" (" + elsewhere +
+                           "/PfTestVst2.so) is not loaded: the plug-in lies outside the plug-in folders; "
+                           "load it once from the open panel to allow its folder\n";
+  EXPECT_EQ(Count(end.log, said), 1u) << end.log;
+  const std::string saved = SlotElement(SSavedState{aax, ReadText(dir_ / "saved.state")}.Text());
+  EXPECT_NE(saved.find(R"( type="vst" path=")" + elsewhere + R"(/PfTestVst2" pluginID=")" + kTestId + "\""),
+            std::string::npos)
+      << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, HostedPluginRefused, ::testing::Values("au-host", "aax-host"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param[1] == 'a' ? "AAX" : "AU");
+                         });
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/CrashJournal.h>
+#include <Omber/Audio/PluginHost/HostedPluginPaths.h>
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
 #include <Omber/Audio/PluginHost/PluginLoadChoice.h>
 #include <Omber/Audio/PluginHostActions/CapturePluginAsImpulseAction.h>
@@ -494,6 +495,7 @@ void CLoadAudioPluginAction::UpdatePluginDisplayName() {
     CrashRecord crashed;
     const char* text = !IsSlotActive()               ? noPluginString_.c_str()
                        : FindSlotQuarantine(crashed) ? "Held Back After a Crash"
+                       : IsSlotRefused()             ? "Plug-In Refused"
                                                      : "Plug-In Missing!";
     nameString_->SetValue(text);
   }
@@ -514,6 +516,29 @@ bool CLoadAudioPluginAction::FindSlotQuarantine(CrashRecord& record) const {
     id = vst3->GetClassId().toString();
   }
   return !path.empty() && CrashJournal::IsQuarantined(path, id, &record);
+}
+
+void CLoadAudioPluginAction::GetSlotLoadProblem(std::string& problem, std::string& path) const {
+  problem.clear();
+  path.clear();
+  const IAudioPluginPropertyValue* value = GetSlotValue();
+  if (value == nullptr) return;
+  if (const auto* vst = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
+          value->CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id))) {
+    problem = vst->GetLoadProblem();
+    path = vst->GetPluginPath();
+  } else if (const auto* vst3 = static_cast<const VST3Host::CVST3PluginPropertyValue*>(
+                 value->CastTo(Runtime::TTypeInfo<VST3Host::CVST3PluginPropertyValue>::id))) {
+    problem = vst3->GetLoadProblem();
+    path = vst3->GetPluginPath();
+  }
+}
+
+bool CLoadAudioPluginAction::IsSlotRefused() const {
+  std::string problem;
+  std::string path;
+  GetSlotLoadProblem(problem, path);
+  return !problem.empty() && problem != DescribePluginPathVerdict(EPluginPathVerdict::kMissing);
 }
 
 void CLoadAudioPluginAction::OnUndoTrackingChanged() {
@@ -822,6 +847,16 @@ std::string CLoadAudioPluginAction::BuildMissingPluginMessage(std::string& title
            ", so this slot holds it back: the slot keeps the plug-in and its settings, but does not load "
            "it.\n\nTo load it again, choose \"" +
            CrashJournal::LoadMenuItem(record) + "\" in this slot's menu and pick its file:\n" + record.path;
+  }
+  // A plug-in that is there but was refused: the reason, not the advice
+  // for a missing one.
+  if (IsSlotRefused()) {
+    std::string problem;
+    std::string path;
+    GetSlotLoadProblem(problem, path);
+    title = "Not Loaded: " + name;
+    return "\"" + name + "\" is not loaded: " + problem +
+           ".\n\nThe slot keeps the plug-in and its settings. Its file:\n" + path;
   }
   title = "Error Loading " + name;
   if (const auto* vst = static_cast<const VSTHost::CVSTPluginPropertyValue*>(

@@ -33,6 +33,7 @@
 #include <Omber/DataModel/Objects/RuntimeObjectFactory.h>
 #include <Omber/GUI/Native/FrameWindow.h>
 #include <Omber/Runtime/DynamicObject.h>
+#include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -458,11 +459,26 @@ TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
 
   // A plug-in that is not there is missing; one held back after it stopped the program is there,
   // and the slot says so, and how the user loads it again (not where to check its install).
+  // A plug-in that is there but refused (here: outside the plug-in folders) says why.
+  System::Testing::CTempFolder elsewhere;
+  const std::string outside = elsewhere / "Gone.so";
+  std::filesystem::copy_file(OMBER_TEST_VST2_PLUGIN, outside);
+  VSTHost::CVSTPluginPropertyValue refused;
+  {
+    Serialization::CMemDataObject stored;
+    stored.WriteAttribute("type", "vst");
+    stored.WriteAttribute("path", (elsewhere / "Gone").c_str());
+    stored.WriteAttribute("pluginID", 42);
+    stored.WriteAttribute("savedState", false);
+    stored.WriteAttribute("pluginName", "Gone");
+    refused.DeSerializeFrom(stored);
+  }
   struct Case {
     bool quarantined;
     const char* name;
     const char* title;
     std::string text;
+    const VSTHost::CVSTPluginPropertyValue* restored = nullptr;
   };
   for (const Case& c :
        {Case{
@@ -475,11 +491,17 @@ TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
              "\"Gone\" stopped the program while opening its editor, so this slot holds it back: the slot "
              "keeps the plug-in and its settings, but does not load it.\n\nTo load it again, choose \"Load "
              "VST...\" in this slot's menu and pick its file:\n" +
-                 path}}) {
-    SCOPED_TRACE(c.quarantined);
+                 path},
+        Case{false, "Plug-In Refused", "Not Loaded: Gone",
+             "\"Gone\" is not loaded: the plug-in lies outside the plug-in folders; load it once from the "
+             "open "
+             "panel to allow its folder.\n\nThe slot keeps the plug-in and its settings. Its file:\n" +
+                 outside,
+             &refused}}) {
+    SCOPED_TRACE(c.name);
     VSTHost::CVSTPluginPropertyValue slot;
     slot.StorePlugin(nullptr, c.quarantined ? path.c_str() : "/usr/lib/vst/elsewhere/Gone.so", 42);
-    bench.Set(slot);
+    bench.Set(c.restored != nullptr ? *c.restored : slot);
     EXPECT_EQ(bench.Param("error"), 1.0);
     EXPECT_EQ(bench.String("name"), c.name);
     null::ClearShownAlerts();

@@ -15,6 +15,7 @@
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/Module.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -256,10 +257,18 @@ TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const CMemDataObject stored = StoredSlot(c.stored, TestState());
+    // The refusal is said in the diagnostic log (the hosts print it) once, with the plug-in, its file and
+    // the reason, however often the slot is restored.
+    System::Testing::CDiagnosticRecorder diagnostics;
     CVSTPluginPropertyValue slot;
     EXPECT_TRUE(slot.DeSerializeFrom(stored));
     EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
     EXPECT_EQ(slot.GetLoadProblem(), PluginHost::DescribePluginPathVerdict(c.verdict));
+    CVSTPluginPropertyValue().DeSerializeFrom(stored);
+    EXPECT_EQ(diagnostics.Count("The hosted plug-in \"Stored Name\" (" + slot.GetPluginPath() +
+                                ") is not loaded: " + PluginHost::DescribePluginPathVerdict(c.verdict)),
+              1)
+        << ::testing::PrintToString(diagnostics.texts);
     if (!c.module.empty()) {
       EXPECT_FALSE(WasEverLoaded(c.module)) << "no code of the module ran";
     }
