@@ -346,8 +346,16 @@ bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* 
   std::lock_guard<std::mutex> lock(JournalMutex());
   CrashRecord found;
   std::size_t size = 0;
-  if (!ReadQuarantine(QuarantineFile(path, id), found, size)) return false;
-  if (found.path != path || found.id != id) return false;
+  // A record without an ID (a file that stopped the program while its
+  // plug-ins were listed, before any ID was known) holds back every plug-in
+  // of the file.
+  if (ReadQuarantine(QuarantineFile(path, id), found, size) && found.path == path && found.id == id) {
+    if (record != nullptr) *record = found;
+    return true;
+  }
+  if (id.empty() || !ReadQuarantine(QuarantineFile(path, ""), found, size) || found.path != path ||
+      !found.id.empty())
+    return false;
   if (record != nullptr) *record = found;
   return true;
 }
@@ -371,6 +379,7 @@ bool ReadQuarantinedState(const std::string& path, const std::string& id, std::s
 void LiftQuarantine(const std::string& path, const std::string& id) {
   std::lock_guard<std::mutex> lock(JournalMutex());
   std::remove(QuarantineFile(path, id).c_str());
+  std::remove(QuarantineFile(path, "").c_str());
 }
 
 CrashRecord MakeRecord(const char* operation, const std::string& name, const std::string& path,

@@ -61,7 +61,9 @@ std::string GetFolder();
 // Moves the records of processes that are gone into quarantine (each
 // quarantine query does this first).
 void CollectLeftRecords();
-// True when the plug-in at `path` with `id` is quarantined; `record` then
+// True when the plug-in at `path` with `id` is quarantined, by a record of
+// that ID or by one without an ID (the file stopped the program while its
+// plug-ins were listed, before an ID was known); `record` then
 // receives what was running (its identifying lines: the stored form is left
 // empty, ReadQuarantinedState reads it).
 bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* record = nullptr);
@@ -69,7 +71,8 @@ bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* 
 // keeps none); false when the plug-in is not quarantined or the record
 // cannot be read.
 bool ReadQuarantinedState(const std::string& path, const std::string& id, std::string& storedForm);
-// The user loaded the plug-in: it is no longer quarantined.
+// The user loaded the plug-in: it is no longer quarantined (neither by its
+// ID's record nor by the file's record without an ID).
 void LiftQuarantine(const std::string& path, const std::string& id);
 // A record of an operation; without a name, the path's file name without
 // extension names the plug-in.
