@@ -31,6 +31,7 @@
 #include <Omber/GUI/Native/WidgetUtils.h>
 #include <Omber/Runtime/NamedObjectsFactory.h>
 #include <Omber/Runtime/ObjectFactory.h>
+#include <Omber/Serialization/MemDataObject.h>
 
 #include <Platform/LinuxSpecifics.h>
 
@@ -652,6 +653,38 @@ void CLoadAudioPluginAction::LoadPlugin(const char* folder, const char* filter, 
   LoadPluginFile(path.c_str());
 }
 
+namespace {
+
+bool IsSamePlugin(const VSTHost::CVSTPluginPropertyValue& a, const VSTHost::CVSTPluginPropertyValue& b) {
+  return a.GetPluginID() == b.GetPluginID();
+}
+
+bool IsSamePlugin(const VST3Host::CVST3PluginPropertyValue& a, const VST3Host::CVST3PluginPropertyValue& b) {
+  return a.GetClassId() == b.GetClassId();
+}
+
+// A slot held back (its plug-in not loaded, its settings kept) that the user
+// loads again with the same plug-in of the same file takes its settings back,
+// as a relocation keeps them: the fresh plug-in reads the held slot's stored
+// form.
+template <class TSlot>
+void TakeHeldBackSettings(const IDynamicPropertyValue& current, IDynamicPropertyValue& loaded) {
+  const auto* held = static_cast<const TSlot*>(current.CastTo(Runtime::TTypeInfo<TSlot>::id));
+  auto* fresh = static_cast<TSlot*>(loaded.CastTo(Runtime::TTypeInfo<TSlot>::id));
+  auto isLoaded = [](const TSlot& value) {
+    PluginHandle* handle = value.GetRefCountPlugin();
+    return handle != nullptr && handle->Item() != nullptr;
+  };
+  if (held == nullptr || fresh == nullptr || isLoaded(*held) || !held->HasRetainedState() ||
+      !isLoaded(*fresh) || held->GetPluginPath() != fresh->GetPluginPath() || !IsSamePlugin(*held, *fresh))
+    return;
+  Serialization::CMemDataObject stored;
+  held->SerializeTo(stored);
+  fresh->DeSerializeFrom(stored);
+}
+
+}  // namespace
+
 void CLoadAudioPluginAction::LoadPluginFile(const char* path) {
   if (slot_ == nullptr || path == nullptr) return;
   const std::string file(path);
@@ -689,6 +722,8 @@ void CLoadAudioPluginAction::LoadPluginFile(const char* path) {
       static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(built));
   std::unique_ptr<IDynamicPropertyValue> value(loader->LoadFromFile(path));
   if (value == nullptr || value->Equals(slot_->GetValue())) return;
+  TakeHeldBackSettings<VSTHost::CVSTPluginPropertyValue>(slot_->GetValue(), *value);
+  TakeHeldBackSettings<VST3Host::CVST3PluginPropertyValue>(slot_->GetValue(), *value);
   if (customNameString_ != nullptr) customNameString_->SetValue("");
   SetSlotValue(*value);
   if (editorWindow_ == nullptr || !editorWindow_->IsOpened()) ShowEditorOrErrorMessage(true, true);

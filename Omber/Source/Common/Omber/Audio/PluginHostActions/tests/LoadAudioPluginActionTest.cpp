@@ -22,6 +22,7 @@
 #include <Omber/Audio/PluginHostActions/tests/support/SlotBench.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyFactory.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
+#include <Omber/Audio/VSTHost/VSTStateData.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/DataModel/Objects/CaptureCustomProperty.h>
@@ -510,6 +511,51 @@ TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
     EXPECT_EQ(null::ShownAlerts()[0].messageText, c.title);
     EXPECT_EQ(null::ShownAlerts()[0].informativeText, c.text);
   }
+}
+
+// A slot restored without its plug-in (held back: here, a file outside the plug-in folders) keeps
+// the settings it was stored with; "Load VST..." of the same file brings the plug-in back with them,
+// not at its defaults.
+TEST(LoadAudioPluginAction, LoadingAHeldBackPluginAgainKeepsItsSettings) {
+  CBench bench;
+  ASSERT_TRUE(bench.BuildFull());
+  System::Testing::CTempFolder elsewhere;
+  const std::string file = elsewhere / "Held.so";
+  std::filesystem::copy_file(OMBER_TEST_VST2_PLUGIN, file);
+  constexpr int kTestID = 1348883506;  // 'PfT2'
+  Serialization::CMemDataObject settings;
+  settings.WriteAttribute("version", 2);
+  settings.WriteAttribute("bypassed", false);
+  settings.WriteAttribute("uniqueID", kTestID);
+  settings.WriteAttribute("p0", 0.77);
+  Serialization::CMemDataObject stored;
+  stored.WriteAttribute("type", "vst");
+  stored.WriteAttribute("path", (elsewhere / "Held").c_str());
+  stored.WriteAttribute("pluginID", kTestID);
+  stored.WriteAttribute("savedState", true);
+  VSTHost::CVSTStateData state;
+  state.GetData() = settings;
+  stored.WriteAttribute(VSTHost::CVSTPluginPropertyValue::StateKey(kTestID).c_str(), state);
+  VSTHost::CVSTPluginPropertyValue held;
+  held.DeSerializeFrom(stored);
+  ASSERT_EQ(held.GetRefCountPlugin(), nullptr);
+  ASSERT_TRUE(held.HasRetainedState());
+  bench.Set(held);
+
+  null::QueuePanelAnswer(file);
+  bench.Action().LoadVST();
+  EXPECT_EQ(bench.Param("loaded"), 1.0);
+  const auto* loaded = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
+      bench.slot->GetValue().CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id));
+  ASSERT_NE(loaded, nullptr);
+  Serialization::CMemDataObject written;
+  loaded->SerializeTo(written);
+  VSTHost::CVSTStateData plugin;
+  ASSERT_TRUE(written.ReadAttribute(VSTHost::CVSTPluginPropertyValue::StateKey(kTestID).c_str(), plugin));
+  double value = 0;
+  EXPECT_TRUE(plugin.GetData().ReadAttribute("p0", value));
+  EXPECT_NEAR(value, 0.77, 1e-6) << "the settings the slot kept";
+  bench.Action().UnloadPlugin();
 }
 
 TEST(LoadAudioPluginAction, RelocatingToAnotherPluginSaysSoAndOffersThePanelAgain) {
