@@ -979,8 +979,9 @@ void CLoadAudioPluginAction::OnPositionParamChanged() {
   if (hPositionParam_ != nullptr) target.x = static_cast<int>(std::trunc(hPositionParam_->GetValue()));
   if (vPositionParam_ != nullptr) target.y = static_cast<int>(std::trunc(vPositionParam_->GetValue()));
   const bool initialised = IsPositionInitialized();
-  if (initialised)
-    target = GUI::OSUtils::MoveWindowFrameToScreen(Core::C2DRectangle(target, editorWindow_->GetSize()));
+  // Inside the screen whatever the last place was: a larger editor than the
+  // last one moves in from the edges it would pass.
+  if (initialised) target = editorWindow_->PlaceInsideScreen(target);
   if (target == current && initialised) return;
   editorWindow_->GetMovedEvent().RemoveListener(editorMoved_);
   // A window with no recorded place is centred, but not over the skin's window, whose controls

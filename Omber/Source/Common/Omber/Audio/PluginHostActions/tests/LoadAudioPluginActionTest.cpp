@@ -33,6 +33,7 @@
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/RuntimeObjectFactory.h>
 #include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/GUI/Native/OSXGUIUtils.h>
 #include <Omber/Runtime/DynamicObject.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/Module.h>
@@ -244,6 +245,37 @@ TEST(LoadAudioPluginAction, UnloadingWithTheEditorOpenClosesItInOneStep) {
   EXPECT_EQ(bench.Param("loaded"), 0.0);
   EXPECT_EQ(bench.Param("error"), 0.0);
   EXPECT_EQ(bench.String("name"), "No Plug-in");
+}
+
+// A hosted editor opens inside the screen whatever its last place was: one recorded partly off
+// the screen (a smaller editor's, or another screen's) moves in from the edges it passes. Opening
+// writes no place (it is no undo step): the next opening places it again.
+TEST(LoadAudioPluginAction, TheEditorOpensInsideTheScreenWhateverTheLastPlace) {
+  CBench bench(true);
+  ASSERT_TRUE(bench.BuildFull());
+  bench.Set(CTestSlot(new CTestPlugin("Tester", 0, true)));
+  const Core::C2DRectangle screen = GUI::OSXGUIUtils::GetScreenRect(nullptr);
+  ASSERT_FALSE(screen.IsEmpty());
+  struct Case {
+    const char* what;
+    double x, y;
+  };
+  for (const Case& c : {Case{"past the bottom right", screen.width - 40.0, screen.height - 30.0},
+                        Case{"past the top left", -500.0, -400.0}}) {
+    SCOPED_TRACE(c.what);
+    bench.Action().ShowEditor(false, true);
+    bench.params["x"]->SetValue(c.x);
+    bench.params["y"]->SetValue(c.y);
+    bench.Action().ShowEditor(true, true);
+    CPluginEditorWindow* window = bench.Action().GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    const Core::C2DPoint at = window->GetPosition();
+    const Core::C2DSize size = window->GetSize();
+    EXPECT_GE(at.x, screen.x);
+    EXPECT_GE(at.y, screen.y);
+    EXPECT_LE(at.x + size.width, screen.x + screen.width);
+    EXPECT_LE(at.y + size.height, screen.y + screen.height);
+  }
 }
 
 // Counts the key events a widget receives.
