@@ -534,7 +534,9 @@ TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
     SCOPED_TRACE(c.name);
     VSTHost::CVSTPluginPropertyValue slot;
     slot.StorePlugin(nullptr, c.quarantined ? path.c_str() : "/usr/lib/vst/elsewhere/Gone.so", 42);
-    bench.Set(c.restored != nullptr ? *c.restored : slot);
+    const VSTHost::CVSTPluginPropertyValue* shown = c.restored;
+    if (shown == nullptr) shown = &slot;
+    bench.Set(*shown);
     EXPECT_EQ(bench.Param("error"), 1.0);
     EXPECT_EQ(bench.String("name"), c.name);
     null::ClearShownAlerts();
