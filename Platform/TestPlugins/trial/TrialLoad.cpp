@@ -1,6 +1,6 @@
 // Modules for the tests of the trial load that comes before a module is
 // loaded: each is built with one TRIAL_* definition, which chooses what its
-// initialiser does (crash, abort, loop, wait) or what it is (a library that a
+// initialiser does (crash, abort, loop, wait, take a while) or what it is (a library that a
 // module needs, found beside it, and that module).
 
 #include <signal.h>
@@ -39,6 +39,9 @@ __attribute__((constructor)) void Initialise() {
   for (;;) turns = turns + 1;
 #elif defined(TRIAL_HANG)
   for (;;) pause();
+#elif defined(TRIAL_SLOW)
+  // A load that takes a while and then succeeds.
+  usleep(300000);
 #endif
 }
 
