@@ -197,11 +197,10 @@ class CHelper {
  public:
   explicit CHelper(std::string path) : path_(std::move(path)) {}
 
-  SHelperAnswer Ask(const std::string& request, Clock::time_point due, Clock::time_point until) {
+  SHelperAnswer Ask(const std::string& request, Clock::time_point due, Clock::time_point until, bool resend) {
     SHelperAnswer answer;
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = std::min(due, until);
-    bool again = false;
     for (;;) {
       std::uint64_t generation = 0;
       const int connection = TakeConnection(deadline, generation, answer.failure);
@@ -230,8 +229,8 @@ class CHelper {
       } else if (why == "ended") {
         // Lost with the request in hand: a new helper gets it once more.
         Lose(generation);
-        if (!again && now < deadline) {
-          again = true;
+        if (resend && !answer.resent && now < deadline) {
+          answer.resent = true;
           continue;
         }
         answer.failure = "the helper ended before it answered";
@@ -660,7 +659,7 @@ std::string BuildTreeHelper() {
 }  // namespace
 
 SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
-                        std::chrono::nanoseconds left) {
+                        std::chrono::nanoseconds left, bool resend) {
   const std::string helper = FindHelperExecutable(codeAddress);
   if (helper.empty()) {
     SHelperAnswer answer;
@@ -668,13 +667,13 @@ SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due
                      DescribeHelperPlaces(codeAddress) + ")";
     return answer;
   }
-  return AskHelperAt(helper, request, due, left);
+  return AskHelperAt(helper, request, due, left, resend);
 }
 
 SHelperAnswer AskHelperAt(const std::string& helper, const std::string& request, std::chrono::nanoseconds due,
-                          std::chrono::nanoseconds left) {
+                          std::chrono::nanoseconds left, bool resend) {
   const Clock::time_point now = Clock::now();
-  return HelperAt(helper).Ask(request, After(now, due), After(now, left));
+  return HelperAt(helper).Ask(request, After(now, due), After(now, left), resend);
 }
 
 void FailHelperStarts(int count) {

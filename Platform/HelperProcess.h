@@ -73,6 +73,8 @@ struct SHelperAnswer {
   std::string failure;
   // The wall time from the request to its answer.
   std::chrono::nanoseconds wall{0};
+  // The helper was lost with the request in hand and it was sent again.
+  bool resent = false;
 };
 
 // The time a helper's answer may take past its job's deadline or past what
@@ -90,12 +92,14 @@ constexpr std::chrono::nanoseconds kHelperNoLimit = std::chrono::hours(24);
 // by then plus kHelperWaitSlack) or until `left` has (what the caller has
 // left of its own time), plus kHelperWaitSlack. `codeAddress` is an address
 // inside the asking object's code: the helper is looked for from that
-// object's folder (FindHelperExecutable).
+// object's folder (FindHelperExecutable). A helper lost with the request in
+// hand is started again and the request sent once more, unless `resend` is
+// false (a piece of work of several requests that already sent one again).
 SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
-                        std::chrono::nanoseconds left = kHelperNoLimit);
+                        std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true);
 // The same with the helper executable `helper` (an absolute path).
 SHelperAnswer AskHelperAt(const std::string& helper, const std::string& request, std::chrono::nanoseconds due,
-                          std::chrono::nanoseconds left = kHelperNoLimit);
+                          std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true);
 
 // A number never given before in this process, whichever copy of the code
 // asks (the keys of what a process keeps in the helper).

@@ -62,9 +62,12 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
   const auto left = [&] { return text.left - (std::chrono::steady_clock::now() - start); };
   const std::string request = TryRequest(text, processor, wall);
   // The helper asks for what it does not hold yet (a new configuration, a
-  // module text it has not seen or let go), once each.
+  // module text it has not seen or let go), once each. A helper lost under
+  // the text is started again once for the whole trial, not once a request.
+  bool resend = true;
   for (int round = 0; round < 3; ++round) {
-    SHelperAnswer answer = AskHelper(request, wall, text.codeAddress, left());
+    SHelperAnswer answer = AskHelper(request, wall, text.codeAddress, left(), resend);
+    resend = resend && !answer.resent;
     outcome.wall += answer.wall;
     if (!answer.answered) {
       outcome.refusal = answer.failure;
@@ -83,7 +86,8 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
             .Number(text.configurationKey)
             .Number(text.moduleKey)
             .Text(text.moduleText ? *text.moduleText : std::string());
-      answer = AskHelper(supply.Take(), wall, text.codeAddress, left());
+      answer = AskHelper(supply.Take(), wall, text.codeAddress, left(), resend);
+      resend = resend && !answer.resent;
       outcome.wall += answer.wall;
       if (!answer.answered) {
         outcome.refusal = answer.failure;
