@@ -626,7 +626,10 @@ SHelpers& Helpers() {
   return *helpers;
 }
 
-CHelper& HelperAt(const std::string& path) {
+CHelper& HelperAt(const std::string& named) {
+  // One helper per file, however its path is spelt.
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(named.c_str(), nullptr), &std::free);
+  const std::string path = real ? std::string(real.get()) : named;
   SHelpers& all = Helpers();
   std::lock_guard guard(all.lock);
   CHelper*& helper = all.byPath[path];
@@ -663,8 +666,8 @@ SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due
   const std::string helper = FindHelperExecutable(codeAddress);
   if (helper.empty()) {
     SHelperAnswer answer;
-    answer.failure = std::string("the helper ") + kHelperName + " is missing (looked for " +
-                     DescribeHelperPlaces(codeAddress) + ")";
+    answer.failure = std::string("the helper ") + kHelperName + " is missing: looked for " +
+                     DescribeHelperPlaces(codeAddress);
     return answer;
   }
   return AskHelperAt(helper, request, due, left, resend);

@@ -119,13 +119,17 @@ std::string TryModuleLoad(int fd, const std::string& path, int mode, bool byPath
   // one found for the code that asks.
   const std::string absolute = AbsolutePath(path);
   const std::string beside = absolute.substr(0, absolute.find_last_of('/') + 1) + kHelperName;
-  struct stat helper {};
-  const bool ownHelper =
-      stat(beside.c_str(), &helper) == 0 && S_ISREG(helper.st_mode) && access(beside.c_str(), X_OK) == 0;
+  struct stat file {};
+  std::string helper =
+      stat(beside.c_str(), &file) == 0 && S_ISREG(file.st_mode) && access(beside.c_str(), X_OK) == 0
+          ? beside
+          : FindHelperExecutable(codeAddress);
+  if (helper.empty())
+    return std::string("it could not be tried before its load (the helper ") + kHelperName +
+           " is missing: looked for " + beside + ", " + DescribeHelperPlaces(codeAddress) + ")";
   // The answer is due at the wall deadline (the helper's answer slack
   // after it): the trial's own limit is what a module load has left.
-  const SHelperAnswer answer = ownHelper ? AskHelperAt(beside, request.Take(), limits.wall)
-                                         : AskHelper(request.Take(), limits.wall, codeAddress);
+  const SHelperAnswer answer = AskHelperAt(helper, request.Take(), limits.wall);
   if (!answer.answered) return "it could not be tried before its load (" + answer.failure + ")";
   CHelperMessageReader reader(answer.message);
   const auto kind = static_cast<EHelperAnswer>(reader.Number());
