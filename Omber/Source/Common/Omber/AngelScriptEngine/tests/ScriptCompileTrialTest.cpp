@@ -230,6 +230,8 @@ TEST_F(ScriptCompileTrialTest, AStoppedHelperCostsARunItsBudget) {
       << log_.All();
   EXPECT_LT(took, kBudget + LinuxSpecifics::kHelperWaitSlack + 100ms * Core::CWorkBudget::kBuildSlowdown)
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  // The new helper is configured anew: no budget for that.
+  engine_.SetTimeBudget(0ms);
   inner = "text = \"third\";";
   log_.Clear();
   EXPECT_TRUE(engine_.ExecuteScript("exec(inner);", nullptr)) << log_.All();
