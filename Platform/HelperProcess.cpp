@@ -72,8 +72,29 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Reads exactly `size` bytes before `deadline`; the failure says why not.
-bool ReceiveAll(int fd, char* data, std::size_t size, Clock::time_point deadline, std::string& failure) {
+// Whether process `pid` is stopped (SIGSTOP, a debugger): it answers nothing
+// until it is continued.
+bool IsStopped(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512] = {};
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  // "pid (name) S ...": the name may hold anything but ends at the last ')'.
+  const char* close = std::strrchr(text, ')');
+  return close != nullptr && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
+}
+
+// How often a wait for an answer looks whether the helper is stopped.
+constexpr long long kStoppedCheckMilliseconds = 50;
+
+// Reads exactly `size` bytes before `deadline`; the failure says why not
+// ("timeout", "ended", "stopped": the process `helper` (when not 0) is
+// stopped and answers nothing).
+bool ReceiveAll(int fd, char* data, std::size_t size, Clock::time_point deadline, std::string& failure,
+                pid_t helper) {
   while (size > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
@@ -81,13 +102,20 @@ bool ReceiveAll(int fd, char* data, std::size_t size, Clock::time_point deadline
       return false;
     }
     pollfd wait{fd, POLLIN, 0};
-    const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    const long long slice = helper != 0 ? std::min<long long>(left, kStoppedCheckMilliseconds) : left;
+    const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(slice, INT_MAX)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) {
       failure = std::strerror(errno);
       return false;
     }
-    if (ready == 0) continue;
+    if (ready == 0) {
+      if (helper != 0 && IsStopped(helper)) {
+        failure = "stopped";
+        return false;
+      }
+      continue;
+    }
     const ssize_t got = recv(fd, data, size, MSG_DONTWAIT);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got < 0 && errno == ECONNRESET) {
@@ -108,15 +136,16 @@ bool ReceiveAll(int fd, char* data, std::size_t size, Clock::time_point deadline
   return true;
 }
 
-bool ReceiveFrame(int fd, std::string& message, Clock::time_point deadline, std::string& failure) {
+bool ReceiveFrame(int fd, std::string& message, Clock::time_point deadline, std::string& failure,
+                  pid_t helper = 0) {
   std::uint32_t size = 0;
-  if (!ReceiveAll(fd, reinterpret_cast<char*>(&size), sizeof size, deadline, failure)) return false;
+  if (!ReceiveAll(fd, reinterpret_cast<char*>(&size), sizeof size, deadline, failure, helper)) return false;
   if (size > kMaxAnswerBytes) {
     failure = "an answer of " + std::to_string(size) + " bytes";
     return false;
   }
   message.resize(size);
-  return ReceiveAll(fd, message.data(), size, deadline, failure);
+  return ReceiveAll(fd, message.data(), size, deadline, failure, helper);
 }
 
 // Writes the whole frame before `deadline` (a stopped helper's full socket
@@ -163,21 +192,6 @@ std::string Identity(const std::string& path) {
          std::to_string(status.st_mtim.tv_nsec);
 }
 
-// Whether process `pid` is stopped (SIGSTOP, a debugger): it answers nothing
-// until it is continued.
-bool IsStopped(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char text[512] = {};
-  const ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (got <= 0) return false;
-  // "pid (name) S ...": the name may hold anything but ends at the last ')'.
-  const char* close = std::strrchr(text, ')');
-  return close != nullptr && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
-}
-
 // The environment a helper starts from: the process's, less what would run
 // code in the helper and in every job it forks (a preload's or an audit
 // library's initialisers, and the memory they hold copied into each job).
@@ -203,14 +217,15 @@ class CHelper {
     const Clock::time_point deadline = std::min(due, until);
     for (;;) {
       std::uint64_t generation = 0;
-      const int connection = TakeConnection(deadline, generation, answer.failure);
+      pid_t helper = 0;
+      const int connection = TakeConnection(deadline, generation, helper, answer.failure);
       if (connection < 0) {
         answer.wall = Clock::now() - start;
         return answer;
       }
       std::string why;
       if (SendFrame(connection, request, deadline, why) &&
-          ReceiveFrame(connection, answer.message, deadline, why)) {
+          ReceiveFrame(connection, answer.message, deadline, why, helper)) {
         answer.answered = true;
         answer.wall = Clock::now() - start;
         GiveBack(connection, generation);
@@ -222,18 +237,19 @@ class CHelper {
         // Past the answer's due time the helper is stalled; a stopped one
         // answers nobody. Else only this caller's time has run out: its
         // connection closed ends its job, and the helper serves the others.
-        const pid_t pid = GetProcessId();
-        if (now >= due || (pid > 0 && IsStopped(pid))) Lose(generation);
+        if (now >= due || IsStopped(helper)) Lose(generation);
         answer.failure = "the helper did not answer within " + DescribeMilliseconds(now - start) +
                          (now >= due ? std::string() : " (what its caller had left)");
-      } else if (why == "ended") {
-        // Lost with the request in hand: a new helper gets it once more.
+      } else if (why == "ended" || why == "stopped") {
+        // Lost (or stopped, which answers nobody) with the request in hand:
+        // a new helper gets it once more.
         Lose(generation);
         if (resend && !answer.resent && now < deadline) {
           answer.resent = true;
           continue;
         }
-        answer.failure = "the helper ended before it answered";
+        answer.failure = why == "ended" ? "the helper ended before it answered"
+                                        : "the helper was stopped before it answered";
       } else {
         Lose(generation);
         answer.failure = "the helper's answer could not be read (" + why + ")";
@@ -291,7 +307,8 @@ class CHelper {
 
   // A connection to the running helper (started when none runs), -1 with
   // `failure` set when there is none before `deadline`.
-  int TakeConnection(Clock::time_point deadline, std::uint64_t& generation, std::string& failure) {
+  int TakeConnection(Clock::time_point deadline, std::uint64_t& generation, pid_t& helper,
+                     std::string& failure) {
     std::unique_lock guard(lock_);
     CheckOwnerLocked();
     int starts = 0;
@@ -306,6 +323,7 @@ class CHelper {
           if (idle.generation == generation_ && poll(&check, 1, 0) == 0) {
             busy_.push_back(idle.fd);
             generation = generation_;
+            helper = pid_;
             return idle.fd;
           }
           close(idle.fd);
@@ -313,7 +331,10 @@ class CHelper {
         }
         if (state_ == kReady) {
           const int fd = ConnectLocked(failure);
-          if (fd >= 0) generation = generation_;
+          if (fd >= 0) {
+            generation = generation_;
+            helper = pid_;
+          }
           return fd;
         }
         continue;

@@ -37,11 +37,12 @@
 // Waits: a request waits for its answer until it is due (the job's own
 // deadline plus kHelperWaitSlack) or until the time its caller has left
 // plus kHelperWaitSlack, whichever comes first. A helper that is past an
-// answer's due time, stopped (SIGSTOP) or answers what cannot be read is
-// stopped (with everything it runs) and started again at the next request;
-// a caller whose own time ran out only drops its connection (which ends its
-// job there). A helper lost while a request is in hand is started again and
-// the request sent once more before it fails. A start that fails for a
+// answer's due time or answers what cannot be read is stopped (with
+// everything it runs) and started again at the next request; a caller whose
+// own time ran out only drops its connection (which ends its job there). A
+// helper lost while a request is in hand (it ended, or it is stopped by
+// SIGSTOP, which a waiting thread looks for every 50 ms) is started again
+// and the request sent once more before it fails. A start that fails for a
 // passing reason (no process could be made, it ended or did not greet in
 // time) is tried again after a short backoff (kHelperStartBackoff, doubling
 // to a second); a helper file that is missing, not executable or of another

@@ -317,22 +317,29 @@ TEST(HelperProcess, AMissingHelperIsSaidWithItsPath) {
   EXPECT_EQ(answer.failure, "the helper " + missing + " is missing");
 }
 
-// A stopped helper costs the load its wall limit and the slack, and is
-// replaced: the next load passes.
+// A helper stopped (SIGSTOP) under a load answers nobody: it is replaced and
+// the load tried once more, at once; stopped there too, the load is refused
+// well before its wall limit.
 TEST(HelperProcess, AStoppedHelperIsReplaced) {
-  CHelperFolder folder(RunsBuildHelper());
-  ASSERT_EQ(Try(folder.CopyModule(GoodModule())).refusal, "");
-  const pid_t stopped = LinuxSpecifics::GetHelperProcessId();
-  ASSERT_GT(stopped, 0);
-  ::kill(stopped, SIGSTOP);
-  LinuxSpecifics::SModuleTrialLimits limits;
-  limits.wall = 300ms;
-  const STrial trial = Try(folder.CopyModule(GoodModule()), limits);
-  EXPECT_EQ(trial.refusal.substr(0, kNotTried.size()), kNotTried) << trial.refusal;
-  EXPECT_LT(trial.wall, 300ms + LinuxSpecifics::kHelperWaitSlack + 250ms * kSlow);
-  EXPECT_EQ(Try(folder.CopyModule(GoodModule())).refusal, "");
-  EXPECT_NE(LinuxSpecifics::GetHelperProcessId(), stopped);
-  EXPECT_EQ(CountLines(folder.Starts()), 2);
+  for (const int stops : {1, 2}) {
+    SCOPED_TRACE(stops);
+    CHelperFolder folder(RunsBuildHelper());
+    ASSERT_EQ(Try(folder.CopyModule(GoodModule())).refusal, "");
+    const pid_t first = LinuxSpecifics::GetHelperProcessId();
+    ASSERT_GT(first, 0);
+    std::atomic<bool> done{false};
+    std::thread stopper = SignalHelperInJob(SIGSTOP, stops, done);
+    const STrial trial = Try(folder.CopyModule(TrialModule("PfTrial_slow.so")));
+    done = true;
+    stopper.join();
+    if (stops == 1)
+      EXPECT_EQ(trial.refusal, "");
+    else
+      EXPECT_EQ(trial.refusal, kNotTried + "the helper was stopped before it answered)");
+    EXPECT_LT(trial.wall, 2s * kSlow);
+    EXPECT_NE(LinuxSpecifics::GetHelperProcessId(), first);
+    EXPECT_EQ(CountLines(folder.Starts()), 2);
+  }
 }
 
 // The helper starts from the process's environment less what would run code

@@ -205,10 +205,9 @@ TEST_F(ScriptCompileTrialTest, ATextInTrialWhenTheHelperIsKilledIsTriedOnceMore)
   }
 }
 
-// A stopped helper costs an exec() in a run what the run has left of its
-// budget and the helper's wait slack, not the trial's own deadline; the
-// helper is then replaced and the next text is tried and compiled.
-TEST_F(ScriptCompileTrialTest, AStoppedHelperCostsARunItsBudget) {
+// A helper stopped (SIGSTOP) before an exec() in a run answers nobody: it is
+// replaced and the text tried by a new one, well within the run's budget.
+TEST_F(ScriptCompileTrialTest, AStoppedHelperIsReplacedWithinARunsBudget) {
   ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
   std::string inner = "text = \"first\";";
   ASSERT_TRUE(engine_.RegisterGlobalProperty("string inner", &inner, nullptr));
@@ -217,26 +216,68 @@ TEST_F(ScriptCompileTrialTest, AStoppedHelperCostsARunItsBudget) {
   const pid_t stopped = LinuxSpecifics::GetHelperProcessId();
   ASSERT_GT(stopped, 0);
   ::kill(stopped, SIGSTOP);
+  const auto budget = 1s * Core::CWorkBudget::kBuildSlowdown;
+  engine_.SetTimeBudget(budget);
+  inner = "text = \"second\";";
+  log_.Clear();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(engine_.ExecuteScript("exec(inner);", nullptr)) << log_.All();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(text_, "second");
+  EXPECT_LT(took, budget) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_NE(LinuxSpecifics::GetHelperProcessId(), stopped);
+}
+
+// A trial that does not end costs an exec() in a run what the run has left of
+// its budget and the helper's wait slack, not the trial's own deadline; the
+// text is refused this time only, and the helper serves the next.
+TEST_F(ScriptCompileTrialTest, AHelperThatDoesNotAnswerCostsARunItsBudget) {
+  ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
+  std::string inner = "text = \"first\";";
+  ASSERT_TRUE(engine_.RegisterGlobalProperty("string inner", &inner, nullptr));
+  ASSERT_TRUE(engine_.ExecuteScript("exec(inner);", nullptr)) << log_.All();
+  // The helper's job for the text is stopped: it ends only at the job's
+  // wall deadline, past the run's budget.
+  const pid_t helper = LinuxSpecifics::GetHelperProcessId();
+  ASSERT_GT(helper, 0);
+  std::atomic<bool> done{false};
+  std::thread stopper([&] {
+    const std::string children =
+        "/proc/" + std::to_string(helper) + "/task/" + std::to_string(helper) + "/children";
+    while (!done.load()) {
+      std::FILE* file = std::fopen(children.c_str(), "r");
+      int child = 0;
+      const bool found = file != nullptr && std::fscanf(file, "%d", &child) == 1 && child > 0;
+      if (file) std::fclose(file);
+      if (found) {
+        ::kill(child, SIGSTOP);
+        return;
+      }
+      std::this_thread::yield();
+    }
+  });
   constexpr auto kBudget = 300ms;
   engine_.SetTimeBudget(kBudget);
-  inner = "text = \"second\";";
+  // A text whose compile takes a while, so that its job is seen.
+  inner = CostlySnippet(4000);
   log_.Clear();
   const auto start = std::chrono::steady_clock::now();
   engine_.ExecuteScript("exec(inner);", nullptr);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_NE(text_, "second");
+  done = true;
+  stopper.join();
+  EXPECT_NE(text_, "4000");
   EXPECT_NE(log_.All().find("Error: Script not compiled: the helper did not answer within"),
             std::string::npos)
       << log_.All();
   EXPECT_LT(took, kBudget + LinuxSpecifics::kHelperWaitSlack + 100ms * Core::CWorkBudget::kBuildSlowdown)
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-  // The new helper is configured anew: no budget for that.
   engine_.SetTimeBudget(0ms);
-  inner = "text = \"third\";";
+  inner = "text = \"after\";";
   log_.Clear();
   EXPECT_TRUE(engine_.ExecuteScript("exec(inner);", nullptr)) << log_.All();
-  EXPECT_EQ(text_, "third");
-  EXPECT_NE(LinuxSpecifics::GetHelperProcessId(), stopped);
+  EXPECT_EQ(text_, "after");
+  EXPECT_EQ(LinuxSpecifics::GetHelperProcessId(), helper);
 }
 
 // A verdict holds for the allowance it was reached under: a text accepted
