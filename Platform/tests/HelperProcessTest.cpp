@@ -342,6 +342,28 @@ TEST(HelperProcess, AStoppedHelperIsReplaced) {
   }
 }
 
+// A helper's start and greeting hold no other asker: one whose own time is
+// shorter than the greeting gives up at its time, and the first asker's
+// load passes once the helper has greeted.
+TEST(HelperProcess, AStartingHelperHoldsNoOtherAsker) {
+  CHelperFolder folder("sleep 1\n" + RunsBuildHelper());
+  const std::string first = folder.CopyModule(GoodModule()), second = folder.CopyModule(GoodModule());
+  STrial slow;
+  std::thread starter([&] { slow = Try(first); });
+  // The second asks once the helper is being started.
+  while (CountLines(folder.Starts()) == 0) std::this_thread::yield();
+  LinuxSpecifics::SModuleTrialLimits limits;
+  limits.wall = 100ms;
+  const STrial quick = Try(second, limits);
+  starter.join();
+  EXPECT_EQ(quick.refusal,
+            kNotTried + "the helper " + folder.Helper() + " did not start within what its caller had left)");
+  EXPECT_LT(quick.wall, 100ms + LinuxSpecifics::kHelperWaitSlack + 250ms * kSlow);
+  EXPECT_EQ(slow.refusal, "");
+  EXPECT_GE(slow.wall, 1s);
+  EXPECT_EQ(CountLines(folder.Starts()), 1);
+}
+
 // The helper starts from the process's environment less what would run code
 // in it; the library path stays.
 TEST(HelperProcess, TheHelperDoesNotInheritPreloads) {
