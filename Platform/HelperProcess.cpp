@@ -96,7 +96,7 @@ constexpr long long kStoppedCheckMilliseconds = 50;
 bool ReceiveAll(int fd, char* data, std::size_t size, Clock::time_point deadline, std::string& failure,
                 pid_t helper) {
   while (size > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       failure = "timeout";
       return false;
@@ -168,7 +168,7 @@ bool SendFrame(int fd, const std::string& message, Clock::time_point deadline, s
       failure = "ended";
       return false;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       failure = "timeout";
       return false;

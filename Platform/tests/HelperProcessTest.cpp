@@ -342,6 +342,20 @@ TEST(HelperProcess, AStoppedHelperIsReplaced) {
   }
 }
 
+// A helper that greets and never answers is stalled once an answer is past
+// its due time: it is stopped, and the next load starts another.
+TEST(HelperProcess, AHelperPastAnAnswersDueTimeIsReplaced) {
+  CHelperFolder folder("printf '" + GreetingFrame(LinuxSpecifics::kHelperGreeting) + "' >&3\nexec sleep 5");
+  LinuxSpecifics::SModuleTrialLimits limits;
+  limits.wall = 200ms;
+  const STrial first = Try(folder.CopyModule(GoodModule()), limits);
+  EXPECT_EQ(first.refusal.find(kNotTried + "the helper did not answer within "), 0u) << first.refusal;
+  EXPECT_EQ(first.refusal.find("what its caller had left"), std::string::npos) << first.refusal;
+  EXPECT_EQ(LinuxSpecifics::GetHelperProcessId(), 0);
+  Try(folder.CopyModule(GoodModule()), limits);
+  EXPECT_EQ(CountLines(folder.Starts()), 2);
+}
+
 // A helper's start and greeting hold no other asker: one whose own time is
 // shorter than the greeting gives up at its time, and the first asker's
 // load passes once the helper has greeted.
