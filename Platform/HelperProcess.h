@@ -80,7 +80,7 @@ struct SHelperAnswer {
 
 // The time a helper's answer may take past its job's deadline or past what
 // its caller has left (plain build; twice that in sanitized builds).
-constexpr std::chrono::milliseconds kHelperWaitSlack{250 * (kBuildSlowdown > 1 ? 2 : 1)};
+constexpr std::chrono::milliseconds kHelperWaitSlack{400 * (kBuildSlowdown > 1 ? 2 : 1)};
 // The first wait before a failed start is tried again.
 constexpr std::chrono::milliseconds kHelperStartBackoff{20};
 // The longest a starting helper may take to greet.
