@@ -15,6 +15,7 @@
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/Core/WorkBudget.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/System/FileConfinement.h>
 #include <Omber/System/FileUtils.h>
 
@@ -1233,6 +1234,9 @@ void CASEngine::SayDestructorStops(std::chrono::nanoseconds budget, bool end) {
                 end ? "the end's" : "their time", static_cast<long long>(budget.count() / 1000),
                 stops.stopped, stops.givenUp);
   Log(Core::IMessageLog::kError, text);
+  // Nobody may read the engine's own log any more once it ends (a skin's,
+  // after its editor closed): the diagnostic log hears of it too.
+  if (end) CoreUtilities::LogDiagnostic(Core::IMessageLog::kError, "%s", text);
 }
 
 void CASEngine::CollectGarbageIncrementally() {
