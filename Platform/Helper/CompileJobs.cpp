@@ -10,13 +10,53 @@
 #include <angelscript/scripthelper.h>
 #include <sys/resource.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+// The script library formats each text it makes (its compile messages among
+// them) into a buffer of 1 KiB and, when the text is longer, formats it again
+// from an argument list the first attempt has consumed: it reads whatever
+// lies there and usually crashes. The helper's own copy of the library
+// formats through this definition, which leaves the caller's list as it was,
+// so that the second attempt formats the same text, and notes how long the
+// longest such text was: a compile that makes one would crash the process's
+// copy, and is refused there.
+extern "C" int __vsnprintf_chk(char* text, std::size_t size, int flag, std::size_t room, const char* format,
+                               va_list arguments) noexcept;
+
+namespace Helper {
+namespace {
+
+// The library's buffer, and the longest text a trial lets through: a little
+// below it, for what the process's compile names differently (the names of
+// the functions it keeps in the module).
+constexpr std::size_t kLibraryFormatBuffer = 1023;
+constexpr std::size_t kFormatMargin = 64;
+std::size_t g_longestFormat = 0;
+
+}  // namespace
+}  // namespace Helper
+
+extern "C" int __vsnprintf_chk(char* text, std::size_t size, int, std::size_t room, const char* format,
+                               va_list arguments) noexcept {
+  if (size > room) std::abort();
+  va_list copy;
+  va_copy(copy, arguments);
+  const int length = std::vsnprintf(text, size, format, copy);
+  va_end(copy);
+  if (length > 0 && static_cast<std::size_t>(length) > Helper::g_longestFormat)
+    Helper::g_longestFormat = static_cast<std::size_t>(length);
+  return length;
+}
 
 namespace Helper {
 namespace {
@@ -56,6 +96,9 @@ CStringFactory g_strings;
 struct SModule {
   std::uint64_t configuration = 0;
   std::string text;
+  // The functions the process compiled into the module after its build
+  // (kHelperDefineModule's fields).
+  std::string functions;
   asIScriptModule* built = nullptr;
 };
 
@@ -84,7 +127,7 @@ asIScriptEngine* FindConfiguration(std::uint64_t key) {
 void ForgetModule(std::list<std::pair<std::uint64_t, SModule>>::iterator it) {
   SState& state = State();
   if (it->second.built) it->second.built->Discard();
-  state.moduleBytes -= it->second.text.size();
+  state.moduleBytes -= it->second.text.size() + it->second.functions.size();
   state.modules.erase(it);
 }
 
@@ -98,18 +141,87 @@ SModule* FindModule(std::uint64_t key) {
   return nullptr;
 }
 
-void KeepModule(std::uint64_t key, std::uint64_t configuration, std::string_view text) {
+void KeepModule(std::uint64_t key, std::uint64_t configuration, std::string_view text,
+                std::string_view functions = {}) {
   SState& state = State();
   for (auto it = state.modules.begin(); it != state.modules.end(); ++it)
     if (it->first == key) {
       ForgetModule(it);
       break;
     }
+  const std::size_t bytes = text.size() + functions.size();
   while (!state.modules.empty() &&
-         (state.modules.size() >= kMaxModules || state.moduleBytes + text.size() > kMaxModuleBytes))
+         (state.modules.size() >= kMaxModules || state.moduleBytes + bytes > kMaxModuleBytes))
     ForgetModule(std::prev(state.modules.end()));
-  state.modules.emplace_front(key, SModule{configuration, std::string(text), nullptr});
-  state.moduleBytes += text.size();
+  state.modules.emplace_front(key,
+                              SModule{configuration, std::string(text), std::string(functions), nullptr});
+  state.moduleBytes += bytes;
+}
+
+// A compile sees what the process's compile sees: the one module it is
+// compiled against (or none), never a module of another of the process's
+// engines that the helper keeps in the same engine, whose shared entities
+// would clash or be found. The others are discarded in the job's child.
+void DiscardOthers(asIScriptEngine* engine, const asIScriptModule* kept) {
+  std::vector<asIScriptModule*> others;
+  for (AngelScript::asUINT i = 0; i < engine->GetModuleCount(); ++i)
+    if (asIScriptModule* module = engine->GetModuleByIndex(i); module != kept) others.push_back(module);
+  for (asIScriptModule* module : others) module->Discard();
+}
+
+// The child's record of its compile: the messages, in the order made.
+struct SMessage {
+  int type = 0;
+  std::string section;
+  int row = 0;
+  int column = 0;
+  std::string text;
+};
+
+void CollectMessage(const AngelScript::asSMessageInfo* message, void* param) {
+  if (message == nullptr) return;
+  static_cast<std::vector<SMessage>*>(param)->push_back(
+      SMessage{message->type, message->section ? message->section : "", message->row, message->col,
+               message->message ? message->message : ""});
+}
+
+// Runs a compile in the job's child with its messages collected: succeeds
+// when it finished without error and made no text past the library's limit.
+int RunCompile(asIScriptEngine* engine, const std::function<int()>& compile, std::string& text) {
+  std::vector<SMessage> messages;
+  engine->SetMessageCallback(asFUNCTION(CollectMessage), &messages, AngelScript::asCALL_CDECL);
+  g_longestFormat = 0;
+  const int r = compile();
+  const std::size_t longest = g_longestFormat;
+  const bool tooLong = longest + kFormatMargin > kLibraryFormatBuffer;
+  CHelperMessageWriter record;
+  record.Number(tooLong ? longest : 0);
+  for (const SMessage& message : messages)
+    record.Number(static_cast<std::uint64_t>(message.type))
+        .Text(message.section)
+        .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(message.row)))
+        .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(message.column)))
+        .Text(message.text);
+  text = record.Take();
+  return r >= 0 && !tooLong ? kJobSucceeded : kJobRefused;
+}
+
+// Compiles the functions the process added to its module after the build
+// (kHelperDefineModule's fields) into it; negative when one fails.
+int AddFunctions(asIScriptModule* module, std::string_view functions) {
+  CHelperMessageReader reader(functions);
+  while (!reader.Failed()) {
+    const std::string section(reader.Text());
+    const auto lineOffset = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
+    const std::string code(reader.Text());
+    if (reader.Failed()) break;
+    asIScriptFunction* function = nullptr;
+    const int r = module->CompileFunction(section.c_str(), code.c_str(), lineOffset,
+                                          AngelScript::asCOMP_ADD_TO_MODULE, &function);
+    if (function) function->Release();
+    if (r < 0) return r;
+  }
+  return 0;
 }
 
 std::string Configure(std::uint64_t key, std::string_view text) {
@@ -186,11 +298,12 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
     const std::uint64_t configuration = reader.Number();
     const std::uint64_t key = reader.Number();
     const std::string_view text = reader.Text();
+    const std::string_view functions = reader.Text();
     if (reader.Failed()) {
       plan.answer = Answer(kHelperFailed, "a damaged request");
       return plan;
     }
-    KeepModule(key, configuration, text);
+    KeepModule(key, configuration, text, functions);
     plan.answer = Answer(kHelperDone);
     return plan;
   }
@@ -209,9 +322,12 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
     KeepModule(moduleKey, configuration, text);
     plan.answerNow = false;
     const std::string* sections = &FindModule(moduleKey)->text;
-    plan.work = [engine, sections](std::string&) {
+    plan.work = [engine, sections](std::string& result) {
+      // The process's build replaces its module: nothing else is there.
+      DiscardOthers(engine, nullptr);
       asIScriptModule* module = engine->GetModule("trial", AngelScript::asGM_ALWAYS_CREATE);
-      return Build(module, *sections) >= 0 ? kJobSucceeded : kJobRefused;
+      return RunCompile(
+          engine, [&] { return Build(module, *sections); }, result);
     };
     return plan;
   }
@@ -230,7 +346,15 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
     }
     if (!kept->built) {
       // The process built this text itself after its trial passed: it is
-      // built here once, for every snippet compiled against it.
+      // built here once, for every snippet compiled against it, alone in
+      // the engine as it was in the process's (the modules of the process's
+      // other engines built here before are let go).
+      for (auto& [key, other] : State().modules)
+        if (other.configuration == configuration && other.built) {
+          other.built->Discard();
+          other.built = nullptr;
+        }
+      DiscardOthers(engine, nullptr);
       kept->built =
           engine->GetModule(("m" + std::to_string(moduleKey)).c_str(), AngelScript::asGM_ALWAYS_CREATE);
       Build(kept->built, kept->text);
@@ -238,10 +362,21 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
     module = kept->built;
   }
   plan.answerNow = false;
-  plan.work = [module, section, lineOffset, code](std::string&) {
-    asIScriptFunction* function = nullptr;
-    const int r = module->CompileFunction(section.c_str(), code.c_str(), lineOffset, 0, &function);
-    return r >= 0 ? kJobSucceeded : kJobRefused;
+  const std::string functions = moduleKey == 0 ? std::string() : FindModule(moduleKey)->functions;
+  plan.work = [engine, module, functions, section, lineOffset, code](std::string& result) {
+    DiscardOthers(engine, module);
+    return RunCompile(
+        engine,
+        [&] {
+          // The functions the process keeps in its module are there for the
+          // snippet to name, as in the process.
+          if (AddFunctions(module, functions) < 0) return -1;
+          asIScriptFunction* function = nullptr;
+          const int r = module->CompileFunction(section.c_str(), code.c_str(), lineOffset, 0, &function);
+          if (function) function->Release();
+          return r;
+        },
+        result);
   };
   return plan;
 }

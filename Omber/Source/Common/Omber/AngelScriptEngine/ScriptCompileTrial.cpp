@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Omber::AngelScriptEngine {
 namespace {
@@ -34,10 +36,37 @@ std::string TryRequest(const CScriptCompileTrial::SText& text, std::chrono::nano
   return request.Take();
 }
 
+// Reads the compile job's text: the length of a text past the library's
+// limit (0: none), then the messages.
+std::size_t ReadCompileRecord(std::string_view record, std::vector<CScriptCompileTrial::SMessage>& messages) {
+  CHelperMessageReader reader(record);
+  const auto longest = static_cast<std::size_t>(reader.Number());
+  for (;;) {
+    CScriptCompileTrial::SMessage message;
+    message.type = static_cast<int>(reader.Number());
+    message.section = std::string(reader.Text());
+    message.row = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
+    message.column = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
+    message.text = std::string(reader.Text());
+    if (reader.Failed()) break;
+    messages.push_back(std::move(message));
+  }
+  return longest;
+}
+
 }  // namespace
 
 bool CScriptCompileTrial::LimitsAddressSpace() {
   return !kSanitized;
+}
+
+void CScriptCompileTrial::AddModuleFunction(std::string& functions, const std::string& section,
+                                            int lineOffset, const std::string& code) {
+  functions += CHelperMessageWriter()
+                   .Text(section)
+                   .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(lineOffset)))
+                   .Text(code)
+                   .Take();
 }
 
 std::uint64_t CScriptCompileTrial::NewModuleKey() {
@@ -80,7 +109,8 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
         supply.Number(kHelperDefineModule)
             .Number(text.configurationKey)
             .Number(text.moduleKey)
-            .Text(text.moduleText ? *text.moduleText : std::string());
+            .Text(text.moduleText ? *text.moduleText : std::string())
+            .Text(text.moduleFunctions ? *text.moduleFunctions : std::string());
       answer = AskHelper(supply.Take(), wait, text.codeAddress);
       outcome.wall += answer.wall;
       if (!answer.answered) {
@@ -106,7 +136,13 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
     switch (end.how) {
       case kJobExited:
         if (detail == kJobSucceeded || detail == kJobRefused) {
-          outcome.verdict = kAccepted;
+          const std::size_t longest = ReadCompileRecord(end.text, outcome.messages);
+          outcome.verdict = detail == kJobSucceeded ? kAccepted : kRefusedText;
+          if (longest > 0)
+            outcome.refusal = "the compile makes a message of " + std::to_string(longest) +
+                              " characters, longer than the script library formats safely";
+          else if (detail == kJobRefused && outcome.messages.empty())
+            outcome.refusal = "the compile failed in the trial";
         } else {
           outcome.verdict = kRefusedText;
           outcome.refusal = "the compile ended with exit status " + std::to_string(detail);
