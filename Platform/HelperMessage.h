@@ -31,7 +31,8 @@ enum EHelperRequest : std::uint64_t {
   // module key, the sections (name, NUL, text, NUL, ...), then the functions
   // the process compiled into the module after its build, in their order, as
   // one text of fields (section name, line offset, text; one after the
-  // other). Answer: kHelperDone.
+  // other). Under one key the sections stay and the functions only grow.
+  // Answer: kHelperDone.
   kHelperDefineModule = 2,
   // A trial of a module's build: configuration key, module key, processor
   // allowance (ns), wall deadline (ns), address allowance (bytes), then the
@@ -39,10 +40,12 @@ enum EHelperRequest : std::uint64_t {
   // functions after it). Answer: a job's end (its text as kHelperTryFunction's).
   kHelperTryModule = 3,
   // A trial of a snippet's compile against a module: configuration key,
-  // module key (0: an empty module), processor allowance, wall deadline,
-  // address allowance, section name, line offset, text. The compile sees
-  // that module and nothing else: no other module of the engine. Answer: a
-  // job's end, or kHelperUnknownConfiguration / kHelperUnknownModule. The
+  // module key (0: an empty module), the length of its functions' text,
+  // processor allowance, wall deadline, address allowance, section name,
+  // line offset, text. The compile sees that module with those functions
+  // and no shared entity of another module. Answer: a job's end, or
+  // kHelperUnknownConfiguration / kHelperUnknownModule (also for a module
+  // whose functions the helper has fewer of). The
   // job succeeds when the compile finished without error and made no message
   // the script library cannot format safely; its text: the length of the
   // longest text the library formatted when that passed the library's limit

@@ -100,6 +100,8 @@ struct SModule {
   // (kHelperDefineModule's fields).
   std::string functions;
   asIScriptModule* built = nullptr;
+  // How much of `functions` is compiled into `built`.
+  std::size_t builtFunctions = 0;
 };
 
 struct SState {
@@ -146,6 +148,17 @@ void KeepModule(std::uint64_t key, std::uint64_t configuration, std::string_view
   SState& state = State();
   for (auto it = state.modules.begin(); it != state.modules.end(); ++it)
     if (it->first == key) {
+      // The same module with more functions: what was built stays, and the
+      // new functions are added to it.
+      SModule& kept = it->second;
+      if (kept.configuration == configuration && kept.text == text &&
+          functions.size() >= kept.functions.size() &&
+          functions.substr(0, kept.functions.size()) == kept.functions) {
+        state.moduleBytes += functions.size() - kept.functions.size();
+        kept.functions = std::string(functions);
+        state.modules.splice(state.modules.begin(), state.modules, it);
+        return;
+      }
       ForgetModule(it);
       break;
     }
@@ -158,16 +171,33 @@ void KeepModule(std::uint64_t key, std::uint64_t configuration, std::string_view
   state.moduleBytes += bytes;
 }
 
-// A compile sees what the process's compile sees: the one module it is
-// compiled against (or none), never a module of another of the process's
-// engines that the helper keeps in the same engine, whose shared entities
-// would clash or be found. The others are discarded in the job's child.
-void DiscardOthers(asIScriptEngine* engine, const asIScriptModule* kept) {
-  std::vector<asIScriptModule*> others;
-  for (AngelScript::asUINT i = 0; i < engine->GetModuleCount(); ++i)
-    if (asIScriptModule* module = engine->GetModuleByIndex(i); module != kept) others.push_back(module);
-  for (asIScriptModule* module : others) module->Discard();
+// Whether a module's text may declare an entity that other modules see
+// (a shared or external one): only those take the keyword.
+bool MayShare(const SModule& module) {
+  return module.text.find("shared") != std::string::npos;
 }
+
+// A build sees what the process's build sees: no shared entity of a module
+// the helper built for another of the process's engines (or for this one
+// before its build replaced it), which would clash or be found. Those
+// modules of the engine are let go before the helper builds a module, and
+// discarded in a module trial's child; modules that share nothing stay, as
+// no compile sees into them (and a snippet, which declares nothing, sees
+// only its own module).
+void DiscardSharing(std::uint64_t configuration, const SModule* kept, bool letGo) {
+  for (auto& [key, module] : State().modules)
+    if (&module != kept && module.configuration == configuration && module.built && MayShare(module)) {
+      module.built->Discard();
+      if (letGo) {
+        module.built = nullptr;
+        module.builtFunctions = 0;
+      }
+    }
+}
+
+// What of a compile's messages the job's text holds (the helper keeps 64 KiB
+// of a job's text).
+constexpr std::size_t kMaxRecordBytes = 48u << 10;
 
 // The child's record of its compile: the messages, in the order made.
 struct SMessage {
@@ -196,12 +226,21 @@ int RunCompile(asIScriptEngine* engine, const std::function<int()>& compile, std
   const bool tooLong = longest + kFormatMargin > kLibraryFormatBuffer;
   CHelperMessageWriter record;
   record.Number(tooLong ? longest : 0);
-  for (const SMessage& message : messages)
+  // The messages fit the job's text whole: past kMaxRecordBytes, one line
+  // says how many more there were.
+  std::size_t written = 0;
+  const auto add = [&record](const SMessage& message) {
     record.Number(static_cast<std::uint64_t>(message.type))
         .Text(message.section)
         .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(message.row)))
         .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(message.column)))
         .Text(message.text);
+  };
+  for (; written < messages.size() && record.Get().size() < kMaxRecordBytes; ++written)
+    add(messages[written]);
+  if (written < messages.size())
+    add(SMessage{AngelScript::asMSGTYPE_INFORMATION, "", 0, 0,
+                 "(and " + std::to_string(messages.size() - written) + " more compile messages)"});
   text = record.Take();
   return r >= 0 && !tooLong ? kJobSucceeded : kJobRefused;
 }
@@ -313,6 +352,7 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
   }
   const std::uint64_t configuration = reader.Number();
   const std::uint64_t moduleKey = reader.Number();
+  const std::uint64_t functionBytes = kind == kHelperTryFunction ? reader.Number() : 0;
   ReadLimits(reader, plan);
   asIScriptEngine* engine = FindConfiguration(configuration);
   if (kind == kHelperTryModule) {
@@ -322,9 +362,8 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
     KeepModule(moduleKey, configuration, text);
     plan.answerNow = false;
     const std::string* sections = &FindModule(moduleKey)->text;
-    plan.work = [engine, sections](std::string& result) {
-      // The process's build replaces its module: nothing else is there.
-      DiscardOthers(engine, nullptr);
+    plan.work = [engine, configuration, sections](std::string& result) {
+      DiscardSharing(configuration, nullptr, false);
       asIScriptModule* module = engine->GetModule("trial", AngelScript::asGM_ALWAYS_CREATE);
       return RunCompile(
           engine, [&] { return Build(module, *sections); }, result);
@@ -340,37 +379,30 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
     module = engine->GetModule("empty", AngelScript::asGM_CREATE_IF_NOT_EXISTS);
   } else {
     SModule* kept = FindModule(moduleKey);
-    if (!kept || kept->configuration != configuration) {
+    if (!kept || kept->configuration != configuration || kept->functions.size() != functionBytes) {
       plan.answer = Answer(kHelperUnknownModule);
       return plan;
     }
+    // The process built this text itself after its trial passed, and
+    // compiled the functions into it after theirs did: the helper does the
+    // same once, for every snippet compiled against the module.
     if (!kept->built) {
-      // The process built this text itself after its trial passed: it is
-      // built here once, for every snippet compiled against it, alone in
-      // the engine as it was in the process's (the modules of the process's
-      // other engines built here before are let go).
-      for (auto& [key, other] : State().modules)
-        if (other.configuration == configuration && other.built) {
-          other.built->Discard();
-          other.built = nullptr;
-        }
-      DiscardOthers(engine, nullptr);
+      DiscardSharing(configuration, kept, true);
       kept->built =
           engine->GetModule(("m" + std::to_string(moduleKey)).c_str(), AngelScript::asGM_ALWAYS_CREATE);
       Build(kept->built, kept->text);
     }
+    if (kept->builtFunctions < kept->functions.size()) {
+      AddFunctions(kept->built, std::string_view(kept->functions).substr(kept->builtFunctions));
+      kept->builtFunctions = kept->functions.size();
+    }
     module = kept->built;
   }
   plan.answerNow = false;
-  const std::string functions = moduleKey == 0 ? std::string() : FindModule(moduleKey)->functions;
-  plan.work = [engine, module, functions, section, lineOffset, code](std::string& result) {
-    DiscardOthers(engine, module);
+  plan.work = [engine, module, section, lineOffset, code](std::string& result) {
     return RunCompile(
         engine,
         [&] {
-          // The functions the process keeps in its module are there for the
-          // snippet to name, as in the process.
-          if (AddFunctions(module, functions) < 0) return -1;
           asIScriptFunction* function = nullptr;
           const int r = module->CompileFunction(section.c_str(), code.c_str(), lineOffset, 0, &function);
           if (function) function->Release();

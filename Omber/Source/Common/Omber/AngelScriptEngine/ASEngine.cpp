@@ -473,9 +473,15 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   int r = -1;
   if (StartWorkCompile() && TrialAccepts("M" + builder_->GetModuleText(), builder_->GetSectionNames())) {
     r = builder_->BuildModule();
-    // The build replaced what snippets had added to the module.
-    ForgetKeptFunctions();
+  } else {
+    // The module ends as a failed build leaves it: empty, its sections
+    // gone, so that nothing of an earlier build runs and a later build does
+    // not compile these sections again.
+    const std::string name = module_->GetName() ? module_->GetName() : "";
+    module_ = builder_->StartNewModule(engine_, name.c_str()) >= 0 ? builder_->GetModule() : nullptr;
   }
+  // The build replaced what snippets had added to the module.
+  ForgetKeptFunctions();
   heldMessages_ = nullptr;
   if (!EndWorkCompile()) {
     for (const auto& [type, text] : held) Log(type, text.c_str());
@@ -558,9 +564,13 @@ bool CASEngine::EndWorkCompile() {
   return StartWorkCompile();
 }
 
-void CASEngine::ForgetTrials() {
+void CASEngine::ForgetVerdicts() {
   trialVerdicts_.clear();
   trialVerdictBytes_ = 0;
+}
+
+void CASEngine::ForgetTrials() {
+  ForgetVerdicts();
   trialModuleKey_ = 0;
 }
 
@@ -838,7 +848,7 @@ asIScriptFunction* CASEngine::KeptSnippet(const std::string& text, const char* s
   // The module holds it now: later snippets may name it, and are tried
   // against a module that holds it too.
   CScriptCompileTrial::AddModuleFunction(keptFunctions_, section, lineOffset - 1, named);
-  ForgetTrials();
+  ForgetVerdicts();
   if (keptSnippetBytes_ + key.size() > kMaxKeptSnippetBytes) {
     keptSnippets_.clear();
     keptSnippetBytes_ = 0;

@@ -387,6 +387,9 @@ class CASEngine {
   std::uint64_t trialConfigurationMark_ = 0;
   // Forgets the verdicts and the module's key: the module's text changed.
   void ForgetTrials();
+  // Forgets the verdicts only: the module has gained a function (its key
+  // stays, and the helper adds the function to what it built).
+  void ForgetVerdicts();
   // The snippets compiled into the module after its build, in their order
   // (section, line offset and text as the helper's message fields), which
   // later snippets may name: the helper's module holds them too. Emptied

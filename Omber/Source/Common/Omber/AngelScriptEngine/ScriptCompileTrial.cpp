@@ -23,8 +23,9 @@ std::string TryRequest(const CScriptCompileTrial::SText& text, std::chrono::nano
   CHelperMessageWriter request;
   request.Number(text.function ? kHelperTryFunction : kHelperTryModule)
       .Number(text.configurationKey)
-      .Number(text.moduleKey)
-      .Number(static_cast<std::uint64_t>(processor.count()))
+      .Number(text.moduleKey);
+  if (text.function) request.Number(text.moduleFunctions ? text.moduleFunctions->size() : 0);
+  request.Number(static_cast<std::uint64_t>(processor.count()))
       .Number(static_cast<std::uint64_t>(wall.count()))
       .Number(kSanitized ? 0u : static_cast<std::uint64_t>(CScriptCompileTrial::kAddressAllowance));
   if (text.function)

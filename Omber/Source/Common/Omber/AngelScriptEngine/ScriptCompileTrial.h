@@ -67,8 +67,9 @@ class CScriptCompileTrial {
     const std::string* moduleText = nullptr;
     // The functions compiled into the module after its build, in their
     // order, each as its section name, line offset and text (fields of a
-    // helper message); null or empty: none. Part of the module's text under
-    // its key.
+    // helper message); null or empty: none. They only grow under one module
+    // key: the helper compiles those it has not seen into the module it
+    // built.
     const std::string* moduleFunctions = nullptr;
     std::uint64_t moduleKey = 0;
     // A snippet: its section name, line offset and text; null for a module.

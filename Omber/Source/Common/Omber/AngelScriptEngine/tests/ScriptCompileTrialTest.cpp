@@ -394,6 +394,26 @@ TEST_P(ScriptCompileTrialContext, TheTrialsVerdictIsTheProcesss) {
 INSTANTIATE_TEST_SUITE_P(Contexts, ScriptCompileTrialContext, ::testing::ValuesIn(CompileContexts()),
                          [](const auto& info) { return Testing::TestName(info.param.name); });
 
+// Each snippet kept in the module is there for the trials of the snippets
+// after it: each of a series names the function the one before it left.
+TEST_F(ScriptCompileTrialTest, SnippetsNameEveryFunctionKeptBeforeThem) {
+  ASSERT_TRUE(engine_.NewModule("m", nullptr) &&
+              engine_.AddCodeSectionFromString(
+                  "m", "funcdef void CB();\nint calls = 0;\nvoid take(CB@ f) { f(); }\n", nullptr) &&
+              engine_.CompileModule(nullptr))
+      << log_.All();
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    const std::string before = i == 1 ? "0" : "_LocalScript_kept" + std::to_string(i - 1) + "_()";
+    int result = -1;
+    EXPECT_TRUE(engine_.ExecuteScriptWithResult(
+        ("take(function() { ++calls; }); return " + before + " + calls;").c_str(), &result,
+        AngelScript::asTYPEID_INT32, nullptr))
+        << log_.All();
+    EXPECT_GT(result, 0);
+  }
+}
+
 // Nothing of a script runs in the trial: a global's initialiser runs once.
 TEST_F(ScriptCompileTrialTest, GlobalInitialisersRunOnceInTheProcess) {
   int calls = 0;
