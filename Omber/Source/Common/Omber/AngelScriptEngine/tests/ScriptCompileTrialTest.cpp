@@ -85,11 +85,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScriptCompileTrialHostileText, ::testing::Values
 
 // A running script's exec of a hostile text is refused, and the same text is
 // tried once for the load: the second exec is refused from the first one's
-// verdict, at no cost.
+// verdict, at no cost. (A trial that a loaded machine kept past its wall
+// deadline gives no verdict of the text, by design: the first exec is then
+// made again.)
 TEST_F(ScriptCompileTrialTest, ExecOfAHostileTextIsTriedOnce) {
   ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
   text_ = "int x = 1; int y = x" + Testing::Parts(20000, [](auto&) { return " + x"; }) + ";";
-  for (int run = 0; run < 2; ++run) {
+  for (int run = 0, attempts = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     log_.Clear();
     const auto start = std::chrono::steady_clock::now();
@@ -99,6 +101,10 @@ TEST_F(ScriptCompileTrialTest, ExecOfAHostileTextIsTriedOnce) {
         << log_.All();
     EXPECT_FALSE(done);
     EXPECT_TRUE(Refused()) << log_.All();
+    if (run == 0 && log_.All().find("of wall time") != std::string::npos && ++attempts < 5) {
+      --run;
+      continue;
+    }
     if (run == 1) {
       EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
     }
