@@ -106,7 +106,7 @@ TEST_F(ScriptCompileTrialTest, ExecOfAHostileTextIsTriedOnce) {
       continue;
     }
     if (run == 1) {
-      EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms * Core::CWorkBudget::kBuildSlowdown);
     }
   }
   // Sound text still compiles and runs.
