@@ -246,8 +246,9 @@ int RunCompile(asIScriptEngine* engine, const std::function<int()>& compile, std
 }
 
 // Compiles the functions the process added to its module after the build
-// (kHelperDefineModule's fields) into it; negative when one fails.
-int AddFunctions(asIScriptModule* module, std::string_view functions) {
+// (kHelperDefineModule's fields) into it, each on its own (one that does not
+// compile here is missing, as a name a later snippet cannot find).
+void AddFunctions(asIScriptModule* module, std::string_view functions) {
   CHelperMessageReader reader(functions);
   while (!reader.Failed()) {
     const std::string section(reader.Text());
@@ -255,12 +256,10 @@ int AddFunctions(asIScriptModule* module, std::string_view functions) {
     const std::string code(reader.Text());
     if (reader.Failed()) break;
     asIScriptFunction* function = nullptr;
-    const int r = module->CompileFunction(section.c_str(), code.c_str(), lineOffset,
-                                          AngelScript::asCOMP_ADD_TO_MODULE, &function);
+    module->CompileFunction(section.c_str(), code.c_str(), lineOffset, AngelScript::asCOMP_ADD_TO_MODULE,
+                            &function);
     if (function) function->Release();
-    if (r < 0) return r;
   }
-  return 0;
 }
 
 std::string Configure(std::uint64_t key, std::string_view text) {
