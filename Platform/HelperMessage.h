@@ -95,7 +95,7 @@ constexpr int kJobSucceeded = 70;
 constexpr int kJobRefused = 71;
 
 // The helper's greeting on its first connection, which names the layout.
-constexpr const char* kHelperGreeting = "omber-helper 2";
+constexpr const char* kHelperGreeting = "omber-helper 3";
 
 class CHelperMessageWriter {
  public:
