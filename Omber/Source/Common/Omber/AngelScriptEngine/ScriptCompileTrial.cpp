@@ -135,19 +135,20 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
     outcome.processor = end.processor;
     const int detail = end.detail;
     switch (end.how) {
+      case kJobPassed:
+      case kJobFailed: {
+        const std::size_t longest = ReadCompileRecord(end.text, outcome.messages);
+        outcome.verdict = end.how == kJobPassed ? kAccepted : kRefusedText;
+        if (longest > 0)
+          outcome.refusal = "the compile makes a message of " + std::to_string(longest) +
+                            " characters, longer than the script library formats safely";
+        else if (end.how == kJobFailed && outcome.messages.empty())
+          outcome.refusal = "the compile failed in the trial";
+        break;
+      }
       case kJobExited:
-        if (detail == kJobSucceeded || detail == kJobRefused) {
-          const std::size_t longest = ReadCompileRecord(end.text, outcome.messages);
-          outcome.verdict = detail == kJobSucceeded ? kAccepted : kRefusedText;
-          if (longest > 0)
-            outcome.refusal = "the compile makes a message of " + std::to_string(longest) +
-                              " characters, longer than the script library formats safely";
-          else if (detail == kJobRefused && outcome.messages.empty())
-            outcome.refusal = "the compile failed in the trial";
-        } else {
-          outcome.verdict = kRefusedText;
-          outcome.refusal = "the compile ended with exit status " + std::to_string(detail);
-        }
+        outcome.verdict = kRefusedText;
+        outcome.refusal = "the compile ended with exit status " + std::to_string(detail);
         break;
       case kJobProcessorLimit:
         outcome.verdict = kRefusedProcessor;
