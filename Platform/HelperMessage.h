@@ -26,17 +26,31 @@ enum EHelperRequest : std::uint64_t {
   // the text of AngelScript's WriteConfigToStream. Answer: kHelperDone, or
   // kHelperFailed and why.
   kHelperConfigure = 1,
-  // A module's sections (name, NUL, text, NUL, ...) kept under a key of the
-  // process's own for the snippets compiled against it. Answer: kHelperDone.
+  // A module as the process's engine holds it, kept under a key of the
+  // process's own for the snippets compiled against it: configuration key,
+  // module key, the sections (name, NUL, text, NUL, ...), then the functions
+  // the process compiled into the module after its build, in their order, as
+  // one text of fields (section name, line offset, text; one after the
+  // other). Under one key the sections stay and the functions only grow.
+  // Answer: kHelperDone.
   kHelperDefineModule = 2,
   // A trial of a module's build: configuration key, module key, processor
-  // allowance (ns), address allowance (bytes), then the sections as for
-  // kHelperDefineModule (kept as that module's text). Answer: a job's end.
+  // allowance (ns), wall deadline (ns), address allowance (bytes), then the
+  // sections as for kHelperDefineModule (kept as that module's text, with no
+  // functions after it). Answer: a job's end (its text as kHelperTryFunction's).
   kHelperTryModule = 3,
   // A trial of a snippet's compile against a module: configuration key,
-  // module key (0: an empty module), processor allowance, address allowance,
-  // section name, line offset, text. Answer: a job's end, or
-  // kHelperUnknownConfiguration / kHelperUnknownModule.
+  // module key (0: an empty module), the length of its functions' text,
+  // processor allowance, wall deadline, address allowance, section name,
+  // line offset, text. The compile sees that module with those functions
+  // and no shared entity of another module. Answer: a job's end, or
+  // kHelperUnknownConfiguration / kHelperUnknownModule (also for a module
+  // whose functions the helper has fewer of). The
+  // job succeeds when the compile finished without error and made no message
+  // the script library cannot format safely; its text: the length of the
+  // longest text the library formatted when that passed the library's limit
+  // (else 0), then each compile message: its type (asEMsgType), section,
+  // row, column and text.
   kHelperTryFunction = 4,
   // A trial load of a native module: processor allowance (ns), wall
   // deadline (ns), address allowance (bytes, 0: none), dlopen mode, the

@@ -16,7 +16,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <map>
 #include <memory>
@@ -24,6 +27,42 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+// The script library formats each text it makes (its compile messages among
+// them) into a buffer of 1 KiB and, when the text is longer, formats it again
+// from an argument list the first attempt has consumed: it reads whatever
+// lies there and usually crashes. The helper's own copy of the library
+// formats through this definition, which leaves the caller's list as it was,
+// so that the second attempt formats the same text, and notes how long the
+// longest such text was: a compile that makes one would crash the process's
+// copy, and is refused there.
+extern "C" int __vsnprintf_chk(char* text, std::size_t size, int flag, std::size_t room, const char* format,
+                               va_list arguments) noexcept;
+
+namespace Helper {
+namespace {
+
+// The library's buffer, and the longest text a trial lets through: a little
+// below it, for what the process's compile names differently (the names of
+// the functions it keeps in the module).
+constexpr std::size_t kLibraryFormatBuffer = 1023;
+constexpr std::size_t kFormatMargin = 64;
+std::size_t g_longestFormat = 0;
+
+}  // namespace
+}  // namespace Helper
+
+extern "C" int __vsnprintf_chk(char* text, std::size_t size, int, std::size_t room, const char* format,
+                               va_list arguments) noexcept {
+  if (size > room) std::abort();
+  va_list copy;
+  va_copy(copy, arguments);
+  const int length = std::vsnprintf(text, size, format, copy);
+  va_end(copy);
+  if (length > 0 && static_cast<std::size_t>(length) > Helper::g_longestFormat)
+    Helper::g_longestFormat = static_cast<std::size_t>(length);
+  return length;
+}
 
 namespace Helper {
 namespace {
@@ -65,6 +104,9 @@ CStringFactory g_strings;
 struct SModule {
   std::uint64_t configuration = 0;
   std::string text;
+  // The functions the process compiled into the module after its build
+  // (kHelperDefineModule's fields).
+  std::string functions;
 };
 
 // A module text built in a keeper, shared by every module key with the same
@@ -109,7 +151,7 @@ asIScriptEngine* FindConfiguration(std::uint64_t key) {
 
 void ForgetModule(std::list<std::pair<std::uint64_t, SModule>>::iterator it) {
   SState& state = State();
-  state.moduleBytes -= it->second.text.size();
+  state.moduleBytes -= it->second.text.size() + it->second.functions.size();
   state.modules.erase(it);
 }
 
@@ -123,18 +165,87 @@ SModule* FindModule(std::uint64_t key) {
   return nullptr;
 }
 
-void KeepModule(std::uint64_t key, std::uint64_t configuration, std::string_view text) {
+void KeepModule(std::uint64_t key, std::uint64_t configuration, std::string_view text,
+                std::string_view functions = {}) {
   SState& state = State();
   for (auto it = state.modules.begin(); it != state.modules.end(); ++it)
     if (it->first == key) {
       ForgetModule(it);
       break;
     }
+  const std::size_t bytes = text.size() + functions.size();
   while (!state.modules.empty() &&
-         (state.modules.size() >= kMaxModules || state.moduleBytes + text.size() > kMaxModuleBytes))
+         (state.modules.size() >= kMaxModules || state.moduleBytes + bytes > kMaxModuleBytes))
     ForgetModule(std::prev(state.modules.end()));
-  state.modules.emplace_front(key, SModule{configuration, std::string(text)});
-  state.moduleBytes += text.size();
+  state.modules.emplace_front(key, SModule{configuration, std::string(text), std::string(functions)});
+  state.moduleBytes += bytes;
+}
+
+// What of a compile's messages the job's text holds (the helper keeps 64 KiB
+// of a job's text).
+constexpr std::size_t kMaxRecordBytes = 48u << 10;
+
+// The child's record of its compile: the messages, in the order made.
+struct SMessage {
+  int type = 0;
+  std::string section;
+  int row = 0;
+  int column = 0;
+  std::string text;
+};
+
+void CollectMessage(const AngelScript::asSMessageInfo* message, void* param) {
+  if (message == nullptr) return;
+  static_cast<std::vector<SMessage>*>(param)->push_back(
+      SMessage{message->type, message->section ? message->section : "", message->row, message->col,
+               message->message ? message->message : ""});
+}
+
+// Runs a compile in the job's child with its messages collected: succeeds
+// when it finished without error and made no text past the library's limit.
+int RunCompile(asIScriptEngine* engine, const std::function<int()>& compile, std::string& text) {
+  std::vector<SMessage> messages;
+  engine->SetMessageCallback(asFUNCTION(CollectMessage), &messages, AngelScript::asCALL_CDECL);
+  g_longestFormat = 0;
+  const int r = compile();
+  const std::size_t longest = g_longestFormat;
+  const bool tooLong = longest + kFormatMargin > kLibraryFormatBuffer;
+  CHelperMessageWriter record;
+  record.Number(tooLong ? longest : 0);
+  // The messages fit the job's text whole: past kMaxRecordBytes, one line
+  // says how many more there were.
+  std::size_t written = 0;
+  const auto add = [&record](const SMessage& message) {
+    record.Number(static_cast<std::uint64_t>(message.type))
+        .Text(message.section)
+        .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(message.row)))
+        .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(message.column)))
+        .Text(message.text);
+  };
+  for (; written < messages.size() && record.Get().size() < kMaxRecordBytes; ++written)
+    add(messages[written]);
+  if (written < messages.size())
+    add(SMessage{AngelScript::asMSGTYPE_INFORMATION, "", 0, 0,
+                 "(and " + std::to_string(messages.size() - written) + " more compile messages)"});
+  text = record.Take();
+  return r >= 0 && !tooLong ? kJobSucceeded : kJobRefused;
+}
+
+// Compiles the functions the process added to its module after the build
+// (kHelperDefineModule's fields) into it, each on its own (one that does not
+// compile here is missing, as a name a later snippet cannot find).
+void AddFunctions(asIScriptModule* module, std::string_view functions) {
+  CHelperMessageReader reader(functions);
+  while (!reader.Failed()) {
+    const std::string section(reader.Text());
+    const auto lineOffset = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
+    const std::string code(reader.Text());
+    if (reader.Failed()) break;
+    asIScriptFunction* function = nullptr;
+    module->CompileFunction(section.c_str(), code.c_str(), lineOffset, AngelScript::asCOMP_ADD_TO_MODULE,
+                            &function);
+    if (function) function->Release();
+  }
 }
 
 std::string Configure(std::uint64_t key, std::string_view text) {
@@ -184,13 +295,23 @@ void ReadLimits(CHelperMessageReader& reader, SRequestPlan& plan) {
   plan.address = static_cast<long long>(reader.Number());
 }
 
-// The work of a snippet's trial: its compile against `module`.
-std::function<int(std::string&)> SnippetWork(asIScriptModule* module, const std::string& section,
-                                             int lineOffset, const std::string& code) {
-  return [module, section, lineOffset, code](std::string&) {
-    asIScriptFunction* function = nullptr;
-    const int r = module->CompileFunction(section.c_str(), code.c_str(), lineOffset, 0, &function);
-    return r >= 0 ? kJobSucceeded : kJobRefused;
+// The work of a snippet's trial: its compile against `module`, after the
+// functions the process compiled into its module since the build (which the
+// snippet may name), as the process holds them.
+std::function<int(std::string&)> SnippetWork(asIScriptModule* module, const std::string& functions,
+                                             const std::string& section, int lineOffset,
+                                             const std::string& code) {
+  return [module, functions, section, lineOffset, code](std::string& result) {
+    AddFunctions(module, functions);
+    return RunCompile(
+        module->GetEngine(),
+        [&] {
+          asIScriptFunction* function = nullptr;
+          const int r = module->CompileFunction(section.c_str(), code.c_str(), lineOffset, 0, &function);
+          if (function) function->Release();
+          return r;
+        },
+        result);
   };
 }
 
@@ -321,13 +442,14 @@ std::chrono::nanoseconds OwnProcessorTime() {
     CHelperMessageReader reader(request);
     SRequestPlan plan;
     ReadLimits(reader, plan);
+    const std::string functions(reader.Text());
     const std::string section(reader.Text());
     const auto lineOffset = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
     const std::string code(reader.Text());
     if (report < 0) continue;
     if (!reader.Failed()) {
       plan.answerNow = false;
-      plan.work = SnippetWork(module, section, lineOffset, code);
+      plan.work = SnippetWork(module, functions, section, lineOffset, code);
       LaunchJob(plan, report, -1, std::chrono::steady_clock::now() + plan.wall);
     }
     close(report);
@@ -387,11 +509,12 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
     const std::uint64_t configuration = reader.Number();
     const std::uint64_t key = reader.Number();
     const std::string_view text = reader.Text();
+    const std::string_view functions = reader.Text();
     if (reader.Failed()) {
       plan.answer = Answer(kHelperFailed, "a damaged request");
       return plan;
     }
-    KeepModule(key, configuration, text);
+    KeepModule(key, configuration, text, functions);
     plan.answer = Answer(kHelperDone);
     return plan;
   }
@@ -401,6 +524,7 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
   }
   const std::uint64_t configuration = reader.Number();
   const std::uint64_t moduleKey = reader.Number();
+  const std::uint64_t functionBytes = kind == kHelperTryFunction ? reader.Number() : 0;
   ReadLimits(reader, plan);
   asIScriptEngine* engine = FindConfiguration(configuration);
   if (kind == kHelperTryModule) {
@@ -410,9 +534,10 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
     KeepModule(moduleKey, configuration, text);
     plan.answerNow = false;
     const std::string* sections = &FindModule(moduleKey)->text;
-    plan.work = [engine, sections](std::string&) {
+    plan.work = [engine, sections](std::string& result) {
       asIScriptModule* module = engine->GetModule("trial", AngelScript::asGM_ALWAYS_CREATE);
-      return Build(module, *sections) >= 0 ? kJobSucceeded : kJobRefused;
+      return RunCompile(
+          engine, [&] { return Build(module, *sections); }, result);
     };
     return plan;
   }
@@ -423,11 +548,11 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
   if (moduleKey == 0) {
     asIScriptModule* module = engine->GetModule("empty", AngelScript::asGM_CREATE_IF_NOT_EXISTS);
     plan.answerNow = false;
-    plan.work = SnippetWork(module, section, lineOffset, code);
+    plan.work = SnippetWork(module, std::string(), section, lineOffset, code);
     return plan;
   }
   SModule* kept = FindModule(moduleKey);
-  if (!kept || kept->configuration != configuration) {
+  if (!kept || kept->configuration != configuration || kept->functions.size() != functionBytes) {
     plan.answer = Answer(kHelperUnknownModule);
     return plan;
   }
@@ -448,6 +573,7 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
                            .Number(static_cast<std::uint64_t>(plan.processor.count()))
                            .Number(static_cast<std::uint64_t>(plan.wall.count()))
                            .Number(static_cast<std::uint64_t>(plan.address))
+                           .Text(kept->functions)
                            .Text(section)
                            .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(lineOffset)))
                            .Text(code)

@@ -59,6 +59,7 @@ class HelperCompileJobs : public ::testing::Test {
                                         .Number(configuration_)
                                         .Number(key)
                                         .Text(std::string("m") + '\0' + text + '\0')
+                                        .Text("")
                                         .Take());
     CHelperMessageReader answer(message);
     EXPECT_EQ(answer.Number(), kHelperDone);
@@ -71,6 +72,7 @@ class HelperCompileJobs : public ::testing::Test {
                 .Number(kHelperTryFunction)
                 .Number(configuration_)
                 .Number(module)
+                .Number(0)
                 .Number(static_cast<std::uint64_t>(processor.count()))
                 .Number(static_cast<std::uint64_t>(std::chrono::nanoseconds(10s).count()))
                 .Number(0)

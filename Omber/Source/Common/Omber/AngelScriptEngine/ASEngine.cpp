@@ -342,6 +342,7 @@ void CASEngine::Cleanup() {
   keptSnippetBytes_ = 0;
   keptSnippetsOf_ = nullptr;
   keptSnippetNames_ = 0;
+  keptFunctions_.clear();
   asThreadCleanup();
 }
 
@@ -354,6 +355,7 @@ bool CASEngine::NewModule(const char* name, Core::IMessageLog* log) {
   CLogScope scope(*this, log);
   module_ = nullptr;
   ForgetTrials();
+  keptFunctions_.clear();
   if (!engine_ || !builder_) return false;
   if (builder_->StartNewModule(engine_, name ? name : "") < 0) return false;
   module_ = builder_->GetModule();
@@ -481,10 +483,18 @@ bool CASEngine::CompileModule(Core::IMessageLog* log) {
   // A module changes with its build: what snippets compiled against it before may differ now.
   ForgetTrials();
   CScriptCatchStack::PrepareBuild(engine_, builder_->GetModuleText());
-  const int r =
-      StartWorkCompile() && TrialAccepts("M" + builder_->GetModuleText(), builder_->GetSectionNames())
-          ? builder_->BuildModule()
-          : -1;
+  int r = -1;
+  if (StartWorkCompile() && TrialAccepts("M" + builder_->GetModuleText(), builder_->GetSectionNames())) {
+    r = builder_->BuildModule();
+  } else {
+    // The module ends as a failed build leaves it: empty, its sections
+    // gone, so that nothing of an earlier build runs and a later build does
+    // not compile these sections again.
+    const std::string name = module_->GetName() ? module_->GetName() : "";
+    module_ = builder_->StartNewModule(engine_, name.c_str()) >= 0 ? builder_->GetModule() : nullptr;
+  }
+  // The build replaced what snippets had added to the module.
+  ForgetKeptFunctions();
   heldMessages_ = nullptr;
   if (!EndWorkCompile()) {
     for (const auto& [type, text] : held) Log(type, text.c_str());
@@ -567,10 +577,20 @@ bool CASEngine::EndWorkCompile() {
   return StartWorkCompile();
 }
 
-void CASEngine::ForgetTrials() {
+void CASEngine::ForgetVerdicts() {
   trialVerdicts_.clear();
   trialVerdictBytes_ = 0;
+}
+
+void CASEngine::ForgetTrials() {
+  ForgetVerdicts();
   trialModuleKey_ = 0;
+}
+
+void CASEngine::ForgetKeptFunctions() {
+  if (keptFunctions_.empty()) return;
+  keptFunctions_.clear();
+  ForgetTrials();
 }
 
 namespace {
@@ -670,16 +690,22 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
   if (const auto known = trialVerdicts_.find(key); known != trialVerdicts_.end()) {
     const STrialVerdict& kept = known->second;
     if (VerdictHolds(kept.verdict, kept.allowance, kept.used, processor)) {
+      for (const CScriptCompileTrial::SMessage& message : kept.messages)
+        LogCompileMessage(message.type, message.section.c_str(), message.row, message.column,
+                          message.text.c_str());
       if (!kept.error.empty()) Log(Core::IMessageLog::kError, kept.error.c_str());
-      return kept.error.empty();
+      return kept.verdict == CScriptCompileTrial::kAccepted;
     }
   }
   CScriptCompileTrial::SText text;
   text.configuration = &TrialConfiguration(text.configurationKey);
   text.moduleText = &builder_->GetModuleText();
-  if (!text.moduleText->empty() && trialModuleKey_ == 0)
-    trialModuleKey_ = CScriptCompileTrial::NewModuleKey();
-  text.moduleKey = text.moduleText->empty() ? 0 : trialModuleKey_;
+  // A snippet is compiled against the module as it is here: its build and
+  // the snippets kept in it since (a module's build replaces both).
+  text.moduleFunctions = function ? &keptFunctions_ : nullptr;
+  const bool emptyModule = text.moduleText->empty() && (!function || keptFunctions_.empty());
+  if (!emptyModule && trialModuleKey_ == 0) trialModuleKey_ = CScriptCompileTrial::NewModuleKey();
+  text.moduleKey = emptyModule ? 0 : trialModuleKey_;
   text.function = function;
   text.section = section ? section : "";
   text.lineOffset = lineOffset;
@@ -702,19 +728,28 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
   verdict.verdict = outcome.verdict;
   verdict.allowance = processor;
   verdict.used = outcome.processor;
-  if (outcome.verdict != CScriptCompileTrial::kAccepted)
+  // A compile that ended with errors there says why in its own messages, as
+  // this process's compile would have; it is not made again here.
+  if (outcome.verdict == CScriptCompileTrial::kRefusedText && outcome.refusal.empty())
+    verdict.messages = outcome.messages;
+  else if (outcome.verdict != CScriptCompileTrial::kAccepted)
     verdict.error =
         "Error: Script not compiled: " + outcome.refusal +
         (outcome.verdict == CScriptCompileTrial::kRefusedProcessor && !limit.empty() ? " (" + limit + ")"
                                                                                      : std::string()) +
         where;
+  for (const CScriptCompileTrial::SMessage& message : verdict.messages)
+    LogCompileMessage(message.type, message.section.c_str(), message.row, message.column,
+                      message.text.c_str());
   if (!verdict.error.empty()) Log(Core::IMessageLog::kError, verdict.error.c_str());
-  const bool accepted = verdict.error.empty();
+  const bool accepted = outcome.verdict == CScriptCompileTrial::kAccepted;
   if (outcome.verdict != CScriptCompileTrial::kRefusedNow) {
     if (trialVerdictBytes_ + key.size() > kMaxTrialVerdictBytes) {
       trialVerdicts_.clear();
       trialVerdictBytes_ = 0;
     }
+    for (const CScriptCompileTrial::SMessage& message : verdict.messages)
+      trialVerdictBytes_ += message.section.size() + message.text.size();
     trialVerdictBytes_ += key.size();
     trialVerdicts_.insert_or_assign(std::move(key), std::move(verdict));
   }
@@ -799,6 +834,7 @@ asIScriptFunction* CASEngine::KeptSnippet(const std::string& text, const char* s
     keptSnippets_.clear();
     keptSnippetBytes_ = 0;
     keptSnippetsOf_ = module_;
+    ForgetKeptFunctions();
   }
   std::string key = std::to_string(lineOffset) + " " + section + "\n" + text;
   if (const auto known = keptSnippets_.find(key); known != keptSnippets_.end()) {
@@ -827,6 +863,10 @@ asIScriptFunction* CASEngine::KeptSnippet(const std::string& text, const char* s
     if (function) function->Release();
     return nullptr;
   }
+  // The module holds it now: later snippets may name it, and are tried
+  // against a module that holds it too.
+  CScriptCompileTrial::AddModuleFunction(keptFunctions_, section, lineOffset - 1, named);
+  ForgetVerdicts();
   if (keptSnippetBytes_ + key.size() > kMaxKeptSnippetBytes) {
     keptSnippets_.clear();
     keptSnippetBytes_ = 0;
@@ -1137,23 +1177,28 @@ void CASEngine::Log(int type, const char* text) {
 void CASEngine::MessageCallback(const asSMessageInfo* message, void* param) {
   CASEngine* self = static_cast<CASEngine*>(param);
   if (!self->currentLog_) return;
-  if (message && CScriptCatchStack::IsNoEntryPointsWarning(message->type, message->message)) return;
   if (!message) {
     self->Log(Core::IMessageLog::kInfo, "Unknown Error");
     return;
   }
+  self->LogCompileMessage(message->type, message->section, message->row, message->col, message->message);
+}
+
+void CASEngine::LogCompileMessage(int libraryType, const char* section, int row, int column,
+                                  const char* message) {
+  if (CScriptCatchStack::IsNoEntryPointsWarning(libraryType, message)) return;
   int type = Core::IMessageLog::kInfo;
   std::string text;
-  if (message->type == asMSGTYPE_ERROR) {
+  if (libraryType == asMSGTYPE_ERROR) {
     type = Core::IMessageLog::kError;
     text = "Error: ";
-  } else if (message->type == asMSGTYPE_WARNING) {
+  } else if (libraryType == asMSGTYPE_WARNING) {
     type = Core::IMessageLog::kWarning;
     text = "Warning: ";
   }
-  text += message->message ? message->message : "";
-  text += Location(message->section, message->row, message->col);
-  self->Log(type, text.c_str());
+  text += message ? message : "";
+  text += Location(section, row, column);
+  Log(type, text.c_str());
 }
 
 void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {

@@ -2,6 +2,7 @@
 
 #include <Omber/AngelScriptEngine/ASScript.h>
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
+#include <Omber/AngelScriptEngine/ScriptCompileTrial.h>
 #include <Omber/AngelScriptEngine/ScriptHeap.h>
 #include <Omber/AngelScriptEngine/ScriptUnlink.h>
 #include <Omber/AngelScriptEngine/ScriptWatchdog.h>
@@ -314,6 +315,9 @@ class CASEngine {
   void Log(int type, const char* text);
 
   static void MessageCallback(const AngelScript::asSMessageInfo* message, void* param);
+  // Logs a compile message of the library (`libraryType`: asEMsgType) as
+  // "Error: ", "Warning: " or a plain line, with its place.
+  void LogCompileMessage(int libraryType, const char* section, int row, int column, const char* message);
   static int IncludeCallback(const char* include, const char* from, AngelScript::CScriptBuilder* builder,
                              void* param);
   // Notes the real folder of a section's name as a folder that includes may
@@ -376,6 +380,8 @@ class CASEngine {
   struct STrialVerdict {
     int verdict = 0;
     std::string error;
+    // The messages of a compile that ended with errors there: the report.
+    std::vector<CScriptCompileTrial::SMessage> messages;
     std::chrono::nanoseconds allowance{0};
     std::chrono::nanoseconds used{0};
   };
@@ -391,6 +397,15 @@ class CASEngine {
   std::uint64_t trialConfigurationMark_ = 0;
   // Forgets the verdicts and the module's key: the module's text changed.
   void ForgetTrials();
+  // Forgets the verdicts only: the module has gained a function (its key
+  // stays, and the helper adds the function to what it built).
+  void ForgetVerdicts();
+  // The snippets compiled into the module after its build, in their order
+  // (section, line offset and text as the helper's message fields), which
+  // later snippets may name: the helper's module holds them too. Emptied
+  // when a build or a new module replaces them.
+  std::string keptFunctions_;
+  void ForgetKeptFunctions();
 
   // The names of the snippets kept in the module (KeptSnippet), by their
   // text, section and line offset; for the module they were compiled into,

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Omber::AngelScriptEngine {
 namespace {
@@ -21,8 +23,9 @@ std::string TryRequest(const CScriptCompileTrial::SText& text, std::chrono::nano
   CHelperMessageWriter request;
   request.Number(text.function ? kHelperTryFunction : kHelperTryModule)
       .Number(text.configurationKey)
-      .Number(text.moduleKey)
-      .Number(static_cast<std::uint64_t>(processor.count()))
+      .Number(text.moduleKey);
+  if (text.function) request.Number(text.moduleFunctions ? text.moduleFunctions->size() : 0);
+  request.Number(static_cast<std::uint64_t>(processor.count()))
       .Number(static_cast<std::uint64_t>(wall.count()))
       .Number(kSanitized ? 0u : static_cast<std::uint64_t>(CScriptCompileTrial::kAddressAllowance));
   if (text.function)
@@ -34,10 +37,37 @@ std::string TryRequest(const CScriptCompileTrial::SText& text, std::chrono::nano
   return request.Take();
 }
 
+// Reads the compile job's text: the length of a text past the library's
+// limit (0: none), then the messages.
+std::size_t ReadCompileRecord(std::string_view record, std::vector<CScriptCompileTrial::SMessage>& messages) {
+  CHelperMessageReader reader(record);
+  const auto longest = static_cast<std::size_t>(reader.Number());
+  for (;;) {
+    CScriptCompileTrial::SMessage message;
+    message.type = static_cast<int>(reader.Number());
+    message.section = std::string(reader.Text());
+    message.row = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
+    message.column = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
+    message.text = std::string(reader.Text());
+    if (reader.Failed()) break;
+    messages.push_back(std::move(message));
+  }
+  return longest;
+}
+
 }  // namespace
 
 bool CScriptCompileTrial::LimitsAddressSpace() {
   return !kSanitized;
+}
+
+void CScriptCompileTrial::AddModuleFunction(std::string& functions, const std::string& section,
+                                            int lineOffset, const std::string& code) {
+  functions += CHelperMessageWriter()
+                   .Text(section)
+                   .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(lineOffset)))
+                   .Text(code)
+                   .Take();
 }
 
 std::uint64_t CScriptCompileTrial::NewModuleKey() {
@@ -85,7 +115,8 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
         supply.Number(kHelperDefineModule)
             .Number(text.configurationKey)
             .Number(text.moduleKey)
-            .Text(text.moduleText ? *text.moduleText : std::string());
+            .Text(text.moduleText ? *text.moduleText : std::string())
+            .Text(text.moduleFunctions ? *text.moduleFunctions : std::string());
       answer = AskHelper(supply.Take(), wall, text.codeAddress, left(), resend);
       resend = resend && !answer.resent;
       outcome.wall += answer.wall;
@@ -111,9 +142,16 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
     const int detail = end.detail;
     switch (end.how) {
       case kJobPassed:
-      case kJobFailed:
-        outcome.verdict = kAccepted;
+      case kJobFailed: {
+        const std::size_t longest = ReadCompileRecord(end.text, outcome.messages);
+        outcome.verdict = end.how == kJobPassed ? kAccepted : kRefusedText;
+        if (longest > 0)
+          outcome.refusal = "the compile makes a message of " + std::to_string(longest) +
+                            " characters, longer than the script library formats safely";
+        else if (end.how == kJobFailed && outcome.messages.empty())
+          outcome.refusal = "the compile failed in the trial";
         break;
+      }
       case kJobExited:
         outcome.verdict = kRefusedText;
         outcome.refusal = "the compile ended with exit status " + std::to_string(detail);

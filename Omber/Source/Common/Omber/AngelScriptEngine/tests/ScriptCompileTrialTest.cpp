@@ -85,11 +85,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScriptCompileTrialHostileText, ::testing::Values
 
 // A running script's exec of a hostile text is refused, and the same text is
 // tried once for the load: the second exec is refused from the first one's
-// verdict, at no cost.
+// verdict, at no cost. (A trial that a loaded machine kept past its wall
+// deadline gives no verdict of the text, by design: the first exec is then
+// made again.)
 TEST_F(ScriptCompileTrialTest, ExecOfAHostileTextIsTriedOnce) {
   ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
   text_ = "int x = 1; int y = x" + Testing::Parts(20000, [](auto&) { return " + x"; }) + ";";
-  for (int run = 0; run < 2; ++run) {
+  for (int run = 0, attempts = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     log_.Clear();
     const auto start = std::chrono::steady_clock::now();
@@ -99,8 +101,12 @@ TEST_F(ScriptCompileTrialTest, ExecOfAHostileTextIsTriedOnce) {
         << log_.All();
     EXPECT_FALSE(done);
     EXPECT_TRUE(Refused()) << log_.All();
+    if (run == 0 && log_.All().find("of wall time") != std::string::npos && ++attempts < 5) {
+      --run;
+      continue;
+    }
     if (run == 1) {
-      EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms * Core::CWorkBudget::kBuildSlowdown);
     }
   }
   // Sound text still compiles and runs.
@@ -362,6 +368,143 @@ TEST(ScriptCompileTrialThreads, SoundTextsCompiledAtOnceAreNeverRefused) {
     });
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(refused.load(), 0);
+}
+
+// A text is tried in the context the process compiles it in, and the trial's
+// verdict is the process's: what the module holds since its build (the
+// snippets it keeps, which a later text may name), nothing of another engine
+// of the same interface (whose shared entities would clash), and a compile
+// that ends with errors is refused with its own messages, once (it is not
+// compiled again here). A compile that makes a message too long for the
+// script library to format (which crashes formatting it) is refused, and the
+// process lives on. Each text is compiled for a stretch of work, which it
+// never overruns: a costly text that an early error ended in a trial lacking
+// the context would be compiled whole here.
+struct SCompileContext {
+  const char* name;
+  // The module of another engine of the same interface, compiled first
+  // (and a snippet against it).
+  std::string otherEngine;
+  // This engine's module, and a snippet returning an int run before the
+  // text (one that makes an anonymous function is kept in the module).
+  std::string module;
+  std::string before;
+  // The text: a snippet, or (with `asModule`) a new module whose main() runs.
+  std::string text;
+  bool asModule = false;
+  // Whether the text compiles and runs; else what the log says of it, once.
+  bool compiles = true;
+  std::string refusal;
+};
+
+// A type name of 64 characters and a declaration of 40 parameters of it: a
+// signature of some 2.7 KB.
+const std::string kLongType = "T" + std::string(63, 'a');
+const std::string kLongSignature =
+    "class " + kLongType + " {}\nvoid f(" +
+    Testing::Parts(40, [](auto& i) { return (i == "0" ? "" : ", ") + kLongType + "@ p" + i; }) + ") {}\n";
+// A sum of members whose compile takes seconds.
+const std::string kCostlySum = "c.m" + Testing::Parts(1000, [](auto&) { return " + c.m"; });
+
+std::vector<SCompileContext> CompileContexts() {
+  const std::string module =
+      "funcdef void CB();\nint calls = 0;\nvoid take(CB@ f) { f(); }\nclass D { int m; }\nD c;\n";
+  const std::string keep = "take(function() { ++calls; }); return calls;";
+  return {
+      {"a kept snippet's function named", "", module, keep, "text = \"\" + _LocalScript_kept1_();", false,
+       true, ""},
+      {"a kept snippet's function starting a costly sum", "", module, keep,
+       "int y = _LocalScript_kept1_() + " + kCostlySum + ";", false, false, "of processor time"},
+      {"an unknown name", "", module, "", "int y = unknownName(" + kCostlySum + ");", false, false,
+       "Error|Error: No matching symbol 'unknownName' in _LocalScript_(1:9)"},
+      {"a shared class that another engine declares otherwise", "shared class C { int a; }", "", "",
+       "shared class C { float b; }\nvoid main() { C c; text = \"\" + (c.b + 1); }", true, true, ""},
+      {"a costly module after a shared class that another engine declares otherwise",
+       "shared class C { int a; }", "", "",
+       "shared class C { float b; }\n" + module + "int sum() { return " + kCostlySum + "; }", true, false,
+       "of processor time"},
+      {"a class declared twice in the module", "", "", "",
+       "shared class C { int a; }\nshared class C { float b; }", true, false,
+       "Error|Error: Name conflict. 'C' is a class. in module(2:14)"},
+      {"a long signature in the module", "", "", "", kLongSignature, true, false,
+       "longer than the script library formats safely"},
+      {"a long signature in a call", "",
+       "class " + kLongType + " {}\nvoid f(int) {}\n" + kLongType + "@ t;\n", "",
+       "f(" + Testing::Parts(40, [](auto& i) { return std::string(i == "0" ? "" : ", ") + "t"; }) + ", 1);",
+       false, false, "longer than the script library formats safely"},
+  };
+}
+
+class ScriptCompileTrialContext : public ScriptCompileTrialTest,
+                                  public ::testing::WithParamInterface<SCompileContext> {};
+
+TEST_P(ScriptCompileTrialContext, TheTrialsVerdictIsTheProcesss) {
+  const SCompileContext& context = GetParam();
+  CASEngine other;
+  CRecordingLog otherLog;
+  other.SetDefaultLog(&otherLog);
+  ASSERT_TRUE(other.Initialize(nullptr) && other.RegisterGlobalProperty("string text", &text_, nullptr));
+  ASSERT_TRUE(other.NewModule("module", nullptr) &&
+              other.AddCodeSectionFromString("module", context.otherEngine.c_str(), nullptr) &&
+              other.CompileModule(nullptr) && other.ExecuteScript("text = \"other\";", nullptr))
+      << otherLog.All();
+  ASSERT_TRUE(engine_.NewModule("module", nullptr) &&
+              engine_.AddCodeSectionFromString("module", context.module.c_str(), nullptr) &&
+              engine_.CompileModule(nullptr))
+      << log_.All();
+  int result = 0;
+  if (!context.before.empty()) {
+    ASSERT_TRUE(engine_.ExecuteScriptWithResult(context.before.c_str(), &result, AngelScript::asTYPEID_INT32,
+                                                nullptr))
+        << log_.All();
+  }
+  log_.Clear();
+  text_.clear();
+  bool done = false;
+  auto work = std::make_shared<Core::CWorkBudget>(1s, nullptr, "the load");
+  {
+    Core::CWorkBudget::CScope scope(work.get());
+    if (context.asModule) {
+      done = engine_.NewModule("module", nullptr) &&
+             engine_.AddCodeSectionFromString("module", context.text.c_str(), nullptr) &&
+             engine_.CompileModule(nullptr);
+      if (done && context.compiles) done = engine_.ExecuteScript("main();", nullptr);
+    } else {
+      done = engine_.ExecuteScript(context.text.c_str(), nullptr);
+    }
+  }
+  EXPECT_LE(work->GetSpent(), work->GetLimit() + 100ms * Core::CWorkBudget::kBuildSlowdown);
+  EXPECT_EQ(done, context.compiles) << log_.All();
+  if (context.compiles) {
+    EXPECT_FALSE(text_.empty()) << log_.All();
+    return;
+  }
+  int found = 0;
+  for (const std::string& line : log_.Lines()) found += line.find(context.refusal) != std::string::npos;
+  EXPECT_EQ(found, 1) << log_.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, ScriptCompileTrialContext, ::testing::ValuesIn(CompileContexts()),
+                         [](const auto& info) { return Testing::TestName(info.param.name); });
+
+// Each snippet kept in the module is there for the trials of the snippets
+// after it: each of a series names the function the one before it left.
+TEST_F(ScriptCompileTrialTest, SnippetsNameEveryFunctionKeptBeforeThem) {
+  ASSERT_TRUE(engine_.NewModule("m", nullptr) &&
+              engine_.AddCodeSectionFromString(
+                  "m", "funcdef void CB();\nint calls = 0;\nvoid take(CB@ f) { f(); }\n", nullptr) &&
+              engine_.CompileModule(nullptr))
+      << log_.All();
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    const std::string before = i == 1 ? "0" : "_LocalScript_kept" + std::to_string(i - 1) + "_()";
+    int result = -1;
+    EXPECT_TRUE(engine_.ExecuteScriptWithResult(
+        ("take(function() { ++calls; }); return " + before + " + calls;").c_str(), &result,
+        AngelScript::asTYPEID_INT32, nullptr))
+        << log_.All();
+    EXPECT_GT(result, 0);
+  }
 }
 
 // Nothing of a script runs in the trial: a global's initialiser runs once.

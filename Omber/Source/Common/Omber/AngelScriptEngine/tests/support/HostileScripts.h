@@ -37,6 +37,12 @@ inline std::vector<SHostileScript> HostileScripts() {
       {"a long name", "void f() { int " + std::string(1100, 'n') + " = 1; }"},
       {"many parameters", "void f(int p" + Parts(239, [](auto& i) { return ", int p" + i; }) + ") {}"},
       {"a long class name", "class " + std::string(120, 'C') + " {}"},
+      // A declaration of some 2.7 KB, which the library formats as it
+      // compiles the function, past its buffer of 1 KiB.
+      {"a long signature",
+       "class T" + std::string(63, 't') + " {}\nvoid f(" +
+           Parts(40, [](auto& i) { return (i == "0" ? "T" : ", T") + std::string(63, 't') + "@ p" + i; }) +
+           ") {}"},
       // The byte-order mark is space to the library: the statements nest.
       {"nesting hidden by byte-order marks", "void f() { bool a = true; " +
                                                  Parts(12000, [](auto&) { return "if(a)\xEF\xBB\xBF"; }) +
