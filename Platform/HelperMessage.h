@@ -41,14 +41,26 @@ enum EHelperRequest : std::uint64_t {
   // A trial load of a native module: processor allowance (ns), wall
   // deadline (ns), address allowance (bytes, 0: none), dlopen mode, the
   // file's identity (device, inode, size, modification time in seconds and
-  // nanoseconds), 1 to load it by its path (its library path says $ORIGIN)
-  // or 0 through the descriptor the child opened, then the path (absolute).
-  // The child opens the path, refuses a file of another identity, loads it
-  // (its initialisers run) and refuses a load that made the stack
-  // executable. Answer: a job's end whose text is what the child wrote to
-  // its standard error (the loader's own messages), then, when it refused
-  // the module (kJobRefused), a NUL and why ("ld.so: " and dlerror's text,
-  // or the executable stack and what asked for it).
+  // nanoseconds, change time in seconds and nanoseconds), the asking
+  // process's id, the descriptor it holds the file open by, the descriptor
+  // of the folder it loads the file through (its library path says
+  // $ORIGIN; ~0 for none), then the path (absolute, for messages and for a
+  // process whose descriptors cannot be opened), then the count of the
+  // objects in the process's global scope and their paths, in load order.
+  // The child loads those objects first (RTLD_GLOBAL), opens the process's
+  // own descriptor (/proc/PID/fd/N; the path when that cannot be opened),
+  // refuses a file of another identity, loads it through its descriptor or
+  // through the process's folder (the same folder for $ORIGIN), refuses a
+  // load that made the stack executable, and unloads it (its finalisers
+  // run). Answer: a job's end whose text is what the child wrote to its
+  // standard error (the loader's own messages), then records, each a NUL
+  // and a letter: 'L' and the files the load brought in beside the module
+  // (a count, then for each its identity as above and its path as a
+  // text: the verdict holds while they stay the same; written also when a
+  // crash signal or the processor limit ends the child), and 'R' and why
+  // it refused the module (kJobRefused; "ld.so: " and dlerror's text, the
+  // executable stack and what asked for it, a file that changed), which
+  // runs to the end.
   kHelperTryLoad = 5,
 };
 
@@ -128,6 +140,8 @@ class CHelperMessageReader {
     return value;
   }
   bool Failed() const { return failed_; }
+  // The bytes not read yet.
+  std::size_t Left() const { return message_.size() - position_; }
 
  private:
   std::string_view message_;

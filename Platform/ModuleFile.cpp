@@ -66,6 +66,21 @@ constexpr std::uint64_t RelocationType(std::uint64_t info) {
   return sizeof(void*) == 8 ? info & 0xffffffffu : info & 0xffu;
 }
 
+// The page the loader maps segments in, on this machine.
+std::uint64_t RuntimePage() {
+  static const std::uint64_t page = [] {
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint64_t>(size) : std::uint64_t{4096};
+  }();
+  return page;
+}
+
+// A segment's permissions as "r-x".
+std::string Permissions(ElfW(Word) flags) {
+  return std::string((flags & PF_R) ? "r" : "-") + ((flags & PF_W) ? "w" : "-") +
+         ((flags & PF_X) ? "x" : "-");
+}
+
 std::string Damaged(const std::string& why) {
   return "the file is damaged: " + why;
 }
@@ -430,10 +445,28 @@ struct SRelocationCheck {
   // module that says it relocates its text (DT_TEXTREL, DF_TEXTREL).
   const bool textRelocations;
   CSymbolCheck& symbols;
+  // The dynamic section's memory: the loader reads the tables, the
+  // initialisers and the finaliser from it after relocation too, so a
+  // relocation written there chooses what it calls (at the module's unload
+  // as well).
+  const Address dynamicAt;
+  const std::uint64_t dynamicLength;
 
   // Whether a relocation may write [address, address + length).
   bool Writable(Address address, std::uint64_t length) const {
     return image.Mapped(address, length, textRelocations ? 0 : PF_W);
+  }
+  // Whether [address, address + length) meets the dynamic section.
+  bool IntoDynamic(Address address, std::uint64_t length) const {
+    return dynamicLength > 0 && address < dynamicAt + dynamicLength &&
+           (address >= dynamicAt || dynamicAt - address < length);
+  }
+  // What is wrong with a relocation of `length` bytes at `address`, said
+  // after "its relocations (...) write at address X": "" when nothing is.
+  std::string Target(Address address, std::uint64_t length) const {
+    if (!Writable(address, length)) return ", outside its writable segments";
+    if (IntoDynamic(address, length)) return ", inside its dynamic section";
+    return "";
   }
 };
 
@@ -470,8 +503,8 @@ std::string CheckRelocations(SRelocationCheck& check, const SDynamic& dynamic, E
     if (std::string damage = check.symbols.Check(RelocationSymbol(relocation.r_info)); !damage.empty())
       return its + " " + damage;
     const std::uint64_t width = (type == check.kinds.descriptor ? 2 : 1) * sizeof(Address);
-    if (!check.Writable(relocation.r_offset, width))
-      return its + " write at address " + Hex(relocation.r_offset) + ", outside its writable segments";
+    if (std::string damage = check.Target(relocation.r_offset, width); !damage.empty())
+      return its + " write at address " + Hex(relocation.r_offset) + damage;
     if (type == check.kinds.indirect) {
       // The resolver is the addend, or the word the file holds there.
       Address resolver = 0;
@@ -498,18 +531,16 @@ std::string CheckPackedRelocations(const SRelocationCheck& check, const SDynamic
   Address next = 0;
   for (const ElfW(Relr) entry : entries) {
     if ((entry & 1) == 0) {
-      if (!check.Writable(entry, sizeof(Address)))
-        return "its packed relocations (DT_RELR) write at address " + Hex(entry) +
-               ", outside its writable segments";
+      if (std::string damage = check.Target(entry, sizeof(Address)); !damage.empty())
+        return "its packed relocations (DT_RELR) write at address " + Hex(entry) + damage;
       next = entry + sizeof(Address);
       continue;
     }
     for (unsigned bit = 1; bit < 8 * sizeof(entry); ++bit)
       if ((entry >> bit) & 1) {
         const Address target = next + (bit - 1) * sizeof(Address);
-        if (!check.Writable(target, sizeof(Address)))
-          return "its packed relocations (DT_RELR) write at address " + Hex(target) +
-                 ", outside its writable segments";
+        if (std::string damage = check.Target(target, sizeof(Address)); !damage.empty())
+          return "its packed relocations (DT_RELR) write at address " + Hex(target) + damage;
       }
     next += (8 * sizeof(entry) - 1) * sizeof(Address);
   }
@@ -855,8 +886,12 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
   }
 
   CSymbolCheck named(image, dynamic, table, versions, highestVersion, strings);
-  SRelocationCheck relocations{image, kinds,
-                               dynamic.Has(DT_TEXTREL) || (dynamic.Get(DT_FLAGS) & DF_TEXTREL) != 0, named};
+  SRelocationCheck relocations{image,
+                               kinds,
+                               dynamic.Has(DT_TEXTREL) || (dynamic.Get(DT_FLAGS) & DF_TEXTREL) != 0,
+                               named,
+                               section->p_vaddr,
+                               section->p_memsz};
   const bool linkageOfRela =
       dynamic.Has(DT_PLTREL) ? dynamic.Get(DT_PLTREL) == DT_RELA : kinds.linkage != DT_REL;
   for (std::string damage :
@@ -977,6 +1012,18 @@ std::string DescribeDamage(int fd, bool& usesOrigin) {
                      " starts at address " + Hex(segment.p_vaddr) + ", before the end of segment " +
                      std::to_string(previousIndex) + " (" + std::to_string(previous->p_memsz) +
                      " bytes at address " + Hex(previous->p_vaddr) + ")");
+    // The loader maps each segment's pages with its permissions: a page
+    // that two segments of different permissions share is mapped twice, and
+    // the second mapping takes the first one's permissions from its bytes
+    // (the code's last page made not executable, data made read-only).
+    const std::uint64_t page = RuntimePage();
+    if (previous != nullptr && previous->p_memsz > 0 && segment.p_memsz > 0 &&
+        previous->p_flags != segment.p_flags &&
+        (previous->p_vaddr + previous->p_memsz - 1) / page == segment.p_vaddr / page)
+      return Damaged("its loaded segments " + std::to_string(previousIndex) + " and " + std::to_string(i) +
+                     " share the page at address " + Hex(segment.p_vaddr / page * page) +
+                     " with different permissions (" + Permissions(previous->p_flags) + " and " +
+                     Permissions(segment.p_flags) + ")");
     previous = &segment;
     previousIndex = i;
   }
@@ -994,12 +1041,14 @@ std::string DescribeDamage(int fd, bool& usesOrigin) {
   return {};
 }
 
-// The descriptors of the files that loaded modules were opened through, by
-// module handle, with the number of loads of each: the loader names a module
-// by the descriptor's path, which must not name another file while the
-// module is loaded.
+// The descriptors of the files that loaded modules were opened through (and
+// of the folders, for modules loaded through their folder), by module
+// handle, with the number of loads of each: the loader names a module by the
+// descriptor's path, which must not name another file while the module is
+// loaded.
 struct SOpenModule {
   int fd;
+  int folder;
   unsigned loads;
 };
 std::mutex& OpenModulesLock() {
@@ -1013,6 +1062,19 @@ std::map<void*, SOpenModule>& OpenModules() {
 
 std::string DescriptorPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Whether two states are of one file, unchanged (its change time moves with
+// any write, whatever its modification time is set to).
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_size == other.st_size &&
+         one.st_mtim.tv_sec == other.st_mtim.tv_sec && one.st_mtim.tv_nsec == other.st_mtim.tv_nsec &&
+         one.st_ctim.tv_sec == other.st_ctim.tv_sec && one.st_ctim.tv_nsec == other.st_ctim.tv_nsec;
+}
+
+void CloseDescriptors(const SOpenModule& module) {
+  close(module.fd);
+  if (module.folder >= 0) close(module.folder);
 }
 
 // The calling thread's last refusal by OpenModuleFile.
@@ -1034,50 +1096,59 @@ void* OpenModuleFile(const char* path, int mode, std::string& damage) {
   damage.clear();
   lastRefusal.clear();
   if (!path || !*path) return nullptr;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return dlopen(path, mode);  // the loader says why it cannot be opened
+  // A descriptor's name (/proc/self/fd/N, /dev/fd/N) opens the file it
+  // stands for: from here on the module is that file, by a descriptor of
+  // its own.
+  SOpenModule opened{open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK), -1, 1};
+  if (opened.fd < 0) return dlopen(path, mode);  // the loader says why it cannot be opened
   bool usesOrigin = false;
-  damage = DescribeDamage(fd, usesOrigin);
+  damage = DescribeDamage(opened.fd, usesOrigin);
+  // The loader takes $ORIGIN from the name the module is opened by: the
+  // module is loaded through a descriptor of its folder, the same folder
+  // for the trial and for the load, whatever is renamed meanwhile, and the
+  // name in it must still be the checked file.
+  const std::string name(path);
+  const std::size_t slash = name.rfind('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  struct stat checked {};
+  const auto stillTheFile = [&] {
+    struct stat named {};
+    return fstat(opened.fd, &checked) == 0 && fstatat(opened.folder, base.c_str(), &named, 0) == 0 &&
+           SameFile(checked, named);
+  };
+  if (damage.empty() && usesOrigin) {
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    opened.folder = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (opened.folder < 0 || !stillTheFile()) damage = Damaged("it changed while it was being checked");
+  }
   // What the check cannot see (what the loader does with the file, and
   // with the libraries it needs) is seen by a trial load in the helper's
   // child, looked for beside the code that asks.
   if (damage.empty())
-    damage =
-        TryModuleLoad(fd, path, mode, usesOrigin, __builtin_extract_return_addr(__builtin_return_address(0)));
+    damage = TryModuleLoad(opened.fd, opened.folder, path, mode,
+                           __builtin_extract_return_addr(__builtin_return_address(0)));
+  if (damage.empty() && usesOrigin && !stillTheFile())
+    damage = Damaged("it changed while it was being checked");
   if (!damage.empty()) {
-    close(fd);
+    CloseDescriptors(opened);
     lastRefusal = damage;
     return nullptr;
   }
-  void* handle = nullptr;
-  if (usesOrigin) {
-    // The loader finds the libraries beside the module through the name it
-    // was opened by: its own path, when that still names the file checked.
-    struct stat checked {
-    }, named{};
-    if (fstat(fd, &checked) != 0 || stat(path, &named) != 0 || checked.st_dev != named.st_dev ||
-        checked.st_ino != named.st_ino || checked.st_size != named.st_size ||
-        checked.st_mtim.tv_sec != named.st_mtim.tv_sec || checked.st_mtim.tv_nsec != named.st_mtim.tv_nsec) {
-      close(fd);
-      damage = Damaged("it changed while it was being checked");
-      return nullptr;
-    }
-    handle = dlopen(path, mode);
-    close(fd);
-    return handle;
-  }
-  // The loader opens the checked file itself through its descriptor, so
-  // that nothing put at the path since is what it maps.
-  handle = dlopen(DescriptorPath(fd).c_str(), mode);
+  // The loader opens the checked file itself through its descriptor (or
+  // through its folder's), so that nothing put at the path since is what
+  // it maps.
+  const std::string loaded =
+      opened.folder >= 0 ? DescriptorPath(opened.folder) + "/" + base : DescriptorPath(opened.fd);
+  void* handle = LoadTriedModule(loaded.c_str(), mode);
   if (!handle) {
-    close(fd);
+    CloseDescriptors(opened);
     return nullptr;
   }
   std::lock_guard guard(OpenModulesLock());
-  auto [it, added] = OpenModules().emplace(handle, SOpenModule{fd, 1});
+  auto [it, added] = OpenModules().emplace(handle, opened);
   if (!added) {
-    // Loaded before (the loader knew the file): its first descriptor names it.
-    close(fd);
+    // Loaded before (the loader knew the file): its first descriptors name it.
+    CloseDescriptors(opened);
     ++it->second.loads;
   }
   return handle;
@@ -1093,16 +1164,16 @@ int CloseModuleFile(void* handle) {
   std::lock_guard guard(OpenModulesLock());
   auto it = OpenModules().find(handle);
   if (it == OpenModules().end() || --it->second.loads > 0) return result;
-  const int fd = it->second.fd;
+  const SOpenModule module = it->second;
   OpenModules().erase(it);
   // Still loaded for another user (a library that needs it): its name must
-  // keep naming it, so its descriptor stays open.
-  if (void* still = dlopen(DescriptorPath(fd).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+  // keep naming it, so its descriptors stay open.
+  if (void* still = dlopen(DescriptorPath(module.fd).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
     dlclose(still);
-    OpenModules().emplace(still, SOpenModule{fd, 0});
+    OpenModules().emplace(still, SOpenModule{module.fd, module.folder, 0});
     return result;
   }
-  close(fd);
+  CloseDescriptors(module);
   return result;
 }
 

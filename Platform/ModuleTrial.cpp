@@ -1,19 +1,26 @@
 // The trial load of a native module in a child of the helper process before
 // the process loads it (declared in HelperProcess.h), and the verdicts kept
-// per file.
+// per file and the files beside it.
 
 #include <Platform/HelperMessage.h>
 #include <Platform/HelperProcess.h>
 
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace LinuxSpecifics {
 namespace {
@@ -21,14 +28,47 @@ namespace {
 constexpr bool kSanitized = kBuildSlowdown > 1;
 // The most of the child's error output said in a refusal.
 constexpr std::size_t kMostErrorText = 400;
+constexpr std::uint64_t kNoFolder = ~std::uint64_t{0};
 
-// A file's identity and the mode it is loaded with.
-using TKey = std::tuple<dev_t, ino_t, off_t, time_t, long, int>;
+// A file as the trial saw it: what changes when its bytes are written,
+// whatever its modification time was set back to (the change time).
+struct SFileIdentity {
+  std::uint64_t device = 0, inode = 0, size = 0, seconds = 0, nanoseconds = 0, changedSeconds = 0,
+                changedNanoseconds = 0;
+
+  static SFileIdentity Of(const struct stat& status) {
+    return {
+        static_cast<std::uint64_t>(status.st_dev),          static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::uint64_t>(status.st_size),         static_cast<std::uint64_t>(status.st_mtim.tv_sec),
+        static_cast<std::uint64_t>(status.st_mtim.tv_nsec), static_cast<std::uint64_t>(status.st_ctim.tv_sec),
+        static_cast<std::uint64_t>(status.st_ctim.tv_nsec)};
+  }
+  auto Tied() const {
+    return std::tie(device, inode, size, seconds, nanoseconds, changedSeconds, changedNanoseconds);
+  }
+  bool operator==(const SFileIdentity& other) const { return Tied() == other.Tied(); }
+  bool operator<(const SFileIdentity& other) const { return Tied() < other.Tied(); }
+};
+
+// A module file's identity, the mode it is loaded with and the process's
+// global scope it was tried in (a digest of its objects' names).
+using TKey = std::tuple<SFileIdentity, int, std::size_t>;
+
+struct SVerdict {
+  // The refusal, "" for a file that loaded.
+  std::string refusal;
+  // The files the trial's load brought in beside the module, by path: the
+  // verdict holds while each is the file it was.
+  std::vector<std::pair<std::string, SFileIdentity>> files;
+};
 
 struct SVerdicts {
   std::mutex lock;
-  // The refusal, "" for a file that loaded.
-  std::map<TKey, std::string> byFile;
+  std::map<TKey, SVerdict> byFile;
+  // The objects that loads of modules in their own scope (without
+  // RTLD_GLOBAL) brought into the process, by load address and name: they
+  // are not in its global scope.
+  std::set<std::pair<ElfW(Addr), std::string>> local;
 };
 
 SVerdicts& Verdicts() {
@@ -37,6 +77,36 @@ SVerdicts& Verdicts() {
 }
 
 std::atomic<std::uint64_t> g_trials{0};
+
+using TObjects = std::vector<std::pair<ElfW(Addr), std::string>>;
+
+// The process's loaded objects in the loader's order (the order they were
+// loaded in).
+TObjects LoadedObjects() {
+  TObjects objects;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        static_cast<TObjects*>(data)->emplace_back(info->dlpi_addr, info->dlpi_name ? info->dlpi_name : "");
+        return 0;
+      },
+      &objects);
+  return objects;
+}
+
+// The files of the process's global scope, in load order: the loaded
+// objects that have a file name, less those that modules' own scopes
+// brought (and the modules loaded through a descriptor's name).
+std::vector<std::string> GlobalScope() {
+  const TObjects loaded = LoadedObjects();
+  std::vector<std::string> scope;
+  SVerdicts& verdicts = Verdicts();
+  std::lock_guard guard(verdicts.lock);
+  for (const auto& object : loaded)
+    if (!object.second.empty() && object.second[0] == '/' && object.second.rfind("/proc/", 0) != 0 &&
+        !verdicts.local.count(object))
+      scope.push_back(object.second);
+  return scope;
+}
 
 // The last line the child wrote to its standard error, cut to a sentence's
 // size.
@@ -54,28 +124,93 @@ std::string AbsolutePath(const std::string& path) {
   return getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : path;
 }
 
+// The address space the module's loaded segments reserve, from its first
+// segment's page to its last one's end (0 when the headers cannot be read:
+// the check has read them before).
+std::uint64_t ReservedBytes(int fd) {
+  ElfW(Ehdr) header{};
+  if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) || header.e_phnum == 0 ||
+      header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum > 4096)
+    return 0;
+  std::vector<ElfW(Phdr)> segments(header.e_phnum);
+  const auto bytes = static_cast<ssize_t>(segments.size() * sizeof(ElfW(Phdr)));
+  if (pread(fd, segments.data(), static_cast<std::size_t>(bytes), static_cast<off_t>(header.e_phoff)) !=
+      bytes)
+    return 0;
+  std::uint64_t low = ~std::uint64_t{0}, high = 0;
+  for (const ElfW(Phdr) & segment : segments)
+    if (segment.p_type == PT_LOAD && segment.p_memsz <= (std::uint64_t{1} << 47)) {
+      low = std::min<std::uint64_t>(low, segment.p_vaddr);
+      high = std::max<std::uint64_t>(high, segment.p_vaddr + segment.p_memsz);
+    }
+  return high > low ? high - low : 0;
+}
+
+// The child's text: what it wrote to its standard error, the files its
+// load brought in (`files`, false when it did not say) and its refusal.
+struct SChildText {
+  std::string output;
+  bool saidFiles = false;
+  std::vector<std::pair<std::string, SFileIdentity>> files;
+  bool refused = false;
+  std::string refusal;
+};
+
+SChildText ReadChildText(const std::string& text) {
+  SChildText read;
+  std::size_t at = text.find('\0');
+  read.output = LastLine(text.substr(0, at));
+  while (at != std::string::npos && at + 1 < text.size()) {
+    const char tag = text[at + 1];
+    if (tag == 'R') {
+      read.refused = true;
+      read.refusal = text.substr(at + 2);
+      break;
+    }
+    if (tag != 'L') break;
+    CHelperMessageReader reader(std::string_view(text).substr(at + 2));
+    const std::uint64_t count = reader.Number();
+    std::vector<std::pair<std::string, SFileIdentity>> files;
+    for (std::uint64_t i = 0; i < count && !reader.Failed(); ++i) {
+      SFileIdentity identity;
+      for (std::uint64_t* field :
+           {&identity.device, &identity.inode, &identity.size, &identity.seconds, &identity.nanoseconds,
+            &identity.changedSeconds, &identity.changedNanoseconds})
+        *field = reader.Number();
+      files.emplace_back(std::string(reader.Text()), identity);
+    }
+    if (reader.Failed()) break;
+    read.saidFiles = true;
+    read.files = std::move(files);
+    at = text.size() - reader.Left();
+    if (at >= text.size() || text[at] != '\0') break;
+  }
+  return read;
+}
+
 // How the child's job ended, as a refusal ("" when it loaded), and whether
-// that verdict holds for later loads of the same file.
-std::string Verdict(const SHelperJobEnd& end, const SModuleTrialLimits& limits, bool& kept) {
+// that verdict holds for later loads of the same file with the same files
+// beside it: only when the child said which files its load brought in.
+std::string Verdict(const SHelperJobEnd& end, const SModuleTrialLimits& limits, SVerdict& verdict,
+                    bool& kept) {
+  const SChildText child = ReadChildText(end.text);
+  verdict.files = child.files;
   kept = false;
-  const std::size_t nul = end.text.find('\0');
-  const std::string output = LastLine(end.text.substr(0, nul));
-  const std::string said = output.empty() ? std::string() : ": " + output;
+  const std::string said = child.output.empty() ? std::string() : ": " + child.output;
   switch (end.how) {
     case kJobExited:
       if (end.detail == kJobSucceeded) {
-        kept = true;
+        kept = child.saidFiles;
         return {};
       }
-      if (end.detail == kJobRefused && nul != std::string::npos) return end.text.substr(nul + 1);
-      kept = true;
+      if (end.detail == kJobRefused && child.refused) return child.refusal;
       return "the module stopped its loading process with exit status " + std::to_string(end.detail) + said;
     case kJobSignalled:
-      kept = true;
+      kept = child.saidFiles;
       return "the module stopped its loading process by signal " + std::to_string(end.detail) + " (" +
              SignalName(end.detail) + ")" + said;
     case kJobProcessorLimit:
-      kept = true;
+      kept = child.saidFiles;
       return "it did not finish loading within " + DescribeMilliseconds(limits.processor) +
              " of processor time";
     case kJobWallLimit:
@@ -85,32 +220,55 @@ std::string Verdict(const SHelperJobEnd& end, const SModuleTrialLimits& limits, 
   }
 }
 
+// Whether every file a kept verdict names is still the file it was.
+bool FilesUnchanged(const SVerdict& verdict) {
+  for (const auto& [path, identity] : verdict.files) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !(SFileIdentity::Of(status) == identity)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::string TryModuleLoad(int fd, const std::string& path, int mode, bool byPath, const void* codeAddress,
+std::string TryModuleLoad(int fd, int folder, const std::string& path, int mode, const void* codeAddress,
                           const SModuleTrialLimits& limits) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return "it could not be tried before its load (it cannot be read)";
-  const TKey key{status.st_dev,         status.st_ino,          status.st_size,
-                 status.st_mtim.tv_sec, status.st_mtim.tv_nsec, mode};
+  const std::vector<std::string> scope = GlobalScope();
+  std::size_t scopeDigest = scope.size();
+  for (const std::string& object : scope)
+    scopeDigest = scopeDigest * 1000003u ^ std::hash<std::string>()(object);
+  const SFileIdentity identity = SFileIdentity::Of(status);
+  const TKey key{identity, mode, scopeDigest};
   SVerdicts& verdicts = Verdicts();
   {
     std::lock_guard guard(verdicts.lock);
-    if (auto it = verdicts.byFile.find(key); it != verdicts.byFile.end()) return it->second;
+    if (auto it = verdicts.byFile.find(key); it != verdicts.byFile.end()) {
+      if (FilesUnchanged(it->second)) return it->second.refusal;
+      verdicts.byFile.erase(it);
+    }
   }
+  // The address space the trial may use: its allowance beyond what the
+  // module's segments reserve (zero-filled memory is reserved, not touched).
+  const std::uint64_t address =
+      kSanitized ? 0u : static_cast<std::uint64_t>(kModuleTrialAddress) + ReservedBytes(fd);
   CHelperMessageWriter request;
   request.Number(kHelperTryLoad)
       .Number(static_cast<std::uint64_t>(limits.processor.count()))
       .Number(static_cast<std::uint64_t>(limits.wall.count()))
-      .Number(kSanitized ? 0u : static_cast<std::uint64_t>(kModuleTrialAddress))
-      .Number(static_cast<std::uint64_t>(mode))
-      .Number(static_cast<std::uint64_t>(status.st_dev))
-      .Number(static_cast<std::uint64_t>(status.st_ino))
-      .Number(static_cast<std::uint64_t>(status.st_size))
-      .Number(static_cast<std::uint64_t>(status.st_mtim.tv_sec))
-      .Number(static_cast<std::uint64_t>(status.st_mtim.tv_nsec))
-      .Number(byPath ? 1u : 0u)
-      .Text(AbsolutePath(path));
+      .Number(address)
+      .Number(static_cast<std::uint64_t>(mode));
+  for (const std::uint64_t field :
+       {identity.device, identity.inode, identity.size, identity.seconds, identity.nanoseconds,
+        identity.changedSeconds, identity.changedNanoseconds})
+    request.Number(field);
+  request.Number(static_cast<std::uint64_t>(getpid()))
+      .Number(static_cast<std::uint64_t>(fd))
+      .Number(folder >= 0 ? static_cast<std::uint64_t>(folder) : kNoFolder)
+      .Text(AbsolutePath(path))
+      .Number(scope.size());
+  for (const std::string& object : scope) request.Text(object);
   g_trials.fetch_add(1, std::memory_order_relaxed);
   const SHelperAnswer answer =
       AskHelper(request.Take(), limits.wall + kModuleTrialAnswerSlack * kBuildSlowdown, codeAddress);
@@ -122,12 +280,27 @@ std::string TryModuleLoad(int fd, const std::string& path, int mode, bool byPath
     return "it could not be tried before its load (the helper refused the trial: " +
            std::string(reader.Text()) + ")";
   bool kept = false;
-  std::string refusal = Verdict(end, limits, kept);
+  SVerdict verdict;
+  verdict.refusal = Verdict(end, limits, verdict, kept);
   if (kept) {
     std::lock_guard guard(verdicts.lock);
-    verdicts.byFile[key] = refusal;
+    verdicts.byFile[key] = verdict;
   }
-  return refusal;
+  return verdict.refusal;
+}
+
+void* LoadTriedModule(const char* name, int mode) {
+  const bool local = (mode & RTLD_GLOBAL) == 0;
+  TObjects before;
+  if (local) before = LoadedObjects();
+  void* handle = dlopen(name, mode);
+  if (handle == nullptr || !local) return handle;
+  const TObjects after = LoadedObjects();
+  SVerdicts& verdicts = Verdicts();
+  std::lock_guard guard(verdicts.lock);
+  for (const auto& object : after)
+    if (std::find(before.begin(), before.end(), object) == before.end()) verdicts.local.insert(object);
+  return handle;
 }
 
 std::uint64_t GetModuleTrialCount() {

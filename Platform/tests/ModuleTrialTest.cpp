@@ -134,7 +134,7 @@ TEST(ModuleTrial, ALoadThatDoesNotFinishIsStoppedAtItsLimits) {
     const int fd = open(module.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(LinuxSpecifics::TryModuleLoad(fd, module, RTLD_NOW, false, nullptr, c.limits), c.says);
+    EXPECT_EQ(LinuxSpecifics::TryModuleLoad(fd, -1, module, RTLD_NOW, nullptr, c.limits), c.says);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     close(fd);
   }
