@@ -42,15 +42,17 @@ enum EHelperRequest : std::uint64_t {
   // deadline (ns), address allowance (bytes, 0: none), dlopen mode, the
   // file's identity (device, inode, size, modification time in seconds and
   // nanoseconds, change time in seconds and nanoseconds), the asking
-  // process's id, the descriptor it holds the file open by, the descriptor
-  // of the folder it loads the file through (its library path says
-  // $ORIGIN; ~0 for none), then the path (absolute, for messages and for a
-  // process whose descriptors cannot be opened), then the count of the
+  // process's id, the descriptor it holds the file open by, then texts:
+  // the name the process loads the file by when its library path says
+  // $ORIGIN ("" for none: the child loads it through its descriptor), the
+  // folder in that name that stands for the module's folder, the path
+  // (absolute, for messages and for a process whose descriptors cannot be
+  // opened); then the count of the
   // objects in the process's global scope and their paths, in load order.
   // The child loads those objects first (RTLD_GLOBAL), opens the process's
   // own descriptor (/proc/PID/fd/N; the path when that cannot be opened),
   // refuses a file of another identity, loads it through its descriptor or
-  // through the process's folder (the same folder for $ORIGIN), refuses a
+  // by the process's name for it (the same $ORIGIN), refuses a
   // load that made the stack executable, and unloads it (its finalisers
   // run). Answer: a job's end whose text is what the child wrote to its
   // standard error (the loader's own messages), then records, each a NUL

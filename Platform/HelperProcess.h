@@ -86,9 +86,9 @@ std::string DescribeMilliseconds(std::chrono::nanoseconds time);
 // the process's descriptors cannot be opened) and refuses a file whose
 // identity (device, inode, size, modification and change times) is not the
 // one the process checked; it loads the file through that descriptor, or,
-// when its library path says $ORIGIN, through the process's descriptor of
-// the file's folder as the process will (/proc/self/fd/D/NAME, so that
-// $ORIGIN is that folder whatever is renamed meanwhile). It refuses a load
+// when its library path says $ORIGIN, by the name the process will load it
+// by (OpenModuleFile: links to the descriptors, so that $ORIGIN is the
+// file's folder whatever is renamed meanwhile). It refuses a load
 // that made the stack executable (a library it needs asks for one, and the
 // loader would make every thread's stack in the host executable for the
 // rest of the process). Its limits, plain build's figures, the time ones
@@ -123,21 +123,24 @@ struct SModuleTrialLimits {
   std::chrono::nanoseconds wall = kModuleTrialWall * kBuildSlowdown;
 };
 
-// Tries the load of the module file open at `fd` (named `path`; loaded
-// through the folder open at `folder` when its library path says $ORIGIN,
-// -1 otherwise) with dlopen `mode`, the helper looked for beside the object
-// whose code holds `codeAddress`. "" when it loaded in the child; else why it
-// is refused: "the module stopped its loading process by signal 11
-// (SIGSEGV)", "... with exit status 127: Inconsistency detected by ld.so:
-// ..." (the last line the child wrote to its standard error), "ld.so: " and
-// the loader's error, "a library it needs asks for an executable stack
-// (/path/libx.so)", "it did not finish loading within 5000 ms", "it did not
-// finish loading within 2000 ms of processor time", or "it could not be
-// tried before its load (" and the helper's failure ")": a helper that
-// cannot be started or is lost refuses the module, which is never loaded
-// unchecked. The descriptors stay the caller's and must stay open until it
-// returns.
-std::string TryModuleLoad(int fd, int folder, const std::string& path, int mode, const void* codeAddress,
+// Tries the load of the module file open at `fd` (named `path`) with dlopen
+// `mode`, the helper looked for beside the object whose code holds
+// `codeAddress`. `loadName` is the name the process will load it by when
+// that is not its descriptor's ("" otherwise): a module whose library path
+// says $ORIGIN is loaded by a name whose folder, `loadFolder`, stands for
+// the module's folder, and the trial loads it by that name too. "" when it
+// loaded in the child; else why it is refused: "the module stopped its
+// loading process by signal 11 (SIGSEGV)", "... with exit status 127:
+// Inconsistency detected by ld.so: ..." (the last line the child wrote to
+// its standard error), "ld.so: " and the loader's error, "a library it needs
+// asks for an executable stack (/path/libx.so)", "it did not finish loading
+// within 5000 ms", "it did not finish loading within 2000 ms of processor
+// time", or "it could not be tried before its load (" and the helper's
+// failure ")": a helper that cannot be started or is lost refuses the
+// module, which is never loaded unchecked. The descriptor and what the name
+// leads through stay the caller's and must stay open until it returns.
+std::string TryModuleLoad(int fd, const std::string& path, const std::string& loadName,
+                          const std::string& loadFolder, int mode, const void* codeAddress,
                           const SModuleTrialLimits& limits = {});
 
 // dlopen(name, mode) for a module whose trial passed: the objects a load

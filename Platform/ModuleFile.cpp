@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -80,6 +82,10 @@ std::string Permissions(ElfW(Word) flags) {
   return std::string((flags & PF_R) ? "r" : "-") + ((flags & PF_W) ? "w" : "-") +
          ((flags & PF_X) ? "x" : "-");
 }
+
+// Whether the module's library paths or needed names say $ORIGIN, and
+// whether one of them leads above its folder ("$ORIGIN/../lib").
+enum EOrigin { kNoOrigin, kOrigin, kOriginAbove };
 
 std::string Damaged(const std::string& why) {
   return "the file is damaged: " + why;
@@ -794,7 +800,7 @@ std::string CheckCompanionTags(const SDynamic& dynamic, const SRelocationKinds& 
 // loaded segment's file bytes, its tables inside them too, names inside the
 // string table, symbols and relocations within their tables and the
 // segments.
-std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) {
+std::string CheckDynamic(CImage& image, const Header& header, EOrigin& origin) {
   const ProgramHeader* section = nullptr;
   for (const ProgramHeader& segment : image.Segments()) {
     if (segment.p_type != PT_DYNAMIC) continue;
@@ -848,10 +854,13 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
       return std::string(name) + " is outside its string table of " + std::to_string(strings.size()) +
              " bytes";
   // The loader takes $ORIGIN from the name the module was opened by.
+  const auto notePath = [&](const char* text) {
+    if (!std::strstr(text, "ORIGIN")) return;
+    origin = std::max(origin, std::strstr(text, "..") ? kOriginAbove : kOrigin);
+  };
   for (const ElfW(Sxword) tag : {DT_RPATH, DT_RUNPATH})
-    if (dynamic.Has(tag) && std::strstr(strings.data() + dynamic.Get(tag), "ORIGIN")) usesOrigin = true;
-  for (const ElfW(Xword) name : dynamic.needed)
-    if (std::strstr(strings.data() + name, "ORIGIN")) usesOrigin = true;
+    if (dynamic.Has(tag)) notePath(strings.data() + dynamic.Get(tag));
+  for (const ElfW(Xword) name : dynamic.needed) notePath(strings.data() + name);
 
   std::uint64_t symbols = 0;
   if (std::string damage = CountSymbols(image, dynamic, symbols); !damage.empty())
@@ -954,8 +963,8 @@ const char* FileKind(mode_t mode) {
   return "not a file";
 }
 
-std::string DescribeDamage(int fd, bool& usesOrigin) {
-  usesOrigin = false;
+std::string DescribeDamage(int fd, EOrigin& origin) {
+  origin = kNoOrigin;
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0) return {};
   // The loader would wait on a FIFO or a device for as long as it gives
@@ -1037,31 +1046,21 @@ std::string DescribeDamage(int fd, bool& usesOrigin) {
                    std::to_string(size - zeros) + " bytes; a copy that did not finish?)");
   CImage image(fd, size, std::move(segments));
   if (std::string damage = CheckProgramHeaders(image); !damage.empty()) return Damaged(damage);
-  if (std::string damage = CheckDynamic(image, header, usesOrigin); !damage.empty()) return Damaged(damage);
+  if (std::string damage = CheckDynamic(image, header, origin); !damage.empty()) return Damaged(damage);
   return {};
 }
 
-// The descriptors of the files that loaded modules were opened through (and
-// of the folders, for modules loaded through their folder), by module
-// handle, with the number of loads of each: the loader names a module by the
-// descriptor's path, which must not name another file while the module is
-// loaded.
-struct SOpenModule {
-  int fd;
-  int folder;
-  unsigned loads;
-};
-std::mutex& OpenModulesLock() {
-  static std::mutex lock;
-  return lock;
-}
-std::map<void*, SOpenModule>& OpenModules() {
-  static auto* modules = new std::map<void*, SOpenModule>();
-  return *modules;
-}
+// The most entries of a module's folder that a folder of links stands in
+// for; past it the module is loaded through its folder's descriptor.
+constexpr std::size_t kMostFolderEntries = 4096;
 
 std::string DescriptorPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A descriptor's path as every process may open it (the trial's child too).
+std::string ProcessDescriptorPath(int fd) {
+  return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
 }
 
 // Whether two states are of one file, unchanged (its change time moves with
@@ -1072,9 +1071,88 @@ bool SameFile(const struct stat& one, const struct stat& other) {
          one.st_ctim.tv_sec == other.st_ctim.tv_sec && one.st_ctim.tv_nsec == other.st_ctim.tv_nsec;
 }
 
+// A module file open for its check, its trial and its load, and for a
+// module whose library paths say $ORIGIN (which the loader takes from the
+// name it opens the module by), its folder: open too, and a folder of links
+// of our own in which the module's name leads to the checked file's
+// descriptor and every other name to the entry of the module's folder of
+// that name. Loaded from there, the module is the file checked and $ORIGIN
+// is its folder, whatever is renamed meanwhile. A module whose paths lead
+// above its folder ("$ORIGIN/.."), or whose folder holds too many entries,
+// is loaded through its folder's descriptor and its name in it, checked
+// again just before.
+struct SOpenModule {
+  int fd = -1;
+  int folder = -1;
+  // The folder of links ("" for none).
+  std::string links;
+  unsigned loads = 1;
+};
+
+void RemoveLinks(const std::string& links) {
+  if (links.empty()) return;
+  if (DIR* folder = opendir(links.c_str())) {
+    while (const dirent* entry = readdir(folder))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        unlinkat(dirfd(folder), entry->d_name, 0);
+    closedir(folder);
+  }
+  rmdir(links.c_str());
+}
+
 void CloseDescriptors(const SOpenModule& module) {
   close(module.fd);
   if (module.folder >= 0) close(module.folder);
+  RemoveLinks(module.links);
+}
+
+// The folder of links for `module` named `base` in its folder; "" when it
+// cannot be made.
+std::string MakeLinks(const SOpenModule& module, const std::string& base) {
+  const int listed = openat(module.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listed >= 0 ? fdopendir(listed) : nullptr;
+  if (folder == nullptr) {
+    if (listed >= 0) close(listed);
+    return {};
+  }
+  std::vector<std::string> names;
+  bool tooMany = false;
+  while (const dirent* entry = readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
+        entry->d_name == base)
+      continue;
+    if (names.size() == kMostFolderEntries) {
+      tooMany = true;
+      break;
+    }
+    names.emplace_back(entry->d_name);
+  }
+  closedir(folder);
+  if (tooMany) return {};
+  const char* temporary = std::getenv("TMPDIR");
+  std::string made = std::string(temporary && *temporary ? temporary : "/tmp") + "/omber-module-XXXXXX";
+  if (mkdtemp(made.data()) == nullptr) return {};
+  bool linked = symlink(ProcessDescriptorPath(module.fd).c_str(), (made + "/" + base).c_str()) == 0;
+  const std::string through = ProcessDescriptorPath(module.folder) + "/";
+  for (std::size_t i = 0; linked && i < names.size(); ++i)
+    linked = symlink((through + names[i]).c_str(), (made + "/" + names[i]).c_str()) == 0;
+  if (!linked) {
+    RemoveLinks(made);
+    return {};
+  }
+  return made;
+}
+
+std::mutex& OpenModulesLock() {
+  static std::mutex lock;
+  return lock;
+}
+// The open modules by handle, with the number of loads of each: the loader
+// names a module by the descriptor's path (or the links'), which must keep
+// naming the file while the module is loaded.
+std::map<void*, SOpenModule>& OpenModules() {
+  static auto* modules = new std::map<void*, SOpenModule>();
+  return *modules;
 }
 
 // The calling thread's last refusal by OpenModuleFile.
@@ -1086,8 +1164,8 @@ std::string DescribeModuleFileDamage(const char* path) {
   if (!path) return {};
   const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {};
-  bool usesOrigin = false;
-  std::string damage = DescribeDamage(fd, usesOrigin);
+  EOrigin origin = kNoOrigin;
+  std::string damage = DescribeDamage(fd, origin);
   close(fd);
   return damage;
 }
@@ -1099,14 +1177,11 @@ void* OpenModuleFile(const char* path, int mode, std::string& damage) {
   // A descriptor's name (/proc/self/fd/N, /dev/fd/N) opens the file it
   // stands for: from here on the module is that file, by a descriptor of
   // its own.
-  SOpenModule opened{open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK), -1, 1};
+  SOpenModule opened;
+  opened.fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (opened.fd < 0) return dlopen(path, mode);  // the loader says why it cannot be opened
-  bool usesOrigin = false;
-  damage = DescribeDamage(opened.fd, usesOrigin);
-  // The loader takes $ORIGIN from the name the module is opened by: the
-  // module is loaded through a descriptor of its folder, the same folder
-  // for the trial and for the load, whatever is renamed meanwhile, and the
-  // name in it must still be the checked file.
+  EOrigin origin = kNoOrigin;
+  damage = DescribeDamage(opened.fd, origin);
   const std::string name(path);
   const std::size_t slash = name.rfind('/');
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -1116,18 +1191,25 @@ void* OpenModuleFile(const char* path, int mode, std::string& damage) {
     return fstat(opened.fd, &checked) == 0 && fstatat(opened.folder, base.c_str(), &named, 0) == 0 &&
            SameFile(checked, named);
   };
-  if (damage.empty() && usesOrigin) {
+  // The name the loader opens the checked file by, and the folder that
+  // stands for the module's folder in the loader's names.
+  std::string loadName = DescriptorPath(opened.fd);
+  std::string loadFolder;
+  if (damage.empty() && origin != kNoOrigin) {
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-    opened.folder = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    opened.folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened.folder < 0 || !stillTheFile()) damage = Damaged("it changed while it was being checked");
+    if (damage.empty() && origin == kOrigin) opened.links = MakeLinks(opened, base);
+    loadFolder = opened.links.empty() ? ProcessDescriptorPath(opened.folder) : opened.links;
+    loadName = loadFolder + "/" + base;
   }
   // What the check cannot see (what the loader does with the file, and
   // with the libraries it needs) is seen by a trial load in the helper's
   // child, looked for beside the code that asks.
   if (damage.empty())
-    damage = TryModuleLoad(opened.fd, opened.folder, path, mode,
+    damage = TryModuleLoad(opened.fd, path, opened.folder >= 0 ? loadName : std::string(), loadFolder, mode,
                            __builtin_extract_return_addr(__builtin_return_address(0)));
-  if (damage.empty() && usesOrigin && !stillTheFile())
+  if (damage.empty() && opened.folder >= 0 && opened.links.empty() && !stillTheFile())
     damage = Damaged("it changed while it was being checked");
   if (!damage.empty()) {
     CloseDescriptors(opened);
@@ -1135,11 +1217,12 @@ void* OpenModuleFile(const char* path, int mode, std::string& damage) {
     return nullptr;
   }
   // The loader opens the checked file itself through its descriptor (or
-  // through its folder's), so that nothing put at the path since is what
-  // it maps.
-  const std::string loaded =
-      opened.folder >= 0 ? DescriptorPath(opened.folder) + "/" + base : DescriptorPath(opened.fd);
-  void* handle = LoadTriedModule(loaded.c_str(), mode);
+  // the links to it), so that nothing put at the path since is what it
+  // maps.
+  void* handle = LoadTriedModule(loadName.c_str(), mode);
+  // The loader reads the links only while it loads.
+  RemoveLinks(opened.links);
+  opened.links.clear();
   if (!handle) {
     CloseDescriptors(opened);
     return nullptr;
@@ -1170,7 +1253,9 @@ int CloseModuleFile(void* handle) {
   // keep naming it, so its descriptors stay open.
   if (void* still = dlopen(DescriptorPath(module.fd).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
     dlclose(still);
-    OpenModules().emplace(still, SOpenModule{module.fd, module.folder, 0});
+    SOpenModule kept = module;
+    kept.loads = 0;
+    OpenModules().emplace(still, kept);
     return result;
   }
   CloseDescriptors(module);

@@ -28,7 +28,6 @@ namespace {
 constexpr bool kSanitized = kBuildSlowdown > 1;
 // The most of the child's error output said in a refusal.
 constexpr std::size_t kMostErrorText = 400;
-constexpr std::uint64_t kNoFolder = ~std::uint64_t{0};
 
 // A file as the trial saw it: what changes when its bytes are written,
 // whatever its modification time was set back to (the change time).
@@ -231,7 +230,8 @@ bool FilesUnchanged(const SVerdict& verdict) {
 
 }  // namespace
 
-std::string TryModuleLoad(int fd, int folder, const std::string& path, int mode, const void* codeAddress,
+std::string TryModuleLoad(int fd, const std::string& path, const std::string& loadName,
+                          const std::string& loadFolder, int mode, const void* codeAddress,
                           const SModuleTrialLimits& limits) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return "it could not be tried before its load (it cannot be read)";
@@ -265,7 +265,8 @@ std::string TryModuleLoad(int fd, int folder, const std::string& path, int mode,
     request.Number(field);
   request.Number(static_cast<std::uint64_t>(getpid()))
       .Number(static_cast<std::uint64_t>(fd))
-      .Number(folder >= 0 ? static_cast<std::uint64_t>(folder) : kNoFolder)
+      .Text(loadName)
+      .Text(loadFolder)
       .Text(AbsolutePath(path))
       .Number(scope.size());
   for (const std::string& object : scope) request.Text(object);

@@ -265,8 +265,8 @@ SRequestPlan PlanLoad(CHelperMessageReader& reader) {
   identity.changedNanoseconds = reader.Number();
   const std::uint64_t pid = reader.Number();
   const std::uint64_t fileFd = reader.Number();
-  const std::uint64_t folderFd = reader.Number();
-  const bool throughFolder = folderFd != ~std::uint64_t{0};
+  const std::string loadName(reader.Text());
+  const std::string loadFolder(reader.Text());
   const std::string path(reader.Text());
   std::vector<std::string> scope(std::min<std::uint64_t>(reader.Number(), 1u << 16));
   for (std::string& object : scope) object = std::string(reader.Text());
@@ -291,18 +291,15 @@ SRequestPlan PlanLoad(CHelperMessageReader& reader) {
     if (fstat(fd, &status) != 0 || !SameFile(status, identity))
       return Refuse(text, "it changed before its trial load");
     std::string name = "/proc/self/fd/" + std::to_string(fd);
-    if (throughFolder) {
-      // The loader takes $ORIGIN from the name: the folder's descriptor
-      // stands for the folder the process holds.
-      const int folder = OpenAsTheProcess(pid, folderFd, Folder(path), O_PATH | O_DIRECTORY);
-      const std::string base = path.substr(path.rfind('/') + 1);
+    if (!loadName.empty()) {
+      // The loader takes $ORIGIN from the name: the process's name for the
+      // file, whose folder stands for the module's folder.
       struct stat named {};
-      if (folder < 0 || fstatat(folder, base.c_str(), &named, 0) != 0 || !SameFile(named, identity))
+      if (stat(loadName.c_str(), &named) != 0 || !SameFile(named, identity))
         return Refuse(text, "it changed before its trial load");
-      const std::string folderName = "/proc/self/fd/" + std::to_string(folder);
-      CopyName(g_record.folderName, folderName);
+      CopyName(g_record.folderName, loadFolder);
       CopyName(g_record.folderPath, Folder(path));
-      name = folderName + "/" + base;
+      name = loadName;
     }
     CopyName(g_record.module, name);
     const bool stackWasExecutable = StackIsExecutable();
