@@ -143,11 +143,6 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
                           const std::string& loadFolder, int mode, const void* codeAddress,
                           const SModuleTrialLimits& limits = {});
 
-// dlopen(name, mode) for a module whose trial passed: the objects a load
-// without RTLD_GLOBAL brings in are noted as outside the global scope that
-// later trials load first.
-void* LoadTriedModule(const char* name, int mode);
-
 // How many trial loads this process has asked the helper for (tests).
 std::uint64_t GetModuleTrialCount();
 

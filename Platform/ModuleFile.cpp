@@ -1219,7 +1219,7 @@ void* OpenModuleFile(const char* path, int mode, std::string& damage) {
   // The loader opens the checked file itself through its descriptor (or
   // the links to it), so that nothing put at the path since is what it
   // maps.
-  void* handle = LoadTriedModule(loadName.c_str(), mode);
+  void* handle = dlopen(loadName.c_str(), mode);
   // The loader reads the links only while it loads.
   RemoveLinks(opened.links);
   opened.links.clear();

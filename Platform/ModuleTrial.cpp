@@ -64,10 +64,6 @@ struct SVerdict {
 struct SVerdicts {
   std::mutex lock;
   std::map<TKey, SVerdict> byFile;
-  // The objects that loads of modules in their own scope (without
-  // RTLD_GLOBAL) brought into the process, by load address and name: they
-  // are not in its global scope.
-  std::set<std::pair<ElfW(Addr), std::string>> local;
 };
 
 SVerdicts& Verdicts() {
@@ -77,33 +73,100 @@ SVerdicts& Verdicts() {
 
 std::atomic<std::uint64_t> g_trials{0};
 
-using TObjects = std::vector<std::pair<ElfW(Addr), std::string>>;
+// The most of an object's symbols looked up to learn whether it is in the
+// global scope.
+constexpr std::uint32_t kMostSymbolsAsked = 16;
 
-// The process's loaded objects in the loader's order (the order they were
-// loaded in).
-TObjects LoadedObjects() {
-  TObjects objects;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        static_cast<TObjects*>(data)->emplace_back(info->dlpi_addr, info->dlpi_name ? info->dlpi_name : "");
-        return 0;
-      },
-      &objects);
-  return objects;
+// A loaded object: its name, and the names of some of the symbols it
+// defines (those its GNU hash table starts its chains with, or the first
+// defined ones of its plain hash table).
+struct SLoadedObject {
+  std::string name;
+  ElfW(Addr) begin = 0, end = 0;
+  std::vector<const char*> symbols;
+};
+
+// An address of the object's dynamic section as the loader left it: most
+// are moved by the load address in place, the others are not.
+template <typename T>
+const T* Moved(const dl_phdr_info& info, ElfW(Addr) address) {
+  return reinterpret_cast<const T*>(address < info.dlpi_addr ? address + info.dlpi_addr : address);
+}
+
+void ReadObject(const dl_phdr_info& info, SLoadedObject& object) {
+  object.begin = ~ElfW(Addr){0};
+  const ElfW(Dyn)* dynamic = nullptr;
+  for (ElfW(Half) i = 0; i < info.dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info.dlpi_phdr[i];
+    if (segment.p_type == PT_DYNAMIC)
+      dynamic = reinterpret_cast<const ElfW(Dyn)*>(info.dlpi_addr + segment.p_vaddr);
+    if (segment.p_type != PT_LOAD) continue;
+    object.begin = std::min<ElfW(Addr)>(object.begin, info.dlpi_addr + segment.p_vaddr);
+    object.end = std::max<ElfW(Addr)>(object.end, info.dlpi_addr + segment.p_vaddr + segment.p_memsz);
+  }
+  ElfW(Addr) symbols = 0, strings = 0, gnuHash = 0, hash = 0;
+  for (const ElfW(Dyn)* entry = dynamic; entry && entry->d_tag != DT_NULL; ++entry) {
+    if (entry->d_tag == DT_SYMTAB) symbols = entry->d_un.d_ptr;
+    if (entry->d_tag == DT_STRTAB) strings = entry->d_un.d_ptr;
+    if (entry->d_tag == DT_GNU_HASH) gnuHash = entry->d_un.d_ptr;
+    if (entry->d_tag == DT_HASH) hash = entry->d_un.d_ptr;
+  }
+  if (symbols == 0 || strings == 0) return;
+  const auto* table = Moved<ElfW(Sym)>(info, symbols);
+  const auto* names = Moved<char>(info, strings);
+  const auto take = [&](std::uint32_t index) {
+    const ElfW(Sym)& symbol = table[index];
+    const unsigned type = symbol.st_info & 0xfu;
+    if (symbol.st_shndx != SHN_UNDEF && symbol.st_name != 0 && type != STT_TLS && type != STT_GNU_IFUNC)
+      object.symbols.push_back(names + symbol.st_name);
+  };
+  if (gnuHash != 0) {
+    // Buckets, first symbol, bloom words, bloom shift; then the bloom
+    // filter, then the buckets: each the first symbol of its chain.
+    const auto* head = Moved<std::uint32_t>(info, gnuHash);
+    const auto* buckets =
+        reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const ElfW(Addr)*>(head + 4) + head[2]);
+    for (std::uint32_t i = 0; i < head[0] && object.symbols.size() < kMostSymbolsAsked; ++i)
+      if (buckets[i] != 0) take(buckets[i]);
+  } else if (hash != 0) {
+    const auto* head = Moved<std::uint32_t>(info, hash);
+    for (std::uint32_t i = 1; i < head[1] && object.symbols.size() < kMostSymbolsAsked; ++i) take(i);
+  }
 }
 
 // The files of the process's global scope, in load order: the loaded
-// objects that have a file name, less those that modules' own scopes
-// brought (and the modules loaded through a descriptor's name).
+// objects with a file name whose own symbols a lookup in the global scope
+// (the main program's handle) finds. An object loaded in a scope of its own
+// (a plug-in, a library only it needs) is passed over: its symbols are
+// found elsewhere or nowhere.
 std::vector<std::string> GlobalScope() {
-  const TObjects loaded = LoadedObjects();
+  std::vector<SLoadedObject> objects;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        if (info->dlpi_name == nullptr || info->dlpi_name[0] != '/') return 0;
+        auto& into = *static_cast<std::vector<SLoadedObject>*>(data);
+        into.push_back({info->dlpi_name, 0, 0, {}});
+        ReadObject(*info, into.back());
+        return 0;
+      },
+      &objects);
   std::vector<std::string> scope;
-  SVerdicts& verdicts = Verdicts();
-  std::lock_guard guard(verdicts.lock);
-  for (const auto& object : loaded)
-    if (!object.second.empty() && object.second[0] == '/' && object.second.rfind("/proc/", 0) != 0 &&
-        !verdicts.local.count(object))
-      scope.push_back(object.second);
+  void* global = dlopen(nullptr, RTLD_LAZY);
+  if (global == nullptr) return scope;
+  for (const SLoadedObject& object : objects) {
+    // Names of a descriptor are this process's own: the child cannot load
+    // them by name.
+    if (object.name.rfind("/proc/", 0) == 0) continue;
+    for (const char* symbol : object.symbols) {
+      const auto found = reinterpret_cast<ElfW(Addr)>(dlsym(global, symbol));
+      if (found == 0) break;
+      if (found >= object.begin && found < object.end) {
+        scope.push_back(object.name);
+        break;
+      }
+    }
+  }
+  dlclose(global);
   return scope;
 }
 
@@ -288,20 +351,6 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
     verdicts.byFile[key] = verdict;
   }
   return verdict.refusal;
-}
-
-void* LoadTriedModule(const char* name, int mode) {
-  const bool local = (mode & RTLD_GLOBAL) == 0;
-  TObjects before;
-  if (local) before = LoadedObjects();
-  void* handle = dlopen(name, mode);
-  if (handle == nullptr || !local) return handle;
-  const TObjects after = LoadedObjects();
-  SVerdicts& verdicts = Verdicts();
-  std::lock_guard guard(verdicts.lock);
-  for (const auto& object : after)
-    if (std::find(before.begin(), before.end(), object) == before.end()) verdicts.local.insert(object);
-  return handle;
 }
 
 std::uint64_t GetModuleTrialCount() {

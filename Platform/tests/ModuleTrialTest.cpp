@@ -220,7 +220,9 @@ std::string LoadAndCall(const std::string& module, const char* entry, int gives,
   if (handle == nullptr) return damage.empty() ? std::string("the loader: ") + dlerror() : damage;
   auto call = reinterpret_cast<int (*)()>(dlsym(handle, entry));
   EXPECT_NE(call, nullptr) << entry;
-  if (call) EXPECT_EQ(call(), gives);
+  if (call) {
+    EXPECT_EQ(call(), gives);
+  }
   LinuxSpecifics::CloseModuleFile(handle);
   return "";
 }
@@ -323,7 +325,7 @@ TEST(ModuleTrial, ADescriptorsNameLoadsAsItsFile) {
   ASSERT_GE(fd, 0);
   const int crashing = open(module.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(crashing, 0);
-  for (const std::string& prefix : {"/proc/self/fd/", "/dev/fd/"}) {
+  for (const std::string prefix : {"/proc/self/fd/", "/dev/fd/"}) {
     SCOPED_TRACE(prefix);
     std::string damage;
     void* handle = LinuxSpecifics::OpenModuleFile((prefix + std::to_string(fd)).c_str(), RTLD_NOW, damage);
