@@ -21,7 +21,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -385,12 +384,10 @@ TEST(ModuleTrial, ARenameBetweenItsCheckAndItsLoadNeverLoadsAnotherFile) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });
-    unsigned loaded = 0;
     for (int run = 0; run < 20; ++run) {
+      // Loaded and called, or refused: never another file loaded.
       const std::string refusal = LoadAndCall(path, "TrialNeedsLibrary", 2, RTLD_LAZY);
-      if (refusal.empty())
-        ++loaded;
-      else
+      if (!refusal.empty())
         EXPECT_TRUE(refusal == kCrashed || refusal.find("ld.so: ") == 0 ||
                     refusal.find("changed") != std::string::npos || refusal.find("the loader: ") == 0)
             << refusal;
@@ -403,8 +400,6 @@ TEST(ModuleTrial, ARenameBetweenItsCheckAndItsLoadNeverLoadsAnotherFile) {
       renameat2(AT_FDCWD, good.c_str(), AT_FDCWD, bad.c_str(), RENAME_EXCHANGE);
     if (fs::file_size(path) != fs::file_size(kTrialModules + "/PfTrialNeededUser.so"))
       renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, (good / "other.so").c_str(), RENAME_EXCHANGE);
-    std::printf("%s: %u of 20 loaded, %u exchanges\n", folders ? "folders" : "files", loaded,
-                exchanges.load());
   }
 }
 
