@@ -387,10 +387,11 @@ TEST(ModuleTrial, ARenameBetweenItsCheckAndItsLoadNeverLoadsAnotherFile) {
     for (int run = 0; run < 20; ++run) {
       // Loaded and called, or refused: never another file loaded.
       const std::string refusal = LoadAndCall(path, "TrialNeedsLibrary", 2, RTLD_LAZY);
-      if (!refusal.empty())
+      if (!refusal.empty()) {
         EXPECT_TRUE(refusal == kCrashed || refusal.find("ld.so: ") == 0 ||
                     refusal.find("changed") != std::string::npos || refusal.find("the loader: ") == 0)
             << refusal;
+      }
     }
     stop = true;
     renamer.join();
