@@ -293,13 +293,17 @@ SRequestPlan PlanLoad(CHelperMessageReader& reader) {
     std::string name = "/proc/self/fd/" + std::to_string(fd);
     if (!loadName.empty()) {
       // The loader takes $ORIGIN from the name: the process's name for the
-      // file, whose folder stands for the module's folder.
+      // file, whose folder stands for the module's folder; its path when
+      // the process's descriptors cannot be reached from here.
       struct stat named {};
-      if (stat(loadName.c_str(), &named) != 0 || !SameFile(named, identity))
-        return Refuse(text, "it changed before its trial load");
-      CopyName(g_record.folderName, loadFolder);
-      CopyName(g_record.folderPath, Folder(path));
-      name = loadName;
+      const bool reached = stat(loadName.c_str(), &named) == 0;
+      if (!reached && stat(path.c_str(), &named) != 0) named = {};
+      if (!SameFile(named, identity)) return Refuse(text, "it changed before its trial load");
+      if (reached) {
+        CopyName(g_record.folderName, loadFolder);
+        CopyName(g_record.folderPath, Folder(path));
+      }
+      name = reached ? loadName : path;
     }
     CopyName(g_record.module, name);
     const bool stackWasExecutable = StackIsExecutable();
