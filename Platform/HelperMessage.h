@@ -47,22 +47,21 @@ enum EHelperRequest : std::uint64_t {
   // $ORIGIN ("" for none: the child loads it through its descriptor), the
   // folder in that name that stands for the module's folder, the path
   // (absolute, for messages and for a process whose descriptors cannot be
-  // opened); then the count of the
-  // objects in the process's global scope and their paths, in load order.
-  // The child loads those objects first (RTLD_GLOBAL), opens the process's
-  // own descriptor (/proc/PID/fd/N; the path when that cannot be opened),
-  // refuses a file of another identity, loads it through its descriptor or
-  // by the process's name for it (the same $ORIGIN), refuses a
-  // load that made the stack executable, and unloads it (its finalisers
-  // run). Answer: a job's end whose text is what the child wrote to its
-  // standard error (the loader's own messages), then records, each a NUL
-  // and a letter: 'L' and the files the load brought in beside the module
-  // (a count, then for each its identity as above and its path as a
-  // text: the verdict holds while they stay the same; written also when a
-  // crash signal or the processor limit ends the child), and 'R' and why
-  // it refused the module (kJobRefused; "ld.so: " and dlerror's text, the
-  // executable stack and what asked for it, a file that changed), which
-  // runs to the end.
+  // opened); then the count of the objects in the process's global scope
+  // and their paths, in load order. The child loads those objects first
+  // (RTLD_GLOBAL), opens the process's own descriptor (/proc/PID/fd/N; the
+  // path when that cannot be opened), refuses a file of another identity,
+  // loads it through its descriptor or by the process's name for it (the
+  // same $ORIGIN), refuses a load that made the stack executable, and
+  // unloads it (its finalisers run). Answer: a job's end whose output is
+  // what the child wrote to its standard error (the loader's own messages)
+  // and whose text, when the trial refused the module (kJobFailed), says why
+  // ("ld.so: " and dlerror's text, the executable stack and what asked for
+  // it, a file that changed). The files the load brought in beside the
+  // module (the verdict holds while they stay the same) follow as a record:
+  // a NUL, 'L', a count, then for each its identity as above and its path as
+  // a text; it is the text of a pass (kJobPassed), and follows the output
+  // when a crash signal or the processor limit ended the child.
   kHelperTryLoad = 5,
 };
 
@@ -73,12 +72,17 @@ enum EHelperAnswer : std::uint64_t {
   kHelperUnknownModule = 4,
   // A job's end: how (EHelperJobEnd), its detail (exit code or signal), the
   // processor time of the job in ns (the child's and the helper's own work
-  // for it), the child's peak resident size in bytes, the child's text.
+  // for it), the child's peak resident size in bytes, the helper's text
+  // (why the work refused, or why the job could not start), then the job's
+  // own output (what the tried code wrote to its standard error; quoted,
+  // never read as a verdict).
   kHelperJobEnded = 5,
 };
 
 enum EHelperJobEnd : std::uint64_t {
-  // The child ended by itself: the detail is its exit status.
+  // The child ended without the helper's verdict: the detail is its exit
+  // status. What a job's code gives itself (an exit status, a handler's
+  // exit) is never a pass.
   kJobExited = 1,
   // Ended by a signal (the detail) other than the limits'.
   kJobSignalled = 2,
@@ -88,14 +92,20 @@ enum EHelperJobEnd : std::uint64_t {
   kJobWallLimit = 4,
   // The helper could not start the child: the text says why.
   kJobNotStarted = 5,
+  // The work returned and passed: the helper's verdict, written after the
+  // work with the job's token, which the job's code learns only then.
+  kJobPassed = 6,
+  // The work returned and refused: the text is the helper's reason.
+  kJobFailed = 7,
 };
 
-// Exit statuses of a job's child that say how its work went.
-constexpr int kJobSucceeded = 70;
-constexpr int kJobRefused = 71;
+// What a job's work returns to the helper's code in the child (never an
+// exit status): the work passed, or refused with a reason.
+constexpr int kJobSucceeded = 0;
+constexpr int kJobRefused = 1;
 
 // The helper's greeting on its first connection, which names the layout.
-constexpr const char* kHelperGreeting = "omber-helper 2";
+constexpr const char* kHelperGreeting = "omber-helper 3";
 
 class CHelperMessageWriter {
  public:
@@ -142,8 +152,6 @@ class CHelperMessageReader {
     return value;
   }
   bool Failed() const { return failed_; }
-  // The bytes not read yet.
-  std::size_t Left() const { return message_.size() - position_; }
 
  private:
   std::string_view message_;
@@ -161,7 +169,10 @@ struct SHelperJobEnd {
   std::chrono::nanoseconds processor{0};
   // The child's peak resident size in bytes.
   long long peak = 0;
+  // The helper's words.
   std::string text;
+  // What the job's code wrote (its standard error), at most 64 KiB.
+  std::string output;
 
   // Reads the fields after the answer's kind; false when they are not all
   // there.
@@ -171,6 +182,7 @@ struct SHelperJobEnd {
     processor = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
     peak = static_cast<long long>(reader.Number());
     text = std::string(reader.Text());
+    output = std::string(reader.Text());
     return !reader.Failed();
   }
 };

@@ -177,6 +177,9 @@ std::string LastLine(std::string text) {
   const std::size_t newline = text.rfind('\n');
   if (newline != std::string::npos) text.erase(0, newline + 1);
   if (text.size() > kMostErrorText) text = text.substr(0, kMostErrorText) + "...";
+  // Quoted in a sentence: no control characters of the module's.
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   return text;
 }
 
@@ -208,71 +211,72 @@ std::uint64_t ReservedBytes(int fd) {
   return high > low ? high - low : 0;
 }
 
-// The child's text: what it wrote to its standard error, the files its
-// load brought in (`files`, false when it did not say) and its refusal.
-struct SChildText {
-  std::string output;
-  bool saidFiles = false;
-  std::vector<std::pair<std::string, SFileIdentity>> files;
-  bool refused = false;
-  std::string refusal;
-};
-
-SChildText ReadChildText(const std::string& text) {
-  SChildText read;
-  std::size_t at = text.find('\0');
-  read.output = LastLine(text.substr(0, at));
-  while (at != std::string::npos && at + 1 < text.size()) {
-    const char tag = text[at + 1];
-    if (tag == 'R') {
-      read.refused = true;
-      read.refusal = text.substr(at + 2);
-      break;
-    }
-    if (tag != 'L') break;
-    CHelperMessageReader reader(std::string_view(text).substr(at + 2));
-    const std::uint64_t count = reader.Number();
-    std::vector<std::pair<std::string, SFileIdentity>> files;
-    for (std::uint64_t i = 0; i < count && !reader.Failed(); ++i) {
-      SFileIdentity identity;
-      for (std::uint64_t* field :
-           {&identity.device, &identity.inode, &identity.size, &identity.seconds, &identity.nanoseconds,
-            &identity.changedSeconds, &identity.changedNanoseconds})
-        *field = reader.Number();
-      files.emplace_back(std::string(reader.Text()), identity);
-    }
-    if (reader.Failed()) break;
-    read.saidFiles = true;
-    read.files = std::move(files);
-    at = text.size() - reader.Left();
-    if (at >= text.size() || text[at] != '\0') break;
+// The files a trial's load brought in beside the module, from the record
+// that starts at `at` of `text` (a NUL and 'L') and runs to its end; false
+// when there is none.
+bool ReadLoadedFiles(const std::string& text, std::size_t at,
+                     std::vector<std::pair<std::string, SFileIdentity>>& files) {
+  files.clear();
+  if (at == std::string::npos || at + 2 > text.size() || text[at] != '\0' || text[at + 1] != 'L')
+    return false;
+  const std::string_view rest = std::string_view(text).substr(at + 2);
+  CHelperMessageReader reader(rest);
+  const std::uint64_t count = reader.Number();
+  std::size_t used = sizeof count;
+  for (std::uint64_t i = 0; i < count && !reader.Failed(); ++i) {
+    SFileIdentity identity;
+    for (std::uint64_t* field :
+         {&identity.device, &identity.inode, &identity.size, &identity.seconds, &identity.nanoseconds,
+          &identity.changedSeconds, &identity.changedNanoseconds})
+      *field = reader.Number();
+    const std::string_view path = reader.Text();
+    used += 8 * sizeof(std::uint64_t) + path.size();
+    files.emplace_back(std::string(path), identity);
   }
-  return read;
+  return !reader.Failed() && used == rest.size();
+}
+
+// Where the record of the files the load brought in starts in the job's
+// output (the crash handler writes it last), npos when it has none; the
+// module's own output before it may hold anything.
+std::size_t LoadedFilesInOutput(const std::string& output,
+                                std::vector<std::pair<std::string, SFileIdentity>>& files) {
+  for (std::size_t at = output.find(std::string_view("\0L", 2)); at != std::string::npos;
+       at = output.find(std::string_view("\0L", 2), at + 1))
+    if (ReadLoadedFiles(output, at, files)) return at;
+  files.clear();
+  return std::string::npos;
 }
 
 // How the child's job ended, as a refusal ("" when it loaded), and whether
 // that verdict holds for later loads of the same file with the same files
-// beside it: only when the child said which files its load brought in.
+// beside it: only when the child said which files its load brought in (the
+// text of a pass; after the output of a crash or of the processor limit).
+// An exit of its own says nothing of them.
 std::string Verdict(const SHelperJobEnd& end, const SModuleTrialLimits& limits, SVerdict& verdict,
                     bool& kept) {
-  const SChildText child = ReadChildText(end.text);
-  verdict.files = child.files;
   kept = false;
-  const std::string said = child.output.empty() ? std::string() : ": " + child.output;
+  std::vector<std::pair<std::string, SFileIdentity>> files;
+  const std::size_t record = LoadedFilesInOutput(end.output, files);
+  // What the module's process wrote is its own, quoted as such.
+  const std::string output = LastLine(end.output.substr(0, record));
+  const std::string said = output.empty() ? std::string() : " (its output: \"" + output + "\")";
   switch (end.how) {
+    case kJobPassed:
+      kept = ReadLoadedFiles(end.text, 0, verdict.files);
+      return {};
+    case kJobFailed:
+      return end.text;
     case kJobExited:
-      if (end.detail == kJobSucceeded) {
-        kept = child.saidFiles;
-        return {};
-      }
-      if (end.detail == kJobRefused && child.refused) return child.refusal;
       return "the module stopped its loading process with exit status " + std::to_string(end.detail) + said;
     case kJobSignalled:
-      kept = child.saidFiles;
+      kept = record != std::string::npos;
+      verdict.files = files;
       return "the module stopped its loading process by signal " + std::to_string(end.detail) + " (" +
              SignalName(end.detail) + ")" + said;
     case kJobProcessorLimit:
-      kept = child.saidFiles;
+      kept = record != std::string::npos;
+      verdict.files = files;
       return "it did not finish loading within " + DescribeMilliseconds(limits.processor) +
              " of processor time";
     case kJobWallLimit:

@@ -87,10 +87,9 @@ TObjects LoadedObjects(bool askers) {
   return walk.objects;
 }
 
-// The child's refusal, its record after what the child wrote to its
-// standard error.
+// The child's refusal, in the helper's words.
 int Refuse(std::string& text, const std::string& why) {
-  text += std::string(1, '\0') + "R" + why;
+  text = why;
   return kJobRefused;
 }
 
