@@ -55,14 +55,27 @@ enum EHelperRequest : std::uint64_t {
   // A trial load of a native module: processor allowance (ns), wall
   // deadline (ns), address allowance (bytes, 0: none), dlopen mode, the
   // file's identity (device, inode, size, modification time in seconds and
-  // nanoseconds), 1 to load it by its path (its library path says $ORIGIN)
-  // or 0 through the descriptor the child opened, then the path (absolute).
-  // The child opens the path, refuses a file of another identity, loads it
-  // (its initialisers run) and refuses a load that made the stack
-  // executable. Answer: a job's end whose output is what the child wrote
-  // to its standard error (the loader's own messages) and, when the trial
-  // refused the module (kJobFailed), whose text says why ("ld.so: " and
-  // dlerror's text, or the executable stack and what asked for it).
+  // nanoseconds, change time in seconds and nanoseconds), the asking
+  // process's id, the descriptor it holds the file open by, then texts:
+  // the name the process loads the file by when its library path says
+  // $ORIGIN ("" for none: the child loads it through its descriptor), the
+  // folder in that name that stands for the module's folder, the path
+  // (absolute, for messages and for a process whose descriptors cannot be
+  // opened); then the count of the objects in the process's global scope
+  // and their paths, in load order. The child loads those objects first
+  // (RTLD_GLOBAL), opens the process's own descriptor (/proc/PID/fd/N; the
+  // path when that cannot be opened), refuses a file of another identity,
+  // loads it through its descriptor or by the process's name for it (the
+  // same $ORIGIN), refuses a load that made the stack executable, and
+  // unloads it (its finalisers run). Answer: a job's end whose output is
+  // what the child wrote to its standard error (the loader's own messages)
+  // and whose text, when the trial refused the module (kJobFailed), says why
+  // ("ld.so: " and dlerror's text, the executable stack and what asked for
+  // it, a file that changed). The files the load brought in beside the
+  // module (the verdict holds while they stay the same) follow as a record:
+  // a NUL, 'L', a count, then for each its identity as above and its path as
+  // a text; it is the text of a pass (kJobPassed), and follows the output
+  // when a crash signal or the processor limit ended the child.
   kHelperTryLoad = 5,
 };
 

@@ -128,32 +128,45 @@ std::string DescribeMilliseconds(std::chrono::nanoseconds time);
 // ---- Trial loads of native modules ------------------------------------------
 // Before the process loads a native module (OpenModuleFile, LinuxSpecifics.h)
 // the helper loads the very file in a child of its own, as the process will:
-// the same dlopen mode, the libraries it needs loaded and every initialiser
-// run there. The child opens the path itself and refuses a file whose
-// identity (device, inode, size, modification time) is not the one the
-// process checked; it loads the file through that descriptor (or by its
-// path when its library path says $ORIGIN), and refuses a load that made
-// the stack executable (a library it needs asks for one, and the loader
-// would make every thread's stack in the host executable for the rest of
-// the process). Its limits, plain build's figures, the time ones scaled by
-// kBuildSlowdown (BuildSlowdown.h) in sanitized builds:
+// the objects of the process's global scope loaded first, in their order
+// (RTLD_GLOBAL), so that the module's symbols bind to what they will bind to
+// in the process; the same dlopen mode; the libraries it needs loaded, every
+// initialiser run there and, at its unload, every finaliser. The child opens
+// the process's own descriptor of the file (/proc/PID/fd/N; the path when
+// the process's descriptors cannot be opened) and refuses a file whose
+// identity (device, inode, size, modification and change times) is not the
+// one the process checked; it loads the file through that descriptor, or,
+// when its library path says $ORIGIN, by the name the process will load it
+// by (OpenModuleFile: links to the descriptors, so that $ORIGIN is the
+// file's folder whatever is renamed meanwhile). It refuses a load
+// that made the stack executable (a library it needs asks for one, and the
+// loader would make every thread's stack in the host executable for the
+// rest of the process). Its limits, plain build's figures, the time ones
+// scaled by kBuildSlowdown (BuildSlowdown.h) in sanitized builds:
 //   - processor time kModuleTrialProcessor (an interval timer on the
 //     child's processor clock, RLIMIT_CPU a second above it): some tens of
 //     times what the largest real plug-ins take to load;
 //   - a wall deadline kModuleTrialWall, kept by the helper;
-//   - address space: what the helper maps plus kModuleTrialAddress (not in
-//     sanitized builds, whose allocator reserves its own regions).
+//   - address space: what the helper maps, what the module's loaded
+//     segments reserve (a zero-filled segment of any size is reserved, not
+//     touched) plus kModuleTrialAddress (not in sanitized builds, whose
+//     allocator reserves its own regions); a loader's refusal for want of
+//     address space says it was the trial's.
 // The helper that tries it is the one beside the module (an exported
 // bundle's own), else the one found for the code that asks; the process
 // waits for the answer until the wall deadline plus kHelperWaitSlack.
-// The verdict is kept per file identity and dlopen mode until the file
-// changes: a file that loaded is loaded again without a trial, and one that
-// crashed the child (a signal, an exit of its own, its processor time spent)
-// or passed its wall deadline is refused again without one (so a state that
-// names one slow module in many places waits for it once). What says
-// nothing of the file is kept for no later load: the helper lost or not
-// started, a refusal by the loader or of an executable stack (they depend on
-// the libraries beside it, which may be mended).
+// The verdict is kept per file identity, dlopen mode and global scope, with
+// the identities of the files the trial's load brought in beside the module
+// (the libraries it needs): while they all stay the same, a file that loaded
+// is loaded again without a trial, and one that crashed the child (a signal,
+// its processor time spent) is refused again without one; a library
+// replaced, rewritten or mended since is tried again. One that passed its
+// wall deadline is refused again without one too (so a state that names one
+// slow module in many places waits for it once). What says nothing of the
+// file is kept for no later load: the helper lost or not started, an exit of
+// the child (the loader's assertions), a refusal by the loader or of an
+// executable stack (they depend on the libraries beside it, which may be
+// mended).
 constexpr std::chrono::milliseconds kModuleTrialProcessor{2000};
 constexpr std::chrono::milliseconds kModuleTrialWall{5000};
 constexpr long long kModuleTrialAddress = 4LL << 30;
@@ -163,20 +176,25 @@ struct SModuleTrialLimits {
   std::chrono::nanoseconds wall = kModuleTrialWall * kBuildSlowdown;
 };
 
-// Tries the load of the module file open at `fd` (named `path`; loaded by
-// that path when `byPath`) with dlopen `mode`, the helper looked for beside
-// the object whose code holds `codeAddress`. "" when it loaded in the
-// child; else why it is refused: "the module stopped its loading process by
-// signal 11 (SIGSEGV)", "... with exit status 127 (its output:
-// "Inconsistency detected by ld.so: ...")" (the last line the child wrote to
-// its standard error, quoted as the module's output), "ld.so:
-// " and the loader's error, "a library it needs asks for an executable stack
-// (/path/libx.so)", "it did not finish loading within 5000 ms", "it did not
-// finish loading within 2000 ms of processor time", or "it could not be
-// tried before its load (" and the helper's failure ")": a helper that
-// cannot be started or is lost refuses the module, which is never loaded
-// unchecked.
-std::string TryModuleLoad(int fd, const std::string& path, int mode, bool byPath, const void* codeAddress,
+// Tries the load of the module file open at `fd` (named `path`) with dlopen
+// `mode`, the helper looked for beside the object whose code holds
+// `codeAddress`. `loadName` is the name the process will load it by when
+// that is not its descriptor's ("" otherwise): a module whose library path
+// says $ORIGIN is loaded by a name whose folder, `loadFolder`, stands for
+// the module's folder, and the trial loads it by that name too. "" when it
+// loaded in the child; else why it is refused: "the module stopped its
+// loading process by signal 11 (SIGSEGV)", "... with exit status 127 (its
+// output: "Inconsistency detected by ld.so: ...")" (the last line the child
+// wrote to its standard error, quoted as the module's output), "ld.so: " and
+// the loader's error, "a library it needs
+// asks for an executable stack (/path/libx.so)", "it did not finish loading
+// within 5000 ms", "it did not finish loading within 2000 ms of processor
+// time", or "it could not be tried before its load (" and the helper's
+// failure ")": a helper that cannot be started or is lost refuses the
+// module, which is never loaded unchecked. The descriptor and what the name
+// leads through stay the caller's and must stay open until it returns.
+std::string TryModuleLoad(int fd, const std::string& path, const std::string& loadName,
+                          const std::string& loadFolder, int mode, const void* codeAddress,
                           const SModuleTrialLimits& limits = {});
 
 // How many trial loads this process has asked the helper for (tests).

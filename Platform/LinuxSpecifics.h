@@ -93,9 +93,13 @@ constexpr int kModuleOpenMode = RTLD_LAZY | RTLD_LOCAL;
 // segment past the file's end, moved out of the segments, a run of a page
 // or more of zeros at the file's end (a copy made at its full size and cut
 // off; a hole of a sparse file is passed over, never read), the loaded
-// segments out of address order, a table without the size, entry size,
-// count or kind the loader reads it by, a relocation outside the writable
-// segments or of another kind among those counted relative, a resolver,
+// segments out of address order or two of different permissions sharing a
+// page (the loader maps that page twice, the second time with the second
+// one's permissions), a table without the size, entry size, count or kind
+// the loader reads it by, a relocation outside the writable segments, into
+// the dynamic section (the loader reads its tables, initialisers and
+// finaliser from there after relocation) or of another kind among those
+// counted relative, a resolver,
 // initialiser or finaliser outside the file bytes of the code, or a stack
 // asked to be executable. The dynamic entries are read as the loader reads
 // them: the last of a repeated tag counts. The loader maps and follows all
@@ -112,23 +116,32 @@ std::string DescribeModuleFileDamage(const char* path);
 // Loads the module file at `path` (dlopen with `mode`) once the check above
 // passed and a trial load of the same file in a child of the helper process
 // passed (TryModuleLoad, HelperProcess.h: the loader's crashes and
-// assertions, a crash, exit or hang of an initialiser, damage in a library
-// the module needs, an executable stack asked for by one of them), on the
-// very file that was checked: the file is opened once, checked through its
-// descriptor, tried by its identity and loaded through /proc/self/fd/N, so
-// that nothing put at the path in between reaches the loader. The
-// descriptor stays open while the module is loaded (the loader names the
-// module by it). A module whose library path says $ORIGIN (which the loader
-// takes from that name) is loaded by its path, once the path still names
-// the checked file. Null with `damage` set when the file is damaged or its
-// trial refused it (the trial's sentence: "the module stopped its loading
-// process by signal 11 (SIGSEGV)"; a helper that cannot be started refuses
-// it too, with its reason); null with `damage` empty when the loader
-// refused it (dlerror says why). Every native module the project loads into
-// a process comes through here: a bundle's executable (CFBundle, au-host's
-// player module, hosted VST 2 and VST3 plug-ins), aax-host's module, a
-// native DSP script (Omber::System::Module). The crash journal of hosted
-// plug-ins still quarantines what crashes after the load.
+// assertions, a crash, exit or hang of an initialiser or of a finaliser,
+// damage in a library the module needs, an executable stack asked for by
+// one of them, symbols bound as they bind against this process's global
+// scope), on the very file that was checked: the file is opened once,
+// checked through its descriptor, tried through the same descriptor and
+// loaded through /proc/self/fd/N, so that nothing put at the path in
+// between reaches the loader. A descriptor's name (/proc/self/fd/N,
+// /dev/fd/N) is opened as the file it stands for. The descriptor stays open
+// while the module is loaded (the loader names the module by it). A module
+// whose library path says $ORIGIN (which the loader takes from that name)
+// is loaded from a folder of links of its own (in $TMPDIR, removed once the
+// loader has read it): the module's name leads to the checked file's
+// descriptor and every other name to that entry of the module's folder,
+// held open, so that the module is the file checked and $ORIGIN its folder
+// whatever is renamed meanwhile; the trial loads it the same way. One whose
+// path leads above its folder ("$ORIGIN/..") or whose folder holds more
+// than 4096 entries is loaded through its folder's descriptor and its name
+// there, checked again just before. Null with `damage` set when the file is
+// damaged or its trial refused it (the trial's sentence: "the module
+// stopped its loading process by signal 11 (SIGSEGV)"; a helper that cannot
+// be started refuses it too, with its reason); null with `damage` empty when
+// the loader refused it (dlerror says why). Every native module the project
+// loads into a process comes through here: a bundle's executable (CFBundle,
+// au-host's player module, hosted VST 2 and VST3 plug-ins), aax-host's
+// module, a native DSP script (Omber::System::Module). The crash journal of
+// hosted plug-ins still quarantines what crashes after the load.
 void* OpenModuleFile(const char* path, int mode, std::string& damage);
 // The calling thread's last refusal by OpenModuleFile (its `damage`), ""
 // when its last call was not refused or the refusal was taken already: for

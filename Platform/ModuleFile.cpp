@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -65,6 +67,25 @@ constexpr std::uint64_t RelocationSymbol(std::uint64_t info) {
 constexpr std::uint64_t RelocationType(std::uint64_t info) {
   return sizeof(void*) == 8 ? info & 0xffffffffu : info & 0xffu;
 }
+
+// The page the loader maps segments in, on this machine.
+std::uint64_t RuntimePage() {
+  static const std::uint64_t page = [] {
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint64_t>(size) : std::uint64_t{4096};
+  }();
+  return page;
+}
+
+// A segment's permissions as "r-x".
+std::string Permissions(ElfW(Word) flags) {
+  return std::string((flags & PF_R) ? "r" : "-") + ((flags & PF_W) ? "w" : "-") +
+         ((flags & PF_X) ? "x" : "-");
+}
+
+// Whether the module's library paths or needed names say $ORIGIN, and
+// whether one of them leads above its folder ("$ORIGIN/../lib").
+enum EOrigin { kNoOrigin, kOrigin, kOriginAbove };
 
 std::string Damaged(const std::string& why) {
   return "the file is damaged: " + why;
@@ -430,10 +451,28 @@ struct SRelocationCheck {
   // module that says it relocates its text (DT_TEXTREL, DF_TEXTREL).
   const bool textRelocations;
   CSymbolCheck& symbols;
+  // The dynamic section's memory: the loader reads the tables, the
+  // initialisers and the finaliser from it after relocation too, so a
+  // relocation written there chooses what it calls (at the module's unload
+  // as well).
+  const Address dynamicAt;
+  const std::uint64_t dynamicLength;
 
   // Whether a relocation may write [address, address + length).
   bool Writable(Address address, std::uint64_t length) const {
     return image.Mapped(address, length, textRelocations ? 0 : PF_W);
+  }
+  // Whether [address, address + length) meets the dynamic section.
+  bool IntoDynamic(Address address, std::uint64_t length) const {
+    return dynamicLength > 0 && address < dynamicAt + dynamicLength &&
+           (address >= dynamicAt || dynamicAt - address < length);
+  }
+  // What is wrong with a relocation of `length` bytes at `address`, said
+  // after "its relocations (...) write at address X": "" when nothing is.
+  std::string Target(Address address, std::uint64_t length) const {
+    if (!Writable(address, length)) return ", outside its writable segments";
+    if (IntoDynamic(address, length)) return ", inside its dynamic section";
+    return "";
   }
 };
 
@@ -470,8 +509,8 @@ std::string CheckRelocations(SRelocationCheck& check, const SDynamic& dynamic, E
     if (std::string damage = check.symbols.Check(RelocationSymbol(relocation.r_info)); !damage.empty())
       return its + " " + damage;
     const std::uint64_t width = (type == check.kinds.descriptor ? 2 : 1) * sizeof(Address);
-    if (!check.Writable(relocation.r_offset, width))
-      return its + " write at address " + Hex(relocation.r_offset) + ", outside its writable segments";
+    if (std::string damage = check.Target(relocation.r_offset, width); !damage.empty())
+      return its + " write at address " + Hex(relocation.r_offset) + damage;
     if (type == check.kinds.indirect) {
       // The resolver is the addend, or the word the file holds there.
       Address resolver = 0;
@@ -498,18 +537,16 @@ std::string CheckPackedRelocations(const SRelocationCheck& check, const SDynamic
   Address next = 0;
   for (const ElfW(Relr) entry : entries) {
     if ((entry & 1) == 0) {
-      if (!check.Writable(entry, sizeof(Address)))
-        return "its packed relocations (DT_RELR) write at address " + Hex(entry) +
-               ", outside its writable segments";
+      if (std::string damage = check.Target(entry, sizeof(Address)); !damage.empty())
+        return "its packed relocations (DT_RELR) write at address " + Hex(entry) + damage;
       next = entry + sizeof(Address);
       continue;
     }
     for (unsigned bit = 1; bit < 8 * sizeof(entry); ++bit)
       if ((entry >> bit) & 1) {
         const Address target = next + (bit - 1) * sizeof(Address);
-        if (!check.Writable(target, sizeof(Address)))
-          return "its packed relocations (DT_RELR) write at address " + Hex(target) +
-                 ", outside its writable segments";
+        if (std::string damage = check.Target(target, sizeof(Address)); !damage.empty())
+          return "its packed relocations (DT_RELR) write at address " + Hex(target) + damage;
       }
     next += (8 * sizeof(entry) - 1) * sizeof(Address);
   }
@@ -763,7 +800,7 @@ std::string CheckCompanionTags(const SDynamic& dynamic, const SRelocationKinds& 
 // loaded segment's file bytes, its tables inside them too, names inside the
 // string table, symbols and relocations within their tables and the
 // segments.
-std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) {
+std::string CheckDynamic(CImage& image, const Header& header, EOrigin& origin) {
   const ProgramHeader* section = nullptr;
   for (const ProgramHeader& segment : image.Segments()) {
     if (segment.p_type != PT_DYNAMIC) continue;
@@ -817,10 +854,13 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
       return std::string(name) + " is outside its string table of " + std::to_string(strings.size()) +
              " bytes";
   // The loader takes $ORIGIN from the name the module was opened by.
+  const auto notePath = [&](const char* text) {
+    if (!std::strstr(text, "ORIGIN")) return;
+    origin = std::max(origin, std::strstr(text, "..") ? kOriginAbove : kOrigin);
+  };
   for (const ElfW(Sxword) tag : {DT_RPATH, DT_RUNPATH})
-    if (dynamic.Has(tag) && std::strstr(strings.data() + dynamic.Get(tag), "ORIGIN")) usesOrigin = true;
-  for (const ElfW(Xword) name : dynamic.needed)
-    if (std::strstr(strings.data() + name, "ORIGIN")) usesOrigin = true;
+    if (dynamic.Has(tag)) notePath(strings.data() + dynamic.Get(tag));
+  for (const ElfW(Xword) name : dynamic.needed) notePath(strings.data() + name);
 
   std::uint64_t symbols = 0;
   if (std::string damage = CountSymbols(image, dynamic, symbols); !damage.empty())
@@ -855,8 +895,12 @@ std::string CheckDynamic(CImage& image, const Header& header, bool& usesOrigin) 
   }
 
   CSymbolCheck named(image, dynamic, table, versions, highestVersion, strings);
-  SRelocationCheck relocations{image, kinds,
-                               dynamic.Has(DT_TEXTREL) || (dynamic.Get(DT_FLAGS) & DF_TEXTREL) != 0, named};
+  SRelocationCheck relocations{image,
+                               kinds,
+                               dynamic.Has(DT_TEXTREL) || (dynamic.Get(DT_FLAGS) & DF_TEXTREL) != 0,
+                               named,
+                               section->p_vaddr,
+                               section->p_memsz};
   const bool linkageOfRela =
       dynamic.Has(DT_PLTREL) ? dynamic.Get(DT_PLTREL) == DT_RELA : kinds.linkage != DT_REL;
   for (std::string damage :
@@ -919,8 +963,8 @@ const char* FileKind(mode_t mode) {
   return "not a file";
 }
 
-std::string DescribeDamage(int fd, bool& usesOrigin) {
-  usesOrigin = false;
+std::string DescribeDamage(int fd, EOrigin& origin) {
+  origin = kNoOrigin;
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0) return {};
   // The loader would wait on a FIFO or a device for as long as it gives
@@ -977,6 +1021,18 @@ std::string DescribeDamage(int fd, bool& usesOrigin) {
                      " starts at address " + Hex(segment.p_vaddr) + ", before the end of segment " +
                      std::to_string(previousIndex) + " (" + std::to_string(previous->p_memsz) +
                      " bytes at address " + Hex(previous->p_vaddr) + ")");
+    // The loader maps each segment's pages with its permissions: a page
+    // that two segments of different permissions share is mapped twice, and
+    // the second mapping takes the first one's permissions from its bytes
+    // (the code's last page made not executable, data made read-only).
+    const std::uint64_t page = RuntimePage();
+    if (previous != nullptr && previous->p_memsz > 0 && segment.p_memsz > 0 &&
+        previous->p_flags != segment.p_flags &&
+        (previous->p_vaddr + previous->p_memsz - 1) / page == segment.p_vaddr / page)
+      return Damaged("its loaded segments " + std::to_string(previousIndex) + " and " + std::to_string(i) +
+                     " share the page at address " + Hex(segment.p_vaddr / page * page) +
+                     " with different permissions (" + Permissions(previous->p_flags) + " and " +
+                     Permissions(segment.p_flags) + ")");
     previous = &segment;
     previousIndex = i;
   }
@@ -990,29 +1046,113 @@ std::string DescribeDamage(int fd, bool& usesOrigin) {
                    std::to_string(size - zeros) + " bytes; a copy that did not finish?)");
   CImage image(fd, size, std::move(segments));
   if (std::string damage = CheckProgramHeaders(image); !damage.empty()) return Damaged(damage);
-  if (std::string damage = CheckDynamic(image, header, usesOrigin); !damage.empty()) return Damaged(damage);
+  if (std::string damage = CheckDynamic(image, header, origin); !damage.empty()) return Damaged(damage);
   return {};
 }
 
-// The descriptors of the files that loaded modules were opened through, by
-// module handle, with the number of loads of each: the loader names a module
-// by the descriptor's path, which must not name another file while the
-// module is loaded.
+// The most entries of a module's folder that a folder of links stands in
+// for; past it the module is loaded through its folder's descriptor.
+constexpr std::size_t kMostFolderEntries = 4096;
+
+std::string DescriptorPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A descriptor's path as every process may open it (the trial's child too).
+std::string ProcessDescriptorPath(int fd) {
+  return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+}
+
+// Whether two states are of one file, unchanged (its change time moves with
+// any write, whatever its modification time is set to).
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_size == other.st_size &&
+         one.st_mtim.tv_sec == other.st_mtim.tv_sec && one.st_mtim.tv_nsec == other.st_mtim.tv_nsec &&
+         one.st_ctim.tv_sec == other.st_ctim.tv_sec && one.st_ctim.tv_nsec == other.st_ctim.tv_nsec;
+}
+
+// A module file open for its check, its trial and its load, and for a
+// module whose library paths say $ORIGIN (which the loader takes from the
+// name it opens the module by), its folder: open too, and a folder of links
+// of our own in which the module's name leads to the checked file's
+// descriptor and every other name to the entry of the module's folder of
+// that name. Loaded from there, the module is the file checked and $ORIGIN
+// is its folder, whatever is renamed meanwhile. A module whose paths lead
+// above its folder ("$ORIGIN/.."), or whose folder holds too many entries,
+// is loaded through its folder's descriptor and its name in it, checked
+// again just before.
 struct SOpenModule {
-  int fd;
-  unsigned loads;
+  int fd = -1;
+  int folder = -1;
+  // The folder of links ("" for none).
+  std::string links;
+  unsigned loads = 1;
 };
+
+void RemoveLinks(const std::string& links) {
+  if (links.empty()) return;
+  if (DIR* folder = opendir(links.c_str())) {
+    while (const dirent* entry = readdir(folder))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        unlinkat(dirfd(folder), entry->d_name, 0);
+    closedir(folder);
+  }
+  rmdir(links.c_str());
+}
+
+void CloseDescriptors(const SOpenModule& module) {
+  close(module.fd);
+  if (module.folder >= 0) close(module.folder);
+  RemoveLinks(module.links);
+}
+
+// The folder of links for `module` named `base` in its folder; "" when it
+// cannot be made.
+std::string MakeLinks(const SOpenModule& module, const std::string& base) {
+  const int listed = openat(module.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listed >= 0 ? fdopendir(listed) : nullptr;
+  if (folder == nullptr) {
+    if (listed >= 0) close(listed);
+    return {};
+  }
+  std::vector<std::string> names;
+  bool tooMany = false;
+  while (const dirent* entry = readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
+        entry->d_name == base)
+      continue;
+    if (names.size() == kMostFolderEntries) {
+      tooMany = true;
+      break;
+    }
+    names.emplace_back(entry->d_name);
+  }
+  closedir(folder);
+  if (tooMany) return {};
+  const char* temporary = std::getenv("TMPDIR");
+  std::string made = std::string(temporary && *temporary ? temporary : "/tmp") + "/omber-module-XXXXXX";
+  if (mkdtemp(made.data()) == nullptr) return {};
+  bool linked = symlink(ProcessDescriptorPath(module.fd).c_str(), (made + "/" + base).c_str()) == 0;
+  const std::string through = ProcessDescriptorPath(module.folder) + "/";
+  for (std::size_t i = 0; linked && i < names.size(); ++i)
+    linked = symlink((through + names[i]).c_str(), (made + "/" + names[i]).c_str()) == 0;
+  if (!linked) {
+    RemoveLinks(made);
+    return {};
+  }
+  return made;
+}
+
 std::mutex& OpenModulesLock() {
   static std::mutex lock;
   return lock;
 }
+// The open modules by handle, with the number of loads of each: the loader
+// names a module by the descriptor's path (or the links'), which must keep
+// naming the file while the module is loaded.
 std::map<void*, SOpenModule>& OpenModules() {
   static auto* modules = new std::map<void*, SOpenModule>();
   return *modules;
-}
-
-std::string DescriptorPath(int fd) {
-  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 // The calling thread's last refusal by OpenModuleFile.
@@ -1024,8 +1164,8 @@ std::string DescribeModuleFileDamage(const char* path) {
   if (!path) return {};
   const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {};
-  bool usesOrigin = false;
-  std::string damage = DescribeDamage(fd, usesOrigin);
+  EOrigin origin = kNoOrigin;
+  std::string damage = DescribeDamage(fd, origin);
   close(fd);
   return damage;
 }
@@ -1034,50 +1174,64 @@ void* OpenModuleFile(const char* path, int mode, std::string& damage) {
   damage.clear();
   lastRefusal.clear();
   if (!path || !*path) return nullptr;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return dlopen(path, mode);  // the loader says why it cannot be opened
-  bool usesOrigin = false;
-  damage = DescribeDamage(fd, usesOrigin);
+  // A descriptor's name (/proc/self/fd/N, /dev/fd/N) opens the file it
+  // stands for: from here on the module is that file, by a descriptor of
+  // its own.
+  SOpenModule opened;
+  opened.fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (opened.fd < 0) return dlopen(path, mode);  // the loader says why it cannot be opened
+  EOrigin origin = kNoOrigin;
+  damage = DescribeDamage(opened.fd, origin);
+  const std::string name(path);
+  const std::size_t slash = name.rfind('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  struct stat checked {};
+  const auto stillTheFile = [&] {
+    struct stat named {};
+    return fstat(opened.fd, &checked) == 0 && fstatat(opened.folder, base.c_str(), &named, 0) == 0 &&
+           SameFile(checked, named);
+  };
+  // The name the loader opens the checked file by, and the folder that
+  // stands for the module's folder in the loader's names.
+  std::string loadName = DescriptorPath(opened.fd);
+  std::string loadFolder;
+  if (damage.empty() && origin != kNoOrigin) {
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    opened.folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened.folder < 0 || !stillTheFile()) damage = Damaged("it changed while it was being checked");
+    if (damage.empty() && origin == kOrigin) opened.links = MakeLinks(opened, base);
+    loadFolder = opened.links.empty() ? ProcessDescriptorPath(opened.folder) : opened.links;
+    loadName = loadFolder + "/" + base;
+  }
   // What the check cannot see (what the loader does with the file, and
   // with the libraries it needs) is seen by a trial load in the helper's
   // child, looked for beside the code that asks.
   if (damage.empty())
-    damage =
-        TryModuleLoad(fd, path, mode, usesOrigin, __builtin_extract_return_addr(__builtin_return_address(0)));
+    damage = TryModuleLoad(opened.fd, path, opened.folder >= 0 ? loadName : std::string(), loadFolder, mode,
+                           __builtin_extract_return_addr(__builtin_return_address(0)));
+  if (damage.empty() && opened.folder >= 0 && opened.links.empty() && !stillTheFile())
+    damage = Damaged("it changed while it was being checked");
   if (!damage.empty()) {
-    close(fd);
+    CloseDescriptors(opened);
     lastRefusal = damage;
     return nullptr;
   }
-  void* handle = nullptr;
-  if (usesOrigin) {
-    // The loader finds the libraries beside the module through the name it
-    // was opened by: its own path, when that still names the file checked.
-    struct stat checked {
-    }, named{};
-    if (fstat(fd, &checked) != 0 || stat(path, &named) != 0 || checked.st_dev != named.st_dev ||
-        checked.st_ino != named.st_ino || checked.st_size != named.st_size ||
-        checked.st_mtim.tv_sec != named.st_mtim.tv_sec || checked.st_mtim.tv_nsec != named.st_mtim.tv_nsec) {
-      close(fd);
-      damage = Damaged("it changed while it was being checked");
-      return nullptr;
-    }
-    handle = dlopen(path, mode);
-    close(fd);
-    return handle;
-  }
-  // The loader opens the checked file itself through its descriptor, so
-  // that nothing put at the path since is what it maps.
-  handle = dlopen(DescriptorPath(fd).c_str(), mode);
+  // The loader opens the checked file itself through its descriptor (or
+  // the links to it), so that nothing put at the path since is what it
+  // maps.
+  void* handle = dlopen(loadName.c_str(), mode);
+  // The loader reads the links only while it loads.
+  RemoveLinks(opened.links);
+  opened.links.clear();
   if (!handle) {
-    close(fd);
+    CloseDescriptors(opened);
     return nullptr;
   }
   std::lock_guard guard(OpenModulesLock());
-  auto [it, added] = OpenModules().emplace(handle, SOpenModule{fd, 1});
+  auto [it, added] = OpenModules().emplace(handle, opened);
   if (!added) {
-    // Loaded before (the loader knew the file): its first descriptor names it.
-    close(fd);
+    // Loaded before (the loader knew the file): its first descriptors name it.
+    CloseDescriptors(opened);
     ++it->second.loads;
   }
   return handle;
@@ -1093,16 +1247,18 @@ int CloseModuleFile(void* handle) {
   std::lock_guard guard(OpenModulesLock());
   auto it = OpenModules().find(handle);
   if (it == OpenModules().end() || --it->second.loads > 0) return result;
-  const int fd = it->second.fd;
+  const SOpenModule module = it->second;
   OpenModules().erase(it);
   // Still loaded for another user (a library that needs it): its name must
-  // keep naming it, so its descriptor stays open.
-  if (void* still = dlopen(DescriptorPath(fd).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+  // keep naming it, so its descriptors stay open.
+  if (void* still = dlopen(DescriptorPath(module.fd).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
     dlclose(still);
-    OpenModules().emplace(still, SOpenModule{fd, 0});
+    SOpenModule kept = module;
+    kept.loads = 0;
+    OpenModules().emplace(still, kept);
     return result;
   }
-  close(fd);
+  CloseDescriptors(module);
   return result;
 }
 

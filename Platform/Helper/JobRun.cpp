@@ -213,6 +213,26 @@ std::uint64_t DrawToken() {
       fd = -1;
     }
   };
+  // Whole frames: the worker's request of the token, then its verdict.
+  const auto takeFrames = [&] {
+    while (received.size() >= sizeof(std::uint32_t)) {
+      std::uint32_t size = 0;
+      std::memcpy(&size, received.data(), sizeof size);
+      if (received.size() - sizeof size < size) break;
+      CHelperMessageReader frame(std::string_view(received).substr(sizeof size, size));
+      const std::uint64_t first = frame.Number();
+      if (first == kAskToken && !tokenGiven) {
+        tokenGiven = true;
+        if (channelFd >= 0)
+          SendToHelperSocket(channelFd, reinterpret_cast<const char*>(&token), sizeof token);
+      } else if (tokenGiven && first == token) {
+        passed = frame.Number();
+        reason = std::string(frame.Text());
+        verdict = !frame.Failed() && (passed == kJobPassed || passed == kJobFailed);
+      }
+      received.erase(0, sizeof size + size);
+    }
+  };
   while (!verdict && !exited) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left < 0) {
@@ -247,26 +267,20 @@ std::uint64_t DrawToken() {
         close(channelFd);
         channelFd = -1;
       }
-      // Whole frames: the worker's request of the token, then its verdict.
-      while (received.size() >= sizeof(std::uint32_t)) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, received.data(), sizeof size);
-        if (received.size() - sizeof size < size) break;
-        CHelperMessageReader frame(std::string_view(received).substr(sizeof size, size));
-        const std::uint64_t first = frame.Number();
-        if (first == kAskToken && !tokenGiven) {
-          tokenGiven = true;
-          if (channelFd >= 0)
-            SendToHelperSocket(channelFd, reinterpret_cast<const char*>(&token), sizeof token);
-        } else if (tokenGiven && first == token) {
-          passed = frame.Number();
-          reason = std::string(frame.Text());
-          verdict = !frame.Failed() && (passed == kJobPassed || passed == kJobFailed);
-        }
-        received.erase(0, sizeof size + size);
-      }
+      takeFrames();
     }
     if (outputFd >= 0 && waits[outputAt].revents != 0) readOutput(outputFd);
+  }
+  // A worker that wrote its verdict and ended before it was all read: the
+  // rest of what it wrote is read now.
+  if (exited && !verdict && channelFd >= 0) {
+    fcntl(channelFd, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t got;
+         !verdict && received.size() < kMostChannel && (got = read(channelFd, buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(got));
+      takeFrames();
+    }
   }
   if (!exited) {
     kill(worker, SIGKILL);

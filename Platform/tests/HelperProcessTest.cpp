@@ -124,7 +124,7 @@ STrial Try(const std::string& module, const LinuxSpecifics::SModuleTrialLimits& 
   EXPECT_GE(fd, 0) << module;
   const auto start = Clock::now();
   STrial trial;
-  trial.refusal = LinuxSpecifics::TryModuleLoad(fd, module, RTLD_NOW | RTLD_LOCAL, false, nullptr, limits);
+  trial.refusal = LinuxSpecifics::TryModuleLoad(fd, module, "", "", RTLD_NOW | RTLD_LOCAL, nullptr, limits);
   trial.wall = Clock::now() - start;
   ::close(fd);
   return trial;

@@ -1,9 +1,10 @@
 // The trial load in the helper's child before a module is loaded: what the
-// loader or an initialiser does with a file that the check passes (a crash,
-// an abort, a loop or a wait in an initialiser, a damaged library it needs,
-// a library that asks for an executable stack) refuses it with its reason,
-// the process untouched; the verdict is kept per file until the file
-// changes.
+// loader, an initialiser or a finaliser does with a file that the check
+// passes (a crash, an abort, a loop or a wait, a damaged library it needs, a
+// library that asks for an executable stack) refuses it with its reason, the
+// process untouched; the child binds the module against the process's global
+// scope and loads the very file the process opened; the verdict is kept per
+// file and the libraries its load brought in, until one of them changes.
 
 #include <Platform/HelperProcess.h>
 #include <Platform/LinuxSpecifics.h>
@@ -14,11 +15,12 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <signal.h>
-
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +82,9 @@ TEST(ModuleTrial, WhatEndsTheLoadInTheChildRefusesTheModule) {
        "the module stopped its loading process by signal 11 (SIGSEGV)"},
       {"abort", CopyTrialModule(folder, "PfTrial_abort.so"),
        "the module stopped its loading process by signal 6 (SIGABRT)"},
+      // The child unloads the module: its finalisers run there.
+      {"finaliser", CopyTrialModule(folder, "PfTrial_finaliser.so"),
+       "the module stopped its loading process by signal 11 (SIGSEGV)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,7 +128,7 @@ TEST(ModuleTrial, WhatEndsTheLoadInTheChildRefusesTheModule) {
 std::string TryLoad(const std::string& path, const LinuxSpecifics::SModuleTrialLimits& limits = {}) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(fd, 0) << path;
-  const std::string refusal = LinuxSpecifics::TryModuleLoad(fd, path, RTLD_NOW, false, nullptr, limits);
+  const std::string refusal = LinuxSpecifics::TryModuleLoad(fd, path, "", "", RTLD_NOW, nullptr, limits);
   close(fd);
   return refusal;
 }
@@ -262,7 +267,7 @@ TEST(ModuleTrial, ALoadThatDoesNotFinishIsStoppedAtItsLimits) {
     const int fd = open(module.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(LinuxSpecifics::TryModuleLoad(fd, module, RTLD_NOW, false, nullptr, c.limits), c.says);
+    EXPECT_EQ(LinuxSpecifics::TryModuleLoad(fd, module, "", "", RTLD_NOW, nullptr, c.limits), c.says);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     close(fd);
   }
@@ -297,6 +302,229 @@ TEST(ModuleTrial, AVerdictIsKeptUntilTheFileChanges) {
     ASSERT_NE(handle, nullptr) << damage;
     EXPECT_EQ(LinuxSpecifics::CloseModuleFile(handle), 0);
     EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount(), before + 3);
+  }
+}
+
+// The bytes of `from` at `to`, both made as long as the longer of the two
+// (bytes after an ELF file's end are never read by the loader), so that one
+// can be written over the other in place.
+void SameSizeCopies(const std::string& first, const std::string& second) {
+  const auto size = std::max(fs::file_size(first), fs::file_size(second));
+  for (const std::string& file : {first, second}) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << std::string(size - fs::file_size(file), '\xa5');
+  }
+}
+
+// Writes `from`'s bytes over `to` in place (the same inode), then sets its
+// access and modification times back to what they were (`touch -r`).
+void RewriteInPlaceKeepingItsTimes(const std::string& from, const std::string& to) {
+  struct stat before {};
+  ASSERT_EQ(stat(to.c_str(), &before), 0);
+  std::ifstream in(from, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::fstream out(to, std::ios::binary | std::ios::in | std::ios::out);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, to.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(stat(to.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// Loads `module` and calls its `entry` (which returns `gives`), or returns
+// its refusal.
+std::string LoadAndCall(const std::string& module, const char* entry, int gives, int mode = RTLD_NOW) {
+  std::string damage;
+  void* handle = LinuxSpecifics::OpenModuleFile(module.c_str(), mode | RTLD_LOCAL, damage);
+  if (handle == nullptr) return damage.empty() ? std::string("the loader: ") + dlerror() : damage;
+  auto call = reinterpret_cast<int (*)()>(dlsym(handle, entry));
+  EXPECT_NE(call, nullptr) << entry;
+  if (call) {
+    EXPECT_EQ(call(), gives);
+  }
+  LinuxSpecifics::CloseModuleFile(handle);
+  return "";
+}
+
+constexpr const char* kCrashed = "the module stopped its loading process by signal 11 (SIGSEGV)";
+
+// A kept verdict holds for the library the module needs as it was: one
+// replaced (a new file renamed over it) or rewritten in place with its
+// times set back is tried again and refused; one mended after a refusal
+// loads. The module itself never changes.
+TEST(ModuleTrial, AVerdictHoldsForTheLibrariesItsLoadBroughtIn) {
+  const struct {
+    const char* name;
+    const char* first;  // the library beside the module first
+    std::string firstGives;
+    const char* then;  // then
+    bool inPlace;
+    std::string thenGives;
+  } cases[] = {
+      {"replaced after a pass", "libPfTrialNeeded.so", "", "libPfTrialNeededCrash.so", false, kCrashed},
+      {"rewritten in place after a pass", "libPfTrialNeeded.so", "", "libPfTrialNeededCrash.so", true,
+       kCrashed},
+      {"mended after a refusal", "libPfTrialNeededCrash.so", kCrashed, "libPfTrialNeeded.so", false, ""},
+      {"mended in place after a refusal", "libPfTrialNeededCrash.so", kCrashed, "libPfTrialNeeded.so", true,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::testing::CTempFolder folder;
+    const std::string module = CopyTrialModule(folder, "PfTrialNeededUser.so");
+    const std::string library = folder / "libPfTrialNeeded.so";
+    const std::string next = folder / "next.so";
+    fs::copy_file(kTrialModules + "/" + c.first, library);
+    fs::copy_file(kTrialModules + "/" + c.then, next);
+    if (c.inPlace) SameSizeCopies(library, next);
+    EXPECT_EQ(LoadAndCall(module, "TrialNeedsLibrary", 2), c.firstGives);
+    const std::uint64_t trials = LinuxSpecifics::GetModuleTrialCount();
+    EXPECT_EQ(LoadAndCall(module, "TrialNeedsLibrary", 2), c.firstGives) << "kept";
+    EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount(), trials) << "the unchanged library was tried again";
+    if (c.inPlace)
+      RewriteInPlaceKeepingItsTimes(next, library);
+    else
+      fs::rename(next, library);
+    EXPECT_EQ(LoadAndCall(module, "TrialNeedsLibrary", 2), c.thenGives);
+    EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount(), trials + 1);
+  }
+}
+
+// The module file itself rewritten in place with its times set back is a
+// new file for its verdict.
+TEST(ModuleTrial, AModuleRewrittenInPlaceWithItsTimesSetBackIsTriedAgain) {
+  pf::testing::CTempFolder folder;
+  const std::string module = CopyTrialModule(folder, "PfTrial_crash.so");
+  EXPECT_EQ(Refusal(module), kCrashed);
+  const std::uint64_t trials = LinuxSpecifics::GetModuleTrialCount();
+  const std::string same = folder / "same.so";
+  fs::copy_file(module, same);
+  RewriteInPlaceKeepingItsTimes(same, module);
+  EXPECT_EQ(Refusal(module), kCrashed);
+  EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount(), trials + 1);
+}
+
+// The child binds the module against the process's global scope, loaded
+// first: a module that uses a function of the process's own libraries
+// without naming them loads; one that exports its own copy of such a
+// function binds to the process's in the child as in the process, and is
+// refused when that ends its load; one that ships a newer copy of a library
+// the process has loaded already gets the process's copy there too.
+TEST(ModuleTrial, TheTrialBindsTheModuleAsTheProcessWill) {
+  pf::testing::CTempFolder folder;
+  EXPECT_EQ(LoadAndCall(CopyTrialModule(folder, "PfTrialProcessUser.so"), "TrialUsesProcess", 4), "");
+  EXPECT_EQ(Refusal(CopyTrialModule(folder, "PfTrialOwnCopy.so"))
+                .rfind("the module stopped its loading process", 0),
+            0u);
+
+  // The older copy of the library, in the process's global scope.
+  pf::testing::CTempFolder older;
+  const std::string olderLibrary = older / "libPfTrialNeeded.so";
+  fs::copy_file(kTrialModules + "/libPfTrialNeeded.so", olderLibrary);
+  void* global = dlopen(olderLibrary.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  ASSERT_NE(global, nullptr) << dlerror();
+  pf::testing::CTempFolder beside;
+  const std::string module = CopyTrialModule(beside, "PfTrialNewerUser.so");
+  fs::copy_file(kTrialModules + "/libPfTrialNeededNewer.so", beside / "libPfTrialNeeded.so");
+  for (const int mode : {RTLD_NOW, RTLD_LAZY}) {
+    SCOPED_TRACE(mode == RTLD_NOW ? "bound at once" : "bound lazily");
+    const std::string refusal = LoadAndCall(module, "TrialNeedsLibrary", 3, mode);
+    EXPECT_TRUE(refusal.find("TrialNeededNewer") != std::string::npos) << refusal;
+  }
+  dlclose(global);
+}
+
+// A module is named by a descriptor: it loads as its file would.
+TEST(ModuleTrial, ADescriptorsNameLoadsAsItsFile) {
+  pf::testing::CTempFolder folder;
+  const std::string module = CopyTrialModule(folder, "PfTrial_abort.so");
+  const std::string whole = folder / "whole.so";
+  fs::copy_file(PF_TEST_BUNDLE_EXECUTABLE, whole);
+  const int fd = open(whole.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const int crashing = open(module.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(crashing, 0);
+  for (const std::string prefix : {"/proc/self/fd/", "/dev/fd/"}) {
+    SCOPED_TRACE(prefix);
+    std::string damage;
+    void* handle = LinuxSpecifics::OpenModuleFile((prefix + std::to_string(fd)).c_str(), RTLD_NOW, damage);
+    EXPECT_NE(handle, nullptr) << damage;
+    if (handle) LinuxSpecifics::CloseModuleFile(handle);
+    EXPECT_EQ(Refusal(prefix + std::to_string(crashing)),
+              "the module stopped its loading process by signal 6 (SIGABRT)");
+  }
+  close(fd);
+  close(crashing);
+}
+
+// The trial's address limit is on what the module touches: a zero-filled
+// segment of 6 GiB is reserved, never touched, and the module loads.
+TEST(ModuleTrial, AModuleWithAHugeZeroFilledSegmentLoads) {
+  pf::testing::CTempFolder folder;
+  const std::string module = folder / "huge.so";
+  pf::testing::CopyModuleFileChanged(PF_TEST_BUNDLE_EXECUTABLE, module, [](const std::string& path) {
+    pf::testing::SModuleHeaders headers = pf::testing::SModuleHeaders::Read(path);
+    headers.segments[headers.LastLoadSegment()].p_memsz += std::uint64_t{6} << 30;
+    headers.Write(path, headers.header.e_phoff);
+  });
+  std::string damage;
+  void* handle = LinuxSpecifics::OpenModuleFile(module.c_str(), RTLD_NOW | RTLD_LOCAL, damage);
+  EXPECT_NE(handle, nullptr) << damage;
+  if (handle) LinuxSpecifics::CloseModuleFile(handle);
+}
+
+// Renames at the module's path and of its folder while it is opened,
+// checked, tried and loaded: what loads is what was checked and tried, with
+// the libraries of its own folder; a crashing module or library put in its
+// place is refused or never reached.
+TEST(ModuleTrial, ARenameBetweenItsCheckAndItsLoadNeverLoadsAnotherFile) {
+  pf::testing::CTempFolder top;
+  const fs::path good = top / "good";
+  const fs::path bad = top / "bad";
+  for (const fs::path& folder : {good, bad}) fs::create_directories(folder);
+  // The module beside its library, and a crashing module of that name beside
+  // a crashing library; in the good folder, the crashing module beside it.
+  fs::copy_file(kTrialModules + "/PfTrialNeededUser.so", good / "module.so");
+  fs::copy_file(kTrialModules + "/libPfTrialNeeded.so", good / "libPfTrialNeeded.so");
+  fs::copy_file(kTrialModules + "/PfTrial_crash.so", good / "other.so");
+  fs::copy_file(kTrialModules + "/PfTrialNeededUser.so", bad / "module.so");
+  fs::copy_file(kTrialModules + "/libPfTrialNeededCrash.so", bad / "libPfTrialNeeded.so");
+  const std::string path = good / "module.so";
+  for (const bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "folders exchanged" : "files exchanged");
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned> exchanges{0};
+    std::thread renamer([&] {
+      const std::string one = folders ? good.string() : path;
+      const std::string other = folders ? bad.string() : (good / "other.so").string();
+      while (!stop.load()) {
+        renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+        exchanges.fetch_add(1);
+        // Paced, so that loads also fall between exchanges.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    for (int run = 0; run < 20; ++run) {
+      // Loaded and called, or refused: never another file loaded.
+      const std::string refusal = LoadAndCall(path, "TrialNeedsLibrary", 2, RTLD_LAZY);
+      if (!refusal.empty()) {
+        EXPECT_TRUE(refusal == kCrashed || refusal.find("ld.so: ") == 0 ||
+                    refusal.find("changed") != std::string::npos || refusal.find("the loader: ") == 0)
+            << refusal;
+      }
+    }
+    stop = true;
+    renamer.join();
+    EXPECT_GT(exchanges.load(), 0u);
+    // Put back in order for the next round.
+    if (!fs::exists(good / "libPfTrialNeeded.so"))
+      renameat2(AT_FDCWD, good.c_str(), AT_FDCWD, bad.c_str(), RENAME_EXCHANGE);
+    if (fs::file_size(path) != fs::file_size(kTrialModules + "/PfTrialNeededUser.so"))
+      renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, (good / "other.so").c_str(), RENAME_EXCHANGE);
   }
 }
 

@@ -146,7 +146,7 @@ TEST_F(HelperCompileJobs, ACompileDoesNotWaitForALoad) {
   ASSERT_GE(fd, 0);
   const LinuxSpecifics::SModuleTrialLimits limits{20s, 3s};
   auto load = std::async(std::launch::async,
-                         [&] { return TryModuleLoad(fd, module, RTLD_NOW, false, nullptr, limits); });
+                         [&] { return TryModuleLoad(fd, module, "", "", RTLD_NOW, nullptr, limits); });
   // The module's code runs (it noted itself) before the compile is asked.
   while (!std::filesystem::exists(module + ".pids") && load.wait_for(5ms) != std::future_status::ready) {
   }

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +195,22 @@ inline std::uint64_t DynamicEntry(const std::string& path, ElfW(Sxword) tag) {
   return value;
 }
 
+// The address in memory of the value of the first dynamic entry of `tag`.
+inline std::uint64_t DynamicEntryAddress(const std::string& path, ElfW(Sxword) tag) {
+  const SModuleHeaders headers = SModuleHeaders::Read(path);
+  for (const ElfW(Phdr) & segment : headers.segments) {
+    if (segment.p_type != PT_DYNAMIC) continue;
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(segment.p_offset));
+    for (std::uint64_t at = 0; at + sizeof(ElfW(Dyn)) <= segment.p_filesz; at += sizeof(ElfW(Dyn))) {
+      ElfW(Dyn) entry{};
+      if (!file.read(reinterpret_cast<char*>(&entry), sizeof entry) || entry.d_tag == DT_NULL) break;
+      if (entry.d_tag == tag) return segment.p_vaddr + at + offsetof(ElfW(Dyn), d_un);
+    }
+  }
+  throw std::runtime_error(path + ": no such dynamic entry");
+}
+
 // Changes the relocation at `index` of the module's DT_RELA table (counted
 // from its end when negative) with `change`.
 inline void ChangeRelocation(const std::string& path, std::int64_t index,
@@ -360,8 +377,9 @@ inline SModuleDamage WithTagAdded(const char* name, ElfW(Sxword) tag, ElfW(Sxwor
 // memory that is not there or that is not the module's: zeros where the
 // copy stopped, a dynamic section or its tables moved out of the segments,
 // a name or a relocation past its table, tags it reads without their
-// companions, relocations into the code, segments out of order, an
-// executable stack.
+// companions, relocations into the code or the dynamic section, segments
+// out of order or sharing a page with other permissions, an executable
+// stack.
 inline const std::vector<SModuleDamage>& WholeSizeModuleDamages() {
   constexpr std::uint64_t kFar = std::uint64_t{1} << 34;
   static const std::vector<SModuleDamage> damages = {
@@ -538,6 +556,46 @@ inline const std::vector<SModuleDamage>& WholeSizeModuleDamages() {
          });
        },
        "its finaliser (DT_FINI) is at address"},
+      {"SegmentsSharingAPage",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           SModuleHeaders headers = SModuleHeaders::Read(path);
+           ElfW(Phdr)* code = nullptr;
+           ElfW(Phdr)* next = nullptr;
+           for (ElfW(Phdr) & segment : headers.segments)
+             if (segment.p_type == PT_LOAD && code == nullptr && (segment.p_flags & PF_X) != 0)
+               code = &segment;
+             else if (segment.p_type == PT_LOAD && code != nullptr && next == nullptr)
+               next = &segment;
+           if (next == nullptr) throw std::runtime_error(path + ": no loaded segment after the code");
+           // The segment after the code starts in the code's last page, at the
+           // same offset within its page in the file as in memory.
+           constexpr std::uint64_t kPage = 4096;
+           if ((code->p_vaddr + code->p_memsz) % kPage == 0) {
+             code->p_memsz -= 16;
+             code->p_filesz = std::min(code->p_filesz, code->p_memsz);
+           }
+           const std::uint64_t start = (code->p_vaddr + code->p_memsz + 15) / 16 * 16;
+           const std::uint64_t back = next->p_vaddr - start;
+           if (next->p_offset < back) throw std::runtime_error(path + ": the segment cannot move back");
+           next->p_vaddr -= back;
+           next->p_paddr -= back;
+           next->p_offset -= back;
+           next->p_filesz += back;
+           next->p_memsz += back;
+           headers.Write(path, headers.header.e_phoff);
+         });
+       },
+       "share the page at address"},
+      {"RelocationIntoTheDynamicSection",
+       [](const std::string& from, const std::string& to) {
+         CopyModuleFileChanged(from, to, [](const std::string& path) {
+           const std::uint64_t finaliser = DynamicEntryAddress(path, DT_FINI);
+           ChangeRelocation(path, 0,
+                            [finaliser](ElfW(Rela) & relocation) { relocation.r_offset = finaliser; });
+         });
+       },
+       "inside its dynamic section"},
       {"ExecutableStack",
        [](const std::string& from, const std::string& to) {
          CopyModuleFileWithSegmentChanged(from, to, PT_GNU_STACK,
