@@ -122,9 +122,17 @@ void CASImpl::SetTimeBudget(std::chrono::nanoseconds budget) {
 }
 
 bool CASImpl::Initialize(const char* path, Omber::Core::IMessageLog* log) {
+  return Finish(path, log, true);
+}
+
+bool CASImpl::InitializeRefused(const char* path, Omber::Core::IMessageLog* log) {
+  return Finish(path, log, false);
+}
+
+bool CASImpl::Finish(const char* path, Omber::Core::IMessageLog* log, bool load) {
   engine_.SetDefaultLog(log);
   engine_.SetTimeBudget(loadTimeBudget_);
-  loaded_ = Load(path, log);
+  loaded_ = load && Load(path, log);
   if (loaded_ && blank_) {
     if (log != nullptr)
       log->LogMessage(Omber::Core::IMessageLog::kError,

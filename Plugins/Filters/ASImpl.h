@@ -61,6 +61,10 @@ class CASImpl : public virtual IDSPScriptImpl {
   Omber::AngelScriptEngine::CASEngine& GetEngine() { return engine_; }
 
   bool Initialize(const char* path, Omber::Core::IMessageLog* log) override;
+  // Ends a load without running the script (it was refused before: the
+  // filter says why): the filter's declarations are the defaults, as after
+  // a failed Initialize. False.
+  bool InitializeRefused(const char* path, Omber::Core::IMessageLog* log);
   // Compiles the script at `path` as Initialize does (the same host globals
   // and types, the load's time budget) and runs none of its functions, not
   // `initialize` either; global variables are initialised only where the
@@ -116,6 +120,8 @@ class CASImpl : public virtual IDSPScriptImpl {
   bool RegisterHostGlobals();
   bool BindAudioCallback();
   bool RunInitialize();
+  // Initialize's work, with or without the load.
+  bool Finish(const char* path, Omber::Core::IMessageLog* log, bool load);
   void BindCallbacks();
   void ReadTexts();
   void ReadDeclarations();

@@ -13,6 +13,8 @@
 #include <Plugins/Filters/ScriptDeclarations.h>
 #include <Plugins/Filters/ScriptFiles.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace PluginsFilters {
 
@@ -516,6 +520,61 @@ void CQuillonFilter::StartDeferredLoad() {
 // stored state; build the back-end that the file's kind asks for and let it
 // compile; run its state reset; read the room each output string wants, so
 // that the output copies allocate nothing later; then end the load in flight.
+namespace {
+
+// A load of a script stopped by its time budget, kept so that a filter that
+// loads the same text again (the load that learns the counts, then the
+// host's initialisation, possibly in a copy of the filter) says the same
+// refusal at once instead of spending the budget a second time. One for the
+// process: a budget's refusal is rare, and the loads that repeat one follow
+// each other.
+struct SBudgetRefusal {
+  std::string key;
+  std::vector<std::pair<Omber::Core::IMessageLog::EMessageType, std::string>> messages;
+};
+std::mutex g_budgetRefusalMutex;
+SBudgetRefusal g_budgetRefusal;
+
+// The text's identity: its path, its file's device, inode, size and change
+// time, and the budget it ran under; empty when the file cannot be read.
+std::string LoadKey(const char* path, int descriptor, std::chrono::nanoseconds budget) {
+  struct stat status {};
+  if ((descriptor >= 0 ? ::fstat(descriptor, &status) : ::stat(path, &status)) != 0) return std::string();
+  return std::string(path) + '\n' + std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) +
+         ':' + std::to_string(status.st_size) + ':' + std::to_string(status.st_mtim.tv_sec) + '.' +
+         std::to_string(status.st_mtim.tv_nsec) + ':' + std::to_string(status.st_ctim.tv_nsec) + '/' +
+         std::to_string(budget.count());
+}
+
+// Passes a load's messages on and keeps them, to tell a refusal for the
+// time budget ("Script aborted", "Script not run") from others.
+class CKeptLog final : public Omber::Core::IMessageLog {
+ public:
+  explicit CKeptLog(Omber::Core::IMessageLog& next) : next_(next) {}
+  void LogMessage(EMessageType type, const char* text, int level) override {
+    next_.LogMessage(type, text, level);
+    if (keeping_ && messages_.size() < kMaxKept) messages_.emplace_back(type, text != nullptr ? text : "");
+  }
+  // After the load, messages are only passed on (the processing thread logs here).
+  void StopKeeping() { keeping_ = false; }
+  bool StoppedByBudget() const {
+    for (const auto& [type, text] : messages_)
+      if (text.find("Script aborted:") != std::string::npos ||
+          text.find("Script not run:") != std::string::npos)
+        return true;
+    return false;
+  }
+  decltype(SBudgetRefusal::messages)& Messages() { return messages_; }
+
+ private:
+  static constexpr std::size_t kMaxKept = 64;
+  Omber::Core::IMessageLog& next_;
+  bool keeping_ = true;
+  decltype(SBudgetRefusal::messages) messages_;
+};
+
+}  // namespace
+
 void CQuillonFilter::_DoLoadScript() {
   outputInfosChanged_ = true;
   outputStringInfosChanged_ = true;
@@ -560,7 +619,36 @@ void CQuillonFilter::_DoLoadScript() {
   // A checked path is read from the descriptor the check opened, never again by its name.
   std::optional<Omber::System::COpenedFileName> opened;
   if (allowed.IsOpen()) opened.emplace(path, allowed.Get());
-  bool enabled = backEnd_->Initialize(path, &log_);
+  auto* angelScript = dynamic_cast<QuillonFilter::CASImpl*>(backEnd_.get());
+  const std::string key = angelScript != nullptr
+                              ? LoadKey(path, allowed.IsOpen() ? allowed.Get() : -1,
+                                        customTimeBudget_ ? timeBudget_ : std::chrono::nanoseconds(0))
+                              : std::string();
+  bool refusedBefore = false;
+  if (!key.empty()) {
+    std::lock_guard<std::mutex> lock(g_budgetRefusalMutex);
+    if (g_budgetRefusal.key == key) {
+      refusedBefore = true;
+      for (const auto& [type, text] : g_budgetRefusal.messages) log_.LogMessage(type, text.c_str(), 0);
+    }
+  }
+  bool enabled = false;
+  if (refusedBefore) {
+    angelScript->InitializeRefused(path, &log_);
+  } else if (angelScript != nullptr) {
+    auto kept = std::make_unique<CKeptLog>(log_);
+    CKeptLog& load = *kept;
+    loadLog_ = std::move(kept);
+    enabled = backEnd_->Initialize(path, &load);
+    load.StopKeeping();
+    if (!key.empty() && !enabled && load.StoppedByBudget()) {
+      std::lock_guard<std::mutex> lock(g_budgetRefusalMutex);
+      g_budgetRefusal.key = key;
+      g_budgetRefusal.messages = std::move(load.Messages());
+    }
+  } else {
+    enabled = backEnd_->Initialize(path, &log_);
+  }
   opened.reset();
   if (!enabled) {
     log_.LogMessage(IMessageLog::kError, "Error: failed to initialize script", 0);

@@ -231,6 +231,9 @@ class CQuillonFilter : public Omber::Audio::DSP::CBaseCoreDSPFilter {
   std::atomic<bool> loadPending_{false};
   bool paramsPushed_ = false;
   Omber::Core::TCommand<CQuillonFilter> loadCommand_{this, &CQuillonFilter::_DoLoadScript};
+  // The log a script engine back-end was loaded with (it passes everything on
+  // to log_, keeping the load's messages): it outlives the back-end.
+  std::unique_ptr<Omber::Core::IMessageLog> loadLog_;
   std::unique_ptr<IDSPScriptImpl> backEnd_;
   // The back-end runs on the calling thread (native); set by the loader.
   std::atomic<bool> directCalls_{false};

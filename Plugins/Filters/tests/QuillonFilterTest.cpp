@@ -454,6 +454,42 @@ TEST_F(QuillonFilterTest, ALoadThatRunsTextsWithoutEndStopsAtItsBudgetAndSaysIt)
   }
 }
 
+// A filter with the script's own parameters loads it twice (for its counts,
+// then at the host's initialisation): a load stopped by its budget the
+// first time is not run again for the same text, and says its reason once;
+// a changed text is run again.
+TEST_F(QuillonFilterTest, AScriptRefusedForItsBudgetIsNotRunAgainForTheSameText) {
+  constexpr int kSlowdown = Omber::Core::CWorkBudget::kBuildSlowdown;
+  const std::chrono::milliseconds budget(300 * kSlowdown);
+  Omber::System::Testing::CTempFolder scripts;
+  const std::string path = scripts.Path() + "/Runs.cxx";
+  std::ofstream(path)
+      << "void initialize() {\n  for (int i = 0; i < 20000; i++) exec(\"int v\" + i + \" = \" + i "
+         "+ \";\");\n}\n";
+  setenv("OMBER_SCRIPT_TIME_BUDGET_MS", std::to_string(budget.count()).c_str(), 1);
+  auto* filter = new CCountingFilter(MakeCreate("Runs.cxx", true, false, scripts.Path() + "/"), 2, 2);
+  const auto start = std::chrono::steady_clock::now();
+  auto host = Host(filter);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(filter->loads.load(), 2);
+  EXPECT_FALSE(filter->IsScriptEnabled());
+  EXPECT_LT(elapsed, budget + budget / 2 + std::chrono::seconds(1) * kSlowdown) << "one budget, not two";
+  filter->GetLog().Flush();
+  const std::string log = ReadFile(filter->GetLogFilePath());
+  EXPECT_EQ(CountLines(log, "Error: Script aborted: it ran longer than its time budget of " +
+                                std::to_string(budget.count() * 1000) + " us"),
+            1)
+      << log;
+  EXPECT_EQ(CountLines(log, "Error: failed to initialize script"), 1) << log;
+  // The same path with another text runs.
+  host.reset();
+  std::ofstream(path) << "void initialize() {}\n";
+  auto* fixed = new CCountingFilter(MakeCreate("Runs.cxx", true, false, scripts.Path() + "/"), 2, 2);
+  host = Host(fixed);
+  unsetenv("OMBER_SCRIPT_TIME_BUDGET_MS");
+  EXPECT_TRUE(fixed->IsScriptEnabled());
+}
+
 // The objects a processing script makes are charged to its limit of 128 MiB
 // before they are made: each of these scripts is stopped at the limit with
 // "Out of memory", at its first block, and the host goes on. Each case is a

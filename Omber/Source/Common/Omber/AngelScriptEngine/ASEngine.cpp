@@ -1,6 +1,7 @@
 #include <Omber/AngelScriptEngine/ASEngine.h>
 
 #include <Omber/AngelScriptEngine/ScriptAny.h>
+#include <Omber/AngelScriptEngine/ScriptArray.h>
 #include <Omber/AngelScriptEngine/ScriptBuilder.h>
 #include <Omber/AngelScriptEngine/ScriptCatchStack.h>
 #include <Omber/AngelScriptEngine/ScriptCompileTrial.h>
@@ -14,6 +15,7 @@
 #include <Omber/AngelScriptEngine/ScriptXML.h>
 #include <Omber/Core/MessageLog.h>
 #include <Omber/Core/WorkBudget.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/System/FileConfinement.h>
 #include <Omber/System/FileUtils.h>
 
@@ -232,6 +234,7 @@ void CASEngine::SetTimeBudget(std::chrono::nanoseconds budget, TClock clock) {
   clock_ = clock;
   watch_.Arm(context_, timeBudget_, clock_);
   armedBudget_ = timeBudget_;
+  destructorRuns_.SetTimeBudget(timeBudget_, clock_);
 }
 
 void CASEngine::SetAddOnRegistration(EAddOn addOn, TAddOnRegistration registration) {
@@ -248,6 +251,7 @@ bool CASEngine::DoInitialize() {
   engine_ = CScriptEngineFactory::Instance().BuildScriptEngine();
   if (!engine_) return false;
   destructorRuns_.Attach(engine_);
+  destructorRuns_.SetTimeBudget(timeBudget_, clock_);
   if (engine_->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0) return false;
   // A refused buffer of an array made with a default value is thrown as a C++ exception.
   if (engine_->SetTranslateAppExceptionCallback(asFUNCTION(CScriptHeap::TranslateException), nullptr,
@@ -267,7 +271,7 @@ bool CASEngine::DoInitialize() {
 
   RegisterChargedString(engine_);
   RegisterStdStringFormat(engine_);
-  RegisterScriptArray(engine_, true);
+  RegisterGuardedArray(engine_);
   RegisterChargedStringUtilities(engine_);
   RegisterScriptMath(engine_);
   RegisterScriptDateTime(engine_);
@@ -302,6 +306,10 @@ bool CASEngine::DoInitialize() {
 void CASEngine::Cleanup() {
   CScriptHeap::CScope heap(charge_);
   watch_.Disarm();
+  // Everything the end runs (the destructors of what the context, the
+  // modules' globals and the collector let go) shares one budget.
+  const std::chrono::nanoseconds endBudget = EndBudget();
+  if (engine_) destructorRuns_.BeginEnd(endBudget);
   if (context_) {
     context_->Release();
     context_ = nullptr;
@@ -311,6 +319,11 @@ void CASEngine::Cleanup() {
     // when it is unlinked.
     while (engine_->GetModuleCount() > 0) engine_->GetModuleByIndex(0)->Discard();
     UnlinkDeadObjects(engine_, &destructorRuns_);
+    // The collection the library makes as it shuts down would run the
+    // destructors left in contexts of its own, where nothing watches them.
+    engine_->GarbageCollect(asGC_FULL_CYCLE);
+    destructorRuns_.EndEnd();
+    SayDestructorStops(endBudget, true);
     destructorRuns_.Detach();
     engine_->ShutDownAndRelease();
     engine_ = nullptr;
@@ -626,6 +639,9 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
   // compiled once more, in the process, in the other half. A compile inside
   // a run is one native call that the run's watchdog cannot stop.
   std::string limit;
+  // What the work and the run have left also ends the wait for the answer.
+  std::chrono::nanoseconds waitLeft = LinuxSpecifics::kHelperNoLimit;
+  if (work != nullptr) waitLeft = std::min(waitLeft, work->GetLimit() - work->GetSpent());
   if (work != nullptr && (work->GetLimit() - work->GetSpent()) / 2 < processor) {
     processor = (work->GetLimit() - work->GetSpent()) / 2;
     limit = "half of what " + work->GetWhat() + " has left";
@@ -643,6 +659,7 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
       watch_.AbortRun();
       return false;
     }
+    waitLeft = std::min(waitLeft, left);
     if (left / 2 < processor) {
       processor = left / 2;
       limit = "half of what the running script has left of its time budget of " +
@@ -667,6 +684,7 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
   text.section = section ? section : "";
   text.lineOffset = lineOffset;
   text.codeAddress = reinterpret_cast<const void*>(&CScriptCompileTrial::Run);
+  text.left = waitLeft;
   const CScriptCompileTrial::SOutcome outcome = CScriptCompileTrial::Run(text, processor);
   // The helper's time for the text is this thread's work, charged where the
   // thread's own time is.
@@ -1146,6 +1164,9 @@ void CASEngine::ExceptionCallback(asIScriptContext* context, void* param) {
   // "Dead object access" and "Out of memory" by design): it is no error of
   // the run, and a skin that catches one still loads. A memory refusal it
   // caught is taken here, so the run's end does not report it again.
+  // A run being aborted fails every execution it starts from then on
+  // (CScriptWatchdog's seal): its abort is said, not those.
+  if (self->watch_.IsStopping()) return;
   if (context->WillExceptionBeCaught()) {
     self->charge_->TakeRefusal();
     return;
@@ -1189,7 +1210,9 @@ bool CASEngine::LoadAddOn(const char* name) {
 
 void CASEngine::GarbageCollect() {
   CScriptHeap::CScope heap(charge_);
-  if (engine_) engine_->GarbageCollect(asGC_ONE_STEP, 1);
+  if (!engine_) return;
+  engine_->GarbageCollect(asGC_ONE_STEP, 1);
+  SayDestructorStops(timeBudget_, false);
 }
 
 void CASEngine::ForceGarbageCollect() {
@@ -1197,6 +1220,28 @@ void CASEngine::ForceGarbageCollect() {
   if (!engine_) return;
   UnlinkDeadObjects(engine_, &destructorRuns_);
   engine_->GarbageCollect(asGC_FULL_CYCLE, 1);
+  SayDestructorStops(timeBudget_, false);
+}
+
+std::chrono::nanoseconds CASEngine::EndBudget() const {
+  return timeBudget_.count() > 0 ? std::min<std::chrono::nanoseconds>(timeBudget_, kMaxEndBudget)
+                                 : kMaxEndBudget;
+}
+
+void CASEngine::SayDestructorStops(std::chrono::nanoseconds budget, bool end) {
+  const CDestructorRuns::SStops stops = destructorRuns_.TakeStops();
+  if (stops.stopped == 0 && stops.givenUp == 0) return;
+  char text[320];
+  std::snprintf(text, sizeof(text),
+                "Error: Script aborted: %s longer than %s budget of %lld us (%u stopped, %u not run); "
+                "their objects were freed without the rest of their destructors",
+                end ? "the script's destructors at the engine's end ran" : "script destructors ran",
+                end ? "the end's" : "their time", static_cast<long long>(budget.count() / 1000),
+                stops.stopped, stops.givenUp);
+  Log(Core::IMessageLog::kError, text);
+  // Nobody may read the engine's own log any more once it ends (a skin's,
+  // after its editor closed): the diagnostic log hears of it too.
+  if (end) CoreUtilities::LogDiagnostic(Core::IMessageLog::kError, "%s", text);
 }
 
 void CASEngine::CollectGarbageIncrementally() {
@@ -1216,6 +1261,7 @@ void CASEngine::CollectGarbageIncrementally() {
   engine_->GarbageCollect(asGC_ONE_STEP, steps);
   engine_->GetGCStatistics(&held, &destroyed);
   collectedObjectsSeen_ = held + destroyed;
+  SayDestructorStops(timeBudget_, false);
 }
 
 // Script functions ---------------------------------------------------------

@@ -156,6 +156,12 @@ class CASEngine {
   bool Initialize(Core::IMessageLog* log);
   // Releases the context, the engine and the builder, forgets the module,
   // clears the add-on flags and frees the calling thread's script memory.
+  // The destructors that the release runs share one budget, the time budget
+  // and at most kMaxEndBudget (kMaxEndBudget without one): one still running
+  // when it is spent is aborted, those after it are not run, their objects
+  // are freed all the same and an Error says so. Destructors run by a
+  // collection between runs each have the time budget.
+  static constexpr std::chrono::nanoseconds kMaxEndBudget = std::chrono::seconds(1);
   void Cleanup();
 
   AngelScript::asIScriptEngine* GetEngine() const { return engine_; }
@@ -277,6 +283,10 @@ class CASEngine {
   void SayShareUsed(char const* text);
   void EndBurstRun();
   bool InitialiseGlobals();
+  std::chrono::nanoseconds EndBudget() const;
+  // Says what the time budget stopped of the destructors run since the last
+  // call (`end`: at the engine's end, under `budget`).
+  void SayDestructorStops(std::chrono::nanoseconds budget, bool end);
   // A compile is one native call that no watchdog reaches: one made for a
   // stretch of work (a skin's load, a piece of its later work) is not started
   // once that work is past its deadline (false, with an Error once for the

@@ -44,7 +44,11 @@ void Factory(asIScriptGeneric* gen) {
   *static_cast<CScriptAny**>(gen->GetAddressOfReturnLocation()) = any;
 }
 
+// The add-on's assignment frees its value before it copies the other's, so
+// an `any` assigned to itself would lose its value: that assignment changes
+// nothing.
 CScriptAny& Assign(CScriptAny* other, CScriptAny* self) {
+  if (other == self) return *self;
   return *self = *other;
 }
 

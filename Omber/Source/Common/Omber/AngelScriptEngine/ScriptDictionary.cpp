@@ -317,6 +317,12 @@ void AssignValue(asIScriptGeneric* gen, int typeId, TSet set) {
 }
 void ValueAssignValue(asIScriptGeneric* gen) {
   auto& other = *static_cast<CScriptDictValue*>(gen->GetArgAddress(0));
+  // The add-on's Set frees the value before it copies the other's: a value
+  // assigned to itself stays as it is.
+  if (&other == gen->GetObject()) {
+    gen->SetReturnAddress(gen->GetObject());
+    return;
+  }
   AssignValue(gen, other.GetTypeId(),
               [&](CScriptDictValue& value, asIScriptEngine* engine) { value.Set(engine, other); });
 }

@@ -528,12 +528,19 @@ constexpr std::size_t kArrayCacheSize = 2 * sizeof(void*) + 2 * sizeof(int);
 // length, before the slots.
 constexpr std::size_t kArrayBufferFront = 2 * sizeof(AngelScript::asDWORD);
 
-// The array type whose own function (running in `context`) is allocating
-// what may be an element buffer of `size` bytes; null for anything else.
+// The array being made or assigned on this thread (CArrayScope).
+thread_local AngelScript::asITypeInfo* t_arrayScope = nullptr;
+
+// The array type whose own function (running in `context`), or whose making
+// or assignment (t_arrayScope), is allocating what may be an element buffer
+// of `size` bytes; null for anything else.
 AngelScript::asITypeInfo* ArrayOfBuffer(AngelScript::asIScriptContext* context, std::size_t size) {
-  if (context == nullptr || context->GetState() != AngelScript::asEXECUTION_ACTIVE) return nullptr;
   if (size < kArrayBufferFront || size == sizeof(AngelScript::CScriptArray) || size == kArrayCacheSize)
     return nullptr;
+  // An array being made or assigned stays so after an exception its native
+  // call raised (the call goes on with its next element).
+  if (t_arrayScope != nullptr) return t_arrayScope;
+  if (context == nullptr || context->GetState() != AngelScript::asEXECUTION_ACTIVE) return nullptr;
   AngelScript::asIScriptFunction* function = context->GetSystemFunction();
   AngelScript::asITypeInfo* type = function != nullptr ? function->GetObjectType() : nullptr;
   if (type == nullptr || type->GetName() == nullptr || std::strcmp(type->GetName(), "array") != 0)
@@ -660,6 +667,18 @@ void* OwnAllocateArray(std::size_t size) {
   }
   return block;
 }
+
+}  // namespace
+
+CScriptHeap::CArrayScope::CArrayScope(AngelScript::asITypeInfo* array) : previous_(t_arrayScope) {
+  t_arrayScope = array;
+}
+
+CScriptHeap::CArrayScope::~CArrayScope() {
+  t_arrayScope = previous_;
+}
+
+namespace {
 
 void OwnForgetArrayInProgress() {
   t_factoryArray = nullptr;

@@ -168,6 +168,24 @@ class CScriptHeap {
     SCharge* previous_;
   };
 
+  // Names the array (its template instance) that is being made or assigned
+  // on this thread for the scope's life: the element buffers allocated
+  // meanwhile are counted as that array's (their slots as handles, element
+  // objects or objects by its element type), whatever native call runs (an
+  // `any` or a dictionary copying the array, a factory of an outer array
+  // filling its elements). Without one, an element buffer is taken to be
+  // that of the array whose own function the script called.
+  class CArrayScope {
+   public:
+    explicit CArrayScope(AngelScript::asITypeInfo* array);
+    ~CArrayScope();
+    CArrayScope(const CArrayScope&) = delete;
+    CArrayScope& operator=(const CArrayScope&) = delete;
+
+   private:
+    AngelScript::asITypeInfo* previous_;
+  };
+
   // Memory that native code takes for a script outside the script heap (a
   // parser's document, the element objects an array will make): taken from
   // the calling thread's current charge before that memory is taken, and

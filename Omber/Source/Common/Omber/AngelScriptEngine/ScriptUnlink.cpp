@@ -6,6 +6,7 @@
 #include <angelscript/scriptany.h>
 #include <angelscript/scriptdictionary.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -192,6 +193,8 @@ void CDestructorRuns::Attach(asIScriptEngine* engine) {
   if (std::strncmp(asGetLibraryVersion(), "2.35.", 5) != 0) return;
   if (engine->SetContextCallbacks(&CDestructorRuns::Request, &CDestructorRuns::Return, this) < 0) return;
   engine_ = engine;
+  nestedCalls_ = static_cast<std::uintptr_t>(engine->GetEngineProperty(asEP_MAX_NESTED_CALLS));
+  if (nestedCalls_ == 0) nestedCalls_ = CScriptWatchdog::kLibraryNestedCalls;
 }
 
 void CDestructorRuns::Detach() {
@@ -199,9 +202,98 @@ void CDestructorRuns::Detach() {
   engine_->SetContextCallbacks(nullptr, nullptr, nullptr);
   for (asIScriptContext* context : spare_) context->Release();
   spare_.clear();
+  DropWatched();
+  if (ending_ || !refused_.empty()) engine_->SetEngineProperty(asEP_MAX_NESTED_CALLS, nestedCalls_);
+  refused_.clear();
+  ending_ = false;
+  budget_ = std::chrono::nanoseconds(0);
   keptAlive_.clear();
   overflow_ = false;
   engine_ = nullptr;
+}
+
+void CDestructorRuns::DropWatched() {
+  for (auto& watched : watched_) {
+    watched->watch.Disarm();
+    if (!watched->inUse) watched->context->Release();
+  }
+  watched_.clear();
+}
+
+void CDestructorRuns::SetTimeBudget(std::chrono::nanoseconds budget, CScriptWatchdog::TClock clock) {
+  budget_ = budget.count() > 0 ? budget : std::chrono::nanoseconds(0);
+  clock_ = clock;
+  if (ending_) return;
+  for (auto& watched : watched_)
+    if (!watched->inUse) watched->watch.Arm(watched->context, budget_, clock_);
+}
+
+void CDestructorRuns::BeginEnd(std::chrono::nanoseconds budget) {
+  if (engine_ == nullptr || budget.count() <= 0) return;
+  ending_ = true;
+  endBudget_ = budget;
+  endDeadline_ = (clock_ != nullptr ? clock_ : CScriptWatchdog::SteadyNanoseconds)() +
+                 static_cast<std::uint64_t>(budget.count());
+  for (auto& watched : watched_)
+    if (!watched->inUse) watched->watch.Arm(watched->context, endBudget_, clock_);
+}
+
+void CDestructorRuns::EndEnd() {
+  if (!ending_) return;
+  ending_ = false;
+  if (refused_.empty()) engine_->SetEngineProperty(asEP_MAX_NESTED_CALLS, nestedCalls_);
+  for (auto& watched : watched_)
+    if (!watched->inUse) watched->watch.Arm(watched->context, budget_, clock_);
+}
+
+CDestructorRuns::SStops CDestructorRuns::TakeStops() {
+  const SStops stops = stops_;
+  stops_ = SStops();
+  return stops;
+}
+
+bool CDestructorRuns::EndSpent() {
+  const std::uint64_t now = (clock_ != nullptr ? clock_ : CScriptWatchdog::SteadyNanoseconds)();
+  return now >= endDeadline_;
+}
+
+asIScriptContext* CDestructorRuns::RequestWatched() {
+  SWatched* free = nullptr;
+  for (auto& watched : watched_)
+    if (!watched->inUse) {
+      free = watched.get();
+      break;
+    }
+  const std::chrono::nanoseconds budget = ending_ ? endBudget_ : budget_;
+  if (free == nullptr) {
+    if (watched_.size() >= kMaxWatched) return nullptr;
+    asIScriptContext* context = engine_->CreateContext();
+    if (context == nullptr) return nullptr;
+    watched_.push_back(std::make_unique<SWatched>());
+    free = watched_.back().get();
+    free->context = context;
+    free->watch.Arm(context, budget, clock_);
+  }
+  if (ending_) {
+    // What is left of the end's budget, no less than the quarter a watch's
+    // budget may be cut to: the end lasts at most a quarter more than it.
+    const std::uint64_t now = (clock_ != nullptr ? clock_ : CScriptWatchdog::SteadyNanoseconds)();
+    const auto left = std::chrono::nanoseconds(endDeadline_ > now ? endDeadline_ - now : 0);
+    free->watch.SetBudget(std::max(left, endBudget_ / 4));
+  }
+  free->inUse = true;
+  free->watch.BeginRun();
+  return free->context;
+}
+
+asIScriptContext* CDestructorRuns::Refuse() {
+  ++stops_.givenUp;
+  engine_->SetEngineProperty(asEP_MAX_NESTED_CALLS, 0);
+  asIScriptContext* context = spare_.empty() ? engine_->CreateContext() : spare_.back();
+  if (context == nullptr) return nullptr;
+  if (!spare_.empty()) spare_.pop_back();
+  refused_.push_back(context);
+  return context;
 }
 
 bool CDestructorRuns::Run(asIScriptObject* object) {
@@ -230,6 +322,11 @@ asIScriptContext* CDestructorRuns::Request(asIScriptEngine* engine, void* self) 
     runs.running_->AddRef();
     runs.runningHeld_ = true;
   }
+  if (runs.ending_ && runs.EndSpent()) return runs.Refuse();
+  if (runs.ending_ || runs.budget_.count() > 0) {
+    if (asIScriptContext* context = runs.RequestWatched()) return context;
+    return runs.Refuse();
+  }
   if (runs.spare_.empty()) return engine->CreateContext();
   asIScriptContext* context = runs.spare_.back();
   runs.spare_.pop_back();
@@ -241,10 +338,24 @@ void CDestructorRuns::Return(asIScriptEngine*, asIScriptContext* context, void* 
   auto& runs = *static_cast<CDestructorRuns*>(self);
   bool unknown = false;
   asIScriptObject* object = DestructorObject(*context, unknown);
+  SWatched* watched = nullptr;
+  for (auto& each : runs.watched_)
+    if (each->context == context && each->inUse) watched = each.get();
+  if (watched != nullptr && watched->watch.EndRun()) ++runs.stops_.stopped;
   // The context holds the object it ran on until it is unprepared.
   context->Unprepare();
   if (unknown) runs.overflow_ = true;
   if (object != nullptr) runs.Returned(*object);
+  if (watched != nullptr) {
+    watched->inUse = false;
+    return;
+  }
+  if (auto refused = std::find(runs.refused_.begin(), runs.refused_.end(), context);
+      refused != runs.refused_.end()) {
+    runs.refused_.erase(refused);
+    if (runs.refused_.empty() && !runs.ending_)
+      runs.engine_->SetEngineProperty(asEP_MAX_NESTED_CALLS, runs.nestedCalls_);
+  }
   if (runs.spare_.size() < 4)
     runs.spare_.push_back(context);
   else

@@ -28,7 +28,11 @@
 // Threads: the engine's, while no script of it runs.
 
 #include <Omber/AngelScriptEngine/AngelScriptForward.h>
+#include <Omber/AngelScriptEngine/ScriptWatchdog.h>
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -40,6 +44,15 @@ namespace Omber::AngelScriptEngine {
 // alive, whose destructor the library never runs again. Attach it to an
 // engine before any script of it runs, detach it before the engine shuts
 // down.
+//
+// With a time budget, every run it serves (a destructor run by a collection
+// or a release between scripts, the callbacks a native function makes from
+// there) is watched as a script run is (CScriptWatchdog): one that outlasts
+// the budget is aborted, and its object is freed without the rest of its
+// destructor. While the engine ends (BeginEnd to EndEnd) the runs share one
+// budget; once it is spent no destructor is run at all: its object is given
+// up (freed, its destructor not run). What was stopped or given up is
+// counted for the owner to say.
 class CDestructorRuns {
  public:
   CDestructorRuns() = default;
@@ -49,6 +62,21 @@ class CDestructorRuns {
 
   void Attach(AngelScript::asIScriptEngine* engine);
   void Detach();
+
+  // The time budget of each run served (0: none, runs are not watched);
+  // `clock` as for CScriptWatchdog::CWatch::Arm. Between runs.
+  void SetTimeBudget(std::chrono::nanoseconds budget, CScriptWatchdog::TClock clock);
+  // The engine's end: from now on every run served shares `budget` (none:
+  // nothing ends them), and once it is spent none is run.
+  void BeginEnd(std::chrono::nanoseconds budget);
+  void EndEnd();
+  // The destructors stopped by the budget and those given up since the last
+  // call; the counts start again.
+  struct SStops {
+    unsigned stopped = 0;
+    unsigned givenUp = 0;
+  };
+  SStops TakeStops();
 
   // Runs the destructor of `object`, a dead object of a class with a
   // destructor that the caller holds one reference to (the collector holds
@@ -68,8 +96,38 @@ class CDestructorRuns {
   // Past this many objects kept alive by their destructors, none is run here.
   static constexpr std::size_t kKeptAliveLimit = 1 << 16;
 
+  // A watched context: in use while it serves a run.
+  struct SWatched {
+    AngelScript::asIScriptContext* context = nullptr;
+    CScriptWatchdog::CWatch watch;
+    bool inUse = false;
+  };
+  // Runs served one inside another (a destructor's release of an object
+  // whose destructor cannot run in its context) take a watched context
+  // each; past this many, the destructor is given up.
+  static constexpr std::size_t kMaxWatched = 8;
+  AngelScript::asIScriptContext* RequestWatched();
+  // Whether the end's budget is spent (with the watches' budget cut to what
+  // is left otherwise).
+  bool EndSpent();
+  void DropWatched();
+
   AngelScript::asIScriptEngine* engine_ = nullptr;
   std::vector<AngelScript::asIScriptContext*> spare_;
+  std::vector<std::unique_ptr<SWatched>> watched_;
+  std::chrono::nanoseconds budget_{0};
+  CScriptWatchdog::TClock clock_ = nullptr;
+  bool ending_ = false;
+  std::chrono::nanoseconds endBudget_{0};
+  std::uint64_t endDeadline_ = 0;
+  SStops stops_;
+  // Contexts handed out for runs that may not run (the end's budget spent,
+  // no watched context left): the engine is sealed while any is out, so
+  // that what runs in them fails at once. The engine's depth of nested
+  // executions before that.
+  std::vector<AngelScript::asIScriptContext*> refused_;
+  std::uintptr_t nestedCalls_ = 0;
+  AngelScript::asIScriptContext* Refuse();
   // The object Run releases, and whether its context was asked for (which
   // takes two references to it, so that its release leaves it alive).
   AngelScript::asIScriptObject* running_ = nullptr;

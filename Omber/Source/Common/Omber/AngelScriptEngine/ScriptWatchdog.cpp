@@ -96,6 +96,12 @@ void CWatch::Arm(AngelScript::asIScriptContext* context, std::chrono::nanosecond
   if (!context || budget.count() <= 0) return;
   CWatchdogThread::Instance().Locked([&] {
     context_ = context;
+    engine_ = context->GetEngine();
+    // Read while no run of the engine is sealed (0 would be a seal's).
+    if (const auto nested = engine_->GetEngineProperty(AngelScript::asEP_MAX_NESTED_CALLS); nested != 0)
+      nestedCalls_ = static_cast<std::uintptr_t>(nested);
+    else if (nestedCalls_ == 0)
+      nestedCalls_ = kLibraryNestedCalls;
     budget_.store(static_cast<std::uint64_t>(budget.count()), std::memory_order_relaxed);
     armedBudget_ = static_cast<std::uint64_t>(budget.count());
     clock_ = clock ? clock : SteadyNanoseconds;
@@ -122,6 +128,7 @@ void CWatch::Check(std::uint64_t state) {
   }
   if (now - start_.load(std::memory_order_relaxed) < budget_.load(std::memory_order_relaxed)) return;
   if (!state_.compare_exchange_strong(state, (sequence << 2) | kAborting, std::memory_order_acq_rel)) return;
+  Seal();
   context_->Abort();
   state_.store((sequence << 2) | kAborted, std::memory_order_release);
 }
@@ -137,8 +144,23 @@ void CWatch::AbortRun() {
                                      std::memory_order_acq_rel))
       break;
   }
+  Seal();
   context_->Abort();
   state_.store((state & ~std::uint64_t{3}) | kAborted, std::memory_order_release);
+}
+
+// The library checks the depth of nested executions when each one starts,
+// against the engine's property: at 0 none may start. It is asked again at
+// each abort, so that a seal another watch of the engine lifted early is
+// put back.
+void CWatch::Seal() {
+  engine_->SetEngineProperty(AngelScript::asEP_MAX_NESTED_CALLS, 0);
+  sealed_.store(true, std::memory_order_release);
+}
+
+void CWatch::Unseal() {
+  sealed_.store(false, std::memory_order_relaxed);
+  engine_->SetEngineProperty(AngelScript::asEP_MAX_NESTED_CALLS, nestedCalls_);
 }
 
 std::uint64_t CScriptWatchdog::SteadyNanoseconds() {

@@ -15,6 +15,15 @@
 // budget plus one wake-up period (an eighth of the smallest budget, between
 // 1 and 20 ms).
 //
+// The library forgets an abort once the innermost execution it reached has
+// ended, so a native function that calls back into scripts (an array's sort
+// with its comparisons, a find with opEquals, a destructor run by a
+// release) would go on calling. An abort therefore also seals the context's
+// engine until the run ends: every execution that starts meanwhile, nested
+// or in a context of its own, fails at once ("Too many nested calls"), so
+// the native call that made the callback ends after its next call and the
+// run around it at its next suspension point.
+//
 // The watchdog bounds time only: memory is charged where a script allocates
 // it (CScriptHeap, and the string type's own charges), never read from the
 // process, whose other threads grow it too.
@@ -70,7 +79,13 @@ class CScriptWatchdog {
         }
         if (state_.compare_exchange_weak(state, kIdle, std::memory_order_acq_rel)) break;
       }
+      if (sealed_.load(std::memory_order_acquire)) Unseal();
       return (state & 3) == kAborted;
+    }
+    // On the running thread: whether the current run was asked to abort.
+    bool IsStopping() const {
+      const std::uint64_t state = state_.load(std::memory_order_acquire) & 3;
+      return state == kAborting || state == kAborted;
     }
 
     // Watchdog thread only, under its lock: aborts the current run when it
@@ -118,12 +133,20 @@ class CScriptWatchdog {
     enum : std::uint64_t { kIdle = 0, kRunning = 1, kAborting = 2, kAborted = 3 };
 
     void Check(std::uint64_t state);
+    // Makes every execution of the engine that starts from now on fail, and
+    // lets them start again (on the running thread, once the run is idle).
+    void Seal();
+    void Unseal();
 
     std::atomic<std::uint64_t> state_{kIdle};
     std::uint64_t sequence_ = 0;
     bool armed_ = false;
     // Read by the watchdog thread under its lock.
     AngelScript::asIScriptContext* context_ = nullptr;
+    AngelScript::asIScriptEngine* engine_ = nullptr;
+    // The engine's depth of nested executions when it is not sealed.
+    std::uintptr_t nestedCalls_ = 0;
+    std::atomic<bool> sealed_{false};
     std::atomic<std::uint64_t> budget_{0};
     // The budget of the last Arm, which set the watchdog's period.
     std::uint64_t armedBudget_ = 0;
@@ -132,6 +155,9 @@ class CScriptWatchdog {
     std::atomic<std::uint64_t> seenSequence_{0};
     std::atomic<std::uint64_t> start_{0};
   };
+
+  // The script library's own depth of nested executions.
+  static constexpr std::uintptr_t kLibraryNestedCalls = 100;
 
   // The steady clock in nanoseconds.
   static std::uint64_t SteadyNanoseconds();

@@ -337,6 +337,31 @@ TEST_F(ScriptCaps, DictionaryValuesPastTheCapAreRefused) {
   });
 }
 
+// Copies of an array of handles that a native call makes (a factory of an
+// outer array, `any`, a dictionary, an insertion) count their slots as the
+// array made by the script does: 1,000 handles copied 1,100 times.
+TEST_F(ScriptCaps, HandlesCopiesOfArraysMakePastTheCapAreRefused) {
+  ExpectEachRefusedAtTheCaps({
+      {"nested arrays filled with a copy", "V v; array<V@> a(1000, v); array<array<V@>> b(1100, a);"},
+      {"nested arrays assigned",
+       "V v; array<V@> a(1000, v); array<array<V@>> b(1100); "
+       "for (uint i = 0; i < b.length(); i++) b[i] = a;"},
+      {"copies stored in any objects",
+       "V v; array<V@> a(1000, v); array<any@> xs; for (int i = 0; i < 1100; i++) { any x; x.store(a); "
+       "xs.insertLast(x); }"},
+      {"any objects filled with a copy",
+       "V v; array<V@> a(1000, v); any x; x.store(a); array<any> xs(1100, x);"},
+      {"copies set in a dictionary",
+       "V v; array<V@> a(1000, v); dictionary d; for (int i = 0; i < 1100; i++) d.set(formatInt(i), a);"},
+      {"copies inserted last",
+       "V v; array<V@> a(1000, v); array<array<V@>> aa; "
+       "for (int i = 0; i < 1100; i++) aa.insertLast(a);"},
+      {"copies of copies",
+       "V v; array<array<V@>> a(100, array<V@>(100, v)); "
+       "array<array<array<V@>>> b(110, a);"},
+  });
+}
+
 // The handles every kind of holder counts go back however it lets them go:
 // after each way, the whole cap is there to take again, but for what the
 // kept dictionary's indexes counted (an eighth of its entries at most).

@@ -212,6 +212,42 @@ TEST_F(ScriptObjectCharges, ADictionaryAssignedToItselfKeepsItsEntriesAndTheirCh
   EXPECT_LT(engine_.GetMemoryAccount().GetHeld() - empty, 16 << 10);
 }
 
+// Every container assigned to itself keeps its value (the add-ons' own
+// assignments free the old value before they copy the new one).
+TEST_F(ScriptObjectCharges, ContainersAssignedToThemselvesKeepTheirValues) {
+  struct SCase {
+    const char* name;
+    const char* code;
+  };
+  const SCase cases[] = {
+      {"any holding a handle", "Value v; any x(@v); x = x; Value@ w; return x.retrieve(@w) && w is v;"},
+      {"any holding a string",
+       "any x(string(\"kept\")); x = x; string s; return x.retrieve(s) && s == \"kept\";"},
+      {"any holding a number", "any x(int64(7)); x = x; int64 i = 0; return x.retrieve(i) && i == 7;"},
+      {"any through a handle",
+       "any x(string(\"kept\")); any@ y = x; x = y; string s; return x.retrieve(s) && s == \"kept\";"},
+      {"dictionary",
+       "dictionary d = {{\"a\", 1}, {\"b\", string(\"two\")}}; d = d; return d.getSize() == 2 && "
+       "int(d[\"a\"]) == 1 && string(d[\"b\"]) == \"two\";"},
+      {"dictionary value", "dictionaryValue x = string(\"kept\"); x = x; return string(x) == \"kept\";"},
+      {"array of handles", "Value v; array<Value@> a = {v, v}; a = a; return a.length() == 2 && a[1] is v;"},
+      {"array of strings",
+       "array<string> a = {\"x\", \"y\"}; a = a; return a.length() == 2 && a[1] == \"y\";"},
+      {"array of arrays",
+       "array<array<int>> a = {{1}, {2, 3}}; a = a; return a.length() == 2 && a[1][1] == 3;"},
+      {"string", "string s = \"kept\"; s = s; return s == \"kept\";"},
+      {"dictionary value holding a handle",
+       "Value v; dictionaryValue x = @v; x = x; Value@ w = cast<Value>(x); return w is v;"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool kept = false;
+    EXPECT_TRUE(engine_.ExecuteScriptWithResult(c.code, &kept, AngelScript::asTYPEID_BOOL, nullptr))
+        << log_.All();
+    EXPECT_TRUE(kept);
+  }
+}
+
 // Entries native code sets in a script's dictionaries (here the attributes
 // of a parsed document) are charged as a script's own, and go with them.
 TEST_F(ScriptObjectCharges, EntriesNativeCodeSetsAreCharged) {

@@ -373,12 +373,27 @@ bool CSkinModelFactory::PreProcess(bool isFile, char const* source) {
   return preProcessed_;
 }
 
+namespace {
+
+// "model parsing failed", with the load's budget when it is what stopped the
+// pass: the budget's own Error is said once for the whole load, in the log
+// of whichever part passed it first, and each model refused after it says
+// why in its own.
+std::string ParsingFailed() {
+  std::string text = "Fatal error: model parsing failed";
+  if (Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent(); work != nullptr && work->IsPastDeadline())
+    text += ": loading stopped: " + work->DescribeDeadline();
+  return text;
+}
+
+}  // namespace
+
 bool CSkinModelFactory::Pass(bool isFile, char const* source, bool prePass) {
   if (!preProcessed_) {
     if (!prePass) {
       modelExposure_->AddObjectToExpect("*");
     } else if (!PreProcess(isFile, source)) {
-      log_.LogMessage(IMessageLog::kError, "Fatal error: model parsing failed", 0);
+      log_.LogMessage(IMessageLog::kError, ParsingFailed().c_str(), 0);
       return false;
     }
   }
@@ -387,7 +402,7 @@ bool CSkinModelFactory::Pass(bool isFile, char const* source, bool prePass) {
   parser_.SetRootTag("MODEL");
   RegisterTags();
   if (!Parse(isFile, source)) {
-    log_.LogMessage(IMessageLog::kError, "Fatal error: model parsing failed", 0);
+    log_.LogMessage(IMessageLog::kError, ParsingFailed().c_str(), 0);
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 #include <Omber/AppEngine/SkinModelFactory/SkinLanguageHelper.h>
 #include <Omber/AppEngine/SkinParser/SkinLoadingReport.h>
 #include <Omber/AppEngine/SkinUI/GUISubSkinLightWidget.h>
+#include <Omber/Core/WorkBudget.h>
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/Graphics/SimpleDrawers.h>
 #include <Omber/System/FileConfinement.h>
@@ -358,6 +359,10 @@ void CGUISubSkinLightWidget::ReportLoad(char const* displayName) {
 std::string CGUISubSkinLightWidget::TakeFailure() const {
   for (auto const& message : log_.GetMessages())
     if (message.type == Core::IMessageLog::kError) return message.text.GetChar();
+  // The load's budget says its Error once for the whole load: a sub-skin
+  // stopped after it was said is stopped for the same reason.
+  if (Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent(); work != nullptr && work->IsPastDeadline())
+    return "loading stopped: " + work->DescribeDeadline();
   return "the skin could not be loaded (a missing file, or an empty skin)";
 }
 

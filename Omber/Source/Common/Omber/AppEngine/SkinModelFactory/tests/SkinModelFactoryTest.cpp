@@ -559,11 +559,15 @@ TEST(SkinModelFactory, FormulasPastTheLoadsDeadlineFailItNamingTheElement) {
         Core::CWorkBudget::CScope const scope(deadline.get());
         EXPECT_FALSE(x.factory.BuildFromString(model.c_str(), prePass));
       }
-      EXPECT_THAT(x.Errors(), ElementsAre("Too much processor time at '" + std::string(c.tag) +
-                                              "': the test's load needs more than " +
-                                              std::to_string(50 * Core::CWorkBudget::kBuildSlowdown) +
-                                              " ms of processor time; loading stopped (line 1)",
-                                          "Fatal error: model parsing failed"));
+      EXPECT_THAT(
+          x.Errors(),
+          ElementsAre("Too much processor time at '" + std::string(c.tag) +
+                          "': the test's load needs more than " +
+                          std::to_string(50 * Core::CWorkBudget::kBuildSlowdown) +
+                          " ms of processor time; loading stopped (line 1)",
+                      "Fatal error: model parsing failed: loading stopped: the test's load "
+                      "needs more than " +
+                          std::to_string(50 * Core::CWorkBudget::kBuildSlowdown) + " ms of processor time"));
       x.f.model.Disconnect();
       x.f.model.Destroy();
     }
