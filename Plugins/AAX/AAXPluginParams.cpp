@@ -10,6 +10,7 @@ namespace OmberExt::AAXPlugin {
 
 using Omber::Audio::Plugin::AudioPluginUtils::ComputeParamValueFromPosition;
 using Omber::Audio::Plugin::AudioPluginUtils::ComputePositionFromParamValue;
+namespace PluginUtils = Omber::Audio::Plugin::AudioPluginUtils;
 using Omber::CoreUtilities::StdCharStringUtils::BuildAbbreviatedMultiWord;
 namespace Objects = Omber::DataModel::Objects;
 
@@ -33,7 +34,7 @@ void CAAXPluginParamAdapter::SetInfo(const Objects::IConstParamInfo& info, const
 }
 
 void CAAXPluginParamAdapter::SetValue(double value) {
-  if (value == GetValue() || parameter_ == nullptr) return;
+  if (!PluginUtils::LimitToParamRange(info_, value) || value == GetValue() || parameter_ == nullptr) return;
   Store(value);
   const double normalized = parameter_->TaperDelegate().RealToNormalized(value);
   if (AAX_IAutomationDelegate* automation = parameter_->GetAutomationDelegate()) {
@@ -48,7 +49,7 @@ void CAAXPluginParamAdapter::SetValue(double value) {
 }
 
 void CAAXPluginParamAdapter::SetValueNoAutomation(double value) {
-  if (value == GetValue() || parameter_ == nullptr) return;
+  if (!PluginUtils::LimitToParamRange(info_, value) || value == GetValue() || parameter_ == nullptr) return;
   Store(value);
   parameter_->UpdateNormalizedValueNoAutomation(parameter_->TaperDelegate().RealToNormalized(value));
   valueChangedEvent_.Notify();
@@ -75,6 +76,8 @@ void CAAXPluginParamAdapter::ReportChangesTo(Omber::Audio::Plugin::CAudioPluginI
 }
 
 void CAAXPluginParamAdapter::Store(double value) {
+  // Whoever sets the value, the script sees it within the range and never a NaN.
+  if (!PluginUtils::LimitToParamRange(info_, value)) return;
   value_.store(value, std::memory_order_release);
   if (auto* internals = changes_.load(std::memory_order_acquire))
     internals->NoteHostInputChanged(changesIndex_);

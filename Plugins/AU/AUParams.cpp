@@ -41,7 +41,7 @@ void CAUParamAdapter::SetValue(double value) {
 }
 
 void CAUParamAdapter::SetValueToHost(double value) {
-  if (std::isnan(value) || value == GetValue()) return;
+  if (!PluginUtils::LimitToParamRange(info_, value) || value == GetValue()) return;
   Store(value);
   const auto position = static_cast<AudioUnitParameterValue>(PositionOf(value));
   AudioUnitSetParameter(unit_, id_, scope_, element_, position, 0);
@@ -60,6 +60,8 @@ void CAUParamAdapter::ReportChangesTo(Omber::Audio::Plugin::CAudioPluginInternal
 }
 
 void CAUParamAdapter::Store(double value) {
+  // Whoever sets the value, the script sees it within the range and never a NaN.
+  if (!PluginUtils::LimitToParamRange(info_, value)) return;
   value_.store(value, std::memory_order_release);
   if (auto* internals = changes_.load(std::memory_order_acquire))
     internals->NoteHostInputChanged(changesIndex_);

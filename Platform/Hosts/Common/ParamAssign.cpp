@@ -1,6 +1,9 @@
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/ParamAssign.h>
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -246,6 +249,69 @@ std::string ExactValueNumber(
     if (toPosition(text, read) && read == position) return text;
   }
   return {};
+}
+
+namespace {
+
+// A value text's number times its unit prefix ("20.0 kHz" is 20000, "0x10" 16, "1e400" infinity):
+// strtod in the C locale, so that hexadecimal numbers and numbers past a double's range read as
+// the plug-in's reader reads them. False when the text starts with no number.
+bool ReadMagnitude(const std::string& text, double& magnitude) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const std::string trimmed = Trimmed(text);
+  if (trimmed.empty()) return false;
+  char* end = nullptr;
+  const double number = strtod_l(trimmed.c_str(), &end, cLocale);
+  if (end == trimmed.c_str() || std::isnan(number)) return false;
+  const std::string rest = Trimmed(end);
+  double factor = 1.0;
+  // A prefix letter alone ("2.5k") or before a unit's letters ("kHz", "ms").
+  if (!rest.empty() && (rest.size() == 1 || std::isalpha(static_cast<unsigned char>(rest[1])))) {
+    switch (rest[0]) {
+      case 'T':
+        factor = 1e12;
+        break;
+      case 'G':
+        factor = 1e9;
+        break;
+      case 'M':
+        factor = 1e6;
+        break;
+      case 'k':
+      case 'K':
+        factor = 1e3;
+        break;
+      case 'm':
+        factor = 1e-3;
+        break;
+      case 'u':
+        factor = 1e-6;
+        break;
+      case 'n':
+        factor = 1e-9;
+        break;
+      default:
+        break;
+    }
+  }
+  magnitude = number * factor;
+  return true;
+}
+
+}  // namespace
+
+std::string DescribeClampedText(const std::string& setting, const std::string& text,
+                                const std::string& lowText, const std::string& highText,
+                                const std::string& clampedText) {
+  double value = 0.0, low = 0.0, high = 0.0;
+  if (!ReadMagnitude(text, value) || !ReadMagnitude(lowText, low) || !ReadMagnitude(highText, high))
+    return {};
+  if (low > high) std::swap(low, high);
+  // The ends' texts are rounded: a value within a millionth of them is taken as inside.
+  const double slack = 1e-6 * std::max({1.0, std::abs(low), std::abs(high)});
+  if (value >= low - slack && value <= high + slack) return {};
+  return setting + ": " + Trimmed(text) + " is outside the parameter's range; it is clamped to " +
+         clampedText;
 }
 
 }  // namespace HostCommon

@@ -77,6 +77,18 @@ std::string UnitOfValueText(const std::string& text);
 bool CheckAssignmentUnit(const CParamAssignment& assignment, const std::string& text,
                          const std::string& valueText, bool normalized, std::string& error);
 
+// The warning for a setting whose value the plug-in read from its text as
+// written (a unit prefix, "2 MHz", "0.016 kHz"; "0x10"; "1e400") and limited
+// to its range, which the plug-in does silently: "<setting>: <text> is outside
+// the parameter's range; it is clamped to <clampedText>". The text's value is
+// compared with those of the range's end texts `lowText` and `highText` (as
+// the plug-in shows them), each read as a number and an optional unit prefix
+// (T, G, M, k or K, m, u, n) before the unit; empty when the text is within
+// the range or any of the three has no number to compare.
+std::string DescribeClampedText(const std::string& setting, const std::string& text,
+                                const std::string& lowText, const std::string& highText,
+                                const std::string& clampedText);
+
 // The number a listing shows beside a value text whose number does not read
 // back as the value ("632 Hz" for 632.456 Hz): the shortest number, in the
 // parameter's units, that `toPosition` (the plug-in's reading of a text into

@@ -136,7 +136,13 @@ bool ParseSettings(const HostCommon::CArgParser& args, CAAXInstance& instance,
       std::string ignored;
       if (normalized || !instance.TextToNormalized(id, assignment.text, position, ignored)) return false;
       error.clear();
-      settings.push_back({id, std::clamp(position, 0.0, 1.0), assignment.sample});
+      position = std::clamp(position, 0.0, 1.0);
+      // The plug-in limits what it reads to the range without a word: say it, as for a plain number.
+      const std::string warning = HostCommon::DescribeClampedText(
+          text, assignment.text, instance.NormalizedToText(id, 0.0), instance.NormalizedToText(id, 1.0),
+          instance.NormalizedToText(id, position));
+      if (!warning.empty()) std::fprintf(stderr, "aax-host: warning: %s\n", warning.c_str());
+      settings.push_back({id, position, assignment.sample});
       continue;
     }
     double value = assignment.value;

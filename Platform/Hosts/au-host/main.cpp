@@ -454,6 +454,12 @@ int main(int argc, char** argv) {
           !ValueFromText(instance, parameter, assignment.text, value, ignored))
         return Usage(error);
       value = std::clamp(value, info.minValue, info.maxValue);
+      // The unit limits what it reads to the range without a word: say it, as for a plain number.
+      const AudioUnitParameterValue low = info.minValue, high = info.maxValue;
+      const std::string warning = HostCommon::DescribeClampedText(
+          text, assignment.text, instance.GetValueText(id, &low), instance.GetValueText(id, &high),
+          instance.GetValueText(id, &value));
+      if (!warning.empty()) std::fprintf(stderr, "au-host: warning: %s\n", warning.c_str());
     } else if (normalized) {
       const double position = std::clamp(assignment.value, 0.0, 1.0);
       if (position != assignment.value)

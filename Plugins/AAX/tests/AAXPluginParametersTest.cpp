@@ -100,6 +100,22 @@ TEST(AAXPluginParameters, FrameworkChangesAreAutomatedAndHostChangesReachTheFram
   EXPECT_DOUBLE_EQ(1.5, gain.GetValue());
 }
 
+// Whoever sets an input parameter, the value the filter sees is within the range: beyond it,
+// infinities included, it is clamped; a NaN is refused.
+TEST(AAXPluginParameters, AnInputParameterKeepsItsValueWithinItsRangeAndRefusesNaN) {
+  CTestInstance instance;
+  CAAXPluginParamAdapter& gain = instance.effect->Inputs().Adapter(1);
+  const struct {
+    double set, kept;
+  } cases[] = {{-1e6, 0.0}, {HUGE_VAL, 2.0}, {1.5, 1.5}, {std::nan(""), 1.5}, {-HUGE_VAL, 0.0}};
+  for (const auto& c : cases) {
+    gain.SetValue(c.set);
+    EXPECT_DOUBLE_EQ(gain.GetValue(), c.kept) << c.set;
+    gain.SetValueNoAutomation(c.set);
+    EXPECT_DOUBLE_EQ(gain.GetValue(), c.kept) << c.set;
+  }
+}
+
 // The audio and timer threads update the output parameters without automation
 // while the editor's thread may open and close gestures on them: an update
 // posts nothing to the host, and a gesture made meanwhile reaches it.

@@ -565,6 +565,26 @@ TEST(AUPlug, GesturesReachTheHostAsEvents) {
   EXPECT_FLOAT_EQ(position, 0.75f);
 }
 
+// Whoever sets an input parameter (the editor, a skin's script, a state, the host), the value the
+// filter sees is within the range: beyond it, infinities included, it is clamped; a NaN is refused.
+TEST(AUPlug, AnInputParameterKeepsItsValueWithinItsRangeAndRefusesNaN) {
+  CUnit unit;
+  ASSERT_EQ(unit.Initialize(), noErr);
+  CAUParamAdapter& gain = unit.Plug().GetInputParams().Adapter(1);
+  const struct {
+    double set, kept;
+  } cases[] = {{-1e6, 0.0}, {HUGE_VAL, 2.0}, {1.5, 1.5}, {std::nan(""), 1.5}, {-HUGE_VAL, 0.0}, {1e300, 2.0}};
+  for (const auto& c : cases) {
+    gain.SetValue(c.set);
+    EXPECT_DOUBLE_EQ(gain.GetValue(), c.kept) << c.set;
+  }
+  // Positions from the host past the ends reach the same limits.
+  for (const auto& [position, kept] : {std::pair{5.0f, 2.0}, std::pair{-3.0f, 0.0}}) {
+    AudioUnitSetParameter(unit.unit, 1, kAudioUnitScope_Global, 0, position, 0);
+    EXPECT_DOUBLE_EQ(gain.GetValue(), kept) << position;
+  }
+}
+
 // The unit reports every change of an input parameter to the internals, so a
 // block compares only the reported parameters: a change by any path must
 // reach the filter in the next block, with the exact value the parameter holds.

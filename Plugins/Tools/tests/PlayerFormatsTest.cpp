@@ -519,6 +519,41 @@ TEST_F(PlayerFormats, ParamTakesTheCutoffInItsUnitWithAPrefix) {
   }
 }
 
+// A value beyond the range is clamped with the warning however it is spelled: with a unit prefix
+// that the plug-in reads, in hexadecimal, or past a double's range; NaN and infinities are refused.
+TEST_F(PlayerFormats, ParamClampsEverySpellingBeyondTheRangeWithAWarning) {
+  const struct {
+    const char* value;
+    int exitCode;
+    const char* said;
+  } cases[] = {
+      {"'2 MHz'", 0, "2 MHz is outside the parameter's range; it is clamped to 20000 Hz"},
+      {"0.016kHz", 0, "0.016kHz is outside the parameter's range; it is clamped to 20 Hz"},
+      {"0x10", 0, "0x10 is outside the parameter's range; it is clamped to 20 Hz"},
+      {"1e400", 0, "1e400 is outside the parameter's range; it is clamped to 20000 Hz"},
+      {"-1e6", 0, "is outside the parameter's range; it is clamped to 20 Hz"},
+      {"nan", 2, "'nan' is not a number"},
+      {"inf", 2, "'inf' is not a number"},
+  };
+  const std::string hosts[] = {
+      std::string(AU_HOST_TOOL) + " " + bundle_ + " --quiet --list-params",
+      std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN + " params --quiet",
+  };
+  for (const std::string& host : hosts) {
+    for (const auto& c : cases) {
+      const std::string command = host + " -p Cutoff=" + c.value;
+      SCOPED_TRACE(command);
+      EXPECT_EQ(ExitCode(command), c.exitCode) << Log();
+      EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
+    }
+  }
+  // Within the range nothing is said.
+  for (const std::string& host : hosts) {
+    EXPECT_EQ(ExitCode(host + " -p Cutoff=0.02kHz"), 0) << Log();
+    EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
+  }
+}
+
 TEST_F(PlayerFormats, AnInputWithMoreChannelsThanThePluginTakesIsRefusedNamingItsConfigurations) {
   HostCommon::CAudioData six = HostCommon::MakeTestSignal(48000.0, 6, 0.25);
   const std::string path = (std::filesystem::path(dir_.Path()) / "six.wav").string();

@@ -9,6 +9,7 @@
 #include <Omber/Graphics/Geometry.h>
 #include <Omber/Graphics/ImageLoader.h>
 #include <Omber/Graphics/ScriptUtils.h>
+#include <Omber/Graphics/TextLayoutCharge.h>
 #include <Omber/System/FileConfinement.h>
 
 #include <angelscript.h>
@@ -41,11 +42,10 @@ void RaiseScriptException(char const* message) {
 // and the text converted on the way (its normal form, through 4-byte characters): at most this many
 // bytes for each byte of its UTF-8. That much is charged to the script's memory before the call and
 // given back after it, so that a text the script may hold (its limit is 128 MiB) is refused with
-// "Out of memory" rather than taking many times its size in one call.
-constexpr long long kLayoutBytesPerTextByte = 40;
-
+// "Out of memory" rather than taking many times its size in one call (the same charge as a
+// widget's text, Graphics::kLayoutBytesPerTextByte).
 bool ChargeLayout(AngelScriptEngine::CScriptHeap::CHold& hold, std::string const& text) {
-  return hold.Add(static_cast<long long>(text.size()) * kLayoutBytesPerTextByte);
+  return hold.Add(static_cast<long long>(text.size()) * G::kLayoutBytesPerTextByte);
 }
 
 // BitmapWrapper: a bitmap owned by script handles.

@@ -127,11 +127,11 @@ void CairoDrawSurface::PaintWithMask() {
 }
 
 void CairoDrawSurface::StrokePath() {
-  cairo_stroke_preserve(cr_);
+  CairoUtils::BoundedStroke(cr_);
 }
 
 void CairoDrawSurface::FillPath() {
-  cairo_fill_preserve(cr_);
+  CairoUtils::BoundedFill(cr_);
 }
 
 void CairoDrawSurface::ClipWithPath() {
@@ -139,7 +139,7 @@ void CairoDrawSurface::ClipWithPath() {
 }
 
 void CairoDrawSurface::WriteText(char const* text) {
-  if (char const* normalised = textConverter_.ConvertAndCleanupToUTF8(text)) cairo_show_text(cr_, normalised);
+  CairoUtils::BoundedShowText(cr_, textConverter_, text);
 }
 
 void CairoDrawSurface::SaveState() {
@@ -280,9 +280,7 @@ Geometry::XYPair<double> CairoDrawSurface::GetTextSize(char const* text, TextExt
 }
 
 Geometry::Rectangle<double> CairoDrawSurface::GetTextExtents(char const* text, TextExtentMode mode) const {
-  cairo_text_extents_t e{};
-  char const* normalised = textConverter_.ConvertAndCleanupToUTF8(text);
-  cairo_text_extents(cr_, normalised != nullptr ? normalised : "", &e);
+  cairo_text_extents_t const e = CairoUtils::BoundedTextExtents(cr_, textConverter_, text);
   Geometry::Rectangle<double> r(std::min(e.x_bearing, 0.0), e.y_bearing,
                                 std::max(-e.x_bearing, 0.0) + e.x_advance, e.height);
   if (mode == kTextAsTypographicLine) {

@@ -1,4 +1,5 @@
 #include <Omber/Graphics/CairoPath.h>
+#include <Omber/Graphics/CairoUtils.h>
 
 #include <cairo.h>
 
@@ -27,11 +28,11 @@ void CairoPath::CurveTo(double x1, double y1, double x2, double y2, double x3, d
 }
 
 void CairoPath::Arc(double xc, double yc, double radius, double angle1, double angle2) {
-  cairo_arc(cr_, xc, yc, radius, angle1 * kRadiansPerDegree, angle2 * kRadiansPerDegree);
+  CairoUtils::BoundedArc(cr_, xc, yc, radius, angle1 * kRadiansPerDegree, angle2 * kRadiansPerDegree, false);
 }
 
 void CairoPath::ArcNegative(double xc, double yc, double radius, double angle1, double angle2) {
-  cairo_arc_negative(cr_, xc, yc, radius, angle1 * kRadiansPerDegree, angle2 * kRadiansPerDegree);
+  CairoUtils::BoundedArc(cr_, xc, yc, radius, angle1 * kRadiansPerDegree, angle2 * kRadiansPerDegree, true);
 }
 
 void CairoPath::Rectangle(double x, double y, double width, double height) {
@@ -51,7 +52,7 @@ void CairoPath::RelCurveTo(double dx1, double dy1, double dx2, double dy2, doubl
 }
 
 void CairoPath::Text(char const* text) {
-  if (char const* normalised = textConverter_.ConvertAndCleanupToUTF8(text)) cairo_text_path(cr_, normalised);
+  CairoUtils::BoundedTextPath(cr_, textConverter_, text);
 }
 
 void CairoPath::NewSubPath() {

@@ -3,13 +3,18 @@
 #include <Omber/Graphics/CoreGraphicsUtils.h>
 #include <Omber/Graphics/GraphicsOSUtils.h>
 
+#include <Omber/Core/WorkBudget.h>
+
 #include <Platform/cairo/cairo-quartz-image.h>
 #include <Platform/cairo/cairo-quartz.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace Omber::Graphics::CairoUtils {
@@ -283,6 +288,201 @@ void TransferCairoTransformToContext(cairo_t* cr, CGContext* context) {
   CGContextConcatCTM(context, CGAffineTransformMake(static_cast<float>(m.xx), static_cast<float>(m.yx),
                                                     static_cast<float>(m.xy), static_cast<float>(m.yy),
                                                     static_cast<float>(m.x0), static_cast<float>(m.y0)));
+}
+
+void BoundedArc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2,
+                bool negative) {
+  if (!std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(radius) || !std::isfinite(angle1) ||
+      !std::isfinite(angle2))
+    return;
+  // cairo splits an arc into pieces of at most a quarter turn: an arc of a
+  // billion radians would be hundreds of millions of curves, stroked in one
+  // call. Past two turns, the turns are taken off two at a time; the arc
+  // ends where it did, over the same pixels, with the same fill parity.
+  constexpr double kTurn = 2 * M_PI;
+  const double sweep = negative ? angle1 - angle2 : angle2 - angle1;
+  if (sweep > 2 * kTurn) {
+    const double turns = std::floor(sweep / kTurn);
+    const double kept = sweep - turns * kTurn + (std::fmod(turns, 2.0) == 0.0 ? 2 * kTurn : kTurn);
+    angle2 = negative ? angle1 - kept : angle1 + kept;
+  }
+  Core::CPaintDeadline deadline;
+  if (!deadline.Sample()) return;
+  if (negative)
+    cairo_arc_negative(cr, xc, yc, radius, angle1, angle2);
+  else
+    cairo_arc(cr, xc, yc, radius, angle1, angle2);
+}
+
+namespace {
+
+// The code point that starts at `p` (a lead byte), without checks: only its
+// range matters here.
+char32_t CodePointAt(unsigned char const* p) {
+  if (p[0] < 0x80) return p[0];
+  if (p[0] < 0xE0) return ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+  if (p[0] < 0xF0) return ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+  return ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+}
+
+// Characters that never compose with the one before them in the normal
+// form: a run cut before one normalises as the whole text would.
+bool StartsAfresh(char32_t c) {
+  return c < 0x80 || (c >= 0x3040 && c <= 0x30FF && c != 0x3099 && c != 0x309A) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3);
+}
+
+}  // namespace
+
+void ForEachTextRun(char const* utf8, std::function<void(char const* run)> const& draw) {
+  if (utf8 == nullptr) return;
+  Core::CPaintDeadline deadline;
+  std::string run;
+  char const* const end = utf8 + std::strlen(utf8);
+  auto const lead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  for (char const* p = utf8; p < end;) {
+    if (!deadline.Sample()) return;
+    size_t length = std::min(static_cast<size_t>(end - p), static_cast<size_t>(kTextRunBytes));
+    if (p + length < end) {
+      // The last fresh start in the run's second half, else the last character boundary.
+      size_t cut = length;
+      while (cut > length / 2 &&
+             !(lead(p[cut]) && StartsAfresh(CodePointAt(reinterpret_cast<unsigned char const*>(p + cut)))))
+        --cut;
+      if (cut == length / 2) {
+        cut = length;
+        while (cut > 1 && !lead(p[cut])) --cut;
+      }
+      length = cut;
+    }
+    run.assign(p, length);
+    draw(run.c_str());
+    p += length;
+  }
+}
+
+void BoundedShowText(cairo_t* cr, System::LocalSimpleUTF8Convert& converter, char const* utf8) {
+  ForEachTextRun(utf8, [cr, &converter](char const* run) {
+    if (char const* normalised = converter.ConvertAndCleanupToUTF8(run)) cairo_show_text(cr, normalised);
+  });
+}
+
+void BoundedTextPath(cairo_t* cr, System::LocalSimpleUTF8Convert& converter, char const* utf8) {
+  ForEachTextRun(utf8, [cr, &converter](char const* run) {
+    if (char const* normalised = converter.ConvertAndCleanupToUTF8(run)) cairo_text_path(cr, normalised);
+  });
+}
+
+cairo_text_extents_t BoundedTextExtents(cairo_t* cr, System::LocalSimpleUTF8Convert& converter,
+                                        char const* utf8) {
+  cairo_text_extents_t total{};
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool inked = false;
+  ForEachTextRun(utf8, [&](char const* run) {
+    char const* normalised = converter.ConvertAndCleanupToUTF8(run);
+    if (normalised == nullptr) return;
+    cairo_text_extents_t e{};
+    cairo_text_extents(cr, normalised, &e);
+    if (e.width > 0 || e.height > 0) {
+      double const x = total.x_advance + e.x_bearing, y = total.y_advance + e.y_bearing;
+      left = inked ? std::min(left, x) : x;
+      top = inked ? std::min(top, y) : y;
+      right = inked ? std::max(right, x + e.width) : x + e.width;
+      bottom = inked ? std::max(bottom, y + e.height) : y + e.height;
+      inked = true;
+    }
+    total.x_advance += e.x_advance;
+    total.y_advance += e.y_advance;
+  });
+  if (inked) {
+    total.x_bearing = left;
+    total.y_bearing = top;
+    total.width = right - left;
+    total.height = bottom - top;
+  }
+  return total;
+}
+
+namespace {
+
+// Draws the current path in pieces of at most `perCall` segments when it has
+// more (`drawPiece` on each), then puts the whole path back; a path of so
+// few goes to `whole` in one call.
+template <class DrawPiece>
+void DrawInPieces(cairo_t* cr, int perCall, bool fan, DrawPiece drawPiece, void (*whole)(cairo_t*)) {
+  cairo_path_t* path = cairo_copy_path(cr);
+  if (path == nullptr || path->status != CAIRO_STATUS_SUCCESS) {
+    if (path != nullptr) cairo_path_destroy(path);
+    whole(cr);
+    return;
+  }
+  int segments = 0;
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length)
+    if (path->data[i].header.type != CAIRO_PATH_MOVE_TO) ++segments;
+  if (segments <= perCall) {
+    cairo_path_destroy(path);
+    whole(cr);
+    return;
+  }
+  Core::CWorkBudget* work = Core::CWorkBudget::GetCurrent();
+  cairo_new_path(cr);
+  double startX = 0, startY = 0, x = 0, y = 0;
+  int inPiece = 0;
+  bool stopped = work != nullptr && work->IsPastDeadline();
+  auto const beginPiece = [&] {
+    if (fan) {
+      cairo_move_to(cr, startX, startY);
+      cairo_line_to(cr, x, y);
+    } else {
+      cairo_move_to(cr, x, y);
+    }
+  };
+  for (int i = 0; i < path->num_data && !stopped; i += path->data[i].header.length) {
+    cairo_path_data_t const* data = &path->data[i];
+    switch (data->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        startX = x = data[1].point.x;
+        startY = y = data[1].point.y;
+        cairo_move_to(cr, x, y);
+        continue;
+      case CAIRO_PATH_LINE_TO:
+        x = data[1].point.x;
+        y = data[1].point.y;
+        cairo_line_to(cr, x, y);
+        break;
+      case CAIRO_PATH_CURVE_TO:
+        x = data[3].point.x;
+        y = data[3].point.y;
+        cairo_curve_to(cr, data[1].point.x, data[1].point.y, data[2].point.x, data[2].point.y, x, y);
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        // Back to the sub-path's start, which an earlier piece may hold.
+        x = startX;
+        y = startY;
+        cairo_line_to(cr, x, y);
+        break;
+    }
+    if (++inPiece < perCall) continue;
+    drawPiece(cr);
+    cairo_new_path(cr);
+    inPiece = 0;
+    stopped = work != nullptr && !work->CheckDeadlineNow();
+    if (!stopped) beginPiece();
+  }
+  if (!stopped && inPiece > 0) drawPiece(cr);
+  cairo_new_path(cr);
+  cairo_append_path(cr, path);
+  cairo_path_destroy(path);
+}
+
+}  // namespace
+
+void BoundedStroke(cairo_t* cr) {
+  DrawInPieces(cr, kStrokeSegmentsPerCall, false, cairo_stroke, cairo_stroke_preserve);
+}
+
+void BoundedFill(cairo_t* cr) {
+  DrawInPieces(cr, kFillSegmentsPerCall, true, cairo_fill, cairo_fill_preserve);
 }
 
 }  // namespace Omber::Graphics::CairoUtils

@@ -15,7 +15,11 @@
 
 #include <Platform/CoreGraphics/CGContext.h>
 
+#include <Omber/System/LocalSimpleUTF8Convert.h>
+
 #include <cairo.h>
+
+#include <functional>
 
 namespace Omber::Graphics::CairoUtils {
 
@@ -70,5 +74,50 @@ IBitmap* LoadPNG(char const* path);
 // device scale and offset) to the context's. Null arguments do nothing.
 void TransferCairoClipRegionToContext(cairo_t* cr, CGContext* context);
 void TransferCairoTransformToContext(cairo_t* cr, CGContext* context);
+
+// Drawing calls bounded inside, for one call of the drawing library costs
+// whatever its arguments ask: each checks the deadline of the calling
+// thread's current work (Core::CPaintDeadline; none without a current work)
+// and draws no more once the work is past it, the rest left blank, as a
+// picture's shapes are cut.
+//
+// An arc of any sweep: more than two turns are drawn as one or two (as many
+// as keep the fill's winding parity), which covers the same pixels; an arc
+// with an argument that is no finite number is not drawn. Angles in radians,
+// as cairo_arc and cairo_arc_negative take them.
+void BoundedArc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2,
+                bool negative);
+// The current path stroked (cairo_stroke_preserve) or filled
+// (cairo_fill_preserve), the path kept. A path of many segments costs one
+// call of the drawing library far more than its length (its crossings are
+// counted and sorted), so a path of more than kStrokeSegmentsPerCall
+// segments is stroked piece by piece, each piece continuing where the last
+// ended (the same pixels but for the joins between pieces), and one of more
+// than kFillSegmentsPerCall is filled piece by piece, each piece a fan from
+// its sub-path's start (exact for the even-odd rule's parity of a convex
+// run, an approximation otherwise); between pieces the paint's deadline is
+// checked, and past it no more pieces are drawn.
+constexpr int kStrokeSegmentsPerCall = 2048;
+constexpr int kFillSegmentsPerCall = 8192;
+void BoundedStroke(cairo_t* cr);
+void BoundedFill(cairo_t* cr);
+
+// UTF-8 text brought to its normal form by `converter` and shown
+// (cairo_show_text) or added to the path (cairo_text_path) in runs of at most
+// kTextRunBytes bytes, each run normalised on its own (normalising a long
+// text is one more native call whose cost grows faster than its length);
+// runs are cut before a character that composes with nothing before it
+// where the run has one, else at a character boundary. Each run continues
+// at the current point the last one left, so that the whole reads as one
+// call drew it, and each run counts as one shape.
+constexpr int kTextRunBytes = 256;
+void BoundedShowText(cairo_t* cr, System::LocalSimpleUTF8Convert& converter, char const* utf8);
+void BoundedTextPath(cairo_t* cr, System::LocalSimpleUTF8Convert& converter, char const* utf8);
+// The extents of the text (cairo_text_extents) measured by the same runs,
+// each run's placed after the advance of those before it.
+cairo_text_extents_t BoundedTextExtents(cairo_t* cr, System::LocalSimpleUTF8Convert& converter,
+                                        char const* utf8);
+// The runs themselves, for `draw`, until the paint's work is past its deadline.
+void ForEachTextRun(char const* utf8, std::function<void(char const* run)> const& draw);
 
 }  // namespace Omber::Graphics::CairoUtils

@@ -136,10 +136,15 @@ void WalkShapes(NSVGImage const& image, IShapeSink& sink, Core::CPaintDeadline* 
       float const* p = path.pts.data();
       if (count >= 2) {
         // Three points per cubic after the start point; a trailing partial
-        // segment is left out.
+        // segment is left out. Each segment counts as a shape does, so that
+        // one shape of many segments stops at the deadline too, undrawn.
         for (int i = 0; i < count - 1; i += 3) {
           if (i == 0) sink.MoveTo(p[0], p[1]);
           if (2 * i + 7 >= static_cast<int>(path.pts.size())) break;
+          if (deadline != nullptr && !deadline->Sample()) {
+            sink.EndShape();
+            return;
+          }
           sink.CurveTo(p + 2 * i + 2);
         }
       }

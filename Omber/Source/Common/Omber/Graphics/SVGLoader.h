@@ -73,9 +73,10 @@ CGContext* LoadImageFile(char const* path, double scale, bool* transparent);
 // fill rule, path (sub-paths of cubics), fill, then stroke with the shape's
 // stroke width; the path is left empty. Line caps, joins and dashes of the
 // document are not applied. Nothing for a null image. With a paint's
-// deadline, each shape is one of its samples: once the paint's work is past
-// its deadline no more shapes are drawn, so that a picture of many shapes
-// drawn on every paint costs at most the paint's time.
+// deadline, each shape and each segment of its paths is one of its samples:
+// once the paint's work is past its deadline no more shapes are drawn (the
+// shape in hand neither), so that a picture of many shapes, or of one shape
+// of many segments, drawn on every paint costs at most the paint's time.
 void RenderNSVG(NSVGImage const* image, IDrawSurface& surface, Core::CPaintDeadline* deadline = nullptr);
 
 // Makes a paint the surface's source with the shape's opacity folded into

@@ -1,11 +1,16 @@
+#include <Omber/Core/WorkBudget.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/CoreUtilities/StdCharStringUtils.h>
 #include <Omber/Graphics/DrawSurface.h>
 #include <Omber/Graphics/DrawSurfaceLegacy.h>
 #include <Omber/Graphics/DrawTextUtils.h>
 #include <Omber/Graphics/Font.h>
 #include <Omber/Graphics/TextDrawer.h>
+#include <Omber/Graphics/TextLayoutCharge.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace Omber::Graphics {
 
@@ -121,8 +126,25 @@ void CTextDrawer::SetAutoSize(bool width, bool height) {
 
 void CTextDrawer::Measure(IDrawSurface const* surface) const {
   if (!textDirty_) return;
-  extent_ = DrawTextUtils::GetTextExtent(text_.GetValue(), font_, surface);
+  char const* value = text_.GetValue();
+  CTextLayoutCharge const layout(value != nullptr ? std::strlen(value) : 0);
+  if (!layout.IsTaken()) {
+    // Not laid out: the text measures nothing, and is tried again when it changes.
+    SayRefused(layout.GetBytes());
+    extent_ = Geometry::Rectangle<double>();
+    textDirty_ = false;
+    return;
+  }
+  extent_ = DrawTextUtils::GetTextExtent(value, font_, surface);
   textDirty_ = false;
+}
+
+void CTextDrawer::SayRefused(long long bytes) const {
+  if (std::exchange(refusalSaid_, true)) return;
+  CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                               "Text not shown: laying out its %lld bytes needs %lld bytes of memory, more "
+                               "than is left of its skin's",
+                               bytes / kLayoutBytesPerTextByte, bytes);
 }
 
 void CTextDrawer::AutoSize() {
@@ -143,6 +165,7 @@ Core::C2DSize CTextDrawer::GetTextSize(int width, IDrawSurface const* surface) c
 
 void CTextDrawer::OnTextChanged() {
   textDirty_ = true;
+  refusalSaid_ = false;
   NotifyGraphicsChanged();
   AutoSize();
 }
@@ -154,7 +177,9 @@ std::string CTextDrawer::FitText(IDrawSurface& surface, std::string const& text)
   double const width = GetSize().width;
   double m = std::ceil(measure(text));
   std::string candidate = text;
-  while (m > width && !candidate.empty()) {
+  // Each step measures the text again: a long text stops at the paint's deadline.
+  Core::CPaintDeadline deadline;
+  while (m > width && !candidate.empty() && deadline.Sample()) {
     std::string next;
     if (fitMethod_ == kFitAbbreviate) {
       int const length = static_cast<int>(candidate.size()) - 1;
@@ -184,6 +209,13 @@ void CTextDrawer::Draw(IDrawSurface& surface) const {
   surface.font().SetFont(font_);
   char const* value = text_.GetValue();
   std::string const full = value != nullptr ? value : "";
+  // The layout's memory is charged for the paint's length: a text refused is not drawn.
+  CTextLayoutCharge const layout(full.size());
+  if (!layout.IsTaken()) {
+    SayRefused(layout.GetBytes());
+    surface.RestoreState();
+    return;
+  }
   std::string const shown = fitMethod_ != kFitNone ? FitText(surface, full) : full;
   Geometry::Rectangle<double> const* extent = nullptr;
   if (shown == full) {

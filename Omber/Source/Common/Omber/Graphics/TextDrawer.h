@@ -7,7 +7,13 @@
 // its full text and measures again only when the text or the font changes.
 //
 // Shortening works on whole UTF-8 characters and stops as soon as a step
-// does not make the text shorter.
+// does not make the text shorter, or at the paint's deadline.
+//
+// Laying the text out, to measure or draw it, is charged to the calling
+// thread's memory account first (CTextLayoutCharge, as a script's text is):
+// a text whose layout the account refuses measures nothing and is not drawn,
+// said once on the diagnostic log, and the refusal fails the work (a skin's
+// load) that the account belongs to.
 //
 // Thread safety: the owning (main) thread; measurements without a surface
 // take the measuring lock.
@@ -87,6 +93,10 @@ class CTextDrawer : public C2DGraphicsBase {
   double opacity_ = 1.0;
   mutable Geometry::Rectangle<double> extent_;
   mutable bool textDirty_ = true;
+  // Whether a refused layout of the current text was said.
+  mutable bool refusalSaid_ = false;
+  // Says once for each text that its layout was refused (`bytes` of memory).
+  void SayRefused(long long bytes) const;
 };
 
 }  // namespace Omber::Graphics

@@ -11,6 +11,8 @@
 // (each when the instance has such objects), "internalDSPState" (when the
 // filter keeps a persistent state), "model", "GUI" (with an editor).
 #include <Omber/Audio/Plugin/AudioPluginInternals.h>
+#include <Omber/Audio/Plugin/AudioPluginUtils.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/DataModelPersistencyPolicy.h>
 #include <Omber/DataModel/DataModelUtils.h>
 #include <Omber/DataModel/ModelValueSerializer.h>
@@ -51,6 +53,27 @@ const DataModel::IDataModelPersistencyPolicy* DefaultPolicy() {
 // ".meta" object. The reader walks the instance's own parameters, so that a
 // state with fewer values (a parameter added since) leaves the others alone
 // and sets the new ones to their defaults.
+// Sets a value read from a state or a preset file: a value outside the
+// parameter's range is limited to it and a NaN refused (the parameter keeps
+// its value), each said on the diagnostic log, so that what a stored file
+// holds never reaches the script out of range and never silently.
+void SetStoredValue(CAudioPluginInternalsBase::HostParam& param, double value) {
+  const DataModel::Objects::IConstParamInfo& info = param.GetInfo();
+  double limited = value;
+  if (!AudioPluginUtils::LimitToParamRange(info, limited)) {
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                 "Parameter '%s': the stored value is not a number; the parameter keeps %g",
+                                 info.GetName(), param.GetValue());
+    return;
+  }
+  if (limited != value)
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                 "Parameter '%s': the stored value %g is outside its range %g..%g; it is "
+                                 "clamped to %g",
+                                 info.GetName(), value, info.GetMin(), info.GetMax(), limited);
+  param.SetValue(limited);
+}
+
 class CInputParamsSerializer : public virtual Serialization::ISerializable {
  public:
   explicit CInputParamsSerializer(CAudioPluginInternalsBase::HostParams& params) : params_(params) {}
@@ -82,7 +105,7 @@ class CInputParamsSerializer : public virtual Serialization::ISerializable {
         continue;
       double value = 0.0;
       if (stream.ReadAttribute(key.c_str(), value))
-        param.SetValue(value);
+        SetStoredValue(param, value);
       else if (!stream.IsIncremental())
         param.SetValue(param.GetInfo().GetDefault());
     }

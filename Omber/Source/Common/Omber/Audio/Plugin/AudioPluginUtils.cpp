@@ -3,9 +3,11 @@
 #include <Omber/Audio/DSP/ProcessInfoUtils.h>
 #include <Omber/Audio/Plugin/AudioPluginData.h>
 #include <Omber/Audio/Plugin/AudioPluginUtils.h>
+#include <Omber/DataModel/Objects/CaptureParam.h>
 #include <Omber/DataModel/Objects/CustomPropertyInfo.h>
 #include <Omber/DataModel/Objects/DynamicPropertyValue.h>
 
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -126,6 +128,12 @@ void InitAudioPropertyValue(DataModel::Objects::IDynamicPropertyValue& value,
                             const DataModel::Objects::IConstCustomPropertyInfo* info,
                             const IGlobalModel* model, const DSP::AudioInitData* init) {
   InitAudioPropertyValueMinimal(value, info, model != nullptr ? &model->GetPreferences() : nullptr, init);
+}
+
+bool LimitToParamRange(const DataModel::Objects::IConstParamInfo& info, double& value) {
+  if (std::isnan(value)) return false;
+  value = DataModel::Objects::CCaptureParam::ClampToRange(value, info.GetMin(), info.GetMax());
+  return true;
 }
 
 }  // namespace Omber::Audio::Plugin::AudioPluginUtils

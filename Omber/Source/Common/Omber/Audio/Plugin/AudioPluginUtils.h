@@ -80,5 +80,11 @@ double ComputeParamValueFromPosition(const DataModel::Objects::IConstParamInfo& 
 double ComputePositionFromParamValue(const DataModel::Objects::IConstParamInfo& info,
                                      const IMIDICCSetting& setting, double value);
 
+// A value for a published parameter, whoever sets it (a state, a preset
+// file, a skin's script, the host): false for a NaN, which is refused (the
+// parameter keeps its value); otherwise true, with `value` limited to the
+// info's range (infinities become its ends). Real-time safe.
+bool LimitToParamRange(const DataModel::Objects::IConstParamInfo& info, double& value);
+
 }  // namespace AudioPluginUtils
 }  // namespace Omber::Audio::Plugin

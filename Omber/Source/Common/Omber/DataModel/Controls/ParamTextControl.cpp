@@ -1,5 +1,6 @@
 #include <Omber/DataModel/Controls/ParamTextControl.h>
 
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/Objects/CaptureParam.h>
 
 namespace Omber::DataModel::Controls {
@@ -27,10 +28,16 @@ void CParamTextControl::EndCapture() {
 void CParamTextControl::SetValue(const char* text) {
   text_ = text;
   double value = 0.0;
+  Core::CCharString reason;
   const bool read =
       param_ != nullptr && (readsTypedValues_ ? Objects::ParamValueTextUtils::ReadValueWithUnit(
-                                                    builder_, nullptr, text_.GetChar(), value, nullptr)
+                                                    builder_, nullptr, text_.GetChar(), value, &reason)
                                               : builder_.TextToParamValue(text_.GetChar(), value));
+  // A typed value that is refused is said, so that the text the control puts
+  // back in its place is not the only sign of it.
+  if (!read && param_ != nullptr && readsTypedValues_)
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning, "Value not set for '%s': %s",
+                                 param_->GetInfo().GetName(), reason.GetChar());
   if (read) {
     const Objects::IConstParamInfo& info = param_->GetInfo();
     param_->SetValue(Objects::CCaptureParam::ClampToRange(value, info.GetMin(), info.GetMax()));

@@ -39,7 +39,8 @@ class CParamTextControl : public CBaseParamTextViewer,
   // Whether the text is read as a value typed in the parameter's unit (its
   // prefixes taken, another unit refused: "6 kHz", "6kHz" and "6k" for
   // hertz, never "6 dB"), as the value-entry window reads it; off (the
-  // default), as a skin's text control reads it, through the builder.
+  // default), as a skin's text control reads it, through the builder. A
+  // typed value that is refused is said on the diagnostic log with its reason.
   void SetReadsTypedValues(bool typed) { readsTypedValues_ = typed; }
 
  private:

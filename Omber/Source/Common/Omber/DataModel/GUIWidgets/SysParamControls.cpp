@@ -126,6 +126,10 @@ void CGUISysParamDropDownList::CGUISysParamDropDownListEventsHandler::OnEndSelec
 CGUISysParamTextEditBox::CGUISysParamTextEditBox(ICaptureParam* param)
     : Core::THolder<Controls::CParamTextControl>(param), CTextEditBoxBase(GetHeld()) {
   SetChangeOnType(false);
+  // A value typed here is read as the fine-edit dialog reads it: in the
+  // parameter's unit, its prefixes taken, another unit or a decimal comma
+  // refused with the reason.
+  GetHeld().SetReadsTypedValues(true);
 }
 
 // --- fine-edit dialog
@@ -135,8 +139,6 @@ CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Controls::IParamControl& 
       targetChanged_(this, &CGUISysParamFineEditDialog::OnTargetChanged),
       control_(control) {
   control_.GetParamChangedEvent().AddListener(targetChanged_);
-  // The value typed here is read in the parameter's unit, its prefixes taken.
-  textBox_.GetTextControl().SetReadsTypedValues(true);
   SetTextWidth(110);
 }
 

@@ -103,7 +103,9 @@ class CGUISysParamDropDownList : public GUI::Widgets::CDropDownListWidgetBase {
 };
 
 // Skin element "PARAM_TEXT_EDIT_BOX": the text reaches the parameter when
-// editing ends; text that does not read as a value is replaced by the text
+// editing ends, read as the fine-edit dialog reads it (a value typed in the
+// parameter's unit, CParamTextControl::SetReadsTypedValues); text that does
+// not read as a value is said on the diagnostic log and replaced by the text
 // of the current value.
 class CGUISysParamTextEditBox : public Core::THolder<Controls::CParamTextControl>,
                                 public GUI::Widgets::CTextEditBoxBase {

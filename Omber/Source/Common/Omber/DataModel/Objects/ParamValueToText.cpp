@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Omber::DataModel::Objects {
@@ -171,9 +172,10 @@ bool ReadValueWithUnit(const IParamValueToText& builder, const char* unit, const
   if (unitLength > 0 && typed.size() > unitLength &&
       strncasecmp(typed.c_str() + typed.size() - unitLength, unit, unitLength) == 0) {
     const std::string number = typed.substr(0, typed.size() - unitLength);
-    if (builder.TextToParamValue(number.c_str(), value)) return true;
+    if (builder.TextToParamValue(number.c_str(), value) && std::isfinite(value)) return true;
   }
-  if (builder.TextToParamValue(text, value)) return true;
+  // NaN and the infinities are refused here too, whatever the builder reads.
+  if (builder.TextToParamValue(text, value) && std::isfinite(value)) return true;
   if (reason != nullptr) {
     *reason = "'";
     reason->Append(text);
@@ -233,6 +235,17 @@ bool CParamValueToText::ReadTypedText(const char* text, const char* unit, double
                                       Core::CCharString& reason) const {
   double number = 0;
   const char* after = ReadLeadingNumber(text, number);
+  // "nan" and "inf" are no values a person means; a number too large for a
+  // double ("1e400") is read as the largest one of its sign, so that it is
+  // limited to the range as every other number beyond it is.
+  if (after != nullptr && std::isnan(number)) after = nullptr;
+  if (after != nullptr && std::isinf(number)) {
+    const std::string spelled(text, static_cast<std::size_t>(after - text));
+    if (spelled.find_first_of("iI") != std::string::npos)
+      after = nullptr;
+    else
+      number = std::copysign(std::numeric_limits<double>::max(), number);
+  }
   const Core::CCharString contentUnit = GetContentUnit();
   const std::string units[] = {Squeezed(unit), Squeezed(contentUnit.GetChar())};
   auto isUnit = [&](const std::string& rest) {
@@ -262,6 +275,10 @@ bool CParamValueToText::ReadTypedText(const char* text, const char* unit, double
     reason.Append("' is not a value in ");
     reason.Append(shownUnit);
   }
+  // A decimal comma of the person's locale ("1,5k") is never read as a
+  // separator: the number would be another one.
+  if (after != nullptr && after[0] == ',' && after[1] >= '0' && after[1] <= '9')
+    reason.Append(" (numbers are written with a decimal point)");
   return false;
 }
 

@@ -57,8 +57,12 @@ bool TextToParamValue(const char* text, double& value, EParamType type);
 // unit or a unit prefix followed by nothing or the unit ("6000", "6 kHz",
 // "6kHz" and "6k" for hertz), any other text refused. Another builder reads
 // the text with the unit at its end taken off ("6 kHz" as "6 k"), then the
-// text as typed. False, with `reason` (may be null) saying why ("'6 dB' is
-// not a value in Hz"), when neither reads.
+// text as typed. Whatever the builder, "nan" and the infinities are refused
+// and a decimal comma ("1,5k") is no separator; a number too large for a
+// double ("1e400") reads as the largest one of its sign. False, with `reason`
+// (may be null) saying why ("'6 dB' is not a value in Hz"), when neither
+// reads. The one reader of typed values: the edit box, the fine-edit dialog
+// and the hosts' parameter settings all read through it.
 bool ReadValueWithUnit(const IParamValueToText& builder, const char* unit, const char* text, double& value,
                        Core::CCharString* reason);
 

@@ -1,9 +1,12 @@
+#include <Omber/Core/MemoryAccount.h>
 #include <Omber/Core/Value.h>
 #include <Omber/Core/tests/support/EventRecorder.h>
 #include <Omber/Graphics/DrawTextUtils.h>
 #include <Omber/Graphics/Font.h>
 #include <Omber/Graphics/TextDrawer.h>
+#include <Omber/Graphics/TextLayoutCharge.h>
 #include <Omber/Graphics/tests/support/RecordingSurface.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,27 @@ struct Label {
   Core::TValue<char const*> text;
   CTextDrawer drawer;
 };
+
+// The layout of a text is charged to the current memory account before it is made, as a
+// script's text is: a text whose layout the account refuses is neither measured nor drawn, said
+// once, and the account is left refused so that the work it belongs to stops; a text it takes is
+// laid out and its charge given back.
+TEST(CTextDrawer, ATextWhoseLayoutTheMemoryAccountRefusesIsNotLaidOut) {
+  auto const account = std::make_shared<Core::CMemoryAccount>(1 << 20);
+  Core::CMemoryAccount::CScope const current(account.get());
+  System::Testing::CDiagnosticRecorder diagnostics;
+  std::string const longText((1 << 20) / kLayoutBytesPerTextByte + 1, 'x');
+  Label label(longText.c_str());
+  EXPECT_LT(label.drawer.GetSize().width, label.Width("x"));
+  EXPECT_TRUE(label.Draw().empty());
+  EXPECT_TRUE(account->WasRefused());
+  EXPECT_EQ(diagnostics.Count("Text not shown: laying out its 26215 bytes needs 1048600 bytes of memory"), 1);
+  label.text.SetValue("OK");
+  EXPECT_EQ(label.drawer.GetSize(), DrawTextUtils::GetTextSize("OK", &label.drawer.GetFont(), nullptr));
+  long long const held = account->GetHeld();
+  EXPECT_EQ(label.Draw(), std::vector<std::string>{"OK"});
+  EXPECT_EQ(account->GetHeld(), held) << "the layout's charge is given back";
+}
 
 TEST(CTextDrawer, SizesItselfToItsText) {
   Label label("OK");

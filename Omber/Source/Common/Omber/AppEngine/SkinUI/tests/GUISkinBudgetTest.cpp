@@ -65,6 +65,21 @@ TEST_F(GUISkinBudgetTest, SkinsThatBuildTooManyWidgetsFailFastNamingTheCeiling) 
   }
 }
 
+// The layout of a widget's text is charged to the skin's memory before it is made (40 bytes a byte
+// of its text): a text whose layout would pass the skin's ceiling fails the load at once, naming the
+// ceiling, one line or wrapped.
+TEST_F(GUISkinBudgetTest, ATextWhoseLayoutPassesTheSkinsMemoryFailsTheLoad) {
+  std::string const text(8 << 20, 'x');
+  for (char const* attributes : {"", " width=\"400\""}) {
+    std::string const path = folder_ / "skin.xml";
+    std::ofstream(path) << "<SKIN><TEXT value=\"" << text << "\"" << attributes << "/></SKIN>";
+    CReportRecorder report;
+    CGUISkinWidget widget(nullptr);
+    EXPECT_FALSE(widget.LoadSkin(path.c_str(), 1.0)) << attributes;
+    EXPECT_THAT(report.texts, HasSubstr("Too much memory")) << attributes;
+  }
+}
+
 // The widget elements, each with what it connects to (the objects that StopsInTheMiddle's skin
 // declares).
 struct CWidgetElement {

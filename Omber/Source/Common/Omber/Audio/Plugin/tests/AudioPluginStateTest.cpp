@@ -3,6 +3,7 @@
 #include <Omber/Audio/Plugin/tests/support/TestSettings.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Serialization/XmlDataObject.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,43 @@ TEST(AudioPluginState, ParameterAddedAtTheEndKeepsTheOthers) {
   EXPECT_DOUBLE_EQ(after.Inputs().Parameter(1).GetValue(), 0.75);
   EXPECT_DOUBLE_EQ(after.Inputs().Parameter(2).GetValue(), 0.5);
   EXPECT_DOUBLE_EQ(after.Inputs().Parameter(3).GetValue(), 0.3);
+}
+
+// A value stored in a state or a preset file reaches the script within the parameter's range:
+// beyond it (an infinity too) it is clamped, a NaN is refused and the parameter keeps its value,
+// and each is said on the diagnostic log.
+TEST(AudioPluginState, StoredValuesOutsideTheRangeAreClampedAndNaNRefusedWithAWarning) {
+  const struct {
+    const char* stored;
+    double value;
+    const char* said;
+  } cases[] = {
+      {"-1e6", 0.0, "Parameter 'B': the stored value -1e+06 is outside its range 0..1; it is clamped to 0"},
+      {"inf", 1.0, "Parameter 'B': the stored value inf is outside its range 0..1; it is clamped to 1"},
+      {"-inf", 0.0, "the stored value -inf is outside its range 0..1; it is clamped to 0"},
+      {"nan", 0.75, "Parameter 'B': the stored value is not a number; the parameter keeps 0.75"},
+      {"0.5", 0.5, nullptr},
+  };
+  CTestSettings settings;
+  CHostDriver host(Plugin::Testing::DataWithFilter(new CParamsFilter(2)), "Test", &settings);
+  host.SetParameter(2, 0.25);
+  std::string state;
+  ASSERT_TRUE(host.SaveState(state));
+  const std::string key = " p2=\"0.25\"";
+  ASSERT_NE(state.find(key), std::string::npos) << state;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    host.SetParameter(2, 0.75);
+    std::string stored = state;
+    stored.replace(stored.find(key), key.size(), std::string(" p2=\"") + c.stored + "\"");
+    System::Testing::CDiagnosticRecorder diagnostics;
+    ASSERT_TRUE(host.RestoreState(stored));
+    EXPECT_DOUBLE_EQ(host.Inputs().Parameter(2).GetValue(), c.value);
+    if (c.said != nullptr)
+      EXPECT_EQ(diagnostics.Count(c.said), 1) << (diagnostics.texts.empty() ? "" : diagnostics.texts[0]);
+    else
+      EXPECT_TRUE(diagnostics.texts.empty());
+  }
 }
 
 // Bypass is locked against presets: a preset load keeps it, a host state

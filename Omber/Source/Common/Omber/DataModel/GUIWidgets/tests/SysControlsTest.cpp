@@ -2,6 +2,7 @@
 // the fine-edit dialogs and the string edit box, driven through the null
 // backend as a user would, one gesture per change.
 
+#include <Omber/DataModel/Controls/ParamControl.h>
 #include <Omber/DataModel/GUIWidgets/ParamKnob.h>
 #include <Omber/DataModel/GUIWidgets/StringViewers.h>
 #include <Omber/DataModel/GUIWidgets/SysParamControls.h>
@@ -10,6 +11,7 @@
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
 #include <Omber/GUI/tests/support/WidgetBench.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,50 @@ TEST_F(FineEditTest, DeletingTheOpenerBeforeThePostedCloseRunsIsClean) {
   knob.reset();  // deletes the dialog, whose close is still posted
   EXPECT_FALSE(param.IsCapturing());
   CWidgetBench::Serve();
+}
+
+// The parameter edit box and the fine-edit dialog read a typed value through one reader: the
+// parameter's unit with its prefixes, another unit, a decimal comma, NaN and the infinities refused
+// (the value kept, the refusal said), a value beyond the range clamped.
+TEST_F(SysControlsTest, TheEditBoxAndTheFineEditDialogReadTypedValuesAlike) {
+  Testing::Prepare(param, Objects::kParamTypeReal, 20.0, 20000.0, 1000.0, 1000.0);
+  param.GetWritableInfo().SetUnit("Hz");
+  param.GetWritableInfo().SetName("Cutoff");
+  const struct {
+    const char* typed;
+    double value;      // after the edit (1000 when refused)
+    const char* said;  // on the diagnostic log; null for nothing
+  } cases[] = {
+      {"1.5k", 1500.0, nullptr},
+      {"6 kHz", 6000.0, nullptr},
+      {"440", 440.0, nullptr},
+      {"2 MHz", 20000.0, nullptr},
+      {"1,5k", 1000.0,
+       "Value not set for 'Cutoff': '1,5k' is not a value in Hz (numbers are written with a decimal point)"},
+      {"6 dB", 1000.0, "Value not set for 'Cutoff': '6 dB' is not a value in Hz"},
+      {"nan", 1000.0, "Value not set for 'Cutoff': 'nan' is not a number"},
+      {"-inf", 1000.0, "Value not set for 'Cutoff': '-inf' is not a number"},
+  };
+  CGUISysParamTextEditBox box(&param);
+  Controls::CParamControl control(&param);
+  CGUISysParamFineEditDialog dialog(control);
+  dialog.GetTextEditBox().GetTextControl().ConnectTo(param);
+  Controls::CParamTextControl* const readers[] = {&box.GetTextControl(),
+                                                  &dialog.GetTextEditBox().GetTextControl()};
+  for (Controls::CParamTextControl* reader : readers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.typed);
+      param.SetValue(1000.0);
+      System::Testing::CDiagnosticRecorder diagnostics;
+      reader->SetValue(c.typed);
+      EXPECT_DOUBLE_EQ(param.GetValue(), c.value);
+      if (c.said != nullptr)
+        EXPECT_EQ(diagnostics.Count(c.said), 1) << (diagnostics.texts.empty() ? "" : diagnostics.texts[0]);
+      else
+        EXPECT_TRUE(diagnostics.texts.empty());
+    }
+  }
+  dialog.GetTextEditBox().GetTextControl().Disconnect();
 }
 
 TEST_F(SysControlsTest, AStringEditBoxSetsTheStringAsTypedInOneGesture) {

@@ -215,5 +215,47 @@ TEST_F(FineEditDisplayTest, ADoubleClickOrTheEKeyOpensTheDialogAndTheTypedValueI
   }
 }
 
+// Typed as a user types it, a value in the parameter's unit with a prefix is taken, and another
+// unit, a decimal comma or "nan" is refused: the value stays, and the dialog closes all the same.
+TEST_F(FineEditDisplayTest, TheDialogTakesAPrefixAndRefusesACommaAnotherUnitAndNaN) {
+  param_.GetWritableInfo().SetUnit("Hz");
+  CKnobWindow window(100, 300, knob_);
+  ASSERT_TRUE(window.Created());
+  const unsigned long xid = xWindowOf_(window.Window());
+  ASSERT_TRUE(RunUntil([&] { return Viewable(xid); })) << "the knob's window never showed";
+  const ::Window root = DefaultRootWindow(display_);
+  const struct {
+    const char* typed;
+    double value;
+  } cases[] = {{"1.5k", 1500.0}, {"1,5k", 1500.0}, {"6 dB", 1500.0}, {"nan", 1500.0}, {"440", 440.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const XPoint at = OnScreen(xid, 60, 50);
+    XGrabServer(display_);
+    for (int i = 0; i < 2; ++i) {
+      XTestFakeMotionEvent(display_, DefaultScreen(display_), at.x, at.y, 0);
+      XTestFakeButtonEvent(display_, 1, True, 0);
+      XTestFakeButtonEvent(display_, 1, False, 0);
+    }
+    XUngrabServer(display_);
+    XFlush(display_);
+    unsigned long dialog = 0;
+    ASSERT_TRUE(RunUntil([&] { return (dialog = FindMapped(root, "Cutoff")) != 0; }))
+        << "no fine-edit window showed";
+    ASSERT_TRUE(RunUntil([&] {
+      ::Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(display_, &focus, &revert);
+      return focus == dialog;
+    })) << "the fine-edit window never took the keyboard focus";
+    Type(c.typed);
+    Key(XK_Return, true);
+    Key(XK_Return, false);
+    ASSERT_TRUE(RunUntil([&] { return FindMapped(root, "Cutoff") == 0; }))
+        << "Return did not close the dialog";
+    EXPECT_DOUBLE_EQ(param_.GetValue(), c.value);
+  }
+}
+
 }  // namespace
 }  // namespace Omber::DataModel::GUIWidgets
