@@ -183,7 +183,8 @@ bool CNativeImpl::Load(const char* path) {
         std::string text = error;
         const std::string loaded = path ? path : "";
         if (!shownPath_.empty() && !loaded.empty())
-          for (size_t at = text.find(loaded); at != std::string::npos; at = text.find(loaded, at + shownPath_.size()))
+          for (size_t at = text.find(loaded); at != std::string::npos;
+               at = text.find(loaded, at + shownPath_.size()))
             text.replace(at, loaded.size(), shownPath_);
         log_->LogMessage(IMessageLog::kError, text.c_str(), 0);
       }

@@ -90,6 +90,11 @@ TEST_F(HostOutputPlaces, AaxHostWritesWhereTheCommandLineSaidAfterThePlugInChang
       << Log();
   EXPECT_EQ(ReadText(work_ + "/out.wav").substr(0, 4), "RIFF") << Log();
   EXPECT_EQ(ReadText(work_ + "/state.bin"), ReadText(work_ + "/first.bin"));
+  // The saved state is said, with its size, as the render is.
+  EXPECT_NE(Log().find("aax-host: state of " + std::to_string(ReadText(work_ + "/state.bin").size()) +
+                       " bytes saved to state.bin"),
+            std::string::npos)
+      << Log();
   EXPECT_TRUE(fs::exists(work_ + "/midi.txt"));
   ExpectNothingReplacedAway();
 }
