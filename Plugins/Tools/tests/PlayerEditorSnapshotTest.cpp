@@ -830,4 +830,66 @@ TEST(PlayerEditor, OffScreenNothingAfterASkinsLoadWaitsOrGrows) {
   });
 }
 
+// A user skin reached through a symbolic link (a folder of the user skins folder that links to a
+// folder elsewhere, or into the bundle's own skins) is the file the link leads to: it includes
+// its own files, confined to the link's target folder, and draws. One that fails (an include
+// leading out of that folder) falls back to the factory skin, which draws whatever the link; a
+// link to the factory skin's own file draws it too.
+TEST(PlayerEditor, AUserSkinReachedThroughALinkIncludesItsOwnFilesOrFallsBackToTheFactorySkin) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string bundle = dir / "Linked.component";
+  ASSERT_EQ(ExportBundle(std::string(PLAYER_PROJECT) + "/Skins", bundle, log), 0) << Contents(log);
+  const std::string users = dir / "home/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins";
+  fs::create_directories(users);
+  const std::string small = "<SKIN><INCLUDE file=\"inc/part.xml\"/></SKIN>";
+  const std::string part = "<WIDGET width=\"40\" height=\"20\"/>";
+  dir.File("home/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins/real/mine.xml", small);
+  dir.File("home/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins/real/inc/part.xml", part);
+  dir.File("outside/mine.xml", small);
+  dir.File("outside/inc/part.xml", part);
+  dir.File("escaping/mine.xml", "<SKIN><INCLUDE file=\"../outside/inc/part.xml\"/></SKIN>");
+  fs::create_directory_symlink(users + "/real", users + "/inside");
+  fs::create_directory_symlink(dir / "outside", users + "/outside");
+  fs::create_directory_symlink(dir / "escaping", users + "/escaping");
+  fs::create_directory_symlink(bundle + "/Contents/Resources/Linked data/Skins", users + "/bundle");
+  const std::pair<std::uint32_t, std::uint32_t> factory{440, 138};
+  const std::pair<std::uint32_t, std::uint32_t> own{40, 20};
+  const struct {
+    const char* skin;
+    std::pair<std::uint32_t, std::uint32_t> size;
+    bool refused;
+  } cases[] = {{"inside/mine.xml", own, false},
+               {"outside/mine.xml", own, false},
+               {"bundle/default.xml", factory, false},
+               {"escaping/mine.xml", factory, true}};
+  for (const auto& c : cases)
+    for (const bool aax : {false, true}) {
+      SCOPED_TRACE(std::string(c.skin) + (aax ? ", aax-host" : ", au-host"));
+      dir.File("home/.config/Velmora Audio/Linked/global.pref",
+               "<GlobalSettings version=\"4\" skinFile=\"" + users + "/" + c.skin + "\"/>\n");
+      // The AAX module beside a data folder of its own name, the bundle's linked in.
+      const std::string module = dir / "aax/Linked.so";
+      if (aax && !fs::exists(module)) {
+        fs::create_directories(dir / "aax");
+        fs::copy_file(AAX_PLAYER_PLUGIN, module);
+        fs::create_directory_symlink(bundle + "/Contents/Resources/Linked data", dir / "aax/Linked data");
+      }
+      const std::string png = dir / "editor.png";
+      fs::remove(png);
+      const std::string command =
+          "HOME='" + (dir / "home") + "' " +
+          (aax ? std::string(AAX_HOST_TOOL) + " " + module + " render --signal 0.1 --out " + (dir / "aax.wav")
+               : std::string(AU_HOST_TOOL) + " " + bundle) +
+          " --snapshot " + png + " > " + log + " 2>&1";
+      EXPECT_EQ(std::system(command.c_str()), 0) << Contents(log);
+      EXPECT_EQ(PngSize(png), c.size) << Contents(log);
+      EXPECT_EQ(Contents(log).find("Could not load factory default skin"), std::string::npos)
+          << Contents(log);
+      EXPECT_EQ(Contents(log).find("file lies outside the skin's folders") != std::string::npos, c.refused)
+          << Contents(log);
+    }
+}
+
 }  // namespace
