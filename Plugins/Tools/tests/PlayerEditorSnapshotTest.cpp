@@ -211,9 +211,9 @@ TEST(PlayerEditor, TheBundlesOwnSkinsReadTheirFilesWhateverTheirLinkCount) {
   EXPECT_NE(Contents(log).find("Warning: " + refusal), std::string::npos) << Contents(log);
 }
 
-// A sub-skin whose script does not compile is not drawn, and is said as a skin is: its loading
-// report names it with the script's error, and so does the diagnostic log; the skin around it
-// loads, in both hosts.
+// A sub-skin whose script does not compile is not drawn, and is said with the skin around it,
+// which loads, in both hosts: the skin's own report (shown with it, owned by its window) is an
+// "OUIML Warning" naming the sub-skin by its id, with its errors; the diagnostic log says it too.
 TEST(PlayerEditor, ASubSkinWhoseScriptDoesNotCompileIsSaidWithItsNameAndTheError) {
   namespace fs = std::filesystem;
   pf::testing::CTempFolder dir;
@@ -242,13 +242,17 @@ TEST(PlayerEditor, ASubSkinWhoseScriptDoesNotCompileIsSaidWithItsNameAndTheError
               0)
         << Contents(log);
     const std::string output = Contents(log);
+    // One box, the skin's own, with the skin: a warning naming the sub-skin by its id, and the
+    // sub-skin's report in it.
     EXPECT_NE(
-        output.find("the editor showed: OUIML Loading Error: There were errors while loading panel.xml: - "
-                    "error: Error: Expected expression value in "),
+        output.find("the editor showed: OUIML Warning: There were warnings while loading default.xml: - "
+                    "warning: The sub-skin \"panel\" could not be loaded: There were errors while "
+                    "loading panel.xml: - error: Error: Expected expression value in "),
         std::string::npos)
         << output;
+    EXPECT_EQ(output.find("OUIML Loading Error"), std::string::npos) << output;
     const size_t said = output.find(
-        "Error: The sub-skin panel.xml of OUIML_WIDGET could not be loaded: Error: "
+        "Error: The sub-skin panel.xml of \"panel\" could not be loaded: Error: "
         "Expected expression value in ");
     ASSERT_NE(said, std::string::npos) << output;
     EXPECT_NE(output.find("panel.xml#1(1:9)", said), std::string::npos) << "the script's place\n" << output;
