@@ -552,36 +552,44 @@ void RemoveNestedFolders(const std::string& folder) {
 
 // Folders nested to the stated depth are exported, deeper ones refused with the reason before
 // anything is written; either within seconds, however deep they go (2,000 levels).
-TEST_F(ExportPlayer, ExportsNestedFoldersToItsDepthAndRefusesDeeperOnesAtOnce) {
-  const struct {
-    const char* name;
-    int levels;
-    int code;
-  } cases[] = {{"AtTheDepth", 127, 0}, {"TwoThousand", 2000, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string skins = dir_.Folder(c.name);
-    dir_.File(std::string(c.name) + "/default.xml", "<SKIN/>");
-    MakeNestedFolders(skins, c.levels);
-    const std::string bundle = dir_ / (std::string(c.name) + ".component");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --skins " + skins + " --executable " +
-                     AU_PLAYER_MODULE + " " + bundle),
-              c.code)
-        << Log();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    if (c.code == 0) {
-      EXPECT_TRUE(fs::is_directory(bundle + "/Contents/Resources/" + c.name + " data/Skins/d/d/d"));
-      RemoveNestedFolders(bundle + "/Contents/Resources/" + c.name + " data/Skins");
-    } else {
-      EXPECT_NE(Log().find(": folders nested more than 128 deep are not exported (--skins)"),
-                std::string::npos)
-          << Log();
-      EXPECT_FALSE(fs::exists(bundle));
-    }
-    RemoveNestedFolders(skins);
-  }
+struct SNesting {
+  const char* name;
+  int levels;
+  int code;
+};
+
+void PrintTo(const SNesting& nesting, std::ostream* out) {
+  *out << nesting.name;
 }
+
+class ExportPlayerNesting : public ExportPlayer, public ::testing::WithParamInterface<SNesting> {};
+
+TEST_P(ExportPlayerNesting, ExportsFoldersToItsDepthAndRefusesDeeperOnesAtOnce) {
+  const SNesting& c = GetParam();
+  const std::string skins = dir_.Folder(c.name);
+  dir_.File(std::string(c.name) + "/default.xml", "<SKIN/>");
+  MakeNestedFolders(skins, c.levels);
+  const std::string bundle = dir_ / (std::string(c.name) + ".component");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --skins " + skins + " --executable " +
+                   AU_PLAYER_MODULE + " " + bundle),
+            c.code)
+      << Log();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  if (c.code == 0) {
+    EXPECT_TRUE(fs::is_directory(bundle + "/Contents/Resources/" + c.name + " data/Skins/d/d/d"));
+    RemoveNestedFolders(bundle + "/Contents/Resources/" + c.name + " data/Skins");
+  } else {
+    EXPECT_NE(Log().find(": folders nested more than 128 deep are not exported (--skins)"), std::string::npos)
+        << Log();
+    EXPECT_FALSE(fs::exists(bundle));
+  }
+  RemoveNestedFolders(skins);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachNesting, ExportPlayerNesting,
+                         ::testing::Values(SNesting{"AtTheDepth", 127, 0}, SNesting{"TwoThousand", 2000, 1}),
+                         [](const ::testing::TestParamInfo<SNesting>& info) { return info.param.name; });
 
 // The export is in place with an installed bundle's permissions from the first moment: an
 // interrupt right after it was placed leaves folders and the executable 0755 and other files

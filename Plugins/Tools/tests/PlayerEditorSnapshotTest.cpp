@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -838,9 +839,30 @@ TEST(PlayerEditor, OffScreenNothingAfterASkinsLoadWaitsOrGrows) {
 // folder elsewhere, or into the bundle's own skins) is the file the link leads to: it includes
 // its own files, confined to the link's target folder, and draws. One that fails (an include
 // leading out of that folder) falls back to the factory skin, which draws whatever the link; a
-// link to the factory skin's own file draws it too.
-TEST(PlayerEditor, AUserSkinReachedThroughALinkIncludesItsOwnFilesOrFallsBackToTheFactorySkin) {
+// link to the factory skin's own file draws it too. One case a test, both hosts each.
+struct SLinkedSkin {
+  const char* name;
+  const char* skin;  // below the user skins folder
+  std::pair<std::uint32_t, std::uint32_t> size;
+  bool refused;
+};
+
+void PrintTo(const SLinkedSkin& linked, std::ostream* out) {
+  *out << linked.name;
+}
+
+const SLinkedSkin kLinkedSkins[] = {
+    {"FolderLinkedInside", "inside/mine.xml", {40, 20}, false},
+    {"FolderLinkedOutside", "outside/mine.xml", {40, 20}, false},
+    {"LinkIntoTheBundle", "bundle/default.xml", {440, 138}, false},
+    {"IncludeLeavingTheLinksFolder", "escaping/mine.xml", {440, 138}, true},
+};
+
+class LinkedUserSkin : public ::testing::TestWithParam<SLinkedSkin> {};
+
+TEST_P(LinkedUserSkin, IncludesItsOwnFilesOrFallsBackToTheFactorySkin) {
   namespace fs = std::filesystem;
+  const SLinkedSkin& c = GetParam();
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
   const std::string bundle = dir / "Linked.component";
@@ -858,42 +880,31 @@ TEST(PlayerEditor, AUserSkinReachedThroughALinkIncludesItsOwnFilesOrFallsBackToT
   fs::create_directory_symlink(dir / "outside", users + "/outside");
   fs::create_directory_symlink(dir / "escaping", users + "/escaping");
   fs::create_directory_symlink(bundle + "/Contents/Resources/Linked data/Skins", users + "/bundle");
-  const std::pair<std::uint32_t, std::uint32_t> factory{440, 138};
-  const std::pair<std::uint32_t, std::uint32_t> own{40, 20};
-  const struct {
-    const char* skin;
-    std::pair<std::uint32_t, std::uint32_t> size;
-    bool refused;
-  } cases[] = {{"inside/mine.xml", own, false},
-               {"outside/mine.xml", own, false},
-               {"bundle/default.xml", factory, false},
-               {"escaping/mine.xml", factory, true}};
-  for (const auto& c : cases)
-    for (const bool aax : {false, true}) {
-      SCOPED_TRACE(std::string(c.skin) + (aax ? ", aax-host" : ", au-host"));
-      dir.File("home/.config/Velmora Audio/Linked/global.pref",
-               "<GlobalSettings version=\"4\" skinFile=\"" + users + "/" + c.skin + "\"/>\n");
-      // The AAX module beside a data folder of its own name, the bundle's linked in.
-      const std::string module = dir / "aax/Linked.so";
-      if (aax && !fs::exists(module)) {
-        fs::create_directories(dir / "aax");
-        fs::copy_file(AAX_PLAYER_PLUGIN, module);
-        fs::create_directory_symlink(bundle + "/Contents/Resources/Linked data", dir / "aax/Linked data");
-      }
-      const std::string png = dir / "editor.png";
-      fs::remove(png);
-      const std::string command =
-          "HOME='" + (dir / "home") + "' " +
-          (aax ? std::string(AAX_HOST_TOOL) + " " + module + " render --signal 0.1 --out " + (dir / "aax.wav")
-               : std::string(AU_HOST_TOOL) + " " + bundle) +
-          " --snapshot " + png + " > " + log + " 2>&1";
-      EXPECT_EQ(std::system(command.c_str()), 0) << Contents(log);
-      EXPECT_EQ(PngSize(png), c.size) << Contents(log);
-      EXPECT_EQ(Contents(log).find("Could not load factory default skin"), std::string::npos)
-          << Contents(log);
-      EXPECT_EQ(Contents(log).find("file lies outside the skin's folders") != std::string::npos, c.refused)
-          << Contents(log);
-    }
+  // The AAX module beside a data folder of its own name: the bundle's, linked in.
+  const std::string module = dir / "aax/Linked.so";
+  fs::create_directories(dir / "aax");
+  fs::copy_file(AAX_PLAYER_PLUGIN, module);
+  fs::create_directory_symlink(bundle + "/Contents/Resources/Linked data", dir / "aax/Linked data");
+  for (const bool aax : {false, true}) {
+    SCOPED_TRACE(aax ? "aax-host" : "au-host");
+    // Chosen again for each host: a fall-back makes the factory skin the global one.
+    dir.File("home/.config/Velmora Audio/Linked/global.pref",
+             "<GlobalSettings version=\"4\" skinFile=\"" + users + "/" + c.skin + "\"/>\n");
+    const std::string png = dir / (aax ? "aax.png" : "au.png");
+    const std::string command =
+        "HOME='" + (dir / "home") + "' " +
+        (aax ? std::string(AAX_HOST_TOOL) + " " + module + " render --signal 0.1 --out " + (dir / "aax.wav")
+             : std::string(AU_HOST_TOOL) + " " + bundle) +
+        " --snapshot " + png + " > " + log + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << Contents(log);
+    EXPECT_EQ(PngSize(png), c.size) << Contents(log);
+    EXPECT_EQ(Contents(log).find("Could not load factory default skin"), std::string::npos) << Contents(log);
+    EXPECT_EQ(Contents(log).find("file lies outside the skin's folders") != std::string::npos, c.refused)
+        << Contents(log);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLink, LinkedUserSkin, ::testing::ValuesIn(kLinkedSkins),
+                         [](const ::testing::TestParamInfo<SLinkedSkin>& info) { return info.param.name; });
 
 }  // namespace
