@@ -45,10 +45,10 @@ enum EHelperRequest : std::uint64_t {
   // or 0 through the descriptor the child opened, then the path (absolute).
   // The child opens the path, refuses a file of another identity, loads it
   // (its initialisers run) and refuses a load that made the stack
-  // executable. Answer: a job's end whose text is what the child wrote to
-  // its standard error (the loader's own messages), then, when it refused
-  // the module (kJobRefused), a NUL and why ("ld.so: " and dlerror's text,
-  // or the executable stack and what asked for it).
+  // executable. Answer: a job's end whose output is what the child wrote
+  // to its standard error (the loader's own messages) and, when the trial
+  // refused the module (kJobFailed), whose text says why ("ld.so: " and
+  // dlerror's text, or the executable stack and what asked for it).
   kHelperTryLoad = 5,
 };
 
@@ -59,12 +59,17 @@ enum EHelperAnswer : std::uint64_t {
   kHelperUnknownModule = 4,
   // A job's end: how (EHelperJobEnd), its detail (exit code or signal), the
   // processor time of the job in ns (the child's and the helper's own work
-  // for it), the child's peak resident size in bytes, the child's text.
+  // for it), the child's peak resident size in bytes, the helper's text
+  // (why the work refused, or why the job could not start), then the job's
+  // own output (what the tried code wrote to its standard error; quoted,
+  // never read as a verdict).
   kHelperJobEnded = 5,
 };
 
 enum EHelperJobEnd : std::uint64_t {
-  // The child ended by itself: the detail is its exit status.
+  // The child ended without the helper's verdict: the detail is its exit
+  // status. What a job's code gives itself (an exit status, a handler's
+  // exit) is never a pass.
   kJobExited = 1,
   // Ended by a signal (the detail) other than the limits'.
   kJobSignalled = 2,
@@ -74,14 +79,20 @@ enum EHelperJobEnd : std::uint64_t {
   kJobWallLimit = 4,
   // The helper could not start the child: the text says why.
   kJobNotStarted = 5,
+  // The work returned and passed: the helper's verdict, written after the
+  // work with the job's token, which the job's code learns only then.
+  kJobPassed = 6,
+  // The work returned and refused: the text is the helper's reason.
+  kJobFailed = 7,
 };
 
-// Exit statuses of a job's child that say how its work went.
-constexpr int kJobSucceeded = 70;
-constexpr int kJobRefused = 71;
+// What a job's work returns to the helper's code in the child (never an
+// exit status): the work passed, or refused with a reason.
+constexpr int kJobSucceeded = 0;
+constexpr int kJobRefused = 1;
 
 // The helper's greeting on its first connection, which names the layout.
-constexpr const char* kHelperGreeting = "omber-helper 2";
+constexpr const char* kHelperGreeting = "omber-helper 3";
 
 class CHelperMessageWriter {
  public:
@@ -145,7 +156,10 @@ struct SHelperJobEnd {
   std::chrono::nanoseconds processor{0};
   // The child's peak resident size in bytes.
   long long peak = 0;
+  // The helper's words.
   std::string text;
+  // What the job's code wrote (its standard error), at most 64 KiB.
+  std::string output;
 
   // Reads the fields after the answer's kind; false when they are not all
   // there.
@@ -155,6 +169,7 @@ struct SHelperJobEnd {
     processor = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
     peak = static_cast<long long>(reader.Number());
     text = std::string(reader.Text());
+    output = std::string(reader.Text());
     return !reader.Failed();
   }
 };

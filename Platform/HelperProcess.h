@@ -115,8 +115,9 @@ struct SModuleTrialLimits {
 // that path when `byPath`) with dlopen `mode`, the helper looked for beside
 // the object whose code holds `codeAddress`. "" when it loaded in the
 // child; else why it is refused: "the module stopped its loading process by
-// signal 11 (SIGSEGV)", "... with exit status 127: Inconsistency detected by
-// ld.so: ..." (the last line the child wrote to its standard error), "ld.so:
+// signal 11 (SIGSEGV)", "... with exit status 127 (its output:
+// "Inconsistency detected by ld.so: ...")" (the last line the child wrote to
+// its standard error, quoted as the module's output), "ld.so:
 // " and the loader's error, "a library it needs asks for an executable stack
 // (/path/libx.so)", "it did not finish loading within 5000 ms", "it did not
 // finish loading within 2000 ms of processor time", or "it could not be

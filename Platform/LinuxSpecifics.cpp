@@ -1,5 +1,6 @@
 #include <Platform/LinuxSpecifics.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -227,75 +228,43 @@ std::string GetBundleExecutablePath(const char* bundlePath) {
   return {};
 }
 
-std::string GetOpenerProgram() {
-  const char* opener = std::getenv("PF_OPENER");
-  return opener && *opener ? opener : "xdg-open";
+std::string FindDesktopApplication(const std::string& name) {
+  if (name.empty() || name[0] == '.' || name[0] == '-') return {};
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') return {};
+  const std::string file =
+      name.size() > 8 && name.compare(name.size() - 8, 8, ".desktop") == 0 ? name : name + ".desktop";
+  std::vector<std::string> folders;
+  const std::string dataHome = XdgVariable("XDG_DATA_HOME");
+  folders.push_back(dataHome.empty() ? InHome(".local/share") : dataHome);
+  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+  std::stringstream dirs(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
+  for (std::string folder; std::getline(dirs, folder, ':');)
+    if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+  for (const std::string& folder : folders) {
+    const std::string path = WithoutTrailingSlashes(folder) + "/applications/" + file;
+    if (!IsFile(path)) continue;
+    // The first entry of that name decides, as the desktop's own lookup does.
+    std::ifstream entry(path);
+    bool application = false, hidden = false, inMainGroup = false;
+    int lines = 0;
+    for (std::string line; std::getline(entry, line) && ++lines <= 1000;) {
+      if (!line.empty() && line[0] == '[') {
+        inMainGroup = line == "[Desktop Entry]";
+        continue;
+      }
+      if (!inMainGroup) continue;
+      if (line == "Type=Application") application = true;
+      if (line == "Hidden=true") hidden = true;
+    }
+    return application && !hidden ? path : std::string();
+  }
+  return {};
 }
 
-int RunProgram(const std::vector<std::string>& argv, bool waitForExit) {
-  if (argv.empty() || argv[0].empty()) return -1;
-  // Everything the child needs is prepared before fork: between fork and exec
-  // only async-signal-safe calls are allowed in a multi-threaded process.
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    if (devNull >= 0) close(devNull);
-    return -1;
-  }
-
-  // The program starts with no signal blocked and SIGPIPE at its default:
-  // the calling thread may block signals (a host takes them on a thread of
-  // its own) and the process may ignore SIGPIPE, and a child keeps both
-  // across exec.
-  sigset_t none;
-  sigemptyset(&none);
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-
-  auto exec = [&]() {
-    sigaction(SIGPIPE, &standard, nullptr);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-    // The caller's descriptors (audio devices, sockets) stay with the caller;
-    // the report pipe closes on a successful exec.
-    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    execvp(args[0], args.data());
-    int error = errno;
-    ssize_t ignored = write(report[1], &error, sizeof(error));
-    (void)ignored;
-    _exit(127);
-  };
-
-  pid_t child = fork();
-  if (child == 0) {
-    if (waitForExit) exec();
-    // Detached: a new session, and a grandchild that init adopts once this
-    // intermediate process exits, so that no zombie is left behind.
-    setsid();
-    pid_t grandchild = fork();
-    if (grandchild == 0) exec();
-    _exit(grandchild < 0 ? 127 : 0);
-  }
-  close(report[1]);
-  if (devNull >= 0) close(devNull);
-  int status = 0;
-  bool started = child > 0;
-  if (started) {
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  int error = 0;
-  ssize_t n;
-  while ((n = read(report[0], &error, sizeof(error))) < 0 && errno == EINTR) {
-  }
-  close(report[0]);
-  if (!started || n > 0) return -1;  // fork failed, or exec reported its errno
-  if (!waitForExit) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+std::string GetDesktopLauncherProgram() {
+  const char* launcher = std::getenv("PF_DESKTOP_LAUNCHER");
+  return launcher && *launcher ? launcher : "gio";
 }
 
 std::vector<std::string> GetVST2PluginFolders() {

@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -145,13 +146,31 @@ int CloseModuleFile(void* handle);
 std::string GetOpenerProgram();
 
 // Starts argv[0] (searched in PATH when it has no "/") with exactly these
-// arguments, never through a shell, with stdin on /dev/null, none of the
-// caller's other descriptors, no signal blocked and SIGPIPE at its default
-// (whatever the calling thread blocks and the process ignores). With
-// `waitForExit` the result is the program's exit status, otherwise 0 once the
-// program has started (it is detached and never becomes a zombie); -1 when it
-// cannot be started.
+// arguments, never through a shell and never by copying the calling process
+// (posix_spawn), with stdin and stdout on /dev/null, none of the caller's
+// other descriptors, every signal at its default and none blocked (whatever
+// the calling thread blocks and the process ignores). With `waitForExit` the
+// result is the program's exit status (-1 when a signal ended it), otherwise
+// 0 once the program has started: it runs in a session of its own and a
+// thread of this library reaps it when it ends (waiting on its pidfd, never
+// on the process's other children), saying an exit status other than 0 as a
+// platform diagnostic; -1 when it cannot be started.
 int RunProgram(const std::vector<std::string>& argv, bool waitForExit);
+// Waits until every program that RunProgram started without waiting has
+// ended, at most `timeout`; false when one still runs.
+bool WaitForStartedPrograms(std::chrono::milliseconds timeout);
+
+// The desktop entry of an installed application named `name` ("org.gnome.gedit"
+// or "org.gnome.gedit.desktop"): the first "<name>.desktop" of type
+// Application in the "applications" folder of $XDG_DATA_HOME (~/.local/share)
+// and of each folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share). Only a
+// plain name is looked up (letters, digits, ".", "-" and "_"): "" for a path,
+// an empty name or an entry that is missing, hidden or of another type.
+std::string FindDesktopApplication(const std::string& name);
+// The program that starts a desktop application with a document or address,
+// given "launch", the entry's path and the item: $PF_DESKTOP_LAUNCHER when set
+// (tests name a recorder there), else "gio" (GLib's "gio launch").
+std::string GetDesktopLauncherProgram();
 
 // ---- Desktop session ---------------------------------------------------------
 // Whether a D-Bus session bus answers at the address the process would use:

@@ -45,6 +45,9 @@ std::string LastLine(std::string text) {
   const std::size_t newline = text.rfind('\n');
   if (newline != std::string::npos) text.erase(0, newline + 1);
   if (text.size() > kMostErrorText) text = text.substr(0, kMostErrorText) + "...";
+  // Quoted in a sentence: no control characters of the module's.
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   return text;
 }
 
@@ -58,16 +61,16 @@ std::string AbsolutePath(const std::string& path) {
 // that verdict holds for later loads of the same file.
 std::string Verdict(const SHelperJobEnd& end, const SModuleTrialLimits& limits, bool& kept) {
   kept = false;
-  const std::size_t nul = end.text.find('\0');
-  const std::string output = LastLine(end.text.substr(0, nul));
-  const std::string said = output.empty() ? std::string() : ": " + output;
+  // What the module's process wrote is its own, quoted as such.
+  const std::string output = LastLine(end.output);
+  const std::string said = output.empty() ? std::string() : " (its output: \"" + output + "\")";
   switch (end.how) {
+    case kJobPassed:
+      kept = true;
+      return {};
+    case kJobFailed:
+      return end.text;
     case kJobExited:
-      if (end.detail == kJobSucceeded) {
-        kept = true;
-        return {};
-      }
-      if (end.detail == kJobRefused && nul != std::string::npos) return end.text.substr(nul + 1);
       kept = true;
       return "the module stopped its loading process with exit status " + std::to_string(end.detail) + said;
     case kJobSignalled:

@@ -7,15 +7,41 @@
 
 #include <Platform/HelperMessage.h>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Helper {
 
+// A child of the helper that holds one module built from a process's text
+// and starts the jobs of the snippets compiled against it: their leaders are
+// its children and inherit the built module. The build runs there under the
+// limits of the job that first needed it, and is that job's cost.
+struct SKeeper {
+  pid_t pid = 0;
+  // Its socket: the build's report, then the jobs it is given.
+  int socket = -1;
+  enum EState { kBuilding, kReady, kEnded } state = kBuilding;
+  // The build's report so far, and its processor time once it came.
+  std::string bytes;
+  std::chrono::nanoseconds build{0};
+  // How it ended (a wait status), and whether that end holds for the text
+  // (its processor allowance spent; not its wall deadline, which a busy
+  // machine may cause).
+  int status = 0;
+  bool holds = false;
+  bool endedLate = false;
+  // Jobs it started that have not ended.
+  int inFlight = 0;
+};
+
 // What a request needs done: either an answer at once, or a job whose
-// `work` runs in a child and returns kJobSucceeded or kJobRefused (with a
-// text for the process in `text`).
+// `work` runs in a child and returns kJobSucceeded or kJobRefused (with the
+// reason in `text`, in the helper's words).
 struct SRequestPlan {
   bool answerNow = true;
   std::string answer;
@@ -30,6 +56,11 @@ struct SRequestPlan {
   // that a crash of the work ends it by that signal (a sanitizer's handler
   // would end it with an exit status).
   bool crashesBySignal = false;
+  // A job that runs in a keeper's child: its request for the keeper, and
+  // whether this job's request started the keeper's build (its cost).
+  std::shared_ptr<SKeeper> keeper;
+  std::string keeperRequest;
+  bool buildsKeeper = false;
 };
 
 // The compile requests (configure, define a module, try a module or a
@@ -38,6 +69,25 @@ SRequestPlan PlanCompile(LinuxSpecifics::EHelperRequest kind, LinuxSpecifics::CH
 
 // A trial load of a native module.
 SRequestPlan PlanLoad(LinuxSpecifics::CHelperMessageReader& reader);
+
+// Starts the plan's job (JobRun.cpp): a leader, forked from the calling
+// process in a process group of its own, that runs the work in a worker of
+// its own under the plan's limits and `deadline`, ends everything the job
+// started, then writes the job's end on `report` (a socket: the fields of
+// kHelperJobEnded after its kind, the processor time the worker's own) and
+// ends. `life` (-1: none) is the read end of a pipe that only the helper's
+// own process writes to: its end (the helper ended, by whatever means) ends
+// the job whole; a leader without one ends with its parent. The leader's
+// process id, or -1 when it could not be forked.
+pid_t LaunchJob(const SRequestPlan& plan, int report, int life,
+                std::chrono::steady_clock::time_point deadline);
+
+// The process ids of the calling process's children (the process is
+// single-threaded).
+std::vector<pid_t> ChildrenOfThisProcess();
+
+// The keepers that have not been reaped.
+std::vector<std::shared_ptr<SKeeper>>& LiveKeepers();
 
 // An answer of one number (kHelperDone and the like) with an optional text.
 std::string Answer(LinuxSpecifics::EHelperAnswer kind, const std::string& text = {});

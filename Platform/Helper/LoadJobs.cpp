@@ -78,10 +78,9 @@ TObjects LoadedObjects(bool askers) {
   return walk.objects;
 }
 
-// The child's refusal: a NUL ahead of it parts it from what the child wrote
-// to its standard error.
+// The child's refusal, in the helper's words.
 int Refuse(std::string& text, const std::string& why) {
-  text = std::string(1, '\0') + why;
+  text = why;
   return kJobRefused;
 }
 

@@ -1,13 +1,18 @@
 // omber-helper: the helper process of Platform/HelperProcess.h. Started by
 // the process it serves with its socket as descriptor 3; each connection
 // that arrives over it carries requests (Platform/HelperMessage.h), one at a
-// time. A request's work runs in a child of the helper (a fork of this small
-// process) under a processor allowance (an interval timer on the processor
-// clock and RLIMIT_CPU as the backstop), an address-space limit and a wall
-// deadline; the answer says how the child ended. The helper keeps one thread,
-// so a child inherits no lock another thread held. It ends when its first
-// connection closes (the process it serves ended or stopped it), and ends
-// its children with it.
+// time. This process only serves: it reads requests and writes answers
+// without waiting, starts each request's job (JobRun.cpp: a leader of its
+// own that runs the work in a worker under a processor allowance, an
+// address-space limit and a wall deadline, and reports how the job ended),
+// keeps every job's deadline as a backstop, and reaps its children without
+// waiting (their ends arrive on a signalfd). It never builds, compiles or
+// loads a text or module itself: a module's text that snippets compile
+// against is built in a keeper (CompileJobs.cpp). It is a subreaper: what a
+// job leaves when its leader is ended comes to it, and it ends that. The
+// helper keeps one thread, so a child inherits no lock another thread held.
+// It ends when its first connection closes (the process it serves ended or
+// stopped it); its jobs' leaders learn of its end and end their jobs whole.
 
 #include <Platform/Helper/HelperJobs.h>
 #include <Platform/HelperMessage.h>
@@ -15,12 +20,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,20 +48,40 @@ using Clock = std::chrono::steady_clock;
 constexpr int kControl = 3;
 constexpr std::uint32_t kMaxRequestBytes = 64u << 20;
 
+// How long past its deadline a job's leader may take to report before the
+// helper answers for it (the leader keeps the deadline itself).
+constexpr auto kReportSlack = std::chrono::milliseconds(500);
+constexpr std::size_t kMostReport = 1u << 20;
+
+// The read end of a pipe whose write end only this process holds: the job
+// leaders learn of its end there.
+int g_life = -1;
+
 struct SJob {
-  pid_t pid = -1;
-  int pipe = -1;
-  Clock::time_point deadline;
-  std::chrono::nanoseconds processor{0};
+  // The job's leader, a child of this process (0: a keeper's child).
+  pid_t leader = -1;
+  // The keeper that starts the job, the request it is given, whether the
+  // job waits for the keeper's build and pays for it.
+  std::shared_ptr<Helper::SKeeper> keeper;
+  std::string keeperRequest;
+  bool waitingBuild = false;
+  bool chargesBuild = false;
+  // The leader's report, read as it comes.
+  int report = -1;
+  std::string bytes;
+  bool reportEnded = false;
+  bool reaped = false;
+  int status = 0;
+  Clock::time_point backstop;
   std::chrono::nanoseconds own{0};
-  bool pastWall = false;
-  std::string text;
 };
 
 struct SConnection {
   int fd = -1;
   bool busy = false;
   SJob job;
+  // What it sent that is not served yet.
+  std::string input;
 };
 
 std::chrono::nanoseconds ProcessorOf(const rusage& usage) {
@@ -68,163 +97,313 @@ std::chrono::nanoseconds OwnProcessor() {
   return ProcessorOf(usage);
 }
 
-// Reads one whole request: the process writes each at once.
-bool ReceiveAll(int fd, char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t got = recv(fd, data, size, 0);
+// An answer on a connection, never waiting: a process that does not read
+// its answers (the socket's buffer full) loses its connection.
+void Send(SConnection& connection, const std::string& message) {
+  if (connection.fd < 0) return;
+  const auto size = static_cast<std::uint32_t>(message.size());
+  std::string frame(reinterpret_cast<const char*>(&size), sizeof size);
+  frame += message;
+  const char* data = frame.data();
+  std::size_t left = frame.size();
+  while (left > 0) {
+    const ssize_t sent = send(connection.fd, data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) {
+      close(connection.fd);
+      connection.fd = -1;
+      return;
+    }
+    data += sent;
+    left -= static_cast<std::size_t>(sent);
+  }
+}
+
+// Reads what the connection has sent, never waiting; false when it has
+// closed or sent what is not a request.
+bool ReadRequests(SConnection& connection) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) break;
     if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
+    connection.input.append(buffer, static_cast<std::size_t>(got));
+    std::uint32_t size = 0;
+    if (connection.input.size() >= sizeof size) {
+      std::memcpy(&size, connection.input.data(), sizeof size);
+      if (size > kMaxRequestBytes) return false;
+    }
   }
   return true;
 }
 
-bool ReceiveFrame(int fd, std::string& message) {
+// The first whole request the connection sent, taken from its input.
+bool TakeRequest(SConnection& connection, std::string& request) {
   std::uint32_t size = 0;
-  if (!ReceiveAll(fd, reinterpret_cast<char*>(&size), sizeof size) || size > kMaxRequestBytes) return false;
-  message.resize(size);
-  return ReceiveAll(fd, message.data(), size);
+  if (connection.input.size() < sizeof size) return false;
+  std::memcpy(&size, connection.input.data(), sizeof size);
+  if (connection.input.size() - sizeof size < size) return false;
+  request = connection.input.substr(sizeof size, size);
+  connection.input.erase(0, sizeof size + size);
+  return true;
 }
 
-// What this process maps now, in bytes.
-long long MappedBytes() {
-  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char text[128] = {};
-  const ssize_t read = ::read(fd, text, sizeof(text) - 1);
-  close(fd);
-  return read > 0 ? std::strtoll(text, nullptr, 10) * sysconf(_SC_PAGESIZE) : 0;
+// The job's end for the process: how, detail, processor time (the job's
+// and the helper's own work for it), peak, the helper's text, the output.
+std::string JobEnded(std::uint64_t how, std::uint64_t detail, std::chrono::nanoseconds processor,
+                     std::uint64_t peak, std::string_view text, std::string_view output) {
+  return CHelperMessageWriter()
+      .Number(kHelperJobEnded)
+      .Number(how)
+      .Number(detail)
+      .Number(static_cast<std::uint64_t>(processor.count()))
+      .Number(peak)
+      .Text(text)
+      .Text(output)
+      .Take();
 }
 
-// The child's side: limits, the work, its text on the pipe, its result.
-[[noreturn]] void RunChild(const Helper::SRequestPlan& plan, int pipe) {
-  // Only the pipe stays: the child must not hold a connection open.
-  if (pipe != kControl) {
-    dup2(pipe, kControl);
-    pipe = kControl;
-  }
-  close_range(kControl + 1, ~0U, 0);
-  if (plan.errorsToText) dup2(pipe, STDERR_FILENO);
-  if (plan.crashesBySignal)
-    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
-      ::signal(signal, SIG_DFL);
-  const rlimit noCore{0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
-  const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(plan.processor).count();
-  const auto seconds = static_cast<rlim_t>(micro / 1000000 + 1);
-  const rlimit cpu{seconds, seconds + 1};
-  setrlimit(RLIMIT_CPU, &cpu);
-  if (plan.address > 0) {
-    const auto bytes = static_cast<rlim_t>(MappedBytes() + plan.address);
-    const rlimit address{bytes, bytes};
-    setrlimit(RLIMIT_AS, &address);
-  }
-  itimerval timer{};
-  timer.it_value.tv_sec = static_cast<time_t>(micro / 1000000);
-  timer.it_value.tv_usec = static_cast<suseconds_t>(micro % 1000000);
-  if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
-  setitimer(ITIMER_PROF, &timer, nullptr);
-  std::string text;
-  int result = 75;
-  try {
-    result = plan.work(text);
-  } catch (...) {
-    result = 74;
-  }
-  const char* data = text.data();
-  std::size_t size = text.size();
-  while (size > 0) {
-    const ssize_t written = write(pipe, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  _exit(result);
-}
-
-// Starts the plan's job for a connection; false when no child could start
-// (the answer then says so).
-bool StartJob(SConnection& connection, const Helper::SRequestPlan& plan, std::chrono::nanoseconds own) {
-  // A job that could not start is answered as such, with why.
+// Starts the plan's job for a connection; a job that could not start is
+// answered as such, with why.
+void StartJob(SConnection& connection, const Helper::SRequestPlan& plan, std::chrono::nanoseconds own) {
   const auto notStarted = [&](const char* what) {
-    SendHelperFrame(connection.fd, CHelperMessageWriter()
-                                       .Number(kHelperJobEnded)
-                                       .Number(kJobNotStarted)
-                                       .Number(0)
-                                       .Number(static_cast<std::uint64_t>(own.count()))
-                                       .Number(0)
-                                       .Text(std::string(what) + " (" + std::strerror(errno) + ")")
-                                       .Take());
-    return false;
+    const std::string why = std::string(what) + " (" + std::strerror(errno) + ")";
+    Send(connection, JobEnded(kJobNotStarted, 0, own, 0, why, ""));
   };
-  int pipe[2];
-  if (pipe2(pipe, O_CLOEXEC) != 0) return notStarted("no pipe");
+  int report[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, report) != 0) return notStarted("no report");
   const std::chrono::nanoseconds before = OwnProcessor();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipe[0]);
-    RunChild(plan, pipe[1]);
-  }
-  close(pipe[1]);
-  if (pid < 0) {
+  const Clock::time_point deadline = Clock::now() + plan.wall;
+  const pid_t leader = Helper::LaunchJob(plan, report[1], g_life, deadline);
+  close(report[1]);
+  if (leader < 0) {
     const int error = errno;
-    close(pipe[0]);
+    close(report[0]);
     errno = error;
     return notStarted("no child");
   }
   connection.busy = true;
   connection.job = SJob{};
-  connection.job.pid = pid;
-  connection.job.pipe = pipe[0];
-  connection.job.deadline = Clock::now() + plan.wall;
-  connection.job.processor = plan.processor;
+  connection.job.leader = leader;
+  connection.job.report = report[0];
+  connection.job.backstop = deadline + kReportSlack;
   connection.job.own = own + (OwnProcessor() - before);
-  return true;
 }
 
-// The child has closed its pipe: it has ended (or is ending).
-void FinishJob(SConnection& connection) {
+// The connection's job is over for the helper: what it holds is let go.
+void Release(SConnection& connection) {
   SJob& job = connection.job;
-  int status = 0;
-  rusage usage{};
-  while (wait4(job.pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
-  close(job.pipe);
+  if (job.report >= 0) close(job.report);
+  if (job.keeper && !job.waitingBuild) --job.keeper->inFlight;
   connection.busy = false;
-  std::uint64_t how = kJobExited, detail = 0;
-  const std::chrono::nanoseconds used = ProcessorOf(usage);
-  if (WIFEXITED(status)) {
-    detail = static_cast<std::uint64_t>(WEXITSTATUS(status));
-  } else {
-    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    detail = static_cast<std::uint64_t>(signal);
-    if (signal == SIGPROF || signal == SIGXCPU || (signal == SIGKILL && used >= job.processor))
-      how = kJobProcessorLimit;
-    else if (signal == SIGKILL && job.pastWall)
-      how = kJobWallLimit;
-    else
-      how = kJobSignalled;
-  }
-  SendHelperFrame(connection.fd, CHelperMessageWriter()
-                                     .Number(kHelperJobEnded)
-                                     .Number(how)
-                                     .Number(detail)
-                                     .Number(static_cast<std::uint64_t>((used + job.own).count()))
-                                     .Number(static_cast<std::uint64_t>(usage.ru_maxrss) * 1024u)
-                                     .Text(job.text)
-                                     .Take());
   job = SJob{};
 }
 
+// Ends the connection's job: its leader, or the keeper still building for
+// it (a keeper's leader keeps its own deadline).
 void EndJob(SConnection& connection) {
   if (!connection.busy) return;
-  kill(connection.job.pid, SIGKILL);
-  while (waitpid(connection.job.pid, nullptr, 0) < 0 && errno == EINTR) {
+  SJob& job = connection.job;
+  if (job.leader > 0) {
+    kill(-job.leader, SIGKILL);
+    kill(job.leader, SIGKILL);
   }
-  close(connection.job.pipe);
-  connection.busy = false;
+  if (job.keeper && job.waitingBuild && job.keeper->state == Helper::SKeeper::kBuilding) {
+    job.keeper->endedLate = true;
+    kill(job.keeper->pid, SIGKILL);
+  }
+  Release(connection);
+}
+
+// Hands the job to its keeper, which starts it.
+bool SendToKeeper(SConnection& connection) {
+  SJob& job = connection.job;
+  int report[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, report) != 0) return false;
+  char byte = 'j';
+  iovec data{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  header->cmsg_level = SOL_SOCKET;
+  header->cmsg_type = SCM_RIGHTS;
+  header->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(header), &report[1], sizeof(int));
+  ssize_t sent;
+  while ((sent = sendmsg(job.keeper->socket, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+  }
+  const bool given = sent == 1 && SendHelperFrame(job.keeper->socket, job.keeperRequest);
+  close(report[1]);
+  if (!given) {
+    close(report[0]);
+    return false;
+  }
+  job.report = report[0];
+  ++job.keeper->inFlight;
+  return true;
+}
+
+// A keeper's end, as the answer of a job that needed its build.
+std::string KeeperEnded(const Helper::SKeeper& keeper, std::chrono::nanoseconds own) {
+  if (keeper.endedLate) return JobEnded(kJobWallLimit, 0, own, 0, "", "");
+  if (WIFEXITED(keeper.status))
+    return JobEnded(kJobExited, static_cast<std::uint64_t>(WEXITSTATUS(keeper.status)), own, 0, "", "");
+  const int signal = WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : SIGKILL;
+  return JobEnded(signal == SIGPROF || signal == SIGXCPU ? kJobProcessorLimit : kJobSignalled,
+                  static_cast<std::uint64_t>(signal), own, 0, "", "");
+}
+
+// A keeper's job goes as far as its keeper lets it: it waits for the build,
+// is handed to the keeper, or is answered with the keeper's end.
+void AdvanceKeeperJob(SConnection& connection) {
+  SJob& job = connection.job;
+  const Helper::SKeeper& keeper = *job.keeper;
+  if (keeper.state == Helper::SKeeper::kBuilding) {
+    job.waitingBuild = true;
+    return;
+  }
+  if (job.chargesBuild) {
+    job.own += keeper.build;
+    job.chargesBuild = false;
+  }
+  job.waitingBuild = false;
+  if (keeper.state == Helper::SKeeper::kReady && SendToKeeper(connection)) return;
+  // Nothing was handed to it: a keeper whose socket failed is ending, and
+  // its end answers.
+  job.waitingBuild = true;
+  if (keeper.state == Helper::SKeeper::kReady) return;
+  Send(connection, KeeperEnded(keeper, job.own));
+  Release(connection);
+}
+
+void StartKeeperJob(SConnection& connection, Helper::SRequestPlan& plan, std::chrono::nanoseconds own) {
+  connection.busy = true;
+  connection.job = SJob{};
+  SJob& job = connection.job;
+  job.leader = 0;
+  job.keeper = std::move(plan.keeper);
+  job.keeperRequest = std::move(plan.keeperRequest);
+  job.chargesBuild = plan.buildsKeeper;
+  job.backstop = Clock::now() + plan.wall + kReportSlack;
+  job.own = own;
+  AdvanceKeeperJob(connection);
+}
+
+// The keeper's build has reported, or the keeper ended: the jobs waiting for
+// it go on.
+void KeeperChanged(std::list<SConnection>& connections, const Helper::SKeeper& keeper) {
+  for (SConnection& connection : connections)
+    if (connection.busy && connection.job.waitingBuild && connection.job.keeper.get() == &keeper)
+      AdvanceKeeperJob(connection);
+}
+
+// The job's answer, once its leader reported or ended without a report.
+void FinishJob(SConnection& connection) {
+  SJob& job = connection.job;
+  std::uint32_t size = 0;
+  if (job.bytes.size() >= sizeof size) std::memcpy(&size, job.bytes.data(), sizeof size);
+  const bool whole = job.bytes.size() >= sizeof size && job.bytes.size() - sizeof size >= size;
+  if (!whole && !job.reportEnded) return;
+  // The answer goes once the job's leader has ended too: when the process
+  // hears of its job's end, nothing of the job runs.
+  if (job.leader > 0 && !job.reaped) return;
+  std::string answer;
+  if (whole) {
+    CHelperMessageReader reader(std::string_view(job.bytes).substr(sizeof size, size));
+    const std::uint64_t how = reader.Number();
+    const std::uint64_t detail = reader.Number();
+    const std::chrono::nanoseconds used(static_cast<long long>(reader.Number()));
+    const std::uint64_t peak = reader.Number();
+    const std::string_view text = reader.Text();
+    const std::string_view output = reader.Text();
+    answer = JobEnded(how, detail, used + job.own, peak, text, output);
+  } else {
+    // The leader ended before its report: something ended it (the job's
+    // code, its parent's signal).
+    const int signal = WIFSIGNALED(job.status) ? WTERMSIG(job.status) : SIGKILL;
+    answer = JobEnded(kJobSignalled, static_cast<std::uint64_t>(signal), job.own, 0,
+                      "its trial's process was ended before the trial's end", "");
+  }
+  Send(connection, answer);
+  Release(connection);
+}
+
+// A job past its deadline and the leader's slack: the leader (or the keeper
+// still building for it) is ended and the job answered as past its wall
+// limit. A keeper's leader keeps its own deadline.
+void EndLateJob(SConnection& connection) {
+  Send(connection, JobEnded(kJobWallLimit, 0, connection.job.own, 0, "", ""));
+  EndJob(connection);
+}
+
+// Reaps the children that ended, never waiting: a job's leader, or a
+// process a job left (this process is a subreaper), which is ended.
+void ReapChildren(std::list<SConnection>& connections) {
+  auto& keepers = Helper::LiveKeepers();
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(-1, &status, WNOHANG);
+    if (ended <= 0) break;
+    for (SConnection& connection : connections)
+      if (connection.busy && connection.job.leader == ended) {
+        connection.job.reaped = true;
+        connection.job.status = status;
+        FinishJob(connection);
+        break;
+      }
+    for (auto it = keepers.begin(); it != keepers.end(); ++it)
+      if ((*it)->pid == ended) {
+        const std::shared_ptr<Helper::SKeeper> keeper = *it;
+        keepers.erase(it);
+        keeper->state = Helper::SKeeper::kEnded;
+        keeper->status = status;
+        const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        keeper->holds = !keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU);
+        close(keeper->socket);
+        keeper->socket = -1;
+        KeeperChanged(connections, *keeper);
+        break;
+      }
+  }
+  // What an ended leader or keeper left (the job's worker and what it
+  // started) comes to this process: none of it is a job's leader or a
+  // keeper, and it ends.
+  for (const pid_t child : Helper::ChildrenOfThisProcess()) {
+    bool ours = false;
+    for (const SConnection& connection : connections)
+      ours = ours || (connection.busy && connection.job.leader == child);
+    for (const auto& keeper : keepers) ours = ours || keeper->pid == child;
+    if (!ours) kill(child, SIGKILL);
+  }
+}
+
+// A keeper's build report, read as it comes. A keeper that ends before it
+// reports is answered for when it is reaped.
+void ReadKeeper(std::list<SConnection>& connections, Helper::SKeeper& keeper) {
+  char buffer[256];
+  const ssize_t got = recv(keeper.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (got <= 0) {
+    keeper.state = Helper::SKeeper::kReady;
+    keeper.bytes.clear();
+    KeeperChanged(connections, keeper);
+    return;
+  }
+  keeper.bytes.append(buffer, static_cast<std::size_t>(got));
+  std::uint32_t size = 0;
+  if (keeper.bytes.size() < sizeof size) return;
+  std::memcpy(&size, keeper.bytes.data(), sizeof size);
+  if (keeper.bytes.size() - sizeof size < size) return;
+  CHelperMessageReader reader(std::string_view(keeper.bytes).substr(sizeof size, size));
+  keeper.build = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
+  keeper.bytes.clear();
+  keeper.state = Helper::SKeeper::kReady;
+  KeeperChanged(connections, keeper);
 }
 
 // One request of a connection: answered at once, or its job started.
@@ -238,10 +417,13 @@ void Serve(SConnection& connection, const std::string& request) {
   else
     plan = Helper::PlanCompile(kind, reader);
   if (plan.answerNow) {
-    SendHelperFrame(connection.fd, plan.answer);
+    Send(connection, plan.answer);
     return;
   }
-  StartJob(connection, plan, OwnProcessor() - before);
+  if (plan.keeper)
+    StartKeeperJob(connection, plan, OwnProcessor() - before);
+  else
+    StartJob(connection, plan, OwnProcessor() - before);
 }
 
 // Accepts the connections that arrive over the first one; false when it
@@ -265,27 +447,50 @@ bool AcceptConnections(std::list<SConnection>& connections) {
     for (std::size_t i = 0; i < count; ++i) {
       int fd = -1;
       std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-      connections.push_back(SConnection{fd, false, {}});
+      connections.emplace_back().fd = fd;
     }
   }
   return true;
 }
 
 int Run() {
+  // Whatever a job leaves when its leader is ended comes to this process,
+  // which ends it; the children's ends arrive as readable events.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  sigset_t childEnds;
+  sigemptyset(&childEnds);
+  sigaddset(&childEnds, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &childEnds, nullptr);
+  const int ends = signalfd(-1, &childEnds, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (ends < 0) return 1;
+  int life[2];
+  if (pipe2(life, O_CLOEXEC) != 0) return 1;
+  g_life = life[0];
   if (!SendHelperFrame(kControl, kHelperGreeting)) return 1;
   std::list<SConnection> connections;
   std::vector<pollfd> waits;
   std::vector<SConnection*> owners;
+  std::vector<std::shared_ptr<Helper::SKeeper>> building;
   for (;;) {
     waits.clear();
     owners.clear();
     waits.push_back({kControl, POLLIN, 0});
     owners.push_back(nullptr);
+    waits.push_back({ends, POLLIN, 0});
+    owners.push_back(nullptr);
+    building.clear();
+    for (const auto& keeper : Helper::LiveKeepers())
+      if (keeper->state == Helper::SKeeper::kBuilding) {
+        waits.push_back({keeper->socket, POLLIN, 0});
+        building.push_back(keeper);
+      }
+    const std::size_t firstConnection = waits.size();
     Clock::time_point next = Clock::time_point::max();
     for (SConnection& connection : connections) {
-      waits.push_back({connection.busy ? connection.job.pipe : connection.fd, POLLIN, 0});
+      if (connection.busy) next = std::min(next, connection.job.backstop);
+      if (connection.busy && (connection.job.reportEnded || connection.job.waitingBuild)) continue;
+      waits.push_back({connection.busy ? connection.job.report : connection.fd, POLLIN, 0});
       owners.push_back(&connection);
-      if (connection.busy && !connection.job.pastWall) next = std::min(next, connection.job.deadline);
     }
     int timeout = -1;
     if (next != Clock::time_point::max()) {
@@ -296,34 +501,51 @@ int Run() {
     if (ready < 0 && errno != EINTR) return 1;
     const Clock::time_point now = Clock::now();
     for (SConnection& connection : connections)
-      if (connection.busy && !connection.job.pastWall && now >= connection.job.deadline) {
-        connection.job.pastWall = true;
-        kill(connection.job.pid, SIGKILL);
-      }
+      if (connection.busy && now >= connection.job.backstop) EndLateJob(connection);
     if (ready <= 0) continue;
     if (waits[0].revents != 0 && !AcceptConnections(connections)) break;
-    for (std::size_t i = 1; i < waits.size(); ++i) {
+    if (waits[1].revents != 0) {
+      signalfd_siginfo info[16];
+      while (read(ends, info, sizeof info) > 0) {
+      }
+      ReapChildren(connections);
+    }
+    for (std::size_t i = 2; i < firstConnection; ++i)
+      if (waits[i].revents != 0 && building[i - 2]->state == Helper::SKeeper::kBuilding)
+        ReadKeeper(connections, *building[i - 2]);
+    for (std::size_t i = firstConnection; i < waits.size(); ++i) {
       if (waits[i].revents == 0) continue;
-      SConnection& connection = *owners[i];
+      SConnection& connection = *owners[i - firstConnection + 2];
       if (connection.busy) {
+        SJob& job = connection.job;
+        if (waits[i].fd != job.report) continue;
         char buffer[4096];
-        const ssize_t got = read(connection.job.pipe, buffer, sizeof buffer);
-        if (got > 0) {
-          if (connection.job.text.size() < (1u << 16))
-            connection.job.text.append(buffer, static_cast<std::size_t>(got));
+        const ssize_t got = recv(job.report, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0 && job.bytes.size() < kMostReport) {
+          job.bytes.append(buffer, static_cast<std::size_t>(got));
           continue;
         }
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        job.reportEnded = true;
         FinishJob(connection);
         continue;
       }
-      std::string request;
-      if (!ReceiveFrame(connection.fd, request)) {
+      // A job that ended in this round (its leader reaped) leaves its
+      // report's event behind: only the connection's own is a request.
+      if (waits[i].fd != connection.fd) continue;
+      if (!ReadRequests(connection)) {
         close(connection.fd);
         connection.fd = -1;
         continue;
       }
-      Serve(connection, request);
+      std::string request;
+      if (TakeRequest(connection, request)) Serve(connection, request);
+    }
+    // A request sent while the connection's last job ran.
+    for (SConnection& connection : connections) {
+      std::string request;
+      if (!connection.busy && connection.fd >= 0 && TakeRequest(connection, request))
+        Serve(connection, request);
     }
     for (auto it = connections.begin(); it != connections.end();) {
       if (it->fd < 0) {

@@ -17,9 +17,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -110,6 +116,128 @@ TEST(ModuleTrial, WhatEndsTheLoadInTheChildRefusesTheModule) {
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call(), 2);
   LinuxSpecifics::CloseModuleFile(handle);
+}
+
+// A trial of the module at `path` with the given limits, as OpenModuleFile
+// asks for it (loaded through its descriptor), without loading it here.
+std::string TryLoad(const std::string& path, const LinuxSpecifics::SModuleTrialLimits& limits = {}) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0) << path;
+  const std::string refusal = LinuxSpecifics::TryModuleLoad(fd, path, RTLD_NOW, false, nullptr, limits);
+  close(fd);
+  return refusal;
+}
+
+// The processes a trial module noted ("<module>.pids").
+std::vector<pid_t> NotedProcesses(const std::string& module) {
+  std::vector<pid_t> pids;
+  std::ifstream list(module + ".pids");
+  for (long pid = 0; list >> pid;) pids.push_back(static_cast<pid_t>(pid));
+  return pids;
+}
+
+// Whether the process has ended within `bound` (looked at every 10 ms).
+bool EndsWithin(pid_t pid, std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (kill(pid, 0) == 0 || errno != ESRCH) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A module's own code cannot give itself a pass: an exit with the status a
+// pass once had, from its initialiser or a crash handler, or a text that
+// looks like a refusal, is refused in the helper's words, the module's
+// output quoted as its own.
+TEST(ModuleTrial, AModuleCannotSayItsOwnVerdict) {
+  pf::testing::CTempFolder folder;
+  const struct {
+    const char* name;
+    std::string says;
+  } cases[] = {
+      {"PfTrial_exit70.so", "the module stopped its loading process with exit status 70"},
+      {"PfTrial_handler70.so", "the module stopped its loading process with exit status 70"},
+      {"PfTrial_says.so",
+       std::string("the module stopped its loading process with exit status 71 (its output: ") +
+           "\"?it passed\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Refusal(CopyTrialModule(folder, c.name)), c.says);
+  }
+}
+
+// What a trial's module starts ends with the trial, whether the module
+// passed or not: a daemon out of its session and its parent gone, or a
+// process that keeps the module's streams. The trial ends when the module's
+// load returned, not when the streams close.
+TEST(ModuleTrial, WhatATrialStartsEndsWithIt) {
+  for (const char* name : {"PfTrial_daemon.so", "PfTrial_background.so"}) {
+    SCOPED_TRACE(name);
+    pf::testing::CTempFolder folder;
+    const std::string module = CopyTrialModule(folder, name);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(TryLoad(module), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(2) * LinuxSpecifics::kBuildSlowdown);
+    const std::vector<pid_t> started = NotedProcesses(module);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(EndsWithin(started[0], std::chrono::seconds(3))) << "process " << started[0] << " is left";
+  }
+}
+
+// One job's end holds no other: a module that ends its trial's parent, or
+// closes its descriptors and waits, is refused for its own reason within
+// its wall limit and a little more, and a whole module tried meanwhile from
+// another thread passes at once.
+TEST(ModuleTrial, AHostileTrialHoldsNoOther) {
+  const LinuxSpecifics::SModuleTrialLimits limits{std::chrono::seconds(20), std::chrono::seconds(2)};
+  const struct {
+    const char* name;
+    std::string says;
+  } cases[] = {
+      {"PfTrial_killparent.so", "the module stopped its loading process by signal 9 (SIGKILL)"},
+      {"PfTrial_closesleep.so", "it did not finish loading within 2000 ms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::testing::CTempFolder folder;
+    const std::string module = CopyTrialModule(folder, c.name);
+    const auto start = std::chrono::steady_clock::now();
+    auto hostile = std::async(std::launch::async, [&] { return TryLoad(module, limits); });
+    // The hostile module's code runs (it noted itself) before the whole one
+    // is tried.
+    while (NotedProcesses(module).empty() &&
+           hostile.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    }
+    const std::string whole = folder / "whole.so";
+    fs::copy_file(PF_TEST_BUNDLE_EXECUTABLE, whole);
+    const auto wholeStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(TryLoad(whole), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - wholeStart,
+              std::chrono::seconds(1) * LinuxSpecifics::kBuildSlowdown);
+    EXPECT_EQ(hostile.get(), c.says);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              limits.wall + std::chrono::seconds(1) * LinuxSpecifics::kBuildSlowdown);
+    for (const pid_t pid : NotedProcesses(module))
+      EXPECT_TRUE(EndsWithin(pid, std::chrono::seconds(3))) << "process " << pid << " is left";
+  }
+}
+
+// A module that ends the helper itself is refused (the trial could not
+// finish), what it started ends with the helper's jobs, and the next trial
+// has a helper again.
+TEST(ModuleTrial, AModuleThatEndsTheHelperLeavesNothing) {
+  pf::testing::CTempFolder folder;
+  const std::string module = CopyTrialModule(folder, "PfTrial_killhelper.so");
+  EXPECT_NE(TryLoad(module), "");
+  const std::vector<pid_t> started = NotedProcesses(module);
+  ASSERT_FALSE(started.empty());
+  for (const pid_t pid : started) EXPECT_TRUE(EndsWithin(pid, std::chrono::seconds(3))) << "process " << pid;
+  const std::string whole = folder / "whole.so";
+  fs::copy_file(PF_TEST_BUNDLE_EXECUTABLE, whole);
+  EXPECT_EQ(TryLoad(whole), "");
 }
 
 // An initialiser that loops is stopped at the processor allowance, one that

@@ -1,13 +1,22 @@
 // Modules for the tests of the trial load that comes before a module is
 // loaded: each is built with one TRIAL_* definition, which chooses what its
-// initialiser does (crash, abort, loop, wait) or what it is (a library that a
-// module needs, found beside it, and that module).
+// initialiser does (crash, abort, loop, wait; end its process with the
+// status a pass once had, from a crash handler too; write a refusal of its
+// own; start processes that outlive it; end its parent or the helper; close its
+// descriptors and wait) or what it is (a library that a module needs, found
+// beside it, and that module). The processes a module starts write their ids
+// to "<module>.pids", one a line, so that a test can see them end.
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #define TRIAL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -26,8 +35,109 @@ TRIAL_EXPORT int TrialNeedsLibrary() {
 #else
 namespace {
 
+// Appends this process's id to "<module>.pids".
+[[maybe_unused]] void NoteProcess() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&NoteProcess), &info) == 0 || info.dli_fname == nullptr) return;
+  // Loaded through a descriptor, the module is named by it.
+  char* real = realpath(info.dli_fname, nullptr);
+  if (real == nullptr) return;
+  const std::string list = std::string(real) + ".pids";
+  std::free(real);
+  const int fd = open(list.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string line = std::to_string(getpid()) + "\n";
+  if (write(fd, line.data(), line.size()) < 0) {
+  }
+  close(fd);
+}
+
+[[maybe_unused]] void SegvHandler(int) {
+  _exit(70);
+}
+
 __attribute__((constructor)) void Initialise() {
-#if defined(TRIAL_CRASH)
+#if defined(TRIAL_EXIT70)
+  _exit(70);
+#elif defined(TRIAL_HANDLER70)
+  signal(SIGSEGV, SegvHandler);
+  volatile int* volatile nowhere = reinterpret_cast<int*>(std::uintptr_t{16});
+  *nowhere = 1;
+#elif defined(TRIAL_SAYS)
+  // What a trial's refusal once looked like, and an exit that looked like
+  // one.
+  static const char said[] = "ld.so: all is well\n\0it passed";
+  if (write(STDERR_FILENO, said, sizeof said - 1) < 0) {
+  }
+  _exit(71);
+#elif defined(TRIAL_DAEMON)
+  // A daemon: out of its session, its parent gone, its streams closed. The
+  // initialiser returns once it has noted itself.
+  int started[2];
+  if (pipe(started) != 0) return;
+  if (fork() == 0) {
+    setsid();
+    if (fork() == 0) {
+      NoteProcess();
+      close_range(0, ~0U, 0);
+      for (;;) pause();
+    }
+    _exit(0);
+  }
+  close(started[1]);
+  char byte;
+  while (read(started[0], &byte, 1) > 0) {
+  }
+  close(started[0]);
+#elif defined(TRIAL_BACKGROUND)
+  // A process that keeps the module's streams and outlives its load.
+  int started[2];
+  if (pipe(started) != 0) return;
+  if (fork() == 0) {
+    NoteProcess();
+    close(started[1]);
+    for (;;) pause();
+  }
+  close(started[1]);
+  char byte;
+  while (read(started[0], &byte, 1) > 0) {
+  }
+  close(started[0]);
+#elif defined(TRIAL_KILLPARENT)
+  NoteProcess();
+  kill(getppid(), SIGKILL);
+  for (;;) pause();
+#elif defined(TRIAL_KILLHELPER)
+  // Starts a daemon, then ends the process that started its trial's parent.
+  int started[2];
+  if (pipe(started) != 0) return;
+  if (fork() == 0) {
+    setsid();
+    NoteProcess();
+    close_range(0, ~0U, 0);
+    for (;;) pause();
+  }
+  close(started[1]);
+  char byte;
+  while (read(started[0], &byte, 1) > 0) {
+  }
+  const std::string stat = "/proc/" + std::to_string(getppid()) + "/stat";
+  FILE* file = std::fopen(stat.c_str(), "r");
+  char text[512] = {};
+  if (file && std::fgets(text, sizeof text, file)) {
+    const char* end = std::strrchr(text, ')');
+    char state = 0;
+    long grandparent = 0;
+    if (end && std::sscanf(end + 1, " %c %ld", &state, &grandparent) == 2 && grandparent > 1)
+      kill(static_cast<pid_t>(grandparent), SIGKILL);
+  }
+  if (file) std::fclose(file);
+  for (;;) pause();
+#elif defined(TRIAL_CLOSESLEEP)
+  NoteProcess();
+  close_range(0, ~0U, 0);
+  for (;;) pause();
+#elif defined(TRIAL_CRASH)
   // An address in the first page, which is never mapped (not null, so
   // that a sanitized build's null check does not end the load first).
   volatile int* volatile nowhere = reinterpret_cast<int*>(std::uintptr_t{16});

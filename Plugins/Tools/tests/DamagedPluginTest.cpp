@@ -193,7 +193,13 @@ TEST_F(TrialLoad, WhatEndsTheLoadInTheHelpersChildRefusesTheModuleInBothHosts) {
                         stopped + "by signal 11 (SIGSEGV)", "; it was not loaded");
   ExpectBothHostsRefuse(
       Module("PfTrialNeededUser.so", "libPfTrialNeeded.so", "ProcedureLinkageOfNeitherKind"),
-      stopped + "with exit status 127: Inconsistency detected by ld.so: ", "; it was not loaded");
+      stopped + "with exit status 127 (its output: \"Inconsistency detected by ld.so: ",
+      "; it was not loaded");
+  // A module's own exit with the status a pass once had, and a handler
+  // that exits so on a crash, are refused.
+  ExpectBothHostsRefuse(Module("PfTrial_exit70.so"), stopped + "with exit status 70", "; it was not loaded");
+  ExpectBothHostsRefuse(Module("PfTrial_handler70.so"), stopped + "with exit status 70",
+                        "; it was not loaded");
   ExpectBothHostsRefuse(Module("PfTrialExecStackUser.so", "libPfTrialNeededExecStack.so"),
                         "a library it needs asks for an executable stack (", "libPfTrialNeededExecStack.so)");
 }

@@ -1,7 +1,8 @@
 // The example project and skins with many script compiles (twenty timers
-// with a trigger each, a script of 100 KB), drawn by au-host while the host
-// holds a ballast of touched memory and runs a thread at an audio pace (the
-// preloaded probe): no compile forks the host, nothing is refused, and what
+// with a trigger each, a script of 100 KB) or twenty open actions at their
+// load, drawn by au-host while the host holds a ballast of touched memory and
+// runs a thread at an audio pace (the preloaded probe): no compile and no
+// opener forks the host, nothing is refused, and what
 // the host feels (its load's time, the paced thread's worst wake) is
 // recorded beside the same run without the ballast.
 
@@ -35,7 +36,7 @@ std::map<std::string, long long> ReadReport(const std::string& path) {
   return values;
 }
 
-TEST(HostPace, ScriptCompilesNeverForkAHostThatHoldsMemory) {
+TEST(HostPace, ScriptCompilesAndOpenersNeverForkAHostThatHoldsMemory) {
   namespace fs = std::filesystem;
   pf::testing::CTempFolder dir;
   const std::string log = dir / "log.txt";
@@ -53,6 +54,16 @@ TEST(HostPace, ScriptCompilesNeverForkAHostThatHoldsMemory) {
   dir.File("Skins/large.as", large);
   dir.File("Skins/large.xml",
            "<SKIN><SCRIPT src=\"large.as\"/><WIDGET width=\"40\" height=\"20\"/></SKIN>\n");
+  // Twenty open actions at the load: each starts the opener (here a program that does nothing).
+  std::string opening = "<SKIN><WIDGET width=\"40\" height=\"20\" drag_source_ids=\"window.loaded\"/>";
+  for (int i = 0; i < 20; ++i)
+    opening +=
+        "<ACTION type=\"OpenUrl\" id=\"o" + std::to_string(i) + "\" url=\"https://example.org/" +
+        std::to_string(i) +
+        "\"/><ACTION_TRIGGER event_id=\"window.loaded.value_changed\" condition_formula=\"window.loaded\" "
+        "action_id=\"o" +
+        std::to_string(i) + "\"/>";
+  dir.File("Skins/opening.xml", opening + "</SKIN>\n");
   const std::string bundle = dir / "Pace.component";
   ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
                          skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > " + log + " 2>&1")
@@ -60,7 +71,7 @@ TEST(HostPace, ScriptCompilesNeverForkAHostThatHoldsMemory) {
             0)
       << Contents(log);
 
-  for (const char* skin : {"", "Skins/timers.xml", "Skins/large.xml"}) {
+  for (const char* skin : {"", "Skins/timers.xml", "Skins/large.xml", "Skins/opening.xml"}) {
     SCOPED_TRACE(*skin ? skin : "the example");
     const std::string home =
         dir / (std::string("home") + (*skin ? fs::path(skin).stem().string() : "example"));
@@ -74,7 +85,8 @@ TEST(HostPace, ScriptCompilesNeverForkAHostThatHoldsMemory) {
       fs::remove(report);
       const std::string png = dir / "editor.png";
       const std::string command =
-          "HOME='" + home + "' PROBE_BALLAST_MB=" + std::to_string(ballast) + " PROBE_REPORT='" + report +
+          "HOME='" + home + "' PF_OPENER=/bin/true PROBE_BALLAST_MB=" + std::to_string(ballast) +
+          " PROBE_REPORT='" + report +
           // A sanitized host's runtime must come first; the probe is loaded before it.
           "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD='" + HOST_PACE_PROBE +
           "' exec " + AU_HOST_TOOL + " " + bundle + " --snapshot " + png + " > " + log + " 2>&1";

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +16,9 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -556,6 +560,119 @@ TEST(PlayerEditor, ASkinThatZoomsOnceLoadedIsReloadedWithoutCrashingTheHost) {
     } else {
       EXPECT_EQ(WEXITSTATUS(status), 1) << output;
       EXPECT_NE(output.find("showing the editor needs a display"), std::string::npos) << output;
+    }
+  }
+}
+
+// A skin's open actions never run a program of its choosing, as the bundle's skin or as the
+// user's, through both hosts: an interpreter, a program alone and a program given a folder are
+// not started (the bundle's skin has its targets opened by the default opener instead, once a call;
+// the user's skin is refused the application at its load and opens nothing at its load); nothing
+// the skin holds runs, and each host ends by itself.
+TEST(PlayerEditor, ASkinsOpenActionsNeverRunAProgramOfItsChoosing) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string ran = dir / "ran";
+  // @SKIN@ is the skin's folder.
+  const std::string opening =
+      "<SKIN><WIDGET width=\"40\" height=\"20\" drag_source_ids=\"window.loaded\"/>"
+      "<ACTION type=\"OpenUrl\" id=\"shell\" url=\"@SKIN@/payload.txt\" application=\"/bin/sh\"/>"
+      "<ACTION type=\"OpenUrl\" id=\"python\" url=\"@SKIN@/payload.txt\" application=\"python3\"/>"
+      "<ACTION type=\"OpenUrl\" id=\"alone\" url=\"\" application=\"/usr/bin/touch\"/>"
+      "<ACTION type=\"OpenUrl\" id=\"folder\" url=\"@SKIN@/pages\" application=\"/usr/bin/touch\"/>"
+      "<ACTION type=\"OpenUrl\" id=\"web\" url=\"https://example.org/\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" condition_formula=\"window.loaded\" "
+      "action_id=\"shell\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" condition_formula=\"window.loaded\" "
+      "action_id=\"python\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" condition_formula=\"window.loaded\" "
+      "action_id=\"alone\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" condition_formula=\"window.loaded\" "
+      "action_id=\"folder\"/>"
+      "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" condition_formula=\"window.loaded\" "
+      "action_id=\"web\"/></SKIN>\n";
+  const auto fill = [](std::string text, const std::string& skin) {
+    for (auto at = text.find("@SKIN@"); at != std::string::npos; at = text.find("@SKIN@", at + skin.size()))
+      text.replace(at, 6, skin);
+    return text;
+  };
+  // The payload would leave a file behind if anything ran it, as a shell script or as Python.
+  const std::string payload = "touch '" + ran + "'\n";
+  const std::string record = dir / "opened.txt";
+  const std::string opener = dir / "opener";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << record << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+
+  // The bundle's copies: the Audio Unit's and the AAX module's data folders.
+  const std::string bundleName = "Opening";
+  const CSkinAddedExport exported = ExportWithSkinAdded(dir, bundleName, "opening.xml", "<SKIN/>", log);
+  ASSERT_EQ(exported.status, 0) << Contents(log);
+  const std::string auSkins = exported.bundle + "/Contents/Resources/" + bundleName + " data/Skins";
+  const std::string aaxSkins = dir / ("aax/" + bundleName + " data/Skins");
+
+  struct Case {
+    const char* name;
+    bool aax;
+    bool userFolder;
+  } const cases[] = {{"au-host, bundle", false, false},
+                     {"au-host, user skins folder", false, true},
+                     {"aax-host, bundle", true, false},
+                     {"aax-host, user skins folder", true, true}};
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string home = dir / ("home" + std::to_string(i++));
+    const std::string folder = c.userFolder
+                                   ? home + "/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins"
+                                   : (c.aax ? aaxSkins : auSkins);
+    fs::create_directories(folder + "/pages");
+    std::ofstream(folder + "/payload.txt") << payload;
+    std::ofstream(folder + "/opening.xml") << fill(opening, folder);
+    fs::create_directories(home + "/.config/Velmora Audio/" + bundleName);
+    std::ofstream(home + "/.config/Velmora Audio/" + bundleName + "/global.pref")
+        << "<GlobalSettings version=\"4\" skinFile=\"" << (c.userFolder ? folder + "/" : "Skins/")
+        << "opening.xml\"/>\n";
+    fs::remove(record);
+    const std::string command =
+        "HOME='" + home + "' PF_OPENER='" + opener + "' exec timeout 60 " +
+        (c.aax ? std::string(AAX_HOST_TOOL) + " '" + exported.module +
+                     "' render --quiet --signal 0.1 --out '" + (home + "/out.wav") + "'"
+               : std::string(AU_HOST_TOOL) + " " + exported.bundle + " --quiet") +
+        " --snapshot '" + home + "/editor.png' > " + log + " 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = Contents(log);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    // The host ends before the openers it started may have: their lines come a bounded while
+    // later, in the order the openers ran.
+    std::vector<std::string> expected;
+    if (!c.userFolder)
+      expected = {folder + "/pages", folder + "/payload.txt", folder + "/payload.txt",
+                  "https://example.org/"};
+    std::vector<std::string> opened;
+    for (int wait = 0; wait < 100; ++wait) {
+      std::istringstream lines(Contents(record));
+      opened.clear();
+      for (std::string line; std::getline(lines, line);) opened.push_back(line);
+      if (opened.size() >= expected.size()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, expected) << output;
+    EXPECT_FALSE(fs::exists(ran)) << output;
+    EXPECT_FALSE(fs::exists(folder + "/pages/touched")) << output;
+    if (c.userFolder) {
+      for (const char* id : {"shell", "python", "alone", "folder"})
+        EXPECT_NE(output.find(std::string(id) + ": the application \""), std::string::npos) << id << "\n"
+                                                                                            << output;
+      EXPECT_NE(output.find("web: the address \"https://example.org/\" is refused"), std::string::npos)
+          << output;
+    } else {
+      EXPECT_EQ(output.find("is refused"), std::string::npos) << output;
+      EXPECT_NE(output.find("\"/bin/sh\" is no installed desktop application, so it was not used"),
+                std::string::npos)
+          << output;
     }
   }
 }

@@ -232,3 +232,80 @@ TEST(PlayerEditorDisplay, ASkinThatZoomsOnceLoadedIsShownZoomedAndClosesCleanly)
   }
   XCloseDisplay(display);
 }
+
+// A skin from the user's skins folder opens a web address only when the user clicks the control
+// whose action it is: the address its load asks for is refused, the clicked one reaches the
+// default opener once.
+TEST(PlayerEditorDisplay, AUsersSkinOpensAnAddressOnlyWhenClicked) {
+  namespace fs = std::filesystem;
+  pf::testing::CTempFolder dir;
+  const std::string bundle = dir / "Opening.component";
+  ASSERT_EQ(
+      std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                   PLAYER_PROJECT + "/Skins --executable " + AU_PLAYER_MODULE + " " + bundle + " > /dev/null")
+                      .c_str()),
+      0);
+  const std::string home = dir / "home";
+  const std::string skin = home + "/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins/mine.xml";
+  fs::create_directories(fs::path(skin).parent_path());
+  std::ofstream(skin)
+      << "<SKIN><INVISIBLE_ACTION_BUTTON action_id=\"clicked\" width=\"120\" height=\"80\"/>"
+         "<ACTION type=\"OpenUrl\" id=\"clicked\" url=\"https://example.org/clicked\"/>"
+         "<ACTION type=\"OpenUrl\" id=\"loaded\" url=\"https://example.org/loaded\"/>"
+         "<ACTION_TRIGGER event_id=\"window.loaded.value_changed\" action_id=\"loaded\"/></SKIN>\n";
+  fs::create_directories(home + "/.config/Velmora Audio/Opening");
+  std::ofstream(home + "/.config/Velmora Audio/Opening/global.pref")
+      << "<GlobalSettings version=\"4\" skinFile=\"" << skin << "\"/>\n";
+  const std::string record = dir / "opened.txt";
+  const std::string opener = dir / "opener";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << record << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+
+  const std::string listing = dir / "list.txt";
+  const pid_t child = Spawn("HOME='" + home + "' PF_OPENER='" + opener + "' exec " + AU_HOST_TOOL + " " +
+                            bundle + " --quiet --editor > " + listing + " 2>&1");
+  ASSERT_GE(child, 0);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr) << "no X display";
+  Window window = 0;
+  XWindowAttributes attributes{};
+  for (int i = 0; i < 400; ++i) {
+    if (window == 0) window = FindWindow(display, DefaultRootWindow(display));
+    if (window != 0 && XGetWindowAttributes(display, window, &attributes) &&
+        attributes.map_state == IsViewable)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_NE(window, 0u) << Contents(listing);
+  // The load's own open is refused once the window has loaded: the skin is shown then.
+  const std::string refused =
+      "loaded: the address \"https://example.org/loaded\" is refused: a skin the user "
+      "installed opens documents and addresses only on a click or a key";
+  for (int i = 0; i < 400 && Contents(listing).find(refused) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  // A click that reaches the window before its widgets take input is clicked again; the opener
+  // records each click that opened.
+  for (int attempt = 0; attempt < 4 && Contents(record).empty(); ++attempt) {
+    int x = 0, y = 0;
+    Window unused = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 60, 40, &x, &y, &unused);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    for (int i = 0; i < 120 && Contents(record).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  AskToClose(display, window);
+  int status = 0;
+  const bool ended = WaitForExit(child, status);
+  XCloseDisplay(display);
+  ASSERT_TRUE(ended) << "au-host did not end after its window was closed\n" << Contents(listing);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Contents(listing);
+  EXPECT_EQ(Contents(record), "https://example.org/clicked\n") << Contents(listing);
+  EXPECT_NE(
+      Contents(listing).find("loaded: the address \"https://example.org/loaded\" is refused: a skin the user "
+                             "installed opens documents and addresses only on a click or a key"),
+      std::string::npos)
+      << Contents(listing);
+}

@@ -104,13 +104,13 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
     outcome.processor = end.processor;
     const int detail = end.detail;
     switch (end.how) {
+      case kJobPassed:
+      case kJobFailed:
+        outcome.verdict = kAccepted;
+        break;
       case kJobExited:
-        if (detail == kJobSucceeded || detail == kJobRefused) {
-          outcome.verdict = kAccepted;
-        } else {
-          outcome.verdict = kRefusedText;
-          outcome.refusal = "the compile ended with exit status " + std::to_string(detail);
-        }
+        outcome.verdict = kRefusedText;
+        outcome.refusal = "the compile ended with exit status " + std::to_string(detail);
         break;
       case kJobProcessorLimit:
         outcome.verdict = kRefusedProcessor;

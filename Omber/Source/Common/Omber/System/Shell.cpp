@@ -1,4 +1,5 @@
 #include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 #include <Omber/System/OSXAutoReleasePool.h>
@@ -118,21 +119,27 @@ void GetTempDirPath(char*& path) {
 
 bool OpenUrl(const char* target, const char* application) {
   std::string item = target ? target : "";
-  if (!item.empty() && item[0] == '-') item = "./" + item;
-  if (CoreUtilities::CharUtils::IsEmpty(application)) {
-    if (item.empty()) return false;
-    return LinuxSpecifics::RunProgram({LinuxSpecifics::GetOpenerProgram(), item}, true) == 0;
-  }
-  if (std::strcmp(application, "Finder") == 0 && !item.empty()) {
+  if (item.empty()) return false;
+  if (item[0] == '-') item = "./" + item;
+  if (CoreUtilities::CharUtils::IsEmpty(application))
+    return LinuxSpecifics::RunProgram({LinuxSpecifics::GetOpenerProgram(), item}, false) == 0;
+  if (std::strcmp(application, "Finder") == 0) {
     // File managers differ in how they select an item; showing the folder
     // that holds it works with every one the opener knows.
     CFilePath folder(item.c_str());
     folder.Up();
-    return LinuxSpecifics::RunProgram({LinuxSpecifics::GetOpenerProgram(), folder.GetChar()}, true) == 0;
+    return LinuxSpecifics::RunProgram({LinuxSpecifics::GetOpenerProgram(), folder.GetChar()}, false) == 0;
   }
-  std::vector<std::string> arguments{application};
-  if (!item.empty()) arguments.push_back(item);
-  return LinuxSpecifics::RunProgram(arguments, false) == 0;
+  const std::string entry = LinuxSpecifics::FindDesktopApplication(application);
+  if (entry.empty()) {
+    CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                 "\"%s\" is opened with its default application: \"%s\" is no installed "
+                                 "desktop application, so it was not used",
+                                 item.c_str(), application);
+    return LinuxSpecifics::RunProgram({LinuxSpecifics::GetOpenerProgram(), item}, false) == 0;
+  }
+  return LinuxSpecifics::RunProgram({LinuxSpecifics::GetDesktopLauncherProgram(), "launch", entry, item},
+                                    false) == 0;
 }
 
 bool CreateTempFilePath(const char* prefix, char*& path) {

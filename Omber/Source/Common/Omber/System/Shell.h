@@ -28,15 +28,21 @@ void GetProgramFiles64Path(char*& path);
 void GetProgramFiles32Path(char*& path);
 void GetTempDirPath(char*& path);
 
-// Opens `target` (a path or an address) without a shell, each item one
-// argument, so that no text in it can change the command:
+// Opens `target` (a path or an address) without a shell and without copying
+// the process (LinuxSpecifics::RunProgram), each item one argument, so that
+// no text in it can change the command:
 //   - no application: with its default application (the system opener);
 //   - application "Finder": shows the folder that holds the target;
-//   - any other application: starts that program (searched in PATH unless it
-//     is a path) with the target, or without argument for an empty target.
-// A target that starts with "-" is passed as "./<target>" so that it cannot be
-// taken for an option. True when the opener exited with status 0, or when the
-// named program was started. A null or empty target without application fails.
+//   - any other application: the installed desktop application of that name
+//     (its desktop entry, LinuxSpecifics::FindDesktopApplication) opens the
+//     target. A name that is no such application (a path, a program, an
+//     interpreter) never starts anything of its own: the target goes to the
+//     system opener, and a Warning on the diagnostic log says the
+//     application was not used.
+// Nothing starts for an empty target, whatever the application. A target
+// that starts with "-" is passed as "./<target>" so that it cannot be taken
+// for an option. True when the opener or the application was started (the
+// opener's own failure is said on the diagnostic log when it ends).
 bool OpenUrl(const char* target, const char* application);
 
 // Creates a new empty file (0600) named the prefix followed by 16 random

@@ -1,8 +1,8 @@
 #include <Omber/AppEngine/GUIActions/GUIActionsOpen.h>
 #include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelCommands.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
-#include <Omber/System/Shell.h>
 
 namespace Omber::AppEngine::GUIActions {
 
@@ -17,8 +17,27 @@ bool IsAddress(char const* text) {
 
 }  // namespace
 
+void COpenURLAction::SetFileAccess(CSharedSkinFileAccess access, char const* element) {
+  files_ = std::move(access);
+  element_ = element != nullptr ? element : "";
+  if (files_ != nullptr && !files_->IsTrusted() && !application.IsEmpty() && application != "Finder") {
+    refusedApplication_ = application.GetChar();
+    application = "";
+  }
+}
+
 bool COpenURLAction::Connect(IAppModelConnect const& model) {
   Core::IMessageLog* const log = _GetMessageLog();
+  if (!refusedApplication_.empty() && log != nullptr) {
+    log->LogMessage(
+        Core::IMessageLog::kWarning,
+        (element_ + ": the application \"" + refusedApplication_ +
+         "\" is refused: a skin the user installed cannot choose a program; its targets open with "
+         "their default application")
+            .c_str(),
+        0);
+    refusedApplication_.clear();
+  }
   if (!urlStringId.IsEmpty())
     urlString_ =
         AppEngineUtils::FindObject<DataModel::IConstCaptureString>(model, urlStringId, log, "string");
@@ -36,13 +55,8 @@ void COpenURLAction::Disconnect() {
 void COpenURLAction::Execute() {
   Core::CCharString target(url);
   if (urlString_ != nullptr) target = urlString_->GetValue();
-  System::CFilePath program(application);
-  program.CleanSeparators();
-  if (target.IsEmpty()) {
-    // A program named by the skin starts with nothing to open.
-    if (!program.IsEmpty()) System::Shell::OpenUrl("", program);
-    return;
-  }
+  // Nothing to open starts nothing, whatever the application.
+  if (target.IsEmpty()) return;
   if (!IsAddress(target)) {
     System::CFilePath path(target);
     path.CleanSeparators();
@@ -50,9 +64,13 @@ void COpenURLAction::Execute() {
       rootPaths.Absolutize(path, true, Utils::PreferredRootIndex(rootPathIndexParam_));
     target = path;
   }
-  // Relative paths that no root holds, programs, launchers and other schemes stop here.
-  if (!Utils::IsOpenableTarget(target)) return;
-  System::Shell::OpenUrl(target, program.IsEmpty() ? nullptr : program.GetChar());
+  OpenForSkin(target, application.IsEmpty() ? nullptr : application.GetChar(), files_.get(),
+              element_.c_str());
+}
+
+void COpenDirectoryAction::SetFileAccess(CSharedSkinFileAccess access, char const* element) {
+  files_ = std::move(access);
+  element_ = element != nullptr ? element : "";
 }
 
 bool COpenDirectoryAction::Connect(IAppModelConnect const& model) {
@@ -73,8 +91,8 @@ void COpenDirectoryAction::Execute() {
   if (!rootPaths.IsEmpty()) rootPaths.Absolutize(path, true, -1);
   if (path.IsEmpty() || !path.IsAbsolute()) return;
   if (!System::FileUtils::IsDirectory(path)) path.Up();
-  if (!System::FileUtils::IsDirectory(path) || !Utils::IsOpenableTarget(path)) return;
-  System::Shell::OpenUrl(path, nullptr);
+  if (!System::FileUtils::IsDirectory(path)) return;
+  OpenForSkin(path, nullptr, files_.get(), element_.c_str());
 }
 
 ICustomAction* COpenURLActionFactory::BuildCustomAction(

@@ -2,34 +2,44 @@
 // The stock actions that hand a web address, a document or a folder to the system:
 //
 //   "OpenUrl"        COpenURLAction        opens "url" (or the value of the string
-//                                          "url_string_id"), with the program "application" when
-//                                          the skin names one;
+//                                          "url_string_id"), with the installed desktop
+//                                          application "application" when a skin that came with
+//                                          the plug-in names one;
 //   "OpenDirectory"  COpenDirectoryAction  shows the folder "url" (or the string's value), or the
 //                                          folder that holds it when it names a file.
 //
 // A relative path is looked up under "root_path" (';'-separated folders; "OpenUrl" prefers the
 // root chosen by the parameter "root_path_index_param_id"); one that no root holds opens nothing.
-// Only what Utils::IsOpenableTarget accepts reaches the opener (http, https and mailto addresses,
-// existing files and folders that are neither programs nor launchers), through
-// System::Shell::OpenUrl, one argument and no shell. Only the skin's own "application" attribute
-// names a program: no model string can choose one. Nothing is reported when opening fails.
+// What reaches the opener is decided by OpenForSkin (SkinModelFactory/ModelCommands.h), through
+// System::Shell::OpenUrl: one argument, no shell, no copy of the host, never a program of the
+// skin's choosing ("application" names only an installed desktop application; no model string
+// can choose one). For a skin the user installed the actions open only on a person's click or
+// key, only web addresses and what lies inside the skin's folders and the documents folder, and
+// its "application" is refused at the load (a Warning in the loading report; "Finder", which shows
+// the folder in the file browser, names no program and stays). A refused open is said on the
+// diagnostic log.
 //
 // Thread safety: the thread that runs the skin's actions; opening starts a process.
 
 #include <Omber/AppEngine/SkinModel/CustomAction.h>
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/Core/CharString.h>
 #include <Omber/DataModel/DataModelTypeInfo.h>
 #include <Omber/System/RootFilePathList.h>
 
+#include <string>
+
 namespace Omber::AppEngine::GUIActions {
 
-class COpenURLAction : public CBaseCustomAction {
+class COpenURLAction : public CBaseCustomAction, public virtual IFileAccessAction {
  public:
   COpenURLAction() = default;
   void Execute() override;
-  // Always true; missing objects are logged and not used.
+  // Always true; missing objects are logged and not used. A skin the user installed hears here that
+  // its "application" is not used.
   bool Connect(IAppModelConnect const& model) override;
   void Disconnect() override;
+  void SetFileAccess(CSharedSkinFileAccess access, char const* element) override;
 
   Core::CCharString url;
   Core::CCharString application;
@@ -40,14 +50,19 @@ class COpenURLAction : public CBaseCustomAction {
  private:
   DataModel::IConstCaptureString const* urlString_ = nullptr;
   DataModel::IConstCaptureParam const* rootPathIndexParam_ = nullptr;
+  CSharedSkinFileAccess files_;
+  std::string element_;
+  // The application a skin the user installed named, to be said at the next Connect.
+  std::string refusedApplication_;
 };
 
-class COpenDirectoryAction : public CBaseCustomAction {
+class COpenDirectoryAction : public CBaseCustomAction, public virtual IFileAccessAction {
  public:
   COpenDirectoryAction() = default;
   void Execute() override;
   bool Connect(IAppModelConnect const& model) override;
   void Disconnect() override;
+  void SetFileAccess(CSharedSkinFileAccess access, char const* element) override;
 
   Core::CCharString url;
   Core::CCharString urlStringId;
@@ -55,6 +70,8 @@ class COpenDirectoryAction : public CBaseCustomAction {
 
  private:
   DataModel::IConstCaptureString const* urlString_ = nullptr;
+  CSharedSkinFileAccess files_;
+  std::string element_;
 };
 
 class COpenURLActionFactory : public CBaseCustomActionFactory {

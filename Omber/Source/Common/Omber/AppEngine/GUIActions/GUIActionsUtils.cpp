@@ -1,4 +1,5 @@
 #include <Omber/AppEngine/GUIActions/GUIActionsUtils.h>
+#include <Omber/AppEngine/SkinModelFactory/ModelCommands.h>
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
@@ -109,41 +110,8 @@ Core::CCharString DefaultExtensionOfFileTypes(char const* fileTypes) {
   return Core::CCharString(extension.c_str());
 }
 
-namespace {
-
-bool StartsWithNoCase(char const* text, char const* prefix) {
-  return ::strncasecmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-// Extensions of files that start programs when the system opener is given them.
-bool HasLauncherExtension(char const* path) {
-  static constexpr std::array<char const*, 16> kLaunchers = {
-      ".desktop", ".exe", ".msi",  ".com",     ".bat", ".cmd", ".jar", ".appimage",
-      ".run",     ".sh",  ".bash", ".command", ".py",  ".pl",  ".deb", ".rpm"};
-  System::CFilePath const file(path);
-  std::unique_ptr<char[]> const extension(file.BuildExtension());
-  if (extension == nullptr || extension[0] == '\0') return false;
-  return std::any_of(kLaunchers.begin(), kLaunchers.end(),
-                     [&](char const* launcher) { return ::strcasecmp(extension.get(), launcher) == 0; });
-}
-
-}  // namespace
-
 bool IsOpenableTarget(char const* target) {
-  if (target == nullptr || *target == '\0') return false;
-  for (char const* scheme : {"http://", "https://", "mailto:"}) {
-    if (StartsWithNoCase(target, scheme)) return target[std::strlen(scheme)] != '\0';
-  }
-  if (target[0] != '/') return false;
-  struct stat status {};
-  if (::stat(target, &status) != 0) return false;
-  if (S_ISDIR(status.st_mode)) return true;
-  if (!S_ISREG(status.st_mode)) return false;
-  if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return false;
-  if (HasLauncherExtension(target)) return false;
-  // A link is judged by its target's name too: "notes.txt" pointing at "run.sh".
-  std::string const real = RealPath(target);
-  return !real.empty() && !HasLauncherExtension(real.c_str());
+  return AppEngine::IsOpenableTarget(target);
 }
 
 void SetParamAsGesture(DataModel::ICaptureParam* param, double value) {

@@ -15,7 +15,8 @@ constexpr char const* kUsersOwnFolders[] = {"Presets", "Skins", "Scripts"};
 
 std::shared_ptr<CSkinFileAccess const> CSkinFileAccess::ForFolders(std::vector<std::string> const& folders,
                                                                    std::string const& documents,
-                                                                   std::string const& installed) {
+                                                                   std::string const& installed,
+                                                                   bool trusted) {
   System::CFileConfinement confinement;
   for (std::string const& folder : folders)
     confinement.AddFolder(folder, System::CFileConfinement::EAccess::kReadWrite,
@@ -27,7 +28,7 @@ std::shared_ptr<CSkinFileAccess const> CSkinFileAccess::ForFolders(std::vector<s
   if (!documents.empty())
     for (char const* own : kUsersOwnFolders)
       confinement.AddFolder(documents + "/" + own, System::CFileConfinement::EAccess::kReadOnly);
-  return std::make_shared<CSkinFileAccess const>(std::move(confinement));
+  return std::make_shared<CSkinFileAccess const>(std::move(confinement), trusted);
 }
 
 System::CFileDescriptor CSkinFileAccess::OpenToRead(char const* path, char const* element,

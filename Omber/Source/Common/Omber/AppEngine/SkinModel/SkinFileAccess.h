@@ -28,16 +28,22 @@ namespace Omber::AppEngine {
 
 class CSkinFileAccess {
  public:
-  explicit CSkinFileAccess(System::CFileConfinement confinement) : confinement_(std::move(confinement)) {}
+  explicit CSkinFileAccess(System::CFileConfinement confinement, bool trusted = false)
+      : confinement_(std::move(confinement)), trusted_(trusted) {}
   // The skin's folders (the top file's folder and the folders its owner allowed), writable, and the
   // plug-in's user documents folder (none when empty), writable but for the user's presets, skins
   // and scripts. The files read in `installed` (a trusted skin's own folder, CSkinParser::
   // GetInstalledFolder; none when empty) may have other hard links; those written may not.
+  // `trusted`: the skin came with the plug-in (CSkinParser::IsTrustedSkin).
   static std::shared_ptr<CSkinFileAccess const> ForFolders(std::vector<std::string> const& folders,
                                                            std::string const& documents,
-                                                           std::string const& installed = std::string());
+                                                           std::string const& installed = std::string(),
+                                                           bool trusted = false);
 
   System::CFileConfinement const& GetConfinement() const { return confinement_; }
+  // Whether the skin came with the plug-in; one the user installed is not trusted to choose
+  // programs or to open documents without a person's gesture.
+  bool IsTrusted() const { return trusted_; }
 
   // Opens through the confinement; a refusal is said (SayRefused) for `element`.
   System::CFileDescriptor OpenToRead(char const* path, char const* element, Core::IMessageLog* log) const;
@@ -59,6 +65,7 @@ class CSkinFileAccess {
   void Say(std::string const& key, std::string const& text, Core::IMessageLog* log) const;
 
   System::CFileConfinement confinement_;
+  bool trusted_ = false;
   mutable std::mutex lock_;
   mutable std::set<std::string> said_;
 };

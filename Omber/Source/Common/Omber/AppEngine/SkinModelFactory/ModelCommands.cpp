@@ -2,7 +2,9 @@
 
 #include <Omber/CoreUtilities/CharStringUtils.h>
 #include <Omber/CoreUtilities/CharUtils.h>
+#include <Omber/System/FileConfinement.h>
 #include <Omber/System/Shell.h>
+#include <Omber/System/UserGesture.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +12,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <climits>
 
 namespace Omber::AppEngine {
 
@@ -35,6 +41,17 @@ bool StartsWithNoCase(std::string const& text, char const* prefix) {
   return std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
   });
+}
+
+// Programs and launchers that the system's opener would run rather than show, by their extension
+// (application bundles are folders).
+bool HasLauncherExtension(std::string const& path) {
+  std::string const extension = std::filesystem::path(path).extension().string();
+  for (char const* launcher :
+       {".desktop", ".app", ".appimage", ".run", ".jar",  ".exe", ".msi", ".bat", ".cmd", ".com", ".scr",
+        ".vbs",     ".ps1", ".command",  ".sh",  ".bash", ".py",  ".pl",  ".deb", ".rpm", ".lnk", ".url"})
+    if (extension.size() == std::strlen(launcher) && StartsWithNoCase(extension, launcher)) return true;
+  return false;
 }
 
 }  // namespace
@@ -212,28 +229,75 @@ bool IsOpenableTarget(char const* target) {
   if (target == nullptr || *target == '\0') return false;
   std::string const text(target);
   for (char const* scheme : {"http://", "https://", "mailto:"})
-    if (StartsWithNoCase(text, scheme)) return text.size() > std::string(scheme).size();
+    if (StartsWithNoCase(text, scheme)) return text.size() > std::strlen(scheme);
+  if (text.front() != '/') return false;
+  struct stat status {};
+  if (::stat(target, &status) != 0) return false;
+  if (S_ISDIR(status.st_mode)) return true;
+  if (!S_ISREG(status.st_mode)) return false;
+  if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return false;
+  if (HasLauncherExtension(text)) return false;
+  // A link is judged by its target's name too: "notes.txt" pointing at "run.sh".
   std::error_code error;
-  std::filesystem::path const path(text);
-  std::filesystem::file_status const status = std::filesystem::status(path, error);
-  if (error) return false;
-  // Programs and launchers that the system's opener would run rather than show, by their
-  // extension (application bundles are folders).
-  std::string const extension = path.extension().string();
-  for (char const* program : {".desktop", ".app", ".appimage", ".run", ".jar", ".exe", ".msi", ".bat", ".cmd",
-                              ".com", ".scr", ".vbs", ".ps1", ".command", ".sh", ".lnk", ".url"})
-    if (extension.size() == std::strlen(program) && StartsWithNoCase(extension, program)) return false;
-  if (std::filesystem::is_directory(status)) return true;
-  if (!std::filesystem::is_regular_file(status)) return false;
-  using std::filesystem::perms;
-  return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none;
+  std::filesystem::path const real = std::filesystem::canonical(text, error);
+  return !error && !HasLauncherExtension(real.string());
+}
+
+bool OpenForSkin(char const* target, char const* application, CSkinFileAccess const* access,
+                 char const* element) {
+  std::string const text = target != nullptr ? target : "";
+  if (text.empty()) return false;
+  if (access == nullptr || access->IsTrusted()) {
+    if (!IsOpenableTarget(text.c_str())) {
+      if (access != nullptr)
+        access->SayRefused(element, text.c_str(), "it is no web address and no document or folder", nullptr,
+                           "target");
+      return false;
+    }
+    return System::Shell::OpenUrl(text.c_str(), application);
+  }
+  bool address = false;
+  for (char const* scheme : {"http://", "https://", "mailto:"})
+    address = address || StartsWithNoCase(text, scheme);
+  if (!System::IsInUserGesture()) {
+    access->SayRefused(element, text.c_str(),
+                       "a skin the user installed opens documents and addresses only on a click or a key "
+                       "in the editor",
+                       nullptr, address ? "address" : "target");
+    return false;
+  }
+  if (address) {
+    if (!IsOpenableTarget(text.c_str())) return false;
+    return System::Shell::OpenUrl(text.c_str(), nullptr);
+  }
+  if (text.find("://") != std::string::npos || text.front() != '/') {
+    access->SayRefused(element, text.c_str(),
+                       "only http, https and mailto addresses and absolute paths are opened", nullptr,
+                       "target");
+    return false;
+  }
+  // The file or folder is opened inside the skin's own folders and the documents folder; what is
+  // handed on is the name of what was checked, links resolved.
+  std::error_code error;
+  bool const folder = std::filesystem::is_directory(text, error);
+  System::CFileDescriptor const fd = folder ? access->OpenFolder(text.c_str(), element, nullptr)
+                                            : access->OpenToRead(text.c_str(), element, nullptr);
+  if (!fd.IsOpen()) return false;
+  std::string const resolved = System::DescriptorPath(fd.Get());
+  std::string real(PATH_MAX, '\0');
+  ssize_t const size = readlink(resolved.c_str(), real.data(), real.size());
+  if (size <= 0 || static_cast<std::size_t>(size) >= real.size()) return false;
+  real.resize(static_cast<std::size_t>(size));
+  if (!IsOpenableTarget(real.c_str())) {
+    access->SayRefused(element, text.c_str(), "it is a program or a launcher", nullptr, "target");
+    return false;
+  }
+  return System::Shell::OpenUrl(real.c_str(), nullptr);
 }
 
 void COpenUrlFunctionWrapperCommand::Execute() {
   if (url_ == nullptr) return;
-  char const* const target = url_->GetValue();
-  if (!IsOpenableTarget(target)) return;
-  System::Shell::OpenUrl(target, nullptr);
+  OpenForSkin(url_->GetValue(), nullptr, access_.get(), element_.c_str());
 }
 
 // --- CGroupModelListener ------------------------------------------------------

@@ -21,7 +21,7 @@
 //
 // COpenUrlFunctionWrapperCommand opens the text of a string object with the system's default
 // application ("FUNCTION_INVOKE_ACTION" of the function "OpenUrl"), as one argument and without
-// a shell, and only when IsOpenableTarget accepts it.
+// a shell, on the terms of OpenForSkin.
 //
 // CGroupModelListener keeps a group ("GROUP") filled with every object of a dictionary whose id
 // matches a pattern ("*" any run of characters, "?" one character), under the alias made by
@@ -32,6 +32,7 @@
 // Thread safety: the thread of the model (timer ticks: the timer provider's).
 
 #include <Omber/AppEngine/SkinModel/AppObjectsDictionary.h>
+#include <Omber/AppEngine/SkinModel/SkinFileAccess.h>
 #include <Omber/Core/ArgEventProvider.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/Core/CharString.h>
@@ -168,6 +169,21 @@ class CAppEngineTimer : public virtual Core::IRefreshTime,
 // ".sh", ".exe" and their kind, by extension).
 bool IsOpenableTarget(char const* target);
 
+// Opens `target` for a skin's element `element` (System::Shell::OpenUrl, which never starts a
+// program of the skin's choosing: `application` counts only as an installed desktop application),
+// on the terms of the skin's file access `access`:
+//   - null (an action an owner runs on a target it chose) or a trusted skin (one that came with
+//     the plug-in): what IsOpenableTarget accepts;
+//   - a skin the user installed: only while a person's gesture runs (System::IsInUserGesture: a
+//     click or a key on the control, never a load, a timer or a run no gesture started), only an
+//     http, https or mailto address or a file or folder that `access` opens (inside the skin's
+//     folders and the documents folder, links resolved), which is handed on by the path of the
+//     descriptor that was checked; never with an application.
+// A refusal is said once for the element and the target (CSkinFileAccess::SayRefused, on the
+// diagnostic log). True when the target was handed on.
+bool OpenForSkin(char const* target, char const* application, CSkinFileAccess const* access,
+                 char const* element);
+
 class COpenUrlFunctionWrapperCommand
     : public virtual Core::ICommand,
       public virtual Core::IDisconnect,
@@ -183,9 +199,16 @@ class COpenUrlFunctionWrapperCommand
   void Execute() override;
   void ConnectTo(IUrl& url) override { url_ = &url; }
   void Disconnect() override { url_ = nullptr; }
+  // The skin's file access and the element's id (OpenForSkin); none: an owner's command.
+  void SetFileAccess(CSharedSkinFileAccess access, char const* element) {
+    access_ = std::move(access);
+    element_ = element != nullptr ? element : "";
+  }
 
  private:
   IUrl* url_ = nullptr;
+  CSharedSkinFileAccess access_;
+  std::string element_;
 };
 
 class CGroupModelListener : public virtual Core::IDisconnect {

@@ -58,6 +58,7 @@ bool CSkinModelFactory::StartFunctionInvokeAction(IConstNamedAttributes const& a
     return false;
   }
   auto* const command = new COpenUrlFunctionWrapperCommand();
+  command->SetFileAccess(BuildFileAccess(), id);
   model_.AttachIDisconnect(*command, Core::kNotOwned);
   if (url.size() >= 2 && url.front() == '\'' && url.back() == '\'') {
     auto* const literal = new Objects::CCaptureString();

@@ -257,7 +257,7 @@ void CSkinModelFactory::PushVariablesToParser() {
 
 CSharedSkinFileAccess CSkinModelFactory::BuildFileAccess() const {
   return CSkinFileAccess::ForFolders(parser_.GetAllowedFolders(), parser_.GetUserDataFolder(),
-                                     parser_.GetInstalledFolder());
+                                     parser_.GetInstalledFolder(), parser_.IsTrustedSkin());
 }
 
 // --- script engine -----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <Omber/Graphics/CairoUtils.h>
 #include <Omber/Graphics/DrawSurfaceLegacy.h>
 #include <Omber/System/ObjCRuntime.h>
+#include <Omber/System/UserGesture.h>
 
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSEvent.h>
@@ -16,6 +17,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace Omber::GUI {
@@ -466,6 +468,8 @@ void CWidgetBase::CallOldWindowProc(INativeEvent& event) {
 
 void CWidgetBase::DispatchNSEvent(COSXNativeNSEvent& event) {
   if (!event.GetNSEvent()) return;
+  std::optional<System::CUserGestureScope> gesture;
+  if (event.IsUserGesture()) gesture.emplace();
   Core::INotify* first = nullptr;
   PreProcessNSEvent(event, first);
   ProcessNSEvent(event);

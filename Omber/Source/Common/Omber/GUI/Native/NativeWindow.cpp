@@ -5,6 +5,7 @@
 #include <Omber/GUI/Native/OSXGUIUtils.h>
 #include <Omber/GUI/Native/WidgetAdapter.h>
 #include <Omber/System/ObjCRuntime.h>
+#include <Omber/System/UserGesture.h>
 
 #include <Platform/AppKit/NSApplication.h>
 #include <Platform/AppKit/NSWindow.h>
@@ -12,6 +13,7 @@
 #include <Platform/Foundation/NSNotificationCenter.h>
 #include <Platform/objc/message.h>
 
+#include <optional>
 #include <string>
 
 namespace Omber::GUI {
@@ -420,7 +422,10 @@ void CWindowBase::CallOldWindowProc(INativeEvent& event) {
 }
 
 void CWindowBase::DispatchNSEvent(COSXNativeNSEvent& event) {
-  if (event.GetNSEvent()) ProcessNSEvent(event);
+  if (!event.GetNSEvent()) return;
+  std::optional<System::CUserGestureScope> gesture;
+  if (event.IsUserGesture()) gesture.emplace();
+  ProcessNSEvent(event);
 }
 
 void CWindowBase::DispatchDeallocEvent(COSXNativeEvent& event) {

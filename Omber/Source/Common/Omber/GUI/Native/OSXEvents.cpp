@@ -70,6 +70,23 @@ void COSXNativeShouldCloseEvent::Deliver(objc_super* super, objc_object* target)
 COSXNativeNSEvent::COSXNativeNSEvent(objc_object* receiver, objc_selector* selector, objc_object* event)
     : receiver_(receiver), selector_(selector), event_(OSXGUIUtils::NSEventFromOSEventRef(event)) {}
 
+bool COSXNativeNSEvent::IsUserGesture() const {
+  if (!event_) return false;
+  switch (objc::Send<NSEventType>(event_, Sel("type"))) {
+    case NSEventTypeLeftMouseDown:
+    case NSEventTypeLeftMouseUp:
+    case NSEventTypeRightMouseDown:
+    case NSEventTypeRightMouseUp:
+    case NSEventTypeOtherMouseDown:
+    case NSEventTypeOtherMouseUp:
+    case NSEventTypeKeyDown:
+    case NSEventTypeKeyUp:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void COSXNativeNSEvent::SendToSuperClass(objc_class* cls) {
   if (!cls || !selector_ || !receiver_ || !event_ || !class_respondsToSelector(cls, selector_)) return;
   objc_super super = {receiver_, cls};

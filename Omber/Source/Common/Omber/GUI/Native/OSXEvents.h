@@ -236,6 +236,9 @@ class COSXNativeNSEvent : public COSXDummyNativeEvent, public virtual IEvent {
   NSEvent* GetNSEvent() const override { return event_; }
   void* GetArgument() const override { return const_cast<NSEvent**>(&event_); }
   INativeEvent const& GetNativeEvent() const override { return *this; }
+  // Whether the event is a person's gesture: a mouse button pressed or
+  // released, or a key (System::CUserGestureScope).
+  bool IsUserGesture() const;
 
  private:
   objc_object* receiver_;

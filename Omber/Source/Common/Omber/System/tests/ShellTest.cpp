@@ -1,9 +1,13 @@
 #include "UserFoldersTest.h"
 
 #include <Omber/System/Shell.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
+
+#include <Platform/LinuxSpecifics.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -112,6 +116,15 @@ class ShellOpen : public CUserFoldersTest {
     opener_ = Script("opener", "printf '%s\\n' \"$@\" > '" + record_ + "'");
     setenv("PF_OPENER", opener_.c_str(), 1);
   }
+  void TearDown() override {
+    LinuxSpecifics::WaitForStartedPrograms(std::chrono::seconds(10));
+    CUserFoldersTest::TearDown();
+  }
+  // What was recorded, once every program started has ended.
+  std::string Recorded() {
+    EXPECT_TRUE(LinuxSpecifics::WaitForStartedPrograms(std::chrono::seconds(10)));
+    return Read(record_);
+  }
   std::string Script(const std::string& name, const std::string& body) {
     std::string path = home_.File(name, "#!/bin/sh\n" + body + "\n");
     chmod(path.c_str(), 0700);
@@ -133,7 +146,7 @@ TEST_F(ShellOpen, DefaultApplicationGetsTheTargetUnchanged) {
   for (const Case& c : cases) {
     std::filesystem::remove(record_);
     EXPECT_TRUE(Shell::OpenUrl(c.target, nullptr)) << c.target;
-    EXPECT_EQ(Read(record_), c.recorded);
+    EXPECT_EQ(Recorded(), c.recorded);
   }
   EXPECT_FALSE(Shell::OpenUrl("", nullptr));
   EXPECT_FALSE(Shell::OpenUrl(nullptr, ""));
@@ -141,25 +154,45 @@ TEST_F(ShellOpen, DefaultApplicationGetsTheTargetUnchanged) {
 
 TEST_F(ShellOpen, FinderShowsTheFolderThatHoldsTheTarget) {
   EXPECT_TRUE(Shell::OpenUrl("/music/My Songs/a.wav", "Finder"));
-  EXPECT_EQ(Read(record_), "/music/My Songs\n");
+  EXPECT_EQ(Recorded(), "/music/My Songs\n");
 }
 
+// An opener that cannot be started fails the call; one that fails is said when it ends.
 TEST_F(ShellOpen, FailureOfTheOpenerIsReported) {
+  Testing::CDiagnosticRecorder diagnostics;
   setenv("PF_OPENER", Script("failing", "exit 4").c_str(), 1);
-  EXPECT_FALSE(Shell::OpenUrl("/x", nullptr));
+  EXPECT_TRUE(Shell::OpenUrl("/x", nullptr));
+  EXPECT_TRUE(LinuxSpecifics::WaitForStartedPrograms(std::chrono::seconds(10)));
+  EXPECT_EQ(diagnostics.Count("failing ended with status 4"), 1);
   setenv("PF_OPENER", (home_ / "missing-opener").c_str(), 1);
   EXPECT_FALSE(Shell::OpenUrl("/x", nullptr));
 }
 
-TEST_F(ShellOpen, NamedApplicationIsStartedWithTheTarget) {
-  std::string fifo = home_ / "started";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string app = Script("My App", "printf '[%s]' \"$@\" > '" + fifo + "'");
-  EXPECT_TRUE(Shell::OpenUrl("/a b/c.txt", app.c_str()));
-  EXPECT_EQ(Read(fifo), "[/a b/c.txt]");  // waits for the application to write
-  EXPECT_TRUE(Shell::OpenUrl("", app.c_str()));
-  EXPECT_EQ(Read(fifo), "[]") << "an empty target only starts the application";
-  EXPECT_FALSE(Shell::OpenUrl("/x", (home_ / "No Such App").c_str()));
+// The application is only ever an installed desktop application, started by the desktop's
+// launcher with its entry; a program, a path or an interpreter is never started, the target going
+// to the default opener instead, and an empty target starts nothing.
+TEST_F(ShellOpen, TheApplicationIsOnlyAnInstalledDesktopApplication) {
+  const std::string launcher = Script("launcher", "printf '%s\\n' launcher \"$@\" > '" + record_ + "'");
+  setenv("PF_DESKTOP_LAUNCHER", launcher.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (home_ / "none").c_str(), 1);
+  const std::string entry = home_.File("data/applications/org.example.App.desktop",
+                                       "[Desktop Entry]\nType=Application\nExec=app\n");
+  const std::string program = Script("My App", "touch '" + (home_ / "ran") + "'");
+  Testing::CDiagnosticRecorder diagnostics;
+  EXPECT_TRUE(Shell::OpenUrl("/a b/c.txt", "org.example.App"));
+  EXPECT_EQ(Recorded(), "launcher\nlaunch\n" + entry + "\n/a b/c.txt\n");
+  for (const std::string& application :
+       {program, std::string("sh"), std::string("../data/applications/org")}) {
+    std::filesystem::remove(record_);
+    EXPECT_TRUE(Shell::OpenUrl("/a b/c.txt", application.c_str())) << application;
+    EXPECT_EQ(Recorded(), "/a b/c.txt\n") << application;
+  }
+  EXPECT_EQ(diagnostics.Count("so it was not used"), 3);
+  EXPECT_FALSE(Shell::OpenUrl("", program.c_str()));
+  EXPECT_FALSE(Shell::OpenUrl("", "org.example.App"));
+  EXPECT_TRUE(LinuxSpecifics::WaitForStartedPrograms(std::chrono::seconds(10)));
+  EXPECT_FALSE(std::filesystem::exists(home_ / "ran"));
 }
 
 }  // namespace

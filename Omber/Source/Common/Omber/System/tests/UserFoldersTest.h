@@ -1,5 +1,5 @@
 #pragma once
-// A fixture with a fresh home folder and the XDG, TMPDIR and opener variables
+// A fixture with a fresh home folder and the XDG, TMPDIR, opener and launcher variables
 // unset, all restored afterwards.
 
 #include <Omber/System/tests/support/TempFolder.h>
@@ -19,8 +19,8 @@ namespace Omber::System::Testing {
 class CUserFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR", "PF_OPENER"}) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME",
+                             "TMPDIR", "PF_OPENER", "PF_DESKTOP_LAUNCHER"}) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       unsetenv(name);

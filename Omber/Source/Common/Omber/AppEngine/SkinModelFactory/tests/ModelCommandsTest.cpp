@@ -8,21 +8,26 @@
 #include <Omber/Core/tests/support/FunctionCommand.h>
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/DataModel/Objects/CaptureString.h>
+#include <Omber/System/UserGesture.h>
 #include <Omber/System/tests/support/ManualInvoker.h>
 #include <Omber/System/tests/support/ManualTimerProvider.h>
 #include <Omber/System/tests/support/TempFolder.h>
+
+#include <Platform/LinuxSpecifics.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -202,7 +207,9 @@ class OpenUrlCommand : public ::testing::Test {
     chmod(path.c_str(), mode);
     return path;
   }
+  // What the opener received, once every opener started has ended.
   std::string Recorded() const {
+    EXPECT_TRUE(LinuxSpecifics::WaitForStartedPrograms(std::chrono::seconds(10)));
     std::ifstream file(record_);
     std::stringstream text;
     text << file.rdbuf();
@@ -249,26 +256,43 @@ TEST_F(OpenUrlCommand, OpensAddressesAndDocumentsButNoProgram) {
   EXPECT_EQ(Recorded(), "");
 }
 
+// The action opens a quoted text or a string's value; a skin the user installed (one its parser
+// does not trust) only on a person's gesture, and only what lies inside its folders.
 TEST_F(OpenUrlCommand, TheOpenUrlActionOpensAQuotedTextOrAString) {
-  Testing::CModelFixture f;
-  CSkinParser parser(f.log);
-  CSkinModelFactory factory(f.log, parser, f.model, nullptr);
   std::string const document = Make("a b.txt", "text", 0600);
-  ASSERT_TRUE(factory.BuildFromString(
-      ("<MODEL><FUNCTION_INVOKE_ACTION id=\"web\" function=\"OpenUrl\""
-       " arg_url=\"'https://example.org/a b'\"/>"
-       "<STRING id=\"path\" default=\"" +
-       document +
-       "\"/><FUNCTION_INVOKE_ACTION id=\"doc\" function=\"OpenUrl\" arg_url=\"path\"/>"
-       "<STRING id=\"'\" default=\"" +
-       opener_ +
-       "\"/><FUNCTION_INVOKE_ACTION id=\"program\" function=\"OpenUrl\" arg_url=\"'\"/>"
-       "</MODEL>")
-          .c_str(),
-      false));
-  for (char const* id : {"web", "doc", "program"}) f.Find<DataModel::Objects::IConstAction>(id)->Execute();
-  EXPECT_EQ(Recorded(), "https://example.org/a b\n" + document + "\n");
-  f.model.Destroy();
+  std::string const skin =
+      "<MODEL><FUNCTION_INVOKE_ACTION id=\"web\" function=\"OpenUrl\" arg_url=\"'https://example.org/a b'\"/>"
+      "<STRING id=\"path\" default=\"" +
+      document +
+      "\"/><FUNCTION_INVOKE_ACTION id=\"doc\" function=\"OpenUrl\" arg_url=\"path\"/>"
+      "<STRING id=\"'\" default=\"" +
+      opener_ + "\"/><FUNCTION_INVOKE_ACTION id=\"program\" function=\"OpenUrl\" arg_url=\"'\"/></MODEL>";
+  struct Case {
+    char const* name;
+    bool trusted, gesture;
+    std::string opened;
+  } const cases[] = {
+      {"the plug-in's skin", true, false, "https://example.org/a b\n" + document + "\n"},
+      {"the user's skin, no gesture", false, false, ""},
+      {"the user's skin, on a gesture", false, true, "https://example.org/a b\n"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(record_);
+    Testing::CModelFixture f;
+    CSkinParser parser(f.log);
+    parser.SetTrustedSkin(c.trusted);
+    CSkinModelFactory factory(f.log, parser, f.model, nullptr);
+    ASSERT_TRUE(factory.BuildFromString(skin.c_str(), false));
+    {
+      std::optional<System::CUserGestureScope> gesture;
+      if (c.gesture) gesture.emplace();
+      for (char const* id : {"web", "doc", "program"})
+        f.Find<DataModel::Objects::IConstAction>(id)->Execute();
+    }
+    EXPECT_EQ(Recorded(), c.opened);
+    f.model.Destroy();
+  }
 }
 
 }  // namespace

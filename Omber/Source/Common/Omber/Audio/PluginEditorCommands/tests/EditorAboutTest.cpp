@@ -5,10 +5,13 @@
 
 #include <Platform/AppKit/Backends/Null/NullBackend.h>
 
+#include <Platform/LinuxSpecifics.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +141,7 @@ TEST_F(EditorAbout, DocumentsAndPagesReachTheOpenerAsOneArgument) {
   aboutBox.OpenLegalInfo();  // no legal folder: nothing
   aboutBox.GotoPluginPage();
   aboutBox.GotoSkinsPage();
+  EXPECT_TRUE(LinuxSpecifics::WaitForStartedPrograms(std::chrono::seconds(10)));
 
   if (previous != nullptr)
     setenv("PF_OPENER", kept.c_str(), 1);
