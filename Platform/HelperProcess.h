@@ -9,21 +9,44 @@
 // The process never forks for it: copying the page tables of a host that
 // holds gigabytes takes tens of milliseconds a GiB while the host's memory
 // map is held, and every other thread (the audio thread) stalls at its next
-// page fault. The helper is started once per process, the first time it is
-// needed, with posix_spawn (no copy of the page tables), every signal at its
-// default and none blocked, its standard streams on /dev/null and no
-// descriptor of the process but its own socket. It is found beside the
-// object whose code asks first (a plug-in module in its bundle), else in the
-// build's bin folder. It ends when the process ends (its socket closes) or
-// when it is stopped; the process learns of its end from its sockets, never
-// by waiting for children, so a host's SIGCHLD settings change nothing.
+// page fault. A helper is started the first time it is needed, with
+// posix_spawn (no copy of the page tables), every signal at its default and
+// none blocked, its standard streams on /dev/null, no descriptor of the
+// process but its own socket, and the process's environment less what would
+// run code in it (LD_PRELOAD, LD_AUDIT); what a module's load needs
+// (LD_LIBRARY_PATH) stays. It ends when the process ends (its socket closes)
+// or when it is stopped; the process learns of its end from its sockets,
+// never by waiting for children, so a host's SIGCHLD settings change nothing.
+//
+// Where it is found (FindHelperExecutable): beside the object whose code
+// asks (a plug-in module in its bundle), else beside the process's program
+// (the installed program's folder), else, only for a program that runs from
+// the build tree itself, the build's own helper. A module's trial load looks
+// beside the module first (an exported bundle's own helper). One helper runs
+// per helper file that is asked for.
 //
 // Each thread that asks talks to the helper over a connection of its own
 // (a socket pair whose far end travels to the helper), so threads never wait
 // for each other's work; no lock is held while a thread waits for its
-// answer. A helper that ends, stalls past an answer's deadline or answers
-// what cannot be read is stopped (with everything it runs) and started again
-// at the next request; the requests it had in hand fail.
+// answer or while a helper starts and greets (the other askers wait for
+// that start within their own time). A connection belongs to the process
+// that made it: a child forked without exec drops its parent's helper and
+// connections (pthread_atfork, and the owner's process id checked) and
+// starts a helper of its own.
+//
+// Waits: a request waits for its answer until it is due (the job's own
+// deadline plus kHelperWaitSlack) or until the time its caller has left
+// plus kHelperWaitSlack, whichever comes first. A helper that is past an
+// answer's due time or answers what cannot be read is stopped (with
+// everything it runs) and started again at the next request; a caller whose
+// own time ran out only drops its connection (which ends its job there). A
+// helper lost while a request is in hand (it ended, or it is stopped by
+// SIGSTOP, which a waiting thread looks for every 50 ms) is started again
+// and the request sent once more before it fails. A start that fails for a
+// passing reason (no process could be made, it ended or did not greet in
+// time) is tried again after a short backoff (kHelperStartBackoff, doubling
+// to a second); a helper file that is missing, not executable or of another
+// build is refused, without a start, until the file changes.
 //
 // Thread: any. Not real-time safe: a request writes to and reads from a
 // socket and may start the helper.
@@ -51,23 +74,50 @@ struct SHelperAnswer {
   std::string failure;
   // The wall time from the request to its answer.
   std::chrono::nanoseconds wall{0};
+  // The helper was lost with the request in hand and it was sent again.
+  bool resent = false;
 };
 
-// Sends `request` (a message of HelperMessage.h) and waits at most `wait`
-// for the answer. `codeAddress` is an address inside the asking object's
-// code: the helper is looked for in that object's folder first.
-SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds wait, const void* codeAddress);
+// The time a helper's answer may take past its job's deadline or past what
+// its caller has left (plain build; twice that in sanitized builds).
+constexpr std::chrono::milliseconds kHelperWaitSlack{400 * (kBuildSlowdown > 1 ? 2 : 1)};
+// The first wait before a failed start is tried again.
+constexpr std::chrono::milliseconds kHelperStartBackoff{20};
+// The longest a starting helper may take to greet.
+constexpr std::chrono::seconds kHelperGreetingWait{2 * kBuildSlowdown};
+// What a caller with no time limit of its own has left.
+constexpr std::chrono::nanoseconds kHelperNoLimit = std::chrono::hours(24);
+
+// Sends `request` (a message of HelperMessage.h) and waits for the answer
+// until `due` has passed (the job's deadline: the helper must have answered
+// by then plus kHelperWaitSlack) or until `left` has (what the caller has
+// left of its own time), plus kHelperWaitSlack. `codeAddress` is an address
+// inside the asking object's code: the helper is looked for from that
+// object's folder (FindHelperExecutable). A helper lost with the request in
+// hand is started again and the request sent once more, unless `resend` is
+// false (a piece of work of several requests that already sent one again).
+SHelperAnswer AskHelper(const std::string& request, std::chrono::nanoseconds due, const void* codeAddress,
+                        std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true);
+// The same with the helper executable `helper` (an absolute path).
+SHelperAnswer AskHelperAt(const std::string& helper, const std::string& request, std::chrono::nanoseconds due,
+                          std::chrono::nanoseconds left = kHelperNoLimit, bool resend = true);
 
 // A number never given before in this process, whichever copy of the code
 // asks (the keys of what a process keeps in the helper).
 std::uint64_t NewHelperKey();
 
-// The running helper's process id, 0 when none runs (tests).
+// Makes the next `count` helper starts of the process fail as a process
+// limit reached would (EAGAIN), for the tests of the retry.
+void FailHelperStarts(int count);
+
+// The process id of the helper last asked, 0 when it does not run (tests).
 pid_t GetHelperProcessId();
 
 // The path of the helper executable that would be started for an object
 // whose code holds `codeAddress`; empty when none is found.
 std::string FindHelperExecutable(const void* codeAddress);
+// Where FindHelperExecutable looks, in its order (for messages).
+std::string DescribeHelperPlaces(const void* codeAddress);
 
 // The name of a signal ("SIGSEGV"), or "signal N" for one without a name.
 std::string SignalName(int signal);
@@ -90,20 +140,22 @@ std::string DescribeMilliseconds(std::chrono::nanoseconds time);
 //   - processor time kModuleTrialProcessor (an interval timer on the
 //     child's processor clock, RLIMIT_CPU a second above it): some tens of
 //     times what the largest real plug-ins take to load;
-//   - a wall deadline kModuleTrialWall, kept by the helper; the process
-//     waits that long plus kModuleTrialAnswerSlack for the answer;
+//   - a wall deadline kModuleTrialWall, kept by the helper;
 //   - address space: what the helper maps plus kModuleTrialAddress (not in
 //     sanitized builds, whose allocator reserves its own regions).
+// The helper that tries it is the one beside the module (an exported
+// bundle's own), else the one found for the code that asks; the process
+// waits for the answer until the wall deadline plus kHelperWaitSlack.
 // The verdict is kept per file identity and dlopen mode until the file
 // changes: a file that loaded is loaded again without a trial, and one that
 // crashed the child (a signal, an exit of its own, its processor time spent)
-// is refused again without one. What says nothing of the file is kept for
-// no later load: the helper lost or not started, the wall deadline passed
-// (a busy machine), a refusal by the loader or of an executable stack (they
-// depend on the libraries beside it, which may be mended).
+// or passed its wall deadline is refused again without one (so a state that
+// names one slow module in many places waits for it once). What says
+// nothing of the file is kept for no later load: the helper lost or not
+// started, a refusal by the loader or of an executable stack (they depend on
+// the libraries beside it, which may be mended).
 constexpr std::chrono::milliseconds kModuleTrialProcessor{2000};
 constexpr std::chrono::milliseconds kModuleTrialWall{5000};
-constexpr std::chrono::milliseconds kModuleTrialAnswerSlack{2000};
 constexpr long long kModuleTrialAddress = 4LL << 30;
 
 struct SModuleTrialLimits {

@@ -350,4 +350,36 @@ bool IsSessionBusReachable() {
   return false;
 }
 
+unsigned long long GetProcessStartTime(long pid) {
+  if (pid <= 0) return 0;
+  const std::string file = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  // The record is one short line; the command's name in it (in parentheses,
+  // up to 16 bytes) may hold spaces and parentheses, so the fields are
+  // counted from its last closing parenthesis.
+  char buffer[1024];
+  std::size_t size = 0;
+  while (size < sizeof buffer - 1) {
+    const ssize_t got = read(fd, buffer + size, sizeof buffer - 1 - size);
+    if (got > 0)
+      size += static_cast<std::size_t>(got);
+    else if (got == 0 || errno != EINTR)
+      break;
+  }
+  close(fd);
+  buffer[size] = '\0';
+  const char* at = std::strrchr(buffer, ')');
+  if (at == nullptr) return 0;
+  ++at;
+  // After the name: the state (field 3) ... the start time (field 22).
+  for (int field = 3; field < 22 && at != nullptr; ++field) {
+    at = std::strchr(at + 1, ' ');
+  }
+  if (at == nullptr) return 0;
+  char* end = nullptr;
+  const unsigned long long start = std::strtoull(at + 1, &end, 10);
+  return end != at + 1 ? start : 0;
+}
+
 }  // namespace LinuxSpecifics

@@ -180,4 +180,11 @@ std::string GetDesktopLauncherProgram();
 // autolaunch).
 bool IsSessionBusReachable();
 
+// ---- Processes ---------------------------------------------------------------
+// When the process `pid` started, in clock ticks since the system booted (the
+// 22nd field of /proc/<pid>/stat): with its id it names one process, whose id
+// a later one may reuse. 0 when the process does not exist or its record
+// cannot be read.
+unsigned long long GetProcessStartTime(long pid);
+
 }  // namespace LinuxSpecifics

@@ -82,6 +82,9 @@ std::string Verdict(const SHelperJobEnd& end, const SModuleTrialLimits& limits, 
       return "it did not finish loading within " + DescribeMilliseconds(limits.processor) +
              " of processor time";
     case kJobWallLimit:
+      // Kept for the process: a state that holds the file in many places
+      // (or loads it again and again) waits for its wall limit once.
+      kept = true;
       return "it did not finish loading within " + DescribeMilliseconds(limits.wall);
     default:
       return "its trial load could not start (" + end.text + ")";
@@ -115,8 +118,21 @@ std::string TryModuleLoad(int fd, const std::string& path, int mode, bool byPath
       .Number(byPath ? 1u : 0u)
       .Text(AbsolutePath(path));
   g_trials.fetch_add(1, std::memory_order_relaxed);
-  const SHelperAnswer answer =
-      AskHelper(request.Take(), limits.wall + kModuleTrialAnswerSlack * kBuildSlowdown, codeAddress);
+  // An exported bundle's own helper, beside its module, tries it; else the
+  // one found for the code that asks.
+  const std::string absolute = AbsolutePath(path);
+  const std::string beside = absolute.substr(0, absolute.find_last_of('/') + 1) + kHelperName;
+  struct stat file {};
+  std::string helper =
+      stat(beside.c_str(), &file) == 0 && S_ISREG(file.st_mode) && access(beside.c_str(), X_OK) == 0
+          ? beside
+          : FindHelperExecutable(codeAddress);
+  if (helper.empty())
+    return std::string("it could not be tried before its load (the helper ") + kHelperName +
+           " is missing: looked for " + beside + ", " + DescribeHelperPlaces(codeAddress) + ")";
+  // The answer is due at the wall deadline (the helper's answer slack
+  // after it): the trial's own limit is what a module load has left.
+  const SHelperAnswer answer = AskHelperAt(helper, request.Take(), limits.wall);
   if (!answer.answered) return "it could not be tried before its load (" + answer.failure + ")";
   CHelperMessageReader reader(answer.message);
   const auto kind = static_cast<EHelperAnswer>(reader.Number());

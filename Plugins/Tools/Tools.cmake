@@ -44,7 +44,6 @@ add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-playe
   quillon-player-aax-data PfTestVst2 HostPaceProbe PfTrialModules ChangeFolderScript)
 target_compile_definitions(PlayerFormatsTests PRIVATE
   TRIAL_MODULES="${CMAKE_BINARY_DIR}/TestPlugins/trial"
-  PLATFORM_LIBRARY="$<TARGET_FILE:pfsystem>"
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
   AU_HOST_TOOL="$<TARGET_FILE:au-host>"
   AAX_HOST_TOOL="$<TARGET_FILE:aax-host>"

@@ -1,6 +1,6 @@
 // Modules for the tests of the trial load that comes before a module is
 // loaded: each is built with one TRIAL_* definition, which chooses what its
-// initialiser does (crash, abort, loop, wait; end its process with the
+// initialiser does (crash, abort, loop, wait, take a while; end its process with the
 // status a pass once had, from a crash handler too; write a refusal of its
 // own; start processes that outlive it; end its parent or the helper; close its
 // descriptors and wait) or what it is (a library that a module needs, found
@@ -149,6 +149,9 @@ __attribute__((constructor)) void Initialise() {
   for (;;) turns = turns + 1;
 #elif defined(TRIAL_HANG)
   for (;;) pause();
+#elif defined(TRIAL_SLOW)
+  // A load that takes a while and then succeeds.
+  usleep(300000);
 #endif
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Tests read what the null backend was shown (alerts, menus, panels, modal
 // windows, embedded windows' calls); the backend keeps those records only when
-// asked. Including this header asks for them for the whole test binary: the
+// asked. Including this header asks for them, and for made-up embedded
+// window ids, for the whole test binary: the
 // framework's test support library includes it, so every framework test
 // binary keeps them. CModalWindowsLeftOpen is for tests that drive modal
 // windows themselves.
@@ -12,6 +13,9 @@ namespace pf::testing {
 
 inline const bool kNullBackendKeepsRecords = [] {
   pf::appkit::null::KeepRecords(true);
+  // The tests' foreign editors are our own test plug-ins, which take a
+  // made-up embedded window; a test of the off-screen refusal turns it off.
+  pf::appkit::null::GiveMadeUpEmbedIDs(true);
   return true;
 }();
 

@@ -216,25 +216,23 @@ TEST_F(TrialLoad, AnInitialiserThatLoopsIsStoppedAtItsProcessorAllowance) {
   EXPECT_NE(end.log.find(" ms of processor time; it was not loaded"), std::string::npos) << end.log;
 }
 
-// A helper that cannot be started (here one beside the platform library
-// that ends at once) refuses the player module, which is never loaded
-// unchecked; the same module loads with the build's helper.
+// A helper that cannot be started (here the bundle's own, which ends at
+// once) refuses the player module, which is never loaded unchecked; without
+// it the same module loads with the helper beside the host.
 TEST_F(TrialLoad, AHelperThatCannotStartRefusesTheModuleWithItsReason) {
   ASSERT_EQ(exportStatus_, 0) << ReadText(*exported_ / "log.txt");
   pf::testing::CTempFolder dir;
-  const std::string lib = dir / "lib";
-  fs::create_directories(lib);
-  fs::copy_file(PLATFORM_LIBRARY, lib + "/libpfsystem.so");
-  const std::string helper = lib + "/omber-helper";
-  std::ofstream(helper) << "#!/bin/sh\nexit 3\n";
-  fs::permissions(helper, fs::perms::owner_all);
   const std::string bundle = dir / "Player.component";
   fs::copy(*exported_ / "Damaged.component", bundle, fs::copy_options::recursive);
   const std::string executable = bundle + "/Contents/MacOS/Damaged";
+  const std::string helper = bundle + "/Contents/MacOS/omber-helper";
+  fs::remove(helper);
+  std::ofstream(helper) << "#!/bin/sh\nexit 3\n";
+  fs::permissions(helper, fs::perms::owner_all);
   const std::string out = dir / "out.wav";
   const std::string render =
       std::string(AU_HOST_TOOL) + " " + bundle + " --quiet --input test:0.1 --output " + out;
-  const SEnd refused = Run(dir, "LD_LIBRARY_PATH=" + lib + " timeout -s KILL 60 " + render);
+  const SEnd refused = Run(dir, "timeout -s KILL 60 " + render);
   EXPECT_TRUE(refused.exited) << refused.log;
   EXPECT_EQ(refused.code, 1) << refused.log;
   EXPECT_NE(refused.log.find(executable + ": it could not be tried before its load (the helper " + helper +
@@ -242,6 +240,7 @@ TEST_F(TrialLoad, AHelperThatCannotStartRefusesTheModuleWithItsReason) {
             std::string::npos)
       << refused.log;
   EXPECT_FALSE(fs::exists(out));
+  fs::remove(helper);
   const SEnd loaded = Run(dir, "timeout -s KILL 60 " + render);
   EXPECT_EQ(loaded.code, 0) << loaded.log;
   EXPECT_TRUE(fs::exists(out));

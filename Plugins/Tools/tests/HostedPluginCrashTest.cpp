@@ -1,13 +1,13 @@
-// A plug-in hosted in the example's slot that ends the host at its load or
-// at its editor's opening: in the next run with the same crash journal, the
-// host starts, restores the slot without loading the plug-in, says so once on
-// standard error (the plug-in's path, what it was doing, how it is loaded
-// again, the quarantine record) and finishes its run; the slot stays
-// assigned. Both stand-in hosts, the player bundle exported with the hosting
-// skin, our VST 2 test plug-in crashing through its environment switch, and
-// a journal of the test's own (XDG_DATA_HOME), never the user's.
+// A plug-in hosted in the example's slot that ends the host at its load: in the next run with
+// the same crash journal, the host starts, restores the slot without loading the plug-in, says so
+// once on standard error (the plug-in's path, what it was doing, how it is loaded again, the
+// quarantine record) and finishes its run; the slot stays assigned. An editor shown in a restored
+// state is not opened off-screen. Both stand-in hosts, the player bundle exported with the
+// hosting skin, our VST 2 test plug-in crashing through its environment switch, and a journal of
+// the test's own (XDG_DATA_HOME), never the user's.
 
-#include <Platform/tests/support/Base64.h>
+#include "HostedStateText.h"
+
 #include <Platform/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -29,69 +29,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A host's saved state and the editor's state text in it: au-host's property list holds the
-// text as "VLM_PluginState" data (base64), aax-host's chunk holds it after its header and
-// before its trailer, with the chunk's size in its first four bytes.
-struct SSavedState {
-  bool aax = false;
-  std::string file;
-
-  // Where the text (its base64 form in a property list) starts and ends; npos when not found.
-  std::pair<std::size_t, std::size_t> Span() const {
-    std::size_t start = std::string::npos;
-    if (aax) {
-      start = file.find("<?xml");
-    } else if (const std::size_t key = file.find("<key>VLM_PluginState</key>"); key != std::string::npos) {
-      start = file.find("<data>", key);
-      if (start != std::string::npos) start += 6;
-    }
-    const std::size_t end = start == std::string::npos ? start : file.find(aax ? '\0' : '<', start);
-    return {end == std::string::npos ? end : start, end};
-  }
-
-  std::string Text() const {
-    const auto [start, end] = Span();
-    if (start == std::string::npos) return {};
-    const std::string text = file.substr(start, end - start);
-    return aax ? text : pf::testing::Base64Decoded(text);
-  }
-
-  // The same state with `text` in place of the editor's state text.
-  std::string With(const std::string& text) const {
-    const auto [start, end] = Span();
-    std::string changed =
-        file.substr(0, start) + (aax ? text : pf::testing::Base64Encoded(text)) + file.substr(end);
-    if (aax) {
-      const std::int32_t size = static_cast<std::int32_t>(changed.size());
-      std::memcpy(changed.data(), &size, sizeof size);
-    }
-    return changed;
-  }
-};
-
-// `text` with the first `from` replaced by `to`; unchanged when there is none.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-// The stored form of the slot (its "p0" element) in an editor's state text; empty when none.
-std::string SlotElement(const std::string& text) {
-  const std::size_t start = text.find("<p0 name=\"slot\">");
-  const std::size_t end = start == std::string::npos ? start : text.find("</p0>", start);
-  return end == std::string::npos ? std::string() : text.substr(start, end + 5 - start);
-}
+using pf::testing::ReadText;
+using pf::testing::Replaced;
+using pf::testing::SlotElement;
+using pf::testing::SSavedState;
+using pf::testing::WriteText;
 
 // The VST 2 test plug-in's ID ('PfT2') and name.
 constexpr const char* kTestId = "1348883506";
@@ -108,7 +50,7 @@ std::ostream& operator<<(std::ostream& out, const SCrashCase& c) {
   return out << c.host << " " << c.stage;
 }
 
-class HostedPluginCrash : public ::testing::TestWithParam<SCrashCase> {
+class HostedRuns : public ::testing::Test {
  protected:
   // The player bundle of each format, exported with the hosting skin as its skin, and the
   // state each host saves of it with an empty slot.
@@ -148,8 +90,10 @@ class HostedPluginCrash : public ::testing::TestWithParam<SCrashCase> {
   // One run of the host in `folder` (HOME=`home`, XDG_DATA_HOME=`folder`/data): the state
   // `state` restored (none when empty), the editor drawn off-screen, 0.1 s rendered and the
   // state saved to `folder`/saved.state; the test plug-in crashes at `stage`.
+  // With `display`, the host runs with DISPLAY set, on an X server of its own (xvfb-run); else
+  // without DISPLAY.
   static SEnd Run(bool aax, const std::string& folder, const std::string& home, const std::string& state,
-                  const std::string& stage) {
+                  const std::string& stage, bool display = false) {
     const std::string out = " --output " + folder + "/out.wav --snapshot " + folder + "/editor.png";
     const std::string command =
         aax ? std::string(AAX_HOST_TOOL) + " " + Bundle(aax) + " render -q --signal 0.1" + out +
@@ -159,9 +103,10 @@ class HostedPluginCrash : public ::testing::TestWithParam<SCrashCase> {
                   "/saved.state";
     const std::string log = folder + "/log.txt";
     // exec: the host is the shell's process, so its end (a signal) is what the test sees.
-    const std::string line = "ulimit -c 0; HOME=" + home + " XDG_DATA_HOME=" + folder +
-                             "/data PF_BACKEND=null OMBER_TEST_VST2_CRASH_AT=" + stage + " exec " + command +
-                             " > " + log + " 2>&1";
+    const std::string line =
+        "ulimit -c 0; unset DISPLAY; HOME=" + home + " XDG_DATA_HOME=" + folder + "/data" +
+        (display ? "" : " PF_BACKEND=null") + " OMBER_TEST_VST2_CRASH_AT=" + stage + " exec " +
+        (display ? "xvfb-run -a -s '-screen 0 1280x1024x24' " : "") + command + " > " + log + " 2>&1";
     const int status = std::system(line.c_str());
     SEnd end;
     end.exited = WIFEXITED(status);
@@ -186,8 +131,10 @@ class HostedPluginCrash : public ::testing::TestWithParam<SCrashCase> {
   pf::testing::CTempFolder dir_;
 };
 
-pf::testing::CTempFolder* HostedPluginCrash::suite_ = nullptr;
-SSavedState HostedPluginCrash::empty_[2];
+pf::testing::CTempFolder* HostedRuns::suite_ = nullptr;
+SSavedState HostedRuns::empty_[2];
+
+class HostedPluginCrash : public HostedRuns, public ::testing::WithParamInterface<SCrashCase> {};
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -202,8 +149,7 @@ TEST_P(HostedPluginCrash, TheNextRunDoesNotLoadItAndSaysSo) {
   ASSERT_FALSE(empty.Text().empty()) << "the bundles did not export or run\n"
                                      << ReadText(*suite_ / "export.txt");
 
-  // The plug-in in the test's own VST folder, assigned to the slot by the state (with the slot's
-  // editor shown for the editor's stage).
+  // The plug-in in the test's own VST folder, assigned to the slot by the state.
   const std::string home = dir_ / "home";
   const std::string plugin = home + "/.vst/PfTestVst2.so";
   fs::create_directories(home + "/.vst");
@@ -215,11 +161,6 @@ TEST_P(HostedPluginCrash, TheNextRunDoesNotLoadItAndSaysSo) {
       std::string(R"(<p0 name="slot"><value isNull="0" type="{37B3E375-2258-4189-8507-350088B68F4C}">)") +
           R"(<content type="vst" path=")" + home + R"(/.vst/PfTestVst2" pluginID=")" + kTestId +
           R"(" savedState="0" pluginName=")" + kTestName + R"("/></value></p0>)");
-  if (std::strcmp(c.stage, "editor") == 0) {
-    const std::string hidden = R"(name="slot.show_editor" value="0")";
-    ASSERT_NE(text.find(hidden), std::string::npos) << text;
-    text = Replaced(text, hidden, R"(name="slot.show_editor" value="1")");
-  }
   const std::string state = dir_ / "assigned.state";
   WriteText(state, empty.With(text));
 
@@ -257,12 +198,136 @@ TEST_P(HostedPluginCrash, TheNextRunDoesNotLoadItAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(BothHosts, HostedPluginCrash,
                          ::testing::Values(SCrashCase{"au-host", "load", "loading", "load"},
-                                           SCrashCase{"au-host", "editor", "opening its editor", "editor"},
-                                           SCrashCase{"aax-host", "load", "loading", "load"},
-                                           SCrashCase{"aax-host", "editor", "opening its editor", "editor"}),
+                                           SCrashCase{"aax-host", "load", "loading", "load"}),
                          [](const ::testing::TestParamInfo<SCrashCase>& info) {
                            return std::string(info.param.host[1] == 'a' ? "AAX" : "AU") + "_" +
                                   info.param.stage;
+                         });
+
+// A state saved with the slot's editor shown, restored off-screen (--snapshot), with DISPLAY set
+// and without: the hosted editor is not opened (no made-up window reaches the plug-in), the run
+// ends well with no crash record, and the state saved at its end still has the editor shown, for
+// the next run with a window. Our test plug-in, whose editor would end the host, and Debian's
+// plug-ins (VST 2 and VST3), in both hosts.
+struct SShownEditorCase {
+  const char* host;
+  const char* name;     // of the test
+  const char* content;  // the slot's stored form ("$HOME" stands for the run's home folder)
+  const char* stage;    // the test plug-in's OMBER_TEST_VST2_CRASH_AT
+};
+
+std::ostream& operator<<(std::ostream& out, const SShownEditorCase& c) {
+  return out << c.host << " " << c.name;
+}
+
+class HostedEditorOffScreen : public HostedRuns, public ::testing::WithParamInterface<SShownEditorCase> {};
+
+constexpr const char* kVst2Value = R"(<value isNull="0" type="{37B3E375-2258-4189-8507-350088B68F4C}">)";
+constexpr const char* kVst3Value = R"(<value isNull="0" type="{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}">)";
+
+TEST_P(HostedEditorOffScreen, IsNotOpenedAndStaysShown) {
+  const SShownEditorCase& c = GetParam();
+  const bool aax = std::strcmp(c.host, "aax-host") == 0;
+  const SSavedState& empty = empty_[aax];
+  ASSERT_FALSE(empty.Text().empty()) << "the bundles did not export or run\n"
+                                     << ReadText(*suite_ / "export.txt");
+  const std::string home = dir_ / "home";
+  fs::create_directories(home + "/.vst");
+  fs::copy_file(OMBER_TEST_VST2_PLUGIN, home + "/.vst/PfTestVst2.so");
+  const std::string content = Replaced(c.content, "$HOME", home);
+  const std::string vst3 = std::strstr(c.content, "type=\"vst3\"") != nullptr ? kVst3Value : kVst2Value;
+  std::string text = Replaced(empty.Text(), SlotElement(empty.Text()),
+                              R"(<p0 name="slot">)" + vst3 + content + "</value></p0>");
+  const std::string hidden = R"(name="slot.show_editor" value="0")";
+  ASSERT_NE(text.find(hidden), std::string::npos) << text;
+  text = Replaced(text, hidden, R"(name="slot.show_editor" value="1")");
+  const std::string state = dir_ / "shown.state";
+  WriteText(state, empty.With(text));
+
+  for (bool display : {false, true}) {
+    SCOPED_TRACE(display ? "DISPLAY set" : "no DISPLAY");
+    fs::remove(dir_ / "saved.state");
+    const SEnd end = Run(aax, dir_.Path(), home, state, c.stage, display);
+    ASSERT_TRUE(end.exited) << "signal " << end.signal << "\n" << end.log;
+    EXPECT_EQ(end.code, 0) << end.log;
+    EXPECT_TRUE(Records("journal").empty()) << end.log;
+    EXPECT_TRUE(Records("quarantine").empty()) << end.log;
+    EXPECT_TRUE(fs::exists(dir_ / "editor.png")) << end.log;
+    const std::string saved = SSavedState{aax, ReadText(dir_ / "saved.state")}.Text();
+    EXPECT_NE(saved.find(R"(name="slot.show_editor" value="1")"), std::string::npos) << saved;
+    EXPECT_NE(SlotElement(saved).find(R"(savedState="1")"), std::string::npos)
+        << "the plug-in was not loaded\n"
+        << saved << "\n"
+        << end.log;
+  }
+}
+
+constexpr const char* kTestPlugin =
+    R"(<content type="vst" path="$HOME/.vst/PfTestVst2" pluginID="1348883506" savedState="0"/>)";
+constexpr const char* kZamCompVst2 =
+    R"(<content type="vst" path="/usr/lib/vst/ZamComp-vst" pluginID="1514360144" savedState="0"/>)";
+constexpr const char* kZamCompVst3 =
+    R"(<content type="vst3" path="/usr/lib/vst3/ZamComp" pluginID="2046504473616C63504D435A00000000" )"
+    R"(savedState="0"/>)";
+constexpr const char* kLspCompressor =
+    R"(<content type="vst" path="/usr/lib/vst/lsp-plugins/compressor-stereo" pluginID="1970172771" )"
+    R"(savedState="0"/>)";
+constexpr const char* kDragonflyHall =
+    R"(<content type="vst" path="/usr/lib/lxvst/DragonflyHallReverb-vst" pluginID="1684435505" )"
+    R"(savedState="0"/>)";
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, HostedEditorOffScreen,
+                         ::testing::Values(SShownEditorCase{"au-host", "TestPlugin", kTestPlugin, "editor"},
+                                           SShownEditorCase{"aax-host", "TestPlugin", kTestPlugin, "editor"},
+                                           SShownEditorCase{"au-host", "ZamCompVst2", kZamCompVst2, ""},
+                                           SShownEditorCase{"aax-host", "ZamCompVst2", kZamCompVst2, ""},
+                                           SShownEditorCase{"au-host", "ZamCompVst3", kZamCompVst3, ""},
+                                           SShownEditorCase{"aax-host", "ZamCompVst3", kZamCompVst3, ""},
+                                           SShownEditorCase{"au-host", "LspCompressor", kLspCompressor, ""},
+                                           SShownEditorCase{"aax-host", "LspCompressor", kLspCompressor, ""},
+                                           SShownEditorCase{"au-host", "DragonflyHall", kDragonflyHall, ""},
+                                           SShownEditorCase{"aax-host", "DragonflyHall", kDragonflyHall, ""}),
+                         [](const ::testing::TestParamInfo<SShownEditorCase>& info) {
+                           return std::string(info.param.host[1] == 'a' ? "AAX" : "AU") + "_" +
+                                  info.param.name;
+                         });
+
+// A plug-in that a state names outside the plug-in folders is refused: the host says so once on
+// standard error, with the plug-in, its file and the reason, finishes its run, and saves the slot
+// as it was restored.
+class HostedPluginRefused : public HostedRuns, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostedPluginRefused, IsSaidOnTheHostsOutput) {
+  const bool aax = std::strcmp(GetParam(), "aax-host") == 0;
+  const SSavedState& empty = empty_[aax];
+  ASSERT_FALSE(empty.Text().empty()) << "the bundles did not export or run\n"
+                                     << ReadText(*suite_ / "export.txt");
+  const std::string home = dir_ / "home";
+  const std::string elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(home);
+  fs::copy_file(OMBER_TEST_VST2_PLUGIN, elsewhere + "/PfTestVst2.so");
+  const std::string slot = std::string(R"(<p0 name="slot">)") + kVst2Value + R"(<content type="vst" path=")" +
+                           elsewhere + R"(/PfTestVst2" pluginID=")" + kTestId +
+                           R"(" savedState="0" pluginName=")" + kTestName + R"("/></value></p0>)";
+  const std::string state = dir_ / "refused.state";
+  WriteText(state, empty.With(Replaced(empty.Text(), SlotElement(empty.Text()), slot)));
+  const SEnd end = Run(aax, dir_.Path(), home, state, "");
+  ASSERT_TRUE(end.exited) << "signal " << end.signal << "\n" << end.log;
+  EXPECT_EQ(end.code, 0) << end.log;
+  const std::string said = std::string("Warning: The hosted plug-in \"") + kTestName + "\" (" + elsewhere +
+                           "/PfTestVst2.so) is not loaded: the plug-in lies outside the plug-in folders; "
+                           "load it once from the open panel to allow its folder\n";
+  EXPECT_EQ(Count(end.log, said), 1u) << end.log;
+  const std::string saved = SlotElement(SSavedState{aax, ReadText(dir_ / "saved.state")}.Text());
+  EXPECT_NE(saved.find(R"( type="vst" path=")" + elsewhere + R"(/PfTestVst2" pluginID=")" + kTestId + "\""),
+            std::string::npos)
+      << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, HostedPluginRefused, ::testing::Values("au-host", "aax-host"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param[1] == 'a' ? "AAX" : "AU");
                          });
 
 }  // namespace

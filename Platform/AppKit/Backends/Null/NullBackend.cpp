@@ -11,14 +11,22 @@ std::deque<int> gScript;
 std::deque<AlertInfo> gShown;
 std::deque<EmbedWindowCall> gEmbedCalls;
 unsigned long gLastEmbedID = 0x5e00000;
+bool gMadeUpEmbedIDs = false;
 
 }  // namespace
 
 unsigned long CNullBackend::EmbedWindowCreated(const EmbedWindowPlace& place) {
+  // Without a screen there is no window a foreign editor could live in: a
+  // plug-in given a made-up id would try to draw into it on the X server (or
+  // crash), so only tests of our own test plug-ins are given one.
   EmbedWindowCall call{EmbedWindowCall::kCreated, place};
-  call.place.windowID = ++gLastEmbedID;
-  if (gKeepRecords) gEmbedCalls.push_back(call);
+  call.place.windowID = gMadeUpEmbedIDs ? ++gLastEmbedID : 0;
+  if (gKeepRecords && call.place.windowID != 0) gEmbedCalls.push_back(call);
   return call.place.windowID;
+}
+
+void GiveMadeUpEmbedIDs(bool give) {
+  gMadeUpEmbedIDs = give;
 }
 
 void CNullBackend::EmbedWindowChanged(const EmbedWindowPlace& place) {

@@ -47,9 +47,11 @@ bool KeepsRecords();
 // windows open, untold, while this is set.
 void LeaveModalWindowsOpen(bool leave);
 
-// Embedded windows have no screen here: each view is given a made-up id
-// (never 0, never given twice) and the calls are recorded, oldest first, for
-// tests of code that hands such ids to our own test plug-ins.
+// Embedded windows have no screen here: a view's embedded window is 0 (no
+// window to give), so that no foreign editor is opened off-screen. Tests of
+// code that hands such ids to our own test plug-ins ask for made-up ids
+// instead (GiveMadeUpEmbedIDs(true): never 0, never given twice); the calls
+// are recorded, oldest first.
 struct EmbedWindowCall {
   enum Kind { kCreated, kChanged, kDestroyed };
   Kind kind = kCreated;
@@ -57,6 +59,7 @@ struct EmbedWindowCall {
 };
 const std::deque<EmbedWindowCall>& EmbedWindowCalls();
 void ClearEmbedWindowCalls();
+void GiveMadeUpEmbedIDs(bool give);
 
 // Appends an answer to the alert script.
 void QueueAlertAnswer(int answer);

@@ -637,6 +637,9 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
   // compiled once more, in the process, in the other half. A compile inside
   // a run is one native call that the run's watchdog cannot stop.
   std::string limit;
+  // What the work and the run have left also ends the wait for the answer.
+  std::chrono::nanoseconds waitLeft = LinuxSpecifics::kHelperNoLimit;
+  if (work != nullptr) waitLeft = std::min(waitLeft, work->GetLimit() - work->GetSpent());
   if (work != nullptr && (work->GetLimit() - work->GetSpent()) / 2 < processor) {
     processor = (work->GetLimit() - work->GetSpent()) / 2;
     limit = "half of what " + work->GetWhat() + " has left";
@@ -654,6 +657,7 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
       watch_.AbortRun();
       return false;
     }
+    waitLeft = std::min(waitLeft, left);
     if (left / 2 < processor) {
       processor = left / 2;
       limit = "half of what the running script has left of its time budget of " +
@@ -678,6 +682,7 @@ bool CASEngine::TrialAccepts(std::string key, const std::string& place, const st
   text.section = section ? section : "";
   text.lineOffset = lineOffset;
   text.codeAddress = reinterpret_cast<const void*>(&CScriptCompileTrial::Run);
+  text.left = waitLeft;
   const CScriptCompileTrial::SOutcome outcome = CScriptCompileTrial::Run(text, processor);
   // The helper's time for the text is this thread's work, charged where the
   // thread's own time is.

@@ -57,12 +57,17 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
   SOutcome outcome;
   if (processor < std::chrono::milliseconds(1)) processor = std::chrono::milliseconds(1);
   const auto wall = kWallFactor * processor + kWallSlack * Core::CWorkBudget::kBuildSlowdown;
-  const auto wait = wall + kAnswerSlack * Core::CWorkBudget::kBuildSlowdown;
+  // Each round waits what the caller has left after the rounds before.
+  const auto start = std::chrono::steady_clock::now();
+  const auto left = [&] { return text.left - (std::chrono::steady_clock::now() - start); };
   const std::string request = TryRequest(text, processor, wall);
   // The helper asks for what it does not hold yet (a new configuration, a
-  // module text it has not seen or let go), once each.
+  // module text it has not seen or let go), once each. A helper lost under
+  // the text is started again once for the whole trial, not once a request.
+  bool resend = true;
   for (int round = 0; round < 3; ++round) {
-    SHelperAnswer answer = AskHelper(request, wait, text.codeAddress);
+    SHelperAnswer answer = AskHelper(request, wall, text.codeAddress, left(), resend);
+    resend = resend && !answer.resent;
     outcome.wall += answer.wall;
     if (!answer.answered) {
       outcome.refusal = answer.failure;
@@ -81,7 +86,8 @@ CScriptCompileTrial::SOutcome CScriptCompileTrial::Run(const SText& text,
             .Number(text.configurationKey)
             .Number(text.moduleKey)
             .Text(text.moduleText ? *text.moduleText : std::string());
-      answer = AskHelper(supply.Take(), wait, text.codeAddress);
+      answer = AskHelper(supply.Take(), wall, text.codeAddress, left(), resend);
+      resend = resend && !answer.resent;
       outcome.wall += answer.wall;
       if (!answer.answered) {
         outcome.refusal = answer.failure;

@@ -15,9 +15,10 @@
 //     kAddressAllowance (not applied in sanitized builds, whose allocator
 //     reserves its own regions beyond any such figure);
 //   - a wall deadline, kept by the helper, at kWallFactor times the
-//     processor allowance plus kWallSlack; the process waits that long plus
-//     kAnswerSlack for the answer, and a helper that does not answer is
-//     stopped and started again at the next trial.
+//     processor allowance plus kWallSlack; the process waits that long, or
+//     what its work or run has left if that is less, plus the helper's wait
+//     slack (kHelperWaitSlack) for the answer, and a helper that does not
+//     answer by its deadline is stopped and started again at the next trial.
 // Nothing of a script runs in the helper: its engines run no initialiser.
 // No thread of the process but the one that waits for the answer is held:
 // no lock, no copy of the page tables.
@@ -28,6 +29,8 @@
 //
 // Thread: any; Run blocks the calling thread until the answer. Not
 // real-time safe.
+
+#include <Platform/HelperProcess.h>
 
 #include <chrono>
 #include <cstdint>
@@ -44,7 +47,6 @@ class CScriptCompileTrial {
   static constexpr long long kAddressAllowance = 256LL << 20;
   static constexpr int kWallFactor = 4;
   static constexpr std::chrono::milliseconds kWallSlack{500};
-  static constexpr std::chrono::milliseconds kAnswerSlack{2000};
 
   // What is tried: a module's build, or a snippet compiled against a module.
   struct SText {
@@ -63,6 +65,10 @@ class CScriptCompileTrial {
     // An address inside the asking object's code (where the helper is
     // looked for first).
     const void* codeAddress = nullptr;
+    // What the asking work or run has left of its time: the wait for the
+    // answer ends then (plus the helper's wait slack) whatever the trial's
+    // own deadline.
+    std::chrono::nanoseconds left = LinuxSpecifics::kHelperNoLimit;
   };
 
   // How far a verdict holds for later trials of the same text.

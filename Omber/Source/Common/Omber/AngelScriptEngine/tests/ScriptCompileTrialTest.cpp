@@ -154,17 +154,94 @@ TEST_F(ScriptCompileTrialTest, TheHelperIsStartedOnceAndAgainAfterItEnds) {
   EXPECT_GT(LinuxSpecifics::GetHelperProcessId(), 0);
 }
 
-// A text whose trial is under way when the helper is killed is refused,
-// never compiled unchecked; the next one is tried by a new helper.
-TEST_F(ScriptCompileTrialTest, ATextInTrialWhenTheHelperIsKilledIsRefused) {
+// A text whose trial is under way when the helper is killed is tried once
+// more by a new helper and compiled; killed again there, it is refused,
+// never compiled unchecked, and the next one is tried by a new helper.
+TEST_F(ScriptCompileTrialTest, ATextInTrialWhenTheHelperIsKilledIsTriedOnceMore) {
   ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
-  ASSERT_TRUE(engine_.ExecuteScript("text = \"started\";", nullptr)) << log_.All();
+  for (const int kills : {1, 2}) {
+    SCOPED_TRACE(kills);
+    ASSERT_TRUE(engine_.ExecuteScript("text = \"started\";", nullptr)) << log_.All();
+    // Each helper is killed once the trial of the costly text has begun
+    // there: when the helper's child for it exists.
+    std::atomic<bool> done{false};
+    std::thread killer([&] {
+      pid_t last = 0;
+      for (int left = kills; left > 0 && !done.load();) {
+        const pid_t helper = LinuxSpecifics::GetHelperProcessId();
+        const std::string children =
+            "/proc/" + std::to_string(helper) + "/task/" + std::to_string(helper) + "/children";
+        std::FILE* file = helper > 0 && helper != last ? std::fopen(children.c_str(), "r") : nullptr;
+        int child = 0;
+        const bool found = file != nullptr && std::fscanf(file, "%d", &child) == 1 && child > 0;
+        if (file) std::fclose(file);
+        if (found) {
+          ::kill(helper, SIGKILL);
+          last = helper;
+          --left;
+        }
+        std::this_thread::yield();
+      }
+    });
+    text_.clear();
+    log_.Clear();
+    // Different texts each round: a verdict is kept per text.
+    const bool ran = engine_.ExecuteScript(CostlySnippet(4000 + kills).c_str(), nullptr);
+    done = true;
+    killer.join();
+    if (kills == 1) {
+      EXPECT_TRUE(ran) << log_.All();
+      EXPECT_EQ(text_, std::to_string(4000 + kills));
+    } else {
+      EXPECT_FALSE(ran);
+      EXPECT_NE(log_.All().find("Error: Script not compiled: the helper ended before it answered"),
+                std::string::npos)
+          << log_.All();
+      EXPECT_EQ(text_, "") << "the text was compiled and run after its trial was lost";
+    }
+    log_.Clear();
+    EXPECT_TRUE(engine_.ExecuteScript("text = \"after\";", nullptr)) << log_.All();
+    EXPECT_EQ(text_, "after");
+  }
+}
+
+// A helper stopped (SIGSTOP) before an exec() in a run answers nobody: it is
+// replaced and the text tried by a new one, well within the run's budget.
+TEST_F(ScriptCompileTrialTest, AStoppedHelperIsReplacedWithinARunsBudget) {
+  ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
+  std::string inner = "text = \"first\";";
+  ASSERT_TRUE(engine_.RegisterGlobalProperty("string inner", &inner, nullptr));
+  ASSERT_TRUE(engine_.ExecuteScript("exec(inner);", nullptr)) << log_.All();
+  ASSERT_EQ(text_, "first");
+  const pid_t stopped = LinuxSpecifics::GetHelperProcessId();
+  ASSERT_GT(stopped, 0);
+  ::kill(stopped, SIGSTOP);
+  const auto budget = 1s * Core::CWorkBudget::kBuildSlowdown;
+  engine_.SetTimeBudget(budget);
+  inner = "text = \"second\";";
+  log_.Clear();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(engine_.ExecuteScript("exec(inner);", nullptr)) << log_.All();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(text_, "second");
+  EXPECT_LT(took, budget) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_NE(LinuxSpecifics::GetHelperProcessId(), stopped);
+}
+
+// A trial that does not end costs an exec() in a run what the run has left of
+// its budget and the helper's wait slack, not the trial's own deadline; the
+// text is refused this time only, and the helper serves the next.
+TEST_F(ScriptCompileTrialTest, AHelperThatDoesNotAnswerCostsARunItsBudget) {
+  ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
+  std::string inner = "text = \"first\";";
+  ASSERT_TRUE(engine_.RegisterGlobalProperty("string inner", &inner, nullptr));
+  ASSERT_TRUE(engine_.ExecuteScript("exec(inner);", nullptr)) << log_.All();
+  // The helper's job for the text is stopped: it ends only at the job's
+  // wall deadline, past the run's budget.
   const pid_t helper = LinuxSpecifics::GetHelperProcessId();
   ASSERT_GT(helper, 0);
-  // The helper is killed once the trial of the costly text has begun there:
-  // when the helper's child for it exists.
   std::atomic<bool> done{false};
-  std::thread killer([&] {
+  std::thread stopper([&] {
     const std::string children =
         "/proc/" + std::to_string(helper) + "/task/" + std::to_string(helper) + "/children";
     while (!done.load()) {
@@ -173,24 +250,34 @@ TEST_F(ScriptCompileTrialTest, ATextInTrialWhenTheHelperIsKilledIsRefused) {
       const bool found = file != nullptr && std::fscanf(file, "%d", &child) == 1 && child > 0;
       if (file) std::fclose(file);
       if (found) {
-        ::kill(helper, SIGKILL);
+        ::kill(child, SIGSTOP);
         return;
       }
       std::this_thread::yield();
     }
   });
-  text_.clear();
-  const bool ran = engine_.ExecuteScript(CostlySnippet(4000).c_str(), nullptr);
+  constexpr auto kBudget = 300ms;
+  engine_.SetTimeBudget(kBudget);
+  // A text whose compile takes a while, so that its job is seen.
+  inner = CostlySnippet(4000);
+  log_.Clear();
+  const auto start = std::chrono::steady_clock::now();
+  engine_.ExecuteScript("exec(inner);", nullptr);
+  const auto took = std::chrono::steady_clock::now() - start;
   done = true;
-  killer.join();
-  EXPECT_FALSE(ran);
-  EXPECT_NE(log_.All().find("Error: Script not compiled: the helper ended before it answered"),
+  stopper.join();
+  EXPECT_NE(text_, "4000");
+  EXPECT_NE(log_.All().find("Error: Script not compiled: the helper did not answer within"),
             std::string::npos)
       << log_.All();
-  EXPECT_EQ(text_, "") << "the text was compiled and run after its trial was lost";
+  EXPECT_LT(took, kBudget + LinuxSpecifics::kHelperWaitSlack + 100ms * Core::CWorkBudget::kBuildSlowdown)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  engine_.SetTimeBudget(0ms);
+  inner = "text = \"after\";";
   log_.Clear();
-  EXPECT_TRUE(engine_.ExecuteScript("text = \"after\";", nullptr)) << log_.All();
+  EXPECT_TRUE(engine_.ExecuteScript("exec(inner);", nullptr)) << log_.All();
   EXPECT_EQ(text_, "after");
+  EXPECT_EQ(LinuxSpecifics::GetHelperProcessId(), helper);
 }
 
 // A verdict holds for the allowance it was reached under: a text accepted

@@ -1,4 +1,5 @@
 #include <Omber/Audio/PluginHost/CrashJournal.h>
+#include <Omber/Audio/PluginHost/RecordLines.h>
 
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/System/FileUtils.h>
@@ -86,51 +87,59 @@ constexpr std::size_t kMaxHeadSize = 64u << 10;
 // A plug-in's name (its own text, or a stored one) is cut to this length.
 constexpr std::size_t kMaxNameSize = 1024;
 
-// A field on one line: a backslash and the line breaks are escaped, so that
-// the field reads back as it was written.
-std::string Escaped(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    if (c == '\\')
-      escaped += "\\\\";
-    else if (c == '\n')
-      escaped += "\\n";
-    else if (c == '\r')
-      escaped += "\\r";
-    else
-      escaped += c;
-  }
-  return escaped;
+using RecordLines::Escaped;
+using RecordLines::Unescaped;
+
+// The process that wrote a record: its id and, since an id is reused once
+// its process is gone, its start time (0 in records that do not say it).
+struct SProcess {
+  long pid = 0;
+  unsigned long long start = 0;
+};
+
+SProcess ThisProcess() {
+  static const SProcess process{static_cast<long>(getpid()), LinuxSpecifics::GetProcessStartTime(getpid())};
+  // A forked child is another process.
+  if (process.pid != static_cast<long>(getpid()))
+    return {static_cast<long>(getpid()), LinuxSpecifics::GetProcessStartTime(getpid())};
+  return process;
 }
 
-std::string Unescaped(const std::string& line) {
-  std::string text;
-  text.reserve(line.size());
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '\\' || i + 1 == line.size()) {
-      text += line[i];
-      continue;
-    }
-    const char next = line[++i];
-    text += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+// The record's process line: the id, then the start time when it is known.
+std::string ProcessLine(const SProcess& process) {
+  std::string line = std::to_string(process.pid);
+  if (process.start != 0) line += ' ' + std::to_string(process.start);
+  return line;
+}
+
+// Reads a process line; false when it names no process. A line of the id
+// alone (records of earlier versions) leaves the start time 0.
+bool ReadProcessLine(const std::string& line, SProcess& process) {
+  char* end = nullptr;
+  process.pid = std::strtol(line.c_str(), &end, 10);
+  if (end == line.c_str() || process.pid <= 0) return false;
+  process.start = 0;
+  if (*end == ' ') {
+    const char* digits = end + 1;
+    if (*digits < '0' || *digits > '9') return false;
+    process.start = std::strtoull(digits, &end, 10);
   }
-  return text;
+  return *end == '\0';
 }
 
 // The record's identifying lines; empty when they would pass their bound
 // (a path that long names no file a plug-in loads from).
-std::string SerializedHead(const CrashRecord& record, long pid) {
+std::string SerializedHead(const CrashRecord& record, const SProcess& process) {
   std::string name = record.pluginName.substr(0, kMaxNameSize);
   const std::string head = Escaped(record.operation) + '\n' + Escaped(name) + '\n' + Escaped(record.path) +
-                           '\n' + Escaped(record.id) + '\n' + std::to_string(pid) + '\n';
+                           '\n' + Escaped(record.id) + '\n' + ProcessLine(process) + '\n';
   return head.size() <= kMaxHeadSize ? head : std::string();
 }
 
 // The whole record: its head, then the stored form when the record stays
 // within its bound (else the record identifies the plug-in alone).
-std::string Serialize(const CrashRecord& record, long pid) {
-  std::string text = SerializedHead(record, pid);
+std::string Serialize(const CrashRecord& record, const SProcess& process) {
+  std::string text = SerializedHead(record, process);
   if (!text.empty() && record.storedForm.size() <= kMaxRecordSize - text.size()) text += record.storedForm;
   return text;
 }
@@ -144,7 +153,7 @@ enum class EHead {
 
 // Reads a record's identifying lines (never more than their bound); `size`
 // receives the length of the head.
-EHead ReadHead(const std::string& file, CrashRecord& record, long& pid, std::size_t& size,
+EHead ReadHead(const std::string& file, CrashRecord& record, SProcess& process, std::size_t& size,
                std::string& reason) {
   const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -187,9 +196,7 @@ EHead ReadHead(const std::string& file, CrashRecord& record, long& pid, std::siz
     field = head.substr(at, end - at);
     at = end + 1;
   }
-  char* end = nullptr;
-  pid = std::strtol(fields[4].c_str(), &end, 10);
-  if (end == fields[4].c_str() || *end != '\0' || pid <= 0) {
+  if (!ReadProcessLine(fields[4], process)) {
     reason = "it names no process";
     return EHead::kRefused;
   }
@@ -202,8 +209,16 @@ EHead ReadHead(const std::string& file, CrashRecord& record, long& pid, std::siz
   return tooLarge ? EHead::kTooLarge : EHead::kRead;
 }
 
-bool ProcessIsGone(long pid) {
-  return pid != static_cast<long>(getpid()) && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+// A process whose id now names another process (one that started at
+// another time) is gone too; without a start time in the record, only the id
+// is there to go by.
+bool ProcessIsGone(const SProcess& process) {
+  const SProcess self = ThisProcess();
+  if (process.pid == self.pid) return process.start != 0 && self.start != 0 && process.start != self.start;
+  if (kill(static_cast<pid_t>(process.pid), 0) != 0 && errno == ESRCH) return true;
+  if (process.start == 0) return false;
+  const unsigned long long now = LinuxSpecifics::GetProcessStartTime(process.pid);
+  return now != 0 && now != process.start;
 }
 
 void ForEachFile(const std::string& folder, const std::function<void(const std::string&)>& visit) {
@@ -243,14 +258,14 @@ void SetAside(const std::string& file, const std::string& reason, const char* co
 // A record past its bound keeps its plug-in quarantined: it is set aside,
 // and a record of its identifying lines alone takes the quarantine's place.
 // Call with the journal's mutex held.
-void QuarantineFromHead(const std::string& file, const CrashRecord& head, long pid,
+void QuarantineFromHead(const std::string& file, const CrashRecord& head, const SProcess& process,
                         const std::string& target) {
   SetAside(file, "larger than the limit of " + System::FileUtils::DescribeSize(kMaxRecordSize),
            "its plug-in stays quarantined, without the stored state it was restoring");
   // Written over a record that could not be moved, it is read again. The
   // quarantine's name is shared by the processes: the temporary file is this
   // one's own.
-  const std::string text = SerializedHead(head, pid);
+  const std::string text = SerializedHead(head, process);
   if (System::FileUtils::WriteFileAtomically(target.c_str(), text.data(), text.size()))
     PassedOver().erase(target);
 }
@@ -260,16 +275,16 @@ void QuarantineFromHead(const std::string& file, const CrashRecord& head, long p
 // aside). Call with the journal's mutex held.
 bool ReadQuarantine(const std::string& file, CrashRecord& record, std::size_t& headSize) {
   if (PassedOver().count(file) != 0) return false;
-  long pid = 0;
+  SProcess process;
   std::string reason;
-  switch (ReadHead(file, record, pid, headSize, reason)) {
+  switch (ReadHead(file, record, process, headSize, reason)) {
     case EHead::kMissing:
       return false;
     case EHead::kRefused:
       SetAside(file, reason, "its plug-in is treated as one that never stopped the program");
       return false;
     case EHead::kTooLarge:
-      QuarantineFromHead(file, record, pid, file);
+      QuarantineFromHead(file, record, process, file);
       return true;
     case EHead::kRead:
       return true;
@@ -280,10 +295,13 @@ bool ReadQuarantine(const std::string& file, CrashRecord& record, std::size_t& h
 }  // namespace
 
 CCrashJournalEntry::CCrashJournalEntry(const CrashRecord& record) {
-  const std::string content = Serialize(record, getpid());
+  const std::string content = Serialize(record, ThisProcess());
   if (content.empty()) return;
-  file_ =
-      Subfolder("journal") + "/" + std::to_string(getpid()) + "-" + std::to_string(sequence++) + ".record";
+  // The name holds the start time too: a later process with the same id
+  // never writes over a record that an earlier one left.
+  const SProcess self = ThisProcess();
+  file_ = Subfolder("journal") + "/" + std::to_string(self.pid) + "-" + std::to_string(self.start) + "-" +
+          std::to_string(sequence++) + ".record";
   if (!WriteAtomically(file_, content)) file_.clear();
 }
 
@@ -305,19 +323,19 @@ void CollectLeftRecords() {
   ForEachFile(Subfolder("journal"), [&](const std::string& file) {
     if (PassedOver().count(file) != 0) return;
     CrashRecord record;
-    long pid = 0;
+    SProcess process;
     std::size_t size = 0;
     std::string reason;
-    const EHead read = ReadHead(file, record, pid, size, reason);
+    const EHead read = ReadHead(file, record, process, size, reason);
     if (read == EHead::kMissing) return;
     if (read == EHead::kRefused) {
       SetAside(file, reason, "no plug-in is quarantined for it");
       return;
     }
-    if (!ProcessIsGone(pid)) return;
+    if (!ProcessIsGone(process)) return;
     const std::string target = quarantine + "/" + QuarantineName(record.path, record.id) + ".record";
     if (read == EHead::kTooLarge)
-      QuarantineFromHead(file, record, pid, target);
+      QuarantineFromHead(file, record, process, target);
     else
       std::rename(file.c_str(), target.c_str());
   });
@@ -328,8 +346,16 @@ bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* 
   std::lock_guard<std::mutex> lock(JournalMutex());
   CrashRecord found;
   std::size_t size = 0;
-  if (!ReadQuarantine(QuarantineFile(path, id), found, size)) return false;
-  if (found.path != path || found.id != id) return false;
+  // A record without an ID (a file that stopped the program while its
+  // plug-ins were listed, before any ID was known) holds back every plug-in
+  // of the file.
+  if (ReadQuarantine(QuarantineFile(path, id), found, size) && found.path == path && found.id == id) {
+    if (record != nullptr) *record = found;
+    return true;
+  }
+  if (id.empty() || !ReadQuarantine(QuarantineFile(path, ""), found, size) || found.path != path ||
+      !found.id.empty())
+    return false;
   if (record != nullptr) *record = found;
   return true;
 }
@@ -353,6 +379,7 @@ bool ReadQuarantinedState(const std::string& path, const std::string& id, std::s
 void LiftQuarantine(const std::string& path, const std::string& id) {
   std::lock_guard<std::mutex> lock(JournalMutex());
   std::remove(QuarantineFile(path, id).c_str());
+  std::remove(QuarantineFile(path, "").c_str());
 }
 
 CrashRecord MakeRecord(const char* operation, const std::string& name, const std::string& path,

@@ -9,13 +9,16 @@
 // and report the plug-in's name and the operation; a load by the user lifts
 // the quarantine.
 //
-// Files: <Application Support>/Omber/HostedPlugins/journal/<pid>-<n>.record
+// Files: <Application Support>/Omber/HostedPlugins/journal/<pid>-<start>-<n>.record
 // while a call runs, quarantine/<hash of path and ID>.record after a crash.
 // Each record is written to a temporary file and renamed into place, so a
 // reader sees a whole record or none. Its identifying lines: operation,
-// plug-in name (at most 1 KiB), path, ID and process id, each with its
-// backslashes and line breaks escaped ("\\", "\n", "\r"), so that it
-// reads back as written; then the slot's stored form (the rest of the file).
+// plug-in name (at most 1 KiB), path, ID, each with its backslashes and line
+// breaks escaped ("\\", "\n", "\r"), so that it reads back as written, and
+// the process: its id and its start time (clock ticks since boot, from
+// /proc/<pid>/stat), so that a record whose id a later process took is still
+// known as left; records of the id alone are read too. Then the slot's stored
+// form (the rest of the file).
 // The identifying lines are read alone, within 64 KiB, and a record is at
 // most 64 MiB: a stored form that would pass that is not written. A record
 // that cannot be read (no regular file, lines that are not whole or name no
@@ -58,7 +61,9 @@ std::string GetFolder();
 // Moves the records of processes that are gone into quarantine (each
 // quarantine query does this first).
 void CollectLeftRecords();
-// True when the plug-in at `path` with `id` is quarantined; `record` then
+// True when the plug-in at `path` with `id` is quarantined, by a record of
+// that ID or by one without an ID (the file stopped the program while its
+// plug-ins were listed, before an ID was known); `record` then
 // receives what was running (its identifying lines: the stored form is left
 // empty, ReadQuarantinedState reads it).
 bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* record = nullptr);
@@ -66,7 +71,8 @@ bool IsQuarantined(const std::string& path, const std::string& id, CrashRecord* 
 // keeps none); false when the plug-in is not quarantined or the record
 // cannot be read.
 bool ReadQuarantinedState(const std::string& path, const std::string& id, std::string& storedForm);
-// The user loaded the plug-in: it is no longer quarantined.
+// The user loaded the plug-in: it is no longer quarantined (neither by its
+// ID's record nor by the file's record without an ID).
 void LiftQuarantine(const std::string& path, const std::string& id);
 // A record of an operation; without a name, the path's file name without
 // extension names the plug-in.

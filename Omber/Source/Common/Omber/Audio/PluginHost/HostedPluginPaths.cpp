@@ -1,4 +1,5 @@
 #include <Omber/Audio/PluginHost/HostedPluginPaths.h>
+#include <Omber/Audio/PluginHost/RecordLines.h>
 
 #include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/FileLoader.h>
@@ -69,9 +70,13 @@ std::vector<std::string>& AllowedFolders() {
   return folders;
 }
 
-// The folders the user allowed are kept in the preferences, one resolved
-// absolute path a line, so that later processes allow them too.
+// The folders the user allowed are kept in the preferences, so that later
+// processes allow them too: a first line that marks the form, then one
+// resolved absolute path a line, escaped (RecordLines), so that a folder
+// whose name holds a line break stays one folder and allows no other. A file
+// without the mark (an earlier version's) holds the paths as they are.
 constexpr size_t kMaxKeptFolders = 1000;
+constexpr const char* kEscapedFoldersMark = "# allowed plug-in folders: one a line, escaped";
 
 std::string KeptFoldersFile() {
   const std::string folder = LinuxSpecifics::GetPreferencesFolder() + "/Omber/HostedPlugins";
@@ -86,10 +91,10 @@ std::string& SaidKeptFoldersRefusal() {
   return said;
 }
 
-// The kept list is read whole, as a regular file of at most 4 MiB: room for a
-// full list of the longest paths.
-constexpr unsigned long long kMaxKeptFoldersFileSize = 4ull << 20;
-static_assert(kMaxKeptFoldersFileSize >= kMaxKeptFolders * (PATH_MAX + 1ull));
+// The kept list is read whole, as a regular file of at most 9 MiB: room for a
+// full list of the longest paths, each escaped.
+constexpr unsigned long long kMaxKeptFoldersFileSize = 9ull << 20;
+static_assert(kMaxKeptFoldersFileSize >= 1024 + kMaxKeptFolders * (2ull * PATH_MAX + 1ull));
 
 // The kept folders merged into the process's list; call with the mutex held.
 // A file that is missing adds nothing; one that is refused (no regular file,
@@ -111,7 +116,13 @@ void MergeKeptFolders() {
   std::istringstream in(text);
   std::string line;
   std::vector<std::string>& folders = AllowedFolders();
-  while (folders.size() < kMaxKeptFolders && std::getline(in, line)) {
+  bool escaped = false;
+  for (bool first = true; folders.size() < kMaxKeptFolders && std::getline(in, line); first = false) {
+    if (first && line == kEscapedFoldersMark) {
+      escaped = true;
+      continue;
+    }
+    if (escaped) line = RecordLines::Unescaped(line);
     if (line.empty() || line[0] != '/') continue;
     bool known = false;
     for (const std::string& folder : folders) known = known || folder == line;
@@ -123,8 +134,8 @@ void MergeKeptFolders() {
 // of the process's own, renamed into place; call with the mutex and the
 // kept list's lock held.
 void KeepFolders() {
-  std::string text;
-  for (const std::string& folder : AllowedFolders()) text += folder + '\n';
+  std::string text = std::string(kEscapedFoldersMark) + '\n';
+  for (const std::string& folder : AllowedFolders()) text += RecordLines::Escaped(folder) + '\n';
   System::FileUtils::WriteFileAtomically(KeptFoldersFile().c_str(), text.data(), text.size());
 }
 

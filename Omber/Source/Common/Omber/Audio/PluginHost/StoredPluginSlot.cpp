@@ -1,8 +1,11 @@
 #include <Omber/Audio/PluginHost/StoredPluginSlot.h>
 
 #include <Omber/Audio/PluginHost/PluginRelocation.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/Serialization/MemDataObject.h>
 
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace Omber::Audio::PluginHost {
@@ -77,10 +80,25 @@ ResolvedStoredPlugin ResolveStoredPlugin(const std::string& candidate, bool clim
     resolved.problem = DescribePluginPathVerdict(checked.verdict);
   else if (CrashJournal::IsQuarantined(resolved.path, idText, &crashed)) {
     resolved.problem = CrashJournal::DescribeQuarantine(crashed);
+    resolved.quarantined = true;
     CrashJournal::ReportNotLoaded(crashed);
   } else
     resolved.loadable = true;
   return resolved;
+}
+
+void ReportNotRestored(const std::string& name, const std::string& path, const std::string& problem) {
+  if (problem.empty()) return;
+  {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!reported.insert(path + '\n' + problem).second) return;
+  }
+  const std::string shown = name.empty() ? PathWithoutExtension(PathFileName(path)) : name;
+  CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                               "The hosted plug-in \"%s\" (%s) is not loaded: %s", shown.c_str(),
+                               path.c_str(), problem.c_str());
 }
 
 }  // namespace Omber::Audio::PluginHost

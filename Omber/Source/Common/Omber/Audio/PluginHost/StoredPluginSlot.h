@@ -42,6 +42,8 @@ struct ResolvedStoredPlugin {
   // quarantined; otherwise `problem` says why it is not loaded.
   bool loadable = false;
   std::string problem;
+  // The problem is a quarantine (already said in the diagnostic log).
+  bool quarantined = false;
 };
 
 // Decides on the stored plug-in `candidate` (of ID text `idText`): a path
@@ -52,5 +54,12 @@ struct ResolvedStoredPlugin {
 ResolvedStoredPlugin ResolveStoredPlugin(const std::string& candidate, bool climbs, EHostedPluginKind kind,
                                          const CHostedPluginRoots& roots, const std::string& idText,
                                          const std::function<bool(const std::string&)>& holdsPlugin);
+
+// Says in the diagnostic log (the hosts print it on their standard error)
+// that a slot restored with the plug-in `name` at `path` did not load it, and
+// why (`problem`, a slot's load problem). Each plug-in and reason is said
+// once a process: every restore of the slot (a state, an undo, a copy) comes
+// here. A quarantined plug-in is said by CrashJournal::ReportNotLoaded.
+void ReportNotRestored(const std::string& name, const std::string& path, const std::string& problem);
 
 }  // namespace Omber::Audio::PluginHost

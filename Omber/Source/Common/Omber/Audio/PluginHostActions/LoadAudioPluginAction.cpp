@@ -2,6 +2,7 @@
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/Plugin/AudioPlugin.h>
 #include <Omber/Audio/PluginHost/CrashJournal.h>
+#include <Omber/Audio/PluginHost/HostedPluginPaths.h>
 #include <Omber/Audio/PluginHost/HostingFlavour.h>
 #include <Omber/Audio/PluginHost/PluginLoadChoice.h>
 #include <Omber/Audio/PluginHostActions/CapturePluginAsImpulseAction.h>
@@ -30,6 +31,7 @@
 #include <Omber/GUI/Native/WidgetUtils.h>
 #include <Omber/Runtime/NamedObjectsFactory.h>
 #include <Omber/Runtime/ObjectFactory.h>
+#include <Omber/Serialization/MemDataObject.h>
 
 #include <Platform/LinuxSpecifics.h>
 
@@ -494,6 +496,7 @@ void CLoadAudioPluginAction::UpdatePluginDisplayName() {
     CrashRecord crashed;
     const char* text = !IsSlotActive()               ? noPluginString_.c_str()
                        : FindSlotQuarantine(crashed) ? "Held Back After a Crash"
+                       : IsSlotRefused()             ? "Plug-In Refused"
                                                      : "Plug-In Missing!";
     nameString_->SetValue(text);
   }
@@ -514,6 +517,29 @@ bool CLoadAudioPluginAction::FindSlotQuarantine(CrashRecord& record) const {
     id = vst3->GetClassId().toString();
   }
   return !path.empty() && CrashJournal::IsQuarantined(path, id, &record);
+}
+
+void CLoadAudioPluginAction::GetSlotLoadProblem(std::string& problem, std::string& path) const {
+  problem.clear();
+  path.clear();
+  const IAudioPluginPropertyValue* value = GetSlotValue();
+  if (value == nullptr) return;
+  if (const auto* vst = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
+          value->CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id))) {
+    problem = vst->GetLoadProblem();
+    path = vst->GetPluginPath();
+  } else if (const auto* vst3 = static_cast<const VST3Host::CVST3PluginPropertyValue*>(
+                 value->CastTo(Runtime::TTypeInfo<VST3Host::CVST3PluginPropertyValue>::id))) {
+    problem = vst3->GetLoadProblem();
+    path = vst3->GetPluginPath();
+  }
+}
+
+bool CLoadAudioPluginAction::IsSlotRefused() const {
+  std::string problem;
+  std::string path;
+  GetSlotLoadProblem(problem, path);
+  return !problem.empty() && problem != DescribePluginPathVerdict(EPluginPathVerdict::kMissing);
 }
 
 void CLoadAudioPluginAction::OnUndoTrackingChanged() {
@@ -627,6 +653,38 @@ void CLoadAudioPluginAction::LoadPlugin(const char* folder, const char* filter, 
   LoadPluginFile(path.c_str());
 }
 
+namespace {
+
+bool IsSamePlugin(const VSTHost::CVSTPluginPropertyValue& a, const VSTHost::CVSTPluginPropertyValue& b) {
+  return a.GetPluginID() == b.GetPluginID();
+}
+
+bool IsSamePlugin(const VST3Host::CVST3PluginPropertyValue& a, const VST3Host::CVST3PluginPropertyValue& b) {
+  return a.GetClassId() == b.GetClassId();
+}
+
+// A slot held back (its plug-in not loaded, its settings kept) that the user
+// loads again with the same plug-in of the same file takes its settings back,
+// as a relocation keeps them: the fresh plug-in reads the held slot's stored
+// form.
+template <class TSlot>
+void TakeHeldBackSettings(const IDynamicPropertyValue& current, IDynamicPropertyValue& loaded) {
+  const auto* held = static_cast<const TSlot*>(current.CastTo(Runtime::TTypeInfo<TSlot>::id));
+  auto* fresh = static_cast<TSlot*>(loaded.CastTo(Runtime::TTypeInfo<TSlot>::id));
+  auto isLoaded = [](const TSlot& value) {
+    PluginHandle* handle = value.GetRefCountPlugin();
+    return handle != nullptr && handle->Item() != nullptr;
+  };
+  if (held == nullptr || fresh == nullptr || isLoaded(*held) || !held->HasRetainedState() ||
+      !isLoaded(*fresh) || held->GetPluginPath() != fresh->GetPluginPath() || !IsSamePlugin(*held, *fresh))
+    return;
+  Serialization::CMemDataObject stored;
+  held->SerializeTo(stored);
+  fresh->DeSerializeFrom(stored);
+}
+
+}  // namespace
+
 void CLoadAudioPluginAction::LoadPluginFile(const char* path) {
   if (slot_ == nullptr || path == nullptr) return;
   const std::string file(path);
@@ -664,6 +722,8 @@ void CLoadAudioPluginAction::LoadPluginFile(const char* path) {
       static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(built));
   std::unique_ptr<IDynamicPropertyValue> value(loader->LoadFromFile(path));
   if (value == nullptr || value->Equals(slot_->GetValue())) return;
+  TakeHeldBackSettings<VSTHost::CVSTPluginPropertyValue>(slot_->GetValue(), *value);
+  TakeHeldBackSettings<VST3Host::CVST3PluginPropertyValue>(slot_->GetValue(), *value);
   if (customNameString_ != nullptr) customNameString_->SetValue("");
   SetSlotValue(*value);
   if (editorWindow_ == nullptr || !editorWindow_->IsOpened()) ShowEditorOrErrorMessage(true, true);
@@ -823,6 +883,16 @@ std::string CLoadAudioPluginAction::BuildMissingPluginMessage(std::string& title
            "it.\n\nTo load it again, choose \"" +
            CrashJournal::LoadMenuItem(record) + "\" in this slot's menu and pick its file:\n" + record.path;
   }
+  // A plug-in that is there but was refused: the reason, not the advice
+  // for a missing one.
+  if (IsSlotRefused()) {
+    std::string problem;
+    std::string path;
+    GetSlotLoadProblem(problem, path);
+    title = "Not Loaded: " + name;
+    return "\"" + name + "\" is not loaded: " + problem +
+           ".\n\nThe slot keeps the plug-in and its settings. Its file:\n" + path;
+  }
   title = "Error Loading " + name;
   if (const auto* vst = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
           value->CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id)))
@@ -909,8 +979,9 @@ void CLoadAudioPluginAction::OnPositionParamChanged() {
   if (hPositionParam_ != nullptr) target.x = static_cast<int>(std::trunc(hPositionParam_->GetValue()));
   if (vPositionParam_ != nullptr) target.y = static_cast<int>(std::trunc(vPositionParam_->GetValue()));
   const bool initialised = IsPositionInitialized();
-  if (initialised)
-    target = GUI::OSUtils::MoveWindowFrameToScreen(Core::C2DRectangle(target, editorWindow_->GetSize()));
+  // Inside the screen whatever the last place was: a larger editor than the
+  // last one moves in from the edges it would pass.
+  if (initialised) target = editorWindow_->PlaceInsideScreen(target);
   if (target == current && initialised) return;
   editorWindow_->GetMovedEvent().RemoveListener(editorMoved_);
   // A window with no recorded place is centred, but not over the skin's window, whose controls

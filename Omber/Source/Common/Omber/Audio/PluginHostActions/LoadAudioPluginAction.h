@@ -172,6 +172,12 @@ class CLoadAudioPluginAction : public AppEngine::CBaseCustomAction {
   // True when the slot names a plug-in held back after it stopped the
   // program; `record` then receives what it was doing.
   bool FindSlotQuarantine(CrashRecord& record) const;
+  // Why the slot's plug-in is not loaded (the slot value's load problem) and
+  // its file; both empty when the value says nothing or is of another kind.
+  void GetSlotLoadProblem(std::string& problem, std::string& path) const;
+  // The slot's plug-in was refused (is there but was not loaded): its load
+  // problem is another than a missing file.
+  bool IsSlotRefused() const;
 
   // Handlers (model thread, but OnPluginBypassChanged).
   void OnPropertyChanged();

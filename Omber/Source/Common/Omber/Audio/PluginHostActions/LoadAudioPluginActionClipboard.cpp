@@ -28,6 +28,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -177,8 +178,19 @@ void CLoadAudioPluginAction::LoadPresetFile() {
   if (!panel.OpenModal(rootWidget_, chosen) || chosen == nullptr) return;
   const std::string path = chosen;
   delete[] chosen;
+  // The load is one undo step of its own: edits before it are theirs, and
+  // what the plug-in reports of the preset's values while it loads is the
+  // load's, no edit of the user's.
+  FlushUngesturedEdits();
   loader->LoadFile(path.c_str());
   lastPresetPath_ = path;
+  {
+    Core::CLockGuard guard(lock_);
+    std::fill(ungesturedChanges_.begin(), ungesturedChanges_.end(), 0);
+  }
+  capture_.BeginCapture();
+  stateChanged_.Execute();
+  capture_.EndCapture();
 }
 
 void CLoadAudioPluginAction::SavePresetFile() {

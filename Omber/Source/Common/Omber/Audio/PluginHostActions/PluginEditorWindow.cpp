@@ -1,7 +1,10 @@
 #include <Omber/Audio/DSP/FilterProductInfo.h>
 #include <Omber/Audio/PluginHostActions/PluginEditorWindow.h>
 #include <Omber/GUI/Native/OSUtils.h>
+#include <Omber/GUI/Native/OSXGUIUtils.h>
 #include <Omber/GUI/Native/Widget.h>
+
+#include <algorithm>
 
 namespace Omber::Audio::PluginHost {
 
@@ -91,9 +94,25 @@ void CPluginEditorWindow::OnIdleTimer() {
   if (editor_ != nullptr) editor_->OnIdle();
 }
 
+Core::C2DPoint CPluginEditorWindow::PlaceInsideScreen(Core::C2DPoint at) {
+  const Core::C2DRectangle screen = GUI::OSXGUIUtils::GetScreenRect(nullptr);
+  if (screen.IsEmpty()) return at;
+  const Core::C2DSize size = GetSize();
+  const auto inside = [](int start, int length, int screenStart, int screenLength) {
+    return std::max(screenStart, std::min(start, screenStart + screenLength - length));
+  };
+  return Core::C2DPoint(inside(at.x, size.width, screen.x, screen.width),
+                        inside(at.y, size.height, screen.y, screen.height));
+}
+
 void CPluginEditorWindow::OnEditorSizeChanged() {
   GUI::IWidget* content = GetContentWidget();
-  if (content != nullptr && editor_ != nullptr) content->SetSize(editor_->GetSize());
+  if (content == nullptr || editor_ == nullptr) return;
+  content->SetSize(editor_->GetSize());
+  // An editor that grows where it opened may pass the screen's edge.
+  const Core::C2DPoint at = GetPosition();
+  const Core::C2DPoint inside = PlaceInsideScreen(at);
+  if (!(inside == at)) MoveTo(inside);
 }
 
 bool CPluginEditorWindow::CWindowEvents::OnWidgetCreate(GUI::IWindowCreateEvent const& event) {

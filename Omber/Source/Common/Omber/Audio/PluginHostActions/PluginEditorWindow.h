@@ -52,7 +52,14 @@ class CPluginEditorWindow : public GUI::CFrameWindow {
   GUI::IWidgetEventsTarget& GetWindowEventsHandler() override { return windowEvents_; }
   GUI::IKeyboardTarget& GetKeyboardEventsHandler() override { return keyEvents_; }
 
+  // The top-left corner nearest to `at` where the window, at its size, lies
+  // inside the screen: moved in from each edge it passes, and at the
+  // screen's top-left corner on a side where it is larger than the screen
+  // (so its title bar stays in reach).
+  Core::C2DPoint PlaceInsideScreen(Core::C2DPoint at);
+
   void OnIdleTimer();
+  // The window takes the editor's new size and stays inside the screen.
   void OnEditorSizeChanged();
 
  private:

@@ -82,10 +82,13 @@ void CVST3EditorAdapter::UpdateSize(const ViewRect& rect) {
 bool CVST3EditorAdapter::Open(void* parent) {
   if (!IsPlugViewCompatible(view_)) return false;
   Close();
+  // Without a native window to live in (off-screen, no display) the view is
+  // not attached: nothing of the plug-in's editor runs.
+  const unsigned long window = pf::appkit::GetEmbedWindowID(static_cast<objc_object*>(parent));
+  if (window == 0) return false;
   parent_ = parent;
   ViewRect rect = {};
   if (view_->getSize(&rect) == kResultOk) UpdateSize(rect);
-  const unsigned long window = pf::appkit::GetEmbedWindowID(static_cast<objc_object*>(parent));
   std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
   if (journal_) entry = std::make_unique<PluginHost::CCrashJournalEntry>(*journal_);
   const bool attached = view_->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)),

@@ -56,7 +56,8 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   Core::C2DSize GetSize() const override { return size_; }
   Core::IEventProvider& GetSizeChangedEvent() override { return sizeChanged_; }
   // `parent` is the NSView to attach to; false without a view, for a view that
-  // does not take X windows, or when attached fails (removed is still called
+  // does not take X windows, when the view has no embedded window (off-screen:
+  // the view is then not attached), or when attached fails (removed is still called
   // on the next Close).
   bool Open(void* parent) override;
   void Close() override;

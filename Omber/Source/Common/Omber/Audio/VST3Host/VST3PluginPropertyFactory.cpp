@@ -56,8 +56,14 @@ DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::LoadFromFi
                                        PluginHost::DescribePluginPathVerdict(checked.verdict));
     return nullptr;
   }
+  // Listing the file's classes runs its entry point: that is journalled as
+  // the load, under the file alone (no class is known before it).
   CVST3PluginIterator classes(file.c_str());
-  classes.First();
+  {
+    const PluginHost::CCrashJournalEntry listing(
+        PluginHost::CrashJournal::MakeRecord("load", name, file, ""));
+    classes.First();
+  }
   if (classes.IsNull()) {
     const std::string refusal = PluginHost::HostedBundles::GetLastRefusal();
     PluginHost::DisplayPluginLoadError(

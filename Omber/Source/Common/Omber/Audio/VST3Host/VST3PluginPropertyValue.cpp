@@ -132,6 +132,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
       if (!(requested == classId_)) name_.clear();
       StorePlugin(nullptr, resolved.path.c_str(), requested);
       problem_ = resolved.problem;
+      if (!resolved.quarantined) PluginHost::ReportNotRestored(storedName, resolved.path, problem_);
     }
     loadedNow = true;
   }
@@ -193,6 +194,7 @@ void CVST3PluginPropertyValue::LoadAccepted(const std::string& path, const Stein
   problem_ = adapter != nullptr ? ""
              : refusal.empty()  ? "the plug-in did not load"
                                 : refusal + "; it was not loaded";
+  if (adapter == nullptr) PluginHost::ReportNotRestored(name, path, problem_);
 }
 
 bool CVST3PluginPropertyValue::LoadPlugin(const char* modulePath, const Steinberg::FUID& classId) {

@@ -58,14 +58,17 @@ void CVSTEditorAdapter::UpdateSizeFromRect() {
 bool CVSTEditorAdapter::Open(void* parent) {
   CAutoreleaseScope pool;
   Close();
-  UpdateSizeFromRect();
   auto* view = static_cast<objc_object*>(parent);
+  // Without a native window to live in (off-screen, no display) the editor
+  // is not opened at all: nothing of the plug-in's editor runs.
+  const unsigned long window = pf::appkit::GetEmbedWindowID(view);
+  if (window == 0) return false;
+  UpdateSizeFromRect();
   parentView_ = view;
   // The query tells a Carbon editor from a view-taking one where a host has
   // Carbon windows; both get the embedded X window here.
   if (PluginHost::HasCarbonEditorPath())
     (void)(Dispatch(effCanDo, 0, 0, const_cast<char*>("hasCockosViewAsConfig")) == kCockosViewReply);
-  const unsigned long window = pf::appkit::GetEmbedWindowID(view);
   {
     std::unique_ptr<PluginHost::CCrashJournalEntry> entry;
     if (journal_) entry = std::make_unique<PluginHost::CCrashJournalEntry>(*journal_);

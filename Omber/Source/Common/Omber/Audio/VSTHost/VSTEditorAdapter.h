@@ -44,8 +44,10 @@ class CVSTEditorAdapter : public virtual Plugin::IPluginEditor, public IVSTEdito
 
   Core::C2DSize GetSize() const override { return size_; }
   Core::IEventProvider& GetSizeChangedEvent() override { return sizeChanged_; }
-  // `parent` is the NSView to open in. An open editor is closed first. Always
-  // true: a plug-in that fails to open simply shows nothing.
+  // `parent` is the NSView to open in. An open editor is closed first. False,
+  // with nothing of the editor run, when the view has no embedded window (no
+  // view, or off-screen); otherwise true: a plug-in that fails to open simply
+  // shows nothing.
   bool Open(void* parent) override;
   // effEditClose when open, then the size becomes 0 by 0.
   void Close() override;

@@ -43,8 +43,14 @@ DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::LoadFromFil
                                        PluginHost::DescribePluginPathVerdict(checked.verdict));
     return nullptr;
   }
+  // Listing the file's plug-ins runs its entry point: that is journalled as
+  // the load, under the file alone (no ID is known before it).
   CVSTPluginIterator plugins(file.c_str());
-  plugins.First();
+  {
+    const PluginHost::CCrashJournalEntry listing(
+        PluginHost::CrashJournal::MakeRecord("load", name, file, ""));
+    plugins.First();
+  }
   if (plugins.IsNull()) {
     const std::string refusal = PluginHost::HostedBundles::GetLastRefusal();
     PluginHost::DisplayPluginLoadError(

@@ -171,6 +171,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
       if (requestedID != id_) name_.clear();
       StorePlugin(nullptr, resolved.path.c_str(), requestedID);
       problem_ = resolved.problem;
+      if (!resolved.quarantined) PluginHost::ReportNotRestored(storedName, resolved.path, problem_);
     }
     mapChanged = false;
   }
@@ -230,6 +231,7 @@ void CVSTPluginPropertyValue::LoadAccepted(const std::string& path, int pluginID
   problem_ = adapter != nullptr ? ""
              : refusal.empty()  ? "the plug-in did not load"
                                 : refusal + "; it was not loaded";
+  if (adapter == nullptr) PluginHost::ReportNotRestored(name, path, problem_);
 }
 
 bool CVSTPluginPropertyValue::LoadPlugin(const char* bundlePath, int pluginID) {

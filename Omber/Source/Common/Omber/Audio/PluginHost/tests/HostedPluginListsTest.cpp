@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ std::vector<SEntry> SpecialEntries(unsigned long long bound, const std::string& 
 TEST(HostedPluginLists, AnAllowedFolderListThatIsNoRegularFileOrTooLargeIsSaidAndAllowsNothing) {
   CXdgFolder config("XDG_CONFIG_HOME");
   const std::string file = config / "Omber/HostedPlugins/allowed-plugin-folders";
-  for (const SEntry& entry : SpecialEntries(4ull << 20, "4 MiB")) {
+  for (const SEntry& entry : SpecialEntries(9ull << 20, "9 MiB")) {
     SCOPED_TRACE(entry.name);
     ForgetAllowedPluginFolders();
     entry.make(file);
@@ -90,10 +91,36 @@ TEST(HostedPluginLists, AnAllowedFolderListThatIsNoRegularFileOrTooLargeIsSaidAn
               1)
         << ::testing::PrintToString(diagnostics.texts);
   }
-  // A plain list is read again, and an allowed folder replaces the refused file.
+  // A plain list (an earlier version's: one path a line, as it is) is read again, and an allowed
+  // folder replaces the refused file.
   ForgetAllowedPluginFolders();
-  { std::ofstream(file) << "/opt/plug-ins\nnot absolute\n"; }
-  EXPECT_EQ(GetAllowedPluginFolders(), std::vector<std::string>{"/opt/plug-ins"});
+  { std::ofstream(file) << "/opt/plug-ins\nnot absolute\n/opt/back\\slash\n"; }
+  EXPECT_EQ(GetAllowedPluginFolders(), (std::vector<std::string>{"/opt/plug-ins", "/opt/back\\slash"}));
+  ForgetAllowedPluginFolders();
+}
+
+// A folder whose name holds a line break (or a backslash) is kept as one folder: read again by a
+// later process, the list allows it and no folder named after its break.
+TEST(HostedPluginLists, AnAllowedFolderWithALineBreakInItsNameAllowsNoOther) {
+  CXdgFolder config("XDG_CONFIG_HOME");
+  System::Testing::CTempFolder plugins;
+  ForgetAllowedPluginFolders();
+  const std::string tricky = plugins / "x\n/home\\n";
+  std::filesystem::create_directories(tricky);
+  AllowPluginFolder(tricky);
+  const std::vector<std::string> allowed = GetAllowedPluginFolders();
+  ASSERT_EQ(allowed.size(), 1u);
+  // The list as a later process reads it.
+  const std::string file = config / "Omber/HostedPlugins/allowed-plugin-folders";
+  std::string kept;
+  {
+    std::ifstream in(file, std::ios::binary);
+    kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ForgetAllowedPluginFolders();
+  { std::ofstream(file, std::ios::binary) << kept; }
+  EXPECT_EQ(GetAllowedPluginFolders(), allowed);
+  EXPECT_EQ(allowed[0].find("x\n/home\\n"), allowed[0].size() - 9) << allowed[0];
   ForgetAllowedPluginFolders();
 }
 
@@ -224,6 +251,57 @@ TEST(HostedPluginLists, ACrashRecordReadsBackAsWritten) {
     EXPECT_EQ(stored, c.stored);
     CrashJournal::LiftQuarantine(c.path, "5");
   }
+}
+
+// A left record names its process by id and start time: a record whose id now belongs to another
+// process (one that started at another time, here the first process of the system) is collected
+// and quarantines its plug-in; a record of the id alone (an earlier version's) is collected only
+// once no process has the id, and a record of this process, with its start time, is not.
+TEST(HostedPluginLists, ACrashRecordOfAReusedProcessIdIsCollected) {
+  CXdgFolder data("XDG_DATA_HOME");
+  const SJournal journal;
+  const std::string folder = journal.folder + "/journal";
+  std::filesystem::create_directories(folder);
+  // A process's start time, the 22nd field of its /proc/<pid>/stat.
+  auto startOf = [](const std::string& pid) {
+    std::string line;
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::getline(stat, line);
+    std::string start = line.substr(line.rfind(')') + 2);
+    for (int field = 3; field < 22; ++field) start.erase(0, start.find(' ') + 1);
+    return std::stoull(start.substr(0, start.find(' ')));
+  };
+  const std::string start = std::to_string(startOf(std::to_string(getpid())));
+  const std::string other = std::to_string(startOf("1") + 1);
+  struct Case {
+    const char* what;
+    std::string process;
+    bool collected;
+  };
+  for (const Case& c :
+       {Case{"an id reused", "1 " + other, true}, Case{"an id alone, of a live process", "1", false},
+        Case{"an id alone, of a gone process", std::to_string(GoneProcess()), true},
+        Case{"this process", std::to_string(getpid()) + " " + start, false},
+        Case{"this process's id, reused", std::to_string(getpid()) + " " + other, true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string path = std::string("/usr/lib/vst/") + c.what + ".so";
+    { std::ofstream(folder + "/left.record") << "load\nLeft\n" << path << "\n3\n" << c.process << "\n"; }
+    EXPECT_EQ(CrashJournal::IsQuarantined(path, "3"), c.collected);
+    EXPECT_EQ(journal.Files("journal").empty(), c.collected);
+    std::filesystem::remove(folder + "/left.record");
+    CrashJournal::LiftQuarantine(path, "3");
+  }
+  // The records that this process writes carry its start time.
+  {
+    CCrashJournalEntry entry(CrashJournal::MakeRecord("load", "Mine", "/usr/lib/vst/Mine.so", "4"));
+    const std::vector<std::string> files = journal.Files("journal");
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0]);
+    std::string line;
+    for (int i = 0; i < 5; ++i) std::getline(in, line);
+    EXPECT_EQ(line, std::to_string(getpid()) + " " + start);
+  }
+  EXPECT_TRUE(journal.Files("journal").empty());
 }
 
 // Processes that allow folders at the same time keep every one of them: each change merges what

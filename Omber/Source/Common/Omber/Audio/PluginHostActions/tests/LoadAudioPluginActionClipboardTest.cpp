@@ -174,9 +174,11 @@ TEST(SlotClipboard, PresetFilesThroughThePanels) {
   EXPECT_EQ(null::ShownPanels()[0].allowedTypes[0], "fxp");
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(std::filesystem::file_size(path), 104u);
-  // Loading starts where the last file was.
+  // Loading starts where the last file was, and is one undo step.
   null::QueuePanelAnswer(path);
+  const int steps = bench.capture.ended;
   bench.Action().LoadPresetFile();
+  EXPECT_EQ(bench.capture.ended, steps + 1) << "the plug-in's step";
   ASSERT_EQ(null::ShownPanels().size(), 2u);
   EXPECT_EQ(null::ShownPanels()[1].title, "Open Preset File");
   EXPECT_EQ(null::ShownPanels()[1].file, "mine.fxp");

@@ -22,6 +22,7 @@
 #include <Omber/Audio/PluginHostActions/tests/support/SlotBench.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyFactory.h>
 #include <Omber/Audio/VSTHost/VSTPluginPropertyValue.h>
+#include <Omber/Audio/VSTHost/VSTStateData.h>
 #include <Omber/Containers/NamedAttributes.h>
 #include <Omber/Core/Capture.h>
 #include <Omber/DataModel/Objects/CaptureCustomProperty.h>
@@ -32,7 +33,9 @@
 #include <Omber/DataModel/Objects/ParamInfo.h>
 #include <Omber/DataModel/Objects/RuntimeObjectFactory.h>
 #include <Omber/GUI/Native/FrameWindow.h>
+#include <Omber/GUI/Native/OSXGUIUtils.h>
 #include <Omber/Runtime/DynamicObject.h>
+#include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/Module.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
@@ -242,6 +245,37 @@ TEST(LoadAudioPluginAction, UnloadingWithTheEditorOpenClosesItInOneStep) {
   EXPECT_EQ(bench.Param("loaded"), 0.0);
   EXPECT_EQ(bench.Param("error"), 0.0);
   EXPECT_EQ(bench.String("name"), "No Plug-in");
+}
+
+// A hosted editor opens inside the screen whatever its last place was: one recorded partly off
+// the screen (a smaller editor's, or another screen's) moves in from the edges it passes. Opening
+// writes no place (it is no undo step): the next opening places it again.
+TEST(LoadAudioPluginAction, TheEditorOpensInsideTheScreenWhateverTheLastPlace) {
+  CBench bench(true);
+  ASSERT_TRUE(bench.BuildFull());
+  bench.Set(CTestSlot(new CTestPlugin("Tester", 0, true)));
+  const Core::C2DRectangle screen = GUI::OSXGUIUtils::GetScreenRect(nullptr);
+  ASSERT_FALSE(screen.IsEmpty());
+  struct Case {
+    const char* what;
+    double x, y;
+  };
+  for (const Case& c : {Case{"past the bottom right", screen.width - 40.0, screen.height - 30.0},
+                        Case{"past the top left", -500.0, -400.0}}) {
+    SCOPED_TRACE(c.what);
+    bench.Action().ShowEditor(false, true);
+    bench.params["x"]->SetValue(c.x);
+    bench.params["y"]->SetValue(c.y);
+    bench.Action().ShowEditor(true, true);
+    CPluginEditorWindow* window = bench.Action().GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    const Core::C2DPoint at = window->GetPosition();
+    const Core::C2DSize size = window->GetSize();
+    EXPECT_GE(at.x, screen.x);
+    EXPECT_GE(at.y, screen.y);
+    EXPECT_LE(at.x + size.width, screen.x + screen.width);
+    EXPECT_LE(at.y + size.height, screen.y + screen.height);
+  }
 }
 
 // Counts the key events a widget receives.
@@ -458,11 +492,26 @@ TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
 
   // A plug-in that is not there is missing; one held back after it stopped the program is there,
   // and the slot says so, and how the user loads it again (not where to check its install).
+  // A plug-in that is there but refused (here: outside the plug-in folders) says why.
+  System::Testing::CTempFolder elsewhere;
+  const std::string outside = elsewhere / "Gone.so";
+  std::filesystem::copy_file(OMBER_TEST_VST2_PLUGIN, outside);
+  VSTHost::CVSTPluginPropertyValue refused;
+  {
+    Serialization::CMemDataObject stored;
+    stored.WriteAttribute("type", "vst");
+    stored.WriteAttribute("path", (elsewhere / "Gone").c_str());
+    stored.WriteAttribute("pluginID", 42);
+    stored.WriteAttribute("savedState", false);
+    stored.WriteAttribute("pluginName", "Gone");
+    refused.DeSerializeFrom(stored);
+  }
   struct Case {
     bool quarantined;
     const char* name;
     const char* title;
     std::string text;
+    const VSTHost::CVSTPluginPropertyValue* restored = nullptr;
   };
   for (const Case& c :
        {Case{
@@ -475,11 +524,19 @@ TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
              "\"Gone\" stopped the program while opening its editor, so this slot holds it back: the slot "
              "keeps the plug-in and its settings, but does not load it.\n\nTo load it again, choose \"Load "
              "VST...\" in this slot's menu and pick its file:\n" +
-                 path}}) {
-    SCOPED_TRACE(c.quarantined);
+                 path},
+        Case{false, "Plug-In Refused", "Not Loaded: Gone",
+             "\"Gone\" is not loaded: the plug-in lies outside the plug-in folders; load it once from the "
+             "open "
+             "panel to allow its folder.\n\nThe slot keeps the plug-in and its settings. Its file:\n" +
+                 outside,
+             &refused}}) {
+    SCOPED_TRACE(c.name);
     VSTHost::CVSTPluginPropertyValue slot;
     slot.StorePlugin(nullptr, c.quarantined ? path.c_str() : "/usr/lib/vst/elsewhere/Gone.so", 42);
-    bench.Set(slot);
+    const VSTHost::CVSTPluginPropertyValue* shown = c.restored;
+    if (shown == nullptr) shown = &slot;
+    bench.Set(*shown);
     EXPECT_EQ(bench.Param("error"), 1.0);
     EXPECT_EQ(bench.String("name"), c.name);
     null::ClearShownAlerts();
@@ -488,6 +545,51 @@ TEST(LoadAudioPluginAction, MoreInfoExplainsAPluginThatIsNotLoaded) {
     EXPECT_EQ(null::ShownAlerts()[0].messageText, c.title);
     EXPECT_EQ(null::ShownAlerts()[0].informativeText, c.text);
   }
+}
+
+// A slot restored without its plug-in (held back: here, a file outside the plug-in folders) keeps
+// the settings it was stored with; "Load VST..." of the same file brings the plug-in back with them,
+// not at its defaults.
+TEST(LoadAudioPluginAction, LoadingAHeldBackPluginAgainKeepsItsSettings) {
+  CBench bench;
+  ASSERT_TRUE(bench.BuildFull());
+  System::Testing::CTempFolder elsewhere;
+  const std::string file = elsewhere / "Held.so";
+  std::filesystem::copy_file(OMBER_TEST_VST2_PLUGIN, file);
+  constexpr int kTestID = 1348883506;  // 'PfT2'
+  Serialization::CMemDataObject settings;
+  settings.WriteAttribute("version", 2);
+  settings.WriteAttribute("bypassed", false);
+  settings.WriteAttribute("uniqueID", kTestID);
+  settings.WriteAttribute("p0", 0.77);
+  Serialization::CMemDataObject stored;
+  stored.WriteAttribute("type", "vst");
+  stored.WriteAttribute("path", (elsewhere / "Held").c_str());
+  stored.WriteAttribute("pluginID", kTestID);
+  stored.WriteAttribute("savedState", true);
+  VSTHost::CVSTStateData state;
+  state.GetData() = settings;
+  stored.WriteAttribute(VSTHost::CVSTPluginPropertyValue::StateKey(kTestID).c_str(), state);
+  VSTHost::CVSTPluginPropertyValue held;
+  held.DeSerializeFrom(stored);
+  ASSERT_EQ(held.GetRefCountPlugin(), nullptr);
+  ASSERT_TRUE(held.HasRetainedState());
+  bench.Set(held);
+
+  null::QueuePanelAnswer(file);
+  bench.Action().LoadVST();
+  EXPECT_EQ(bench.Param("loaded"), 1.0);
+  const auto* loaded = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
+      bench.slot->GetValue().CastTo(Runtime::TTypeInfo<VSTHost::CVSTPluginPropertyValue>::id));
+  ASSERT_NE(loaded, nullptr);
+  Serialization::CMemDataObject written;
+  loaded->SerializeTo(written);
+  VSTHost::CVSTStateData plugin;
+  ASSERT_TRUE(written.ReadAttribute(VSTHost::CVSTPluginPropertyValue::StateKey(kTestID).c_str(), plugin));
+  double value = 0;
+  EXPECT_TRUE(plugin.GetData().ReadAttribute("p0", value));
+  EXPECT_NEAR(value, 0.77, 1e-6) << "the settings the slot kept";
+  bench.Action().UnloadPlugin();
 }
 
 TEST(LoadAudioPluginAction, RelocatingToAnotherPluginSaysSoAndOffersThePanelAgain) {

@@ -15,6 +15,7 @@
 #include <Omber/CoreUtilities/MemMessageLog.h>
 #include <Omber/Serialization/MemDataObject.h>
 #include <Omber/System/Module.h>
+#include <Omber/System/tests/support/DiagnosticRecorder.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -256,10 +257,18 @@ TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const CMemDataObject stored = StoredSlot(c.stored, TestState());
+    // The refusal is said in the diagnostic log (the hosts print it) once, with the plug-in, its file and
+    // the reason, however often the slot is restored.
+    System::Testing::CDiagnosticRecorder diagnostics;
     CVSTPluginPropertyValue slot;
     EXPECT_TRUE(slot.DeSerializeFrom(stored));
     EXPECT_EQ(slot.GetRefCountPlugin(), nullptr);
     EXPECT_EQ(slot.GetLoadProblem(), PluginHost::DescribePluginPathVerdict(c.verdict));
+    CVSTPluginPropertyValue().DeSerializeFrom(stored);
+    EXPECT_EQ(diagnostics.Count("The hosted plug-in \"Stored Name\" (" + slot.GetPluginPath() +
+                                ") is not loaded: " + PluginHost::DescribePluginPathVerdict(c.verdict)),
+              1)
+        << ::testing::PrintToString(diagnostics.texts);
     if (!c.module.empty()) {
       EXPECT_FALSE(WasEverLoaded(c.module)) << "no code of the module ran";
     }
@@ -395,6 +404,31 @@ TEST_F(VSTSlotHome, APluginThatStopsTheProcessIsQuarantinedUntilTheUserLoadsIt) 
     EXPECT_TRUE(slot.LoadPlugin(copy.c_str(), 0)) << "the user's load";
     EXPECT_FALSE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID)));
   }
+}
+
+// A file that stops the program while the slot menu lists its plug-ins (its entry point runs
+// before any ID is known) is journalled as the load: the next process holds back every plug-in of
+// the file, and a load by the user lifts that.
+TEST_F(VSTSlotHome, AFileThatStopsTheProgramWhileListedIsHeldBack) {
+  const std::string child = PluginHost::Testing::GetFreshProcessValue("PF_SLOT_LISTED");
+  if (!child.empty()) {
+    setenv("OMBER_TEST_VST2_CRASH_AT", "load", 1);
+    delete CVSTPluginPropertyLoader().LoadFromFile(child.c_str());
+    ADD_FAILURE() << "the plug-in was to stop this process";
+    return;
+  }
+  const std::string copy = Copy(Root() + "/Listed.so");
+  const int status =
+      PluginHost::Testing::RunCurrentTestInChild({{"PF_SLOT_LISTED", copy}, {"PF_SLOT_HOME", home}});
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "the child crashed";
+  PluginHost::CrashRecord record;
+  ASSERT_TRUE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID), &record));
+  EXPECT_EQ(record.operation, "load");
+  EXPECT_EQ(record.pluginName, "Listed");
+  EXPECT_TRUE(PluginHost::CrashJournal::IsQuarantined(copy, "7")) << "any plug-in of the file";
+  CVSTPluginPropertyValue slot;
+  EXPECT_TRUE(slot.LoadPlugin(copy.c_str(), 0)) << "the user's load";
+  EXPECT_FALSE(PluginHost::CrashJournal::IsQuarantined(copy, std::to_string(kTestID)));
 }
 
 TEST_F(VSTSlotHome, AFileOffersOneFactoryPerPluginAndAUserLoadAllowsItsFolder) {
