@@ -100,8 +100,11 @@ constexpr int kModuleOpenMode = RTLD_LAZY | RTLD_LOCAL;
 // the dynamic section (the loader reads its tables, initialisers and
 // finaliser from there after relocation) or of another kind among those
 // counted relative, a resolver,
-// initialiser or finaliser outside the file bytes of the code, or a stack
-// asked to be executable. The dynamic entries are read as the loader reads
+// initialiser or finaliser outside the file bytes of the code. A whole file
+// that asks for an executable stack (PT_GNU_STACK with PF_X, or none) is not
+// damaged and is refused all the same: "the module asks for an executable
+// stack ...; it is refused (the file itself is whole)". The dynamic entries
+// are read as the loader reads
 // them: the last of a repeated tag counts. The loader maps and follows all
 // of these without comparing them with the file, and a page past the file's
 // end or an address outside the segments ends the process (SIGBUS,

@@ -247,8 +247,9 @@ std::uint64_t DataEndBefore(int fd, std::uint64_t end) {
 // The first byte of the run of zeros that ends the file, when that run holds
 // a whole page (`size` when it does not). Holes are passed over unread, and
 // at most kMostZeroTailRead bytes of written zeros are read: the run starts
-// at the byte returned or before it.
-std::uint64_t ZeroTailStart(int fd, std::uint64_t size) {
+// at the byte returned, or before it when `exact` is false.
+std::uint64_t ZeroTailStart(int fd, std::uint64_t size, bool& exact) {
+  exact = true;
   std::vector<unsigned char> chunk(64 * 1024);
   std::uint64_t end = size;
   std::uint64_t read = 0;
@@ -266,6 +267,8 @@ std::uint64_t ZeroTailStart(int fd, std::uint64_t size) {
     end = at;
     read += length;
   }
+  // Stopped by the bound, not by a byte that is not zero: the run may start further back.
+  exact = end == 0;
   return size - end >= kPage ? end : size;
 }
 
@@ -630,12 +633,6 @@ const char* SegmentType(ElfW(Word) type) {
 // table inside the loaded segments; and a stack that is not executable.
 std::string CheckProgramHeaders(const CImage& image) {
   const std::vector<ProgramHeader>& segments = image.Segments();
-  // Without the header, the loader gives the module the stack its machine
-  // starts from, which is executable.
-  if (std::none_of(segments.begin(), segments.end(),
-                   [](const ProgramHeader& segment) { return segment.p_type == PT_GNU_STACK; }))
-    return "it does not say that its stack is not executable (it has no PT_GNU_STACK), and the loader "
-           "would give every thread of the host an executable stack";
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const ProgramHeader& segment = segments[i];
     const std::string which = "segment " + std::to_string(i);
@@ -657,18 +654,32 @@ std::string CheckProgramHeaders(const CImage& image) {
         return "its range made read-only after relocation (PT_GNU_RELRO, " + which + ", " +
                std::to_string(segment.p_memsz) + " bytes at address " + Hex(segment.p_vaddr) +
                ") is outside its loaded segments";
-    } else if (segment.p_type == PT_GNU_STACK) {
-      // The loader would make the stack of every thread of the host
-      // executable, for as long as the process lives.
-      if ((segment.p_flags & PF_X) != 0)
-        return "it asks for an executable stack (PT_GNU_STACK with PF_X, " + which +
-               "), which the loader would give every thread of the host";
     } else if (const char* type = SegmentType(segment.p_type)) {
       if (segment.p_filesz > 0 && !image.FileOffsetOf(segment.p_vaddr, segment.p_filesz, offset))
         return "its " + which + " (" + type + ", " + std::to_string(segment.p_filesz) + " bytes at address " +
                Hex(segment.p_vaddr) + ") is outside its loaded segments' bytes of the file";
     }
   }
+  return "";
+}
+
+// A whole module that asks for an executable stack: the loader would make the
+// stack of every thread of the host executable, for as long as the process
+// lives. Not damage: the request is the module's own (or its build's).
+std::string CheckStackRequest(const CImage& image) {
+  const std::vector<ProgramHeader>& segments = image.Segments();
+  const std::string refused = "; it is refused (the file itself is whole)";
+  // Without the header, the loader gives the module the stack its machine
+  // starts from, which is executable.
+  if (std::none_of(segments.begin(), segments.end(),
+                   [](const ProgramHeader& segment) { return segment.p_type == PT_GNU_STACK; }))
+    return "the module does not say that its stack is not executable (it has no PT_GNU_STACK), and the "
+           "loader would give every thread of the host an executable stack" +
+           refused;
+  for (std::size_t i = 0; i < segments.size(); ++i)
+    if (segments[i].p_type == PT_GNU_STACK && (segments[i].p_flags & PF_X) != 0)
+      return "the module asks for an executable stack (PT_GNU_STACK with PF_X, segment " + std::to_string(i) +
+             "), which the loader would give every thread of the host" + refused;
   return "";
 }
 
@@ -1040,14 +1051,18 @@ std::string DescribeDamage(int fd, EOrigin& origin) {
   // A copy cut off inside a file made at its full size first: zeros from
   // there on, which the loader would take for code and tables, or where
   // the rest of the file should be.
-  const std::uint64_t zeros = ZeroTailStart(fd, size);
+  bool exact = true;
+  const std::uint64_t zeros = ZeroTailStart(fd, size, exact);
   if (zeros < size)
-    return Damaged("it holds only zeros from byte " + std::to_string(zeros) + " to its end (" +
-                   std::to_string(size - zeros) + " bytes; a copy that did not finish?)");
+    return Damaged("it holds only zeros from byte " + std::to_string(zeros) +
+                   (exact ? std::string(" to its end (") + std::to_string(size - zeros) + " bytes"
+                          : std::string(" or an earlier one to its end (at least ") +
+                                std::to_string(size - zeros) + " bytes: the check reads no further back") +
+                   "; a copy that did not finish?)");
   CImage image(fd, size, std::move(segments));
   if (std::string damage = CheckProgramHeaders(image); !damage.empty()) return Damaged(damage);
   if (std::string damage = CheckDynamic(image, header, origin); !damage.empty()) return Damaged(damage);
-  return {};
+  return CheckStackRequest(image);
 }
 
 // The most entries of a module's folder that a folder of links stands in

@@ -1,5 +1,6 @@
 // The check of a module file before the loader maps it: any bytes are
-// described within bounds, a description is "" or says the file is damaged,
+// described within bounds, a description is "" or says the file is damaged
+// (or, for a whole file, that the module's stack request is refused),
 // and a file passed as whole has every segment's bytes inside it, so that
 // the loader never maps a page past its end, and its dynamic section inside
 // a loaded segment's bytes of the file, so that the loader never reads it
@@ -156,8 +157,16 @@ bool SegmentsInOrderAndStackNotExecutable(uint8_t const* data) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   const CMemoryFile file(data, size);
   const std::string description = LinuxSpecifics::DescribeModuleFileDamage(file.Path().c_str());
-  Check(description.empty() || description.rfind("the file is damaged: ", 0) == 0,
-        "a description says the file is damaged");
+  const bool stackRequest =
+      description.rfind("the module asks for an executable stack", 0) == 0 ||
+      description.rfind("the module does not say that its stack is not executable", 0) == 0;
+  Check(description.empty() || description.rfind("the file is damaged: ", 0) == 0 || stackRequest,
+        "a description says the file is damaged, or refuses the module's stack request");
+  // A stack request is refused only once the rest of the file was found whole.
+  if (stackRequest) {
+    Check(SegmentsInside(data, size), "a file refused for its stack request has its segments inside it");
+    Check(DynamicInside(data), "a file refused for its stack request has its dynamic section in a segment");
+  }
   Check(description.size() < 512, "a description is short");
   if (description.empty()) {
     Check(SegmentsInside(data, size), "a file passed as whole has its segments inside it");

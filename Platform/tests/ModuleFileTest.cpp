@@ -137,7 +137,7 @@ TEST_P(DamagedWholeModuleFile, IsDescribedAsDamagedAndNeverLoaded) {
   const std::string copy = temp / "module.so";
   GetParam().make(PlatformLibrary(), copy);
   const std::string description = LinuxSpecifics::DescribeModuleFileDamage(copy.c_str());
-  EXPECT_EQ(description.rfind("the file is damaged: ", 0), 0u) << description;
+  EXPECT_EQ(description.rfind(GetParam().starts, 0), 0u) << description;
   EXPECT_NE(description.find(GetParam().says), std::string::npos) << description;
   std::string damage;
   EXPECT_EQ(LinuxSpecifics::OpenModuleFile(copy.c_str(), RTLD_NOW | RTLD_LOCAL, damage), nullptr);
@@ -254,6 +254,45 @@ TEST(ModuleFile, ASparseFileIsRefusedWithoutReadingItsHole) {
   EXPECT_GT(from, whole - 4096);
   EXPECT_NE(description.find(" to its end (" + std::to_string(terabyte - from) + " bytes"), std::string::npos)
       << description;
+}
+
+// Written zeros past what the check reads (64 MiB) after a whole module: the
+// refusal says where the run it read starts and that it may start earlier,
+// never a start it did not find.
+TEST(ModuleFile, AZeroRunLongerThanTheCheckReadsIsSaidAsStartingThereOrEarlier) {
+  pf::testing::CTempFolder temp;
+  const std::string copy = temp / "module.so";
+  std::filesystem::copy_file(kWhole, copy);
+  const std::uint64_t whole = pf::testing::FileSize(kWhole);
+  {
+    std::ofstream out(copy, std::ios::binary | std::ios::app);
+    const std::string zeros(1 << 20, '\0');
+    for (int i = 0; i < 65; ++i) out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  const std::uint64_t size = pf::testing::FileSize(copy);
+  const std::string description = LinuxSpecifics::DescribeModuleFileDamage(copy.c_str());
+  const std::string says = "the file is damaged: it holds only zeros from byte ";
+  ASSERT_EQ(description.rfind(says, 0), 0u) << description;
+  const std::uint64_t from = std::stoull(description.substr(says.size()));
+  EXPECT_GT(from, whole);
+  EXPECT_NE(
+      description.find(" or an earlier one to its end (at least " + std::to_string(size - from) + " bytes"),
+      std::string::npos)
+      << description;
+}
+
+// A whole module that asks for an executable stack is refused, and not called damaged.
+TEST(ModuleFile, AnExecutableStackRequestIsRefusedWithoutCallingTheFileDamaged) {
+  pf::testing::CTempFolder temp;
+  const std::string copy = temp / "module.so";
+  pf::testing::CopyModuleFileWithSegmentChanged(kWhole, copy, PT_GNU_STACK,
+                                                [](ElfW(Phdr) & segment) { segment.p_flags |= PF_X; });
+  const std::string description = LinuxSpecifics::DescribeModuleFileDamage(copy.c_str());
+  EXPECT_EQ(description.find("damaged"), std::string::npos) << description;
+  EXPECT_EQ(description.rfind("the module asks for an executable stack (PT_GNU_STACK with PF_X, segment ", 0),
+            0u)
+      << description;
+  EXPECT_NE(description.find("; it is refused (the file itself is whole)"), std::string::npos) << description;
 }
 
 }  // namespace

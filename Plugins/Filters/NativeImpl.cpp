@@ -146,6 +146,7 @@ bool CNativeImpl::Initialize(const char* path, IMessageLog* log) {
     return false;
   }
   copyPath_ = copy.c_str();
+  shownPath_ = path;
 
   const bool result = Load(copyPath_.GetChar());
   BindViews();
@@ -177,7 +178,16 @@ bool CNativeImpl::Load(const char* path) {
     Omber::System::Module::GetLastModuleError(error);
     if (log_) {
       log_->LogMessage(IMessageLog::kError, "Error: Failed to load module:", 0);
-      if (error) log_->LogMessage(IMessageLog::kError, error, 0);
+      if (error) {
+        // The refusal names the file the user gave, not the private copy that was loaded.
+        std::string text = error;
+        const std::string loaded = path ? path : "";
+        if (!shownPath_.empty() && !loaded.empty())
+          for (size_t at = text.find(loaded); at != std::string::npos;
+               at = text.find(loaded, at + shownPath_.size()))
+            text.replace(at, loaded.size(), shownPath_);
+        log_->LogMessage(IMessageLog::kError, text.c_str(), 0);
+      }
     }
     delete[] error;
     return false;

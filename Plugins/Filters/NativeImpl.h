@@ -22,6 +22,8 @@
 #define QLN_NATIVE_DSP_SCRIPT_TYPES_ONLY
 #include <Plugins/Filters/NativeDSPScript.h>
 
+#include <string>
+
 namespace PluginsFilters::QuillonFilter {
 
 class CNativeImpl : public virtual IDSPScriptImpl {
@@ -153,6 +155,8 @@ class CNativeImpl : public virtual IDSPScriptImpl {
   // back-end created it.
   Omber::Core::CCharString folderPath_;
   Omber::Core::CCharString copyPath_;
+  // The user's script file, which messages name in place of the private copy.
+  std::string shownPath_;
   void* module_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <Plugins/Player/QlnPlayerBuilder.h>
 #include <Plugins/Player/QlnPlayerProject.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +174,258 @@ class CReport {
   std::string shown_;
 };
 
+// Trees copied and removed through descriptors -----------------------------
+//
+// Each folder is opened relative to its parent's descriptor, never by a path
+// from the root, so a walk costs one lookup a folder however deep it goes,
+// and no path grows with the depth. Links are copied as links and never
+// followed below the root.
+
+// Copies the regular file `in` (at its start) into the new `out`, keeping
+// its holes: only the ranges that hold data are read and written, and the
+// length is set last, so a sparse file takes no more disk in the copy than
+// in the original. False with errno.
+bool CopyDataKeepingHoles(int in, int out, off_t size) {
+  std::vector<char> buffer(1 << 16);
+  for (off_t at = 0; at < size;) {
+    off_t data = ::lseek(in, at, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole from here on
+      data = at;                  // a file system without holes: all of it is data
+    }
+    off_t hole = ::lseek(in, data, SEEK_HOLE);
+    if (hole < 0 || hole > size) hole = size;
+    for (off_t offset = data; offset < hole;) {
+      const size_t want =
+          static_cast<size_t>(std::min<off_t>(hole - offset, static_cast<off_t>(buffer.size())));
+      const ssize_t got = ::pread(in, buffer.data(), want, offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      if (got == 0) {
+        hole = offset;  // the file was cut while it was read
+        size = std::min(size, offset);
+        break;
+      }
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t put =
+            ::pwrite(out, buffer.data() + done, static_cast<size_t>(got - done), offset + done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+          if (put == 0) errno = EIO;
+          return false;
+        }
+        done += put;
+      }
+      offset += got;
+    }
+    at = hole;
+  }
+  return ::ftruncate(out, size) == 0;
+}
+
+// Copies the regular file `name` of the folder `from` as the new file
+// `toName` of the folder `to`, with `mode` (less the umask), keeping its
+// holes. False with errno; a copy that failed is removed.
+bool CopyFileAt(int from, const char* name, int to, const char* toName, mode_t mode) {
+  const int in = ::openat(from, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat status {};
+  if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    ::close(in);
+    errno = error;
+    return false;
+  }
+  const int out = ::openat(to, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    errno = error;
+    return false;
+  }
+  bool ok = CopyDataKeepingHoles(in, out, status.st_size);
+  int error = ok ? 0 : errno;
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  ::close(in);
+  if (!ok) {
+    ::unlinkat(to, toName, 0);
+    errno = error;
+  }
+  return ok;
+}
+
+// Opens the folder `name` of `parent` without following a link.
+int OpenFolderAt(int parent, const char* name) {
+  return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The entries of the open folder `fd` (without "." and ".."), in the order
+// the folder gives them; false with errno.
+bool ListFolder(int fd, std::vector<std::string>& names) {
+  const int copy = ::dup(fd);
+  if (copy < 0) return false;
+  DIR* folder = ::fdopendir(copy);
+  if (!folder) {
+    const int error = errno;
+    ::close(copy);
+    errno = error;
+    return false;
+  }
+  ::rewinddir(folder);
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
+    errno = 0;
+  }
+  const int error = errno;
+  ::closedir(folder);
+  errno = error;
+  return error == 0;
+}
+
+// One copy of a folder's tree into a folder of the export.
+struct STreeCopy {
+  // The export's staging folder, which a source that holds it never copies into itself.
+  dev_t stagingDevice = 0;
+  ino_t stagingInode = 0;
+  // The length of the path (as the bundle will name it) of the destination folder.
+  size_t shownLength = 0;
+};
+
+// Copies what the folder `from` holds into the folder `to` (which exists),
+// `depth` levels below the copy's root. False with errno at the first
+// failure: a folder deeper than CQlnPlayerBuilder::kDeepestFolder or a path
+// in the bundle too long for the system to name (ENAMETOOLONG), an entry
+// that is not a file, folder or link (EINVAL).
+bool CopyTreeAt(int from, int to, const STreeCopy& copy, size_t shownLength, int depth) {
+  std::vector<std::string> names;
+  if (!ListFolder(from, names)) return false;
+  for (const std::string& name : names) {
+    // The bundle's files must be reachable by name, as the loader reads them.
+    if (shownLength + 1 + name.size() >= PATH_MAX) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    struct stat status {};
+    if (::fstatat(from, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISDIR(status.st_mode)) {
+      if (status.st_dev == copy.stagingDevice && status.st_ino == copy.stagingInode) continue;
+      if (depth + 1 > CQlnPlayerBuilder::kDeepestFolder) {
+        errno = ENAMETOOLONG;
+        return false;
+      }
+      if (::mkdirat(to, name.c_str(), 0755) != 0 && errno != EEXIST) return false;
+      const int source = OpenFolderAt(from, name.c_str());
+      if (source < 0) return false;
+      const int destination = OpenFolderAt(to, name.c_str());
+      if (destination < 0) {
+        const int error = errno;
+        ::close(source);
+        errno = error;
+        return false;
+      }
+      const bool ok = CopyTreeAt(source, destination, copy, shownLength + 1 + name.size(), depth + 1);
+      const int error = errno;
+      ::close(source);
+      ::close(destination);
+      errno = error;
+      if (!ok) return false;
+    } else if (S_ISLNK(status.st_mode)) {
+      std::vector<char> target(static_cast<size_t>(PATH_MAX));
+      const ssize_t length = ::readlinkat(from, name.c_str(), target.data(), target.size() - 1);
+      if (length < 0) return false;
+      target[static_cast<size_t>(length)] = '\0';
+      ::unlinkat(to, name.c_str(), 0);
+      if (::symlinkat(target.data(), to, name.c_str()) != 0) return false;
+    } else if (S_ISREG(status.st_mode)) {
+      if (!CopyFileAt(from, name.c_str(), to, name.c_str(), 0644)) return false;
+    } else {
+      errno = EINVAL;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies the folder `source` into the folder at `destination` (made when it
+// is not there), whose path in the bundle is `shown`. False with errno.
+bool CopyTree(const std::string& source, const std::string& destination, const std::string& shown,
+              const STreeCopy& copy) {
+  const int from = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (from < 0) return false;
+  if (::mkdir(destination.c_str(), 0755) != 0 && errno != EEXIST) {
+    const int error = errno;
+    ::close(from);
+    errno = error;
+    return false;
+  }
+  const int to = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (to < 0) {
+    const int error = errno;
+    ::close(from);
+    errno = error;
+    return false;
+  }
+  const bool ok = CopyTreeAt(from, to, copy, shown.size(), 0);
+  const int error = errno;
+  ::close(from);
+  ::close(to);
+  errno = error;
+  return ok;
+}
+
+// Removes what the open folder `fd` holds, never following a link. False
+// when something stayed.
+bool EmptyFolderAt(int fd) {
+  std::vector<std::string> names;
+  bool ok = ListFolder(fd, names);
+  for (const std::string& name : names) {
+    struct stat status {};
+    if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      ok = false;
+      continue;
+    }
+    if (S_ISDIR(status.st_mode)) {
+      const int inner = OpenFolderAt(fd, name.c_str());
+      if (inner < 0 || !EmptyFolderAt(inner)) ok = false;
+      if (inner >= 0) ::close(inner);
+      if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) ok = false;
+    } else if (::unlinkat(fd, name.c_str(), 0) != 0) {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Gives the staged entry `name` of the folder `fd` (and all it holds) the
+// permissions of an installed bundle: folders and the executables (files in
+// "MacOS", "x64" or "Win32", or the entry itself when `executable`) 0755,
+// other files 0644, less the umask; links are left as they are. False with
+// errno.
+bool SetInstalledModesAt(int fd, const std::string& name, bool executable, mode_t mask) {
+  struct stat status {};
+  if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(status.st_mode)) return true;
+  if (!S_ISDIR(status.st_mode))
+    return ::fchmodat(fd, name.c_str(), (executable ? 0755 : 0644) & ~mask, 0) == 0;
+  const int folder = OpenFolderAt(fd, name.c_str());
+  if (folder < 0) return false;
+  bool ok = ::fchmod(folder, 0755 & ~mask) == 0;
+  std::vector<std::string> names;
+  ok = ListFolder(folder, names) && ok;
+  const bool holdsExecutables = name == "MacOS" || name == "x64" || name == "Win32";
+  for (const std::string& entry : names)
+    if (ok) ok = SetInstalledModesAt(folder, entry, holdsExecutables, mask);
+  const int error = errno;
+  ::close(folder);
+  errno = error;
+  return ok;
+}
+
 // The folder in which one export is built: created fresh beside the target
 // and removed with whatever it still holds when the export ends. It is used
 // through the descriptor opened on it as it was made, never by its name: its
@@ -225,7 +480,7 @@ class CStagingFolder {
     if (fd_ < 0) return;
     // What it holds goes through the descriptor; the folder itself, when its
     // entry in the parent is still it.
-    FileUtils::RecurseRemoveDirectory((used_ + "/.").c_str());
+    EmptyFolderAt(fd_);
     struct stat made {};
     struct stat named {};
     if (::fstat(fd_, &made) == 0 && ::fstatat(parent_, entry_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -525,10 +780,29 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
       if (std::fclose(file) != 0 || !written) report.Error(exported, CReport::CannotWrite());
     }
   }
+  // Folders are copied through descriptors, holes kept; a path is measured as the bundle in
+  // place will name it.
+  STreeCopy treeCopy;
+  {
+    struct stat made {};
+    if (::fstat(staging.GetDescriptor(), &made) == 0) {
+      treeCopy.stagingDevice = made.st_dev;
+      treeCopy.stagingInode = made.st_ino;
+    }
+  }
+  std::string placedParent = parentPath;
+  if (placedParent.empty() || placedParent[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    placedParent = std::string(cwd ? cwd : "") + "/" + placedParent;
+    std::free(cwd);
+  }
+  const auto placedPath = [&](const std::string& inStaging) {
+    return placedParent + inStaging.substr(staging.GetUsedPath().size());
+  };
   const std::string sourceData = Adopt(CFilePath(sourceScriptPath).BuildFilePathNoExtension()) + "-data";
   if (report.Ok() && FileUtils::IsDirectory(sourceData.c_str())) {
     const std::string exportedData = Adopt(CFilePath(exported.c_str()).BuildFilePathNoExtension()) + "-data";
-    if (CReport::Attempt() && !FileUtils::RecurseCopyDirectory(sourceData.c_str(), exportedData.c_str()))
+    if (CReport::Attempt() && !CopyTree(sourceData, exportedData, placedPath(exportedData), treeCopy))
       report.Failed(exportedData, " : cannot write into directory");
   }
 
@@ -542,7 +816,8 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
 
   // 10. to 12. Skins, presets and further data.
   auto copy = [&](const CCharString& source, const std::string& destination, const char* what) {
-    if (report.Ok() && CReport::Attempt() && !FileUtils::RecurseCopyDirectory(source, destination.c_str()))
+    if (report.Ok() && CReport::Attempt() &&
+        !CopyTree(source.GetChar(), destination, placedPath(destination), treeCopy))
       report.Failed(std::string(source.GetChar()) + what, report.Shown(destination));
   };
   const std::string skins = Join(layout.dataFolder, "Skins");
@@ -593,7 +868,33 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
       if (!it->second.empty()) ::renameat(from, it->second.c_str(), to, it->first.c_str());
     }
   };
+  // The export gets an installed bundle's permissions before it is placed, so that it is never
+  // in place with the staging folder's private modes.
+  const mode_t mask = static_cast<mode_t>(FileUtils::GetProcessUmask());
+  for (const std::string& entry : entries)
+    if (CReport::Attempt() &&
+        !SetInstalledModesAt(from, entry, !IsRealFolder(staging.GetUsedPath() + "/" + entry), mask)) {
+      report.Failed(Join(staging.GetPath(), entry), " : cannot set its permissions");
+      return false;
+    }
+  // The target's folder is still the one opened at the start: one renamed or replaced since
+  // would take the export somewhere the user did not name.
+  const auto folderMoved = [&] {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(to, &opened) != 0 || ::stat(parentPath.c_str(), &named) != 0 ||
+           opened.st_dev != named.st_dev || opened.st_ino != named.st_ino;
+  };
+  std::string shownParent = parentPath;
+  while (shownParent.size() > 1 && shownParent.back() == '/') shownParent.pop_back();
+  const std::string movedText = " : the folder " + shownParent +
+                                " was moved or replaced during the export; nothing was exported, an earlier "
+                                "export stays as it was";
   CPlacing placing(stagingListener);
+  if (folderMoved()) {
+    report.Error(target, movedText);
+    return false;
+  }
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string& entry = entries[i];
     const std::string previous = ".previous-" + std::to_string(i);
@@ -615,6 +916,11 @@ bool CQlnPlayerBuilder::CreatePlugin(const char* targetPath, IMessageLog* log) c
     moved.emplace_back(entry, hadPrevious ? previous : std::string());
   }
   if (stagingListener) stagingListener->Placed();
+  if (folderMoved()) {
+    undo();
+    report.Error(target, movedText);
+    return false;
+  }
   // The export in place is whole, or it is not exported.
   for (const std::string& file : whole) {
     if (IsRegularFileAt(to, file)) continue;

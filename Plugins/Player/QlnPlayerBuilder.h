@@ -27,6 +27,13 @@
 // exporter's own folder and the replaced export, and never follow a
 // symbolic link.
 //
+// The folders copied into it are copied through descriptors, keeping the
+// holes of sparse files, to a depth of kDeepestFolder levels; the export
+// gets an installed bundle's permissions (folders and executables 0755,
+// other files 0644, less the umask) before it is put in place, and it is put
+// in place only in the folder the target named: one renamed or replaced
+// while the export ran fails the export and keeps the earlier one.
+//
 // Threads: the calling thread only; file I/O throughout, never on the audio
 // thread.
 
@@ -46,6 +53,10 @@ class CQlnPlayerProject;
 
 class CQlnPlayerBuilder {
  public:
+  // How deep folders may nest in a folder that is copied (its own entries
+  // are one level deep); a deeper one fails the export.
+  static constexpr int kDeepestFolder = 128;
+
   // The DSP script: AngelScript source, or a native library with the
   // extension ".bin", ".x86" or ".x64".
   Omber::Core::CCharString sourceScriptPath;

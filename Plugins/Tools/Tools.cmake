@@ -23,6 +23,7 @@ omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/PlayerEditorSnapshotTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DamagedPluginTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/ExportPlayerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/HostedPluginCrashTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/HostPaceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/HostOutputPlacesTest.cpp
   LIBS pfhostcommon
   # Each of these tests exports whole bundles (hundreds of MB each in a
   # sanitized build) into its temporary folder: the test command's resource
@@ -34,8 +35,13 @@ omber_add_test_binary(PlayerFormatsTests ${CMAKE_CURRENT_LIST_DIR}/tests
 add_library(HostPaceProbe MODULE ${CMAKE_CURRENT_LIST_DIR}/tests/probe/HostPaceProbe.cpp)
 target_link_libraries(HostPaceProbe PRIVATE Threads::Threads)
 omber_declare_layer(HostPaceProbe test ${CMAKE_CURRENT_LIST_DIR}/tests/probe/)
+# A native DSP script that changes the working folder while it loads ("ChangeFolder.bin").
+add_library(ChangeFolderScript MODULE ${CMAKE_CURRENT_LIST_DIR}/tests/fixtures/native/ChangeFolder.c)
+set_target_properties(ChangeFolderScript PROPERTIES PREFIX "" OUTPUT_NAME ChangeFolder SUFFIX ".bin"
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-scripts C_VISIBILITY_PRESET hidden)
+target_include_directories(ChangeFolderScript PRIVATE ${CMAKE_SOURCE_DIR})
 add_dependencies(PlayerFormatsTests export-player au-host aax-host quillon-player-au quillon-player-aax
-  quillon-player-aax-data PfTestVst2 HostPaceProbe PfTrialModules)
+  quillon-player-aax-data PfTestVst2 HostPaceProbe PfTrialModules ChangeFolderScript)
 target_compile_definitions(PlayerFormatsTests PRIVATE
   TRIAL_MODULES="${CMAKE_BINARY_DIR}/TestPlugins/trial"
   EXPORT_PLAYER_TOOL="$<TARGET_FILE:export-player>"
@@ -45,6 +51,7 @@ target_compile_definitions(PlayerFormatsTests PRIVATE
   AAX_PLAYER_PLUGIN="$<TARGET_FILE:quillon-player-aax>"
   OMBER_TEST_VST2_PLUGIN="$<TARGET_FILE:PfTestVst2>"
   HOST_PACE_PROBE="$<TARGET_FILE:HostPaceProbe>"
+  CHANGE_FOLDER_SCRIPT="$<TARGET_FILE:ChangeFolderScript>"
   PLAYER_PROJECT="${CMAKE_SOURCE_DIR}/Plugins/Projects/StereoFilter")
 
 # The same editor on a real display: a drag on the Gain knob through XTest. The test needs a

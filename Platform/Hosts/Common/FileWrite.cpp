@@ -23,7 +23,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 
 namespace HostCommon {
@@ -302,6 +304,12 @@ std::string RandomText(std::size_t length) {
   return text;
 }
 
+// A path that reaches the file or folder open at `fd` whatever the working
+// folder is.
+std::string DescriptorPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
 std::string Named(const std::string& option, const std::string& path) {
   return option.empty() ? path : option + " " + path;
 }
@@ -392,12 +400,17 @@ void PauseForTest(const char* moment) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  return ReadWholeFile(path, path, bytes, error);
+}
+
+bool ReadWholeFile(const std::string& path, const std::string& opened, std::string& bytes,
+                   std::string& error) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::stat(opened.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
     error = path + ": is a folder";
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(opened, std::ios::binary);
   if (!file) {
     error = path + ": cannot open the file (" + std::strerror(errno) + ")";
     return false;
@@ -410,13 +423,27 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   return true;
 }
 
+std::string PinInputPath(const std::string& path) {
+  if (path.empty() || path == "-") return path;
+  static std::map<std::string, std::string>* pinned = new std::map<std::string, std::string>();
+  static std::mutex lock;
+  std::lock_guard guard(lock);
+  if (const auto known = pinned->find(path); known != pinned->end()) return known->second;
+  // Never closed: the path stays valid to the process's end.
+  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  const std::string opened = fd >= 0 ? DescriptorPath(fd) : path;
+  if (fd >= 0) pinned->emplace(path, opened);
+  return opened;
+}
+
 // Outputs -----------------------------------------------------------------------------------------
 
 COutputFiles::~COutputFiles() {
   for (const CPending& pending : pending_)
     if (!pending.stream) RemovePart(pending.part);
   for (const CPlanned& planned : planned_)
-    if (planned.descriptor >= 0) ::close(planned.descriptor);
+    for (const int fd : {planned.descriptor, planned.folder, planned.pinned})
+      if (fd >= 0) ::close(fd);
 }
 
 void COutputFiles::AddInput(const std::string& option, const std::string& path) {
@@ -642,6 +669,18 @@ bool COutputFiles::Plan(const std::string& option, const std::string& path, std:
       ::dup2(STDERR_FILENO, STDOUT_FILENO);
     }
   }
+  // Resolved now, once: the folder of a file (its part is made and renamed
+  // there), the file of a stream named by a path.
+  if (output.kind == EKind::kFile) {
+    output.folder = ::open(FolderOf(output.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    output.name = NameOf(output.target);
+  } else if (output.descriptor < 0) {
+    output.pinned = ::open(output.target.c_str(), O_PATH | O_CLOEXEC);
+  }
+  if (output.folder < 0 && output.pinned < 0 && output.descriptor < 0) {
+    error = named + ": cannot write the file (" + std::strerror(errno) + ")";
+    return false;
+  }
   {
     CInterruptHold hold;
     if (RecordOf(path) == nullptr)
@@ -675,21 +714,26 @@ int COutputFiles::CreatePart(const std::string& path, std::string& part, std::st
     error = path + ": cannot write the file (it is a stream, written in place)";
     return -1;
   }
-  const std::string folder = FolderOf(planned->target);
-  const std::string realFolder = RealPath(folder);
+  const std::string folder = DescriptorPath(planned->folder);
+  const std::string realFolder = FolderOf(planned->place);
   struct stat earlier {};
-  const bool replaces = ::stat(planned->target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+  const bool replaces =
+      ::fstatat(planned->folder, planned->name.c_str(), &earlier, 0) == 0 && S_ISREG(earlier.st_mode);
   // "out.wav.k3J9xQ.part", its name cut to fit the file system's limit.
-  const std::string name = NameOf(planned->target).substr(0, NAME_MAX - 16);
+  const std::string name = planned->name.substr(0, NAME_MAX - 16);
   int lastError = EEXIST;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string partName = name + "." + RandomText(6) + ".part";
     if (IsPlannedPlace(realFolder + "/" + partName)) continue;
+    // Named through the folder's descriptor, so that removing it at an
+    // interrupt or renaming it at the commit finds it wherever the working
+    // folder is.
     const std::string candidate = folder + "/" + partName;
     // Created and recorded as one step: an interrupt never finds a part it does not know.
     CInterruptHold hold;
     // Exclusive creation never follows a link and never opens another run's file.
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::openat(planned->folder, partName.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       lastError = errno;
       if (errno == EEXIST) continue;
@@ -718,8 +762,9 @@ int COutputFiles::OpenStream(const std::string& path, std::string& error) {
   error.clear();
   const CPlanned* planned = FindOrPlan(path, error);
   if (planned == nullptr || planned->kind != EKind::kStream) return -1;
-  const int fd = planned->descriptor >= 0 ? ::fcntl(planned->descriptor, F_DUPFD_CLOEXEC, 3)
-                                          : ::open(planned->target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd = planned->descriptor >= 0
+                     ? ::fcntl(planned->descriptor, F_DUPFD_CLOEXEC, 3)
+                     : ::open(DescriptorPath(planned->pinned).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = path + ": cannot write the file (" + std::strerror(errno) + ")";
     return -1;
@@ -758,7 +803,7 @@ bool COutputFiles::Write(const std::string& path, const void* data, std::size_t 
   // A folder in the file's place would only refuse the rename at the commit,
   // after other outputs are in place: it is refused now.
   struct stat status {};
-  if (::stat(planned->target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::fstatat(planned->folder, planned->name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode)) {
     error = path + ": cannot write the file (" + std::strerror(EISDIR) + ")";
     return false;
   }
@@ -832,14 +877,11 @@ bool COutputFiles::Commit(std::string& error) {
       reason = "it was never planned";
     } else if (pending.stream) {
       done = WriteStream(*planned, pending.bytes, reason);
-    } else if (std::rename(pending.part.c_str(), planned->target.c_str()) == 0) {
+    } else if (::renameat(planned->folder, NameOf(pending.part).c_str(), planned->folder,
+                          planned->name.c_str()) == 0) {
       ForgetPart(pending.part);
       // The rename itself is on disk too.
-      const int folder = ::open(FolderOf(planned->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-      }
+      ::fsync(planned->folder);
       if (planned->links > 1) {
         const nlink_t others = planned->links - 1;
         notes_.push_back(pending.path + ": replaced by a new file; its " + std::to_string(others) +

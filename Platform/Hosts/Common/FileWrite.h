@@ -83,6 +83,9 @@ void PauseForTest(const char* moment);
 // Reads a whole file: false with `error` "<path>: cannot open the file
 // (<reason>)", "<path>: is a folder" or "<path>: cannot read the file".
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+// The same, reading `opened` (a pinned path of `path`) and naming `path` in `error`.
+bool ReadWholeFile(const std::string& path, const std::string& opened, std::string& bytes,
+                   std::string& error);
 
 // The outputs of one run. Destroyed without Commit (a failed run), it removes
 // its part files: every earlier file stays as it was and nothing is left
@@ -165,6 +168,13 @@ class COutputFiles {
     ino_t inode = 0;
     nlink_t links = 0;
     std::string place;  // the real path of its folder, '/', its name
+    // A file: its folder, opened when it was planned, and its name there; a
+    // stream named by a path: the file, opened (O_PATH) when it was planned.
+    // Every later step goes through them, so that a change of the working
+    // folder (a module's chdir) or of a link moves no output.
+    int folder = -1;
+    std::string name;
+    int pinned = -1;
   };
   struct CPending {
     std::string path;
@@ -187,6 +197,15 @@ class COutputFiles {
   std::set<std::string> streamed_;
   std::vector<std::string> notes_;
 };
+
+// The file `path` names now, as a path that keeps naming it whatever the
+// working folder becomes ("/proc/self/fd/N" of a descriptor held to the
+// process's end); `path` itself when it names nothing that can be opened
+// (the reader then says why). The first call for a path opens it, later
+// calls give the same path. For the inputs a run reads after it loaded a
+// module, whose code may change the working folder: pin them when the run is
+// planned. Any thread.
+std::string PinInputPath(const std::string& path);
 
 // Writes `size` bytes to `path` on its own (a run with one output), checked
 // as Plan checks it. On failure sets `error` to the path and the reason and

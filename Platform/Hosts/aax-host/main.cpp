@@ -221,7 +221,7 @@ void PrintParameters(CAAXInstance& instance) {
 
 bool RestoreFromFile(CAAXInstance& instance, const std::string& path, std::string& error) {
   std::string text;
-  if (!HostCommon::ReadWholeFile(path, text, error)) return false;
+  if (!HostCommon::ReadWholeFile(path, HostCommon::PinInputPath(path), text, error)) return false;
   const std::vector<char> bytes(text.begin(), text.end());
   if (!instance.RestoreState(bytes, error)) {
     error = path + ": " + error;
@@ -416,11 +416,13 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
     }
     if (!outputFiles.Write(args.Get("midi-out"), text.data(), text.size(), error)) return Fail(error);
   }
+  std::size_t stateBytes = 0;
   if (args.Has("state-out")) {
     std::vector<char> bytes;
     if (!instance.SaveState(bytes, error) ||
         !outputFiles.Write(args.Get("state-out"), bytes.data(), bytes.size(), error))
       return Fail(error);
+    stateBytes = bytes.size();
   }
   progress.Finish();
   const HostCommon::CScriptStatus status = HostCommon::ParseStatusReport(instance.GetStatusReport());
@@ -441,6 +443,11 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
     if (drawn)
       std::fprintf(stderr, "aax-host: editor drawn %s\n",
                    HostCommon::DescribeOutcome(outputFiles, args.Get("snapshot"), result).c_str());
+    if (args.Has("state-out"))
+      std::fprintf(stderr, "aax-host: state of %zu bytes %s\n", stateBytes,
+                   result == HostCommon::kExitSuccess
+                       ? ("saved to " + args.Get("state-out")).c_str()
+                       : HostCommon::DescribeOutcome(outputFiles, args.Get("state-out"), result).c_str());
   }
   return result;
 }
@@ -574,6 +581,9 @@ int main(int argc, char** argv) {
       outputFiles.AddInputFolder(folder.what, folder.path);
   }
   outputFiles.AddInput("--state-in", args.Get("state-in"));
+  // The states read once the module runs are the files named now, whatever folder it moves to.
+  HostCommon::PinInputPath(args.Get("state-in"));
+  if (command == "restore-state") HostCommon::PinInputPath(args.Get("input"));
   if (command == "render") {
     if (!args.Has("input") && !args.Has("signal"))
       return Usage("render needs --input FILE or --signal SECONDS (see --help)");

@@ -266,6 +266,8 @@ int main(int argc, char** argv) {
   HostCommon::COutputFiles outputFiles;
   if (!testSignal) outputFiles.AddInput("--input", inputSpec);
   outputFiles.AddInput("--load-state", args.Get("load-state"));
+  // The state read once the unit runs is the file named now, whatever folder it moves to.
+  HostCommon::PinInputPath(args.Get("load-state"));
   // The bundle is read whole: its executable, property list, scripts, skins and presets.
   outputFiles.AddInputFolder("the bundle", args.GetPositionals()[0]);
   // And so are the user's files the plug-in reads as it runs: skins, presets, preferences.
@@ -411,7 +413,9 @@ int main(int argc, char** argv) {
 
   if (args.Has("load-state")) {
     std::string text;
-    if (!HostCommon::ReadWholeFile(args.Get("load-state"), text, error)) return Fail(error);
+    if (!HostCommon::ReadWholeFile(args.Get("load-state"), HostCommon::PinInputPath(args.Get("load-state")),
+                                   text, error))
+      return Fail(error);
     if (!instance.RestoreState(text, error)) return Fail(args.Get("load-state") + ": " + error);
   }
   if (args.Has("preset") && !instance.LoadFactoryPreset(presetNumber, error)) return Fail(error);

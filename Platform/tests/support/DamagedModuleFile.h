@@ -244,6 +244,8 @@ struct SModuleDamage {
   const char* name;
   std::function<void(const std::string& from, const std::string& to)> make;
   const char* says;
+  // How the refusal begins: damage, or a whole file's request that is refused.
+  const char* starts = "the file is damaged: ";
 };
 
 inline void PrintTo(const SModuleDamage& damage, std::ostream* out) {
@@ -601,13 +603,13 @@ inline const std::vector<SModuleDamage>& WholeSizeModuleDamages() {
          CopyModuleFileWithSegmentChanged(from, to, PT_GNU_STACK,
                                           [](ElfW(Phdr) & segment) { segment.p_flags |= PF_X; });
        },
-       "it asks for an executable stack"},
+       "asks for an executable stack", "the module asks for an executable stack"},
       {"NoStackHeader",
        [](const std::string& from, const std::string& to) {
          CopyModuleFileWithSegmentChanged(from, to, PT_GNU_STACK,
                                           [](ElfW(Phdr) & segment) { segment.p_type = PT_NULL; });
        },
-       "(it has no PT_GNU_STACK)"},
+       "(it has no PT_GNU_STACK)", "the module does not say that its stack is not executable"},
   };
   return damages;
 }

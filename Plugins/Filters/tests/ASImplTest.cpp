@@ -206,7 +206,7 @@ TEST_F(ASImpl, AScriptStuckInALoopIsAbortedAndTheEngineStaysUsable) {
   CTestBlock stuck({{1, 2, 3, 4}}, 1);
   EXPECT_FALSE(impl_->DoProcessBlock(stuck.data));
   ASSERT_EQ(log_.lines.size(), 1u) << log_.All();
-  EXPECT_EQ(log_.lines[0], "Error|Error: Script aborted: it ran longer than its time budget of 20000 us");
+  EXPECT_EQ(log_.lines[0], "Error|Error: Script aborted: it ran longer than its time budget of 20 ms");
   EXPECT_EQ(stuck.Output(0)[0], -7.0f) << "the outputs stay the filter's to pass through";
 
   value[0] = 0;
@@ -235,7 +235,7 @@ TEST_F(ASImpl, TheEnvironmentsBudgetLimitsTheLoadAndEveryLaterCall) {
     EXPECT_EQ(impl_->GetLoadTimeBudget(), std::chrono::milliseconds(40));
     EXPECT_EQ(impl_->GetTimeBudget(), std::chrono::milliseconds(40));
     ASSERT_FALSE(log_.lines.empty());
-    EXPECT_EQ(log_.lines[0], "Error|Error: Script aborted: it ran longer than its time budget of 40000 us");
+    EXPECT_EQ(log_.lines[0], "Error|Error: Script aborted: it ran longer than its time budget of 40 ms");
   }
   // Values that are not whole milliseconds from 1 to 600000 leave the defaults.
   for (const char* value : {"", "0", "-5", "+5", " 5", "5ms", "1.5", "600001", "99999999999999999999"}) {

@@ -108,10 +108,13 @@ TEST_F(NativeImpl, ALibraryWhoseInitialiserCrashesIsRefusedByItsTrialLoad) {
   EXPECT_FALSE(impl->Initialize(TRIAL_CRASH_MODULE, &log_));
   ASSERT_GE(log_.lines.size(), 2u) << log_.All();
   EXPECT_EQ(log_.lines[0], "Error|Error: Failed to load module:");
+  // Named as the user's file, not the private copy that was tried.
   EXPECT_NE(log_.lines[1].find(
+                std::string(TRIAL_CRASH_MODULE) +
                 ": the module stopped its loading process by signal 11 (SIGSEGV); it was not loaded"),
             std::string::npos)
       << log_.All();
+  EXPECT_EQ(log_.lines[1].find(impl->GetLibraryCopyPath()), std::string::npos) << log_.All();
   EXPECT_FALSE(impl->HasProcessBlockScript());
 }
 

@@ -390,7 +390,7 @@ TEST_F(QuillonFilterTest, AScriptDisabledForGoodSaysWhy) {
     const char* reason;
   } const cases[] = {
       {"Fails.cxx", 5000, "Exception: Index out of bounds"},
-      {"Endless.cxx", 20, "Error: Script aborted: it ran longer than its time budget of 20000 us"},
+      {"Endless.cxx", 20, "Error: Script aborted: it ran longer than its time budget of 20 ms"},
       {"KeepsGrowing.cxx", 5000, "Exception: Out of memory"},
       {"KeepsGrowing.cxx", 5000, "(the script memory limit of 128 MiB is reached)"},
   };
@@ -443,7 +443,7 @@ TEST_F(QuillonFilterTest, ALoadThatRunsTextsWithoutEndStopsAtItsBudgetAndSaysIt)
     filter->GetLog().Flush();
     const std::string log = ReadFile(filter->GetLogFilePath());
     EXPECT_EQ(CountLines(log, "Error: Script aborted: it ran longer than its time budget of " +
-                                  std::to_string(budget.count() * 1000) + " us"),
+                                  std::to_string(budget.count()) + " ms"),
               1)
         << log;
     EXPECT_LE(CountLines(log, "Error: Script not compiled"), 1) << log;
@@ -682,7 +682,7 @@ TEST_F(QuillonFilterTest, ACloneKeepsTheCustomScriptTimeBudget) {
   EXPECT_FALSE(clone->IsScriptEnabled());
   clone->GetLog().Flush();
   const std::string log = ReadFile(clone->GetLogFilePath());
-  EXPECT_EQ(CountLines(log, "it ran longer than its time budget of 50000 us"), 1) << log;
+  EXPECT_EQ(CountLines(log, "it ran longer than its time budget of 50 ms"), 1) << log;
 }
 
 TEST_F(QuillonFilterTest, ANativeScriptRunsOnTheCallingThread) {

@@ -21,6 +21,8 @@
 #include <Plugins/Player/QlnPlayerBuilder.h>
 #include <Plugins/Player/QlnPlayerProject.h>
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,29 +96,107 @@ bool IsElfFile(const std::string& path) {
   return elf;
 }
 
-// A folder to copy holds only what a copy takes (files, folders, links):
-// false with `error` naming the first entry that is something else, or the
-// system's reason for one that cannot be read.
-bool CheckCopiedFolder(const std::string& folder, const char* option, std::string& error) {
-  std::error_code code;
-  for (std::filesystem::recursive_directory_iterator it(folder, code), end; it != end; it.increment(code)) {
-    if (code) break;
-    struct stat status {};
-    if (::lstat(it->path().c_str(), &status) != 0) {
-      error = it->path().string() + ": cannot read it (" + std::strerror(errno) + ") (--" + option + ")";
-      return false;
-    }
-    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode)) {
-      error = it->path().string() + ": " + SpecialKind(status.st_mode) + ", which is not copied (--" +
-              option + ")";
-      return false;
-    }
+// The platforms whose bundles hold an executable that the hosts here load.
+bool IsLinuxPlatform(const std::string& platform) {
+  return platform.size() > 4 && platform.compare(platform.size() - 4, 4, ".mac") == 0;
+}
+
+// The module at `path` (--`option`) is one the hosts will load: an ELF
+// shared object, whole as the hosts' check sees it and, with `tried`, loaded
+// by the helper's trial as the hosts' load will be (dlopen `mode`), its
+// initialisers run in the helper's child, never here. False with `error`
+// naming the file and the reason.
+bool CheckModule(const std::string& path, const char* option, int mode, bool tried, std::string& error) {
+  const std::string refused = path + ": ";
+  const std::string tail = std::string(" (--") + option + "); nothing was exported";
+  if (!IsElfFile(path)) {
+    error = refused + "not an ELF shared object, the only kind of module the hosts load here" + tail;
+    return false;
   }
-  if (code) {
-    error = folder + ": cannot read the folder (" + code.message() + ") (--" + option + ")";
+  if (const std::string damage = LinuxSpecifics::DescribeModuleFileDamage(path.c_str()); !damage.empty()) {
+    error = refused + damage + tail;
+    return false;
+  }
+  if (!tried) return true;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = refused + "cannot read the file (" + std::strerror(errno) + ")" + tail;
+    return false;
+  }
+  // Loaded by its path in the trial, so that a library found beside it ($ORIGIN) is found there.
+  const std::string refusal =
+      LinuxSpecifics::TryModuleLoad(fd, path, mode, true, reinterpret_cast<const void*>(&IsElfFile));
+  ::close(fd);
+  if (!refusal.empty()) {
+    error = refused + "its trial load refused it: " + refusal + tail;
     return false;
   }
   return true;
+}
+
+// A folder to copy holds only what a copy takes (files, folders, links), in
+// folders at most CQlnPlayerBuilder::kDeepestFolder deep: false with `error`
+// naming the first entry that is something else or too deep, or the
+// system's reason for one that cannot be read. Each folder is opened through
+// its parent's descriptor, so the walk takes one lookup a folder whatever
+// the depth, and links are not followed.
+bool CheckFolderAt(int fd, const std::string& path, int depth, const char* option, std::string& error) {
+  const int copy = ::dup(fd);
+  DIR* folder = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (folder == nullptr) {
+    error = path + ": cannot read the folder (" + std::strerror(errno) + ") (--" + option + ")";
+    if (copy >= 0) ::close(copy);
+    return false;
+  }
+  bool ok = true;
+  errno = 0;
+  while (const dirent* entry = ok ? ::readdir(folder) : nullptr) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string entryPath = path + "/" + name;
+    struct stat status {};
+    if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      error = entryPath + ": cannot read it (" + std::strerror(errno) + ") (--" + option + ")";
+      ok = false;
+    } else if (S_ISDIR(status.st_mode)) {
+      if (depth + 1 > PluginsFilters::CQlnPlayerBuilder::kDeepestFolder) {
+        error = entryPath + ": folders nested more than " +
+                std::to_string(PluginsFilters::CQlnPlayerBuilder::kDeepestFolder) +
+                " deep are not exported (--" + option + ")";
+        ok = false;
+        break;
+      }
+      const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (inner < 0) {
+        error = entryPath + ": cannot read the folder (" + std::strerror(errno) + ") (--" + option + ")";
+        ok = false;
+      } else {
+        ok = CheckFolderAt(inner, entryPath, depth + 1, option, error);
+        ::close(inner);
+      }
+    } else if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+      error = entryPath + ": " + SpecialKind(status.st_mode) + ", which is not copied (--" + option + ")";
+      ok = false;
+    }
+    errno = 0;
+  }
+  if (ok && errno != 0) {
+    error = path + ": cannot read the folder (" + std::strerror(errno) + ") (--" + option + ")";
+    ok = false;
+  }
+  ::closedir(folder);
+  return ok;
+}
+
+bool CheckCopiedFolder(const std::string& folder, const char* option, std::string& error) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = folder + ": cannot read the folder (" + std::strerror(errno) + ") (--" + option + ")";
+    return false;
+  }
+  const bool ok = CheckFolderAt(fd, folder, 0, option, error);
+  ::close(fd);
+  return ok;
 }
 
 // The platforms the exporter writes (--platform), with what each one is.
@@ -170,43 +250,6 @@ bool CompileScript(const std::string& path, Omber::CoreUtilities::CMemMessageLog
   PluginsFilters::QuillonFilter::FilterData data;
   PluginsFilters::QuillonFilter::CASImpl script(data);
   return script.Compile(path.c_str(), &log);
-}
-
-// Folders and executables (the target itself when it is a file, else the
-// files in Contents/MacOS, Contents/x64 or Contents/Win32) 0755, other files
-// 0644, both less the umask; a target that is a file has its data folder
-// beside it. False with `error` naming the path.
-bool SetInstalledPermissions(const std::string& target, std::string& error) {
-  namespace fs = std::filesystem;
-  const mode_t mask = umask(0);
-  umask(mask);
-  const auto apply = [&](const fs::path& path, fs::perms perms) {
-    std::error_code code;
-    fs::permissions(path, perms & ~static_cast<fs::perms>(mask), fs::perm_options::replace, code);
-    if (code) error = path.string() + ": " + code.message();
-    return !code;
-  };
-  constexpr auto kFolder = static_cast<fs::perms>(0755);
-  constexpr auto kFile = static_cast<fs::perms>(0644);
-  const auto applyTree = [&](const std::string& root) {
-    if (!apply(root, kFolder)) return false;
-    std::error_code code;
-    for (fs::recursive_directory_iterator it(root, code), end; !code && it != end; it.increment(code)) {
-      if (it->is_symlink()) continue;
-      const fs::path place = it->path().parent_path().filename();
-      const bool executable = place == "MacOS" || place == "x64" || place == "Win32";
-      if (!apply(it->path(), it->is_directory() || executable ? kFolder : kFile)) return false;
-    }
-    if (code) error = root + ": " + code.message();
-    return !code;
-  };
-  if (IsFolder(target)) return applyTree(target);
-  if (!apply(target, kFolder)) return false;
-  char* data = nullptr;
-  Omber::System::ApplicationUtils::GetWinBundleApplicationDataPath(target.c_str(), data);
-  const std::string dataFolder = data != nullptr ? data : "";
-  delete[] data;
-  return dataFolder.empty() || !IsFolder(dataFolder) || applyTree(dataFolder);
 }
 
 // Keeps the export's staging folder known, so that an interrupt or a failure
@@ -328,12 +371,6 @@ int main(int argc, char** argv) {
     if (!S_ISDIR(status.st_mode)) return Usage(target + ": " + targetFolder + " is not a folder");
   }
   if (!CheckInputFile(args.Get("executable"), "executable", error)) return Fail(error);
-  // The bundles the hosts here load take an ELF executable as it is: a damaged one would export
-  // and then be refused at each load, so it is refused here, with the check the hosts make.
-  if (platform.rfind(".mac") == platform.size() - 4 && IsElfFile(args.Get("executable")))
-    if (const std::string damage = LinuxSpecifics::DescribeModuleFileDamage(args.Get("executable").c_str());
-        !damage.empty())
-      return Fail(args.Get("executable") + ": " + damage + " (--executable); nothing was exported");
   for (const char* option : {"skins", "presets"}) {
     if (!args.Has(option)) continue;
     const std::string folder = args.Get(option);
@@ -355,6 +392,24 @@ int main(int argc, char** argv) {
     return Fail(folder + "/Resources/plugin.dat: the project does not read");
   const std::string script = args.Get("script", folder + "/Resources/dsp-scripts/default.cxx");
   if (!CheckInputFile(script, "script", error)) return Fail(error);
+  // The helper tries the player's scripts in the bundle, and here the modules the hosts will load.
+  const std::string helper = LinuxSpecifics::FindHelperExecutable(reinterpret_cast<const void*>(&Usage));
+  if (helper.empty())
+    std::fprintf(
+        stderr,
+        "export-player: warning: the helper %s is not beside export-player: the bundle gets none, its "
+        "scripts are refused wherever the player finds none, and its modules are not tried here\n",
+        LinuxSpecifics::kHelperName);
+  // What the hosts here load (the executable of a bundle for this platform, a native script) is
+  // checked as they will check it, so that nothing is exported that each load would refuse.
+  if (IsLinuxPlatform(platform) &&
+      !CheckModule(args.Get("executable"), "executable",
+                   platform == "aax.mac" ? RTLD_NOW | RTLD_LOCAL : LinuxSpecifics::kModuleOpenMode,
+                   !helper.empty(), error))
+    return Fail(error);
+  if (PluginsFilters::QuillonFilter::IsNativeScriptPath(script.c_str()) && IsLinuxPlatform(platform) &&
+      !CheckModule(script, "script", LinuxSpecifics::kModuleOpenMode, !helper.empty(), error))
+    return Fail(error);
   {
     Omber::CoreUtilities::CMemMessageLog compileLog;
     if (!CompileScript(script, compileLog)) {
@@ -366,14 +421,6 @@ int main(int argc, char** argv) {
   PluginsFilters::CQlnPlayerBuilder builder;
   builder.sourceScriptPath = script.c_str();
   builder.playerExecutablePath = args.Get("executable").c_str();
-  // The helper that tries the player's script compiles, beside this tool in the build.
-  const std::string helper = LinuxSpecifics::FindHelperExecutable(reinterpret_cast<const void*>(&Usage));
-  if (helper.empty())
-    std::fprintf(
-        stderr,
-        "export-player: warning: the helper %s is not beside export-player: the bundle gets none, and "
-        "its scripts are refused wherever the player finds none\n",
-        LinuxSpecifics::kHelperName);
   builder.helperExecutablePath = helper.c_str();
   builder.targetPlatform = platform.c_str();
   builder.skinsFolderPath = skins.c_str();
@@ -390,7 +437,6 @@ int main(int argc, char** argv) {
     return Fail("the export to " + target + " failed; nothing was exported" + staging.AfterFailure());
   }
   staging.SetExported();
-  if (!SetInstalledPermissions(target, error)) return Fail(error);
   std::fprintf(stdout, "exported %s (%s)\n", target.c_str(),
                skins.empty() ? "no skins: the plug-in has no editor" : ("skins from " + skins).c_str());
   return 0;

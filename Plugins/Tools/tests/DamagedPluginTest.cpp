@@ -138,7 +138,7 @@ pf::testing::CTempFolder* DamagedPlugin::exported_ = nullptr;
 int DamagedPlugin::exportStatus_ = -1;
 
 TEST_P(DamagedPlugin, BothHostsRefuseItBeforeLoadingAndNameTheFile) {
-  ExpectBothHostsRefuse(GetParam().make, "the file is damaged: ", GetParam().says);
+  ExpectBothHostsRefuse(GetParam().make, GetParam().starts, GetParam().says);
 }
 
 // What a module's path may name in place of a module: a FIFO, on which the

@@ -15,7 +15,11 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,8 +137,9 @@ TEST_F(ExportPlayer, TheProjectsSkinsGoWithItUnlessOthersAreNamed) {
 // A command line that is refused, and how.
 struct SRefusal {
   const char* name;
-  // The arguments; "$P" is the project, "$X" the player executable, "$D" the
-  // test's folder, "$T" the target ($D/Refused.component).
+  // The arguments; "$P" is the project, "$X" a text file given as the player
+  // executable, "$M" the build's player module, "$D" the test's folder, "$T"
+  // the target ($D/Refused.component).
   const char* arguments;
   int code;
   const char* says;
@@ -175,11 +180,30 @@ const SRefusal kRefusals[] = {
      "the folder $X/sub cannot be used (Not a directory)"},
     {"FIFOInTheSkins", "--project $P --executable $X --skins $D/skins $T", 1,
      "$D/skins/pipe: a FIFO (named pipe), which is not copied (--skins)", "mkdir skins && mkfifo skins/pipe"},
+    // What the hosts would refuse at each load is not exported: a text file as the executable,
+    // a damaged native script, and a module or native script whose trial load crashes.
+    {"ExecutableIsText", "--project $P --executable $X $T", 1,
+     "$X: not an ELF shared object, the only kind of module the hosts load here (--executable); nothing "
+     "was exported"},
+    {"NativeScriptCut", "--project $P --script $D/cut.bin --executable $M $T", 1,
+     "$D/cut.bin: the file is damaged: it ends at byte 1024", "head -c 1024 " AU_PLAYER_MODULE " > cut.bin"},
+    {"NativeScriptIsText", "--project $P --script $D/text.bin --executable $M $T", 1,
+     "$D/text.bin: not an ELF shared object", "echo 'void processBlock() {}' > text.bin"},
+    {"ExecutableCrashesInItsTrial", "--project $P --executable $D/crash.so $T", 1,
+     "$D/crash.so: its trial load refused it: the module stopped its loading process by signal 11 (SIGSEGV)",
+     "cp " TRIAL_MODULES "/PfTrial_crash.so crash.so"},
+    {"NativeScriptCrashesInItsTrial", "--project $P --script $D/crash.bin --executable $M $T", 1,
+     "$D/crash.bin: its trial load refused it: the module stopped its loading process by signal 11 (SIGSEGV) "
+     "(--script)",
+     "cp " TRIAL_MODULES "/PfTrial_crash.so crash.bin"},
 };
 
 std::string Expand(std::string text, const std::string& dir, const std::string& executable) {
-  const std::pair<std::string, std::string> names[] = {
-      {"$T", dir + "/Refused.component"}, {"$P", PLAYER_PROJECT}, {"$X", executable}, {"$D", dir}};
+  const std::pair<std::string, std::string> names[] = {{"$T", dir + "/Refused.component"},
+                                                       {"$P", PLAYER_PROJECT},
+                                                       {"$X", executable},
+                                                       {"$M", AU_PLAYER_MODULE},
+                                                       {"$D", dir}};
   for (const auto& [name, value] : names)
     for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
       text.replace(at, name.size(), value);
@@ -244,8 +268,13 @@ TEST_F(ExportPlayer, EveryPlatformTheHelpNamesIsExported) {
     SCOPED_TRACE(platform);
     ++platforms;
     const std::string target = dir_ / (platform + "-export");
-    EXPECT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --executable " + executable +
-                     " --platform " + platform + " " + target),
+    // The platforms whose executable the hosts here load take a real one; the others any file.
+    const bool loaded = platform.size() > 4 && platform.compare(platform.size() - 4, 4, ".mac") == 0;
+    const std::string player = !loaded                 ? executable
+                               : platform == "aax.mac" ? AAX_PLAYER_PLUGIN
+                                                       : AU_PLAYER_MODULE;
+    EXPECT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --executable " + player + " --platform " +
+                     platform + " " + target),
               0)
         << Log();
     EXPECT_TRUE(fs::exists(target));
@@ -457,6 +486,167 @@ TEST_F(ExportPlayer, AnExportThatIsNotWholeOnceInPlaceFailsAndSaysWhy) {
   EXPECT_EQ(ReadText(plist), earlier);
   EXPECT_TRUE(fs::is_regular_file(target + "/Contents/MacOS/Checked"));
   EXPECT_EQ(HiddenEntries(dir_.Path()), std::vector<std::string>());
+}
+
+// A sparse file in the skins (8 GiB, nearly all of it a hole) is exported as
+// a sparse file: its length kept, a few blocks of disk spent.
+TEST_F(ExportPlayer, KeepsTheHolesOfASparseFile) {
+  const std::string skins = dir_.Folder("Sparse");
+  dir_.File("Sparse/default.xml", "<SKIN/>");
+  constexpr std::uintmax_t kLength = std::uintmax_t{8} << 30;
+  {
+    const int fd = ::open((skins + "/huge.bin").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "data", 4, 1 << 20), 4);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kLength)), 0);
+    ::close(fd);
+  }
+  const std::string bundle = dir_ / "Sparse.component";
+  ASSERT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --skins " + skins + " --executable " +
+                   AU_PLAYER_MODULE + " " + bundle),
+            0)
+      << Log();
+  const std::string copy = bundle + "/Contents/Resources/Sparse data/Skins/huge.bin";
+  struct stat status {};
+  ASSERT_EQ(::stat(copy.c_str(), &status), 0);
+  EXPECT_EQ(static_cast<std::uintmax_t>(status.st_size), kLength);
+  EXPECT_LT(static_cast<std::uintmax_t>(status.st_blocks) * 512, std::uintmax_t{100} << 20);
+  char bytes[4] = {};
+  const int fd = ::open(copy.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::pread(fd, bytes, 4, 1 << 20), 4);
+  ::close(fd);
+  EXPECT_EQ(std::string(bytes, 4), "data");
+}
+
+// Makes `levels` folders "d", each in the one before, below `folder` (through descriptors: the
+// path of the deepest is longer than the system names).
+void MakeNestedFolders(const std::string& folder, int levels) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < levels && fd >= 0; ++i) {
+    ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+    const int inner = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = inner;
+  }
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+}
+
+// Removes what MakeNestedFolders made, deepest first.
+void RemoveNestedFolders(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int depth = 0;
+  for (int inner; fd >= 0 && (inner = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW)) >= 0; ++depth) {
+    ::close(fd);
+    fd = inner;
+  }
+  for (; fd >= 0 && depth > 0; --depth) {
+    const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = parent;
+    if (fd >= 0) ::unlinkat(fd, "d", AT_REMOVEDIR);
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+// Folders nested to the stated depth are exported, deeper ones refused with the reason before
+// anything is written; either within seconds, however deep they go (2,000 levels).
+struct SNesting {
+  const char* name;
+  int levels;
+  int code;
+};
+
+void PrintTo(const SNesting& nesting, std::ostream* out) {
+  *out << nesting.name;
+}
+
+class ExportPlayerNesting : public ExportPlayer, public ::testing::WithParamInterface<SNesting> {};
+
+TEST_P(ExportPlayerNesting, ExportsFoldersToItsDepthAndRefusesDeeperOnesAtOnce) {
+  const SNesting& c = GetParam();
+  const std::string skins = dir_.Folder(c.name);
+  dir_.File(std::string(c.name) + "/default.xml", "<SKIN/>");
+  MakeNestedFolders(skins, c.levels);
+  const std::string bundle = dir_ / (std::string(c.name) + ".component");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Export(std::string("--project ") + PLAYER_PROJECT + " --skins " + skins + " --executable " +
+                   AU_PLAYER_MODULE + " " + bundle),
+            c.code)
+      << Log();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  if (c.code == 0) {
+    EXPECT_TRUE(fs::is_directory(bundle + "/Contents/Resources/" + c.name + " data/Skins/d/d/d"));
+    RemoveNestedFolders(bundle + "/Contents/Resources/" + c.name + " data/Skins");
+  } else {
+    EXPECT_NE(Log().find(": folders nested more than 128 deep are not exported (--skins)"), std::string::npos)
+        << Log();
+    EXPECT_FALSE(fs::exists(bundle));
+  }
+  RemoveNestedFolders(skins);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachNesting, ExportPlayerNesting,
+                         ::testing::Values(SNesting{"AtTheDepth", 127, 0}, SNesting{"TwoThousand", 2000, 1}),
+                         [](const ::testing::TestParamInfo<SNesting>& info) { return info.param.name; });
+
+// The export is in place with an installed bundle's permissions from the first moment: an
+// interrupt right after it was placed leaves folders and the executable 0755 and other files
+// 0644 (less the umask), never the staging folder's private 0700.
+TEST_F(ExportPlayer, AnExportIsPlacedWithItsPermissions) {
+  const std::string target = dir_ / "Modes.component";
+  const mode_t mask = ::umask(027);
+  const pid_t child = StartPaused(
+      {EXPORT_PLAYER_TOOL, "--project", PLAYER_PROJECT, "--executable", AU_PLAYER_MODULE, target}, "placed");
+  ::umask(mask);
+  ASSERT_GT(child, 0) << Log();
+  const auto mode = [](const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+  };
+  const struct {
+    const char* part;
+    mode_t mode;
+  } parts[] = {{"", 0750},
+               {"/Contents", 0750},
+               {"/Contents/MacOS/Modes", 0750},
+               {"/Contents/Info.plist", 0640},
+               {"/Contents/Resources/Modes data/Skins", 0750},
+               {"/Contents/Resources/Modes data/Skins/default.xml", 0640},
+               {"/Contents/Resources/Modes data/Resources/plugin.dat", 0640}};
+  for (const auto& part : parts) EXPECT_EQ(mode(target + part.part), part.mode) << part.part;
+  EXPECT_EQ(Resume(child, SIGINT), 128 + SIGINT) << Log();
+  EXPECT_NE(Log().find("the export is in place at " + target), std::string::npos) << Log();
+  for (const auto& part : parts) EXPECT_EQ(mode(target + part.part), part.mode) << part.part;
+}
+
+// The target's folder renamed while the export runs: the export is not put into the renamed
+// folder, the earlier export there stays whole, and the message says why.
+TEST_F(ExportPlayer, ATargetFolderRenamedDuringTheExportKeepsTheEarlierExport) {
+  const std::string place = dir_.Folder("place");
+  const std::string target = place + "/Kept.component";
+  const std::string arguments =
+      std::string("--project ") + PLAYER_PROJECT + " --executable " + AU_PLAYER_MODULE;
+  ASSERT_EQ(Export(arguments + " " + target), 0) << Log();
+  const std::string project = "/Kept.component/Contents/Resources/Kept data/Resources/plugin.dat";
+  const std::string earlier = ReadText(place + project);
+  ASSERT_FALSE(earlier.empty());
+  const std::string earlierPlist = ReadText(place + "/Kept.component/Contents/Info.plist");
+  const pid_t child = StartPaused(
+      {EXPORT_PLAYER_TOOL, "--project", PLAYER_PROJECT, "--executable", AU_PLAYER_MODULE, target}, "staging");
+  ASSERT_GT(child, 0) << Log();
+  const std::string moved = dir_ / "moved";
+  ASSERT_EQ(::rename(place.c_str(), moved.c_str()), 0);
+  EXPECT_EQ(Resume(child), 1) << Log();
+  EXPECT_NE(
+      Log().find("the folder " + place + " was moved or replaced during the export; nothing was exported"),
+      std::string::npos)
+      << Log();
+  EXPECT_FALSE(fs::exists(place));
+  EXPECT_EQ(ReadText(moved + project), earlier);
+  EXPECT_EQ(ReadText(moved + "/Kept.component/Contents/Info.plist"), earlierPlist);
+  EXPECT_EQ(HiddenEntries(moved), std::vector<std::string>());
 }
 
 }  // namespace

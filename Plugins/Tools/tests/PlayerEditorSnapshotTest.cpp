@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -215,9 +216,9 @@ TEST(PlayerEditor, TheBundlesOwnSkinsReadTheirFilesWhateverTheirLinkCount) {
   EXPECT_NE(Contents(log).find("Warning: " + refusal), std::string::npos) << Contents(log);
 }
 
-// A sub-skin whose script does not compile is not drawn, and is said as a skin is: its loading
-// report names it with the script's error, and so does the diagnostic log; the skin around it
-// loads, in both hosts.
+// A sub-skin whose script does not compile is not drawn, and is said with the skin around it,
+// which loads, in both hosts: the skin's own report (shown with it, owned by its window) is an
+// "OUIML Warning" naming the sub-skin by its id, with its errors; the diagnostic log says it too.
 TEST(PlayerEditor, ASubSkinWhoseScriptDoesNotCompileIsSaidWithItsNameAndTheError) {
   namespace fs = std::filesystem;
   pf::testing::CTempFolder dir;
@@ -246,13 +247,17 @@ TEST(PlayerEditor, ASubSkinWhoseScriptDoesNotCompileIsSaidWithItsNameAndTheError
               0)
         << Contents(log);
     const std::string output = Contents(log);
+    // One box, the skin's own, with the skin: a warning naming the sub-skin by its id, and the
+    // sub-skin's report in it.
     EXPECT_NE(
-        output.find("the editor showed: OUIML Loading Error: There were errors while loading panel.xml: - "
-                    "error: Error: Expected expression value in "),
+        output.find("the editor showed: OUIML Warning: There were warnings while loading default.xml: - "
+                    "warning: The sub-skin \"panel\" could not be loaded: There were errors while "
+                    "loading panel.xml: - error: Error: Expected expression value in "),
         std::string::npos)
         << output;
+    EXPECT_EQ(output.find("OUIML Loading Error"), std::string::npos) << output;
     const size_t said = output.find(
-        "Error: The sub-skin panel.xml of OUIML_WIDGET could not be loaded: Error: "
+        "Error: The sub-skin panel.xml of \"panel\" could not be loaded: Error: "
         "Expected expression value in ");
     ASSERT_NE(said, std::string::npos) << output;
     EXPECT_NE(output.find("panel.xml#1(1:9)", said), std::string::npos) << "the script's place\n" << output;
@@ -946,5 +951,77 @@ TEST(PlayerEditor, OffScreenNothingAfterASkinsLoadWaitsOrGrows) {
        nullptr, true},
   });
 }
+
+// A user skin reached through a symbolic link (a folder of the user skins folder that links to a
+// folder elsewhere, or into the bundle's own skins) is the file the link leads to: it includes
+// its own files, confined to the link's target folder, and draws. One that fails (an include
+// leading out of that folder) falls back to the factory skin, which draws whatever the link; a
+// link to the factory skin's own file draws it too. One case a test, both hosts each.
+struct SLinkedSkin {
+  const char* name;
+  const char* skin;  // below the user skins folder
+  std::pair<std::uint32_t, std::uint32_t> size;
+  bool refused;
+};
+
+void PrintTo(const SLinkedSkin& linked, std::ostream* out) {
+  *out << linked.name;
+}
+
+const SLinkedSkin kLinkedSkins[] = {
+    {"FolderLinkedInside", "inside/mine.xml", {40, 20}, false},
+    {"FolderLinkedOutside", "outside/mine.xml", {40, 20}, false},
+    {"LinkIntoTheBundle", "bundle/default.xml", {440, 138}, false},
+    {"IncludeLeavingTheLinksFolder", "escaping/mine.xml", {440, 138}, true},
+};
+
+class LinkedUserSkin : public ::testing::TestWithParam<SLinkedSkin> {};
+
+TEST_P(LinkedUserSkin, IncludesItsOwnFilesOrFallsBackToTheFactorySkin) {
+  namespace fs = std::filesystem;
+  const SLinkedSkin& c = GetParam();
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string bundle = dir / "Linked.component";
+  ASSERT_EQ(ExportBundle(std::string(PLAYER_PROJECT) + "/Skins", bundle, log), 0) << Contents(log);
+  const std::string users = dir / "home/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins";
+  fs::create_directories(users);
+  const std::string small = "<SKIN><INCLUDE file=\"inc/part.xml\"/></SKIN>";
+  const std::string part = "<WIDGET width=\"40\" height=\"20\"/>";
+  dir.File("home/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins/real/mine.xml", small);
+  dir.File("home/Documents/Velmora Audio/Stereo Filter/StereoFilter/Skins/real/inc/part.xml", part);
+  dir.File("outside/mine.xml", small);
+  dir.File("outside/inc/part.xml", part);
+  dir.File("escaping/mine.xml", "<SKIN><INCLUDE file=\"../outside/inc/part.xml\"/></SKIN>");
+  fs::create_directory_symlink(users + "/real", users + "/inside");
+  fs::create_directory_symlink(dir / "outside", users + "/outside");
+  fs::create_directory_symlink(dir / "escaping", users + "/escaping");
+  fs::create_directory_symlink(bundle + "/Contents/Resources/Linked data/Skins", users + "/bundle");
+  // The AAX module beside a data folder of its own name: the bundle's, linked in.
+  const std::string module = dir / "aax/Linked.so";
+  fs::create_directories(dir / "aax");
+  fs::copy_file(AAX_PLAYER_PLUGIN, module);
+  fs::create_directory_symlink(bundle + "/Contents/Resources/Linked data", dir / "aax/Linked data");
+  for (const bool aax : {false, true}) {
+    SCOPED_TRACE(aax ? "aax-host" : "au-host");
+    // Chosen again for each host: a fall-back makes the factory skin the global one.
+    dir.File("home/.config/Velmora Audio/Linked/global.pref",
+             "<GlobalSettings version=\"4\" skinFile=\"" + users + "/" + c.skin + "\"/>\n");
+    const std::string png = dir / (aax ? "aax.png" : "au.png");
+    const std::string command =
+        "HOME='" + (dir / "home") + "' " +
+        (aax ? std::string(AAX_HOST_TOOL) + " " + module + " render --signal 0.1 --out " + (dir / "aax.wav")
+             : std::string(AU_HOST_TOOL) + " " + bundle) +
+        " --snapshot " + png + " > " + log + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << Contents(log);
+    EXPECT_EQ(PngSize(png), c.size) << Contents(log);
+    EXPECT_EQ(Contents(log).find("Could not load factory default skin"), std::string::npos) << Contents(log);
+    EXPECT_EQ(Contents(log).find("file lies outside the skin's folders") != std::string::npos, c.refused)
+        << Contents(log);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLink, LinkedUserSkin, ::testing::ValuesIn(kLinkedSkins),
+                         [](const ::testing::TestParamInfo<SLinkedSkin>& info) { return info.param.name; });
 
 }  // namespace

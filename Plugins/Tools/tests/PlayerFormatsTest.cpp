@@ -264,7 +264,7 @@ const SScriptFailure kScriptFailures[] = {
      [](const std::string& good) {
        return Script(InsertAfter(good, "void initialize(", "  while (true) {}"));
      },
-     "time budget of 100000 us", "100"},
+     "time budget of 100 ms", "100"},
 };
 
 void PrintTo(const SScriptFailure& failure, std::ostream* out) {

@@ -888,34 +888,33 @@ TEST(HostOutputs, EachPartIsOnDiskBeforeItsRenameAndItsFolderAfterIt) {
     std::ifstream lines(trace);
     for (std::string line; std::getline(lines, line);)
       calls.push_back(line.substr(std::min(line.find_first_not_of("0123456789 "), line.size())));
+    // Each part is made and renamed in its folder's descriptor, opened when the run was planned:
+    // renameat(FOLDER, "part", FOLDER, "name").
     int renames = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
-      const size_t quote = calls[i].find("rename(\"");
+      if (calls[i].rfind("renameat", 0) != 0) continue;
+      const size_t quote = calls[i].find(", \"");
       if (quote == std::string::npos) continue;
       ++renames;
-      const std::string part = calls[i].substr(quote + 8, calls[i].find('"', quote + 8) - quote - 8);
+      const std::string folder = calls[i].substr(calls[i].find('(') + 1, quote - calls[i].find('(') - 1);
+      const std::string part = calls[i].substr(quote + 3, calls[i].find('"', quote + 3) - quote - 3);
       SCOPED_TRACE(part);
       EXPECT_NE(part.find(".part"), std::string::npos);
-      // Its creation, then a flush of that descriptor before the rename.
+      // Its creation in that folder, then a flush of its descriptor before the rename.
       std::string descriptor;
       bool flushed = false;
       for (size_t j = 0; j < i; ++j) {
-        if (calls[j].find("\"" + part + "\"") != std::string::npos &&
+        if (calls[j].rfind("openat(" + folder + ", \"" + part + "\"", 0) == 0 &&
             calls[j].find("O_EXCL") != std::string::npos)
           descriptor = calls[j].substr(calls[j].rfind("= ") + 2);
         else if (!descriptor.empty() && calls[j].rfind("fsync(" + descriptor + ")", 0) == 0)
           flushed = true;
       }
       EXPECT_TRUE(flushed) << "no fsync of the part before its rename";
-      // The folder opened and flushed after it.
+      // The folder flushed after it.
       bool folderFlushed = false;
-      std::string folder;
-      for (size_t j = i + 1; j < calls.size() && !folderFlushed; ++j) {
-        if (calls[j].find("O_DIRECTORY") != std::string::npos && calls[j].find("= -") == std::string::npos)
-          folder = calls[j].substr(calls[j].rfind("= ") + 2);
-        else if (!folder.empty() && calls[j].rfind("fsync(" + folder + ")", 0) == 0)
-          folderFlushed = true;
-      }
+      for (size_t j = i + 1; j < calls.size() && !folderFlushed; ++j)
+        folderFlushed = calls[j].rfind("fsync(" + folder + ")", 0) == 0;
       EXPECT_TRUE(folderFlushed) << "no fsync of the folder after the rename";
     }
     EXPECT_EQ(renames, 2);

@@ -1601,6 +1601,47 @@ TEST_F(ExampleEditorUse, ADSPScriptThatDoesNotCompileIsToldAndTheEditorOpens) {
     EXPECT_EQ(listing.find(absent), std::string::npos) << absent << "\n" << listing;
 }
 
+// With a display, a sub-skin that fails is told in the skin's own report, from the main loop once
+// the skin is loaded: one "OUIML Warning" box names the sub-skin by its id with its errors, no
+// box of the sub-skin's own comes, and the skin around it opens and works.
+TEST_F(ExampleEditorUse, AFailingSubSkinIsToldInTheSkinsOwnWarning) {
+  const std::string skins = Folder() + "/PanelSkins";
+  std::filesystem::copy(std::string(PLAYER_PROJECT) + "/Skins", skins,
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(skins + "/panel.xml") << "<SKIN><SCRIPT script=\"int x = ;\"/><TEXT value=\"panel\"/></SKIN>";
+  std::ifstream in(skins + "/default.xml");
+  std::string skin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string include = "<INCLUDE file=\"include/strips.xml\"/>";
+  ASSERT_NE(skin.find(include), std::string::npos);
+  skin.replace(skin.find(include), include.size(),
+               include + "<OUIML_WIDGET id=\"panel\" src=\"panel.xml\"/>");
+  std::ofstream(skins + "/default.xml", std::ios::trunc) << skin;
+  const std::string bundle = Folder() + "/Panel.component";
+  ASSERT_EQ(std::system((std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT + " --skins " +
+                         skins + " --executable " + AU_PLAYER_MODULE + " " + bundle + " > /dev/null")
+                            .c_str()),
+            0);
+  std::set<Window> seen = TopWindows();
+  Launch("", bundle);
+  const Window box = WaitForWindow("OUIML Warning", seen);
+  ASSERT_NE(box, 0u) << "no warning showed\n" << Contents(Listing());
+  seen.insert(box);
+  AskToClose(box);
+  const Window window = WaitForWindow(kTitle, seen);
+  ASSERT_NE(window, 0u) << "the editor did not open\n" << Contents(Listing());
+  EXPECT_TRUE(WaitFor([&] { return Pixel(window, 2, 2) == kBackground; })) << "the skin was not drawn";
+  EXPECT_EQ(Close(window), 0) << Contents(Listing());
+  const std::string listing = Contents(Listing());
+  EXPECT_NE(listing.find("au-host: the editor showed: OUIML Warning: There were warnings while loading "
+                         "default.xml: - warning: The sub-skin \"panel\" could not be loaded: There were "
+                         "errors while loading panel.xml: - error: Error: Expected expression value in "),
+            std::string::npos)
+      << listing;
+  for (const char* absent : {"OUIML Loading Error", "Could not load", "of OUIML_WIDGET"})
+    EXPECT_EQ(listing.find(absent), std::string::npos) << absent << "\n" << listing;
+}
+
 // With a display, a skin that does not load is told in boxes the user answers, in order: its
 // errors, "Could not load skin", the chooser of another skin (cancelled), and, the factory skin
 // failing as well, "Could not load factory default skin"; the terminal keeps what they said.

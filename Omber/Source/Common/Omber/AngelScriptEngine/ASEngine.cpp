@@ -58,6 +58,18 @@ using namespace AngelScript;
 namespace Omber::AngelScriptEngine {
 namespace {
 
+// A time budget as the messages say it: whole milliseconds ("50 ms"), or
+// milliseconds with their fraction for a budget below a whole one ("0.5 ms").
+std::string BudgetText(std::chrono::nanoseconds budget) {
+  const long long micro = static_cast<long long>(budget.count() / 1000);
+  if (micro % 1000 == 0) return std::to_string(micro / 1000) + " ms";
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(micro) / 1000.0);
+  std::string value = text;
+  while (value.back() == '0') value.pop_back();
+  return value + " ms";
+}
+
 using TBytecode = Core::IRefCountItem<IASScript&>;
 using TBytecodeItem = Core::RefCountItem<IASScript&, Core::OwnedPtr<IASScript>>;
 
@@ -544,8 +556,7 @@ bool CASEngine::InitialiseGlobals() {
     workCut_->TakeReport();
     reason = workCut_->DescribeDeadline();
   } else if (aborted) {
-    reason = "they ran longer than their time budget of " +
-             std::to_string(static_cast<long long>(armedBudget_.count() / 1000)) + " us";
+    reason = "they ran longer than their time budget of " + BudgetText(armedBudget_);
   } else if (!lastException_.empty()) {
     reason = lastException_;
   } else {
@@ -972,15 +983,13 @@ int CASEngine::RunPrepared() {
           "Error: Script aborted: the scripts took their share of %d %% of a core over the last second",
           Core::CCoreShare::kPercent);
     } else if (armedBudget_ < timeBudget_ || (timeBudget_.count() == 0 && armedBudget_.count() > 0))
-      std::snprintf(
-          text, sizeof(text),
-          "Error: Script aborted: the scripts ran longer than their budget of %lld us for one burst "
-          "of work",
-          static_cast<long long>(burstBudget_.count() / 1000));
-    else
       std::snprintf(text, sizeof(text),
-                    "Error: Script aborted: it ran longer than its time budget of %lld us",
-                    static_cast<long long>(armedBudget_.count() / 1000));
+                    "Error: Script aborted: the scripts ran longer than their budget of %s for one burst "
+                    "of work",
+                    BudgetText(burstBudget_).c_str());
+    else
+      std::snprintf(text, sizeof(text), "Error: Script aborted: it ran longer than its time budget of %s",
+                    BudgetText(armedBudget_).c_str());
     Log(Core::IMessageLog::kError, text);
   } else if (r == asEXECUTION_ABORTED && charge_->TakeRefusal()) {
     Log(Core::IMessageLog::kError, ("Error: Script stopped: " + MemoryLimitText() + " is reached").c_str());
@@ -1057,11 +1066,10 @@ bool CASEngine::StartBurst(std::chrono::nanoseconds& wanted) {
       if (!burstRefusalLogged_) {
         burstRefusalLogged_ = true;
         char text[300];
-        std::snprintf(
-            text, sizeof(text),
-            "Error: Script not run: the scripts ran %lld us with no rest, their budget for one burst of "
-            "work; further runs are refused until the thread has rested%s",
-            static_cast<long long>(burstBudget_.count() / 1000), coreShare_ ? " three times as long" : "");
+        std::snprintf(text, sizeof(text),
+                      "Error: Script not run: the scripts ran %s with no rest, their budget for one burst of "
+                      "work; further runs are refused until the thread has rested%s",
+                      BudgetText(burstBudget_).c_str(), coreShare_ ? " three times as long" : "");
         Log(Core::IMessageLog::kError, text);
       }
       return false;

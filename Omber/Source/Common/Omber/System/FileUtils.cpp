@@ -357,12 +357,36 @@ class CBytesWriter : public Core::TIArgReturnCommand<bool, const char*> {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const char* path, Core::TIArgReturnCommand<bool, const char*>& write) {
+unsigned GetProcessUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status))
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return mask & 0777;
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+bool ReplaceFileAtomically(const char* path, Core::TIArgReturnCommand<bool, const char*>& write,
+                           bool asDocument) {
   if (path == nullptr || *path == 0) return false;
   std::string temporary = std::string(path) + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
-  bool ok = close(fd) == 0;
+  bool ok = true;
+  if (asDocument) {
+    // The document keeps the mode it had, or gets the one the user's new files get.
+    struct stat earlier {};
+    const mode_t mode = stat(path, &earlier) == 0 && S_ISREG(earlier.st_mode) ? earlier.st_mode & 07777
+                                                                              : 0666 & ~GetProcessUmask();
+    ok = fchmod(fd, mode) == 0;
+  }
+  ok = close(fd) == 0 && ok;
   ok = ok && write.Execute(temporary.c_str());
   ok = ok && SyncFile(temporary.c_str());
   ok = ok && rename(temporary.c_str(), path) == 0;

@@ -76,8 +76,14 @@ bool RemoveFile(const char* path);
 bool WriteFileAtomically(const char* path, const void* data, unsigned long size);
 // The same with a writer that fills the file itself: `write` is called with
 // the temporary file's path (an empty file, created exclusively) and returns
-// whether it wrote it whole.
-bool ReplaceFileAtomically(const char* path, Core::TIArgReturnCommand<bool, const char*>& write);
+// whether it wrote it whole. With `asDocument` (a user's document, such as a
+// preset) the new file gets the mode of the file it replaces, or that of a
+// new document (0666 less the umask), not the temporary file's private mode.
+bool ReplaceFileAtomically(const char* path, Core::TIArgReturnCommand<bool, const char*>& write,
+                           bool asDocument = false);
+// The process's umask, read without changing it (umask() sets it, and
+// another thread may be making files meanwhile). Any thread.
+unsigned GetProcessUmask();
 // Reads a whole regular file of at most `maxSize` bytes into `content`. The
 // file is opened without blocking and checked through its descriptor before a
 // byte is read, so a FIFO, a device or a link to one is refused at once; a file

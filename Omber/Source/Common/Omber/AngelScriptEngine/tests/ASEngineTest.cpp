@@ -447,7 +447,7 @@ uint64_t FakeClock() {
 TEST_F(ASEngine, EndlessLoopsAreAbortedWithinTheTimeBudget) {
   engine_.SetTimeBudget(std::chrono::milliseconds(50), FakeClock);
   EXPECT_FALSE(engine_.ExecuteScript("while (true) {}", nullptr));
-  EXPECT_TRUE(log_.Contains("Error|Error: Script aborted: it ran longer than its time budget of 50000 us"))
+  EXPECT_TRUE(log_.Contains("Error|Error: Script aborted: it ran longer than its time budget of 50 ms"))
       << log_.All();
 
   // Nested runs share the outer run's budget.
@@ -496,7 +496,7 @@ TEST_F(ASEngine, ModuleFunctionsRunDirectlyWithArgumentsAndResults) {
   engine_.SetTimeBudget(std::chrono::milliseconds(5));
   ASSERT_NE(engine_.BeginCall(engine_.GetModule()->GetFunctionByDecl("void spin()")), nullptr);
   EXPECT_FALSE(engine_.EndCall(nullptr, AngelScript::asTYPEID_VOID));
-  EXPECT_TRUE(log_.Contains("Error|Error: Script aborted: it ran longer than its time budget of 5000 us"));
+  EXPECT_TRUE(log_.Contains("Error|Error: Script aborted: it ran longer than its time budget of 5 ms"));
   ASSERT_NE(engine_.BeginCall(twice), nullptr);
   EXPECT_TRUE(engine_.EndCall(&result, asTYPEID_INT32)) << "no abort left over for the next run";
 }

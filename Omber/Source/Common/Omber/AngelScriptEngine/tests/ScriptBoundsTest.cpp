@@ -67,7 +67,7 @@ TEST_F(ScriptBounds, GlobalInitialisersRunUnderTheBoundsOfEveryRun) {
       {"a looping initialiser", "int spin() { while (true) {} return 0; }\nint spun = spin();",
        "Error|Error: Script aborted: failed to initialise the global variables in globals.as: they ran "
        "longer "
-       "than their time budget of 100000 us"},
+       "than their time budget of 100 ms"},
       {"an exception", "int zero = 0;\nint one = 1 / zero;",
        "Error|Error: Failed to initialise the global variables in globals.as: Exception: Divide by zero in "
        "globals.as(2:5)"},
@@ -688,14 +688,14 @@ TEST_F(ScriptBounds, RunsOfABurstShareOneBudget) {
   EXPECT_TRUE(engine_.ExecuteScript("++runs; advance(600);", nullptr));
   // 400 ms are left: this run is aborted at their end.
   EXPECT_FALSE(engine_.ExecuteScript("++runs; while (true) advance(1);", nullptr));
-  EXPECT_TRUE(LogHas(log_, "Error: Script aborted: the scripts ran longer than their budget of 1000000 us"))
+  EXPECT_TRUE(LogHas(log_, "Error: Script aborted: the scripts ran longer than their budget of 1000 ms"))
       << log_.All();
   log_.Clear();
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(engine_.ExecuteScript("++runs;", nullptr));
   std::size_t refusals = 0;
   for (const std::string& line : log_.Lines())
     refusals +=
-        line.find("Error: Script not run: the scripts ran 1000000 us with no rest") != std::string::npos;
+        line.find("Error: Script not run: the scripts ran 1000 ms with no rest") != std::string::npos;
   EXPECT_EQ(refusals, 1u) << log_.All();
 
   // After a rest as long as the runs, they run again; a shorter rest gives

@@ -719,6 +719,10 @@ bool CSkinParser::ParseFile(char const* path) {
     absolute.CleanSeparators();
     file = absolute;
   }
+  // A skin reached through a link (the file, or a folder on its path) is the
+  // file the link leads to: its folder, where its own includes lie, is the
+  // link's target folder, and its includes are confined to it.
+  if (std::string const real = RealPath(file); !real.empty()) file = System::CFilePath(real.c_str());
   std::unique_ptr<char[]> folder(file.BuildPath());
   rootDir_ = folder.get();
   TouchState();

@@ -89,7 +89,11 @@ bool CSkinUIElementsHandler::StartOUIMLWidget(IConstNamedAttributes const& attri
       CSubSkinAccess{parser_.GetAllowedFolders(), parser_.IsTrustedSkin()});
   widget->SetRootFilePath(attributes.GetAttribute("root_path"));
   char const* const tag = parser_.GetCurrentTag();
-  widget->SetElement(tag != nullptr ? tag : "OUIML_WIDGET", modelFactory_.ElementPlace());
+  char const* const elementId = attributes.GetAttribute("id");
+  widget->SetElement(tag != nullptr ? tag : "OUIML_WIDGET", modelFactory_.ElementPlace(),
+                     elementId != nullptr ? elementId : "");
+  // The first load runs within this skin's load: its failure goes into this skin's report.
+  widget->SetEnclosingLoadLog(&modelFactory_.GetMessageLog());
   char const* src = attributes.GetAttribute("src");
   char const* inner = attributes.GetAttribute("innerOUIML");
   if (!IsEmpty(src) || !IsEmpty(inner)) {

@@ -279,6 +279,12 @@ bool CGUISubSkinLightWidget::ReloadWithState(CModelState const* state) {
     result = result && !errors;
     if (report && !result) ReportLoad(displayName.c_str());
     if (!result) failure = TakeFailure();
+    // Loaded within the enclosing skin's load: its warnings (a sub-skin of its own that failed
+    // among them) join the enclosing skin's report.
+    if (result && reportInto_ != nullptr && metadata_.showMessages && metadata_.showWarnings)
+      for (auto const& message : log_.GetMessages())
+        if (message.type == Core::IMessageLog::kWarning)
+          reportInto_->LogMessage(Core::IMessageLog::kWarning, message.text.GetChar(), 0);
     log_.Empty();
     if (!result && kind_ == kSkinFile && !defaultPath_.empty() && CleanPath(defaultPath_) != name) {
       CleanUp();
@@ -337,6 +343,15 @@ bool CGUISubSkinLightWidget::CheckEnclosingDrawing(std::string const& displayNam
                                                   elementPlace_, log_);
 }
 
+bool CGUISubSkinLightWidget::ReloadIfNotLoaded() {
+  if (loaded_) return true;
+  reportInto_ = enclosingLoadLog_;
+  const bool result = Reload();
+  reportInto_ = nullptr;
+  enclosingLoadLog_ = nullptr;
+  return result;
+}
+
 void CGUISubSkinLightWidget::ReportLoad(char const* displayName) {
   // The log file of a nested skin is written only inside the skin's folders with the extension
   // ".log": the path comes from the skin. A relative path is taken below the top skin's folder. It
@@ -349,8 +364,18 @@ void CGUISubSkinLightWidget::ReportLoad(char const* displayName) {
         access_.allowedFolders.empty() ? std::string() : access_.allowedFolders.front();
     file = SkinUtils::OpenLogFile(log_, metadata_.logFilePath, folder, confinement);
   }
-  if (metadata_.showMessages)
+  if (metadata_.showMessages && reportInto_ != nullptr) {
+    // Within the enclosing skin's load: its report, shown with the skin and owned by its window,
+    // carries this one as a warning that names the sub-skin by its element's id.
+    SkinUtils::CLogReport const report =
+        SkinUtils::BuildLogReport(log_, metadata_.showWarnings, metadata_.showInfo, displayName);
+    if (report.show)
+      reportInto_->LogMessage(
+          Core::IMessageLog::kWarning,
+          ("The sub-skin " + elementName_ + " could not be loaded: " + report.text).c_str(), 0);
+  } else if (metadata_.showMessages) {
     SkinUtils::DisplayLogWindow(log_, nullptr, metadata_.showWarnings, metadata_.showInfo, displayName);
+  }
   if (file.IsOpen())
     SkinUtils::WriteLogFile(log_, System::DescriptorPath(file.Get()).c_str(), metadata_.showWarnings,
                             metadata_.showInfo, displayName);
@@ -371,7 +396,7 @@ void CGUISubSkinLightWidget::SayFailure(std::string const& displayName, std::str
   // every failure, once for each source and reason, so that a timer that keeps swapping says it
   // one time.
   std::string const text =
-      "The sub-skin " + displayName + " of " + element_ + " could not be loaded: " + reason;
+      "The sub-skin " + displayName + " of " + elementName_ + " could not be loaded: " + reason;
   if (text == lastFailureSaid_) return;
   lastFailureSaid_ = text;
   CoreUtilities::LogDiagnostic(Core::IMessageLog::kError, "%s", text.c_str());

@@ -121,9 +121,10 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   void SetRootFilePath(char const* path);
   // The declaring element and its place (" (file:line)"), named by the
   // Errors of nested skins refused for their size.
-  void SetElement(std::string element, std::string place) {
+  void SetElement(std::string element, std::string place, std::string id = std::string()) {
     element_ = std::move(element);
     elementPlace_ = std::move(place);
+    elementName_ = id.empty() ? element_ : "\"" + id + "\"";
   }
   void SetLoadEnabled(bool enable);
   bool IsLoadEnabled() const { return loadEnabled_; }
@@ -137,7 +138,14 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   // copied.
   void LoadSkinWithState(char const* source, ESkinSource kind, CModelState const* state);
   bool Reload();
-  bool ReloadIfNotLoaded() { return loaded_ || Reload(); }
+  // The load that the enclosing skin's load runs once it is built: a failure
+  // is reported in the enclosing skin's own report (an "OUIML Warning" that
+  // names the sub-skin by its id, shown with the skin, owned by its window)
+  // rather than in a box of its own before the skin is shown.
+  bool ReloadIfNotLoaded();
+  // The log of the enclosing skin's load (not owned; valid during that load
+  // only), where the first load's failure is reported.
+  void SetEnclosingLoadLog(Core::IMessageLog* log) { enclosingLoadLog_ = log; }
   bool ReloadWithState(CModelState const* state);
 
   // The pre-pass of the nested skin only: records what it refers to in the
@@ -205,6 +213,11 @@ class CGUISubSkinLightWidget : public GUI::CLightWidget,
   bool alive_ = true;
   std::string rootPath_;
   std::string element_ = "OUIML_WIDGET";
+  // How messages name the declaring element: its id in quotes, or its tag.
+  std::string elementName_ = "OUIML_WIDGET";
+  Core::IMessageLog* enclosingLoadLog_ = nullptr;
+  // Set during the first load: its report goes to the enclosing skin's log.
+  Core::IMessageLog* reportInto_ = nullptr;
   std::string elementPlace_;
   // The source of the nested skin last loaded, and whether it came from the
   // model (its scripts untrusted).

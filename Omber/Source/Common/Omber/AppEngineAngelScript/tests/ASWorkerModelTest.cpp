@@ -159,7 +159,7 @@ TEST(WorkerModelScripts, UnloadingWaitsForARunningScriptThatTheBudgetEnds) {
   std::this_thread::sleep_for(10ms);
   x.Unload();
   // The watchdog ended the run on the worker's thread; its report reached the skin's log.
-  EXPECT_NE(x.Errors().find("ran longer than its time budget of 100000 us"), std::string::npos) << x.Errors();
+  EXPECT_NE(x.Errors().find("ran longer than its time budget of 100 ms"), std::string::npos) << x.Errors();
 }
 
 // A worker model built for a skin's load charges its scripts' heap to the

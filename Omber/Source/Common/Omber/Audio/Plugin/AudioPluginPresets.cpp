@@ -267,7 +267,7 @@ bool CAudioPluginInternalsBase::SavePreset(const char* path, const char* context
     SetLastError("the state could not be written for the preset \"", path, "\"");
   } else {
     CSaveDataObject save(data);
-    result = System::FileUtils::ReplaceFileAtomically(path, save);
+    result = System::FileUtils::ReplaceFileAtomically(path, save, true);
     if (!result) SetLastError("the preset \"", path, "\" could not be written");
   }
   if (!result) {

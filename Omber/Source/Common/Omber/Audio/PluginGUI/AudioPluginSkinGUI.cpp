@@ -17,6 +17,7 @@
 #include <Omber/GUI/Native/OSUtils.h>
 #include <Omber/Serialization/HistoryManager.h>
 #include <Omber/System/ApplicationUtils.h>
+#include <Omber/System/FilePath.h>
 #include <Omber/System/FileUtils.h>
 
 #include <Platform/objc/message.h>
@@ -582,14 +583,22 @@ bool CAudioPluginSkinGUI::OpenSkinWindow() {
 
 void CAudioPluginSkinGUI::RecoverFromFailedSkin() {
   objc_object* owner = skin_.GetOSRef();
-  // The file whose load just failed: the fall-backs below do not load it
-  // again (the global or the factory skin may be that very file), since it
-  // would fail the same way and spend its load's time once more.
+  // The path whose load just failed: the fall-backs below do not load it
+  // again (the global or the factory skin may be that very path), since it
+  // would fail the same way and spend its load's time once more. The same
+  // file under another path is loaded: a user skin reached through a link
+  // into the bundle is the factory skin's file, but not in the factory
+  // skin's place, so the factory skin is still tried.
+  const auto cleaned = [](const std::string& path) {
+    System::CFilePath clean(path.c_str());
+    clean.CleanSeparators();
+    return std::string(clean.GetChar());
+  };
   const std::string failed =
-      skin_.IsSkinLoaded(skinPath_.c_str(), zoom_ * contentScale_) ? std::string() : RealPath(skinPath_);
-  auto load = [this, &failed](std::string path) {
+      skin_.IsSkinLoaded(skinPath_.c_str(), zoom_ * contentScale_) ? std::string() : cleaned(skinPath_);
+  auto load = [this, &failed, &cleaned](std::string path) {
     skinPath_ = std::move(path);
-    return (failed.empty() || RealPath(skinPath_) != failed) && DoCreateSkinWindow();
+    return (failed.empty() || cleaned(skinPath_) != failed) && DoCreateSkinWindow();
   };
   if (!skinLoadReport_.second.empty()) {
     const std::pair<std::string, std::string> report = std::exchange(skinLoadReport_, {});

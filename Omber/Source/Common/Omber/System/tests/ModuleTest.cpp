@@ -161,7 +161,7 @@ TEST_P(DamagedModule, IsRefusedWithoutLoadingAsALibraryOrABundle) {
   char* error = nullptr;
   Module::GetLastModuleError(error);
   ASSERT_NE(error, nullptr);
-  EXPECT_NE(std::string(error).find(library + ": the file is damaged"), std::string::npos) << error;
+  EXPECT_NE(std::string(error).find(library + ": " + GetParam().starts), std::string::npos) << error;
   EXPECT_NE(std::string(error).find(GetParam().says), std::string::npos) << error;
   delete[] error;
 

@@ -830,7 +830,7 @@ TEST_F(SkinParserFilesTest, ALoopingBuildTimeScriptFailsTheLoad) {
   EXPECT_THAT(run.Errors(),
               Contains(AllOf(HasSubstr("Error: Script aborted: failed to initialise the global "
                                        "variables in"),
-                             HasSubstr("spin.as: they ran longer than their time budget of 50000 us"))))
+                             HasSubstr("spin.as: they ran longer than their time budget of 50 ms"))))
       << ::testing::PrintToString(run.Errors());
   EXPECT_THAT(AttributeValues(run.Output(), "n"), Not(ElementsAre("hello")));
 }

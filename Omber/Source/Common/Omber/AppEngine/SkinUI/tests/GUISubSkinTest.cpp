@@ -323,8 +323,7 @@ TEST_F(GUISubSkinTest, AFailedSwapIsSaidAndItsLogFileStaysInside) {
             "<SKIN show_messages=\"false\" log_file_path=\"" + (folder_ / c.log) + "\"><TABLE_ROW/></SKIN>");
     src->SetValue(name.c_str());
     TurnRunLoop();
-    EXPECT_EQ(diagnostics.Count("The sub-skin " + name + " of OUIML_WIDGET could not be loaded: " + c.reason),
-              1)
+    EXPECT_EQ(diagnostics.Count("The sub-skin " + name + " of \"sub\" could not be loaded: " + c.reason), 1)
         << ::testing::PrintToString(diagnostics.texts);
     std::ifstream read(canary);
     std::string content;

@@ -179,6 +179,16 @@ TEST(AudioPluginPresets, SavedPresetLoadsBackAndKeepsBypass) {
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find("progName"), std::string::npos);
   EXPECT_NE(text.find("<Preset version=\"4\""), std::string::npos);
+  // A user's document, with the mode the user's new files get; saved again, it keeps its own.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(internals.SavePreset(path.c_str(), nullptr)) << internals.GetLastError();
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
 
   host.SetParameter(1, 1.5);
   host.SetParameter(0, 0.0);

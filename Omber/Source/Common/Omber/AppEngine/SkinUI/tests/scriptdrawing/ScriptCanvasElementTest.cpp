@@ -125,7 +125,7 @@ TEST_F(ScriptCanvasElementTest, EndlessRenderScriptIsStoppedAtEveryPaint) {
     // core the skin's scripts have left in that second, or, on a machine so busy that its budget
     // runs out first, by the same budget again, which is counted and not said again.
     std::string const budget =
-        "Error: Script aborted: it ran longer than its time budget of 200000 us in " + path;
+        "Error: Script aborted: it ran longer than its time budget of 200 ms in " + path;
     std::string const share =
         "Error: Script aborted: the scripts took their share of 25 % of a core over the last second in " +
         path;
