@@ -694,8 +694,7 @@ TEST_F(ScriptBounds, RunsOfABurstShareOneBudget) {
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(engine_.ExecuteScript("++runs;", nullptr));
   std::size_t refusals = 0;
   for (const std::string& line : log_.Lines())
-    refusals +=
-        line.find("Error: Script not run: the scripts ran 1000 ms with no rest") != std::string::npos;
+    refusals += line.find("Error: Script not run: the scripts ran 1000 ms with no rest") != std::string::npos;
   EXPECT_EQ(refusals, 1u) << log_.All();
 
   // After a rest as long as the runs, they run again; a shorter rest gives

@@ -271,8 +271,7 @@ TEST_P(ScriptEngineTest, RenderScriptsRunOnABudgetOfTheirOwn) {
   auto const elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, CASAppScriptEngine::kRenderScriptTimeBudget) << "stopped before its budget was spent";
   EXPECT_LT(elapsed, kStoppedScriptHangLimit);
-  EXPECT_TRUE(LogContains("time budget of 200 ms in render_script"))
-      << ::testing::PrintToString(Messages());
+  EXPECT_TRUE(LogContains("time budget of 200 ms in render_script")) << ::testing::PrintToString(Messages());
 }
 
 TEST_P(ScriptEngineTest, EndlessGlobalInitialisationIsAborted) {
