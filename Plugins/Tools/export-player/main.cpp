@@ -124,8 +124,10 @@ bool CheckModule(const std::string& path, const char* option, int mode, bool tri
     return false;
   }
   // Loaded by its path in the trial, so that a library found beside it ($ORIGIN) is found there.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string refusal =
-      LinuxSpecifics::TryModuleLoad(fd, path, mode, true, reinterpret_cast<const void*>(&IsElfFile));
+      LinuxSpecifics::TryModuleLoad(fd, path, path, folder, mode, reinterpret_cast<const void*>(&IsElfFile));
   ::close(fd);
   if (!refusal.empty()) {
     error = refused + "its trial load refused it: " + refusal + tail;
