@@ -477,7 +477,7 @@ TEST_F(QuillonFilterTest, AScriptRefusedForItsBudgetIsNotRunAgainForTheSameText)
   filter->GetLog().Flush();
   const std::string log = ReadFile(filter->GetLogFilePath());
   EXPECT_EQ(CountLines(log, "Error: Script aborted: it ran longer than its time budget of " +
-                                std::to_string(budget.count() * 1000) + " us"),
+                                std::to_string(budget.count()) + " ms"),
             1)
       << log;
   EXPECT_EQ(CountLines(log, "Error: failed to initialize script"), 1) << log;

@@ -1286,11 +1286,10 @@ void CASEngine::SayDestructorStops(std::chrono::nanoseconds budget, bool end) {
   if (stops.stopped == 0 && stops.givenUp == 0) return;
   char text[320];
   std::snprintf(text, sizeof(text),
-                "Error: Script aborted: %s longer than %s budget of %lld us (%u stopped, %u not run); "
+                "Error: Script aborted: %s longer than %s budget of %s (%u stopped, %u not run); "
                 "their objects were freed without the rest of their destructors",
                 end ? "the script's destructors at the engine's end ran" : "script destructors ran",
-                end ? "the end's" : "their time", static_cast<long long>(budget.count() / 1000),
-                stops.stopped, stops.givenUp);
+                end ? "the end's" : "their time", BudgetText(budget).c_str(), stops.stopped, stops.givenUp);
   Log(Core::IMessageLog::kError, text);
   // Nobody may read the engine's own log any more once it ends (a skin's,
   // after its editor closed): the diagnostic log hears of it too.

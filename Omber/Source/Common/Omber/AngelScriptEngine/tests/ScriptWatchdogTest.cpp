@@ -32,7 +32,7 @@ bool Has(const CRecordingLog& log, const std::string& part) {
   return log.All().find(part) != std::string::npos;
 }
 
-constexpr const char* kAborted = "Error: Script aborted: it ran longer than its time budget of 100000 us";
+constexpr const char* kAborted = "Error: Script aborted: it ran longer than its time budget of 100 ms";
 constexpr const char* kInUse = "Exception: The array is in use by one of its own operations";
 
 struct SCallbackCase {
@@ -160,7 +160,7 @@ TEST(ScriptWatchdog, AnEnginesEndStopsItsDestructorsAndCompletes) {
     EXPECT_LT(Since(start), kEnded);
     EXPECT_TRUE(Has(log,
                     "Error: Script aborted: the script's destructors at the engine's end ran longer "
-                    "than the end's budget of 100000 us"))
+                    "than the end's budget of 100 ms"))
         << log.All();
   }
 }
@@ -181,7 +181,7 @@ TEST(ScriptWatchdog, ACollectionStopsADestructorThatLoops) {
   EXPECT_LT(Since(start), kEnded);
   EXPECT_TRUE(Has(log,
                   "Error: Script aborted: script destructors ran longer than their time budget of "
-                  "100000 us (1 stopped, 0 not run)"))
+                  "100 ms (1 stopped, 0 not run)"))
       << log.All();
   AngelScript::asUINT held = 0;
   engine.GetEngine()->GetGCStatistics(&held);
