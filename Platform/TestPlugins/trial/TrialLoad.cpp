@@ -1,6 +1,6 @@
 // Modules for the tests of the trial load that comes before a module is
 // loaded: each is built with TRIAL_* definitions, which choose what its
-// initialiser or finaliser does (crash, abort, loop, wait, take a while; end its process
+// initialiser or finaliser does (crash, abort, loop on several threads, wait, take a while; end its process
 // with the status a pass once had, from a crash handler too; write a refusal
 // of its own; start processes that outlive it; end its parent or the helper;
 // close its descriptors and wait), what it is (a library that a module
@@ -12,6 +12,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -104,6 +106,11 @@ namespace {
   if (write(fd, line.data(), line.size()) < 0) {
   }
   close(fd);
+}
+
+[[maybe_unused]] void* Spin(void*) {
+  volatile unsigned long turns = 0;
+  for (;;) turns = turns + 1;
 }
 
 [[maybe_unused]] void SegvHandler(int) {
@@ -199,8 +206,18 @@ __attribute__((constructor)) void Initialise() {
 #elif defined(TRIAL_ABORT)
   std::abort();
 #elif defined(TRIAL_LOOP)
-  volatile unsigned long turns = 0;
-  for (;;) turns = turns + 1;
+  // Loops on every processor it may use (at most eight threads): the
+  // process's processor time, which its allowance counts, grows several
+  // times faster than the wall clock, so that the allowance acts before any
+  // wall deadline even where other processes take most of each processor.
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  const int count = sched_getaffinity(0, sizeof processors, &processors) == 0 ? CPU_COUNT(&processors) : 1;
+  for (int i = 1; i < count && i < 8; ++i) {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, Spin, nullptr) != 0) break;
+  }
+  Spin(nullptr);
 #elif defined(TRIAL_HANG)
   for (;;) pause();
 #elif defined(TRIAL_SLOW)

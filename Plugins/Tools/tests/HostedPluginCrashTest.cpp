@@ -23,6 +23,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -52,30 +53,41 @@ std::ostream& operator<<(std::ostream& out, const SCrashCase& c) {
 
 class HostedRuns : public ::testing::Test {
  protected:
-  // The player bundle of each format, exported with the hosting skin as its skin, and the
-  // state each host saves of it with an empty slot.
-  static void SetUpTestSuite() {
-    suite_ = new pf::testing::CTempFolder;
-    const std::string skins = *suite_ / "skins";
-    fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
-    fs::copy_file(skins + "/hosting.xml", skins + "/default.xml", fs::copy_options::overwrite_existing);
-    for (bool aax : {false, true}) {
-      const std::string bundle = Bundle(aax);
-      const std::string command = std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT +
-                                  " --skins " + skins + (aax ? " --platform aax.mac" : "") +
-                                  " --executable " + (aax ? AAX_PLAYER_PLUGIN : AU_PLAYER_MODULE) + " " +
-                                  bundle + " > " + (*suite_ / "export.txt") + " 2>&1";
-      if (std::system(command.c_str()) != 0) return;
-      const std::string folder = *suite_ / (aax ? "aax" : "au");
-      fs::create_directories(folder + "/data");
-      const SEnd end = Run(aax, folder, folder, "", "");
-      if (!end.exited || end.code != 0) return;
-      empty_[aax] = {aax, ReadText(folder + "/saved.state")};
+  // The player bundle of one format, exported with the hosting skin as its skin, and the state
+  // its host saves of it with an empty slot: made at a test's first need of that format, once
+  // for the tests of one run of this binary. False when the bundle did not export or run.
+  static bool Ready(bool aax) {
+    if (!suite_) {
+      suite_ = new pf::testing::CTempFolder;
+      const std::string skins = *suite_ / "skins";
+      fs::copy(std::string(PLAYER_PROJECT) + "/Skins", skins, fs::copy_options::recursive);
+      fs::copy_file(skins + "/hosting.xml", skins + "/default.xml", fs::copy_options::overwrite_existing);
     }
+    if (tried_[aax]) return !empty_[aax].Text().empty();
+    tried_[aax] = true;
+    const std::string command = std::string(EXPORT_PLAYER_TOOL) + " --project " + PLAYER_PROJECT +
+                                " --skins " + (*suite_ / "skins") + (aax ? " --platform aax.mac" : "") +
+                                " --executable " + (aax ? AAX_PLAYER_PLUGIN : AU_PLAYER_MODULE) + " " +
+                                Bundle(aax) + " > " + ExportLog(aax) + " 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    const std::string folder = *suite_ / (aax ? "aax" : "au");
+    fs::create_directories(folder + "/data");
+    const SEnd end = Run(aax, folder, folder, "", "");
+    if (!end.exited || end.code != 0) return false;
+    empty_[aax] = {aax, ReadText(folder + "/saved.state")};
+    return !empty_[aax].Text().empty();
   }
   static void TearDownTestSuite() {
     delete suite_;
     suite_ = nullptr;
+    tried_[0] = tried_[1] = false;
+    empty_[0] = empty_[1] = {};
+  }
+  static std::string ExportLog(bool aax) { return *suite_ / (aax ? "aax-export.txt" : "au-export.txt"); }
+  // Why Ready failed: the export's output and the first run's.
+  static std::string NotReady(bool aax) {
+    return "the bundle did not export or run\n" + ReadText(ExportLog(aax)) +
+           ReadText(*suite_ / (aax ? "aax/log.txt" : "au/log.txt"));
   }
 
   static std::string Bundle(bool aax) { return *suite_ / (aax ? "Hosting.aaxplugin" : "Hosting.component"); }
@@ -127,11 +139,13 @@ class HostedRuns : public ::testing::Test {
   }
 
   static pf::testing::CTempFolder* suite_;
+  static bool tried_[2];
   static SSavedState empty_[2];
   pf::testing::CTempFolder dir_;
 };
 
 pf::testing::CTempFolder* HostedRuns::suite_ = nullptr;
+bool HostedRuns::tried_[2] = {false, false};
 SSavedState HostedRuns::empty_[2];
 
 class HostedPluginCrash : public HostedRuns, public ::testing::WithParamInterface<SCrashCase> {};
@@ -145,9 +159,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
 TEST_P(HostedPluginCrash, TheNextRunDoesNotLoadItAndSaysSo) {
   const SCrashCase& c = GetParam();
   const bool aax = std::strcmp(c.host, "aax-host") == 0;
+  ASSERT_TRUE(Ready(aax)) << NotReady(aax);
   const SSavedState& empty = empty_[aax];
-  ASSERT_FALSE(empty.Text().empty()) << "the bundles did not export or run\n"
-                                     << ReadText(*suite_ / "export.txt");
 
   // The plug-in in the test's own VST folder, assigned to the slot by the state.
   const std::string home = dir_ / "home";
@@ -220,17 +233,19 @@ std::ostream& operator<<(std::ostream& out, const SShownEditorCase& c) {
   return out << c.host << " " << c.name;
 }
 
-class HostedEditorOffScreen : public HostedRuns, public ::testing::WithParamInterface<SShownEditorCase> {};
+// Each case with DISPLAY set and without, a test each.
+class HostedEditorOffScreen : public HostedRuns,
+                              public ::testing::WithParamInterface<std::tuple<SShownEditorCase, bool>> {};
 
 constexpr const char* kVst2Value = R"(<value isNull="0" type="{37B3E375-2258-4189-8507-350088B68F4C}">)";
 constexpr const char* kVst3Value = R"(<value isNull="0" type="{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}">)";
 
 TEST_P(HostedEditorOffScreen, IsNotOpenedAndStaysShown) {
-  const SShownEditorCase& c = GetParam();
+  const SShownEditorCase& c = std::get<0>(GetParam());
+  const bool display = std::get<1>(GetParam());
   const bool aax = std::strcmp(c.host, "aax-host") == 0;
+  ASSERT_TRUE(Ready(aax)) << NotReady(aax);
   const SSavedState& empty = empty_[aax];
-  ASSERT_FALSE(empty.Text().empty()) << "the bundles did not export or run\n"
-                                     << ReadText(*suite_ / "export.txt");
   const std::string home = dir_ / "home";
   fs::create_directories(home + "/.vst");
   fs::copy_file(OMBER_TEST_VST2_PLUGIN, home + "/.vst/PfTestVst2.so");
@@ -244,22 +259,17 @@ TEST_P(HostedEditorOffScreen, IsNotOpenedAndStaysShown) {
   const std::string state = dir_ / "shown.state";
   WriteText(state, empty.With(text));
 
-  for (bool display : {false, true}) {
-    SCOPED_TRACE(display ? "DISPLAY set" : "no DISPLAY");
-    fs::remove(dir_ / "saved.state");
-    const SEnd end = Run(aax, dir_.Path(), home, state, c.stage, display);
-    ASSERT_TRUE(end.exited) << "signal " << end.signal << "\n" << end.log;
-    EXPECT_EQ(end.code, 0) << end.log;
-    EXPECT_TRUE(Records("journal").empty()) << end.log;
-    EXPECT_TRUE(Records("quarantine").empty()) << end.log;
-    EXPECT_TRUE(fs::exists(dir_ / "editor.png")) << end.log;
-    const std::string saved = SSavedState{aax, ReadText(dir_ / "saved.state")}.Text();
-    EXPECT_NE(saved.find(R"(name="slot.show_editor" value="1")"), std::string::npos) << saved;
-    EXPECT_NE(SlotElement(saved).find(R"(savedState="1")"), std::string::npos)
-        << "the plug-in was not loaded\n"
-        << saved << "\n"
-        << end.log;
-  }
+  const SEnd end = Run(aax, dir_.Path(), home, state, c.stage, display);
+  ASSERT_TRUE(end.exited) << "signal " << end.signal << "\n" << end.log;
+  EXPECT_EQ(end.code, 0) << end.log;
+  EXPECT_TRUE(Records("journal").empty()) << end.log;
+  EXPECT_TRUE(Records("quarantine").empty()) << end.log;
+  EXPECT_TRUE(fs::exists(dir_ / "editor.png")) << end.log;
+  const std::string saved = SSavedState{aax, ReadText(dir_ / "saved.state")}.Text();
+  EXPECT_NE(saved.find(R"(name="slot.show_editor" value="1")"), std::string::npos) << saved;
+  EXPECT_NE(SlotElement(saved).find(R"(savedState="1")"), std::string::npos) << "the plug-in was not loaded\n"
+                                                                             << saved << "\n"
+                                                                             << end.log;
 }
 
 constexpr const char* kTestPlugin =
@@ -276,21 +286,24 @@ constexpr const char* kDragonflyHall =
     R"(<content type="vst" path="/usr/lib/lxvst/DragonflyHallReverb-vst" pluginID="1684435505" )"
     R"(savedState="0"/>)";
 
-INSTANTIATE_TEST_SUITE_P(BothHosts, HostedEditorOffScreen,
-                         ::testing::Values(SShownEditorCase{"au-host", "TestPlugin", kTestPlugin, "editor"},
-                                           SShownEditorCase{"aax-host", "TestPlugin", kTestPlugin, "editor"},
-                                           SShownEditorCase{"au-host", "ZamCompVst2", kZamCompVst2, ""},
-                                           SShownEditorCase{"aax-host", "ZamCompVst2", kZamCompVst2, ""},
-                                           SShownEditorCase{"au-host", "ZamCompVst3", kZamCompVst3, ""},
-                                           SShownEditorCase{"aax-host", "ZamCompVst3", kZamCompVst3, ""},
-                                           SShownEditorCase{"au-host", "LspCompressor", kLspCompressor, ""},
-                                           SShownEditorCase{"aax-host", "LspCompressor", kLspCompressor, ""},
-                                           SShownEditorCase{"au-host", "DragonflyHall", kDragonflyHall, ""},
-                                           SShownEditorCase{"aax-host", "DragonflyHall", kDragonflyHall, ""}),
-                         [](const ::testing::TestParamInfo<SShownEditorCase>& info) {
-                           return std::string(info.param.host[1] == 'a' ? "AAX" : "AU") + "_" +
-                                  info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BothHosts, HostedEditorOffScreen,
+    ::testing::Combine(::testing::Values(SShownEditorCase{"au-host", "TestPlugin", kTestPlugin, "editor"},
+                                         SShownEditorCase{"aax-host", "TestPlugin", kTestPlugin, "editor"},
+                                         SShownEditorCase{"au-host", "ZamCompVst2", kZamCompVst2, ""},
+                                         SShownEditorCase{"aax-host", "ZamCompVst2", kZamCompVst2, ""},
+                                         SShownEditorCase{"au-host", "ZamCompVst3", kZamCompVst3, ""},
+                                         SShownEditorCase{"aax-host", "ZamCompVst3", kZamCompVst3, ""},
+                                         SShownEditorCase{"au-host", "LspCompressor", kLspCompressor, ""},
+                                         SShownEditorCase{"aax-host", "LspCompressor", kLspCompressor, ""},
+                                         SShownEditorCase{"au-host", "DragonflyHall", kDragonflyHall, ""},
+                                         SShownEditorCase{"aax-host", "DragonflyHall", kDragonflyHall, ""}),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<SShownEditorCase, bool>>& info) {
+      const SShownEditorCase& c = std::get<0>(info.param);
+      return std::string(c.host[1] == 'a' ? "AAX" : "AU") + "_" + c.name +
+             (std::get<1>(info.param) ? "_Display" : "_NoDisplay");
+    });
 
 // A plug-in that a state names outside the plug-in folders is refused: the host says so once on
 // standard error, with the plug-in, its file and the reason, finishes its run, and saves the slot
@@ -299,9 +312,8 @@ class HostedPluginRefused : public HostedRuns, public ::testing::WithParamInterf
 
 TEST_P(HostedPluginRefused, IsSaidOnTheHostsOutput) {
   const bool aax = std::strcmp(GetParam(), "aax-host") == 0;
+  ASSERT_TRUE(Ready(aax)) << NotReady(aax);
   const SSavedState& empty = empty_[aax];
-  ASSERT_FALSE(empty.Text().empty()) << "the bundles did not export or run\n"
-                                     << ReadText(*suite_ / "export.txt");
   const std::string home = dir_ / "home";
   const std::string elsewhere = dir_ / "elsewhere";
   fs::create_directories(elsewhere);

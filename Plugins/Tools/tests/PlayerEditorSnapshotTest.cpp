@@ -751,30 +751,45 @@ void ExpectEachDrawnAsTheBundlesAndTheUsers(const std::vector<CScriptSkinCase>& 
 
 // What a dead `any` or dictionary holds by value (a string, a datetime) is let go once when the
 // skin's engines end, whether the skin's globals, its trigger or a sub-skin swapped during the
-// load kept it.
-TEST(PlayerEditor, ValuesThatASkinsScriptsStoreInAnyAreLetGoOnce) {
+// load kept it. One case a test.
+std::vector<CScriptSkinCase> ValuesStoredInAny() {
   const std::string inAny = "int f() { any a; string s = \"text\"; a.store(s); return 1; }\nint z = f();\n";
-  ExpectEachDrawnAsTheBundlesAndTheUsers({
-      {"a string in an any", {{"any-string.xml", ScriptSkin("any-string.as")}, {"any-string.as", inAny}}},
-      {"a datetime in an any",
+  return {
+      {"AStringInAnAny", {{"any-string.xml", ScriptSkin("any-string.as")}, {"any-string.as", inAny}}},
+      {"ADatetimeInAnAny",
        {{"any-datetime.xml", ScriptSkin("any-datetime.as")},
         {"any-datetime.as", "int f() { any a; datetime d; a.store(d); return 1; }\nint z = f();\n"}}},
-      {"an any in a dictionary",
+      {"AnAnyInADictionary",
        {{"any-dictionary.xml", ScriptSkin("any-dictionary.as")},
         {"any-dictionary.as",
          "int f() { dictionary d; any a; string s = \"text\"; a.store(s); d.set(\"a\", @a); return 1; }\n"
          "int z = f();\n"}}},
-      {"an any a trigger kept",
+      {"AnAnyATriggerKept",
        {{"any-trigger.xml",
          ScriptSkin("any-trigger.as", "any a; string s; s.resize(4); a.store(s); @kept = a;")},
         {"any-trigger.as", "any@ kept;\n"}}},
-      {"a sub-skin swapped during the load",
+      {"ASubSkinSwappedDuringTheLoad",
        {{"any-swap.xml", SwappingSkin("any-swap-first.xml", "any-swap-second.xml")},
         {"any-swap-first.xml", ScriptSkin("any-swap.as")},
         {"any-swap.as", inAny},
         {"any-swap-second.xml", kPlainSkin}}},
-  });
+  };
 }
+
+void PrintTo(const CScriptSkinCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PlayerEditorAny : public ::testing::TestWithParam<CScriptSkinCase> {};
+
+TEST_P(PlayerEditorAny, ValuesThatASkinsScriptsStoreInAnyAreLetGoOnce) {
+  ExpectEachDrawnAsTheBundlesAndTheUsers({GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachValue, PlayerEditorAny, ::testing::ValuesIn(ValuesStoredInAny()),
+                         [](const ::testing::TestParamInfo<CScriptSkinCase>& info) {
+                           return info.param.name;
+                         });
 
 // An anonymous function that a trigger makes and the skin's script keeps outlives the trigger: the
 // skin's engines end without the library's assertion, also for a sub-skin swapped during the load.
@@ -888,7 +903,9 @@ std::string Repeat(const std::string& text, int count) {
   return all;
 }
 
-TEST(PlayerEditor, ASkinsLargeWorkAfterItsLoadEndsByItself) {
+// The skins whose work after the load is large: many sub-skins beside large variables, many
+// timers, costly curves. One skin a test.
+std::vector<CAfterLoadCase> LargeWorkAfterTheLoad() {
   // Variables of 64,000 characters, built by references, beside many sub-skins that share them.
   std::string variables = "<VARIABLE id=\"a\" value=\"" + std::string(250, 'x') +
                           "\"/><VARIABLE id=\"b\" value=\"" + Repeat("$a$", 256) + "\"/>";
@@ -906,19 +923,35 @@ TEST(PlayerEditor, ASkinsLargeWorkAfterItsLoadEndsByItself) {
     curves += "<FORMULA_CURVE id=\"c" + std::to_string(c) + "\" formula=\"" + formula +
               "\" x_max=\"1\" y_max=\"1\"/><CURVE_GRAPH curve_id=\"c" + std::to_string(c) +
               "\" width=\"1000\" height=\"10\"/>";
-  ExpectEachEndsByItself({
-      {"many sub-skins beside large variables",
+  return {
+      {"ManySubSkinsBesideLargeVariables",
        "<SKIN>" + variables + "<WIDGET width=\"40\" height=\"30\"/>" + Repeat("<OUIML_WIDGET/>", 3000) +
            "</SKIN>",
        nullptr},
-      {"many timers (their teardown was quadratic)",
+      // Their teardown was quadratic.
+      {"ManyTimers",
        "<SKIN><WIDGET width=\"40\" height=\"30\"/><REPEAT count=\"100000\" index_name=\"i\"><TIMER "
        "id=\"t$i$\" refresh_time_ms=\"100000\" enabled=\"true\"/></REPEAT></SKIN>",
        nullptr, true},
-      {"costly curves", "<SKIN><COLUMN>" + curves + "</COLUMN></SKIN>",
+      {"CostlyCurves", "<SKIN><COLUMN>" + curves + "</COLUMN></SKIN>",
        "of processor time; the paint stopped"},
-  });
+  };
 }
+
+void PrintTo(const CAfterLoadCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PlayerEditorLargeWork : public ::testing::TestWithParam<CAfterLoadCase> {};
+
+TEST_P(PlayerEditorLargeWork, ASkinsLargeWorkAfterItsLoadEndsByItself) {
+  ExpectEachEndsByItself({GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSkin, PlayerEditorLargeWork, ::testing::ValuesIn(LargeWorkAfterTheLoad()),
+                         [](const ::testing::TestParamInfo<CAfterLoadCase>& info) {
+                           return info.param.name;
+                         });
 
 // A menu of so many items that a record of each popup grew the host by gigabytes within seconds.
 // A sanitized build, whose load of it costs several times more, loads a fifth of it; a load past
