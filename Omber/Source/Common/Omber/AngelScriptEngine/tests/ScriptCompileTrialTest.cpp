@@ -85,31 +85,44 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScriptCompileTrialHostileText, ::testing::Values
 
 // A running script's exec of a hostile text is refused, and the same text is
 // tried once for the load: the second exec is refused from the first one's
-// verdict, at no cost. (A trial that a loaded machine kept past its wall
-// deadline gives no verdict of the text, by design: the first exec is then
-// made again.)
+// verdict, at no cost. Both run within one small load budget, so that the
+// trial's processor allowance (half of what the load has left) is small
+// beside its wall deadline's slack: a trial on a loaded machine still ends
+// at its allowance and gives its verdict. (A trial that a machine kept past
+// its wall deadline, or that the load stopped waiting for, gives no verdict
+// of the text, by design: the pair of execs is then made again.)
 TEST_F(ScriptCompileTrialTest, ExecOfAHostileTextIsTriedOnce) {
   ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
   text_ = "int x = 1; int y = x" + Testing::Parts(20000, [](auto&) { return " + x"; }) + ";";
-  for (int run = 0, attempts = 0; run < 2; ++run) {
-    SCOPED_TRACE(run);
+  bool verdict = false;
+  for (int attempt = 0; attempt < 5 && !verdict; ++attempt) {
+    SCOPED_TRACE(attempt);
+    auto work = std::make_shared<Core::CWorkBudget>(100ms, nullptr, "the load");
+    Core::CWorkBudget::CScope scope(work.get());
     log_.Clear();
-    const auto start = std::chrono::steady_clock::now();
     bool done = true;
     EXPECT_TRUE(
         engine_.ExecuteScriptWithResult("return exec(text);", &done, AngelScript::asTYPEID_BOOL, nullptr))
         << log_.All();
     EXPECT_FALSE(done);
     EXPECT_TRUE(Refused()) << log_.All();
-    if (run == 0 && log_.All().find("of wall time") != std::string::npos && ++attempts < 5) {
-      --run;
-      continue;
-    }
-    if (run == 1) {
-      EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms * Core::CWorkBudget::kBuildSlowdown);
-    }
+    verdict = log_.All().find(" of processor time (half of what the load has left)") != std::string::npos;
+    if (!verdict) continue;
+    // The verdict: the second exec, with less of the load left, is refused without a trial.
+    log_.Clear();
+    const auto start = std::chrono::steady_clock::now();
+    done = true;
+    EXPECT_TRUE(
+        engine_.ExecuteScriptWithResult("return exec(text);", &done, AngelScript::asTYPEID_BOOL, nullptr))
+        << log_.All();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms * Core::CWorkBudget::kBuildSlowdown);
+    EXPECT_FALSE(done);
+    EXPECT_NE(log_.All().find(" of processor time (half of what the load has left)"), std::string::npos)
+        << log_.All();
   }
+  EXPECT_TRUE(verdict) << "no trial of five gave a verdict: " << log_.All();
   // Sound text still compiles and runs.
+  log_.Clear();
   text_ = "int y = 2;";
   bool done = false;
   EXPECT_TRUE(

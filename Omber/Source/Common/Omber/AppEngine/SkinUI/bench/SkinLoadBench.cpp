@@ -8,6 +8,11 @@
 // ("loaded"). The skin's own limits (one second of processor time for a
 // load, 256 MiB of memory) should keep every case within 2 s and 512 MB.
 //
+// A smoke run (OMBER_BENCH_SMOKE set) writes every case's folder but loads
+// only the quick cases in a child: the others run near the load's deadline,
+// seconds each in a sanitized build, and their refusals are the skin load's
+// own tests.
+//
 //   SkinUIBench                 every case
 //   SkinUIBench --load FOLDER   one load, in this process (what the children run)
 
@@ -45,6 +50,8 @@ struct CCase {
   char const* name;
   // Writes the folder's files: "skin.xml" and what it includes.
   std::function<void(fs::path const&)> write;
+  // Whether a smoke run loads it too (a load well within the deadline).
+  bool quick = false;
 };
 
 void Write(fs::path const& path, std::string const& text) {
@@ -110,7 +117,7 @@ std::vector<CCase> Cases() {
        Skin("<SKIN><LAYER_STACK><REPEAT count=\"100000\"><TEXT value=\"x\"/></REPEAT></LAYER_STACK></SKIN>")},
       {"param_text_100000_on_one_param",
        Skin("<SKIN><PARAM id=\"p\"/><REPEAT count=\"100000\"><PARAM_TEXT param_id=\"p\"/></REPEAT></SKIN>")},
-      {"formula_diamond_28_levels", Skin(diamond)},
+      {"formula_diamond_28_levels", Skin(diamond), true},
       {"formulas_22_of_45KB", Skin(formulas)},
       {"param_link_diamond_24_levels", Skin(LinkDiamond(24))},
       {"param_link_diamond_96_levels", Skin(LinkDiamond(96))},
@@ -125,7 +132,8 @@ std::vector<CCase> Cases() {
          Write(folder / "big.xml", "<E><!-- " + std::string(880 << 10, 'c') + " --></E>");
          Write(folder / "skin.xml",
                "<SKIN><REPEAT count=\"1000\"><INCLUDE file=\"big.xml\"/></REPEAT></SKIN>");
-       }},
+       },
+       true},
       {"include_of_entities_repeated_100000",
        [](fs::path const& folder) {
          Write(folder / "entities.xml", "<!DOCTYPE E [<!ENTITY e \"" + std::string(16000, 'x') + "\">]><E>" +
@@ -196,11 +204,20 @@ int LoadOne(char const* folder) {
 
 std::string gSelf;
 fs::path gFolder;
+bool gSmoke = false;
 
 void BM_LoadHostileSkin(benchmark::State& state, CCase const& c) {
   fs::path const folder = gFolder / c.name;
   fs::create_directories(folder);
   c.write(folder);
+  if (!fs::is_regular_file(folder / "skin.xml")) {
+    state.SkipWithError("the case wrote no skin.xml");
+    return;
+  }
+  if (gSmoke && !c.quick) {
+    for (auto _ : state) state.SetIterationTime(0);
+    return;
+  }
   for (auto _ : state) {
     fs::path const out = folder.parent_path() / (std::string(c.name) + ".out");
     posix_spawn_file_actions_t actions;
@@ -238,6 +255,7 @@ void BM_LoadHostileSkin(benchmark::State& state, CCase const& c) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return LoadOne(argv[2]);
   gSelf = fs::canonical("/proc/self/exe").string();
+  gSmoke = std::getenv("OMBER_BENCH_SMOKE") != nullptr;
   char pattern[] = "/tmp/skin-load-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   gFolder = pattern;
