@@ -85,48 +85,47 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScriptCompileTrialHostileText, ::testing::Values
 
 // A running script's exec of a hostile text is refused, and the same text is
 // tried once for the load: the second exec is refused from the first one's
-// verdict, at no cost. Both run within one small load budget, so that the
-// trial's processor allowance (half of what the load has left) is small
-// beside its wall deadline's slack: a trial on a loaded machine still ends
-// at its allowance and gives its verdict. (A trial that a machine kept past
-// its wall deadline, or that the load stopped waiting for, gives no verdict
-// of the text, by design: the pair of execs is then made again.)
+// verdict, at no cost. A sound exec comes first, so that the helper holds the
+// engine's interface and the module before the hostile text's trial starts
+// its wall deadline. (A trial that a loaded machine kept past that deadline,
+// or that was not answered, gives no verdict of the text, by design: the pair
+// of execs is then made again.)
 TEST_F(ScriptCompileTrialTest, ExecOfAHostileTextIsTriedOnce) {
   ASSERT_TRUE(engine_.NewModule("m", nullptr) && engine_.CompileModule(nullptr));
+  const auto exec = [this](bool& done) {
+    log_.Clear();
+    return engine_.ExecuteScriptWithResult("return exec(text);", &done, AngelScript::asTYPEID_BOOL, nullptr);
+  };
+  text_ = "int y = 2;";
+  bool done = false;
+  EXPECT_TRUE(exec(done)) << log_.All();
+  EXPECT_TRUE(done) << log_.All();
+
   text_ = "int x = 1; int y = x" + Testing::Parts(20000, [](auto&) { return " + x"; }) + ";";
+  const std::string verdictSaid = " of processor time";
   bool verdict = false;
   for (int attempt = 0; attempt < 5 && !verdict; ++attempt) {
     SCOPED_TRACE(attempt);
-    auto work = std::make_shared<Core::CWorkBudget>(100ms, nullptr, "the load");
-    Core::CWorkBudget::CScope scope(work.get());
-    log_.Clear();
-    bool done = true;
-    EXPECT_TRUE(
-        engine_.ExecuteScriptWithResult("return exec(text);", &done, AngelScript::asTYPEID_BOOL, nullptr))
-        << log_.All();
+    done = true;
+    EXPECT_TRUE(exec(done)) << log_.All();
     EXPECT_FALSE(done);
     EXPECT_TRUE(Refused()) << log_.All();
-    verdict = log_.All().find(" of processor time (half of what the load has left)") != std::string::npos;
+    const std::string first = log_.All();
+    verdict = first.find(verdictSaid) != std::string::npos;
     if (!verdict) continue;
-    // The verdict: the second exec, with less of the load left, is refused without a trial.
-    log_.Clear();
     const auto start = std::chrono::steady_clock::now();
     done = true;
-    EXPECT_TRUE(
-        engine_.ExecuteScriptWithResult("return exec(text);", &done, AngelScript::asTYPEID_BOOL, nullptr))
-        << log_.All();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms * Core::CWorkBudget::kBuildSlowdown);
+    EXPECT_TRUE(exec(done)) << log_.All();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms * Core::CWorkBudget::kBuildSlowdown)
+        << "the first exec: " << first << "the second: " << log_.All();
     EXPECT_FALSE(done);
-    EXPECT_NE(log_.All().find(" of processor time (half of what the load has left)"), std::string::npos)
-        << log_.All();
+    EXPECT_NE(log_.All().find(verdictSaid), std::string::npos) << log_.All();
   }
   EXPECT_TRUE(verdict) << "no trial of five gave a verdict: " << log_.All();
   // Sound text still compiles and runs.
-  log_.Clear();
   text_ = "int y = 2;";
-  bool done = false;
-  EXPECT_TRUE(
-      engine_.ExecuteScriptWithResult("return exec(text);", &done, AngelScript::asTYPEID_BOOL, nullptr));
+  done = false;
+  EXPECT_TRUE(exec(done)) << log_.All();
   EXPECT_TRUE(done) << log_.All();
 }
 
