@@ -213,8 +213,8 @@ std::uint64_t GetModuleTrialCount();
 // left of the M ms that the module trials of one restore share", which is
 // kept for no later load (it says nothing of the file); once the allowance
 // is spent, the trials that remain are refused at once, without asking the
-// helper: "the module trials of this restore spent the M ms they share
-// before its turn (/path/x.so); it was not tried". A verdict kept from an
+// helper: "it was not tried before its load: the module trials of this
+// restore spent the M ms they share before its turn (/path/x.so)". A verdict kept from an
 // earlier trial (a pass, a crash, a wall limit of its own reached) is given
 // whatever the allowance has left and costs it nothing, so modules that
 // loaded before load again and a slow module named in many slots is waited

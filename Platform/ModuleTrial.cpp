@@ -378,8 +378,9 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
     limits.wall = std::min(limits.wall, restore->GetLimits().wall);
     left = restore->GetLeft();
     if (left <= std::chrono::nanoseconds(0))
-      return "the module trials of this restore spent the " + DescribeMilliseconds(restore->GetAllowance()) +
-             " they share before its turn (" + AbsolutePath(path) + "); it was not tried";
+      return "it was not tried before its load: the module trials of this restore spent the " +
+             DescribeMilliseconds(restore->GetAllowance()) + " they share before its turn (" +
+             AbsolutePath(path) + ")";
     if (left < limits.wall) {
       limits.wall = left;
       cut = true;

@@ -289,8 +289,8 @@ TEST(ModuleTrial, TheTrialsOfOneRestoreShareOneAllowance) {
   const std::string own = "it did not finish loading within " + std::to_string(800 * slowdown) + " ms";
   const std::string cut =
       " left of the " + std::to_string(1000 * slowdown) + " ms that the module trials of one restore share";
-  const std::string spent = "the module trials of this restore spent the " + std::to_string(1000 * slowdown) +
-                            " ms they share before its turn (";
+  const std::string spent = "it was not tried before its load: the module trials of this restore spent the " +
+                            std::to_string(1000 * slowdown) + " ms they share before its turn (";
   // A step loads a module: "slowN" a copy of a module that never finishes
   // loading, "goodN" a copy of a whole one, "kept" a whole one loaded before
   // the restore; `says` is what its refusal holds ("" when it loads),
@@ -374,7 +374,7 @@ TEST(ModuleTrial, TheTrialsOfOneRestoreShareOneAllowance) {
           EXPECT_NE(refusal.find(step.says), std::string::npos) << refusal;
         }
         if (step.says == spent) {
-          EXPECT_NE(refusal.find(path + "); it was not tried"), std::string::npos) << refusal;
+          EXPECT_EQ(refusal, spent + path + ")");
         }
         EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount() - before, step.tried ? 1u : 0u) << refusal;
       }
