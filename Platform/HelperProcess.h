@@ -252,7 +252,5 @@ class CModuleTrialRestore {
 
 // The restore the calling thread is in, null when it is in none.
 TModuleTrialRestore GetModuleTrialRestore();
-// What the calling thread's restore has spent of its allowance (0 in none).
-std::chrono::nanoseconds GetModuleTrialRestoreSpent();
 
 }  // namespace LinuxSpecifics

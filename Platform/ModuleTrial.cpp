@@ -313,8 +313,7 @@ class CModuleTrialAllowance {
 
   std::chrono::nanoseconds GetAllowance() const { return allowance_; }
   const SModuleTrialLimits& GetLimits() const { return limits_; }
-  std::chrono::nanoseconds GetSpent() const { return std::chrono::nanoseconds(spent_.load()); }
-  std::chrono::nanoseconds GetLeft() const { return allowance_ - GetSpent(); }
+  std::chrono::nanoseconds GetLeft() const { return allowance_ - std::chrono::nanoseconds(spent_.load()); }
   void Charge(std::chrono::nanoseconds wall) { spent_.fetch_add(wall.count()); }
 
  private:
@@ -342,10 +341,6 @@ CModuleTrialRestore::~CModuleTrialRestore() {
 
 TModuleTrialRestore GetModuleTrialRestore() {
   return t_restore;
-}
-
-std::chrono::nanoseconds GetModuleTrialRestoreSpent() {
-  return t_restore ? t_restore->GetSpent() : std::chrono::nanoseconds(0);
 }
 
 std::string TryModuleLoad(int fd, const std::string& path, const std::string& loadName,
