@@ -146,8 +146,13 @@ TEST_P(ScriptCoreShareSpread, TheSkinsWorkTakesAtMostItsShareOfACore) {
   constexpr double kSpan = 4.0;
   double const spent = Core::Testing::SpendSpan(kSpan);
   open.Close();
-  if (c.reachesTheShare) {
-    EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"));
+  // Work charged by its processor time (a paint) reaches the share only where the machine gives
+  // the process that much: on a machine whose processors other work keeps busy, the process may
+  // get less than the share over the whole span, and its work then stays below it.
+  bool const given = spent >= kSpan * Core::CCoreShare::kPercent / 100.0;
+  if (c.reachesTheShare && given) {
+    EXPECT_THAT(::testing::PrintToString(diagnostics.texts), ::testing::HasSubstr("share of 25 % of a core"))
+        << spent << " s of processor time in " << kSpan << " s";
   }
   EXPECT_TRUE(Core::Testing::WithinTheShare(spent, kSpan));
 }
