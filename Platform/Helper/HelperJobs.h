@@ -17,18 +17,39 @@
 
 namespace Helper {
 
-// A child of the helper that holds one module built from a process's text
-// and starts the jobs of the snippets compiled against it: their leaders are
-// its children and inherit the built module. The build runs there under the
-// limits of the job that first needed it, and is that job's cost.
+// What a keeper reports on its socket as it goes (a frame of this, its
+// processor time so far in ns, and a text): its engine configured, its
+// module built (it takes jobs from then on), or its interface refused (the
+// text says why, in the helper's words; it ends next).
+enum EKeeperReport : std::uint64_t {
+  kKeeperConfigured = 1,
+  kKeeperReady = 2,
+  kKeeperRefused = 3,
+};
+
+// A child of the helper that holds a script engine configured from a
+// process's interface and one module built from a process's text (empty for
+// the configuration's own keeper), and starts the jobs of the snippets
+// compiled against it and of the module trials: their leaders are its
+// children and inherit the engine and the built module. The configuring and
+// the build run there under the limits of the job that first needed them,
+// and are that job's cost.
 struct SKeeper {
   pid_t pid = 0;
   // Its socket: the build's report, then the jobs it is given.
   int socket = -1;
   enum EState { kBuilding, kReady, kEnded } state = kBuilding;
-  // The build's report so far, and its processor time once it came.
+  // The build's report so far, and its processor time once it came (or its
+  // whole processor time when it ended before).
   std::string bytes;
   std::chrono::nanoseconds build{0};
+  // Whether its engine was configured, and why not when its interface was
+  // refused.
+  bool configured = false;
+  std::string refusal;
+  // The limits it was started under, for the words of its end.
+  std::chrono::nanoseconds allowance{0};
+  std::chrono::nanoseconds wall{0};
   // How it ended (a wait status), and whether that end holds for the text
   // (its processor allowance spent; not its wall deadline, which a busy
   // machine may cause).

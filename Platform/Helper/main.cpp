@@ -221,23 +221,8 @@ bool SendToKeeper(SConnection& connection) {
   SJob& job = connection.job;
   int report[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, report) != 0) return false;
-  char byte = 'j';
-  iovec data{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
-  header->cmsg_level = SOL_SOCKET;
-  header->cmsg_type = SCM_RIGHTS;
-  header->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(header), &report[1], sizeof(int));
-  ssize_t sent;
-  while ((sent = sendmsg(job.keeper->socket, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
-  }
-  const bool given = sent == 1 && SendHelperFrame(job.keeper->socket, job.keeperRequest);
+  const bool given = SendHelperDescriptor(job.keeper->socket, report[1]) &&
+                     SendHelperFrame(job.keeper->socket, job.keeperRequest);
   close(report[1]);
   if (!given) {
     close(report[0]);
@@ -248,8 +233,38 @@ bool SendToKeeper(SConnection& connection) {
   return true;
 }
 
-// A keeper's end, as the answer of a job that needed its build.
+// A count of milliseconds for the helper's words.
+std::string Milliseconds(std::chrono::nanoseconds time) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) + " ms";
+}
+
+// A signal's number and name ("11 (SIGSEGV)").
+std::string SignalWords(int signal) {
+  const char* name = sigabbrev_np(signal);
+  return std::to_string(signal) + (name ? std::string(" (SIG") + name + ")" : std::string());
+}
+
+// Why a keeper that ended, or refused its interface, before its engine was
+// configured could not start the job, in the helper's words.
+std::string ConfigurationRefusal(const Helper::SKeeper& keeper) {
+  if (!keeper.refusal.empty()) return keeper.refusal;
+  const std::string what = "the script engine's interface ";
+  if (keeper.endedLate)
+    return what + "was not configured within " + Milliseconds(keeper.wall) + " of wall time";
+  if (WIFEXITED(keeper.status))
+    return what + "ended its configuring process with exit status " +
+           std::to_string(WEXITSTATUS(keeper.status));
+  const int signal = WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : SIGKILL;
+  if (signal == SIGPROF || signal == SIGXCPU)
+    return what + "needs more than " + Milliseconds(keeper.allowance) + " of processor time to configure";
+  return what + "ended its configuring process by signal " + SignalWords(signal);
+}
+
+// A keeper's end, as the answer of a job that needed its build. A keeper
+// that could not configure its engine started nothing: the job could not
+// start, and the helper says why.
 std::string KeeperEnded(const Helper::SKeeper& keeper, std::chrono::nanoseconds own) {
+  if (!keeper.configured) return JobEnded(kJobNotStarted, 0, own, 0, ConfigurationRefusal(keeper), "");
   if (keeper.endedLate) return JobEnded(kJobWallLimit, 0, own, 0, "", "");
   if (WIFEXITED(keeper.status))
     return JobEnded(kJobExited, static_cast<std::uint64_t>(WEXITSTATUS(keeper.status)), own, 0, "", "");
@@ -263,7 +278,7 @@ std::string KeeperEnded(const Helper::SKeeper& keeper, std::chrono::nanoseconds 
 void AdvanceKeeperJob(SConnection& connection) {
   SJob& job = connection.job;
   const Helper::SKeeper& keeper = *job.keeper;
-  if (keeper.state == Helper::SKeeper::kBuilding) {
+  if (keeper.state == Helper::SKeeper::kBuilding && keeper.refusal.empty()) {
     job.waitingBuild = true;
     return;
   }
@@ -272,11 +287,11 @@ void AdvanceKeeperJob(SConnection& connection) {
     job.chargesBuild = false;
   }
   job.waitingBuild = false;
-  if (keeper.state == Helper::SKeeper::kReady && SendToKeeper(connection)) return;
+  if (keeper.refusal.empty() && keeper.state == Helper::SKeeper::kReady && SendToKeeper(connection)) return;
   // Nothing was handed to it: a keeper whose socket failed is ending, and
-  // its end answers.
+  // its end answers; one that refused its interface answers at once.
   job.waitingBuild = true;
-  if (keeper.state == Helper::SKeeper::kReady) return;
+  if (keeper.refusal.empty() && keeper.state == Helper::SKeeper::kReady) return;
   Send(connection, KeeperEnded(keeper, job.own));
   Release(connection);
 }
@@ -347,7 +362,8 @@ void ReapChildren(std::list<SConnection>& connections) {
   auto& keepers = Helper::LiveKeepers();
   for (;;) {
     int status = 0;
-    const pid_t ended = waitpid(-1, &status, WNOHANG);
+    rusage usage{};
+    const pid_t ended = wait4(-1, &status, WNOHANG, &usage);
     if (ended <= 0) break;
     for (SConnection& connection : connections)
       if (connection.busy && connection.job.leader == ended) {
@@ -363,8 +379,14 @@ void ReapChildren(std::list<SConnection>& connections) {
         keeper->state = Helper::SKeeper::kEnded;
         keeper->status = status;
         const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        keeper->holds = !keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU);
-        close(keeper->socket);
+        // A refused interface, or an allowance spent, holds for the text;
+        // a wall deadline (a busy machine) or a kill does not.
+        keeper->holds =
+            !keeper->refusal.empty() || (!keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU));
+        // What it spent (its configuring and build, when it ended before it
+        // reported them) is charged to the job that started it.
+        keeper->build = std::max(keeper->build, ProcessorOf(usage));
+        if (keeper->socket >= 0) close(keeper->socket);
         keeper->socket = -1;
         KeeperChanged(connections, *keeper);
         break;
@@ -382,7 +404,8 @@ void ReapChildren(std::list<SConnection>& connections) {
   }
 }
 
-// A keeper's build report, read as it comes. A keeper that ends before it
+// A keeper's report, read as it comes: its engine configured, then its
+// module built (or its interface refused). A keeper that ends before it
 // reports is answered for when it is reaped.
 void ReadKeeper(std::list<SConnection>& connections, Helper::SKeeper& keeper) {
   char buffer[256];
@@ -395,15 +418,29 @@ void ReadKeeper(std::list<SConnection>& connections, Helper::SKeeper& keeper) {
     return;
   }
   keeper.bytes.append(buffer, static_cast<std::size_t>(got));
-  std::uint32_t size = 0;
-  if (keeper.bytes.size() < sizeof size) return;
-  std::memcpy(&size, keeper.bytes.data(), sizeof size);
-  if (keeper.bytes.size() - sizeof size < size) return;
-  CHelperMessageReader reader(std::string_view(keeper.bytes).substr(sizeof size, size));
-  keeper.build = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
-  keeper.bytes.clear();
-  keeper.state = Helper::SKeeper::kReady;
-  KeeperChanged(connections, keeper);
+  for (;;) {
+    std::uint32_t size = 0;
+    if (keeper.bytes.size() < sizeof size) return;
+    std::memcpy(&size, keeper.bytes.data(), sizeof size);
+    if (keeper.bytes.size() - sizeof size < size) return;
+    CHelperMessageReader reader(std::string_view(keeper.bytes).substr(sizeof size, size));
+    const std::uint64_t step = reader.Number();
+    keeper.build = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
+    const std::string refusal(reader.Text());
+    keeper.bytes.erase(0, sizeof size + size);
+    if (step == Helper::kKeeperConfigured) {
+      keeper.configured = true;
+      continue;
+    }
+    if (step == Helper::kKeeperRefused)
+      keeper.refusal =
+          refusal.empty() ? "the script engine's interface does not configure an engine" : refusal;
+    else
+      keeper.state = Helper::SKeeper::kReady;
+    keeper.bytes.clear();
+    KeeperChanged(connections, keeper);
+    return;
+  }
 }
 
 // One request of a connection: answered at once, or its job started.
@@ -429,27 +466,10 @@ void Serve(SConnection& connection, const std::string& request) {
 // Accepts the connections that arrive over the first one; false when it
 // has closed.
 bool AcceptConnections(std::list<SConnection>& connections) {
-  char byte = 0;
-  iovec data{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ssize_t got;
-  while ((got = recvmsg(kControl, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-  }
-  if (got <= 0) return false;
-  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
-    if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
-    const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-    for (std::size_t i = 0; i < count; ++i) {
-      int fd = -1;
-      std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-      connections.emplace_back().fd = fd;
-    }
-  }
+  int descriptors[kMostHelperDescriptors];
+  const int count = ReceiveHelperDescriptors(kControl, descriptors);
+  if (count < 0) return false;
+  for (int i = 0; i < count; ++i) connections.emplace_back().fd = descriptors[i];
   return true;
 }
 
