@@ -428,8 +428,9 @@ void KeeperLimits(const SRequestPlan& limits, bool off) {
   setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
-// An engine configured from the interface's text, or null with the reason.
-asIScriptEngine* ConfigureEngine(const std::string& configuration, std::string& refusal) {
+// An engine configured from the interface's text, or null with the reason
+// (`address`: its address allowance, for the words).
+asIScriptEngine* ConfigureEngine(const std::string& configuration, long long address, std::string& refusal) {
   asIScriptEngine* engine = nullptr;
   try {
     engine = AngelScript::asCreateScriptEngine(ANGELSCRIPT_VERSION);
@@ -445,7 +446,7 @@ asIScriptEngine* ConfigureEngine(const std::string& configuration, std::string& 
     }
     refusal = "the script engine's interface does not configure an engine";
   } catch (const std::bad_alloc&) {
-    refusal = "the script engine's interface needs more memory than its allowance to configure an engine";
+    refusal = MemoryRefusal(address);
   } catch (...) {
     refusal = "the script engine's interface does not configure an engine";
   }
@@ -485,7 +486,7 @@ asIScriptEngine* ConfigureEngine(const std::string& configuration, std::string& 
   };
   KeeperLimits(limits, false);
   std::string refusal;
-  asIScriptEngine* engine = ConfigureEngine(configuration, refusal);
+  asIScriptEngine* engine = ConfigureEngine(configuration, limits.address, refusal);
   if (!engine) {
     KeeperLimits(limits, true);
     report(kKeeperRefused, refusal);
@@ -551,6 +552,7 @@ std::shared_ptr<SKeeper> StartKeeper(const std::string& configuration, const std
   keeper->socket = pair[0];
   keeper->allowance = limits.processor;
   keeper->wall = limits.wall;
+  keeper->address = limits.address;
   LiveKeepers().push_back(keeper);
   return keeper;
 }

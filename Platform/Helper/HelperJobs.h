@@ -50,6 +50,9 @@ struct SKeeper {
   // The limits it was started under, for the words of its end.
   std::chrono::nanoseconds allowance{0};
   std::chrono::nanoseconds wall{0};
+  long long address = 0;
+  // Its peak resident size in bytes, once it ended.
+  long long peak = 0;
   // How it ended (a wait status), and whether that end holds for the text
   // (its processor allowance spent; not its wall deadline, which a busy
   // machine may cause).
@@ -109,6 +112,10 @@ std::vector<pid_t> ChildrenOfThisProcess();
 
 // The keepers that have not been reaped.
 std::vector<std::shared_ptr<SKeeper>>& LiveKeepers();
+
+// Why an interface was refused when its configuring reached its address
+// allowance (`address` bytes), in the helper's words.
+std::string MemoryRefusal(long long address);
 
 // An answer of one number (kHelperDone and the like) with an optional text.
 std::string Answer(LinuxSpecifics::EHelperAnswer kind, const std::string& text = {});

@@ -257,6 +257,11 @@ std::string ConfigurationRefusal(const Helper::SKeeper& keeper) {
   const int signal = WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : SIGKILL;
   if (signal == SIGPROF || signal == SIGXCPU)
     return what + "needs more than " + Milliseconds(keeper.allowance) + " of processor time to configure";
+  // One that reached its address space fails to allocate and ends: its
+  // size says which limit it met.
+  if (keeper.address > 0 && keeper.peak >= keeper.address / 2)
+    return Helper::MemoryRefusal(keeper.address) + " (its configuring process ended by signal " +
+           SignalWords(signal) + ")";
   return what + "ended its configuring process by signal " + SignalWords(signal);
 }
 
@@ -282,16 +287,21 @@ void AdvanceKeeperJob(SConnection& connection) {
     job.waitingBuild = true;
     return;
   }
+  job.waitingBuild = false;
+  const bool handed =
+      keeper.refusal.empty() && keeper.state == Helper::SKeeper::kReady && SendToKeeper(connection);
+  if (!handed) {
+    // Nothing was handed to it: a keeper whose socket failed is ending,
+    // and its end answers; one that refused its interface answers at once.
+    job.waitingBuild = true;
+    if (keeper.refusal.empty() && keeper.state == Helper::SKeeper::kReady) return;
+  }
+  // The keeper's configuring and build, once known, are this job's cost.
   if (job.chargesBuild) {
     job.own += keeper.build;
     job.chargesBuild = false;
   }
-  job.waitingBuild = false;
-  if (keeper.refusal.empty() && keeper.state == Helper::SKeeper::kReady && SendToKeeper(connection)) return;
-  // Nothing was handed to it: a keeper whose socket failed is ending, and
-  // its end answers; one that refused its interface answers at once.
-  job.waitingBuild = true;
-  if (keeper.refusal.empty() && keeper.state == Helper::SKeeper::kReady) return;
+  if (handed) return;
   Send(connection, KeeperEnded(keeper, job.own));
   Release(connection);
 }
@@ -356,6 +366,9 @@ void EndLateJob(SConnection& connection) {
   EndJob(connection);
 }
 
+bool TakeKeeperReport(Helper::SKeeper& keeper);
+bool ReadKeeperSocket(Helper::SKeeper& keeper);
+
 // Reaps the children that ended, never waiting: a job's leader, or a
 // process a job left (this process is a subreaper), which is ended.
 void ReapChildren(std::list<SConnection>& connections) {
@@ -376,13 +389,22 @@ void ReapChildren(std::list<SConnection>& connections) {
       if ((*it)->pid == ended) {
         const std::shared_ptr<Helper::SKeeper> keeper = *it;
         keepers.erase(it);
+        // What it wrote before it ended (its refusal of its interface).
+        if (keeper->socket >= 0 && keeper->state == Helper::SKeeper::kBuilding) {
+          ReadKeeperSocket(*keeper);
+          TakeKeeperReport(*keeper);
+        }
         keeper->state = Helper::SKeeper::kEnded;
         keeper->status = status;
         const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         // A refused interface, or an allowance spent, holds for the text;
         // a wall deadline (a busy machine) or a kill does not.
-        keeper->holds =
-            !keeper->refusal.empty() || (!keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU));
+        // A crash while it configured is the interface's too (its memory
+        // allowance reached); a kill from outside is not.
+        keeper->holds = !keeper->refusal.empty() ||
+                        (!keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU ||
+                                                (!keeper->configured && signal != 0 && signal != SIGKILL)));
+        keeper->peak = static_cast<long long>(usage.ru_maxrss) * 1024;
         // What it spent (its configuring and build, when it ended before it
         // reported them) is charged to the job that started it.
         keeper->build = std::max(keeper->build, ProcessorOf(usage));
@@ -404,25 +426,16 @@ void ReapChildren(std::list<SConnection>& connections) {
   }
 }
 
-// A keeper's report, read as it comes: its engine configured, then its
-// module built (or its interface refused). A keeper that ends before it
-// reports is answered for when it is reaped.
-void ReadKeeper(std::list<SConnection>& connections, Helper::SKeeper& keeper) {
-  char buffer[256];
-  const ssize_t got = recv(keeper.socket, buffer, sizeof buffer, MSG_DONTWAIT);
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (got <= 0) {
-    keeper.state = Helper::SKeeper::kReady;
-    keeper.bytes.clear();
-    KeeperChanged(connections, keeper);
-    return;
-  }
-  keeper.bytes.append(buffer, static_cast<std::size_t>(got));
+// Takes the keeper's whole report frames: its engine configured, then its
+// module built (it is ready) or its interface refused. True when one of
+// these changed what its jobs wait for.
+bool TakeKeeperReport(Helper::SKeeper& keeper) {
+  bool changed = false;
   for (;;) {
     std::uint32_t size = 0;
-    if (keeper.bytes.size() < sizeof size) return;
+    if (keeper.bytes.size() < sizeof size) return changed;
     std::memcpy(&size, keeper.bytes.data(), sizeof size);
-    if (keeper.bytes.size() - sizeof size < size) return;
+    if (keeper.bytes.size() - sizeof size < size) return changed;
     CHelperMessageReader reader(std::string_view(keeper.bytes).substr(sizeof size, size));
     const std::uint64_t step = reader.Number();
     keeper.build = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
@@ -430,17 +443,41 @@ void ReadKeeper(std::list<SConnection>& connections, Helper::SKeeper& keeper) {
     keeper.bytes.erase(0, sizeof size + size);
     if (step == Helper::kKeeperConfigured) {
       keeper.configured = true;
-      continue;
-    }
-    if (step == Helper::kKeeperRefused)
+    } else if (step == Helper::kKeeperRefused) {
       keeper.refusal =
           refusal.empty() ? "the script engine's interface does not configure an engine" : refusal;
-    else
+      changed = true;
+    } else {
       keeper.state = Helper::SKeeper::kReady;
-    keeper.bytes.clear();
-    KeeperChanged(connections, keeper);
-    return;
+      changed = true;
+    }
   }
+}
+
+// Reads what the keeper wrote, never waiting; false when its socket has
+// closed.
+bool ReadKeeperSocket(Helper::SKeeper& keeper) {
+  for (;;) {
+    char buffer[256];
+    const ssize_t got = recv(keeper.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return true;
+    if (got <= 0) return false;
+    if (keeper.bytes.size() < kMostReport) keeper.bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// A keeper's report, read as it comes. A keeper that ends before it
+// reports is answered for when it is reaped.
+void ReadKeeper(std::list<SConnection>& connections, Helper::SKeeper& keeper) {
+  const bool open = ReadKeeperSocket(keeper);
+  bool changed = TakeKeeperReport(keeper);
+  if (!open && keeper.state == Helper::SKeeper::kBuilding) {
+    // Its end follows: the jobs waiting for it are answered then.
+    keeper.state = Helper::SKeeper::kReady;
+    changed = true;
+  }
+  if (changed) KeeperChanged(connections, keeper);
 }
 
 // One request of a connection: answered at once, or its job started.
@@ -595,6 +632,11 @@ int main(int argc, char** argv) {
 }
 
 namespace Helper {
+
+std::string MemoryRefusal(long long address) {
+  return "the script engine's interface needs more than its memory allowance of " +
+         std::to_string(address >> 20) + " MiB to configure";
+}
 
 std::string Answer(EHelperAnswer kind, const std::string& text) {
   return CHelperMessageWriter().Number(kind).Text(text).Take();

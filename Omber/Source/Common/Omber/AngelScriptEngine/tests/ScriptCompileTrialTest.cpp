@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -234,6 +235,20 @@ TEST_F(ScriptCompileTrialTest, AStoppedHelperIsReplacedWithinARunsBudget) {
   EXPECT_NE(LinuxSpecifics::GetHelperProcessId(), stopped);
 }
 
+// The processes below `process`, children first.
+std::vector<pid_t> Descendants(pid_t process) {
+  std::vector<pid_t> found;
+  const std::string list =
+      "/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children";
+  if (std::FILE* file = std::fopen(list.c_str(), "r")) {
+    for (int child = 0; std::fscanf(file, "%d", &child) == 1;) found.push_back(child);
+    std::fclose(file);
+  }
+  for (std::size_t i = 0, children = found.size(); i < children; ++i)
+    for (const pid_t below : Descendants(found[i])) found.push_back(below);
+  return found;
+}
+
 // A trial that does not end costs an exec() in a run what the run has left of
 // its budget and the helper's wait slack, not the trial's own deadline; the
 // text is refused this time only, and the helper serves the next.
@@ -246,19 +261,19 @@ TEST_F(ScriptCompileTrialTest, AHelperThatDoesNotAnswerCostsARunItsBudget) {
   // wall deadline, past the run's budget.
   const pid_t helper = LinuxSpecifics::GetHelperProcessId();
   ASSERT_GT(helper, 0);
+  // Its keepers (children that hold engines and start the jobs) are there
+  // already; the job's processes are the new ones.
+  const std::vector<pid_t> before = Descendants(helper);
   std::atomic<bool> done{false};
   std::thread stopper([&] {
-    const std::string children =
-        "/proc/" + std::to_string(helper) + "/task/" + std::to_string(helper) + "/children";
     while (!done.load()) {
-      std::FILE* file = std::fopen(children.c_str(), "r");
-      int child = 0;
-      const bool found = file != nullptr && std::fscanf(file, "%d", &child) == 1 && child > 0;
-      if (file) std::fclose(file);
-      if (found) {
-        ::kill(child, SIGSTOP);
-        return;
-      }
+      bool stopped = false;
+      for (const pid_t process : Descendants(helper))
+        if (std::find(before.begin(), before.end(), process) == before.end()) {
+          ::kill(process, SIGSTOP);
+          stopped = true;
+        }
+      if (stopped) return;
       std::this_thread::yield();
     }
   });
