@@ -251,18 +251,18 @@ std::string ConfigurationRefusal(const Helper::SKeeper& keeper) {
   const std::string what = "the script engine's interface ";
   if (keeper.endedLate)
     return what + "was not configured within " + Milliseconds(keeper.wall) + " of wall time";
-  if (WIFEXITED(keeper.status))
-    return what + "ended its configuring process with exit status " +
-           std::to_string(WEXITSTATUS(keeper.status));
-  const int signal = WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : SIGKILL;
+  // One that reached its address space fails to allocate and ends (by a
+  // crash, or a sanitizer's exit): its size says which limit it met.
+  const std::string end =
+      WIFEXITED(keeper.status)
+          ? "with exit status " + std::to_string(WEXITSTATUS(keeper.status))
+          : "by signal " + SignalWords(WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : SIGKILL);
+  const int signal = WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : 0;
   if (signal == SIGPROF || signal == SIGXCPU)
     return what + "needs more than " + Milliseconds(keeper.allowance) + " of processor time to configure";
-  // One that reached its address space fails to allocate and ends: its
-  // size says which limit it met.
-  if (keeper.address > 0 && keeper.peak >= keeper.address / 2)
-    return Helper::MemoryRefusal(keeper.address) + " (its configuring process ended by signal " +
-           SignalWords(signal) + ")";
-  return what + "ended its configuring process by signal " + SignalWords(signal);
+  if (keeper.address > 0 && keeper.peak >= keeper.address / 2 && signal != SIGKILL)
+    return Helper::MemoryRefusal(keeper.address) + " (its configuring process ended " + end + ")";
+  return what + "ended its configuring process " + end;
 }
 
 // A keeper's end, as the answer of a job that needed its build. A keeper
@@ -401,9 +401,9 @@ void ReapChildren(std::list<SConnection>& connections) {
         // a wall deadline (a busy machine) or a kill does not.
         // A crash while it configured is the interface's too (its memory
         // allowance reached); a kill from outside is not.
-        keeper->holds = !keeper->refusal.empty() ||
-                        (!keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU ||
-                                                (!keeper->configured && signal != 0 && signal != SIGKILL)));
+        keeper->holds =
+            !keeper->refusal.empty() || (!keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU ||
+                                                                (!keeper->configured && signal != SIGKILL)));
         keeper->peak = static_cast<long long>(usage.ru_maxrss) * 1024;
         // What it spent (its configuring and build, when it ended before it
         // reported them) is charged to the job that started it.

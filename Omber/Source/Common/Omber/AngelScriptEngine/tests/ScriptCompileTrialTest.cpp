@@ -161,6 +161,20 @@ TEST_F(ScriptCompileTrialTest, TheHelperIsStartedOnceAndAgainAfterItEnds) {
   EXPECT_GT(LinuxSpecifics::GetHelperProcessId(), 0);
 }
 
+// The processes below `process`, children first.
+std::vector<pid_t> Descendants(pid_t process) {
+  std::vector<pid_t> found;
+  const std::string list =
+      "/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children";
+  if (std::FILE* file = std::fopen(list.c_str(), "r")) {
+    for (int child = 0; std::fscanf(file, "%d", &child) == 1;) found.push_back(child);
+    std::fclose(file);
+  }
+  for (std::size_t i = 0, children = found.size(); i < children; ++i)
+    for (const pid_t below : Descendants(found[i])) found.push_back(below);
+  return found;
+}
+
 // A text whose trial is under way when the helper is killed is tried once
 // more by a new helper and compiled; killed again there, it is refused,
 // never compiled unchecked, and the next one is tried by a new helper.
@@ -170,18 +184,18 @@ TEST_F(ScriptCompileTrialTest, ATextInTrialWhenTheHelperIsKilledIsTriedOnceMore)
     SCOPED_TRACE(kills);
     ASSERT_TRUE(engine_.ExecuteScript("text = \"started\";", nullptr)) << log_.All();
     // Each helper is killed once the trial of the costly text has begun
-    // there: when the helper's child for it exists.
+    // there: when a process for it exists below the helper (its keepers,
+    // which hold engines between trials, were there before).
+    const std::vector<pid_t> before = Descendants(LinuxSpecifics::GetHelperProcessId());
     std::atomic<bool> done{false};
     std::thread killer([&] {
       pid_t last = 0;
       for (int left = kills; left > 0 && !done.load();) {
         const pid_t helper = LinuxSpecifics::GetHelperProcessId();
-        const std::string children =
-            "/proc/" + std::to_string(helper) + "/task/" + std::to_string(helper) + "/children";
-        std::FILE* file = helper > 0 && helper != last ? std::fopen(children.c_str(), "r") : nullptr;
-        int child = 0;
-        const bool found = file != nullptr && std::fscanf(file, "%d", &child) == 1 && child > 0;
-        if (file) std::fclose(file);
+        bool found = false;
+        if (helper > 0 && helper != last)
+          for (const pid_t process : Descendants(helper))
+            found = found || std::find(before.begin(), before.end(), process) == before.end();
         if (found) {
           ::kill(helper, SIGKILL);
           last = helper;
@@ -233,20 +247,6 @@ TEST_F(ScriptCompileTrialTest, AStoppedHelperIsReplacedWithinARunsBudget) {
   EXPECT_EQ(text_, "second");
   EXPECT_LT(took, budget) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   EXPECT_NE(LinuxSpecifics::GetHelperProcessId(), stopped);
-}
-
-// The processes below `process`, children first.
-std::vector<pid_t> Descendants(pid_t process) {
-  std::vector<pid_t> found;
-  const std::string list =
-      "/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children";
-  if (std::FILE* file = std::fopen(list.c_str(), "r")) {
-    for (int child = 0; std::fscanf(file, "%d", &child) == 1;) found.push_back(child);
-    std::fclose(file);
-  }
-  for (std::size_t i = 0, children = found.size(); i < children; ++i)
-    for (const pid_t below : Descendants(found[i])) found.push_back(below);
-  return found;
 }
 
 // A trial that does not end costs an exec() in a run what the run has left of
