@@ -25,8 +25,11 @@ namespace LinuxSpecifics {
 // number). Texts of a request follow in the order given.
 enum EHelperRequest : std::uint64_t {
   // The script engine's registered interface: the configuration's key and
-  // the text of AngelScript's WriteConfigToStream. Answer: kHelperDone, or
-  // kHelperFailed and why.
+  // the text of AngelScript's WriteConfigToStream, kept as text; an engine
+  // is configured from it in a keeper at the first trial that needs it,
+  // under that trial's limits (an interface that does not configure ends
+  // that trial and every later one as kJobNotStarted, with the helper's
+  // reason). Answer: kHelperDone, or kHelperFailed and why.
   kHelperConfigure = 1,
   // A module as the process's engine holds it, kept under a key of the
   // process's own for the snippets compiled against it: configuration key,

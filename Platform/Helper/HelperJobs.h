@@ -1,7 +1,8 @@
 #pragma once
 // The work the helper process does for its requests (Platform/HelperMessage.h):
-// what is kept between requests (script engines configured from a process's
-// interface, modules' texts) and what runs in a job's child.
+// what is kept between requests (processes' interfaces and modules' texts,
+// and the keepers that hold engines configured from them) and what runs in
+// a job's child.
 //
 // Thread: the helper's one thread; a job's child is a fork of it.
 
