@@ -656,6 +656,14 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
   // limits and at its cost; the job is started by the keeper, which holds
   // the engine.
   plan.keeper = KeeperFor(configuration, *interface, *built, plan, plan.buildsKeeper);
+  SRequestPlan limits;
+  limits.processor = plan.processor;
+  limits.wall = plan.wall;
+  limits.address = plan.address;
+  plan.restartKeeper = [configuration, text = *built, limits](bool& builds) {
+    const std::string* kept = FindConfiguration(configuration);
+    return kept ? KeeperFor(configuration, *kept, text, limits, builds) : nullptr;
+  };
   if (!plan.keeper) {
     plan.answer = Answer(kHelperFailed, std::string("no keeper (") + std::strerror(errno) + ")");
     return plan;

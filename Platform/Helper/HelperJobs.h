@@ -86,6 +86,10 @@ struct SRequestPlan {
   std::shared_ptr<SKeeper> keeper;
   std::string keeperRequest;
   bool buildsKeeper = false;
+  // Starts another keeper for the job (null: none could start; `builds` set
+  // when it is new), for a keeper ended from outside before the job was
+  // handed to it.
+  std::function<std::shared_ptr<SKeeper>(bool& builds)> restartKeeper;
 };
 
 // The compile requests (configure, define a module, try a module or a

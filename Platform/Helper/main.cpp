@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -64,6 +65,7 @@ struct SJob {
   // job waits for the keeper's build and pays for it.
   std::shared_ptr<Helper::SKeeper> keeper;
   std::string keeperRequest;
+  std::function<std::shared_ptr<Helper::SKeeper>(bool& builds)> restartKeeper;
   bool waitingBuild = false;
   bool chargesBuild = false;
   // The leader's report, read as it comes.
@@ -271,6 +273,10 @@ std::string ConfigurationRefusal(const Helper::SKeeper& keeper) {
 std::string KeeperEnded(const Helper::SKeeper& keeper, std::chrono::nanoseconds own) {
   if (!keeper.configured) return JobEnded(kJobNotStarted, 0, own, 0, ConfigurationRefusal(keeper), "");
   if (keeper.endedLate) return JobEnded(kJobWallLimit, 0, own, 0, "", "");
+  // Killed from outside (its limits end it by other signals): nothing is
+  // said of the text, and the next ask starts another keeper.
+  if (WIFSIGNALED(keeper.status) && WTERMSIG(keeper.status) == SIGKILL)
+    return JobEnded(kJobNotStarted, 0, own, 0, "the process that held its script engine was ended", "");
   if (WIFEXITED(keeper.status))
     return JobEnded(kJobExited, static_cast<std::uint64_t>(WEXITSTATUS(keeper.status)), own, 0, "", "");
   const int signal = WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : SIGKILL;
@@ -286,6 +292,20 @@ void AdvanceKeeperJob(SConnection& connection) {
   if (keeper.state == Helper::SKeeper::kBuilding && keeper.refusal.empty()) {
     job.waitingBuild = true;
     return;
+  }
+  // A keeper ended from outside before the job was handed to it (its end
+  // does not hold for the text): the job starts another, once.
+  if (keeper.state == Helper::SKeeper::kEnded && !keeper.holds && job.restartKeeper) {
+    const auto restart = std::move(job.restartKeeper);
+    job.restartKeeper = nullptr;
+    bool builds = false;
+    if (std::shared_ptr<Helper::SKeeper> fresh = restart(builds)) {
+      if (builds && job.chargesBuild) job.own += keeper.build;
+      job.keeper = std::move(fresh);
+      job.chargesBuild = builds;
+      AdvanceKeeperJob(connection);
+      return;
+    }
   }
   job.waitingBuild = false;
   const bool handed =
@@ -313,6 +333,7 @@ void StartKeeperJob(SConnection& connection, Helper::SRequestPlan& plan, std::ch
   job.leader = 0;
   job.keeper = std::move(plan.keeper);
   job.keeperRequest = std::move(plan.keeperRequest);
+  job.restartKeeper = std::move(plan.restartKeeper);
   job.chargesBuild = plan.buildsKeeper;
   job.backstop = Clock::now() + plan.wall + kReportSlack;
   job.own = own;
@@ -347,6 +368,12 @@ void FinishJob(SConnection& connection) {
     const std::string_view text = reader.Text();
     const std::string_view output = reader.Text();
     answer = JobEnded(how, detail, used + job.own, peak, text, output);
+  } else if (job.keeper) {
+    // A keeper's job whose leader ended before its report: the keeper
+    // ended under it (a compile runs none of the text's code), which says
+    // nothing of the text.
+    answer = JobEnded(kJobNotStarted, 0, job.own, 0,
+                      "the process that held its script engine ended before the trial's end", "");
   } else {
     // The leader ended before its report: something ended it (the job's
     // code, its parent's signal).

@@ -317,6 +317,25 @@ TEST_F(HelperCompileJobs, EachInterfaceHasAKeeperOfItsOwn) {
   EXPECT_GT(newKeeper(), 0) << "no keeper was started again";
   EXPECT_EQ(SnippetOf(second, 0, 10s, "int f() { return onlySecond(); }").end.how, kJobPassed);
   EXPECT_NE(std::find(known.begin(), known.end(), secondKeeper), known.end());
+  // Killed under a job: the job is refused this time, for a reason that
+  // says nothing of its text, and the next ask passes.
+  std::string slow = "int f() { int x = 0;\n";
+  for (int i = 0; i < 40000; ++i) slow += "x += onlySecond();\n";
+  auto inFlight = std::async(
+      std::launch::async, [&] { return SnippetOf(second, 0, 20s * kBuildSlowdown, slow + "return x; }"); });
+  const std::string jobs =
+      "/proc/" + std::to_string(secondKeeper) + "/task/" + std::to_string(secondKeeper) + "/children";
+  for (bool started = false; !started && inFlight.wait_for(1ms) != std::future_status::ready;) {
+    std::FILE* file = std::fopen(jobs.c_str(), "r");
+    int job = 0;
+    started = file != nullptr && std::fscanf(file, "%d", &job) == 1;
+    if (file) std::fclose(file);
+  }
+  ASSERT_EQ(::kill(secondKeeper, SIGKILL), 0);
+  const SSnippet lost = inFlight.get();
+  ASSERT_EQ(lost.kind, kHelperJobEnded);
+  EXPECT_EQ(lost.end.how, kJobNotStarted) << lost.end.text;
+  EXPECT_EQ(SnippetOf(second, 0, 10s, "int f() { return onlySecond(); }").end.how, kJobPassed);
 }
 
 // An interface the helper does not hold (never sent, or let go for newer
