@@ -534,5 +534,28 @@ TEST_F(ScriptCompileTrialTest, GlobalInitialisersRunOnceInTheProcess) {
   EXPECT_EQ(calls, 1);
 }
 
+// An interface the helper let go for newer ones (engines of other
+// interfaces) is sent again when the helper asks for it, and the trial
+// passes: nothing is refused for it.
+TEST_F(ScriptCompileTrialTest, AnInterfaceTheHelperLetGoIsSentAgain) {
+  ASSERT_TRUE(engine_.ExecuteScript("text = \"first\";", nullptr)) << log_.All();
+  int values[12] = {};
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    CASEngine other;
+    CRecordingLog otherLog;
+    other.SetDefaultLog(&otherLog);
+    const std::string name = "only" + std::to_string(i);
+    ASSERT_TRUE(other.Initialize(nullptr) &&
+                other.RegisterGlobalProperty(("int " + name).c_str(), &values[i], nullptr));
+    EXPECT_TRUE(other.ExecuteScript((name + " = 1;").c_str(), nullptr)) << otherLog.All();
+    EXPECT_EQ(values[i], 1);
+  }
+  log_.Clear();
+  EXPECT_TRUE(engine_.ExecuteScript("text = \"again\";", nullptr)) << log_.All();
+  EXPECT_EQ(text_, "again");
+  EXPECT_FALSE(Refused()) << log_.All();
+}
+
 }  // namespace
 }  // namespace Omber::AngelScriptEngine
