@@ -300,7 +300,7 @@ void AdvanceKeeperJob(SConnection& connection) {
     job.restartKeeper = nullptr;
     bool builds = false;
     if (std::shared_ptr<Helper::SKeeper> fresh = restart(builds)) {
-      if (builds && job.chargesBuild) job.own += keeper.build;
+      if (job.chargesBuild) job.own += keeper.build;
       job.keeper = std::move(fresh);
       job.chargesBuild = builds;
       AdvanceKeeperJob(connection);
