@@ -520,12 +520,16 @@ TEST(ScriptCompileTrialNamedConfiguration, EachEngineIsTriedAgainstWhatItRegiste
     engine.SetSystemAccess(c.systemAccess);
     ASSERT_TRUE(engine.Initialize(nullptr));
     engine.NameConfiguration("trial test");
-    if (c.declaration) ASSERT_TRUE(engine.RegisterGlobalProperty(c.declaration, c.address, nullptr));
+    if (c.declaration) {
+      ASSERT_TRUE(engine.RegisterGlobalProperty(c.declaration, c.address, nullptr));
+    }
     const bool built = engine.NewModule("m", nullptr) &&
                        engine.AddCodeSectionFromString("m", c.module, nullptr) &&
                        engine.CompileModule(nullptr);
     EXPECT_EQ(built, c.refusal == nullptr) << log.All();
-    if (c.refusal) EXPECT_NE(log.All().find(c.refusal), std::string::npos) << log.All();
+    if (c.refusal) {
+      EXPECT_NE(log.All().find(c.refusal), std::string::npos) << log.All();
+    }
     EXPECT_EQ(log.All().find("Script not compiled"), std::string::npos) << log.All();
   }
 }
