@@ -5,6 +5,8 @@
 
 #include <Platform/tests/support/TempFolder.h>
 
+#include "HostedStateText.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -495,6 +497,55 @@ TEST(PlayerEditor, HostileSkinsReachNothingOutsideTheirFolders) {
       if (!userFolder)
         std::ofstream(bundleSkins + "/default.xml")
             << Contents(std::string(PLAYER_PROJECT) + "/Skins/default.xml");
+    }
+  }
+}
+
+// A state that names a skin outside the skins folders, or one that does not exist, is refused
+// where the state is read: each host says so with the file and the reason, and the editor draws
+// the skin it had (the factory skin); the run goes on (exit 0).
+TEST(PlayerEditor, AStatesSkinOutsideTheSkinsFoldersIsRefusedAndSaid) {
+  pf::testing::CTempFolder dir;
+  const std::string log = dir / "log.txt";
+  const std::string bundle = dir / "Placed.component";
+  ASSERT_EQ(ExportBundle(std::string(PLAYER_PROJECT) + "/Skins", bundle, log), 0) << Contents(log);
+  const std::string outside =
+      dir.File("outside/skin.xml", "<SKIN><WIDGET width=\"10\" height=\"10\"/></SKIN>");
+  const struct {
+    std::string skin;
+    const char* reason;
+  } skins[] = {{outside, "it lies outside the factory and user skins folders"},
+               {dir / "outside/missing.xml", "it does not exist"}};
+  const auto run = [&](const std::string& command) {
+    const int status =
+        std::system(("HOME='" + (dir / "home") + "' exec " + command + " > " + log + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  for (const bool aax : {false, true}) {
+    SCOPED_TRACE(aax ? "aax-host" : "au-host");
+    const std::string host = aax ? std::string(AAX_HOST_TOOL) + " " + AAX_PLAYER_PLUGIN +
+                                       " render --signal 0.1 --output " + (dir / "out.wav")
+                                 : std::string(AU_HOST_TOOL) + " " + bundle;
+    const std::string saved = dir / (aax ? "saved.bin" : "saved.plist");
+    const std::string reference = dir / "reference.png";
+    ASSERT_EQ(run(host + (aax ? " --state-out " : " --save-state ") + saved + " --snapshot " + reference), 0)
+        << Contents(log);
+    const pf::testing::SSavedState state{aax, Contents(saved)};
+    ASSERT_NE(state.Text().find("useDefault=\"1\""), std::string::npos) << state.Text();
+    for (const auto& [skin, reason] : skins) {
+      SCOPED_TRACE(skin);
+      const std::string named = dir / (aax ? "named.bin" : "named.plist");
+      pf::testing::WriteText(named,
+                             state.With(pf::testing::Replaced(state.Text(), "useDefault=\"1\"",
+                                                              "useDefault=\"0\" skinFile=\"" + skin + "\"")));
+      const std::string png = dir / "named.png";
+      std::filesystem::remove(png);
+      EXPECT_EQ(run(host + (aax ? " --state-in " : " --load-state ") + named + " --snapshot " + png), 0)
+          << Contents(log);
+      EXPECT_NE(Contents(log).find("The skin file " + skin + " named by the state is refused: " + reason),
+                std::string::npos)
+          << Contents(log);
+      EXPECT_TRUE(Contents(png) == Contents(reference)) << "not the skin the editor had\n" << Contents(log);
     }
   }
 }

@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -344,8 +345,10 @@ void CASEngine::Cleanup() {
   builder_ = nullptr;
   includeFolders_.clear();
   ForgetTrials();
-  trialConfiguration_.clear();
+  trialConfiguration_.reset();
   trialConfigurationMark_ = 0;
+  knownConfiguration_.clear();
+  knownConfigurationMark_ = 0;
   module_ = nullptr;
   for (bool& loaded : addOnLoaded_) loaded = false;
   anyHandleTypeId_ = 0;
@@ -624,6 +627,7 @@ std::uint64_t RegistrationMark(asIScriptEngine* engine) {
     add(type->GetFactoryCount());
     add(type->GetPropertyCount());
   }
+  for (asUINT i = 0; i < engine->GetEnumCount(); ++i) add(engine->GetEnumByIndex(i)->GetEnumValueCount());
   for (int property = 0; property < asEP_LAST_PROPERTY; ++property)
     add(engine->GetEngineProperty(static_cast<asEEngineProp>(property)));
   return mark;
@@ -647,17 +651,58 @@ bool VerdictHolds(int verdict, std::chrono::nanoseconds kept, std::chrono::nanos
 
 }  // namespace
 
+namespace {
+
+// The interface texts of named configurations, by name, system access and
+// registrations' mark, for the process: a few names, each written once.
+struct SKnownConfiguration {
+  std::shared_ptr<const std::string> text;
+  std::uint64_t key = 0;
+};
+std::mutex g_knownConfigurationsMutex;
+std::unordered_map<std::string, SKnownConfiguration> g_knownConfigurations;
+constexpr std::size_t kMaxKnownConfigurations = 32;
+
+}  // namespace
+
+void CASEngine::NameConfiguration(const char* name) {
+  if (!engine_ || !name || !*name) return;
+  knownConfiguration_ = name;
+  knownConfigurationMark_ = RegistrationMark(engine_);
+}
+
 const std::string& CASEngine::TrialConfiguration(std::uint64_t& key) {
   const std::uint64_t mark = RegistrationMark(engine_);
-  if (mark != trialConfigurationMark_ || trialConfiguration_.empty()) {
-    std::ostringstream stream;
-    WriteConfigToStream(engine_, stream);
-    trialConfiguration_ = stream.str();
-    trialConfigurationKey_ = CScriptCompileTrial::KeyOf(trialConfiguration_);
+  if (mark != trialConfigurationMark_ || !trialConfiguration_) {
+    // An engine that holds exactly a named configuration shares its text.
+    std::string known;
+    if (!knownConfiguration_.empty() && mark == knownConfigurationMark_)
+      known = knownConfiguration_ + (systemAccess_ ? "\n1\n" : "\n0\n") + std::to_string(mark);
+    bool found = false;
+    if (!known.empty()) {
+      std::lock_guard<std::mutex> lock(g_knownConfigurationsMutex);
+      if (const auto at = g_knownConfigurations.find(known); at != g_knownConfigurations.end()) {
+        trialConfiguration_ = at->second.text;
+        trialConfigurationKey_ = at->second.key;
+        found = true;
+      }
+    }
+    if (!found) {
+      std::ostringstream stream;
+      WriteConfigToStream(engine_, stream);
+      trialConfiguration_ = std::make_shared<const std::string>(stream.str());
+      trialConfigurationKey_ = CScriptCompileTrial::KeyOf(*trialConfiguration_);
+      if (!known.empty()) {
+        std::lock_guard<std::mutex> lock(g_knownConfigurationsMutex);
+        if (g_knownConfigurations.size() >= kMaxKnownConfigurations) g_knownConfigurations.clear();
+        g_knownConfigurations.insert_or_assign(
+            known, SKnownConfiguration{trialConfiguration_, trialConfigurationKey_});
+      }
+    }
     trialConfigurationMark_ = mark;
   }
   key = trialConfigurationKey_;
-  return trialConfiguration_;
+  return *trialConfiguration_;
 }
 
 bool CASEngine::TrialAccepts(std::string key, const std::string& place, const std::string* function,
@@ -1256,7 +1301,14 @@ bool CASEngine::LoadAddOn(const char* name) {
     return false;
   if (!addOnLoaded_[addOn]) {
     addOnLoaded_[addOn] = true;
+    // An add-on's registration is the same in every engine: a named
+    // configuration stays named, with the add-on's name.
+    const bool known = !knownConfiguration_.empty() && RegistrationMark(engine_) == knownConfigurationMark_;
     if (TAddOnRegistration registration = g_addOnRegistrations[addOn].load()) registration(engine_);
+    if (known) {
+      knownConfiguration_ += std::string("+") + name;
+      knownConfigurationMark_ = RegistrationMark(engine_);
+    }
   }
   return true;
 }

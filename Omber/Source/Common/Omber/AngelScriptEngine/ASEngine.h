@@ -224,6 +224,16 @@ class CASEngine {
   // once at start-up, before the first LoadAddOn. Any thread.
   static void SetAddOnRegistration(EAddOn addOn, TAddOnRegistration registration);
 
+  // Says that what is registered with the engine now is the owner's fixed
+  // interface `name` (the same code registering the same declarations in
+  // every engine of that name, with this wrapper's system access). While an
+  // engine holds exactly that (add-ons loaded since through LoadAddOn are
+  // followed by their names; any other registration ends it), the interface
+  // text that compile trials need is written once per process for that name
+  // and shared by every such engine, instead of once per engine. Kept until
+  // the next clean-up.
+  void NameConfiguration(const char* name);
+
   // Runs one function of the module (a callback the application looked up)
   // without a wrapping snippet: BeginCall prepares the context for it and
   // returns the context, on which the caller sets the arguments (SetArg...);
@@ -390,11 +400,15 @@ class CASEngine {
   std::size_t trialVerdictBytes_ = 0;
   // The key of the module's text in the helper (0: none given yet).
   std::uint64_t trialModuleKey_ = 0;
-  // The interface sent to the helper, its key and the registrations' mark
-  // it was written at.
-  std::string trialConfiguration_;
+  // The interface sent to the helper (shared by the engines of one named
+  // configuration), its key and the registrations' mark it was written at.
+  std::shared_ptr<const std::string> trialConfiguration_;
   std::uint64_t trialConfigurationKey_ = 0;
   std::uint64_t trialConfigurationMark_ = 0;
+  // The named configuration (NameConfiguration) and the registrations' mark
+  // that is exactly it; empty: none.
+  std::string knownConfiguration_;
+  std::uint64_t knownConfigurationMark_ = 0;
   // Forgets the verdicts and the module's key: the module's text changed.
   void ForgetTrials();
   // Forgets the verdicts only: the module has gained a function (its key

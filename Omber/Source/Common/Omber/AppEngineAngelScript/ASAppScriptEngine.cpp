@@ -250,6 +250,8 @@ bool CASAppScriptEngine::Initialize() {
   ok = CASConstActionProxy::RegisterASClass(engine, nullptr, kNamespace) && ok;
   engine->RegisterGlobalFunction("ref@ getObjectById(const string &in)", asFUNCTION(GetObjectByIdGeneric),
                                  asCALL_GENERIC, this);
+  // Every skin engine registers this same interface: the trials' copy of it is written once.
+  if (ok) wrapper_.NameConfiguration("skin engine");
   wrapper_.SetTimeBudget(timeBudget_);
   return ok;
 }

@@ -514,6 +514,53 @@ TEST_P(ScriptCompileTrialContext, TheTrialsVerdictIsTheProcesss) {
 INSTANTIATE_TEST_SUITE_P(Contexts, ScriptCompileTrialContext, ::testing::ValuesIn(CompileContexts()),
                          [](const auto& info) { return Testing::TestName(info.param.name); });
 
+// Engines that name one configuration share its interface text for their
+// trials only while they hold exactly it: one that registered more after
+// naming it (the same counts as another, or not), or that has system access,
+// is tried against its own registrations, so each compile's verdict is the
+// process's.
+TEST(ScriptCompileTrialNamedConfiguration, EachEngineIsTriedAgainstWhatItRegistered) {
+  static int alpha = 1;
+  static float beta = 2;
+  const struct {
+    const char* name;
+    bool systemAccess;
+    const char* declaration;
+    void* address;
+    const char* module;
+    const char* refusal;  // null: it compiles
+  } cases[] = {
+      {"the named interface", false, nullptr, nullptr, "int v = 1;", nullptr},
+      {"a property registered after naming", false, "int alpha", &alpha, "int v = alpha;", nullptr},
+      {"another of the same counts", false, "float beta", &beta, "float w = beta;", nullptr},
+      {"the named interface again", false, nullptr, nullptr, "int v = alpha;",
+       "Error|Error: No matching symbol 'alpha' in m(1:9)"},
+      {"system access", true, nullptr, nullptr, "file f;", nullptr},
+      {"the named interface without it", false, nullptr, nullptr, "file f;",
+       "Error|Error: Identifier 'file' is not a data type in global namespace in m(1:1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRecordingLog log;
+    CASEngine engine;
+    engine.SetDefaultLog(&log);
+    engine.SetSystemAccess(c.systemAccess);
+    ASSERT_TRUE(engine.Initialize(nullptr));
+    engine.NameConfiguration("trial test");
+    if (c.declaration) {
+      ASSERT_TRUE(engine.RegisterGlobalProperty(c.declaration, c.address, nullptr));
+    }
+    const bool built = engine.NewModule("m", nullptr) &&
+                       engine.AddCodeSectionFromString("m", c.module, nullptr) &&
+                       engine.CompileModule(nullptr);
+    EXPECT_EQ(built, c.refusal == nullptr) << log.All();
+    if (c.refusal) {
+      EXPECT_NE(log.All().find(c.refusal), std::string::npos) << log.All();
+    }
+    EXPECT_EQ(log.All().find("Script not compiled"), std::string::npos) << log.All();
+  }
+}
+
 // Each snippet kept in the module is there for the trials of the snippets
 // after it: each of a series names the function the one before it left.
 TEST_F(ScriptCompileTrialTest, SnippetsNameEveryFunctionKeptBeforeThem) {

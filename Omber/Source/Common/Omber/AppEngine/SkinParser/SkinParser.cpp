@@ -854,7 +854,7 @@ AngelScriptEngine::CASEngine& CSkinParser::GetScriptEngine() {
     scriptEngine_->SetSystemAccess(trustedSkin_);
     scriptEngine_->SetTimeBudget(scriptBudget_);
     scriptEngine_->SetDefaultLog(placeLog_.get());
-    scriptEngine_->Initialize(placeLog_.get());
+    if (scriptEngine_->Initialize(placeLog_.get())) scriptEngine_->NameConfiguration("skin parser");
     scriptEngineReady_ = true;
   }
   return *scriptEngine_;

@@ -9,6 +9,7 @@
 #include <Omber/Audio/PluginGUI/PluginHostActionsRegistration.h>
 #include <Omber/Audio/PluginGUI/SkinDSPProxyFactory.h>
 #include <Omber/Core/Lock.h>
+#include <Omber/CoreUtilities/DiagnosticLog.h>
 #include <Omber/DataModel/CaptureValueWrapper.h>
 #include <Omber/DataModel/Objects/Action.h>
 #include <Omber/DataModel/Objects/EnumToText.h>
@@ -714,10 +715,18 @@ bool CAudioPluginSkinGUI::DoDeSerializeSelfFrom(Serialization::IReadDataStream c
     path = CleanSeparators(path);
     if (!placed && !path.empty() && path.front() != '/') path = CleanSeparators(dataFolder_ + "/" + path);
     // A state is outside input: only skins of the skins folders are taken.
-    if (IsSkinPathAllowed(path))
+    // Another is said, with the reason, and the editor keeps the skin it had.
+    if (IsSkinPathAllowed(path)) {
       skinPath_ = path;
-    else
+    } else {
       useGlobalSkin_ = oldGlobal;
+      if (!path.empty())
+        CoreUtilities::LogDiagnostic(Core::IMessageLog::kWarning,
+                                     "The skin file %s named by the state is refused: %s", path.c_str(),
+                                     !System::FileUtils::FileExists(path.c_str())
+                                         ? "it does not exist"
+                                         : "it lies outside the factory and user skins folders");
+    }
   }
   delete[] file;
   double zoom = zoom_;
