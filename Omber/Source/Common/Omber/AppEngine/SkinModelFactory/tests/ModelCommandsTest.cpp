@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Omber::AppEngine {
 namespace {
@@ -215,6 +217,13 @@ class OpenUrlCommand : public ::testing::Test {
     text << file.rdbuf();
     return text.str();
   }
+  static std::vector<std::string> SortedLines(std::string const& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
   System::Testing::CTempFolder folder_;
   std::string record_, opener_, previous_;
 };
@@ -290,7 +299,8 @@ TEST_F(OpenUrlCommand, TheOpenUrlActionOpensAQuotedTextOrAString) {
       for (char const* id : {"web", "doc", "program"})
         f.Find<DataModel::Objects::IConstAction>(id)->Execute();
     }
-    EXPECT_EQ(Recorded(), c.opened);
+    // Each open starts an opener of its own, which may end before the one started ahead of it.
+    EXPECT_EQ(SortedLines(Recorded()), SortedLines(c.opened));
     f.model.Destroy();
   }
 }
