@@ -59,8 +59,8 @@ class CPluginEditorWindow : public GUI::CFrameWindow {
   Core::C2DPoint PlaceInsideScreen(Core::C2DPoint at);
   // `size` limited to the screen's: an editor larger than the screen gets a
   // window of the screen's size on that side, and the editor's own window,
-  // a child of it, is clipped there (the editor interfaces have no way to
-  // ask a plug-in for a smaller size).
+  // a child of it, is clipped there (IPluginEditor has no way to ask a
+  // plug-in for a smaller size).
   static Core::C2DSize LimitToScreen(Core::C2DSize size);
 
   void OnIdleTimer();
