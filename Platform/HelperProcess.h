@@ -57,6 +57,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace LinuxSpecifics {
@@ -199,5 +200,57 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
 
 // How many trial loads this process has asked the helper for (tests).
 std::uint64_t GetModuleTrialCount();
+
+// ---- One restore's trials ----------------------------------------------------
+// The module trials of one restore (a state's or preset's hosted plug-in
+// slots, a skin's slots loaded together, one host run's planning) share one
+// allowance of wall time, kModuleTrialRestoreWall (scaled by kBuildSlowdown),
+// so that a restore of many slow modules ends within it whatever their
+// number. Each trial started while a restore runs on the calling thread is
+// charged its wall time (from the request to the answer) and may wait at
+// most what the allowance has left (its own wall limit when less): one cut
+// short there is refused with "it did not finish loading within the N ms
+// left of the M ms that the module trials of one restore share", which is
+// kept for no later load (it says nothing of the file); once the allowance
+// is spent, the trials that remain are refused at once, without asking the
+// helper: "it was not tried before its load: the module trials of this
+// restore spent the M ms they share before its turn (/path/x.so)". A verdict kept from an
+// earlier trial (a pass, a crash, a wall limit of its own reached) is given
+// whatever the allowance has left and costs it nothing, so modules that
+// loaded before load again and a slow module named in many slots is waited
+// for once.
+//
+// A restore is a scope: CModuleTrialRestore on the thread that restores.
+// A restore begun within another one on the same thread joins it (a state
+// restore within a host run's planning, a skin's slots within a state
+// restore); work of a restore posted to another thread joins it there
+// with the handle GetModuleTrialRestore gave.
+//
+// Thread: any; the allowance may be shared between threads (it is charged
+// atomically).
+constexpr std::chrono::milliseconds kModuleTrialRestoreWall{8000};
+
+class CModuleTrialAllowance;
+using TModuleTrialRestore = std::shared_ptr<CModuleTrialAllowance>;
+
+class CModuleTrialRestore {
+ public:
+  // Begins a restore on the calling thread with `allowance` for its
+  // trials, each under `limits` at most (tests give shorter ones), or joins
+  // the one the thread is in already.
+  explicit CModuleTrialRestore(std::chrono::nanoseconds allowance = kModuleTrialRestoreWall * kBuildSlowdown,
+                               const SModuleTrialLimits& limits = {});
+  // Joins `restore` (null: begins a restore of its own, as above).
+  explicit CModuleTrialRestore(const TModuleTrialRestore& restore);
+  ~CModuleTrialRestore();
+  CModuleTrialRestore(const CModuleTrialRestore&) = delete;
+  CModuleTrialRestore& operator=(const CModuleTrialRestore&) = delete;
+
+ private:
+  TModuleTrialRestore previous_;
+};
+
+// The restore the calling thread is in, null when it is in none.
+TModuleTrialRestore GetModuleTrialRestore();
 
 }  // namespace LinuxSpecifics

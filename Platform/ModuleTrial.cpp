@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <map>
 #include <mutex>
@@ -72,6 +73,9 @@ SVerdicts& Verdicts() {
 }
 
 std::atomic<std::uint64_t> g_trials{0};
+
+// The restore the calling thread is in.
+thread_local TModuleTrialRestore t_restore;
 
 // The most of an object's symbols looked up to learn whether it is in the
 // global scope.
@@ -327,9 +331,48 @@ bool FilesUnchanged(const SVerdict& verdict) {
 
 }  // namespace
 
+// One restore's allowance: what its trials may spend together, what each
+// may spend at most, and what they spent.
+class CModuleTrialAllowance {
+ public:
+  CModuleTrialAllowance(std::chrono::nanoseconds allowance, const SModuleTrialLimits& limits)
+      : allowance_(allowance), limits_(limits) {}
+
+  std::chrono::nanoseconds GetAllowance() const { return allowance_; }
+  const SModuleTrialLimits& GetLimits() const { return limits_; }
+  std::chrono::nanoseconds GetLeft() const { return allowance_ - std::chrono::nanoseconds(spent_.load()); }
+  void Charge(std::chrono::nanoseconds wall) { spent_.fetch_add(wall.count()); }
+
+ private:
+  const std::chrono::nanoseconds allowance_;
+  const SModuleTrialLimits limits_;
+  std::atomic<std::int64_t> spent_{0};
+};
+
+CModuleTrialRestore::CModuleTrialRestore(std::chrono::nanoseconds allowance, const SModuleTrialLimits& limits)
+    : previous_(t_restore) {
+  if (!t_restore) t_restore = std::make_shared<CModuleTrialAllowance>(allowance, limits);
+}
+
+CModuleTrialRestore::CModuleTrialRestore(const TModuleTrialRestore& restore) : previous_(t_restore) {
+  if (restore)
+    t_restore = restore;
+  else if (!t_restore)
+    t_restore = std::make_shared<CModuleTrialAllowance>(kModuleTrialRestoreWall * kBuildSlowdown,
+                                                        SModuleTrialLimits{});
+}
+
+CModuleTrialRestore::~CModuleTrialRestore() {
+  t_restore = std::move(previous_);
+}
+
+TModuleTrialRestore GetModuleTrialRestore() {
+  return t_restore;
+}
+
 std::string TryModuleLoad(int fd, const std::string& path, const std::string& loadName,
                           const std::string& loadFolder, int mode, const void* codeAddress,
-                          const SModuleTrialLimits& limits) {
+                          const SModuleTrialLimits& asked) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return "it could not be tried before its load (it cannot be read)";
   const std::vector<std::string> scope = GlobalScope();
@@ -344,6 +387,25 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
     if (auto it = verdicts.byFile.find(key); it != verdicts.byFile.end()) {
       if (FilesUnchanged(it->second)) return it->second.refusal;
       verdicts.byFile.erase(it);
+    }
+  }
+  // A restore's trials share its allowance: this one waits at most what is
+  // left of it, and none is started once it is spent.
+  SModuleTrialLimits limits = asked;
+  const TModuleTrialRestore restore = t_restore;
+  bool cut = false;
+  std::chrono::nanoseconds left{0};
+  if (restore) {
+    limits.processor = std::min(limits.processor, restore->GetLimits().processor);
+    limits.wall = std::min(limits.wall, restore->GetLimits().wall);
+    left = restore->GetLeft();
+    if (left <= std::chrono::nanoseconds(0))
+      return "it was not tried before its load: the module trials of this restore spent the " +
+             DescribeMilliseconds(restore->GetAllowance()) + " they share before its turn (" +
+             AbsolutePath(path) + ")";
+    if (left < limits.wall) {
+      limits.wall = left;
+      cut = true;
     }
   }
   // The address space the trial may use: its allowance beyond what the
@@ -382,7 +444,9 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
            " is missing: looked for " + beside + ", " + DescribeHelperPlaces(codeAddress) + ")";
   // The answer is due at the wall deadline (the helper's answer slack
   // after it): the trial's own limit is what a module load has left.
+  const auto asking = std::chrono::steady_clock::now();
   const SHelperAnswer answer = AskHelperAt(helper, request.Take(), limits.wall);
+  if (restore) restore->Charge(std::chrono::steady_clock::now() - asking);
   if (!answer.answered) return "it could not be tried before its load (" + answer.failure + ")";
   CHelperMessageReader reader(answer.message);
   const auto kind = static_cast<EHelperAnswer>(reader.Number());
@@ -393,6 +457,14 @@ std::string TryModuleLoad(int fd, const std::string& path, const std::string& lo
   bool kept = false;
   SVerdict verdict;
   verdict.refusal = Verdict(end, limits, verdict, kept);
+  if (cut && end.how == kJobWallLimit) {
+    // Stopped at what the restore had left, not at its own wall limit: it
+    // says nothing of the file.
+    kept = false;
+    verdict.refusal = "it did not finish loading within the " + DescribeMilliseconds(left) + " left of the " +
+                      DescribeMilliseconds(restore->GetAllowance()) +
+                      " that the module trials of one restore share";
+  }
   if (kept) {
     std::lock_guard guard(verdicts.lock);
     verdicts.byFile[key] = verdict;

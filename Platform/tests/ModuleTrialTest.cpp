@@ -297,6 +297,127 @@ TEST(ModuleTrial, ALoadThatDoesNotFinishIsStoppedAtItsLimits) {
   }
 }
 
+// The trials of one restore share one allowance through the door every
+// load takes (OpenModuleFile): a trial waits at most what is left of it,
+// and once it is spent the trials that remain are refused at once, naming
+// the file; a verdict kept from before (a pass, a slow module's own wall
+// limit) is given whatever is left. A trial cut short by the allowance says
+// nothing of its file and is tried again by a later restore.
+TEST(ModuleTrial, TheTrialsOfOneRestoreShareOneAllowance) {
+  using std::chrono::milliseconds;
+  const int slowdown = LinuxSpecifics::kBuildSlowdown;
+  // Each trial's wall limit, and the restore's allowance: the second slow
+  // module is cut short by what is left.
+  const LinuxSpecifics::SModuleTrialLimits limits{std::chrono::seconds(20), milliseconds(800) * slowdown};
+  const milliseconds allowance = milliseconds(1000) * slowdown;
+  const std::string own = "it did not finish loading within " + std::to_string(800 * slowdown) + " ms";
+  const std::string cut =
+      " left of the " + std::to_string(1000 * slowdown) + " ms that the module trials of one restore share";
+  const std::string spent = "it was not tried before its load: the module trials of this restore spent the " +
+                            std::to_string(1000 * slowdown) + " ms they share before its turn (";
+  // A step loads a module: "slowN" a copy of a module that never finishes
+  // loading, "goodN" a copy of a whole one, "kept" a whole one loaded before
+  // the restore; `says` is what its refusal holds ("" when it loads),
+  // `tried` whether the helper was asked, `elsewhere` whether it loads on
+  // another thread that joins the restore.
+  struct SStep {
+    const char* module;
+    std::string says;
+    bool tried;
+    bool elsewhere = false;
+  };
+  const struct {
+    const char* name;
+    std::vector<SStep> steps;
+  } cases[] = {
+      {"five different slow modules",
+       {{"slow1", own, true},
+        {"slow2", cut, true},
+        {"slow3", spent, false},
+        {"slow4", spent, false, true},
+        {"slow5", spent, false}}},
+      {"slow and whole modules mixed",
+       {{"good1", "", true},
+        {"slow1", own, true},
+        {"kept", "", false},
+        {"slow2", cut, true, true},
+        {"good2", spent, false},
+        {"kept", "", false, true},
+        {"good1", "", false},
+        {"slow1", own, false}}},
+      {"the same slow module five times",
+       {{"slow1", own, true},
+        {"slow1", own, false},
+        {"slow1", own, false, true},
+        {"slow1", own, false},
+        {"slow1", own, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::testing::CTempFolder folder;
+    const auto file = [&](const std::string& name) {
+      const std::string path = folder / (name + ".so");
+      if (!fs::exists(path))
+        fs::copy_file(name.rfind("slow", 0) == 0 ? kTrialModules + "/PfTrial_hang.so"
+                                                 : std::string(PF_TEST_BUNDLE_EXECUTABLE),
+                      path);
+      return path;
+    };
+    const auto load = [](const std::string& path) {
+      std::string damage;
+      void* handle = LinuxSpecifics::OpenModuleFile(path.c_str(), RTLD_NOW | RTLD_LOCAL, damage);
+      if (handle) LinuxSpecifics::CloseModuleFile(handle);
+      return handle ? std::string() : damage.empty() ? std::string("the loader refused it") : damage;
+    };
+    ASSERT_EQ(load(file("kept")), "");
+    const auto start = std::chrono::steady_clock::now();
+    {
+      const LinuxSpecifics::CModuleTrialRestore restore(allowance, limits);
+      const LinuxSpecifics::TModuleTrialRestore handle = LinuxSpecifics::GetModuleTrialRestore();
+      ASSERT_NE(handle, nullptr);
+      {
+        // A restore begun within it joins it.
+        const LinuxSpecifics::CModuleTrialRestore inner;
+        EXPECT_EQ(LinuxSpecifics::GetModuleTrialRestore(), handle);
+      }
+      for (const SStep& step : c.steps) {
+        SCOPED_TRACE(step.module);
+        const std::string path = file(step.module);
+        const std::uint64_t before = LinuxSpecifics::GetModuleTrialCount();
+        const std::string refusal =
+            step.elsewhere ? std::async(std::launch::async,
+                                        [&] {
+                                          const LinuxSpecifics::CModuleTrialRestore joined(handle);
+                                          return load(path);
+                                        })
+                                 .get()
+                           : load(path);
+        if (step.says.empty()) {
+          EXPECT_EQ(refusal, "");
+        } else {
+          EXPECT_NE(refusal.find(step.says), std::string::npos) << refusal;
+        }
+        if (step.says == spent) {
+          EXPECT_EQ(refusal, spent + path + ")");
+        }
+        EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount() - before, step.tried ? 1u : 0u) << refusal;
+      }
+    }
+    // The restore's waits end within its allowance (what the slow modules'
+    // own limits would have cost is a multiple of it).
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              allowance + 2 * LinuxSpecifics::kHelperWaitSlack + std::chrono::seconds(1) * slowdown);
+    EXPECT_EQ(LinuxSpecifics::GetModuleTrialRestore(), nullptr);
+    if (c.steps[1].says == cut) {
+      // Cut short, it is tried again by the next restore.
+      const LinuxSpecifics::CModuleTrialRestore next(allowance, limits);
+      const std::uint64_t before = LinuxSpecifics::GetModuleTrialCount();
+      EXPECT_EQ(load(file(c.steps[1].module)), own);
+      EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount() - before, 1u);
+    }
+  }
+}
+
 // The verdict holds for the file until it changes: a crash is refused again
 // and a whole module loaded again without asking the helper; a changed file
 // is tried again.

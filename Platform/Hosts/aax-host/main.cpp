@@ -4,6 +4,7 @@
 // its state chunk, and validates it. Exit codes: HostCommon/ScriptStatus.h
 // (listed at the end of --help).
 
+#include <Platform/HelperProcess.h>
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/AudioFile.h>
 #include <Platform/Hosts/Common/AudioStream.h>
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -261,8 +263,10 @@ bool ShowEditor(const HostCommon::CArgParser& args, CAAXModule& module, CAAXInst
 }
 
 // Renders into `outputFiles`, whose outputs were planned and checked before the module loaded.
+// `planning` is the run's restore, ended once the state is restored.
 int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, bool quiet,
-           HostCommon::COutputFiles& outputFiles) {
+           HostCommon::COutputFiles& outputFiles,
+           std::optional<LinuxSpecifics::CModuleTrialRestore>& planning) {
   std::string error;
   const std::string outPath = args.Get("output");
   // The input is streamed: read, converted and rendered block by block.
@@ -332,6 +336,7 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   CAAXInstance instance(effect, component, rate);
   if (!instance.Create(error)) return Fail(module.GetPath() + ": " + error);
   if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
+  planning.reset();
   std::vector<CSetting> settings;
   const std::int64_t expected = input->GetExpectedFrames();
   if (!ParseSettings(args, instance, settings, error, expected)) return Usage("--param: " + error);
@@ -626,6 +631,10 @@ int main(int argc, char** argv) {
                   std::strerror(errno) + ")");
     modulePath = "./" + modulePath;
   }
+  // The run's planning (the plug-in's module and the state's hosted
+  // plug-ins) is one restore: the checks of the modules it loads share one
+  // allowance of time. It ends before the render and the editor.
+  std::optional<LinuxSpecifics::CModuleTrialRestore> planning(std::in_place);
   CAAXModule module;
   if (!module.Load(modulePath, error)) return Fail(error);
   const AAX_SEffectRecord& effect = module.Description().effects[0];
@@ -639,7 +648,7 @@ int main(int argc, char** argv) {
     if (failures > 0) std::fprintf(stderr, "aax-host: %d check(s) failed\n", failures);
     return failures > 0 ? HostCommon::kExitFailure : HostCommon::kExitSuccess;
   }
-  if (command == "render") return Render(args, module, rate, quiet, outputFiles);
+  if (command == "render") return Render(args, module, rate, quiet, outputFiles, planning);
 
   int component = AAXHost::FindComponent(effect, 2, 2);
   CAAXInstance instance(effect, component < 0 ? 0 : component, rate);
@@ -650,6 +659,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.Has("state-in") && !RestoreFromFile(instance, args.Get("state-in"), error)) return Fail(error);
+  planning.reset();
   std::vector<CSetting> settings;
   if (!ParseSettings(args, instance, settings, error)) return Usage("--param: " + error);
   for (const CSetting& setting : settings)

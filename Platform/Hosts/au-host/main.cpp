@@ -5,6 +5,7 @@
 // HostCommon/ScriptStatus.h and at the end of --help), with a code of its own
 // when the unit's script did not run.
 
+#include <Platform/HelperProcess.h>
 #include <Platform/Hosts/Common/Args.h>
 #include <Platform/Hosts/Common/AudioStream.h>
 #include <Platform/Hosts/Common/EditorWindow.h>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 using namespace AUHost;
@@ -326,6 +328,10 @@ int main(int argc, char** argv) {
   // Snapshots are drawn off-screen, display or not.
   if (args.Has("snapshot")) HostCommon::UseOffscreenDrawing();
 
+  // The run's planning (the unit's module, the state's and the preset's
+  // hosted plug-ins) is one restore: the checks of the modules it loads
+  // share one allowance of time.
+  std::optional<LinuxSpecifics::CModuleTrialRestore> planning(std::in_place);
   CBundleInfo bundle;
   AudioComponent component = nullptr;
   if (!ReadBundle(args.GetPositionals()[0], bundle, error) || !LoadComponent(bundle, component, error))
@@ -423,6 +429,7 @@ int main(int argc, char** argv) {
     if (!instance.RestoreState(text, error)) return Fail(args.Get("load-state") + ": " + error);
   }
   if (args.Has("preset") && !instance.LoadFactoryPreset(presetNumber, error)) return Fail(error);
+  planning.reset();
   const std::vector<CParameter> parameters = instance.GetParameters();
   const std::vector<HostCommon::CParamDescriptor> descriptors = instance.GetParameterDescriptors();
   const bool normalized = args.Has("normalized");

@@ -1,6 +1,7 @@
 #include <Omber/CoreUtilities/CharUtils.h>
 #include <Omber/System/Module.h>
 
+#include <Platform/HelperProcess.h>
 #include <Platform/LinuxSpecifics.h>
 
 #include <cstring>
@@ -96,6 +97,17 @@ void* GetBundleModuleHandle(CFBundleRef bundle) {
   void* handle = dlopen(path, LinuxSpecifics::kModuleOpenMode | RTLD_NOLOAD);
   if (handle) dlclose(handle);
   return handle;
+}
+
+CRestoreScope::CRestoreScope() : restore_(std::make_unique<LinuxSpecifics::CModuleTrialRestore>()) {}
+
+CRestoreScope::CRestoreScope(const Handle& restore)
+    : restore_(std::make_unique<LinuxSpecifics::CModuleTrialRestore>(restore)) {}
+
+CRestoreScope::~CRestoreScope() = default;
+
+CRestoreScope::Handle CRestoreScope::GetCurrent() {
+  return LinuxSpecifics::GetModuleTrialRestore();
 }
 
 }  // namespace Omber::System::Module

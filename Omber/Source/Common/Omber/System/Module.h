@@ -13,7 +13,39 @@
 
 #include <Platform/CoreFoundation/CFBundle.h>
 
+#include <memory>
+
+namespace LinuxSpecifics {
+class CModuleTrialAllowance;
+class CModuleTrialRestore;
+}  // namespace LinuxSpecifics
+
 namespace Omber::System::Module {
+
+// The module loads of one restore (a state's or a preset's hosted plug-ins,
+// a skin's slots loaded together) as a scope on the thread that restores:
+// the checks that come before each load share one allowance of time, so
+// that a restore of many slow-loading modules ends within a bound whatever
+// their number (LinuxSpecifics::CModuleTrialRestore says the rule). A
+// restore begun within another on the same thread joins it; work of a
+// restore posted to another thread joins it there with GetCurrent's handle.
+class CRestoreScope {
+ public:
+  using Handle = std::shared_ptr<LinuxSpecifics::CModuleTrialAllowance>;
+
+  CRestoreScope();
+  // Joins `restore` (null: begins a restore of its own).
+  explicit CRestoreScope(const Handle& restore);
+  ~CRestoreScope();
+  CRestoreScope(const CRestoreScope&) = delete;
+  CRestoreScope& operator=(const CRestoreScope&) = delete;
+
+  // The restore the calling thread is in, null when none.
+  static Handle GetCurrent();
+
+ private:
+  std::unique_ptr<LinuxSpecifics::CModuleTrialRestore> restore_;
+};
 
 // The library's handle, or null (also for a null or empty path, and for a
 // damaged file, which is never handed to the loader: a file cut short or

@@ -5,6 +5,7 @@
 #include <Omber/Runtime/BaseTypeInfo.h>
 #include <Omber/Runtime/DynamicObject.h>
 #include <Omber/System/FileConfinement.h>
+#include <Omber/System/Module.h>
 #include <Omber/System/ObjCRuntime.h>
 
 #include <algorithm>
@@ -287,6 +288,9 @@ bool CGUISkinWidget::LoadSkin(char const* path, double zoom) {
   if (!loadDeadline_) StartLoadBudget();
   std::shared_ptr<Core::CWorkBudget> const deadline = loadDeadline_;
   Core::CWorkBudget::CScope const charged(deadline.get());
+  // The slots the skin loads with its saved state share one allowance for
+  // the checks of their modules.
+  System::Module::CRestoreScope const restore;
   bool built = factory_.BuildFromFile(path, &savedState_);
   built = CheckLoadBudget() && built;
   const bool errors = log_.GetMessagesCount(Core::IMessageLog::kError) > 0;
@@ -545,6 +549,7 @@ bool CGUISkinWidget::ReadStateAttributeFrom(Serialization::IReadDataStream const
 
 void CGUISkinWidget::RestoreUIState(CModelState const& state) {
   const CModelState copy(state);
+  System::Module::CRestoreScope const restore;
   ISkinModel& model = skinData_.GetModel();
   model.GetUndoDirtyEvent().RemoveListener(undoDirtyCommand_);
   model.RestoreStateFrom(copy);

@@ -21,6 +21,7 @@
 #include <Omber/Serialization/TypeSerializer.h>
 #include <Omber/Serialization/XmlDataObject.h>
 #include <Omber/System/FileUtils.h>
+#include <Omber/System/Module.h>
 
 #include <cstring>
 #include <memory>
@@ -565,6 +566,9 @@ bool CAudioPluginInternalsBase::ReadFilterState(const Serialization::IReadDataSt
 }
 
 bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  // The hosted plug-ins that the state's slots load share one allowance for
+  // the checks of their modules.
+  const System::Module::CRestoreScope restore;
   deserializing_.store(true);
   for (int i = 0; i < outputParamsInfo_->GetCount(); ++i) lastSentMIDIValues_[i] = -1;
   if (editor_ != nullptr) editor_->BeginDeSerialization();

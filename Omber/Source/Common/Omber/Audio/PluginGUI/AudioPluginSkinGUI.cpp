@@ -738,6 +738,8 @@ bool CAudioPluginSkinGUI::DeSerializeFrom(Serialization::IReadDataStream const& 
     auto* pending = new CPendingState(connections_.customPropertiesInitFactory);
     pending->needsReload = DoDeSerializeSelfFrom(stream);
     skin_.ReadStateAttributeFrom(stream, pending->state);
+    // The slots restored on the editor's thread belong to this restore.
+    pending->restore = System::Module::CRestoreScope::GetCurrent();
     if (!Post([this, pending] { PostDeSerialize(pending); })) delete pending;
     return true;
   }
@@ -753,6 +755,7 @@ bool CAudioPluginSkinGUI::DoDeSerializeFrom(Serialization::IReadDataStream const
 
 void CAudioPluginSkinGUI::PostDeSerialize(CPendingState* pending) {
   std::unique_ptr<CPendingState> owned(pending);
+  const System::Module::CRestoreScope restore(owned->restore);
   Core::CLockGuard guard(lock_);
   if (skin_.IsOpened() && owned->needsReload) LoadSkinOrPostRecovery();
   skin_.RestoreUIState(owned->state);

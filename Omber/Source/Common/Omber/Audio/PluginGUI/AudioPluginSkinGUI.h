@@ -44,6 +44,7 @@
 #include <Omber/Core/EventProvider.h>
 #include <Omber/GUI/Native/OSXThreadInvoker.h>
 #include <Omber/System/CriticalSection.h>
+#include <Omber/System/Module.h>
 
 #include <atomic>
 #include <functional>
@@ -170,6 +171,8 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI {
   struct CPendingState {
     bool needsReload = false;
     AppEngine::CModelState state;
+    // The restore whose slots these are (module checks share its allowance).
+    System::Module::CRestoreScope::Handle restore;
     explicit CPendingState(DataModel::Objects::ICustomPropertyInitFactory const* factory) : state(factory) {}
   };
 

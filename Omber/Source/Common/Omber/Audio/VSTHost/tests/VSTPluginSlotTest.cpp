@@ -18,6 +18,8 @@
 #include <Omber/System/tests/support/DiagnosticRecorder.h>
 #include <Omber/System/tests/support/TempFolder.h>
 
+#include <Platform/HelperProcess.h>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -25,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +288,57 @@ TEST_F(VSTSlotHome, RefusedPathsRunNoCodeAndKeepTheState) {
   slot.DeSerializeFrom(StoredSlot(elsewhere->Path() + "/Outside", TestState()));
   EXPECT_NE(slot.GetRefCountPlugin(), nullptr) << slot.GetLoadProblem();
   PluginHost::ForgetAllowedPluginFolders();
+}
+
+// Slots restored together share one allowance for their modules' trials:
+// slots of slow-loading modules past it are not loaded, each saying why and
+// keeping its stored state, while a plug-in whose trial came first loads.
+TEST_F(VSTSlotHome, SlowModulesOfOneRestoreCostItsAllowanceAndKeepTheirStates) {
+  using std::chrono::milliseconds;
+  const int slowdown = LinuxSpecifics::kBuildSlowdown;
+  const LinuxSpecifics::SModuleTrialLimits limits{std::chrono::seconds(20), milliseconds(600) * slowdown};
+  const milliseconds allowance = milliseconds(800) * slowdown;
+  Copy(Root() + "/Whole.so");
+  for (int i = 1; i <= 3; ++i)
+    std::filesystem::copy_file(OMBER_TEST_SLOW_MODULE, Root() + "/Slow" + std::to_string(i) + ".so");
+  const struct {
+    const char* stored;
+    std::string problem;  // what the slot's problem starts with; "" when it loads
+  } slots[] = {
+      {"Whole", ""},
+      {"Slow1",
+       "it did not finish loading within " + std::to_string(600 * slowdown) + " ms; it was not loaded"},
+      {"Slow2", "it did not finish loading within the "},
+      {"Slow3", "it was not tried before its load: the module trials of this restore spent the " +
+                    std::to_string(800 * slowdown) + " ms"},
+  };
+  System::Testing::CDiagnosticRecorder diagnostics;
+  std::vector<std::unique_ptr<CVSTPluginPropertyValue>> restored;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const LinuxSpecifics::CModuleTrialRestore restore(allowance, limits);
+    for (const auto& slot : slots) {
+      SCOPED_TRACE(slot.stored);
+      const CMemDataObject stored = StoredSlot(slot.stored, TestState());
+      restored.push_back(std::make_unique<CVSTPluginPropertyValue>());
+      CVSTPluginPropertyValue& value = *restored.back();
+      EXPECT_TRUE(value.DeSerializeFrom(stored));
+      EXPECT_EQ(value.GetRefCountPlugin() != nullptr, slot.problem.empty()) << value.GetLoadProblem();
+      if (slot.problem.empty()) continue;
+      EXPECT_EQ(value.GetLoadProblem().rfind(slot.problem, 0), 0u) << value.GetLoadProblem();
+      EXPECT_TRUE(value.HasRetainedState());
+      EXPECT_EQ(diagnostics.Count("The hosted plug-in \"Stored Name\" (" + value.GetPluginPath() +
+                                  ") is not loaded: " + value.GetLoadProblem()),
+                1)
+          << ::testing::PrintToString(diagnostics.texts);
+      CMemDataObject written;
+      value.SerializeTo(written);
+      EXPECT_EQ(Bytes(Nested(written, CVSTPluginPropertyValue::StateKey(kTestID).c_str())),
+                Bytes(Nested(stored, CVSTPluginPropertyValue::StateKey(kTestID).c_str())));
+    }
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            allowance + 2 * LinuxSpecifics::kHelperWaitSlack + std::chrono::seconds(1) * slowdown);
 }
 
 TEST_F(VSTSlotHome, AMissingPluginIsFoundByANearNameAndItsIDThenFromTheCache) {
