@@ -9,6 +9,8 @@
 // helper executable shares it without linking the platform library.
 
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -23,8 +25,11 @@ namespace LinuxSpecifics {
 // number). Texts of a request follow in the order given.
 enum EHelperRequest : std::uint64_t {
   // The script engine's registered interface: the configuration's key and
-  // the text of AngelScript's WriteConfigToStream. Answer: kHelperDone, or
-  // kHelperFailed and why.
+  // the text of AngelScript's WriteConfigToStream, kept as text; an engine
+  // is configured from it in a keeper at the first trial that needs it,
+  // under that trial's limits (an interface that does not configure ends
+  // that trial and every later one as kJobNotStarted, with the helper's
+  // reason). Answer: kHelperDone, or kHelperFailed and why.
   kHelperConfigure = 1,
   // A module as the process's engine holds it, kept under a key of the
   // process's own for the snippets compiled against it: configuration key,
@@ -221,6 +226,66 @@ inline bool SendHelperFrame(int fd, const std::string& message) {
   const auto size = static_cast<std::uint32_t>(message.size());
   return SendToHelperSocket(fd, reinterpret_cast<const char*>(&size), sizeof size) &&
          SendToHelperSocket(fd, message.data(), message.size());
+}
+
+// The most descriptors one ReceiveHelperDescriptors call takes.
+constexpr int kMostHelperDescriptors = 4;
+
+// Sends `descriptor` over the socket (SCM_RIGHTS) with one byte, which the
+// receiver ignores; `flags` are added to MSG_NOSIGNAL (MSG_DONTWAIT for a
+// sender that must not wait). True when it went; otherwise errno says why.
+inline bool SendHelperDescriptor(int socket, int descriptor, int flags = 0) {
+  char byte = 'd';
+  iovec data{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  header->cmsg_level = SOL_SOCKET;
+  header->cmsg_type = SCM_RIGHTS;
+  header->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+  ssize_t sent;
+  while ((sent = sendmsg(socket, &message, MSG_NOSIGNAL | flags)) < 0 && errno == EINTR) {
+  }
+  if (sent == 0) errno = EPIPE;
+  return sent == 1;
+}
+
+// Receives the byte of a SendHelperDescriptor and the descriptors that came
+// with it (close-on-exec), at most kMostHelperDescriptors into
+// `descriptors`: their count (0 when none came with the byte), or -1 when
+// the socket closed or failed. Blocks until the byte comes.
+inline int ReceiveHelperDescriptors(int socket, int (&descriptors)[kMostHelperDescriptors]) {
+  char byte = 0;
+  iovec data{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostHelperDescriptors)] = {};
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t got;
+  while ((got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  if (got <= 0) return -1;
+  int count = 0;
+  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+    if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
+    const std::size_t carried = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (std::size_t i = 0; i < carried; ++i) {
+      int fd = -1;
+      std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+      if (count < kMostHelperDescriptors)
+        descriptors[count++] = fd;
+      else
+        close(fd);
+    }
+  }
+  return count;
 }
 
 }  // namespace LinuxSpecifics

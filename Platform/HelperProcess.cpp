@@ -498,29 +498,15 @@ class CHelper {
       failure = std::string("the helper could not be reached (") + std::strerror(errno) + ")";
       return -1;
     }
-    char byte = 'c';
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &pair[1], sizeof(int));
-    ssize_t sent;
     // Never blocks under the lock: a helper whose first connection is full
     // has stopped taking connections.
-    while ((sent = sendmsg(control_, &message, MSG_NOSIGNAL | MSG_DONTWAIT)) < 0 && errno == EINTR) {
-    }
+    const bool sent = SendHelperDescriptor(control_, pair[1], MSG_DONTWAIT);
+    const int error = errno;
     close(pair[1]);
-    if (sent != 1) {
+    if (!sent) {
       close(pair[0]);
       failure =
-          errno == EAGAIN ? "the helper did not take a connection" : "the helper ended before it answered";
+          error == EAGAIN ? "the helper did not take a connection" : "the helper ended before it answered";
       StopLocked();
       return -1;
     }

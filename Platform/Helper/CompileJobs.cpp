@@ -1,8 +1,13 @@
-// The helper's script compiles: engines configured from the interface a
-// process registered (AngelScript's ConfigEngineFromStream registers each
-// function, type and property with a placeholder, so the engine compiles what
-// the process's engine compiles and refuses what it refuses, and can run
-// nothing), the texts of the process's modules, and the trials in children.
+// The helper's script compiles: the interfaces processes registered and the
+// texts of their modules, kept as text in the helper's own process, and the
+// keepers, children of it, that hold engines configured from an interface
+// (AngelScript's ConfigEngineFromStream registers each function, type and
+// property with a placeholder, so the engine compiles what the process's
+// engine compiles and refuses what it refuses, and can run nothing) and
+// start the trials' jobs. A keeper configures its engine, and builds its
+// module's text, under the limits of the job that first needed it, and that
+// is the job's cost; the helper's own process configures, builds and
+// compiles nothing.
 
 #include <Platform/Helper/HelperJobs.h>
 
@@ -72,12 +77,14 @@ using AngelScript::asIScriptEngine;
 using AngelScript::asIScriptFunction;
 using AngelScript::asIScriptModule;
 
-// Engines and module texts kept: a skin and its sub-skins, a plug-in's DSP
-// script and a few instances share a handful.
+// Interfaces and module texts kept: a skin and its sub-skins, a plug-in's
+// DSP script and a few instances share a handful.
 constexpr std::size_t kMaxConfigurations = 8;
+constexpr std::size_t kMaxConfigurationBytes = 64u << 20;
 constexpr std::size_t kMaxModules = 32;
 constexpr std::size_t kMaxModuleBytes = 64u << 20;
-// Built modules kept in keepers: each is a small process.
+// Keepers kept (a configuration's own, with an empty module, and one per
+// built module text): each is a small process.
 constexpr std::size_t kMaxKeepers = 16;
 
 // String constants of the compile: the compiler keeps each literal as an
@@ -111,7 +118,9 @@ struct SModule {
 
 // A module text built in a keeper, shared by every module key with the same
 // configuration and text (a plug-in's instances, each with a key of its
-// own, compile against one build).
+// own, compile against one build). The empty text's keeper is the
+// configuration's own: module trials and snippets against an empty module
+// are started there.
 struct SBuilt {
   std::uint64_t configuration = 0;
   std::uint64_t hash = 0;
@@ -126,8 +135,10 @@ std::uint64_t HashOf(std::string_view text) {
 }
 
 struct SState {
-  // Most recently used first.
-  std::list<std::pair<std::uint64_t, asIScriptEngine*>> configurations;
+  // The interfaces (WriteConfigToStream's text) by key, most recently used
+  // first.
+  std::list<std::pair<std::uint64_t, std::string>> configurations;
+  std::size_t configurationBytes = 0;
   std::list<std::pair<std::uint64_t, SModule>> modules;
   std::size_t moduleBytes = 0;
   // Most recently used first.
@@ -139,12 +150,12 @@ SState& State() {
   return *state;
 }
 
-asIScriptEngine* FindConfiguration(std::uint64_t key) {
+const std::string* FindConfiguration(std::uint64_t key) {
   auto& list = State().configurations;
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->first == key) {
       list.splice(list.begin(), list, it);
-      return it->second;
+      return &it->second;
     }
   return nullptr;
 }
@@ -248,29 +259,38 @@ void AddFunctions(asIScriptModule* module, std::string_view functions) {
   }
 }
 
+// Keeps an interface's text for the keepers that configure engines from it;
+// the least recently used let go (with its modules' texts and its idle
+// keepers) past kMaxConfigurations or kMaxConfigurationBytes.
 std::string Configure(std::uint64_t key, std::string_view text) {
   if (FindConfiguration(key)) return Answer(kHelperDone);
-  asIScriptEngine* engine = AngelScript::asCreateScriptEngine(ANGELSCRIPT_VERSION);
-  if (!engine) return Answer(kHelperFailed, "no script engine");
-  std::istringstream stream{std::string(text)};
-  if (AngelScript::ConfigEngineFromStream(engine, stream, "configuration", &g_strings) < 0) {
-    engine->ShutDownAndRelease();
-    return Answer(kHelperFailed, "the interface does not configure an engine");
-  }
-  // Nothing of a script runs here: the placeholders cannot run.
-  engine->SetEngineProperty(AngelScript::asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
+  if (text.size() > kMaxConfigurationBytes) return Answer(kHelperFailed, "the interface is too large");
   SState& state = State();
-  while (state.configurations.size() >= kMaxConfigurations) {
+  while (!state.configurations.empty() && (state.configurations.size() >= kMaxConfigurations ||
+                                           state.configurationBytes + text.size() > kMaxConfigurationBytes)) {
     const std::uint64_t old = state.configurations.back().first;
     for (auto it = state.modules.begin(); it != state.modules.end();)
       if (it->second.configuration == old)
         ForgetModule(it++);
       else
         ++it;
-    state.configurations.back().second->ShutDownAndRelease();
+    // A keeper with jobs in flight stays until it is idle and the least
+    // recently used (FindBuilt).
+    for (auto it = state.builts.begin(); it != state.builts.end();) {
+      const auto& keeper = it->keeper;
+      if (it->configuration == old &&
+          (!keeper || (keeper->inFlight == 0 && keeper->state != SKeeper::kBuilding))) {
+        if (keeper && keeper->state != SKeeper::kEnded) kill(keeper->pid, SIGKILL);
+        it = state.builts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    state.configurationBytes -= state.configurations.back().second.size();
     state.configurations.pop_back();
   }
-  state.configurations.emplace_front(key, engine);
+  state.configurations.emplace_front(key, std::string(text));
+  state.configurationBytes += text.size();
   return Answer(kHelperDone);
 }
 
@@ -353,22 +373,11 @@ bool ReadAllOf(int fd, char* data, std::size_t size) {
 
 // A job's request and the descriptor of its report, from the helper.
 bool ReceiveJob(int socket, std::string& request, int& report) {
-  char byte = 0;
-  iovec data{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ssize_t got;
-  while ((got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-  }
-  if (got <= 0) return false;
-  report = -1;
-  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header))
-    if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS)
-      std::memcpy(&report, CMSG_DATA(header), sizeof(int));
+  int descriptors[kMostHelperDescriptors];
+  const int count = ReceiveHelperDescriptors(socket, descriptors);
+  if (count < 0) return false;
+  for (int i = 1; i < count; ++i) close(descriptors[i]);
+  report = count > 0 ? descriptors[0] : -1;
   std::uint32_t size = 0;
   if (!ReadAllOf(socket, reinterpret_cast<char*>(&size), sizeof size) || size > (64u << 20)) return false;
   request.resize(size);
@@ -382,24 +391,23 @@ std::chrono::nanoseconds OwnProcessorTime() {
          std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-// The keeper: builds the module under the limits of the job that asked for
-// it, reports, then starts the jobs of the snippets compiled against it.
-[[noreturn]] void RunKeeper(asIScriptEngine* engine, const std::string& text, const SRequestPlan& limits,
-                            int socket) {
-  if (socket != 3) {
-    dup2(socket, 3);
-    socket = 3;
-  }
-  close_range(4, ~0U, 0);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  setpgid(0, 0);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  // Its job leaders are reaped by the system.
-  signal(SIGCHLD, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
+// Sets the keeper's limits for its configuring and build (those of the job
+// that needed it); `off` lifts them once that is done.
+void KeeperLimits(const SRequestPlan& limits, bool off) {
   const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(limits.processor).count();
+  if (off) {
+    const itimerval none{};
+    setitimer(ITIMER_PROF, &none, nullptr);
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_CPU, &unlimited);
+    if (limits.address > 0) {
+      rlimit address{};
+      getrlimit(RLIMIT_AS, &address);
+      address.rlim_cur = address.rlim_max;
+      setrlimit(RLIMIT_AS, &address);
+    }
+    return;
+  }
   const rlimit cpu{static_cast<rlim_t>(micro / 1000000 + 1), RLIM_INFINITY};
   setrlimit(RLIMIT_CPU, &cpu);
   if (limits.address > 0) {
@@ -417,55 +425,119 @@ std::chrono::nanoseconds OwnProcessorTime() {
   timer.it_value.tv_sec = static_cast<time_t>(micro / 1000000);
   timer.it_value.tv_usec = static_cast<suseconds_t>(micro % 1000000);
   if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
-  const std::chrono::nanoseconds before = OwnProcessorTime();
   setitimer(ITIMER_PROF, &timer, nullptr);
+}
+
+// An engine configured from the interface's text, or null with the reason
+// (`address`: its address allowance, for the words).
+asIScriptEngine* ConfigureEngine(const std::string& configuration, long long address, std::string& refusal) {
+  asIScriptEngine* engine = nullptr;
+  try {
+    engine = AngelScript::asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    if (!engine) {
+      refusal = "no script engine could be made";
+      return nullptr;
+    }
+    std::istringstream stream{configuration};
+    if (AngelScript::ConfigEngineFromStream(engine, stream, "configuration", &g_strings) >= 0) {
+      // Nothing of a script runs here: the placeholders cannot run.
+      engine->SetEngineProperty(AngelScript::asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
+      return engine;
+    }
+    refusal = "the script engine's interface does not configure an engine";
+  } catch (const std::bad_alloc&) {
+    refusal = MemoryRefusal(address);
+  } catch (...) {
+    refusal = "the script engine's interface does not configure an engine";
+  }
+  // The process ends next: the engine is not let go.
+  return nullptr;
+}
+
+// The keeper: configures its engine from the interface and builds the
+// module's text (empty for the configuration's own keeper) under the limits
+// of the job that asked for it, reports each step, then starts the jobs it
+// is given: snippets compiled against the module, and module trials (a
+// module of their own, built beside the kept one).
+[[noreturn]] void RunKeeper(const std::string& configuration, const std::string& text,
+                            const SRequestPlan& limits, int socket) {
+  if (socket != 3) {
+    dup2(socket, 3);
+    socket = 3;
+  }
+  close_range(4, ~0U, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  setpgid(0, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Its job leaders are reaped by the system.
+  signal(SIGCHLD, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  const std::chrono::nanoseconds before = OwnProcessorTime();
+  const auto report = [&](EKeeperReport step, const std::string& refusal) {
+    const std::chrono::nanoseconds used = OwnProcessorTime() - before;
+    if (!SendHelperFrame(socket, CHelperMessageWriter()
+                                     .Number(step)
+                                     .Number(static_cast<std::uint64_t>(used.count()))
+                                     .Text(refusal)
+                                     .Take()))
+      _exit(0);
+  };
+  KeeperLimits(limits, false);
+  std::string refusal;
+  asIScriptEngine* engine = ConfigureEngine(configuration, limits.address, refusal);
+  if (!engine) {
+    KeeperLimits(limits, true);
+    report(kKeeperRefused, refusal);
+    _exit(0);
+  }
+  report(kKeeperConfigured, {});
   asIScriptModule* module = engine->GetModule("kept", AngelScript::asGM_ALWAYS_CREATE);
   Build(module, text);
-  const itimerval off{};
-  setitimer(ITIMER_PROF, &off, nullptr);
-  const std::chrono::nanoseconds used = OwnProcessorTime() - before;
-  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-  setrlimit(RLIMIT_CPU, &unlimited);
-  if (limits.address > 0) {
-    rlimit address{};
-    getrlimit(RLIMIT_AS, &address);
-    address.rlim_cur = address.rlim_max;
-    setrlimit(RLIMIT_AS, &address);
-  }
-  if (!SendHelperFrame(socket,
-                       CHelperMessageWriter().Number(static_cast<std::uint64_t>(used.count())).Take()))
-    _exit(0);
+  KeeperLimits(limits, true);
+  report(kKeeperReady, {});
   for (;;) {
     std::string request;
-    int report = -1;
-    if (!ReceiveJob(socket, request, report)) _exit(0);
+    int reportTo = -1;
+    if (!ReceiveJob(socket, request, reportTo)) _exit(0);
     CHelperMessageReader reader(request);
+    const std::uint64_t kind = reader.Number();
     SRequestPlan plan;
     ReadLimits(reader, plan);
-    const std::string functions(reader.Text());
-    const std::string section(reader.Text());
-    const auto lineOffset = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
-    const std::string code(reader.Text());
-    if (report < 0) continue;
+    if (kind == kHelperTryModule) {
+      auto sections = std::make_shared<std::string>(reader.Text());
+      plan.work = [engine, sections](std::string& result) {
+        asIScriptModule* trial = engine->GetModule("trial", AngelScript::asGM_ALWAYS_CREATE);
+        return RunCompile(
+            engine, [&] { return Build(trial, *sections); }, result);
+      };
+    } else {
+      const std::string functions(reader.Text());
+      const std::string section(reader.Text());
+      const auto lineOffset = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
+      const std::string code(reader.Text());
+      plan.work = SnippetWork(module, functions, section, lineOffset, code);
+    }
+    if (reportTo < 0) continue;
     if (!reader.Failed()) {
       plan.answerNow = false;
-      plan.work = SnippetWork(module, functions, section, lineOffset, code);
-      LaunchJob(plan, report, -1, std::chrono::steady_clock::now() + plan.wall);
+      LaunchJob(plan, reportTo, -1, std::chrono::steady_clock::now() + plan.wall);
     }
-    close(report);
+    close(reportTo);
   }
 }
 
-// Forks a keeper for the text, built under the plan's limits; null (errno)
-// when it could not start.
-std::shared_ptr<SKeeper> StartKeeper(asIScriptEngine* engine, const std::string& text,
+// Forks a keeper for the interface and text, configured and built under the
+// plan's limits; null (errno) when it could not start.
+std::shared_ptr<SKeeper> StartKeeper(const std::string& configuration, const std::string& text,
                                      const SRequestPlan& limits) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
   const pid_t pid = fork();
   if (pid == 0) {
     close(pair[0]);
-    RunKeeper(engine, text, limits, pair[1]);
+    RunKeeper(configuration, text, limits, pair[1]);
   }
   close(pair[1]);
   if (pid < 0) {
@@ -478,8 +550,25 @@ std::shared_ptr<SKeeper> StartKeeper(asIScriptEngine* engine, const std::string&
   auto keeper = std::make_shared<SKeeper>();
   keeper->pid = pid;
   keeper->socket = pair[0];
+  keeper->allowance = limits.processor;
+  keeper->wall = limits.wall;
+  keeper->address = limits.address;
   LiveKeepers().push_back(keeper);
   return keeper;
+}
+
+// The keeper of the interface and text, started under the plan's limits (and
+// `builds` set) when there is none or its end does not hold; null (errno)
+// when it could not start.
+std::shared_ptr<SKeeper> KeeperFor(std::uint64_t configuration, const std::string& interface,
+                                   const std::string& text, const SRequestPlan& limits, bool& builds) {
+  SBuilt& built = FindBuilt(configuration, text);
+  builds = false;
+  if (!built.keeper || (built.keeper->state == SKeeper::kEnded && !built.keeper->holds)) {
+    built.keeper = StartKeeper(interface, built.text, limits);
+    builds = built.keeper != nullptr;
+  }
+  return built.keeper;
 }
 
 }  // namespace
@@ -526,58 +615,61 @@ SRequestPlan PlanCompile(EHelperRequest kind, CHelperMessageReader& reader) {
   const std::uint64_t moduleKey = reader.Number();
   const std::uint64_t functionBytes = kind == kHelperTryFunction ? reader.Number() : 0;
   ReadLimits(reader, plan);
-  asIScriptEngine* engine = FindConfiguration(configuration);
+  const std::string* interface = FindConfiguration(configuration);
+  // The job's request for its keeper: its kind and limits, then its texts.
+  CHelperMessageWriter request;
+  request.Number(kind)
+      .Number(static_cast<std::uint64_t>(plan.processor.count()))
+      .Number(static_cast<std::uint64_t>(plan.wall.count()))
+      .Number(static_cast<std::uint64_t>(plan.address));
+  // The module the job's keeper holds: the configuration's empty one for a
+  // module's trial (built beside it) and for a snippet against an empty
+  // module.
+  const std::string* built = nullptr;
+  const std::string none;
   if (kind == kHelperTryModule) {
     const std::string_view text = reader.Text();
-    if (reader.Failed() || !engine) return AnswerAtOnce(reader);
+    if (reader.Failed() || !interface) return AnswerAtOnce(reader);
     // Kept for the snippets compiled against the module once it is built.
     KeepModule(moduleKey, configuration, text);
-    plan.answerNow = false;
-    const std::string* sections = &FindModule(moduleKey)->text;
-    plan.work = [engine, sections](std::string& result) {
-      asIScriptModule* module = engine->GetModule("trial", AngelScript::asGM_ALWAYS_CREATE);
-      return RunCompile(
-          engine, [&] { return Build(module, *sections); }, result);
-    };
-    return plan;
-  }
-  const std::string section(reader.Text());
-  const auto lineOffset = static_cast<int>(static_cast<std::int64_t>(reader.Number()));
-  const std::string code(reader.Text());
-  if (reader.Failed() || !engine) return AnswerAtOnce(reader);
-  if (moduleKey == 0) {
-    asIScriptModule* module = engine->GetModule("empty", AngelScript::asGM_CREATE_IF_NOT_EXISTS);
-    plan.answerNow = false;
-    plan.work = SnippetWork(module, std::string(), section, lineOffset, code);
-    return plan;
-  }
-  SModule* kept = FindModule(moduleKey);
-  if (!kept || kept->configuration != configuration || kept->functions.size() != functionBytes) {
-    plan.answer = Answer(kHelperUnknownModule);
-    return plan;
-  }
-  // The module is built once, in a keeper, under this job's limits and at
-  // its cost; the snippet's job is started by the keeper, which holds it.
-  SBuilt& built = FindBuilt(configuration, kept->text);
-  if (!built.keeper || (built.keeper->state == SKeeper::kEnded && !built.keeper->holds)) {
-    built.keeper = StartKeeper(engine, built.text, plan);
-    if (!built.keeper) {
-      plan.answer = Answer(kHelperFailed, std::string("no keeper (") + std::strerror(errno) + ")");
-      return plan;
+    request.Text(text);
+    built = &none;
+  } else {
+    const std::string_view section = reader.Text();
+    const auto lineOffset = reader.Number();
+    const std::string_view code = reader.Text();
+    if (reader.Failed() || !interface) return AnswerAtOnce(reader);
+    built = &none;
+    std::string_view functions;
+    if (moduleKey != 0) {
+      SModule* kept = FindModule(moduleKey);
+      if (!kept || kept->configuration != configuration || kept->functions.size() != functionBytes) {
+        plan.answer = Answer(kHelperUnknownModule);
+        return plan;
+      }
+      built = &kept->text;
+      functions = kept->functions;
     }
-    plan.buildsKeeper = true;
+    request.Text(functions).Text(section).Number(lineOffset).Text(code);
+  }
+  // The keeper is configured (and its module built) once, under this job's
+  // limits and at its cost; the job is started by the keeper, which holds
+  // the engine.
+  plan.keeper = KeeperFor(configuration, *interface, *built, plan, plan.buildsKeeper);
+  SRequestPlan limits;
+  limits.processor = plan.processor;
+  limits.wall = plan.wall;
+  limits.address = plan.address;
+  plan.restartKeeper = [configuration, text = *built, limits](bool& builds) {
+    const std::string* kept = FindConfiguration(configuration);
+    return kept ? KeeperFor(configuration, *kept, text, limits, builds) : nullptr;
+  };
+  if (!plan.keeper) {
+    plan.answer = Answer(kHelperFailed, std::string("no keeper (") + std::strerror(errno) + ")");
+    return plan;
   }
   plan.answerNow = false;
-  plan.keeper = built.keeper;
-  plan.keeperRequest = CHelperMessageWriter()
-                           .Number(static_cast<std::uint64_t>(plan.processor.count()))
-                           .Number(static_cast<std::uint64_t>(plan.wall.count()))
-                           .Number(static_cast<std::uint64_t>(plan.address))
-                           .Text(kept->functions)
-                           .Text(section)
-                           .Number(static_cast<std::uint64_t>(static_cast<std::int64_t>(lineOffset)))
-                           .Text(code)
-                           .Take();
+  plan.keeperRequest = request.Take();
   return plan;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The work the helper process does for its requests (Platform/HelperMessage.h):
-// what is kept between requests (script engines configured from a process's
-// interface, modules' texts) and what runs in a job's child.
+// what is kept between requests (processes' interfaces and modules' texts,
+// and the keepers that hold engines configured from them) and what runs in
+// a job's child.
 //
 // Thread: the helper's one thread; a job's child is a fork of it.
 
@@ -17,18 +18,42 @@
 
 namespace Helper {
 
-// A child of the helper that holds one module built from a process's text
-// and starts the jobs of the snippets compiled against it: their leaders are
-// its children and inherit the built module. The build runs there under the
-// limits of the job that first needed it, and is that job's cost.
+// What a keeper reports on its socket as it goes (a frame of this, its
+// processor time so far in ns, and a text): its engine configured, its
+// module built (it takes jobs from then on), or its interface refused (the
+// text says why, in the helper's words; it ends next).
+enum EKeeperReport : std::uint64_t {
+  kKeeperConfigured = 1,
+  kKeeperReady = 2,
+  kKeeperRefused = 3,
+};
+
+// A child of the helper that holds a script engine configured from a
+// process's interface and one module built from a process's text (empty for
+// the configuration's own keeper), and starts the jobs of the snippets
+// compiled against it and of the module trials: their leaders are its
+// children and inherit the engine and the built module. The configuring and
+// the build run there under the limits of the job that first needed them,
+// and are that job's cost.
 struct SKeeper {
   pid_t pid = 0;
   // Its socket: the build's report, then the jobs it is given.
   int socket = -1;
   enum EState { kBuilding, kReady, kEnded } state = kBuilding;
-  // The build's report so far, and its processor time once it came.
+  // The build's report so far, and its processor time once it came (or its
+  // whole processor time when it ended before).
   std::string bytes;
   std::chrono::nanoseconds build{0};
+  // Whether its engine was configured, and why not when its interface was
+  // refused.
+  bool configured = false;
+  std::string refusal;
+  // The limits it was started under, for the words of its end.
+  std::chrono::nanoseconds allowance{0};
+  std::chrono::nanoseconds wall{0};
+  long long address = 0;
+  // Its peak resident size in bytes, once it ended.
+  long long peak = 0;
   // How it ended (a wait status), and whether that end holds for the text
   // (its processor allowance spent; not its wall deadline, which a busy
   // machine may cause).
@@ -61,6 +86,10 @@ struct SRequestPlan {
   std::shared_ptr<SKeeper> keeper;
   std::string keeperRequest;
   bool buildsKeeper = false;
+  // Starts another keeper for the job (null: none could start; `builds` set
+  // when it is new), for a keeper ended from outside before the job was
+  // handed to it.
+  std::function<std::shared_ptr<SKeeper>(bool& builds)> restartKeeper;
 };
 
 // The compile requests (configure, define a module, try a module or a
@@ -88,6 +117,10 @@ std::vector<pid_t> ChildrenOfThisProcess();
 
 // The keepers that have not been reaped.
 std::vector<std::shared_ptr<SKeeper>>& LiveKeepers();
+
+// Why an interface was refused when its configuring reached its address
+// allowance (`address` bytes), in the helper's words.
+std::string MemoryRefusal(long long address);
 
 // An answer of one number (kHelperDone and the like) with an optional text.
 std::string Answer(LinuxSpecifics::EHelperAnswer kind, const std::string& text = {});

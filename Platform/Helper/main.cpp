@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -64,6 +65,7 @@ struct SJob {
   // job waits for the keeper's build and pays for it.
   std::shared_ptr<Helper::SKeeper> keeper;
   std::string keeperRequest;
+  std::function<std::shared_ptr<Helper::SKeeper>(bool& builds)> restartKeeper;
   bool waitingBuild = false;
   bool chargesBuild = false;
   // The leader's report, read as it comes.
@@ -221,23 +223,8 @@ bool SendToKeeper(SConnection& connection) {
   SJob& job = connection.job;
   int report[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, report) != 0) return false;
-  char byte = 'j';
-  iovec data{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
-  header->cmsg_level = SOL_SOCKET;
-  header->cmsg_type = SCM_RIGHTS;
-  header->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(header), &report[1], sizeof(int));
-  ssize_t sent;
-  while ((sent = sendmsg(job.keeper->socket, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
-  }
-  const bool given = sent == 1 && SendHelperFrame(job.keeper->socket, job.keeperRequest);
+  const bool given = SendHelperDescriptor(job.keeper->socket, report[1]) &&
+                     SendHelperFrame(job.keeper->socket, job.keeperRequest);
   close(report[1]);
   if (!given) {
     close(report[0]);
@@ -248,9 +235,48 @@ bool SendToKeeper(SConnection& connection) {
   return true;
 }
 
-// A keeper's end, as the answer of a job that needed its build.
+// A count of milliseconds for the helper's words.
+std::string Milliseconds(std::chrono::nanoseconds time) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) + " ms";
+}
+
+// A signal's number and name ("11 (SIGSEGV)").
+std::string SignalWords(int signal) {
+  const char* name = sigabbrev_np(signal);
+  return std::to_string(signal) + (name ? std::string(" (SIG") + name + ")" : std::string());
+}
+
+// Why a keeper that ended, or refused its interface, before its engine was
+// configured could not start the job, in the helper's words.
+std::string ConfigurationRefusal(const Helper::SKeeper& keeper) {
+  if (!keeper.refusal.empty()) return keeper.refusal;
+  const std::string what = "the script engine's interface ";
+  if (keeper.endedLate)
+    return what + "was not configured within " + Milliseconds(keeper.wall) + " of wall time";
+  // One that reached its address space fails to allocate and ends (by a
+  // crash, or a sanitizer's exit): its size says which limit it met.
+  const std::string end =
+      WIFEXITED(keeper.status)
+          ? "with exit status " + std::to_string(WEXITSTATUS(keeper.status))
+          : "by signal " + SignalWords(WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : SIGKILL);
+  const int signal = WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : 0;
+  if (signal == SIGPROF || signal == SIGXCPU)
+    return what + "needs more than " + Milliseconds(keeper.allowance) + " of processor time to configure";
+  if (keeper.address > 0 && keeper.peak >= keeper.address / 2 && signal != SIGKILL)
+    return Helper::MemoryRefusal(keeper.address) + " (its configuring process ended " + end + ")";
+  return what + "ended its configuring process " + end;
+}
+
+// A keeper's end, as the answer of a job that needed its build. A keeper
+// that could not configure its engine started nothing: the job could not
+// start, and the helper says why.
 std::string KeeperEnded(const Helper::SKeeper& keeper, std::chrono::nanoseconds own) {
+  if (!keeper.configured) return JobEnded(kJobNotStarted, 0, own, 0, ConfigurationRefusal(keeper), "");
   if (keeper.endedLate) return JobEnded(kJobWallLimit, 0, own, 0, "", "");
+  // Killed from outside (its limits end it by other signals): nothing is
+  // said of the text, and the next ask starts another keeper.
+  if (WIFSIGNALED(keeper.status) && WTERMSIG(keeper.status) == SIGKILL)
+    return JobEnded(kJobNotStarted, 0, own, 0, "the process that held its script engine was ended", "");
   if (WIFEXITED(keeper.status))
     return JobEnded(kJobExited, static_cast<std::uint64_t>(WEXITSTATUS(keeper.status)), own, 0, "", "");
   const int signal = WIFSIGNALED(keeper.status) ? WTERMSIG(keeper.status) : SIGKILL;
@@ -263,20 +289,39 @@ std::string KeeperEnded(const Helper::SKeeper& keeper, std::chrono::nanoseconds 
 void AdvanceKeeperJob(SConnection& connection) {
   SJob& job = connection.job;
   const Helper::SKeeper& keeper = *job.keeper;
-  if (keeper.state == Helper::SKeeper::kBuilding) {
+  if (keeper.state == Helper::SKeeper::kBuilding && keeper.refusal.empty()) {
     job.waitingBuild = true;
     return;
   }
+  // A keeper ended from outside before the job was handed to it (its end
+  // does not hold for the text): the job starts another, once.
+  if (keeper.state == Helper::SKeeper::kEnded && !keeper.holds && job.restartKeeper) {
+    const auto restart = std::move(job.restartKeeper);
+    job.restartKeeper = nullptr;
+    bool builds = false;
+    if (std::shared_ptr<Helper::SKeeper> fresh = restart(builds)) {
+      if (job.chargesBuild) job.own += keeper.build;
+      job.keeper = std::move(fresh);
+      job.chargesBuild = builds;
+      AdvanceKeeperJob(connection);
+      return;
+    }
+  }
+  job.waitingBuild = false;
+  const bool handed =
+      keeper.refusal.empty() && keeper.state == Helper::SKeeper::kReady && SendToKeeper(connection);
+  if (!handed) {
+    // Nothing was handed to it: a keeper whose socket failed is ending,
+    // and its end answers; one that refused its interface answers at once.
+    job.waitingBuild = true;
+    if (keeper.refusal.empty() && keeper.state == Helper::SKeeper::kReady) return;
+  }
+  // The keeper's configuring and build, once known, are this job's cost.
   if (job.chargesBuild) {
     job.own += keeper.build;
     job.chargesBuild = false;
   }
-  job.waitingBuild = false;
-  if (keeper.state == Helper::SKeeper::kReady && SendToKeeper(connection)) return;
-  // Nothing was handed to it: a keeper whose socket failed is ending, and
-  // its end answers.
-  job.waitingBuild = true;
-  if (keeper.state == Helper::SKeeper::kReady) return;
+  if (handed) return;
   Send(connection, KeeperEnded(keeper, job.own));
   Release(connection);
 }
@@ -288,6 +333,7 @@ void StartKeeperJob(SConnection& connection, Helper::SRequestPlan& plan, std::ch
   job.leader = 0;
   job.keeper = std::move(plan.keeper);
   job.keeperRequest = std::move(plan.keeperRequest);
+  job.restartKeeper = std::move(plan.restartKeeper);
   job.chargesBuild = plan.buildsKeeper;
   job.backstop = Clock::now() + plan.wall + kReportSlack;
   job.own = own;
@@ -322,6 +368,12 @@ void FinishJob(SConnection& connection) {
     const std::string_view text = reader.Text();
     const std::string_view output = reader.Text();
     answer = JobEnded(how, detail, used + job.own, peak, text, output);
+  } else if (job.keeper) {
+    // A keeper's job whose leader ended before its report: the keeper
+    // ended under it (a compile runs none of the text's code), which says
+    // nothing of the text.
+    answer = JobEnded(kJobNotStarted, 0, job.own, 0,
+                      "the process that held its script engine ended before the trial's end", "");
   } else {
     // The leader ended before its report: something ended it (the job's
     // code, its parent's signal).
@@ -341,13 +393,17 @@ void EndLateJob(SConnection& connection) {
   EndJob(connection);
 }
 
+bool TakeKeeperReport(Helper::SKeeper& keeper);
+bool ReadKeeperSocket(Helper::SKeeper& keeper);
+
 // Reaps the children that ended, never waiting: a job's leader, or a
 // process a job left (this process is a subreaper), which is ended.
 void ReapChildren(std::list<SConnection>& connections) {
   auto& keepers = Helper::LiveKeepers();
   for (;;) {
     int status = 0;
-    const pid_t ended = waitpid(-1, &status, WNOHANG);
+    rusage usage{};
+    const pid_t ended = wait4(-1, &status, WNOHANG, &usage);
     if (ended <= 0) break;
     for (SConnection& connection : connections)
       if (connection.busy && connection.job.leader == ended) {
@@ -360,11 +416,26 @@ void ReapChildren(std::list<SConnection>& connections) {
       if ((*it)->pid == ended) {
         const std::shared_ptr<Helper::SKeeper> keeper = *it;
         keepers.erase(it);
+        // What it wrote before it ended (its refusal of its interface).
+        if (keeper->socket >= 0 && keeper->state == Helper::SKeeper::kBuilding) {
+          ReadKeeperSocket(*keeper);
+          TakeKeeperReport(*keeper);
+        }
         keeper->state = Helper::SKeeper::kEnded;
         keeper->status = status;
         const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        keeper->holds = !keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU);
-        close(keeper->socket);
+        // A refused interface, or an allowance spent, holds for the text;
+        // a wall deadline (a busy machine) or a kill does not.
+        // A crash while it configured is the interface's too (its memory
+        // allowance reached); a kill from outside is not.
+        keeper->holds =
+            !keeper->refusal.empty() || (!keeper->endedLate && (signal == SIGPROF || signal == SIGXCPU ||
+                                                                (!keeper->configured && signal != SIGKILL)));
+        keeper->peak = static_cast<long long>(usage.ru_maxrss) * 1024;
+        // What it spent (its configuring and build, when it ended before it
+        // reported them) is charged to the job that started it.
+        keeper->build = std::max(keeper->build, ProcessorOf(usage));
+        if (keeper->socket >= 0) close(keeper->socket);
         keeper->socket = -1;
         KeeperChanged(connections, *keeper);
         break;
@@ -382,28 +453,58 @@ void ReapChildren(std::list<SConnection>& connections) {
   }
 }
 
-// A keeper's build report, read as it comes. A keeper that ends before it
+// Takes the keeper's whole report frames: its engine configured, then its
+// module built (it is ready) or its interface refused. True when one of
+// these changed what its jobs wait for.
+bool TakeKeeperReport(Helper::SKeeper& keeper) {
+  bool changed = false;
+  for (;;) {
+    std::uint32_t size = 0;
+    if (keeper.bytes.size() < sizeof size) return changed;
+    std::memcpy(&size, keeper.bytes.data(), sizeof size);
+    if (keeper.bytes.size() - sizeof size < size) return changed;
+    CHelperMessageReader reader(std::string_view(keeper.bytes).substr(sizeof size, size));
+    const std::uint64_t step = reader.Number();
+    keeper.build = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
+    const std::string refusal(reader.Text());
+    keeper.bytes.erase(0, sizeof size + size);
+    if (step == Helper::kKeeperConfigured) {
+      keeper.configured = true;
+    } else if (step == Helper::kKeeperRefused) {
+      keeper.refusal =
+          refusal.empty() ? "the script engine's interface does not configure an engine" : refusal;
+      changed = true;
+    } else {
+      keeper.state = Helper::SKeeper::kReady;
+      changed = true;
+    }
+  }
+}
+
+// Reads what the keeper wrote, never waiting; false when its socket has
+// closed.
+bool ReadKeeperSocket(Helper::SKeeper& keeper) {
+  for (;;) {
+    char buffer[256];
+    const ssize_t got = recv(keeper.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return true;
+    if (got <= 0) return false;
+    if (keeper.bytes.size() < kMostReport) keeper.bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// A keeper's report, read as it comes. A keeper that ends before it
 // reports is answered for when it is reaped.
 void ReadKeeper(std::list<SConnection>& connections, Helper::SKeeper& keeper) {
-  char buffer[256];
-  const ssize_t got = recv(keeper.socket, buffer, sizeof buffer, MSG_DONTWAIT);
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (got <= 0) {
+  const bool open = ReadKeeperSocket(keeper);
+  bool changed = TakeKeeperReport(keeper);
+  if (!open && keeper.state == Helper::SKeeper::kBuilding) {
+    // Its end follows: the jobs waiting for it are answered then.
     keeper.state = Helper::SKeeper::kReady;
-    keeper.bytes.clear();
-    KeeperChanged(connections, keeper);
-    return;
+    changed = true;
   }
-  keeper.bytes.append(buffer, static_cast<std::size_t>(got));
-  std::uint32_t size = 0;
-  if (keeper.bytes.size() < sizeof size) return;
-  std::memcpy(&size, keeper.bytes.data(), sizeof size);
-  if (keeper.bytes.size() - sizeof size < size) return;
-  CHelperMessageReader reader(std::string_view(keeper.bytes).substr(sizeof size, size));
-  keeper.build = std::chrono::nanoseconds(static_cast<long long>(reader.Number()));
-  keeper.bytes.clear();
-  keeper.state = Helper::SKeeper::kReady;
-  KeeperChanged(connections, keeper);
+  if (changed) KeeperChanged(connections, keeper);
 }
 
 // One request of a connection: answered at once, or its job started.
@@ -429,27 +530,10 @@ void Serve(SConnection& connection, const std::string& request) {
 // Accepts the connections that arrive over the first one; false when it
 // has closed.
 bool AcceptConnections(std::list<SConnection>& connections) {
-  char byte = 0;
-  iovec data{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ssize_t got;
-  while ((got = recvmsg(kControl, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-  }
-  if (got <= 0) return false;
-  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
-    if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
-    const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-    for (std::size_t i = 0; i < count; ++i) {
-      int fd = -1;
-      std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-      connections.emplace_back().fd = fd;
-    }
-  }
+  int descriptors[kMostHelperDescriptors];
+  const int count = ReceiveHelperDescriptors(kControl, descriptors);
+  if (count < 0) return false;
+  for (int i = 0; i < count; ++i) connections.emplace_back().fd = descriptors[i];
   return true;
 }
 
@@ -575,6 +659,11 @@ int main(int argc, char** argv) {
 }
 
 namespace Helper {
+
+std::string MemoryRefusal(long long address) {
+  return "the script engine's interface needs more than its memory allowance of " +
+         std::to_string(address >> 20) + " MiB to configure";
+}
 
 std::string Answer(EHelperAnswer kind, const std::string& text) {
   return CHelperMessageWriter().Number(kind).Text(text).Take();

@@ -74,9 +74,10 @@ CSkinAddedExport ExportWithSkinAdded(const pf::testing::CTempFolder& dir, const 
   exported.status = ExportBundle(skins, exported.bundle, log);
   exported.module = dir / ("aax/" + name + ".so");
   fs::create_directories(dir / "aax");
-  std::error_code linked;
-  fs::create_hard_link(AAX_PLAYER_PLUGIN, exported.module, linked);
-  if (linked) fs::copy_file(AAX_PLAYER_PLUGIN, exported.module);
+  // A copy, never a hard link: a link changes the build's module's change
+  // time, and a host of another test trying that module meanwhile would see
+  // a file that changed before its trial load.
+  fs::copy_file(AAX_PLAYER_PLUGIN, exported.module);
   std::string playerData = AAX_PLAYER_PLUGIN;
   playerData = playerData.substr(0, playerData.size() - 3) + " data";
   fs::copy(playerData, dir / ("aax/" + name + " data"), fs::copy_options::recursive);

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -160,6 +161,20 @@ TEST_F(ScriptCompileTrialTest, TheHelperIsStartedOnceAndAgainAfterItEnds) {
   EXPECT_GT(LinuxSpecifics::GetHelperProcessId(), 0);
 }
 
+// The processes below `process`, children first.
+std::vector<pid_t> Descendants(pid_t process) {
+  std::vector<pid_t> found;
+  const std::string list =
+      "/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children";
+  if (std::FILE* file = std::fopen(list.c_str(), "r")) {
+    for (int child = 0; std::fscanf(file, "%d", &child) == 1;) found.push_back(child);
+    std::fclose(file);
+  }
+  for (std::size_t i = 0, children = found.size(); i < children; ++i)
+    for (const pid_t below : Descendants(found[i])) found.push_back(below);
+  return found;
+}
+
 // A text whose trial is under way when the helper is killed is tried once
 // more by a new helper and compiled; killed again there, it is refused,
 // never compiled unchecked, and the next one is tried by a new helper.
@@ -169,18 +184,18 @@ TEST_F(ScriptCompileTrialTest, ATextInTrialWhenTheHelperIsKilledIsTriedOnceMore)
     SCOPED_TRACE(kills);
     ASSERT_TRUE(engine_.ExecuteScript("text = \"started\";", nullptr)) << log_.All();
     // Each helper is killed once the trial of the costly text has begun
-    // there: when the helper's child for it exists.
+    // there: when a process for it exists below the helper (its keepers,
+    // which hold engines between trials, were there before).
+    const std::vector<pid_t> before = Descendants(LinuxSpecifics::GetHelperProcessId());
     std::atomic<bool> done{false};
     std::thread killer([&] {
       pid_t last = 0;
       for (int left = kills; left > 0 && !done.load();) {
         const pid_t helper = LinuxSpecifics::GetHelperProcessId();
-        const std::string children =
-            "/proc/" + std::to_string(helper) + "/task/" + std::to_string(helper) + "/children";
-        std::FILE* file = helper > 0 && helper != last ? std::fopen(children.c_str(), "r") : nullptr;
-        int child = 0;
-        const bool found = file != nullptr && std::fscanf(file, "%d", &child) == 1 && child > 0;
-        if (file) std::fclose(file);
+        bool found = false;
+        if (helper > 0 && helper != last)
+          for (const pid_t process : Descendants(helper))
+            found = found || std::find(before.begin(), before.end(), process) == before.end();
         if (found) {
           ::kill(helper, SIGKILL);
           last = helper;
@@ -246,19 +261,19 @@ TEST_F(ScriptCompileTrialTest, AHelperThatDoesNotAnswerCostsARunItsBudget) {
   // wall deadline, past the run's budget.
   const pid_t helper = LinuxSpecifics::GetHelperProcessId();
   ASSERT_GT(helper, 0);
+  // Its keepers (children that hold engines and start the jobs) are there
+  // already; the job's processes are the new ones.
+  const std::vector<pid_t> before = Descendants(helper);
   std::atomic<bool> done{false};
   std::thread stopper([&] {
-    const std::string children =
-        "/proc/" + std::to_string(helper) + "/task/" + std::to_string(helper) + "/children";
     while (!done.load()) {
-      std::FILE* file = std::fopen(children.c_str(), "r");
-      int child = 0;
-      const bool found = file != nullptr && std::fscanf(file, "%d", &child) == 1 && child > 0;
-      if (file) std::fclose(file);
-      if (found) {
-        ::kill(child, SIGSTOP);
-        return;
-      }
+      bool stopped = false;
+      for (const pid_t process : Descendants(helper))
+        if (std::find(before.begin(), before.end(), process) == before.end()) {
+          ::kill(process, SIGSTOP);
+          stopped = true;
+        }
+      if (stopped) return;
       std::this_thread::yield();
     }
   });
@@ -517,6 +532,29 @@ TEST_F(ScriptCompileTrialTest, GlobalInitialisersRunOnceInTheProcess) {
       engine_.CompileModule(nullptr))
       << log_.All();
   EXPECT_EQ(calls, 1);
+}
+
+// An interface the helper let go for newer ones (engines of other
+// interfaces) is sent again when the helper asks for it, and the trial
+// passes: nothing is refused for it.
+TEST_F(ScriptCompileTrialTest, AnInterfaceTheHelperLetGoIsSentAgain) {
+  ASSERT_TRUE(engine_.ExecuteScript("text = \"first\";", nullptr)) << log_.All();
+  int values[12] = {};
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    CASEngine other;
+    CRecordingLog otherLog;
+    other.SetDefaultLog(&otherLog);
+    const std::string name = "only" + std::to_string(i);
+    ASSERT_TRUE(other.Initialize(nullptr) &&
+                other.RegisterGlobalProperty(("int " + name).c_str(), &values[i], nullptr));
+    EXPECT_TRUE(other.ExecuteScript((name + " = 1;").c_str(), nullptr)) << otherLog.All();
+    EXPECT_EQ(values[i], 1);
+  }
+  log_.Clear();
+  EXPECT_TRUE(engine_.ExecuteScript("text = \"again\";", nullptr)) << log_.All();
+  EXPECT_EQ(text_, "again");
+  EXPECT_FALSE(Refused()) << log_.All();
 }
 
 }  // namespace
