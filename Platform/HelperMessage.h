@@ -79,8 +79,10 @@ enum EHelperRequest : std::uint64_t {
   // it, a file that changed). The files the load brought in beside the
   // module (the verdict holds while they stay the same) follow as a record:
   // a NUL, 'L', a count, then for each its identity as above and its path as
-  // a text; it is the text of a pass (kJobPassed), and follows the output
-  // when a crash signal or the processor limit ended the child.
+  // a text, then where a crash stopped the child: the entry (from 1) whose
+  // code ran, 0 for none of them, and 1 when that was in the unload, else 0;
+  // it is the text of a pass (kJobPassed), and follows the output when a
+  // crash signal or the processor limit ended the child.
   kHelperTryLoad = 5,
 };
 

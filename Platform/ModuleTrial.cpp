@@ -174,17 +174,22 @@ std::vector<std::string> GlobalScope() {
   return scope;
 }
 
+// A text of the module's or a name of a file, quoted in a sentence: cut to
+// a sentence's size, with no control characters.
+std::string InASentence(std::string text) {
+  if (text.size() > kMostErrorText) text = text.substr(0, kMostErrorText) + "...";
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
+}
+
 // The last line the child wrote to its standard error, cut to a sentence's
 // size.
 std::string LastLine(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
   const std::size_t newline = text.rfind('\n');
   if (newline != std::string::npos) text.erase(0, newline + 1);
-  if (text.size() > kMostErrorText) text = text.substr(0, kMostErrorText) + "...";
-  // Quoted in a sentence: no control characters of the module's.
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return text;
+  return InASentence(std::move(text));
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -215,11 +220,18 @@ std::uint64_t ReservedBytes(int fd) {
   return high > low ? high - low : 0;
 }
 
+// Where a crash stopped the trial's child: in the code of one of the files
+// its load brought in (from 1; 0 for none of them), and in its unload.
+struct SStopped {
+  std::uint64_t entry = 0;
+  bool unloading = false;
+};
+
 // The files a trial's load brought in beside the module, from the record
 // that starts at `at` of `text` (a NUL and 'L') and runs to its end; false
 // when there is none.
 bool ReadLoadedFiles(const std::string& text, std::size_t at,
-                     std::vector<std::pair<std::string, SFileIdentity>>& files) {
+                     std::vector<std::pair<std::string, SFileIdentity>>& files, SStopped* stopped = nullptr) {
   files.clear();
   if (at == std::string::npos || at + 2 > text.size() || text[at] != '\0' || text[at + 1] != 'L')
     return false;
@@ -237,17 +249,23 @@ bool ReadLoadedFiles(const std::string& text, std::size_t at,
     used += 8 * sizeof(std::uint64_t) + path.size();
     files.emplace_back(std::string(path), identity);
   }
-  return !reader.Failed() && used == rest.size();
+  const std::uint64_t entry = reader.Number();
+  const std::uint64_t unloading = reader.Number();
+  used += 2 * sizeof(std::uint64_t);
+  if (reader.Failed() || used != rest.size()) return false;
+  if (stopped != nullptr) *stopped = {entry <= files.size() ? entry : 0, unloading != 0};
+  return true;
 }
 
 // Where the record of the files the load brought in starts in the job's
 // output (the crash handler writes it last), npos when it has none; the
 // module's own output before it may hold anything.
 std::size_t LoadedFilesInOutput(const std::string& output,
-                                std::vector<std::pair<std::string, SFileIdentity>>& files) {
+                                std::vector<std::pair<std::string, SFileIdentity>>& files,
+                                SStopped& stopped) {
   for (std::size_t at = output.find(std::string_view("\0L", 2)); at != std::string::npos;
        at = output.find(std::string_view("\0L", 2), at + 1))
-    if (ReadLoadedFiles(output, at, files)) return at;
+    if (ReadLoadedFiles(output, at, files, &stopped)) return at;
   files.clear();
   return std::string::npos;
 }
@@ -261,7 +279,16 @@ std::string Verdict(const SHelperJobEnd& end, const SModuleTrialLimits& limits, 
                     bool& kept) {
   kept = false;
   std::vector<std::pair<std::string, SFileIdentity>> files;
-  const std::size_t record = LoadedFilesInOutput(end.output, files);
+  SStopped stopped;
+  const std::size_t record = LoadedFilesInOutput(end.output, files, stopped);
+  // A library the module needs that stopped the load is named, as the
+  // process knows it: the module's own check cannot see a fault there.
+  std::string where;
+  if (stopped.entry > 0) {
+    const std::string& path = files[stopped.entry - 1].first;
+    where = std::string(stopped.unloading ? " while unloading" : " while loading") + " its needed library " +
+            InASentence(path.substr(path.find_last_of('/') + 1)) + " (" + InASentence(path) + ")";
+  }
   // What the module's process wrote is its own, quoted as such.
   const std::string output = LastLine(end.output.substr(0, record));
   const std::string said = output.empty() ? std::string() : " (its output: \"" + output + "\")";
@@ -277,7 +304,7 @@ std::string Verdict(const SHelperJobEnd& end, const SModuleTrialLimits& limits, 
       kept = record != std::string::npos;
       verdict.files = files;
       return "the module stopped its loading process by signal " + std::to_string(end.detail) + " (" +
-             SignalName(end.detail) + ")" + said;
+             SignalName(end.detail) + ")" + where + said;
     case kJobProcessorLimit:
       kept = record != std::string::npos;
       verdict.files = files;

@@ -14,6 +14,8 @@
 #include <link.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,6 +100,9 @@ int Refuse(std::string& text, const std::string& why) {
 // memory set aside before the load: the 'L' record of HelperMessage.h.
 constexpr std::size_t kRecordBytes = 48 * 1024;
 
+// The most files a record names (each entry takes at least 72 bytes).
+constexpr std::size_t kMostEntries = kRecordBytes / 72;
+
 struct SLoadRecord {
   // The last object loaded before the module: the objects after it in the
   // loader's list are what its load brought in.
@@ -110,6 +115,12 @@ struct SLoadRecord {
   char folderPath[4096] = {};
   char bytes[kRecordBytes];
   std::size_t length = 0;
+  // The device and inode of each entry, in the record's order.
+  struct {
+    dev_t device;
+    ino_t inode;
+  } entries[kMostEntries];
+  std::size_t entryCount = 0;
   // Set once a whole record is in `bytes` (after the load, for its unload).
   volatile sig_atomic_t built = 0;
 };
@@ -125,10 +136,14 @@ void PutNumber(SLoadRecord& record, std::uint64_t value) {
   Put(record, &value, sizeof value);
 }
 
-// The record of the objects after `record.last` in the loader's list.
+// The record of the objects after `record.last` in the loader's list, then
+// where the child stopped: the entry (from 1) whose code ran when a crash
+// signal came, 0 for none of them, and whether that was in the unload (1)
+// or the load (0). Both are 0 until a crash handler sets them.
 // Async-signal-safe: it reads the list, calls stat and copies bytes.
 void BuildRecord(SLoadRecord& record) {
   record.length = 0;
+  record.entryCount = 0;
   Put(record, "\0L", 2);
   const std::size_t countAt = record.length;
   std::uint64_t count = 0;
@@ -145,7 +160,8 @@ void BuildRecord(SLoadRecord& record) {
     const std::size_t nameLength = std::strlen(name);
     const std::size_t pathLength =
         inFolder ? std::strlen(record.folderPath) + nameLength - folderLength : nameLength;
-    if (8 * 8 + pathLength > kRecordBytes - record.length) break;
+    if (8 * 8 + pathLength + 2 * 8 > kRecordBytes - record.length || record.entryCount == kMostEntries) break;
+    record.entries[record.entryCount++] = {status.st_dev, status.st_ino};
     for (const std::uint64_t value :
          {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
           static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_mtim.tv_sec),
@@ -163,6 +179,132 @@ void BuildRecord(SLoadRecord& record) {
     ++count;
   }
   std::memcpy(record.bytes + countAt, &count, sizeof count);
+  PutNumber(record, 0);
+  PutNumber(record, 0);
+}
+
+// ---- Where a crash came -----------------------------------------------------
+// The crash handler learns which of the record's files holds the code that
+// ran: the instruction's address, else the nearest return address on the
+// stack (an initialiser that called the C library's abort), looked up in the
+// process's executable mappings. Only system calls and copies: it runs in a
+// crash handler.
+struct SMapping {
+  std::uintptr_t begin, end;
+  unsigned long long major, minor, inode;
+};
+constexpr std::size_t kMostMappings = 2048;
+SMapping g_mappings[kMostMappings];
+std::size_t g_mappingCount = 0;
+char g_maps[256 * 1024];
+// The most bytes of the stack looked through for a return address.
+constexpr std::uintptr_t kMostStackBytes = 256 * 1024;
+
+unsigned long long ReadHex(const char*& at, const char* end) {
+  unsigned long long value = 0;
+  for (; at < end; ++at) {
+    const char c = *at;
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) break;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value;
+}
+
+unsigned long long ReadDecimal(const char*& at, const char* end) {
+  unsigned long long value = 0;
+  for (; at < end && *at >= '0' && *at <= '9'; ++at) value = value * 10 + static_cast<unsigned>(*at - '0');
+  return value;
+}
+
+// The process's mappings: "begin-end perms offset major:minor inode path".
+// `stack` is set to the mapping that holds `sp`.
+void ReadMappings(std::uintptr_t sp, SMapping& stack) {
+  g_mappingCount = 0;
+  stack = {};
+  const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::size_t length = 0;
+  for (ssize_t got;
+       length < sizeof g_maps && (got = read(fd, g_maps + length, sizeof g_maps - length)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  close(fd);
+  const char* end = g_maps + length;
+  for (const char* line = g_maps; line < end;) {
+    const char* next =
+        static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+    if (next == nullptr) next = end;
+    const char* at = line;
+    SMapping mapping{};
+    mapping.begin = ReadHex(at, next);
+    if (at < next && *at == '-') ++at;
+    mapping.end = ReadHex(at, next);
+    while (at < next && *at == ' ') ++at;
+    const bool executable = next - at > 3 && at[2] == 'x';
+    // Past the permissions and the offset.
+    for (int field = 0; field < 2 && at < next; ++field) {
+      while (at < next && *at != ' ') ++at;
+      while (at < next && *at == ' ') ++at;
+    }
+    mapping.major = ReadHex(at, next);
+    if (at < next && *at == ':') ++at;
+    mapping.minor = ReadHex(at, next);
+    while (at < next && *at == ' ') ++at;
+    mapping.inode = ReadDecimal(at, next);
+    if (sp >= mapping.begin && sp < mapping.end) stack = mapping;
+    if (executable && mapping.inode != 0 && g_mappingCount < kMostMappings)
+      g_mappings[g_mappingCount++] = mapping;
+    line = next + 1;
+  }
+}
+
+// The record's entry (from 1) whose executable mapping holds `address`, 0
+// for none; -1 when the mapping is the module's own (`module`'s identity).
+long EntryHolding(const SLoadRecord& record, std::uintptr_t address, dev_t moduleDevice, ino_t moduleInode) {
+  for (std::size_t m = 0; m < g_mappingCount; ++m) {
+    const SMapping& mapping = g_mappings[m];
+    if (address < mapping.begin || address >= mapping.end) continue;
+    const auto same = [&](dev_t device, ino_t inode) {
+      return mapping.inode == inode && mapping.major == major(device) && mapping.minor == minor(device);
+    };
+    if (moduleInode != 0 && same(moduleDevice, moduleInode)) return -1;
+    for (std::size_t e = 0; e < record.entryCount; ++e)
+      if (same(record.entries[e].device, record.entries[e].inode)) return static_cast<long>(e + 1);
+    return 0;
+  }
+  return 0;
+}
+
+// The identity of the module the child loads (set before the load).
+dev_t g_moduleDevice = 0;
+ino_t g_moduleInode = 0;
+
+// The word at `at` of the stack, which may lie in a sanitizer's redzone.
+__attribute__((no_sanitize_address)) std::uintptr_t StackWord(std::uintptr_t at) {
+  return *reinterpret_cast<const volatile std::uintptr_t*>(at);
+}
+
+// Sets the record's last two numbers: the entry whose code ran at the
+// crash (the instruction at `pc`, else the nearest return address above
+// `sp` into one of the record's files or the module) and the phase.
+void NoteWhereItStopped(SLoadRecord& record, std::uintptr_t pc, std::uintptr_t sp) {
+  if (record.length < 2 * 8) return;
+  SMapping stack{};
+  ReadMappings(sp, stack);
+  long entry = EntryHolding(record, pc, g_moduleDevice, g_moduleInode);
+  if (entry == 0 && stack.end > sp) {
+    const std::uintptr_t last = std::min<std::uintptr_t>(stack.end, sp + kMostStackBytes);
+    for (std::uintptr_t at = (sp + 7) & ~std::uintptr_t{7}; at + sizeof(std::uintptr_t) <= last && entry == 0;
+         at += sizeof(std::uintptr_t))
+      entry = EntryHolding(record, StackWord(at), g_moduleDevice, g_moduleInode);
+  }
+  const std::uint64_t site = entry > 0 ? static_cast<std::uint64_t>(entry) : 0;
+  const std::uint64_t unloading = record.built ? 1 : 0;
+  std::memcpy(record.bytes + record.length - 2 * 8, &site, sizeof site);
+  std::memcpy(record.bytes + record.length - 8, &unloading, sizeof unloading);
 }
 
 void WriteRecord(const SLoadRecord& record) {
@@ -177,10 +319,30 @@ void WriteRecord(const SLoadRecord& record) {
   }
 }
 
+// The instruction and stack addresses of the code a signal stopped.
+void StoppedAt(const void* context, std::uintptr_t& pc, std::uintptr_t& sp) {
+  pc = sp = 0;
+  if (context == nullptr) return;
+  const auto& machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
+#if defined(__x86_64__)
+  pc = static_cast<std::uintptr_t>(machine.gregs[REG_RIP]);
+  sp = static_cast<std::uintptr_t>(machine.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+  pc = static_cast<std::uintptr_t>(machine.pc);
+  sp = static_cast<std::uintptr_t>(machine.sp);
+#else
+  (void)machine;
+#endif
+}
+
 // A crash or the processor limit during the load or the unload: the record
-// goes out first, then the signal ends the child as it would have.
-void SayLoadedAndEnd(int signal) {
+// goes out first, saying where the child stopped, then the signal ends the
+// child as it would have.
+void SayLoadedAndEnd(int signal, siginfo_t*, void* context) {
   if (!g_record.built) BuildRecord(g_record);
+  std::uintptr_t pc = 0, sp = 0;
+  StoppedAt(context, pc, sp);
+  NoteWhereItStopped(g_record, pc, sp);
   WriteRecord(g_record);
   ::signal(signal, SIG_DFL);
   raise(signal);
@@ -193,8 +355,8 @@ void HandleEndingSignals() {
   stack.ss_size = sizeof alternate;
   sigaltstack(&stack, nullptr);
   struct sigaction action {};
-  action.sa_handler = SayLoadedAndEnd;
-  action.sa_flags = SA_ONSTACK | SA_NODEFER | SA_RESETHAND;
+  action.sa_sigaction = SayLoadedAndEnd;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGPROF})
     sigaction(signal, &action, nullptr);
@@ -305,6 +467,8 @@ SRequestPlan PlanLoad(CHelperMessageReader& reader) {
       name = reached ? loadName : path;
     }
     CopyName(g_record.module, name);
+    g_moduleDevice = status.st_dev;
+    g_moduleInode = status.st_ino;
     const bool stackWasExecutable = StackIsExecutable();
     const TObjects before = LoadedObjects(false);
     g_record.last = LastLoadedObject();

@@ -123,6 +123,30 @@ TEST(ModuleTrial, WhatEndsTheLoadInTheChildRefusesTheModule) {
   LinuxSpecifics::CloseModuleFile(handle);
 }
 
+// A library the module needs that ends the load in its initialiser (in its
+// own code or in the C library's, called from it) or in its finaliser is
+// named in the refusal, as the process knows it; a module's own crash names
+// no library.
+TEST(ModuleTrial, ALibraryThatStopsTheLoadIsNamed) {
+  const struct {
+    const char* library;  // put beside the module as libPfTrialNeeded.so
+    std::string says;
+  } cases[] = {
+      {"libPfTrialNeededCrash.so", "by signal 11 (SIGSEGV) while loading"},
+      {"libPfTrialNeededAbort.so", "by signal 6 (SIGABRT) while loading"},
+      {"libPfTrialNeededFinaliser.so", "by signal 11 (SIGSEGV) while unloading"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    pf::testing::CTempFolder folder;
+    const std::string module = CopyTrialModule(folder, "PfTrialNeededUser.so");
+    fs::copy_file(kTrialModules + "/" + c.library, folder / "libPfTrialNeeded.so");
+    EXPECT_EQ(Refusal(module), "the module stopped its loading process " + c.says +
+                                   " its needed library libPfTrialNeeded.so (" +
+                                   (folder / "libPfTrialNeeded.so") + ")");
+  }
+}
+
 // A trial of the module at `path` with the given limits, as OpenModuleFile
 // asks for it (loaded through its descriptor), without loading it here.
 std::string TryLoad(const std::string& path, const LinuxSpecifics::SModuleTrialLimits& limits = {}) {
@@ -481,36 +505,41 @@ TEST(ModuleTrial, AVerdictHoldsForTheLibrariesItsLoadBroughtIn) {
   const struct {
     const char* name;
     const char* first;  // the library beside the module first
-    std::string firstGives;
+    bool firstCrashes;
     const char* then;  // then
     bool inPlace;
-    std::string thenGives;
+    bool thenCrashes;
   } cases[] = {
-      {"replaced after a pass", "libPfTrialNeeded.so", "", "libPfTrialNeededCrash.so", false, kCrashed},
-      {"rewritten in place after a pass", "libPfTrialNeeded.so", "", "libPfTrialNeededCrash.so", true,
-       kCrashed},
-      {"mended after a refusal", "libPfTrialNeededCrash.so", kCrashed, "libPfTrialNeeded.so", false, ""},
-      {"mended in place after a refusal", "libPfTrialNeededCrash.so", kCrashed, "libPfTrialNeeded.so", true,
-       ""},
+      {"replaced after a pass", "libPfTrialNeeded.so", false, "libPfTrialNeededCrash.so", false, true},
+      {"rewritten in place after a pass", "libPfTrialNeeded.so", false, "libPfTrialNeededCrash.so", true,
+       true},
+      {"mended after a refusal", "libPfTrialNeededCrash.so", true, "libPfTrialNeeded.so", false, false},
+      {"mended in place after a refusal", "libPfTrialNeededCrash.so", true, "libPfTrialNeeded.so", true,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pf::testing::CTempFolder folder;
     const std::string module = CopyTrialModule(folder, "PfTrialNeededUser.so");
     const std::string library = folder / "libPfTrialNeeded.so";
+    const auto gives = [&](bool crashes) {
+      return crashes ? std::string(kCrashed) + " while loading its needed library libPfTrialNeeded.so (" +
+                           library + ")"
+                     : std::string();
+    };
     const std::string next = folder / "next.so";
     fs::copy_file(kTrialModules + "/" + c.first, library);
     fs::copy_file(kTrialModules + "/" + c.then, next);
     if (c.inPlace) SameSizeCopies(library, next);
-    EXPECT_EQ(LoadAndCall(module, "TrialNeedsLibrary", 2), c.firstGives);
+    EXPECT_EQ(LoadAndCall(module, "TrialNeedsLibrary", 2), gives(c.firstCrashes));
     const std::uint64_t trials = LinuxSpecifics::GetModuleTrialCount();
-    EXPECT_EQ(LoadAndCall(module, "TrialNeedsLibrary", 2), c.firstGives) << "kept";
+    EXPECT_EQ(LoadAndCall(module, "TrialNeedsLibrary", 2), gives(c.firstCrashes)) << "kept";
     EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount(), trials) << "the unchanged library was tried again";
     if (c.inPlace)
       RewriteInPlaceKeepingItsTimes(next, library);
     else
       fs::rename(next, library);
-    EXPECT_EQ(LoadAndCall(module, "TrialNeedsLibrary", 2), c.thenGives);
+    EXPECT_EQ(LoadAndCall(module, "TrialNeedsLibrary", 2), gives(c.thenCrashes));
     EXPECT_EQ(LinuxSpecifics::GetModuleTrialCount(), trials + 1);
   }
 }
@@ -633,7 +662,7 @@ TEST(ModuleTrial, ARenameBetweenItsCheckAndItsLoadNeverLoadsAnotherFile) {
       // Loaded and called, or refused: never another file loaded.
       const std::string refusal = LoadAndCall(path, "TrialNeedsLibrary", 2, RTLD_LAZY);
       if (!refusal.empty()) {
-        EXPECT_TRUE(refusal == kCrashed || refusal.find("ld.so: ") == 0 ||
+        EXPECT_TRUE(refusal.rfind(kCrashed, 0) == 0 || refusal.find("ld.so: ") == 0 ||
                     refusal.find("changed") != std::string::npos || refusal.find("the loader: ") == 0)
             << refusal;
       }

@@ -35,15 +35,19 @@ CAudioFileSource::~CAudioFileSource() {
 }
 
 bool CAudioFileSource::Open(const std::string& path, std::string& error) {
+  return Open(path, path, error);
+}
+
+bool CAudioFileSource::Open(const std::string& path, const std::string& opened, std::string& error) {
   path_ = path;
   // The reader would call a folder an unknown format.
   struct stat status {};
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (stat(opened.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
     error = path + ": a folder, not an audio file";
     return false;
   }
   SF_INFO info{};
-  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  file_ = sf_open(opened.c_str(), SFM_READ, &info);
   if (file_ == nullptr) {
     error = path + ": " + sf_strerror(nullptr);
     return false;

@@ -64,6 +64,9 @@ class CAudioFileSource : public IAudioSource {
   CAudioFileSource& operator=(const CAudioFileSource&) = delete;
   // False with `error` ("<path>: <reason>").
   bool Open(const std::string& path, std::string& error);
+  // The same, reading `opened` (a pinned path of `path`, PinInputPath) and
+  // naming `path` in `error`.
+  bool Open(const std::string& path, const std::string& opened, std::string& error);
   int GetChannelCount() const override { return channels_; }
   double GetSampleRate() const override { return sampleRate_; }
   std::int64_t GetExpectedFrames() const override { return declaredFrames_; }

@@ -163,8 +163,8 @@ bool ReadTrack(const std::vector<std::uint8_t>& data, size_t begin, size_t end, 
 }  // namespace
 
 bool ReadMidiFile(const std::string& path, double sampleRate, std::vector<CHostMidiEvent>& result,
-                  std::string& error) {
-  std::ifstream file(path, std::ios::binary);
+                  std::string& error, const std::string& opened) {
+  std::ifstream file(opened.empty() ? path : opened, std::ios::binary);
   if (!file) {
     error = path + ": cannot open the file";
     return false;
@@ -276,9 +276,9 @@ bool ParseMidiEventList(const std::string& text, std::vector<CHostMidiEvent>& ev
   return true;
 }
 
-bool ReadMidiEventList(const std::string& textOrPath, std::vector<CHostMidiEvent>& events,
-                       std::string& error) {
-  std::ifstream file(textOrPath);
+bool ReadMidiEventList(const std::string& textOrPath, std::vector<CHostMidiEvent>& events, std::string& error,
+                       const std::string& opened) {
+  std::ifstream file(opened.empty() ? textOrPath : opened);
   if (!file) return ParseMidiEventList(textOrPath, events, error);
   std::ostringstream text;
   text << file.rdbuf();

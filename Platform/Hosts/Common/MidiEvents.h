@@ -26,12 +26,15 @@ struct CHostMidiEvent {
 };
 
 // Events sorted by position (stable: same-position events keep file order).
+// With `opened` (a pinned path of `path`, PinInputPath), that is read and
+// `path` named in `error`.
 bool ReadMidiFile(const std::string& path, double sampleRate, std::vector<CHostMidiEvent>& events,
-                  std::string& error);
+                  std::string& error, const std::string& opened = {});
 bool ParseMidiEventList(const std::string& text, std::vector<CHostMidiEvent>& events, std::string& error);
-// The list from a file, or, when `textOrPath` names no file, from the text itself.
-bool ReadMidiEventList(const std::string& textOrPath, std::vector<CHostMidiEvent>& events,
-                       std::string& error);
+// The list from a file, or, when `textOrPath` names no file, from the text
+// itself; with `opened`, the file is read there (as ReadMidiFile).
+bool ReadMidiEventList(const std::string& textOrPath, std::vector<CHostMidiEvent>& events, std::string& error,
+                       const std::string& opened = {});
 // "SAMPLE:90 3c 64", as ParseMidiEventList reads it.
 std::string FormatMidiEvent(const CHostMidiEvent& event);
 // The data bytes a channel status is followed by (1 or 2), 0 for others.

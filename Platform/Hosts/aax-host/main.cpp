@@ -276,7 +276,7 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   std::unique_ptr<HostCommon::CMixDownSource> mixer;
   HostCommon::IAudioSource* input = nullptr;
   if (args.Has("input")) {
-    if (!file.Open(args.Get("input"), error)) return Fail(error);
+    if (!file.Open(args.Get("input"), HostCommon::PinInputPath(args.Get("input")), error)) return Fail(error);
     if (!args.Has("rate")) {
       rate = file.GetSampleRate();
       if (rate < HostCommon::kMinSampleRate || rate > HostCommon::kMaxSampleRate)
@@ -302,11 +302,13 @@ int Render(const HostCommon::CArgParser& args, CAAXModule& module, double rate, 
   if (args.Has("transport") && !HostCommon::CTransportScript::Parse(args.Get("transport"), transport, error))
     return Usage("--transport: " + error);
   std::vector<HostCommon::CHostMidiEvent> events;
-  if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, events, error))
+  const std::string midiOpened = HostCommon::PinInputPath(args.Get("midi"));
+  const std::string eventsOpened = HostCommon::PinInputPath(args.Get("events"));
+  if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, events, error, midiOpened))
     return Fail(error);
-  if (args.Has("events") && !HostCommon::ReadMidiEventList(args.Get("events"), events, error))
+  if (args.Has("events") && !HostCommon::ReadMidiEventList(args.Get("events"), events, error, eventsOpened))
     // A list on the command line is a usage error; a file of them one that does not read.
-    return std::ifstream(args.Get("events")) ? Fail(error) : Usage("--events: " + error);
+    return std::ifstream(eventsOpened) ? Fail(error) : Usage("--events: " + error);
   std::stable_sort(events.begin(), events.end(),
                    [](const auto& a, const auto& b) { return a.sample < b.sample; });
 
@@ -588,7 +590,8 @@ int main(int argc, char** argv) {
   outputFiles.AddInput("--state-in", args.Get("state-in"));
   // The states read once the module runs are the files named now, whatever folder it moves to.
   HostCommon::PinInputPath(args.Get("state-in"));
-  if (command == "restore-state") HostCommon::PinInputPath(args.Get("input"));
+  // So are the files a render reads.
+  for (const char* option : {"input", "midi", "events"}) HostCommon::PinInputPath(args.Get(option));
   if (command == "render") {
     if (!args.Has("input") && !args.Has("signal"))
       return Usage("render needs --input FILE or --signal SECONDS (see --help)");

@@ -278,6 +278,10 @@ int main(int argc, char** argv) {
     outputFiles.AddInputFolder(folder.what, folder.path);
   outputFiles.AddInput("--midi", args.Get("midi"));
   outputFiles.AddInput("--midi-events", args.Get("midi-events"));
+  // So are the files the run reads: the unit's code may change the working folder.
+  const std::string inputOpened = testSignal ? inputSpec : HostCommon::PinInputPath(inputSpec);
+  const std::string midiOpened = HostCommon::PinInputPath(args.Get("midi"));
+  const std::string midiEventsOpened = HostCommon::PinInputPath(args.Get("midi-events"));
   for (const char* option : {"output", "midi-out", "snapshot", "save-state"})
     if (args.Has(option) && !outputFiles.Plan(std::string("--") + option, args.Get(option), error))
       return Usage(error);
@@ -294,9 +298,9 @@ int main(int argc, char** argv) {
     return Usage(error);
   if (args.Has("midi-events")) {
     std::vector<HostCommon::CHostMidiEvent> events;
-    if (!HostCommon::ReadMidiEventList(args.Get("midi-events"), events, error))
+    if (!HostCommon::ReadMidiEventList(args.Get("midi-events"), events, error, midiEventsOpened))
       // A list on the command line is a usage error; a file of them one that does not read.
-      return std::ifstream(args.Get("midi-events")) ? Fail(error) : Usage("--midi-events: " + error);
+      return std::ifstream(midiEventsOpened) ? Fail(error) : Usage("--midi-events: " + error);
     options.midi.insert(options.midi.end(), events.begin(), events.end());
   }
   if (args.Has("transport")) {
@@ -373,7 +377,7 @@ int main(int argc, char** argv) {
     signal = std::make_unique<HostCommon::CTestSignalSource>(rate > 0 ? rate : 48000.0, 2, testSeconds);
     input = signal.get();
   } else if (rendering) {
-    if (!file.Open(inputSpec, error)) return Fail(error);
+    if (!file.Open(inputSpec, inputOpened, error)) return Fail(error);
     if (!args.Has("rate") && (file.GetSampleRate() < HostCommon::kMinSampleRate ||
                               file.GetSampleRate() > HostCommon::kMaxSampleRate))
       return Fail(inputSpec + ": a sample rate of " +
@@ -387,7 +391,7 @@ int main(int argc, char** argv) {
     if (!converter->GetError().empty()) return Fail(inputSpec + ": " + converter->GetError());
     input = converter.get();
   }
-  if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, options.midi, error))
+  if (args.Has("midi") && !HostCommon::ReadMidiFile(args.Get("midi"), rate, options.midi, error, midiOpened))
     return Fail(error);
   std::stable_sort(options.midi.begin(), options.midi.end(),
                    [](const auto& a, const auto& b) { return a.sample < b.sample; });

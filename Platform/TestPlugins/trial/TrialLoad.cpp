@@ -4,7 +4,8 @@
 // with the status a pass once had, from a crash handler too; write a refusal
 // of its own; start processes that outlive it; end its parent or the helper;
 // close its descriptors and wait), what it is (a library that a module
-// needs, found beside it, a crashing or newer copy of that library, and the
+// needs, found beside it, a copy of that library that crashes or aborts
+// while it loads or unloads or a newer one, and the
 // modules that need them) or what it binds to (a function of the process's
 // own libraries, one it exports a copy of). The processes a module starts
 // write their ids to "<module>.pids", one a line, so that a test can see
@@ -242,6 +243,23 @@ TRIAL_EXPORT int TrialEntry() {
 #if defined(TRIAL_NEEDED) && defined(TRIAL_CRASH)
 namespace {
 __attribute__((constructor)) void InitialiseLibrary() {
+  Crash();
+}
+}  // namespace
+#endif
+
+#if defined(TRIAL_NEEDED) && defined(TRIAL_ABORT)
+namespace {
+// Ends the load in the C library's code, called from this library's own.
+__attribute__((constructor)) void InitialiseLibrary() {
+  std::abort();
+}
+}  // namespace
+#endif
+
+#if defined(TRIAL_NEEDED) && defined(TRIAL_FINALISER_CRASH)
+namespace {
+__attribute__((destructor)) void FinaliseLibrary() {
   Crash();
 }
 }  // namespace

@@ -1483,6 +1483,86 @@ TEST_P(HostedUngesturedEdits, EachParametersRunOfEditsIsOneUndoStep) {
 INSTANTIATE_TEST_SUITE_P(DebianPlugin, HostedUngesturedEdits, ::testing::Values("au-host", "aax-host"),
                          HostTestName);
 
+// A hosted plug-in's preset file loaded through the slot menu (Presets > Load Preset...) is one
+// undo step: after a drag of 3 Band EQ's Low slider, a preset of the values it loads with puts
+// the slider back, and the Undo that follows takes back the load, not the drag before it. The
+// plug-in reports nothing of a preset's values, so the load is a step only when the slot makes
+// it one. The preset is a program file ("CcnK", "FxCk": a 56-byte header, then each parameter).
+class HostedPresetFile : public HostedSlotUse, public ::testing::WithParamInterface<const char*> {
+ protected:
+  static constexpr const char* kThreeBandEQPlugin = "/usr/lib/vst/3BandEQ-vst.so";
+  static constexpr int kLowX = 78, kLowY = 138;
+
+  static std::string ProgramFileOf(const std::map<std::string, double>& values) {
+    const auto word = [](std::uint32_t value) {
+      std::string bytes;
+      for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((value >> shift) & 0xff);
+      return bytes;
+    };
+    std::string file = "CcnK" + word(0) + "FxCk" + word(1);
+    file.resize(24, '\0');
+    file += word(static_cast<std::uint32_t>(values.size()));
+    file.resize(56, '\0');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const float value = static_cast<float>(values.at("p" + std::to_string(i)));
+      std::uint32_t bits = 0;
+      std::memcpy(&bits, &value, sizeof bits);
+      file += word(bits);
+    }
+    file.replace(4, 4, word(static_cast<std::uint32_t>(file.size() - 8)));
+    return file;
+  }
+  // Presets > Load Preset... in the slot menu (after "Hide Editor" and "Bypass"), and `path`
+  // typed in its chooser.
+  void LoadPresetFile(const std::string& path) {
+    const std::set<Window> before = TopWindows();
+    ClickAt(hostWindow_, kSlotNameX, kSlotY);
+    const Window menu = WaitForMenu(before);
+    ASSERT_NE(menu, 0u) << "the slot's name opened no menu\n" << Contents(Listing());
+    Press({XK_Down, XK_Down, XK_Down, XK_Right, XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
+    const Window chooser = WaitForTitled("Open Preset File", before);
+    ASSERT_NE(chooser, 0u) << "no file chooser showed (windows: " << Titles() << ")\n" << Contents(Listing());
+    XSetInputFocus(display_, chooser, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    Type(path);
+    Press({XK_Return});
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(chooser); })) << "the chooser stayed open";
+    ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); }));
+  }
+};
+
+TEST_P(HostedPresetFile, ItsLoadIsOneUndoStepThatBringsBackTheSettingsBeforeIt) {
+  const std::string preset = home_ / "loaded.fxp";
+  std::ofstream(preset, std::ios::binary) << ProgramFileOf(kThreeBandEQ);
+  hostWindow_ = StartHosting(GetParam());
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  Load(hostWindow_, kThreeBandEQPlugin);
+  if (HasFatalFailure()) return;
+  GestureInEditor(kLowX, kLowY, 40);
+  if (HasFatalFailure()) return;
+  const std::string dragged = Square(kLowX, kLowY);
+  LoadPresetFile(preset);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return Square(kLowX, kLowY) != dragged; })) << "the preset left the drag";
+  Undo();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return Square(kLowX, kLowY) == dragged; }))
+      << "the Undo did not bring back the slider the drag left";
+  const std::string state = CloseAndRead();
+  const std::map<std::string, double> values = HostedValues(state);
+  ASSERT_EQ(values.size(), kThreeBandEQ.size()) << state;
+  for (const auto& [name, loaded] : kThreeBandEQ) {
+    if (name == "p0")
+      EXPECT_GT(std::abs(values.at(name) - loaded), 1e-3) << "the Undo took back the drag before the load";
+    else
+      EXPECT_NEAR(values.at(name), loaded, 1e-3) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DebianPlugin, HostedPresetFile, ::testing::Values("au-host", "aax-host"),
+                         HostTestName);
+
 // With the slot's undo tracking off, the edits are no step: the Undo that follows them takes the
 // plug-in's load back, and its Redo brings the plug-in back as it was at that Undo, edits and all,
 // not as the load gave it.

@@ -105,10 +105,16 @@ Core::C2DPoint CPluginEditorWindow::PlaceInsideScreen(Core::C2DPoint at) {
                         inside(at.y, size.height, screen.y, screen.height));
 }
 
+Core::C2DSize CPluginEditorWindow::LimitToScreen(Core::C2DSize size) {
+  const Core::C2DRectangle screen = GUI::OSXGUIUtils::GetScreenRect(nullptr);
+  if (screen.IsEmpty()) return size;
+  return Core::C2DSize(std::min(size.width, screen.width), std::min(size.height, screen.height));
+}
+
 void CPluginEditorWindow::OnEditorSizeChanged() {
   GUI::IWidget* content = GetContentWidget();
   if (content == nullptr || editor_ == nullptr) return;
-  content->SetSize(editor_->GetSize());
+  content->SetSize(LimitToScreen(editor_->GetSize()));
   // An editor that grows where it opened may pass the screen's edge.
   const Core::C2DPoint at = GetPosition();
   const Core::C2DPoint inside = PlaceInsideScreen(at);
@@ -121,7 +127,7 @@ bool CPluginEditorWindow::CWindowEvents::OnWidgetCreate(GUI::IWindowCreateEvent 
   if (Plugin::IPluginEditor* editor = window_.editor_) {
     GUI::IWidget* content = window_.GetContentWidget();
     opened = editor->Open(content != nullptr ? static_cast<void*>(content->GetOSRef()) : nullptr);
-    if (opened && content != nullptr) content->SetSize(editor->GetSize());
+    if (opened && content != nullptr) content->SetSize(window_.LimitToScreen(editor->GetSize()));
   }
   KillIdleTimer();
   idleCommand_ = new Core::TCommand<CPluginEditorWindow>(&window_, &CPluginEditorWindow::OnIdleTimer);

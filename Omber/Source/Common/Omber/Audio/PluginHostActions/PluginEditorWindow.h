@@ -57,9 +57,15 @@ class CPluginEditorWindow : public GUI::CFrameWindow {
   // screen's top-left corner on a side where it is larger than the screen
   // (so its title bar stays in reach).
   Core::C2DPoint PlaceInsideScreen(Core::C2DPoint at);
+  // `size` limited to the screen's: an editor larger than the screen gets a
+  // window of the screen's size on that side, and the editor's own window,
+  // a child of it, is clipped there (IPluginEditor has no way to ask a
+  // plug-in for a smaller size).
+  static Core::C2DSize LimitToScreen(Core::C2DSize size);
 
   void OnIdleTimer();
-  // The window takes the editor's new size and stays inside the screen.
+  // The window takes the editor's new size, limited to the screen's, and
+  // stays inside the screen.
   void OnEditorSizeChanged();
 
  private:

@@ -8,6 +8,7 @@
 #include <Omber/Audio/PluginHostActions/PluginEditorWindow.h>
 #include <Omber/Audio/PluginHostActions/tests/support/SlotBench.h>
 #include <Omber/GUI/Native/OSUtils.h>
+#include <Omber/GUI/Native/OSXGUIUtils.h>
 
 #include <Platform/AppKit/Backends/Gtk/tests/support/GtkDisplayTest.h>
 #include <Platform/objc/message.h>
@@ -108,6 +109,58 @@ TEST_F(PluginEditorWindowDisplay, AFreshSlotsWindowOpensBesideTheSkinsWindowItWo
     ::Window owner = 0;
     EXPECT_TRUE(XGetTransientForHint(display_, xWindowOf_(window->GetOSRef()), &owner));
     EXPECT_EQ(owner, xWindowOf_(bench.window.GetOSRef()));
+  }
+}
+
+// An editor larger than the screen gets a window of the screen's size on each side where it is
+// larger, inside the screen whatever its last place; when the editor changes size the window
+// follows it, limited again. The X server's own window is measured, not the toolkit's record.
+TEST_F(PluginEditorWindowDisplay, AnEditorLargerThanTheScreenGetsAWindowInsideIt) {
+  const Core::C2DRectangle screen = GUI::OSXGUIUtils::GetScreenRect(nullptr);
+  ASSERT_FALSE(screen.IsEmpty());
+  CBench bench(true);
+  ASSERT_TRUE(bench.BuildFull());
+  bench.window.Show(true);
+  auto* plugin = new CTestPlugin("Tester", 0, true);
+  plugin->editor.size = Core::C2DSize(screen.width + 320, screen.height + 276);
+  bench.Set(CTestSlot(plugin));
+  // Its last place was a smaller editor's, near the bottom right corner.
+  bench.params["x"]->SetValue(screen.width - 400.0);
+  bench.params["y"]->SetValue(screen.height - 300.0);
+  bench.params["show"]->SetValue(1.0);
+  CPluginEditorWindow* window = bench.Action().GetEditorWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return window->IsOpened() && window->IsVisible(); }));
+  const struct {
+    const char* what;
+    Core::C2DSize editor;  // the editor's size, after the first
+    Core::C2DSize window;
+  } cases[] = {
+      {"larger both ways", plugin->editor.size, {screen.width, screen.height}},
+      {"grown wider, as high as half the screen",
+       {screen.width + 600, screen.height / 2},
+       {screen.width, screen.height / 2}},
+      {"higher only", {500, screen.height * 2}, {500, screen.height}},
+      {"smaller again", {400, 300}, {400, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!(plugin->editor.size == c.editor)) plugin->editor.Resize(c.editor);
+    SyncBackend();
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(RunUntil([&] {
+      SyncBackend();
+      return XGetWindowAttributes(display_, xWindowOf_(window->GetOSRef()), &attributes) != 0 &&
+             attributes.width == c.window.width && attributes.height == c.window.height;
+    })) << attributes.width
+        << " x " << attributes.height;
+    EXPECT_EQ(window->GetSize().width, c.window.width);
+    EXPECT_EQ(window->GetSize().height, c.window.height);
+    const Core::C2DPoint at = window->GetPosition();
+    EXPECT_GE(at.x, screen.x);
+    EXPECT_GE(at.y, screen.y);
+    EXPECT_LE(at.x + c.window.width, screen.x + screen.width);
+    EXPECT_LE(at.y + c.window.height, screen.y + screen.height);
   }
 }
 

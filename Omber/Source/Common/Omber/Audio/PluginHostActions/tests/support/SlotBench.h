@@ -105,7 +105,7 @@ class CTestPresets : public Containers::IVector<Plugin::IPreset> {
 
 class CTestEditor : public Plugin::IPluginEditor {
  public:
-  Core::C2DSize GetSize() const override { return Core::C2DSize(320, 200); }
+  Core::C2DSize GetSize() const override { return size; }
   Core::IEventProvider& GetSizeChangedEvent() override { return sizeEvent_; }
   bool Open(void*) override {
     open = true;
@@ -114,7 +114,13 @@ class CTestEditor : public Plugin::IPluginEditor {
   void Close() override { open = false; }
   void SetContentScaleFactor(double) override {}
   void OnIdle() override {}
+  // The editor takes a new size and says so, as a plug-in's editor does.
+  void Resize(Core::C2DSize to) {
+    size = to;
+    sizeEvent_.Notify();
+  }
   bool open = false;
+  Core::C2DSize size{320, 200};
 
  private:
   Core::CEventProvider sizeEvent_;
