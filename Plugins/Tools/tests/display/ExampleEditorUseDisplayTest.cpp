@@ -1514,20 +1514,34 @@ class HostedPresetFile : public HostedSlotUse, public ::testing::WithParamInterf
   }
   // Presets > Load Preset... in the slot menu (after "Hide Editor" and "Bypass"), and `path`
   // typed in its chooser.
-  void LoadPresetFile(const std::string& path) {
+  void LoadPresetFile(const std::string& path) { ChoosePresetFile({}, "Open Preset File", path); }
+  // Presets > Save Preset As..., the item after Load Preset....
+  void SavePresetFile(const std::string& path) { ChoosePresetFile({XK_Down}, "Save Preset File", path); }
+  // The slot menu's Presets, the keys `further` in its submenu, Return, and `path` typed in the
+  // chooser titled `title`, which closes.
+  void ChoosePresetFile(const std::vector<KeySym>& further, const char* title, const std::string& path) {
     const std::set<Window> before = TopWindows();
     ClickAt(hostWindow_, kSlotNameX, kSlotY);
     const Window menu = WaitForMenu(before);
     ASSERT_NE(menu, 0u) << "the slot's name opened no menu\n" << Contents(Listing());
-    Press({XK_Down, XK_Down, XK_Down, XK_Right, XK_Return});
+    Press({XK_Down, XK_Down, XK_Down, XK_Right});
+    for (KeySym key : further) Press({key});
+    Press({XK_Return});
     ASSERT_TRUE(WaitFor([&] { return !Viewable(menu); }));
-    const Window chooser = WaitForTitled("Open Preset File", before);
+    const Window chooser = WaitForTitled(title, before);
     ASSERT_NE(chooser, 0u) << "no file chooser showed (windows: " << Titles() << ")\n" << Contents(Listing());
     XSetInputFocus(display_, chooser, RevertToParent, CurrentTime);
     XSync(display_, False);
+    // A save chooser's name field holds the proposed name, selected: the path typed replaces it.
+    if (!further.empty()) {
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Control_L), True, CurrentTime);
+      Press({XK_a});
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Control_L), False, CurrentTime);
+    }
     Type(path);
     Press({XK_Return});
-    ASSERT_TRUE(WaitFor([&] { return !Viewable(chooser); })) << "the chooser stayed open";
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(chooser); }))
+        << "the chooser stayed open (windows: " << Titles() << ")";
     ASSERT_TRUE(WaitFor([&] { return Ungrabbed(); }));
   }
 };
@@ -1558,6 +1572,35 @@ TEST_P(HostedPresetFile, ItsLoadIsOneUndoStepThatBringsBackTheSettingsBeforeIt) 
     else
       EXPECT_NEAR(values.at(name), loaded, 1e-3) << name;
   }
+}
+
+// Presets > Save Preset As... in the slot menu writes the plug-in's current program: after a drag
+// of 3 Band EQ's Low slider, the file the chooser names holds a program ("CcnK", "FxCk") whose
+// values are those the plug-in's state keeps at the end.
+TEST_P(HostedPresetFile, SaveAsWritesTheProgramTheSlotHolds) {
+  const std::string preset = home_ / "saved.fxp";
+  hostWindow_ = StartHosting(GetParam());
+  ASSERT_NE(hostWindow_, 0u) << Contents(Listing());
+  Load(hostWindow_, kThreeBandEQPlugin);
+  if (HasFatalFailure()) return;
+  GestureInEditor(kLowX, kLowY, 40);
+  if (HasFatalFailure()) return;
+  SavePresetFile(preset);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(preset); })) << "the preset was not saved\n"
+                                                                        << Contents(Listing());
+  const std::string state = CloseAndRead();
+  const std::map<std::string, double> values = HostedValues(state);
+  ASSERT_EQ(values.size(), kThreeBandEQ.size()) << state;
+  std::ifstream in(preset, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The plug-in's id, version and program name (bytes 16 to 24 and 28 to 56) are its own.
+  const std::string expected = ProgramFileOf(values);
+  ASSERT_EQ(file.size(), expected.size()) << "not one program of " << values.size() << " values";
+  EXPECT_EQ(file.substr(0, 4), "CcnK");
+  EXPECT_EQ(file.substr(8, 8), expected.substr(8, 8)) << "no values program of format 1";
+  EXPECT_EQ(file.substr(24, 4), expected.substr(24, 4)) << "not the plug-in's number of values";
+  EXPECT_EQ(file.substr(56), expected.substr(56)) << "the saved values are not the slot's";
 }
 
 INSTANTIATE_TEST_SUITE_P(DebianPlugin, HostedPresetFile, ::testing::Values("au-host", "aax-host"),

@@ -205,10 +205,15 @@ void CLoadAudioPluginAction::SavePresetFile() {
   extension = extension.substr(0, extension.find(';'));
   if (extension.rfind("*.", 0) == 0) extension.erase(0, 2);
   panel.SetDefaultExtension(extension.c_str());
-  if (FileExists(lastPresetPath_))
+  // The chooser proposes a file name, as the editor's own save does: a save chooser with an empty
+  // name leaves the keyboard on its file list, where typed text searches the list and Return
+  // answers nothing.
+  if (FileExists(lastPresetPath_)) {
     panel.SetInitialFile(lastPresetPath_.c_str());
-  else
+  } else {
     panel.SetInitialDir(saver->GetDefaultSaveDirectory());
+    panel.SetInitialFile(("Untitled" + (extension.empty() ? "" : "." + extension)).c_str());
+  }
   if (extensions != nullptr) panel.AddFilter(extensions, extensions);
   char* chosen = nullptr;
   if (!panel.OpenModal(rootWidget_, chosen) || chosen == nullptr) return;
