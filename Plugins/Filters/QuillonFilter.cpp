@@ -544,10 +544,9 @@ void CQuillonFilter::DoSayUnusedScriptPath() {
       named == unusedScriptSaid_)
     return;
   unusedScriptSaid_ = named;
-  const char* why = !QuillonFilter::IsInScriptFolders(named.c_str(), factoryScriptsPath_, userScriptsPath_)
+  const char* why = !Omber::System::FileUtils::FileExists(named.c_str()) ? "it does not exist"
+                    : !QuillonFilter::IsInScriptFolders(named.c_str(), factoryScriptsPath_, userScriptsPath_)
                         ? "it lies outside the factory and user scripts folders"
-                    : !Omber::System::FileUtils::FileExists(named.c_str())
-                        ? "it does not exist"
                         : "this plug-in runs only its own script";
   Omber::CoreUtilities::LogDiagnostic(IMessageLog::kWarning,
                                       "The script file %s named by the state is not used: %s; the plug-in "
